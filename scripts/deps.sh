@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages needed to build and test Amber Moxel.
+# Usage: scripts/deps.sh [build|test]   (runs apt-get as root, or through sudo)
+set -euo pipefail
+what=${1:-test}
+
+build_pkgs=(
+  build-essential cmake ninja-build pkg-config ccache
+  nlohmann-json3-dev libicu-dev libssl-dev libcurl4-openssl-dev
+  libsecret-1-dev libglib2.0-dev libhunspell-dev hunspell-en-gb hunspell-en-us
+  libjavascriptcoregtk-4.1-dev
+)
+test_pkgs=(
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
+  openssl dbus dbus-x11 gnome-keyring
+)
+
+pkgs=("${build_pkgs[@]}")
+[ "$what" = test ] && pkgs+=("${test_pkgs[@]}")
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds everything and runs every test.
+# Extra arguments go to ctest (e.g. scripts/test.sh -L platform).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${MOXEL_BUILD_DIR:-$root/build}
+"$root/scripts/deps.sh" test
+"$root/scripts/build.sh"
+jobs=${MOXEL_JOBS:-$(nproc)}
+cd "$build"
+ctest --output-on-failure -j "$jobs" "$@"
