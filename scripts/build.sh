@@ -4,5 +4,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MOXEL_BUILD_DIR:-$root/build}
 jobs=${MOXEL_JOBS:-$(nproc)}
+mkdir -p "$build"
+# One build at a time in a build folder.
+exec 9>"$build/.build-lock"
+flock 9
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$build" -j "$jobs"
