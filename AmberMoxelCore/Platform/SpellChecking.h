@@ -1,0 +1,23 @@
+#pragma once
+// The platform's spell checker: findings for a whole text, and single-word checks.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Extensions/TextSpan.h"
+
+namespace moxel {
+
+class SpellChecking {
+public:
+    virtual ~SpellChecking() = default;
+
+    // The spelling and grammar findings of `text`, sorted by start (UTF-16 units).
+    // Nothing when the checker did not answer within one second; an empty list for a clean text.
+    virtual std::optional<std::vector<TextSpan>> proofread(const std::string& text) = 0;
+
+    // True when the checker finds no misspelling in `word` for `language` (such as "en" or "en_GB").
+    virtual bool isSpelled(const std::string& word, const std::string& language) = 0;
+};
+
+}  // namespace moxel
