@@ -19,7 +19,8 @@ struct WritingField {
     // The domains as one phrase for a sentence: "law, medicine and SEO"; empty for no fields.
     static std::string names(const std::vector<WritingField>& fields);
     // The terms taken in turns across the fields, repeats (ignoring case) left out, at most 60.
-    static std::vector<std::string> terms(const std::vector<WritingField>& fields);
+    // (Named apart from the member `terms`.)
+    static std::vector<std::string> termsOf(const std::vector<WritingField>& fields);
 };
 
 struct PromptDirective {
