@@ -1,0 +1,69 @@
+#pragma once
+// The reader of one streamed model reply for an inline suggestion: after each decoded event it
+// says whether to read more, to stop with the text to insert, or to give up. StreamProgress
+// holds the latest usable candidate so that a deadline can still produce an answer.
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Completion/CompletionPrompt.h"
+#include "Providers/InferenceTiming.h"
+
+namespace moxel {
+
+// The newest usable insertion of a running request, shared by the reader and the watchdog.
+class StreamProgress {
+public:
+    StreamProgress() = default;
+    StreamProgress(const StreamProgress&) = delete;
+    StreamProgress& operator=(const StreamProgress&) = delete;
+
+    // Stores the candidate; then, when it is a text, hands it to the task's
+    // InferenceTiming::partial callback (if bound), outside the lock. Every text is reported,
+    // also an unchanged one.
+    void setCandidate(std::optional<std::string> candidate);
+    // The latest candidate, or nothing before the first one.
+    std::optional<std::string> latest() const;
+
+private:
+    mutable std::mutex lock_;
+    std::optional<std::string> latest_;
+};
+
+class ReplyReader {
+public:
+    // The answer of take().
+    struct Outcome {
+        enum class Kind { answer, more, unusable };
+        Kind kind = Kind::more;
+        std::string text;  // the text to insert, for answer
+
+        static Outcome answer(std::string text) { return {Kind::answer, std::move(text)}; }
+        static Outcome more() { return {Kind::more, {}}; }
+        static Outcome unusable() { return {Kind::unusable, {}}; }
+        bool operator==(const Outcome&) const = default;
+    };
+
+    static constexpr int outputCharacterGuard = 1024;
+
+    ReplyReader(CompletionPrompt prompt, std::string prefilled, bool numbers, double seconds,
+                InferenceTiming::Stopwatch elapsed, std::shared_ptr<StreamProgress> progress);
+
+    CompletionPrompt prompt;
+    std::string prefilled;  // text the request already placed at the start of the answer
+    bool numbers;           // whether the suggestion may contain numbers
+    double seconds;         // the time budget of the request
+    InferenceTiming::Stopwatch elapsed;
+    std::shared_ptr<StreamProgress> progress;
+    std::string output;     // all event text received so far
+
+    // Takes one decoded event. Throws ProviderError::invalidStream (output over 1,024
+    // characters with no candidate yet) and InferenceError::empty (numbers not allowed and
+    // the insertion begins with a number). Reads CompletionPrompt::activeSize and
+    // InferenceTiming::target of the calling task.
+    Outcome take(std::string_view text, bool finished);
+};
+
+}  // namespace moxel
