@@ -1,8 +1,9 @@
-// Default of Platform::preferences(). Replaced by the Linux implementation's owner.
+// Default of Platform::preferences(): the user's settings file with the administrator's forced values.
+#include "Linux/ManagedPreferences.h"
 #include "Platform/Platform.h"
 
 namespace moxel::platform_defaults {
 
-std::shared_ptr<Preferences> preferences() { return nullptr; }
+std::shared_ptr<Preferences> preferences() { return std::make_shared<ManagedPreferences>(); }
 
 }  // namespace moxel::platform_defaults

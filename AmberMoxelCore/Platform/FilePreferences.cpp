@@ -1,0 +1,452 @@
+#include "Platform/FilePreferences.h"
+
+#include "Platform/Log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unicode/utf8.h>
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+namespace moxel {
+namespace {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+// Seconds between the Unix epoch and 2001-01-01 00:00:00 UTC.
+constexpr int64_t referenceSeconds = 978307200;
+constexpr int64_t nanosPerSecond = 1'000'000'000;
+
+constexpr std::array<const char*, 8> tags = {"text", "integer", "real", "bool", "date", "data", "list", "table"};
+
+bool validUTF8(const std::string& text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+// --- Base64, standard alphabet with padding ---
+
+constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64(const PreferenceBytes& bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        uint32_t n = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+        out += alphabet[(n >> 18) & 63];
+        out += alphabet[(n >> 12) & 63];
+        out += alphabet[(n >> 6) & 63];
+        out += alphabet[n & 63];
+    }
+    if (size_t rest = bytes.size() - i; rest > 0) {
+        uint32_t n = bytes[i] << 16;
+        if (rest == 2) n |= bytes[i + 1] << 8;
+        out += alphabet[(n >> 18) & 63];
+        out += alphabet[(n >> 12) & 63];
+        out += rest == 2 ? alphabet[(n >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::optional<PreferenceBytes> fromBase64(const std::string& text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    auto sextet = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    PreferenceBytes out;
+    out.reserve(text.size() / 4 * 3);
+    for (size_t i = 0; i < text.size(); i += 4) {
+        bool last = i + 4 == text.size();
+        int padding = 0;
+        if (last && text[i + 3] == '=') padding = text[i + 2] == '=' ? 2 : 1;
+        uint32_t n = 0;
+        for (size_t j = 0; j < 4; ++j) {
+            int value = j >= 4 - static_cast<size_t>(padding) ? 0 : sextet(text[i + j]);
+            if (value < 0) return std::nullopt;
+            n = (n << 6) | static_cast<uint32_t>(value);
+        }
+        out.push_back(static_cast<uint8_t>(n >> 16));
+        if (padding < 2) out.push_back(static_cast<uint8_t>(n >> 8));
+        if (padding < 1) out.push_back(static_cast<uint8_t>(n));
+    }
+    return out;
+}
+
+// --- Dates ---
+
+double secondsSinceReference(PreferenceDate date) {
+    auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(date.time_since_epoch()).count();
+    int64_t seconds = nanos / nanosPerSecond - referenceSeconds;
+    int64_t rest = nanos % nanosPerSecond;
+    return static_cast<double>(seconds) + static_cast<double>(rest) / 1e9;
+}
+
+std::optional<PreferenceDate> dateFromSeconds(double seconds) {
+    if (!std::isfinite(seconds)) return std::nullopt;
+    double whole = std::floor(seconds);
+    // Nanoseconds since the Unix epoch must fit the clock's 64-bit count.
+    constexpr double limit = 9.2e9;
+    if (whole + referenceSeconds > limit || whole + referenceSeconds < -limit) return std::nullopt;
+    auto nanos = (static_cast<int64_t>(whole) + referenceSeconds) * nanosPerSecond +
+                 std::llround((seconds - whole) * 1e9);
+    return PreferenceDate(std::chrono::duration_cast<PreferenceDate::duration>(std::chrono::nanoseconds(nanos)));
+}
+
+// --- One setting in its file form ---
+
+// The file form of a value, or nothing when it is of no kind the file can hold.
+std::optional<json> encodeSetting(const PreferenceValue& value) {
+    struct Visitor {
+        std::optional<json> operator()(const std::string& text) const {
+            if (!validUTF8(text)) return std::nullopt;
+            return json{{"text", text}};
+        }
+        std::optional<json> operator()(int64_t n) const { return json{{"integer", n}}; }
+        std::optional<json> operator()(double d) const {
+            if (!std::isfinite(d)) return std::nullopt;
+            return json{{"real", d}};
+        }
+        std::optional<json> operator()(bool b) const { return json{{"bool", b}}; }
+        std::optional<json> operator()(const PreferenceDate& date) const {
+            return json{{"date", secondsSinceReference(date)}};
+        }
+        std::optional<json> operator()(const PreferenceBytes& bytes) const { return json{{"data", base64(bytes)}}; }
+        std::optional<json> operator()(const PreferenceList& list) const {
+            json elements = json::array();
+            for (const auto& element : list) {
+                auto encoded = encodeSetting(element);
+                if (!encoded) return std::nullopt;
+                elements.push_back(std::move(*encoded));
+            }
+            return json{{"list", std::move(elements)}};
+        }
+        std::optional<json> operator()(const PreferenceTable& table) const {
+            json members = json::object();
+            for (const auto& [key, member] : table) {
+                if (!validUTF8(key)) return std::nullopt;
+                auto encoded = encodeSetting(member);
+                if (!encoded) return std::nullopt;
+                members[key] = std::move(*encoded);
+            }
+            return json{{"table", std::move(members)}};
+        }
+    };
+    return std::visit(Visitor{}, value.storage());
+}
+
+std::optional<int64_t> wholeNumber(const json& number) {
+    if (number.is_number_integer()) {
+        if (number.is_number_unsigned() &&
+            number.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+            return std::nullopt;
+        }
+        return number.get<int64_t>();
+    }
+    if (number.is_number_float()) {
+        double d = number.get<double>();
+        if (!std::isfinite(d) || std::trunc(d) != d) return std::nullopt;
+        if (d >= 9223372036854775808.0 || d < -9223372036854775808.0) return std::nullopt;
+        return static_cast<int64_t>(d);
+    }
+    return std::nullopt;
+}
+
+// A setting object back to its value; nothing when it is malformed. A setting object has
+// exactly one member named after a kind; other members are ignored.
+std::optional<PreferenceValue> decodeSetting(const json& setting) {
+    if (!setting.is_object()) return std::nullopt;
+    const char* tag = nullptr;
+    for (const char* candidate : tags) {
+        if (setting.contains(candidate)) {
+            if (tag) return std::nullopt;  // a setting is one kind with its value
+            tag = candidate;
+        }
+    }
+    if (!tag) return std::nullopt;
+    const json& payload = setting.at(tag);
+    std::string_view kind = tag;
+
+    if (kind == "text") {
+        if (!payload.is_string()) return std::nullopt;
+        return PreferenceValue(payload.get<std::string>());
+    }
+    if (kind == "integer") {
+        auto n = wholeNumber(payload);
+        if (!n) return std::nullopt;
+        return PreferenceValue(*n);
+    }
+    if (kind == "real") {
+        if (!payload.is_number()) return std::nullopt;
+        double d = payload.get<double>();
+        if (!std::isfinite(d)) return std::nullopt;
+        return PreferenceValue(d);
+    }
+    if (kind == "bool") {
+        if (!payload.is_boolean()) return std::nullopt;
+        return PreferenceValue(payload.get<bool>());
+    }
+    if (kind == "date") {
+        if (!payload.is_number()) return std::nullopt;
+        auto date = dateFromSeconds(payload.get<double>());
+        if (!date) return std::nullopt;
+        return PreferenceValue(*date);
+    }
+    if (kind == "data") {
+        if (!payload.is_string()) return std::nullopt;
+        auto bytes = fromBase64(payload.get_ref<const std::string&>());
+        if (!bytes) return std::nullopt;
+        return PreferenceValue(std::move(*bytes));
+    }
+    if (kind == "list") {
+        if (!payload.is_array()) return std::nullopt;
+        PreferenceList list;
+        list.reserve(payload.size());
+        for (const auto& element : payload) {
+            auto value = decodeSetting(element);
+            if (!value) return std::nullopt;
+            list.push_back(std::move(*value));
+        }
+        return PreferenceValue(std::move(list));
+    }
+    // "table"
+    if (!payload.is_object()) return std::nullopt;
+    PreferenceTable table;
+    for (const auto& [key, member] : payload.items()) {
+        auto value = decodeSetting(member);
+        if (!value) return std::nullopt;
+        table.emplace(key, std::move(*value));
+    }
+    return PreferenceValue(std::move(table));
+}
+
+std::optional<std::string> readWhole(const fs::path& file, std::string& problem) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[65536];
+    while (true) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            problem = std::strerror(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        written += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes the file whole: a temporary file in the same folder, then a rename over the old one.
+bool writeAtomically(const fs::path& file, const std::string& bytes, std::string& problem) {
+    std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    if (!ok) problem = std::strerror(errno);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        problem = std::strerror(errno);
+    }
+    if (ok && ::rename(pattern.c_str(), file.c_str()) != 0) {
+        ok = false;
+        problem = std::strerror(errno);
+    }
+    if (!ok) ::unlink(pattern.c_str());
+    return ok;
+}
+
+}  // namespace
+
+FilePreferences::Contents FilePreferences::read(const fs::path& file) {
+    Contents contents;
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return contents;  // missing
+        contents.state = Contents::State::damaged;
+        contents.problem = std::strerror(errno);
+        return contents;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        contents.state = Contents::State::empty;
+        contents.problem = "not a regular file";
+        return contents;
+    }
+    auto bytes = readWhole(file, contents.problem);
+    if (!bytes) {
+        contents.state = Contents::State::damaged;
+        return contents;
+    }
+    if (bytes->find_first_not_of(" \t\r\n") == std::string::npos) {
+        contents.state = Contents::State::empty;
+        return contents;
+    }
+    json document = json::parse(*bytes, nullptr, false);
+    if (document.is_discarded()) {
+        contents.state = Contents::State::damaged;
+        contents.problem = "not JSON";
+        return contents;
+    }
+    if (!document.is_object()) {
+        contents.state = Contents::State::damaged;
+        contents.problem = "not a JSON object";
+        return contents;
+    }
+    size_t dropped = 0;
+    for (const auto& [key, setting] : document.items()) {
+        if (auto value = decodeSetting(setting)) {
+            contents.values.emplace(key, std::move(*value));
+        } else {
+            ++dropped;
+        }
+    }
+    if (dropped > 0) {
+        contents.state = Contents::State::damaged;
+        contents.problem = std::to_string(dropped) + (dropped == 1 ? " entry" : " entries") + " could not be read";
+    } else {
+        contents.state = Contents::State::complete;
+    }
+    return contents;
+}
+
+std::string FilePreferences::encode(const PreferenceTable& values) {
+    json document = json::object();
+    for (const auto& [key, value] : values) {
+        if (!validUTF8(key)) continue;
+        if (auto setting = encodeSetting(value)) document[key] = std::move(*setting);
+    }
+    return document.dump(2) + "\n";
+}
+
+FilePreferences::FilePreferences(fs::path file) : file_(std::move(file)) {
+    auto contents = read(file_);
+    values_ = std::move(contents.values);
+    if (contents.state == Contents::State::damaged) {
+        damaged_ = true;
+        Log::warning("PREFS", "The settings file " + file_.string() + " is damaged (" + contents.problem +
+                                  "); it will be kept aside before settings are saved.");
+    }
+}
+
+std::optional<PreferenceValue> FilePreferences::object(const std::string& key) const {
+    std::lock_guard guard(lock_);
+    auto found = values_.find(key);
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
+}
+
+void FilePreferences::set(std::optional<PreferenceValue> value, const std::string& key) {
+    std::lock_guard guard(lock_);
+    if (value) {
+        values_.insert_or_assign(key, std::move(*value));
+    } else {
+        values_.erase(key);
+    }
+    save();
+}
+
+void FilePreferences::removeObject(const std::string& key) {
+    std::lock_guard guard(lock_);
+    values_.erase(key);
+    save();
+}
+
+PreferenceTable FilePreferences::dictionaryRepresentation() const {
+    std::lock_guard guard(lock_);
+    return values_;
+}
+
+bool FilePreferences::keepDamagedFile() {
+    if (!damaged_) return true;
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(file_, error))) {
+        damaged_ = false;  // gone meanwhile: nothing to keep
+        return true;
+    }
+    // "<name>.corrupt", or "<name>.corrupt.2", ... when earlier ones are kept already.
+    fs::path aside;
+    for (int n = 1; n <= 100; ++n) {
+        fs::path candidate = file_;
+        candidate += n == 1 ? ".corrupt" : ".corrupt." + std::to_string(n);
+        if (!fs::exists(fs::symlink_status(candidate, error))) {
+            aside = candidate;
+            break;
+        }
+    }
+    if (aside.empty()) {
+        Log::error("PREFS", "Settings were not saved: no free name to keep the damaged file " + file_.string() + ".");
+        return false;
+    }
+    // Copy when possible so that the damaged file stays in place until the new one replaces it;
+    // a file that cannot be read is moved instead.
+    if (!fs::copy_file(file_, aside, fs::copy_options::none, error)) {
+        fs::remove(aside, error);
+        if (::rename(file_.c_str(), aside.c_str()) != 0) {
+            Log::error("PREFS", "Settings were not saved: could not keep the damaged file " + file_.string() +
+                                    " as " + aside.string() + " (" + std::strerror(errno) + ").");
+            return false;
+        }
+    }
+    Log::warning("PREFS", "Kept the damaged settings file as " + aside.string() + ".");
+    damaged_ = false;
+    return true;
+}
+
+void FilePreferences::save() {
+    std::string bytes;
+    try {
+        bytes = encode(values_);
+    } catch (const std::exception& error) {
+        Log::error("PREFS", std::string("Settings were not saved: ") + error.what());
+        return;
+    }
+    std::error_code error;
+    fs::create_directories(file_.parent_path(), error);
+    if (!keepDamagedFile()) return;
+    std::string problem;
+    if (!writeAtomically(file_, bytes, problem)) {
+        Log::warning("PREFS", "Could not write the settings file " + file_.string() + " (" + problem + ").");
+    }
+}
+
+}  // namespace moxel

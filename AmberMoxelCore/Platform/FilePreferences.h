@@ -1,0 +1,54 @@
+#pragma once
+// A settings store whose entries live in memory and are mirrored, after every change, into one
+// JSON file. Each entry is written as a small object naming its kind, e.g.
+//   { "countThisMac": { "bool": true }, "excludedApps": { "list": [ { "text": "a" } ] } }
+// Dates are seconds since 2001-01-01 00:00:00 UTC, bytes are Base64 text.
+#include "Platform/Preferences.h"
+
+#include <filesystem>
+#include <mutex>
+
+namespace moxel {
+
+class FilePreferences final : public Preferences {
+public:
+    // What reading a settings file found.
+    struct Contents {
+        enum class State {
+            missing,   // no file there: nothing to keep
+            empty,     // a file with no content, or something that is not a file
+            complete,  // every entry read
+            damaged,   // unreadable, not a JSON object, or some entries could not be read
+        };
+        State state = State::missing;
+        PreferenceTable values;  // the entries that could be read
+        std::string problem;     // why the file counts as damaged (for the log)
+    };
+
+    // Makes a store on the file and loads it. Never fails: what cannot be read starts empty.
+    // A damaged file is kept beside the original as "<name>.corrupt" before the first write.
+    explicit FilePreferences(std::filesystem::path file);
+
+    std::optional<PreferenceValue> object(const std::string& key) const override;
+    void set(std::optional<PreferenceValue> value, const std::string& key) override;
+    void removeObject(const std::string& key) override;
+    PreferenceTable dictionaryRepresentation() const override;
+
+    const std::filesystem::path& file() const { return file_; }
+
+    // Reads a file in this store's format without making a store.
+    static Contents read(const std::filesystem::path& file);
+    // The file's text for the given entries; entries that cannot be stored are left out.
+    static std::string encode(const PreferenceTable& values);
+
+private:
+    void save();              // with lock_ held
+    bool keepDamagedFile();   // with lock_ held; true when the file may now be replaced
+
+    const std::filesystem::path file_;
+    mutable std::mutex lock_;
+    PreferenceTable values_;
+    bool damaged_ = false;
+};
+
+}  // namespace moxel
