@@ -1,0 +1,194 @@
+#include "Completion/FieldGuidance.h"
+
+#include <unicode/utf8.h>
+
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include "Completion/BuiltInRequestLeadIns.h"
+#include "Completion/BuiltInRequestText.h"
+
+namespace moxel::BuiltInRequest {
+
+using nlohmann::json;
+
+namespace {
+
+std::vector<WritingField> fieldsInForce(const CompletionPrompt& prompt) {
+    const auto directive = prompt.steering();
+    return directive ? directive->fields : std::vector<WritingField>{};
+}
+
+bool isObjectArray(const json& value) {
+    if (!value.is_array()) return false;
+    for (const auto& element : value)
+        if (!element.is_object()) return false;
+    return true;
+}
+
+bool validUTF8(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const int32_t length = static_cast<int32_t>(bytes.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(data, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+std::optional<std::string> pieceOf(const json& entry) {
+    const auto bytes = entry.find("bytes");
+    if (bytes != entry.end() && bytes->is_array()) {
+        bool integers = true;
+        std::string out;
+        for (const auto& b : *bytes) {
+            if (!b.is_number_integer()) {
+                integers = false;
+                break;
+            }
+            const auto value = b.is_number_unsigned() ? static_cast<int64_t>(b.get<uint64_t>()) : b.get<int64_t>();
+            out.push_back(static_cast<char>(static_cast<uint8_t>(value & 0xFF)));
+        }
+        if (integers) {
+            if (!validUTF8(out)) return std::nullopt;
+            return out;
+        }
+    }
+    const auto token = entry.find("token");
+    if (token != entry.end() && token->is_string()) return token->get<std::string>();
+    return std::nullopt;
+}
+
+std::string_view lineOf(std::string_view piece) {
+    const auto lf = piece.find('\n');
+    return lf == std::string_view::npos ? piece : piece.substr(0, lf);
+}
+
+json promptWith(std::string_view reading, const std::vector<int64_t>& chosen) {
+    json prompt = json::array();
+    prompt.push_back(reading);
+    for (const int64_t id : chosen) prompt.push_back(id);
+    return prompt;
+}
+
+}  // namespace
+
+std::vector<Candidate> candidates(const json& reply) {
+    std::vector<Candidate> out;
+    if (!reply.is_object()) return out;
+    const auto probabilities = reply.find("completion_probabilities");
+    if (probabilities == reply.end() || !isObjectArray(*probabilities) || probabilities->empty()) return out;
+    const json& first = probabilities->front();
+    const auto top = first.find("top_logprobs");
+    if (top == first.end() || !isObjectArray(*top)) return out;
+    for (const auto& entry : *top) {
+        const auto id = entry.find("id");
+        const auto logprob = entry.find("logprob");
+        if (id == entry.end() || !id->is_number_integer()) continue;
+        if (logprob == entry.end() || !logprob->is_number()) continue;
+        auto piece = pieceOf(entry);
+        if (!piece) continue;
+        const int64_t idValue = id->is_number_unsigned() ? static_cast<int64_t>(id->get<uint64_t>()) : id->get<int64_t>();
+        out.push_back({idValue, std::move(*piece), logprob->get<double>()});
+    }
+    return out;
+}
+
+bool guides(const CompletionPrompt& prompt, double guidance) {
+    return guidance > 1 && !fieldsInForce(prompt).empty();
+}
+
+Readings readings(const CompletionPrompt& prompt, std::string_view begun) {
+    std::string common = surroundings(prompt.context);
+    common += text::droppingLast(prompt.prefix, text::characterCount(prompt.unfinished()));
+    common += begun;
+    Readings out;
+    out.withFields = leadIn(prompt.prefix, fieldsInForce(prompt), std::nullopt) + common;
+    out.without = leadIn(prompt.prefix, {}, std::nullopt) + common;
+    return out;
+}
+
+json guidedStep(std::string_view reading, const std::vector<int64_t>& chosen, Slot slot) {
+    return json{
+        {"prompt", promptWith(reading, chosen)},
+        {"n_predict", 1},
+        {"n_probs", guidedCandidates},
+        {"temperature", 0.0},
+        {"cache_prompt", true},
+        {"repeat_penalty", 1.0},
+        {"stream", false},
+        {"speculative.n_max", 0},
+        {"id_slot", rawValue(slot)},
+    };
+}
+
+json guidedPair(const Readings& readings, const std::vector<int64_t>& chosen) {
+    json body = guidedStep(readings.withFields, chosen, Slot::reading);
+    if (chosen.empty()) {
+        body["prompt"] = json::array({readings.withFields, readings.without});
+    } else {
+        body["prompt"] = json::array({promptWith(readings.withFields, chosen), promptWith(readings.without, chosen)});
+    }
+    body["id_slot"] = json::array({rawValue(Slot::reading), rawValue(Slot::plainReading)});
+    return body;
+}
+
+std::optional<Candidate> choose(const std::vector<Candidate>& field, const std::vector<Candidate>& plain,
+                                std::string_view written, std::string_view required, Junction from,
+                                double guidance) {
+    const std::size_t requiredCount = text::characterCount(required);
+    auto fits = [&](const Candidate& c) {
+        const std::string_view t = lineOf(c.piece);
+        const std::string j = std::string(written) + std::string(t);
+        const std::size_t jCount = text::characterCount(j);
+        const std::size_t n = std::min(jCount, requiredCount);
+        if (!text::equivalent(text::firstCharacters(j, n), text::firstCharacters(required, n))) return false;
+        const auto state = reading(from, text::droppingFirst(j, requiredCount));
+        if (!state) return false;
+        const bool endsLine = c.piece.empty() || c.piece.find('\n') != std::string::npos;
+        if (!endsLine) return true;
+        return jCount >= requiredCount && *state != Junction::hyphen;
+    };
+
+    std::vector<const Candidate*> fitting;
+    for (const auto& c : field)
+        if (fits(c)) fitting.push_back(&c);
+    if (fitting.empty()) return std::nullopt;
+
+    double best = -std::numeric_limits<double>::infinity();
+    for (const auto* c : fitting) best = std::max(best, c->logprob);
+
+    double floor = std::numeric_limits<double>::infinity();
+    for (const auto& c : plain.empty() ? field : plain) floor = std::min(floor, c.logprob);
+
+    std::unordered_map<int64_t, double> plainTable;
+    for (const auto& c : plain) {
+        auto [it, inserted] = plainTable.emplace(c.id, c.logprob);
+        if (!inserted) it->second = std::max(it->second, c.logprob);
+    }
+
+    const double cutoff = best - std::log(10.0);
+    const Candidate* pick = nullptr;
+    double pickScore = 0;
+    for (const auto* c : fitting) {
+        if (c->logprob < cutoff) continue;
+        const auto p = plainTable.find(c->id);
+        const double plainLogprob = p == plainTable.end() ? floor : p->second;
+        const double score = c->logprob + (guidance - 1) * (c->logprob - plainLogprob);
+        if (pick == nullptr || score > pickScore) {
+            pick = c;
+            pickScore = score;
+        }
+    }
+    return *pick;
+}
+
+std::optional<json> plainReadingWarm(const CompletionPrompt& prompt, double guidance) {
+    if (!guides(prompt, guidance)) return std::nullopt;
+    return guidedStep(readings(prompt, "").without, {}, Slot::plainReading);
+}
+
+}  // namespace moxel::BuiltInRequest
