@@ -1,8 +1,9 @@
-// Default of Platform::scripts(). Replaced by the Linux implementation's owner.
+// Default of Platform::scripts(): JavaScriptCore from WebKitGTK.
+#include "Linux/JavaScriptCoreEngine.h"
 #include "Platform/Platform.h"
 
 namespace moxel::platform_defaults {
 
-std::shared_ptr<ScriptEngine> scripts() { return nullptr; }
+std::shared_ptr<ScriptEngine> scripts() { return std::make_shared<JavaScriptCoreEngine>(); }
 
 }  // namespace moxel::platform_defaults

@@ -1,0 +1,490 @@
+#include "Linux/JavaScriptCoreEngine.h"
+
+#include <JavaScriptCore/JavaScript.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <exception>
+#include <mutex>
+#include <set>
+
+namespace moxel {
+
+struct JavaScriptCoreContext::HandlerSlot {
+    ExceptionHandler handler;
+};
+
+namespace jsc {
+
+// The engine context, shared by the context object and every value made from it; the last
+// of them to go releases it. Exceptions are stored here, so they are kept even when only
+// values remain; the handler is reached weakly and runs only while the context object lives.
+struct State {
+    JSGlobalContextRef context = nullptr;
+    JSValueRef exception = nullptr;  // protected while stored
+    std::weak_ptr<JavaScriptCoreContext::HandlerSlot> handler;
+
+    State() : context(JSGlobalContextCreate(nullptr)) {}
+    ~State() {
+        if (exception) JSValueUnprotect(context, exception);
+        JSGlobalContextRelease(context);
+    }
+
+    void store(JSValueRef value) {
+        if (value) JSValueProtect(context, value);
+        if (exception) JSValueUnprotect(context, exception);
+        exception = value;
+    }
+};
+
+}  // namespace jsc
+
+namespace {
+
+using StatePtr = std::shared_ptr<jsc::State>;
+
+// Strings cross as UTF-16: text with NUL bytes or invalid UTF-8 (repaired) stays whole.
+struct String {
+    JSStringRef ref;
+    explicit String(const std::string& utf8) {
+        auto u = icu::UnicodeString::fromUTF8(utf8);
+        ref = JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(u.getBuffer()),
+                                           static_cast<size_t>(u.length()));
+    }
+    explicit String(JSStringRef adopted) : ref(adopted) {}
+    ~String() {
+        if (ref) JSStringRelease(ref);
+    }
+    String(const String&) = delete;
+    String& operator=(const String&) = delete;
+
+    std::string utf8() const {
+        if (!ref) return {};
+        icu::UnicodeString u(reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(ref)),
+                             static_cast<int32_t>(JSStringGetLength(ref)));
+        std::string out;
+        u.toUTF8String(out);
+        return out;
+    }
+};
+
+std::shared_ptr<ScriptValue> wrap(const StatePtr& state, JSValueRef value) {
+    if (!value) return nullptr;
+    return std::make_shared<JavaScriptCoreValue>(state, value);
+}
+
+// Tells the handler (when the context object still lives and has one), then keeps the
+// exception as the context's current one.
+void report(const StatePtr& state, JSValueRef exception) {
+    if (!exception) return;
+    JSValueProtect(state->context, exception);  // held across the handler
+    if (auto slot = state->handler.lock()) {
+        if (auto handler = slot->handler) handler(wrap(state, exception));
+    }
+    state->store(exception);
+    JSValueUnprotect(state->context, exception);
+}
+
+// A value that a caller passes in, with a wrapper replaced by the value it wraps.
+JSValueRef unwrapped(const StatePtr& state, const ScriptAny& any) {
+    JSContextRef ctx = state->context;
+    struct Visitor {
+        const StatePtr& state;
+        JSContextRef ctx;
+        JSValueRef operator()(std::monostate) const { return JSValueMakeUndefined(ctx); }
+        JSValueRef operator()(ScriptAny::Null) const { return JSValueMakeNull(ctx); }
+        JSValueRef operator()(bool b) const { return JSValueMakeBoolean(ctx, b); }
+        JSValueRef operator()(double d) const { return JSValueMakeNumber(ctx, d); }
+        JSValueRef operator()(const std::string& s) const {
+            String str(s);
+            return JSValueMakeString(ctx, str.ref);
+        }
+        JSValueRef operator()(const ScriptAny::List& list) const {
+            std::vector<JSValueRef> items;
+            items.reserve(list.size());
+            for (const auto& item : list) {
+                items.push_back(std::visit(*this, item.value));
+                JSValueProtect(ctx, items.back());
+            }
+            JSObjectRef array = JSObjectMakeArray(ctx, items.size(), items.data(), nullptr);
+            for (auto v : items) JSValueUnprotect(ctx, v);
+            return array ? JSValueRef(array) : JSValueMakeUndefined(ctx);
+        }
+        JSValueRef operator()(const ScriptAny::Dictionary& dictionary) const {
+            JSObjectRef object = JSObjectMake(ctx, nullptr, nullptr);
+            JSValueProtect(ctx, object);
+            for (const auto& [key, item] : dictionary) {
+                String name(key);
+                JSObjectSetProperty(ctx, object, name.ref, std::visit(*this, item.value), kJSPropertyAttributeNone,
+                                    nullptr);
+            }
+            JSValueUnprotect(ctx, object);
+            return object;
+        }
+        JSValueRef operator()(const std::shared_ptr<ScriptValue>& value) const {
+            // Only a value of this very context can be handed on; values of other contexts
+            // live in other virtual machines and become undefined.
+            auto* own = dynamic_cast<JavaScriptCoreValue*>(value.get());
+            if (own && own->state() == state) return own->value();
+            return JSValueMakeUndefined(ctx);
+        }
+    };
+    return std::visit(Visitor{state, ctx}, any.value);
+}
+
+std::vector<JSValueRef> unwrappedList(const StatePtr& state, const ScriptAny::List& arguments) {
+    std::vector<JSValueRef> values;
+    values.reserve(arguments.size());
+    for (const auto& a : arguments) {
+        values.push_back(unwrapped(state, a));
+        JSValueProtect(state->context, values.back());
+    }
+    return values;
+}
+
+void release(const StatePtr& state, const std::vector<JSValueRef>& values) {
+    for (auto v : values) JSValueUnprotect(state->context, v);
+}
+
+// The object form of a value; undefined and null raise the engine's TypeError.
+JSObjectRef objectOf(const StatePtr& state, JSValueRef value) {
+    JSValueRef exception = nullptr;
+    JSObjectRef object = JSValueToObject(state->context, value, &exception);
+    report(state, exception);
+    return exception ? nullptr : object;
+}
+
+// Arrays longer than this are not copied out (an array-like object may claim any length).
+constexpr double longestList = 16'777'216;
+
+ScriptAny plain(const StatePtr& state, JSValueRef value, std::set<JSObjectRef>& open);
+
+ScriptAny::List listOf(const StatePtr& state, JSObjectRef object, std::set<JSObjectRef>& open) {
+    JSContextRef ctx = state->context;
+    ScriptAny::List list;
+    String lengthName(std::string("length"));
+    JSValueRef exception = nullptr;
+    JSValueRef lengthValue = JSObjectGetProperty(ctx, object, lengthName.ref, &exception);
+    double length = exception ? 0 : JSValueToNumber(ctx, lengthValue, &exception);
+    if (exception) {
+        report(state, exception);
+        return list;
+    }
+    if (!(length > 0)) return list;
+    length = std::min(std::floor(length), longestList);
+    list.reserve(static_cast<std::size_t>(length));
+    for (unsigned i = 0; i < static_cast<unsigned>(length); ++i) {
+        JSValueRef item = JSObjectGetPropertyAtIndex(ctx, object, i, &exception);
+        if (exception) {
+            report(state, exception);
+            break;
+        }
+        list.push_back(plain(state, item, open));
+    }
+    return list;
+}
+
+ScriptAny::Dictionary dictionaryOf(const StatePtr& state, JSObjectRef object, std::set<JSObjectRef>& open) {
+    JSContextRef ctx = state->context;
+    ScriptAny::Dictionary dictionary;
+    JSPropertyNameArrayRef names = JSObjectCopyPropertyNames(ctx, object);
+    size_t count = JSPropertyNameArrayGetCount(names);
+    for (size_t i = 0; i < count; ++i) {
+        JSStringRef name = JSPropertyNameArrayGetNameAtIndex(names, i);
+        JSValueRef exception = nullptr;
+        JSValueRef item = JSObjectGetProperty(ctx, object, name, &exception);
+        if (exception) {
+            report(state, exception);
+            continue;
+        }
+        ScriptAny converted = plain(state, item, open);
+        if (converted.isNothing()) continue;  // undefined members are left out
+        dictionary.emplace(String(JSStringRetain(name)).utf8(), std::move(converted));
+    }
+    JSPropertyNameArrayRelease(names);
+    return dictionary;
+}
+
+ScriptAny plain(const StatePtr& state, JSValueRef value, std::set<JSObjectRef>& open) {
+    JSContextRef ctx = state->context;
+    switch (JSValueGetType(ctx, value)) {
+    case kJSTypeUndefined:
+        return {};
+    case kJSTypeNull:
+        return ScriptAny::Null{};
+    case kJSTypeBoolean:
+        return JSValueToBoolean(ctx, value);
+    case kJSTypeNumber:
+        return JSValueToNumber(ctx, value, nullptr);
+    case kJSTypeString:
+        return String(JSValueToStringCopy(ctx, value, nullptr)).utf8();
+    default:
+        break;
+    }
+    JSObjectRef object = JSValueToObject(ctx, value, nullptr);
+    if (!object || open.count(object)) return {};  // a cycle is cut where it closes
+    open.insert(object);
+    ScriptAny result = JSValueIsArray(ctx, value) ? ScriptAny(listOf(state, object, open))
+                                                  : ScriptAny(dictionaryOf(state, object, open));
+    open.erase(object);
+    return result;
+}
+
+// Script functions that call native code: the object's private data is the native function.
+struct Native {
+    int arity;
+    ScriptContext::NativeFunction function;
+    std::weak_ptr<jsc::State> state;  // the engine context owns this, so it is held weakly
+};
+
+JSValueRef callNative(JSContextRef ctx, JSObjectRef function, JSObjectRef, size_t count, const JSValueRef arguments[],
+                      JSValueRef* exception) {
+    auto* native = static_cast<Native*>(JSObjectGetPrivate(function));
+    auto state = native ? native->state.lock() : nullptr;
+    if (!state) return JSValueMakeUndefined(ctx);
+    ScriptContext::Arguments values;
+    for (size_t i = 0; i < count; ++i) values.push_back(wrap(state, arguments[i]));
+    while (values.size() < static_cast<size_t>(std::max(native->arity, 0)))
+        values.push_back(wrap(state, JSValueMakeUndefined(ctx)));
+    try {
+        ScriptAny result = native->function(values);
+        return unwrapped(state, result);
+    } catch (const std::exception& e) {
+        // A native failure must not unwind through the engine: the script sees an Error.
+        String message(std::string(e.what()));
+        JSValueRef text = JSValueMakeString(ctx, message.ref);
+        *exception = JSObjectMakeError(ctx, 1, &text, nullptr);
+    } catch (...) {
+        String message(std::string("native function failed"));
+        JSValueRef text = JSValueMakeString(ctx, message.ref);
+        *exception = JSObjectMakeError(ctx, 1, &text, nullptr);
+    }
+    return JSValueMakeUndefined(ctx);
+}
+
+void finalizeNative(JSObjectRef object) { delete static_cast<Native*>(JSObjectGetPrivate(object)); }
+
+JSClassRef nativeClass() {
+    static JSClassRef cls = [] {
+        JSClassDefinition definition = kJSClassDefinitionEmpty;
+        definition.className = "Function";
+        definition.callAsFunction = callNative;
+        definition.finalize = finalizeNative;
+        return JSClassCreate(&definition);
+    }();
+    return cls;
+}
+
+}  // namespace
+
+// MARK: Values
+
+JavaScriptCoreValue::JavaScriptCoreValue(std::shared_ptr<jsc::State> state, const OpaqueJSValue* value)
+    : state_(std::move(state)), value_(value) {
+    JSValueProtect(state_->context, value_);
+}
+
+JavaScriptCoreValue::~JavaScriptCoreValue() { JSValueUnprotect(state_->context, value_); }
+
+bool JavaScriptCoreValue::isUndefined() const { return JSValueIsUndefined(state_->context, value_); }
+bool JavaScriptCoreValue::isNull() const { return JSValueIsNull(state_->context, value_); }
+bool JavaScriptCoreValue::isBoolean() const { return JSValueIsBoolean(state_->context, value_); }
+bool JavaScriptCoreValue::isNumber() const { return JSValueIsNumber(state_->context, value_); }
+bool JavaScriptCoreValue::isString() const { return JSValueIsString(state_->context, value_); }
+bool JavaScriptCoreValue::isObject() const { return JSValueIsObject(state_->context, value_); }
+bool JavaScriptCoreValue::isArray() const { return JSValueIsArray(state_->context, value_); }
+
+bool JavaScriptCoreValue::toBool() { return JSValueToBoolean(state_->context, value_); }
+
+double JavaScriptCoreValue::toDouble() {
+    JSValueRef exception = nullptr;
+    double d = JSValueToNumber(state_->context, value_, &exception);
+    report(state_, exception);
+    return exception ? std::nan("") : d;
+}
+
+std::int32_t JavaScriptCoreValue::toInt32() {
+    double d = toDouble();
+    if (!std::isfinite(d)) return 0;
+    double m = std::fmod(std::trunc(d), 4294967296.0);
+    if (m < 0) m += 4294967296.0;
+    auto u = static_cast<std::uint32_t>(m);
+    return static_cast<std::int32_t>(u);
+}
+
+std::optional<std::string> JavaScriptCoreValue::toString() {
+    JSValueRef exception = nullptr;
+    JSStringRef s = JSValueToStringCopy(state_->context, value_, &exception);
+    if (exception || !s) {
+        if (s) JSStringRelease(s);
+        report(state_, exception);
+        return std::nullopt;
+    }
+    return String(s).utf8();
+}
+
+ScriptAny JavaScriptCoreValue::toObject() {
+    std::set<JSObjectRef> open;
+    return plain(state_, value_, open);
+}
+
+std::optional<ScriptAny::List> JavaScriptCoreValue::toArray() {
+    if (!isObject()) return std::nullopt;
+    std::set<JSObjectRef> open;
+    JSObjectRef object = JSValueToObject(state_->context, value_, nullptr);
+    open.insert(object);
+    return listOf(state_, object, open);
+}
+
+std::optional<ScriptAny::Dictionary> JavaScriptCoreValue::toDictionary() {
+    if (!isObject()) return std::nullopt;
+    std::set<JSObjectRef> open;
+    JSObjectRef object = JSValueToObject(state_->context, value_, nullptr);
+    open.insert(object);
+    return dictionaryOf(state_, object, open);
+}
+
+bool JavaScriptCoreValue::hasProperty(const std::string& name) {
+    JSObjectRef object = objectOf(state_, value_);
+    if (!object) return false;
+    String key(name);
+    return JSObjectHasProperty(state_->context, object, key.ref);
+}
+
+std::shared_ptr<ScriptValue> JavaScriptCoreValue::forProperty(const std::string& name) {
+    JSObjectRef object = objectOf(state_, value_);
+    if (!object) return nullptr;
+    String key(name);
+    JSValueRef exception = nullptr;
+    JSValueRef result = JSObjectGetProperty(state_->context, object, key.ref, &exception);
+    report(state_, exception);
+    return exception ? nullptr : wrap(state_, result);
+}
+
+std::shared_ptr<ScriptValue> JavaScriptCoreValue::objectAtIndexedSubscript(std::int64_t index) {
+    if (index < 0 || index >= 4294967295LL) return forProperty(std::to_string(index));
+    JSObjectRef object = objectOf(state_, value_);
+    if (!object) return nullptr;
+    JSValueRef exception = nullptr;
+    JSValueRef result = JSObjectGetPropertyAtIndex(state_->context, object, static_cast<unsigned>(index), &exception);
+    report(state_, exception);
+    return exception ? nullptr : wrap(state_, result);
+}
+
+void JavaScriptCoreValue::setObject(const ScriptAny& value, const std::string& name) {
+    JSObjectRef object = objectOf(state_, value_);
+    if (!object) return;
+    String key(name);
+    JSValueRef exception = nullptr;
+    JSObjectSetProperty(state_->context, object, key.ref, unwrapped(state_, value), kJSPropertyAttributeNone,
+                        &exception);
+    report(state_, exception);
+}
+
+std::shared_ptr<ScriptValue> JavaScriptCoreValue::call(const ScriptAny::List& arguments) {
+    if (!isObject()) return nullptr;
+    JSContextRef ctx = state_->context;
+    JSObjectRef function = JSValueToObject(ctx, value_, nullptr);
+    if (!function || !JSObjectIsFunction(ctx, function)) return nullptr;
+    auto values = unwrappedList(state_, arguments);
+    JSValueRef exception = nullptr;
+    JSValueRef result = JSObjectCallAsFunction(ctx, function, nullptr, values.size(), values.data(), &exception);
+    release(state_, values);
+    if (exception) {
+        report(state_, exception);
+        return wrap(state_, JSValueMakeUndefined(ctx));
+    }
+    return wrap(state_, result);
+}
+
+std::shared_ptr<ScriptValue> JavaScriptCoreValue::construct(const ScriptAny::List& arguments) {
+    if (!isObject()) return nullptr;
+    JSContextRef ctx = state_->context;
+    JSObjectRef constructor = JSValueToObject(ctx, value_, nullptr);
+    if (!constructor || !JSObjectIsConstructor(ctx, constructor)) return nullptr;
+    auto values = unwrappedList(state_, arguments);
+    JSValueRef exception = nullptr;
+    JSObjectRef result = JSObjectCallAsConstructor(ctx, constructor, values.size(), values.data(), &exception);
+    release(state_, values);
+    if (exception) {
+        report(state_, exception);
+        return wrap(state_, JSValueMakeUndefined(ctx));
+    }
+    return wrap(state_, result);
+}
+
+// MARK: Contexts
+
+JavaScriptCoreContext::JavaScriptCoreContext()
+    : state_(std::make_shared<jsc::State>()), handler_(std::make_shared<HandlerSlot>()) {
+    state_->handler = handler_;
+}
+
+JavaScriptCoreContext::~JavaScriptCoreContext() = default;
+
+std::shared_ptr<ScriptValue> JavaScriptCoreContext::exception() { return wrap(state_, state_->exception); }
+
+void JavaScriptCoreContext::setException(std::shared_ptr<ScriptValue> value) {
+    auto* own = dynamic_cast<JavaScriptCoreValue*>(value.get());
+    state_->store(own && own->state() == state_ ? own->value() : nullptr);
+}
+
+ScriptContext::ExceptionHandler JavaScriptCoreContext::exceptionHandler() const { return handler_->handler; }
+
+void JavaScriptCoreContext::setExceptionHandler(ExceptionHandler handler) { handler_->handler = std::move(handler); }
+
+std::shared_ptr<ScriptValue> JavaScriptCoreContext::evaluateScript(const std::string& source) {
+    String script(source);
+    JSValueRef exception = nullptr;
+    JSValueRef result = JSEvaluateScript(state_->context, script.ref, nullptr, nullptr, 1, &exception);
+    if (exception) {
+        report(state_, exception);
+        return wrap(state_, JSValueMakeUndefined(state_->context));
+    }
+    return wrap(state_, result);
+}
+
+std::shared_ptr<ScriptValue> JavaScriptCoreContext::objectForKeyedSubscript(const std::string& name) {
+    JSObjectRef global = JSContextGetGlobalObject(state_->context);
+    String key(name);
+    JSValueRef exception = nullptr;
+    JSValueRef result = JSObjectGetProperty(state_->context, global, key.ref, &exception);
+    report(state_, exception);
+    return exception ? nullptr : wrap(state_, result);
+}
+
+void JavaScriptCoreContext::setObject(const ScriptAny& value, const std::string& name) {
+    JSObjectRef global = JSContextGetGlobalObject(state_->context);
+    String key(name);
+    JSValueRef exception = nullptr;
+    JSObjectSetProperty(state_->context, global, key.ref, unwrapped(state_, value), kJSPropertyAttributeNone,
+                        &exception);
+    report(state_, exception);
+}
+
+std::shared_ptr<ScriptValue> JavaScriptCoreContext::newObject() {
+    return wrap(state_, JSObjectMake(state_->context, nullptr, nullptr));
+}
+
+std::shared_ptr<ScriptValue> JavaScriptCoreContext::function(int arity, NativeFunction native) {
+    JSContextRef ctx = state_->context;
+    auto* data = new Native{arity, std::move(native), state_};
+    JSObjectRef function = JSObjectMake(ctx, nativeClass(), data);
+    auto wrapped = wrap(state_, function);
+    // Give it the prototype of script functions, so call, apply and bind work on it too.
+    JSObjectRef global = JSContextGetGlobalObject(ctx);
+    String functionName(std::string("Function")), prototypeName(std::string("prototype"));
+    JSValueRef constructor = JSObjectGetProperty(ctx, global, functionName.ref, nullptr);
+    if (constructor && JSValueIsObject(ctx, constructor)) {
+        JSValueRef prototype =
+            JSObjectGetProperty(ctx, JSValueToObject(ctx, constructor, nullptr), prototypeName.ref, nullptr);
+        if (prototype && JSValueIsObject(ctx, prototype)) JSObjectSetPrototype(ctx, function, prototype);
+    }
+    return wrapped;
+}
+
+std::shared_ptr<ScriptContext> JavaScriptCoreEngine::makeContext() {
+    return std::make_shared<JavaScriptCoreContext>();
+}
+
+}  // namespace moxel

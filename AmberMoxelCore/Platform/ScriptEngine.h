@@ -1,0 +1,115 @@
+#pragma once
+// The seam of the JavaScript engine that runs extension scripts: an engine makes contexts,
+// a context evaluates scripts and makes values, a value converts and forwards calls.
+// A context and every value made from it are used by one thread at a time.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace moxel {
+
+class ScriptValue;
+
+// A value of any kind crossing into or out of a script engine. Into the engine: nothing
+// becomes undefined, texts strings, numbers and flags numbers and booleans, lists arrays,
+// dictionaries objects, and a script value of the same context stays itself. Out of the
+// engine (conversion to plain data): undefined is nothing and null is `Null`.
+struct ScriptAny {
+    struct Null {
+        bool operator==(const Null&) const = default;
+    };
+    using List = std::vector<ScriptAny>;
+    using Dictionary = std::map<std::string, ScriptAny>;
+    using Value = std::variant<std::monostate, Null, bool, double, std::string, List, Dictionary,
+                               std::shared_ptr<ScriptValue>>;
+
+    Value value;
+
+    ScriptAny() = default;
+    ScriptAny(std::monostate) {}
+    ScriptAny(Null n) : value(n) {}
+    ScriptAny(bool b) : value(b) {}
+    ScriptAny(double d) : value(d) {}
+    ScriptAny(int i) : value(static_cast<double>(i)) {}
+    ScriptAny(std::int64_t i) : value(static_cast<double>(i)) {}
+    ScriptAny(const char* s) : value(std::string(s)) {}
+    ScriptAny(std::string s) : value(std::move(s)) {}
+    ScriptAny(List l) : value(std::move(l)) {}
+    ScriptAny(Dictionary d) : value(std::move(d)) {}
+    ScriptAny(std::shared_ptr<ScriptValue> v) : value(std::move(v)) {}
+
+    bool isNothing() const { return std::holds_alternative<std::monostate>(value); }
+    template <class T>
+    const T* get() const { return std::get_if<T>(&value); }
+
+    bool operator==(const ScriptAny&) const = default;
+};
+
+class ScriptValue {
+public:
+    virtual ~ScriptValue() = default;
+
+    virtual bool isUndefined() const = 0;
+    virtual bool isNull() const = 0;
+    virtual bool isBoolean() const = 0;
+    virtual bool isNumber() const = 0;
+    virtual bool isString() const = 0;
+    virtual bool isObject() const = 0;
+    virtual bool isArray() const = 0;
+
+    virtual bool toBool() = 0;                          // the language's truthiness
+    virtual double toDouble() = 0;                      // the language's conversion to a number
+    virtual std::int32_t toInt32() = 0;                 // the language's ToInt32
+    virtual std::optional<std::string> toString() = 0;  // "undefined" for undefined; nothing when conversion fails
+    virtual ScriptAny toObject() = 0;                   // plain data; nothing for undefined
+    virtual std::optional<ScriptAny::List> toArray() = 0;
+    virtual std::optional<ScriptAny::Dictionary> toDictionary() = 0;  // enumerable properties
+
+    virtual bool hasProperty(const std::string& name) = 0;  // own or inherited
+    virtual std::shared_ptr<ScriptValue> forProperty(const std::string& name) = 0;
+    virtual std::shared_ptr<ScriptValue> objectAtIndexedSubscript(std::int64_t index) = 0;
+    virtual void setObject(const ScriptAny& value, const std::string& name) = 0;
+
+    // Calls the value as a function (or constructor). Nothing when it is not one; an exception
+    // thrown by the script is left in the context's exception.
+    virtual std::shared_ptr<ScriptValue> call(const ScriptAny::List& arguments) = 0;
+    virtual std::shared_ptr<ScriptValue> construct(const ScriptAny::List& arguments) = 0;
+};
+
+class ScriptContext {
+public:
+    using ExceptionHandler = std::function<void(std::shared_ptr<ScriptValue>)>;
+    using Arguments = std::vector<std::shared_ptr<ScriptValue>>;
+    using NativeFunction = std::function<ScriptAny(const Arguments&)>;
+
+    virtual ~ScriptContext() = default;
+
+    // The current exception, or null. Writing null (or a value of another context) clears it.
+    virtual std::shared_ptr<ScriptValue> exception() = 0;
+    virtual void setException(std::shared_ptr<ScriptValue> value) = 0;
+    // Told about each exception the context raises, before it becomes the current exception.
+    virtual ExceptionHandler exceptionHandler() const = 0;
+    virtual void setExceptionHandler(ExceptionHandler handler) = 0;
+
+    virtual std::shared_ptr<ScriptValue> evaluateScript(const std::string& source) = 0;
+    virtual std::shared_ptr<ScriptValue> objectForKeyedSubscript(const std::string& name) = 0;
+    virtual void setObject(const ScriptAny& value, const std::string& name) = 0;
+    virtual std::shared_ptr<ScriptValue> newObject() = 0;
+    // A script function that calls `native` with the script's arguments, padded with
+    // undefined values up to `arity`; its answer goes back to the script.
+    virtual std::shared_ptr<ScriptValue> function(int arity, NativeFunction native) = 0;
+};
+
+class ScriptEngine {
+public:
+    virtual ~ScriptEngine() = default;
+    // A fresh, independent context.
+    virtual std::shared_ptr<ScriptContext> makeContext() = 0;
+};
+
+}  // namespace moxel
