@@ -1,0 +1,333 @@
+#include "Platform/FilePreferences.h"
+#include "Platform/Log.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <thread>
+
+using namespace moxel;
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+class FilePreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> counter = 0;
+        folder = fs::temp_directory_path() /
+                 ("moxel-fileprefs-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+                  std::to_string(std::random_device{}()));
+        fs::create_directories(folder);
+        file = folder / "settings" / "preferences.json";
+        Log::setSink([this](Log::Level level, std::string_view area, std::string_view message) {
+            std::lock_guard guard(logMutex);
+            logLines.push_back(std::string(area) + ": " + std::string(message));
+        });
+    }
+    void TearDown() override {
+        Log::setSink(nullptr);
+        std::error_code error;
+        fs::permissions(folder / "settings", fs::perms::owner_all, fs::perm_options::add, error);
+        fs::remove_all(folder, error);
+    }
+
+    void writeFile(const std::string& text) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    static std::string readText(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        return buffer.str();
+    }
+    json fileJSON() const { return json::parse(readText(file)); }
+
+    fs::path folder;
+    fs::path file;
+    std::mutex logMutex;
+    std::vector<std::string> logLines;
+};
+
+TEST_F(FilePreferencesTest, MissingFileIsEmptyAndFirstChangeCreatesFolderAndFile) {
+    FilePreferences store(file);
+    EXPECT_TRUE(store.dictionaryRepresentation().empty());
+    EXPECT_FALSE(fs::exists(file));
+
+    store.set(true, "countThisMac");
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(fileJSON(), json::parse(R"({"countThisMac": {"bool": true}})"));
+    EXPECT_FALSE(fs::exists(file.string() + ".corrupt"));
+    EXPECT_TRUE(logLines.empty());
+    // Only the settings file is left in the folder: the temporary file was renamed.
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(FilePreferencesTest, WritesSortedPrettyTaggedJSON) {
+    FilePreferences store(file);
+    store.set(std::vector<std::string>{"org.example.Mail", "org.example.Notes"}, "excludedApps");
+    store.set(true, "countThisMac");
+    EXPECT_EQ(readText(file),
+              "{\n"
+              "  \"countThisMac\": {\n"
+              "    \"bool\": true\n"
+              "  },\n"
+              "  \"excludedApps\": {\n"
+              "    \"list\": [\n"
+              "      {\n"
+              "        \"text\": \"org.example.Mail\"\n"
+              "      },\n"
+              "      {\n"
+              "        \"text\": \"org.example.Notes\"\n"
+              "      }\n"
+              "    ]\n"
+              "  }\n"
+              "}\n");
+
+    store.set(PreferenceTable{{"zeta", 1}, {"alpha", PreferenceTable{{"y", 2}, {"b", 3}}}}, "nested");
+    std::string text = readText(file);
+    auto position = [&](const std::string& s) { return text.find("\"" + s + "\""); };
+    EXPECT_LT(position("countThisMac"), position("excludedApps"));
+    EXPECT_LT(position("excludedApps"), position("nested"));
+    EXPECT_LT(position("alpha"), position("zeta"));
+    EXPECT_LT(position("b"), position("y"));
+}
+
+TEST_F(FilePreferencesTest, EveryKindRoundTripsThroughTheFile) {
+    auto date = PreferenceDate(std::chrono::seconds(978307200 + 1000)) + std::chrono::milliseconds(250);
+    PreferenceTable entries = {
+        {"text", "héllo \"quoted\"\n"},
+        {"integer", int64_t{-9007199254740993}},
+        {"max", std::numeric_limits<int64_t>::max()},
+        {"min", std::numeric_limits<int64_t>::min()},
+        {"real", 0.1},
+        {"wholeReal", 2.0},
+        {"bool", false},
+        {"date", date},
+        {"bytes", PreferenceBytes{0, 1, 2, 253, 254, 255, 'a'}},
+        {"emptyBytes", PreferenceBytes{}},
+        {"list", PreferenceList{1, "two", PreferenceList{3.5}}},
+        {"table", PreferenceTable{{"a", PreferenceBytes{9}}, {"b", PreferenceTable{}}}},
+        {"emptyText", ""},
+    };
+    {
+        FilePreferences store(file);
+        for (const auto& [key, value] : entries) store.set(value, key);
+    }
+    FilePreferences reloaded(file);
+    EXPECT_EQ(reloaded.dictionaryRepresentation(), entries);
+
+    json document = fileJSON();
+    EXPECT_EQ(document["date"], json::parse(R"({"date": 1000.25})"));
+    EXPECT_EQ(document["bytes"]["data"], "AAEC/f7/YQ==");
+    EXPECT_EQ(document["emptyBytes"]["data"], "");
+    EXPECT_TRUE(document["wholeReal"]["real"].is_number_float());
+    EXPECT_TRUE(document["integer"]["integer"].is_number_integer());
+    EXPECT_EQ(reloaded.string("bytes"), std::nullopt);  // bytes come back as bytes, not text
+}
+
+TEST_F(FilePreferencesTest, DatesAreSecondsSince2001KeptToRealPrecision) {
+    auto before2001 = PreferenceDate(std::chrono::seconds(978307200 - 86400)) - std::chrono::milliseconds(500);
+    auto now = std::chrono::system_clock::now();
+    {
+        FilePreferences store(file);
+        store.set(before2001, "old");
+        store.set(now, "now");
+    }
+    EXPECT_EQ(fileJSON()["old"]["date"].get<double>(), -86400.5);
+    FilePreferences reloaded(file);
+    auto read = reloaded.object("now");
+    ASSERT_TRUE(read && read->date());
+    EXPECT_LE(std::chrono::abs(*read->date() - now), std::chrono::microseconds(1));
+    EXPECT_EQ(reloaded.object("old"), PreferenceValue(before2001));
+}
+
+TEST_F(FilePreferencesTest, NarrowNumbersAreStoredInTheirWideKinds) {
+    {
+        FilePreferences store(file);
+        store.set(int32_t{-7}, "int32");
+        store.set(uint16_t{65535}, "uint16");
+        store.set(1.5f, "float");
+    }
+    json document = fileJSON();
+    EXPECT_EQ(document["int32"], json::parse(R"({"integer": -7})"));
+    EXPECT_EQ(document["uint16"], json::parse(R"({"integer": 65535})"));
+    EXPECT_EQ(document["float"], json::parse(R"({"real": 1.5})"));
+    FilePreferences reloaded(file);
+    EXPECT_EQ(reloaded.object("int32"), PreferenceValue(int64_t{-7}));
+    EXPECT_EQ(reloaded.object("float")->kind(), PreferenceValue::Kind::real);
+}
+
+TEST_F(FilePreferencesTest, ValuesTheFileCannotHoldStayInMemoryOnly) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    FilePreferences store(file);
+    store.set(nan, "nan");
+    store.set(PreferenceList{1, inf}, "listWithInfinity");
+    store.set(PreferenceTable{{"a", -inf}}, "tableWithInfinity");
+    store.set(std::string("bad \xff utf8"), "badText");
+    store.set(2.5, "finite");
+
+    EXPECT_TRUE(std::isnan(*store.object("nan")->real()));
+    EXPECT_EQ(store.dictionaryRepresentation().size(), 5u);
+    EXPECT_EQ(fileJSON(), json::parse(R"({"finite": {"real": 2.5}})"));
+    FilePreferences reloaded(file);
+    EXPECT_EQ(reloaded.dictionaryRepresentation(), (PreferenceTable{{"finite", 2.5}}));
+}
+
+TEST_F(FilePreferencesTest, RemovingAKeyRemovesItFromMemoryAndFile) {
+    FilePreferences store(file);
+    store.set("a", "first");
+    store.set("b", "second");
+    store.set(std::nullopt, "first");
+    EXPECT_EQ(store.object("first"), std::nullopt);
+    EXPECT_FALSE(fileJSON().contains("first"));
+    store.removeObject("second");
+    EXPECT_EQ(fileJSON(), json::object());
+
+    // Removing an absent key still rewrites the file.
+    fs::remove(file);
+    store.removeObject("never");
+    EXPECT_EQ(fileJSON(), json::object());
+}
+
+TEST_F(FilePreferencesTest, OneBadEntryCostsOnlyItself) {
+    writeFile(R"({
+        "good": {"text": "kept"},
+        "extraMember": {"integer": 4, "note": "ignored"},
+        "twoTags": {"text": "a", "integer": 1},
+        "noTag": {"value": 1},
+        "notObject": 5,
+        "wrongType": {"bool": "yes"},
+        "listWithNumber": {"list": [{"text": "a"}, 5]},
+        "tableWithBadMember": {"table": {"a": {"real": "x"}}},
+        "fractionalInteger": {"integer": 1.5},
+        "integralFloat": {"integer": 3.0},
+        "hugeInteger": {"integer": 18446744073709551615},
+        "badBase64": {"data": "QUJ"},
+        "badBase64Char": {"data": "QU*D"},
+        "goodBase64": {"data": "QUJD"},
+        "realFromInteger": {"real": 3},
+        "farDate": {"date": 1e300}
+    })");
+    FilePreferences store(file);
+    EXPECT_EQ(store.dictionaryRepresentation(), (PreferenceTable{
+                                                     {"good", "kept"},
+                                                     {"extraMember", 4},
+                                                     {"integralFloat", 3},
+                                                     {"goodBase64", PreferenceBytes{'A', 'B', 'C'}},
+                                                     {"realFromInteger", 3.0},
+                                                 }));
+}
+
+// A file that is not a JSON object loads as an empty store; before the first write it is kept
+// aside so that the user's settings are never silently replaced by empty ones.
+TEST_F(FilePreferencesTest, DamagedFileIsKeptAsideBeforeTheFirstWrite) {
+    const std::vector<std::string> damaged = {"[1, 2]", "{\"a\": ", "\"text\"", "42", "not json at all",
+                                              "{\"good\": {\"bool\": true}, \"bad\": {\"bool\": 1}}"};
+    for (const auto& text : damaged) {
+        SCOPED_TRACE(text);
+        fs::remove_all(file.parent_path());
+        logLines.clear();
+        writeFile(text);
+
+        FilePreferences store(file);
+        EXPECT_EQ(readText(file), text);  // loading alone changes nothing on disk
+        store.set(1, "fresh");
+
+        fs::path aside = file.string() + ".corrupt";
+        ASSERT_TRUE(fs::exists(aside));
+        EXPECT_EQ(readText(aside), text);
+        EXPECT_TRUE(fileJSON().contains("fresh"));
+        ASSERT_FALSE(logLines.empty());
+        EXPECT_EQ(logLines.back().rfind("PREFS: ", 0), 0u);
+        EXPECT_NE(logLines.back().find(aside.string()), std::string::npos);
+
+        // Kept once: later writes do not copy again.
+        store.set(2, "again");
+        EXPECT_EQ(readText(aside), text);
+        EXPECT_FALSE(fs::exists(file.string() + ".corrupt.2"));
+    }
+}
+
+TEST_F(FilePreferencesTest, EarlierKeptFilesAreNotOverwritten) {
+    writeFile("first damage");
+    FilePreferences(file).set(1, "a");
+    writeFile("second damage");
+    FilePreferences(file).set(1, "a");
+    EXPECT_EQ(readText(file.string() + ".corrupt"), "first damage");
+    EXPECT_EQ(readText(file.string() + ".corrupt.2"), "second damage");
+}
+
+TEST_F(FilePreferencesTest, EmptyFileIsSimplyEmpty) {
+    for (const std::string text : {"", "  \n"}) {
+        fs::remove_all(file.parent_path());
+        writeFile(text);
+        FilePreferences store(file);
+        EXPECT_TRUE(store.dictionaryRepresentation().empty());
+        store.set(true, "x");
+        EXPECT_FALSE(fs::exists(file.string() + ".corrupt"));
+        EXPECT_EQ(fileJSON(), json::parse(R"({"x": {"bool": true}})"));
+    }
+}
+
+TEST_F(FilePreferencesTest, UnreadableFileIsMovedAsideNotReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    writeFile(R"({"secret": {"text": "kept"}})");
+    fs::permissions(file, fs::perms::none);
+    FilePreferences store(file);
+    EXPECT_TRUE(store.dictionaryRepresentation().empty());
+    store.set(1, "fresh");
+    fs::path aside = file.string() + ".corrupt";
+    ASSERT_TRUE(fs::exists(aside));
+    fs::permissions(aside, fs::perms::owner_read);
+    EXPECT_EQ(readText(aside), R"({"secret": {"text": "kept"}})");
+}
+
+TEST_F(FilePreferencesTest, FailedWriteKeepsTheChangeInMemory) {
+    // The folder cannot be made: a plain file stands where it should be.
+    std::ofstream(folder / "blocker") << "x";
+    FilePreferences store(folder / "blocker" / "preferences.json");
+    store.set("after", "k");
+    EXPECT_EQ(store.object("k"), PreferenceValue("after"));
+    EXPECT_EQ(readText(folder / "blocker"), "x");
+    ASSERT_FALSE(logLines.empty());
+    EXPECT_NE(logLines.back().find("Could not write"), std::string::npos);
+}
+
+TEST_F(FilePreferencesTest, LaterChangesOfTheFileByOthersAreNotSeen) {
+    FilePreferences store(file);
+    store.set("mine", "a");
+    writeFile(R"({"b": {"text": "theirs"}})");
+    EXPECT_EQ(store.object("b"), std::nullopt);
+    store.set("again", "c");
+    EXPECT_FALSE(fileJSON().contains("b"));
+}
+
+TEST_F(FilePreferencesTest, ConcurrentWritersLeaveAWholeFile) {
+    FilePreferences store(file);
+    std::vector<std::jthread> writers;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([&store, t] {
+            for (int i = 0; i < 25; ++i) store.set(i, "w" + std::to_string(t) + "-" + std::to_string(i));
+        });
+    }
+    writers.clear();
+    EXPECT_EQ(fileJSON().size(), 100u);
+    EXPECT_EQ(FilePreferences(file).dictionaryRepresentation(), store.dictionaryRepresentation());
+}
+
+}  // namespace
