@@ -1,15 +1,95 @@
 #include "Providers/InferenceTiming.h"
 
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "Completion/ReplyReader.h"
+#include "Providers/ModelErrors.h"
+
 namespace moxel::InferenceTiming {
 
 const TaskLocal<std::shared_ptr<Clock>> clock(Clock::continuous());
 const TaskLocal<std::optional<double>> target(std::nullopt);
 const TaskLocal<PartialText> partial(PartialText{});
 
+namespace {
+
+constexpr double earlyAnswerSeconds = 0.25;
+
+// The first result of the race; later ones are dropped.
+class FirstResult {
+public:
+    bool settle(std::variant<std::string, std::exception_ptr> result) {
+        std::lock_guard lock(mutex_);
+        if (result_) return false;
+        result_ = std::move(result);
+        return true;
+    }
+    bool settled() const {
+        std::lock_guard lock(mutex_);
+        return result_.has_value();
+    }
+    std::string take() {
+        std::lock_guard lock(mutex_);
+        if (auto* error = std::get_if<std::exception_ptr>(&*result_)) std::rethrow_exception(*error);
+        return std::move(std::get<std::string>(*result_));
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<std::variant<std::string, std::exception_ptr>> result_;
+};
+
+}  // namespace
+
 Stopwatch stopwatch(std::shared_ptr<Clock> on) {
     if (!on) on = Clock::continuous();
     Clock::Instant start = on->now();
     return [on = std::move(on), start] { return on->now() - start; };
+}
+
+std::string stream(double seconds, const Operation& operation, std::stop_token stop) {
+    if (!(seconds > 0)) throw InferenceError::deadline();
+    auto progress = std::make_shared<StreamProgress>();
+    auto timing = clock.get();
+    if (!timing) timing = Clock::continuous();
+    const Clock::Instant start = timing->now();
+
+    FirstResult first;
+    // Stops the watchdog once the operation has finished, or the caller cancels.
+    std::stop_source watchdogStop;
+    std::jthread worker = startChild([&](std::stop_token workerStop) {
+        try {
+            first.settle(operation(progress, workerStop));
+        } catch (...) {
+            first.settle(std::current_exception());
+        }
+        watchdogStop.request_stop();
+    });
+    std::stop_callback cancelled(stop, [&] {
+        worker.request_stop();
+        watchdogStop.request_stop();
+    });
+
+    // The watchdog runs here, on the calling thread, on the task's clock. Both deadlines are
+    // counted from the start, so a clock moved in one step wakes it for both at once.
+    const Clock::Instant early = start + duration(std::max(0.0, seconds - earlyAnswerSeconds));
+    const Clock::Instant end = start + duration(seconds);
+    if (timing->sleepUntil(early, watchdogStop.get_token())) {
+        if (auto candidate = progress->latest()) {
+            first.settle(std::move(*candidate));
+        } else if (timing->sleepUntil(end, watchdogStop.get_token())) {
+            first.settle(std::make_exception_ptr(InferenceError::deadline()));
+        }
+    }
+    // Whoever won, the operation is stopped and waited for.
+    worker.request_stop();
+    worker.join();
+    return first.take();
 }
 
 }  // namespace moxel::InferenceTiming

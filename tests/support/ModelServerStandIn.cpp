@@ -1,0 +1,314 @@
+#include "support/ModelServerStandIn.h"
+
+#include <utility>
+
+namespace moxel::test {
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<int> bytesOf(const std::string& text) {
+    std::vector<int> bytes;
+    for (unsigned char c : text) bytes.push_back(c);
+    return bytes;
+}
+
+json probabilityEntry(const ModelServerStandIn::TokenProbability& p) {
+    return {{"id", p.id}, {"token", p.token}, {"bytes", p.bytes ? *p.bytes : bytesOf(p.token)}, {"logprob", p.logprob}};
+}
+
+json generatedEntry(const ModelServerStandIn::GeneratedToken& token) {
+    json entry = probabilityEntry({token.id, token.piece, token.logprob, std::nullopt});
+    json top = json::array();
+    if (token.top.empty())
+        top.push_back(probabilityEntry({token.id, token.piece, token.logprob, std::nullopt}));
+    for (const auto& alternative : token.top) top.push_back(probabilityEntry(alternative));
+    entry["top_logprobs"] = std::move(top);
+    return entry;
+}
+
+// The tokens to report: the scripted ones, or one per piece.
+std::vector<ModelServerStandIn::GeneratedToken> tokensFor(const std::vector<std::string>& pieces,
+                                                          const std::vector<ModelServerStandIn::GeneratedToken>& tokens) {
+    if (!tokens.empty()) return tokens;
+    std::vector<ModelServerStandIn::GeneratedToken> made;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        made.push_back({pieces[i], static_cast<int>(1000 + i), -0.1, {}});
+    return made;
+}
+
+json engineFigures(std::size_t predicted) {
+    return {{"prompt_n", 12}, {"prompt_ms", 4.5}, {"predicted_n", predicted}, {"predicted_ms", 2.0 * predicted}};
+}
+
+std::string joined(const std::vector<std::string>& pieces) {
+    std::string text;
+    for (const auto& piece : pieces) text += piece;
+    return text;
+}
+
+std::string event(const json& payload) { return "data: " + payload.dump() + "\n\n"; }
+
+}  // namespace
+
+struct ModelServerStandIn::Stalled {
+    std::shared_ptr<ReplyStream> stream;
+    std::vector<std::string> rest;
+    bool truncate = false;
+
+    void finish() {
+        for (auto& chunk : rest) stream->write(std::move(chunk));
+        rest.clear();
+        if (truncate) stream->drop();
+        else stream->finish();
+    }
+};
+
+bool ModelServerStandIn::Request::streamed() const {
+    if (!body.is_object()) return false;
+    auto it = body.find("stream");
+    return it != body.end() && it->is_boolean() && it->get<bool>();
+}
+
+int ModelServerStandIn::Request::probabilitiesAsked() const {
+    if (!body.is_object()) return 0;
+    auto it = body.find("n_probs");
+    return it != body.end() && it->is_number_integer() ? it->get<int>() : 0;
+}
+
+ModelServerStandIn::ModelServerStandIn(std::string key) : key_(std::move(key)), headGate_(std::make_shared<Gate>()) {
+    for (Endpoint endpoint : {completion, tokenize, chat, health}) {
+        const char* method = endpoint == health ? "GET" : "POST";
+        server_.on(method, path(endpoint),
+                   LoopbackServer::Handler([this, endpoint](const RecordedRequest& r) { return answer(endpoint, r); }));
+    }
+}
+
+ModelServerStandIn::~ModelServerStandIn() {
+    release();
+    server_.stop();
+}
+
+std::string ModelServerStandIn::base() const { return server_.url("/"); }
+
+std::string ModelServerStandIn::url(std::string_view p) const {
+    if (!p.empty() && p.front() == '/') p.remove_prefix(1);
+    return base() + std::string(p);
+}
+
+std::string ModelServerStandIn::path(Endpoint endpoint) {
+    switch (endpoint) {
+    case completion: return "/completion";
+    case tokenize: return "/tokenize";
+    case chat: return "/v1/chat/completions";
+    case health: return "/health";
+    }
+    return "/";
+}
+
+void ModelServerStandIn::on(Endpoint endpoint, Responder responder) {
+    std::lock_guard lock(mutex_);
+    scripted_[endpoint] = std::move(responder);
+}
+
+void ModelServerStandIn::once(Endpoint endpoint, Responder responder) {
+    std::lock_guard lock(mutex_);
+    queued_[endpoint].push_back(std::move(responder));
+}
+
+void ModelServerStandIn::release() {
+    std::vector<std::shared_ptr<Stalled>> stalled;
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        stalled.swap(stalled_);
+    }
+    headGate_->open();
+    for (auto& s : stalled) s->finish();
+}
+
+bool ModelServerStandIn::waitForStalls(int n, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return stalls_ >= n; });
+}
+
+std::vector<RecordedRequest> ModelServerStandIn::requests(Endpoint endpoint) const {
+    std::lock_guard lock(mutex_);
+    auto it = received_.find(endpoint);
+    return it == received_.end() ? std::vector<RecordedRequest>{} : it->second;
+}
+
+std::vector<nlohmann::json> ModelServerStandIn::bodies(Endpoint endpoint) const {
+    std::vector<json> result;
+    for (const auto& request : requests(endpoint)) result.push_back(json::parse(request.body, nullptr, false));
+    return result;
+}
+
+bool ModelServerStandIn::waitForRequests(Endpoint endpoint, std::size_t n, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] {
+        auto it = received_.find(endpoint);
+        return it != received_.end() && it->second.size() >= n;
+    });
+}
+
+Reply ModelServerStandIn::answer(Endpoint endpoint, const RecordedRequest& http) {
+    Request request{this, http, json::parse(http.body, nullptr, false)};
+    if (request.body.is_discarded()) request.body = nullptr;
+    Responder responder;
+    {
+        std::lock_guard lock(mutex_);
+        received_[endpoint].push_back(http);
+        auto q = queued_.find(endpoint);
+        if (q != queued_.end() && !q->second.empty()) {
+            responder = std::move(q->second.front());
+            q->second.erase(q->second.begin());
+        } else if (auto s = scripted_.find(endpoint); s != scripted_.end()) {
+            responder = s->second;
+        }
+    }
+    changed_.notify_all();
+
+    if (endpoint != health && !key_.empty() && http.header("Authorization") != "Bearer " + key_)
+        return error(401, "Invalid API Key")(request);
+    if (responder) return responder(request);
+    if (endpoint == health) return Reply::json(200, R"({"status":"ok"})");
+    return error(500, "no reply scripted")(request);
+}
+
+Reply ModelServerStandIn::stream(std::vector<std::string> chunks, const Delivery& delivery) {
+    Reply reply;
+    reply.contentType = "text/event-stream";
+    std::lock_guard lock(mutex_);
+    bool hold = !released_;
+    if (delivery.holdHead && hold) {
+        reply.before = headGate_;
+        ++stalls_;
+        changed_.notify_all();
+    }
+    if (!delivery.stallAfter || !hold) {
+        reply.chunks = std::move(chunks);
+        reply.dropAtEnd = delivery.truncate;
+        // An empty chunked body still needs a piece for the drop to be seen as a cut.
+        if (reply.chunks.empty() && !reply.dropAtEnd) reply.chunks.push_back("");
+        return reply;
+    }
+    auto stalled = std::make_shared<Stalled>();
+    stalled->stream = std::make_shared<ReplyStream>();
+    stalled->truncate = delivery.truncate;
+    std::size_t sent = std::min(*delivery.stallAfter, chunks.size());
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        if (i < sent) stalled->stream->write(chunks[i]);
+        else stalled->rest.push_back(chunks[i]);
+    }
+    stalled_.push_back(stalled);
+    ++stalls_;
+    changed_.notify_all();
+    reply.stream = stalled->stream;
+    return reply;
+}
+
+ModelServerStandIn::Responder ModelServerStandIn::fixed(Reply reply) {
+    return [reply](const Request&) { return reply; };
+}
+
+ModelServerStandIn::Responder ModelServerStandIn::body(nlohmann::json body, int status) {
+    return fixed(Reply::json(status, body.dump()));
+}
+
+ModelServerStandIn::Responder ModelServerStandIn::error(int status, std::string message) {
+    std::string type = status == 401 ? "authentication_error" : status == 404 ? "not_found_error" : "server_error";
+    return body({{"error", {{"code", status}, {"message", message}, {"type", type}}}}, status);
+}
+
+ModelServerStandIn::Responder ModelServerStandIn::redirect(int status, std::string location) {
+    Reply reply = Reply::text(status, "moved");
+    reply.headers.emplace_back("Location", std::move(location));
+    return fixed(std::move(reply));
+}
+
+ModelServerStandIn::Responder ModelServerStandIn::continuation(std::vector<std::string> pieces, Delivery delivery,
+                                                               std::vector<GeneratedToken> tokens) {
+    return [pieces, delivery, tokens](const Request& request) {
+        bool probabilities = request.probabilitiesAsked() > 0;
+        auto generated = tokensFor(pieces, tokens);
+        json counts = {{"tokens_evaluated", 12}, {"tokens_cached", 3}, {"tokens_predicted", pieces.size()}};
+        if (!request.streamed()) {
+            json whole = {{"content", joined(pieces)}, {"stop", true}, {"timings", engineFigures(pieces.size())}};
+            whole.update(counts);
+            if (probabilities) {
+                json list = json::array();
+                for (const auto& token : generated) list.push_back(generatedEntry(token));
+                whole["completion_probabilities"] = std::move(list);
+            }
+            return Reply::json(200, whole.dump());
+        }
+        std::vector<std::string> chunks;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            json payload = {{"content", pieces[i]}, {"stop", false}};
+            if (probabilities && i < generated.size())
+                payload["completion_probabilities"] = json::array({generatedEntry(generated[i])});
+            chunks.push_back(event(payload));
+        }
+        if (!delivery.unfinished) {
+            json last = {{"content", ""}, {"stop", true}, {"timings", engineFigures(pieces.size())}};
+            last.update(counts);
+            chunks.push_back(event(last));
+        }
+        return request.standIn->stream(std::move(chunks), delivery);
+    };
+}
+
+ModelServerStandIn::Responder ModelServerStandIn::chatReply(std::vector<std::string> pieces, Delivery delivery,
+                                                            std::string finishReason) {
+    return [pieces, delivery, finishReason](const Request& request) {
+        if (!request.streamed()) {
+            json whole = {{"object", "chat.completion"},
+                          {"choices", json::array({{{"index", 0},
+                                                    {"message", {{"role", "assistant"}, {"content", joined(pieces)}}},
+                                                    {"finish_reason", finishReason}}})},
+                          {"timings", engineFigures(pieces.size())}};
+            return Reply::json(200, whole.dump());
+        }
+        std::vector<std::string> chunks;
+        for (const auto& piece : pieces)
+            chunks.push_back(event({{"object", "chat.completion.chunk"},
+                                    {"choices", json::array({{{"index", 0},
+                                                              {"delta", {{"content", piece}}},
+                                                              {"finish_reason", nullptr}}})}}));
+        if (!delivery.unfinished) {
+            chunks.push_back(event({{"object", "chat.completion.chunk"},
+                                    {"choices", json::array({{{"index", 0},
+                                                              {"delta", json::object()},
+                                                              {"finish_reason", finishReason}}})},
+                                    {"timings", engineFigures(pieces.size())}}));
+            chunks.push_back("data: [DONE]\n\n");
+        }
+        return request.standIn->stream(std::move(chunks), delivery);
+    };
+}
+
+ModelServerStandIn::Responder ModelServerStandIn::tokens(std::vector<std::pair<int, std::string>> pieces) {
+    json list = json::array();
+    for (const auto& [id, piece] : pieces) list.push_back({{"id", id}, {"piece", piece}});
+    return body({{"tokens", std::move(list)}});
+}
+
+ModelServerStandIn::Responder ModelServerStandIn::lines(std::vector<std::string> lines, Delivery delivery) {
+    return [lines, delivery](const Request& request) {
+        std::vector<std::string> chunks;
+        for (const auto& line : lines) chunks.push_back(line + "\n");
+        return request.standIn->stream(std::move(chunks), delivery);
+    };
+}
+
+ModelServerStandIn::Responder ModelServerStandIn::events(std::vector<std::string> payloads, Delivery delivery) {
+    return [payloads, delivery](const Request& request) {
+        std::vector<std::string> chunks;
+        for (const auto& payload : payloads) chunks.push_back("data: " + payload + "\n\n");
+        return request.standIn->stream(std::move(chunks), delivery);
+    };
+}
+
+}  // namespace moxel::test
