@@ -1,0 +1,307 @@
+#include "Completion/Graphemes.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+
+#include <memory>
+
+namespace moxel::graphemes {
+
+namespace {
+
+// Character break iterators per thread, one per nesting level of walks, made from a prototype.
+std::unique_ptr<icu::BreakIterator> makeBreaker() {
+    static const std::unique_ptr<icu::BreakIterator> prototype = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> it(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) std::abort();
+        return it;
+    }();
+    return std::unique_ptr<icu::BreakIterator>(prototype->clone());
+}
+
+struct Breakers {
+    std::vector<std::unique_ptr<icu::BreakIterator>> pool;
+    std::size_t depth = 0;
+};
+
+// Binds an iterator of this thread to `text` for the extent of one walk.
+class Walk {
+public:
+    explicit Walk(std::string_view text) : breakers_(local()) {
+        if (breakers_.pool.size() <= breakers_.depth) breakers_.pool.push_back(makeBreaker());
+        it_ = breakers_.pool[breakers_.depth++].get();
+        UErrorCode status = U_ZERO_ERROR;
+        utext_openUTF8(&utext_, text.data(), static_cast<int64_t>(text.size()), &status);
+        it_->setText(&utext_, status);
+    }
+    ~Walk() {
+        --breakers_.depth;
+        utext_close(&utext_);
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    icu::BreakIterator* operator->() { return it_; }
+
+private:
+    static Breakers& local() {
+        thread_local Breakers breakers;
+        return breakers;
+    }
+    Breakers& breakers_;
+    icu::BreakIterator* it_ = nullptr;
+    UText utext_ = UTEXT_INITIALIZER;
+};
+
+const icu::Normalizer2& nfcNormalizer() {
+    static const icu::Normalizer2* n = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Normalizer2* instance = icu::Normalizer2::getNFCInstance(status);
+        if (U_FAILURE(status)) std::abort();
+        return instance;
+    }();
+    return *n;
+}
+
+}  // namespace
+
+char32_t decode(std::string_view text, std::size_t& i) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    }
+    int length = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || i + length > text.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t c = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+    for (int k = 1; k < length; ++k) {
+        unsigned char next = byte(i + k);
+        if ((next & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    i += length;
+    return c;
+}
+
+void appendScalar(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+void forEach(std::string_view text, const std::function<bool(std::size_t, std::size_t)>& body) {
+    if (text.empty()) return;
+    Walk walk(text);
+    int32_t start = walk->first();
+    for (int32_t end = walk->next(); end != icu::BreakIterator::DONE; start = end, end = walk->next()) {
+        if (!body(static_cast<std::size_t>(start), static_cast<std::size_t>(end))) return;
+    }
+}
+
+void forEachBackward(std::string_view text, const std::function<bool(std::size_t, std::size_t)>& body) {
+    if (text.empty()) return;
+    Walk walk(text);
+    int32_t end = walk->last();
+    for (int32_t start = walk->previous(); start != icu::BreakIterator::DONE; end = start, start = walk->previous()) {
+        if (!body(static_cast<std::size_t>(start), static_cast<std::size_t>(end))) return;
+    }
+}
+
+std::vector<std::string_view> split(std::string_view text) {
+    std::vector<std::string_view> out;
+    forEach(text, [&](std::size_t s, std::size_t e) {
+        out.push_back(text.substr(s, e - s));
+        return true;
+    });
+    return out;
+}
+
+std::size_t count(std::string_view text) {
+    std::size_t n = 0;
+    bool ascii = true;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '\r') {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) return text.size();
+    forEach(text, [&](std::size_t, std::size_t) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+std::size_t offsetAfter(std::string_view text, std::size_t n) {
+    if (n == 0) return 0;
+    std::size_t seen = 0, offset = text.size();
+    forEach(text, [&](std::size_t, std::size_t e) {
+        if (++seen == n) {
+            offset = e;
+            return false;
+        }
+        return true;
+    });
+    return offset;
+}
+
+std::size_t offsetOfLast(std::string_view text, std::size_t n) {
+    if (n == 0) return text.size();
+    std::size_t seen = 0, offset = 0;
+    forEachBackward(text, [&](std::size_t s, std::size_t) {
+        if (++seen == n) {
+            offset = s;
+            return false;
+        }
+        return true;
+    });
+    return offset;
+}
+
+std::string_view first(std::string_view text) { return text.substr(0, offsetAfter(text, 1)); }
+std::string_view last(std::string_view text) { return text.substr(offsetOfLast(text, 1)); }
+
+char32_t firstScalar(std::string_view text) {
+    if (text.empty()) return 0;
+    std::size_t i = 0;
+    return decode(text, i);
+}
+
+std::vector<char32_t> scalars(std::string_view text) {
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < text.size();) out.push_back(decode(text, i));
+    return out;
+}
+
+int64_t utf16Units(std::string_view text) {
+    int64_t units = 0;
+    for (std::size_t i = 0; i < text.size();) units += decode(text, i) > 0xFFFF ? 2 : 1;
+    return units;
+}
+
+bool isSpaceScalar(char32_t c) { return c == 0x09 || u_charType(c) == U_SPACE_SEPARATOR; }
+bool isLineBreakScalar(char32_t c) {
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+bool isWhiteSpaceScalar(char32_t c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
+bool isLowercaseScalar(char32_t c) { return u_hasBinaryProperty(c, UCHAR_LOWERCASE); }
+
+bool isWhiteSpace(std::string_view ch) { return !ch.empty() && isWhiteSpaceScalar(firstScalar(ch)); }
+bool isLetter(std::string_view ch) { return !ch.empty() && u_hasBinaryProperty(firstScalar(ch), UCHAR_ALPHABETIC); }
+bool isNumber(std::string_view ch) {
+    return !ch.empty() && u_getIntPropertyValue(firstScalar(ch), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+bool isPunctuation(std::string_view ch) {
+    if (ch.empty()) return false;
+    return (U_GET_GC_MASK(firstScalar(ch)) & U_GC_P_MASK) != 0;
+}
+
+std::string_view trimStart(std::string_view text, bool (*drop)(char32_t)) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t next = i;
+        if (!drop(decode(text, next))) break;
+        i = next;
+    }
+    return text.substr(i);
+}
+
+std::string_view trimEnd(std::string_view text, bool (*drop)(char32_t)) {
+    std::size_t end = text.size();
+    while (end > 0) {
+        std::size_t start = end - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        std::size_t k = start;
+        if (!drop(decode(text, k))) break;
+        end = start;
+    }
+    return text.substr(0, end);
+}
+
+std::string_view trim(std::string_view text, bool (*drop)(char32_t)) {
+    return trimEnd(trimStart(text, drop), drop);
+}
+
+std::string_view dropLeadingWhiteSpace(std::string_view text) {
+    std::size_t offset = text.size();
+    forEach(text, [&](std::size_t s, std::size_t e) {
+        if (isWhiteSpace(text.substr(s, e - s))) return true;
+        offset = s;
+        return false;
+    });
+    return text.substr(offset);
+}
+
+std::string nfc(std::string_view text) {
+    bool ascii = true;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) return std::string(text);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    const icu::Normalizer2& n = nfcNormalizer();
+    if (n.isNormalized(source, status) && U_SUCCESS(status)) return std::string(text);
+    status = U_ZERO_ERROR;
+    icu::UnicodeString normal = n.normalize(source, status);
+    std::string out;
+    normal.toUTF8String(out);
+    return out;
+}
+
+bool equivalent(std::string_view a, std::string_view b) { return a == b || nfc(a) == nfc(b); }
+
+std::optional<std::size_t> startsWith(std::string_view text, std::string_view start) {
+    if (start.empty()) return 0;
+    std::vector<std::string_view> wanted = split(start);
+    std::size_t index = 0;
+    std::optional<std::size_t> result;
+    forEach(text, [&](std::size_t s, std::size_t e) {
+        if (!equivalent(text.substr(s, e - s), wanted[index])) return false;
+        if (++index == wanted.size()) {
+            result = e;
+            return false;
+        }
+        return true;
+    });
+    return result;
+}
+
+bool contains(std::string_view text, std::string_view piece) { return text.find(piece) != std::string_view::npos; }
+
+std::string lowercased(std::string_view text) {
+    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    s.toLower(icu::Locale::getRoot());
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
+}  // namespace moxel::graphemes
