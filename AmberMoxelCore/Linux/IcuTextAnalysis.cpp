@@ -6,6 +6,7 @@
 #include <unicode/uscript.h>
 #include <unicode/utext.h>
 
+#include <cctype>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -365,6 +366,20 @@ LexicalClass separatorClass(std::string_view text, TextRange range) {
     }
 }
 
+// Whether a sentence ends with a title and its full stop (and spaces, but no line break).
+bool endsWithTitle(std::string_view sentence) {
+    static const std::unordered_set<std::string> titles{"mr", "mrs", "ms", "mx", "dr", "prof",
+                                                        "rev", "sr", "jr", "st", "vs"};
+    std::size_t end = sentence.size();
+    while (end > 0 && (sentence[end - 1] == ' ' || sentence[end - 1] == '\t')) --end;
+    if (end == 0 || sentence[end - 1] != '.') return false;
+    std::size_t start = end - 1;
+    while (start > 0 && std::isalpha(static_cast<unsigned char>(sentence[start - 1]))) --start;
+    if (start == end - 1) return false;
+    if (start > 0 && ch::isLetter(ch::scalarBefore(sentence, start))) return false;
+    return titles.count(ch::lowercased(sentence.substr(start, end - 1 - start))) > 0;
+}
+
 bool isEnglish(std::string_view text, const std::vector<TextRange>& words) {
     const auto language = recognise(text, words);
     return language && language->language == LanguageCode::english;
@@ -394,17 +409,27 @@ void IcuTextAnalysis::enumerate(TextUnit unit, std::string_view text, const Body
     std::string locale;
     if (auto language = dominantLanguage(text)) locale = language->rawValue;
     locale += "@ss=standard";
-    Segments segments(BreakKind::sentence, locale, text);
-    icu::BreakIterator* it = segments.get();
-    if (!it) {
-        body(TextRange{0, text.size()});
-        return;
+    std::vector<TextRange> sentences;
+    {
+        Segments segments(BreakKind::sentence, locale, text);
+        icu::BreakIterator* it = segments.get();
+        if (!it) {
+            sentences.push_back({0, text.size()});
+        } else {
+            int32_t start = it->first();
+            for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
+                if (end <= start) continue;
+                const TextRange range{static_cast<std::size_t>(start), static_cast<std::size_t>(end)};
+                // A title before a full stop (Dr. Smith) never ends a sentence.
+                if (!sentences.empty() && endsWithTitle(sentences.back().of(text)))
+                    sentences.back().end = range.end;
+                else
+                    sentences.push_back(range);
+            }
+        }
     }
-    int32_t start = it->first();
-    for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
-        if (end > start &&
-            !body(TextRange{static_cast<std::size_t>(start), static_cast<std::size_t>(end)}))
-            return;
+    for (const TextRange& range : sentences) {
+        if (!body(range)) return;
     }
 }
 

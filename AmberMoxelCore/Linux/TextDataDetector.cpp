@@ -36,7 +36,7 @@ const std::string time =
     "(?:[01]?\\d|2[0-3]):[0-5]\\d\\b|noon\\b|midnight\\b)";
 const std::string datePart = "(?:" + relative + "|" + weekdayForm + "|" + iso + "|" + numeric +
                              "|" + monthDay + "|" + dayMonth + "|" + monthYear + ")";
-const std::string dateExpression = "(?<![\\w/.\\-])(?:" + datePart + "(?:,?\\s+(?:at\\s+)?" +
+const std::string dateExpression = "(?<![\\w/.\\-])(?:" + datePart + "(?:(?<!\\.),?\\s+(?:at\\s+)?" +
                                    time + ")?|" + time + "(?:,?\\s+(?:on\\s+)?" + datePart +
                                    ")?)(?![\\w/])";
 
@@ -53,8 +53,9 @@ const std::string mailExpression =
 
 const std::string phoneSeparator = "[ .\\-\\u00A0]";
 const std::string phoneExpression =
-    "(?<![\\w+/.\\-])(?:\\+\\d{1,3}" + phoneSeparator + "?)?(?:\\(\\d{1,5}\\)" + phoneSeparator +
-    "?)?\\d{1,5}(?:" + phoneSeparator + "\\d{2,5}){0,5}(?![\\w/])(?![.\\-]\\d)";
+    "(?<![\\w+/.\\-])(?:\\+?\\d{10,15}(?![\\w/])|(?:\\+\\d{1,3}" + phoneSeparator +
+    "?)?(?:\\(\\d{1,5}\\)" + phoneSeparator + "?)?\\d{1,5}(?:" + phoneSeparator +
+    "\\d{2,5}){0,5})(?![\\w/])(?![.\\-]\\d)";
 
 struct Patterns {
     std::unique_ptr<icu::RegexPattern> date;
@@ -133,14 +134,25 @@ bool plausiblePhone(const icu::UnicodeString& text, int32_t start, int32_t end) 
     bool onlyDots = true;
     bool hasSeparator = false;
     bool marked = false;  // a leading + or an area code in brackets
+    int yearGroups = 0;   // groups of four digits from 1900 to 2099
+    int group = 0;
+    int groupDigits = 0;
+    auto closeGroup = [&] {
+        if (groupDigits == 4 && group >= 1900 && group <= 2099) ++yearGroups;
+        group = 0;
+        groupDigits = 0;
+    };
     for (int32_t i = start; i < end; ++i) {
         const char16_t c = text.charAt(i);
         if (c >= u'0' && c <= u'9') {
             ++digits;
             if (!inGroup) ++groups;
             inGroup = true;
+            group = group * 10 + (c - u'0');
+            ++groupDigits;
             continue;
         }
+        if (inGroup) closeGroup();
         inGroup = false;
         if (c == u'+' || c == u'(') marked = true;
         if (c == u' ' || c == u'.' || c == u'-' || c == 0x00A0) {
@@ -148,9 +160,11 @@ bool plausiblePhone(const icu::UnicodeString& text, int32_t start, int32_t end) 
             if (c != u'.') onlyDots = false;
         }
     }
+    if (inGroup) closeGroup();
     if (digits < 7 || digits > 15) return false;
     if (!marked && !hasSeparator && digits < 10) return false;
     if (!marked && onlyDots && hasSeparator && groups == 3 && digits <= 8) return false;  // a date
+    if (!marked && groups >= 2 && yearGroups == groups) return false;  // a list of years
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Linux/IcuTextAnalysis.h"
@@ -178,6 +179,254 @@ TEST(UnicodeTextAnalysis, BodyThatAnswersFalseStopsTheWalk) {
         });
         EXPECT_EQ(calls, 1);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// ICU text analysis (the default on Linux)
+
+TEST(IcuTextAnalysis, IsThePlatformDefault) {
+    EXPECT_NE(std::dynamic_pointer_cast<IcuTextAnalysis>(platform_defaults::text()), nullptr);
+}
+
+TEST(IcuTextAnalysisWords, GivesWordTokensOnly) {
+    IcuTextAnalysis analysis;
+    const std::vector<std::pair<std::string, Strings>> table{
+        {"", {}},
+        {" .,;!? ", {}},
+        {"Hello, world!", {"Hello", "world"}},
+        {"don't stop at 3.14", {"don't", "stop", "at", "3.14"}},
+        {"well-known \xF0\x9F\x98\x80 e-mail", {"well", "known", "e", "mail"}},
+        {"na\xC3\xAFve cafe\xCC\x81", {"na\xC3\xAFve", "cafe\xCC\x81"}},
+        // Dictionary segmentation for scripts written without spaces: 日本語のテキスト
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88",
+         {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xE3\x81\xAE", "\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88"}},
+    };
+    for (const auto& [text, expected] : table) {
+        EXPECT_EQ(pieces(text, analysis.ranges(TextUnit::word, text)), expected) << text;
+    }
+}
+
+TEST(IcuTextAnalysisSentences, KeepsAbbreviationsTitlesAndNumbersInside) {
+    IcuTextAnalysis analysis;
+    const std::vector<std::pair<std::string, Strings>> table{
+        {"", {}},
+        {"Hello.", {"Hello."}},
+        {"Hi!  How are you?", {"Hi!  ", "How are you?"}},
+        {"It costs 3.50 today. Fine.", {"It costs 3.50 today. ", "Fine."}},
+        {"Dr. Smith arrived. Then Prof. Jones left.", {"Dr. Smith arrived. ", "Then Prof. Jones left."}},
+        {"He lives in the U.S. now. Yes.", {"He lives in the U.S. now. ", "Yes."}},
+        {"First line\nSecond line", {"First line\n", "Second line"}},
+        {"Hello.\n\nWorld", {"Hello.\n", "\n", "World"}},
+        {"Der Dr. M\xC3\xBCller kommt morgen. Gut.", {"Der Dr. M\xC3\xBCller kommt morgen. ", "Gut."}},
+    };
+    for (const auto& [text, expected] : table) {
+        EXPECT_EQ(pieces(text, analysis.ranges(TextUnit::sentence, text)), expected) << text;
+    }
+}
+
+TEST(IcuTextAnalysis, BodyThatAnswersFalseStopsTheWalk) {
+    IcuTextAnalysis analysis;
+    for (TextUnit unit : {TextUnit::word, TextUnit::sentence}) {
+        int calls = 0;
+        std::vector<TextRange> seen;
+        analysis.enumerate(unit, "One two. Three four. Five.", [&](TextRange range) {
+            ++calls;
+            seen.push_back(range);
+            return false;
+        });
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(seen.front(), analysis.ranges(unit, "One two. Three four. Five.").front());
+    }
+}
+
+TEST(IcuTextAnalysisLanguage, TellsLanguagesByWordsAndScripts) {
+    IcuTextAnalysis analysis;
+    const std::vector<std::pair<std::string, std::string>> table{
+        {"Thanks, I will call you back tomorrow.", "en"},
+        {"Hola, \xC2\xBF" "c\xC3\xB3mo est\xC3\xA1s? Muy bien, gracias.", "es"},
+        {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBA\xD0\xB0\xD0\xBA \xD0\xB4\xD0\xB5\xD0\xBB\xD0\xB0?", "ru"},  // Привет, как дела?
+        {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD1\x96\xD1\x82, \xD1\x8F\xD0\xBA \xD1\x81\xD0\xBF\xD1\x80\xD0\xB0\xD0\xB2\xD0\xB8?", "uk"},  // Привіт, як справи?
+        {"\xCE\x93\xCE\xB5\xCE\xB9\xCE\xB1 \xCF\x83\xCE\xBF\xCF\x85", "el"},  // Γεια σου
+        {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "he"},  // שלום
+        {"\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF\xE4\xB8\x96\xE7\x95\x8C", "ja"},  // こんにちは世界
+        {"\xE4\xBD\xA0\xE5\xA5\xBD\xEF\xBC\x8C\xE6\x88\x91\xE4\xBB\xAC", "zh-Hans"},  // 你好，我们
+        {"\xE6\x88\x91\xE5\x80\x91\xE9\x80\x99\xE5\x80\x8B", "zh-Hant"},  // 我們這個
+        {"\xEC\x95\x88\xEB\x85\x95\xED\x95\x98\xEC\x84\xB8\xEC\x9A\x94", "ko"},  // 안녕하세요
+        {"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7", "ar"},  // مرحبا
+        {"\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5", "th"},  // สวัสดี
+    };
+    for (const auto& [text, code] : table) {
+        auto likeliest = analysis.likeliestLanguage(text);
+        ASSERT_TRUE(likeliest) << text;
+        EXPECT_EQ(likeliest->language.rawValue, code) << text;
+        EXPECT_GT(likeliest->likelihood, 0.5) << text;
+        EXPECT_LE(likeliest->likelihood, 1.0) << text;
+        EXPECT_EQ(analysis.dominantLanguage(text), likeliest->language) << text;
+    }
+    for (const std::string text : {"", "xyz 123", "  ...  ", "\xF0\x9F\x98\x80"}) {
+        EXPECT_EQ(analysis.likeliestLanguage(text), std::nullopt) << text;
+        EXPECT_EQ(analysis.dominantLanguage(text), std::nullopt) << text;
+    }
+}
+
+TEST(IcuTextAnalysisClasses, TagsEnglishWords) {
+    IcuTextAnalysis analysis;
+    const std::string text = "The weather is nice and I was given 3 apples quickly. Running late, she said no.";
+    std::vector<std::pair<std::string, std::optional<LexicalClass>>> tagged;
+    for (const TaggedWord& word : analysis.taggedWords(text))
+        tagged.emplace_back(std::string(word.range.of(text)), word.lexicalClass);
+    const std::vector<std::pair<std::string, std::optional<LexicalClass>>> expected{
+        {"The", LexicalClass::determiner}, {"weather", LexicalClass::noun},
+        {"is", LexicalClass::verb},        {"nice", LexicalClass::adjective},
+        {"and", LexicalClass::conjunction}, {"I", LexicalClass::pronoun},
+        {"was", LexicalClass::verb},       {"given", LexicalClass::verb},
+        {"3", LexicalClass::number},       {"apples", LexicalClass::noun},
+        {"quickly", LexicalClass::adverb}, {"Running", LexicalClass::verb},
+        {"late", LexicalClass::adjective}, {"she", LexicalClass::pronoun},
+        {"said", LexicalClass::verb},      {"no", LexicalClass::determiner},
+    };
+    EXPECT_EQ(tagged, expected);
+    EXPECT_EQ(analysis.ranges(TextUnit::word, text).size(), tagged.size());
+}
+
+TEST(IcuTextAnalysisClasses, ClassOfTheWordOrMarkAtAPosition) {
+    IcuTextAnalysis analysis;
+    const std::string text =
+        "Well, the \xE2\x80\x9C" "big\xE2\x80\x9D (old) well-known dog ran.\n\nOK";
+    struct Case {
+        std::string at;  // the first occurrence of this piece
+        std::optional<LexicalClass> lexical;
+    };
+    const std::vector<Case> table{
+        {"Well", LexicalClass::adverb},
+        {"ell", LexicalClass::adverb},  // inside the word
+        {",", LexicalClass::otherPunctuation},
+        {" the", LexicalClass::otherWhitespace},
+        {"the", LexicalClass::determiner},
+        {"\xE2\x80\x9C", LexicalClass::openQuote},
+        {"\xE2\x80\x9D", LexicalClass::closeQuote},
+        {"(", LexicalClass::openParenthesis},
+        {")", LexicalClass::closeParenthesis},
+        {"-", LexicalClass::wordJoiner},
+        {"ran", LexicalClass::verb},
+        {".", LexicalClass::sentenceTerminator},
+        {"\n", LexicalClass::paragraphBreak},
+    };
+    for (const Case& c : table) {
+        const std::size_t position = text.find(c.at);
+        ASSERT_NE(position, std::string::npos) << c.at;
+        EXPECT_EQ(analysis.lexicalClass(position, text), c.lexical) << c.at;
+    }
+    EXPECT_EQ(analysis.lexicalClass(text.size(), text), std::nullopt);
+    EXPECT_EQ(analysis.lexicalClass(0, ""), std::nullopt);
+}
+
+TEST(IcuTextAnalysisClasses, OtherLanguagesGetNoWordClassesButNumbersStillCount) {
+    IcuTextAnalysis analysis;
+    const std::string text = "Der Hund ist 3 Jahre alt.";
+    const auto tagged = analysis.taggedWords(text);
+    ASSERT_EQ(tagged.size(), 6u);
+    for (const TaggedWord& word : tagged) {
+        if (word.range.of(text) == "3")
+            EXPECT_EQ(word.lexicalClass, LexicalClass::number);
+        else
+            EXPECT_EQ(word.lexicalClass, std::nullopt) << word.range.of(text);
+    }
+    EXPECT_EQ(analysis.lexicalClass(text.find("Hund"), text), std::nullopt);
+    EXPECT_EQ(analysis.lexicalClass(text.find("."), text), LexicalClass::sentenceTerminator);
+}
+
+struct Detected {
+    DetectedData kind;
+    std::string text;
+    bool operator==(const Detected&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Detected& d) {
+    return out << static_cast<int>(d.kind) << ":" << d.text;
+}
+
+std::vector<Detected> detected(std::string_view text) {
+    std::vector<Detected> out;
+    for (const DetectedDataMatch& match : IcuTextAnalysis().detectedData(text)) {
+        auto range = textRange(text, match.range);
+        out.push_back({match.kind, range ? std::string(range->of(text)) : "<bad range>"});
+    }
+    return out;
+}
+
+TEST(IcuTextAnalysisDetectors, FindsDatesLinksAndPhoneNumbersInTextOrder) {
+    using D = DetectedData;
+    const std::vector<std::pair<std::string, std::vector<Detected>>> table{
+        {"Call me at 555-123-4567 or +44 20 7946 0958 tomorrow at 3pm.",
+         {{D::phoneNumber, "555-123-4567"}, {D::phoneNumber, "+44 20 7946 0958"}, {D::date, "tomorrow at 3pm"}}},
+        {"Meet on May 5, 2025 at 10:30 am, or 2025-05-12, or 12/05/2025, or next Friday.",
+         {{D::date, "May 5, 2025 at 10:30 am"}, {D::date, "2025-05-12"}, {D::date, "12/05/2025"}, {D::date, "next Friday"}}},
+        {"On the 3rd of March we fly; back by 14 Feb. Noon works, or 9 p.m. on Sunday.",
+         {{D::date, "3rd of March"}, {D::date, "14 Feb."}, {D::date, "Noon"}, {D::date, "9 p.m. on Sunday"}}},
+        {"See https://example.com/path?q=1. Or www.test.org, mail john.doe@example.co.uk or visit example.com!",
+         {{D::link, "https://example.com/path?q=1"}, {D::link, "www.test.org"},
+          {D::link, "john.doe@example.co.uk"}, {D::link, "example.com"}}},
+        {"(see https://en.wikipedia.org/wiki/Foo_(bar)) and (http://a.io/x)",
+         {{D::link, "https://en.wikipedia.org/wiki/Foo_(bar)"}, {D::link, "http://a.io/x"}}},
+        {"Ring (555) 123-4567 or 07700900123 or +4915112345678.",
+         {{D::phoneNumber, "(555) 123-4567"}, {D::phoneNumber, "07700900123"}, {D::phoneNumber, "+4915112345678"}}},
+        {"The meeting is at noon today. Yesterday at 18:45 it rained. mailto:a@b.de",
+         {{D::date, "noon today"}, {D::date, "Yesterday at 18:45"}, {D::link, "mailto:a@b.de"}}},
+    };
+    for (const auto& [text, expected] : table) {
+        EXPECT_EQ(detected(text), expected) << text;
+    }
+}
+
+TEST(IcuTextAnalysisDetectors, LeavesOrdinaryWordsAndNumbersAlone) {
+    for (const std::string text :
+         {"", "I may go. I sat down and marched on.", "Version 1.2.3 costs 12.50 in total.",
+          "Years 2023 2024 2025 were good.", "Pi is 3.14159265 and order #123456 shipped.",
+          "file.txt and e.g. this", "12-34-56 and 5/12"}) {
+        EXPECT_EQ(detected(text), std::vector<Detected>{}) << text;
+    }
+}
+
+TEST(IcuTextAnalysisDetectors, RangesCountUtf16Units) {
+    IcuTextAnalysis analysis;
+    const std::string plain = "On 5 June 2024 see http://a.io or call 555-123-4567";
+    const std::string withEmoji = "\xF0\x9F\x98\x80" + plain;  // 😀 takes two UTF-16 units
+    const auto before = analysis.detectedData(plain);
+    const auto after = analysis.detectedData(withEmoji);
+    ASSERT_EQ(before.size(), 3u);
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(before[0].kind, DetectedData::date);
+    EXPECT_EQ(before[1].kind, DetectedData::link);
+    EXPECT_EQ(before[2].kind, DetectedData::phoneNumber);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(after[i].kind, before[i].kind);
+        EXPECT_EQ(after[i].range.location, before[i].range.location + 2);
+        EXPECT_EQ(after[i].range.length, before[i].range.length);
+    }
+    EXPECT_EQ(before[0].range, (UTF16Range{3, 11}));
+}
+
+TEST(IcuTextAnalysis, AnswersTheSameFromManyThreads) {
+    IcuTextAnalysis analysis;
+    const std::string text =
+        "Dr. Smith arrived on May 5. Call 555-123-4567 or see example.com. The end is near.";
+    const auto words = analysis.taggedWords(text);
+    const auto sentences = analysis.ranges(TextUnit::sentence, text);
+    const auto data = analysis.detectedData(text);
+    std::vector<std::thread> threads;
+    std::vector<int> same(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                same[t] += analysis.taggedWords(text) == words &&
+                           analysis.ranges(TextUnit::sentence, text) == sentences &&
+                           analysis.detectedData(text) == data;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int count : same) EXPECT_EQ(count, 25);
 }
 
 }  // namespace
