@@ -1,5 +1,6 @@
-// Default of Platform::systemModel(). Replaced by the Linux implementation's owner.
+// Default of Platform::systemModel(): Linux carries no on-device language model, so it is absent.
 #include "Platform/Platform.h"
+#include "Platform/SystemModel.h"
 
 namespace moxel::platform_defaults {
 

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "Platform/Log.h"
+#include "Providers/InferenceTiming.h"
 
 namespace moxel {
 
@@ -210,7 +211,6 @@ HunspellSpellChecking::HunspellSpellChecking(std::vector<std::string> languages,
     : languages_(std::move(languages)), loader_(std::move(loader)), clock_(std::move(clock)) {
     std::sort(languages_.begin(), languages_.end());
     languages_.erase(std::unique(languages_.begin(), languages_.end()), languages_.end());
-    if (!clock_) clock_ = Clock::continuous();
     if (language.empty()) language = environmentLanguage();
     if (auto chosen = resolve(language, languages_)) {
         language_ = *chosen;
@@ -308,8 +308,10 @@ std::optional<std::vector<TextSpan>> HunspellSpellChecking::proofread(const std:
     queueChanged_.notify_all();
 
     // Whichever comes first signals the job: the worker's answer or the end of the limit.
-    auto deadline = clock_->now() + limit;
-    std::jthread timer([clock = clock_, deadline, job](std::stop_token stop) {
+    auto clock = clock_ ? clock_ : InferenceTiming::clock.get();
+    if (!clock) clock = Clock::continuous();
+    auto deadline = clock->now() + limit;
+    std::jthread timer([clock, deadline, job](std::stop_token stop) {
         if (clock->sleepUntil(deadline, stop)) job->signal();
     });
     {

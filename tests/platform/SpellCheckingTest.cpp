@@ -10,6 +10,7 @@
 
 #include "Linux/HunspellSpellChecking.h"
 #include "Platform/Clock.h"
+#include "Providers/InferenceTiming.h"
 
 using namespace moxel;
 using namespace std::chrono_literals;
@@ -170,10 +171,13 @@ TEST(SpellChecking, FindingsAreSortedByStartAcrossBothPasses) {
 TEST(SpellChecking, LateCheckerGivesNothingAndTheNextProofreadingStillWorks) {
     auto stuck = std::make_shared<StuckDictionary>();
     auto clock = std::make_shared<ManualClock>();
-    HunspellSpellChecking checker({"en_US"}, [stuck](const std::string&) { return stuck; }, "en_US", clock);
+    // No clock of its own: the limit runs on the clock bound for the task.
+    HunspellSpellChecking checker({"en_US"}, [stuck](const std::string&) { return stuck; }, "en_US", nullptr);
 
     std::optional<std::vector<TextSpan>> late = std::vector<TextSpan>{};
-    std::jthread caller([&] { late = checker.proofread("hello there"); });
+    std::jthread caller([&] {
+        InferenceTiming::clock.withValue(clock, [&] { late = checker.proofread("hello there"); });
+    });
     clock->waitForSleepers(1);
     clock->advance(999ms);
     EXPECT_EQ(clock->sleepers(), 1);  // still waiting before the limit
@@ -182,7 +186,7 @@ TEST(SpellChecking, LateCheckerGivesNothingAndTheNextProofreadingStillWorks) {
     EXPECT_FALSE(late.has_value());
 
     stuck->release();
-    auto next = checker.proofread("hello there");  // answered before the clock moves again
+    auto next = InferenceTiming::clock.withValue(clock, [&] { return checker.proofread("hello there"); });
     ASSERT_TRUE(next.has_value());
     EXPECT_TRUE(next->empty());
 }
