@@ -105,6 +105,36 @@ std::vector<Word> keyedWords(std::string_view text) {
     return words;
 }
 
+constexpr std::size_t repeatWindow = 18;
+
+bool splitsWords(std::string_view character) {
+    return graphemes::isWhiteSpace(character) || graphemes::isPunctuation(character);
+}
+
+// The end of the text from the start of its n-th word from the end (the whole text when it has
+// fewer): the words of the tail are the last words of the whole text.
+std::string wordTail(std::string_view text, std::size_t n) {
+    std::size_t words = 0;
+    std::size_t from = 0;
+    bool inWord = false;
+    std::size_t wordStart = text.size();
+    graphemes::forEachBackward(text, [&](std::size_t s, std::size_t e) {
+        bool split = splitsWords(text.substr(s, e - s));
+        if (!split) {
+            inWord = true;
+            wordStart = s;
+            return true;
+        }
+        if (inWord && ++words == n) {
+            from = wordStart;
+            return false;
+        }
+        inWord = false;
+        return true;
+    });
+    return std::string(text.substr(from));
+}
+
 // Whether the text ends in a block of one to four words said three times in a row.
 bool repeats(std::string_view text) {
     std::string lower = graphemes::lowercased(text);
@@ -126,7 +156,7 @@ bool repeats(std::string_view text) {
     });
     if (inWord) words.push_back(view.substr(start));
     if (words.size() < 3) return false;
-    if (words.size() > 18) words.erase(words.begin(), words.end() - 18);
+    if (words.size() > repeatWindow) words.erase(words.begin(), words.end() - repeatWindow);
     std::size_t c = words.size();
     std::size_t k = std::min<std::size_t>(c / 3, 4);
     for (std::size_t e = 1; e <= k; ++e) {
@@ -347,7 +377,7 @@ std::optional<std::string> CompletionPrompt::insertion(std::string_view replyTex
     std::optional<std::string> text = CompletionText::usable(reply, finished || cut, replyCharacterLimit);
     if (!text) return std::nullopt;
     if (text->find('\t') != std::string::npos || text->find('\r') != std::string::npos) return std::nullopt;
-    if (repeats(context.prefix + *text)) return std::nullopt;
+    if (repeats(wordTail(context.prefix, repeatWindow + 1) + *text)) return std::nullopt;
     return text;
 }
 

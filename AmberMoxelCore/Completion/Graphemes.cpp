@@ -112,21 +112,48 @@ void appendScalar(std::string& out, char32_t c) {
     }
 }
 
+namespace {
+
+bool ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+}  // namespace
+
+// Between two ASCII bytes there is always a character boundary, except inside CR LF (marks that
+// extend a character and prefixes that join the next one are never ASCII); everything else is
+// left to the break iterator, opened only when needed.
 void forEach(std::string_view text, const std::function<bool(std::size_t, std::size_t)>& body) {
-    if (text.empty()) return;
-    Walk walk(text);
-    int32_t start = walk->first();
-    for (int32_t end = walk->next(); end != icu::BreakIterator::DONE; start = end, end = walk->next()) {
-        if (!body(static_cast<std::size_t>(start), static_cast<std::size_t>(end))) return;
+    std::optional<Walk> walk;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end;
+        if (ascii(text[start]) && (start + 1 == text.size() || (ascii(text[start + 1]) &&
+                                                               !(text[start] == '\r' && text[start + 1] == '\n')))) {
+            end = start + 1;
+        } else {
+            if (!walk) walk.emplace(text);
+            int32_t next = (*walk)->following(static_cast<int32_t>(start));
+            end = next == icu::BreakIterator::DONE ? text.size() : static_cast<std::size_t>(next);
+        }
+        if (!body(start, end)) return;
+        start = end;
     }
 }
 
 void forEachBackward(std::string_view text, const std::function<bool(std::size_t, std::size_t)>& body) {
-    if (text.empty()) return;
-    Walk walk(text);
-    int32_t end = walk->last();
-    for (int32_t start = walk->previous(); start != icu::BreakIterator::DONE; end = start, start = walk->previous()) {
-        if (!body(static_cast<std::size_t>(start), static_cast<std::size_t>(end))) return;
+    std::optional<Walk> walk;
+    std::size_t end = text.size();
+    while (end > 0) {
+        std::size_t start;
+        if (ascii(text[end - 1]) && (end == 1 || (ascii(text[end - 2]) &&
+                                                  !(text[end - 2] == '\r' && text[end - 1] == '\n')))) {
+            start = end - 1;
+        } else {
+            if (!walk) walk.emplace(text);
+            int32_t previous = (*walk)->preceding(static_cast<int32_t>(end));
+            start = previous == icu::BreakIterator::DONE ? 0 : static_cast<std::size_t>(previous);
+        }
+        if (!body(start, end)) return;
+        end = start;
     }
 }
 
@@ -278,20 +305,55 @@ std::string nfc(std::string_view text) {
 
 bool equivalent(std::string_view a, std::string_view b) { return a == b || nfc(a) == nfc(b); }
 
+bool isBoundary(std::string_view text, std::size_t offset) {
+    if (offset == 0 || offset >= text.size()) return offset <= text.size();
+    Walk walk(text);
+    return walk->isBoundary(static_cast<int32_t>(offset));
+}
+
+namespace {
+
+bool isASCII(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<std::size_t> startsWith(std::string_view text, std::string_view start) {
     if (start.empty()) return 0;
-    std::vector<std::string_view> wanted = split(start);
-    std::size_t index = 0;
+    // Byte-equal beginnings that end on a character boundary need no normalising; differing
+    // ASCII beginnings cannot be canonically equivalent.
+    std::string_view head = text.substr(0, start.size());
+    if (head == start) {
+        if (isBoundary(text, start.size())) return start.size();
+    } else if (head.size() == start.size() && isASCII(head) && isASCII(start)) {
+        return std::nullopt;
+    }
+    // Walk both texts character by character.
+    std::size_t matched = 0;
     std::optional<std::size_t> result;
+    bool mismatch = false;
+    std::vector<std::pair<std::size_t, std::size_t>> wanted;
+    forEach(start, [&](std::size_t s, std::size_t e) {
+        wanted.emplace_back(s, e);
+        return true;
+    });
     forEach(text, [&](std::size_t s, std::size_t e) {
-        if (!equivalent(text.substr(s, e - s), wanted[index])) return false;
-        if (++index == wanted.size()) {
+        auto [ws, we] = wanted[matched];
+        if (!equivalent(text.substr(s, e - s), start.substr(ws, we - ws))) {
+            mismatch = true;
+            return false;
+        }
+        if (++matched == wanted.size()) {
             result = e;
             return false;
         }
         return true;
     });
-    return result;
+    return mismatch ? std::nullopt : result;
 }
 
 bool contains(std::string_view text, std::string_view piece) { return text.find(piece) != std::string_view::npos; }

@@ -65,6 +65,8 @@ bool equivalent(std::string_view a, std::string_view b);
 // characters), the byte length of that beginning in `text`; else nothing.
 std::optional<std::size_t> startsWith(std::string_view text, std::string_view start);
 bool contains(std::string_view text, std::string_view piece);
+// Whether a byte offset of the text lies between two characters (or at either end).
+bool isBoundary(std::string_view text, std::size_t offset);
 
 std::string lowercased(std::string_view text);
 

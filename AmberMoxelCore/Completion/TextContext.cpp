@@ -171,9 +171,9 @@ TextContext::TextContext(std::u16string_view document, int64_t cursorUTF16) {
     UErrorCode status = U_ZERO_ERROR;
     UText utext = UTEXT_INITIALIZER;
     utext_openUChars(&utext, document.data(), length, &status);
-    std::unique_ptr<icu::BreakIterator> it(
+    thread_local std::unique_ptr<icu::BreakIterator> it(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_SUCCESS(status)) {
+    if (it && U_SUCCESS(status)) {
         it->setText(&utext, status);
         if (start > 0 && start < caret && !it->isBoundary(static_cast<int32_t>(start))) {
             int32_t before = it->preceding(static_cast<int32_t>(start));

@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 
 #include <array>
+#include <bitset>
 #include <cstdlib>
 
 #include "Completion/Graphemes.h"
@@ -131,7 +132,8 @@ std::string cleaned(std::string_view text) {
 }
 
 struct Repertoire::Data {
-    std::unordered_set<std::string> passage;
+    std::bitset<128> ascii;                  // single-byte characters of the passage
+    std::unordered_set<std::string> passage;  // the others, in canonical composed form
     std::vector<std::size_t> scripts;  // indexes into the script table, in the order chosen
 };
 
@@ -140,12 +142,17 @@ Repertoire::Repertoire() : data_(std::make_shared<Data>()) {}
 Repertoire::Repertoire(std::string_view passage) {
     auto data = std::make_shared<Data>();
     const Tables& t = tables();
-    std::unordered_set<std::string> seenLetters;
     graphemes::forEach(passage, [&](std::size_t s, std::size_t e) {
         std::string_view character = passage.substr(s, e - s);
-        std::string key = graphemes::nfc(character);
-        data->passage.insert(key);
-        if (!graphemes::isLetter(character) || !seenLetters.insert(key).second) return true;
+        if (e - s == 1 && static_cast<unsigned char>(character[0]) < 0x80) {
+            auto byte = static_cast<unsigned char>(character[0]);
+            if (data->ascii.test(byte)) return true;  // seen before
+            data->ascii.set(byte);
+        } else {
+            std::string key = graphemes::nfc(character);
+            if (!data->passage.insert(key).second) return true;  // seen before
+        }
+        if (!graphemes::isLetter(character)) return true;
         for (std::size_t index : data->scripts) {
             if (matchesAny(*t.scripts[index], character)) return true;
         }
@@ -168,7 +175,7 @@ bool Repertoire::offers(std::string_view character) const {
     for (std::size_t i = 0; i < character.size();) {
         if (excluded(graphemes::decode(character, i))) return false;
     }
-    if (data_->passage.count(graphemes::nfc(character))) return true;
+    if (inPassage(character)) return true;
     const Tables& t = tables();
     if (matchesAny(*t.common, character)) return true;
     for (std::size_t index : data_->scripts) {
@@ -188,7 +195,11 @@ Head Repertoire::head(std::string_view text) const {
     return {std::string(text), false};
 }
 
-const std::unordered_set<std::string>& Repertoire::passage() const { return data_->passage; }
+bool Repertoire::inPassage(std::string_view character) const {
+    if (character.size() == 1 && static_cast<unsigned char>(character[0]) < 0x80)
+        return data_->ascii.test(static_cast<unsigned char>(character[0]));
+    return data_->passage.count(graphemes::nfc(character)) > 0;
+}
 
 std::vector<std::string> Repertoire::scripts() const {
     std::vector<std::string> out;

@@ -35,8 +35,8 @@ public:
     // The text up to, not including, its first character that is not offered.
     Head head(std::string_view text) const;
 
-    // The distinct characters of the passage (in canonical composed form).
-    const std::unordered_set<std::string>& passage() const;
+    // Whether the character occurs in the passage (canonically equivalent characters count).
+    bool inPassage(std::string_view character) const;
     // The ISO 15924 codes of the scripts chosen, in the order found.
     std::vector<std::string> scripts() const;
 

@@ -213,6 +213,8 @@ TEST_F(CompletionPromptTest, InsertionRemovesTheEcho) {
         {"Say no", "Say no no no", true, std::nullopt},
         {"Say no", "Say no no", true, " no"},
         {"I say thank you thank you", "I say thank you thank you thank you", true, std::nullopt},
+        {repeated("Many words here. ", 20) + "And no no", "And no no no", true, std::nullopt},
+        {repeated("Many words here. ", 20) + "And we", "And we we", true, " we"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(prompt(c.prefix).insertion(c.reply, c.finished), c.expected) << c.prefix << " | " << c.reply;

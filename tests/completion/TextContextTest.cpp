@@ -37,6 +37,8 @@ TEST(TextContextTest, BoundedCutsKeepWholeCharactersWithinBothBudgets) {
         {"emoji at the edge kept whole", "ab" + family + "cd", 10, 100, "ab" + family, family + "cd"},
         {"emoji by bytes", family + "x", 100, 18, family, "x"},
         {"CR LF never split", "a\r\nb", 2, 100, "a", "b"},
+        {"combining mark stays with its letter", "abce\xCC\x81" "fg", 4, 100, "abc", "e\xCC\x81" "fg"},
+        {"combining mark at the start", "e\xCC\x81" "fg", 2, 100, "e\xCC\x81", "fg"},
         {"budget smaller than first character", family, 7, 100, "", ""},
     };
     for (const auto& c : cases) {
