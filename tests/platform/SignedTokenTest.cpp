@@ -1,0 +1,273 @@
+#include "Security/SignedToken.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+using namespace moxel;
+using Bytes = SignedToken::Bytes;
+using Kind = SignedToken::Failure::Kind;
+
+namespace {
+
+std::string base64(const Bytes& bytes, bool url) {
+    const char* alphabet = url ? "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"
+                               : "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        uint32_t n = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+        for (int shift : {18, 12, 6, 0}) out += alphabet[(n >> shift) & 63];
+    }
+    size_t rest = bytes.size() - i;
+    if (rest > 0) {
+        uint32_t n = bytes[i] << 16 | (rest == 2 ? bytes[i + 1] << 8 : 0);
+        out += alphabet[(n >> 18) & 63];
+        out += alphabet[(n >> 12) & 63];
+        if (rest == 2) out += alphabet[(n >> 6) & 63];
+        if (!url) out += rest == 2 ? "=" : "==";
+    }
+    return out;
+}
+
+Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+Bytes fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    Bytes bytes = fileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Keys and signatures come from the openssl command line, in a temporary folder.
+class SignedTokenTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char pattern[] = "/tmp/moxel-tokens-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        openssl("ecparam -name prime256v1 -genkey -noout -out key.pem");
+        openssl("ec -in key.pem -pubout -out pub.pem");
+        openssl("ec -in key.pem -pubout -outform DER -out pub.der");
+        openssl("ecparam -name prime256v1 -genkey -noout -out other.pem");
+        openssl("ec -in other.pem -pubout -out otherpub.pem");
+        openssl("ecparam -name secp384r1 -genkey -noout -out p384.pem");
+        openssl("ec -in p384.pem -pubout -out p384pub.pem");
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(dir); }
+
+    // Runs `openssl <arguments>` in the temporary folder; the arguments are fixed file names.
+    static void openssl(const std::string& arguments) {
+        std::string command = "cd '" + dir.string() + "' && openssl " + arguments + " 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        std::array<char, 512> buffer;
+        while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
+        int status = ::pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "openssl " << arguments << "\n" << output;
+    }
+
+    static P256PublicKey key(const char* file = "pub.pem") {
+        auto read = SignedToken::publicKey(fileText(dir / file));
+        EXPECT_TRUE(read.has_value()) << file;
+        return read.value_or(P256PublicKey{});
+    }
+
+    // The raw r ‖ s signature (32 bytes each) of `message` by the private key in `keyFile`.
+    static Bytes sign(const std::string& message, const char* keyFile = "key.pem") {
+        std::ofstream(dir / "message", std::ios::binary) << message;
+        openssl(std::string("dgst -sha256 -sign ") + keyFile + " -out signature.der message");
+        Bytes der = fileBytes(dir / "signature.der");
+        // SEQUENCE { INTEGER r, INTEGER s }, short lengths for P-256.
+        Bytes raw;
+        size_t at = 2;
+        for (int part = 0; part < 2; ++part) {
+            EXPECT_EQ(der.at(at), 0x02);
+            size_t length = der.at(at + 1);
+            Bytes number(der.begin() + static_cast<long>(at + 2), der.begin() + static_cast<long>(at + 2 + length));
+            while (number.size() > 32 && number.front() == 0) number.erase(number.begin());
+            raw.insert(raw.end(), 32 - number.size(), 0);
+            raw.insert(raw.end(), number.begin(), number.end());
+            at += 2 + length;
+        }
+        return raw;
+    }
+
+    // A token of `prefix` over the encoded payload text, signed as it stands.
+    static std::string token(const std::string& prefix, const std::string& payloadText, const char* keyFile = "key.pem") {
+        std::string message = prefix + "." + payloadText;
+        return message + "." + base64(sign(message, keyFile), true);
+    }
+
+    static Kind failure(const std::string& text, const P256PublicKey& with, size_t limit = 4096) {
+        try {
+            SignedToken::signedPayload(text, "moxteam", with, limit);
+        } catch (const SignedToken::Failure& f) {
+            return f.kind();
+        }
+        ADD_FAILURE() << "accepted: " << text;
+        return Kind::malformed;
+    }
+
+    static inline std::filesystem::path dir;
+};
+
+TEST_F(SignedTokenTest, ValidTokensGiveTheirPayload) {
+    P256PublicKey pub = key();
+    std::string claims = R"({"team":"t1","expires":"2030-01-01T00:00:00Z"})";
+    std::string good = token("moxteam", base64(bytesOf(claims), true));
+    EXPECT_EQ(SignedToken::signedPayload(good, "moxteam", pub, 4096), bytesOf(claims));
+
+    std::string empty = token("moxteam", "");
+    EXPECT_EQ(SignedToken::signedPayload(empty, "moxteam", pub, 4096), Bytes{});
+
+    // The limit holds at exactly the token's size and refuses one byte less.
+    EXPECT_EQ(SignedToken::signedPayload(good, "moxteam", pub, good.size()), bytesOf(claims));
+    EXPECT_EQ(failure(good, pub, good.size() - 1), Kind::malformed);
+}
+
+TEST_F(SignedTokenTest, WrongShapesAreMalformed) {
+    P256PublicKey pub = key();
+    std::string payload = base64(bytesOf("{\"a\":1}"), true);
+    std::string good = token("moxteam", payload);
+    std::string signature = good.substr(good.rfind('.') + 1);
+    std::string message = "moxteam." + payload;
+    std::string raw64 = base64(sign(message), true);
+
+    const std::pair<const char*, std::string> cases[] = {
+        {"two parts", "moxteam." + payload},
+        {"four parts", good + ".x"},
+        {"prefix differs in case", "MoxTeam." + payload + "." + signature},
+        {"other prefix", token("moxpack", payload)},
+        {"empty prefix", "." + payload + "." + signature},
+        {"padding in payload", "moxteam." + base64(bytesOf("{\"a\":1}"), false) + "." + signature},
+        {"padding in signature", message + "." + raw64 + "="},
+        {"white space", "moxteam. " + payload + "." + signature},
+        {"plus sign", "moxteam." + payload + "+." + signature},
+        {"slash", "moxteam." + payload + "/." + signature},
+        {"non-ASCII letter", "moxteam." + payload + "é." + signature},
+        {"length leaving one character over", "moxteam.A." + signature},
+        {"63-byte signature", message + "." + base64(Bytes(63, 7), true)},
+        {"65-byte signature", message + "." + base64(Bytes(65, 7), true)},
+        {"empty signature", message + "."},
+        {"empty token", ""},
+    };
+    for (const auto& [name, text] : cases) EXPECT_EQ(failure(text, pub), Kind::malformed) << name;
+}
+
+TEST_F(SignedTokenTest, SignaturesThatDoNotVerifyAreBad) {
+    P256PublicKey pub = key();
+    std::string payload = base64(bytesOf("{\"team\":\"t1\"}"), true);
+    std::string good = token("moxteam", payload);
+    size_t dot = good.find('.');
+    ASSERT_EQ(failure(good, key("otherpub.pem")), Kind::badSignature);  // wrong key
+
+    // Any changed character of the payload part.
+    for (size_t i = dot + 1; i < good.rfind('.'); ++i) {
+        std::string tampered = good;
+        tampered[i] = tampered[i] == 'A' ? 'B' : 'A';
+        EXPECT_EQ(failure(tampered, pub), Kind::badSignature) << i;
+    }
+    // A payload text with the same decoded bytes is still another text: "YQ" and "YR" both read "a".
+    std::string signedYQ = token("moxteam", "YQ");
+    std::string asYR = "moxteam.YR" + signedYQ.substr(signedYQ.rfind('.'));
+    ASSERT_EQ(SignedToken::base64URL("YR"), bytesOf("a"));
+    EXPECT_EQ(failure(asYR, pub), Kind::badSignature);
+
+    const std::string message = "moxteam." + payload;
+    EXPECT_EQ(failure(message + "." + base64(Bytes(64, 0), true), pub), Kind::badSignature);
+    EXPECT_EQ(failure(message + "." + base64(Bytes(64, 0xFF), true), pub), Kind::badSignature);
+    EXPECT_EQ(failure(token("moxteam", payload, "other.pem"), pub), Kind::badSignature);
+}
+
+TEST_F(SignedTokenTest, FailuresCompareByCase) {
+    EXPECT_EQ(SignedToken::Failure::malformed(), SignedToken::Failure(Kind::malformed));
+    EXPECT_FALSE(SignedToken::Failure::malformed() == SignedToken::Failure::badSignature());
+    EXPECT_NE(std::hash<SignedToken::Failure>()(SignedToken::Failure::malformed()),
+              std::hash<SignedToken::Failure>()(SignedToken::Failure::badSignature()));
+}
+
+TEST_F(SignedTokenTest, PublicKeyFromPemOrBase64Der) {
+    P256PublicKey fromPem = key();
+    Bytes der = fileBytes(dir / "pub.der");
+    EXPECT_EQ(fromPem.derRepresentation(), der);
+
+    std::string b64 = base64(der, false);
+    std::string broken;
+    for (size_t i = 0; i < b64.size(); i += 20) broken += "  " + b64.substr(i, 20) + " \n";
+    std::string pemPadded = "\n  \t" + fileText(dir / "pub.pem") + "\n\n ";
+    for (const std::string& text : {b64, broken, pemPadded}) {
+        auto read = SignedToken::publicKey(text);
+        ASSERT_TRUE(read.has_value()) << text;
+        EXPECT_EQ(*read, fromPem);
+    }
+
+    const std::pair<const char*, std::string> refused[] = {
+        {"empty", ""},
+        {"garbage", "not a key"},
+        {"base64 of other bytes", base64(bytesOf("hello there"), false)},
+        {"DER with bytes after it", base64([&] { Bytes d = der; d.push_back(0); return d; }(), false)},
+        {"unpadded base64", b64.substr(0, b64.find('='))},
+        {"private key PEM", fileText(dir / "key.pem")},
+        {"P-384 key", fileText(dir / "p384pub.pem")},
+        {"broken PEM", "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n"},
+    };
+    for (const auto& [name, text] : refused) EXPECT_FALSE(SignedToken::publicKey(text).has_value()) << name;
+}
+
+TEST(SignedTokenBase64URL, ReadsOnlyTheUrlAlphabetWithoutPadding) {
+    const std::pair<std::string, std::optional<Bytes>> cases[] = {
+        {"", Bytes{}},
+        {"AQ", Bytes{1}},
+        {"AQI", Bytes{1, 2}},
+        {"AQID", Bytes{1, 2, 3}},
+        {"-_8", Bytes{0xFB, 0xFF}},
+        {"A", std::nullopt},
+        {"AQIDB", std::nullopt},
+        {"AQ==", std::nullopt},
+        {"AQ=", std::nullopt},
+        {"+/8", std::nullopt},
+        {"AQ ID", std::nullopt},
+        {"AQ\n", std::nullopt},
+        {"AQé", std::nullopt},
+        {"A\u0663", std::nullopt},  // an Arabic-Indic digit
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(SignedToken::base64URL(text), expected) << text;
+}
+
+TEST(SignedTokenDate, InternetDateTimesWithOrWithoutFraction) {
+    using namespace std::chrono;
+    const auto base = sys_days(year(2026) / March / 4) + hours(5) + minutes(6) + seconds(7);
+    const std::pair<std::string, std::optional<SignedToken::Time>> cases[] = {
+        {"2026-03-04T05:06:07Z", base},
+        {"2026-03-04T05:06:07.123Z", base + milliseconds(123)},
+        {"2026-03-04T05:06:07.5Z", base + milliseconds(500)},
+        {"2026-03-04T07:06:07+02:00", base},
+        {"2026-03-04T01:36:07.250-03:30", base + milliseconds(250)},
+        {"2024-02-29T00:00:00Z", sys_days(year(2024) / February / 29)},
+        {"2026-03-04", std::nullopt},
+        {"2026-03-04T05:06:07", std::nullopt},
+        {"2026-03-04T05:06:07.123", std::nullopt},
+        {"2026-03-04 05:06:07Z", std::nullopt},
+        {"2026-03-04T05:06Z", std::nullopt},
+        {"2026-02-30T00:00:00Z", std::nullopt},
+        {"2026-13-01T00:00:00Z", std::nullopt},
+        {"2026-03-04T24:00:00Z", std::nullopt},
+        {"2026-03-04T05:06:07.Z", std::nullopt},
+        {"2026-03-04T05:06:07Z trailing", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(SignedToken::date(text), expected) << text;
+}
+
+}  // namespace
