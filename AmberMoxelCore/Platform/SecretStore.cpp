@@ -1,5 +1,7 @@
 #include "Platform/SecretStore.h"
 
+#include "Providers/CloudProvider.h"
+
 #include <exception>
 
 namespace moxel {

@@ -7,9 +7,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "Providers/CloudProvider.h"
-
 namespace moxel {
+
+class CloudProvider;
 
 // The address of one secret: a family of secrets and the secret within it.
 struct Secret {

@@ -404,4 +404,14 @@ ShellAPIKeyReader::Keys ShellAPIKeyReader::read(const std::filesystem::path& fil
 
 ShellAPIKeyReader::Keys ShellAPIKeyReader::parse(std::string_view text) { return Parser(text).run(); }
 
+std::vector<std::filesystem::path> ShellAPIKeyReader::startupFiles(const std::filesystem::path& home,
+                                                                   const std::optional<std::string>& zdotdir) {
+    std::filesystem::path zsh = home;
+    if (zdotdir && !zdotdir->empty() && zdotdir->front() == '/') zsh = *zdotdir;
+    std::vector<std::filesystem::path> files;
+    for (const char* name : {".profile", ".bash_profile", ".bash_login", ".bashrc"}) files.push_back(home / name);
+    for (const char* name : {".zshenv", ".zprofile", ".zshrc", ".zlogin"}) files.push_back(zsh / name);
+    return files;
+}
+
 }  // namespace moxel

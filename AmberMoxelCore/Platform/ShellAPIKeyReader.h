@@ -4,8 +4,10 @@
 // states it literally.
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace moxel {
 
@@ -24,6 +26,13 @@ public:
     static Keys read(const std::filesystem::path& file);
     // The provider key variables that the text of a start-up file assigns plainly.
     static Keys parse(std::string_view text);
+
+    // The start-up files to read, in order (a later file's key wins): ".profile",
+    // ".bash_profile", ".bash_login", ".bashrc" in `home`, then ".zshenv", ".zprofile", ".zshrc",
+    // ".zlogin" in the folder named by ZDOTDIR (`zdotdir`) when it is an absolute path, else in
+    // `home`.
+    static std::vector<std::filesystem::path> startupFiles(const std::filesystem::path& home,
+                                                           const std::optional<std::string>& zdotdir);
 };
 
 }  // namespace moxel

@@ -1,4 +1,5 @@
 #include "Platform/SecretStore.h"
+#include "Providers/CloudProvider.h"
 
 #include <gtest/gtest.h>
 

@@ -122,6 +122,27 @@ TEST(ShellAPIKeyReader, ContinuationsHereDocumentsAndUnfinishedText) {
     });
 }
 
+TEST(ShellAPIKeyReader, StartupFilesFollowAnAbsoluteZdotdir) {
+    const std::vector<std::string> bash = {"/home/u/.profile", "/home/u/.bash_profile", "/home/u/.bash_login",
+                                           "/home/u/.bashrc"};
+    auto expected = [&](const std::string& zsh) {
+        std::vector<std::filesystem::path> files(bash.begin(), bash.end());
+        for (const char* name : {".zshenv", ".zprofile", ".zshrc", ".zlogin"}) files.push_back(zsh + "/" + name);
+        return files;
+    };
+    const std::pair<std::optional<std::string>, std::string> cases[] = {
+        {std::nullopt, "/home/u"},
+        {"", "/home/u"},
+        {"/home/u/.config/zsh", "/home/u/.config/zsh"},
+        {"~/.config/zsh", "/home/u"},
+        {"relative/zsh", "/home/u"},
+        {"$HOME/zsh", "/home/u"},
+    };
+    for (const auto& [zdotdir, folder] : cases) {
+        EXPECT_EQ(ShellAPIKeyReader::startupFiles("/home/u", zdotdir), expected(folder)) << zdotdir.value_or("(unset)");
+    }
+}
+
 class ShellAPIKeyReaderFiles : public ::testing::Test {
 protected:
     void SetUp() override {
