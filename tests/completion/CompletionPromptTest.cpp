@@ -232,6 +232,34 @@ TEST_F(CompletionPromptTest, InsertionWithoutAnchor) {
     EXPECT_EQ(trailingSpace.insertion("   Thanks a lot", true), "Thanks a lot");
 }
 
+TEST_F(CompletionPromptTest, PromptsBuiltOnSeveralThreadsAgree) {
+    std::vector<std::string> prefixes;
+    for (int i = 0; i < 12; ++i) {
+        prefixes.push_back(repeated("Caf\xC3\xA9 notes, part " + std::to_string(i) + ". ", 300 + i * 7) +
+                           "\n\nI will send the");
+    }
+    auto digest = [&](const std::string& prefix) {
+        CompletionPrompt p = prompt(prefix);
+        return p.userMessage(false) + "|" + p.insertion(p.anchor + " report to you today", true).value_or("-");
+    };
+    std::vector<std::string> expected;
+    for (const auto& prefix : prefixes) expected.push_back(digest(prefix));
+    std::vector<std::vector<std::string>> results(4);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t t = 0; t < results.size(); ++t) {
+            threads.emplace_back([&, t] {
+                for (int round = 0; round < 5; ++round)
+                    for (const auto& prefix : prefixes) results[t].push_back(digest(prefix));
+            });
+        }
+    }
+    for (const auto& result : results) {
+        ASSERT_EQ(result.size(), prefixes.size() * 5);
+        for (std::size_t i = 0; i < result.size(); ++i) EXPECT_EQ(result[i], expected[i % prefixes.size()]);
+    }
+}
+
 TEST(WritingFieldTest, NamesAndTerms) {
     auto field = [](std::string domain, std::vector<std::string> terms = {}) {
         return WritingField{std::move(domain), std::move(terms)};
