@@ -1,8 +1,10 @@
 #include "Providers/StreamingCompletionClient.h"
 
+#include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 #include <condition_variable>
@@ -124,15 +126,27 @@ std::string nfc(std::string_view text) {
 }
 
 std::size_t characterCount(std::string_view text) {
-    // firstCharacters answers the whole text when it has no more characters than the limit.
+    if (text.empty()) return 0;
+    UErrorCode status = U_ZERO_ERROR;
+    UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     std::size_t count = 0;
-    while (!text.empty()) {
-        std::string first = firstCharacters(text, 1);
-        if (first.empty()) break;
-        text.remove_prefix(first.size());
-        ++count;
+    if (U_SUCCESS(status) && characters) {
+        characters->setText(ut, status);
+        characters->first();
+        while (characters->next() != icu::BreakIterator::DONE) ++count;
+    } else {
+        count = text.size();
     }
+    if (ut) utext_close(ut);
     return count;
+}
+
+// Whether `text` begins with `head`, character by character (canonically equivalent).
+bool beginsWith(std::string_view text, std::string_view head) {
+    if (head.empty()) return true;
+    return nfc(firstCharacters(text, characterCount(head))) == nfc(head);
 }
 
 // The payload of a "data:" line, trimmed; nothing for any other line or an empty payload.
@@ -270,10 +284,8 @@ std::string StreamingCompletionClient::reply(const HTTPRequest& request, StreamF
     }
     if (!text || !text->is_string()) throw ProviderError::invalidStream();
     std::string result = text->get<std::string>();
-    if (!after.empty()) {
-        std::string head = firstCharacters(result, characterCount(after));
-        if (nfc(head) == nfc(after)) result.erase(0, head.size());
-    }
+    if (!after.empty() && beginsWith(result, after))
+        result.erase(0, firstCharacters(result, characterCount(after)).size());
     return result;
 }
 
@@ -358,7 +370,7 @@ std::string StreamingCompletionClient::read(const HTTPRequest& request, StreamFo
 
     if (auto hook = rejectedReply()) {
         const std::string& output = reader.output;
-        bool joined = !reader.prefilled.empty() && output.compare(0, reader.prefilled.size(), reader.prefilled) != 0;
+        bool joined = !reader.prefilled.empty() && !beginsWith(output, reader.prefilled);
         hook(joined ? reader.prefilled + output : output, reader.prompt.anchor);
     }
     throw InferenceError::empty();
