@@ -6,6 +6,7 @@
 #include <unicode/uscript.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
@@ -406,8 +407,11 @@ void IcuTextAnalysis::enumerate(TextUnit unit, std::string_view text, const Body
         return;
     }
     // Sentences with the abbreviation list of the text's language where ICU has one.
+    // The language of the opening stretch is enough to choose the abbreviation list.
+    std::size_t sampleEnd = std::min<std::size_t>(text.size(), 4096);
+    while (sampleEnd < text.size() && (static_cast<unsigned char>(text[sampleEnd]) & 0xC0) == 0x80) ++sampleEnd;
     std::string locale;
-    if (auto language = dominantLanguage(text)) locale = language->rawValue;
+    if (auto language = dominantLanguage(text.substr(0, sampleEnd))) locale = language->rawValue;
     locale += "@ss=standard";
     std::vector<TextRange> sentences;
     {

@@ -138,6 +138,7 @@ std::vector<TextRange> UnicodeTextAnalysis::words(std::string_view text) {
     if (text.empty()) return result;
 
     std::vector<std::size_t> positions;
+    positions.reserve(text.size() / 3 + 2);
     const icu::BreakIterator* prototype = wordBoundaryPrototype();
     std::unique_ptr<icu::BreakIterator> iterator(prototype ? prototype->clone() : nullptr);
     UErrorCode status = U_ZERO_ERROR;
@@ -155,21 +156,18 @@ std::vector<TextRange> UnicodeTextAnalysis::words(std::string_view text) {
 
     // Keep only boundaries that fall between characters, and test characters by their first
     // scalar.
-    const std::vector<std::size_t> bounds = ch::boundaries(text);
-    std::size_t c = 0;  // index into bounds
+    std::vector<uint8_t> characterStart(text.size() + 1, 0);
+    ch::eachBoundary(text, [&](std::size_t offset) { characterStart[offset] = 1; });
     std::size_t previous = 0;
     bool hasPrevious = false;
     for (std::size_t position : positions) {
-        while (c < bounds.size() && bounds[c] < position) ++c;
-        if (c >= bounds.size() || bounds[c] != position) continue;
+        if (position > text.size() || !characterStart[position]) continue;
         if (hasPrevious && position > previous) {
             bool wordLike = false;
-            for (std::size_t k = c; k > 0 && bounds[k - 1] >= previous; --k) {
-                UChar32 first = ch::scalarAt(text, bounds[k - 1]);
-                if (ch::isLetter(first) || ch::isNumber(first)) {
-                    wordLike = true;
-                    break;
-                }
+            for (std::size_t k = previous; k < position && !wordLike; ++k) {
+                if (!characterStart[k]) continue;
+                const UChar32 first = ch::scalarAt(text, k);
+                wordLike = ch::isLetter(first) || ch::isNumber(first);
             }
             if (wordLike) result.push_back({previous, position});
         }

@@ -5,7 +5,6 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 #include <memory>
@@ -44,32 +43,89 @@ UChar32 scalarBefore(std::string_view text, std::size_t offset) {
 }
 
 std::vector<std::size_t> boundaries(std::string_view text) {
-    std::vector<std::size_t> result{0};
-    if (text.empty()) return result;
-    const icu::BreakIterator* prototype = characterPrototype();
-    std::unique_ptr<icu::BreakIterator> iterator(prototype ? prototype->clone() : nullptr);
-    UErrorCode status = U_ZERO_ERROR;
-    UText ut = UTEXT_INITIALIZER;
-    utext_openUTF8(&ut, text.data(), static_cast<int64_t>(text.size()), &status);
-    if (iterator && U_SUCCESS(status)) iterator->setText(&ut, status);
-    if (!iterator || U_FAILURE(status)) {
-        // Fall back to scalars so that callers still see every position.
-        int32_t i = 0;
-        const int32_t n = static_cast<int32_t>(text.size());
-        while (i < n) {
-            UChar32 c = 0;
-            U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, n, c);
-            result.push_back(static_cast<std::size_t>(i));
-        }
-        utext_close(&ut);
-        return result;
-    }
-    for (int32_t b = iterator->next(); b != icu::BreakIterator::DONE; b = iterator->next()) {
-        if (b > 0) result.push_back(static_cast<std::size_t>(b));
-    }
-    utext_close(&ut);
-    if (result.back() != text.size()) result.push_back(text.size());
+    std::vector<std::size_t> result;
+    result.reserve(text.size() + 1);
+    eachBoundary(text, [&](std::size_t offset) { result.push_back(offset); });
     return result;
+}
+
+void eachBoundary(std::string_view text, const std::function<void(std::size_t)>& visit) {
+    visit(0);
+    if (text.empty()) return;
+    const std::size_t n = text.size();
+    std::size_t last = 0;
+    auto push = [&](std::size_t offset) {
+        last = offset;
+        visit(offset);
+    };
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    auto ascii = [&](std::size_t i) { return bytes[i] < 0x80; };
+    // Between two ASCII characters there is always a boundary, except inside CR LF. Only the
+    // stretches between such certain boundaries go to ICU, whose rules look no further than
+    // the non-ASCII characters of a stretch.
+    auto certain = [&](std::size_t p) {  // a boundary between bytes p - 1 and p
+        return p == n || (ascii(p - 1) && ascii(p) && !(bytes[p - 1] == '\r' && bytes[p] == '\n'));
+    };
+    const icu::BreakIterator* prototype = characterPrototype();
+    std::unique_ptr<icu::BreakIterator> iterator;
+    std::size_t i = 0;
+    while (i < n) {
+        if (bytes[i] == '\r' && i + 1 < n && bytes[i + 1] == '\n' && (i + 2 == n || certain(i + 2))) {
+            i += 2;
+            push(i);
+            continue;
+        }
+        if (certain(i + 1)) {
+            push(++i);
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (!certain(j)) ++j;
+        // A stretch of scalars that never join (grapheme break property Other, or ASCII other
+        // than CR and LF) breaks between every two scalars.
+        bool plain = true;
+        for (int32_t k = static_cast<int32_t>(i); plain && k < static_cast<int32_t>(j);) {
+            UChar32 c = 0;
+            U8_NEXT(bytes, k, static_cast<int32_t>(j), c);
+            plain = c >= 0 && (c < 0x80 ? (c != '\r' && c != '\n')
+                                        : u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER);
+        }
+        if (plain) {
+            for (int32_t k = static_cast<int32_t>(i); k < static_cast<int32_t>(j);) {
+                UChar32 c = 0;
+                U8_NEXT(bytes, k, static_cast<int32_t>(j), c);
+                push(static_cast<std::size_t>(k));
+            }
+            i = j;
+            continue;
+        }
+        const icu::UnicodeString wide = icu::UnicodeString::fromUTF8(
+            icu::StringPiece(text.data() + i, static_cast<int32_t>(j - i)));
+        if (!iterator && prototype) iterator.reset(prototype->clone());
+        int32_t byte = static_cast<int32_t>(i);
+        int32_t unit = 0;
+        auto advanceTo = [&](int32_t target) {
+            while (unit < target && byte < static_cast<int32_t>(j)) {
+                UChar32 c = 0;
+                U8_NEXT(bytes, byte, static_cast<int32_t>(j), c);
+                unit += (c >= 0x10000) ? 2 : 1;
+            }
+        };
+        if (iterator) {
+            iterator->setText(wide);
+            for (int32_t b = iterator->next(); b != icu::BreakIterator::DONE; b = iterator->next()) {
+                advanceTo(b);
+                if (static_cast<std::size_t>(byte) > last) push(static_cast<std::size_t>(byte));
+            }
+        } else {
+            while (byte < static_cast<int32_t>(j)) {
+                advanceTo(unit + 1);
+                push(static_cast<std::size_t>(byte));
+            }
+        }
+        if (last != j) push(j);
+        i = j;
+    }
 }
 
 bool isLineBreak(UChar32 c) {

@@ -3,6 +3,7 @@
 #include <unicode/umachine.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,8 @@ UChar32 scalarAt(std::string_view text, std::size_t offset);
 UChar32 scalarBefore(std::string_view text, std::size_t offset);
 // Byte offsets of every character boundary, from 0 to text.size() inclusive ({0} when empty).
 std::vector<std::size_t> boundaries(std::string_view text);
+// Calls `visit` with each of those offsets in order, without storing them.
+void eachBoundary(std::string_view text, const std::function<void(std::size_t)>& visit);
 
 // Tests on one scalar.
 bool isLineBreak(UChar32 c);     // U+000A–U+000D, U+0085, U+2028, U+2029
