@@ -112,8 +112,11 @@ std::string fit(std::string_view text, std::string_view after) {
     const std::string_view rest = text.substr(bounds[leadEnd]);
     if (rest.empty() || !ch::isLetter(ch::scalarAt(rest, 0))) return std::string(text);
 
-    const bool newWord =
-        !lead.empty() || after.empty() || ch::isWhiteSpace(ch::scalarBefore(after, after.size()));
+    auto lastCharacterIsWhiteSpace = [&] {
+        const std::vector<std::size_t> afterBounds = ch::boundaries(after);
+        return ch::isWhiteSpace(ch::scalarAt(after, afterBounds[afterBounds.size() - 2]));
+    };
+    const bool newWord = !lead.empty() || after.empty() || lastCharacterIsWhiteSpace();
     if (!newWord) return std::string(text);
 
     const std::string_view firstLetter = text.substr(bounds[leadEnd], bounds[leadEnd + 1] - bounds[leadEnd]);

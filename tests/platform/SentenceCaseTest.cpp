@@ -124,6 +124,8 @@ TEST_F(SentenceCaseTest, LowersOrdinaryEnglishWordsInsideASentence) {
     EXPECT_EQ(spelling->asked.back(), (std::pair<std::string, std::string>{"the", "en"}));
     ASSERT_FALSE(text->samples.empty());
     EXPECT_EQ(text->samples.back(), "The cat");
+    // A space carrying a combining mark is still a white-space character.
+    EXPECT_EQ(SentenceCase::fit("The cat", "I saw \xCC\x81"), "the cat");
 
     // Each class that may lose its capital, and each that keeps it.
     const std::vector<std::pair<LexicalClass, bool>> classes{
