@@ -78,6 +78,28 @@ struct WordToken {
     int32_t status;
 };
 
+// ICU's word and sentence rules may cut a character after a prepended mark; widen such
+// ranges to whole characters, merging any that then meet.
+template <typename Item, typename RangeOf>
+void snapToCharacters(std::string_view text, std::vector<Item>& items, RangeOf rangeOf) {
+    if (items.empty()) return;
+    std::vector<uint8_t> start(text.size() + 1, 0);
+    ch::eachBoundary(text, [&](std::size_t offset) { start[offset] = 1; });
+    std::vector<Item> out;
+    out.reserve(items.size());
+    for (Item& item : items) {
+        TextRange& range = rangeOf(item);
+        while (range.start > 0 && !start[range.start]) --range.start;
+        while (range.end < text.size() && !start[range.end]) ++range.end;
+        if (!out.empty() && range.start < rangeOf(out.back()).end) {
+            rangeOf(out.back()).end = std::max(rangeOf(out.back()).end, range.end);
+            continue;
+        }
+        out.push_back(item);
+    }
+    items.swap(out);
+}
+
 std::vector<WordToken> wordTokens(std::string_view text) {
     std::vector<WordToken> tokens;
     if (text.empty()) return tokens;
@@ -90,6 +112,7 @@ std::vector<WordToken> wordTokens(std::string_view text) {
         if (isWordStatus(status))
             tokens.push_back({{static_cast<std::size_t>(start), static_cast<std::size_t>(end)}, status});
     }
+    snapToCharacters(text, tokens, [](WordToken& token) -> TextRange& { return token.range; });
     return tokens;
 }
 
@@ -432,6 +455,7 @@ void IcuTextAnalysis::enumerate(TextUnit unit, std::string_view text, const Body
             }
         }
     }
+    snapToCharacters(text, sentences, [](TextRange& range) -> TextRange& { return range; });
     for (const TextRange& range : sentences) {
         if (!body(range)) return;
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -8,6 +10,10 @@
 #include "Platform/Platform.h"
 #include "Platform/TextAnalysis.h"
 #include "Platform/UnicodeTextAnalysis.h"
+#include "Text/Characters.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
 
 using namespace moxel;
 
@@ -84,6 +90,73 @@ TEST(TextAnalysisTypes, RangesCollectsEveryRangeInOrder) {
     FixedRanges fixed;
     EXPECT_EQ(fixed.ranges(TextUnit::word, "a b c"),
               (std::vector<TextRange>{{0, 1}, {2, 3}, {4, 5}}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Character boundaries
+
+// ICU's own character iterator over the whole text, as byte offsets.
+std::vector<std::size_t> referenceBoundaries(const std::string& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    const icu::UnicodeString wide = icu::UnicodeString::fromUTF8(text);
+    it->setText(wide);
+    std::vector<std::size_t> out;
+    for (int32_t b = it->first(); b != icu::BreakIterator::DONE; b = it->next()) {
+        std::string prefix;
+        wide.tempSubString(0, b).toUTF8String(prefix);
+        out.push_back(prefix.size());
+    }
+    return out;
+}
+
+TEST(CharacterBoundaries, AgreeWithIcuOnMixedText) {
+    // Pieces that join with their neighbours in every way the rules know.
+    const std::vector<std::string> pieces{
+        "a", "Z", " ", ".", "\r", "\n", "\r\n", "\xCC\x81" /* combining acute */,
+        "\xC3\xA9", "\xE2\x80\x8D" /* ZWJ */, "\xF0\x9F\x91\xA9" /* woman */,
+        "\xF0\x9F\x87\xAB" /* regional F */, "\xF0\x9F\x87\xB7" /* regional R */,
+        "\xE0\xA4\x95" /* क */, "\xE0\xA5\x8D" /* virama */, "\xE0\xA4\xBF" /* vowel sign */,
+        "\xE1\x84\x80" /* jamo L */, "\xE1\x85\xA1" /* jamo V */, "\xED\x95\x9C" /* 한 */,
+        "\xD8\x80" /* Arabic number sign, a prepend */, "\xEF\xB8\x8F" /* VS16 */, "\x7F", "\t"};
+    uint32_t seed = 7;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const int length = 1 + static_cast<int>(next() % 12);
+        for (int i = 0; i < length; ++i) text += pieces[next() % pieces.size()];
+        ASSERT_EQ(characters::boundaries(text), referenceBoundaries(text)) << text;
+    }
+    EXPECT_EQ(characters::boundaries(""), std::vector<std::size_t>{0});
+}
+
+TEST(CharacterBoundaries, WordAndSentenceRangesFallOnCharacterBoundaries) {
+    IcuTextAnalysis icu;
+    const std::vector<std::string> texts{
+        "Caf\xC3\xA9 cafe\xCC\x81. \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB works! "
+        "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 flag.\r\nNext \xD8\x80" "1 line",
+        "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87 \xE0\xA4\xA6\xE0\xA5\x81\xE0\xA4\xA8\xE0\xA4\xBF\xE0\xA4\xAF\xE0\xA4\xBE\xE0\xA5\xA4 ok",
+        "bad \xFF\xFE bytes. And \xC3 cut",
+    };
+    for (const std::string& text : texts) {
+        const auto bounds = characters::boundaries(text);
+        auto onBoundary = [&](std::size_t offset) {
+            return std::binary_search(bounds.begin(), bounds.end(), offset);
+        };
+        std::vector<TextRange> all;
+        for (TextUnit unit : {TextUnit::word, TextUnit::sentence}) {
+            for (const auto& range : UnicodeTextAnalysis().ranges(unit, text)) all.push_back(range);
+            for (const auto& range : icu.ranges(unit, text)) all.push_back(range);
+        }
+        for (const TextRange& range : all) {
+            EXPECT_TRUE(onBoundary(range.start) && onBoundary(range.end))
+                << text << " [" << range.start << "," << range.end << ")";
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
