@@ -3,11 +3,18 @@
 #include <unicode/utf8.h>
 
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <thread>
 #include <unordered_map>
 
 #include "Completion/BuiltInRequestLeadIns.h"
 #include "Completion/BuiltInRequestText.h"
+#include "Completion/ReplyReader.h"
+#include "Platform/TaskLocal.h"
+#include "Providers/InferenceTiming.h"
+#include "Providers/ModelErrors.h"
+#include "Providers/StreamingCompletionClient.h"
 
 namespace moxel::BuiltInRequest {
 
@@ -189,6 +196,108 @@ std::optional<Candidate> choose(const std::vector<Candidate>& field, const std::
 std::optional<json> plainReadingWarm(const CompletionPrompt& prompt, double guidance) {
     if (!guides(prompt, guidance)) return std::nullopt;
     return guidedStep(readings(prompt, "").without, {}, Slot::plainReading);
+}
+
+namespace {
+
+constexpr int stepLimit = 32;
+constexpr int paragraphStepLimit = 128;
+
+struct CandidateLists {
+    std::vector<Candidate> field;
+    std::vector<Candidate> plain;
+};
+
+// Both readings in one request; the server answers with two reply objects, field first.
+CandidateLists fetchPair(StreamingCompletionClient& client, const RequestMaker& request, const Readings& r,
+                         const std::vector<int64_t>& chosen, std::stop_token stop) {
+    const auto objects = client.objects(request(guidedPair(r, chosen)), stop);
+    if (objects.size() != 2) throw ProviderError::invalidStream();
+    return {candidates(objects[0]), candidates(objects[1])};
+}
+
+// One request per slot, sent at the same time; the first failure cancels the other.
+CandidateLists fetchBoth(StreamingCompletionClient& client, const RequestMaker& request, const Readings& r,
+                         const std::vector<int64_t>& chosen, std::stop_token stop) {
+    const HTTPRequest fieldRequest = request(guidedStep(r.withFields, chosen, Slot::reading));
+    const HTTPRequest plainRequest = request(guidedStep(r.without, chosen, Slot::plainReading));
+
+    std::stop_source both;
+    std::stop_callback forward(stop, [&both] { both.request_stop(); });
+    std::mutex lock;
+    std::exception_ptr failure;
+    json answers[2];
+    auto run = [&](int index, const HTTPRequest& http) {
+        try {
+            answers[index] = client.object(http, both.get_token());
+        } catch (...) {
+            {
+                std::lock_guard guard(lock);
+                if (!failure) failure = std::current_exception();
+            }
+            both.request_stop();
+        }
+    };
+    {
+        std::jthread plainThread = startChild([&](std::stop_token) { run(1, plainRequest); });
+        run(0, fieldRequest);
+    }
+    if (failure) std::rethrow_exception(failure);
+    return {candidates(answers[0]), candidates(answers[1])};
+}
+
+}  // namespace
+
+std::string guided(const CompletionPrompt& prompt, std::string_view begun, double guidance, double remainingSeconds,
+                   StreamingCompletionClient& client, bool pairs, const RequestMaker& request,
+                   std::stop_token stop) {
+    const Readings r = readings(prompt, begun);
+    const std::string unfinished = prompt.unfinished();
+    const std::size_t unfinishedCount = text::characterCount(unfinished);
+
+    std::string required;
+    if (text::hasPrefix(unfinished, begun)) required = text::droppingFirst(unfinished, text::characterCount(begun));
+    Junction from = junctionAfter(prompt.prefix);
+    if (text::hasPrefix(begun, unfinished))
+        from = reading(from, text::droppingFirst(begun, unfinishedCount)).value_or(Junction::other);
+
+    const auto size = CompletionPrompt::activeSize.get();
+    const int limit = size && size->phrase == SuggestionSize::Phrase::paragraph ? paragraphStepLimit : stepLimit;
+    const std::string prefilled = std::string(text::droppingLast(prompt.anchor, unfinishedCount)) + std::string(begun);
+
+    auto operation = [&](std::shared_ptr<StreamProgress> progress, std::stop_token running) -> std::string {
+        ReplyReader reader(CompletionPrompt(prompt.context, std::nullopt), prefilled, false, remainingSeconds,
+                           InferenceTiming::stopwatch(InferenceTiming::clock.get()), std::move(progress));
+        std::string written;
+        std::vector<int64_t> chosen;
+
+        auto rejected = [&]() -> std::string {
+            if (const auto hook = StreamingCompletionClient::rejectedReply()) {
+                std::string reply = reader.output;
+                if (!prefilled.empty() && !text::hasPrefix(reply, prefilled)) reply = prefilled + reply;
+                hook(reply, reader.prompt.anchor);
+            }
+            throw InferenceError::empty();
+        };
+
+        for (int step = 0; step < limit; ++step) {
+            if (running.stop_requested()) throw HTTPError(HTTPError::Kind::cancelled, "The request was cancelled.");
+            const CandidateLists lists = pairs ? fetchPair(client, request, r, chosen, running)
+                                               : fetchBoth(client, request, r, chosen, running);
+            const auto choice = choose(lists.field, lists.plain, written, required, from, guidance);
+            if (!choice) break;
+            const bool ends = choice->piece.empty() || choice->piece.find('\n') != std::string::npos;
+            const auto outcome = reader.take(lineOf(choice->piece), ends);
+            if (outcome.kind == ReplyReader::Outcome::Kind::answer) return outcome.text;
+            if (outcome.kind == ReplyReader::Outcome::Kind::unusable) return rejected();
+            chosen.push_back(choice->id);
+            written += choice->piece;
+        }
+        const auto outcome = reader.take("", true);
+        if (outcome.kind == ReplyReader::Outcome::Kind::answer) return outcome.text;
+        return rejected();
+    };
+    return InferenceTiming::stream(remainingSeconds, operation, stop);
 }
 
 }  // namespace moxel::BuiltInRequest
