@@ -317,9 +317,21 @@ bool endsWith(const std::string& word, std::string_view ending) {
            word.compare(word.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-std::optional<LexicalClass> englishClass(std::string_view token, int32_t status) {
+// Whether a day number follows `end` after spaces (May 5, March 3rd).
+bool dayFollows(std::string_view text, std::size_t end) {
+    std::size_t i = end;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    return i > end && i < text.size() && text[i] >= '0' && text[i] <= '9';
+}
+
+// The class of an English word token; `text` and `range` give the context.
+std::optional<LexicalClass> englishClass(std::string_view text, TextRange range, int32_t status) {
     if (isNumberStatus(status)) return LexicalClass::number;
+    const std::string_view token = range.of(text);
     std::string word = ch::lowercased(token);
+    // Month names that are also ordinary words name a month before a day number.
+    static const std::unordered_set<std::string> months{"may", "march", "june", "august"};
+    if (months.count(word) && dayFollows(text, range.end)) return LexicalClass::noun;
     for (std::size_t at = word.find("\xE2\x80\x99"); at != std::string::npos; at = word.find("\xE2\x80\x99"))
         word.replace(at, 3, "'");
     const auto& lexicon = englishLexicon();
@@ -476,7 +488,7 @@ std::optional<LexicalClass> IcuTextAnalysis::lexicalClass(std::size_t position,
     if (!isWordStatus(status)) return separatorClass(text, range);
     if (isNumberStatus(status)) return LexicalClass::number;
     if (!isEnglish(text, UnicodeTextAnalysis::words(text))) return std::nullopt;
-    return englishClass(range.of(text), status);
+    return englishClass(text, range, status);
 }
 
 std::vector<TaggedWord> IcuTextAnalysis::taggedWords(std::string_view text) const {
@@ -490,7 +502,7 @@ std::vector<TaggedWord> IcuTextAnalysis::taggedWords(std::string_view text) cons
         if (isNumberStatus(token.status))
             lexical = LexicalClass::number;
         else if (english)
-            lexical = englishClass(token.range.of(text), token.status);
+            lexical = englishClass(text, token.range, token.status);
         result.push_back({token.range, lexical});
     }
     return result;

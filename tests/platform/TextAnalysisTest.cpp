@@ -392,6 +392,9 @@ TEST(IcuTextAnalysisClasses, ClassOfTheWordOrMarkAtAPosition) {
     }
     EXPECT_EQ(analysis.lexicalClass(text.size(), text), std::nullopt);
     EXPECT_EQ(analysis.lexicalClass(0, ""), std::nullopt);
+    // A month that is also a verb is a noun before a day number.
+    EXPECT_EQ(analysis.lexicalClass(0, "May 5 works for the team"), LexicalClass::noun);
+    EXPECT_EQ(analysis.lexicalClass(0, "May I call you now"), LexicalClass::verb);
 }
 
 TEST(IcuTextAnalysisClasses, OtherLanguagesGetNoWordClassesButNumbersStillCount) {
