@@ -30,6 +30,15 @@ using nlohmann::json;
 
 HTTPError cancellation() { return HTTPError(HTTPError::Kind::cancelled, "The request was cancelled."); }
 
+// Diagnostic hooks have no effect on the request: whatever they throw is dropped.
+template <class Hook, class... Args>
+void callHook(const Hook& hook, Args&&... args) {
+    try {
+        hook(std::forward<Args>(args)...);
+    } catch (...) {
+    }
+}
+
 // A stop token that fires when either of two others does.
 class EitherStop {
 public:
@@ -253,7 +262,7 @@ json StreamingCompletionClient::whole(const HTTPRequest& request, std::stop_toke
         record.headSeconds = record.totalSeconds = secondsSince(start);
         const json& first = array ? (parsed.empty() ? json::object() : parsed.front()) : parsed;
         record.engine = engineTimings(first);
-        hook(record);
+        callHook(hook, record);
     }
     return parsed;
 }
@@ -321,10 +330,7 @@ std::string StreamingCompletionClient::read(const HTTPRequest& request, StreamFo
             if (!record) return;
             if (auto hook = StreamingCompletionClient::trace()) {
                 record->totalSeconds = secondsSince(start);
-                try {
-                    hook(*record);
-                } catch (...) {
-                }
+                callHook(hook, *record);
             }
         }
     } deliver{record, start};
@@ -371,7 +377,7 @@ std::string StreamingCompletionClient::read(const HTTPRequest& request, StreamFo
     if (auto hook = rejectedReply()) {
         const std::string& output = reader.output;
         bool joined = !reader.prefilled.empty() && !beginsWith(output, reader.prefilled);
-        hook(joined ? reader.prefilled + output : output, reader.prompt.anchor);
+        callHook(hook, joined ? reader.prefilled + output : output, reader.prompt.anchor);
     }
     throw InferenceError::empty();
 }

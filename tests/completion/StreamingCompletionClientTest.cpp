@@ -481,3 +481,27 @@ TEST(StreamingCompletionClient, SharedLocalClient) {
     EXPECT_FALSE(local.session().followRedirects);
     EXPECT_TRUE(local.session().http1Only);
 }
+
+// ---- The stand-in's whole replies, as the built-in requests read them
+
+TEST_F(StreamingClient, StandInWholeRepliesCarryProbabilitiesWhenAsked) {
+    server.on(Server::completion,
+              Server::continuation({" st"}, {}, {{" st", 7, -0.2, {{7, " st", -0.2, std::nullopt}, {9, "\xff", -3.0, std::vector<int>{255}}}}}));
+    json plain = client.object(request(Server::completion, {{"prompt", "x"}, {"n_predict", 1}}));
+    EXPECT_EQ(plain["content"], " st");
+    EXPECT_FALSE(plain.contains("completion_probabilities"));
+
+    json asked = client.object(request(Server::completion, {{"prompt", "x"}, {"n_predict", 1}, {"n_probs", 20}}));
+    const json& first = asked["completion_probabilities"].at(0);
+    EXPECT_EQ(first["id"], 7);
+    ASSERT_EQ(first["top_logprobs"].size(), 2u);
+    EXPECT_EQ(first["top_logprobs"][1]["bytes"], json::array({255}));
+
+    server.on(Server::tokenize, Server::tokens({{11, "sto"}, {12, "ne"}}));
+    EXPECT_EQ(client.object(request(Server::tokenize, {{"content", "stone"}, {"with_pieces", true}}))["tokens"],
+              json::parse(R"([{"id":11,"piece":"sto"},{"id":12,"piece":"ne"}])"));
+
+    HTTPRequest health;
+    health.url = server.url("health");
+    EXPECT_EQ(client.object(health)["status"], "ok");
+}

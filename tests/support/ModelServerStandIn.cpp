@@ -48,7 +48,10 @@ std::string joined(const std::vector<std::string>& pieces) {
     return text;
 }
 
-std::string event(const json& payload) { return "data: " + payload.dump() + "\n\n"; }
+// Tokens may hold broken UTF-8 (a piece of a character); the server sends a replacement.
+std::string text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+std::string event(const json& payload) { return "data: " + text(payload) + "\n\n"; }
 
 }  // namespace
 
@@ -214,7 +217,7 @@ ModelServerStandIn::Responder ModelServerStandIn::fixed(Reply reply) {
 }
 
 ModelServerStandIn::Responder ModelServerStandIn::body(nlohmann::json body, int status) {
-    return fixed(Reply::json(status, body.dump()));
+    return fixed(Reply::json(status, text(body)));
 }
 
 ModelServerStandIn::Responder ModelServerStandIn::error(int status, std::string message) {
@@ -242,7 +245,7 @@ ModelServerStandIn::Responder ModelServerStandIn::continuation(std::vector<std::
                 for (const auto& token : generated) list.push_back(generatedEntry(token));
                 whole["completion_probabilities"] = std::move(list);
             }
-            return Reply::json(200, whole.dump());
+            return Reply::json(200, text(whole));
         }
         std::vector<std::string> chunks;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -269,7 +272,7 @@ ModelServerStandIn::Responder ModelServerStandIn::chatReply(std::vector<std::str
                                                     {"message", {{"role", "assistant"}, {"content", joined(pieces)}}},
                                                     {"finish_reason", finishReason}}})},
                           {"timings", engineFigures(pieces.size())}};
-            return Reply::json(200, whole.dump());
+            return Reply::json(200, text(whole));
         }
         std::vector<std::string> chunks;
         for (const auto& piece : pieces)
