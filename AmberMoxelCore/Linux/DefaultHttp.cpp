@@ -1,8 +1,9 @@
-// Default of Platform::http(). Replaced by the Linux implementation's owner.
+// Default of Platform::http(): libcurl.
+#include "Linux/CurlHTTPStreaming.h"
 #include "Platform/Platform.h"
 
 namespace moxel::platform_defaults {
 
-std::shared_ptr<HTTPStreaming> http() { return nullptr; }
+std::shared_ptr<HTTPStreaming> http() { return std::make_shared<CurlHTTPStreaming>(); }
 
 }  // namespace moxel::platform_defaults
