@@ -152,6 +152,47 @@ std::size_t characterCount(std::string_view text) {
     return count;
 }
 
+// Counts the characters of a text that only grows, looking again only at its last character
+// and what was added after it (an added scalar may join the last character).
+class GrowingCount {
+public:
+    // Whether `text` (the text seen before, with more appended) has more than `limit` characters.
+    bool exceeds(std::string_view text, std::size_t limit) {
+        std::string_view tail = text.substr(lastStart_);
+        if (tail.empty()) return before_ > limit;
+        UErrorCode status = U_ZERO_ERROR;
+        UText* ut = utext_openUTF8(nullptr, tail.data(), static_cast<int64_t>(tail.size()), &status);
+        std::unique_ptr<icu::BreakIterator> characters(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        std::size_t count = 0;
+        std::size_t lastStart = 0;
+        if (U_SUCCESS(status) && characters) {
+            characters->setText(ut, status);
+            int32_t start = characters->first();
+            for (int32_t end = characters->next(); end != icu::BreakIterator::DONE; end = characters->next()) {
+                lastStart = static_cast<std::size_t>(start);
+                start = end;
+                ++count;
+            }
+        }
+        if (ut) utext_close(ut);
+        std::size_t total = before_ + count;
+        if (total <= limit && count > 0) {
+            before_ = total - 1;
+            lastStart_ += lastStart;
+        }
+        return total > limit;
+    }
+    // The byte offset after the first `n` characters, once exceeds() has answered true.
+    std::size_t offsetAfter(std::string_view text, std::size_t n) const {
+        return lastStart_ + firstCharacters(text.substr(lastStart_), n - before_).size();
+    }
+
+private:
+    std::size_t before_ = 0;     // characters before lastStart_
+    std::size_t lastStart_ = 0;  // byte offset of the last character counted
+};
+
 // Whether `text` begins with `head`, character by character (canonically equivalent).
 bool beginsWith(std::string_view text, std::string_view head) {
     if (head.empty()) return true;
@@ -392,6 +433,7 @@ std::string StreamingCompletionClient::readRaw(const HTTPRequest& request, Strea
 
     const CompletionStreamDecoder decoder(format);
     std::string text;
+    GrowingCount counter;
     for (;;) {
         if (stop.stop_requested()) throw cancellation();
         std::optional<std::string> line = opened.lines.next();
@@ -403,9 +445,8 @@ std::string StreamingCompletionClient::readRaw(const HTTPRequest& request, Strea
         if (!payload) continue;
         StreamEvent event = decoder.decode(*payload);
         text += event.text;
-        std::string head = firstCharacters(text, limit);
-        if (head.size() < text.size()) {
-            text = std::move(head);
+        if (counter.exceeds(text, limit)) {
+            text.resize(counter.offsetAfter(text, limit));
             break;
         }
         if (event.finished) break;

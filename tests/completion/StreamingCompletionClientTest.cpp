@@ -396,6 +396,14 @@ TEST_F(StreamingClient, RawTextIsCutToItsLimitAndTrimmed) {
     server.once(Server::chat, Server::chatReply({"Hello, world", " and the rest"}, {.stallAfter = 1}));
     EXPECT_EQ(client.rawText(streamed(Server::chat), StreamFormat::chat, 30, 5), "Hello");  // never waits for the rest
 
+    // Counted across events: a combining mark joins the character before it.
+    server.once(Server::chat, Server::chatReply({"Hello", ", wor", "ld"}));
+    EXPECT_EQ(client.rawText(streamed(Server::chat), StreamFormat::chat, 30, 8), "Hello, w");
+    server.once(Server::chat, Server::chatReply({"cafe", "\u0301s au lait"}));
+    EXPECT_EQ(client.rawText(streamed(Server::chat), StreamFormat::chat, 30, 4), "cafe\u0301");
+    server.once(Server::chat, Server::chatReply({"ab", "cd"}));
+    EXPECT_EQ(client.rawText(streamed(Server::chat), StreamFormat::chat, 30, 4), "abcd");
+
     server.once(Server::chat, Server::chatReply({"  \n Dear Sam,", "\nthanks. \n"}));
     EXPECT_EQ(client.rawText(streamed(Server::chat), StreamFormat::chat, 30, 100), "Dear Sam,\nthanks.");
 
