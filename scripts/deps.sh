@@ -12,7 +12,7 @@ build_pkgs=(
 )
 test_pkgs=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
-  openssl dbus dbus-x11 gnome-keyring
+  openssl curl dbus dbus-x11 gnome-keyring libglib2.0-bin
 )
 
 pkgs=("${build_pkgs[@]}")
