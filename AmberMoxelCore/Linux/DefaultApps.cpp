@@ -1,8 +1,9 @@
-// Default of Platform::apps(). Replaced by the Linux implementation's owner.
+// Default of Platform::apps(): the desktop entries of the installed applications.
+#include "Linux/DesktopAppDirectory.h"
 #include "Platform/Platform.h"
 
 namespace moxel::platform_defaults {
 
-std::shared_ptr<AppDirectory> apps() { return nullptr; }
+std::shared_ptr<AppDirectory> apps() { return std::make_shared<DesktopAppDirectory>(); }
 
 }  // namespace moxel::platform_defaults

@@ -1,8 +1,9 @@
-// Default of Platform::cursors(). Replaced by the Linux implementation's owner.
+// Default of Platform::cursors(): shape names and the installed icon themes.
+#include "Linux/IconThemeCursors.h"
 #include "Platform/Platform.h"
 
 namespace moxel::platform_defaults {
 
-std::shared_ptr<Cursors> cursors() { return nullptr; }
+std::shared_ptr<Cursors> cursors() { return std::make_shared<IconThemeCursors>(); }
 
 }  // namespace moxel::platform_defaults

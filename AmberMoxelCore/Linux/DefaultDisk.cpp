@@ -1,8 +1,9 @@
-// Default of Platform::disk(). Replaced by the Linux implementation's owner.
+// Default of Platform::disk(): statvfs.
+#include "Linux/StatvfsDiskSpace.h"
 #include "Platform/Platform.h"
 
 namespace moxel::platform_defaults {
 
-std::shared_ptr<DiskSpace> disk() { return nullptr; }
+std::shared_ptr<DiskSpace> disk() { return std::make_shared<StatvfsDiskSpace>(); }
 
 }  // namespace moxel::platform_defaults
