@@ -89,7 +89,9 @@ public:
         if (!pieces) return {};
         std::string head;
         for (std::size_t i = 0; i + 1 < pieces->size(); ++i) head += (*pieces)[i];
-        const std::string rest(text::droppingFirst(unfinished_, text::characterCount(head)));
+        // The pieces spell the tail byte for byte, so the rest starts right after the head's
+        // bytes (a character cut between two pieces keeps its marks in the rest).
+        const std::string rest = unfinished_.substr(head.size());
         return pass(head, rest);
     }
 
