@@ -446,6 +446,30 @@ TEST_F(BuiltInFlow, GuidedWordChoiceInPairs) {
     });
 }
 
+TEST_F(BuiltInFlow, GuidedRunWithoutAFittingTokenIsRejected) {
+    // Every field candidate breaks the word-boundary rules: nothing is chosen, the reader gets
+    // an empty finished text and rejects it; the hook sees the prefilled text and the anchor.
+    server.on(Server::completion, Server::body(json::array({stepReply({{1, " (", -0.1}, {2, "*", -0.2}}),
+                                                            stepReply({{1, " (", -0.1}})})));
+    std::vector<std::pair<std::string, std::string>> rejected;
+    StreamingCompletionClient::setRejectedReply(
+        [&rejected](const std::string& reply, const std::string& anchor) { rejected.emplace_back(reply, anchor); });
+    Options o;
+    o.guidance = 2.0;
+    CompletionPrompt::activeDirective.withValue(fieldsDirective(), [&] {
+        try {
+            run("See you tomorrow,", o);
+            ADD_FAILURE() << "expected a failure";
+        } catch (const InferenceError& error) {
+            EXPECT_EQ(error.kind(), InferenceError::Kind::empty);
+        }
+    });
+    StreamingCompletionClient::setRejectedReply(nullptr);
+    EXPECT_EQ(count(Server::completion), 1u);
+    ASSERT_EQ(rejected.size(), 1u);
+    EXPECT_EQ(rejected[0], std::make_pair(std::string("See you tomorrow,"), std::string("See you tomorrow,")));
+}
+
 TEST_F(BuiltInFlow, GuidanceOnlyOnTheContinuationRoute) {
     server.on(Server::chat, Server::chatReply({"Thanks, see you at noon."}));
     Options o;
