@@ -9,9 +9,11 @@
 //   ... client sends ...; stream->write("data: {}\n\n"); stream->finish();
 //   EXPECT_EQ(server.requests().at(0).body, "...");
 //
-// Replies are served from worker threads; ReplyStream and Gate let the test decide when each
-// piece of a reply goes out. Destroying the server drops every open stream, opens every gate
-// and joins all of its threads.
+// Replies are served from worker threads (16; more open replies than that wait their turn);
+// ReplyStream and Gate let the test decide when each piece of a reply goes out. Destroying the
+// server drops every open stream, opens every gate and joins all of its threads.
+// Note: the server gzips text/* bodies other than text/event-stream when the client's
+// Accept-Encoding allows it, which holds back streamed pieces until the body ends.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -33,8 +35,8 @@ struct RecordedRequest {
     std::string method;
     std::string path;    // without the query
     std::string target;  // as sent on the request line, query included
-    HeaderList headers;
-    HeaderList params;   // decoded query parameters, in order
+    HeaderList headers;  // in name order, as the server keeps them
+    HeaderList params;   // decoded query parameters
     std::string body;
 
     // Case-insensitive; the first match.
