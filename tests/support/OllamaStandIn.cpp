@@ -1,0 +1,267 @@
+#include "support/OllamaStandIn.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace moxel::test {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* createdAt = "2026-01-01T00:00:00Z";
+
+std::string joined(const std::vector<std::string>& pieces) {
+    std::string text;
+    for (const auto& piece : pieces) text += piece;
+    return text;
+}
+
+std::string modelOf(const OllamaStandIn::Request& request) {
+    if (request.body.is_object())
+        if (auto it = request.body.find("model"); it != request.body.end() && it->is_string())
+            return it->get<std::string>();
+    return "";
+}
+
+std::string event(const json& payload) { return "data: " + payload.dump() + "\n\n"; }
+
+}  // namespace
+
+struct OllamaStandIn::Stalled {
+    std::shared_ptr<ReplyStream> stream;
+    std::vector<std::string> rest;
+    bool truncate = false;
+
+    void finish() {
+        for (auto& chunk : rest) stream->write(std::move(chunk));
+        rest.clear();
+        if (truncate) stream->drop();
+        else stream->finish();
+    }
+};
+
+bool OllamaStandIn::Request::streamed() const {
+    if (!body.is_object()) return false;
+    auto it = body.find("stream");
+    return it != body.end() && it->is_boolean() && it->get<bool>();
+}
+
+OllamaStandIn::OllamaStandIn() : headGate_(std::make_shared<Gate>()) {
+    for (Endpoint endpoint : {tags, chat, compatible}) {
+        const char* method = endpoint == tags ? "GET" : "POST";
+        server_.on(method, path(endpoint),
+                   LoopbackServer::Handler([this, endpoint](const RecordedRequest& r) { return answer(endpoint, r); }));
+    }
+}
+
+OllamaStandIn::~OllamaStandIn() {
+    release();
+    server_.stop();
+}
+
+std::string OllamaStandIn::base() const { return "http://127.0.0.1:" + std::to_string(server_.port()); }
+
+OllamaEndpoint OllamaStandIn::endpoint() const { return OllamaEndpoint(base()); }
+
+std::string OllamaStandIn::path(Endpoint endpoint) {
+    switch (endpoint) {
+    case tags: return "/api/tags";
+    case chat: return "/api/chat";
+    case compatible: return "/v1/chat/completions";
+    }
+    return "/";
+}
+
+void OllamaStandIn::on(Endpoint endpoint, Responder responder) {
+    std::lock_guard lock(mutex_);
+    scripted_[endpoint] = std::move(responder);
+}
+
+void OllamaStandIn::once(Endpoint endpoint, Responder responder) {
+    std::lock_guard lock(mutex_);
+    queued_[endpoint].push_back(std::move(responder));
+}
+
+void OllamaStandIn::release() {
+    std::vector<std::shared_ptr<Stalled>> stalled;
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        stalled.swap(stalled_);
+    }
+    headGate_->open();
+    for (auto& s : stalled) s->finish();
+}
+
+bool OllamaStandIn::waitForStalls(int n, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return stalls_ >= n; });
+}
+
+std::vector<std::shared_ptr<ReplyStream>> OllamaStandIn::stalledStreams() const {
+    std::lock_guard lock(mutex_);
+    return stalledStreams_;
+}
+
+std::vector<RecordedRequest> OllamaStandIn::requests(Endpoint endpoint) const {
+    std::lock_guard lock(mutex_);
+    auto it = received_.find(endpoint);
+    return it == received_.end() ? std::vector<RecordedRequest>{} : it->second;
+}
+
+std::vector<json> OllamaStandIn::bodies(Endpoint endpoint) const {
+    std::vector<json> result;
+    for (const auto& request : requests(endpoint)) result.push_back(json::parse(request.body, nullptr, false));
+    return result;
+}
+
+bool OllamaStandIn::waitForRequests(Endpoint endpoint, std::size_t n, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] {
+        auto it = received_.find(endpoint);
+        return it != received_.end() && it->second.size() >= n;
+    });
+}
+
+Reply OllamaStandIn::answer(Endpoint endpoint, const RecordedRequest& http) {
+    Request request{this, http, json::parse(http.body, nullptr, false)};
+    if (request.body.is_discarded()) request.body = nullptr;
+    Responder responder;
+    {
+        std::lock_guard lock(mutex_);
+        received_[endpoint].push_back(http);
+        auto q = queued_.find(endpoint);
+        if (q != queued_.end() && !q->second.empty()) {
+            responder = std::move(q->second.front());
+            q->second.erase(q->second.begin());
+        } else if (auto s = scripted_.find(endpoint); s != scripted_.end()) {
+            responder = s->second;
+        }
+    }
+    changed_.notify_all();
+    if (responder) return responder(request);
+    if (endpoint == tags) return Reply::json(200, R"({"models":[]})");
+    return error(500, "no reply scripted")(request);
+}
+
+Reply OllamaStandIn::stream(std::vector<std::string> chunks, std::string contentType, const Delivery& delivery) {
+    Reply reply;
+    reply.contentType = std::move(contentType);
+    std::lock_guard lock(mutex_);
+    bool hold = !released_;
+    if (delivery.holdHead && hold) {
+        reply.before = headGate_;
+        ++stalls_;
+        changed_.notify_all();
+    }
+    if (!delivery.stallAfter || !hold) {
+        reply.chunks = std::move(chunks);
+        reply.dropAtEnd = delivery.truncate;
+        if (reply.chunks.empty() && !reply.dropAtEnd) reply.chunks.push_back("");
+        return reply;
+    }
+    auto stalled = std::make_shared<Stalled>();
+    stalled->stream = std::make_shared<ReplyStream>();
+    stalled->truncate = delivery.truncate;
+    std::size_t sent = std::min(*delivery.stallAfter, chunks.size());
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        if (i < sent) stalled->stream->write(chunks[i]);
+        else stalled->rest.push_back(chunks[i]);
+    }
+    stalled_.push_back(stalled);
+    stalledStreams_.push_back(stalled->stream);
+    ++stalls_;
+    changed_.notify_all();
+    reply.stream = stalled->stream;
+    return reply;
+}
+
+json OllamaStandIn::local(std::string name, std::optional<int64_t> size) {
+    json model = {{"name", name}, {"model", name}, {"modified_at", createdAt}, {"digest", "0123abcd"},
+                  {"details", {{"format", "gguf"}, {"family", "qwen2"}}}};
+    if (size) model["size"] = *size;
+    return model;
+}
+
+json OllamaStandIn::cloud(std::string name, std::string remoteHost, std::string remoteModel) {
+    return {{"name", name}, {"model", name}, {"modified_at", createdAt}, {"size", 384},
+            {"remote_host", std::move(remoteHost)}, {"remote_model", std::move(remoteModel)}};
+}
+
+OllamaStandIn::Responder OllamaStandIn::fixed(Reply reply) {
+    return [reply](const Request&) { return reply; };
+}
+
+OllamaStandIn::Responder OllamaStandIn::body(json body, int status) {
+    return fixed(Reply::json(status, body.dump()));
+}
+
+OllamaStandIn::Responder OllamaStandIn::error(int status, std::string message) {
+    return body({{"error", std::move(message)}}, status);
+}
+
+OllamaStandIn::Responder OllamaStandIn::redirect(int status, std::string location) {
+    Reply reply = Reply::text(status, "moved");
+    reply.headers.emplace_back("Location", std::move(location));
+    return fixed(std::move(reply));
+}
+
+OllamaStandIn::Responder OllamaStandIn::models(std::vector<json> models) {
+    return body({{"models", std::move(models)}});
+}
+
+OllamaStandIn::Responder OllamaStandIn::chatReply(std::vector<std::string> pieces, Delivery delivery) {
+    return [pieces, delivery](const Request& request) {
+        const std::string model = modelOf(request);
+        if (!request.streamed()) {
+            json whole = {{"model", model}, {"created_at", createdAt},
+                          {"message", {{"role", "assistant"}, {"content", joined(pieces)}}},
+                          {"done", true}, {"done_reason", "stop"}};
+            return Reply::json(200, whole.dump());
+        }
+        std::vector<std::string> chunks;
+        for (const auto& piece : pieces) {
+            json line = {{"model", model}, {"created_at", createdAt},
+                         {"message", {{"role", "assistant"}, {"content", piece}}}, {"done", false}};
+            chunks.push_back(line.dump() + "\n");
+        }
+        if (!delivery.unfinished) {
+            json last = {{"model", model}, {"created_at", createdAt},
+                         {"message", {{"role", "assistant"}, {"content", ""}}}, {"done", true},
+                         {"done_reason", "stop"}, {"eval_count", pieces.size()}};
+            chunks.push_back(last.dump() + "\n");
+        }
+        return request.standIn->stream(std::move(chunks), "application/x-ndjson", delivery);
+    };
+}
+
+OllamaStandIn::Responder OllamaStandIn::lines(std::vector<std::string> lines, Delivery delivery) {
+    return [lines, delivery](const Request& request) {
+        std::vector<std::string> chunks;
+        for (const auto& line : lines) chunks.push_back(line + "\n");
+        return request.standIn->stream(std::move(chunks), "application/x-ndjson", delivery);
+    };
+}
+
+OllamaStandIn::Responder OllamaStandIn::compatibleReply(std::vector<std::string> pieces, Delivery delivery) {
+    return [pieces, delivery](const Request& request) {
+        const std::string model = modelOf(request);
+        std::vector<std::string> chunks;
+        for (const auto& piece : pieces)
+            chunks.push_back(event({{"object", "chat.completion.chunk"}, {"model", model},
+                                    {"choices", json::array({{{"index", 0},
+                                                              {"delta", {{"role", "assistant"}, {"content", piece}}},
+                                                              {"finish_reason", nullptr}}})}}));
+        if (!delivery.unfinished) {
+            chunks.push_back(event({{"object", "chat.completion.chunk"}, {"model", model},
+                                    {"choices", json::array({{{"index", 0},
+                                                              {"delta", {{"role", "assistant"}, {"content", ""}}},
+                                                              {"finish_reason", "stop"}}})}}));
+            chunks.push_back("data: [DONE]\n\n");
+        }
+        return request.standIn->stream(std::move(chunks), "text/event-stream", delivery);
+    };
+}
+
+}  // namespace moxel::test
