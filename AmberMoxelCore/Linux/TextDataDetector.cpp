@@ -26,9 +26,11 @@ const std::string iso = "\\d{4}-(?:1[0-2]|0?[1-9])-(?:3[01]|[12]\\d|0?[1-9])\\b"
 const std::string numeric =
     "(?:3[01]|[12]\\d|0?[1-9])([/.\\-])(?:3[01]|[12]\\d|0?[1-9])\\1(?:\\d{4}|\\d{2})\\b";
 const std::string relative =
-    "(?:the\\s+day\\s+after\\s+tomorrow|the\\s+day\\s+before\\s+yesterday|today|tonight|"
-    "tomorrow|yesterday|(?:next|last|this)\\s+(?:week|weekend|month|year|morning|afternoon|"
-    "evening)\\b)";
+    "(?:the\\s+day\\s+after\\s+tomorrow|the\\s+day\\s+before\\s+yesterday|"
+    "(?:today|tomorrow|yesterday)(?:\\s+(?:morning|afternoon|evening|night)\\b)?|tonight|"
+    "(?:next|last|this)\\s+(?:week|weekend|month|year|morning|afternoon|evening)\\b|"
+    "in\\s+(?:\\d{1,3}|a|an|one|two|three|four|five|six|seven|eight|nine|ten)\\s+"
+    "(?:minutes?|hours?|days?|weeks?|months?|years?)\\b)";
 const std::string weekdayForm = "(?:(?:next|last|this)\\s+)?" + weekday + "(?:,?\\s+(?:" +
                                 monthDay + "|" + dayMonth + "))?";
 const std::string time =

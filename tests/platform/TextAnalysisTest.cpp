@@ -447,6 +447,8 @@ TEST(IcuTextAnalysisDetectors, FindsDatesLinksAndPhoneNumbersInTextOrder) {
          {{D::link, "https://en.wikipedia.org/wiki/Foo_(bar)"}, {D::link, "http://a.io/x"}}},
         {"Ring (555) 123-4567 or 07700900123 or +4915112345678.",
          {{D::phoneNumber, "(555) 123-4567"}, {D::phoneNumber, "07700900123"}, {D::phoneNumber, "+4915112345678"}}},
+        {"See you tomorrow morning, or in 2 weeks. On Friday at 3 PM. I was in a hurry.",
+         {{D::date, "tomorrow morning"}, {D::date, "in 2 weeks"}, {D::date, "Friday at 3 PM"}}},
         {"The meeting is at noon today. Yesterday at 18:45 it rained. mailto:a@b.de",
          {{D::date, "noon today"}, {D::date, "Yesterday at 18:45"}, {D::link, "mailto:a@b.de"}}},
     };
