@@ -91,10 +91,10 @@ OllamaClient::OllamaClient(OllamaEndpoint endpoint, std::optional<HTTPSession> c
 
 HTTPSession OllamaClient::sessionSettings() const {
     HTTPSession settings = configuration_.value_or(HTTPSession{});
-    // Refused redirects make the redirect itself the answer, judged by its status.
+    // Refused redirects make the redirect itself the answer, judged by its status. The
+    // endpoint is always a loopback address, which the transport never sends through a proxy.
     settings.followRedirects = false;
-    // Loopback traffic never goes through a proxy (the transport leaves loopback addresses out).
-    settings.http1Only = true;
+    settings.http1Only = true;  // line-by-line streamed replies
     return settings;
 }
 

@@ -263,6 +263,12 @@ TEST_F(OllamaClientTest, ModelListFailures) {
     ollama.server().on("GET", "/elsewhere/api/tags", Reply::json(200, R"({"models":[]})"));
     ollama.once(Ollama::tags, Ollama::redirect(302, ollama.base() + "/elsewhere/api/tags"));
     EXPECT_EQ(inferenceError([&] { client.models(true); }), InferenceError::serviceUnavailable());
+    // Not even when the given session settings would follow them.
+    HTTPSession following;
+    following.followRedirects = true;
+    OllamaClient configured(ollama.endpoint(), following);
+    ollama.once(Ollama::tags, Ollama::redirect(307, ollama.base() + "/elsewhere/api/tags"));
+    EXPECT_EQ(inferenceError([&] { configured.models(true); }), InferenceError::serviceUnavailable());
     for (const auto& r : ollama.server().requests()) EXPECT_NE(r.path, "/elsewhere/api/tags");
 
     // Bodies that are not a model list: the decoder's error.
