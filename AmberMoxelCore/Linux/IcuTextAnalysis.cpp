@@ -17,7 +17,6 @@
 
 #include "Linux/TextDataDetector.h"
 #include "Platform/LanguageGuess.h"
-#include "Platform/UnicodeTextAnalysis.h"
 #include "Text/Characters.h"
 
 namespace moxel {
@@ -416,6 +415,13 @@ bool endsWithTitle(std::string_view sentence) {
     return titles.count(ch::lowercased(sentence.substr(start, end - 1 - start))) > 0;
 }
 
+std::vector<TextRange> rangesOf(const std::vector<WordToken>& tokens) {
+    std::vector<TextRange> ranges;
+    ranges.reserve(tokens.size());
+    for (const WordToken& token : tokens) ranges.push_back(token.range);
+    return ranges;
+}
+
 bool isEnglish(std::string_view text, const std::vector<TextRange>& words) {
     const auto language = recognise(text, words);
     return language && language->language == LanguageCode::english;
@@ -430,7 +436,7 @@ std::optional<LanguageCode> IcuTextAnalysis::dominantLanguage(std::string_view t
 
 std::optional<LanguageLikelihood> IcuTextAnalysis::likeliestLanguage(std::string_view text) const {
     if (text.empty()) return std::nullopt;
-    return recognise(text, UnicodeTextAnalysis::words(text));
+    return recognise(text, rangesOf(wordTokens(text)));
 }
 
 void IcuTextAnalysis::enumerate(TextUnit unit, std::string_view text, const Body& body) const {
@@ -487,7 +493,7 @@ std::optional<LexicalClass> IcuTextAnalysis::lexicalClass(std::size_t position,
     const TextRange range{static_cast<std::size_t>(start), static_cast<std::size_t>(end)};
     if (!isWordStatus(status)) return separatorClass(text, range);
     if (isNumberStatus(status)) return LexicalClass::number;
-    if (!isEnglish(text, UnicodeTextAnalysis::words(text))) return std::nullopt;
+    if (!isEnglish(text, rangesOf(wordTokens(text)))) return std::nullopt;
     return englishClass(text, range, status);
 }
 
@@ -495,7 +501,7 @@ std::vector<TaggedWord> IcuTextAnalysis::taggedWords(std::string_view text) cons
     std::vector<TaggedWord> result;
     const std::vector<WordToken> tokens = wordTokens(text);
     if (tokens.empty()) return result;
-    const bool english = isEnglish(text, UnicodeTextAnalysis::words(text));
+    const bool english = isEnglish(text, rangesOf(tokens));
     result.reserve(tokens.size());
     for (const WordToken& token : tokens) {
         std::optional<LexicalClass> lexical;
