@@ -28,6 +28,13 @@ HTTPRequest get(const std::string& url) {
     return request;
 }
 
+// A line big enough that a few of them fill the socket buffers.
+std::string filler() {
+    std::string line(4097, 'x');
+    line.back() = '\n';
+    return line;
+}
+
 template <typename F>
 HTTPError::Kind failureKind(F&& f) {
     try {
@@ -215,7 +222,7 @@ TEST_F(HTTPStreamingTest, CancelWhileNextWaitsStopsTheTransfer) {
 
     // The connection is gone: the server's writes start failing.
     for (int i = 0; i < 200 && !stream->clientGone(); ++i) {
-        stream->write(std::string(4096, 'x') + "\n");
+        stream->write(filler());
         stream->waitUntilSent();
     }
     EXPECT_TRUE(stream->clientGone());
@@ -229,7 +236,7 @@ TEST_F(HTTPStreamingTest, AbandonedLinesEndTheirTransfer) {
         stream->write("one\n");
     }  // dropped without reading or cancelling: must not hang
     for (int i = 0; i < 200 && !stream->clientGone(); ++i) {
-        stream->write(std::string(4096, 'x') + "\n");
+        stream->write(filler());
         stream->waitUntilSent();
     }
     EXPECT_TRUE(stream->clientGone());

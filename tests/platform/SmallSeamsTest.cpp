@@ -69,8 +69,11 @@ TEST(XdgFolders, StandardFoldersFollowTheEnvironment) {
     ::setenv("XDG_CACHE_HOME", "relative/ignored", 1);
     EXPECT_EQ(XdgFolders::caches().filename(), "ambermoxel");
     EXPECT_TRUE(XdgFolders::caches().is_absolute());
-    if (saved) ::setenv("XDG_CACHE_HOME", keep.c_str(), 1);
-    else ::unsetenv("XDG_CACHE_HOME");
+    if (saved) {
+        ::setenv("XDG_CACHE_HOME", keep.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_CACHE_HOME");
+    }
 }
 
 TEST(StatvfsDiskSpace, GivesFreeBytesAndThrowsForAMissingPath) {
