@@ -158,6 +158,8 @@ public:
         for (;;) {
             if (cancelled_) throw cancelledError();
             size_t end = buffer_.find('\n', std::max(scanFrom_, readPos_));
+            size_t pending = (end == std::string::npos ? buffer_.size() : end) - readPos_;
+            if (session_.maxLineBytes && pending > *session_.maxLineBytes + 1) failLineTooLong();
             if (end != std::string::npos) {
                 std::string line = buffer_.substr(readPos_, end - readPos_);
                 if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -182,6 +184,14 @@ public:
             if (paused_) wakeForUnpause();
             changed_.wait(lock);
         }
+    }
+
+    // A line past the session's limit ends the stream; the transfer stops at once.
+    [[noreturn]] void failLineTooLong() {
+        cancelled_ = true;
+        if (multi_) curl_multi_wakeup(multi_);
+        changed_.notify_all();
+        throw HTTPError(HTTPError::Kind::lineTooLong, "A line of the response was too long.");
     }
 
     // The whole body, once run() has returned.

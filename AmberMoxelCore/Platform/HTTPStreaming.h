@@ -39,6 +39,9 @@ struct HTTPSession {
     std::optional<double> resourceTimeout;
     // Requests an HTTP/1.1 connection (streamed model replies).
     bool http1Only = false;
+    // Longest body line a line stream holds; a longer one fails the stream with
+    // HTTPError::lineTooLong instead of growing the buffer. Nothing: no limit.
+    std::optional<std::size_t> maxLineBytes;
 };
 
 struct HTTPResponse {
@@ -51,7 +54,7 @@ struct HTTPResponse {
 // Transport failures: no connection, unknown host, time-out, cancellation. Never an HTTP status.
 class HTTPError : public std::runtime_error {
 public:
-    enum class Kind { cancelled, timedOut, cannotConnect, hostNotFound, tooManyRedirects, other };
+    enum class Kind { cancelled, timedOut, cannotConnect, hostNotFound, tooManyRedirects, lineTooLong, other };
     HTTPError(Kind kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
     Kind kind() const { return kind_; }
 

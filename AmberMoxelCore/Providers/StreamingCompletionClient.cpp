@@ -30,6 +30,16 @@ using nlohmann::json;
 
 HTTPError cancellation() { return HTTPError(HTTPError::Kind::cancelled, "The request was cancelled."); }
 
+// The next stream line; one the transport refused as too long is an unusable reply.
+std::optional<std::string> nextLine(const HTTPLines& lines) {
+    try {
+        return lines.next();
+    } catch (const HTTPError& error) {
+        if (error.kind() == HTTPError::Kind::lineTooLong) throw ProviderError::invalidStream();
+        throw;
+    }
+}
+
 // Diagnostic hooks have no effect on the request: whatever they throw is dropped.
 template <class Hook, class... Args>
 void callHook(const Hook& hook, Args&&... args) {
@@ -237,6 +247,8 @@ StreamingCompletionClient::StreamingCompletionClient(bool local, std::optional<H
     : local_(local), session_(configuration.value_or(HTTPSession{})) {
     if (!configuration) session_.http1Only = true;
     session_.followRedirects = false;
+    // Past this a line is refused anyway; the transport stops buffering it there.
+    session_.maxLineBytes = lineLimit;
 }
 
 StreamingCompletionClient::~StreamingCompletionClient() { cancel(); }
@@ -390,7 +402,7 @@ std::string StreamingCompletionClient::read(const HTTPRequest& request, StreamFo
 
     for (;;) {
         if (cancelled.stop_requested()) throw cancellation();
-        std::optional<std::string> line = opened.lines.next();
+        std::optional<std::string> line = nextLine(opened.lines);
         if (!line) break;
         if (cancelled.stop_requested()) throw cancellation();
         if (elapsed() >= duration(seconds)) throw InferenceError::deadline();
@@ -436,7 +448,7 @@ std::string StreamingCompletionClient::readRaw(const HTTPRequest& request, Strea
     GrowingCount counter;
     for (;;) {
         if (stop.stop_requested()) throw cancellation();
-        std::optional<std::string> line = opened.lines.next();
+        std::optional<std::string> line = nextLine(opened.lines);
         if (!line) break;
         if (stop.stop_requested()) throw cancellation();
         // No event is longer than a stream line may be; this also bounds what one line adds.

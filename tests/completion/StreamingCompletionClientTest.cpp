@@ -513,3 +513,9 @@ TEST_F(StreamingClient, StandInWholeRepliesCarryProbabilitiesWhenAsked) {
     health.url = server.url("health");
     EXPECT_EQ(client.object(health)["status"], "ok");
 }
+
+TEST_F(StreamingClient, LineThatNeverEndsIsRefusedWithoutBufferingItAll) {
+    // 8 MB with no line break: refused as soon as the line passes the limit.
+    server.once(Server::completion, Server::lines({"data: " + repeated('a', 8 * 1024 * 1024)}));
+    EXPECT_EQ(providerError([&] { complete(streamed()); }).kind(), ProviderError::Kind::invalidStream);
+}

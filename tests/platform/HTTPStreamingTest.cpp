@@ -376,3 +376,21 @@ TEST_F(HTTPStreamingTest, HeaderWithALineBreakIsNotSent) {
     EXPECT_EQ(failureKind([&] { http.data(request, session); }), HTTPError::Kind::other);
     EXPECT_EQ(server.requestCount(), 0u);
 }
+
+TEST_F(HTTPStreamingTest, LineLongerThanTheSessionAllowsFailsWithoutWaitingForItsEnd) {
+    auto stream = std::make_shared<ReplyStream>();
+    server.on("GET", "/endless", Reply::streamed(stream));
+    HTTPSession limited = session;
+    limited.maxLineBytes = 1000;
+    auto [lines, response] = http.lines(get(server.url("/endless")), limited);
+    stream->write(std::string(1000, 'a') + "\r\n");
+    EXPECT_EQ(lines.next(), std::string(1000, 'a'));
+    // A line that never ends: the reader learns at once, and the transfer stops.
+    stream->write(std::string(4000, 'b'));
+    EXPECT_EQ(failureKind([&] { lines.next(); }), HTTPError::Kind::lineTooLong);
+    for (int i = 0; i < 200 && !stream->clientGone(); ++i) {
+        stream->write(filler());
+        stream->waitUntilSent();
+    }
+    EXPECT_TRUE(stream->clientGone());
+}
