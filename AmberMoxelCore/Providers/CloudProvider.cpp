@@ -2,23 +2,44 @@
 
 namespace moxel {
 
+namespace {
+
+struct Facts {
+    std::string_view rawValue;
+    std::string_view title;
+    std::string_view defaultModel;
+    std::string_view defaultBaseURL;
+    std::string_view documentation;
+};
+
+// In case order.
+constexpr std::array<Facts, 7> facts{{
+    {"openai", "OpenAI", "gpt-6-luna", "https://api.openai.com/v1", "https://platform.openai.com/docs/models"},
+    {"anthropic", "Anthropic", "claude-haiku-5-5", "https://api.anthropic.com/v1",
+     "https://docs.anthropic.com/en/docs/about-claude/models/overview"},
+    {"google", "Google", "gemini-3.5-flash-lite", "https://generativelanguage.googleapis.com/v1beta",
+     "https://ai.google.dev/gemini-api/docs/models"},
+    {"deepseek", "DeepSeek", "deepseek-flash", "https://api.deepseek.com/v1", "https://api-docs.deepseek.com/"},
+    {"qwen", "Qwen", "qwen-turbo", "https://dashscope-intl.aliyuncs.com/compatible-mode/v1",
+     "https://www.alibabacloud.com/help/en/model-studio/compatibility-of-openai-with-dashscope"},
+    {"kimi", "Kimi", "kimi-k2.6", "https://api.moonshot.ai/v1", "https://platform.moonshot.ai/docs/overview"},
+    {"openrouter", "OpenRouter", "qwen/qwen3.7-flash", "https://openrouter.ai/api/v1", "https://openrouter.ai/models"},
+}};
+
+const Facts& factsOf(CloudProvider::Value value) { return facts[static_cast<std::size_t>(value)]; }
+
+}  // namespace
+
 const std::array<CloudProvider, 7>& CloudProvider::allCases() {
     static const std::array<CloudProvider, 7> cases{openai, anthropic, google, deepseek, qwen, kimi, openrouter};
     return cases;
 }
 
-std::string_view CloudProvider::rawValue() const {
-    switch (value_) {
-    case openai: return "openai";
-    case anthropic: return "anthropic";
-    case google: return "google";
-    case deepseek: return "deepseek";
-    case qwen: return "qwen";
-    case kimi: return "kimi";
-    case openrouter: return "openrouter";
-    }
-    return "openai";
-}
+std::string_view CloudProvider::rawValue() const { return factsOf(value_).rawValue; }
+std::string_view CloudProvider::title() const { return factsOf(value_).title; }
+std::string_view CloudProvider::defaultModel() const { return factsOf(value_).defaultModel; }
+std::string_view CloudProvider::defaultBaseURL() const { return factsOf(value_).defaultBaseURL; }
+std::string_view CloudProvider::documentation() const { return factsOf(value_).documentation; }
 
 std::optional<CloudProvider> CloudProvider::fromRawValue(std::string_view rawValue) {
     for (CloudProvider provider : allCases()) {
@@ -40,4 +61,12 @@ const std::vector<std::string>& CloudProvider::environmentKeyNames() const {
     return names[static_cast<std::size_t>(value_)];
 }
 
+void to_json(nlohmann::json& json, CloudProvider provider) { json = std::string(provider.rawValue()); }
+
 }  // namespace moxel
+
+moxel::CloudProvider nlohmann::adl_serializer<moxel::CloudProvider>::from_json(const nlohmann::json& json) {
+    if (json.is_string())
+        if (auto provider = moxel::CloudProvider::fromRawValue(json.get_ref<const std::string&>())) return *provider;
+    throw nlohmann::json::other_error::create(501, "not a cloud provider identifier", &json);
+}

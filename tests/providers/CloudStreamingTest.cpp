@@ -1,0 +1,356 @@
+// Every cloud provider end to end against its stand-in server on loopback.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Completion/TextContext.h"
+#include "Platform/Clock.h"
+#include "Platform/HTTPStreaming.h"
+#include "Platform/Log.h"
+#include "Providers/CloudConfiguration.h"
+#include "Providers/InferenceTiming.h"
+#include "Providers/ModelErrors.h"
+#include "support/CloudStandIns.h"
+
+using namespace moxel;
+using namespace moxel::test;
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+namespace {
+
+// Cloud models are asked for the completed final clause, so scripted replies begin with it.
+const TextContext context{"Thanks for the update. I will ", "", "", ""};
+const std::vector<CloudExample> oneExample = {{"i has a cat", "I have a cat."}};
+
+CloudConfiguration configurationFor(const CloudStandIn& server, std::string model = {}) {
+    if (model.empty()) model = std::string(server.provider().defaultModel());
+    return CloudConfiguration::forLoopbackTesting(server.provider(), model, server.baseURL());
+}
+
+struct Caught {
+    std::optional<ProviderError::Kind> provider;
+    int status = 0;
+    std::string message;
+    std::optional<InferenceError> inference;
+    std::optional<HTTPError::Kind> transport;
+    std::string what;
+};
+
+template <class F>
+Caught caught(F f) {
+    Caught c;
+    try {
+        f();
+        c.what = "no error";
+    } catch (const ProviderError& e) {
+        c.provider = e.kind();
+        c.status = e.status();
+        c.message = e.message();
+        c.what = e.what();
+    } catch (const InferenceError& e) {
+        c.inference = e;
+        c.what = e.what();
+    } catch (const HTTPError& e) {
+        c.transport = e.kind();
+        c.what = e.what();
+    } catch (const std::exception& e) {
+        c.what = e.what();
+    }
+    return c;
+}
+
+// The token limit a body carries, wherever the provider keeps it.
+json limitOf(CloudProvider provider, const json& body) {
+    switch (provider) {
+    case CloudProvider::openai: return body.value("max_output_tokens", json());
+    case CloudProvider::google: return body.value("generationConfig", json::object()).value("maxOutputTokens", json());
+    default: return body.value("max_tokens", json());
+    }
+}
+
+// Collects log lines for a test's extent.
+class LogCapture {
+public:
+    LogCapture() {
+        Log::setLevel(Log::Level::debug);
+        Log::setSink([this](Log::Level, std::string_view area, std::string_view message) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(std::string(area) + ": " + std::string(message));
+        });
+    }
+    ~LogCapture() {
+        Log::setSink({});
+        Log::setLevel(Log::Level::info);
+    }
+    bool mentions(const std::string& text) const {
+        std::lock_guard lock(mutex_);
+        for (const auto& line : lines_)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+}  // namespace
+
+TEST(CloudStreaming, EachProviderStreamsASuggestion) {
+    for (CloudProvider provider : CloudProvider::allCases()) {
+        SCOPED_TRACE(std::string(provider.rawValue()));
+        CloudStandIn server(provider);
+        server.on(CloudStandIn::text({"I will", " send", " it", " to", " you", " today", " and", " more"}));
+        CloudConfiguration configuration = configurationFor(server);
+
+        EXPECT_EQ(configuration.completion(context, server.key(), 30), "send it to you ");
+        EXPECT_EQ(server.complaints(), std::vector<std::string>{});
+        ASSERT_EQ(server.requestCount(), 1u);
+        json body = server.bodies().at(0);
+        EXPECT_EQ(limitOf(provider, body), 128);
+        EXPECT_EQ(server.requests().at(0).path, server.path(provider.defaultModel()));
+        if (provider != CloudProvider::google) EXPECT_EQ(body["model"], provider.defaultModel());
+        EXPECT_NE(body.dump().find("Thanks for the update."), std::string::npos);
+
+        // A short finished reply is the answer.
+        server.on(CloudStandIn::text({"I will", " send", " it"}));
+        EXPECT_EQ(configuration.completion(context, server.key(), 30), "send it");
+    }
+}
+
+TEST(CloudStreaming, EachProviderStreamsARewrite) {
+    for (CloudProvider provider : CloudProvider::allCases()) {
+        SCOPED_TRACE(std::string(provider.rawValue()));
+        CloudStandIn server(provider);
+        server.on(CloudStandIn::text({"  She", " goes", " home.\n"}));
+        CloudConfiguration configuration = configurationFor(server);
+
+        EXPECT_EQ(configuration.transform("Fix grammar.", "she go home", oneExample, 300, server.key(), 30),
+                  "She goes home.");
+        EXPECT_EQ(server.complaints(), std::vector<std::string>{});
+        ASSERT_EQ(server.requestCount(), 1u);
+        json body = server.bodies().at(0);
+        EXPECT_EQ(limitOf(provider, body), 300);
+        EXPECT_NE(body.dump().find("she go home"), std::string::npos);
+        EXPECT_NE(body.dump().find("I have a cat."), std::string::npos);
+
+        // At most 4000 characters come back.
+        server.on(CloudStandIn::text({std::string(3000, 'a'), std::string(3000, 'b')}));
+        std::string longText = configuration.transform("Expand.", "a", {}, 3000, server.key(), 30);
+        EXPECT_EQ(longText, std::string(3000, 'a') + std::string(1000, 'b'));
+
+        // A stream that just ends gives the text so far.
+        server.on(CloudStandIn::text({"Kind", " regards"}, {.unfinished = true}));
+        EXPECT_EQ(configuration.transform("Sign off.", "bye", {}, 50, server.key(), 30), "Kind regards");
+    }
+}
+
+TEST(CloudStreaming, RefusedStatusesAreNotRetriedAndShowNoKey) {
+    LogCapture log;
+    for (CloudProvider provider : CloudProvider::allCases()) {
+        SCOPED_TRACE(std::string(provider.rawValue()));
+        CloudStandIn server(provider);
+        server.on(CloudStandIn::text({"unused"}));
+        CloudConfiguration configuration = configurationFor(server);
+        const std::string wrongKey = "sk-wrong-key-4711";
+
+        // A wrong key: 401 from the stand-in.
+        Caught inlineWrong = caught([&] { configuration.completion(context, wrongKey, 30); });
+        Caught rewriteWrong = caught([&] { configuration.transform("Fix.", "x", {}, 10, wrongKey, 30); });
+        for (const Caught* c : {&inlineWrong, &rewriteWrong}) {
+            EXPECT_EQ(c->provider, ProviderError::Kind::http) << c->what;
+            EXPECT_EQ(c->status, 401);
+            EXPECT_EQ(c->what, "The provider rejected access. Check your key, account and region.");
+            EXPECT_EQ(c->what.find(wrongKey), std::string::npos);
+        }
+        EXPECT_EQ(server.requestCount(), 2u);
+
+        // Rate limit and server failure: one request each.
+        for (int status : {429, 500}) {
+            server.once(CloudStandIn::error(status, "slow down"));
+            Caught c = caught([&] { configuration.completion(context, server.key(), 30); });
+            EXPECT_EQ(c.provider, ProviderError::Kind::http) << c.what;
+            EXPECT_EQ(c.status, status);
+            server.once(CloudStandIn::error(status, "slow down"));
+            Caught r = caught([&] { configuration.transform("Fix.", "x", {}, 10, server.key(), 30); });
+            EXPECT_EQ(r.provider, ProviderError::Kind::http) << r.what;
+            EXPECT_EQ(r.status, status);
+        }
+        EXPECT_EQ(server.requestCount(), 6u);
+        EXPECT_FALSE(log.mentions(server.key())) << "a key reached the log";
+        EXPECT_FALSE(log.mentions(wrongKey)) << "a key reached the log";
+    }
+}
+
+TEST(CloudStreaming, UnusableKeysSendNothing) {
+    CloudStandIn server(CloudProvider::deepseek);
+    server.on(CloudStandIn::text({"I will send it"}));
+    CloudConfiguration configuration = configurationFor(server);
+    for (std::string key : {std::string("   "), server.key() + "\n", "\r\n" + server.key()}) {
+        EXPECT_EQ(caught([&] { configuration.completion(context, key, 30); }).provider, ProviderError::Kind::missingKey);
+        EXPECT_EQ(caught([&] { configuration.transform("Fix.", "x", {}, 10, key, 30); }).provider,
+                  ProviderError::Kind::missingKey);
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+    // White space around a good key is trimmed before it is sent.
+    EXPECT_EQ(configuration.completion(context, "  " + server.key() + " ", 30), "send it");
+    EXPECT_EQ(server.complaints(), std::vector<std::string>{});
+}
+
+TEST(CloudStreaming, ErrorEventsInTheStream) {
+    for (CloudProvider provider : CloudProvider::allCases()) {
+        SCOPED_TRACE(std::string(provider.rawValue()));
+        CloudStandIn server(provider);
+        server.on(CloudStandIn::streamError({"send"}, "Overloaded"));
+        CloudConfiguration configuration = configurationFor(server);
+        for (const Caught& c : {caught([&] { configuration.completion(context, server.key(), 30); }),
+                                caught([&] { configuration.transform("Fix.", "x", {}, 10, server.key(), 30); })}) {
+            if (provider == CloudProvider::openai) {
+                // The responses API reports a typed error event.
+                EXPECT_EQ(c.provider, ProviderError::Kind::invalidStream) << c.what;
+            } else {
+                EXPECT_EQ(c.provider, ProviderError::Kind::vendor) << c.what;
+                EXPECT_EQ(c.message, "Overloaded");
+            }
+        }
+    }
+}
+
+TEST(CloudStreaming, CutStreamsAreTransportErrors) {
+    for (CloudProvider provider : CloudProvider::allCases()) {
+        SCOPED_TRACE(std::string(provider.rawValue()));
+        CloudStandIn server(provider);
+        server.on(CloudStandIn::text({"send", " it"}, {.truncate = true, .unfinished = true}));
+        CloudConfiguration configuration = configurationFor(server);
+        EXPECT_TRUE(caught([&] { configuration.completion(context, server.key(), 30); }).transport);
+        EXPECT_TRUE(caught([&] { configuration.transform("Fix.", "x", {}, 10, server.key(), 30); }).transport);
+    }
+}
+
+TEST(CloudStreaming, RedirectsAreNeverFollowed) {
+    for (CloudProvider provider : CloudProvider::allCases()) {
+        SCOPED_TRACE(std::string(provider.rawValue()));
+        CloudStandIn server(provider);
+        server.on(CloudStandIn::redirect(302, server.baseURL() + "/elsewhere"));
+        CloudConfiguration configuration = configurationFor(server);
+
+        Caught c = caught([&] { configuration.completion(context, server.key(), 30); });
+        EXPECT_EQ(c.provider, ProviderError::Kind::http) << c.what;
+        EXPECT_EQ(c.status, 302);
+        EXPECT_EQ(server.requestCount(), 1u);  // the stand-in never sees a second request
+
+        Caught r = caught([&] { configuration.transform("Fix.", "x", {}, 10, server.key(), 30); });
+        EXPECT_EQ(r.provider, ProviderError::Kind::http) << r.what;
+        EXPECT_EQ(r.status, 302);
+        EXPECT_EQ(server.requestCount(), 2u);
+    }
+}
+
+TEST(CloudStreaming, StalledStreamsRaceTheDeadlineOnTheTaskClock) {
+    for (CloudProvider provider : CloudProvider::allCases()) {
+        SCOPED_TRACE(std::string(provider.rawValue()));
+        CloudStandIn server(provider);
+        CloudConfiguration configuration = configurationFor(server);
+        auto clock = std::make_shared<ManualClock>();
+
+        // A candidate, then silence: the candidate comes back 0.25 s before the end.
+        std::mutex m;
+        std::optional<std::string> published;
+        std::promise<void> seen;
+        InferenceTiming::PartialText partial = [&](const std::string& text) {
+            std::lock_guard lock(m);
+            if (!published) seen.set_value();
+            published = text;
+        };
+        server.once(CloudStandIn::text({"I will", " send", " it", " to", " you", " today"}, {.stallAfter = 4}));
+        auto early = std::async(std::launch::async, [&] {
+            return InferenceTiming::clock.withValue(clock, [&] {
+                return InferenceTiming::partial.withValue(partial, [&] { return configuration.completion(context, server.key(), 1); });
+            });
+        });
+        ASSERT_TRUE(server.waitForStalls(1));
+        bool candidate = seen.get_future().wait_for(10s) == std::future_status::ready;
+        clock->waitForSleepers(1);
+        if (!candidate) clock->advance(1s);  // let the request end before failing
+        ASSERT_TRUE(candidate) << "no candidate was published";
+        clock->advance(750ms);
+        ASSERT_EQ(early.wait_for(60s), std::future_status::ready);
+        std::string answer = early.get();
+        {
+            std::lock_guard lock(m);
+            EXPECT_EQ(answer, published);
+        }
+
+        // No response head before the end: the deadline, for a suggestion and a rewrite.
+        clock->set(Clock::Instant{0});
+        server.once(CloudStandIn::text({"send"}, {.holdHead = true}));
+        auto late = std::async(std::launch::async, [&] {
+            return InferenceTiming::clock.withValue(clock, [&] { return configuration.completion(context, server.key(), 1); });
+        });
+        ASSERT_TRUE(server.waitForStalls(2));
+        clock->waitForSleepers(1);
+        clock->advance(1s);
+        ASSERT_EQ(late.wait_for(60s), std::future_status::ready);
+        EXPECT_EQ(caught([&] { late.get(); }).inference, InferenceError::deadline());
+
+        clock->set(Clock::Instant{0});
+        server.once(CloudStandIn::text({"She", " goes"}, {.stallAfter = 1}));
+        auto rewrite = std::async(std::launch::async, [&] {
+            return InferenceTiming::clock.withValue(
+                clock, [&] { return configuration.transform("Fix.", "she go", {}, 10, server.key(), 2); });
+        });
+        ASSERT_TRUE(server.waitForStalls(3));
+        clock->waitForSleepers(1);
+        clock->advance(2s);
+        ASSERT_EQ(rewrite.wait_for(60s), std::future_status::ready);
+        EXPECT_EQ(caught([&] { rewrite.get(); }).inference, InferenceError::deadline());
+        server.release();
+    }
+}
+
+TEST(CloudStreaming, NoTimeLeftSendsNothing) {
+    CloudStandIn server(CloudProvider::anthropic);
+    server.on(CloudStandIn::text({"send"}));
+    CloudConfiguration configuration = configurationFor(server);
+    for (double seconds : {0.0, -1.0}) {
+        EXPECT_EQ(caught([&] { configuration.completion(context, server.key(), seconds); }).inference,
+                  InferenceError::deadline());
+        EXPECT_EQ(caught([&] { configuration.transform("Fix.", "x", {}, 10, server.key(), seconds); }).inference,
+                  InferenceError::deadline());
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST(CloudStreaming, CancellationEndsAWaitingRequest) {
+    CloudStandIn server(CloudProvider::openrouter);
+    server.on(CloudStandIn::text({"send", " it"}, {.stallAfter = 1}));
+    CloudConfiguration configuration = configurationFor(server);
+    std::stop_source inlineStop, rewriteStop;
+    auto suggestion = std::async(std::launch::async, [&] {
+        return configuration.completion(context, server.key(), 30, inlineStop.get_token());
+    });
+    auto rewrite = std::async(std::launch::async, [&] {
+        return configuration.transform("Fix.", "x", {}, 10, server.key(), 30, rewriteStop.get_token());
+    });
+    ASSERT_TRUE(server.waitForStalls(2));
+    inlineStop.request_stop();
+    rewriteStop.request_stop();
+    EXPECT_EQ(caught([&] { suggestion.get(); }).transport, HTTPError::Kind::cancelled);
+    EXPECT_EQ(caught([&] { rewrite.get(); }).transport, HTTPError::Kind::cancelled);
+}
+
+TEST(CloudStreaming, OneTransportServesConcurrentSuggestions) {
+    CloudStandIn server(CloudProvider::qwen);
+    server.on(CloudStandIn::text({"I will", " send", " it"}));
+    CloudConfiguration configuration = configurationFor(server);
+    std::vector<std::future<std::string>> running;
+    for (int i = 0; i < 6; ++i)
+        running.push_back(std::async(std::launch::async, [&] { return configuration.completion(context, server.key(), 30); }));
+    for (auto& f : running) EXPECT_EQ(f.get(), "send it");
+    EXPECT_EQ(server.requestCount(), 6u);
+    EXPECT_EQ(server.complaints(), std::vector<std::string>{});
+}
