@@ -1,7 +1,12 @@
 #pragma once
 // The record of one built-in model file: where it comes from, what it is for and the facts that
-// shape the requests sent to the local model server.
+// shape the requests sent to the local model server. The shipped catalogue, the rules every
+// other part reads from a record (parts, files, download size, the instruction and fill models,
+// the writing model for the machine's memory, the download address), a model's builds and the
+// identity strings made of its files' digests, and the model server's command line.
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -13,6 +18,17 @@
 namespace moxel {
 
 struct BuiltInModel;
+
+// The maker's model gateway: an HTTPS service that serves the files of gateway rows by digest
+// and issues download tokens.
+class ModelGateway {
+public:
+    ModelGateway() = delete;
+    // The gateway's base address ("https://…/"). The application's configuration may replace the
+    // shipped one before the catalogue is first used; the catalogue keeps the address it was made with.
+    static std::string base();
+    static void setBase(std::string address);
+};
 
 // Where a model file is downloaded from.
 struct ModelSource {
@@ -74,6 +90,59 @@ struct BuiltInModel {
 
     bool operator==(const BuiltInModel&) const = default;
 
+    // The shipped catalogue and its constants.
+    static const std::vector<BuiltInModel>& catalog();
+    static constexpr const char* defaultWritingID = "quenta-1b-q4";
+    static constexpr const char* defaultToolID = "translategemma-4b-q4";
+    // The builds of the instruction part and of the draft part.
+    static const ModelBuild& derureBuild();
+    static const ModelBuild& drafterBuild();
+    // File names of models from outside the catalogue.
+    static constexpr const char* filePattern = "^[A-Za-z0-9._-]{1,120}\\.gguf$";
+    // Models no longer offered, so that their files can be recognised.
+    static const std::vector<BuiltInModel>& retired();
+
+    // The parts this model needs: the pinned parts, else the catalogue rows named by
+    // instructionsID then draftID (ids the catalogue lacks are skipped).
+    std::vector<BuiltInModel> parts() const;
+    // The model itself followed by its parts.
+    std::vector<BuiltInModel> files() const;
+    int64_t downloadBytes() const;
+    // The model that answers instructions beside this one: its instruction part, else itself.
+    BuiltInModel instructions() const;
+    // base/m/<digest>/<file> for a gateway, the hub's "resolve" address otherwise.
+    std::string downloadURL() const;
+
+    using Installed = std::function<bool(const BuiltInModel&)>;
+    // The model that fills template blanks when this one is the writing model; `memory` is the
+    // machine's physical memory in bytes.
+    BuiltInModel fill(uint64_t memory, const std::vector<BuiltInModel>& among, const Installed& installed) const;
+    // The id of the writing model to suggest first for this much memory (bytes).
+    static std::string recommendedWritingID(uint64_t memory);
+
+    // This model at another build, or nothing when the build's parts do not fit the model.
+    std::optional<BuiltInModel> at(const ModelBuild& build) const;
+    // The model itself followed by each earlier build that fits.
+    std::vector<BuiltInModel> builds() const;
+    // The builds of the first model of `among` with this id; empty when there is none.
+    static std::vector<BuiltInModel> builds(const std::string& id, const std::vector<BuiltInModel>& among);
+    // The model's current file, with its parts' builds.
+    ModelBuild build() const;
+    // Digests of every file, joined by "+".
+    std::string buildKey() const;
+    // Digests of the files its own server loads (the instruction part runs in a server of its own).
+    std::string engineKey() const;
+    // Build keys of every build, each followed by "!" when withdrawn, joined by ",".
+    std::string buildsSignature() const;
+    // Whether the model's own file or a part's file is among its withdrawn digests.
+    bool isWithdrawn() const;
+    // Whether the repository belongs to the maker's own owner on the hub.
+    bool isOurs() const;
+
+    // The model server's arguments (without the program name) for this model, listening on
+    // loopback `port` with `threads` CPU threads, its files looked up in `hub`; `extra` comes last.
+    std::vector<std::string> serverArguments(int port, int threads, const std::vector<std::string>& extra,
+                                             const std::filesystem::path& hub) const;
 };
 
 }  // namespace moxel
