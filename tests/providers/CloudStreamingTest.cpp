@@ -13,6 +13,7 @@
 #include "Providers/CloudConfiguration.h"
 #include "Providers/InferenceTiming.h"
 #include "Providers/ModelErrors.h"
+#include "Providers/StreamingCompletionClient.h"
 #include "support/CloudStandIns.h"
 
 using namespace moxel;
@@ -353,4 +354,42 @@ TEST(CloudStreaming, OneTransportServesConcurrentSuggestions) {
     for (auto& f : running) EXPECT_EQ(f.get(), "send it");
     EXPECT_EQ(server.requestCount(), 6u);
     EXPECT_EQ(server.complaints(), std::vector<std::string>{});
+}
+
+// The stand-ins refuse what the providers would, so the tests above cannot pass on a request
+// that a provider would turn away.
+TEST(CloudStreaming, StandInsRefuseMalformedRequests) {
+    for (CloudProvider provider : CloudProvider::allCases()) {
+        SCOPED_TRACE(std::string(provider.rawValue()));
+        CloudStandIn server(provider);
+        server.on(CloudStandIn::text({"fine"}));
+        CloudTransformRequest good =
+            configurationFor(server).transformRequest("Fix.", "x", {}, 10, server.key(), 30);
+        StreamingCompletionClient client(false);
+        auto statusOf = [&](const HTTPRequest& request) {
+            return caught([&] { client.rawText(request, good.format, 30, 100); }).status;
+        };
+        ASSERT_EQ(client.rawText(good.request, good.format, 30, 100), "fine");
+
+        HTTPRequest keyless = good.request;
+        std::erase_if(keyless.headers, [](const auto& h) { return h.first != "Content-Type" && h.first != "Accept"; });
+        EXPECT_EQ(statusOf(keyless), 401);
+
+        json body = json::parse(good.request.body);
+        if (provider == CloudProvider::google) body["generationConfig"].erase("maxOutputTokens");
+        else if (provider == CloudProvider::openai) body.erase("max_output_tokens");
+        else body.erase("max_tokens");
+        HTTPRequest limitless = good.request;
+        limitless.body = body.dump();
+        EXPECT_EQ(statusOf(limitless), 400);
+
+        HTTPRequest plain = good.request;
+        plain.setHeader("Accept", "application/json");
+        EXPECT_EQ(statusOf(plain), 400);
+
+        EXPECT_EQ(server.requestCount(), 4u);
+        EXPECT_EQ(server.complaints().size(), 3u);
+        for (const auto& complaint : server.complaints())
+            EXPECT_EQ(complaint.find(server.key()), std::string::npos) << "a complaint shows the key";
+    }
 }
