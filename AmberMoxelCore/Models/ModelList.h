@@ -108,6 +108,9 @@ struct ModelList {
     static Fetched fetch(const std::optional<std::string>& etag, double timeout,
                          std::optional<HTTPSession> configuration = std::nullopt, std::stop_token stop = {});
 
+    // A list build as a catalogue build: from the model gateway, parts without parts of their own.
+    static ModelBuild modelBuild(const Build& build);
+
     // JSON forms (every field written).
     static nlohmann::json json(const Build& build);
     static nlohmann::json json(const ModelList& list);
