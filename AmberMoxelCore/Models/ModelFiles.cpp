@@ -10,10 +10,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "Platform/Log.h"
@@ -152,6 +154,161 @@ fs::path homeFolder() {
     return "/";
 }
 
+
+// SHA-256 of the partial file, read back from disk on a thread of its own while the transfer
+// writes it, so that the check at the end need not read the whole file again. The writer tells
+// it how far the file is written; a cut or deleted file starts it over.
+class RunningDigest {
+public:
+    explicit RunningDigest(fs::path file) : file_(std::move(file)), worker_([this] { run(); }) {}
+
+    ~RunningDigest() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (worker_.joinable()) worker_.join();
+        if (fd_ >= 0) ::close(fd_);
+        EVP_MD_CTX_free(context_);
+    }
+
+    // Bytes [0, length) of the file are written; a shorter length than before means the file
+    // was cut, and the digest starts over.
+    void written(int64_t length) {
+        bool wake = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (length < available_) restartLocked();
+            // The reader is woken a whole chunk at a time, not for every piece that arrives.
+            wake = length - hashed_ >= chunk && available_ - hashed_ < chunk;
+            wake = wake || length - available_ >= chunk;
+            available_ = length;
+        }
+        if (wake) changed_.notify_all();
+    }
+
+    // The file was deleted or replaced.
+    void restart() {
+        {
+            std::lock_guard lock(mutex_);
+            restartLocked();
+        }
+        changed_.notify_all();
+    }
+
+    // The digest of the first `bytes` bytes once read, or nothing when they could not be read.
+    // Throws HTTPError(cancelled) when `stop` is requested first.
+    std::optional<std::string> finish(int64_t bytes, std::stop_token stop) {
+        {
+            std::unique_lock lock(mutex_);
+            if (available_ < bytes) available_ = bytes;
+            ending_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, stop, [&] { return failed_ || hashed_ >= bytes; });
+            if (stop.stop_requested()) throw cancelled();
+            if (failed_ || hashed_ != bytes) return std::nullopt;
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        worker_.join();
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (!context_ || EVP_DigestFinal_ex(context_, digest, &length) != 1) return std::nullopt;
+        return hex(digest, length);
+    }
+
+private:
+    void restartLocked() {
+        ++generation_;
+        hashed_ = 0;
+        available_ = 0;
+        failed_ = false;
+    }
+
+    void run() {
+        std::unique_ptr<char[]> buffer(new char[chunk]);
+        uint64_t contextGeneration = ~uint64_t{0};
+        for (;;) {
+            uint64_t generation;
+            int64_t from;
+            size_t length;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] {
+                    return stopping_ || (!failed_ && (available_ - hashed_ >= chunk || (ending_ && hashed_ < available_)));
+                });
+                if (stopping_) return;
+                generation = generation_;
+                from = hashed_;
+                length = static_cast<size_t>(std::min<int64_t>(available_ - hashed_, chunk));
+            }
+            if (generation != contextGeneration) {
+                if (fd_ >= 0) ::close(fd_);
+                fd_ = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+                if (!context_) context_ = EVP_MD_CTX_new();
+                bool ready = fd_ >= 0 && context_ && EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) == 1;
+                contextGeneration = generation;
+                if (!ready) {
+                    fail(generation);
+                    continue;
+                }
+            }
+            size_t filled = 0;
+            while (filled < length) {
+                ssize_t n = ::pread(fd_, buffer.get() + filled, length - filled, from + static_cast<int64_t>(filled));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                filled += static_cast<size_t>(n);
+            }
+            {
+                std::lock_guard lock(mutex_);
+                if (generation != generation_) {
+                    contextGeneration = ~uint64_t{0};
+                    continue;
+                }
+            }
+            if (filled < length) {
+                fail(generation);
+                continue;
+            }
+            EVP_DigestUpdate(context_, buffer.get(), filled);
+            {
+                std::lock_guard lock(mutex_);
+                if (generation != generation_) {
+                    contextGeneration = ~uint64_t{0};
+                    continue;
+                }
+                hashed_ += static_cast<int64_t>(filled);
+            }
+            changed_.notify_all();
+        }
+    }
+
+    void fail(uint64_t generation) {
+        {
+            std::lock_guard lock(mutex_);
+            if (generation == generation_) failed_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    static constexpr int64_t chunk = 1'048'576;
+
+    fs::path file_;
+    std::mutex mutex_;
+    bool ending_ = false;
+    std::condition_variable_any changed_;
+    int64_t available_ = 0;
+    int64_t hashed_ = 0;
+    uint64_t generation_ = 0;
+    bool failed_ = false;
+    bool stopping_ = false;
+    int fd_ = -1;
+    EVP_MD_CTX* context_ = nullptr;
+    std::thread worker_;
+};
+
 }  // namespace
 
 // Hub folder --------------------------------------------------------------------------------
@@ -269,9 +426,9 @@ int64_t ModelFiles::keptBytes(const BuiltInModel& model, const Path& hub) {
     return std::min(model.bytes, partialBytes(model, hub));
 }
 
-int64_t ModelFiles::downloadedBytes(const std::vector<BuiltInModel>& files, const Path& hub) {
+int64_t ModelFiles::downloadedBytes(const BuiltInModel& model, const Path& hub) {
     int64_t sum = 0;
-    for (const BuiltInModel& file : files) sum += keptBytes(file, hub);
+    for (const BuiltInModel& file : model.files()) sum += keptBytes(file, hub);
     return sum;
 }
 
@@ -427,6 +584,8 @@ void ModelFiles::download(const BuiltInModel& model, const Path& hub, const Path
     checkCancelled(stop);
 
     std::shared_ptr<Clock> clock = options.clock ? options.clock : Clock::continuous();
+    RunningDigest digest(partial);
+    const ModelTransfer::Written written = [&digest](int64_t length) { digest.written(length); };
     int stalled = 0;
     for (;;) {
         int64_t offset = 0;
@@ -441,12 +600,14 @@ void ModelFiles::download(const BuiltInModel& model, const Path& hub, const Path
             }
             if (size && *size > model.bytes) {
                 removeQuietly(partial);
+                digest.restart();
                 checkCancelled(stop);
                 continue;
             }
             offset = size.value_or(0);
             break;
         }
+        digest.written(offset);
         report(model.bytes > 0 ? static_cast<double>(offset) / static_cast<double>(model.bytes) : 0.0);
         if (offset == model.bytes) break;
 
@@ -458,7 +619,7 @@ void ModelFiles::download(const BuiltInModel& model, const Path& hub, const Path
 
         bool refused = false;
         try {
-            ModelTransfer::fetch(model, offset, partial, options.configuration, progress, stop);
+            ModelTransfer::fetch(model, offset, partial, options.configuration, progress, stop, written);
         } catch (const HTTPError& error) {
             if (error.kind() == HTTPError::Kind::cancelled || stop.stop_requested()) throw cancelled();
             Log::info("MODELS", std::string("Transfer of ") + model.file + " ended early: " + error.what());
@@ -470,6 +631,7 @@ void ModelFiles::download(const BuiltInModel& model, const Path& hub, const Path
             if (step.kind() == DownloadStep::Kind::restart) {
                 if (offset == 0) throw ModelDownloadError(ModelDownloadError::Kind::unavailable);
                 removeQuietly(partial);
+                digest.restart();
                 checkCancelled(stop);
                 continue;
             }
@@ -498,7 +660,16 @@ void ModelFiles::download(const BuiltInModel& model, const Path& hub, const Path
 
     report(1.0);
     try {
-        verify(partial, model.bytes, model.sha256, stop);
+        // The digest read alongside the transfer stands for a full read of the file; when it
+        // could not be made, the file is read again here.
+        std::optional<std::string> sum = digest.finish(model.bytes, stop);
+        if (sum) {
+            std::optional<int64_t> size = fileSize(partial);
+            if (!size || *size != model.bytes || *sum != model.sha256)
+                throw ModelDownloadError(ModelDownloadError::Kind::integrity);
+        } else {
+            verify(partial, model.bytes, model.sha256, stop);
+        }
     } catch (const ModelDownloadError& error) {
         if (error.kind() == ModelDownloadError::Kind::integrity) removeQuietly(partial);
         throw;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Models/BuiltInModel.h"
+#include "Models/ModelNotices.h"
 #include "Models/ModelTransfer.h"
 #include "Platform/Clock.h"
 
@@ -73,8 +74,8 @@ public:
     static bool isInstalled(const BuiltInModel& model, const Path& hub);
     static int64_t partialBytes(const BuiltInModel& model, const Path& hub);
     static int64_t keptBytes(const BuiltInModel& model, const Path& hub);
-    // keptBytes over the given files (a model followed by its parts).
-    static int64_t downloadedBytes(const std::vector<BuiltInModel>& files, const Path& hub);
+    // keptBytes over the model followed by its parts.
+    static int64_t downloadedBytes(const BuiltInModel& model, const Path& hub);
 
     // Size, then SHA-256 of the content. Throws ModelDownloadError(integrity), the file
     // system's error, or HTTPError(cancelled) when `stop` is requested between chunks.
@@ -95,11 +96,12 @@ public:
         double retryDelay = 1.0;
         // Pauses run on this clock (nothing: the continuous clock).
         std::shared_ptr<Clock> clock;
-        NoticeText notice;
+        NoticeText notice = &ModelNotices::text;
     };
 
     // Brings the model's file into the hub, whole, verified and linked, resuming a partial
-    // file. `progress` gets the fraction of the file on disk, from any thread. Throws
+    // file. Gateway tokens and notices come from the process's GatewayTokens and ModelNotices
+    // unless the options say otherwise. `progress` gets the fraction of the file on disk, from any thread. Throws
     // ModelDownloadError, HTTPError(cancelled), or the file system's error.
     static void download(const BuiltInModel& model, const Path& hub, const Path& stamps,
                          const DownloadOptions& options, const Progress& progress, std::stop_token stop = {});

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <exception>
 
+#include "Models/GatewayTokens.h"
 #include "Models/ModelFiles.h"
 
 namespace moxel {
@@ -18,9 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The Hugging Face hub's host.
-constexpr const char* hubHost = "huggingface.co";
-
 std::string stepText(DownloadStep::Kind kind) {
     switch (kind) {
     case DownloadStep::Kind::retry: return "The transfer should be tried again.";
@@ -28,11 +26,6 @@ std::string stepText(DownloadStep::Kind kind) {
     case DownloadStep::Kind::refused: return "The server refused the credentials.";
     }
     return {};
-}
-
-std::string appendComponent(std::string base, const std::string& component) {
-    if (base.empty() || base.back() != '/') base += '/';
-    return base + component;
 }
 
 // "scheme://[user@]host[:port]/..." → scheme and host, as written.
@@ -100,9 +93,10 @@ bool isDigest(const std::string& text) {
 class ModelDownloadStream final : public FileTransferDelegate {
 public:
     ModelDownloadStream(int handle, int64_t total, int64_t offset, const std::string& sha256,
-                        const ModelTransfer::Progress& progress, FileTransferRequest first)
-        : handle_(handle), total_(total), sha256_(sha256), progress_(progress), first_(std::move(first)),
-          written_(offset) {}
+                        const ModelTransfer::Progress& progress, const ModelTransfer::Written& observer,
+                        FileTransferRequest first)
+        : handle_(handle), total_(total), sha256_(sha256), progress_(progress), observer_(observer),
+          first_(std::move(first)), written_(offset) {}
 
     std::optional<FileTransferRequest> redirect(const FileTransferRequest& proposed, int,
                                                 const HTTPHeaders& headers) override {
@@ -129,6 +123,7 @@ public:
             if (::ftruncate(handle_, 0) != 0 || ::lseek(handle_, 0, SEEK_SET) != 0)
                 return fail(fs::filesystem_error("cannot start the partial download over", std::error_code(errno, std::generic_category())));
             written_ = 0;
+            if (observer_) observer_(0);
             return true;
         case 206: {
             auto start = rangeStart(findHeader(headers, "Content-Range").value_or(""));
@@ -161,6 +156,7 @@ public:
             done += static_cast<size_t>(n);
         }
         written_ += static_cast<int64_t>(size);
+        if (observer_) observer_(written_);
         if (total_ > 0) {
             double fraction = std::min(1.0, static_cast<double>(written_) / static_cast<double>(total_));
             int step = static_cast<int>(fraction * 200);
@@ -201,6 +197,7 @@ private:
     int64_t total_;
     std::string sha256_;
     const ModelTransfer::Progress& progress_;
+    const ModelTransfer::Written& observer_;
     FileTransferRequest first_;
     int64_t written_;
     int reported_ = -1;
@@ -211,24 +208,19 @@ private:
 
 DownloadStep::DownloadStep(Kind kind) : std::runtime_error(stepText(kind)), kind_(kind) {}
 
-std::string modelDownloadAddress(const BuiltInModel& model) {
-    if (model.source.kind == ModelSource::Kind::gateway) {
-        return appendComponent(appendComponent(appendComponent(model.source.gatewayBase, "m"), model.sha256), model.file);
-    }
-    std::string address = "https://";
-    address += hubHost;
-    for (const std::string* piece : {&model.repository, &model.revision, &model.file}) {
-        address += piece == &model.revision ? "/resolve/" : "/";
-        address += *piece;
-    }
-    return address;
+ModelTransferConfiguration::Token ModelTransferConfiguration::keptGatewayToken() {
+    return [](const std::string& base) { return GatewayTokens::token(base); };
+}
+
+ModelTransferConfiguration::Forget ModelTransferConfiguration::forgetGatewayToken() {
+    return [](const std::string& base) { GatewayTokens::forget(base); };
 }
 
 void ModelTransfer::fetch(const BuiltInModel& model, int64_t offset, const fs::path& partial,
                           const ModelTransferConfiguration& configuration, const Progress& progress,
-                          std::stop_token stop) {
+                          std::stop_token stop, const Written& written) {
     FileTransferRequest request;
-    request.url = configuration.address ? configuration.address(model) : modelDownloadAddress(model);
+    request.url = configuration.address ? configuration.address(model) : model.downloadURL();
     request.timeout = 60;
     request.resourceTimeout = 7200;
     request.certificates = configuration.certificates;
@@ -250,7 +242,7 @@ void ModelTransfer::fetch(const BuiltInModel& model, int64_t offset, const fs::p
                                    std::error_code(code, std::generic_category()));
     }
 
-    ModelDownloadStream stream(handle, model.bytes, offset, model.sha256, progress, request);
+    ModelDownloadStream stream(handle, model.bytes, offset, model.sha256, progress, written, request);
     std::exception_ptr ended;
     if (stop.stop_requested()) {
         ended = std::make_exception_ptr(HTTPError(HTTPError::Kind::cancelled, "The download was cancelled."));

@@ -66,17 +66,19 @@ struct ModelTransferConfiguration {
     std::shared_ptr<FileTransport> transport;
     // Extra trust for private file stores (PEM); nothing: the system's certificates.
     std::optional<std::string> certificates;
-    // Where a model file is fetched from; empty: modelDownloadAddress.
+    // Where a model file is fetched from; empty: BuiltInModel::downloadURL.
     std::function<std::string(const BuiltInModel&)> address;
-    // A bearer token for a gateway base address, or nothing (never throws).
-    std::function<std::optional<std::string>(const std::string& gatewayBase)> token;
+    // A bearer token for a gateway base address, or nothing (never throws); empty: none is sent.
+    using Token = std::function<std::optional<std::string>(const std::string& gatewayBase)>;
+    Token token = keptGatewayToken();
     // Forgets the kept token of a gateway base address.
-    std::function<void(const std::string& gatewayBase)> forgetToken;
-};
+    using Forget = std::function<void(const std::string& gatewayBase)>;
+    Forget forgetToken = forgetGatewayToken();
 
-// Where a model file is downloaded from: base/m/<digest>/<file> for a gateway, the hub's
-// "resolve" address at the pinned revision otherwise.
-std::string modelDownloadAddress(const BuiltInModel& model);
+    // The process's gateway tokens (GatewayTokens).
+    static Token keptGatewayToken();
+    static Forget forgetGatewayToken();
+};
 
 // What the download loop should do after a transfer that ended early.
 class DownloadStep : public std::runtime_error {
@@ -93,13 +95,15 @@ private:
 class ModelTransfer {
 public:
     using Progress = std::function<void(double)>;
+    // Told the partial file's length after each write, and 0 when the file is cut to start over.
+    using Written = std::function<void(int64_t)>;
 
     // One transfer of `model`'s bytes into `partial` (which exists), continuing at `offset`.
     // Returns when the server sent its whole answer. Throws DownloadStep, ModelDownloadError
     // (unavailable), HTTPError (including cancelled), or std::filesystem::filesystem_error.
     static void fetch(const BuiltInModel& model, int64_t offset, const std::filesystem::path& partial,
                       const ModelTransferConfiguration& configuration, const Progress& progress,
-                      std::stop_token stop);
+                      std::stop_token stop, const Written& written = nullptr);
 };
 
 }  // namespace moxel

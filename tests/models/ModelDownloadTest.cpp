@@ -18,6 +18,8 @@ protected:
         clock_ = std::make_shared<RecordingClock>();
         options_.clock = clock_;
         options_.configuration.certificates = HubStandIn::certificates();
+        options_.configuration.token = nullptr;
+        options_.configuration.forgetToken = nullptr;
     }
 
     // A gateway model served by `server` at its usual path.
@@ -94,6 +96,24 @@ TEST_F(ModelDownload, FreshDownloadIsVerifiedLinkedStampedAndReportsProgress) {
     // The room was asked of the hub folder.
     ASSERT_FALSE(disk_->asked().empty());
     EXPECT_EQ(disk_->asked().front(), hub_);
+}
+
+TEST_F(ModelDownload, DefaultsTakeTheGatewayTokenAndTheModelNotice) {
+    HubStandIn gateway;
+    HubFile content = HubFile::generated(120'000, 20);
+    BuiltInModel model = serveModel(gateway, content);
+    model.id = "quenta-1b-q4";
+    gateway.serve("/gw/t", HubFile::literal(R"({"token":"from-gateway","expires":4102444800})"));
+
+    ModelFiles::download(model, hub_, stamps_, nullptr);
+    expectInPlace(model, content);
+    auto requests = gateway.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "/gw/t");
+    EXPECT_EQ(requests[1].header("Authorization"), "Bearer from-gateway");
+    auto notice = ModelNotices::text(model);
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_EQ(readFile(ModelFiles::noticeFile(model, hub_)), *notice);
 }
 
 TEST_F(ModelDownload, FileFoundInTheCacheIsNotDownloadedAgain) {

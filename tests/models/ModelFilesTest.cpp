@@ -129,9 +129,11 @@ TEST_F(ModelFilesCache, KeptBytesNeverExceedTheFileAndAddUpOverFiles) {
     HubFile other = HubFile::generated(3000, 4);
     BuiltInModel part = modelFor(other, "https://g.invalid/", "someone/part");
     writeFile(ModelFiles::blobPath(part, hub_), other.bytes());
-    EXPECT_EQ(ModelFiles::downloadedBytes({model_, part}, hub_), 13'000);
     BuiltInModel missing = modelFor(HubFile::literal("zz"), "https://g.invalid/", "someone/none");
-    EXPECT_EQ(ModelFiles::downloadedBytes({missing}, hub_), 0);
+    BuiltInModel withParts = model_;
+    withParts.pinnedParts = std::vector<BuiltInModel>{part, missing};
+    EXPECT_EQ(ModelFiles::downloadedBytes(withParts, hub_), 13'000);
+    EXPECT_EQ(ModelFiles::downloadedBytes(missing, hub_), 0);
 }
 
 TEST_F(ModelFilesCache, VerifyChecksSizeThenDigest) {
