@@ -63,7 +63,7 @@ void ExtensionModels::validate(const HuggingFaceModel& model) {
     bool valid = model_patterns::matches(repositoryPattern, model.repository) &&
                  model.repository.find("..") == std::string::npos &&
                  model_patterns::matches(revisionPattern, model.revision) &&
-                 model_patterns::matches(model_patterns::file, model.file) &&
+                 model_patterns::matches(BuiltInModel::filePattern, model.file) &&
                  model.file.find("..") == std::string::npos &&
                  model_patterns::matches(model_patterns::digest, lowercased(model.sha256)) && model.bytes >= 1 &&
                  model.bytes <= 40'000'000'000;
@@ -97,6 +97,8 @@ BuiltInModel ExtensionModels::sourced(const HuggingFaceModel& model, const std::
     record.purpose = BuiltInModel::Purpose::tool;
     return record;
 }
+
+BuiltInModel ExtensionModels::sourced(const HuggingFaceModel& model) { return sourced(model, BuiltInModel::catalog()); }
 
 BuiltInModel ExtensionModels::trial(const std::filesystem::path& file) {
     BuiltInModel record;

@@ -44,6 +44,8 @@ public:
     // ExtensionError for a declaration that does not validate, so no record ever lacks its
     // pinned digest.
     static BuiltInModel sourced(const HuggingFaceModel& model, const std::vector<BuiltInModel>& catalogue);
+    // The same over the shipped catalogue.
+    static BuiltInModel sourced(const HuggingFaceModel& model);
     // The writing-model record for a local GGUF file. Never fails.
     static BuiltInModel trial(const std::filesystem::path& file);
 };

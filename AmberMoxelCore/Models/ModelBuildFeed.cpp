@@ -186,6 +186,8 @@ void ModelBuildFeed::refresh(double timeout) {
         read(timeout);
     } catch (const std::exception& error) {
         Log::info("MODELS", std::string("Reading the list of models failed: ") + error.what());
+    } catch (...) {
+        Log::info("MODELS", "Reading the list of models failed.");
     }
     {
         std::lock_guard guard(lock_);
@@ -203,8 +205,9 @@ void ModelBuildFeed::read(double timeout) {
     }
     if (haveList) {
         if (std::optional<PreferenceTable> tags = preferences_->dictionary(etagsKey)) {
+            bool allTexts = std::all_of(tags->begin(), tags->end(), [](const auto& e) { return e.second.text(); });
             auto entry = tags->find(ModelList::feed);
-            if (entry != tags->end() && entry->second.text()) tag = *entry->second.text();
+            if (allTexts && entry != tags->end()) tag = *entry->second.text();
         }
     }
 

@@ -37,6 +37,8 @@ public:
     // Age in seconds after which a refresh is due.
     static constexpr double interval = 86'400;
     static constexpr double dueTimeout = 20;
+    // How often the app model asks refreshIfDue, in seconds.
+    static constexpr double checkInterval = 10'800;
     static constexpr const char* heldKey = "modelBuildsHeld";
     static constexpr const char* readKey = "modelListRead";
     static constexpr const char* etagsKey = "shelfETags";

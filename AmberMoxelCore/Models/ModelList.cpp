@@ -157,7 +157,7 @@ ModelList decodeList(const json& value) {
 // The checks shared by builds and parts: file, digest, revision, size, source.
 template <typename File>
 void checkFile(const File& file, const std::string& where) {
-    if (!model_patterns::matches(model_patterns::file, file.file) || file.file.find("..") != std::string::npos) {
+    if (!model_patterns::matches(BuiltInModel::filePattern, file.file) || file.file.find("..") != std::string::npos) {
         refuse(where + ": file is not a plain .gguf file name.");
     }
     if (!model_patterns::matches(model_patterns::digest, file.sha256)) {

@@ -4,8 +4,6 @@
 
 namespace moxel::model_patterns {
 
-// A plain GGUF file name.
-inline constexpr const char* file = "^[A-Za-z0-9._-]{1,120}\\.gguf$";
 // 64 lower-case hexadecimal digits.
 inline constexpr const char* digest = "^[0-9a-f]{64}$";
 
