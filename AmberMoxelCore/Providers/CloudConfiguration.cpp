@@ -213,8 +213,8 @@ bool oneOf(const std::array<std::string_view, N>& hosts, std::string_view host) 
 
 // ---- Keys
 
-// The key to send: refused (ProviderError::missingKey) when it holds a line break or any other
-// control character anywhere, or nothing but white space; else trimmed of white space at both
+// The key to send: refused (ProviderError::unusableKey) when it holds a line break or any other
+// control character anywhere, missingKey when it is nothing but white space; else trimmed of white space at both
 // ends. A control character in a header value could end the header and start another.
 std::string usableKey(std::string_view key) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(key.data());
@@ -224,8 +224,8 @@ std::string usableKey(std::string_view key) {
         int32_t at = i;
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
-        if (c < 0) throw ProviderError::missingKey();  // not UTF-8 text
-        if (u_charType(c) == U_CONTROL_CHAR || c == 0x2028 || c == 0x2029) throw ProviderError::missingKey();
+        if (c < 0) throw ProviderError::unusableKey();  // not UTF-8 text
+        if (u_charType(c) == U_CONTROL_CHAR || c == 0x2028 || c == 0x2029) throw ProviderError::unusableKey();
         if (!u_isUWhiteSpace(c)) {
             if (first < 0) first = at;
             end = i;

@@ -17,6 +17,8 @@ std::string providerSentence(ProviderError::Kind kind, int status, const std::st
     case Kind::vendor: return "The provider reported: " + message;
     case Kind::configuration: return "Check the model ID and the provider's HTTPS address.";
     case Kind::missingKey: return "Add an API key for this provider.";
+    case Kind::unusableKey:
+        return "The API key holds a line break or another character that cannot be sent. Paste the key again.";
     case Kind::invalidStream: return "The provider returned an unusable response.";
     case Kind::denied: return "Cloud suggestions are not enabled for this app.";
     }

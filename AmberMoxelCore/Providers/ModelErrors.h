@@ -11,7 +11,7 @@ namespace moxel {
 // The http case keeps the status only: a reply body may echo the prompt and is never kept.
 class ProviderError : public std::exception {
 public:
-    enum class Kind { http, vendor, configuration, missingKey, invalidStream, denied };
+    enum class Kind { http, vendor, configuration, missingKey, unusableKey, invalidStream, denied };
 
     // An HTTP status other than 200; 0 when the response was not an HTTP response.
     static ProviderError http(int status) { return ProviderError(Kind::http, status, {}); }
@@ -19,6 +19,8 @@ public:
     static ProviderError vendor(std::string message) { return ProviderError(Kind::vendor, 0, std::move(message)); }
     static ProviderError configuration() { return ProviderError(Kind::configuration, 0, {}); }
     static ProviderError missingKey() { return ProviderError(Kind::missingKey, 0, {}); }
+    // A key holding a line break, another control character or bytes that are not text.
+    static ProviderError unusableKey() { return ProviderError(Kind::unusableKey, 0, {}); }
     static ProviderError invalidStream() { return ProviderError(Kind::invalidStream, 0, {}); }
     static ProviderError denied() { return ProviderError(Kind::denied, 0, {}); }
 

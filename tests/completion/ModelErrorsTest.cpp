@@ -27,6 +27,8 @@ TEST(ProviderError, SentencesByCaseAndStatus) {
         {ProviderError::vendor(""), "The provider reported: "},
         {ProviderError::configuration(), "Check the model ID and the provider's HTTPS address."},
         {ProviderError::missingKey(), "Add an API key for this provider."},
+        {ProviderError::unusableKey(),
+         "The API key holds a line break or another character that cannot be sent. Paste the key again."},
         {ProviderError::invalidStream(), "The provider returned an unusable response."},
         {ProviderError::denied(), "Cloud suggestions are not enabled for this app."},
     };

@@ -361,13 +361,14 @@ TEST(CloudRequests, KeysAreCheckedAndTrimmed) {
         std::string key;
         std::optional<std::string> sent;  // nothing: refused
         const char* what;
+        ProviderError::Kind refusal = ProviderError::Kind::unusableKey;
     };
     const Row rows[] = {
         {"sk-abc", "sk-abc", "plain"},
         {"  sk-abc  ", "sk-abc", "spaces around"},
         {"\u00a0sk-abc\u3000", "sk-abc", "other white space around"},
-        {"", std::nullopt, "empty"},
-        {"    ", std::nullopt, "only spaces"},
+        {"", std::nullopt, "empty", ProviderError::Kind::missingKey},
+        {"    ", std::nullopt, "only spaces", ProviderError::Kind::missingKey},
         {"sk-\nabc", std::nullopt, "line feed inside"},
         {"sk-abc\r\n", std::nullopt, "line break at the end"},
         {"sk-abc\r\nX-Injected: 1", std::nullopt, "header injection"},
@@ -393,11 +394,10 @@ TEST(CloudRequests, KeysAreCheckedAndTrimmed) {
                                       prefix + *row.sent))
                     << provider.rawValue() << ": rewrite key header differs (value not shown)";
             } else {
-                EXPECT_EQ(providerErrorKind([&] { configuration.request(context, row.key, 5); }),
-                          ProviderError::Kind::missingKey)
+                EXPECT_EQ(providerErrorKind([&] { configuration.request(context, row.key, 5); }), row.refusal)
                     << provider.rawValue();
                 EXPECT_EQ(providerErrorKind([&] { configuration.transformRequest("Fix.", "x", {}, 10, row.key, 5); }),
-                          ProviderError::Kind::missingKey)
+                          row.refusal)
                     << provider.rawValue();
             }
         }

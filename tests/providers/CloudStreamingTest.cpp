@@ -191,10 +191,14 @@ TEST(CloudStreaming, UnusableKeysSendNothing) {
     CloudStandIn server(CloudProvider::deepseek);
     server.on(CloudStandIn::text({"I will send it"}));
     CloudConfiguration configuration = configurationFor(server);
-    for (std::string key : {std::string("   "), server.key() + "\n", "\r\n" + server.key()}) {
-        EXPECT_EQ(caught([&] { configuration.completion(context, key, 30); }).provider, ProviderError::Kind::missingKey);
-        EXPECT_EQ(caught([&] { configuration.transform("Fix.", "x", {}, 10, key, 30); }).provider,
-                  ProviderError::Kind::missingKey);
+    const std::pair<std::string, ProviderError::Kind> keys[] = {
+        {"   ", ProviderError::Kind::missingKey},
+        {server.key() + "\n", ProviderError::Kind::unusableKey},
+        {"\r\n" + server.key(), ProviderError::Kind::unusableKey},
+    };
+    for (const auto& [key, refusal] : keys) {
+        EXPECT_EQ(caught([&] { configuration.completion(context, key, 30); }).provider, refusal);
+        EXPECT_EQ(caught([&] { configuration.transform("Fix.", "x", {}, 10, key, 30); }).provider, refusal);
     }
     EXPECT_EQ(server.requestCount(), 0u);
     // White space around a good key is trimmed before it is sent.
