@@ -157,6 +157,7 @@ std::optional<P256PrivateKey> P256PrivateKey::fromPEM(std::string_view pem) {
 }
 
 P256PublicKey P256PrivateKey::publicKey() const {
+    if (!handle_ || !handle_->key) throw std::runtime_error("The key has no public part.");
     int length = i2d_PUBKEY(handle_->key, nullptr);
     std::string der(static_cast<size_t>(std::max(length, 0)), '\0');
     auto* out = reinterpret_cast<unsigned char*>(der.data());

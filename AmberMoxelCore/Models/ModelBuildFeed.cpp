@@ -51,6 +51,12 @@ double secondsSince1970(std::chrono::system_clock::time_point time) {
 
 }  // namespace
 
+ModelBuildFeed::Fetch ModelBuildFeed::libraryFetch() {
+    return [](const std::optional<std::string>& etag, double timeout, std::stop_token stop) {
+        return ModelList::fetch(etag, timeout, std::nullopt, stop);
+    };
+}
+
 ModelBuildFeed::ModelBuildFeed(std::shared_ptr<Preferences> preferences, std::filesystem::path file,
                                std::optional<P256PublicKey> key, std::string app, Fetch fetch,
                                std::shared_ptr<Clock> clock, WallClock wallClock)

@@ -44,6 +44,9 @@ public:
     static constexpr const char* etagsKey = "shelfETags";
     static constexpr const char* fileName = "model-builds.json";
 
+    // The library's list fetched over the network with the library fetch's own settings.
+    static Fetch libraryFetch();
+
     // Reads the held builds and the stored list; never fails. `clock` times the wait before a
     // download; `wallClock` stamps the reads.
     ModelBuildFeed(std::shared_ptr<Preferences> preferences, std::filesystem::path file,

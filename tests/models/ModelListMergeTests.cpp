@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Extensions/ExtensionError.h"
+#include "FeedKeys.h"
+#include "Models/ModelBuildFeed.h"
+#include "Platform/MemoryPreferences.h"
 #include "Linux/CurlHTTPStreaming.h"
 #include "Models/ModelList.h"
 #include "Platform/Platform.h"
@@ -255,6 +258,39 @@ TEST_F(ModelListFetchTest, RefusedAnswers) {
     ExtensionRegistry::setBase(server.url("/"));
     EXPECT_EQ(refusal([] { ModelList::fetch(std::nullopt, 20); }), "The extension library must use HTTPS.");
     EXPECT_EQ(server.requestCount(), before);
+}
+
+TEST_F(ModelListFetchTest, FeedOverTheNetworkKeepsItsStoredListWhenUnchanged) {
+    test::TemporaryFolder folder;
+    test::FeedKey key = test::FeedKey::make(folder.path(), "library");
+    ModelList list("2026-10-26T12:00:00Z", {{torkID, {{listBuild(digest('a', 1))}, {}}}});
+    std::string envelope = SignedFile::seal(ModelList::json(list).dump(), "models", key.key);
+    server.on("GET", path, [&](const test::RecordedRequest& request) {
+        if (request.header("If-None-Match") == "\"v1\"") {
+            test::Reply unchanged = test::Reply::text(304, "");
+            unchanged.headers = {{"ETag", "\"v1\""}};
+            return unchanged;
+        }
+        test::Reply whole = test::Reply::json(200, envelope);
+        whole.headers = {{"ETag", "\"v1\""}};
+        return whole;
+    });
+    auto preferences = std::make_shared<MemoryPreferences>();
+    const std::filesystem::path file = folder.path() / "model-builds.json";
+    {
+        ModelBuildFeed feed(preferences, file, key.publicKey, "1.0", ModelBuildFeed::libraryFetch());
+        feed.refresh(20);
+        EXPECT_EQ(feed.list(), list);
+    }
+    ModelBuildFeed next(preferences, file, key.publicKey, "1.0", ModelBuildFeed::libraryFetch());
+    next.refresh(20);
+    EXPECT_TRUE(next.hasRead());
+    EXPECT_EQ(next.list(), list);
+    EXPECT_EQ(test::readWhole(file), envelope);
+    std::vector<test::RecordedRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].header("If-None-Match"), std::nullopt);
+    EXPECT_EQ(requests[1].header("If-None-Match"), "\"v1\"");
 }
 
 TEST(ExtensionRegistryVersions, NewerByNumbers) {
