@@ -58,12 +58,12 @@ void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// Peak resident set of this process, in MiB.
-double peakMegabytes() {
+// A figure of /proc/self/status ("VmHWM:" the peak resident set, "VmRSS:" the current one), in MiB.
+double statusMegabytes(const std::string& key) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0;
     }
     return 0;
 }
@@ -99,15 +99,18 @@ void BM_DownloadAndVerifyVsCurl(benchmark::State& state) {
     const fs::path stamps = shared.root / "stamps";
     const fs::path curlOut = shared.root / "curl.gguf";
 
-    double ours = 0, theirs = 0, peak = 0;
+    double ours = 0, theirs = 0, peak = 0, growth = 0;
     for (auto _ : state) {
         fs::remove_all(hub);
         fs::remove(curlOut);
         resetPeak();
+        double before = statusMegabytes("VmRSS:");
         auto start = std::chrono::steady_clock::now();
         ModelFiles::download(model, hub, stamps, nullptr);
         double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        peak = std::max(peak, peakMegabytes());
+        double high = statusMegabytes("VmHWM:");
+        peak = std::max(peak, high);
+        growth = std::max(growth, high - before);
         state.SetIterationTime(elapsed);
         ours += elapsed;
         theirs += runCurl(url, curlOut);
@@ -119,6 +122,7 @@ void BM_DownloadAndVerifyVsCurl(benchmark::State& state) {
     state.counters["curl_s"] = theirs / n;
     state.counters["ratio"] = ours / theirs;
     state.counters["peak_rss_MiB"] = peak;
+    state.counters["rss_growth_MiB"] = growth;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * content.size());
 }
 

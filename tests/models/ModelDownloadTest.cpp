@@ -172,6 +172,21 @@ TEST_F(ModelDownload, ResumesAPartialFileLeftByAnEarlierAttempt) {
     EXPECT_FALSE(fs::exists(ModelFiles::blobPath(model, hub_).string() + ".download"));
 }
 
+TEST_F(ModelDownload, APartialFileWithWrongBytesFailsItsCheckAfterResuming) {
+    HubStandIn gateway;
+    HubFile content = HubFile::generated(3 * 1'048'576, 21);
+    BuiltInModel model = serveModel(gateway, content);
+    std::string prefix = content.bytes(0, 1'200'000);
+    prefix[1000] ^= 1;
+    writeFile(ModelFiles::partialPath(model, hub_), prefix);
+
+    EXPECT_EQ(run(model), Kind::integrity);
+    ASSERT_EQ(gateway.requestCount(), 1u);
+    EXPECT_EQ(gateway.requests()[0].header("Range"), "bytes=1200000-");
+    EXPECT_FALSE(fs::exists(ModelFiles::partialPath(model, hub_)));
+    EXPECT_FALSE(fs::exists(ModelFiles::blobPath(model, hub_)));
+}
+
 TEST_F(ModelDownload, WrongBytesAreRefusedAndLeaveNoHalfFile) {
     HubStandIn gateway;
     HubFile content = HubFile::generated(1'048'576 + 5, 5);
