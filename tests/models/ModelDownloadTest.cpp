@@ -437,6 +437,21 @@ TEST_F(ModelDownload, RedirectsAreFollowedOnlyToHttps) {
     }
 }
 
+TEST_F(ModelDownload, RelativeRedirectIsResolvedAgainstTheRequest) {
+    HubStandIn gateway(HubStandIn::Security::tls);
+    HubFile content = HubFile::generated(150'000, 22);
+    gateway.serve("/files/blob", content);
+    BuiltInModel model = serveModel(gateway, content, {.redirect = "../../../files/blob"});
+    options_.configuration.token = [](const std::string&) { return std::optional<std::string>("tok"); };
+
+    EXPECT_EQ(run(model), std::nullopt);
+    expectInPlace(model, content);
+    auto requests = gateway.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].path, "/files/blob");
+    EXPECT_EQ(requests[1].header("Authorization"), "Bearer tok");
+}
+
 TEST_F(ModelDownload, LinkedSizeOrDigestOfAnotherFileStopsBeforeFetching) {
     HubStandIn gateway(HubStandIn::Security::tls);
     HubStandIn store(HubStandIn::Security::tls, "localhost");
