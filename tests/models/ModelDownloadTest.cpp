@@ -1,6 +1,7 @@
 // Resumable verified downloads over the real libcurl transport against a stand-in hub and file
 // store on loopback: redirects, ranges, cuts, wrong bytes, refusals, pauses and cancellation.
 #include <atomic>
+#include <condition_variable>
 #include <thread>
 
 #include "HubTestSupport.h"
@@ -35,8 +36,11 @@ protected:
         try {
             ModelFiles::download(model, hub_, stamps_, options_,
                                  [this](double fraction) {
-                                     std::lock_guard lock(progressMutex_);
-                                     progress_.push_back(fraction);
+                                     {
+                                         std::lock_guard lock(progressMutex_);
+                                         progress_.push_back(fraction);
+                                     }
+                                     progressChanged_.notify_all();
                                  },
                                  stop);
             return std::nullopt;
@@ -61,7 +65,16 @@ protected:
 
     std::shared_ptr<RecordingClock> clock_;
     ModelFiles::DownloadOptions options_;
+    // Blocks until progress reaches `fraction` (or a generous limit passes).
+    bool waitForProgress(double fraction) {
+        std::unique_lock lock(progressMutex_);
+        return progressChanged_.wait_for(lock, std::chrono::seconds(20), [&] {
+            return !progress_.empty() && progress_.back() >= fraction;
+        });
+    }
+
     std::mutex progressMutex_;
+    std::condition_variable progressChanged_;
     std::vector<double> progress_;
 };
 
@@ -516,10 +529,9 @@ TEST_F(ModelDownload, CancelledDuringATransferKeepsWhatArrived) {
             thrown = error.kind();
         }
     });
-    ASSERT_TRUE(gate->waitUntilReached());
-    // Wait until the bytes before the hold are on disk, then cancel.
-    while (ModelFiles::byteCount(ModelFiles::partialPath(model, hub_)).value_or(0) < 600'000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(gate->waitUntilReached());
+    // Once the bytes before the hold are on disk, cancel.
+    EXPECT_TRUE(waitForProgress(600'000.0 / static_cast<double>(content.size())));
     stop.request_stop();
     worker.join();
     gate->open();
