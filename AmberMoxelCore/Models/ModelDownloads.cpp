@@ -1,6 +1,7 @@
 #include "Models/ModelDownloads.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "Models/ModelFiles.h"
 #include "Models/ModelNotices.h"
@@ -86,6 +87,7 @@ ModelDownloads::ModelDownloads(Token, Path hub, Path stamps, std::shared_ptr<Mai
 
 std::shared_ptr<ModelDownloads> ModelDownloads::create(const std::vector<BuiltInModel>& catalogue, Path hub,
                                                        Path stamps, std::shared_ptr<MainQueue> queue) {
+    if (!queue) throw std::invalid_argument("The download state needs a main queue.");
     auto downloads = std::make_shared<ModelDownloads>(Token{}, std::move(hub), std::move(stamps), std::move(queue));
     downloads->refresh(catalogue);
     return downloads;
@@ -217,8 +219,6 @@ std::map<std::string, double> ModelDownloads::unfinished(const std::vector<Built
         }
         if (have > 0 && have < whole)
             fractions.insert_or_assign(model.id, static_cast<double>(have) / static_cast<double>(whole));
-        else
-            fractions.erase(model.id);
     }
     return fractions;
 }

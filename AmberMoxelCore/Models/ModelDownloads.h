@@ -83,7 +83,7 @@ public:
     // model download error.
     static constexpr const char* genericProblem = "Download failed, try again";
 
-    // Made with the catalogue, refreshed at once. `queue` runs work on the main thread.
+    // Made with the catalogue, refreshed at once. `queue` (required) runs work on the main thread.
     static std::shared_ptr<ModelDownloads> create(const std::vector<BuiltInModel>& catalogue, Path hub, Path stamps,
                                                   std::shared_ptr<MainQueue> queue);
     // Cancels a running download and waits for its worker; no callback of it runs afterwards.
