@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <exception>
 
 #include "Models/GatewayTokens.h"
@@ -96,7 +97,7 @@ public:
                         const ModelTransfer::Progress& progress, const ModelTransfer::Written& observer,
                         FileTransferRequest first)
         : handle_(handle), total_(total), sha256_(sha256), progress_(progress), observer_(observer),
-          first_(std::move(first)), written_(offset) {}
+          first_(std::move(first)), written_(offset), flushed_(offset), buffer_(new char[capacity]) {}
 
     std::optional<FileTransferRequest> redirect(const FileTransferRequest& proposed, int,
                                                 const HTTPHeaders& headers) override {
@@ -123,6 +124,8 @@ public:
             if (::ftruncate(handle_, 0) != 0 || ::lseek(handle_, 0, SEEK_SET) != 0)
                 return fail(fs::filesystem_error("cannot start the partial download over", std::error_code(errno, std::generic_category())));
             written_ = 0;
+            flushed_ = 0;
+            pending_ = 0;
             if (observer_) observer_(0);
             return true;
         case 206: {
@@ -142,21 +145,18 @@ public:
         }
     }
 
+    // Bytes are gathered into writes of up to a mebibyte; what is gathered reaches the file at
+    // the latest when the transfer ends (finish), whatever the outcome.
     bool data(const char* bytes, size_t size) override {
         size_t done = 0;
         while (done < size) {
-            ssize_t n = ::write(handle_, bytes + done, size - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                failure_ = std::make_exception_ptr(fs::filesystem_error(
-                    "cannot write the partial download", std::error_code(errno, std::generic_category())));
-                written_ += static_cast<int64_t>(done);
-                return false;
-            }
-            done += static_cast<size_t>(n);
+            size_t take = std::min(size - done, capacity - pending_);
+            std::memcpy(buffer_.get() + pending_, bytes + done, take);
+            pending_ += take;
+            done += take;
+            if (pending_ == capacity && !flush()) return false;
         }
         written_ += static_cast<int64_t>(size);
-        if (observer_) observer_(written_);
         if (total_ > 0) {
             double fraction = std::min(1.0, static_cast<double>(written_) / static_cast<double>(total_));
             int step = static_cast<int>(fraction * 200);
@@ -168,9 +168,33 @@ public:
         return true;
     }
 
+    // Writes out what is gathered; a write error is recorded as the outcome.
+    bool finish() { return flush(); }
+
     std::exception_ptr failure() const { return failure_; }
 
 private:
+    bool flush() {
+        size_t done = 0;
+        while (done < pending_) {
+            ssize_t n = ::write(handle_, buffer_.get() + done, pending_ - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                if (!failure_)
+                    failure_ = std::make_exception_ptr(fs::filesystem_error(
+                        "cannot write the partial download", std::error_code(errno, std::generic_category())));
+                std::memmove(buffer_.get(), buffer_.get() + done, pending_ - done);
+                pending_ -= done;
+                return false;
+            }
+            done += static_cast<size_t>(n);
+        }
+        flushed_ += static_cast<int64_t>(pending_);
+        pending_ = 0;
+        if (observer_ && done > 0) observer_(flushed_);
+        return true;
+    }
+
     template <class Error>
     bool fail(Error error) {
         failure_ = std::make_exception_ptr(std::move(error));
@@ -199,7 +223,12 @@ private:
     const ModelTransfer::Progress& progress_;
     const ModelTransfer::Written& observer_;
     FileTransferRequest first_;
+    static constexpr size_t capacity = 1 << 20;
+
     int64_t written_;
+    int64_t flushed_;
+    std::unique_ptr<char[]> buffer_;
+    size_t pending_ = 0;
     int reported_ = -1;
     std::exception_ptr failure_;
 };
@@ -255,6 +284,7 @@ void ModelTransfer::fetch(const BuiltInModel& model, int64_t offset, const fs::p
             ended = std::current_exception();
         }
     }
+    stream.finish();
     ::close(handle);
     if (auto failure = stream.failure()) std::rethrow_exception(failure);
     if (ended) std::rethrow_exception(ended);
