@@ -326,10 +326,8 @@ ModelFiles::Path ModelFiles::hubDirectory(const Environment& environment, const 
 
 bool ModelFiles::underTests() {
     static const bool answer = [] {
-        std::ifstream in("/proc/self/cmdline", std::ios::binary);
-        std::string first;
-        std::getline(in, first, '\0');
-        return fs::path(first).filename().string().rfind("test_", 0) == 0;
+        const char* flag = std::getenv("MOXEL_UNDER_TESTS");
+        return flag && std::string_view(flag) == "1";
     }();
     return answer;
 }

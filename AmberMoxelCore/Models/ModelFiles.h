@@ -53,7 +53,8 @@ public:
     static Path hubDirectory(const Environment& environment, const Path& home);
     // The hub folder of this process (a private temporary folder inside test programs).
     static const Path& hub();
-    // True inside this project's test programs.
+    // True when the process was started by this project's test runner, which says so
+    // explicitly with MOXEL_UNDER_TESTS=1 (nothing is guessed from the program's name).
     static bool underTests();
 
     // Layout.
