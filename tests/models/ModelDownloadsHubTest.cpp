@@ -1,9 +1,6 @@
 // The download state over the real hub download, against a stand-in gateway on loopback.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "HubTestSupport.h"
 #include "Models/ModelDownloads.h"
 #include "Platform/MainQueue.h"
@@ -45,8 +42,9 @@ TEST_F(ModelDownloadsHub, DownloadsResumesVerifiesAndRemovesAModel) {
     // The first attempt stops part-way and is cancelled: what arrived stays.
     start();
     ASSERT_TRUE(gate->waitUntilReached());
-    while (ModelFiles::byteCount(ModelFiles::partialPath(model, hub_)).value_or(0) < 600'000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Once the progress shows the bytes before the hold, they are on disk.
+    const double heldFraction = 600'000.0 / static_cast<double>(content.size());
+    while (downloads->progress() < heldFraction - 1e-9) queue->runNext();
     downloads->cancel();
     runUntilIdle();
     gate->open();
