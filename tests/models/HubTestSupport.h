@@ -57,11 +57,17 @@ public:
     std::optional<int64_t> available(const fs::path& path) const override {
         std::lock_guard lock(mutex_);
         asked_.push_back(path);
+        if (failing_) throw fs::filesystem_error("statvfs", path, std::make_error_code(std::errc::io_error));
         return free_;
     }
     void setFree(std::optional<int64_t> free) {
         std::lock_guard lock(mutex_);
         free_ = free;
+    }
+    // The lookup itself fails, as statvfs does on a folder that is not there yet.
+    void setFailing(bool failing) {
+        std::lock_guard lock(mutex_);
+        failing_ = failing;
     }
     std::vector<fs::path> asked() const {
         std::lock_guard lock(mutex_);
@@ -70,6 +76,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
+    bool failing_ = false;
     std::optional<int64_t> free_;
     mutable std::vector<fs::path> asked_;
 };

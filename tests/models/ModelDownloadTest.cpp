@@ -265,6 +265,11 @@ TEST_F(ModelDownload, RoomForWhatIsMissingPlusHeadroom) {
             << (c.free ? std::to_string(*c.free) : "unknown");
         if (!c.fits) EXPECT_EQ(fs::file_size(ModelFiles::partialPath(model, hub_)), 40'000u);
     }
+    // A free-space lookup that fails counts as unknown: it never blocks the download.
+    disk_->setFailing(true);
+    fs::remove(ModelFiles::blobPath(model, hub_));
+    EXPECT_EQ(run(model), std::nullopt);
+    expectInPlace(model, content);
 }
 
 TEST_F(ModelDownload, TransfersWithoutHeadwayPauseLongerThenGiveUp) {
