@@ -1,0 +1,111 @@
+#pragma once
+// Where the user is typing: one read of another application's text field, and the outcomes
+// of a read.
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <variant>
+
+#include "Accessibility/TextFieldAccess.h"
+#include "Completion/TextContext.h"
+#include "Overlay/HostTypeface.h"
+#include "Overlay/TypedLine.h"
+#include "Screen/Geometry.h"
+#include "Screen/ScreenFrame.h"
+
+namespace moxel {
+
+struct FieldSnapshot {
+    // Fixed when the snapshot is made.
+    ElementRef element;     // the element that holds the text
+    pid_t pid = 0;          // process of the host application
+    std::string bundleID;   // the host application's identifier
+    std::string appName;    // its display name, or its identifier when it has none
+
+    UTF16Range selection;        // the caret (length 0 in a ready read)
+    int64_t documentLength = 0;  // UTF-16 length of the whole field text
+    TextContext context;
+    Rect caret;
+    bool editable = false;
+    bool estimatedGeometry = false;
+    bool canvas = false;
+    std::optional<HostTypeface> typeface;
+    std::optional<TypedLine> line;
+    bool awaitingText = false;
+    std::optional<Rect> frame;
+    std::shared_ptr<const ScreenFrame> screen;  // the capture of a canvas snapshot
+    std::optional<bool> monospaced;
+    bool webContent = false;
+    bool rangesRealigned = false;
+    std::optional<int64_t> fieldCaret;
+
+    // Only white space lies between the caret and the end of its line.
+    bool isAtLineEnd() const;
+    // The snapshot expected once `text` has been typed at the caret, the caret moved `shift`
+    // points to the right.
+    FieldSnapshot advanced(std::string_view text, double shift) const;
+    // Nothing when both describe the same field state, else the first reason they differ.
+    std::optional<std::string> difference(const FieldSnapshot& other) const;
+    // The host name of the web page holding the field: the first web area among the element
+    // and its ancestors (40 elements at most, each given 0.05 s to answer). Call it on the
+    // thread that owns `access`.
+    std::optional<std::string> webHost(TextFieldAccess& access) const;
+};
+
+struct CanvasHost {
+    ElementRef element;  // the element the read ended on, or the application's own element
+    pid_t pid = 0;
+    std::string bundleID;
+    std::string appName;
+    std::optional<Rect> window;  // frame of the application's focused window
+    std::optional<HostTypeface> typeface;
+};
+
+// The outcome of a field read: a field that can take a suggestion, an application that draws
+// its own text, or a finished sentence saying why nothing can be offered now.
+struct FieldRead {
+    struct Blocked {
+        std::string reason;
+    };
+    std::variant<FieldSnapshot, CanvasHost, Blocked> value;
+
+    static FieldRead ready(FieldSnapshot snapshot) { return {std::move(snapshot)}; }
+    static FieldRead canvas(CanvasHost host) { return {std::move(host)}; }
+    static FieldRead blocked(std::string reason) { return {Blocked{std::move(reason)}}; }
+
+    const FieldSnapshot* snapshot() const { return std::get_if<FieldSnapshot>(&value); }
+    const CanvasHost* canvasHost() const { return std::get_if<CanvasHost>(&value); }
+    const std::string* blockedReason() const {
+        auto* b = std::get_if<Blocked>(&value);
+        return b ? &b->reason : nullptr;
+    }
+};
+
+// Selected text read through accessibility.
+struct SelectionCapture {
+    struct Ready {
+        std::string text;
+        UTF16Range range;
+        Rect bounds;              // where a card may be anchored
+        std::optional<Rect> end;  // the selection's last character, when known
+    };
+    struct Blocked {
+        std::string reason;
+    };
+    std::variant<Ready, Blocked> value;
+
+    static SelectionCapture ready(Ready r) { return {std::move(r)}; }
+    static SelectionCapture blocked(std::string reason) { return {Blocked{std::move(reason)}}; }
+    const Ready* captured() const { return std::get_if<Ready>(&value); }
+    const std::string* blockedReason() const {
+        auto* b = std::get_if<Blocked>(&value);
+        return b ? &b->reason : nullptr;
+    }
+};
+
+// The host part of an absolute address ("https://user@Example.org:8080/x" → "Example.org"),
+// or nothing when it is no such address or has no host.
+std::optional<std::string> urlHost(std::string_view url);
+
+}  // namespace moxel

@@ -1,0 +1,547 @@
+#include "Linux/AtspiFieldAccess.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <set>
+
+#include <atspi/atspi.h>
+
+#include "Completion/Graphemes.h"
+
+namespace moxel {
+
+namespace {
+
+// An AT-SPI object held by an element handle. The reference is dropped on the owner thread.
+class AtspiElement final : public AccessElement {
+public:
+    AtspiElement(AtspiAccessible* object, std::string identity, std::weak_ptr<AtspiThread> thread)
+        : AccessElement(std::move(identity)), object_(object), thread_(std::move(thread)) {}
+    ~AtspiElement() override {
+        AtspiAccessible* object = object_;
+        if (auto thread = thread_.lock()) thread->post([object] { g_object_unref(object); });
+    }
+    AtspiAccessible* object() const { return object_; }
+    double timeout() const { return timeout_.load(); }
+    void setTimeout(double seconds) const { timeout_.store(seconds); }
+
+private:
+    AtspiAccessible* object_;
+    std::weak_ptr<AtspiThread> thread_;
+    mutable std::atomic<double> timeout_{AtspiFieldAccess::defaultTimeout};
+};
+
+const AtspiElement* atspiElement(const ElementRef& element) {
+    return dynamic_cast<const AtspiElement*>(element.get());
+}
+
+double timeoutOf(const ElementRef& element) {
+    auto* e = atspiElement(element);
+    return e ? e->timeout() : AtspiFieldAccess::defaultTimeout;
+}
+
+// One call's bookkeeping: the time limit applied to libatspi, and whether a failure was a
+// host that did not answer.
+class Call {
+public:
+    Call(double timeoutSeconds, AXWatch* watch) : timeout_(timeoutSeconds), watch_(watch) {
+        int ms = static_cast<int>(std::lround(std::max(0.001, timeoutSeconds) * 1000));
+        atspi_set_timeout(ms, 0);
+    }
+    // Consumes `error`; answers true when there was one.
+    bool failed(GError*& error) {
+        if (!error) return false;
+        std::string message = error->message ? error->message : "";
+        g_clear_error(&error);
+        auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        bool noAnswer = message.find("imeout") != std::string::npos || message.find("timed out") != std::string::npos ||
+                        message.find("NoReply") != std::string::npos ||
+                        message.find("did not receive a reply") != std::string::npos ||
+                        elapsed >= timeout_ * 0.9;
+        if (noAnswer) timedOut = true;
+        return true;
+    }
+    ~Call() {
+        if (timedOut && watch_) watch_->timedOut = true;
+    }
+    bool timedOut = false;
+
+private:
+    double timeout_;
+    AXWatch* watch_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+std::string takeString(gchar* text) {
+    if (!text) return {};
+    std::string s(text);
+    g_free(text);
+    return s;
+}
+
+ElementRef wrap(AtspiAccessible* object, const std::shared_ptr<AtspiThread>& thread) {
+    if (!object) return nullptr;
+    auto* base = ATSPI_OBJECT(object);
+    std::string identity = std::string(base->app && base->app->bus_name ? base->app->bus_name : "") + "|" +
+                           (base->path ? base->path : "");
+    return std::make_shared<AtspiElement>(object, std::move(identity), thread);
+}
+
+bool hasState(AtspiAccessible* object, AtspiStateType state) {
+    AtspiStateSet* set = atspi_accessible_get_state_set(object);
+    if (!set) return false;
+    bool has = atspi_state_set_contains(set, state);
+    g_object_unref(set);
+    return has;
+}
+
+std::vector<std::string> stateNames(AtspiAccessible* object) {
+    std::vector<std::string> names;
+    AtspiStateSet* set = atspi_accessible_get_state_set(object);
+    if (!set) return names;
+    GArray* states = atspi_state_set_get_states(set);
+    auto* enumClass = static_cast<GEnumClass*>(g_type_class_ref(ATSPI_TYPE_STATE_TYPE));
+    for (guint i = 0; states && i < states->len; ++i) {
+        auto state = g_array_index(states, AtspiStateType, i);
+        GEnumValue* value = g_enum_get_value(enumClass, state);
+        if (value) names.emplace_back(value->value_nick);
+    }
+    g_type_class_unref(enumClass);
+    if (states) g_array_free(states, TRUE);
+    g_object_unref(set);
+    return names;
+}
+
+std::string axRole(AtspiRole role, AtspiAccessible* object) {
+    switch (role) {
+    case ATSPI_ROLE_PASSWORD_TEXT:
+        return AX::textFieldRole;
+    case ATSPI_ROLE_ENTRY:
+    case ATSPI_ROLE_TEXT:
+        return hasState(object, ATSPI_STATE_MULTI_LINE) ? AX::textAreaRole : AX::textFieldRole;
+    case ATSPI_ROLE_PARAGRAPH:
+    case ATSPI_ROLE_DOCUMENT_TEXT:
+        return hasState(object, ATSPI_STATE_EDITABLE) ? AX::textAreaRole : AX::staticTextRole;
+    case ATSPI_ROLE_DOCUMENT_WEB:
+        return AX::webAreaRole;
+    case ATSPI_ROLE_LABEL:
+    case ATSPI_ROLE_STATIC:
+        return AX::staticTextRole;
+    case ATSPI_ROLE_COMBO_BOX:
+        return AX::comboBoxRole;
+    case ATSPI_ROLE_APPLICATION:
+        return AX::applicationRole;
+    case ATSPI_ROLE_FRAME:
+    case ATSPI_ROLE_WINDOW:
+    case ATSPI_ROLE_DIALOG:
+        return "AXWindow";
+    case ATSPI_ROLE_PUSH_BUTTON:
+        return "AXButton";
+    case ATSPI_ROLE_PANEL:
+    case ATSPI_ROLE_FILLER:
+    case ATSPI_ROLE_SECTION:
+    case ATSPI_ROLE_SCROLL_PANE:
+        return "AXGroup";
+    default:
+        return "AXUnknown";
+    }
+}
+
+// The reads of one element, made on the owner thread.
+class Reader {
+public:
+    Reader(const ElementRef& element, AXWatch* watch, std::shared_ptr<AtspiThread> thread)
+        : element_(element), object_(atspiElement(element)->object()), call_(timeoutOf(element), watch),
+          thread_(std::move(thread)) {
+        // Ask the host afresh rather than trust what events have left in the cache.
+        atspi_accessible_clear_cache(object_);
+    }
+
+    bool timedOut() const { return call_.timedOut; }
+
+    std::optional<AccessValue> attribute(const std::string& name) {
+        GError* error = nullptr;
+        if (name == AX::role || name == AX::subrole || name == AX::roleDescription) {
+            AtspiRole role = atspi_accessible_get_role(object_, &error);
+            if (call_.failed(error) || role == ATSPI_ROLE_INVALID) return std::nullopt;
+            if (name == AX::roleDescription) {
+                std::string roleName = takeString(atspi_accessible_get_role_name(object_, &error));
+                if (call_.failed(error)) return std::nullopt;
+                return roleName;
+            }
+            if (name == AX::subrole) {
+                if (role == ATSPI_ROLE_PASSWORD_TEXT) return std::string(AX::secureTextFieldSubrole);
+                return std::nullopt;
+            }
+            return axRole(role, object_);
+        }
+        if (name == AX::title || name == AX::description) {
+            gchar* text = name == AX::title ? atspi_accessible_get_name(object_, &error)
+                                            : atspi_accessible_get_description(object_, &error);
+            if (call_.failed(error)) return std::nullopt;
+            return takeString(text);
+        }
+        if (name == AX::states) return stateNames(object_);
+        if (name == AX::focused) return hasState(object_, ATSPI_STATE_FOCUSED);
+        if (name == AX::editable) return hasState(object_, ATSPI_STATE_EDITABLE);
+        if (name == AX::enabled) return hasState(object_, ATSPI_STATE_ENABLED);
+        if (name == AX::position || name == AX::size || name == AX::frame) {
+            AtspiComponent* component = atspi_accessible_get_component_iface(object_);
+            if (!component) return std::nullopt;
+            AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error);
+            g_object_unref(component);
+            if (call_.failed(error) || !r) return std::nullopt;
+            Rect rect{double(r->x), double(r->y), double(r->width), double(r->height)};
+            g_free(r);
+            if (name == AX::position) return rect.origin();
+            if (name == AX::size) return rect.size();
+            return rect;
+        }
+        if (name == AX::parent) {
+            AtspiAccessible* parent = atspi_accessible_get_parent(object_, &error);
+            if (call_.failed(error) || !parent) return std::nullopt;
+            return wrap(parent, thread_);
+        }
+        if (name == AX::children) {
+            gint count = atspi_accessible_get_child_count(object_, &error);
+            if (call_.failed(error) || count < 0) return std::nullopt;
+            std::vector<ElementRef> children;
+            for (gint i = 0; i < count; ++i) {
+                AtspiAccessible* child = atspi_accessible_get_child_at_index(object_, i, &error);
+                if (call_.failed(error)) return std::nullopt;
+                if (child) children.push_back(wrap(child, thread_));
+            }
+            return children;
+        }
+        if (name == AX::focusedUIElement) return focusedDescendant();
+        if (name == AX::processIdentifier) {
+            guint pid = atspi_accessible_get_process_id(object_, &error);
+            if (call_.failed(error)) return std::nullopt;
+            return int64_t(pid);
+        }
+        if (name == AX::url) {
+            AtspiDocument* document = atspi_accessible_get_document_iface(object_);
+            if (!document) return std::nullopt;
+            std::optional<AccessValue> answer;
+            for (const char* key : {"DocURL", "URI"}) {
+                gchar* value = atspi_document_get_document_attribute_value(document, const_cast<gchar*>(key), &error);
+                if (call_.failed(error)) break;
+                std::string text = takeString(value);
+                if (!text.empty()) {
+                    answer = text;
+                    break;
+                }
+            }
+            g_object_unref(document);
+            return answer;
+        }
+        // Text reads.
+        if (name == AX::value || name == AX::numberOfCharacters || name == AX::selectedTextRange ||
+            name == AX::selectedText) {
+            auto text = wholeText();
+            if (!text) return std::nullopt;
+            if (name == AX::value) return *text;
+            if (name == AX::numberOfCharacters) return graphemes::utf16Units(*text);
+            auto selection = selectionOffsets();
+            if (!selection) return std::nullopt;
+            int64_t start = toUTF16(*text, selection->first);
+            int64_t end = toUTF16(*text, selection->second);
+            UTF16Range range{start, end - start};
+            if (name == AX::selectedTextRange) return range;
+            auto bytes = textRange(*text, range);
+            if (!bytes) return std::nullopt;
+            return text->substr(bytes->start, bytes->size());
+        }
+        return std::nullopt;
+    }
+
+    std::optional<AccessValue> parameterised(const std::string& name, const AccessParameter& parameter) {
+        auto* range = std::get_if<UTF16Range>(&parameter);
+        if (!range || range->location < 0 || range->length < 0) return std::nullopt;
+        if (name != AX::stringForRange && name != AX::boundsForRange && name != AX::attributedStringForRange)
+            return std::nullopt;
+        auto text = wholeText();
+        if (!text) return std::nullopt;
+        auto bytes = textRange(*text, *range);
+        if (!bytes) return std::nullopt;
+        std::string part = text->substr(bytes->start, bytes->size());
+        if (name == AX::stringForRange) return part;
+        auto start = fromUTF16(*text, range->location);
+        auto end = fromUTF16(*text, range->end());
+        if (!start || !end) return std::nullopt;
+        AtspiText* iface = atspi_accessible_get_text_iface(object_);
+        if (!iface) return std::nullopt;
+        std::optional<AccessValue> answer;
+        GError* error = nullptr;
+        if (name == AX::boundsForRange) {
+            // One character (or none: the caret's place) by its own extents, which every
+            // toolkit reports; longer ranges by the range's extents.
+            AtspiRect* r = *end > *start + 1
+                               ? atspi_text_get_range_extents(iface, gint(*start), gint(*end), ATSPI_COORD_TYPE_SCREEN, &error)
+                               : atspi_text_get_character_extents(iface, gint(*start), ATSPI_COORD_TYPE_SCREEN, &error);
+            if (!call_.failed(error) && r) answer = Rect{double(r->x), double(r->y), double(r->width), double(r->height)};
+            if (r) g_free(r);
+        } else {
+            AttributedText attributed{part, {}};
+            int64_t at = *start;
+            bool ok = true;
+            // An empty range still answers the attributes of the character it starts at.
+            int64_t stop = std::max(*end, *start + 1);
+            while (at < stop) {
+                gint runStart = 0, runEnd = 0;
+                GHashTable* attributes = atspi_text_get_attribute_run(iface, gint(at), TRUE, &runStart, &runEnd, &error);
+                if (call_.failed(error)) {
+                    ok = false;
+                    break;
+                }
+                AttributedText::Run run;
+                if (attributes) {
+                    GHashTableIter iter;
+                    gpointer key, value;
+                    g_hash_table_iter_init(&iter, attributes);
+                    while (g_hash_table_iter_next(&iter, &key, &value))
+                        run.attributes[static_cast<const char*>(key)] = value ? static_cast<const char*>(value) : "";
+                    g_hash_table_unref(attributes);
+                }
+                int64_t from = std::max<int64_t>(runStart, *start);
+                int64_t to = std::min<int64_t>(std::max<int64_t>(runEnd, at + 1), stop);
+                int64_t base = range->location;
+                int64_t a = toUTF16(*text, from) - base;
+                int64_t b = toUTF16(*text, std::min<int64_t>(to, *end)) - base;
+                run.range = {a, std::max<int64_t>(0, b - a)};
+                attributed.runs.push_back(std::move(run));
+                at = to;
+            }
+            if (ok) answer = std::move(attributed);
+        }
+        g_object_unref(iface);
+        return answer;
+    }
+
+private:
+    bool isPassword() {
+        GError* error = nullptr;
+        AtspiRole role = atspi_accessible_get_role(object_, &error);
+        if (call_.failed(error)) return true;
+        return role == ATSPI_ROLE_PASSWORD_TEXT;
+    }
+
+    std::optional<std::string> wholeText() {
+        if (text_) return text_;
+        if (isPassword()) return std::nullopt;
+        AtspiText* iface = atspi_accessible_get_text_iface(object_);
+        if (!iface) return std::nullopt;
+        GError* error = nullptr;
+        gchar* raw = atspi_text_get_text(iface, 0, -1, &error);
+        g_object_unref(iface);
+        if (call_.failed(error)) {
+            g_free(raw);
+            return std::nullopt;
+        }
+        text_ = takeString(raw);
+        // AT-SPI counts offsets in scalars, but some toolkits (Qt 6.4, for one) count UTF-16
+        // units. The host's own character count tells which, whenever the two differ.
+        int64_t units = graphemes::utf16Units(*text_);
+        if (units != int64_t(graphemes::scalars(*text_).size())) {
+            if (AtspiText* iface = atspi_accessible_get_text_iface(object_)) {
+                gint count = atspi_text_get_character_count(iface, &error);
+                g_object_unref(iface);
+                if (call_.failed(error)) {
+                    text_.reset();
+                    return std::nullopt;
+                }
+                unitsAreUTF16_ = count == units;
+            }
+        }
+        return text_;
+    }
+
+    int64_t toUTF16(const std::string& text, int64_t offset) const {
+        return unitsAreUTF16_ ? std::min(offset, graphemes::utf16Units(text)) : scalarToUTF16Offset(text, offset);
+    }
+    std::optional<int64_t> fromUTF16(const std::string& text, int64_t offset) const {
+        if (!unitsAreUTF16_) return utf16ToScalarOffset(text, offset);
+        if (offset < 0 || !utf16ToScalarOffset(text, offset)) return std::nullopt;  // inside a pair
+        return std::min(offset, graphemes::utf16Units(text));
+    }
+
+    // (start, end) in the host's offsets: the first selection, else the caret.
+    std::optional<std::pair<int64_t, int64_t>> selectionOffsets() {
+        AtspiText* iface = atspi_accessible_get_text_iface(object_);
+        if (!iface) return std::nullopt;
+        GError* error = nullptr;
+        std::optional<std::pair<int64_t, int64_t>> answer;
+        gint count = atspi_text_get_n_selections(iface, &error);
+        if (!call_.failed(error)) {
+            AtspiRange* range = count > 0 ? atspi_text_get_selection(iface, 0, &error) : nullptr;
+            if (!call_.failed(error) && range && range->end_offset > range->start_offset) {
+                answer = std::pair<int64_t, int64_t>{range->start_offset, range->end_offset};
+            } else if (!call_.timedOut) {
+                gint caret = atspi_text_get_caret_offset(iface, &error);
+                if (!call_.failed(error) && caret >= 0) answer = std::pair<int64_t, int64_t>{caret, caret};
+            }
+            if (range) g_free(range);
+        }
+        g_object_unref(iface);
+        return answer;
+    }
+
+    // Breadth-first search for the focused element among the element and its descendants.
+    std::optional<AccessValue> focusedDescendant() {
+        constexpr int visitBudget = 1024;
+        constexpr int depthLimit = 40;
+        std::deque<std::pair<AtspiAccessible*, int>> queue;
+        queue.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(object_)), 0);
+        std::optional<AccessValue> answer;
+        int visits = 0;
+        while (!queue.empty()) {
+            auto [object, depth] = queue.front();
+            queue.pop_front();
+            if (answer || call_.timedOut || ++visits > visitBudget) {
+                g_object_unref(object);
+                continue;
+            }
+            GError* error = nullptr;
+            AtspiStateSet* set = atspi_accessible_get_state_set(object);
+            bool focused = set && atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
+            bool showing = !set || atspi_state_set_contains(set, ATSPI_STATE_SHOWING) ||
+                           atspi_accessible_get_role(object, nullptr) == ATSPI_ROLE_APPLICATION;
+            if (set) g_object_unref(set);
+            if (focused) {
+                answer = wrap(object, thread_);  // takes the reference
+                continue;
+            }
+            if (showing && depth < depthLimit) {
+                gint count = atspi_accessible_get_child_count(object, &error);
+                if (!call_.failed(error))
+                    for (gint i = 0; i < count && i < visitBudget; ++i) {
+                        AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, &error);
+                        if (call_.failed(error)) break;
+                        if (child) queue.emplace_back(child, depth + 1);
+                    }
+            }
+            g_object_unref(object);
+        }
+        return answer;
+    }
+
+    ElementRef element_;
+    AtspiAccessible* object_;
+    Call call_;
+    std::shared_ptr<AtspiThread> thread_;
+    std::optional<std::string> text_;
+    bool unitsAreUTF16_ = false;
+};
+
+}  // namespace
+
+int64_t scalarToUTF16Offset(std::string_view text, int64_t scalars) {
+    int64_t units = 0;
+    std::size_t i = 0;
+    for (int64_t n = 0; n < scalars && i < text.size(); ++n) units += graphemes::decode(text, i) > 0xFFFF ? 2 : 1;
+    return units;
+}
+
+std::optional<int64_t> utf16ToScalarOffset(std::string_view text, int64_t utf16) {
+    if (utf16 < 0) return std::nullopt;
+    int64_t units = 0, scalars = 0;
+    std::size_t i = 0;
+    while (units < utf16 && i < text.size()) {
+        units += graphemes::decode(text, i) > 0xFFFF ? 2 : 1;
+        ++scalars;
+    }
+    if (units > utf16) return std::nullopt;  // inside a surrogate pair
+    return scalars;
+}
+
+AtspiFieldAccess::AtspiFieldAccess(std::shared_ptr<AXWatch> watch, std::shared_ptr<AtspiThread> thread)
+    : watch_(std::move(watch)), thread_(std::move(thread)) {}
+
+template <typename T>
+std::optional<T> AtspiFieldAccess::onOwner(const ElementRef& element, std::function<T()> work) {
+    // The owner answers within the element's limit unless it is busy with other work; give it
+    // that limit again plus a little before counting the call as not answered.
+    auto limit = std::chrono::milliseconds(static_cast<int64_t>(timeoutOf(element) * 2000) + 500);
+    auto answer = thread_->run<T>(std::move(work), limit);
+    if (!answer && watch_) watch_->timedOut = true;
+    return answer;
+}
+
+std::optional<AccessValue> AtspiFieldAccess::value(const ElementRef& element, const std::string& attribute) {
+    if (!atspiElement(element)) return std::nullopt;
+    auto answer = onOwner<std::optional<AccessValue>>(element, [&, element, attribute]() -> std::optional<AccessValue> {
+        Reader reader(element, watch_.get(), thread_);
+        return reader.attribute(attribute);
+    });
+    return answer ? *answer : std::nullopt;
+}
+
+std::optional<AccessValue> AtspiFieldAccess::value(const ElementRef& element, const std::string& attribute,
+                                                   UTF16Range range) {
+    return value(element, attribute, AccessParameter{range});
+}
+
+std::optional<AccessValue> AtspiFieldAccess::value(const ElementRef& element, const std::string& attribute,
+                                                   const AccessParameter& parameter) {
+    if (!atspiElement(element)) return std::nullopt;
+    auto answer = onOwner<std::optional<AccessValue>>(element, [&, element, attribute, parameter]() -> std::optional<AccessValue> {
+        Reader reader(element, watch_.get(), thread_);
+        return reader.parameterised(attribute, parameter);
+    });
+    return answer ? *answer : std::nullopt;
+}
+
+std::vector<std::optional<AccessValue>> AtspiFieldAccess::values(const ElementRef& element,
+                                                                 const std::vector<std::string>& attributes) {
+    std::vector<std::optional<AccessValue>> none(attributes.size());
+    if (!atspiElement(element)) return none;
+    auto answer = onOwner<std::vector<std::optional<AccessValue>>>(element, [&, element, attributes] {
+        Reader reader(element, watch_.get(), thread_);
+        std::vector<std::optional<AccessValue>> list;
+        for (const auto& name : attributes) {
+            list.push_back(reader.attribute(name));
+            if (reader.timedOut()) return std::vector<std::optional<AccessValue>>(attributes.size());
+        }
+        return list;
+    });
+    return answer ? *answer : none;
+}
+
+void AtspiFieldAccess::setTimeout(const ElementRef& element, double seconds) {
+    if (auto* e = atspiElement(element); e && std::isfinite(seconds) && seconds > 0) e->setTimeout(seconds);
+}
+
+std::vector<ElementRef> AtspiFieldAccess::applications() {
+    auto answer = thread_->run<std::vector<ElementRef>>(
+        [this] {
+            std::vector<ElementRef> list;
+            if (!thread_->available()) return list;
+            AtspiAccessible* desktop = atspi_get_desktop(0);
+            if (!desktop) return list;
+            Call call(defaultTimeout, watch_.get());
+            GError* error = nullptr;
+            gint count = atspi_accessible_get_child_count(desktop, &error);
+            if (!call.failed(error))
+                for (gint i = 0; i < count; ++i) {
+                    AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, &error);
+                    if (call.failed(error)) continue;
+                    if (app) list.push_back(wrap(app, thread_));
+                }
+            g_object_unref(desktop);
+            return list;
+        },
+        std::chrono::milliseconds(10000));
+    return answer ? *answer : std::vector<ElementRef>{};
+}
+
+ElementRef AtspiFieldAccess::application(pid_t pid) {
+    for (const auto& app : applications()) {
+        auto value = this->value(app, AX::processIdentifier);
+        if (auto* id = valueAs<int64_t>(value); id && *id == pid) return app;
+    }
+    return nullptr;
+}
+
+}  // namespace moxel

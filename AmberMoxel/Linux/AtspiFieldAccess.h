@@ -1,0 +1,60 @@
+#pragma once
+// Raw reads of other applications' elements over AT-SPI (libatspi). Every call runs on the
+// AT-SPI owner thread: called there it runs directly, called elsewhere it is posted there and
+// waited for within the element's time limit. A call the host does not answer in time answers
+// nothing and marks the watch.
+//
+// AT-SPI counts text offsets in Unicode scalars; this adapter converts them to and from UTF-16
+// code units, so callers only ever see UTF-16. (Hosts that count UTF-16 units themselves are
+// recognised by their character count.) Text of password fields (role "password text")
+// is never read: every text read of such a field answers nothing.
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "Accessibility/TextFieldAccess.h"
+#include "Linux/AtspiThread.h"
+
+namespace moxel {
+
+class AtspiFieldAccess final : public TextFieldAccess {
+public:
+    // Time a call may take when its element was given none.
+    static constexpr double defaultTimeout = 0.8;
+
+    explicit AtspiFieldAccess(std::shared_ptr<AXWatch> watch = nullptr,
+                              std::shared_ptr<AtspiThread> thread = AtspiThread::shared());
+
+    std::optional<AccessValue> value(const ElementRef& element, const std::string& attribute) override;
+    std::optional<AccessValue> value(const ElementRef& element, const std::string& attribute,
+                                     UTF16Range range) override;
+    std::optional<AccessValue> value(const ElementRef& element, const std::string& attribute,
+                                     const AccessParameter& parameter) override;
+    std::vector<std::optional<AccessValue>> values(const ElementRef& element,
+                                                   const std::vector<std::string>& attributes) override;
+    void setTimeout(const ElementRef& element, double seconds) override;
+
+    // The running applications on the accessibility bus.
+    std::vector<ElementRef> applications();
+    // The application of a process, or nothing.
+    ElementRef application(pid_t pid);
+
+    const std::shared_ptr<AXWatch>& watch() const { return watch_; }
+    const std::shared_ptr<AtspiThread>& thread() const { return thread_; }
+
+private:
+    template <typename T>
+    std::optional<T> onOwner(const ElementRef& element, std::function<T()> work);
+
+    std::shared_ptr<AXWatch> watch_;
+    std::shared_ptr<AtspiThread> thread_;
+};
+
+// Conversions between offsets in Unicode scalars and in UTF-16 code units of a UTF-8 text.
+// Offsets past the end are clamped to the end; a UTF-16 offset inside a surrogate pair gives
+// nothing.
+int64_t scalarToUTF16Offset(std::string_view text, int64_t scalars);
+std::optional<int64_t> utf16ToScalarOffset(std::string_view text, int64_t utf16);
+
+}  // namespace moxel

@@ -1,0 +1,124 @@
+#include "Linux/AtspiThread.h"
+
+#include <atspi/atspi.h>
+
+namespace moxel {
+
+std::shared_ptr<AtspiThread> AtspiThread::shared() {
+    static std::shared_ptr<AtspiThread> thread = std::make_shared<AtspiThread>();
+    return thread;
+}
+
+AtspiThread::AtspiThread() {
+    thread_ = std::thread([this] { loop(); });
+    std::unique_lock lock(mutex_);
+    started_.wait(lock, [&] { return running_; });
+}
+
+AtspiThread::~AtspiThread() { stop(); }
+
+void AtspiThread::loop() {
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    GMainLoop* mainLoop = g_main_loop_new(context, FALSE);
+    bool available = atspi_init() <= 1;  // 0: started, 1: already started
+    if (available) {
+        atspi_set_main_context(context);
+        // No start-up grace: a host that does not answer within its time limit has timed out.
+        atspi_set_timeout(800, 0);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        context_ = context;
+        mainLoop_ = mainLoop;
+        available_ = available;
+        running_ = true;
+    }
+    started_.notify_all();
+    g_main_loop_run(mainLoop);
+    drain();
+    {
+        std::lock_guard lock(mutex_);
+        context_ = nullptr;
+        mainLoop_ = nullptr;
+    }
+    g_main_loop_unref(mainLoop);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+}
+
+void AtspiThread::drain() {
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            std::lock_guard lock(mutex_);
+            if (jobs_.empty()) return;
+            job = jobs_.front();
+            jobs_.pop_front();
+        }
+        {
+            std::lock_guard lock(job->mutex);
+            if (job->abandoned) continue;
+        }
+        job->work();
+        {
+            std::lock_guard lock(job->mutex);
+            job->finished = true;
+        }
+        job->done.notify_all();
+    }
+}
+
+bool AtspiThread::enqueue(std::shared_ptr<Job> job) {
+    GMainContext* context;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_ || !context_) return false;
+        jobs_.push_back(std::move(job));
+        context = static_cast<GMainContext*>(context_);
+        g_main_context_ref(context);
+    }
+    g_main_context_invoke_full(
+        context, G_PRIORITY_DEFAULT,
+        [](gpointer self) -> gboolean {
+            static_cast<AtspiThread*>(self)->drain();
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    g_main_context_unref(context);
+    return true;
+}
+
+void AtspiThread::post(std::function<void()> work) {
+    if (isOwner()) {
+        work();
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    job->work = std::move(work);
+    enqueue(std::move(job));
+}
+
+void AtspiThread::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            stopping_ = true;
+            if (auto* context = static_cast<GMainContext*>(context_)) {
+                // Quit from inside the loop, so a loop that has not begun running yet still ends.
+                g_main_context_invoke_full(
+                    context, G_PRIORITY_HIGH,
+                    [](gpointer loop) -> gboolean {
+                        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                        return G_SOURCE_REMOVE;
+                    },
+                    g_main_loop_ref(static_cast<GMainLoop*>(mainLoop_)),
+                    [](gpointer loop) { g_main_loop_unref(static_cast<GMainLoop*>(loop)); });
+            }
+        }
+    }
+    std::lock_guard join(joinMutex_);
+    if (thread_.joinable() && !isOwner()) thread_.join();
+}
+
+}  // namespace moxel

@@ -1,0 +1,243 @@
+// A GTK 3 window with real text fields, driven by the same line commands as the Qt host
+// (set, caret, select, focus, report, geometry, font, quit; offsets in UTF-16 units).
+// Fields: single (GtkEntry), multi (GtkTextView), password (GtkEntry without visible text).
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+GtkWidget* single;
+GtkWidget* multi;
+GtkWidget* password;
+std::string buffer;
+
+// UTF-16 offset ↔ character offset of a UTF-8 text.
+long charsFromUnits(const std::string& text, long units) {
+    long chars = 0, seen = 0;
+    for (const char* p = text.c_str(); *p && seen < units; p = g_utf8_next_char(p)) {
+        seen += g_utf8_get_char(p) > 0xFFFF ? 2 : 1;
+        ++chars;
+    }
+    return chars;
+}
+
+long unitsFromChars(const std::string& text, long chars) {
+    long units = 0, n = 0;
+    for (const char* p = text.c_str(); *p && n < chars; p = g_utf8_next_char(p), ++n)
+        units += g_utf8_get_char(p) > 0xFFFF ? 2 : 1;
+    return units;
+}
+
+std::string json(const std::string& text) {
+    std::string out = "\"";
+    for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+        gunichar c = g_utf8_get_char(p);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\u%04x", c);
+            out += hex;
+        } else {
+            out.append(p, g_utf8_next_char(p) - p);
+        }
+    }
+    return out + "\"";
+}
+
+std::string unjson(const std::string& quoted) {
+    std::string out;
+    std::size_t i = quoted.find('"');
+    if (i == std::string::npos) return out;
+    for (++i; i < quoted.size() && quoted[i] != '"'; ++i) {
+        char c = quoted[i];
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        char e = quoted[++i];
+        if (e == 'n') out += '\n';
+        else if (e == 't') out += '\t';
+        else if (e == 'u') {
+            gunichar unit = std::stoul(quoted.substr(i + 1, 4), nullptr, 16);
+            i += 4;
+            if (unit >= 0xD800 && unit < 0xDC00 && quoted.compare(i + 1, 2, "\\u") == 0) {
+                gunichar low = std::stoul(quoted.substr(i + 3, 4), nullptr, 16);
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                i += 6;
+            }
+            char utf8[8];
+            utf8[g_unichar_to_utf8(unit, utf8)] = 0;
+            out += utf8;
+        } else out += e;
+    }
+    return out;
+}
+
+GtkWidget* field(const std::string& name) {
+    if (name == "single") return single;
+    if (name == "multi") return multi;
+    if (name == "password") return password;
+    return nullptr;
+}
+
+std::string textOf(GtkWidget* w) {
+    if (GTK_IS_ENTRY(w)) return gtk_entry_get_text(GTK_ENTRY(w));
+    GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
+    GtkTextIter s, e;
+    gtk_text_buffer_get_bounds(b, &s, &e);
+    gchar* t = gtk_text_buffer_get_text(b, &s, &e, TRUE);
+    std::string text = t;
+    g_free(t);
+    return text;
+}
+
+void select(GtkWidget* w, long from, long to) {
+    std::string text = textOf(w);
+    long a = charsFromUnits(text, from), b = charsFromUnits(text, to);
+    if (GTK_IS_ENTRY(w)) {
+        gtk_editable_select_region(GTK_EDITABLE(w), a, b);
+        if (a == b) gtk_editable_set_position(GTK_EDITABLE(w), a);
+        return;
+    }
+    GtkTextBuffer* buf = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
+    GtkTextIter ia, ib;
+    gtk_text_buffer_get_iter_at_offset(buf, &ia, a);
+    gtk_text_buffer_get_iter_at_offset(buf, &ib, b);
+    gtk_text_buffer_select_range(buf, &ib, &ia);  // insert mark at the end, bound at the start
+}
+
+void command(const std::string& line) {
+    auto space = line.find(' ');
+    std::string verb = line.substr(0, space);
+    std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+    auto space2 = rest.find(' ');
+    std::string name = rest.substr(0, space2);
+    std::string args = space2 == std::string::npos ? "" : rest.substr(space2 + 1);
+    if (verb == "quit") {
+        std::cout << "bye" << std::endl;
+        gtk_main_quit();
+        return;
+    }
+    GtkWidget* w = field(name);
+    if (!w) {
+        std::cout << "error unknown field" << std::endl;
+        return;
+    }
+    if (verb == "set") {
+        std::string text = unjson(args);
+        if (GTK_IS_ENTRY(w)) gtk_entry_set_text(GTK_ENTRY(w), text.c_str());
+        else gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(w)), text.c_str(), -1);
+        std::cout << "ok" << std::endl;
+    } else if (verb == "caret") {
+        long at = std::stol(args);
+        select(w, at, at);
+        std::cout << "ok" << std::endl;
+    } else if (verb == "select") {
+        long from = std::stol(args.substr(0, args.find(' ')));
+        long to = std::stol(args.substr(args.find(' ') + 1));
+        select(w, from, to);
+        std::cout << "ok" << std::endl;
+    } else if (verb == "focus") {
+        gtk_window_present(GTK_WINDOW(gtk_widget_get_toplevel(w)));
+        gtk_widget_grab_focus(w);
+        std::cout << "ok" << std::endl;
+    } else if (verb == "report") {
+        std::string text = textOf(w);
+        long start, end, caret;
+        if (GTK_IS_ENTRY(w)) {
+            gint s, e;
+            if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(w), &s, &e)) s = e = gtk_editable_get_position(GTK_EDITABLE(w));
+            start = s;
+            end = e;
+            caret = gtk_editable_get_position(GTK_EDITABLE(w));
+        } else {
+            GtkTextBuffer* buf = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
+            GtkTextIter s, e, insert;
+            gtk_text_buffer_get_selection_bounds(buf, &s, &e);
+            gtk_text_buffer_get_iter_at_mark(buf, &insert, gtk_text_buffer_get_insert(buf));
+            start = gtk_text_iter_get_offset(&s);
+            end = gtk_text_iter_get_offset(&e);
+            caret = gtk_text_iter_get_offset(&insert);
+        }
+        std::cout << "{\"text\":" << json(text) << ",\"start\":" << unitsFromChars(text, start)
+                  << ",\"end\":" << unitsFromChars(text, end) << ",\"caret\":" << unitsFromChars(text, caret)
+                  << ",\"focused\":" << (gtk_widget_has_focus(w) ? "true" : "false") << "}" << std::endl;
+    } else if (verb == "geometry") {
+        GtkAllocation a;
+        gtk_widget_get_allocation(w, &a);
+        gint ox = 0, oy = 0;
+        gdk_window_get_origin(gtk_widget_get_window(w), &ox, &oy);
+        // Widgets without their own window are placed relative to their parent's window.
+        std::cout << "{\"x\":" << ox + (gtk_widget_get_has_window(w) ? 0 : a.x) << ",\"y\":"
+                  << oy + (gtk_widget_get_has_window(w) ? 0 : a.y) << ",\"width\":" << a.width
+                  << ",\"height\":" << a.height << "}" << std::endl;
+    } else if (verb == "font") {
+        PangoContext* context = gtk_widget_get_pango_context(w);
+        const PangoFontDescription* font = pango_context_get_font_description(context);
+        double size = pango_font_description_get_size(font) / double(PANGO_SCALE);
+        std::cout << "{\"family\":" << json(pango_font_description_get_family(font) ? pango_font_description_get_family(font) : "")
+                  << ",\"size\":" << size << "}" << std::endl;
+    } else {
+        std::cout << "error unknown command" << std::endl;
+    }
+}
+
+gboolean onInput(GIOChannel* channel, GIOCondition condition, gpointer) {
+    char chunk[4096];
+    ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n <= 0) {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+    }
+    buffer.append(chunk, std::size_t(n));
+    std::size_t eol;
+    while ((eol = buffer.find('\n')) != std::string::npos) {
+        std::string line = buffer.substr(0, eol);
+        buffer.erase(0, eol + 1);
+        command(line);
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+void name(GtkWidget* w, const char* text) { atk_object_set_name(gtk_widget_get_accessible(w), text); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    gtk_init(&argc, &argv);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "gtk-host");
+    gtk_window_set_default_size(GTK_WINDOW(window), 480, 360);
+    gtk_window_move(GTK_WINDOW(window), 560, 40);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+    single = gtk_entry_new();
+    name(single, "single");
+    multi = gtk_text_view_new();
+    gtk_widget_set_size_request(multi, -1, 120);
+    name(multi, "multi");
+    password = gtk_entry_new();
+    gtk_entry_set_visibility(GTK_ENTRY(password), FALSE);
+    name(password, "password");
+    gtk_box_pack_start(GTK_BOX(box), single, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), multi, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(box), password, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(window), box);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    gtk_widget_show_all(window);
+
+    GIOChannel* input = g_io_channel_unix_new(STDIN_FILENO);
+    g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), onInput, nullptr);
+    g_idle_add([](gpointer) -> gboolean {
+        std::cout << "ready " << ::getpid() << std::endl;
+        return G_SOURCE_REMOVE;
+    }, nullptr);
+    gtk_main();
+    g_io_channel_unref(input);
+    return 0;
+}

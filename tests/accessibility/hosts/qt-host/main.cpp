@@ -1,0 +1,188 @@
+// A Qt Widgets window with real text fields, driven by line commands on standard input so
+// that tests can set and check fields without going through accessibility:
+//   set <field> <JSON string>     replace the field's text
+//   caret <field> <n>             caret at UTF-16 offset n, nothing selected
+//   select <field> <from> <to>    select the UTF-16 range [from, to)
+//   focus <field>                 give the field the keyboard focus
+//   report <field>                {"text":…,"start":…,"end":…,"caret":…,"focused":…}
+//   geometry <field>              {"x":…,"y":…,"width":…,"height":…} on screen
+//   font <field>                  {"family":…,"size":…} (points)
+//   quit
+// Fields: single, multi, password, rich. Every command answers one line; "ready <pid>"
+// is printed once the window is shown.
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSocketNotifier>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+QLineEdit* single;
+QPlainTextEdit* multi;
+QLineEdit* password;
+QTextEdit* rich;
+
+void answer(const QJsonObject& object) {
+    std::cout << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() << std::endl;
+}
+
+void answer(const char* line) { std::cout << line << std::endl; }
+
+QWidget* field(const QString& name) {
+    if (name == "single") return single;
+    if (name == "multi") return multi;
+    if (name == "password") return password;
+    if (name == "rich") return rich;
+    return nullptr;
+}
+
+QString textOf(QWidget* w) {
+    if (auto* line = qobject_cast<QLineEdit*>(w)) return line->text();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) return plain->toPlainText();
+    return static_cast<QTextEdit*>(w)->toPlainText();
+}
+
+QTextCursor cursorOf(QWidget* w) {
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) return plain->textCursor();
+    return static_cast<QTextEdit*>(w)->textCursor();
+}
+
+void setCursor(QWidget* w, const QTextCursor& c) {
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) plain->setTextCursor(c);
+    else static_cast<QTextEdit*>(w)->setTextCursor(c);
+}
+
+void select(QWidget* w, int from, int to) {
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+        if (from == to) {
+            line->deselect();
+            line->setCursorPosition(from);
+        } else {
+            line->setSelection(from, to - from);
+        }
+        return;
+    }
+    QTextCursor c = cursorOf(w);
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    setCursor(w, c);
+}
+
+void command(const std::string& raw) {
+    QString line = QString::fromStdString(raw);
+    QString verb = line.section(' ', 0, 0);
+    QString name = line.section(' ', 1, 1);
+    QString rest = line.section(' ', 2);
+    if (verb == "quit") {
+        answer("bye");
+        QApplication::quit();
+        return;
+    }
+    QWidget* w = field(name);
+    if (!w) {
+        answer("error unknown field");
+        return;
+    }
+    if (verb == "set") {
+        QJsonDocument doc = QJsonDocument::fromJson(("[" + rest + "]").toUtf8());
+        QString text = doc.array().at(0).toString();
+        if (auto* l = qobject_cast<QLineEdit*>(w)) l->setText(text);
+        else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setPlainText(text);
+        else static_cast<QTextEdit*>(w)->setPlainText(text);
+        answer("ok");
+    } else if (verb == "caret") {
+        int at = rest.toInt();
+        select(w, at, at);
+        answer("ok");
+    } else if (verb == "select") {
+        select(w, rest.section(' ', 0, 0).toInt(), rest.section(' ', 1, 1).toInt());
+        answer("ok");
+    } else if (verb == "focus") {
+        w->window()->activateWindow();
+        w->setFocus(Qt::OtherFocusReason);
+        answer("ok");
+    } else if (verb == "report") {
+        QJsonObject o;
+        o["text"] = textOf(w);
+        int start, end, caret;
+        if (auto* l = qobject_cast<QLineEdit*>(w)) {
+            caret = l->cursorPosition();
+            start = l->hasSelectedText() ? l->selectionStart() : caret;
+            end = l->hasSelectedText() ? l->selectionEnd() : caret;
+        } else {
+            QTextCursor c = cursorOf(w);
+            caret = c.position();
+            start = c.selectionStart();
+            end = c.selectionEnd();
+        }
+        o["start"] = start;
+        o["end"] = end;
+        o["caret"] = caret;
+        o["focused"] = w->hasFocus();
+        answer(o);
+    } else if (verb == "geometry") {
+        QPoint origin = w->mapToGlobal(QPoint(0, 0));
+        answer(QJsonObject{{"x", origin.x()}, {"y", origin.y()}, {"width", w->width()}, {"height", w->height()}});
+    } else if (verb == "font") {
+        QFont font = w->font();
+        answer(QJsonObject{{"family", font.family()}, {"size", font.pointSizeF()}});
+    } else {
+        answer("error unknown command");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle("qt-host");
+    auto* layout = new QVBoxLayout(&window);
+    single = new QLineEdit;
+    single->setAccessibleName("single");
+    multi = new QPlainTextEdit;
+    multi->setAccessibleName("multi");
+    password = new QLineEdit;
+    password->setEchoMode(QLineEdit::Password);
+    password->setAccessibleName("password");
+    rich = new QTextEdit;
+    rich->setAccessibleName("rich");
+    for (QWidget* w : {static_cast<QWidget*>(single), static_cast<QWidget*>(multi), static_cast<QWidget*>(password),
+                       static_cast<QWidget*>(rich)})
+        layout->addWidget(w);
+    window.resize(480, 420);
+    window.move(40, 40);
+    window.show();
+
+    std::string buffer;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char chunk[4096];
+        ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n <= 0) {
+            QApplication::quit();
+            return;
+        }
+        buffer.append(chunk, std::size_t(n));
+        std::size_t eol;
+        while ((eol = buffer.find('\n')) != std::string::npos) {
+            std::string line = buffer.substr(0, eol);
+            buffer.erase(0, eol + 1);
+            command(line);
+        }
+    });
+    QMetaObject::invokeMethod(&app, [] { std::cout << "ready " << ::getpid() << std::endl; }, Qt::QueuedConnection);
+    return app.exec();
+}

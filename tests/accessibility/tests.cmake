@@ -1,0 +1,34 @@
+# Accessibility tests: the unit tests need nothing but the build; the desktop tests run our
+# two host programs under Xvfb in their own D-Bus session with the accessibility bus up.
+set(_a11y_dir ${CMAKE_CURRENT_SOURCE_DIR}/accessibility)
+
+file(GLOB _a11y_unit CONFIGURE_DEPENDS ${_a11y_dir}/*Test.cpp)
+moxel_test_area(accessibility SOURCES ${_a11y_unit} LIBS AmberMoxelApp)
+
+find_package(Qt6 COMPONENTS Widgets)
+pkg_check_modules(GTK3 IMPORTED_TARGET gtk+-3.0)
+
+if(Qt6_FOUND AND GTK3_FOUND)
+  add_executable(moxel_qt_host ${_a11y_dir}/hosts/qt-host/main.cpp)
+  target_link_libraries(moxel_qt_host PRIVATE Qt6::Widgets)
+  add_executable(moxel_gtk_host ${_a11y_dir}/hosts/gtk-host/main.cpp)
+  target_link_libraries(moxel_gtk_host PRIVATE PkgConfig::GTK3)
+
+  file(GLOB _a11y_desktop CONFIGURE_DEPENDS ${_a11y_dir}/desktop/*.cpp)
+  add_executable(test_accessibility_desktop ${_a11y_desktop})
+  target_link_libraries(test_accessibility_desktop PRIVATE AmberMoxelApp MoxelTestSupport GTest::gtest_main)
+  target_compile_definitions(test_accessibility_desktop PRIVATE
+    MOXEL_QT_HOST="$<TARGET_FILE:moxel_qt_host>"
+    MOXEL_GTK_HOST="$<TARGET_FILE:moxel_gtk_host>")
+  add_dependencies(test_accessibility_desktop moxel_qt_host moxel_gtk_host)
+
+  # One desktop session per suite, each through the wrapper.
+  foreach(_suite QtHostFields GtkHostFields HostNotAnswering)
+    add_test(NAME accessibility_desktop.${_suite}
+      COMMAND ${_a11y_dir}/run-desktop.sh $<TARGET_FILE:test_accessibility_desktop> --gtest_filter=${_suite}.*)
+    set_tests_properties(accessibility_desktop.${_suite} PROPERTIES
+      LABELS "accessibility;desktop" TIMEOUT 180)
+  endforeach()
+else()
+  message(STATUS "Accessibility desktop tests left out: Qt 6 Widgets or GTK 3 not found")
+endif()
