@@ -1,0 +1,437 @@
+#include "Runtime/BuiltInRuntime.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <thread>
+
+#include "Completion/BuiltInRequest.h"
+#include "Completion/CompletionPrompt.h"
+#include "Models/ModelFiles.h"
+#include "Platform/HTTPStreaming.h"
+#include "Platform/Log.h"
+#include "Platform/Platform.h"
+#include "Platform/TaskLocal.h"
+#include "Providers/ModelErrors.h"
+#include "Providers/StreamFormat.h"
+#include "Providers/StreamingCompletionClient.h"
+#include "Runtime/HostProcess.h"
+#include "Runtime/ServerListener.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace moxel {
+
+namespace {
+
+constexpr const char* hostName = "moxel-model-host";
+constexpr const char* chatPath = "v1/chat/completions";
+constexpr const char* completionPath = "completion";
+
+HTTPError cancelled() { return HTTPError(HTTPError::Kind::cancelled, "The model start was cancelled."); }
+
+// A random (version 4) UUID in its canonical upper-case form.
+std::string uuidText() {
+    std::array<unsigned char, 16> bytes{};
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw BuiltInRuntime::RuntimeError::failed();
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+    std::string text;
+    char pair[3];
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+        std::snprintf(pair, sizeof pair, "%02X", bytes[i]);
+        text += pair;
+    }
+    return text;
+}
+
+std::string join(const std::string& base, std::string_view path) {
+    std::string url = base;
+    if (url.empty() || url.back() != '/') url += '/';
+    url += path;
+    return url;
+}
+
+HTTPRequest post(const std::string& base, std::string_view path, const std::string& key, const json& body,
+                 double timeout) {
+    HTTPRequest request;
+    request.method = "POST";
+    request.url = join(base, path);
+    request.timeout = timeout;
+    request.setHeader("Authorization", "Bearer " + key);
+    request.setHeader("Content-Type", "application/json");
+    request.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
+    return request;
+}
+
+// Model requests never follow redirects.
+HTTPSession loopbackSession(std::optional<double> resourceTimeout) {
+    HTTPSession session;
+    session.followRedirects = false;
+    session.http1Only = true;
+    session.resourceTimeout = resourceTimeout;
+    return session;
+}
+
+}  // namespace
+
+const char* BuiltInRuntime::RuntimeError::what() const noexcept {
+    switch (kind_) {
+        case Kind::missing: return "The built-in engine is missing. Rebuild or reinstall Amber Moxel.";
+        case Kind::failed: return "The built-in model could not start. Try loading it again.";
+    }
+    return "";
+}
+
+BuiltInRuntime::BuiltInRuntime(fs::path stamps, HostLocator host, Seams seams)
+    : stamps_(std::move(stamps)), host_(std::move(host)), seams_(std::move(seams)) {
+    if (!seams_.clock) seams_.clock = Clock::continuous();
+}
+
+BuiltInRuntime::~BuiltInRuntime() { stop(); }
+
+std::optional<fs::path> BuiltInRuntime::defaultHost() {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (error || !self.has_parent_path()) return std::nullopt;
+    return self.parent_path() / hostName;
+}
+
+int BuiltInRuntime::availablePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw RuntimeError::failed();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(fd);
+        throw RuntimeError::failed();
+    }
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// ---- State
+
+std::optional<BuiltInModel> BuiltInRuntime::loaded() const {
+    std::lock_guard lock(mutex_);
+    return loaded_;
+}
+
+std::optional<std::string> BuiltInRuntime::base() const {
+    std::lock_guard lock(mutex_);
+    return base_;
+}
+
+std::string BuiltInRuntime::key() const {
+    std::lock_guard lock(mutex_);
+    return key_;
+}
+
+std::optional<pid_t> BuiltInRuntime::hostProcessID() const {
+    std::lock_guard lock(mutex_);
+    if (!process_) return std::nullopt;
+    return process_->pid();
+}
+
+bool BuiltInRuntime::runs(const BuiltInModel& model) const {
+    std::lock_guard lock(mutex_);
+    return runsLocked(model);
+}
+
+bool BuiltInRuntime::runsLocked(const BuiltInModel& model) const {
+    return process_ && process_->isRunning() && loaded_ && loaded_->id == model.id &&
+           loaded_->engineKey() == model.engineKey();
+}
+
+bool BuiltInRuntime::runningLocked() const { return process_ && process_->isRunning() && base_; }
+
+std::optional<BuiltInRuntime::Serving> BuiltInRuntime::serving() const {
+    std::lock_guard lock(mutex_);
+    if (!runningLocked()) return std::nullopt;
+    return Serving{*base_, key_, loaded_};
+}
+
+// ---- Children
+
+void BuiltInRuntime::end(const std::shared_ptr<HostProcess>& process) {
+    if (!process) return;
+    process->closeInput();
+    process->terminate();
+}
+
+void BuiltInRuntime::verify(const BuiltInModel& model, std::stop_token stop) const {
+    std::vector<BuiltInModel> files = model.files();
+    if (model.instructionsID)
+        std::erase_if(files, [&](const BuiltInModel& file) { return file.id == *model.instructionsID; });
+    for (const BuiltInModel& file : files)
+        ModelFiles::verifyOnce(ModelFiles::url(file, ModelFiles::hub()), file.bytes, file.sha256, stamps_, stop);
+    if (stop.stop_requested()) throw cancelled();
+}
+
+BuiltInRuntime::Child BuiltInRuntime::launch(const BuiltInModel& model) const {
+    const std::optional<fs::path> host = host_ ? host_() : std::nullopt;
+    std::error_code error;
+    if (!host || !fs::is_regular_file(*host, error) || ::access(host->c_str(), X_OK) != 0)
+        throw RuntimeError::missing();
+
+    const int port = seams_.port ? seams_.port() : availablePort();
+    Child child;
+    child.key = uuidText() + uuidText();
+    child.port = port;
+    child.base = "http://127.0.0.1:" + std::to_string(port);
+    // The key goes through the environment only, never on the command line.
+    child.process = HostProcess::launch(host->string(),
+                                        model.serverArguments(port, serverThreads, {}, ModelFiles::hub()),
+                                        {{"PATH", "/usr/bin:/bin"}, {"LLAMA_API_KEY", child.key}});
+    Log::info("MODEL", "Started the model server for " + model.id + " on port " + std::to_string(port));
+    return child;
+}
+
+void BuiltInRuntime::ready(const Child& child, const BuiltInModel& model, const std::function<bool()>& owned,
+                           std::stop_token stop) const {
+    const int tries = model.purpose == BuiltInModel::Purpose::tool ? toolReadyTries : readyTries;
+    const HTTPSession session = loopbackSession(healthTimeout);
+    auto http = Platform::http();
+
+    HTTPRequest health;
+    health.method = "GET";
+    health.url = join(child.base, "health");
+    health.timeout = healthTimeout;
+
+    for (int attempt = 1;; ++attempt) {
+        if (stop.stop_requested()) throw cancelled();
+        if (!owned() || !child.process->isRunning()) throw RuntimeError::failed();
+
+        bool healthy = false;
+        try {
+            healthy = http->data(health, session, stop).response.status == 200;
+        } catch (const std::exception&) {
+            if (stop.stop_requested()) throw cancelled();
+        }
+        if (!healthy) {
+            if (!seams_.clock->sleepFor(duration(readyPause), stop)) throw cancelled();
+            if (attempt >= tries) throw RuntimeError::failed();
+            continue;
+        }
+
+        // Something answers on the port: before the key goes out, make sure it is our server
+        // and not a process that took the port after we found it free.
+        if (!ServerListener::ownedBy(child.port, child.process->pid())) {
+            Log::warning("MODEL", "Port " + std::to_string(child.port) +
+                                      " is held by another program; the model server was not started.");
+            throw RuntimeError::failed();
+        }
+
+        if (model.purpose == BuiltInModel::Purpose::writing) {
+            try {
+                BuiltInRequest::complete(child.base, child.key, TextContext("Thank you for", "", "", ""), 30, true,
+                                         1.0, std::nullopt, false, true, true, StreamingCompletionClient::local(),
+                                         stop);
+            } catch (const InferenceError& error) {
+                if (error.kind() != InferenceError::Kind::empty) throw;
+            }
+        }
+        if (stop.stop_requested()) throw cancelled();
+        if (!owned() || !child.process->isRunning()) throw RuntimeError::failed();
+        return;
+    }
+}
+
+// ---- Start, replace, stop
+
+void BuiltInRuntime::stopLocked() {
+    ++generation_;
+    end(process_);
+    process_.reset();
+    base_.reset();
+    key_.clear();
+    loaded_.reset();
+}
+
+void BuiltInRuntime::stop() {
+    std::lock_guard lock(mutex_);
+    stopLocked();
+}
+
+void BuiltInRuntime::start(const BuiltInModel& model, std::stop_token stop) {
+    if (stop.stop_requested()) throw cancelled();
+    int64_t generation = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (runsLocked(model)) return;
+        stopLocked();
+        generation = generation_;
+    }
+
+    verify(model, stop);
+
+    // A stop() or another start while the files were verified takes over: launch nothing.
+    {
+        std::lock_guard lock(mutex_);
+        if (generation_ != generation) throw cancelled();
+    }
+    Child child = launch(model);
+    {
+        std::lock_guard lock(mutex_);
+        if (generation_ != generation) {
+            end(child.process);
+            throw cancelled();
+        }
+        process_ = child.process;
+        key_ = child.key;
+        base_ = child.base;
+    }
+
+    auto owned = [this, process = child.process] {
+        std::lock_guard lock(mutex_);
+        return process_ == process;
+    };
+    try {
+        ready(child, model, owned, stop);
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        if (process_ == child.process) stopLocked();
+        throw;
+    }
+
+    std::lock_guard lock(mutex_);
+    if (process_ != child.process) throw RuntimeError::failed();
+    loaded_ = model;
+}
+
+void BuiltInRuntime::replace(const BuiltInModel& model, std::stop_token stop) {
+    if (stop.stop_requested()) throw cancelled();
+    int64_t generation = 0;
+    {
+        std::unique_lock lock(mutex_);
+        if (!process_ || !process_->isRunning()) {
+            lock.unlock();
+            start(model, stop);
+            return;
+        }
+        if (runsLocked(model)) return;
+        generation = generation_;
+    }
+
+    verify(model, stop);
+    {
+        std::lock_guard lock(mutex_);
+        if (generation_ != generation) throw cancelled();
+    }
+
+    Child child = launch(model);
+    auto owned = [this, generation] {
+        std::lock_guard lock(mutex_);
+        return generation_ == generation && process_ && process_->isRunning();
+    };
+    try {
+        ready(child, model, owned, stop);
+    } catch (...) {
+        end(child.process);
+        throw;
+    }
+
+    std::shared_ptr<HostProcess> old;
+    {
+        std::lock_guard lock(mutex_);
+        if (generation_ != generation || !process_ || !process_->isRunning()) {
+            end(child.process);
+            throw cancelled();
+        }
+        old = std::exchange(process_, child.process);
+        key_ = child.key;
+        base_ = child.base;
+        loaded_ = model;
+    }
+    end(old);
+}
+
+// ---- Requests
+
+std::string BuiltInRuntime::completion(const TextContext& context, double remainingSeconds, std::stop_token stop) {
+    const auto server = serving();
+    if (!server) throw RuntimeError::failed();
+    const bool chatSuggestions = server->model ? server->model->chatSuggestions : true;
+    const double guidance = server->model ? server->model->fieldGuidance : 1.0;
+    const std::optional<FieldTurn> turn = server->model ? server->model->fieldTurn : std::nullopt;
+    return BuiltInRequest::complete(server->base, server->key, context, remainingSeconds, chatSuggestions, guidance,
+                                    turn, false, true, true, StreamingCompletionClient::local(), std::move(stop));
+}
+
+std::string BuiltInRuntime::transform(std::string_view instruction, std::string_view text,
+                                      const std::vector<BuiltInRequest::Shot>& examples, int maxTokens,
+                                      double remainingSeconds, std::stop_token stop) {
+    const auto server = serving();
+    if (!server) throw RuntimeError::failed();
+    const json body = BuiltInRequest::transformBody(instruction, text, examples, maxTokens,
+                                                    server->model ? &*server->model : nullptr, true);
+    const HTTPRequest request =
+        post(server->base, chatPath, server->key, body, std::max(remainingSeconds, 0.01));
+    return StreamingCompletionClient::local().rawText(request, StreamFormat::chat, remainingSeconds, transformLimit,
+                                                      std::move(stop));
+}
+
+void BuiltInRuntime::warm(const TextContext& context, std::stop_token stop) {
+    try {
+        const CompletionPrompt prompt(context);
+        const auto server = serving();
+        const bool chatSuggestions = server && server->model ? server->model->chatSuggestions : true;
+        const bool raw = BuiltInRequest::continues(context, chatSuggestions);
+        if (!server || !server->model || server->model->purpose != BuiltInModel::Purpose::writing) return;
+        const BuiltInModel& model = *server->model;
+
+        std::vector<json> bodies;
+        if (raw) {
+            json main = BuiltInRequest::continuation(prompt, false, "", model.fieldTurn);
+            main["n_predict"] = 1;
+            bodies.push_back(std::move(main));
+            if (auto plain = BuiltInRequest::plainReadingWarm(prompt, model.fieldGuidance))
+                bodies.push_back(std::move(*plain));
+        } else {
+            json main = BuiltInRequest::body(prompt, true, false, "");
+            main["max_tokens"] = 1;
+            bodies.push_back(std::move(main));
+        }
+
+        const HTTPSession session = loopbackSession(warmTimeout);
+        auto http = Platform::http();
+        std::vector<std::jthread> requests;
+        for (const json& body : bodies) {
+            HTTPRequest request = post(server->base, raw ? completionPath : chatPath, server->key, body, warmTimeout);
+            requests.push_back(startChild([http, session, request = std::move(request), stop](std::stop_token own) {
+                std::stop_source either;
+                std::stop_callback outer(stop, [&] { either.request_stop(); });
+                std::stop_callback inner(own, [&] { either.request_stop(); });
+                try {
+                    http->data(request, session, either.get_token());
+                } catch (...) {
+                }
+            }));
+        }
+        // Joined here, not by the destructor, which would cancel the requests first.
+        for (auto& thread : requests) thread.join();
+    } catch (...) {
+    }
+}
+
+}  // namespace moxel

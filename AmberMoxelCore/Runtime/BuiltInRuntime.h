@@ -1,0 +1,169 @@
+#pragma once
+// One local model server for one built-in model: the model host started with the server's
+// command line on a free loopback port and a key made afresh for each launch, the wait until
+// the server answers, the swap to another model without a gap, the stop; and the requests that
+// use the running server (inline completion, transform, warm-up).
+//
+// Every operation blocks and may be called from any thread; a stop() from another thread ends a
+// start or replace that is waiting for its server. Waits between readiness checks run on the
+// runtime's clock.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Completion/BuiltInRequestBodies.h"
+#include "Completion/TextContext.h"
+#include "Models/BuiltInModel.h"
+#include "Platform/Clock.h"
+
+namespace moxel {
+
+class HostProcess;
+
+// The seam through which the inference center holds its runtimes.
+class LocalInferenceRuntime {
+public:
+    virtual ~LocalInferenceRuntime() = default;
+
+    // The model the current server serves, once it is ready.
+    virtual std::optional<BuiltInModel> loaded() const = 0;
+    // "http://127.0.0.1:<port>" of the current server.
+    virtual std::optional<std::string> base() const = 0;
+    // The current server's key; empty without a server.
+    virtual std::string key() const = 0;
+    // True when the current process runs and serves this model (same id and engine key).
+    virtual bool runs(const BuiltInModel& model) const = 0;
+
+    virtual void start(const BuiltInModel& model, std::stop_token stop = {}) = 0;
+    virtual void replace(const BuiltInModel& model, std::stop_token stop = {}) = 0;
+    virtual void stop() = 0;
+
+    virtual std::string completion(const TextContext& context, double remainingSeconds,
+                                   std::stop_token stop = {}) = 0;
+    virtual std::string transform(std::string_view instruction, std::string_view text,
+                                  const std::vector<BuiltInRequest::Shot>& examples, int maxTokens,
+                                  double remainingSeconds, std::stop_token stop = {}) = 0;
+    virtual void warm(const TextContext& context, std::stop_token stop = {}) = 0;
+};
+
+class BuiltInRuntime final : public LocalInferenceRuntime {
+public:
+    // The runtime's failures; what() is the sentence shown to the user.
+    class RuntimeError : public std::exception {
+    public:
+        enum class Kind { missing, failed };
+        explicit RuntimeError(Kind kind) : kind_(kind) {}
+        static RuntimeError missing() { return RuntimeError(Kind::missing); }
+        static RuntimeError failed() { return RuntimeError(Kind::failed); }
+        Kind kind() const { return kind_; }
+        const char* what() const noexcept override;
+        friend bool operator==(const RuntimeError& a, const RuntimeError& b) { return a.kind_ == b.kind_; }
+
+    private:
+        Kind kind_;
+    };
+
+    // Where the model host executable lies; nothing when it cannot be found.
+    using HostLocator = std::function<std::optional<std::filesystem::path>()>;
+
+    // Replaceable for tests.
+    struct Seams {
+        // The clock of the pauses between readiness checks; the continuous clock when empty.
+        std::shared_ptr<Clock> clock;
+        // The port of each launch; a free loopback port from the system when empty.
+        std::function<int()> port;
+    };
+
+    static constexpr int readyTries = 300;
+    static constexpr int toolReadyTries = 900;
+    static constexpr double readyPause = 0.2;        // seconds between readiness checks
+    static constexpr double healthTimeout = 0.5;     // seconds of one readiness check
+    static constexpr int serverThreads = 4;
+    static constexpr std::size_t transformLimit = 4000;  // characters of a transform reply
+    static constexpr double warmTimeout = 15;
+
+    // `stamps`: the folder of verification markers.
+    explicit BuiltInRuntime(std::filesystem::path stamps, HostLocator host = defaultHost, Seams seams = {});
+    // Stops the current server.
+    ~BuiltInRuntime() override;
+    BuiltInRuntime(const BuiltInRuntime&) = delete;
+    BuiltInRuntime& operator=(const BuiltInRuntime&) = delete;
+
+    // "moxel-model-host" in the folder of the running executable.
+    static std::optional<std::filesystem::path> defaultHost();
+    // A free TCP port on 127.0.0.1. Throws RuntimeError::failed.
+    static int availablePort();
+
+    std::optional<BuiltInModel> loaded() const override;
+    std::optional<std::string> base() const override;
+    std::string key() const override;
+    bool runs(const BuiltInModel& model) const override;
+    // The process id of the current model host, if any.
+    std::optional<pid_t> hostProcessID() const;
+
+    // Serves the model, stopping the current server first. Throws RuntimeError, the model
+    // files' verification errors, the launch error (std::system_error) and HTTPError(cancelled)
+    // when `stop` is requested or a stop() came while the files were verified.
+    void start(const BuiltInModel& model, std::stop_token stop = {}) override;
+    // Serves the model, keeping the current server answering until the new one is ready.
+    void replace(const BuiltInModel& model, std::stop_token stop = {}) override;
+    // Ends the current server at once and empties the state.
+    void stop() override;
+
+    // The text to show at the caret. Throws RuntimeError::failed without a running server, and
+    // the request's own failures.
+    std::string completion(const TextContext& context, double remainingSeconds, std::stop_token stop = {}) override;
+    // The model's reply to an instruction applied to a text, at most 4000 characters.
+    std::string transform(std::string_view instruction, std::string_view text,
+                          const std::vector<BuiltInRequest::Shot>& examples, int maxTokens, double remainingSeconds,
+                          std::stop_token stop = {}) override;
+    // Sends the field's prompt with a one-token limit so that the next completion finds it
+    // cached. Waits for its requests; never fails.
+    void warm(const TextContext& context, std::stop_token stop = {}) override;
+
+private:
+    struct Child {
+        std::shared_ptr<HostProcess> process;
+        std::string key;
+        std::string base;
+        int port = 0;
+    };
+    struct Serving {
+        std::string base;
+        std::string key;
+        std::optional<BuiltInModel> model;
+    };
+
+    void verify(const BuiltInModel& model, std::stop_token stop) const;
+    Child launch(const BuiltInModel& model) const;
+    void ready(const Child& child, const BuiltInModel& model, const std::function<bool()>& owned,
+               std::stop_token stop) const;
+    static void end(const std::shared_ptr<HostProcess>& process);
+    bool runsLocked(const BuiltInModel& model) const;
+    bool runningLocked() const;
+    void stopLocked();
+    // The current server when one runs.
+    std::optional<Serving> serving() const;
+
+    mutable std::mutex mutex_;
+    std::shared_ptr<HostProcess> process_;
+    std::string key_;
+    std::optional<std::string> base_;
+    std::optional<BuiltInModel> loaded_;
+    int64_t generation_ = 0;
+    std::filesystem::path stamps_;
+    HostLocator host_;
+    Seams seams_;
+};
+
+}  // namespace moxel

@@ -1,0 +1,179 @@
+#include "Runtime/HostProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+namespace moxel {
+
+namespace {
+
+// Waits for ended processes that nobody holds any more, so none stays a zombie.
+class Reaper {
+public:
+    static Reaper& shared() {
+        static Reaper reaper;
+        return reaper;
+    }
+
+    void add(pid_t pid) {
+        std::lock_guard lock(mutex_);
+        pending_.push_back(pid);
+        if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+        changed_.notify_all();
+    }
+
+    ~Reaper() {
+        thread_.request_stop();
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void run(std::stop_token stop) {
+        std::unique_lock lock(mutex_);
+        while (!stop.stop_requested()) {
+            std::erase_if(pending_, [](pid_t pid) {
+                int status = 0;
+                const pid_t answer = waitpid(pid, &status, WNOHANG);
+                return answer == pid || (answer < 0 && errno == ECHILD);
+            });
+            if (pending_.empty())
+                changed_.wait(lock, stop, [this] { return !pending_.empty(); });
+            else
+                changed_.wait_for(lock, stop, std::chrono::milliseconds(100), [] { return false; });
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::vector<pid_t> pending_;
+    std::jthread thread_;
+};
+
+struct FileActions {
+    posix_spawn_file_actions_t actions;
+    FileActions() { posix_spawn_file_actions_init(&actions); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&actions); }
+};
+
+struct Attributes {
+    posix_spawnattr_t attributes;
+    Attributes() { posix_spawnattr_init(&attributes); }
+    ~Attributes() { posix_spawnattr_destroy(&attributes); }
+};
+
+}  // namespace
+
+std::shared_ptr<HostProcess> HostProcess::launch(const std::string& executable,
+                                                 const std::vector<std::string>& arguments,
+                                                 const Environment& environment) {
+    auto failure = [](int code) {
+        return std::system_error(code, std::generic_category(), "The model host could not be launched");
+    };
+
+    int pipe[2];
+    if (pipe2(pipe, O_CLOEXEC) != 0) throw failure(errno);
+
+    FileActions files;
+    Attributes attributes;
+    int error = posix_spawn_file_actions_adddup2(&files.actions, pipe[0], 0);
+    if (!error) error = posix_spawn_file_actions_addopen(&files.actions, 1, "/dev/null", O_WRONLY, 0);
+    if (!error) error = posix_spawn_file_actions_adddup2(&files.actions, 1, 2);
+    if (!error) error = posix_spawn_file_actions_addclosefrom_np(&files.actions, 3);
+
+    // The host starts with an empty signal mask and default actions, whatever this thread
+    // blocks or this process handles.
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGCHLD, SIGQUIT, SIGUSR1, SIGUSR2}) sigaddset(&defaults, signal);
+    if (!error) error = posix_spawnattr_setsigmask(&attributes.attributes, &none);
+    if (!error) error = posix_spawnattr_setsigdefault(&attributes.attributes, &defaults);
+    if (!error)
+        error = posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<std::string> argumentTexts;
+    argumentTexts.reserve(arguments.size() + 1);
+    argumentTexts.push_back(executable);
+    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& text : argumentTexts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> environmentTexts;
+    for (const auto& [name, value] : environment) environmentTexts.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& text : environmentTexts) envp.push_back(text.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = -1;
+    if (!error) error = posix_spawn(&pid, executable.c_str(), &files.actions, &attributes.attributes, argv.data(),
+                                    envp.data());
+    // The key lies in these texts: wipe them before they are freed.
+    for (auto& text : environmentTexts) std::fill(text.begin(), text.end(), '\0');
+    ::close(pipe[0]);
+    if (error) {
+        ::close(pipe[1]);
+        throw failure(error);
+    }
+    return std::shared_ptr<HostProcess>(new HostProcess(pid, pipe[1]));
+}
+
+HostProcess::~HostProcess() {
+    closeInput();
+    terminate();
+    std::lock_guard lock(mutex_);
+    if (!reapLocked()) Reaper::shared().add(pid_);
+}
+
+bool HostProcess::reapLocked() {
+    if (ended_) return true;
+    int status = 0;
+    const pid_t answer = waitpid(pid_, &status, WNOHANG);
+    if (answer == pid_) {
+        ended_ = true;
+        status_ = status;
+    } else if (answer < 0 && errno == ECHILD) {
+        // Reaped elsewhere; nothing to wait for.
+        ended_ = true;
+        status_ = 0;
+    }
+    return ended_;
+}
+
+bool HostProcess::isRunning() {
+    std::lock_guard lock(mutex_);
+    return !reapLocked();
+}
+
+std::optional<int> HostProcess::exitCode() {
+    std::lock_guard lock(mutex_);
+    if (!reapLocked() || !WIFEXITED(status_)) return std::nullopt;
+    return WEXITSTATUS(status_);
+}
+
+void HostProcess::closeInput() {
+    std::lock_guard lock(mutex_);
+    if (input_ >= 0) {
+        ::close(input_);
+        input_ = -1;
+    }
+}
+
+void HostProcess::terminate() {
+    std::lock_guard lock(mutex_);
+    if (!reapLocked()) ::kill(pid_, SIGTERM);
+}
+
+}  // namespace moxel

@@ -1,0 +1,54 @@
+#pragma once
+// One launched model host: a child process whose standard input is a pipe we hold the write
+// end of. Closing that end (or terminating the process) makes the host stop its server.
+// The pipe is close-on-exec on our side, so no other child of ours keeps it open; the child
+// gets exactly the given environment, the null device as output and no other descriptors.
+#include <sys/types.h>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace moxel {
+
+class HostProcess {
+public:
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+
+    // Starts `executable` with `arguments` (without the program name). Throws std::system_error
+    // with the system's code when the process cannot be launched.
+    static std::shared_ptr<HostProcess> launch(const std::string& executable,
+                                               const std::vector<std::string>& arguments,
+                                               const Environment& environment);
+
+    // Closes the input and asks a running process to terminate; a process that has not ended yet
+    // is reaped in the background once it does.
+    ~HostProcess();
+    HostProcess(const HostProcess&) = delete;
+    HostProcess& operator=(const HostProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Whether the process has not ended yet (reaps it when it has).
+    bool isRunning();
+    // The exit code once the process has ended by exiting; nothing while it runs or when a
+    // signal ended it.
+    std::optional<int> exitCode();
+    // Closes our end of the standard-input pipe; repeated calls do nothing.
+    void closeInput();
+    // Sends SIGTERM when the process still runs.
+    void terminate();
+
+private:
+    HostProcess(pid_t pid, int input) : pid_(pid), input_(input) {}
+    bool reapLocked();
+
+    std::mutex mutex_;
+    pid_t pid_;
+    int input_;
+    bool ended_ = false;
+    int status_ = 0;
+};
+
+}  // namespace moxel
