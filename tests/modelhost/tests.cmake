@@ -12,7 +12,7 @@ set_target_properties(moxel-standin-host-parent PROPERTIES OUTPUT_NAME host-pare
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/modelhost-standin)
 
 file(GLOB modelhost_sources CONFIGURE_DEPENDS ${modelhost_dir}/*.cpp)
-moxel_test_area(modelhost SOURCES ${modelhost_sources} LIBS OpenSSL::Crypto)
+moxel_test_area(modelhost SOURCES ${modelhost_sources} LIBS OpenSSL::Crypto LABELS inference)
 add_dependencies(test_modelhost moxel-model-host moxel-standin-llama-server moxel-standin-host-parent)
 target_compile_definitions(test_modelhost PRIVATE
   MOXEL_MODEL_HOST_PATH="$<TARGET_FILE:moxel-model-host>"
