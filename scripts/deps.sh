@@ -9,10 +9,12 @@ build_pkgs=(
   nlohmann-json3-dev libicu-dev libssl-dev libcurl4-openssl-dev
   libsecret-1-dev libglib2.0-dev libhunspell-dev hunspell-en-gb hunspell-en-us
   libjavascriptcoregtk-4.1-dev
+  libatspi2.0-dev libx11-dev libxtst-dev libxi-dev
 )
 test_pkgs=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   openssl curl dbus dbus-x11 gnome-keyring libglib2.0-bin
+  xvfb xauth at-spi2-core xdotool qt6-base-dev libgtk-3-dev
 )
 
 pkgs=("${build_pkgs[@]}")
