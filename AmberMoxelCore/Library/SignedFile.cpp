@@ -1,5 +1,7 @@
 #include "Library/SignedFile.h"
 
+#include "Platform/Base64.h"
+
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -26,7 +28,6 @@ struct P256PrivateKey::Handle {
 
 namespace {
 
-constexpr const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 bool isP256(EVP_PKEY* key) {
     if (!key || !EVP_PKEY_is_a(key, "EC")) return false;
@@ -171,52 +172,9 @@ const char* SignedFile::Problem::what() const noexcept {
     return kind_ == Kind::noKey ? "There is no key for this signed file." : "The file is not signed with the key.";
 }
 
-std::string SignedFile::base64(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    size_t i = 0;
-    auto at = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[k])); };
-    for (; i + 3 <= bytes.size(); i += 3) {
-        uint32_t group = at(i) << 16 | at(i + 1) << 8 | at(i + 2);
-        for (int shift = 18; shift >= 0; shift -= 6) out.push_back(alphabet[(group >> shift) & 63]);
-    }
-    size_t rest = bytes.size() - i;
-    if (rest == 1) {
-        uint32_t group = at(i) << 16;
-        out += {alphabet[(group >> 18) & 63], alphabet[(group >> 12) & 63], '=', '='};
-    } else if (rest == 2) {
-        uint32_t group = at(i) << 16 | at(i + 1) << 8;
-        out += {alphabet[(group >> 18) & 63], alphabet[(group >> 12) & 63], alphabet[(group >> 6) & 63], '='};
-    }
-    return out;
-}
+std::string SignedFile::base64(std::string_view bytes) { return base64::encode(bytes); }
 
-std::optional<std::string> SignedFile::strictBase64(std::string_view text) {
-    static const std::array<int8_t, 256> values = [] {
-        std::array<int8_t, 256> table{};
-        table.fill(-1);
-        for (int i = 0; i < 64; ++i) table[static_cast<uint8_t>(alphabet[i])] = static_cast<int8_t>(i);
-        return table;
-    }();
-    if (text.size() % 4 != 0) return std::nullopt;
-    size_t padding = 0;
-    while (padding < text.size() && padding < 2 && text[text.size() - 1 - padding] == '=') ++padding;
-    std::string bytes;
-    bytes.reserve(text.size() / 4 * 3);
-    uint32_t buffer = 0;
-    int bits = 0;
-    for (size_t i = 0; i < text.size() - padding; ++i) {
-        int8_t value = values[static_cast<uint8_t>(text[i])];
-        if (value < 0) return std::nullopt;
-        buffer = (buffer << 6) | static_cast<uint32_t>(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes.push_back(static_cast<char>((buffer >> bits) & 0xFF));
-        }
-    }
-    return bytes;
-}
+std::optional<std::string> SignedFile::strictBase64(std::string_view text) { return base64::decode(text); }
 
 std::string SignedFile::open(std::string_view data, const std::optional<P256PublicKey>& key) {
     if (!key) throw Problem::noKey();

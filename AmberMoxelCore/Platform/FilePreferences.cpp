@@ -1,5 +1,7 @@
 #include "Platform/FilePreferences.h"
 
+#include "Platform/Base64.h"
+
 #include "Platform/Log.h"
 
 #include <fcntl.h>
@@ -36,59 +38,16 @@ bool validUTF8(const std::string& text) {
     return true;
 }
 
-// --- Base64, standard alphabet with padding ---
-
-constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+// --- Base64 ---
 
 std::string base64(const PreferenceBytes& bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        uint32_t n = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += alphabet[(n >> 6) & 63];
-        out += alphabet[n & 63];
-    }
-    if (size_t rest = bytes.size() - i; rest > 0) {
-        uint32_t n = bytes[i] << 16;
-        if (rest == 2) n |= bytes[i + 1] << 8;
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += rest == 2 ? alphabet[(n >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
+    return base64::encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::optional<PreferenceBytes> fromBase64(const std::string& text) {
-    if (text.size() % 4 != 0) return std::nullopt;
-    auto sextet = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    PreferenceBytes out;
-    out.reserve(text.size() / 4 * 3);
-    for (size_t i = 0; i < text.size(); i += 4) {
-        bool last = i + 4 == text.size();
-        int padding = 0;
-        if (last && text[i + 3] == '=') padding = text[i + 2] == '=' ? 2 : 1;
-        uint32_t n = 0;
-        for (size_t j = 0; j < 4; ++j) {
-            int value = j >= 4 - static_cast<size_t>(padding) ? 0 : sextet(text[i + j]);
-            if (value < 0) return std::nullopt;
-            n = (n << 6) | static_cast<uint32_t>(value);
-        }
-        out.push_back(static_cast<uint8_t>(n >> 16));
-        if (padding < 2) out.push_back(static_cast<uint8_t>(n >> 8));
-        if (padding < 1) out.push_back(static_cast<uint8_t>(n));
-    }
-    return out;
+    std::optional<std::string> bytes = base64::decode(text);
+    if (!bytes) return std::nullopt;
+    return PreferenceBytes(bytes->begin(), bytes->end());
 }
 
 // --- Dates ---

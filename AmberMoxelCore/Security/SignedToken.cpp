@@ -1,5 +1,7 @@
 #include "Security/SignedToken.h"
 
+#include "Platform/Base64.h"
+
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -22,35 +24,11 @@ struct P256PublicKey::Handle {
 
 namespace {
 
-// Standard base64 (RFC 4648 §4) with its padding; nothing for any other text.
+// Standard base64 (RFC 4648 section 4) with its padding; nothing for any other text.
 std::optional<SignedToken::Bytes> base64Standard(std::string_view text) {
-    static const std::array<int8_t, 256> values = [] {
-        std::array<int8_t, 256> table{};
-        table.fill(-1);
-        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (int i = 0; i < 64; ++i) table[static_cast<uint8_t>(alphabet[i])] = static_cast<int8_t>(i);
-        return table;
-    }();
-    if (text.size() % 4 != 0) return std::nullopt;
-    size_t padding = 0;
-    while (padding < text.size() && padding < 2 && text[text.size() - 1 - padding] == '=') ++padding;
-    SignedToken::Bytes bytes;
-    bytes.reserve(text.size() / 4 * 3);
-    uint32_t buffer = 0;
-    int bits = 0;
-    for (size_t i = 0; i < text.size() - padding; ++i) {
-        int8_t value = values[static_cast<uint8_t>(text[i])];
-        if (value < 0) return std::nullopt;
-        buffer = (buffer << 6) | static_cast<uint32_t>(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes.push_back(static_cast<uint8_t>((buffer >> bits) & 0xFF));
-        }
-    }
-    // Three characters of a group under padding would leave less than a byte: not base64.
-    if (padding > 0 && (text.size() - padding) % 4 < 2) return std::nullopt;
-    return bytes;
+    std::optional<std::string> bytes = base64::decode(text);
+    if (!bytes) return std::nullopt;
+    return SignedToken::Bytes(bytes->begin(), bytes->end());
 }
 
 bool isWhiteSpaceOrLineEnd(UChar32 c) { return u_isUWhiteSpace(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85; }
