@@ -36,29 +36,31 @@ TEST(ModelHost, ExitsWithTheDefinedStatus) {
         HostInput input;
         Action action;
         int expected;
-        bool serverStarts;
+        // Whether the server records itself: with the input already at its end the host may
+        // stop it before it gets that far.
+        enum { no, yes, maybe } serverStarts;
     };
     const json idle = {{"listen", false}};
     const std::vector<Case> cases{
-        {"no arguments", idle, true, {}, HostInput::pipe, Action::none, 2, false},
-        {"no server beside the host", idle, false, serverArguments, HostInput::pipe, Action::none, 127, false},
-        {"server exits with 3", {{"exit", 3}}, true, serverArguments, HostInput::pipe, Action::none, 3, true},
-        {"server exits with 0", {{"exit", 0}}, true, serverArguments, HostInput::pipe, Action::none, 0, true},
-        {"server killed from outside", idle, true, serverArguments, HostInput::pipe, Action::killServer, 1, true},
-        {"input at its end", idle, true, serverArguments, HostInput::nullDevice, Action::none, 0, true},
-        {"input not open", idle, true, serverArguments, HostInput::closed, Action::none, 0, true},
-        {"input pipe closed", idle, true, serverArguments, HostInput::pipe, Action::closeInput, 0, true},
-        {"SIGTERM", idle, true, serverArguments, HostInput::pipe, Action::terminate, 0, true},
-        {"SIGINT", idle, true, serverArguments, HostInput::pipe, Action::interrupt, 0, true},
+        {"no arguments", idle, true, {}, HostInput::pipe, Action::none, 2, Case::no},
+        {"no server beside the host", idle, false, serverArguments, HostInput::pipe, Action::none, 127, Case::no},
+        {"server exits with 3", {{"exit", 3}}, true, serverArguments, HostInput::pipe, Action::none, 3, Case::yes},
+        {"server exits with 0", {{"exit", 0}}, true, serverArguments, HostInput::pipe, Action::none, 0, Case::yes},
+        {"server killed from outside", idle, true, serverArguments, HostInput::pipe, Action::killServer, 1, Case::yes},
+        {"input at its end", idle, true, serverArguments, HostInput::nullDevice, Action::none, 0, Case::maybe},
+        {"input not open", idle, true, serverArguments, HostInput::closed, Action::none, 0, Case::maybe},
+        {"input pipe closed", idle, true, serverArguments, HostInput::pipe, Action::closeInput, 0, Case::yes},
+        {"SIGTERM", idle, true, serverArguments, HostInput::pipe, Action::terminate, 0, Case::yes},
+        {"SIGINT", idle, true, serverArguments, HostInput::pipe, Action::interrupt, 0, Case::yes},
         {"SIGTERM, server ignores it", {{"listen", false}, {"ignoreTerm", true}}, true, serverArguments,
-         HostInput::pipe, Action::terminate, 0, true},
+         HostInput::pipe, Action::terminate, 0, Case::yes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HostFolder folder(c.config, c.withServer);
         StartedHost host = startHost(folder, c.arguments, c.input);
         std::optional<json> server;
-        if (c.serverStarts) {
+        if (c.serverStarts == Case::yes) {
             server = folder.waitForServer();
             ASSERT_TRUE(server);
         }
@@ -73,6 +75,8 @@ TEST(ModelHost, ExitsWithTheDefinedStatus) {
         if (host.input >= 0) ::close(host.input);
         if (server) {
             EXPECT_TRUE(waitUntilGone(serverPid(*server)));
+        } else if (c.serverStarts == Case::maybe) {
+            for (const json& record : folder.servers()) EXPECT_TRUE(waitUntilGone(serverPid(record)));
         } else {
             EXPECT_TRUE(folder.servers().empty());
         }
