@@ -410,7 +410,7 @@ TEST_F(BuiltInFlow, GuidedWordChoiceOnTwoSlots) {
     for (const auto& body : sent) {
         const json& promptMember = body.at("prompt");
         EXPECT_EQ(promptMember.at(0), body.at("id_slot") == 0 ? r.withFields : r.without);
-        if (promptMember.size() == 3) EXPECT_EQ(promptMember, json::array({promptMember[0], 11, 13}));
+        if (promptMember.size() == 3) { EXPECT_EQ(promptMember, json::array({promptMember[0], 11, 13})); }
     }
     EXPECT_EQ(count(Server::chat), 0u);
 }

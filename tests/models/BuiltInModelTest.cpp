@@ -82,7 +82,7 @@ TEST(BuiltInCatalogue, RowsInOrderWithTheirFields) {
         EXPECT_EQ(model.revision, model.sha256.substr(0, 40));
         EXPECT_FALSE(model.name.empty());
         EXPECT_FALSE(model.summary.empty());
-        if (model.instructionsID && model.draftID) EXPECT_NE(*model.instructionsID, *model.draftID);
+        if (model.instructionsID && model.draftID) { EXPECT_NE(*model.instructionsID, *model.draftID); }
     }
     EXPECT_EQ(row(2).fieldTurn, FieldTurn::gemma4());
     EXPECT_FALSE(row(0).fieldTurn.has_value());

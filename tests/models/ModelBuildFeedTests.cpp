@@ -286,7 +286,7 @@ TEST_F(ModelBuildFeedTest, RefreshWhenDue) {
         library.answer(std::nullopt, std::nullopt);
         feed->refreshIfDue(Time(seconds(static_cast<int64_t>(now))));
         EXPECT_EQ(library.calls.size() - before, c.refreshes ? 1u : 0u);
-        if (c.refreshes) EXPECT_EQ(library.calls.back().timeout, 20);
+        if (c.refreshes) { EXPECT_EQ(library.calls.back().timeout, 20); }
     }
 }
 

@@ -263,7 +263,7 @@ TEST_F(ModelDownload, RoomForWhatIsMissingPlusHeadroom) {
             writeFile(ModelFiles::partialPath(model, hub_), content.bytes(0, 40'000));
         EXPECT_EQ(run(model), c.fits ? std::nullopt : std::optional<Kind>(Kind::diskSpace))
             << (c.free ? std::to_string(*c.free) : "unknown");
-        if (!c.fits) EXPECT_EQ(fs::file_size(ModelFiles::partialPath(model, hub_)), 40'000u);
+        if (!c.fits) { EXPECT_EQ(fs::file_size(ModelFiles::partialPath(model, hub_)), 40'000u); }
     }
     // A free-space lookup that fails counts as unknown: it never blocks the download.
     disk_->setFailing(true);

@@ -60,7 +60,7 @@ TEST(XdgFolders, FindsExistingResourcesOnlyInsideTheFolder) {
 }
 
 TEST(XdgFolders, StandardFoldersFollowTheEnvironment) {
-    if (auto resources = XdgFolders::standardResources()) EXPECT_TRUE(fs::is_directory(*resources));
+    if (auto resources = XdgFolders::standardResources()) { EXPECT_TRUE(fs::is_directory(*resources)); }
 
     const char* saved = std::getenv("XDG_CACHE_HOME");
     std::string keep = saved ? saved : "";

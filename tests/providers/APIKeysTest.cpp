@@ -44,10 +44,6 @@ EnvironmentAPIKeys::SavedKey noSavedKey() {
     return [] { return std::optional<std::string>(); };
 }
 
-EnvironmentAPIKeys::SavedKey savedKey(std::string key) {
-    return [key] { return std::optional<std::string>(key); };
-}
-
 }  // namespace
 
 TEST(EnvironmentAPIKeys, KeepsTrimmedProviderVariablesOnly) {

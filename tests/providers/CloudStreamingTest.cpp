@@ -114,7 +114,7 @@ TEST(CloudStreaming, EachProviderStreamsASuggestion) {
         json body = server.bodies().at(0);
         EXPECT_EQ(limitOf(provider, body), 128);
         EXPECT_EQ(server.requests().at(0).path, server.path(provider.defaultModel()));
-        if (provider != CloudProvider::google) EXPECT_EQ(body["model"], provider.defaultModel());
+        if (provider != CloudProvider::google) { EXPECT_EQ(body["model"], provider.defaultModel()); }
         EXPECT_NE(body.dump().find("Thanks for the update."), std::string::npos);
 
         // A short finished reply is the answer.
