@@ -1,6 +1,8 @@
 // Every cloud provider end to end against its stand-in server on loopback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <future>
 #include <mutex>
 #include <string>
@@ -262,14 +264,16 @@ TEST(CloudStreaming, StalledStreamsRaceTheDeadlineOnTheTaskClock) {
         CloudConfiguration configuration = configurationFor(server);
         auto clock = std::make_shared<ManualClock>();
 
-        // A candidate, then silence: the candidate comes back 0.25 s before the end.
+        // A candidate, then silence: a published candidate comes back 0.25 s before the end.
+        // Pieces sent before the stall may still be read after the clock moves, so the answer
+        // is one of the candidates, not necessarily the last one published.
         std::mutex m;
-        std::optional<std::string> published;
+        std::vector<std::string> published;
         std::promise<void> seen;
         InferenceTiming::PartialText partial = [&](const std::string& text) {
             std::lock_guard lock(m);
-            if (!published) seen.set_value();
-            published = text;
+            if (published.empty()) seen.set_value();
+            published.push_back(text);
         };
         server.once(CloudStandIn::text({"I will", " send", " it", " to", " you", " today"}, {.stallAfter = 4}));
         auto early = std::async(std::launch::async, [&] {
@@ -287,7 +291,7 @@ TEST(CloudStreaming, StalledStreamsRaceTheDeadlineOnTheTaskClock) {
         std::string answer = early.get();
         {
             std::lock_guard lock(m);
-            EXPECT_EQ(answer, published);
+            EXPECT_NE(std::find(published.begin(), published.end(), answer), published.end()) << answer;
         }
 
         // No response head before the end: the deadline, for a suggestion and a rewrite.
