@@ -61,21 +61,8 @@ bool googleContents(const json& value) {
 
 }  // namespace
 
-struct CloudStandIn::Stalled {
-    std::shared_ptr<ReplyStream> stream;
-    std::vector<std::string> rest;
-    bool truncate = false;
-
-    void finish() {
-        for (auto& chunk : rest) stream->write(std::move(chunk));
-        rest.clear();
-        if (truncate) stream->drop();
-        else stream->finish();
-    }
-};
-
 CloudStandIn::CloudStandIn(CloudProvider provider, std::string key)
-    : provider_(provider), key_(std::move(key)), headGate_(std::make_shared<Gate>()) {
+    : provider_(provider), key_(std::move(key)) {
     server_.otherwise([this](const RecordedRequest& request) { return answer(request); });
 }
 
@@ -119,20 +106,10 @@ void CloudStandIn::once(Responder responder) {
     queued_.push_back(std::move(responder));
 }
 
-void CloudStandIn::release() {
-    std::vector<std::shared_ptr<Stalled>> stalled;
-    {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        stalled.swap(stalled_);
-    }
-    headGate_->open();
-    for (auto& s : stalled) s->finish();
-}
+void CloudStandIn::release() { holds_.release(); }
 
 bool CloudStandIn::waitForStalls(int n, std::chrono::milliseconds limit) const {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, limit, [&] { return stalls_ >= n; });
+    return holds_.waitForStalls(n, limit);
 }
 
 std::vector<RecordedRequest> CloudStandIn::requests() const {
@@ -311,34 +288,8 @@ std::vector<std::string> CloudStandIn::closingEvents(std::string_view joined) co
 }
 
 Reply CloudStandIn::stream(std::vector<std::string> chunks, const Delivery& delivery) {
-    Reply reply;
-    reply.contentType = "text/event-stream";
-    std::lock_guard lock(mutex_);
-    bool hold = !released_;
-    if (delivery.holdHead && hold) {
-        reply.before = headGate_;
-        ++stalls_;
-        changed_.notify_all();
-    }
-    if (!delivery.stallAfter || !hold) {
-        reply.chunks = std::move(chunks);
-        reply.dropAtEnd = delivery.truncate;
-        if (reply.chunks.empty() && !reply.dropAtEnd) reply.chunks.push_back("");
-        return reply;
-    }
-    auto stalled = std::make_shared<Stalled>();
-    stalled->stream = std::make_shared<ReplyStream>();
-    stalled->truncate = delivery.truncate;
-    std::size_t sent = std::min(*delivery.stallAfter, chunks.size());
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        if (i < sent) stalled->stream->write(chunks[i]);
-        else stalled->rest.push_back(chunks[i]);
-    }
-    stalled_.push_back(stalled);
-    ++stalls_;
-    changed_.notify_all();
-    reply.stream = stalled->stream;
-    return reply;
+    return holds_.stream(std::move(chunks), "text/event-stream", delivery.stallAfter, delivery.holdHead,
+                         delivery.truncate);
 }
 
 CloudStandIn::Responder CloudStandIn::text(std::vector<std::string> pieces, Delivery delivery) {

@@ -30,6 +30,7 @@
 
 #include "Providers/CloudProvider.h"
 #include "support/LoopbackServer.h"
+#include "support/StreamHolds.h"
 #include "support/ModelServerStandIn.h"
 
 namespace moxel::test {
@@ -100,7 +101,6 @@ public:
     Reply stream(std::vector<std::string> chunks, const Delivery& delivery = {});
 
 private:
-    struct Stalled;
     Reply answer(const RecordedRequest& request);
     std::vector<std::string> check(const RecordedRequest& request, const nlohmann::json& body) const;
     Reply errorReply(int status, const std::string& message) const;
@@ -114,10 +114,7 @@ private:
     Responder scripted_;
     std::vector<RecordedRequest> received_;
     std::vector<std::string> complaints_;
-    std::vector<std::shared_ptr<Stalled>> stalled_;
-    std::shared_ptr<Gate> headGate_;
-    bool released_ = false;
-    int stalls_ = 0;
+    StreamHolds holds_;
 };
 
 }  // namespace moxel::test

@@ -55,19 +55,6 @@ std::string event(const json& payload) { return "data: " + text(payload) + "\n\n
 
 }  // namespace
 
-struct ModelServerStandIn::Stalled {
-    std::shared_ptr<ReplyStream> stream;
-    std::vector<std::string> rest;
-    bool truncate = false;
-
-    void finish() {
-        for (auto& chunk : rest) stream->write(std::move(chunk));
-        rest.clear();
-        if (truncate) stream->drop();
-        else stream->finish();
-    }
-};
-
 bool ModelServerStandIn::Request::streamed() const {
     if (!body.is_object()) return false;
     auto it = body.find("stream");
@@ -80,7 +67,7 @@ int ModelServerStandIn::Request::probabilitiesAsked() const {
     return it != body.end() && it->is_number_integer() ? it->get<int>() : 0;
 }
 
-ModelServerStandIn::ModelServerStandIn(std::string key) : key_(std::move(key)), headGate_(std::make_shared<Gate>()) {
+ModelServerStandIn::ModelServerStandIn(std::string key) : key_(std::move(key)) {
     for (Endpoint endpoint : {completion, tokenize, chat, health}) {
         const char* method = endpoint == health ? "GET" : "POST";
         server_.on(method, path(endpoint),
@@ -120,20 +107,10 @@ void ModelServerStandIn::once(Endpoint endpoint, Responder responder) {
     queued_[endpoint].push_back(std::move(responder));
 }
 
-void ModelServerStandIn::release() {
-    std::vector<std::shared_ptr<Stalled>> stalled;
-    {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        stalled.swap(stalled_);
-    }
-    headGate_->open();
-    for (auto& s : stalled) s->finish();
-}
+void ModelServerStandIn::release() { holds_.release(); }
 
 bool ModelServerStandIn::waitForStalls(int n, std::chrono::milliseconds limit) const {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, limit, [&] { return stalls_ >= n; });
+    return holds_.waitForStalls(n, limit);
 }
 
 std::vector<RecordedRequest> ModelServerStandIn::requests(Endpoint endpoint) const {
@@ -181,35 +158,8 @@ Reply ModelServerStandIn::answer(Endpoint endpoint, const RecordedRequest& http)
 }
 
 Reply ModelServerStandIn::stream(std::vector<std::string> chunks, const Delivery& delivery) {
-    Reply reply;
-    reply.contentType = "text/event-stream";
-    std::lock_guard lock(mutex_);
-    bool hold = !released_;
-    if (delivery.holdHead && hold) {
-        reply.before = headGate_;
-        ++stalls_;
-        changed_.notify_all();
-    }
-    if (!delivery.stallAfter || !hold) {
-        reply.chunks = std::move(chunks);
-        reply.dropAtEnd = delivery.truncate;
-        // An empty chunked body still needs a piece for the drop to be seen as a cut.
-        if (reply.chunks.empty() && !reply.dropAtEnd) reply.chunks.push_back("");
-        return reply;
-    }
-    auto stalled = std::make_shared<Stalled>();
-    stalled->stream = std::make_shared<ReplyStream>();
-    stalled->truncate = delivery.truncate;
-    std::size_t sent = std::min(*delivery.stallAfter, chunks.size());
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        if (i < sent) stalled->stream->write(chunks[i]);
-        else stalled->rest.push_back(chunks[i]);
-    }
-    stalled_.push_back(stalled);
-    ++stalls_;
-    changed_.notify_all();
-    reply.stream = stalled->stream;
-    return reply;
+    return holds_.stream(std::move(chunks), "text/event-stream", delivery.stallAfter, delivery.holdHead,
+                         delivery.truncate);
 }
 
 ModelServerStandIn::Responder ModelServerStandIn::fixed(Reply reply) {

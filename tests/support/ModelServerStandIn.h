@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "support/LoopbackServer.h"
+#include "support/StreamHolds.h"
 
 namespace moxel::test {
 
@@ -151,7 +152,6 @@ public:
     Reply stream(std::vector<std::string> chunks, const Delivery& delivery = {});
 
 private:
-    struct Stalled;
     Reply answer(Endpoint endpoint, const RecordedRequest& request);
 
     std::string key_;
@@ -161,10 +161,7 @@ private:
     std::map<Endpoint, std::vector<Responder>> queued_;
     std::map<Endpoint, Responder> scripted_;
     std::map<Endpoint, std::vector<RecordedRequest>> received_;
-    std::vector<std::shared_ptr<Stalled>> stalled_;
-    std::shared_ptr<Gate> headGate_;
-    bool released_ = false;
-    int stalls_ = 0;
+    StreamHolds holds_;
 };
 
 }  // namespace moxel::test

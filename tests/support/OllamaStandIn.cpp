@@ -28,26 +28,13 @@ std::string event(const json& payload) { return "data: " + payload.dump() + "\n\
 
 }  // namespace
 
-struct OllamaStandIn::Stalled {
-    std::shared_ptr<ReplyStream> stream;
-    std::vector<std::string> rest;
-    bool truncate = false;
-
-    void finish() {
-        for (auto& chunk : rest) stream->write(std::move(chunk));
-        rest.clear();
-        if (truncate) stream->drop();
-        else stream->finish();
-    }
-};
-
 bool OllamaStandIn::Request::streamed() const {
     if (!body.is_object()) return false;
     auto it = body.find("stream");
     return it != body.end() && it->is_boolean() && it->get<bool>();
 }
 
-OllamaStandIn::OllamaStandIn() : headGate_(std::make_shared<Gate>()) {
+OllamaStandIn::OllamaStandIn() {
     for (Endpoint endpoint : {tags, chat, compatible}) {
         const char* method = endpoint == tags ? "GET" : "POST";
         server_.on(method, path(endpoint),
@@ -83,25 +70,14 @@ void OllamaStandIn::once(Endpoint endpoint, Responder responder) {
     queued_[endpoint].push_back(std::move(responder));
 }
 
-void OllamaStandIn::release() {
-    std::vector<std::shared_ptr<Stalled>> stalled;
-    {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        stalled.swap(stalled_);
-    }
-    headGate_->open();
-    for (auto& s : stalled) s->finish();
-}
+void OllamaStandIn::release() { holds_.release(); }
 
 bool OllamaStandIn::waitForStalls(int n, std::chrono::milliseconds limit) const {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, limit, [&] { return stalls_ >= n; });
+    return holds_.waitForStalls(n, limit);
 }
 
 std::vector<std::shared_ptr<ReplyStream>> OllamaStandIn::stalledStreams() const {
-    std::lock_guard lock(mutex_);
-    return stalledStreams_;
+    return holds_.stalledStreams();
 }
 
 std::vector<RecordedRequest> OllamaStandIn::requests(Endpoint endpoint) const {
@@ -146,35 +122,8 @@ Reply OllamaStandIn::answer(Endpoint endpoint, const RecordedRequest& http) {
 }
 
 Reply OllamaStandIn::stream(std::vector<std::string> chunks, std::string contentType, const Delivery& delivery) {
-    Reply reply;
-    reply.contentType = std::move(contentType);
-    std::lock_guard lock(mutex_);
-    bool hold = !released_;
-    if (delivery.holdHead && hold) {
-        reply.before = headGate_;
-        ++stalls_;
-        changed_.notify_all();
-    }
-    if (!delivery.stallAfter || !hold) {
-        reply.chunks = std::move(chunks);
-        reply.dropAtEnd = delivery.truncate;
-        if (reply.chunks.empty() && !reply.dropAtEnd) reply.chunks.push_back("");
-        return reply;
-    }
-    auto stalled = std::make_shared<Stalled>();
-    stalled->stream = std::make_shared<ReplyStream>();
-    stalled->truncate = delivery.truncate;
-    std::size_t sent = std::min(*delivery.stallAfter, chunks.size());
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        if (i < sent) stalled->stream->write(chunks[i]);
-        else stalled->rest.push_back(chunks[i]);
-    }
-    stalled_.push_back(stalled);
-    stalledStreams_.push_back(stalled->stream);
-    ++stalls_;
-    changed_.notify_all();
-    reply.stream = stalled->stream;
-    return reply;
+    return holds_.stream(std::move(chunks), std::move(contentType), delivery.stallAfter, delivery.holdHead,
+                         delivery.truncate);
 }
 
 json OllamaStandIn::local(std::string name, std::optional<int64_t> size) {

@@ -31,6 +31,7 @@
 
 #include "Providers/OllamaEndpoint.h"
 #include "support/LoopbackServer.h"
+#include "support/StreamHolds.h"
 
 namespace moxel::test {
 
@@ -111,7 +112,6 @@ public:
     Reply stream(std::vector<std::string> chunks, std::string contentType, const Delivery& delivery);
 
 private:
-    struct Stalled;
     Reply answer(Endpoint endpoint, const RecordedRequest& request);
 
     LoopbackServer server_;
@@ -120,11 +120,7 @@ private:
     std::map<Endpoint, std::vector<Responder>> queued_;
     std::map<Endpoint, Responder> scripted_;
     std::map<Endpoint, std::vector<RecordedRequest>> received_;
-    std::vector<std::shared_ptr<Stalled>> stalled_;
-    std::vector<std::shared_ptr<ReplyStream>> stalledStreams_;
-    std::shared_ptr<Gate> headGate_;
-    bool released_ = false;
-    int stalls_ = 0;
+    StreamHolds holds_;
 };
 
 }  // namespace moxel::test
