@@ -9,12 +9,14 @@ build_pkgs=(
   nlohmann-json3-dev libicu-dev libssl-dev libcurl4-openssl-dev
   libsecret-1-dev libglib2.0-dev libhunspell-dev hunspell-en-gb hunspell-en-us
   libjavascriptcoregtk-4.1-dev
-  libatspi2.0-dev libx11-dev libxtst-dev libxi-dev
+  libatspi2.0-dev libx11-dev libxtst-dev libxi-dev libxfixes-dev libfontconfig-dev
+  qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools
+  qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml-workerscript
 )
 test_pkgs=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   openssl curl dbus dbus-x11 gnome-keyring libglib2.0-bin
-  xvfb xauth at-spi2-core xdotool qt6-base-dev libgtk-3-dev
+  xvfb xauth at-spi2-core xdotool xcompmgr libgtk-3-dev
 )
 
 pkgs=("${build_pkgs[@]}")

@@ -22,8 +22,19 @@ if(Qt6_FOUND AND GTK3_FOUND)
     MOXEL_GTK_HOST="$<TARGET_FILE:moxel_gtk_host>")
   add_dependencies(test_accessibility_desktop moxel_qt_host moxel_gtk_host)
 
-  # One desktop session per suite, each through the wrapper.
-  foreach(_suite QtHostFields GtkHostFields HostNotAnswering)
+  # One desktop session per suite, each through the wrapper; suites are read from the sources.
+  set(_suites "")
+  foreach(_src ${_a11y_desktop})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_src})
+    file(STRINGS ${_src} _lines REGEX "^TEST(_F)?\\(")
+    foreach(_line ${_lines})
+      if(_line MATCHES "^TEST(_F)?\\(([A-Za-z0-9_]+),")
+        list(APPEND _suites ${CMAKE_MATCH_2})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES _suites)
+  foreach(_suite ${_suites})
     add_test(NAME accessibility_desktop.${_suite}
       COMMAND ${_a11y_dir}/run-desktop.sh $<TARGET_FILE:test_accessibility_desktop> --gtest_filter=${_suite}.*)
     set_tests_properties(accessibility_desktop.${_suite} PROPERTIES
