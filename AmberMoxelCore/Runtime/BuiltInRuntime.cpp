@@ -385,9 +385,10 @@ std::string BuiltInRuntime::transform(std::string_view instruction, std::string_
     if (!server) throw RuntimeError::failed();
     const json body = BuiltInRequest::transformBody(instruction, text, examples, maxTokens,
                                                     server->model ? &*server->model : nullptr, true);
-    const HTTPRequest request =
-        post(server->base, chatPath, server->key, body, std::max(remainingSeconds, 0.01));
-    return StreamingCompletionClient::local().rawText(request, StreamFormat::chat, remainingSeconds, transformLimit,
+    // With no time left the request still goes out, with the shortest limit.
+    const double seconds = std::max(remainingSeconds, 0.01);
+    const HTTPRequest request = post(server->base, chatPath, server->key, body, seconds);
+    return StreamingCompletionClient::local().rawText(request, StreamFormat::chat, seconds, transformLimit,
                                                       std::move(stop));
 }
 
