@@ -1,0 +1,92 @@
+#pragma once
+// Where ranges of a field's text lie on screen, line by line and clipped to what the field
+// shows, and whether the host marks them misspelled. Hosts whose offsets disagree with their
+// text are measured through the field's text leaves (its static text descendants).
+//
+// Everything here runs on the thread that uses the given access (the accessibility reader's
+// queue); nothing is cached between calls.
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Accessibility/MarkSource.h"
+#include "Accessibility/TextFieldAccess.h"
+#include "Screen/Geometry.h"
+
+namespace moxel {
+
+class TextBoxes {
+public:
+    // A static text element below a field, with its text.
+    struct Leaf {
+        ElementRef element;
+        std::string text;
+    };
+    // The leaves of one call, gathered on first need and shared by all of its ranges.
+    struct LeafList {
+        bool gathered = false;
+        std::vector<Leaf> leaves;
+    };
+    // Most leaves gathered, and how deep below the field they are looked for.
+    static constexpr int leafLimit = 64;
+    static constexpr int leafDepth = 7;
+
+    // The attribute keys by which a host marks misspelled text (the AT-SPI "invalid" attribute
+    // with the value "spelling" counts as well).
+    static const std::vector<std::string>& misspelledKeys();
+
+    // One list of rectangles per range of `source.text` (empty where nothing visible was
+    // measured).
+    static std::vector<std::vector<Rect>> boxes(const std::vector<UTF16Range>& ranges, const MarkSource& source,
+                                                TextFieldAccess& access);
+    // Per range: whether the host marks it misspelled; nothing when it does not say.
+    static std::vector<std::optional<bool>> misspelled(const std::vector<UTF16Range>& ranges,
+                                                       const MarkSource& source, TextFieldAccess& access);
+    // Per range inside one line (offsets from the line's start): its rectangle, or nothing.
+    static std::vector<std::optional<Rect>> boxes(const std::vector<UTF16Range>& ranges, std::string_view line,
+                                                  int64_t lineStart, const ElementRef& element,
+                                                  TextFieldAccess& access);
+    // The visible rectangle of the scroll areas around an element, or nothing when none was
+    // found. Scroll areas that do not overlap give an empty rectangle.
+    static std::optional<Rect> scrollClip(const ElementRef& element, TextFieldAccess& access);
+
+    // The element's frame: its position and size, when the origin is finite and both sides
+    // are above 0.
+    static std::optional<Rect> frame(const ElementRef& element, TextFieldAccess& access);
+    // A thin anchor at the element's origin: 1 point wide, at most 18 points tall.
+    static std::optional<Rect> anchor(const ElementRef& element, TextFieldAccess& access);
+    // A value as a rectangle with finite origin and size.
+    static std::optional<Rect> rect(const std::optional<AccessValue>& value);
+    // A rectangle that is also wider and taller than 0.
+    static std::optional<Rect> box(const std::optional<AccessValue>& value);
+
+    // The line of `source.text` holding a range (without its line end) and the range's offset
+    // in it; nothing unless the range is non-empty, inside the text and ends within the line.
+    static std::optional<std::pair<std::string, int64_t>> line(UTF16Range range, const MarkSource& source);
+    // The line rectangles of a range: [whole] when it lies on one line, one rectangle per
+    // visual line otherwise (none for a range longer than 400 units across lines).
+    static std::vector<Rect> lines(UTF16Range range, const Rect& whole, std::u16string_view text,
+                                   const std::function<std::optional<Rect>(UTF16Range)>& measure);
+    // Which leaf shows a part of a line: the leaf's index and the part's range in it; nothing
+    // when no single leaf ends with the line from the part on.
+    static std::optional<std::pair<std::size_t, UTF16Range>> leafRange(int64_t offset, int64_t length,
+                                                                       std::u16string_view line,
+                                                                       const std::vector<std::u16string>& leaves);
+    // The leaf holding a part of a line and the part's range in it. Gathers `list` first when
+    // it has not been gathered (breadth first from `root`).
+    static std::optional<std::pair<ElementRef, UTF16Range>> leaf(int64_t offset, int64_t length, std::string_view line,
+                                                                 const ElementRef& root, TextFieldAccess& access,
+                                                                 LeafList& list);
+
+    // The element's role; the platform's own role name fills in roles the plain role does
+    // not tell apart ("scroll pane" → "AXScrollArea", ...).
+    static std::string role(const std::optional<AccessValue>& role, const std::optional<AccessValue>& roleName);
+    static std::string role(const ElementRef& element, TextFieldAccess& access);
+
+    static std::optional<Rect> intersection(const Rect& a, const Rect& b);
+    static bool contains(const Rect& outer, const Rect& inner);
+};
+
+}  // namespace moxel

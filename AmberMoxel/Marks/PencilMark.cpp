@@ -1,0 +1,35 @@
+#include "Marks/PencilMark.h"
+
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+namespace moxel {
+
+namespace {
+bool isSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+}  // namespace
+
+bool PencilMark::isSpaceOrLineEnd(char16_t unit) {
+    if ((unit >= 0x09 && unit <= 0x0D) || unit == 0x85) return true;
+    if (isSurrogate(unit)) return false;
+    auto type = u_charType(unit);
+    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+}
+
+UTF16Range PencilMark::letters(UTF16Range range, std::u16string_view text) {
+    auto length = int64_t(text.size());
+    if (range.location < 0 || range.length < 0 || range.location + range.length > length) return {range.location, 0};
+    int64_t start = range.location;
+    int64_t end = range.end();
+    while (start < end && !isSurrogate(text[start]) && isSpaceOrLineEnd(text[start])) ++start;
+    if (start == end) return {range.end(), 0};
+    while (start < end && !isSurrogate(text[end - 1]) && isSpaceOrLineEnd(text[end - 1])) --end;
+    return {start, end - start};
+}
+
+UTF16Range PencilMark::letters(UTF16Range range, std::string_view utf8) {
+    auto units = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), int32_t(utf8.size())));
+    return letters(range, std::u16string_view(units.getBuffer(), std::size_t(units.length())));
+}
+
+}  // namespace moxel
