@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include "Accessibility/SelectedText.h"
+#include "PasteFakes.h"
+
+namespace moxel {
+namespace {
+
+using testing::FakeDesk;
+using testing::plainItem;
+
+// A field of another application holding a selection, as the selection access sees it.
+struct SelectionField {
+    ElementRef element = std::make_shared<AccessElement>("editor");
+    std::string text = "The quick brown fox";
+    UTF16Range selection{4, 5};  // "quick"
+    std::string role = AX::textAreaRole;
+    bool settable = false;
+    bool setTakes = true;       // a set of the selected text changes the field
+    bool typingTakes = true;    // typing over the selection changes the field
+    bool readable = true;       // selection reads answer
+    bool blindAfterWrite = false;  // no selection read answers once something was written
+    int sets = 0;
+    std::vector<std::string> typed;
+
+    std::string selected() const { return text.substr(std::size_t(selection.location), std::size_t(selection.length)); }
+    void replaceSelection(const std::string& with) {
+        text.replace(std::size_t(selection.location), std::size_t(selection.length), with);
+        selection = {selection.location + int64_t(with.size()), 0};
+    }
+    SelectionAccess access() {
+        SelectionAccess a;
+        a.selectedRange = [this](const ElementRef&) -> std::optional<UTF16Range> {
+            if (!readable) return std::nullopt;
+            return selection;
+        };
+        a.selectedText = [this](const ElementRef&) -> std::optional<std::string> {
+            if (!readable) return std::nullopt;
+            return selected();
+        };
+        a.role = [this](const ElementRef&) { return std::optional<std::string>(role); };
+        a.selectedTextSettable = [this](const ElementRef&) { return std::optional<bool>(settable); };
+        a.setSelectedText = [this](const ElementRef&, const std::string& with) {
+            ++sets;
+            if (setTakes) replaceSelection(with);
+            if (blindAfterWrite) readable = false;
+            return true;
+        };
+        a.setTimeout = [](const ElementRef&, double) {};
+        return a;
+    }
+};
+
+struct Bench {
+    FakeDesk fake;
+    SelectionField field;
+    FrontApp app{42, "org.example.Editor", std::make_shared<AccessElement>("app")};
+    std::optional<SelectionCapture> capture;  // the capture answer; default: the field's selection
+    std::function<void(const KeyChord&)> onKey;
+    std::vector<std::string> keys;
+    int enhanced = 0;
+    std::optional<std::string> shownText;  // what the field text read answers after a paste
+    std::unique_ptr<SelectedText> selected;
+
+    Bench() {
+        fake.board->content = {plainItem("the user's copy")};
+        SelectionDesk d;
+        d.desk = fake.desk([this](const KeyChord& chord, int) {
+            keys.push_back(std::string(chord.control ? "ctrl+" : "") + chord.key);
+            if (onKey) onKey(chord);
+        });
+        d.access = field.access();
+        d.focusedElement = [this](const FrontApp&) { return field.element; };
+        d.focusedEditable = [](const FrontApp&) { return ElementRef(); };
+        d.captureSelection = [this](const ElementRef&) {
+            if (capture) return *capture;
+            return SelectionCapture::ready({field.selected(), field.selection, Rect{10, 20, 30, 12}, std::nullopt});
+        };
+        d.requestEnhancedInterface = [this](const FrontApp&) { ++enhanced; };
+        d.type = [this](const std::string& text, pid_t, const std::string&) {
+            field.typed.push_back(text);
+            if (field.typingTakes) field.replaceSelection(text);
+            if (field.blindAfterWrite) field.readable = false;
+            return true;
+        };
+        d.fieldText = [this](pid_t) { return shownText; };
+        d.ownBundleID = "app.ambermoxel.test";
+        selected = std::make_unique<SelectedText>(std::move(d));
+    }
+    std::optional<EditableSelection> read() { return selected->read(app, {}, false, Rect{1, 2, 3, 4}); }
+};
+
+TEST(SelectedText, ReadThroughAccessibilityLeavesTheClipboardAlone) {
+    Bench bench;
+    auto s = bench.read();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->text, "quick");
+    EXPECT_EQ(s->range, (UTF16Range{4, 5}));
+    EXPECT_EQ(s->bounds, (Rect{10, 20, 30, 12}));
+    EXPECT_FALSE(s->viaClipboard);
+    EXPECT_EQ(bench.fake.board->writes, 0);
+    EXPECT_TRUE(bench.keys.empty());
+}
+
+TEST(SelectedText, AnEditorWithoutTextIsReadByCopyingAndTheClipboardComesBack) {
+    Bench bench;
+    bench.capture = SelectionCapture::blocked("This editor does not expose an editable text field");
+    bench.onKey = [&](const KeyChord& chord) {
+        if (chord.key == "c") bench.fake.board->copy({plainItem("copied\xC2\xA0words")});
+    };
+    auto s = bench.read();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->viaClipboard);
+    EXPECT_EQ(s->text, "copied words");
+    EXPECT_EQ(s->range, (UTF16Range{0, 12}));
+    EXPECT_EQ(s->bounds, (Rect{1, 2, 3, 4}));
+    EXPECT_TRUE(sameElement(s->element, bench.app.element));
+    EXPECT_EQ(bench.enhanced, 1);
+    EXPECT_EQ(bench.keys, std::vector<std::string>{"ctrl+c"});
+    EXPECT_EQ(bench.fake.board->content, PasteboardItems{plainItem("the user's copy")});
+}
+
+TEST(SelectedText, CopiesThatGiveNothingUsableAnswerNothing) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> copied;  // nothing: the application never copies
+    };
+    const Case cases[] = {
+        {"no answer within 40 polls", std::nullopt},
+        {"empty copy", ""},
+        {"longer than 8000 units", std::string(8001, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        bench.capture = SelectionCapture::blocked("Selection active or caret unavailable");
+        bench.onKey = [&](const KeyChord&) {
+            if (c.copied) bench.fake.board->copy({plainItem(*c.copied)});
+        };
+        EXPECT_FALSE(bench.read());
+        EXPECT_EQ(bench.fake.board->content, PasteboardItems{plainItem("the user's copy")});
+        if (!c.copied) {
+            EXPECT_EQ(bench.fake.pauses.size(), 40u);
+        }
+    }
+}
+
+TEST(SelectedText, TheMarkerIsOnTheClipboardDuringTheCopy) {
+    Bench bench;
+    bench.capture = SelectionCapture::blocked("This editor does not expose the cursor position");
+    std::string seen;
+    bench.onKey = [&](const KeyChord&) { seen = bench.fake.board->string().value_or(""); };
+    bench.read();
+    EXPECT_EQ(seen.rfind(SelectedText::markerPrefix, 0), 0u) << seen;
+    EXPECT_EQ(seen.size(), std::string(SelectedText::markerPrefix).size() + 36);
+}
+
+TEST(SelectedText, ProtectedAndRefusedReadsNeverCopy) {
+    struct Case {
+        const char* name;
+        std::function<void(Bench&)> setUp;
+        bool inputMethod = false;
+    };
+    const Case cases[] = {
+        {"password manager", [](Bench& b) { b.app.bundleID = "com.1password.1password"; }},
+        {"KeePassXC", [](Bench& b) { b.app.bundleID = "org.keepassxc.KeePassXC"; }},
+        {"authentication prompt", [](Bench& b) { b.app.bundleID = "polkit-gnome-authentication-agent-1"; }},
+        {"our own application", [](Bench& b) { b.app.bundleID = "app.ambermoxel.test"; }},
+        {"secure input", [](Bench& b) { b.fake.secure = true; }},
+        {"input method", [](Bench&) {}, true},
+        {"no identifier", [](Bench& b) { b.app.bundleID.clear(); }},
+        {"other blocked reason", [](Bench& b) { b.capture = SelectionCapture::blocked("Secure input — suggestions off"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        c.setUp(bench);
+        if (!bench.capture) bench.capture = SelectionCapture::blocked("This editor does not expose an editable text field");
+        EXPECT_FALSE(bench.selected->read(bench.app, {}, c.inputMethod, Rect{}));
+        EXPECT_TRUE(bench.keys.empty());
+        EXPECT_EQ(bench.fake.board->writes, 0);
+    }
+    Bench excluded;
+    EXPECT_FALSE(excluded.selected->read(excluded.app, {"org.example.Editor"}, false, Rect{}));
+}
+
+TEST(SelectedText, ReplacingThroughAccessibility) {
+    struct Case {
+        const char* name;
+        std::function<void(Bench&)> setUp;
+        std::string text;
+        SelectionWrite outcome;
+        int sets;
+        std::vector<std::string> typed;
+        const char* fieldAfter;
+    };
+    const Case cases[] = {
+        {"same text: nothing to do", [](Bench&) {}, "quick", SelectionWrite::written, 0, {}, "The quick brown fox"},
+        {"empty text", [](Bench&) {}, "", SelectionWrite::changed, 0, {}, "The quick brown fox"},
+        {"set takes", [](Bench& b) { b.field.settable = true; }, "slow", SelectionWrite::written, 1, {},
+         "The slow brown fox"},
+        {"set ignored: typed instead",
+         [](Bench& b) {
+             b.field.settable = true;
+             b.field.setTakes = false;
+         },
+         "slow", SelectionWrite::written, 1, {"slow"}, "The slow brown fox"},
+        {"not settable: typed", [](Bench&) {}, "slow", SelectionWrite::written, 0, {"slow"}, "The slow brown fox"},
+        {"typing does not take", [](Bench& b) { b.field.typingTakes = false; }, "slow", SelectionWrite::refused, 0,
+         {"slow"}, "The quick brown fox"},
+        {"multi-line into a one-line field",
+         [](Bench& b) { b.field.role = AX::textFieldRole; }, " one \r\n\n two\r", SelectionWrite::written, 0,
+         {"one two"}, "The one two brown fox"},
+        {"line ends made line feeds in a text area", [](Bench&) {}, "a\r\nb\rc", SelectionWrite::written, 0,
+         {"a\nb\nc"}, "The a\nb\nc brown fox"},
+        {"longer than 4000 units to type", [](Bench&) {}, std::string(4001, 'x'), SelectionWrite::refused, 0, {},
+         "The quick brown fox"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        c.setUp(bench);
+        auto s = bench.read();
+        ASSERT_TRUE(s);
+        EXPECT_EQ(bench.selected->replace(c.text, *s, bench.app, {}, false), c.outcome);
+        EXPECT_EQ(bench.field.sets, c.sets);
+        EXPECT_EQ(bench.field.typed, c.typed);
+        EXPECT_EQ(bench.field.text, c.fieldAfter);
+        EXPECT_EQ(bench.fake.board->writes, 0);
+    }
+}
+
+TEST(SelectedText, ASelectionThatChangedIsNotReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void(Bench&)> change;
+    };
+    const Case cases[] = {
+        {"other range", [](Bench& b) { b.field.selection = {4, 4}; }},
+        {"other text", [](Bench& b) { b.field.text = "The QUICK brown fox"; }},
+        {"other element", [](Bench& b) { b.field.element = std::make_shared<AccessElement>("other"); }},
+        {"other application in front", [](Bench& b) { b.fake.front = 9; }},
+        {"secure input", [](Bench& b) { b.fake.secure = true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        auto s = bench.read();
+        ASSERT_TRUE(s);
+        c.change(bench);
+        std::string before = bench.field.text;
+        EXPECT_EQ(bench.selected->replace("slow", *s, bench.app, {}, false), SelectionWrite::changed);
+        EXPECT_EQ(bench.field.text, before);
+        EXPECT_TRUE(bench.field.typed.empty());
+    }
+}
+
+TEST(SelectedText, AnApplicationThatIgnoresTheSetIsTypedIntoNextTime) {
+    Bench bench;
+    bench.field.settable = true;
+    bench.field.setTakes = false;
+    auto s = bench.read();
+    EXPECT_EQ(bench.selected->replace("slow", *s, bench.app, {}, false), SelectionWrite::written);
+    EXPECT_TRUE(bench.selected->typedOver("org.example.Editor"));
+    bench.field.selection = {4, 4};  // "slow"
+    s = bench.read();
+    EXPECT_EQ(bench.selected->replace("calm", *s, bench.app, {}, false), SelectionWrite::written);
+    EXPECT_EQ(bench.field.sets, 1);  // the second replacement went straight to typing
+    EXPECT_EQ(bench.field.text, "The calm brown fox");
+}
+
+TEST(SelectedText, AWriteThatCannotBeReadBackIsNotReportedAsWritten) {
+    for (bool settable : {true, false}) {
+        SCOPED_TRACE(settable ? "set" : "typed");
+        Bench bench;
+        bench.field.settable = settable;
+        bench.field.blindAfterWrite = true;
+        auto s = bench.read();
+        ASSERT_TRUE(s);
+        EXPECT_EQ(bench.selected->replace("slow", *s, bench.app, {}, false), SelectionWrite::unconfirmed);
+        EXPECT_EQ(bench.field.text, "The slow brown fox");
+        EXPECT_EQ(bench.field.sets + int(bench.field.typed.size()), 1);  // sent once, never again
+    }
+}
+
+TEST(SelectedText, ACopiedSelectionIsReplacedByPasting) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> before;  // the field's text before the paste, when readable
+        std::optional<std::string> after;
+        SelectionWrite outcome;
+    };
+    const Case cases[] = {
+        {"field shows the paste", "I wrote teh text", "I wrote the text", SelectionWrite::written},
+        {"field text unknown", std::nullopt, std::nullopt, SelectionWrite::unconfirmed},
+        {"field unchanged", "I wrote teh text", "I wrote teh text", SelectionWrite::unconfirmed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        bench.capture = SelectionCapture::blocked("This editor does not expose an editable text field");
+        std::string clipboardAtPaste;
+        bench.onKey = [&](const KeyChord& chord) {
+            if (chord.key == "c") bench.fake.board->copy({plainItem("teh")});
+            if (chord.key == "v") {
+                clipboardAtPaste = bench.fake.board->string().value_or("");
+                bench.shownText = c.after;
+            }
+        };
+        auto s = bench.read();
+        ASSERT_TRUE(s);
+        bench.shownText = c.before;
+        EXPECT_EQ(bench.selected->replace("the", *s, bench.app, {}, false), c.outcome);
+        EXPECT_EQ(clipboardAtPaste, "the");
+        EXPECT_EQ(bench.keys, (std::vector<std::string>{"ctrl+c", "ctrl+v"}));
+        EXPECT_EQ(bench.fake.board->content, PasteboardItems{plainItem("the user's copy")});
+    }
+}
+
+TEST(SelectedText, PasteRefusals) {
+    struct Case {
+        const char* name;
+        std::function<void(Bench&)> change;
+        std::string text = "new";
+        bool inputMethod = false;
+    };
+    const Case cases[] = {
+        {"another application in front", [](Bench& b) { b.fake.front = 9; }},
+        {"another identifier", [](Bench& b) { b.app.bundleID = "org.example.Other"; }},
+        {"secure input", [](Bench& b) { b.fake.secure = true; }},
+        {"input method", [](Bench&) {}, "new", true},
+        {"empty text", [](Bench&) {}, ""},
+        {"longer than 8000 units", [](Bench&) {}, std::string(8001, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        EditableSelection s{bench.app.element, 42, "org.example.Editor", "old", {0, 3}, Rect{}, std::nullopt, true};
+        c.change(bench);
+        EXPECT_EQ(bench.selected->replace(c.text, s, bench.app, {}, c.inputMethod), SelectionWrite::changed);
+        EXPECT_TRUE(bench.keys.empty());
+        EXPECT_EQ(bench.fake.board->writes, 0);
+    }
+}
+
+TEST(SelectedText, TypedForm) {
+    struct Case {
+        const char* text;
+        std::optional<std::string> role;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"a\r\nb", std::string(AX::textAreaRole), "a\nb"},
+        {"a\r\nb", std::string(AX::textFieldRole), "a b"},
+        {"  a \t\n\n\tb  \xE2\x80\xA8 c ", std::string(AX::comboBoxRole), "a b c"},
+        {"\n \n", std::string(AX::textFieldRole), ""},
+        {"x\ry", std::nullopt, "x\ny"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SelectedText::typedForm(c.text, c.role), c.typed) << c.text;
+}
+
+}  // namespace
+}  // namespace moxel
