@@ -159,6 +159,7 @@ std::shared_ptr<RemoteTask> RemoteSources::connectCloud() {
     // the one already saved (and in use). Keys found elsewhere are recorded now.
     const bool typed = credential->shouldSaveOverride();
     if (!typed) {
+        setCloudKeyDraft("");  // white space only: the field is emptied as after any attempt
         const bool saved = credential->source.kind == CloudCredentialSource::Kind::keychain;
         setCloudKeySaved(saved);
         deps_.preferences->set(PreferenceValue(saved), key("cloudKeySaved.", provider));
