@@ -216,6 +216,21 @@ public:
             return children;
         }
         if (name == AX::focusedUIElement) return focusedDescendant();
+        if (name == "AXFocusedWindow") return activeWindow();
+        if (name == "AXIdentifier") {
+            std::string id = takeString(atspi_accessible_get_accessible_id(object_, &error));
+            if (call_.failed(error) || id.empty()) return std::nullopt;
+            return id;
+        }
+        if (name == "AXPlaceholderValue") {
+            GHashTable* attributes = atspi_accessible_get_attributes(object_, &error);
+            if (call_.failed(error) || !attributes) return std::nullopt;
+            std::optional<AccessValue> answer;
+            if (auto* text = static_cast<const char*>(g_hash_table_lookup(attributes, "placeholder-text")))
+                answer = std::string(text);
+            g_hash_table_unref(attributes);
+            return answer;
+        }
         if (name == AX::processIdentifier) {
             guint pid = atspi_accessible_get_process_id(object_, &error);
             if (call_.failed(error)) return std::nullopt;
@@ -388,6 +403,21 @@ private:
         return answer;
     }
 
+    // The application's window that is marked active, or nothing.
+    std::optional<AccessValue> activeWindow() {
+        GError* error = nullptr;
+        gint count = atspi_accessible_get_child_count(object_, &error);
+        if (call_.failed(error)) return std::nullopt;
+        for (gint i = 0; i < count; ++i) {
+            AtspiAccessible* child = atspi_accessible_get_child_at_index(object_, i, &error);
+            if (call_.failed(error)) return std::nullopt;
+            if (!child) continue;
+            if (hasState(child, ATSPI_STATE_ACTIVE)) return wrap(child, thread_);
+            g_object_unref(child);
+        }
+        return std::nullopt;
+    }
+
     // Breadth-first search for the focused element among the element and its descendants.
     std::optional<AccessValue> focusedDescendant() {
         constexpr int visitBudget = 1024;
@@ -507,6 +537,21 @@ std::vector<std::optional<AccessValue>> AtspiFieldAccess::values(const ElementRe
         return list;
     });
     return answer ? *answer : none;
+}
+
+bool AtspiFieldAccess::grabFocus(const ElementRef& element) {
+    auto* e = atspiElement(element);
+    if (!e) return false;
+    auto answer = onOwner<bool>(element, [&, element]() -> bool {
+        AtspiComponent* component = atspi_accessible_get_component_iface(atspiElement(element)->object());
+        if (!component) return false;
+        Call call(timeoutOf(element), watch_.get());
+        GError* error = nullptr;
+        gboolean done = atspi_component_grab_focus(component, &error);
+        g_object_unref(component);
+        return !call.failed(error) && done;
+    });
+    return answer.value_or(false);
 }
 
 void AtspiFieldAccess::setTimeout(const ElementRef& element, double seconds) {

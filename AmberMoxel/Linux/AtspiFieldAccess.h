@@ -6,7 +6,8 @@
 //
 // AT-SPI counts text offsets in Unicode scalars; this adapter converts them to and from UTF-16
 // code units, so callers only ever see UTF-16. (Hosts that count UTF-16 units themselves are
-// recognised by their character count.) Text of password fields (role "password text")
+// recognised by their character count.) Beyond the common names, "AXFocusedWindow" (an
+// application's active window), "AXIdentifier" and "AXPlaceholderValue" are answered. Text of password fields (role "password text")
 // is never read: every text read of such a field answers nothing.
 #include <memory>
 #include <string>
@@ -34,6 +35,9 @@ public:
     std::vector<std::optional<AccessValue>> values(const ElementRef& element,
                                                    const std::vector<std::string>& attributes) override;
     void setTimeout(const ElementRef& element, double seconds) override;
+
+    // Gives the element the keyboard focus; true when the host agreed.
+    bool grabFocus(const ElementRef& element);
 
     // The running applications on the accessibility bus.
     std::vector<ElementRef> applications();

@@ -1,0 +1,401 @@
+#include "Accessibility/AccessibilityReader.h"
+
+#include <algorithm>
+#include <deque>
+#include <unistd.h>
+
+#include "Accessibility/EditableDocument.h"
+#include "Completion/Graphemes.h"
+#include "Text/FontNames.h"
+
+namespace moxel {
+
+namespace {
+
+constexpr char kFocusedWindow[] = "AXFocusedWindow";
+
+const char* const kBusy = "The app is busy; trying again";
+const char* const kNoField = "No editable field focused";
+
+const std::set<std::string>& protectedBundles() {
+    static const std::set<std::string> bundles{"com.apple.SecurityAgent", "com.apple.loginwindow",
+                                               "com.apple.authorizationhost"};
+    return bundles;
+}
+
+const std::set<std::string>& documentRoles() {
+    static const std::set<std::string> roles{"AXTextArea", "AXTextField", "AXComboBox", "AXScrollArea",
+                                             "AXGroup",    "AXSplitGroup", "AXWindow",  "AXLayoutArea",
+                                             "AXWebArea",  "AXDocument",  "AXUnknown"};
+    return roles;
+}
+
+const std::string* stringOf(const std::optional<AccessValue>& v) { return valueAs<std::string>(v); }
+
+std::vector<ElementRef> childrenOf(TextFieldAccess& access, const ElementRef& element) {
+    auto v = access.value(element, AX::children);
+    if (auto* list = valueAs<std::vector<ElementRef>>(v)) return *list;
+    return {};
+}
+
+}  // namespace
+
+bool isProtectedApplication(const std::string& bundleID) {
+    if (protectedBundles().count(bundleID)) return true;
+    std::string lower = graphemes::lowercased(bundleID);
+    for (const char* word : {"1password", "bitwarden", "keepass", "keychain", "passwords"})
+        if (lower.find(word) != std::string::npos) return true;
+    return false;
+}
+
+AccessibilityReader::AccessibilityReader(Dependencies d)
+    : access_(std::move(d.access)), watch_(d.watch ? std::move(d.watch) : std::make_shared<AXWatch>()),
+      platform_(std::move(d.platform)), mainQueue_(std::move(d.mainQueue)),
+      inputMethodActive_(std::move(d.inputMethodActive)), host_(std::move(d.host)), metrics_(std::move(d.metrics)),
+      clock_(d.clock ? std::move(d.clock) : Clock::uptime()) {}
+
+AccessibilityReader::~AccessibilityReader() {
+    queue_.stop();
+    fixing_.stop();
+}
+
+const std::set<std::string>& AccessibilityReader::marksStillRead() {
+    static const std::set<std::string> reasons{"Start typing to see a suggestion",
+                                               "Move the cursor to the end of the line for a suggestion"};
+    return reasons;
+}
+
+double AccessibilityReader::now() const { return seconds(clock_->now()); }
+
+TextFieldAccess& AccessibilityReader::access() { return *sharedAccess(); }
+
+std::shared_ptr<TextFieldAccess> AccessibilityReader::sharedAccess() {
+    if (host_)
+        if (auto a = host_->access()) return a;
+    return access_;
+}
+
+AccessibleFieldReader& AccessibilityReader::fieldReader() {
+    if (!fieldReader_) fieldReader_ = std::make_unique<AccessibleFieldReader>(access_, metrics_, clock_);
+    return *fieldReader_;
+}
+
+bool AccessibilityReader::inputMethodActive() { return inputMethodActive_ && inputMethodActive_(); }
+
+std::optional<RunningApplication> AccessibilityReader::frontApplication() {
+    if (host_ || !platform_) return std::nullopt;
+    return platform_->frontApplication();
+}
+
+std::optional<pid_t> AccessibilityReader::frontPID() {
+    if (host_)
+        if (auto pid = host_->pid()) return pid;
+    if (!platform_) return std::nullopt;
+    if (auto app = platform_->frontApplication()) return app->pid;
+    return std::nullopt;
+}
+
+void AccessibilityReader::reset() {
+    queue_.async([this] {
+        enhancedInterfaceRequested_.clear();
+        fontControls_.reset();
+        nudged_.reset();
+        webAreas_.reset();
+    });
+}
+
+void AccessibilityReader::read(std::optional<RunningApplication> app, std::set<std::string> excluded,
+                               std::shared_ptr<ReadToken> unwanted, ReadCompletion completion) {
+    if (!app && !host_ && platform_) app = platform_->frontApplication();
+    bool inputMethod = inputMethodActive();
+    auto main = mainQueue_;
+    queue_.async([this, app = std::move(app), excluded = std::move(excluded), unwanted = std::move(unwanted),
+                  completion = std::move(completion), inputMethod, main]() mutable {
+        FieldRead answer = FieldRead::blocked("The read was not wanted any more");
+        if (unwanted && unwanted->isSet()) {
+            // Not wanted any more: no application is touched.
+        } else if (host_) {
+            answer = inputMethod ? FieldRead::blocked("Input method active — host keeps control")
+                                 : host_->read(excluded, false);
+        } else {
+            answer = snapshot(app, excluded, inputMethod);
+        }
+        main->post([completion = std::move(completion), answer = std::move(answer)]() mutable {
+            completion(std::move(answer));
+        });
+    });
+}
+
+FieldRead AccessibilityReader::snapshot(const std::optional<RunningApplication>& app,
+                                        const std::set<std::string>& excluded, bool inputMethod) {
+    if (!platform_) return FieldRead::blocked("No active application");
+    std::optional<FieldRead> answer;
+    bool ran = platform_->perform([&] { answer = snapshotOnAccessThread(app, excluded, inputMethod); });
+    if (!ran || !answer) return FieldRead::blocked(kBusy);
+    return std::move(*answer);
+}
+
+FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<RunningApplication>& app,
+                                                      const std::set<std::string>& excluded, bool inputMethod) {
+    if (platform_->secureInput()) return FieldRead::blocked("Secure input — suggestions off");
+    if (inputMethod) return FieldRead::blocked("Input method active — host keeps control");
+    if (!app || app->bundleID.empty()) return FieldRead::blocked("No active application");
+    if (app->pid == ::getpid()) return FieldRead::blocked("Use the practice field to try suggestions");
+    const std::string& name = app->name.empty() ? app->bundleID : app->name;
+    if (excluded.count(app->bundleID)) return FieldRead::blocked("Disabled in " + name);
+    if (isProtectedApplication(app->bundleID)) return FieldRead::blocked("Protected application");
+
+    auto& a = access();
+    ElementRef application = platform_->applicationElement(*app);
+    watch_->timedOut = false;
+    if (!application) return FieldRead::blocked(kNoField);
+
+    auto focused = focusedElement(application);
+    if (focused.apiDisabled) return FieldRead::blocked("The desktop is not allowing Accessibility access");
+    if (focused.cannotComplete) return FieldRead::blocked(kBusy);
+    // A password field in focus is secure input: nothing in it is read.
+    if (focused.element) {
+        auto subrole = a.value(focused.element, AX::subrole);
+        if (auto* s = stringOf(subrole); s && *s == AX::secureTextFieldSubrole)
+            return FieldRead::blocked("Secure input — suggestions off");
+    }
+
+    ElementRef window = focusedWindowElement(application);
+    if (!window && focused.element) {
+        // Without a window marked active, the window is the focused element's top ancestor.
+        ElementRef at = focused.element;
+        for (int step = 0; step < 64 && at; ++step) {
+            auto parent = a.value(at, AX::parent);
+            auto* p = valueAs<ElementRef>(parent);
+            if (!p || !*p) break;
+            if (sameElement(*p, application)) {
+                window = at;
+                break;
+            }
+            at = *p;
+        }
+    }
+    std::optional<Rect> windowFrame = window ? FieldTypeface::frame(window, a) : std::nullopt;
+
+    ElementRef element = focused.element;
+    if (!element) {
+        if (!window) return FieldRead::blocked(kNoField);
+        requestEnhancedInterface(app->pid);
+        element = focusedEditable(window);
+        if (!element) {
+            if (timedOut()) return FieldRead::blocked(kBusy);
+            if (windowFrame) return FieldRead::canvas(canvasHost(application, *app, application, windowFrame));
+            return FieldRead::blocked(kNoField);
+        }
+    }
+
+    auto first = readElement(element, *app, application, windowFrame);
+    if (!first.container) return std::move(first.result);
+
+    ElementRef better;
+    if (*first.container == AX::webAreaRole) better = editable(element);
+    if (!better) better = textElement(element, true);
+    if (better && !sameElement(better, element)) {
+        auto second = readElement(better, *app, application, windowFrame);
+        if (second.result.snapshot()) return std::move(second.result);
+    }
+    if (timedOut()) return FieldRead::blocked(kBusy);
+    if (requestEnhancedInterface(app->pid)) nudgeIntoDocument(element);
+    return std::move(first.result);
+}
+
+CanvasHost AccessibilityReader::canvasHost(const ElementRef& element, const RunningApplication& app,
+                                           const ElementRef& application, std::optional<Rect> window) {
+    CanvasHost host;
+    host.element = element;
+    host.pid = app.pid;
+    host.bundleID = app.bundleID;
+    host.appName = app.name.empty() ? app.bundleID : app.name;
+    host.window = window;
+    host.typeface = toolbarTypeface(application);
+    return host;
+}
+
+AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementRef& element,
+                                                                  const RunningApplication& app,
+                                                                  const ElementRef& application,
+                                                                  std::optional<Rect> window) {
+    auto& a = access();
+    a.setTimeout(element, 0.15);
+    const std::string& name = app.name.empty() ? app.bundleID : app.name;
+    FieldRead result = fieldReader().snapshot(element, app.pid, app.bundleID, name);
+    if (auto* reason = result.blockedReason()) {
+        if (timedOut()) return {FieldRead::blocked(kBusy), std::nullopt};
+        if (holdsOnlyInvisibles(element)) return {FieldRead::canvas(canvasHost(element, app, application, window)), std::nullopt};
+        if (*reason == "This editor does not expose the cursor position" ||
+            *reason == "This editor does not expose an editable text field") {
+            auto roleValue = a.value(element, AX::role);
+            std::string role = stringOf(roleValue) ? *stringOf(roleValue) : "AXUnknown";
+            if (documentRoles().count(role))
+                return {FieldRead::canvas(canvasHost(element, app, application, window)), role};
+        }
+        return {std::move(result), std::nullopt};
+    }
+    if (result.canvasHost()) return {std::move(result), std::nullopt};
+    FieldSnapshot snapshot = *result.snapshot();
+    Point probe{snapshot.caret.minX(), snapshot.caret.y + snapshot.caret.height / 2};
+    if (!platform_->windowContains(app.pid, probe))
+        return {FieldRead::canvas(canvasHost(element, app, application, window)), std::nullopt};
+    if (!snapshot.typeface || !snapshot.typeface->family) {
+        if (auto toolbar = toolbarTypeface(application); toolbar && toolbar->family) {
+            double size = snapshot.typeface ? snapshot.typeface->size : 12;
+            if (auto face = HostTypeface::fromToolbarName(*toolbar->family, size)) snapshot.typeface = face;
+        }
+    }
+    return {FieldRead::ready(std::move(snapshot)), std::nullopt};
+}
+
+AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRef& application) {
+    Focused answer;
+    auto& a = access();
+    a.setTimeout(application, 0.15);
+    bool before = watch_->timedOut.exchange(false);
+    auto v = a.value(application, AX::focusedUIElement);
+    if (!v && watch_->timedOut) {
+        watch_->timedOut = false;
+        a.setTimeout(application, 0.3);
+        v = a.value(application, AX::focusedUIElement);
+    }
+    answer.cannotComplete = !v && watch_->timedOut;
+    watch_->timedOut = before || watch_->timedOut;
+    if (auto* e = valueAs<ElementRef>(v); e && *e) answer.element = *e;
+    return answer;
+}
+
+ElementRef AccessibilityReader::focusedWindowElement(const ElementRef& application) {
+    auto v = access().value(application, kFocusedWindow);
+    if (auto* e = valueAs<ElementRef>(v)) return *e;
+    return nullptr;
+}
+
+ElementRef AccessibilityReader::focusedEditable(const ElementRef& window) {
+    auto& a = access();
+    double t = now();
+    if (!webAreas_ || !sameElement(webAreas_->window, window) || t - webAreas_->at > 5) {
+        std::vector<ElementRef> areas;
+        std::deque<ElementRef> queue{window};
+        for (int taken = 0; taken < 400 && !queue.empty(); ++taken) {
+            ElementRef e = queue.front();
+            queue.pop_front();
+            auto role = a.value(e, AX::role);
+            if (auto* r = stringOf(role); r && *r == AX::webAreaRole) {
+                areas.push_back(e);
+                continue;
+            }
+            for (auto& child : childrenOf(a, e)) queue.push_back(child);
+        }
+        webAreas_ = WebAreas{window, std::move(areas), t};
+    }
+    for (const auto& area : webAreas_->areas) {
+        ElementRef holder = EditableDocument::editableHolding(area, a);
+        if (!holder) continue;
+        auto focused = a.value(holder, AX::focused);
+        if (auto* f = valueAs<bool>(focused); f && *f) return holder;
+    }
+    return textElement(window, false);
+}
+
+ElementRef AccessibilityReader::textElement(const ElementRef& container, bool caretHolder) {
+    auto& a = access();
+    double started = now();
+    std::deque<ElementRef> queue{container};
+    std::vector<ElementRef> candidates;
+    for (int taken = 0; taken < 1500 && !queue.empty() && now() - started < 0.08; ++taken) {
+        ElementRef e = queue.front();
+        queue.pop_front();
+        if (!sameElement(e, container)) {
+            auto roleValue = a.value(e, AX::role);
+            auto* role = stringOf(roleValue);
+            bool text = role && (*role == AX::textAreaRole || *role == AX::textFieldRole || *role == AX::comboBoxRole);
+            bool test = text;
+            if (!text) {
+                auto editableValue = a.value(e, AX::editable);
+                auto* editable = valueAs<bool>(editableValue);
+                test = editable && *editable;
+            }
+            if (test) {
+                auto focusedValue = a.value(e, AX::focused);
+                if (auto* f = valueAs<bool>(focusedValue); f && *f) return e;
+                if (text && caretHolder && valueAs<UTF16Range>(a.value(e, AX::selectedTextRange)))
+                    candidates.push_back(e);
+            }
+        }
+        for (auto& child : childrenOf(a, e)) queue.push_back(child);
+    }
+    return candidates.size() == 1 ? candidates.front() : nullptr;
+}
+
+ElementRef AccessibilityReader::editable(const ElementRef& webArea) {
+    auto& a = access();
+    ElementRef holder = EditableDocument::editableHolding(webArea, a);
+    if (!holder) return nullptr;
+    auto focused = a.value(holder, AX::focused);
+    if (auto* f = valueAs<bool>(focused); f && *f) return holder;
+    return nullptr;
+}
+
+void AccessibilityReader::nudgeIntoDocument(const ElementRef& element) {
+    auto& a = access();
+    std::deque<ElementRef> queue{element};
+    for (int taken = 0; taken < 40 && !queue.empty(); ++taken) {
+        ElementRef e = queue.front();
+        queue.pop_front();
+        if (!sameElement(e, element)) {
+            auto role = a.value(e, AX::role);
+            if (auto* r = stringOf(role); r && (*r == AX::textAreaRole || *r == "AXLayoutArea")) {
+                if (sameElement(e, nudged_)) return;
+                nudged_ = e;
+                platform_->focus(e);
+                return;
+            }
+        }
+        auto children = childrenOf(a, e);
+        for (std::size_t i = 0; i < children.size() && i < 12; ++i) queue.push_back(children[i]);
+    }
+}
+
+bool AccessibilityReader::requestEnhancedInterface(pid_t pid) {
+    // AT-SPI has no enhanced interface to ask for; the request is only recorded, so that a
+    // document is nudged once per process.
+    return enhancedInterfaceRequested_.insert(pid).second;
+}
+
+bool AccessibilityReader::holdsOnlyInvisibles(const ElementRef& element) {
+    auto v = access().value(element, AX::value);
+    auto* s = stringOf(v);
+    if (!s || s->empty()) return false;
+    for (char32_t c : graphemes::scalars(*s))
+        if (c != 0x200B && c != 0x200C && c != 0x200D && c != 0x2060 && c != 0xFEFF) return false;
+    return true;
+}
+
+std::optional<HostTypeface> AccessibilityReader::toolbarTypeface(const ElementRef& application) {
+    auto& a = access();
+    ElementRef window = focusedWindowElement(application);
+    if (!window) return std::nullopt;
+    double t = now();
+    bool reuse = fontControls_ && sameElement(fontControls_->window, window) &&
+                 (fontControls_->name || t - fontControls_->at <= 3);
+    if (!installedFamilies_) installedFamilies_ = platform_ ? platform_->installedFamilies() : std::set<std::string>{};
+    if (!reuse) {
+        auto found = FieldTypeface::fontControls(window, *installedFamilies_, a);
+        fontControls_ = FontControlsCache{window, found.name, found.size, t};
+    }
+    if (!fontControls_->name) return std::nullopt;
+    auto text = FieldTypeface::text(fontControls_->name, a);
+    std::optional<std::string> family;
+    if (text) family = FontNames::family(*text, *installedFamilies_, true);
+    if (!family) {
+        fontControls_->name.reset();
+        return std::nullopt;
+    }
+    double size = fontControls_->size ? FieldTypeface::sizeFromText(FieldTypeface::text(fontControls_->size, a)) : 12;
+    return HostTypeface::fromToolbarName(*family, size);
+}
+
+}  // namespace moxel

@@ -1,0 +1,189 @@
+#pragma once
+// The one object through which the application reads the text fields of other applications.
+// Every operation is asked on the main thread, does its accessibility work on the reader's
+// serial queue and answers once on the main queue. Nothing here throws.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "Accessibility/AccessibilityReaderQueue.h"
+#include "Accessibility/AccessibleFieldReader.h"
+#include "Accessibility/FieldSnapshot.h"
+#include "Accessibility/FieldTypeface.h"
+#include "Accessibility/ReadToken.h"
+#include "Accessibility/TextFieldAccess.h"
+#include "Platform/Clock.h"
+#include "Platform/MainQueue.h"
+
+namespace moxel {
+
+// An application on the desktop.
+struct RunningApplication {
+    pid_t pid = 0;
+    std::string bundleID;  // its identifier (the program's name); empty when unknown
+    std::string name;      // its display name; empty when it has none
+    bool operator==(const RunningApplication&) const = default;
+};
+
+// Password managers and system authentication windows: never read.
+bool isProtectedApplication(const std::string& bundleID);
+
+// What the reader needs of the desktop beyond raw element reads.
+class ReaderPlatform {
+public:
+    virtual ~ReaderPlatform() = default;
+    // The application in front, or nothing. Asked on the main thread.
+    virtual std::optional<RunningApplication> frontApplication() = 0;
+    // Another client holds the keyboard, so nothing typed may be read.
+    virtual bool secureInput() = 0;
+    // The application's own accessibility element, or nothing.
+    virtual ElementRef applicationElement(const RunningApplication& app) = 0;
+    // Whether a window of the process larger than 40 × 30 contains the point.
+    virtual bool windowContains(pid_t pid, Point point) = 0;
+    // The installed font families, read once.
+    virtual std::set<std::string> installedFamilies() = 0;
+    // Gives an element the keyboard focus (the nudge that wakes a document).
+    virtual void focus(const ElementRef& element) = 0;
+    // Runs a batch of accessibility work where raw reads are cheapest, and waits for it.
+    // Answers false when the work could not run.
+    virtual bool perform(const std::function<void()>& work) {
+        work();
+        return true;
+    }
+};
+
+// An object standing for the application being written in; none in the shipped application.
+class FieldHost {
+public:
+    virtual ~FieldHost() = default;
+    virtual std::optional<pid_t> pid() = 0;
+    virtual FieldRead read(const std::set<std::string>& excluded, bool beforeWrite) = 0;
+    virtual std::shared_ptr<TextFieldAccess> access() = 0;
+};
+
+class AccessibilityReader : public std::enable_shared_from_this<AccessibilityReader> {
+public:
+    struct Dependencies {
+        std::shared_ptr<TextFieldAccess> access;  // raw reads; calls that time out mark `watch`
+        std::shared_ptr<AXWatch> watch;
+        std::shared_ptr<ReaderPlatform> platform;
+        std::shared_ptr<MainQueue> mainQueue;
+        std::function<bool()> inputMethodActive;  // main thread; none: never
+        std::shared_ptr<FieldHost> host;
+        std::shared_ptr<TypefaceMetrics> metrics;
+        std::shared_ptr<Clock> clock = Clock::uptime();
+    };
+
+    using ReadCompletion = std::function<void(FieldRead)>;
+
+    explicit AccessibilityReader(Dependencies dependencies);
+    ~AccessibilityReader();
+
+    // Reads the focused field of `app` (nothing: the application in front) and calls
+    // `completion` on the main queue. A read whose token is set before it starts answers
+    // "The read was not wanted any more" without touching any application.
+    void read(std::optional<RunningApplication> app, std::set<std::string> excluded,
+              std::shared_ptr<ReadToken> unwanted, ReadCompletion completion);
+    // The synchronous read; only on `queue()`.
+    FieldRead snapshot(const std::optional<RunningApplication>& app, const std::set<std::string>& excluded,
+                       bool inputMethod);
+    // Forgets per-application state (on the queue).
+    void reset();
+    // The process in front: the host's when it names one, else the front application's.
+    std::optional<pid_t> frontPID();
+    // The application in front (main thread), or none while a host stands in.
+    std::optional<RunningApplication> frontApplication();
+    bool inputMethodActive();
+
+    // Raw access: the host's when it supplies one.
+    TextFieldAccess& access();
+    std::shared_ptr<TextFieldAccess> sharedAccess();
+    AccessibleFieldReader& fieldReader();
+    SerialQueue& queue() { return queue_; }
+    SerialQueue& fixing() { return fixing_; }
+    const std::shared_ptr<MainQueue>& mainQueue() const { return mainQueue_; }
+    const std::shared_ptr<AXWatch>& watch() const { return watch_; }
+    const std::shared_ptr<ReaderPlatform>& platform() const { return platform_; }
+
+    // Runs `work` on the queue and hands its answer to `completion` on the main queue.
+    template <typename T>
+    void onQueue(std::function<T()> work, std::function<void(T)> completion) {
+        auto main = mainQueue_;
+        queue_.async([work = std::move(work), completion = std::move(completion), main]() mutable {
+            auto answer = std::make_shared<T>(work());
+            main->post([completion = std::move(completion), answer] { completion(std::move(*answer)); });
+        });
+    }
+
+    // Element finders (on the queue).
+    ElementRef textElement(const ElementRef& container, bool caretHolder);
+    ElementRef editable(const ElementRef& webArea);
+    struct Focused {
+        bool apiDisabled = false;
+        bool cannotComplete = false;
+        ElementRef element;
+    };
+    Focused focusedElement(const ElementRef& application);
+    ElementRef focusedWindowElement(const ElementRef& application);
+    ElementRef focusedEditable(const ElementRef& window);
+    void nudgeIntoDocument(const ElementRef& element);
+    bool requestEnhancedInterface(pid_t pid);
+    bool holdsOnlyInvisibles(const ElementRef& element);
+    std::optional<HostTypeface> toolbarTypeface(const ElementRef& application);
+
+    // The reasons after which marks are still read for the field.
+    static const std::set<std::string>& marksStillRead();
+
+private:
+    struct ElementRead {
+        FieldRead result;
+        std::optional<std::string> container;
+    };
+    ElementRead readElement(const ElementRef& element, const RunningApplication& app, const ElementRef& application,
+                            std::optional<Rect> window);
+    FieldRead snapshotOnAccessThread(const std::optional<RunningApplication>& app,
+                                     const std::set<std::string>& excluded, bool inputMethod);
+    CanvasHost canvasHost(const ElementRef& element, const RunningApplication& app, const ElementRef& application,
+                          std::optional<Rect> window);
+    double now() const;
+    bool timedOut() const { return watch_ && watch_->timedOut; }
+
+    std::shared_ptr<TextFieldAccess> access_;
+    std::shared_ptr<AXWatch> watch_;
+    std::shared_ptr<ReaderPlatform> platform_;
+    std::shared_ptr<MainQueue> mainQueue_;
+    std::function<bool()> inputMethodActive_;
+    std::shared_ptr<FieldHost> host_;
+    std::shared_ptr<TypefaceMetrics> metrics_;
+    std::shared_ptr<Clock> clock_;
+
+    // Touched only on the queue.
+    std::unique_ptr<AccessibleFieldReader> fieldReader_;
+    std::set<pid_t> enhancedInterfaceRequested_;
+    struct FontControlsCache {
+        ElementRef window;
+        ElementRef name;
+        ElementRef size;
+        double at = 0;
+    };
+    std::optional<FontControlsCache> fontControls_;
+    std::optional<std::set<std::string>> installedFamilies_;
+    struct WebAreas {
+        ElementRef window;
+        std::vector<ElementRef> areas;
+        double at = 0;
+    };
+    std::optional<WebAreas> webAreas_;
+    ElementRef nudged_;
+
+    // Declared last: the queues stop (finishing their work) before the state above goes.
+    SerialQueue fixing_{"app.ambermoxel.accessibility.fix"};
+    SerialQueue queue_{"app.ambermoxel.accessibility"};
+};
+
+}  // namespace moxel

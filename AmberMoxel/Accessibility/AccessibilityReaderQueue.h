@@ -1,0 +1,89 @@
+#pragma once
+// A serial work queue on a thread of its own: work items run one after another in the order
+// they were posted.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace moxel {
+
+class SerialQueue {
+public:
+    explicit SerialQueue(std::string label) : label_(std::move(label)) {
+        thread_ = std::thread([this] { loop(); });
+    }
+    ~SerialQueue() { stop(); }
+    SerialQueue(const SerialQueue&) = delete;
+    SerialQueue& operator=(const SerialQueue&) = delete;
+
+    const std::string& label() const { return label_; }
+    bool isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
+
+    // Runs `work` later on the queue. Work posted after `stop()` is dropped.
+    void async(std::function<void()> work) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            items_.push_back(std::move(work));
+        }
+        wake_.notify_one();
+    }
+
+    // Runs `work` on the queue and waits for it (directly when called on the queue).
+    template <typename F>
+    auto sync(F work) -> decltype(work()) {
+        using T = decltype(work());
+        if (isCurrent()) return work();
+        auto task = std::make_shared<std::packaged_task<T()>>(std::move(work));
+        auto answer = task->get_future();
+        bool queued = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (!stopping_) {
+                items_.push_back([task] { (*task)(); });
+                queued = true;
+            }
+        }
+        if (!queued) (*task)();  // a stopped queue runs nothing else: run it here
+        else wake_.notify_one();
+        return answer.get();
+    }
+
+    // Finishes the work already posted, then ends the thread.
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable() && !isCurrent()) thread_.join();
+    }
+
+private:
+    void loop() {
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || !items_.empty(); });
+                if (items_.empty()) return;
+                work = std::move(items_.front());
+                items_.pop_front();
+            }
+            work();
+        }
+    }
+
+    std::string label_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> items_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace moxel

@@ -1,0 +1,295 @@
+#include "Linux/AtspiReaderPlatform.h"
+
+#include <chrono>
+#include <climits>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <atspi/atspi.h>
+
+namespace moxel {
+
+// ---------------------------------------------------------------------------------------------
+// Focus events
+
+namespace {
+
+void onEvent(AtspiEvent* event, void* data) {
+    auto* self = static_cast<AtspiFocusEvents*>(data);
+    if (!event || !event->source || !event->type) {
+        if (event) g_boxed_free(atspi_event_get_type(), event);
+        return;
+    }
+    std::string type = event->type;
+    std::optional<FocusObserver::Event::Kind> kind;
+    if (type.rfind("object:state-changed:focused", 0) == 0) {
+        if (event->detail1 == 1) kind = FocusObserver::Event::Kind::focused;
+    } else if (type.rfind("window:activate", 0) == 0) {
+        kind = FocusObserver::Event::Kind::windowActivated;
+    } else if (type.rfind("window:move", 0) == 0) {
+        kind = FocusObserver::Event::Kind::windowMoved;
+    } else if (type.rfind("window:resize", 0) == 0) {
+        kind = FocusObserver::Event::Kind::windowResized;
+    } else if (type.rfind("object:bounds-changed", 0) == 0) {
+        AtspiRole role = atspi_accessible_get_role(event->source, nullptr);
+        if (role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_DIALOG)
+            kind = FocusObserver::Event::Kind::windowMoved;
+    }
+    if (kind) {
+        GError* error = nullptr;
+        guint pid = atspi_accessible_get_process_id(event->source, &error);
+        if (error) g_clear_error(&error);
+        else if (pid > 0) self->received({*kind, pid_t(pid)});
+    }
+    g_boxed_free(atspi_event_get_type(), event);
+}
+
+const char* const kEventTypes[] = {"object:state-changed:focused", "window:activate", "window:move", "window:resize",
+                                   "object:bounds-changed"};
+
+}  // namespace
+
+AtspiFocusEvents::AtspiFocusEvents(std::shared_ptr<AtspiThread> thread) : thread_(std::move(thread)) {
+    // Listen from the start, so that the front application is known before anyone subscribes.
+    thread_->run<bool>([this] {
+        listen();
+        return true;
+    }, std::chrono::seconds(5));
+}
+
+AtspiFocusEvents::~AtspiFocusEvents() {
+    void* listener = listener_;
+    if (!listener) return;
+    thread_->run<bool>([listener] {
+        auto* l = static_cast<AtspiEventListener*>(listener);
+        for (const char* type : kEventTypes) atspi_event_listener_deregister(l, type, nullptr);
+        g_object_unref(l);
+        return true;
+    }, std::chrono::seconds(5));
+}
+
+void AtspiFocusEvents::listen() {
+    if (listener_ || !thread_->available()) return;
+    AtspiEventListener* listener = atspi_event_listener_new(onEvent, this, nullptr);
+    for (const char* type : kEventTypes) atspi_event_listener_register(listener, type, nullptr);
+    listener_ = listener;
+}
+
+void AtspiFocusEvents::received(const FocusObserver::Event& event) {
+    if (event.kind == FocusObserver::Event::Kind::focused || event.kind == FocusObserver::Event::Kind::windowActivated)
+        lastPID_ = event.pid;
+    std::function<void(FocusObserver::Event)> deliver;
+    {
+        std::lock_guard lock(mutex_);
+        deliver = deliver_;
+    }
+    if (deliver) deliver(event);
+}
+
+void AtspiFocusEvents::subscribe(std::function<void(FocusObserver::Event)> deliver) {
+    std::lock_guard lock(mutex_);
+    deliver_ = std::move(deliver);
+}
+
+void AtspiFocusEvents::unsubscribe() {
+    std::lock_guard lock(mutex_);
+    deliver_ = nullptr;
+}
+
+std::optional<pid_t> AtspiFocusEvents::lastFocusedPID() const {
+    pid_t pid = lastPID_;
+    if (pid <= 0) return std::nullopt;
+    return pid;
+}
+
+std::optional<pid_t> AtspiFocusEvents::frontPID() { return lastFocusedPID(); }
+
+// ---------------------------------------------------------------------------------------------
+// Platform
+
+namespace {
+
+std::optional<pid_t> windowPID(Display* d, Window w) {
+    static thread_local Atom pidAtom = None;
+    if (pidAtom == None) pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<pid_t> pid;
+    if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data && count == 1 && format == 32)
+        pid = pid_t(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return pid;
+}
+
+// Errors of requests about windows that just went away are expected and not fatal.
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+AtspiReaderPlatform::AtspiReaderPlatform(std::shared_ptr<AtspiFieldAccess> access,
+                                         std::shared_ptr<AtspiFocusEvents> events,
+                                         std::shared_ptr<TypefaceMetrics> metrics)
+    : access_(std::move(access)), events_(std::move(events)), metrics_(std::move(metrics)) {}
+
+AtspiReaderPlatform::~AtspiReaderPlatform() {
+    if (display_) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+void* AtspiReaderPlatform::display() {
+    if (!displayTried_) {
+        displayTried_ = true;
+        display_ = XOpenDisplay(nullptr);
+        if (display_) XSetErrorHandler(ignoreErrors);
+    }
+    return display_;
+}
+
+std::optional<RunningApplication> AtspiReaderPlatform::describe(pid_t pid) {
+    if (pid <= 0) return std::nullopt;
+    char path[PATH_MAX];
+    std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    ssize_t n = ::readlink(link.c_str(), path, sizeof path - 1);
+    RunningApplication app;
+    app.pid = pid;
+    if (n > 0) {
+        std::string file(path, std::size_t(n));
+        if (file.size() > 10 && file.compare(file.size() - 10, 10, " (deleted)") == 0) file.resize(file.size() - 10);
+        app.bundleID = file.substr(file.find_last_of('/') + 1);
+    }
+    return app;
+}
+
+std::optional<pid_t> AtspiReaderPlatform::focusedWindowPID() {
+    std::lock_guard lock(mutex_);
+    auto* d = static_cast<Display*>(display());
+    if (!d) return std::nullopt;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    Window root = DefaultRootWindow(d);
+    // Walk up to the top-level window; the first one naming its process answers.
+    for (int step = 0; step < 32 && focus != None && focus != PointerRoot && focus != root; ++step) {
+        if (auto pid = windowPID(d, focus)) return pid;
+        Window rootReturn, parent;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, focus, &rootReturn, &parent, &children, &count)) break;
+        if (children) XFree(children);
+        focus = parent;
+    }
+    return std::nullopt;
+}
+
+std::optional<RunningApplication> AtspiReaderPlatform::frontApplication() {
+    std::optional<pid_t> pid = focusedWindowPID();
+    if (!pid && events_) pid = events_->lastFocusedPID();
+    if (!pid) return std::nullopt;
+    return describe(*pid);
+}
+
+bool AtspiReaderPlatform::secureInput() {
+    std::lock_guard lock(mutex_);
+    auto* d = static_cast<Display*>(display());
+    if (!d) return false;
+    // Another client holding the keyboard (a password prompt, a screen locker) makes our
+    // own grab fail; a grab that succeeds is let go at once.
+    int status = XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (status == GrabSuccess) {
+        XUngrabKeyboard(d, CurrentTime);
+        XFlush(d);
+        return false;
+    }
+    return status == AlreadyGrabbed || status == GrabFrozen;
+}
+
+ElementRef AtspiReaderPlatform::applicationElement(const RunningApplication& app) {
+    {
+        std::lock_guard lock(applicationsMutex_);
+        auto it = applications_.find(app.pid);
+        if (it != applications_.end()) {
+            auto id = access_->value(it->second, AX::processIdentifier);
+            if (auto* n = valueAs<int64_t>(id); n && *n == app.pid) return it->second;
+            applications_.erase(it);
+        }
+    }
+    ElementRef element = access_->application(app.pid);
+    if (element) {
+        std::lock_guard lock(applicationsMutex_);
+        applications_[app.pid] = element;
+    }
+    return element;
+}
+
+bool AtspiReaderPlatform::windowContains(pid_t pid, Point point) {
+    std::lock_guard lock(mutex_);
+    auto* d = static_cast<Display*>(display());
+    if (!d) return true;  // nothing to tell by: trust the host
+    Window root = DefaultRootWindow(d), rootReturn, parent;
+    Window* tops = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, root, &rootReturn, &parent, &tops, &count)) return false;
+    bool found = false;
+    // Top-level windows from the top of the stack down; a window manager's frame holds the
+    // client window one level below.
+    for (unsigned int i = count; i-- > 0 && !found;) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(d, tops[i], &attributes) || attributes.map_state != IsViewable) continue;
+        bool owned = windowPID(d, tops[i]) == std::optional<pid_t>(pid);
+        if (!owned) {
+            Window* inner = nullptr;
+            unsigned int innerCount = 0;
+            if (XQueryTree(d, tops[i], &rootReturn, &parent, &inner, &innerCount)) {
+                for (unsigned int k = 0; k < innerCount && !owned; ++k) owned = windowPID(d, inner[k]) == std::optional<pid_t>(pid);
+                if (inner) XFree(inner);
+            }
+        }
+        if (!owned || attributes.width <= 40 || attributes.height <= 30) continue;
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(d, tops[i], root, 0, 0, &x, &y, &child);
+        found = point.x >= x && point.x <= x + attributes.width && point.y >= y && point.y <= y + attributes.height;
+    }
+    if (tops) XFree(tops);
+    return found;
+}
+
+std::set<std::string> AtspiReaderPlatform::installedFamilies() {
+    return metrics_ ? metrics_->installedFamilies() : std::set<std::string>{};
+}
+
+void AtspiReaderPlatform::focus(const ElementRef& element) { access_->grabFocus(element); }
+
+bool AtspiReaderPlatform::perform(const std::function<void()>& work) {
+    // The whole batch runs on the AT-SPI thread, where each raw read is a direct call. Every
+    // call inside carries its own time limit, so the batch ends.
+    auto done = access_->thread()->run<bool>(
+        [&work] {
+            work();
+            return true;
+        },
+        std::chrono::hours(1));
+    return done.value_or(false);
+}
+
+std::shared_ptr<AccessibilityReader> makeDesktopAccessibilityReader(std::shared_ptr<MainQueue> mainQueue,
+                                                                    std::function<bool()> inputMethodActive,
+                                                                    std::shared_ptr<AtspiFocusEvents> events) {
+    auto watch = std::make_shared<AXWatch>();
+    auto access = std::make_shared<AtspiFieldAccess>(watch);
+    auto metrics = makeQtTypefaceMetrics();
+    if (!events) events = std::make_shared<AtspiFocusEvents>(access->thread());
+    AccessibilityReader::Dependencies d;
+    d.access = access;
+    d.watch = watch;
+    d.platform = std::make_shared<AtspiReaderPlatform>(access, events, metrics);
+    d.mainQueue = std::move(mainQueue);
+    d.inputMethodActive = std::move(inputMethodActive);
+    d.metrics = metrics;
+    return std::make_shared<AccessibilityReader>(std::move(d));
+}
+
+}  // namespace moxel

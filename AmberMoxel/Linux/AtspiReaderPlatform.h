@@ -1,0 +1,82 @@
+#pragma once
+// The desktop side of the accessibility reader on X11 and AT-SPI: the application in front
+// (the owner of the X input focus, else the application of the last focus event), the keyboard
+// grab of another client as secure input, applications' windows, and focus notifications.
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "Accessibility/AccessibilityReader.h"
+#include "Accessibility/FocusObserver.h"
+#include "Linux/AtspiFieldAccess.h"
+
+namespace moxel {
+
+// AT-SPI focus, window activation and window geometry events of every application.
+class AtspiFocusEvents final : public FocusObserver::Source, public std::enable_shared_from_this<AtspiFocusEvents> {
+public:
+    explicit AtspiFocusEvents(std::shared_ptr<AtspiThread> thread = AtspiThread::shared());
+    ~AtspiFocusEvents() override;
+
+    void subscribe(std::function<void(FocusObserver::Event)> deliver) override;
+    void unsubscribe() override;
+    std::optional<pid_t> frontPID() override;
+
+    // The process of the last object that gained focus or whose window was activated.
+    std::optional<pid_t> lastFocusedPID() const;
+
+    // Called on the AT-SPI thread.
+    void received(const FocusObserver::Event& event);
+
+private:
+    void listen();
+
+    std::shared_ptr<AtspiThread> thread_;
+    mutable std::mutex mutex_;
+    std::function<void(FocusObserver::Event)> deliver_;
+    void* listener_ = nullptr;  // AtspiEventListener*, touched on the AT-SPI thread
+    std::atomic<pid_t> lastPID_{0};
+};
+
+class AtspiReaderPlatform final : public ReaderPlatform {
+public:
+    AtspiReaderPlatform(std::shared_ptr<AtspiFieldAccess> access, std::shared_ptr<AtspiFocusEvents> events,
+                        std::shared_ptr<TypefaceMetrics> metrics);
+    ~AtspiReaderPlatform() override;
+
+    std::optional<RunningApplication> frontApplication() override;
+    bool secureInput() override;
+    ElementRef applicationElement(const RunningApplication& app) override;
+    bool windowContains(pid_t pid, Point point) override;
+    std::set<std::string> installedFamilies() override;
+    void focus(const ElementRef& element) override;
+    bool perform(const std::function<void()>& work) override;
+
+    // The application of a process from its program file and its name on the accessibility bus.
+    static std::optional<RunningApplication> describe(pid_t pid);
+    // The process that owns the X input focus, if any.
+    std::optional<pid_t> focusedWindowPID();
+
+private:
+    void* display();  // Display*, opened on first use; guarded by mutex_
+
+    std::shared_ptr<AtspiFieldAccess> access_;
+    std::shared_ptr<AtspiFocusEvents> events_;
+    std::shared_ptr<TypefaceMetrics> metrics_;
+    std::mutex mutex_;
+    void* display_ = nullptr;
+    bool displayTried_ = false;
+    std::mutex applicationsMutex_;
+    std::map<pid_t, ElementRef> applications_;
+};
+
+// The reader the application uses: AT-SPI access with its watch, the desktop above, Qt's
+// font metrics, and answers on `mainQueue`.
+// `events` is shared with the focus observer (made here when none is given).
+std::shared_ptr<AccessibilityReader> makeDesktopAccessibilityReader(std::shared_ptr<MainQueue> mainQueue,
+                                                                    std::function<bool()> inputMethodActive = {},
+                                                                    std::shared_ptr<AtspiFocusEvents> events = nullptr);
+
+}  // namespace moxel

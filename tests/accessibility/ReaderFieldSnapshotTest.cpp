@@ -1,0 +1,365 @@
+// The field snapshot reader over fields laid out in memory: what it accepts, every refusal, and
+// how the caret is fitted to the typed line.
+#include <gtest/gtest.h>
+
+#include "Accessibility/AccessibleFieldReader.h"
+#include "ReaderTestSupport.h"
+
+namespace moxel {
+namespace {
+
+using testing::FieldAccess;
+using testing::LaidOutField;
+
+struct Fixture {
+    std::shared_ptr<FieldAccess> access = std::make_shared<FieldAccess>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    AccessibleFieldReader reader{access, nullptr, clock};
+
+    FieldRead read(const ElementRef& e) { return reader.snapshot(e, 42, "host.app", "Host"); }
+};
+
+LaidOutField text(std::u16string t, int64_t caret) {
+    LaidOutField f;
+    f.text = std::move(t);
+    f.caret = caret;
+    return f;
+}
+
+TEST(ReaderFieldSnapshot, AReadyFieldHoldsCaretTextTypefaceAndTypedLine) {
+    Fixture x;
+    auto e = x.access->field("f", text(u"Dear Anna,\nHello world", 22));
+    auto read = x.read(e);
+    ASSERT_TRUE(read.snapshot()) << (read.blockedReason() ? *read.blockedReason() : "canvas");
+    const auto& s = *read.snapshot();
+    EXPECT_EQ(s.pid, 42);
+    EXPECT_EQ(s.bundleID, "host.app");
+    EXPECT_EQ(s.appName, "Host");
+    EXPECT_EQ(s.selection, (UTF16Range{22, 0}));
+    EXPECT_EQ(s.documentLength, 22);
+    EXPECT_EQ(s.context.prefix, "Dear Anna,\nHello world");
+    EXPECT_EQ(s.context.suffix, "");
+    EXPECT_TRUE(s.editable);
+    EXPECT_FALSE(s.canvas);
+    EXPECT_FALSE(s.estimatedGeometry);
+    // The caret stands at the end of the second line's ink, as tall as the line.
+    EXPECT_EQ(s.caret, (Rect{100 + 7 * 11, 216, 0, 16}));
+    ASSERT_TRUE(s.typeface);
+    EXPECT_EQ(s.typeface->family, std::optional<std::string>("DejaVu Sans"));
+    EXPECT_DOUBLE_EQ(s.typeface->size, 11);
+    ASSERT_TRUE(s.line);
+    EXPECT_EQ(s.line->tail, "Hello world");
+    EXPECT_EQ(s.line->bounds, (Rect{100, 216, 77, 16}));
+    EXPECT_FALSE(s.awaitingText);
+    ASSERT_TRUE(s.frame);
+    EXPECT_EQ(*s.frame, (Rect{96, 196, 400, 200}));
+    EXPECT_FALSE(s.monospaced);  // a named family is never measured
+    EXPECT_FALSE(s.webContent);
+    EXPECT_FALSE(s.rangesRealigned);
+    EXPECT_FALSE(s.fieldCaret);
+}
+
+TEST(ReaderFieldSnapshot, RefusalsOfTheFieldItself) {
+    struct Case {
+        const char* name;
+        std::function<ElementRef(FieldAccess&)> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"caret at the start of a non-empty field",
+         [](FieldAccess& a) { return a.field("f", text(u"Hello", 0)); }, "Start typing to see a suggestion"},
+        {"caret before a letter on its line",
+         [](FieldAccess& a) { return a.field("f", text(u"Hello world", 5)); },
+         "Move the cursor to the end of the line for a suggestion"},
+        {"selected text",
+         [](FieldAccess& a) {
+             auto f = text(u"Hello world", 6);
+             f.selected = 5;
+             return a.field("f", f);
+         },
+         "Selection active or caret unavailable"},
+        {"password field",
+         [](FieldAccess& a) {
+             auto e = a.field("f", text(u"secret", 6), AX::textFieldRole);
+             a.set(e, AX::subrole, std::string(AX::secureTextFieldSubrole));
+             return e;
+         },
+         "Protected field"},
+        {"identifier naming a one-time code",
+         [](FieldAccess& a) {
+             auto e = a.field("f", text(u"123456", 6), AX::textFieldRole);
+             a.set(e, "AXIdentifier", std::string("Login One-Time Code"));
+             return e;
+         },
+         "Protected field"},
+        {"placeholder asking for a card number",
+         [](FieldAccess& a) {
+             auto e = a.field("f", text(u"4111", 4), AX::textFieldRole);
+             a.set(e, "AXPlaceholderValue", std::string("Credit card number"));
+             return e;
+         },
+         "Protected field"},
+        {"a button",
+         [](FieldAccess& a) { return a.field("f", text(u"Send it", 7), "AXButton"); },
+         "This editor does not expose an editable text field"},
+        {"a disabled single-line field",
+         [](FieldAccess& a) {
+             auto e = a.field("f", text(u"Hello", 5), AX::textFieldRole);
+             a.set(e, AX::enabled, false);
+             return e;
+         },
+         "This editor does not expose an editable text field"},
+        {"a field that is not editable",
+         [](FieldAccess& a) {
+             auto e = a.field("f", text(u"Hello", 5));
+             a.set(e, AX::editable, false);
+             return e;
+         },
+         "This editor does not expose an editable text field"},
+        {"no caret",
+         [](FieldAccess& a) {
+             auto e = a.element("bare");
+             a.set(e, AX::role, std::string(AX::textFieldRole));
+             return e;
+         },
+         "Selection active or caret unavailable"},
+        {"no length",
+         [](FieldAccess& a) {
+             auto e = a.element("bare");
+             a.set(e, AX::role, std::string(AX::textFieldRole));
+             a.set(e, AX::selectedTextRange, UTF16Range{3, 0});
+             return e;
+         },
+         "This editor does not expose its text length"},
+        {"caret past the end",
+         [](FieldAccess& a) {
+             auto e = a.element("bare");
+             a.set(e, AX::role, std::string(AX::textFieldRole));
+             a.set(e, AX::selectedTextRange, UTF16Range{9, 0});
+             a.set(e, AX::numberOfCharacters, int64_t(4));
+             return e;
+         },
+         "Field changed while reading"},
+        {"no text before the caret",
+         [](FieldAccess& a) {
+             auto e = a.element("bare");
+             a.set(e, AX::role, std::string(AX::textFieldRole));
+             a.set(e, AX::selectedTextRange, UTF16Range{3, 0});
+             a.set(e, AX::numberOfCharacters, int64_t(4));
+             return e;
+         },
+         "This editor does not expose text around the cursor"},
+        {"no text after the caret",
+         [](FieldAccess& a) {
+             auto e = a.element("bare");
+             a.set(e, AX::role, std::string(AX::textFieldRole));
+             a.set(e, AX::selectedTextRange, UTF16Range{3, 0});
+             a.set(e, AX::numberOfCharacters, int64_t(4));
+             a.tree.setRanged(e, AX::stringForRange, UTF16Range{0, 3}, std::string("abc"));
+             return e;
+         },
+         "This editor does not expose text after the cursor"},
+        {"caret reported on the line below the typed text",
+         [](FieldAccess& a) {
+             auto e = a.field("f", text(u"Hello world", 11));
+             a.bounds = [&a](const std::string& id, UTF16Range r) -> std::optional<Rect> {
+                 const auto& f = a.fields.at(id);
+                 Rect b = f.box(r.location);
+                 if (r.length == 0) return Rect{f.origin.x, b.y + 16, 1, 16};
+                 return Rect{b.x, b.y, 7.0 * double(r.length), 16};
+             };
+             return e;
+         },
+         "Start typing to see a suggestion"},
+        {"no caret rectangle at all",
+         [](FieldAccess& a) {
+             auto e = a.field("f", text(u"Hello world", 11));
+             a.bounds = [](const std::string&, UTF16Range) -> std::optional<Rect> { return std::nullopt; };
+             return e;
+         },
+         "This editor does not expose the cursor position"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture x;
+        auto e = c.make(*x.access);
+        auto read = x.read(e);
+        ASSERT_TRUE(read.blockedReason());
+        EXPECT_EQ(*read.blockedReason(), c.reason);
+    }
+}
+
+TEST(ReaderFieldSnapshot, WhatIsStillRead) {
+    // Only white space up to the line break after the caret; a disabled text area that still
+    // takes typing; text after the caret on later lines.
+    Fixture x;
+    auto e = x.access->field("f", text(u"Hello world  \nmore lines", 11));
+    x.access->set(e, AX::enabled, false);
+    auto read = x.read(e);
+    ASSERT_TRUE(read.snapshot()) << *read.blockedReason();
+    EXPECT_EQ(read.snapshot()->context.suffix, "  \nmore lines");
+    EXPECT_TRUE(read.snapshot()->isAtLineEnd());
+
+    // Without strings of ranges, the text comes from the whole value; no-break spaces become spaces.
+    Fixture y;
+    auto f = text(u"Hello\u00a0world", 11);
+    f.rangeStrings = false;
+    auto g = y.access->field("g", f);
+    read = y.read(g);
+    ASSERT_TRUE(read.snapshot()) << *read.blockedReason();
+    EXPECT_EQ(read.snapshot()->context.prefix, "Hello world");
+}
+
+TEST(ReaderFieldSnapshot, TheCaretIsFittedToTheTypedLine) {
+    struct Case {
+        const char* name;
+        Rect caret;       // as the host reports it
+        Rect expected;    // after fitting
+    };
+    // The line "Hello world" ends at x = 177; its line is 16 points tall at y = 200.
+    const std::vector<Case> cases = {
+        {"a caret one point below the line's top gets the line's top and height", {177, 201, 1, 14}, {177, 200, 0, 16}},
+        {"nearer edge 1.5 points right of the line end keeps its own edge", {178.5, 200, 1, 16}, {178.5, 200, 0, 16}},
+        {"nearer edge 2.5 points right of the line end moves to the line end", {179.5, 200, 1, 16}, {177, 200, 0, 16}},
+        {"a caret far above the line is put at the line end", {300, 150, 1, 16}, {177, 200, 0, 16}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture x;
+        auto e = x.access->field("f", text(u"Hello world", 11));
+        Rect reported = c.caret;
+        x.access->bounds = [&](const std::string& id, UTF16Range r) -> std::optional<Rect> {
+            if (r.length == 0) return reported;
+            Rect b = x.access->fields.at(id).box(r.location);
+            return Rect{b.x, b.y, 7.0 * double(r.length), 16};
+        };
+        auto read = x.read(e);
+        ASSERT_TRUE(read.snapshot()) << *read.blockedReason();
+        EXPECT_EQ(read.snapshot()->caret, c.expected);
+    }
+}
+
+TEST(ReaderFieldSnapshot, AnASCIILineWithoutCaretBoundsTakesTheLastCharactersRightEdge) {
+    Fixture x;
+    auto f = text(u"Hello world", 11);
+    f.caretBounds = false;
+    auto e = x.access->field("f", f);
+    auto read = x.read(e);
+    ASSERT_TRUE(read.snapshot()) << *read.blockedReason();
+    EXPECT_EQ(read.snapshot()->caret, (Rect{177, 200, 0, 16}));
+}
+
+TEST(ReaderFieldSnapshot, TheTypefaceRunStartsWhereTheTypefaceChanges) {
+    // The typed line is picked from the run in the last character's typeface.
+    Fixture x;
+    auto e = x.access->field("f", text(u"Plain words bolder", 18));
+    x.access->fields["f"].attributes = {};
+    // Two runs: 0..12 in one face, 12..18 in another.
+    struct RunAccess final : TextFieldAccess {
+        FieldAccess& inner;
+        explicit RunAccess(FieldAccess& a) : inner(a) {}
+        std::optional<AccessValue> value(const ElementRef& e, const std::string& n) override { return inner.value(e, n); }
+        std::optional<AccessValue> value(const ElementRef& e, const std::string& n, UTF16Range r) override {
+            if (n != AX::attributedStringForRange) return inner.value(e, n, r);
+            AttributedText t;
+            t.text = fieldtext::utf8(inner.fields.at("f").text.substr(std::size_t(r.location), std::size_t(r.length)));
+            int64_t cut = std::max<int64_t>(0, 12 - r.location);
+            t.runs.push_back({UTF16Range{0, cut}, {{"family-name", "Serif"}, {"size", "12"}}});
+            t.runs.push_back({UTF16Range{cut, r.length - cut}, {{"family-name", "Serif Bold"}, {"size", "12"}}});
+            return t;
+        }
+        std::optional<AccessValue> value(const ElementRef& e, const std::string& n, const AccessParameter& p) override {
+            if (auto* r = std::get_if<UTF16Range>(&p)) return value(e, n, *r);
+            return std::nullopt;
+        }
+        std::vector<std::optional<AccessValue>> values(const ElementRef& e, const std::vector<std::string>& n) override {
+            return inner.values(e, n);
+        }
+        void setTimeout(const ElementRef& e, double s) override { inner.setTimeout(e, s); }
+    };
+    auto runs = std::make_shared<RunAccess>(*x.access);
+    AccessibleFieldReader reader(runs, nullptr, x.clock);
+    auto read = reader.snapshot(e, 1, "a", "A");
+    ASSERT_TRUE(read.snapshot()) << *read.blockedReason();
+    ASSERT_TRUE(read.snapshot()->typeface);
+    EXPECT_EQ(read.snapshot()->typeface->family, std::optional<std::string>("Serif Bold"));
+    // The tail is measured only within the bold run: "bolder" alone has 6 letters.
+    ASSERT_TRUE(read.snapshot()->line);
+    EXPECT_EQ(read.snapshot()->line->tail, "bolder");
+}
+
+TEST(ReaderFieldSnapshot, AWebFieldWhoseOffsetsSkipLineBreaksIsRealignedIntoItsValue) {
+    Fixture x;
+    auto& a = *x.access;
+    auto parent = a.element("editor");
+    auto e = a.element("web");
+    a.tree.link(parent, e);
+    a.set(e, AX::role, std::string(AX::textAreaRole));
+    a.set(e, AX::editable, true);
+    a.set(e, "AXSelectedTextMarkerRange", std::string("marker"));
+    a.set(e, AX::value, std::string("ab\ncd"));
+    a.set(e, AX::numberOfCharacters, int64_t(5));
+    a.set(e, AX::selectedTextRange, UTF16Range{4, 0});
+    a.tree.setRanged(e, AX::stringForRange, UTF16Range{0, 4}, std::string("abcd"));
+    // The visible line is a static text beside the field.
+    auto leaf = a.element("leaf");
+    a.tree.link(parent, leaf);
+    a.set(leaf, AX::role, std::string(AX::staticTextRole));
+    a.set(leaf, AX::value, std::string("cd"));
+    a.bounds = [](const std::string& id, UTF16Range r) -> std::optional<Rect> {
+        if (id != "leaf") return std::nullopt;
+        return Rect{50 + 8.0 * double(r.location), 300, 8.0 * double(r.length), 18};
+    };
+    auto read = x.read(e);
+    ASSERT_TRUE(read.snapshot()) << *read.blockedReason();
+    const auto& s = *read.snapshot();
+    EXPECT_TRUE(s.rangesRealigned);
+    EXPECT_EQ(s.selection, (UTF16Range{5, 0}));
+    EXPECT_EQ(s.fieldCaret, std::optional<int64_t>(4));
+    EXPECT_EQ(s.context.prefix, "ab\ncd");
+    EXPECT_EQ(s.caret, (Rect{66, 300, 0, 18}));
+}
+
+TEST(ReaderFieldSnapshot, AlignedValueOffsets) {
+    struct Case {
+        std::u16string text, value;
+        std::optional<int64_t> offset;
+    };
+    const std::vector<Case> cases = {
+        {u"ab", u"a\nb", 3},
+        {u"a\ufffcb", u"ab", 2},
+        {u"ax", u"ab", std::nullopt},
+        {u"", u"anything", 0},
+        {u"abc", u"ab", std::nullopt},
+        {u"a\u2028", u"a\u2028", 2},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AccessibleFieldReader::valueOffset(c.text, c.value), c.offset);
+}
+
+// Metrics for a face set 6 points a character, 15 points a line.
+class FixedMetrics final : public TypefaceMetrics {
+public:
+    bool hasFont(const HostTypeface&) override { return true; }
+    std::optional<double> advance(const HostTypeface&, std::u16string_view t) override { return 6.0 * double(t.size()); }
+    std::optional<double> lineHeight(const HostTypeface&) override { return 15; }
+    std::set<std::string> installedFamilies() override { return {"Sans"}; }
+};
+
+TEST(ReaderFieldSnapshot, AFieldReportingOneRectangleForItsLineGetsAnEstimatedCaret) {
+    auto access = std::make_shared<FieldAccess>();
+    auto e = access->field("f", text(u"Hello there", 11), AX::textFieldRole);
+    access->bounds = [](const std::string&, UTF16Range) -> std::optional<Rect> { return Rect{100, 200, 300, 20}; };
+    AccessibleFieldReader reader(access, std::make_shared<FixedMetrics>(), std::make_shared<ManualClock>());
+    auto read = reader.snapshot(e, 1, "a", "A");
+    ASSERT_TRUE(read.snapshot()) << *read.blockedReason();
+    const auto& s = *read.snapshot();
+    EXPECT_TRUE(s.estimatedGeometry);
+    EXPECT_EQ(s.caret, (Rect{100 + 2 + 66, 200, 0, 20}));
+    ASSERT_TRUE(s.line);
+    EXPECT_EQ(s.line->tail, "Hello there");
+    EXPECT_EQ(s.line->bounds, (Rect{102, 200, 66, 20}));
+    EXPECT_FALSE(s.monospaced);
+}
+
+}  // namespace
+}  // namespace moxel

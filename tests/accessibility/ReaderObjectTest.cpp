@@ -1,0 +1,360 @@
+// The accessibility reader object: the order of the refusals of a read, read tokens, canvas
+// hosts, the element finders and their caches, and the focus observer.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "Accessibility/AccessibilityReader.h"
+#include "Accessibility/FocusObserver.h"
+#include "ReaderTestSupport.h"
+
+namespace moxel {
+namespace {
+
+using testing::FieldAccess;
+using testing::LaidOutField;
+
+class FakePlatform final : public ReaderPlatform {
+public:
+    std::optional<RunningApplication> front;
+    bool secure = false;
+    std::map<pid_t, ElementRef> applications;
+    std::function<bool(pid_t, Point)> windows = [](pid_t, Point) { return true; };
+    std::set<std::string> families{"Georgia", "DejaVu Sans"};
+    std::vector<std::string> focusedElements;
+    std::function<void()> beforeWork;
+
+    std::optional<RunningApplication> frontApplication() override { return front; }
+    bool secureInput() override { return secure; }
+    ElementRef applicationElement(const RunningApplication& app) override {
+        auto it = applications.find(app.pid);
+        return it == applications.end() ? nullptr : it->second;
+    }
+    bool windowContains(pid_t pid, Point p) override { return windows(pid, p); }
+    std::set<std::string> installedFamilies() override { return families; }
+    void focus(const ElementRef& e) override { focusedElements.push_back(e->identity()); }
+    bool perform(const std::function<void()>& work) override {
+        if (beforeWork) beforeWork();
+        work();
+        return true;
+    }
+};
+
+struct ReaderFixture {
+    std::shared_ptr<FieldAccess> access = std::make_shared<FieldAccess>();
+    std::shared_ptr<FakePlatform> platform = std::make_shared<FakePlatform>();
+    std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<AccessibilityReader> reader;
+
+    RunningApplication app{4242, "org.example.Writer", "Writer"};
+    ElementRef application = access->element("app");
+    ElementRef window = access->element("window");
+    ElementRef field;
+
+    ReaderFixture() {
+        AccessibilityReader::Dependencies d;
+        d.access = access;
+        d.watch = access->watch;
+        d.platform = platform;
+        d.mainQueue = main;
+        d.clock = clock;
+        reader = std::make_shared<AccessibilityReader>(std::move(d));
+        platform->applications[app.pid] = application;
+        platform->front = app;
+        access->tree.link(application, window);
+        access->set(window, AX::role, std::string("AXWindow"));
+        access->set(window, AX::frame, Rect{0, 0, 800, 600});
+        access->set(application, "AXFocusedWindow", window);
+        LaidOutField f;
+        f.text = u"Hello world";
+        f.caret = 11;
+        field = access->field("field", f);
+        access->tree.link(window, field);
+    }
+    void focusField() { access->set(application, AX::focusedUIElement, field); }
+
+    FieldRead snapshot(std::set<std::string> excluded = {}, bool inputMethod = false,
+                       std::optional<RunningApplication> which = std::nullopt) {
+        return reader->queue().sync([&] { return reader->snapshot(which ? which : platform->front, excluded, inputMethod); });
+    }
+    FieldRead read(std::shared_ptr<ReadToken> token = nullptr) {
+        std::optional<FieldRead> answer;
+        reader->read(std::nullopt, {}, token, [&](FieldRead r) { answer = std::move(r); });
+        while (!answer) main->runNext();
+        return std::move(*answer);
+    }
+};
+
+std::string reasonOf(const FieldRead& r) {
+    if (auto* reason = r.blockedReason()) return *reason;
+    return r.snapshot() ? "ready" : "canvas";
+}
+
+TEST(ReaderObject, RefusalsInTheirOrder) {
+    struct Case {
+        const char* name;
+        std::function<void(ReaderFixture&)> setUp;
+        std::set<std::string> excluded;
+        bool inputMethod;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"secure input, even in an excluded application", [](ReaderFixture& x) { x.platform->secure = true; },
+         {"org.example.Writer"}, false, "Secure input — suggestions off"},
+        {"an input method", [](ReaderFixture&) {}, {}, true, "Input method active — host keeps control"},
+        {"no application", [](ReaderFixture& x) { x.platform->front.reset(); }, {}, false, "No active application"},
+        {"no identifier", [](ReaderFixture& x) { x.platform->front->bundleID.clear(); }, {}, false, "No active application"},
+        {"this application", [](ReaderFixture& x) { x.platform->front->pid = ::getpid(); }, {}, false,
+         "Use the practice field to try suggestions"},
+        {"excluded", [](ReaderFixture&) {}, {"org.example.Writer"}, false, "Disabled in Writer"},
+        {"excluded without a name",
+         [](ReaderFixture& x) { x.platform->front->name.clear(); }, {"org.example.Writer"}, false,
+         "Disabled in org.example.Writer"},
+        {"a password manager in any letter case",
+         [](ReaderFixture& x) { x.platform->front->bundleID = "org.KeePassXC.KeePassXC"; }, {}, false, "Protected application"},
+        {"a password field in focus",
+         [](ReaderFixture& x) {
+             x.focusField();
+             x.access->set(x.field, AX::subrole, std::string(AX::secureTextFieldSubrole));
+         },
+         {}, false, "Secure input — suggestions off"},
+        {"an application that does not answer",
+         [](ReaderFixture& x) { x.access->busy.insert("app"); }, {}, false, "The app is busy; trying again"},
+        {"no focused element and no window",
+         [](ReaderFixture& x) { x.access->tree.set(x.application, "AXFocusedWindow", std::string("none")); }, {}, false,
+         "No editable field focused"},
+        {"a field that does not answer in time",
+         [](ReaderFixture& x) {
+             x.focusField();
+             x.access->busy.insert("field");
+         },
+         {}, false, "The app is busy; trying again"},
+        {"the field's own refusal",
+         [](ReaderFixture& x) {
+             x.focusField();
+             x.access->fields["field"].caret = 0;
+         },
+         {}, false, "Start typing to see a suggestion"},
+        {"a ready field", [](ReaderFixture& x) { x.focusField(); }, {}, false, "ready"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReaderFixture x;
+        c.setUp(x);
+        EXPECT_EQ(reasonOf(x.snapshot(c.excluded, c.inputMethod)), c.reason);
+    }
+}
+
+TEST(ReaderObject, PasswordFieldTextIsNeverAsked) {
+    ReaderFixture x;
+    x.focusField();
+    x.access->set(x.field, AX::subrole, std::string(AX::secureTextFieldSubrole));
+    int before = x.access->calls;
+    EXPECT_EQ(reasonOf(x.snapshot()), "Secure input — suggestions off");
+    // Only the application, its focused element's subrole and nothing of the field's text.
+    EXPECT_LE(x.access->calls - before, 3);
+}
+
+TEST(ReaderObject, ReadTokens) {
+    {
+        // Set before the read starts: answered without touching any application.
+        ReaderFixture x;
+        x.focusField();
+        auto token = std::make_shared<ReadToken>();
+        token->cancel();
+        EXPECT_EQ(reasonOf(x.read(token)), "The read was not wanted any more");
+        EXPECT_EQ(x.access->calls, 0);
+    }
+    {
+        // Set once the read is under way: delivered.
+        ReaderFixture x;
+        x.focusField();
+        auto token = std::make_shared<ReadToken>();
+        x.platform->beforeWork = [token] { token->cancel(); };
+        EXPECT_EQ(reasonOf(x.read(token)), "ready");
+        EXPECT_TRUE(token->isSet());
+    }
+    {
+        // Reads are answered on the main queue, in the order asked.
+        ReaderFixture x;
+        x.focusField();
+        std::vector<int> order;
+        for (int i = 0; i < 3; ++i) x.reader->read(std::nullopt, {}, nullptr, [&order, i](FieldRead) { order.push_back(i); });
+        while (order.size() < 3) x.main->runNext();
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    }
+}
+
+TEST(ReaderObject, CanvasHosts) {
+    {
+        // A focused window without a focused element or a readable field, its frame known.
+        ReaderFixture x;
+        auto read = x.snapshot();
+        ASSERT_TRUE(read.canvasHost()) << reasonOf(read);
+        EXPECT_TRUE(sameElement(read.canvasHost()->element, x.application));
+        EXPECT_EQ(read.canvasHost()->window, std::optional<Rect>(Rect{0, 0, 800, 600}));
+        EXPECT_EQ(read.canvasHost()->appName, "Writer");
+    }
+    {
+        // A refused field that holds only a zero-width space is drawn by its host.
+        ReaderFixture x;
+        auto e = x.access->element("keys");
+        x.access->tree.link(x.window, e);
+        x.access->set(e, AX::role, std::string("AXUnknownThing"));
+        x.access->set(e, AX::value, std::string("\u200b"));
+        x.access->set(x.application, AX::focusedUIElement, e);
+        auto read = x.snapshot();
+        ASSERT_TRUE(read.canvasHost()) << reasonOf(read);
+        EXPECT_TRUE(sameElement(read.canvasHost()->element, e));
+    }
+    {
+        // A caret that lies in none of the application's windows.
+        ReaderFixture x;
+        x.focusField();
+        x.platform->windows = [](pid_t, Point) { return false; };
+        auto read = x.snapshot();
+        ASSERT_TRUE(read.canvasHost()) << reasonOf(read);
+        EXPECT_TRUE(sameElement(read.canvasHost()->element, x.field));
+    }
+}
+
+TEST(ReaderObject, TheFontToolbarNamesTheFamilyOfAFieldWithoutOne) {
+    for (bool sized : {true, false}) {
+        SCOPED_TRACE(sized ? "the field reports a size" : "no typeface at all");
+        ReaderFixture x;
+        x.focusField();
+        if (sized) x.access->fields["field"].attributes = {{"size", "15"}};
+        else x.access->fields["field"].attributes = {};
+        auto font = x.access->element("font");
+        x.access->tree.link(x.window, font);
+        x.access->set(font, AX::role, std::string("AXPopUpButton"));
+        x.access->set(font, AX::description, std::string("Font"));
+        x.access->set(font, AX::value, std::string("Georgia"));
+        auto read = x.snapshot();
+        ASSERT_TRUE(read.snapshot()) << reasonOf(read);
+        ASSERT_TRUE(read.snapshot()->typeface);
+        EXPECT_EQ(read.snapshot()->typeface->family, std::optional<std::string>("Georgia"));
+        EXPECT_DOUBLE_EQ(read.snapshot()->typeface->size, sized ? 15 : 12);
+    }
+}
+
+TEST(ReaderObject, TextElementInsideAContainer) {
+    ReaderFixture x;
+    auto container = x.access->element("box");
+    auto a = x.access->element("a");
+    auto b = x.access->element("b");
+    for (auto& e : {a, b}) {
+        x.access->tree.link(container, e);
+        x.access->set(e, AX::role, std::string(AX::textFieldRole));
+        x.access->set(e, AX::selectedTextRange, UTF16Range{0, 0});
+    }
+    auto find = [&](bool caretHolder) { return x.reader->queue().sync([&] { return x.reader->textElement(container, caretHolder); }); };
+    EXPECT_FALSE(find(true));  // two caret holders: no answer
+    x.access->tree.set(b, AX::selectedTextRange, std::string("none"));
+    EXPECT_TRUE(sameElement(find(true), a));
+    EXPECT_FALSE(find(false));  // only a focused element counts
+    x.access->set(b, AX::focused, true);
+    EXPECT_TRUE(sameElement(find(false), b));
+}
+
+TEST(ReaderObject, WebAreasOfAWindowAreReusedForFiveSeconds) {
+    ReaderFixture x;
+    auto walk = [&] {
+        int before = x.access->calls;
+        x.reader->queue().sync([&] { return x.reader->focusedEditable(x.window); });
+        return x.access->calls - before;
+    };
+    int first = walk();
+    int second = walk();
+    EXPECT_LT(second, first);
+    x.clock->advance(duration(5.5));
+    EXPECT_EQ(walk(), first);
+}
+
+TEST(ReaderObject, EnhancedInterfaceAndNudgeOncePerProcessUntilReset) {
+    ReaderFixture x;
+    auto once = [&] { return x.reader->queue().sync([&] { return x.reader->requestEnhancedInterface(7); }); };
+    EXPECT_TRUE(once());
+    EXPECT_FALSE(once());
+    x.reader->reset();
+    EXPECT_TRUE(once());
+
+    // A document container whose field hides its caret is nudged into its text area once.
+    auto doc = x.access->element("doc");
+    auto area = x.access->element("area");
+    x.access->tree.link(x.window, doc);
+    x.access->tree.link(doc, area);
+    x.access->set(doc, AX::role, std::string("AXGroup"));
+    x.access->set(area, AX::role, std::string(AX::textAreaRole));
+    x.reader->queue().sync([&] {
+        x.reader->nudgeIntoDocument(doc);
+        x.reader->nudgeIntoDocument(doc);
+        return 0;
+    });
+    EXPECT_EQ(x.platform->focusedElements, (std::vector<std::string>{"area"}));
+}
+
+class FakeSource final : public FocusObserver::Source {
+public:
+    std::function<void(FocusObserver::Event)> deliver;
+    std::optional<pid_t> front;
+    std::vector<std::string>* log = nullptr;
+    void subscribe(std::function<void(FocusObserver::Event)> d) override { deliver = std::move(d); }
+    void unsubscribe() override { deliver = nullptr; }
+    std::optional<pid_t> frontPID() override {
+        if (log) log->push_back("attach");
+        return front;
+    }
+};
+
+TEST(ReaderObject, FocusObserverReportsWhatChanged) {
+    auto source = std::make_shared<FakeSource>();
+    auto main = std::make_shared<ManualMainQueue>();
+    std::vector<std::string> log;
+    source->log = &log;
+    source->front = 10;
+    FocusObserver observer(source, main);
+    observer.accessibilityGranted = true;
+    observer.changed = [&](FocusObserver::Change c) {
+        log.push_back(c == FocusObserver::Change::app ? "app" : c == FocusObserver::Change::element ? "element" : "window");
+    };
+    observer.start();
+    EXPECT_EQ(observer.attached(), std::optional<pid_t>(10));
+    log.clear();
+    using Kind = FocusObserver::Event::Kind;
+    struct Case {
+        FocusObserver::Event event;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {{Kind::focused, 10}, {"element"}},
+        {{Kind::windowActivated, 10}, {"element"}},
+        {{Kind::windowResized, 10}, {"window"}},
+        {{Kind::windowMoved, 10}, {"window"}},
+        {{Kind::windowMoved, 11}, {}},               // not the front application
+        {{Kind::focused, 11}, {"attach", "app"}},    // attached before the change is told
+        {{Kind::focused, 11}, {"element"}},
+    };
+    for (const auto& c : cases) {
+        source->deliver(c.event);
+        main->drain();
+        EXPECT_EQ(log, c.expected) << int(c.event.kind) << " " << c.event.pid;
+        log.clear();
+    }
+    EXPECT_EQ(observer.attached(), std::optional<pid_t>(11));
+
+    // Without access granted, nothing is attached, but applications coming to the front are told.
+    observer.accessibilityGranted = false;
+    observer.attach();
+    EXPECT_FALSE(observer.attached());
+    source->deliver({Kind::focused, 12});
+    source->deliver({Kind::windowResized, 12});
+    main->drain();
+    EXPECT_EQ(log, (std::vector<std::string>{"attach", "attach", "app"}));
+    observer.stop();
+    EXPECT_FALSE(source->deliver);
+}
+
+}  // namespace
+}  // namespace moxel
