@@ -109,14 +109,17 @@ NearbyText::Tree NearbyText::tree(const ElementRef& field, TextFieldAccess& acce
             if (!element) continue;
             access.setTimeout(element, elementTimeout);
             auto values = access.values(element, {AX::role, AX::subrole, AX::value, AX::children, AX::position,
-                                                  AX::size, AX::roleDescription});
+                                                  AX::size, AX::roleDescription, AX::title});
             std::string role = TextBoxes::role(values[0], values[6]);
             auto* subrole = valueAs<std::string>(values[1]);
             if (controls().count(role) || (subrole && *subrole == AX::secureTextFieldSubrole) ||
                 sameElement(element, field))
                 continue;
             if (texts().count(role)) {
-                if (auto* value = valueAs<std::string>(values[2])) {
+                // A label without a text of its own shows its name.
+                auto* value = valueAs<std::string>(values[2]);
+                if (!value && role == AX::staticTextRole) value = valueAs<std::string>(values[7]);
+                if (value) {
                     std::string text(graphemes::trimSpacesAndLineBreaks(*value));
                     auto where = frame(values[4], values[5]);
                     if (!text.empty() && where) {
@@ -134,6 +137,18 @@ NearbyText::Tree NearbyText::tree(const ElementRef& field, TextFieldAccess& acce
         }
     };
 
+    // Takes a window's title and frame; true when the frame is known.
+    auto takeWindow = [&](const ElementRef& window) {
+        auto place = access.values(window, {AX::position, AX::size, AX::title});
+        auto where = frame(place[0], place[1]);
+        if (!where) return false;
+        if (auto* title = valueAs<std::string>(place[2])) tree.title = *title;
+        else tree.title.reset();
+        tree.window = where;
+        return true;
+    };
+    auto topLevel = [&](const ElementRef& window) { return !sameElement(window, field) && takeWindow(window); };
+
     ElementRef current = field;
     bool done = false;
     if (limit >= 1) {
@@ -145,6 +160,14 @@ NearbyText::Tree NearbyText::tree(const ElementRef& field, TextFieldAccess& acce
             if (!parentRef || !*parentRef) break;
             ElementRef parent = *parentRef;
             access.setTimeout(parent, elementTimeout);
+            auto about = access.values(parent, {AX::role, AX::roleDescription, AX::subrole});
+            std::string role = TextBoxes::role(about[0], about[1]);
+            // An application's own children are its windows, whatever role they claim; other
+            // windows are not read.
+            if (role == AX::applicationRole) {
+                done = topLevel(current);
+                break;
+            }
             auto childrenValue = access.value(parent, AX::children);
             std::vector<ElementRef> children;
             if (auto* list = valueAs<std::vector<ElementRef>>(childrenValue)) children = *list;
@@ -157,8 +180,6 @@ NearbyText::Tree NearbyText::tree(const ElementRef& field, TextFieldAccess& acce
             for (std::size_t i = position; i-- > 0;) collect(children[i], true);
             for (std::size_t i = position + 1; i < children.size(); ++i) collect(children[i], false);
 
-            auto about = access.values(parent, {AX::role, AX::roleDescription, AX::subrole});
-            std::string role = TextBoxes::role(about[0], about[1]);
             if (!tree.dialog) {
                 auto* subrole = valueAs<std::string>(about[2]);
                 if (role == "AXSheet" || (subrole && *subrole == "AXApplicationDialog")) {
@@ -185,17 +206,16 @@ NearbyText::Tree NearbyText::tree(const ElementRef& field, TextFieldAccess& acce
         auto parentValue = access.value(current, AX::parent);
         auto* parentRef = valueAs<ElementRef>(parentValue);
         if (!parentRef || !*parentRef) break;
+        ElementRef child = current;
         current = *parentRef;
         auto about = access.values(current, {AX::role, AX::roleDescription});
         if (!valueAs<std::string>(about[0])) continue;
-        if (TextBoxes::role(about[0], about[1]) != "AXWindow") continue;
-        auto place = access.values(current, {AX::position, AX::size, AX::title});
-        if (auto window = frame(place[0], place[1])) {
-            if (auto* title = valueAs<std::string>(place[2])) tree.title = *title;
-            else tree.title.reset();
-            tree.window = window;
-            done = true;
+        std::string role = TextBoxes::role(about[0], about[1]);
+        if (role == AX::applicationRole) {
+            topLevel(child);
+            break;
         }
+        if (role == "AXWindow") done = takeWindow(current);
     }
     return tree;
 }

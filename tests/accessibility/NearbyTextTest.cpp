@@ -120,7 +120,7 @@ TEST(NearbyTextTree, BudgetsStopTheWalk) {
         ManualClock clock;
         TimedAccess timed(f.access, clock, duration(0.05));
         auto tree = NearbyText::tree(f.field, timed, clock, clock.now() + duration(0.15), 3000);
-        EXPECT_EQ(tree.pieces.size(), 3u);
+        EXPECT_EQ(tree.pieces.size(), 2u);
         EXPECT_EQ(tree.window, (Rect{0, 0, 800, 600}));
     }
     // No budget of elements: nothing is collected, the window is still found.
@@ -149,6 +149,38 @@ TEST(NearbyTextTree, WindowWithoutFrameIsSearchedAbove) {
     auto tree = NearbyText::tree(f.field, f.access, clock, clock.now() + duration(0.15), 3000);
     EXPECT_FALSE(tree.window);
     EXPECT_EQ(tree.pieces.size(), 5u);
+}
+
+TEST(NearbyTextTree, TopLevelOfTheApplicationIsTheWindow) {
+    // Toolkits whose top-level window claims a plain group role, and labels that show their
+    // text as their name only; another window of the application is never read.
+    FakeAccess access;
+    auto app = access.element("app"), top = access.element("top"), other = access.element("other");
+    auto label = access.element("label"), field = access.element("field"), elsewhere = access.element("elsewhere");
+    access.set(app, AX::role, std::string(AX::applicationRole));
+    access.set(top, AX::role, std::string("AXGroup"));
+    access.set(top, AX::title, std::string("Compose"));
+    access.set(top, AX::position, Point{0, 0});
+    access.set(top, AX::size, Size{500, 400});
+    access.link(app, other);
+    access.link(app, top);
+    access.link(other, elsewhere);
+    access.link(top, label);
+    access.link(top, field);
+    access.set(label, AX::role, std::string(AX::staticTextRole));
+    access.set(label, AX::title, std::string("Subject"));
+    access.set(label, AX::position, Point{10, 10});
+    access.set(label, AX::size, Size{100, 20});
+    access.set(elsewhere, AX::role, std::string(AX::staticTextRole));
+    access.set(elsewhere, AX::value, std::string("Other window"));
+    access.set(elsewhere, AX::position, Point{10, 50});
+    access.set(elsewhere, AX::size, Size{100, 20});
+    ManualClock clock;
+    auto tree = NearbyText::tree(field, access, clock, clock.now() + duration(0.15), 3000);
+    ASSERT_EQ(tree.pieces.size(), 1u);
+    EXPECT_EQ(tree.pieces[0].text, "Subject");
+    EXPECT_EQ(tree.title, "Compose");
+    EXPECT_EQ(tree.window, (Rect{0, 0, 500, 400}));
 }
 
 TEST(NearbyTextSelect, ChoosesPiecesNearTheField) {

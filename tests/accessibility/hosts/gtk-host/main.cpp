@@ -1,6 +1,8 @@
 // A GTK 3 window with real text fields, driven by the same line commands as the Qt host
-// (set, caret, select, focus, report, geometry, font, quit; offsets in UTF-16 units).
+// (set, caret, select, focus, report, geometry, font, caretrect, quit; offsets in UTF-16 units).
 // Fields: single (GtkEntry), multi (GtkTextView), password (GtkEntry without visible text).
+// Two labels sit around the single-line field, as in a form: "Reply to Dana about the spring
+// picnic" above it and "Press Return to send" below.
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -177,6 +179,42 @@ void command(const std::string& line) {
         std::cout << "{\"x\":" << ox + (gtk_widget_get_has_window(w) ? 0 : a.x) << ",\"y\":"
                   << oy + (gtk_widget_get_has_window(w) ? 0 : a.y) << ",\"width\":" << a.width
                   << ",\"height\":" << a.height << "}" << std::endl;
+    } else if (verb == "caretrect") {
+        // The caret in the widget's coordinates, then on screen.
+        GdkRectangle r{0, 0, 0, 0};
+        if (GTK_IS_ENTRY(w)) {
+            PangoLayout* layout = gtk_entry_get_layout(GTK_ENTRY(w));
+            gint lx = 0, ly = 0;
+            gtk_entry_get_layout_offsets(GTK_ENTRY(w), &lx, &ly);
+            gint index = gtk_entry_text_index_to_layout_index(
+                GTK_ENTRY(w), gint(g_utf8_offset_to_pointer(gtk_entry_get_text(GTK_ENTRY(w)),
+                                                            gtk_editable_get_position(GTK_EDITABLE(w))) -
+                                   gtk_entry_get_text(GTK_ENTRY(w))));
+            PangoRectangle strong;
+            pango_layout_get_cursor_pos(layout, index, &strong, nullptr);
+            r = {lx + PANGO_PIXELS(strong.x), ly + PANGO_PIXELS(strong.y), PANGO_PIXELS(strong.width),
+                 PANGO_PIXELS(strong.height)};
+            GtkAllocation a;
+            gtk_widget_get_allocation(w, &a);
+            r.x -= a.x;  // layout offsets count from the widget's window
+            r.y -= a.y;
+        } else {
+            GtkTextBuffer* buf = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
+            GtkTextIter insert;
+            gtk_text_buffer_get_iter_at_mark(buf, &insert, gtk_text_buffer_get_insert(buf));
+            GdkRectangle location;
+            gtk_text_view_get_iter_location(GTK_TEXT_VIEW(w), &insert, &location);
+            gtk_text_view_buffer_to_window_coords(GTK_TEXT_VIEW(w), GTK_TEXT_WINDOW_WIDGET, location.x, location.y,
+                                                  &r.x, &r.y);
+            r.width = location.width;
+            r.height = location.height;
+        }
+        GtkWidget* top = gtk_widget_get_toplevel(w);
+        gint tx = 0, ty = 0, ox = 0, oy = 0;
+        gtk_widget_translate_coordinates(w, top, r.x, r.y, &tx, &ty);
+        gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+        std::cout << "{\"x\":" << ox + tx << ",\"y\":" << oy + ty << ",\"width\":" << r.width
+                  << ",\"height\":" << r.height << "}" << std::endl;
     } else if (verb == "font") {
         PangoContext* context = gtk_widget_get_pango_context(w);
         const PangoFontDescription* font = pango_context_get_font_description(context);
@@ -224,7 +262,9 @@ int main(int argc, char** argv) {
     password = gtk_entry_new();
     gtk_entry_set_visibility(GTK_ENTRY(password), FALSE);
     name(password, "password");
+    gtk_box_pack_start(GTK_BOX(box), gtk_label_new("Reply to Dana about the spring picnic"), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), single, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), gtk_label_new("Press Return to send"), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), multi, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(box), password, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(window), box);

@@ -7,14 +7,24 @@
 //   report <field>                {"text":…,"start":…,"end":…,"caret":…,"focused":…}
 //   geometry <field>              {"x":…,"y":…,"width":…,"height":…} on screen
 //   font <field>                  {"family":…,"size":…} (points)
+//   caretrect <field>             {"x":…,"y":…,"width":…,"height":…} the caret on screen
+//   html <field>                  {"html":…} the field's text as HTML (rich), {"bold":…} its bold words
+//   copy <field> <JSON string>    puts the text on the clipboard as plain text and as
+//                                 "application/x-moxel-test" (the field is not used)
+//   clipboard <field>             {"text":…,"formats":[…],"test":…} read from the clipboard
 //   quit
 // Fields: single, multi, password, rich. Every command answers one line; "ready <pid>"
-// is printed once the window is shown.
+// is printed once the window is shown. Two labels sit around the single-line field, as in a
+// form: "Reply to Dana about the spring picnic" above it and "Press Return to send" below.
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTextBlock>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
@@ -135,9 +145,44 @@ void command(const std::string& raw) {
     } else if (verb == "geometry") {
         QPoint origin = w->mapToGlobal(QPoint(0, 0));
         answer(QJsonObject{{"x", origin.x()}, {"y", origin.y()}, {"width", w->width()}, {"height", w->height()}});
+    } else if (verb == "caretrect") {
+        QRect r = w->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QPoint origin = w->mapToGlobal(r.topLeft());
+        answer(QJsonObject{{"x", origin.x()}, {"y", origin.y()}, {"width", r.width()}, {"height", r.height()}});
     } else if (verb == "font") {
         QFont font = w->font();
         answer(QJsonObject{{"family", font.family()}, {"size", font.pointSizeF()}});
+    } else if (verb == "html") {
+        QJsonObject o;
+        QString bold;
+        if (auto* edit = qobject_cast<QTextEdit*>(w)) {
+            o["html"] = edit->toHtml();
+            for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next())
+                for (auto it = b.begin(); !it.atEnd(); ++it)
+                    if (it.fragment().charFormat().fontWeight() >= QFont::Bold) bold += it.fragment().text();
+        } else {
+            o["html"] = textOf(w).toHtmlEscaped();
+        }
+        o["bold"] = bold;
+        answer(o);
+    } else if (verb == "copy") {
+        QJsonDocument doc = QJsonDocument::fromJson(("[" + rest + "]").toUtf8());
+        auto* data = new QMimeData;
+        data->setText(doc.array().at(0).toString());
+        data->setData("application/x-moxel-test", "user data");
+        QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+        answer("ok");
+    } else if (verb == "clipboard") {
+        const QMimeData* data = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
+        QJsonObject o;
+        QJsonArray formats;
+        if (data) {
+            o["text"] = data->text();
+            for (const QString& f : data->formats()) formats.append(f);
+            o["test"] = QString::fromUtf8(data->data("application/x-moxel-test"));
+        }
+        o["formats"] = formats;
+        answer(o);
     } else {
         answer("error unknown command");
     }
@@ -159,8 +204,10 @@ int main(int argc, char** argv) {
     password->setAccessibleName("password");
     rich = new QTextEdit;
     rich->setAccessibleName("rich");
-    for (QWidget* w : {static_cast<QWidget*>(single), static_cast<QWidget*>(multi), static_cast<QWidget*>(password),
-                       static_cast<QWidget*>(rich)})
+    auto* above = new QLabel("Reply to Dana about the spring picnic");
+    auto* below = new QLabel("Press Return to send");
+    for (QWidget* w : {static_cast<QWidget*>(above), static_cast<QWidget*>(single), static_cast<QWidget*>(below),
+                       static_cast<QWidget*>(multi), static_cast<QWidget*>(password), static_cast<QWidget*>(rich)})
         layout->addWidget(w);
     window.resize(480, 420);
     window.move(40, 40);
