@@ -1,0 +1,705 @@
+// The inference center's state, settings, lifecycle, derived values and workers.
+#include "Inference/InferenceCenter.h"
+
+#include <QVariantList>
+
+#include <stdexcept>
+#include <utility>
+
+#include "Models/ModelBuildFeed.h"
+#include "Models/ModelFiles.h"
+#include "Models/SystemMemory.h"
+#include "Platform/Log.h"
+#include "Platform/TaskLocal.h"
+#include "Providers/OllamaEndpoint.h"
+
+namespace fs = std::filesystem;
+
+namespace moxel {
+
+namespace {
+
+constexpr const char* sourceKey = "inferenceSource";
+constexpr const char* builtInModelKey = "builtInModel";
+constexpr const char* toolModelKey = "toolModel";
+constexpr const char* ollamaModelKey = "model";
+constexpr const char* ollamaAddressKey = "ollamaAddress";
+constexpr const char* refusedKey = "modelBuildsRefused";
+constexpr const char* cloudAppsPrefix = "cloudApps.";
+constexpr const char* ollamaCloudAppsPrefix = "ollamaCloudApps.";
+constexpr const char* ollamaCloudConsentPrefix = "ollamaCloudConsent.";
+constexpr const char* cloudConsentPrefix = "cloudConsent.";
+
+bool startsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
+
+std::map<std::string, std::string> readRefused(const Preferences& preferences) {
+    std::map<std::string, std::string> refused;
+    const auto table = preferences.dictionary(refusedKey);
+    if (!table) return refused;
+    for (const auto& [key, value] : *table) {
+        const std::string* text = value.text();
+        if (!text) return {};
+        refused[key] = *text;
+    }
+    return refused;
+}
+
+std::map<std::string, std::set<std::string>> readRemoteApps(const Preferences& preferences) {
+    std::map<std::string, std::set<std::string>> apps;
+    for (const auto& [key, value] : preferences.dictionaryRepresentation()) {
+        if (!startsWith(key, cloudAppsPrefix) && !startsWith(key, ollamaCloudAppsPrefix)) continue;
+        const PreferenceList* list = value.list();
+        if (!list) continue;
+        std::set<std::string> bundles;
+        bool texts = true;
+        for (const auto& item : *list) {
+            if (const std::string* text = item.text()) bundles.insert(*text);
+            else texts = false;
+        }
+        if (texts) apps[key] = std::move(bundles);
+    }
+    return apps;
+}
+
+OllamaEndpoint savedEndpoint(const Preferences& preferences) {
+    try {
+        return OllamaEndpoint(preferences.string(ollamaAddressKey).value_or(""));
+    } catch (const OllamaEndpoint::EndpointError&) {
+        return OllamaEndpoint::defaultEndpoint();
+    }
+}
+
+QString qText(std::string_view text) { return QString::fromUtf8(text.data(), int(text.size())); }
+
+}  // namespace
+
+// What the engines and the built-in downloads reach of the center.
+class InferenceCenter::Link final : public InferenceCenterLink {
+public:
+    explicit Link(InferenceCenter& center) : c(center) {}
+    InferenceSource source() const override { return c.source_; }
+    InferenceSource browserSource() const override { return c.browserSource_; }
+    bool ready() const override { return c.ready_; }
+    bool loading() const override { return c.loading_; }
+    std::optional<std::string> loadingBuiltInModelID() const override { return c.loadingBuiltInModelID_; }
+    bool standingIn() const override { return c.standingIn_; }
+    bool systemModelAnswers() const override { return c.systemModelAnswers(); }
+    std::optional<std::string> systemModelID() const override {
+        if (!c.systemModel_) return std::nullopt;
+        return c.systemModel_->id();
+    }
+    std::string builtInModelID() const override { return c.builtInModelID_; }
+    std::vector<BuiltInModel> catalogue() const override { return c.catalogue_; }
+    void setBuiltInModelID(const std::string& id) override { c.setBuiltInModelID(id); }
+    void switchToBuiltIn() override {
+        c.remoteSources_->cancelCloudTest();
+        if (c.source_ != InferenceSource::builtIn) {
+            c.cancelModelLoad();
+            c.setLoading(false);
+            c.setLoadingBuiltInModelID(std::nullopt);
+        }
+        c.forgetRemote();
+        c.setSource(InferenceSource::builtIn);
+    }
+    void loadBuiltIn() override { c.loadBuiltIn(); }
+    void standIn(const std::optional<BuiltInModel>& model, const std::optional<std::string>& failed) override {
+        c.standIn(model, failed);
+    }
+    void dropChosenModel() override {
+        c.cancelModelLoad();
+        if (c.onReset) c.onReset();
+        c.builtInRuntime_->stop();
+        c.setReady(false);
+        c.setLoading(false);
+        c.setStandingIn(false);
+        c.setStatus(downloadToStart);
+    }
+    void tidy() override { c.tidy(); }
+    void onLoading(const std::optional<std::string>& text) override {
+        if (c.onLoading) c.onLoading(text);
+    }
+    void onError(const std::string& text) override {
+        if (c.onError) c.onError(text);
+    }
+    void checkUpdates() override { c.updates_->check(); }
+    void updateEnded(const BuiltInModel& model, const ModelDownloads::Outcome& outcome, bool wasUpdate) override {
+        c.updates_->ended(model, outcome, wasUpdate);
+    }
+    void updateMoved(const BuiltInModel& build) override { c.updates_->moved(build); }
+
+private:
+    InferenceCenter& c;
+};
+
+// What the Ollama and cloud sources reach of the center.
+class InferenceCenter::RemoteHost final : public RemoteSources::Host {
+public:
+    explicit RemoteHost(InferenceCenter& center) : c(center) {}
+    InferenceSource source() const override { return c.source_; }
+    void setSource(InferenceSource source) override { c.setSource(source); }
+    bool ready() const override { return c.ready_; }
+    void setReady(bool ready) override { c.setReady(ready); }
+    bool loading() const override { return c.loading_; }
+    void setLoading(bool loading) override { c.setLoading(loading); }
+    void setStatus(const std::string& status) override { c.setStatus(status); }
+    void cancelModelLoad() override { c.cancelModelLoad(); }
+    void setModelLoad(std::function<void()> cancel) override {
+        c.modelLoad_ = std::make_shared<CenterTask>(std::move(cancel));
+    }
+    void stopBuiltInWriting() override {
+        c.builtInRuntime_->stop();
+        c.setLoadingBuiltInModelID(std::nullopt);
+    }
+    void onReset() override {
+        if (c.onReset) c.onReset();
+    }
+    void onReady(InferenceSource source) override { c.reportReady(source); }
+    void onError(const std::string& sentence) override {
+        if (c.onError) c.onError(sentence);
+    }
+
+private:
+    InferenceCenter& c;
+};
+
+InferenceCenter::InferenceCenter(Dependencies d, QObject* parent) : QObject(parent) {
+    if (!d.preferences) throw std::invalid_argument("InferenceCenter needs preferences");
+    if (!d.mainQueue) throw std::invalid_argument("InferenceCenter needs a main queue");
+    preferences_ = std::move(d.preferences);
+    queue_ = std::move(d.mainQueue);
+    clock_ = d.clock ? std::move(d.clock) : Clock::continuous();
+    stamps_ = std::move(d.stamps);
+    hub_ = d.hub.empty() ? ModelFiles::hub() : std::move(d.hub);
+    systemModel_ = std::move(d.systemModel);
+    cloudCompletion_ = std::move(d.cloudCompletion);
+    if (!cloudCompletion_) {
+        cloudCompletion_ = [](const CloudConfiguration& configuration, const TextContext& context,
+                              const std::string& key, double seconds, std::stop_token stop) {
+            return configuration.completion(context, key, seconds, std::move(stop));
+        };
+    }
+    underTests_ = d.underTests;
+    memory_ = d.memory ? d.memory : SystemMemory::physical();
+
+    compiled_ = std::move(d.catalogue);
+    feed_ = std::move(d.feed);
+    catalogue_ = feed_ ? feed_->catalogue(compiled_) : compiled_;
+    version_ = std::move(d.version);
+    refusedBuilds_ = readRefused(*preferences_);
+
+    downloads_ = ModelDownloads::create(catalogue_, hub_, stamps_, queue_);
+    updates_ = d.updates ? std::move(d.updates) : std::make_shared<ModelUpdateKeeper>();
+
+    RuntimeFactory make = std::move(d.makeRuntime);
+    if (!make) {
+        const fs::path folder = d.hostFolder;
+        make = [folder](const fs::path& stamps) -> std::shared_ptr<LocalInferenceRuntime> {
+            if (folder.empty()) return std::make_shared<BuiltInRuntime>(stamps);
+            const fs::path host = folder / "moxel-model-host";
+            return std::make_shared<BuiltInRuntime>(stamps, [host] { return std::optional<fs::path>(host); });
+        };
+    }
+    const bool writingGiven = d.builtInRuntime != nullptr;
+    builtInRuntime_ = writingGiven ? std::move(d.builtInRuntime) : make(stamps_);
+    toolRuntime_ = make(stamps_);
+    if (d.instructionRuntime) instructionRuntime_ = std::move(d.instructionRuntime);
+    else if (writingGiven) instructionRuntime_ = builtInRuntime_;
+    else instructionRuntime_ = make(stamps_);
+
+    link_ = std::make_unique<Link>(*this);
+    remoteHost_ = std::make_unique<RemoteHost>(*this);
+    RemoteSources::Dependencies remote = std::move(d.remote);
+    remote.preferences = preferences_;
+    remote.mainQueue = queue_;
+    remote.keyStore = d.keyStore ? d.keyStore : std::make_shared<MemorySecretStore>();
+    remote.environment = d.environment;
+    if (!remote.cloudCompletion) remote.cloudCompletion = cloudCompletion_;
+    remoteSources_ = std::make_unique<RemoteSources>(*remoteHost_, std::move(remote));
+
+    InferenceEngines::Setup engines;
+    engines.writing = builtInRuntime_;
+    engines.instruction = instructionRuntime_;
+    engines.tool = toolRuntime_;
+    engines.downloads = downloads_;
+    engines.preferences = preferences_;
+    engines.queue = queue_;
+    engines.clock = d.clock ? clock_ : nullptr;
+    engines.memory = memory_;
+    engines_ = std::make_unique<InferenceEngines>(*link_, std::move(engines));
+
+    BuiltInDownloads::Setup flow;
+    flow.downloads = downloads_;
+    flow.feed = feed_;
+    flow.preferences = preferences_;
+    flow.queue = queue_;
+    flow.memory = memory_;
+    builtInDownloads_ = std::make_unique<BuiltInDownloads>(*link_, *engines_, std::move(flow));
+
+    const auto stored = InferenceSource::fromRawValue(preferences_->string(sourceKey).value_or(""));
+    if (stored) source_ = *stored;
+    else source_ = preferences_->string(ollamaModelKey) ? InferenceSource::ollama : InferenceSource::builtIn;
+    browserSource_ = source_ == InferenceSource::system ? InferenceSource(InferenceSource::builtIn) : source_;
+    builtInDownloads_->setWizardSystemModel(source_ == InferenceSource::system);
+
+    if (const auto id = preferences_->string(builtInModelKey)) {
+        for (const auto& model : catalogue_) {
+            if (model.id == *id && model.purpose == BuiltInModel::Purpose::writing) {
+                builtInModelID_ = *id;
+                break;
+            }
+        }
+    }
+    remoteApps_ = readRemoteApps(*preferences_);
+
+    std::weak_ptr<int> life = life_;
+    downloads_->setRefused([this, life](const BuiltInModel& build) {
+        if (!life.lock()) return false;
+        const auto found = refusedBuilds_.find(build.buildKey());
+        return found != refusedBuilds_.end() && found->second == version_;
+    });
+    if (!refusedBuilds_.empty()) downloads_->refresh(catalogue_);
+    updates_->wanted = [this, life] { return life.lock() ? keptCurrent() : std::vector<BuiltInModel>{}; };
+    updates_->begin = [this, life](const BuiltInModel& model) {
+        if (life.lock()) builtInDownloads_->download(model);
+    };
+
+    connect(engines_.get(), &InferenceEngines::toolModelIDChanged, this, &InferenceCenter::toolModelIDChanged);
+    connect(builtInDownloads_.get(), &BuiltInDownloads::wizardModelIDChanged, this,
+            &InferenceCenter::wizardModelIDChanged);
+    connect(builtInDownloads_.get(), &BuiltInDownloads::wizardSystemModelChanged, this,
+            &InferenceCenter::wizardSystemModelChanged);
+    connect(this, &InferenceCenter::sourceChanged, remoteSources_.get(), &RemoteSources::hostStateChanged);
+    connect(this, &InferenceCenter::readyChanged, remoteSources_.get(), &RemoteSources::hostStateChanged);
+    for (auto signal : {&RemoteSources::activeRemoteChanged, &RemoteSources::ollamaModelChanged,
+                        &RemoteSources::activeOllamaCloudChanged, &RemoteSources::ollamaCloudConsentChanged})
+        connect(remoteSources_.get(), signal, this, &InferenceCenter::answeringChanged);
+    if (feed_) feed_->setOnChange([this, life] {
+        if (life.lock()) onMain([this] { buildsChanged(); });
+    });
+}
+
+InferenceCenter::~InferenceCenter() {
+    builtInDownloads_.reset();
+    engines_.reset();
+    remoteSources_.reset();
+    for (auto& [id, worker] : workers_) {
+        worker.task->cancel();
+        worker.thread.request_stop();
+    }
+    workers_.clear();
+    if (feed_) feed_->setOnChange({});
+}
+
+// ---- Workers
+
+void InferenceCenter::onMain(std::function<void()> work) {
+    std::weak_ptr<int> life = life_;
+    queue_->post([life, work = std::move(work)] {
+        if (life.lock()) work();
+    });
+}
+
+std::shared_ptr<CenterTask> InferenceCenter::spawn(std::function<std::function<void()>(std::stop_token)> work,
+                                                   std::shared_ptr<CenterTask> task) {
+    if (!task) task = std::make_shared<CenterTask>();
+    const uint64_t id = nextWorker_++;
+    std::weak_ptr<int> life = life_;
+    std::shared_ptr<MainQueue> queue = queue_;
+    Worker& worker = workers_[id];
+    worker.task = task;
+    worker.thread = startChild([this, id, task, life, queue, work = std::move(work)](std::stop_token) {
+        std::function<void()> after;
+        try {
+            after = work(task->token());
+        } catch (...) {
+            Log::info("INFERENCE", "A worker ended with an unexpected error");
+        }
+        queue->post([this, id, life, after = std::move(after)] {
+            if (!life.lock()) return;
+            reap(id);
+            if (after) after();
+        });
+    });
+    return task;
+}
+
+void InferenceCenter::reap(uint64_t id) {
+    const auto found = workers_.find(id);
+    if (found == workers_.end()) return;
+    if (found->second.thread.joinable()) found->second.thread.join();
+    workers_.erase(found);
+}
+
+std::shared_ptr<CenterTask> InferenceCenter::replaceModelLoad(
+    std::function<std::function<void()>(std::stop_token)> work) {
+    if (modelLoad_) modelLoad_->cancel();
+    std::shared_ptr<CenterTask> task;
+    task = spawn(std::move(work));
+    modelLoad_ = task;
+    return task;
+}
+
+void InferenceCenter::cancelModelLoad() {
+    if (modelLoad_) modelLoad_->cancel();
+    modelLoad_.reset();
+}
+
+// ---- Observed state
+
+void InferenceCenter::setSource(InferenceSource source) {
+    const bool changed = source != source_;
+    source_ = source;
+    preferences_->set(PreferenceValue(source.rawValue()), sourceKey);
+    if (source != InferenceSource::builtIn) {
+        setStandingIn(false);
+        setLoadProblem(std::nullopt);
+    }
+    if (changed) {
+        emit sourceChanged();
+        emit answeringChanged();
+    }
+}
+
+void InferenceCenter::setSourceName(const QString& name) {
+    if (const auto source = InferenceSource::fromRawValue(name.toStdString())) setSource(*source);
+}
+
+void InferenceCenter::setBrowserSource(InferenceSource source) {
+    const bool changed = source != browserSource_;
+    browserSource_ = source;
+    if (changed) emit browserSourceChanged();
+    if (source == InferenceSource::ollama && remoteSources_->ollamaModels().empty() &&
+        !remoteSources_->ollamaConnecting())
+        remoteSources_->startOllamaRefresh(false);
+}
+
+void InferenceCenter::setBrowserSourceName(const QString& name) {
+    if (const auto source = InferenceSource::fromRawValue(name.toStdString())) setBrowserSource(*source);
+}
+
+void InferenceCenter::setBuiltInModelID(const std::string& id) {
+    if (id == builtInModelID_) return;
+    builtInModelID_ = id;
+    emit builtInModelIDChanged();
+    emit answeringChanged();
+}
+
+void InferenceCenter::setStandingIn(bool value) {
+    if (value == standingIn_) return;
+    standingIn_ = value;
+    emit standingInChanged();
+    emit answeringChanged();
+}
+
+void InferenceCenter::setLoadProblem(std::optional<std::string> text) {
+    if (text == loadProblem_) return;
+    loadProblem_ = std::move(text);
+    emit loadProblemChanged();
+}
+
+void InferenceCenter::setLoadingBuiltInModelID(std::optional<std::string> id) {
+    if (id == loadingBuiltInModelID_) return;
+    loadingBuiltInModelID_ = std::move(id);
+    emit loadingBuiltInModelIDChanged();
+}
+
+void InferenceCenter::setSwappingTo(std::optional<std::string> key) {
+    if (key == swappingTo_) return;
+    swappingTo_ = std::move(key);
+    emit swappingToChanged();
+}
+
+void InferenceCenter::setReady(bool value) {
+    if (value == ready_) return;
+    ready_ = value;
+    emit readyChanged();
+    answerWaiters();
+}
+
+void InferenceCenter::setLoading(bool value) {
+    if (value == loading_) return;
+    loading_ = value;
+    emit loadingChanged();
+    answerWaiters();
+}
+
+void InferenceCenter::setStatus(const std::string& text) {
+    if (text == status_) return;
+    status_ = text;
+    emit statusChanged();
+}
+
+void InferenceCenter::raiseConnectionRevision() {
+    remoteSources_->raiseConnectionRevision();
+    emit connectionRevisionChanged();
+}
+
+void InferenceCenter::setCatalogue(std::vector<BuiltInModel> models) {
+    if (models == catalogue_) return;
+    catalogue_ = std::move(models);
+    emit catalogueChanged();
+    emit answeringChanged();
+}
+
+void InferenceCenter::setRemoteApps(std::map<std::string, std::set<std::string>> apps) {
+    if (apps == remoteApps_) return;
+    remoteApps_ = std::move(apps);
+    emit remoteAppsChanged();
+    emit answeringChanged();
+}
+
+void InferenceCenter::reset() {
+    cancelModelLoad();
+    if (onReset) onReset();
+    setReady(false);
+    setLoading(false);
+}
+
+void InferenceCenter::reportReady(InferenceSource source) {
+    if (onReady) onReady(source);
+}
+
+void InferenceCenter::setExtensionModels(std::function<std::vector<BuiltInModel>()> models) {
+    engines_->setExtensionModels(std::move(models));
+}
+
+std::vector<BuiltInModel> InferenceCenter::extensionModels() const { return engines_->extensionModels(); }
+
+void InferenceCenter::forgetRemote() {
+    remoteSources_->clearActiveCloud();
+    remoteSources_->setActiveOllamaCloud(false);
+}
+
+InferenceCenter::RemoteReadings InferenceCenter::remote() const {
+    RemoteReadings readings;
+    readings.configuredCloud = remoteSources_->configuredCloud();
+    readings.activeCloudKey = remoteSources_->activeCloudKey();
+    readings.client = remoteSources_->client();
+    readings.ollamaModel = remoteSources_->ollamaModel();
+    readings.activeOllamaCloud = remoteSources_->activeOllamaCloud();
+    readings.ollamaCloudConsent = remoteSources_->ollamaCloudConsent();
+    return readings;
+}
+
+// ---- Lifecycle
+
+void InferenceCenter::configure() {
+    if (source_ == InferenceSource::builtIn &&
+        ((loading_ && loadingBuiltInModelID_ == builtInModelID_) || builtInServes(builtInModelID_))) {
+        loadBuiltIn();
+        return;
+    }
+    remoteSources_->cancelCloudTest();
+    raiseConnectionRevision();
+    cancelModelLoad();
+    if (onReset) onReset();
+    builtInRuntime_->stop();
+    setLoadingBuiltInModelID(std::nullopt);
+    remoteSources_->clearActiveCloud();
+    remoteSources_->endCloudConnecting();
+    remoteSources_->endOllamaConnecting();
+    setReady(false);
+    setLoading(false);
+    switch (source_) {
+        case InferenceSource::builtIn:
+            loadBuiltIn();
+            break;
+        case InferenceSource::ollama:
+            remoteSources_->startOllamaRefresh(true);
+            break;
+        case InferenceSource::cloud:
+            setStatus(connectProvider);
+            remoteSources_->showCloudConnectHint();
+            break;
+        case InferenceSource::system:
+            loadSystemModel();
+            break;
+    }
+}
+
+void InferenceCenter::reload() {
+    switch (source_) {
+        case InferenceSource::builtIn:
+            builtInRuntime_->stop();
+            loadBuiltIn();
+            break;
+        case InferenceSource::ollama:
+            setReady(false);
+            remoteSources_->warmOllama();
+            break;
+        case InferenceSource::cloud:
+        case InferenceSource::system:
+            break;
+    }
+}
+
+void InferenceCenter::stop() {
+    downloads_->cancel();
+    cancelModelLoad();
+    engines_->cancelInstructionStart();
+    builtInRuntime_->stop();
+    toolRuntime_->stop();
+    instructionRuntime_->stop();
+    remoteSources_->stop();
+}
+
+// ---- Derived values
+
+std::optional<BuiltInModel> InferenceCenter::serving(const LocalInferenceRuntime& runtime) {
+    auto loaded = runtime.loaded();
+    if (!loaded || !runtime.runs(*loaded)) return std::nullopt;
+    return loaded;
+}
+
+bool InferenceCenter::builtInServes(const std::string& id) const {
+    const auto loaded = serving(*builtInRuntime_);
+    return loaded && loaded->id == id;
+}
+
+std::optional<BuiltInModel> InferenceCenter::chosenModel() const {
+    for (const auto& model : catalogue_)
+        if (model.id == builtInModelID_) return model;
+    return std::nullopt;
+}
+
+std::vector<BuiltInModel> InferenceCenter::knownModels() const {
+    std::vector<BuiltInModel> known = catalogue_;
+    const auto more = engines_->extensionModels();
+    known.insert(known.end(), more.begin(), more.end());
+    return known;
+}
+
+std::string InferenceCenter::systemModelName() const {
+    return systemModel_ ? systemModel_->name() : std::string("Apple\u2019s model");
+}
+
+bool InferenceCenter::systemModelAnswers() const {
+    return (source_ == InferenceSource::system || standingIn_) && systemModel_ &&
+           systemModel_->availability().isAvailable();
+}
+
+std::string InferenceCenter::activeName() const {
+    if (standingIn_) return systemModelName();
+    switch (source_) {
+        case InferenceSource::builtIn: {
+            const auto chosen = chosenModel();
+            return chosen ? chosen->name : std::string("On this Mac");
+        }
+        case InferenceSource::ollama:
+            return remote().ollamaModel;
+        case InferenceSource::cloud: {
+            const auto readings = remote();
+            if (!readings.configuredCloud) return "Choose a cloud model";
+            return std::string(readings.configuredCloud->provider().title()) + ", " + readings.configuredCloud->model();
+        }
+        case InferenceSource::system:
+            return systemModelName();
+    }
+    return {};
+}
+
+std::string InferenceCenter::servingModel() const {
+    if (systemModelAnswers() && systemModel_) return systemModel_->id();
+    switch (source_) {
+        case InferenceSource::builtIn: {
+            const auto loaded = builtInRuntime_->loaded();
+            return loaded ? loaded->id : builtInModelID_;
+        }
+        case InferenceSource::ollama:
+            return remote().ollamaModel;
+        case InferenceSource::cloud: {
+            const auto readings = remote();
+            if (!readings.configuredCloud) return "none";
+            return std::string(readings.configuredCloud->provider().title()) + ", " + readings.configuredCloud->model();
+        }
+        case InferenceSource::system:
+            return systemModel_ ? systemModel_->id() : std::string("none");
+    }
+    return {};
+}
+
+bool InferenceCenter::usesRemote() const {
+    if (source_ == InferenceSource::cloud) return true;
+    return source_ == InferenceSource::ollama && remote().activeOllamaCloud;
+}
+
+std::optional<std::string> InferenceCenter::remoteRecipient() const {
+    const auto readings = remote();
+    if (source_ == InferenceSource::ollama && readings.activeOllamaCloud) return "Ollama Cloud";
+    if (source_ == InferenceSource::cloud && readings.configuredCloud)
+        return std::string(readings.configuredCloud->provider().title());
+    return std::nullopt;
+}
+
+std::optional<std::string> InferenceCenter::allowListKey() const {
+    const auto readings = remote();
+    if (source_ == InferenceSource::ollama && readings.activeOllamaCloud) {
+        const std::string address =
+            readings.client ? readings.client->endpoint().url() : OllamaEndpoint::defaultEndpoint().url();
+        return ollamaCloudAppsPrefix + address;
+    }
+    if (source_ == InferenceSource::cloud && readings.configuredCloud)
+        return cloudAppsPrefix + std::string(readings.configuredCloud->provider().rawValue());
+    return std::nullopt;
+}
+
+std::set<std::string> InferenceCenter::remoteAllowedApps() const {
+    const auto key = allowListKey();
+    if (!key) return {};
+    const auto found = remoteApps_.find(*key);
+    return found == remoteApps_.end() ? std::set<std::string>{} : found->second;
+}
+
+CloudAccessPolicy InferenceCenter::remoteAccessPolicy() const {
+    const auto readings = remote();
+    CloudAccessPolicy policy;
+    policy.allowedBundles = remoteAllowedApps();
+    if (source_ == InferenceSource::ollama && readings.activeOllamaCloud) {
+        policy.enabled = readings.ollamaCloudConsent;
+    } else if (!readings.configuredCloud) {
+        policy.enabled = false;
+    } else {
+        policy.enabled =
+            preferences_->boolValue(cloudConsentPrefix + std::string(readings.configuredCloud->provider().rawValue()));
+    }
+    return policy;
+}
+
+void InferenceCenter::allowCloudApp(const std::string& bundleID, bool allowed) {
+    const auto key = allowListKey();
+    if (!key) return;
+    std::set<std::string> apps = remoteAllowedApps();
+    if (allowed) apps.insert(bundleID);
+    else apps.erase(bundleID);
+    auto all = remoteApps_;
+    all[*key] = apps;
+    setRemoteApps(std::move(all));
+    preferences_->set(PreferenceValue(std::vector<std::string>(apps.begin(), apps.end())), *key);
+    if (onReset) onReset();
+}
+
+// ---- Qt views
+
+QVariantMap InferenceCenter::remoteAppsMap() const {
+    QVariantMap map;
+    for (const auto& [key, apps] : remoteApps_) {
+        QStringList list;
+        for (const auto& app : apps) list << QString::fromStdString(app);
+        map.insert(QString::fromStdString(key), list);
+    }
+    return map;
+}
+
+QStringList InferenceCenter::remoteAllowedAppsList() const {
+    QStringList list;
+    for (const auto& app : remoteAllowedApps()) list << QString::fromStdString(app);
+    return list;
+}
+
+QStringList InferenceCenter::catalogueIDs() const {
+    QStringList list;
+    for (const auto& model : catalogue_) list << qText(model.id);
+    return list;
+}
+
+}  // namespace moxel
