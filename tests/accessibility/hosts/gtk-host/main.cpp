@@ -194,10 +194,6 @@ void command(const std::string& line) {
             pango_layout_get_cursor_pos(layout, index, &strong, nullptr);
             r = {lx + PANGO_PIXELS(strong.x), ly + PANGO_PIXELS(strong.y), PANGO_PIXELS(strong.width),
                  PANGO_PIXELS(strong.height)};
-            GtkAllocation a;
-            gtk_widget_get_allocation(w, &a);
-            r.x -= a.x;  // layout offsets count from the widget's window
-            r.y -= a.y;
         } else {
             GtkTextBuffer* buf = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
             GtkTextIter insert;

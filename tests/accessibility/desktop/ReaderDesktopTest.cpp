@@ -1,0 +1,205 @@
+// The accessibility reader against real text fields of our Qt and GTK host programs: snapshots
+// agree with what each host reports of its field, password fields are refused without being
+// read, and focus changes are reported.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include "Accessibility/AccessibilityReader.h"
+#include "Accessibility/FocusObserver.h"
+#include "Completion/Graphemes.h"
+#include "HostProcess.h"
+#include "Linux/AtspiReaderPlatform.h"
+
+namespace moxel {
+namespace {
+
+using testing::HostProcess;
+
+template <typename Check>
+bool eventually(Check check, int tries = 200) {
+    for (int i = 0; i < tries; ++i) {
+        if (check()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
+
+std::string describe(const FieldRead& r) {
+    if (auto* reason = r.blockedReason()) return "blocked: " + *reason;
+    if (r.canvasHost()) return "canvas";
+    return "ready";
+}
+
+class ReaderDesktop : public ::testing::Test {
+protected:
+    void start(const char* program) {
+        host = std::make_unique<HostProcess>(program);
+        ASSERT_TRUE(host->waitReady()) << "the host did not start";
+        main = std::make_shared<ManualMainQueue>();
+        events = std::make_shared<AtspiFocusEvents>();
+        reader = makeDesktopAccessibilityReader(main, {}, events);
+        platform = std::dynamic_pointer_cast<AtspiReaderPlatform>(reader->platform());
+        ASSERT_TRUE(platform);
+    }
+
+    void TearDown() override {
+        reader.reset();
+        if (host) host->stop();
+    }
+
+    FieldRead read() {
+        std::optional<FieldRead> answer;
+        reader->read(std::nullopt, {}, nullptr, [&](FieldRead r) { answer = std::move(r); });
+        while (!answer) main->runNext();
+        return std::move(*answer);
+    }
+
+    // Focuses a field, fills it and puts the caret at `caret`; waits until the host is in front.
+    void prepare(const std::string& field, const std::string& text, int64_t caret) {
+        ASSERT_EQ(host->send("focus " + field), "ok");
+        ASSERT_TRUE(host->setText(field, text));
+        ASSERT_EQ(host->send("caret " + field + " " + std::to_string(caret)), "ok");
+        ASSERT_TRUE(eventually([&] { return host->sendJSON("report " + field)["focused"] == true; }));
+        ASSERT_TRUE(eventually([&] {
+            auto front = reader->frontApplication();
+            return front && front->pid == host->pid();
+        })) << "the host never came to the front";
+    }
+
+    // A ready read whose text agrees with the host's field.
+    FieldSnapshot readyRead(const std::string& text) {
+        FieldSnapshot found;
+        std::string last;
+        bool ok = eventually([&] {
+            auto r = read();
+            last = describe(r);
+            if (!r.snapshot() || r.snapshot()->context.prefix != text) return false;
+            found = *r.snapshot();
+            return true;
+        }, 80);
+        EXPECT_TRUE(ok) << last;
+        return found;
+    }
+
+    void checkSnapshots(const std::vector<std::string>& fields, bool typefaces) {
+        for (const auto& field : fields) {
+            SCOPED_TRACE(field);
+            const std::string text = "Dear Dana, the spring picnic is on";
+            prepare(field, text, graphemes::utf16Units(text));
+            FieldSnapshot s = readyRead(text);
+            EXPECT_EQ(s.pid, host->pid());
+            EXPECT_EQ(s.selection, (UTF16Range{graphemes::utf16Units(text), 0}));
+            EXPECT_EQ(s.documentLength, graphemes::utf16Units(text));
+            EXPECT_EQ(s.context.suffix, "");
+            EXPECT_TRUE(s.editable);
+            EXPECT_FALSE(s.canvas);
+
+            auto caret = host->sendJSON("caretrect " + field);
+            ASSERT_TRUE(caret.is_object());
+            // The caret's left edge within a few pixels of the host's own, on the same line: the
+            // host's caret centre lies within ours, tops a few pixels apart.
+            double hostTop = caret["y"].get<double>(), hostCentre = hostTop + caret["height"].get<double>() / 2;
+            EXPECT_NEAR(s.caret.x, caret["x"].get<double>(), 4) << caret.dump();
+            EXPECT_NEAR(s.caret.y, hostTop, 6) << caret.dump();
+            EXPECT_GE(hostCentre, s.caret.minY()) << caret.dump();
+            EXPECT_LE(hostCentre, s.caret.maxY()) << caret.dump();
+            EXPECT_EQ(s.caret.width, 0);
+
+            auto geometry = host->sendJSON("geometry " + field);
+            ASSERT_TRUE(s.frame);
+            EXPECT_EQ(s.frame->x, geometry["x"].get<double>());
+            EXPECT_EQ(s.frame->width, geometry["width"].get<double>());
+
+            if (typefaces) {
+                auto font = host->sendJSON("font " + field);
+                ASSERT_TRUE(s.typeface);
+                EXPECT_EQ(s.typeface->family, font["family"].get<std::string>());
+                EXPECT_DOUBLE_EQ(s.typeface->size, font["size"].get<double>());
+                ASSERT_TRUE(s.line);
+                EXPECT_EQ(s.line->tail, "spring picnic is on");
+            }
+
+            // A caret inside the line's words is refused; a selection is refused.
+            ASSERT_EQ(host->send("caret " + field + " 4"), "ok");
+            EXPECT_TRUE(eventually([&] {
+                return describe(read()) == "blocked: Move the cursor to the end of the line for a suggestion";
+            }, 80));
+            ASSERT_EQ(host->send("select " + field + " 0 4"), "ok");
+            EXPECT_TRUE(eventually([&] { return describe(read()) == "blocked: Selection active or caret unavailable"; }, 80));
+            ASSERT_EQ(host->send("caret " + field + " 0"), "ok");
+            EXPECT_TRUE(eventually([&] { return describe(read()) == "blocked: Start typing to see a suggestion"; }, 80));
+        }
+    }
+
+    void checkPassword() {
+        prepare("password", "s3cret pass", 11);
+        EXPECT_TRUE(eventually([&] { return describe(read()) == "blocked: Secure input — suggestions off"; }, 80));
+        // The text was never read: the host still holds it, and nothing above reached it.
+        EXPECT_EQ(host->sendJSON("report password")["text"], "s3cret pass");
+    }
+
+    std::unique_ptr<HostProcess> host;
+    std::shared_ptr<ManualMainQueue> main;
+    std::shared_ptr<AtspiFocusEvents> events;
+    std::shared_ptr<AccessibilityReader> reader;
+    std::shared_ptr<AtspiReaderPlatform> platform;
+};
+
+class ReaderDesktopQt : public ReaderDesktop {
+protected:
+    void SetUp() override { start(MOXEL_QT_HOST); }
+};
+
+class ReaderDesktopGtk : public ReaderDesktop {
+protected:
+    void SetUp() override { start(MOXEL_GTK_HOST); }
+};
+
+// Qt's line edit exposes no text attributes; its multi-line editors do.
+TEST_F(ReaderDesktopQt, SnapshotsMatchTheField) {
+    checkSnapshots({"multi", "rich"}, true);
+    checkSnapshots({"single"}, false);
+}
+TEST_F(ReaderDesktopGtk, SnapshotsMatchTheField) { checkSnapshots({"single", "multi"}, true); }
+
+TEST_F(ReaderDesktopQt, PasswordFieldIsRefusedWithoutReading) { checkPassword(); }
+TEST_F(ReaderDesktopGtk, PasswordFieldIsRefusedWithoutReading) { checkPassword(); }
+
+TEST_F(ReaderDesktopQt, FocusChangesAreReported) {
+    std::vector<FocusObserver::Change> changes;
+    FocusObserver observer(events, main);
+    observer.accessibilityGranted = true;
+    observer.changed = [&](FocusObserver::Change c) { changes.push_back(c); };
+    observer.start();
+    auto seen = [&](FocusObserver::Change c) {
+        return eventually([&] {
+            while (main->runOne()) {
+            }
+            return std::find(changes.begin(), changes.end(), c) != changes.end();
+        });
+    };
+    // The first focus event of the host brings it to the front; later ones move inside it.
+    ASSERT_EQ(host->send("focus single"), "ok");
+    EXPECT_TRUE(seen(FocusObserver::Change::app));
+    EXPECT_EQ(observer.attached(), std::optional<pid_t>(host->pid()));
+    changes.clear();
+    ASSERT_EQ(host->send("focus multi"), "ok");
+    EXPECT_TRUE(seen(FocusObserver::Change::element));
+
+    // Another application coming to the front.
+    HostProcess other(MOXEL_GTK_HOST);
+    ASSERT_TRUE(other.waitReady());
+    changes.clear();
+    ASSERT_EQ(other.send("focus single"), "ok");
+    EXPECT_TRUE(seen(FocusObserver::Change::app));
+    EXPECT_EQ(observer.attached(), std::optional<pid_t>(other.pid()));
+    observer.stop();
+    other.stop();
+}
+
+}  // namespace
+}  // namespace moxel
