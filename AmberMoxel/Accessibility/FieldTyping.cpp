@@ -1,0 +1,175 @@
+#include "Accessibility/FieldTyping.h"
+
+#include "Completion/Graphemes.h"
+
+namespace moxel {
+
+int KeyPress::virtualKeyCode() const {
+    switch (key) {
+    case Key::backspace: return 51;
+    case Key::text: return 0;
+    case Key::returnKey: return 36;
+    case Key::leftArrow: return 123;
+    case Key::rightArrow: return 124;
+    case Key::v: return 9;
+    case Key::c: return 8;
+    }
+    return 0;
+}
+
+bool KeyboardInputState::requiresHostControl() { return false; }
+
+namespace {
+
+bool hasLineFeedOrReturn(std::string_view text) { return text.find_first_of("\n\r") != std::string_view::npos; }
+
+bool beginsWithLineBreak(std::string_view text) {
+    bool found = false;
+    graphemes::forEach(text, [&](std::size_t start, std::size_t end) {
+        if (graphemes::isLineBreakScalar(graphemes::firstScalar(text.substr(start, end - start)))) found = true;
+        return !found;
+    });
+    return found;
+}
+
+// Lines split at LF, CRLF or a lone CR.
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r') continue;
+        lines.push_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+}  // namespace
+
+FieldTyping::FieldTyping(std::shared_ptr<KeyboardSystem> keyboard, std::shared_ptr<Clock> clock)
+    : keyboard_(std::move(keyboard)), clock_(std::move(clock)) {}
+
+std::vector<KeyPress> FieldTyping::textPresses(std::string_view line) {
+    std::vector<KeyPress> presses;
+    std::string chunk;
+    int64_t units = 0;
+    graphemes::forEach(line, [&](std::size_t start, std::size_t end) {
+        std::string_view character = line.substr(start, end - start);
+        int64_t n = graphemes::utf16Units(character);
+        if (!chunk.empty() && units + n > chunkUnits) {
+            presses.push_back(KeyPress::typed(std::move(chunk)));
+            chunk.clear();
+            units = 0;
+        }
+        chunk.append(character);
+        units += n;
+        return true;
+    });
+    if (!chunk.empty()) presses.push_back(KeyPress::typed(std::move(chunk)));
+    return presses;
+}
+
+TypingPlan FieldTyping::typingBatches(std::string_view text, int64_t deleting, std::string_view bundleID) {
+    uint64_t lineBreakFlags =
+        bundleID == "com.microsoft.Excel" ? (ModifierFlag::control | ModifierFlag::option) : ModifierFlag::shift;
+    TypingPlan plan;
+    auto lines = splitLines(text);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        KeyBatch batch;
+        if (k == 0)
+            for (int64_t i = 0; i < deleting; ++i) batch.push_back(KeyPress::backspace());
+        else
+            batch.push_back(KeyPress::returnKey(lineBreakFlags));
+        auto presses = textPresses(lines[k]);
+        batch.insert(batch.end(), presses.begin(), presses.end());
+        plan.push_back(std::move(batch));
+    }
+    return plan;
+}
+
+bool FieldTyping::canPostAll(const TypingPlan& plan) {
+    for (const auto& batch : plan)
+        for (const auto& press : batch)
+            if (!keyboard_->canPost(press)) return false;
+    return true;
+}
+
+void FieldTyping::modifierWait() {
+    for (int i = 0; i < modifierChecks; ++i)
+        if (keyboard_->modifierFlags() & ModifierFlag::held) clock_->sleepFor(duration(modifierPause));
+}
+
+TypingOutcome FieldTyping::insert(const Insert& request, const FieldReread& reread,
+                                  const std::function<bool()>& inputMethodActive,
+                                  const std::function<bool()>& proceed, const std::function<void()>& didPost) {
+    const FieldSnapshot& expected = request.expected;
+    if (request.waitForModifiers) modifierWait();
+
+    if (expected.canvas) {
+        // An application that draws its own text cannot be read again: trust the snapshot.
+        if (keyboard_->secureInput()) return TypingOutcome::secureInput;
+        if (request.inputMethod) return TypingOutcome::inputMethod;
+    } else {
+        if (request.inputMethod) return TypingOutcome::inputMethod;
+        FieldRead fresh = reread ? reread() : FieldRead::blocked("");
+        const FieldSnapshot* snapshot = fresh.snapshot();
+        if (!snapshot || snapshot->difference(expected)) return TypingOutcome::fieldChanged;
+        if (keyboard_->secureInput()) return TypingOutcome::secureInput;
+    }
+    auto front = keyboard_->frontPID();
+    if (!front || *front != expected.pid) return TypingOutcome::otherProcessInFront;
+
+    if (graphemes::utf16Units(request.text) > textLimit) return TypingOutcome::tooLong;
+    if (request.deleting > deletionLimit || request.deleting < 0) return TypingOutcome::tooManyDeletions;
+    if (request.deleting == 0 && request.text.empty()) return TypingOutcome::nothingToDo;
+    if (!request.lineBreaks && hasLineFeedOrReturn(request.text)) return TypingOutcome::lineBreak;
+
+    TypingPlan plan = typingBatches(request.text, request.deleting, expected.bundleID);
+    if (!canPostAll(plan)) return TypingOutcome::cannotMakeEvents;
+
+    // The last checks, just before the first press goes out.
+    if (keyboard_->secureInput()) return TypingOutcome::secureInput;
+    if (inputMethodActive && inputMethodActive()) return TypingOutcome::inputMethod;
+    front = keyboard_->frontPID();
+    if (!front || *front != expected.pid) return TypingOutcome::otherProcessInFront;
+    if (proceed && !proceed()) return TypingOutcome::cancelled;
+
+    return sendInOrder(plan, expected.pid, didPost);
+}
+
+TypingOutcome FieldTyping::sendInOrder(const TypingPlan& plan, pid_t pid, const std::function<void()>& didPost) {
+    for (std::size_t index = 0; index < plan.size(); ++index) {
+        const KeyBatch& batch = plan[index];
+        // Once the first batch has gone out the plan runs to its end: stopping half way would
+        // leave half a text in the field.
+        if (!batch.empty() && !keyboard_->post(batch, pid)) return TypingOutcome::interrupted;
+        if (index + 1 == plan.size()) {
+            if (didPost) didPost();
+            clock_->sleepFor(duration(finalPause));
+        } else {
+            clock_->sleepFor(duration(batchPause + pressPause * double(batch.size())));
+        }
+    }
+    return TypingOutcome::posted;
+}
+
+bool FieldTyping::typeNow(std::string_view text, int64_t deleting, pid_t pid, bool inputMethodActive) {
+    if (keyboard_->secureInput() || inputMethodActive) return false;
+    auto front = keyboard_->frontPID();
+    if (!front || *front != pid) return false;
+    if (deleting > deletionLimit || deleting < 0) return false;
+    if (beginsWithLineBreak(text)) return false;
+    if (graphemes::utf16Units(text) > textLimit) return false;
+    if (text.empty() && deleting <= 0) return false;
+    std::vector<KeyPress> presses;
+    for (int64_t i = 0; i < deleting; ++i) presses.push_back(KeyPress::backspace());
+    auto typed = textPresses(text);
+    presses.insert(presses.end(), typed.begin(), typed.end());
+    for (const auto& press : presses)
+        if (!keyboard_->canPost(press)) return false;
+    return keyboard_->post(presses, pid);
+}
+
+}  // namespace moxel

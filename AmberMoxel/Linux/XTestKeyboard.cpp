@@ -1,0 +1,336 @@
+#include "Linux/XTestKeyboard.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+// X.h names an event type KeyPress; here it is the press record.
+#undef KeyPress
+
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "Completion/Graphemes.h"
+#include "Linux/PostedKeys.h"
+
+namespace moxel {
+
+namespace {
+
+// X errors on our connection (a window that went away while we read its properties) are
+// noted, not fatal; errors on other connections go to the handler that was there before.
+std::mutex handlerMutex;
+std::set<Display*> quietDisplays;
+XErrorHandler previousHandler = nullptr;
+std::atomic<int> lastError{0};
+
+int quietHandler(Display* display, XErrorEvent* event) {
+    {
+        std::lock_guard lock(handlerMutex);
+        if (quietDisplays.count(display)) {
+            lastError = event->error_code;
+            return 0;
+        }
+    }
+    return previousHandler ? previousHandler(display, event) : 0;
+}
+
+void quieten(Display* display) {
+    std::lock_guard lock(handlerMutex);
+    if (quietDisplays.empty()) {
+        XErrorHandler before = XSetErrorHandler(quietHandler);
+        if (before != quietHandler) previousHandler = before;
+    }
+    quietDisplays.insert(display);
+}
+
+void unquieten(Display* display) {
+    std::lock_guard lock(handlerMutex);
+    quietDisplays.erase(display);
+}
+
+// The keysym of a character (one scalar), or NoSymbol for one that cannot be typed.
+KeySym keysymOf(char32_t c) {
+    if (c == '\t') return XK_Tab;
+    if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF)) return KeySym(c);
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0x10FFFF) return NoSymbol;
+    return KeySym(0x01000000 + c);
+}
+
+}  // namespace
+
+struct XTestKeyboard::Stroke {
+    KeyCode key = 0;
+    std::vector<KeyCode> modifiers;
+};
+
+struct XTestKeyboard::Impl {
+    std::mutex mutex;
+    Display* display = nullptr;
+    bool xtest = false;
+    int minKeycode = 8, maxKeycode = 255;
+
+    // The current map: keysym → (keycode, needs Shift), and the keycodes without keysyms.
+    std::map<KeySym, std::pair<KeyCode, bool>> keys;
+    std::vector<KeyCode> spare;
+    // Spare keycodes we borrowed: keycode → (keysym, when).
+    std::map<KeyCode, std::pair<KeySym, std::chrono::steady_clock::time_point>> borrowed;
+
+    void readMap() {
+        keys.clear();
+        spare.clear();
+        int count = maxKeycode - minKeycode + 1;
+        int perCode = 0;
+        KeySym* map = XGetKeyboardMapping(display, KeyCode(minKeycode), count, &perCode);
+        if (!map) return;
+        for (int i = 0; i < count; ++i) {
+            KeyCode code = KeyCode(minKeycode + i);
+            KeySym* syms = map + i * perCode;
+            if (borrowed.count(code)) {  // ours: listed below
+                spare.push_back(code);
+                continue;
+            }
+            bool empty = true;
+            for (int level = 0; level < perCode; ++level)
+                if (syms[level] != NoSymbol) empty = false;
+            if (empty) {
+                spare.push_back(code);
+                continue;
+            }
+            for (int level = 0; level < std::min(perCode, 2); ++level) {
+                KeySym sym = syms[level];
+                if (sym == NoSymbol) continue;
+                // A key with one keysym gives its upper case with Shift; the plain level is enough.
+                if (!keys.count(sym) || (keys[sym].second && level == 0)) keys[sym] = {code, level == 1};
+            }
+        }
+        XFree(map);
+        for (auto& [code, entry] : borrowed) keys[entry.first] = {code, false};
+    }
+
+    KeyCode keycode(KeySym sym) { return sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym); }
+
+    void giveBack(bool all) {
+        auto now = std::chrono::steady_clock::now();
+        bool changed = false;
+        for (auto it = borrowed.begin(); it != borrowed.end();) {
+            if (all || now - it->second.second > settle) {
+                KeySym none[2] = {NoSymbol, NoSymbol};
+                XChangeKeyboardMapping(display, it->first, 2, none, 1);
+                it = borrowed.erase(it);
+                changed = true;
+            } else {
+                ++it;
+            }
+        }
+        if (changed) XSync(display, False);
+    }
+
+    // Maps a spare keycode to `sym`; 0 when none is free.
+    KeyCode borrow(KeySym sym) {
+        KeyCode code = 0;
+        for (KeyCode candidate : spare)
+            if (!borrowed.count(candidate)) {
+                code = candidate;
+                break;
+            }
+        if (!code) {
+            // Every spare keycode is lent: take the one lent longest ago once it has settled.
+            auto oldest = borrowed.end();
+            for (auto it = borrowed.begin(); it != borrowed.end(); ++it)
+                if (oldest == borrowed.end() || it->second.second < oldest->second.second) oldest = it;
+            if (oldest == borrowed.end()) return 0;
+            auto wait = settle - (std::chrono::steady_clock::now() - oldest->second.second);
+            if (wait > std::chrono::steady_clock::duration::zero()) std::this_thread::sleep_for(wait);
+            code = oldest->first;
+            keys.erase(oldest->second.first);
+            borrowed.erase(oldest);
+        }
+        KeySym syms[2] = {sym, sym};
+        XChangeKeyboardMapping(display, code, 2, syms, 1);
+        XSync(display, False);
+        borrowed[code] = {sym, std::chrono::steady_clock::now()};
+        keys[sym] = {code, false};
+        return code;
+    }
+
+    // The strokes of one press; false when a key cannot be made.
+    bool strokes(const KeyPress& press, std::vector<Stroke>& out, bool mapMissing) {
+        std::vector<KeyCode> modifiers;
+        auto modifier = [&](uint64_t flag, KeySym sym) {
+            if (!(press.flags & flag)) return true;
+            KeyCode code = keycode(sym);
+            if (!code) return false;
+            modifiers.push_back(code);
+            return true;
+        };
+        // Command is the Control key here: the desktop's paste and copy are Control+V and Control+C.
+        if (!modifier(ModifierFlag::shift, XK_Shift_L) || !modifier(ModifierFlag::control, XK_Control_L) ||
+            !modifier(ModifierFlag::option, XK_Alt_L) || !modifier(ModifierFlag::command, XK_Control_L))
+            return false;
+        auto plain = [&](KeySym sym) {
+            KeyCode code = keycode(sym);
+            if (!code) return false;
+            out.push_back({code, modifiers});
+            return true;
+        };
+        switch (press.key) {
+        case KeyPress::Key::backspace: return plain(XK_BackSpace);
+        case KeyPress::Key::returnKey: return plain(XK_Return);
+        case KeyPress::Key::leftArrow: return plain(XK_Left);
+        case KeyPress::Key::rightArrow: return plain(XK_Right);
+        case KeyPress::Key::v: return plain(XK_v);
+        case KeyPress::Key::c: return plain(XK_c);
+        case KeyPress::Key::text: break;
+        }
+        if (press.text.empty()) return false;
+        std::set<KeySym> missing;
+        for (char32_t c : graphemes::scalars(press.text)) {
+            KeySym sym = keysymOf(c);
+            if (sym == NoSymbol) return false;
+            auto found = keys.find(sym);
+            if (found == keys.end()) {
+                if (!mapMissing) {
+                    missing.insert(sym);
+                    if (missing.size() > spare.size()) return false;
+                    continue;
+                }
+                KeyCode code = borrow(sym);
+                if (!code) return false;
+                found = keys.find(sym);
+            }
+            Stroke stroke{found->second.first, modifiers};
+            if (found->second.second) {
+                KeyCode shift = keycode(XK_Shift_L);
+                if (!shift) return false;
+                stroke.modifiers.push_back(shift);
+            }
+            out.push_back(std::move(stroke));
+        }
+        return true;
+    }
+};
+
+XTestKeyboard::XTestKeyboard(const char* display) : impl_(std::make_unique<Impl>()) {
+    impl_->display = XOpenDisplay(display);
+    if (!impl_->display) return;
+    quieten(impl_->display);
+    int event = 0, error = 0, major = 0, minor = 0;
+    impl_->xtest = XTestQueryExtension(impl_->display, &event, &error, &major, &minor);
+    XDisplayKeycodes(impl_->display, &impl_->minKeycode, &impl_->maxKeycode);
+}
+
+XTestKeyboard::~XTestKeyboard() {
+    if (!impl_->display) return;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->giveBack(true);
+    }
+    unquieten(impl_->display);
+    XCloseDisplay(impl_->display);
+}
+
+bool XTestKeyboard::available() const { return impl_->display && impl_->xtest; }
+
+std::optional<pid_t> XTestKeyboard::frontPID() {
+    if (!impl_->display) return std::nullopt;
+    std::lock_guard lock(impl_->mutex);
+    Display* d = impl_->display;
+    Window root = DefaultRootWindow(d);
+    auto windowProperty = [&](Window w, const char* name, Atom type) -> std::optional<unsigned long> {
+        Atom atom = XInternAtom(d, name, True);
+        if (atom == None) return std::nullopt;
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, w, atom, 0, 1, False, type, &actual, &format, &count, &after, &data) != Success)
+            return std::nullopt;
+        std::optional<unsigned long> value;
+        if (data && actual == type && format == 32 && count == 1) value = *reinterpret_cast<unsigned long*>(data);
+        if (data) XFree(data);
+        return value;
+    };
+    Window window = 0;
+    if (auto active = windowProperty(root, "_NET_ACTIVE_WINDOW", XA_WINDOW)) window = Window(*active);
+    if (!window) {
+        int revert = 0;
+        XGetInputFocus(d, &window, &revert);
+        if (window == None || window == PointerRoot) return std::nullopt;
+    }
+    for (int depth = 0; depth < 32 && window && window != root; ++depth) {
+        if (auto pid = windowProperty(window, "_NET_WM_PID", XA_CARDINAL); pid && *pid > 0) return pid_t(*pid);
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, window, &rootReturn, &parent, &children, &count)) return std::nullopt;
+        if (children) XFree(children);
+        window = parent;
+    }
+    return std::nullopt;
+}
+
+uint64_t XTestKeyboard::modifierFlags() {
+    if (!impl_->display) return 0;
+    std::lock_guard lock(impl_->mutex);
+    XkbStateRec state{};
+    if (XkbGetState(impl_->display, XkbUseCoreKbd, &state) != Success) return 0;
+    unsigned held = state.base_mods | state.latched_mods;
+    uint64_t flags = 0;
+    if (held & ShiftMask) flags |= ModifierFlag::shift;
+    if (held & ControlMask) flags |= ModifierFlag::control;
+    if (held & Mod1Mask) flags |= ModifierFlag::option;
+    if (held & Mod4Mask) flags |= ModifierFlag::command;
+    return flags;
+}
+
+bool XTestKeyboard::canPost(const KeyPress& press) {
+    if (!available()) return false;
+    std::lock_guard lock(impl_->mutex);
+    impl_->readMap();
+    std::vector<Stroke> strokes;
+    return impl_->strokes(press, strokes, false);
+}
+
+bool XTestKeyboard::post(const std::vector<KeyPress>& presses, pid_t) {
+    if (!available()) return false;
+    std::lock_guard lock(impl_->mutex);
+    Display* d = impl_->display;
+    impl_->giveBack(false);
+    impl_->readMap();
+    // Every stroke is made (and every missing keysym mapped) before the first event goes out.
+    std::vector<Stroke> strokes;
+    for (const auto& press : presses)
+        if (!impl_->strokes(press, strokes, true)) return false;
+    int events = 0;
+    for (const auto& s : strokes) events += 2 + 2 * int(s.modifiers.size());
+    PostedKeys::announce(events);
+    int sent = 0;
+    bool ok = true;
+    for (const auto& s : strokes) {
+        auto fake = [&](KeyCode code, bool down) {
+            if (!ok) return;
+            ok = XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime) != 0;
+            if (ok) ++sent;
+        };
+        for (KeyCode m : s.modifiers) fake(m, true);
+        fake(s.key, true);
+        fake(s.key, false);
+        for (auto it = s.modifiers.rbegin(); it != s.modifiers.rend(); ++it) fake(*it, false);
+        if (!ok) break;
+    }
+    XSync(d, False);
+    if (sent < events) PostedKeys::withdraw(events - sent);
+    return ok;
+}
+
+void XTestKeyboard::restoreSpareKeys(bool all) {
+    if (!impl_->display) return;
+    std::lock_guard lock(impl_->mutex);
+    impl_->giveBack(all);
+}
+
+}  // namespace moxel
