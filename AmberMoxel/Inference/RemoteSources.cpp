@@ -92,6 +92,7 @@ RemoteSources::~RemoteSources() {
 }
 
 void RemoteSources::stop() {
+    if (cloudTest_) cloudTest_->cancel();  // its stopped sample is not reported as a failure
     for (Worker& worker : workers_) worker.stop.request_stop();
     for (Worker& worker : workers_) {
         if (worker.thread.joinable()) worker.thread.join();

@@ -545,3 +545,15 @@ TEST_F(RemoteCloud, CenterHooksClearWhatAnswers) {
     s.showCloudConnectHint();
     EXPECT_EQ(s.cloudStatus(), "Choose Use Model to connect OpenAI");
 }
+
+TEST_F(RemoteCloud, StopEndsARunningTestWithoutReportingIt) {
+    RemoteSources& s = make();
+    answering("sk-saved");
+    s.setCloudModel("gpt-6-luna");
+    auto task = start();
+    s.stop();
+    EXPECT_TRUE(task->isCancelled());
+    EXPECT_FALSE(s.activeCloudKey());
+    bed.queue->drain();
+    EXPECT_EQ(s.cloudStatus(), "Connecting and testing a sample sentence…");
+}

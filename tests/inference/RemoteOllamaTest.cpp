@@ -417,3 +417,40 @@ TEST_F(RemoteOllama, CenterCancellingTheLoadDropsTheWarmUp) {
     EXPECT_TRUE(bed.host.readies.empty());
     EXPECT_EQ(bed.host.status, "Loading into memory and preparing suggestions…");
 }
+
+TEST_F(RemoteOllama, ResultsArrivingAfterTheSourcesAreGoneAreDropped) {
+    RemoteSources& s = make();
+    s.connectOllama();
+    bed.queue->drain();
+    ASSERT_TRUE(bed.listing.waitForCalls(1));
+    bed.sources.reset();  // stops and joins the listing; its result is posted but must not run
+    EXPECT_EQ(bed.queue->drain(), 1u);
+    (void)s;
+}
+
+TEST_F(RemoteOllama, PropertiesNotifyOnlyOnChangeButHooksAlwaysRun) {
+    RemoteSources& s = make();
+    int modelChanges = 0, consentChanges = 0, statusChanges = 0;
+    QObject::connect(&s, &RemoteSources::ollamaModelChanged, [&] { ++modelChanges; });
+    QObject::connect(&s, &RemoteSources::ollamaCloudConsentChanged, [&] { ++consentChanges; });
+    QObject::connect(&s, &RemoteSources::cloudStatusChanged, [&] { ++statusChanges; });
+
+    s.setOllamaModel("a");
+    s.setOllamaModel("a");
+    EXPECT_EQ(modelChanges, 1);
+    EXPECT_EQ(s.property("ollamaModel").toString(), "a");
+
+    bed.preferences->removeObject("ollamaCloudConsent.http://127.0.0.1:11434");
+    s.setOllamaCloudConsent(false);  // equal value: no notification, but written
+    EXPECT_EQ(consentChanges, 0);
+    EXPECT_EQ(bed.preferences->object("ollamaCloudConsent.http://127.0.0.1:11434"), PreferenceValue(false));
+
+    s.setCloudKeyDraft("x");
+    s.connectCloud();  // no consent: nothing
+    s.setProperty("cloudModel", QString("gpt-6-luna"));  // equal model: the edit hook still runs
+    EXPECT_EQ(s.cloudStatus(), "Choose Use Model to test and use these settings");
+    EXPECT_EQ(statusChanges, 0);
+    EXPECT_EQ(s.property("cloudKeyPlaceholder").toString(), "Paste your API key");
+    EXPECT_TRUE(s.property("hasCloudKeyDraft").toBool());
+    EXPECT_FALSE(s.property("cloudSampleMilliseconds").isValid());
+}
