@@ -1,6 +1,7 @@
 // The inference center's state, settings, lifecycle, derived values and workers.
 #include "Inference/InferenceCenter.h"
 
+#include <QCoreApplication>
 #include <QVariantList>
 
 #include <stdexcept>
@@ -21,13 +22,10 @@ namespace {
 
 constexpr const char* sourceKey = "inferenceSource";
 constexpr const char* builtInModelKey = "builtInModel";
-constexpr const char* toolModelKey = "toolModel";
 constexpr const char* ollamaModelKey = "model";
-constexpr const char* ollamaAddressKey = "ollamaAddress";
 constexpr const char* refusedKey = "modelBuildsRefused";
 constexpr const char* cloudAppsPrefix = "cloudApps.";
 constexpr const char* ollamaCloudAppsPrefix = "ollamaCloudApps.";
-constexpr const char* ollamaCloudConsentPrefix = "ollamaCloudConsent.";
 constexpr const char* cloudConsentPrefix = "cloudConsent.";
 
 bool startsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
@@ -59,14 +57,6 @@ std::map<std::string, std::set<std::string>> readRemoteApps(const Preferences& p
         if (texts) apps[key] = std::move(bundles);
     }
     return apps;
-}
-
-OllamaEndpoint savedEndpoint(const Preferences& preferences) {
-    try {
-        return OllamaEndpoint(preferences.string(ollamaAddressKey).value_or(""));
-    } catch (const OllamaEndpoint::EndpointError&) {
-        return OllamaEndpoint::defaultEndpoint();
-    }
 }
 
 QString qText(std::string_view text) { return QString::fromUtf8(text.data(), int(text.size())); }
@@ -161,6 +151,17 @@ public:
 private:
     InferenceCenter& c;
 };
+
+std::string InferenceCenter::appVersion() {
+    // The application sets its version (and build) once at start.
+    return QCoreApplication::applicationVersion().simplified().toStdString();
+}
+
+std::string InferenceCenter::shortVersion() {
+    const std::string version = appVersion();
+    if (version.empty()) return "0";
+    return version.substr(0, version.find(' '));
+}
 
 InferenceCenter::InferenceCenter(Dependencies d, QObject* parent) : QObject(parent) {
     if (!d.preferences) throw std::invalid_argument("InferenceCenter needs preferences");

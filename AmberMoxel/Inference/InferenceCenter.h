@@ -128,6 +128,9 @@ class InferenceCenter : public QObject {
     Q_PROPERTY(QStringList remoteAllowedApps READ remoteAllowedAppsList NOTIFY answeringChanged)
     Q_PROPERTY(bool systemModelAnswers READ systemModelAnswers NOTIFY answeringChanged)
     Q_PROPERTY(QStringList catalogueIDs READ catalogueIDs NOTIFY catalogueChanged)
+    Q_PROPERTY(moxel::RemoteSources* remoteSources READ remoteSourcesObject CONSTANT)
+    Q_PROPERTY(moxel::InferenceEngines* engines READ enginesObject CONSTANT)
+    Q_PROPERTY(moxel::BuiltInDownloads* builtInDownloads READ builtInDownloadsObject CONSTANT)
 
 public:
     // The error of a request that waited in vain for the active source; what() is its reason.
@@ -197,6 +200,11 @@ public:
         // The process runs under the test runner.
         bool underTests = false;
     };
+
+    // The application's version: its version text and build, joined by a space; empty when unknown.
+    static std::string appVersion();
+    // The version text alone, or "0" when unknown (handed to the model-build feed).
+    static std::string shortVersion();
 
     // Reads the settings; loads, connects and starts nothing.
     InferenceCenter(Dependencies dependencies, QObject* parent = nullptr);
@@ -385,6 +393,9 @@ public:
     QString remoteRecipientText() const { return QString::fromStdString(remoteRecipient().value_or("")); }
     QStringList remoteAllowedAppsList() const;
     QStringList catalogueIDs() const;
+    RemoteSources* remoteSourcesObject() const { return remoteSources_.get(); }
+    InferenceEngines* enginesObject() const { return engines_.get(); }
+    BuiltInDownloads* builtInDownloadsObject() const { return builtInDownloads_.get(); }
 
 signals:
     void sourceChanged();

@@ -117,6 +117,7 @@ void InferenceCenter::loadTask(const std::shared_ptr<CenterTask>& task, const Bu
         }
         setReady(true);
         setStatus(model.name + " is loaded.");
+        emit answeringChanged();
         reportReady(InferenceSource::builtIn);
         tidy();
         // A newer build installed while this one loaded is swapped in at once.
@@ -153,6 +154,7 @@ void InferenceCenter::swap(const BuiltInModel& build) {
             if (!error) {
                 if (!task->cancelled() && source_ == InferenceSource::builtIn && builtInModelID_ == build.id) {
                     setStatus(build.name + " is loaded.");
+                    emit answeringChanged();
                     updates_->moved(build);
                     tidy();
                     reportReady(InferenceSource::builtIn);
