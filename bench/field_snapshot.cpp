@@ -6,9 +6,9 @@
 //
 // Run it on a desktop of its own (a private D-Bus session, Xvfb and the accessibility bus):
 //   tests/accessibility/run-desktop.sh build/bench/bench_field_snapshot
-// The Qt case reads the rich text editor: Qt 6.4's plain text editor and line edit report their
-// characters where they would lie unscrolled, so a 10 KB text puts the caret outside the window
-// and the read answers a canvas host instead.
+// The Qt case reads the rich text editor: once their text scrolls, Qt 6.4's plain text editor and
+// line edit report character rectangles away from where they are drawn (outside the window for
+// a 10 KB text), and the read rightly answers a canvas host instead.
 // The host programs are found beside the benchmark's build folder (build/tests/moxel_qt_host,
 // build/tests/moxel_gtk_host), or named by MOXEL_QT_HOST and MOXEL_GTK_HOST.
 #include <benchmark/benchmark.h>
