@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "Accessibility/AccessibleFieldReader.h"
 #include "Accessibility/EditableDocument.h"
 #include "Accessibility/TextBoxes.h"
 #include "Completion/Graphemes.h"
@@ -12,7 +13,6 @@ namespace moxel {
 namespace {
 
 constexpr const char* notEditable = "This editor does not expose an editable text field";
-constexpr const char* protectedField = "Protected field";
 constexpr const char* noCursor = "This editor does not expose the cursor position";
 // A range the host reports for text an input method is composing.
 constexpr const char* markedTextRange = "AXMarkedTextRange";
@@ -45,6 +45,11 @@ std::optional<Rect> tall(const std::optional<AccessValue>& value) {
     return r;
 }
 
+// The snapshot reader over a borrowed access, for its field tests.
+AccessibleFieldReader readerOver(TextFieldAccess& access) {
+    return AccessibleFieldReader(std::shared_ptr<TextFieldAccess>(std::shared_ptr<void>(), &access));
+}
+
 Rect unite(const Rect& a, const Rect& b) {
     double x0 = std::min(a.minX(), b.minX()), y0 = std::min(a.minY(), b.minY());
     double x1 = std::max(a.maxX(), b.maxX()), y1 = std::max(a.maxY(), b.maxY());
@@ -53,58 +58,10 @@ Rect unite(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-std::optional<std::string> MarkText::rejection(const ElementRef& element, bool document, TextFieldAccess& access) {
-    auto subrole = access.value(element, AX::subrole);
-    if (auto* s = valueAs<std::string>(subrole); s && *s == AX::secureTextFieldSubrole) return protectedField;
-    std::string names;
-    for (const char* attribute : {"AXIdentifier", "AXPlaceholderValue", AX::title}) {
-        auto v = access.value(element, attribute);
-        if (auto* s = valueAs<std::string>(v)) names += (names.empty() ? "" : " ") + *s;
-    }
-    names = graphemes::lowercased(names);
-    for (const char* word : {"password", "passcode", "one-time", "verification code", "credit card", "security code"})
-        if (names.find(word) != std::string::npos) return protectedField;
-    if (document) return std::nullopt;
-    auto roleValue = access.value(element, AX::role);
-    auto* role = valueAs<std::string>(roleValue);
-    if (!role || (*role != AX::textFieldRole && *role != AX::textAreaRole && *role != AX::comboBoxRole))
-        return notEditable;
-    auto enabled = access.value(element, AX::enabled);
-    auto editable = access.value(element, AX::editable);
-    auto* isEnabled = valueAs<bool>(enabled);
-    auto* isEditable = valueAs<bool>(editable);
-    // An editable text area takes its value even when it says it is not enabled.
-    if (isEnabled && !*isEnabled && !(*role == AX::textAreaRole && isEditable && *isEditable)) return notEditable;
-    if (isEditable && !*isEditable) return notEditable;
-    return std::nullopt;
-}
-
-bool MarkText::editsItsText(const ElementRef& element, TextFieldAccess& access) {
-    auto editable = access.value(element, AX::editable);
-    auto* b = valueAs<bool>(editable);
-    return b && *b;
-}
-
-std::optional<int64_t> MarkText::valueOffset(std::u16string_view text, std::u16string_view value) {
-    std::size_t i = 0, j = 0;
-    while (j < text.size()) {
-        if (i < value.size() && value[i] == text[j]) {
-            ++i;
-            ++j;
-        } else if (i < value.size() && MarkSource::isBreak(value[i])) {
-            ++i;
-        } else if (text[j] == 0xFFFC) {
-            ++j;
-        } else {
-            return std::nullopt;
-        }
-    }
-    return int64_t(i);
-}
-
 SelectionCapture MarkText::captureSelection(const ElementRef& element, TextFieldAccess& access) {
-    if (auto reason = rejection(element, false, access)) {
-        if (*reason != notEditable || !editsItsText(element, access)) return SelectionCapture::blocked(*reason);
+    auto reader = readerOver(access);
+    if (auto reason = reader.editableFieldRejection(element, false)) {
+        if (*reason != notEditable || !reader.editsItsText(element)) return SelectionCapture::blocked(*reason);
     }
     if (composing(element, access)) return SelectionCapture::blocked("Text composition in progress");
     auto selected = access.value(element, AX::selectedTextRange);
@@ -164,7 +121,7 @@ SelectionCapture MarkText::captureSelection(const ElementRef& element, TextField
 std::optional<MarkSource> MarkText::markSource(const ElementRef& element, pid_t pid, const std::string& bundleID,
                                                TextFieldAccess& access) {
     auto document = EditableDocument::make(element, access);
-    if (rejection(element, document.has_value(), access)) return std::nullopt;
+    if (readerOver(access).editableFieldRejection(element, document.has_value())) return std::nullopt;
     if (composing(element, access) || (document && document->composing())) return std::nullopt;
 
     std::optional<UTF16Range> selection;
@@ -206,7 +163,7 @@ std::optional<MarkSource> MarkText::markSource(const ElementRef& element, pid_t 
                 auto before = marktext::toUTF16(*s);
                 auto prefix = std::u16string_view(*value).substr(0, std::size_t(std::min<int64_t>(caret, int64_t(value->size()))));
                 if (before != prefix) {
-                    auto offset = valueOffset(before, *value);
+                    auto offset = AccessibleFieldReader::valueOffset(before, *value);
                     if (!offset) return std::nullopt;
                     caret = *offset;
                     length = int64_t(value->size());

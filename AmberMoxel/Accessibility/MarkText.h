@@ -2,7 +2,8 @@
 // Reads of a field beside the suggestion snapshot: the selected text with where it lies and
 // ends, and the text around the caret that marks are found on.
 //
-// Runs on the thread that uses the given access (the accessibility reader's queue).
+// Runs on the thread that uses the given access (the accessibility reader's queue). Which
+// fields may be read, and how offsets are realigned, is the snapshot reader's own test.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,14 +29,6 @@ public:
     static std::optional<MarkSource> markSource(const ElementRef& element, pid_t pid, const std::string& bundleID,
                                                 TextFieldAccess& access);
 
-    // Nothing when the element may be read as a text field, else the reason ("Protected
-    // field", "This editor does not expose an editable text field").
-    static std::optional<std::string> rejection(const ElementRef& element, bool document, TextFieldAccess& access);
-    // The field edits its own text.
-    static bool editsItsText(const ElementRef& element, TextFieldAccess& access);
-    // Where the end of `text` (read through accessibility) lies in `value` (the field's
-    // value), skipping the value's line breaks and the text's object replacement characters.
-    static std::optional<int64_t> valueOffset(std::u16string_view text, std::u16string_view value);
 };
 
 }  // namespace moxel

@@ -7,6 +7,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
+#include "Accessibility/AccessibleFieldReader.h"
 #include "Accessibility/EditableDocument.h"
 #include "Marks/PencilMark.h"
 
@@ -57,12 +58,6 @@ private:
     std::unique_ptr<icu::BreakIterator> iterator_;
 };
 
-std::u16string withSpaces(std::u16string text) {
-    for (auto& unit : text)
-        if (unit == 0x00A0) unit = u' ';
-    return text;
-}
-
 bool truthy(const std::string& value) {
     if (value == "true" || value == "TRUE" || value == "True" || value == "yes") return true;
     char* end = nullptr;
@@ -81,6 +76,14 @@ std::optional<bool> marked(const std::optional<AccessValue>& value) {
                 if (key == name && truthy(v)) return true;
         }
     return false;
+}
+
+// The text leaf that shows a part of a line, and the part's range in it.
+std::optional<std::pair<ElementRef, UTF16Range>> leaf(int64_t offset, int64_t length, std::string_view line,
+                                                      const ElementRef& root, TextFieldAccess& access,
+                                                      AccessibleFieldReader::Leaves& leaves) {
+    if (!root) return std::nullopt;
+    return AccessibleFieldReader::leaf(offset, length, marktext::toUTF16(line), root, access, leaves);
 }
 
 std::optional<AccessValue> boundsOn(TextFieldAccess& access, const ElementRef& element, UTF16Range range) {
@@ -232,82 +235,6 @@ std::vector<Rect> TextBoxes::lines(UTF16Range range, const Rect& whole, std::u16
     return lines;
 }
 
-std::optional<std::pair<std::size_t, UTF16Range>> TextBoxes::leafRange(int64_t offset, int64_t length,
-                                                                       std::u16string_view lineText,
-                                                                       const std::vector<std::u16string>& leafTexts) {
-    if (offset < 0 || length < 1 || offset + length > int64_t(lineText.size())) return std::nullopt;
-    std::u16string line = withSpaces(std::u16string(lineText));
-    std::vector<std::u16string> leaves;
-    leaves.reserve(leafTexts.size());
-    for (const auto& t : leafTexts) leaves.push_back(withSpaces(t));
-    std::vector<int64_t> anchors{0};
-    if (offset > 0) anchors.push_back(offset);
-    for (int64_t anchor : anchors) {
-        std::u16string_view tail = std::u16string_view(line).substr(std::size_t(anchor));
-        int found = 0;
-        std::pair<std::size_t, UTF16Range> answer;
-        for (std::size_t index = 0; index < leaves.size() && found < 2; ++index) {
-            const std::u16string& leaf = leaves[index];
-            if (tail.size() > leaf.size()) continue;
-            std::size_t from = leaf.size() - tail.size();
-            while (true) {
-                std::size_t at = leaf.rfind(tail, from);
-                if (at == std::u16string::npos) break;
-                bool endsLine = true;
-                for (std::size_t i = at + tail.size(); i < leaf.size() && !isLineEnd(leaf[i]); ++i)
-                    if (isSurrogate(leaf[i]) || !PencilMark::isSpaceOrLineEnd(leaf[i])) {
-                        endsLine = false;
-                        break;
-                    }
-                if (endsLine && ++found == 1) answer = {index, {int64_t(at) + offset - anchor, length}};
-                if (found > 1 || at == 0) break;
-                from = at - 1;
-            }
-        }
-        if (found == 1) return answer;
-        if (found > 1) return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::pair<ElementRef, UTF16Range>> TextBoxes::leaf(int64_t offset, int64_t length, std::string_view line,
-                                                                 const ElementRef& root, TextFieldAccess& access,
-                                                                 LeafList& list) {
-    std::u16string units = marktext::toUTF16(line);
-    if (offset < 0 || length < 1 || offset + length > int64_t(units.size())) return std::nullopt;
-    auto part = std::u16string_view(units).substr(std::size_t(offset), std::size_t(length));
-    bool blank = true;
-    for (char16_t unit : part)
-        if (isSurrogate(unit) || !PencilMark::isSpaceOrLineEnd(unit)) blank = false;
-    if (blank) return std::nullopt;
-    if (!list.gathered && root) {
-        list.gathered = true;
-        std::deque<std::pair<ElementRef, int>> queue{{root, 0}};
-        while (!queue.empty() && int(list.leaves.size()) < leafLimit) {
-            auto [element, depth] = queue.front();
-            queue.pop_front();
-            if (depth > 0) {
-                auto values = access.values(element, {AX::role, AX::value});
-                auto* role = valueAs<std::string>(values[0]);
-                auto* text = valueAs<std::string>(values[1]);
-                if (role && *role == AX::staticTextRole && text) list.leaves.push_back({element, *text});
-            }
-            if (depth >= leafDepth) continue;
-            auto children = access.value(element, AX::children);
-            if (auto* kids = valueAs<std::vector<ElementRef>>(children))
-                for (const auto& child : *kids)
-                    if (child) queue.emplace_back(child, depth + 1);
-        }
-    }
-    if (list.leaves.empty()) return std::nullopt;
-    std::vector<std::u16string> texts;
-    texts.reserve(list.leaves.size());
-    for (const auto& l : list.leaves) texts.push_back(marktext::toUTF16(l.text));
-    auto found = leafRange(offset, length, units, texts);
-    if (!found) return std::nullopt;
-    return std::pair<ElementRef, UTF16Range>{list.leaves[found->first].element, found->second};
-}
-
 std::vector<std::vector<Rect>> TextBoxes::boxes(const std::vector<UTF16Range>& ranges, const MarkSource& source,
                                                 TextFieldAccess& access) {
     std::optional<Rect> visible = frame(source.element, access);
@@ -319,7 +246,7 @@ std::vector<std::vector<Rect>> TextBoxes::boxes(const std::vector<UTF16Range>& r
         }
     }
     std::u16string text = marktext::toUTF16(source.text);
-    LeafList leaves;
+    AccessibleFieldReader::Leaves leaves;
     auto measure = [&](UTF16Range range) -> std::optional<Rect> {
         auto line = TextBoxes::line(range, source);
         if (!line) return std::nullopt;
@@ -352,7 +279,7 @@ std::vector<std::vector<Rect>> TextBoxes::boxes(const std::vector<UTF16Range>& r
 std::vector<std::optional<bool>> TextBoxes::misspelled(const std::vector<UTF16Range>& ranges, const MarkSource& source,
                                                        TextFieldAccess& access) {
     auto document = EditableDocument::make(source.element, access);
-    LeafList leaves;
+    AccessibleFieldReader::Leaves leaves;
     std::vector<std::optional<bool>> answer;
     answer.reserve(ranges.size());
     for (const auto& range : ranges) {
@@ -383,7 +310,7 @@ std::vector<std::optional<bool>> TextBoxes::misspelled(const std::vector<UTF16Ra
 std::vector<std::optional<Rect>> TextBoxes::boxes(const std::vector<UTF16Range>& ranges, std::string_view line,
                                                   int64_t lineStart, const ElementRef& element,
                                                   TextFieldAccess& access) {
-    LeafList leaves;
+    AccessibleFieldReader::Leaves leaves;
     std::vector<std::optional<Rect>> answer;
     answer.reserve(ranges.size());
     for (const auto& range : ranges) {

@@ -4,7 +4,8 @@
 // text are measured through the field's text leaves (its static text descendants).
 //
 // Everything here runs on the thread that uses the given access (the accessibility reader's
-// queue); nothing is cached between calls.
+// queue); nothing is cached between calls. Leaves are found as the snapshot reader finds them
+// (AccessibleFieldReader::leaf), gathered once per call.
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,20 +20,6 @@ namespace moxel {
 
 class TextBoxes {
 public:
-    // A static text element below a field, with its text.
-    struct Leaf {
-        ElementRef element;
-        std::string text;
-    };
-    // The leaves of one call, gathered on first need and shared by all of its ranges.
-    struct LeafList {
-        bool gathered = false;
-        std::vector<Leaf> leaves;
-    };
-    // Most leaves gathered, and how deep below the field they are looked for.
-    static constexpr int leafLimit = 64;
-    static constexpr int leafDepth = 7;
-
     // The attribute keys by which a host marks misspelled text (the AT-SPI "invalid" attribute
     // with the value "spelling" counts as well).
     static const std::vector<std::string>& misspelledKeys();
@@ -69,17 +56,6 @@ public:
     // visual line otherwise (none for a range longer than 400 units across lines).
     static std::vector<Rect> lines(UTF16Range range, const Rect& whole, std::u16string_view text,
                                    const std::function<std::optional<Rect>(UTF16Range)>& measure);
-    // Which leaf shows a part of a line: the leaf's index and the part's range in it; nothing
-    // when no single leaf ends with the line from the part on.
-    static std::optional<std::pair<std::size_t, UTF16Range>> leafRange(int64_t offset, int64_t length,
-                                                                       std::u16string_view line,
-                                                                       const std::vector<std::u16string>& leaves);
-    // The leaf holding a part of a line and the part's range in it. Gathers `list` first when
-    // it has not been gathered (breadth first from `root`).
-    static std::optional<std::pair<ElementRef, UTF16Range>> leaf(int64_t offset, int64_t length, std::string_view line,
-                                                                 const ElementRef& root, TextFieldAccess& access,
-                                                                 LeafList& list);
-
     // The element's role; the platform's own role name fills in roles the plain role does
     // not tell apart ("scroll pane" → "AXScrollArea", ...).
     static std::string role(const std::optional<AccessValue>& role, const std::optional<AccessValue>& roleName);

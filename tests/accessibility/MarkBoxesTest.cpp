@@ -1,6 +1,7 @@
 // Screen boxes of mark ranges, line splitting, text leaves, misspelling marks and scroll clips.
 #include <gtest/gtest.h>
 
+#include "Accessibility/AccessibleFieldReader.h"
 #include "Accessibility/TextBoxes.h"
 #include "FakeAccess.h"
 
@@ -69,7 +70,8 @@ TEST(TextBoxesLeafRange, FindsTheOneLeafEndingWithTheLine) {
         {"empty part", 1, 0, u"abc", {u"abc"}, std::nullopt},
         {"twice in one leaf, once at a line end", 0, 2, u"ab", {u"ab x\nab"}, std::pair<std::size_t, UTF16Range>{0, {5, 2}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(TextBoxes::leafRange(c.offset, c.length, c.line, c.leaves), c.answer) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(AccessibleFieldReader::leafRange(c.offset, c.length, c.line, c.leaves), c.answer) << c.name;
 }
 
 TEST(TextBoxesLine, LineOfARange) {

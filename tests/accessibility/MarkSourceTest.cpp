@@ -1,6 +1,7 @@
 // The mark text around the caret, its mapping back to field offsets, and selected text reads.
 #include <gtest/gtest.h>
 
+#include "Accessibility/AccessibleFieldReader.h"
 #include "Accessibility/MarkSource.h"
 #include "Accessibility/MarkText.h"
 #include "FakeAccess.h"
@@ -72,11 +73,11 @@ TEST(PencilMarkLetters, TrimsSpaceAndLineEndsButNeverSplitsPairs) {
 }
 
 TEST(MarkTextValueOffset, AlignsAcrossBreaksAndReplacementCharacters) {
-    EXPECT_EQ(MarkText::valueOffset(u"ab", u"a\nb"), 3);
-    EXPECT_EQ(MarkText::valueOffset(u"a\uFFFCb", u"ab"), 2);
-    EXPECT_EQ(MarkText::valueOffset(u"ax", u"ab"), std::nullopt);
-    EXPECT_EQ(MarkText::valueOffset(u"", u"ab"), 0);
-    EXPECT_EQ(MarkText::valueOffset(u"abc", u"ab"), std::nullopt);
+    EXPECT_EQ(AccessibleFieldReader::valueOffset(u"ab", u"a\nb"), 3);
+    EXPECT_EQ(AccessibleFieldReader::valueOffset(u"a\uFFFCb", u"ab"), 2);
+    EXPECT_EQ(AccessibleFieldReader::valueOffset(u"ax", u"ab"), std::nullopt);
+    EXPECT_EQ(AccessibleFieldReader::valueOffset(u"", u"ab"), 0);
+    EXPECT_EQ(AccessibleFieldReader::valueOffset(u"abc", u"ab"), std::nullopt);
 }
 
 // A text field with a value and a caret.
