@@ -189,6 +189,12 @@ std::shared_ptr<RemoteTask> RemoteSources::connectCloud() {
                     failure = std::string();
                 }
             }
+            // A provider may quote the key back in its message: it is never shown.
+            if (failure && !secret.empty()) {
+                for (std::size_t at = failure->find(secret); at != std::string::npos; at = failure->find(secret, at)) {
+                    failure->replace(at, secret.size(), "<redacted>");
+                }
+            }
             const int64_t milliseconds =
                 std::chrono::duration_cast<std::chrono::milliseconds>(clock->now() - start).count();
             post([this, task, configuration, secret, typed, revision, milliseconds, failure] {

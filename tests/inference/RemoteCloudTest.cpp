@@ -349,6 +349,8 @@ TEST_F(RemoteCloud, FailedTestShowsTheProvidersSentence) {
         {[](Script<std::string>& c) { c.fail(0, InferenceError::deadline()); },
          "The model did not answer in time. Try a smaller model."},
         {[](Script<std::string>& c) { c.fail(0, 7); }, "Connection failed. Check your key, model and network."},
+        {[](Script<std::string>& c) { c.fail(0, ProviderError::vendor("Key sk-saved is not valid; sk-saved")); },
+         "The provider reported: Key <redacted> is not valid; <redacted>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
