@@ -6,29 +6,17 @@
 
 namespace moxel {
 
-const std::set<std::string>& MarksSupport::marksStillRead() {
-    static const std::set<std::string> reasons{"Start typing to see a suggestion",
-                                               "Move the cursor to the end of the line for a suggestion"};
-    return reasons;
-}
-
 bool MarksSupport::refuses(const std::string& bundleID, const std::string& ownBundleID,
                            const std::set<std::string>& excluded) {
-    if (bundleID.empty() || bundleID == ownBundleID || excluded.count(bundleID)) return true;
-    for (const char* system : {"com.apple.SecurityAgent", "com.apple.loginwindow", "com.apple.authorizationhost"})
-        if (bundleID == system) return true;
-    std::string lower = graphemes::lowercased(bundleID);
-    for (const char* word : {"1password", "bitwarden", "keepass", "keychain", "passwords"})
-        if (lower.find(word) != std::string::npos) return true;
-    return false;
+    return bundleID.empty() || bundleID == ownBundleID || excluded.count(bundleID) || isProtectedApplication(bundleID);
 }
 
-std::optional<MarkSource> MarksSupport::markSource(const std::optional<App>& app, const std::set<std::string>& excluded,
+std::optional<MarkSource> MarksSupport::markSource(const std::optional<RunningApplication>& app, const std::set<std::string>& excluded,
                                                    bool inputMethod, bool secureInput, const std::string& ownBundleID,
                                                    TextFieldAccess& access, const Searches& searches) {
     if (secureInput || inputMethod || !app) return std::nullopt;
     if (refuses(app->bundleID, ownBundleID, excluded)) return std::nullopt;
-    ElementRef application = searches.application ? searches.application(app->pid) : nullptr;
+    ElementRef application = searches.application ? searches.application(*app) : nullptr;
     if (!application) return std::nullopt;
     ElementRef focused = searches.focusedElement ? searches.focusedElement(application) : nullptr;
     if (!focused) return std::nullopt;

@@ -2,7 +2,8 @@
 // The reader's side of spelling and grammar marks: which field of the application in front
 // is read for marks, the caret line of a snapshot that line bounds are counted from, and the
 // text in front of a selection. The accessibility reader calls these on its queue (textBefore
-// on the caller's thread) and hands the answers to the main queue.
+// on the caller's thread) and hands the answers to the main queue; the reasons after which
+// marks are still read are AccessibilityReader::marksStillRead().
 #include <functional>
 #include <optional>
 #include <set>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "Accessibility/AccessibilityReader.h"
 #include "Accessibility/FieldSnapshot.h"
 #include "Accessibility/MarkSource.h"
 #include "Accessibility/TextFieldAccess.h"
@@ -22,25 +24,15 @@ public:
     // Time each element asked for marks may take.
     static constexpr double elementTimeout = 0.15;
 
-    // The blocked reasons after which marks are still read for the field.
-    static const std::set<std::string>& marksStillRead();
-
     // Applications whose fields are never read for marks: none without an identifier, this
-    // application itself, the excluded ones, the system's password prompts and password
-    // managers (tested on the lower-cased identifier).
+    // application itself, the excluded ones, and the protected ones (isProtectedApplication).
     static bool refuses(const std::string& bundleID, const std::string& ownBundleID,
                         const std::set<std::string>& excluded);
 
-    // The application in front.
-    struct App {
-        pid_t pid = 0;
-        std::string bundleID;
-    };
-
     // The reader's searches this read uses.
     struct Searches {
-        // The application's element for a process.
-        std::function<ElementRef(pid_t)> application;
+        // The application's own element.
+        std::function<ElementRef(const RunningApplication&)> application;
         // The focused element of an application element.
         std::function<ElementRef(const ElementRef&)> focusedElement;
         // The editable element holding the selection of a web area (nothing when none).
@@ -52,7 +44,7 @@ public:
     // The mark text of the focused field of the application in front, or of the text element
     // inside it; nothing under secure input, while an input method is active, for refused
     // applications, or when no field can be read.
-    static std::optional<MarkSource> markSource(const std::optional<App>& app, const std::set<std::string>& excluded,
+    static std::optional<MarkSource> markSource(const std::optional<RunningApplication>& app, const std::set<std::string>& excluded,
                                                 bool inputMethod, bool secureInput, const std::string& ownBundleID,
                                                 TextFieldAccess& access, const Searches& searches);
 

@@ -27,8 +27,8 @@ TEST(MarksSupportRefuses, ProtectedAndExcludedApplications) {
         {"org.example.keychain-tool", true},
     };
     for (const auto& c : cases) EXPECT_EQ(MarksSupport::refuses(c.bundleID, "app.ambermoxel", excluded), c.refused) << c.bundleID;
-    EXPECT_TRUE(MarksSupport::marksStillRead().count("Start typing to see a suggestion"));
-    EXPECT_FALSE(MarksSupport::marksStillRead().count("Protected field"));
+    EXPECT_TRUE(AccessibilityReader::marksStillRead().count("Start typing to see a suggestion"));
+    EXPECT_FALSE(AccessibilityReader::marksStillRead().count("Protected field"));
 }
 
 struct Front {
@@ -38,7 +38,7 @@ struct Front {
     ElementRef inner = access.element("inner");
     int searches = 0;
     MarksSupport::Searches search{
-        [this](pid_t pid) { return pid == 7 ? app : nullptr; },
+        [this](const RunningApplication& a) { return a.pid == 7 ? app : nullptr; },
         [this](const ElementRef& a) { return sameElement(a, app) ? focused : nullptr; },
         nullptr,
         [this](const ElementRef&) {
@@ -57,7 +57,7 @@ struct Front {
 
 TEST(MarksSupportSource, ReadsTheFocusedFieldOrTheTextElementInsideIt) {
     Front front;
-    MarksSupport::App app{7, "org.example.Editor"};
+    RunningApplication app{7, "org.example.Editor", "Editor"};
     auto source = MarksSupport::markSource(app, {}, false, false, "self", front.access, front.search);
     ASSERT_TRUE(source);
     EXPECT_TRUE(sameElement(source->element, front.focused));
@@ -77,7 +77,7 @@ TEST(MarksSupportSource, ReadsTheFocusedFieldOrTheTextElementInsideIt) {
     int calls = front.access.calls;
     EXPECT_FALSE(MarksSupport::markSource(app, {}, false, true, "self", front.access, front.search));
     EXPECT_FALSE(MarksSupport::markSource(app, {}, true, false, "self", front.access, front.search));
-    EXPECT_FALSE(MarksSupport::markSource(MarksSupport::App{7, "org.keepassxc.KEEPASS"}, {}, false, false, "self",
+    EXPECT_FALSE(MarksSupport::markSource(RunningApplication{7, "org.keepassxc.KEEPASS", ""}, {}, false, false, "self",
                                           front.access, front.search));
     EXPECT_FALSE(MarksSupport::markSource(std::nullopt, {}, false, false, "self", front.access, front.search));
     EXPECT_EQ(front.access.calls, calls);
