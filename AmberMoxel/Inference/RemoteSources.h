@@ -178,7 +178,7 @@ public:
     std::shared_ptr<const OllamaClient> client() const { return client_; }
     // The absolute address of the client's endpoint, as used in "ollamaCloudConsent." and
     // "ollamaCloudApps." keys.
-    const std::string& ollamaEndpointAddress() const { return client_->endpoint().url(); }
+    std::string ollamaEndpointAddress() const { return client_->endpoint().url(); }
     std::uint64_t connectionRevision() const { return connectionRevision_; }
     // Raised by configure() and when the system model is chosen.
     void raiseConnectionRevision() { ++connectionRevision_; }
