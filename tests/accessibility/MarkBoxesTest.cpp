@@ -163,6 +163,19 @@ TEST(TextBoxesBoxes, KeepsBoxesWithinTheVisiblePartOfTheField) {
     EXPECT_TRUE(boxes[4].empty());  // outside the text
 }
 
+TEST(TextBoxesBoxes, WithoutAFrameEverythingCountsAsVisible) {
+    Scene scene;
+    auto& a = scene.access;
+    a.setRanged(scene.field, AX::boundsForRange, {1008, 5}, Rect{110, 900, 40, 16});
+    // A scroll area that does not overlap the field: nothing is visible.
+    a.set(scene.scroll, AX::position, Point{600, 100});
+    EXPECT_EQ(TextBoxes::scrollClip(scene.field, a), (Rect{600, 100, 400, 100}));
+    EXPECT_EQ(TextBoxes::boxes({{8, 5}}, scene.source, a), (std::vector<std::vector<Rect>>{{}}));
+    // A field whose frame cannot be read: boxes are kept wherever they lie.
+    a.set(scene.field, AX::size, Size{0, 0});
+    EXPECT_EQ(TextBoxes::boxes({{8, 5}}, scene.source, a), (std::vector<std::vector<Rect>>{{{110, 900, 40, 16}}}));
+}
+
 TEST(TextBoxesBoxes, RealignedSourcesAreMeasuredThroughTheTextLeaf) {
     Scene scene;
     auto& a = scene.access;
