@@ -1,6 +1,23 @@
 #include "Inference/CloudModelCatalog.h"
 
+#include <QString>
+#include <QVariantList>
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include "Platform/Log.h"
+
 namespace moxel {
+
+namespace {
+
+double secondsSince1970(CloudModelCatalog::WallTime time) {
+    return std::chrono::duration<double>(time.time_since_epoch()).count();
+}
+
+}  // namespace
 
 CloudModelCatalog::Fetch CloudModelCatalog::published() {
     return [](std::stop_token stop) { return CloudModelList::fetch(std::nullopt, stop); };
@@ -18,16 +35,84 @@ CloudModelCatalog::CloudModelCatalog(std::shared_ptr<Preferences> preferences, s
       fetch_(std::move(fetch)),
       queue_(std::move(queue)),
       list_(CloudModelList::builtIn()),
-      alive_(std::make_shared<int>(0)) {}
-
-CloudModelCatalog::~CloudModelCatalog() = default;
-
-QVariantMap CloudModelCatalog::listMap() const { return {}; }
-
-void CloudModelCatalog::refreshIfDue(WallTime, std::function<void()> done) {
-    if (done) done();
+      alive_(std::make_shared<int>(0)) {
+    // A cached list counts only when it is strictly newer than the built-in one.
+    if (auto cached = CloudModelList::readStored(file_); cached && cached->updated > list_.updated)
+        list_ = std::move(*cached);
 }
 
-void CloudModelCatalog::finish(WallTime, std::optional<CloudModelList>) {}
+CloudModelCatalog::~CloudModelCatalog() {
+    alive_.reset();
+    worker_ = std::jthread();  // stops the fetch and waits for it
+}
+
+QVariantMap CloudModelCatalog::listMap() const {
+    QVariantMap providers;
+    for (const auto& [provider, models] : list_.providers) {
+        QVariantList rows;
+        for (const CloudModelList::Model& model : models) {
+            QVariantMap row;
+            row.insert("id", QString::fromStdString(model.id));
+            row.insert("name", QString::fromStdString(model.name));
+            if (model.input) row.insert("input", *model.input);
+            if (model.output) row.insert("output", *model.output);
+            rows.push_back(row);
+        }
+        providers.insert(QString::fromStdString(provider), rows);
+    }
+    QVariantMap map;
+    map.insert("updated", QString::fromStdString(list_.updated));
+    map.insert("providers", providers);
+    return map;
+}
+
+void CloudModelCatalog::refreshIfDue(WallTime now, std::function<void()> done) {
+    const double last = preferences_ ? preferences_->doubleValue(readKey) : 0;
+    const double seconds = secondsSince1970(now);
+    const bool due = seconds - last >= interval || last > seconds;
+    if (refreshing_ || !due || !fetch_) {
+        if (done) done();
+        return;
+    }
+    refreshing_ = true;
+    std::weak_ptr<int> alive = alive_;
+    worker_ = std::jthread([fetch = fetch_, queue = queue_, alive, now, done = std::move(done),
+                            this](std::stop_token stop) mutable {
+        std::optional<CloudModelList> fresh;
+        try {
+            fresh = fetch(stop);
+        } catch (const std::exception& error) {
+            Log::info("MODELS", std::string("The cloud model list was not refreshed: ") + error.what());
+        } catch (...) {
+        }
+        if (stop.stop_requested()) return;
+        queue->post([alive, this, now, fresh = std::move(fresh), done = std::move(done)]() mutable {
+            if (!alive.lock()) return;
+            finish(now, std::move(fresh));
+            if (done) done();
+        });
+    });
+}
+
+void CloudModelCatalog::finish(WallTime now, std::optional<CloudModelList> fresh) {
+    if (!fresh) {
+        // The read time stays, so the next showing of the page tries again.
+        refreshing_ = false;
+        return;
+    }
+    if (preferences_) preferences_->set(PreferenceValue(secondsSince1970(now)), readKey);
+    // An older list is dropped; its read still counts.
+    if (!(fresh->updated < list_.updated) && *fresh != list_) {
+        list_ = std::move(*fresh);
+        emit listChanged();
+        try {
+            list_.store(file_);
+        } catch (const std::exception& error) {
+            // The fresh list serves until the application ends.
+            Log::info("MODELS", std::string("The cloud model list was not cached: ") + error.what());
+        }
+    }
+    refreshing_ = false;
+}
 
 }  // namespace moxel
