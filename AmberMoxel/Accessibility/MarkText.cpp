@@ -1,7 +1,5 @@
 #include "Accessibility/MarkText.h"
 
-#include <array>
-
 #include "Accessibility/AccessibleFieldReader.h"
 #include "Accessibility/EditableDocument.h"
 #include "Accessibility/TextBoxes.h"

@@ -189,7 +189,10 @@ std::optional<Rect> TextBoxes::scrollClip(const ElementRef& element, TextFieldAc
 }
 
 std::optional<std::pair<std::string, int64_t>> TextBoxes::line(UTF16Range range, const MarkSource& source) {
-    std::u16string text = marktext::toUTF16(source.text);
+    return lineIn(range, marktext::toUTF16(source.text));
+}
+
+std::optional<std::pair<std::string, int64_t>> TextBoxes::lineIn(UTF16Range range, std::u16string_view text) {
     auto length = int64_t(text.size());
     if (range.length <= 0 || range.location < 0 || range.end() > length) return std::nullopt;
     // The line range of the location: from after the previous line end to after the next.
@@ -199,9 +202,8 @@ std::optional<std::pair<std::string, int64_t>> TextBoxes::line(UTF16Range range,
     while (end < length && !isLineEnd(text[std::size_t(end)])) ++end;
     // Drop the line end itself: the line stops before it.
     if (range.end() > end) return std::nullopt;
-    return std::pair<std::string, int64_t>{marktext::toUTF8(std::u16string_view(text).substr(std::size_t(start),
-                                                                                             std::size_t(end - start))),
-                                           range.location - start};
+    return std::pair<std::string, int64_t>{
+        marktext::toUTF8(text.substr(std::size_t(start), std::size_t(end - start))), range.location - start};
 }
 
 std::vector<Rect> TextBoxes::lines(UTF16Range range, const Rect& whole, std::u16string_view text,
@@ -248,7 +250,7 @@ std::vector<std::vector<Rect>> TextBoxes::boxes(const std::vector<UTF16Range>& r
     std::u16string text = marktext::toUTF16(source.text);
     AccessibleFieldReader::Leaves leaves;
     auto measure = [&](UTF16Range range) -> std::optional<Rect> {
-        auto line = TextBoxes::line(range, source);
+        auto line = lineIn(range, text);
         if (!line) return std::nullopt;
         if (!source.realigned) {
             if (auto r = box(boundsOn(access, source.element, {range.location + source.start, range.length}))) return r;
@@ -279,11 +281,12 @@ std::vector<std::vector<Rect>> TextBoxes::boxes(const std::vector<UTF16Range>& r
 std::vector<std::optional<bool>> TextBoxes::misspelled(const std::vector<UTF16Range>& ranges, const MarkSource& source,
                                                        TextFieldAccess& access) {
     auto document = EditableDocument::make(source.element, access);
+    std::u16string text = marktext::toUTF16(source.text);
     AccessibleFieldReader::Leaves leaves;
     std::vector<std::optional<bool>> answer;
     answer.reserve(ranges.size());
     for (const auto& range : ranges) {
-        auto line = TextBoxes::line(range, source);
+        auto line = lineIn(range, text);
         if (!line) {
             answer.push_back(std::nullopt);
             continue;

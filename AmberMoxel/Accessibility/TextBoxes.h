@@ -52,6 +52,7 @@ public:
     // The line of `source.text` holding a range (without its line end) and the range's offset
     // in it; nothing unless the range is non-empty, inside the text and ends within the line.
     static std::optional<std::pair<std::string, int64_t>> line(UTF16Range range, const MarkSource& source);
+    static std::optional<std::pair<std::string, int64_t>> lineIn(UTF16Range range, std::u16string_view text);
     // The line rectangles of a range: [whole] when it lies on one line, one rectangle per
     // visual line otherwise (none for a range longer than 400 units across lines).
     static std::vector<Rect> lines(UTF16Range range, const Rect& whole, std::u16string_view text,
