@@ -183,6 +183,31 @@ TEST_F(CenterRoutingTest, AnInstructionToAStoppedServerFailsWithTheRuntimeSenten
     EXPECT_EQ(errorText(outcome.error), "The built-in model could not start. Try loading it again.");
 }
 
+TEST_F(CenterRoutingTest, AnInstructionThroughTheInstructionRuntimeRestartsItsReleaseEvenWhenItFails) {
+    // A writing model with an instruction part of its own: instructions go to the second runtime.
+    BuiltInModel model = modelRecord("writer", "weights");
+    model.instructionsID = "derure-8b-q1";
+    preferences->set(PreferenceValue("writer"), "builtInModel");
+    make({model}, false, true);
+    instruction->allow();
+    Outcome outcome = send(false);
+    EXPECT_TRUE(outcome.error) << "nothing listens at the fake runtime's address";
+    EXPECT_EQ(instruction->count("start:derure-8b-q1"), 1);
+    EXPECT_EQ(writing->count("start"), 0);
+    EXPECT_TRUE(center->engines().instructionReleasePending());
+}
+
+TEST_F(CenterRoutingTest, AnInstructionThroughTheWritingRuntimeReleasesNothing) {
+    const BuiltInModel model = installed("writer", "weights");
+    preferences->set(PreferenceValue("writer"), "builtInModel");
+    make({model}, false, true);
+    writing->serveNow(model);
+    Outcome outcome = send(false);
+    EXPECT_TRUE(outcome.error);
+    EXPECT_EQ(instruction->count("start"), 0);
+    EXPECT_FALSE(center->engines().instructionReleasePending());
+}
+
 TEST_F(CenterRoutingTest, InstructionsGoToTheActiveRemoteOrSystemSource) {
     OllamaStandIn ollama;
     ollama.on(OllamaStandIn::compatible, OllamaStandIn::compatibleReply({"From", " Ollama"}));
