@@ -172,6 +172,24 @@ TEST_F(CenterStateTest, AdmitsApplicationsByTheActiveSource) {
     center->setReady(true);
     EXPECT_NO_THROW(center->admit(std::string("org.example.mail")));
     EXPECT_NO_THROW(center->admit(std::nullopt));
+    // An Ollama model on this machine ignores an Ollama Cloud allow-list.
+    center.reset();
+    preferences->set(PreferenceValue(std::vector<std::string>{"org.example.chat"}),
+                     "ollamaCloudApps.http://127.0.0.1:11434");
+    make({});
+    center->setSource(InferenceSource::ollama);
+    center->setReady(true);
+    EXPECT_FALSE(center->usesRemote());
+    EXPECT_NO_THROW(center->admit(std::string("org.example.mail")));
+    EXPECT_TRUE(center->remoteAllowedApps().empty());
+    // Once the answering model runs in Ollama Cloud, that list applies.
+    center->remoteSources().setOllamaCloudConsent(true);
+    center->remoteSources().setActiveOllamaCloud(true);
+    EXPECT_EQ(center->remoteRecipient(), "Ollama Cloud");
+    EXPECT_EQ(center->remoteAllowedApps(), std::set<std::string>{"org.example.chat"});
+    EXPECT_NO_THROW(center->admit(std::string("org.example.chat")));
+    EXPECT_THROW(center->admit(std::string("org.example.mail")), ProviderError);
+    EXPECT_THROW(center->admit(std::nullopt), ProviderError);
 }
 
 TEST_F(CenterStateTest, RemoteSourcesServeOnlyApplicationsTheUserAllowed) {
