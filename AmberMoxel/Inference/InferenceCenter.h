@@ -233,6 +233,10 @@ public:
     Q_INVOKABLE void reload();
     // Ends all model work: downloads, the load task, the instruction start, the three runtimes.
     Q_INVOKABLE void stop();
+    // At start, before configure(): looks for provider keys outside the key store.
+    Q_INVOKABLE void rescanEnvironmentKeys() { remoteSources_->rescanEnvironmentKeys(); }
+    // At start, after configure(): continues the download a quit interrupted.
+    Q_INVOKABLE void resumeDownload() { builtInDownloads_->resumeDownload(); }
 
     // ---- Source choice and state
     InferenceSource source() const { return source_; }

@@ -299,6 +299,23 @@ TEST_F(CenterRoutingTest, WaitingEndsAtTheDeadlineOrWhenTheLoadFails) {
     ASSERT_TRUE(settle([&] { return firstDone; }));
     EXPECT_EQ(first, InferenceCenter::stillLoading);
 
+    // A caller that gives up ends its wait with the cancellation.
+    std::exception_ptr given;
+    bool givenDone = false;
+    auto waiting = center->requireReady(20, [&](std::exception_ptr error) {
+        givenDone = true;
+        given = error;
+    });
+    waiting->cancel();
+    ASSERT_TRUE(settle([&] { return givenDone; }));
+    try {
+        std::rethrow_exception(given);
+    } catch (const HTTPError& error) {
+        EXPECT_EQ(error.kind(), HTTPError::Kind::cancelled);
+    } catch (...) {
+        ADD_FAILURE() << "not a cancellation: " << errorText(given);
+    }
+
     // A load that fails answers the waiter with the failure at once.
     std::optional<std::string> second;
     bool secondDone = false;
