@@ -281,6 +281,33 @@ TEST_F(EnginesTest, AnotherModelReplacesTheStartUnderWay) {
     EXPECT_TRUE(instruction->runs(part));
 }
 
+TEST_F(EnginesTest, TheEndOfAStartForAnEarlierBuildLeavesTheNewerStartInPlace) {
+    InferenceEngines& subject = make();
+    instruction->hold(true);
+    PendingEngine older = subject.instructionEngine();
+    ASSERT_TRUE(instruction->waitForStarts(1));
+
+    // A new build of the same instruction part arrives while the old one starts.
+    BuiltInModel newerPart = fakeModel("w-instr", Purpose::part, 2, "2");
+    center.models[0].pinnedParts = std::vector<BuiltInModel>{newerPart};
+    PendingEngine newer = subject.instructionEngine();
+    ASSERT_TRUE(newer.start);
+    EXPECT_NE(newer.start, older.start);
+    EXPECT_THROW(older.wait(), std::exception);
+    queue->runNext();  // the older start's end
+    EXPECT_EQ(subject.instructionStart(), newer.start);
+    EXPECT_NE(center.loadingTexts.back(), std::nullopt);
+
+    // A third caller joins the newer start instead of starting again.
+    EXPECT_EQ(subject.instructionEngine().start, newer.start);
+    instruction->hold(false);
+    newer.wait();
+    queue->runNext();
+    EXPECT_FALSE(subject.instructionStart());
+    EXPECT_EQ(instruction->started().size(), 2u);
+    EXPECT_TRUE(instruction->runs(newerPart));
+}
+
 TEST_F(EnginesTest, FailedStartReachesEveryCallerAndIsForgotten) {
     InferenceEngines& subject = make();
     instruction->fail(true);
