@@ -3,6 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/Platform.h"
+#include "Platform/Preferences.h"
+#include "Screen/Faces.h"
 #include "Text/FontNames.h"
 
 namespace moxel {
@@ -45,5 +52,117 @@ std::optional<HostTypeface> HostTypeface::fromToolbarName(std::string_view toolb
     if (family.empty() || !usableSize(size)) return std::nullopt;
     return HostTypeface{std::nullopt, family, size};
 }
+
+std::optional<QFont> HostTypeface::namedFont() const {
+    std::optional<QFont> byName;
+    if (name) {
+        byName = Faces::named(*name, size);
+        if (!family) return byName;
+        if (byName && QString::fromStdString(Faces::familyName(*byName)).compare(QString::fromStdString(*family), Qt::CaseInsensitive) == 0)
+            return byName;
+    }
+    if (!name && !family) return std::nullopt;
+    QString lower = QString::fromStdString(name.value_or("")).toLower();
+    bool italic = lower.contains("italic") || lower.contains("oblique");
+    bool bold = lower.contains("bold");
+    if (!italic && !bold)
+        if (auto f = Faces::named(*family, size)) return f;
+    if (auto f = Faces::family(*family, bold, italic, size)) return f;
+    return byName;
+}
+
+std::optional<QFont> HostTypeface::familySubstitute() const {
+    if (!family || namedFont()) return std::nullopt;
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : *family + " ") {
+        if (c == ' ') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    while (!words.empty()) {
+        std::string joined;
+        for (const auto& w : words) joined += (joined.empty() ? "" : " ") + w;
+        if (auto f = Faces::family(joined, false, false, size)) return f;
+        words.pop_back();
+    }
+    return std::nullopt;
+}
+
+namespace FaceMemory {
+
+namespace {
+
+using Table = std::map<std::string, std::map<std::string, int64_t>>;
+constexpr const char* storedKey = "FaceMemory.votes.3";
+
+std::mutex lock;
+std::optional<Table> votes;
+
+Table decode(const std::optional<PreferenceBytes>& data) {
+    Table table;
+    if (!data) return table;
+    auto doc = nlohmann::json::parse(data->begin(), data->end(), nullptr, false);
+    if (!doc.is_object()) return table;
+    for (auto& [app, faces] : doc.items()) {
+        if (!faces.is_object()) continue;
+        for (auto& [face, count] : faces.items())
+            if (count.is_number_integer()) table[app][face] = count.get<int64_t>();
+    }
+    return table;
+}
+
+Table& loaded(Preferences* prefs) {
+    if (votes) return *votes;
+    if (prefs) {
+        for (const char* retired : {"FaceMemory.votes", "FaceMemory.votes.2"}) prefs->removeObject(retired);
+        votes = decode(prefs->data(storedKey));
+    } else {
+        votes = Table{};
+    }
+    return *votes;
+}
+
+}  // namespace
+
+std::string vote(const std::string& app, const std::string& face) {
+    std::lock_guard guard(lock);
+    auto prefs = Platform::preferences();
+    Table& table = loaded(prefs.get());
+    auto& counts = table[app];
+    std::optional<std::pair<std::string, int64_t>> leader;
+    for (const auto& [name, count] : counts)  // names in order: the first of equal counts wins
+        if (!leader || count > leader->second) leader = {name, count};
+    int64_t mine = ++counts[face];
+    if (prefs) {
+        nlohmann::json doc = nlohmann::json::object();
+        for (const auto& [a, faces] : table) {
+            nlohmann::json inner = nlohmann::json::object();
+            for (const auto& [f, n] : faces) inner[f] = n;
+            doc[a] = inner;
+        }
+        try {
+            std::string text = doc.dump();
+            prefs->set(PreferenceValue(PreferenceBytes(text.begin(), text.end())), storedKey);
+        } catch (const nlohmann::json::exception&) {
+            prefs->removeObject(storedKey);
+        }
+    }
+    if (leader) {
+        int64_t leaderCount = counts[leader->first];
+        if (leaderCount >= mine) return leader->first;
+    }
+    return face;
+}
+
+void reload() {
+    std::lock_guard guard(lock);
+    votes.reset();
+}
+
+}  // namespace FaceMemory
 
 }  // namespace moxel

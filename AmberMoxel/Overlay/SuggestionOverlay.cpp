@@ -1,0 +1,167 @@
+#include "Overlay/SuggestionOverlay.h"
+
+#include <cmath>
+
+#include <QBitmap>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QQmlContext>
+#include <QRegion>
+
+#include "Design/KeyCombo.h"
+#include "Overlay/SuggestionPanel.h"
+
+namespace moxel {
+
+namespace {
+
+QRectF toQ(const Rect& r) { return QRectF(r.x, r.y, r.width, r.height); }
+
+}  // namespace
+
+SuggestionOverlay::SuggestionOverlay(std::shared_ptr<Screens> screens, QObject* parent)
+    : QObject(parent), screens_(std::move(screens)), panel_(std::make_unique<SuggestionPanel>(true)) {
+    panel_->setTitle("Suggested continuation");
+    panel_->rootContext()->setContextProperty("overlay", this);
+    panel_->setSource(QUrl("qrc:/ambermoxel/Overlay/qml/SuggestionLine.qml"));
+}
+
+SuggestionOverlay::~SuggestionOverlay() = default;
+
+bool SuggestionOverlay::roomFits(const Rect& footprint, const Rect& field, const Rect& caret, const Rect& visible) {
+    if (!(field.width > 0) || !(field.height > 0)) return false;
+    if (caret.minX() < field.minX() - 1 || caret.maxX() > field.maxX() + 1 || caret.minY() < field.minY() - 1 ||
+        caret.maxY() > field.maxY() + 1)
+        return false;
+    if (!field.intersects(visible)) return false;
+    Rect t = field.intersected(visible);
+    return footprint.minX() >= t.minX() && footprint.maxX() <= t.maxX() - 6 && footprint.minY() >= t.minY() + 2.5 &&
+           footprint.maxY() <= t.maxY() - 2.5;
+}
+
+std::optional<ExternalTextLayout> SuggestionOverlay::layOut(const std::string& text, const SuggestionRenderPlan& plan,
+                                                           const std::optional<SuggestionHint>& hint,
+                                                           const QColor& color, const Screens& screens) {
+    auto screen = screens.at({plan.x, plan.baseline});
+    if (!screen) return std::nullopt;
+    const Rect V = screen->visible;
+    const double s = screen->scale > 0 ? screen->scale : 1;
+
+    QFontMetricsF metrics(plan.font);
+    QString line = QString::fromStdString(text);
+    QRectF ink = metrics.boundingRect(line);  // y downward from the baseline
+    double width = metrics.horizontalAdvance(line);
+    double left = std::min(std::floor(ink.left()), 0.0);
+    double up = std::max(std::ceil(metrics.ascent() + metrics.leading()), std::ceil(-ink.top()));
+    double down = std::max(std::ceil(metrics.descent()), std::ceil(ink.bottom()));
+    Rect textRect{plan.x + left, plan.baseline - up, std::ceil(std::max(ink.right(), width)) - left, up + down};
+
+    Rect clip = V;
+    if (plan.clipMaxX && *plan.clipMaxX > plan.x) clip.width = std::min(*plan.clipMaxX - V.minX(), V.width);
+    if (!textRect.intersects(clip)) return std::nullopt;
+    Rect R = textRect.intersected(clip).integral();
+    if (!(R.width > 0) || !(R.height > 0)) return std::nullopt;
+
+    ExternalTextLayout layout;
+    Rect F = R;
+    if (hint && hint->frame) {
+        const TabHintKey& key = hint->key;
+        double capX = onPixelGrid(plan.x + width + key.gap, s);
+        double capBottom = onPixelGrid(plan.baseline - key.lift, s);
+        Rect footprint = Rect{capX, capBottom - key.height, key.width, key.height}.insetBy(-1, -1);
+        if (roomFits(footprint, *hint->frame, hint->caret, V)) {
+            layout.hint = ExternalTextLayout::HintRoom{key, footprint, hint->frame, hint->caret, V, hint->dark};
+            F = R.united(footprint.integral());
+        }
+    }
+    layout.frame = F;
+    layout.baseline = {plan.x - F.minX(), plan.baseline - F.minY()};
+    layout.text = text;
+    layout.font = plan.font;
+    layout.color = color;
+    return layout;
+}
+
+bool SuggestionOverlay::show(const std::string& text, const SuggestionRenderPlan& plan,
+                             const std::optional<SuggestionHint>& hint) {
+    QColor color = look.color ? *look.color : plan.color;
+    auto laid = layOut(text, plan, hint, color, *screens_);
+    if (!laid) {
+        hide();
+        return false;
+    }
+    layout_ = std::move(laid);
+    hintRoom_ = layout_->hint;
+    hintShown_ = false;
+    emit changed();
+    const Rect& F = layout_->frame;
+    panel_->setGeometry(int(F.x), int(F.y), int(F.width), int(F.height));
+    shaped_ = !SuggestionPanel::composited();
+    if (shaped_) applyMask();
+    else panel_->setMask(QRegion());
+    panel_->orderFront();
+    return true;
+}
+
+// Without a compositor translucent pixels are not blended: the window is cut to its glyphs.
+void SuggestionOverlay::applyMask() {
+    if (!layout_) return;
+    const Rect& F = layout_->frame;
+    QImage image(int(F.width), int(F.height), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setFont(layout_->font);
+        p.setPen(Qt::black);
+        p.drawText(QPointF(layout_->baseline.x, layout_->baseline.y), QString::fromStdString(layout_->text));
+        if (hintShown_ && hintRoom_)
+            p.fillRect(toQ(hintRoom_->footprint.offsetBy(-F.minX(), -F.minY())), Qt::black);
+    }
+    QBitmap bits = QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly));
+    panel_->setMask(QRegion(bits));
+}
+
+void SuggestionOverlay::hide() {
+    panel_->hide();
+    layout_.reset();
+    hintRoom_.reset();
+    hintShown_ = false;
+    emit changed();
+}
+
+bool SuggestionOverlay::showHint(std::optional<Rect> clip) {
+    if (!hintRoom_ || hintShown_ || !hintRoom_->frame) return false;
+    Rect q = *hintRoom_->frame;
+    if (clip) {
+        if (!q.intersects(*clip)) return false;
+        q = q.intersected(*clip);
+    }
+    if (!roomFits(hintRoom_->footprint, q, hintRoom_->caret, hintRoom_->visible)) return false;
+    hintShown_ = true;
+    emit changed();
+    if (shaped_) applyMask();
+    return true;
+}
+
+void SuggestionOverlay::setKeyHelp(const std::string& word, const std::string& all) {
+    keyHelp_ = QString::fromStdString(KeyCombo::spoken(word, "-") + " takes the next word. " + KeyCombo::spoken(all, "-") +
+                                      " takes all of it.");
+    emit changed();
+}
+
+bool SuggestionOverlay::isShown() const { return layout_.has_value() && panel_->isVisible(); }
+QString SuggestionOverlay::text() const { return layout_ ? QString::fromStdString(layout_->text) : QString(); }
+QFont SuggestionOverlay::font() const { return layout_ ? layout_->font : QFont(); }
+QColor SuggestionOverlay::color() const { return layout_ ? layout_->color : QColor(Qt::transparent); }
+QPointF SuggestionOverlay::baseline() const { return layout_ ? QPointF(layout_->baseline.x, layout_->baseline.y) : QPointF(); }
+QRectF SuggestionOverlay::hintRect() const {
+    if (!layout_ || !hintRoom_) return {};
+    return toQ(hintRoom_->footprint.offsetBy(-layout_->frame.minX(), -layout_->frame.minY()).insetBy(1, 1));
+}
+QString SuggestionOverlay::hintLabel() const { return hintRoom_ ? QString::fromStdString(hintRoom_->key.label) : QString(); }
+double SuggestionOverlay::hintLabelSize() const { return hintRoom_ ? hintRoom_->key.labelSize : 0; }
+double SuggestionOverlay::hintRadius() const { return hintRoom_ ? hintRoom_->key.radius : 0; }
+bool SuggestionOverlay::hintDark() const { return hintRoom_ && hintRoom_->dark; }
+
+}  // namespace moxel

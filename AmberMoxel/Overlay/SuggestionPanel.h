@@ -1,0 +1,25 @@
+#pragma once
+// The window of every floating surface at the caret: frameless, above everything, never
+// focused and never decorated by the window manager; the overlay and the spinner also let
+// every click through.
+#include <QQuickView>
+
+namespace moxel {
+
+class SuggestionPanel : public QQuickView {
+    Q_OBJECT
+public:
+    // `clickThrough`: input passes to the windows below (the overlay and the spinner).
+    explicit SuggestionPanel(bool clickThrough);
+
+    // Fades the panel in with the panel motion (at once under Reduce Motion), never focusing it.
+    void appear();
+    // Shows the panel without focusing it.
+    void orderFront();
+
+    // Whether a compositor blends translucent windows on this panel's screen (X11: the
+    // _NET_WM_CM_S<screen> selection has an owner). False off X11.
+    static bool composited();
+};
+
+}  // namespace moxel

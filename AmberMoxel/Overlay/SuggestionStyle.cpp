@@ -1,0 +1,269 @@
+#include "Overlay/SuggestionStyle.h"
+
+#include <cmath>
+
+#include <QFontMetricsF>
+
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include "Screen/AppFaces.h"
+#include "Screen/FaceMatcher.h"
+#include "Screen/Faces.h"
+
+namespace moxel {
+
+QColor SuggestionStyle::measuredGrey(double backgroundLuma) {
+    double g = backgroundLuma < 0.48 ? 0.62 : 0.55;
+    return QColor::fromRgbF(float(g), float(g), float(g), 1.0f);
+}
+
+QColor SuggestionStyle::estimatedGrey() { return QColor::fromRgbF(0.55f, 0.55f, 0.55f, 1.0f); }
+
+namespace {
+
+FaceQuery query(const FieldSnapshot& s, std::shared_ptr<const ScreenFrame> frame, const HostHints& hints,
+                std::optional<double> reportedSize) {
+    FaceQuery q;
+    q.frame = std::move(frame);
+    q.tail = s.line->tail;
+    q.tailBounds = s.line->bounds;
+    q.caretX = s.caret.minX();
+    q.clip = s.frame;
+    q.inkLeft = s.line->inkLeft;
+    q.reportedSize = reportedSize;
+    q.evidence = hints.faces;
+    return q;
+}
+
+SuggestionStyle measuredStyle(const FaceMatch& m, double baseline, double caretTop, double xShift) {
+    SuggestionStyle style;
+    style.font = m.font;
+    style.baselineOffset = baseline - caretTop;
+    style.color = SuggestionStyle::measuredGrey(m.backgroundLuma);
+    style.measured = true;
+    style.xShift = xShift;
+    style.backgroundLuma = m.backgroundLuma;
+    return style;
+}
+
+}  // namespace
+
+std::optional<SuggestionStyle> SuggestionStyle::measure(const FieldSnapshot& snapshot,
+                                                        std::shared_ptr<const ScreenFrame> frame, const HostHints& hints) {
+    HostHints use = hints;
+    if (hints.settled && hints.known) {
+        auto style = measureTail(snapshot, frame, hints);
+        if (style && Faces::same(style->font, *hints.known)) return style;
+        {
+            std::lock_guard guard(AppFaces::lock());
+            auto all = AppFaces::all();
+            all.erase(AppFaces::identity(snapshot.bundleID, snapshot.pid));
+            AppFaces::save(all);
+        }
+        use = HostHints::none();
+    }
+    if (auto style = measureTail(snapshot, frame, use)) return style;
+    if (auto style = recognizedStyle(snapshot, frame)) return style;
+    if (snapshot.canvas && snapshot.line && !snapshot.line->tail.empty()) {
+        icu::UnicodeString tail = icu::UnicodeString::fromUTF8(snapshot.line->tail);
+        UChar32 first = tail.char32At(0);
+        if (u_islower(first)) {
+            FieldSnapshot copy = snapshot;
+            icu::UnicodeString upper(u_toupper(first));
+            tail.replace(0, U16_LENGTH(first), upper);
+            copy.line->tail.clear();
+            tail.toUTF8String(copy.line->tail);
+            return measureTail(copy, frame, use);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<SuggestionStyle> SuggestionStyle::measureTail(const FieldSnapshot& s,
+                                                            std::shared_ptr<const ScreenFrame> frame, const HostHints& hints) {
+    if (!s.line) return std::nullopt;
+    auto matcher = FaceMatcher::shared();
+    const auto& T = s.typeface;
+    std::optional<QFont> named = T ? T->namedFont() : std::nullopt;
+    std::optional<QFont> substitute = T ? T->familySubstitute() : std::nullopt;
+    std::optional<QFont> known = hints.known;
+    std::optional<QFont> pinned = known ? known : named;
+    const bool sizeOnly = T && !T->name && !T->family;
+    const bool unknown = (!T || sizeOnly) && !known;
+    std::optional<double> reportedSize = sizeOnly ? std::optional(T->size) : std::nullopt;
+    const bool estimatedText = s.estimatedGeometry && !s.canvas;
+    const double penSearch = estimatedText ? std::max(0.4 * s.caret.height, 4.0) : 0;
+    const double base = (s.line->recognized || s.canvas) ? 0.9 : 0.8;
+
+    FaceQuery first = query(s, frame, hints, reportedSize);
+    first.only = pinned ? pinned : substitute;
+    first.unknown = unknown;
+    first.fixedPitch = first.only ? std::nullopt : s.monospaced;
+    first.penSearch = penSearch;
+    std::optional<FaceMatch> m = matcher->match(first);
+
+    double needs = base;
+    if (!pinned && substitute && m) {
+        needs = -1;
+    } else if (!s.canvas && named && m) {
+        needs = -1;
+    } else if (pinned || substitute) {
+        if (m && m->score >= 0.85) {
+            needs = 0.85;
+        } else {
+            FaceQuery retry = query(s, frame, hints, reportedSize);
+            retry.unknown = true;
+            m = matcher->match(retry);
+            needs = base;
+        }
+    } else {
+        needs = (T && T->family) ? 0.75 : base;
+    }
+
+    if (!pinned && !substitute && sizeOnly && m) {
+        std::string app = s.bundleID + "|" + std::to_string(int64_t(std::trunc(T->size)));
+        std::string mine = Faces::name(m->font);
+        std::string winner = FaceMemory::vote(app, mine);
+        if (winner != mine) {
+            std::optional<QFont> face;
+            for (const QFont& f : hints.faces)
+                if (Faces::name(f) == winner) {
+                    face = f;
+                    break;
+                }
+            if (!face) face = Faces::named(winner, T->size);
+            bool usable = face && Faces::draws(*face, s.line->tail) &&
+                          !(s.monospaced && *s.monospaced != Faces::isFixedPitch(*face));
+            if (usable) {
+                FaceQuery remembered = query(s, frame, hints, reportedSize);
+                remembered.only = face;
+                auto r = matcher->match(remembered);
+                if (r && r->score >= m->score - 0.05) m = r;
+            }
+        }
+    }
+
+    if (!s.line->recognized && unknown && !s.canvas) {
+        bool probe = !m;
+        if (m) {
+            bool amongFaces = false;
+            for (const QFont& f : hints.faces) amongFaces = amongFaces || Faces::same(f, m->font);
+            probe = m->score < 0.93 && !(amongFaces && m->score >= needs);
+        }
+        if (probe) {
+            FaceQuery system = query(s, frame, HostHints::none(), reportedSize);
+            system.only = Faces::system(100, s.monospaced.value_or(false));
+            system.unknown = true;
+            if (auto p = matcher->match(system)) {
+                if (p->score >= 0.5) {
+                    needs = (!m || m->score < needs) ? 0.5 : -1;
+                    m = p;
+                } else if (m && m->score >= needs) {
+                    m = p;
+                    needs = -1;
+                }
+            }
+        }
+    }
+
+    if (!m || m->score < needs) return std::nullopt;
+    if (unknown && !s.canvas)
+        AppFaces::record(AppFaces::identity(s.bundleID, s.pid), Faces::name(m->font), s.webContent);
+    return measuredStyle(*m, m->baseline, s.caret.minY(), estimatedText ? m->penShift : 0);
+}
+
+std::optional<SuggestionStyle> SuggestionStyle::recognizedStyle(const FieldSnapshot& snapshot,
+                                                                std::shared_ptr<const ScreenFrame>) {
+    if (!snapshot.canvas || !snapshot.typeface || !snapshot.typeface->namedFont()) return std::nullopt;
+    // Reading text from the screen needs a text recogniser; without one there is no reading.
+    return std::nullopt;
+}
+
+namespace {
+
+double defaultLineHeight(const QFont& f) { return QFontMetricsF(f).lineSpacing(); }
+double defaultBaselineOffset(const QFont& f) { return QFontMetricsF(f).ascent(); }
+
+double typographicWidth(const QFont& f, const std::string& text) {
+    return QFontMetricsF(f).horizontalAdvance(QString::fromStdString(text));
+}
+
+}  // namespace
+
+std::optional<SuggestionStyle> SuggestionStyle::estimate(const FieldSnapshot& s) {
+    const Rect& C = s.caret;
+    if (!(C.height >= 5)) return std::nullopt;
+    double size = 0;
+    if (!s.typeface) {
+        size = C.height * 100 / defaultLineHeight(Faces::system(100));
+    } else if (auto named = s.typeface->namedFont()) {
+        size = named->pointSizeF();
+        if (s.line) {
+            double g = 100;
+            bool ranOff = false;
+            for (int round = 0; round < 3; ++round) {
+                QFont f = *named;
+                f.setPointSizeF(g);
+                double w = typographicWidth(f, s.line->tail);
+                if (!(w > 0)) { ranOff = true; break; }
+                double next = g * (s.line->bounds.width / w);
+                if (!std::isfinite(next) || next < 4 || next > 400) { ranOff = true; break; }
+                g = next;
+            }
+            if (!ranOff) size = g;
+        }
+        QFont font = *named;
+        font.setPointSizeF(size);
+        SuggestionStyle style;
+        style.font = font;
+        style.baselineOffset = C.height - (defaultLineHeight(font) - defaultBaselineOffset(font));
+        style.color = estimatedGrey();
+        return style;
+    } else {
+        size = s.typeface->size;
+    }
+    if (!std::isfinite(size) || !(size > 0) || size > 1024) return std::nullopt;
+    QFont font = Faces::system(size, s.monospaced.value_or(false));
+    QFontMetricsF m(font);
+    SuggestionStyle style;
+    style.font = font;
+    style.baselineOffset = m.ascent() + (C.height - m.ascent() - m.descent()) * 0.5;
+    style.color = estimatedGrey();
+    return style;
+}
+
+std::optional<SuggestionStyle> SuggestionStyle::confirmedEstimate(const FieldSnapshot& s) {
+    if (s.canvas || !s.typeface || !s.typeface->namedFont()) return std::nullopt;
+    auto style = estimate(s);
+    if (!style) return std::nullopt;
+    if (std::abs(s.caret.height - defaultLineHeight(style->font)) > 0.5) return std::nullopt;
+    return style;
+}
+
+SuggestionRenderPlan SuggestionStyle::plan(const FieldSnapshot& s, const Screens& screens) const {
+    const Rect& C = s.caret;
+    SuggestionRenderPlan plan;
+    if (s.frame) {
+        const Rect& F = *s.frame;
+        bool inside = F.minX() <= C.minX() && C.minX() < F.maxX();
+        bool roomy = s.canvas ? (F.maxX() - C.minX() > C.height && F.height >= 1.8 * C.height) : F.width > 40;
+        if (inside && roomy) plan.clipMaxX = F.maxX();
+    }
+    double k = scale({C.minX(), C.midY()}, screens);
+    plan.baseline = onPixelGrid(C.minY() + baselineOffset, k);
+    plan.x = (!s.canvas && s.estimatedGeometry) ? C.minX() + xShift : C.minX();
+    plan.font = font;
+    plan.color = color;
+    plan.backgroundLuma = backgroundLuma;
+    return plan;
+}
+
+double SuggestionStyle::scale(Point at, const Screens& screens) {
+    for (const auto& screen : screens.all())
+        if (screen.frame.contains(at)) return screen.scale;
+    if (auto main = screens.main()) return main->scale;
+    return 2;
+}
+
+}  // namespace moxel

@@ -1,0 +1,57 @@
+#pragma once
+// How the grey suggestion must look to sit in the host's text, and the exact place, font,
+// colour and clip the overlay draws it with.
+#include <memory>
+#include <optional>
+
+#include <QColor>
+#include <QFont>
+
+#include "Accessibility/FieldSnapshot.h"
+#include "Screen/HostHints.h"
+#include "Screen/Screens.h"
+
+namespace moxel {
+
+struct SuggestionRenderPlan {
+    double x = 0;         // where the first glyph starts
+    double baseline = 0;  // y of the text baseline, on the device pixel grid
+    QFont font;
+    QColor color;
+    std::optional<double> clipMaxX;  // nothing is drawn right of it
+    std::optional<double> backgroundLuma;
+};
+
+struct SuggestionStyle {
+    QFont font;
+    double baselineOffset = 0;  // from the caret's top down to the baseline
+    QColor color;
+    bool measured = false;      // from the screen rather than estimated
+    double xShift = 0;          // added to the caret's x for estimated geometry
+    std::optional<double> backgroundLuma;
+
+    // The grey of a measured style over a background of that brightness, and of an estimate.
+    static QColor measuredGrey(double backgroundLuma);
+    static QColor estimatedGrey();
+
+    // The style matched against the ink of the typed tail, else read from recognised text,
+    // else nothing. Runs off the main thread; may forget or record the application's faces.
+    static std::optional<SuggestionStyle> measure(const FieldSnapshot& snapshot, std::shared_ptr<const ScreenFrame> frame,
+                                                  const HostHints& hints);
+    static std::optional<SuggestionStyle> measureTail(const FieldSnapshot& snapshot,
+                                                      std::shared_ptr<const ScreenFrame> frame, const HostHints& hints);
+    // Canvas fields only; needs a reader of screen text, which this build lacks: nothing.
+    static std::optional<SuggestionStyle> recognizedStyle(const FieldSnapshot& snapshot,
+                                                          std::shared_ptr<const ScreenFrame> frame);
+    // From what the accessibility interface reports.
+    static std::optional<SuggestionStyle> estimate(const FieldSnapshot& snapshot);
+    // The estimate only when the caret's height agrees with its font.
+    static std::optional<SuggestionStyle> confirmedEstimate(const FieldSnapshot& snapshot);
+
+    SuggestionRenderPlan plan(const FieldSnapshot& snapshot, const Screens& screens) const;
+    SuggestionRenderPlan plan(const FieldSnapshot& snapshot) const { return plan(snapshot, *Screens::qt()); }
+    // Pixels a point of the screen under a point: the main screen's when none holds it, 2 without screens.
+    static double scale(Point at, const Screens& screens);
+};
+
+}  // namespace moxel

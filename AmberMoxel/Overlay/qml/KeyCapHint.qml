@@ -1,0 +1,43 @@
+import QtQuick
+
+// The accept-key cap after a suggestion: outline, face, bottom shade and centred label.
+Item {
+    id: cap
+    property string label: ""
+    property real labelSize: 10
+    property real radius: 4
+    property bool dark: false
+    property bool shown: false
+
+    visible: opacity > 0
+    opacity: shown ? 1 : 0
+    Behavior on opacity { NumberAnimation { duration: cap.shown ? 120 : 0; easing.type: Easing.OutCubic } }
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -1
+        radius: cap.radius + 1
+        color: "transparent"
+        border.width: 1
+        border.color: cap.dark ? Qt.rgba(1, 1, 1, 0.18) : Qt.rgba(0, 0, 0, 0.15)
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: cap.radius
+        color: cap.dark ? "#3a3632" : "#ffffff"
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 1.5
+            radius: cap.radius
+            color: cap.dark ? Qt.rgba(0, 0, 0, 0.35) : Qt.rgba(0, 0, 0, 0.08)
+        }
+    }
+    Text {
+        anchors.centerIn: parent
+        text: cap.label
+        font.pixelSize: Math.max(1, cap.labelSize)
+        color: cap.dark ? "#d8d2ca" : "#6b655e"
+    }
+}

@@ -1,0 +1,50 @@
+#!/bin/sh
+# Runs a command on a desktop of its own: a private D-Bus session, an Xvfb display and the
+# accessibility bus with accessibility switched on. Everything started here is stopped on exit.
+#   run-desktop.sh <program> [arguments...]
+set -eu
+
+if [ "${MOXEL_DESKTOP_INNER:-}" != 1 ]; then
+    export MOXEL_DESKTOP_INNER=1
+    exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
+fi
+
+launcher=/usr/libexec/at-spi-bus-launcher
+[ -x "$launcher" ] || launcher=/usr/lib/at-spi2-core/at-spi-bus-launcher
+
+export GSETTINGS_BACKEND=memory
+export NO_AT_BRIDGE=0
+export GTK_MODULES=gail:atk-bridge
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+export QT_ACCESSIBILITY=1
+export QT_QPA_PLATFORM=xcb
+unset AT_SPI_BUS_ADDRESS 2>/dev/null || true
+
+"$launcher" --launch-immediately &
+launcher_pid=$!
+program_pid=
+
+cleanup() {
+    status=$?
+    if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; wait "$program_pid" 2>/dev/null || true; fi
+    kill "$launcher_pid" 2>/dev/null || true
+    wait "$launcher_pid" 2>/dev/null || true
+    exit $status
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT
+
+# The launcher owns org.a11y.Bus once it is ready.
+gdbus wait --session --timeout 20 org.a11y.Bus
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+    org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
+
+"$@" &
+program_pid=$!
+set +e
+wait "$program_pid"
+result=$?
+set -e
+program_pid=
+exit $result
