@@ -1,0 +1,60 @@
+#pragma once
+// The window-system side of the keyboard tap: sees every key of the session, takes away the
+// claimed keys until the tap has decided on them, reports clicks and scrolls, and posts keys
+// back. The X11 implementation is X11KeyTap.
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "Keyboard/KeyClaims.h"
+#include "Keyboard/KeyEvent.h"
+
+namespace moxel {
+
+class MainQueue;
+
+class KeyTapBackend {
+public:
+    enum class Pointer { click, scroll };
+    struct Callbacks {
+        // Every key event, on the main thread. The answer (true: pass it on) counts only for
+        // an event that came through a claim (`KeyEvent::grabbed`): the others have already
+        // gone on to the application.
+        std::function<bool(const KeyEvent&)> onKey;
+        // A click or scroll, on the main thread.
+        std::function<void(Pointer)> onPointer;
+        // The backend stopped seeing keys (the main thread did not answer a claimed key in
+        // time, or the display went away), on the main thread.
+        std::function<void()> onDisabled;
+    };
+
+    virtual ~KeyTapBackend() = default;
+    // Starts seeing keys; answers whether it is enabled. Main thread.
+    virtual bool install(Callbacks callbacks) = 0;
+    virtual bool enabled() const = 0;
+    // Stops delivering events (any thread); `remove()` ends it (main thread).
+    virtual void disable() = 0;
+    virtual void remove() = 0;
+    // Replaces the claimed keys (any thread); an empty set releases every claim.
+    virtual void claim(const KeyClaims& claims) = 0;
+    // Another client holds the keyboard (a password prompt, a screen lock).
+    virtual bool keyboardHeldElsewhere() const = 0;
+};
+
+// Posting keys into the application in front, marked as ours.
+class KeyReplayer {
+public:
+    virtual ~KeyReplayer() = default;
+    // The process of the application in front, or nothing when unknown.
+    virtual std::optional<int> frontPID() = 0;
+    // Posts a key down and up with these modifier flags; answers whether it was posted.
+    virtual bool post(uint16_t keyCode, KeyFlags flags) = 0;
+};
+
+// The platform's implementations (X11KeyTap.cpp).
+std::shared_ptr<KeyTapBackend> makeKeyTapBackend(std::shared_ptr<MainQueue> mainQueue);
+std::shared_ptr<KeyReplayer> makeKeyReplayer();
+// Whether keys can be watched and posted on this display (XInput2 and XTest present).
+bool keyTapAvailable();
+
+}  // namespace moxel

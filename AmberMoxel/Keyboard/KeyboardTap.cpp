@@ -1,0 +1,395 @@
+#include "Keyboard/KeyboardTap.h"
+
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <thread>
+
+#include <QCoreApplication>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include "Completion/Graphemes.h"
+#include "Platform/Clock.h"
+#include "Platform/MainQueue.h"
+
+namespace moxel {
+
+// The serial queue beside the main thread: the trust probes, the trust checks and the
+// one-second watchdog that feeds them.
+class KeyboardTap::WatchQueue {
+public:
+    WatchQueue() : worker_([this](std::stop_token stop) { run(stop); }) {}
+    ~WatchQueue() {
+        stopTicks();
+        worker_.request_stop();
+        {
+            std::lock_guard l(mutex_);
+            cv_.notify_all();
+        }
+        worker_.join();
+    }
+
+    void post(std::function<void(std::stop_token)> work) {
+        std::lock_guard l(mutex_);
+        tasks_.push_back(std::move(work));
+        cv_.notify_all();
+    }
+
+    void startTicks(std::shared_ptr<Clock> clock, std::function<void()> tick) {
+        stopTicks();
+        ticks_ = std::jthread([this, clock, tick](std::stop_token stop) {
+            auto next = clock->now() + duration(1.0);
+            while (clock->sleepUntil(next, stop)) {
+                post([tick](std::stop_token) { tick(); });
+                next += duration(1.0);
+            }
+        });
+    }
+
+    void stopTicks() {
+        if (ticks_.joinable()) {
+            ticks_.request_stop();
+            ticks_.join();
+        }
+        ticks_ = {};
+    }
+
+private:
+    void run(std::stop_token stop) {
+        while (true) {
+            std::function<void(std::stop_token)> work;
+            {
+                std::unique_lock l(mutex_);
+                cv_.wait(l, stop, [&] { return !tasks_.empty(); });
+                if (stop.stop_requested()) return;
+                work = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+            work(stop);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable_any cv_;
+    std::deque<std::function<void(std::stop_token)>> tasks_;
+    std::jthread worker_;
+    std::jthread ticks_;
+};
+
+namespace {
+
+std::mutex replayerMutex;
+std::shared_ptr<KeyReplayer>& replayerSlot() {
+    static std::shared_ptr<KeyReplayer> slot;
+    return slot;
+}
+
+bool isReturnOrEnter(uint16_t code) { return code == KeyCode::returnKey || code == KeyCode::keypadEnter; }
+
+}  // namespace
+
+KeyboardTap::KeyboardTap(Seams seams) : seams_(std::move(seams)) {
+    if (!seams_.backend) seams_.backend = makeKeyTapBackend(seams_.mainQueue);
+    if (!seams_.clock) seams_.clock = Clock::uptime();
+    if (!seams_.processTrusted) seams_.processTrusted = [] { return keyTapAvailable(); };
+    if (!seams_.freshProcessTrusted) seams_.freshProcessTrusted = [] { return trustedInFreshProcess(); };
+    if (!seams_.endProcess) {
+        auto queue = seams_.mainQueue;
+        seams_.endProcess = [queue] {
+            queue->post([] {
+                if (QCoreApplication::instance()) QCoreApplication::quit();
+                else std::exit(0);
+            });
+        };
+    }
+    suggestionsEnabled = [] { return true; };
+    secureInput = [this] {
+        return seams_.backend->keyboardHeldElsewhere() || (passwordFieldFocused && passwordFieldFocused());
+    };
+    watch_ = std::make_unique<WatchQueue>();
+}
+
+KeyboardTap::~KeyboardTap() {
+    stop();
+    alive_.reset();
+    watch_.reset();
+}
+
+double KeyboardTap::uptime() const { return seconds(seams_.clock->now()); }
+
+bool KeyboardTap::running() const { return installed_ && seams_.backend->enabled(); }
+
+KeyboardTap::Start KeyboardTap::start() {
+    if (!seams_.processTrusted()) {
+        stop();
+        return Start::refused;
+    }
+    if (running()) return Start::running;
+    if (phase_ == Phase::asking) return Start::asking;
+    if (phase_ == Phase::refused) {
+        phase_ = Phase::idle;
+        return Start::refused;
+    }
+    stop();
+    phase_ = Phase::asking;
+    uint64_t generation = generation_;
+    std::weak_ptr<bool> alive = alive_;
+    watch_->post([this, alive, generation](std::stop_token) {
+        trustStamp_ = seams_.trustStamp ? seams_.trustStamp() : std::nullopt;
+        bool trusted = seams_.freshProcessTrusted();
+        seams_.mainQueue->post([this, alive, generation, trusted] {
+            if (alive.expired() || generation_ != generation) return;
+            phase_ = trusted && install() ? Phase::idle : Phase::refused;
+            if (onSettled) onSettled();
+        });
+    });
+    return Start::asking;
+}
+
+bool KeyboardTap::install() {
+    std::weak_ptr<bool> alive = alive_;
+    KeyTapBackend::Callbacks callbacks;
+    callbacks.onKey = [this, alive](const KeyEvent& event) {
+        if (alive.expired()) return true;
+        bool pass = handle(event);
+        refreshClaims();
+        return pass;
+    };
+    callbacks.onPointer = [this, alive](KeyTapBackend::Pointer kind) {
+        if (!alive.expired()) pointer(kind);
+    };
+    callbacks.onDisabled = [this, alive] {
+        if (!alive.expired()) disabled();
+    };
+    if (!seams_.backend->install(std::move(callbacks))) return false;
+    {
+        std::lock_guard l(lock_);
+        installed_ = true;
+    }
+    watch_->startTicks(seams_.clock, [this] { checkTrust(false); });
+    claimedOnce_ = false;
+    refreshClaims();
+    return seams_.backend->enabled();
+}
+
+void KeyboardTap::stop() {
+    ++generation_;
+    phase_ = Phase::idle;
+    if (watch_) watch_->stopTicks();
+    std::lock_guard l(lock_);
+    if (installed_) {
+        seams_.backend->disable();
+        seams_.backend->remove();
+        installed_ = false;
+    }
+    claimed_ = {};
+    claimedOnce_ = false;
+}
+
+void KeyboardTap::checkTrust(bool force) {
+    std::optional<int64_t> stamp = seams_.trustStamp ? seams_.trustStamp() : std::nullopt;
+    if (revoked_) return;
+    if (!force && stamp == trustStamp_) return;
+    trustStamp_ = stamp;
+    if (seams_.freshProcessTrusted()) return;
+    revoked_ = true;
+    {
+        std::lock_guard l(lock_);
+        if (installed_) seams_.backend->disable();
+    }
+    std::weak_ptr<bool> alive = alive_;
+    seams_.mainQueue->post([this, alive] {
+        if (alive.expired()) return;
+        stop();
+        if (onRevoked) onRevoked();
+    });
+    watch_->post([this](std::stop_token stop) {
+        if (seams_.clock->sleepFor(duration(5.0), stop)) seams_.endProcess();
+    });
+}
+
+void KeyboardTap::disabled() {
+    {
+        std::lock_guard l(lock_);
+        if (installed_) seams_.backend->disable();
+    }
+    watch_->post([this](std::stop_token) { checkTrust(true); });
+    std::weak_ptr<bool> alive = alive_;
+    seams_.mainQueue->post([this, alive] {
+        if (alive.expired()) return;
+        stop();
+        report(Input::move(), uptime());
+    });
+}
+
+KeyClaims KeyboardTap::currentClaims() {
+    if (!installed_ || !enabledHook()) return {};
+    if (secureHook()) {
+        KeyClaims secure;
+        secure.secure = true;
+        return secure;
+    }
+    KeyClaims c = claims ? claims() : KeyClaims{};
+    c.secure = false;
+    KeyClaim manual{KeyCode::space, KeyFlag::control | KeyFlag::option, false};
+    if (!c.covers(manual.keyCode, manual.modifiers)) c.keys.push_back(manual);
+    return c;
+}
+
+void KeyboardTap::refreshClaims() {
+    KeyClaims c = currentClaims();
+    if (claimedOnce_ && c == claimed_) return;
+    claimed_ = c;
+    claimedOnce_ = true;
+    std::lock_guard l(lock_);
+    if (installed_) seams_.backend->claim(c);
+}
+
+bool KeyboardTap::secureHook() const { return secureInput && secureInput(); }
+
+void KeyboardTap::report(const Input& input, double time) {
+    if (onInput) onInput(input, time);
+}
+
+void KeyboardTap::later(const Input& input, double time) {
+    std::weak_ptr<bool> alive = alive_;
+    seams_.mainQueue->post([this, alive, input, time] {
+        if (!alive.expired()) report(input, time);
+    });
+}
+
+bool KeyboardTap::handle(const KeyEvent& event) {
+    constexpr bool pass = true, swallow = false;
+    if (event.own) return pass;
+    if (!enabledHook()) return pass;
+    if (event.type != KeyEvent::Type::keyDown) {
+        if (secureHook()) return pass;
+        if (event.type == KeyEvent::Type::flagsChanged) {
+            if (modifiersChanged) modifiersChanged(event.flags, event.keyCode);
+            return pass;
+        }
+        return keyReleased && keyReleased(event.keyCode) ? swallow : pass;
+    }
+    double t = uptime();
+    if (secureHook()) {
+        report(Input::move(), t);
+        return pass;
+    }
+    const uint16_t code = event.keyCode;
+    const KeyFlags set = event.modifiers();
+    const bool repeat = event.autorepeat;
+    const bool coc = set & KeyFlag::controlOrCommand;
+    const bool cooc = set & KeyFlag::controlOptionOrCommand;
+
+    auto escape = [&] {
+        bool taken = (hasSuggestion && hasSuggestion()) || (menuOpen && menuOpen());
+        report(Input::escape(), t);
+        return taken ? swallow : pass;
+    };
+
+    if (fillOpen && fillOpen()) {
+        if (coc) {
+            if (fillAbandoned) fillAbandoned();
+            return pass;
+        }
+        if (fillKey) fillKey(code, event.text, set);
+        return swallow;
+    }
+    if (isReturnOrEnter(code) && !repeat && litReturn && litReturn()) return swallow;
+    if (heldChord && heldChord(code, set, repeat, event)) return swallow;
+    if (selectionShortcut && selectionShortcut(code, set)) return swallow;
+    if (actionMenuOpen && actionMenuOpen() && !cooc) {
+        if (actionMenuKey) actionMenuKey(code, event.text);
+        return swallow;
+    }
+    if (code == KeyCode::tab && !cooc && snippetKey && snippetKey(set & KeyFlag::shift, repeat)) return swallow;
+    if ((code == KeyCode::escape || code == KeyCode::tab) && !repeat && markKey && markKey(code, set))
+        return swallow;
+    if (code == KeyCode::deleteKey && set == 0 && !repeat && backspace && backspace()) return swallow;
+    std::optional<bool> accept = acceptance ? acceptance(code, set) : std::nullopt;
+    if (repeat && !accept) {
+        if (code == KeyCode::escape) return escape();
+        if ((code == KeyCode::down || code == KeyCode::up) && menuKey && menuKey(code)) return swallow;
+        if ((code == KeyCode::deleteKey || code == KeyCode::forwardDelete) && menuDelete) menuDelete();
+        later(Input::repeated(), t);
+        return pass;
+    }
+    if (code == KeyCode::escape) return escape();
+    if (!cooc && KeyCode::isMenuKey(code) && menuKey && menuKey(code)) return swallow;
+    // An accept key nobody receives is passed on rather than lost.
+    if (accept && canAccept && canAccept() && onInput) {
+        report(Input::accept(*accept), t);
+        return swallow;
+    }
+    if (code == KeyCode::space && set == (KeyFlag::control | KeyFlag::option)) {
+        report(Input::manual(), t);
+        return swallow;
+    }
+    if (!KeyCode::isNavigation(code) && !coc) {
+        bool deleting = code == KeyCode::deleteKey || code == KeyCode::forwardDelete;
+        later(Input::typing(deleting ? std::string("\b") : event.text), t);
+        return pass;
+    }
+    if (set == KeyFlag::command && isUndo(code, event.text) && undo) {
+        std::weak_ptr<bool> alive = alive_;
+        seams_.mainQueue->post([this, alive] {
+            if (!alive.expired() && undo) undo();
+        });
+    }
+    later(isReturnOrEnter(code) && !coc ? Input::newline() : Input::move(), t);
+    return pass;
+}
+
+void KeyboardTap::pointer(KeyTapBackend::Pointer kind) {
+    if (!enabledHook()) return;
+    double t = uptime();
+    if (kind == KeyTapBackend::Pointer::scroll) {
+        if (t - lastScroll_ <= 0.15) return;
+        lastScroll_ = t;
+    }
+    report(Input::move(), t);
+}
+
+bool KeyboardTap::isUndo(int64_t keyCode, const std::string& typing) {
+    icu::UnicodeString s = icu::UnicodeString::fromUTF8(typing);
+    s.toLower(icu::Locale::getRoot());
+    std::string lower;
+    s.toUTF8String(lower);
+    if (lower == "z") return true;
+    if (keyCode != KeyCode::z) return false;
+    for (char32_t c : graphemes::scalars(typing))
+        if (u_isalpha(UChar32(c))) return false;
+    return true;
+}
+
+bool KeyboardTap::trustedInFreshProcess() { return keyTapAvailable(); }
+
+void KeyboardTap::setReplayer(std::shared_ptr<KeyReplayer> r) {
+    std::lock_guard l(replayerMutex);
+    replayerSlot() = std::move(r);
+}
+
+std::shared_ptr<KeyReplayer> KeyboardTap::replayer() {
+    std::lock_guard l(replayerMutex);
+    if (!replayerSlot()) replayerSlot() = makeKeyReplayer();
+    return replayerSlot();
+}
+
+bool KeyboardTap::replay(const AcceptKey& key, int pid) {
+    auto r = replayer();
+    if (!r) return false;
+    auto front = r->frontPID();
+    if (!front || *front != pid) return false;
+    return r->post(key.keyCode, key.modifiers);
+}
+
+bool KeyboardTap::giveBack(const HoldWatcher::HeldChord& held) {
+    auto r = replayer();
+    if (!r) return false;
+    if (r->frontPID() != held.pid) return false;
+    return r->post(held.keyCode, held.flags);
+}
+
+}  // namespace moxel

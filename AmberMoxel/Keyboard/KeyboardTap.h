@@ -1,0 +1,146 @@
+#pragma once
+// The session-wide keyboard tap: turns every key down typed in another application into an
+// input for the suggestion pipeline, swallows the keys the hooks claim, and watches its own
+// health once a second. It holds no policy: every decision is a hook's answer.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "Keyboard/AcceptKey.h"
+#include "Keyboard/KeyClaims.h"
+#include "Keyboard/KeyTapBackend.h"
+#include "Keyboard/ShowKey.h"
+
+namespace moxel {
+
+class Clock;
+class MainQueue;
+
+class KeyboardTap {
+public:
+    struct Input {
+        enum class Kind { typing, accept, repeated, move, newline, escape, manual };
+        Kind kind = Kind::move;
+        std::string text;    // typing
+        bool whole = false;  // accept: true for the whole suggestion, false for the next word
+
+        static Input typing(std::string t) { return {Kind::typing, std::move(t), false}; }
+        static Input accept(bool whole) { return {Kind::accept, {}, whole}; }
+        static Input repeated() { return {Kind::repeated, {}, false}; }
+        static Input move() { return {Kind::move, {}, false}; }
+        static Input newline() { return {Kind::newline, {}, false}; }
+        static Input escape() { return {Kind::escape, {}, false}; }
+        static Input manual() { return {Kind::manual, {}, false}; }
+        bool operator==(const Input&) const = default;
+    };
+    enum class Start { running, asking, refused };
+    enum class Phase { idle, asking, refused };
+
+    struct Seams {
+        std::shared_ptr<MainQueue> mainQueue;      // required
+        std::shared_ptr<KeyTapBackend> backend;    // default: the platform's
+        std::shared_ptr<Clock> clock;              // key times and the watchdog; default: uptime
+        std::function<bool()> processTrusted;      // default: keys can be watched and posted here
+        std::function<bool()> freshProcessTrusted; // default: trustedInFreshProcess()
+        // Ends the process; called on the watch thread. Default: the application's orderly
+        // stop on the main thread (the event loop quits), or exit(0) without one.
+        std::function<void()> endProcess;
+        // The stamp of the platform's trust records (nothing when there are none to watch).
+        std::function<std::optional<int64_t>()> trustStamp;
+    };
+
+    explicit KeyboardTap(Seams seams);
+    ~KeyboardTap();
+    KeyboardTap(const KeyboardTap&) = delete;
+    KeyboardTap& operator=(const KeyboardTap&) = delete;
+
+    // Hooks, all called on the main thread.
+    std::function<void(const Input&, double)> onInput;
+    std::function<bool()> litReturn;
+    std::function<bool()> hasSuggestion;
+    std::function<bool()> menuOpen;
+    std::function<bool(uint16_t)> menuKey;
+    std::function<bool(uint16_t, KeyFlags)> selectionShortcut;
+    std::function<bool()> fillOpen;
+    std::function<void(uint16_t, const std::string&, KeyFlags)> fillKey;
+    std::function<void()> fillAbandoned;
+    std::function<bool()> actionMenuOpen;
+    std::function<void(uint16_t, const std::string&)> actionMenuKey;
+    std::function<bool(bool, bool)> snippetKey;
+    std::function<void()> menuDelete;
+    std::function<void()> undo;
+    std::function<bool()> backspace;
+    std::function<bool(uint16_t, KeyFlags)> markKey;
+    std::function<void(KeyFlags, uint16_t)> modifiersChanged;
+    std::function<bool(uint16_t)> keyReleased;
+    std::function<bool(uint16_t, KeyFlags, bool, const KeyEvent&)> heldChord;
+    std::function<bool()> canAccept;
+    std::function<std::optional<bool>(uint16_t, KeyFlags)> acceptance;
+    std::function<bool()> suggestionsEnabled;  // default: always true
+    std::function<bool()> secureInput;         // default: another client holds the keyboard, or a password field has focus
+    std::function<void()> onRevoked;
+    std::function<void()> onSettled;
+    // The keys the owner may act on now (see ClaimState); Control+Option+Space is added.
+    std::function<KeyClaims()> claims;
+    // Seam of the default `secureInput`: a password field has the focus.
+    std::function<bool()> passwordFieldFocused;
+
+    Start start();
+    void stop();
+    // Asks `claims` again and hands the result to the window system. The owner calls it
+    // whenever what it may act on changes; the tap calls it after every key it handles.
+    void refreshClaims();
+
+    // The event callback: true passes the event on, false swallows it.
+    bool handle(const KeyEvent& event);
+    // A click or a scroll in another application.
+    void pointer(KeyTapBackend::Pointer kind);
+    // The window system stopped delivering keys.
+    void disabled();
+
+    Phase phase() const { return phase_; }
+    bool revoked() const { return revoked_.load(); }
+    bool running() const;
+    const KeyClaims& claimed() const { return claimed_; }
+
+    // Gives an accept key back to the application of `pid`; nothing is posted when another
+    // application is in front now.
+    static bool replay(const AcceptKey& key, int pid);
+    // Gives a held chord back to the application it was typed into, and only to it.
+    static bool giveBack(const HoldWatcher::HeldChord& held);
+    static bool trustedInFreshProcess();
+    static bool isUndo(int64_t keyCode, const std::string& typing);
+    // The poster behind replay and giveBack (tests put a fake here).
+    static void setReplayer(std::shared_ptr<KeyReplayer> replayer);
+    static std::shared_ptr<KeyReplayer> replayer();
+
+private:
+    class WatchQueue;
+    bool install();
+    void checkTrust(bool force);
+    void later(const Input& input, double time);
+    void report(const Input& input, double time);
+    double uptime() const;
+    bool enabledHook() const { return !suggestionsEnabled || suggestionsEnabled(); }
+    bool secureHook() const;
+    KeyClaims currentClaims();
+
+    Seams seams_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool installed_ = false;
+    double lastScroll_ = 0;
+    std::mutex lock_;  // guards the installed backend between the main and watch threads
+    std::unique_ptr<WatchQueue> watch_;
+    std::optional<int64_t> trustStamp_;
+    std::atomic<bool> revoked_{false};
+    Phase phase_ = Phase::idle;
+    uint64_t generation_ = 0;
+    KeyClaims claimed_;
+    bool claimedOnce_ = false;
+};
+
+}  // namespace moxel

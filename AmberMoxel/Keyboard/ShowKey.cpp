@@ -1,0 +1,346 @@
+#include "Keyboard/ShowKey.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "Platform/Clock.h"
+
+namespace moxel {
+
+namespace {
+
+constexpr ShowKey::Modifier allModifiers[] = {ShowKey::Modifier::globe, ShowKey::Modifier::control,
+                                              ShowKey::Modifier::option, ShowKey::Modifier::shift,
+                                              ShowKey::Modifier::command};
+
+const char* const invalidKeys = "Invalid number of keys found, expected one.";
+
+}  // namespace
+
+ShowKey::Modifiers ShowKey::Modifiers::of(std::initializer_list<Modifier> list) {
+    Modifiers m;
+    for (Modifier x : list) m.insert(x);
+    return m;
+}
+
+const char* ShowKey::rawValue(Modifier m) {
+    switch (m) {
+    case Modifier::globe: return "globe";
+    case Modifier::control: return "control";
+    case Modifier::option: return "option";
+    case Modifier::shift: return "shift";
+    case Modifier::command: return "command";
+    }
+    return "";
+}
+
+std::optional<ShowKey::Modifier> ShowKey::modifier(std::string_view raw) {
+    for (Modifier m : allModifiers)
+        if (raw == rawValue(m)) return m;
+    return std::nullopt;
+}
+
+const char* ShowKey::glyph(Modifier m) {
+    switch (m) {
+    case Modifier::globe: return "\U0001F310";
+    case Modifier::control: return "\u2303";
+    case Modifier::option: return "\u2325";
+    case Modifier::shift: return "\u21E7";
+    case Modifier::command: return "\u2318";
+    }
+    return "";
+}
+
+ShowKey::Modifiers ShowKey::down(KeyFlags flags) {
+    Modifiers m;
+    if (flags & KeyFlag::function) m.insert(Modifier::globe);
+    if (flags & KeyFlag::control) m.insert(Modifier::control);
+    if (flags & KeyFlag::option) m.insert(Modifier::option);
+    if (flags & KeyFlag::shift) m.insert(Modifier::shift);
+    if (flags & KeyFlag::command) m.insert(Modifier::command);
+    return m;
+}
+
+std::string ShowKey::display() const {
+    if (isChord()) return chord.display();
+    std::string out;
+    for (Modifier m : allModifiers)
+        if (mods.contains(m)) out += glyph(m);
+    return out;
+}
+
+nlohmann::json ShowKey::toJSON() const {
+    if (isChord()) return {{"chord", {{"_0", nlohmann::json::parse(chord.toJSON().dump())}}}};
+    nlohmann::json list = nlohmann::json::array();
+    for (Modifier m : allModifiers)
+        if (mods.contains(m)) list.push_back(rawValue(m));
+    return {{"modifiers", {{"_0", list}}}};
+}
+
+ShowKey ShowKey::fromJSON(const nlohmann::json& json) {
+    if (!json.is_object()) throw ShowKeyDecodingError("The show key is not an object.");
+    bool hasModifiers = json.contains("modifiers");
+    bool hasChord = json.contains("chord");
+    if (hasModifiers == hasChord) throw ShowKeyDecodingError(invalidKeys);
+    const nlohmann::json& body = hasModifiers ? json["modifiers"] : json["chord"];
+    if (!body.is_object() || !body.contains("_0"))
+        throw ShowKeyDecodingError("The show key has no value.");
+    const nlohmann::json& value = body["_0"];
+    if (hasChord) {
+        auto shortcut = KeyShortcut::fromJSON(value);
+        if (!shortcut) throw ShowKeyDecodingError("The show key's chord could not be read.");
+        return ofChord(*shortcut);
+    }
+    if (!value.is_array()) throw ShowKeyDecodingError("The show key's modifiers are not a list.");
+    Modifiers m;
+    for (const auto& item : value) {
+        auto mod = item.is_string() ? modifier(item.get<std::string>()) : std::nullopt;
+        if (!mod) throw ShowKeyDecodingError("The show key names an unknown modifier.");
+        m.insert(*mod);
+    }
+    return ofModifiers(m);
+}
+
+double rawValue(ShowDelay delay) {
+    switch (delay) {
+    case ShowDelay::immediately: return 0;
+    case ShowDelay::half: return 0.5;
+    case ShowDelay::one: return 1;
+    case ShowDelay::two: return 2;
+    }
+    return 0;
+}
+
+std::optional<ShowDelay> showDelay(double raw) {
+    for (ShowDelay d : {ShowDelay::immediately, ShowDelay::half, ShowDelay::one, ShowDelay::two})
+        if (rawValue(d) == raw) return d;
+    return std::nullopt;
+}
+
+// MARK: - HoldMachine
+
+using Output = HoldMachine::Output;
+using Phase = HoldMachine::Phase;
+
+std::vector<Output> HoldMachine::modifiers(ShowKey::Modifiers d, double t) {
+    Phase p = state_.phase;
+    if (!key.isChord()) {
+        ShowKey::Modifiers k = key.mods;
+        bool exact = d == k;
+        bool within = d.isSubset(k);
+        switch (p) {
+        case Phase::idle:
+            if (exact) {
+                if (seconds() == 0) {
+                    state_ = {Phase::lit, 0};
+                    return {Output::show};
+                }
+                state_ = {Phase::armed, t};
+            } else if (!within) {
+                state_ = {Phase::spoiled, 0};
+            }
+            return {};
+        case Phase::armed:
+            if (!exact) state_ = {within ? Phase::idle : Phase::spoiled, 0};
+            return {};
+        case Phase::pending:
+            state_ = {Phase::idle, 0};
+            return {};
+        case Phase::lit:
+            if (exact) return {};
+            state_ = {within ? Phase::idle : Phase::spoiled, 0};
+            return {Output::hide};
+        case Phase::spoiled:
+            if (d.empty()) state_ = {Phase::idle, 0};
+            return {};
+        }
+        return {};
+    }
+    ShowKey::Modifiers c = ShowKey::down(key.chord.modifiers);
+    bool held = c.isSubset(d);
+    if (p == Phase::pending && !held) {
+        state_ = {Phase::idle, 0};
+        return {Output::giveBackChord};
+    }
+    if (p == Phase::lit && !held) {
+        state_ = {Phase::idle, 0};
+        return {Output::hide};
+    }
+    return {};
+}
+
+HoldMachine::ChordAnswer HoldMachine::chordDown(bool autorepeat, double t) {
+    if (!key.isChord()) return {};
+    switch (state_.phase) {
+    case Phase::pending:
+    case Phase::lit:
+        return {true, {}};
+    default:
+        if (autorepeat) return {};
+        if (seconds() == 0) {
+            state_ = {Phase::lit, 0};
+            return {true, {Output::show}};
+        }
+        state_ = {Phase::pending, t};
+        return {true, {}};
+    }
+}
+
+std::vector<Output> HoldMachine::advance(double t) {
+    if ((state_.phase == Phase::armed || state_.phase == Phase::pending) && t >= state_.since + seconds()) {
+        state_ = {Phase::lit, 0};
+        return {Output::show};
+    }
+    return {};
+}
+
+std::vector<Output> HoldMachine::anotherKeyDown() {
+    switch (state_.phase) {
+    case Phase::armed:
+        state_ = {Phase::spoiled, 0};
+        return {};
+    case Phase::pending:
+        state_ = {Phase::idle, 0};
+        return {Output::giveBackChord};
+    case Phase::lit:
+        if (key.isChord()) return {};
+        state_ = {Phase::spoiled, 0};
+        return {Output::hide};
+    default:
+        return {};
+    }
+}
+
+std::vector<Output> HoldMachine::chordKeyUp() {
+    switch (state_.phase) {
+    case Phase::pending:
+        state_ = {Phase::idle, 0};
+        return {Output::giveBackChord};
+    case Phase::lit:
+        state_ = {Phase::idle, 0};
+        return {Output::hide};
+    default:
+        return {};
+    }
+}
+
+std::vector<Output> HoldMachine::reset() {
+    Phase p = state_.phase;
+    state_ = {Phase::idle, 0};
+    if (p == Phase::pending) return {Output::giveBackChord};
+    if (p == Phase::lit) return {Output::hide};
+    return {};
+}
+
+// MARK: - HoldWatcher
+
+HoldWatcher::HoldWatcher() {
+    now = [] { return seconds(Clock::uptime()->now()); };
+    schedule = [](double delay, std::function<void()> action) -> Cancel {
+        auto live = std::make_shared<bool>(true);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return [] {};
+        QTimer::singleShot(int(std::ceil(delay * 1000)), app, [live, action = std::move(action)] {
+            if (*live) action();
+        });
+        return [live] { *live = false; };
+    };
+}
+
+HoldWatcher::~HoldWatcher() {
+    *alive_ = false;
+    if (cancel_) cancel_();
+}
+
+void HoldWatcher::configure(const ShowKey& key, ShowDelay delay) {
+    if (key == machine_.key && delay == machine_.delay) return;
+    apply(machine_.reset());
+    machine_.key = key;
+    machine_.delay = delay;
+}
+
+bool HoldWatcher::keyDown(uint16_t keyCode, KeyFlags flags, bool autorepeat, const KeyEvent* event) {
+    if (repeating_) {
+        if (*repeating_ == keyCode && autorepeat) return true;
+        if (*repeating_ != keyCode || !autorepeat) repeating_.reset();
+    }
+    double t = now();
+    bool swallow = false;
+    std::vector<Output> outputs;
+    const ShowKey& key = machine_.key;
+    if (key.isChord() && keyCode == key.chord.keyCode && KeyFlag::set(flags) == key.chord.modifiers) {
+        auto answer = machine_.chordDown(autorepeat, t);
+        swallow = answer.swallow;
+        outputs = std::move(answer.outputs);
+        if (swallow && !autorepeat) {
+            repeating_ = keyCode;
+            if (!held_) {
+                HeldChord h{keyCode, flags, event ? std::optional<KeyEvent>(*event) : std::nullopt, std::nullopt};
+                if (frontPID) h.pid = frontPID();
+                held_ = std::move(h);
+            }
+        }
+    } else {
+        outputs = machine_.anotherKeyDown();
+    }
+    apply(outputs);
+    return swallow;
+}
+
+void HoldWatcher::modifiersChanged(KeyFlags flags, uint16_t keyCode) {
+    if (keyCode == KeyCode::function && (flags & KeyFlag::function) && onGlobe) onGlobe();
+    apply(machine_.modifiers(ShowKey::down(flags), now()));
+}
+
+bool HoldWatcher::keyUp(uint16_t keyCode) {
+    bool answer = false;
+    if (repeating_ && *repeating_ == keyCode) {
+        repeating_.reset();
+        answer = true;
+    }
+    if (machine_.key.isChord() && keyCode == machine_.key.chord.keyCode) apply(machine_.chordKeyUp());
+    return answer;
+}
+
+void HoldWatcher::apply(const std::vector<Output>& outputs) {
+    for (Output o : outputs) {
+        switch (o) {
+        case Output::show:
+            held_.reset();
+            if (onShow) onShow();
+            break;
+        case Output::hide:
+            held_.reset();
+            if (onHide) onHide();
+            break;
+        case Output::giveBackChord:
+            if (held_) {
+                HeldChord h = std::move(*held_);
+                held_.reset();
+                if (onGiveBack) onGiveBack(h);
+            }
+            break;
+        }
+    }
+    Phase p = machine_.state().phase;
+    if (p == Phase::idle || p == Phase::spoiled) held_.reset();
+    if (cancel_) {
+        Cancel c = std::move(cancel_);
+        cancel_ = nullptr;
+        c();
+    }
+    if (p == Phase::armed || p == Phase::pending) {
+        double remaining = std::max(0.0, machine_.state().since + rawValue(machine_.delay) - now());
+        std::weak_ptr<bool> alive = alive_;
+        cancel_ = schedule(remaining, [this, alive] {
+            if (alive.expired() || !*alive.lock()) return;
+            cancel_ = nullptr;
+            apply(machine_.advance(now()));
+        });
+    }
+}
+
+}  // namespace moxel

@@ -1,0 +1,621 @@
+#include "Linux/X11KeyTap.h"
+
+#include <X11/XKBlib.h>
+#include <X11/XF86keysym.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <bitset>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <set>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+
+#include "Keyboard/KeyCodes.h"
+#include "Linux/PostedKeys.h"
+#include "Linux/X11Keys.h"
+#include "Platform/MainQueue.h"
+
+namespace moxel {
+
+namespace {
+
+// Errors on our own connections are expected (a window gone between two requests) and
+// never fatal; errors on other connections go to the handler that was there before.
+std::mutex handlerMutex;
+std::set<Display*> quietDisplays;
+XErrorHandler previousHandler = nullptr;
+bool handlerInstalled = false;
+
+int quietHandler(Display* d, XErrorEvent* e) {
+    {
+        std::lock_guard l(handlerMutex);
+        if (quietDisplays.count(d)) return 0;
+    }
+    return previousHandler ? previousHandler(d, e) : 0;
+}
+
+void quiet(Display* d, bool on) {
+    std::lock_guard l(handlerMutex);
+    if (on) {
+        quietDisplays.insert(d);
+        if (!handlerInstalled) {
+            previousHandler = XSetErrorHandler(quietHandler);
+            handlerInstalled = true;
+        }
+    } else {
+        quietDisplays.erase(d);
+    }
+}
+
+// The flag a modifier keysym stands for; `isModifier` also for Caps Lock, AltGr and the like.
+KeyFlags modifierFlag(KeySym s, bool* isModifier) {
+    *isModifier = true;
+    switch (s) {
+    case XK_Shift_L: case XK_Shift_R: return KeyFlag::shift;
+    case XK_Control_L: case XK_Control_R: return KeyFlag::control;
+    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return KeyFlag::option;
+    case XK_Super_L: case XK_Super_R: case XK_Hyper_L: case XK_Hyper_R: return KeyFlag::command;
+    case KeyCodes::fnKeysym: return KeyFlag::function;
+    case XK_Caps_Lock: case XK_Shift_Lock: case XK_Num_Lock: case XK_ISO_Level3_Shift:
+    case XK_ISO_Level5_Shift: case XK_Mode_switch: case XK_ISO_Next_Group: case XK_ISO_Prev_Group:
+        return 0;
+    default:
+        *isModifier = false;
+        return 0;
+    }
+}
+
+unsigned xModifiers(KeyFlags set) {
+    unsigned m = 0;
+    if (set & KeyFlag::shift) m |= ShiftMask;
+    if (set & KeyFlag::control) m |= ControlMask;
+    if (set & KeyFlag::option) m |= Mod1Mask;
+    if (set & KeyFlag::command) m |= Mod4Mask;
+    return m;
+}
+
+struct Decision {
+    std::mutex mutex;
+    std::condition_variable_any answered;
+    std::optional<bool> pass;
+};
+
+}  // namespace
+
+struct X11KeyTap::Impl {
+    std::shared_ptr<MainQueue> mainQueue;
+    Callbacks callbacks;
+    std::atomic<bool> enabled{false};
+    std::atomic<bool> heldElsewhere{false};
+    std::atomic<int> grabCount{0};
+    std::atomic<long long> limitMs{1000};
+    std::function<void(const KeyEvent&)> observer;
+
+    std::mutex mutex;  // guards `requested` and `observer`
+    std::optional<KeyClaims> requested;
+    int wake = -1;
+    std::jthread thread;
+
+    // Owned by the tap's thread.
+    Display* dpy = nullptr;
+    Window root = None;
+    int xiOpcode = 0;
+    int xkbEventBase = 0;
+    int xtestKeyboard = -1;
+    unsigned numLock = 0;
+    unsigned xkbMods = 0;
+    int xkbGroup = 0;
+    bool capsLocked = false;
+    std::map<int, KeyFlags> heldModifiers;
+    std::bitset<256> down;
+    KeyClaims claims;
+    bool grabsDirty = false;
+    std::map<int, std::set<unsigned>> grabs;
+    struct OwnRecord {
+        int keycode;
+        bool press;
+        Time time;
+        bool own;
+    };
+    std::deque<OwnRecord> ownRecords;
+    int repeatOf = -1;  // the key code of the last raw press when it was a repeat
+    std::chrono::steady_clock::time_point lastProbe{};
+    std::chrono::steady_clock::time_point lastActivity{};
+
+    ~Impl() {
+        if (wake >= 0) ::close(wake);
+    }
+
+    void poke() {
+        if (wake >= 0) {
+            uint64_t one = 1;
+            [[maybe_unused]] auto n = ::write(wake, &one, sizeof one);
+        }
+    }
+
+    bool open() {
+        dpy = XOpenDisplay(nullptr);
+        if (!dpy) return false;
+        quiet(dpy, true);
+        root = DefaultRootWindow(dpy);
+        int event, error, major = 2, minor = 0;
+        // XInput 2.0 on purpose: raw events then stop while another client holds the keyboard.
+        if (!XQueryExtension(dpy, "XInputExtension", &xiOpcode, &event, &error) ||
+            XIQueryVersion(dpy, &major, &minor) != Success) {
+            close();
+            return false;
+        }
+        int xkbOpcode, xkbError, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+        if (!XkbQueryExtension(dpy, &xkbOpcode, &xkbEventBase, &xkbError, &xkbMajor, &xkbMinor)) {
+            close();
+            return false;
+        }
+        XkbSelectEvents(dpy, XkbUseCoreKbd, XkbStateNotifyMask | XkbMapNotifyMask | XkbNewKeyboardNotifyMask,
+                        XkbStateNotifyMask | XkbMapNotifyMask | XkbNewKeyboardNotifyMask);
+        XkbStateRec state;
+        if (XkbGetState(dpy, XkbUseCoreKbd, &state) == Success) {
+            xkbMods = state.mods;
+            xkbGroup = state.group;
+            capsLocked = state.locked_mods & LockMask;
+        }
+        int count = 0;
+        if (XIDeviceInfo* devices = XIQueryDevice(dpy, XIAllDevices, &count)) {
+            for (int i = 0; i < count; ++i)
+                if (devices[i].use == XISlaveKeyboard && std::strstr(devices[i].name, "XTEST"))
+                    xtestKeyboard = devices[i].deviceid;
+            XIFreeDeviceInfo(devices);
+        }
+        findNumLock();
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_RawKeyPress);
+        XISetMask(bits, XI_RawKeyRelease);
+        XISetMask(bits, XI_RawButtonPress);
+        XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+        XISelectEvents(dpy, root, &mask, 1);
+        char keys[32];
+        XQueryKeymap(dpy, keys);
+        for (int kc = 8; kc < 256; ++kc) {
+            if (!(keys[kc / 8] & (1 << (kc % 8)))) continue;
+            down.set(kc);
+            bool isModifier;
+            KeyFlags f = modifierFlag(XkbKeycodeToKeysym(dpy, kc, 0, 0), &isModifier);
+            if (f) heldModifiers[kc] = f;
+        }
+        XSync(dpy, False);
+        return true;
+    }
+
+    void close() {
+        if (!dpy) return;
+        ungrabAll();
+        XSync(dpy, False);
+        quiet(dpy, false);
+        XCloseDisplay(dpy);
+        dpy = nullptr;
+    }
+
+    void findNumLock() {
+        numLock = 0;
+        ::KeyCode kc = XKeysymToKeycode(dpy, XK_Num_Lock);
+        XModifierKeymap* map = XGetModifierMapping(dpy);
+        if (!map) return;
+        for (int m = 0; m < 8; ++m)
+            for (int k = 0; k < map->max_keypermod; ++k)
+                if (kc && map->modifiermap[m * map->max_keypermod + k] == kc) numLock = 1u << m;
+        XFreeModifiermap(map);
+    }
+
+    KeyFlags flags() const {
+        KeyFlags f = 0;
+        for (const auto& [kc, flag] : heldModifiers) f |= flag;
+        if (capsLocked) f |= KeyFlag::capsLock;
+        return f;
+    }
+
+    // MARK: claims and grabs
+
+    std::map<int, std::set<unsigned>> wantedGrabs() const {
+        std::map<int, std::set<unsigned>> wanted;
+        if (!enabled || heldElsewhere || claims.secure) return wanted;
+        auto variants = [&](std::set<unsigned>& into, unsigned base) {
+            for (unsigned v : {0u, unsigned(LockMask), numLock, unsigned(LockMask) | numLock}) into.insert(base | v);
+        };
+        for (const KeyClaim& k : claims.keys) {
+            auto sym = KeyCodes::keysym(k.keyCode);
+            if (!sym) continue;
+            ::KeyCode kc = XKeysymToKeycode(dpy, *sym);
+            if (!kc) continue;
+            if (k.anyModifiers) wanted[kc] = {unsigned(AnyModifier)};
+            else if (!wanted[kc].count(unsigned(AnyModifier))) variants(wanted[kc], xModifiers(k.modifiers));
+        }
+        if (claims.withoutControlOrCommand || claims.withoutControlOptionOrCommand) {
+            std::vector<unsigned> bases = {0u, unsigned(ShiftMask)};
+            if (claims.withoutControlOrCommand) {
+                bases.push_back(Mod1Mask);
+                bases.push_back(ShiftMask | Mod1Mask);
+            }
+            int minCode, maxCode;
+            XDisplayKeycodes(dpy, &minCode, &maxCode);
+            for (int kc = minCode; kc <= maxCode; ++kc) {
+                KeySym s = XkbKeycodeToKeysym(dpy, kc, 0, 0);
+                bool isModifier;
+                modifierFlag(s, &isModifier);
+                if (s == NoSymbol || isModifier) continue;
+                auto& set = wanted[kc];
+                if (set.count(unsigned(AnyModifier))) continue;
+                for (unsigned b : bases) variants(set, b);
+            }
+        }
+        return wanted;
+    }
+
+    // Core passive grabs with the keyboard frozen on activation: the server can replay a
+    // key of such a grab to the focus window (the XInput 2 replay does not reach it).
+    void grab(int kc, const std::set<unsigned>& mods) {
+        for (unsigned m : mods) XGrabKey(dpy, kc, m, root, False, GrabModeAsync, GrabModeSync);
+    }
+
+    void ungrab(int kc, const std::set<unsigned>& mods) {
+        for (unsigned m : mods) XUngrabKey(dpy, kc, m, root);
+    }
+
+    void applyGrabs() {
+        auto wanted = wantedGrabs();
+        for (auto it = grabs.begin(); it != grabs.end();) {
+            auto w = wanted.find(it->first);
+            if (w == wanted.end() || w->second != it->second) {
+                ungrab(it->first, it->second);
+                it = grabs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const auto& [kc, mods] : wanted) {
+            if (grabs.count(kc)) continue;
+            grab(kc, mods);
+            grabs[kc] = mods;
+        }
+        int n = 0;
+        for (const auto& [kc, mods] : grabs) n += int(mods.size());
+        XFlush(dpy);
+        grabCount = n;
+    }
+
+    void ungrabAll() {
+        for (const auto& [kc, mods] : grabs) ungrab(kc, mods);
+        grabs.clear();
+        grabCount = 0;
+    }
+
+    bool grabCovers(int kc, unsigned mods) const {
+        auto it = grabs.find(kc);
+        if (it == grabs.end()) return false;
+        return it->second.count(unsigned(AnyModifier)) || it->second.count(mods & 0xFF);
+    }
+
+    // Whether another client holds the keyboard. Our probe grab freezes the keyboard, so a
+    // key pressed meanwhile waits and goes on to its window once we let go.
+    void probe() {
+        lastProbe = std::chrono::steady_clock::now();
+        int status = XGrabKeyboard(dpy, root, False, GrabModeAsync, GrabModeSync, CurrentTime);
+        if (status == GrabSuccess) XUngrabKeyboard(dpy, CurrentTime);
+        XFlush(dpy);
+        heldElsewhere = status == AlreadyGrabbed || status == GrabFrozen;
+    }
+
+    // MARK: events
+
+    bool ownEvent(int sourceid, int kc, bool press, Time time) {
+        if (sourceid != xtestKeyboard) return false;
+        for (auto it = ownRecords.begin(); it != ownRecords.end(); ++it) {
+            if (it->keycode == kc && it->press == press && it->time == time) {
+                bool own = it->own;
+                ownRecords.erase(it);
+                return own;
+            }
+        }
+        bool own = PostedKeys::claim();
+        ownRecords.push_back({kc, press, time, own});
+        while (ownRecords.size() > 64) ownRecords.pop_front();
+        return own;
+    }
+
+    KeyEvent keyEvent(KeyEvent::Type type, int kc, unsigned mods, int group) {
+        KeyEvent e;
+        e.type = type;
+        e.systemCode = unsigned(kc);
+        e.keyCode = KeyCodes::code(XkbKeycodeToKeysym(dpy, kc, 0, 0));
+        e.flags = flags();
+        if (type == KeyEvent::Type::keyDown && !claims.secure) {
+            unsigned consumed;
+            KeySym sym = NoSymbol;
+            if (XkbLookupKeySym(dpy, kc, XkbBuildCoreState(mods, group), &consumed, &sym)) e.text = KeyCodes::text(sym);
+            sym = NoSymbol;
+            if (XkbLookupKeySym(dpy, kc, XkbBuildCoreState(mods & ShiftMask, group), &consumed, &sym))
+                e.charactersIgnoringModifiers = KeyCodes::text(sym);
+        }
+        return e;
+    }
+
+    void deliver(const KeyEvent& e) {
+        {
+            std::lock_guard l(mutex);
+            if (observer) observer(e);
+        }
+        auto onKey = callbacks.onKey;
+        mainQueue->post([onKey, e] {
+            if (onKey) onKey(e);
+        });
+    }
+
+    void rawKey(const XIRawEvent* r, bool press, std::stop_token stop) {
+        lastActivity = std::chrono::steady_clock::now();
+        int kc = r->detail;
+        if (kc < 0 || kc > 255) return;
+        bool own = ownEvent(r->sourceid, kc, press, r->time);
+        bool repeat = press && down.test(size_t(kc));
+        repeatOf = repeat ? kc : -1;
+        if (press) down.set(size_t(kc));
+        else down.reset(size_t(kc));
+        bool isModifier;
+        KeySym level0 = XkbKeycodeToKeysym(dpy, kc, 0, 0);
+        KeyFlags flag = modifierFlag(level0, &isModifier);
+        if (isModifier) {
+            if (flag && press) heldModifiers[kc] = flag;
+            if (!press) heldModifiers.erase(kc);
+            if (!flag && level0 != XK_Caps_Lock) return;
+            KeyEvent e = keyEvent(KeyEvent::Type::flagsChanged, kc, xkbMods, xkbGroup);
+            if (level0 == XK_Caps_Lock && press) e.flags ^= KeyFlag::capsLock;
+            e.own = own;
+            deliver(e);
+            return;
+        }
+        (void)stop;
+        if (press && grabCovers(kc, xkbMods)) return;  // the grab brings this key
+        KeyEvent e = keyEvent(press ? KeyEvent::Type::keyDown : KeyEvent::Type::keyUp, kc, xkbMods, xkbGroup);
+        e.autorepeat = repeat || (r->flags & XIKeyRepeat);
+        e.own = own;
+        deliver(e);
+    }
+
+    // A claimed key: the keyboard is frozen until we let go of it.
+    void grabbedKey(const XKeyEvent& k, std::stop_token stop) {
+        int kc = int(k.keycode);
+        // The raw event of the same key came first and told whether it is one of ours.
+        bool own = false;
+        for (auto it = ownRecords.begin(); it != ownRecords.end(); ++it) {
+            if (it->keycode == kc && it->press && it->time == k.time) {
+                own = it->own;
+                ownRecords.erase(it);
+                break;
+            }
+        }
+        if (own || !enabled) {
+            XAllowEvents(dpy, ReplayKeyboard, k.time);
+            XFlush(dpy);
+            return;
+        }
+        KeyEvent e = keyEvent(KeyEvent::Type::keyDown, kc, k.state & 0xFF, XkbGroupForCoreState(k.state));
+        e.autorepeat = repeatOf == kc;
+        e.grabbed = true;
+        {
+            std::lock_guard l(mutex);
+            if (observer) observer(e);
+        }
+        auto decision = std::make_shared<Decision>();
+        auto onKey = callbacks.onKey;
+        mainQueue->post([decision, onKey, e] {
+            bool pass = onKey ? onKey(e) : true;
+            std::lock_guard l(decision->mutex);
+            decision->pass = pass;
+            decision->answered.notify_all();
+        });
+        bool answered;
+        bool pass = true;
+        {
+            std::unique_lock l(decision->mutex);
+            answered = decision->answered.wait_for(l, stop, std::chrono::milliseconds(limitMs.load()),
+                                                   [&] { return decision->pass.has_value(); });
+            if (answered) pass = *decision->pass;
+        }
+        if (pass) {
+            XAllowEvents(dpy, ReplayKeyboard, k.time);
+        } else {
+            // Let go of the grab without the key: what was typed after it goes on to its window.
+            XUngrabKeyboard(dpy, k.time);
+        }
+        XFlush(dpy);
+        if (!answered && !stop.stop_requested()) {
+            enabled = false;
+            grabsDirty = true;
+            auto onDisabled = callbacks.onDisabled;
+            mainQueue->post([onDisabled] {
+                if (onDisabled) onDisabled();
+            });
+        }
+    }
+
+    void handle(XEvent& ev, std::stop_token stop) {
+        if (ev.type == GenericEvent && ev.xcookie.extension == xiOpcode) {
+            if (!XGetEventData(dpy, &ev.xcookie)) return;
+            switch (ev.xcookie.evtype) {
+            case XI_RawKeyPress:
+            case XI_RawKeyRelease:
+                if (enabled) rawKey(static_cast<XIRawEvent*>(ev.xcookie.data), ev.xcookie.evtype == XI_RawKeyPress, stop);
+                break;
+            case XI_RawButtonPress: {
+                auto* r = static_cast<XIRawEvent*>(ev.xcookie.data);
+                if (!enabled) break;
+                std::optional<Pointer> kind;
+                if (r->detail == 1 || r->detail == 3) kind = Pointer::click;
+                else if (r->detail >= 4 && r->detail <= 7) kind = Pointer::scroll;
+                if (kind) {
+                    auto onPointer = callbacks.onPointer;
+                    mainQueue->post([onPointer, k = *kind] {
+                        if (onPointer) onPointer(k);
+                    });
+                }
+                break;
+            }
+            default:
+                break;
+            }
+            XFreeEventData(dpy, &ev.xcookie);
+            return;
+        }
+        if (ev.type == xkbEventBase) {
+            auto* x = reinterpret_cast<XkbEvent*>(&ev);
+            if (x->any.xkb_type == XkbStateNotify) {
+                xkbMods = x->state.mods;
+                xkbGroup = x->state.group;
+                capsLocked = x->state.locked_mods & LockMask;
+            } else if (x->any.xkb_type == XkbMapNotify) {
+                XkbRefreshKeyboardMapping(&x->map);
+                findNumLock();
+                grabsDirty = true;
+            } else if (x->any.xkb_type == XkbNewKeyboardNotify) {
+                grabsDirty = true;
+            }
+            return;
+        }
+        if (ev.type == KeyPress) {
+            grabbedKey(ev.xkey, stop);
+            return;
+        }
+        if (ev.type == MappingNotify) {
+            XRefreshKeyboardMapping(&ev.xmapping);
+            grabsDirty = true;
+        }
+    }
+
+    void run(std::stop_token stop) {
+        int fd = ConnectionNumber(dpy);
+        bool hadClaims = false;
+        while (!stop.stop_requested()) {
+            {
+                std::lock_guard l(mutex);
+                if (requested) {
+                    lastActivity = std::chrono::steady_clock::now();
+                    claims = *requested;
+                    requested.reset();
+                    grabsDirty = true;
+                }
+            }
+            if (grabsDirty) {
+                grabsDirty = false;
+                bool wants = enabled && !claims.empty() && !claims.secure;
+                if (wants && !hadClaims) probe();
+                hadClaims = wants;
+                applyGrabs();
+            }
+            while (XPending(dpy) && !stop.stop_requested()) {
+                XEvent ev;
+                XNextEvent(dpy, &ev);
+                handle(ev, stop);
+            }
+            // While keys are claimed and the user is busy, look again once a second whether
+            // another client took the keyboard; an idle desktop is left alone.
+            auto now = std::chrono::steady_clock::now();
+            if (hadClaims && now - lastProbe > std::chrono::seconds(1) && now - lastActivity < std::chrono::seconds(5)) {
+                bool before = heldElsewhere;
+                probe();
+                if (before != heldElsewhere) grabsDirty = true;
+            }
+            if (grabsDirty) continue;
+            pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+            int n = ::poll(fds, 2, hadClaims ? 250 : 1000);
+            if (n > 0 && (fds[1].revents & POLLIN)) {
+                uint64_t value;
+                [[maybe_unused]] auto r = ::read(wake, &value, sizeof value);
+            }
+            if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR))) {
+                enabled = false;
+                auto onDisabled = callbacks.onDisabled;
+                mainQueue->post([onDisabled] {
+                    if (onDisabled) onDisabled();
+                });
+                break;
+            }
+        }
+        close();
+    }
+};
+
+X11KeyTap::X11KeyTap(std::shared_ptr<MainQueue> mainQueue) : impl_(std::make_shared<Impl>()) {
+    impl_->mainQueue = std::move(mainQueue);
+}
+
+X11KeyTap::~X11KeyTap() { remove(); }
+
+bool X11KeyTap::install(Callbacks callbacks) {
+    remove();
+    auto impl = impl_;
+    impl->callbacks = std::move(callbacks);
+    impl->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (impl->wake < 0) return false;
+    if (!impl->open()) return false;
+    impl->enabled = true;
+    impl->grabsDirty = true;
+    impl->thread = std::jthread([impl](std::stop_token stop) { impl->run(stop); });
+    return true;
+}
+
+bool X11KeyTap::enabled() const { return impl_->enabled && impl_->thread.joinable(); }
+
+void X11KeyTap::disable() {
+    impl_->enabled = false;
+    {
+        std::lock_guard l(impl_->mutex);
+        impl_->requested = KeyClaims{};
+    }
+    impl_->poke();
+}
+
+void X11KeyTap::remove() {
+    impl_->enabled = false;
+    if (impl_->thread.joinable()) {
+        impl_->thread.request_stop();
+        impl_->poke();
+        impl_->thread.join();
+    }
+    impl_->thread = {};
+    if (impl_->wake >= 0) {
+        ::close(impl_->wake);
+        impl_->wake = -1;
+    }
+    impl_->grabCount = 0;
+}
+
+void X11KeyTap::claim(const KeyClaims& claims) {
+    {
+        std::lock_guard l(impl_->mutex);
+        impl_->requested = claims;
+    }
+    impl_->poke();
+}
+
+bool X11KeyTap::keyboardHeldElsewhere() const { return impl_->heldElsewhere; }
+
+void X11KeyTap::setDecisionLimit(std::chrono::milliseconds limit) { impl_->limitMs = limit.count(); }
+
+int X11KeyTap::grabCount() const { return impl_->grabCount; }
+
+void X11KeyTap::setObserver(std::function<void(const KeyEvent&)> observer) {
+    std::lock_guard l(impl_->mutex);
+    impl_->observer = std::move(observer);
+}
+
+std::shared_ptr<KeyTapBackend> makeKeyTapBackend(std::shared_ptr<MainQueue> mainQueue) {
+    return std::make_shared<X11KeyTap>(std::move(mainQueue));
+}
+
+}  // namespace moxel

@@ -1,0 +1,117 @@
+// Recorded accept keys and shortcuts: which key events make one, their labels and stored form.
+#include <gtest/gtest.h>
+
+#include "Keyboard/AcceptKey.h"
+
+namespace moxel {
+namespace {
+
+KeyEvent key(uint16_t code, KeyFlags flags, std::string chars = "") {
+    KeyEvent e;
+    e.keyCode = code;
+    e.flags = flags;
+    e.text = chars;
+    e.charactersIgnoringModifiers = chars;
+    return e;
+}
+
+constexpr KeyFlags S = KeyFlag::shift, C = KeyFlag::control, O = KeyFlag::option, M = KeyFlag::command;
+
+TEST(AcceptKey, FromKeyEvents) {
+    struct Case {
+        KeyEvent event;
+        std::optional<std::string> label;
+    } cases[] = {
+        {key(48, 0, "\t"), "\u21E5"},
+        {key(48, O, "\t"), "\u2325\u21E5"},
+        {key(40, S | M, "k"), "\u21E7\u2318K"},
+        {key(96, C), "\u2303F5"},
+        {key(49, 0, " "), "Space"},
+        {key(49, C, " "), "\u2303Space"},
+        {key(49, O, " "), "\u2325Space"},
+        {key(40, 0, "k"), "K"},
+        // Caps Lock and Function are not part of the modifier set.
+        {key(40, KeyFlag::capsLock | KeyFlag::function, "k"), "K"},
+        {key(53, 0, "\x1b"), std::nullopt},
+        {key(53, C), std::nullopt},
+        {key(49, C | O, " "), std::nullopt},
+        {key(40, 0, ""), std::nullopt},
+        {key(27, 0, "\u00DF"), std::nullopt},  // ß becomes SS
+        {key(KeyCode::unknown, 0, "\x7f"), std::nullopt},
+        {key(KeyCode::unknown, 0, "\uF704"), std::nullopt},
+        {key(KeyCode::unknown, 0, "\u00E9"), "\u00C9"},
+    };
+    for (const auto& c : cases) {
+        auto k = AcceptKey::fromEvent(c.event);
+        ASSERT_EQ(k.has_value(), c.label.has_value()) << c.event.keyCode << " " << c.event.flags;
+        if (!k) continue;
+        EXPECT_EQ(k->label, *c.label);
+        EXPECT_EQ(k->keyCode, c.event.keyCode);
+        EXPECT_EQ(k->modifiers, c.event.flags & KeyFlag::modifierMask);
+    }
+}
+
+TEST(KeyShortcut, FromHeldKeyEvents) {
+    struct Case {
+        KeyEvent event;
+        std::optional<std::string> key;
+    } cases[] = {
+        {key(40, 0, "k"), std::nullopt},       // a plain letter is no shortcut
+        {key(40, S, "k"), std::nullopt},       // nor with Shift alone
+        {key(97, 0), "F6"},                    // function keys may stand alone
+        {key(97, S), "F6"},
+        {key(12, M, "q"), std::nullopt},       // reserved with Command alone
+        {key(6, M, "z"), std::nullopt},
+        {key(6, S | M, "z"), std::nullopt},
+        {key(6, C | M, "z"), "Z"},
+        {key(12, O | M, "q"), "Q"},
+        {key(40, C | O | S, "k"), "K"},
+        {key(53, C), std::nullopt},
+        {key(49, C | O, " "), std::nullopt},
+        {key(48, C, "\t"), "\u21E5"},
+    };
+    for (const auto& c : cases) {
+        auto s = KeyShortcut::fromHeldKeyEvent(c.event);
+        ASSERT_EQ(s.has_value(), c.key.has_value()) << c.event.keyCode << " " << c.event.flags;
+        if (s) EXPECT_EQ(s->key, *c.key);
+    }
+}
+
+TEST(KeyShortcut, DisplayPutsGlyphsInTheFixedOrder) {
+    EXPECT_EQ(KeyShortcut(40, M | S, "K").display(), "\u21E7\u2318K");
+    EXPECT_EQ(KeyShortcut(40, M | S | O | C, "K").display(), "\u2303\u2325\u21E7\u2318K");
+    EXPECT_EQ(KeyShortcut(97, 0, "F6").display(), "F6");
+}
+
+TEST(RecordedKeys, StoredFormKeepsKeyOrderAndReadsBack) {
+    AcceptKey a(48, O, "\u2325\u21E5");
+    EXPECT_EQ(a.toJSON().dump(), R"({"keyCode":48,"modifiers":524288,"label":"⌥⇥"})");
+    EXPECT_EQ(AcceptKey::fromJSON(nlohmann::json::parse(a.toJSON().dump())), a);
+    KeyShortcut s(40, C | O, "K");
+    EXPECT_EQ(s.toJSON().dump(), R"({"keyCode":40,"modifiers":786432,"key":"K"})");
+    EXPECT_EQ(KeyShortcut::fromJSON(nlohmann::json::parse(s.toJSON().dump())), s);
+
+    const char* bad[] = {
+        R"({"keyCode":48,"modifiers":0})",              // missing label
+        R"({"keyCode":"48","modifiers":0,"label":"x"})",
+        R"({"keyCode":-1,"modifiers":0,"label":"x"})",
+        R"({"keyCode":70000,"modifiers":0,"label":"x"})",
+        R"({"keyCode":48.5,"modifiers":0,"label":"x"})",
+        R"([48,0,"x"])",
+        R"(48)",
+    };
+    for (const char* b : bad) EXPECT_FALSE(AcceptKey::fromJSON(nlohmann::json::parse(b)).has_value()) << b;
+    EXPECT_FALSE(KeyShortcut::fromJSON(nlohmann::json::parse(R"({"keyCode":40,"modifiers":0,"label":"K"})")));
+}
+
+TEST(KeyGlyphParts, GlobeGlyphsBecomeSymbols) {
+    using P = KeyGlyphPart;
+    EXPECT_EQ(keyGlyphParts("\U0001F310 + \u21E7"), (std::vector<P>{{true, ""}, {false, " + \u21E7"}}));
+    EXPECT_EQ(keyGlyphParts("\u2325\u21E5"), (std::vector<P>{{false, "\u2325\u21E5"}}));
+    EXPECT_EQ(keyGlyphParts("a\U0001F310b\U0001F310"),
+              (std::vector<P>{{false, "a"}, {true, ""}, {false, "b"}, {true, ""}}));
+    EXPECT_EQ(keyGlyphParts(""), (std::vector<P>{{false, ""}}));
+}
+
+}  // namespace
+}  // namespace moxel

@@ -1,0 +1,65 @@
+#pragma once
+// A window system for the keyboard tap: records what the tap claims and lets tests deliver
+// events through the callbacks the tap installed.
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "Keyboard/KeyTapBackend.h"
+
+namespace moxel::testing {
+
+class FakeBackend final : public KeyTapBackend {
+public:
+    bool install(Callbacks c) override {
+        std::lock_guard l(mutex);
+        ++installs;
+        if (!installWorks) return false;
+        callbacks = std::move(c);
+        on = true;
+        return true;
+    }
+    bool enabled() const override { return on; }
+    void disable() override {
+        on = false;
+        ++disables;
+    }
+    void remove() override {
+        std::lock_guard l(mutex);
+        on = false;
+        ++removes;
+        callbacks = {};
+    }
+    void claim(const KeyClaims& c) override {
+        std::lock_guard l(mutex);
+        claims.push_back(c);
+    }
+    bool keyboardHeldElsewhere() const override { return heldElsewhere; }
+
+    KeyClaims lastClaims() {
+        std::lock_guard l(mutex);
+        return claims.empty() ? KeyClaims{} : claims.back();
+    }
+
+    std::mutex mutex;
+    Callbacks callbacks;
+    std::vector<KeyClaims> claims;
+    std::atomic<bool> on{false};
+    std::atomic<bool> heldElsewhere{false};
+    bool installWorks = true;
+    int installs = 0, removes = 0;
+    std::atomic<int> disables{0};
+};
+
+class FakeReplayer final : public KeyReplayer {
+public:
+    std::optional<int> frontPID() override { return front; }
+    bool post(uint16_t keyCode, KeyFlags flags) override {
+        posted.push_back({keyCode, flags});
+        return true;
+    }
+    std::optional<int> front;
+    std::vector<std::pair<uint16_t, KeyFlags>> posted;
+};
+
+}  // namespace moxel::testing

@@ -1,0 +1,542 @@
+// The keyboard tap's decisions: which key becomes which input, which keys are swallowed in
+// which state, what it claims from the window system, and how it starts, stops and ends.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <future>
+
+#include "FakeBackend.h"
+#include "Keyboard/KeyboardTap.h"
+#include "Platform/Clock.h"
+#include "Platform/MainQueue.h"
+
+namespace moxel {
+namespace {
+
+using Input = KeyboardTap::Input;
+using testing::FakeBackend;
+using testing::FakeReplayer;
+constexpr KeyFlags S = KeyFlag::shift, C = KeyFlag::control, O = KeyFlag::option, M = KeyFlag::command;
+
+KeyEvent down(uint16_t code, KeyFlags flags = 0, std::string text = "", bool repeat = false) {
+    KeyEvent e;
+    e.keyCode = code;
+    e.flags = flags;
+    e.text = text;
+    e.charactersIgnoringModifiers = text;
+    e.autorepeat = repeat;
+    return e;
+}
+
+KeyEvent of(KeyEvent::Type type, uint16_t code, KeyFlags flags = 0) {
+    KeyEvent e = down(code, flags);
+    e.type = type;
+    return e;
+}
+
+// What the owner answers.
+struct State {
+    bool fillOpen = false, litReturn = false, heldChord = false, selection = false, actionMenu = false;
+    bool snippet = false, mark = false, backspace = false, canAccept = false, menuKey = false;
+    bool hasSuggestion = false, menuOpen = false, keyReleased = false, secure = false, enabled = true;
+    std::optional<bool> acceptance;  // for Tab (whole: false) only
+};
+
+class Tap : public ::testing::Test {
+protected:
+    Tap() {
+        backend = std::make_shared<FakeBackend>();
+        clock = std::make_shared<ManualClock>(duration(100.0));
+        queue = std::make_shared<ManualMainQueue>();
+        KeyboardTap::Seams seams;
+        seams.mainQueue = queue;
+        seams.backend = backend;
+        seams.clock = clock;
+        seams.processTrusted = [this] { return trusted.load(); };
+        seams.freshProcessTrusted = [this] { return fresh(); };
+        seams.endProcess = [this] { ended = true; };
+        seams.trustStamp = [this] { return std::optional<int64_t>(stamp.load()); };
+        tap = std::make_unique<KeyboardTap>(seams);
+        wire();
+    }
+    ~Tap() override { tap.reset(); }
+
+    void wire() {
+        auto& t = *tap;
+        t.onInput = [this](const Input& i, double time) {
+            inputs.push_back(i);
+            times.push_back(time);
+        };
+        t.fillOpen = [this] { return ask("fillOpen", s.fillOpen); };
+        t.fillKey = [this](uint16_t code, const std::string& text, KeyFlags) {
+            calls.push_back("fillKey " + std::to_string(code) + " " + text);
+        };
+        t.fillAbandoned = [this] { calls.push_back("fillAbandoned"); };
+        t.litReturn = [this] { return ask("litReturn", s.litReturn); };
+        t.heldChord = [this](uint16_t, KeyFlags, bool, const KeyEvent&) { return ask("heldChord", s.heldChord); };
+        t.selectionShortcut = [this](uint16_t, KeyFlags) { return ask("selectionShortcut", s.selection); };
+        t.actionMenuOpen = [this] { return ask("actionMenuOpen", s.actionMenu); };
+        t.actionMenuKey = [this](uint16_t code, const std::string& text) {
+            calls.push_back("actionMenuKey " + std::to_string(code) + " " + text);
+        };
+        t.snippetKey = [this](bool shift, bool) { return ask(shift ? "snippetKey shift" : "snippetKey", s.snippet); };
+        t.markKey = [this](uint16_t, KeyFlags) { return ask("markKey", s.mark); };
+        t.backspace = [this] { return ask("backspace", s.backspace); };
+        t.acceptance = [this](uint16_t code, KeyFlags mods) -> std::optional<bool> {
+            asked.push_back("acceptance");
+            return code == KeyCode::tab && mods == 0 ? s.acceptance : std::nullopt;
+        };
+        t.canAccept = [this] { return ask("canAccept", s.canAccept); };
+        t.menuKey = [this](uint16_t) { return ask("menuKey", s.menuKey); };
+        t.menuDelete = [this] { calls.push_back("menuDelete"); };
+        t.hasSuggestion = [this] { return ask("hasSuggestion", s.hasSuggestion); };
+        t.menuOpen = [this] { return ask("menuOpen", s.menuOpen); };
+        t.undo = [this] { calls.push_back("undo"); };
+        t.modifiersChanged = [this](KeyFlags f, uint16_t code) {
+            calls.push_back("modifiersChanged " + std::to_string(f) + " " + std::to_string(code));
+        };
+        t.keyReleased = [this](uint16_t) { return ask("keyReleased", s.keyReleased); };
+        t.suggestionsEnabled = [this] { return ask("suggestionsEnabled", s.enabled); };
+        t.secureInput = [this] { return ask("secureInput", s.secure); };
+    }
+
+    bool ask(const char* hook, bool answer) {
+        asked.push_back(hook);
+        return answer;
+    }
+
+    // Installs the tap through a trust probe that says yes.
+    void run() {
+        ASSERT_EQ(tap->start(), KeyboardTap::Start::asking);
+        queue->runNext();
+        ASSERT_TRUE(tap->running());
+    }
+
+    std::shared_ptr<FakeBackend> backend;
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<ManualMainQueue> queue;
+    std::unique_ptr<KeyboardTap> tap;
+    std::atomic<bool> trusted{true};
+    std::function<bool()> fresh = [] { return true; };
+    std::atomic<int64_t> stamp{1};
+    std::atomic<bool> ended{false};
+
+    State s;
+    std::vector<Input> inputs;
+    std::vector<double> times;
+    std::vector<std::string> calls;
+    std::vector<std::string> asked;
+};
+
+constexpr bool PASS = true, SWALLOW = false;
+
+TEST_F(Tap, WhichKeyBecomesWhichInputAndWhatIsSwallowed) {
+    State accepting;
+    accepting.acceptance = false;
+    accepting.canAccept = true;
+    State acceptNotNow = accepting;
+    acceptNotNow.canAccept = false;
+    State suggestion;
+    suggestion.hasSuggestion = true;
+    State menu;
+    menu.menuOpen = true;
+    State menuKeys;
+    menuKeys.menuKey = true;
+    State fill;
+    fill.fillOpen = true;
+    State lit;
+    lit.litReturn = true;
+    State chord;
+    chord.heldChord = true;
+    State selection;
+    selection.selection = true;
+    State actionMenu;
+    actionMenu.actionMenu = true;
+    State snippet;
+    snippet.snippet = true;
+    State mark;
+    mark.mark = true;
+    State fix;
+    fix.backspace = true;
+    State secure;
+    secure.secure = true;
+
+    struct Case {
+        const char* name;
+        State state;
+        KeyEvent event;
+        bool pass;
+        std::vector<Input> atOnce;
+        std::vector<Input> later;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"letter", {}, down(0, 0, "a"), PASS, {}, {Input::typing("a")}, {}},
+        {"shifted letter", {}, down(0, S, "A"), PASS, {}, {Input::typing("A")}, {}},
+        {"letter repeat", {}, down(0, 0, "a", true), PASS, {}, {Input::repeated()}, {}},
+        {"delete", {}, down(KeyCode::deleteKey, 0, "\b"), PASS, {}, {Input::typing("\b")}, {}},
+        {"forward delete", {}, down(KeyCode::forwardDelete), PASS, {}, {Input::typing("\b")}, {}},
+        {"delete repeat", {}, down(KeyCode::deleteKey, 0, "\b", true), PASS, {}, {Input::repeated()}, {"menuDelete"}},
+        {"dead key", {}, down(14, O, ""), PASS, {}, {Input::typing("")}, {}},
+        {"control letter", {}, down(0, C, "a"), PASS, {}, {Input::move()}, {}},
+        {"command letter", {}, down(8, M, "c"), PASS, {}, {Input::move()}, {}},
+        {"command z", {}, down(KeyCode::z, M, "z"), PASS, {}, {Input::move()}, {"undo"}},
+        {"shift command z", {}, down(KeyCode::z, S | M, "Z"), PASS, {}, {Input::move()}, {}},
+        {"arrow", {}, down(KeyCode::left), PASS, {}, {Input::move()}, {}},
+        {"return", {}, down(KeyCode::returnKey, 0, "\r"), PASS, {}, {Input::newline()}, {}},
+        {"shift return", {}, down(KeyCode::returnKey, S, "\r"), PASS, {}, {Input::newline()}, {}},
+        {"option enter", {}, down(KeyCode::keypadEnter, O, "\r"), PASS, {}, {Input::newline()}, {}},
+        {"command return", {}, down(KeyCode::returnKey, M, "\r"), PASS, {}, {Input::move()}, {}},
+        {"manual", {}, down(KeyCode::space, C | O, " "), SWALLOW, {Input::manual()}, {}, {}},
+        {"control space", {}, down(KeyCode::space, C, " "), PASS, {}, {Input::move()}, {}},
+        {"tab accepts the next word", accepting, down(KeyCode::tab, 0, "\t"), SWALLOW, {Input::accept(false)}, {}, {}},
+        {"held tab accepts again", accepting, down(KeyCode::tab, 0, "\t", true), SWALLOW, {Input::accept(false)}, {}, {}},
+        {"tab when nothing can be accepted", acceptNotNow, down(KeyCode::tab, 0, "\t"), PASS, {}, {Input::move()}, {}},
+        {"escape, nothing shown", {}, down(KeyCode::escape), PASS, {Input::escape()}, {}, {}},
+        {"escape, suggestion shown", suggestion, down(KeyCode::escape), SWALLOW, {Input::escape()}, {}, {}},
+        {"escape, menu open", menu, down(KeyCode::escape), SWALLOW, {Input::escape()}, {}, {}},
+        {"escape repeat, suggestion shown", suggestion, down(KeyCode::escape, 0, "", true), SWALLOW, {Input::escape()}, {}, {}},
+        {"down in a menu", menuKeys, down(KeyCode::down), SWALLOW, {}, {}, {}},
+        {"down repeat in a menu", menuKeys, down(KeyCode::down, 0, "", true), SWALLOW, {}, {}, {}},
+        {"command down with a menu", menuKeys, down(KeyCode::down, M), PASS, {}, {Input::move()}, {}},
+        {"fill card takes a letter", fill, down(0, 0, "a"), SWALLOW, {}, {}, {"fillKey 0 a"}},
+        {"fill card takes escape", fill, down(KeyCode::escape), SWALLOW, {}, {}, {"fillKey 53 "}},
+        {"command v abandons the fill card", fill, down(9, M, "v"), PASS, {}, {}, {"fillAbandoned"}},
+        {"lit return fixes the marks", lit, down(KeyCode::returnKey, 0, "\r"), SWALLOW, {}, {}, {}},
+        {"lit return repeat", lit, down(KeyCode::returnKey, 0, "\r", true), PASS, {}, {Input::repeated()}, {}},
+        {"held chord", chord, down(KeyCode::j, C, "j"), SWALLOW, {}, {}, {}},
+        {"selection shortcut", selection, down(KeyCode::k, C | O, "k"), SWALLOW, {}, {}, {}},
+        {"action menu takes a letter", actionMenu, down(0, S, "A"), SWALLOW, {}, {}, {"actionMenuKey 0 A"}},
+        {"action menu leaves option keys", actionMenu, down(0, O, "a"), PASS, {}, {Input::typing("a")}, {}},
+        {"snippet tab", snippet, down(KeyCode::tab, 0, "\t"), SWALLOW, {}, {}, {}},
+        {"snippet shift tab", snippet, down(KeyCode::tab, S, "\t"), SWALLOW, {}, {}, {}},
+        {"control tab skips the snippet", snippet, down(KeyCode::tab, C, "\t"), PASS, {}, {Input::move()}, {}},
+        {"mark takes escape", mark, down(KeyCode::escape), SWALLOW, {}, {}, {}},
+        {"mark takes control tab", mark, down(KeyCode::tab, C), SWALLOW, {}, {}, {}},
+        {"backspace takes a fix back", fix, down(KeyCode::deleteKey, 0, "\b"), SWALLOW, {}, {}, {}},
+        {"shift delete is typing", fix, down(KeyCode::deleteKey, S, "\b"), PASS, {}, {Input::typing("\b")}, {}},
+        {"secure input", secure, down(0, 0, "a"), PASS, {Input::move()}, {}, {}},
+        {"secure input, accept key", [&] { State x = accepting; x.secure = true; return x; }(),
+         down(KeyCode::tab, 0, "\t"), PASS, {Input::move()}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s = c.state;
+        inputs.clear();
+        calls.clear();
+        times.clear();
+        clock->advance(duration(0.25));
+        EXPECT_EQ(tap->handle(c.event), c.pass);
+        EXPECT_EQ(inputs, c.atOnce) << "reported at once";
+        queue->drain();
+        std::vector<Input> later(inputs.begin() + std::ptrdiff_t(c.atOnce.size()), inputs.end());
+        EXPECT_EQ(later, c.later) << "reported after the key went on";
+        EXPECT_EQ(calls, c.calls);
+        for (double t : times) EXPECT_DOUBLE_EQ(t, seconds(clock->now()));
+    }
+}
+
+TEST_F(Tap, OwnKeysAndPausedSuggestionsPassUnlookedAt) {
+    s.fillOpen = s.canAccept = s.hasSuggestion = s.menuOpen = s.actionMenu = true;
+    s.acceptance = true;
+    KeyEvent own = down(KeyCode::tab, 0, "\t");
+    own.own = true;
+    for (auto type : {KeyEvent::Type::keyDown, KeyEvent::Type::keyUp, KeyEvent::Type::flagsChanged}) {
+        own.type = type;
+        EXPECT_TRUE(tap->handle(own));
+    }
+    queue->drain();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(inputs.empty());
+
+    s.enabled = false;
+    EXPECT_TRUE(tap->handle(down(KeyCode::escape)));
+    EXPECT_TRUE(tap->handle(of(KeyEvent::Type::keyUp, KeyCode::escape)));
+    tap->pointer(KeyTapBackend::Pointer::click);
+    queue->drain();
+    EXPECT_EQ(asked, (std::vector<std::string>(3, "suggestionsEnabled")));
+    EXPECT_TRUE(inputs.empty());
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Tap, KeyUpsAndModifierChanges) {
+    s.keyReleased = true;
+    EXPECT_FALSE(tap->handle(of(KeyEvent::Type::keyUp, KeyCode::j)));
+    s.keyReleased = false;
+    EXPECT_TRUE(tap->handle(of(KeyEvent::Type::keyUp, KeyCode::j)));
+    EXPECT_TRUE(tap->handle(of(KeyEvent::Type::flagsChanged, KeyCode::function, KeyFlag::function | S)));
+    EXPECT_EQ(calls, (std::vector<std::string>{"modifiersChanged 8519680 63"}));
+    s.secure = true;
+    s.keyReleased = true;
+    calls.clear();
+    EXPECT_TRUE(tap->handle(of(KeyEvent::Type::keyUp, KeyCode::j)));
+    EXPECT_TRUE(tap->handle(of(KeyEvent::Type::flagsChanged, KeyCode::shift, S)));
+    EXPECT_TRUE(calls.empty());
+    queue->drain();
+    EXPECT_TRUE(inputs.empty());
+}
+
+TEST_F(Tap, AnAcceptKeyNobodyReceivesIsPassedOn) {
+    s.acceptance = true;
+    s.canAccept = true;
+    tap->onInput = nullptr;
+    EXPECT_TRUE(tap->handle(down(KeyCode::tab, 0, "\t")));
+}
+
+TEST_F(Tap, ScrollsAreThinnedClicksAreNot) {
+    tap->pointer(KeyTapBackend::Pointer::scroll);
+    clock->advance(duration(0.1));
+    tap->pointer(KeyTapBackend::Pointer::scroll);
+    clock->advance(duration(0.1));
+    tap->pointer(KeyTapBackend::Pointer::scroll);
+    tap->pointer(KeyTapBackend::Pointer::click);
+    tap->pointer(KeyTapBackend::Pointer::click);
+    EXPECT_EQ(inputs, std::vector<Input>(4, Input::move()));
+}
+
+TEST_F(Tap, UndoTextRule) {
+    struct Case {
+        int64_t code;
+        std::string text;
+        bool undo;
+    } cases[] = {{6, "z", true}, {6, "Z", true}, {13, "z", true}, {6, "", true}, {6, "\x1a", true},
+                 {6, "y", false}, {6, "\u00F6", false}, {16, "y", false}, {16, "", false}};
+    for (const auto& c : cases) EXPECT_EQ(KeyboardTap::isUndo(c.code, c.text), c.undo) << c.code << " " << c.text;
+}
+
+TEST(KeyClaims, WhichKeysAreClaimedInWhichState) {
+    using K = KeyClaim;
+    AcceptKey tab(KeyCode::tab, 0, "\u21E5"), word(KeyCode::right, O, "\u2325\u2192");
+    K manual{KeyCode::space, C | O, false};
+    struct Case {
+        const char* name;
+        ClaimState state;
+        std::vector<K> keys;
+    } cases[] = {
+        {"nothing going on", {}, {manual}},
+        {"accept keys while a suggestion can be taken",
+         [&] { ClaimState x; x.canAccept = true; x.hasSuggestion = true; x.acceptKeys = {tab, word}; return x; }(),
+         {manual, {KeyCode::tab, 0, false}, {KeyCode::right, O, false}, {KeyCode::escape, 0, true}}},
+        {"accept keys are not claimed when nothing can be accepted",
+         [&] { ClaimState x; x.acceptKeys = {tab}; return x; }(), {manual}},
+        {"a pending fix claims Delete",
+         [&] { ClaimState x; x.fixPending = true; return x; }(), {manual, {KeyCode::deleteKey, 0, false}}},
+        {"shortcuts are claimed always",
+         [&] {
+             ClaimState x;
+             x.selectionShortcut = KeyShortcut(KeyCode::k, C | O, "K");
+             x.showChord = KeyShortcut(KeyCode::j, C, "J");
+             return x;
+         }(),
+         {manual, {KeyCode::k, C | O, false}, {KeyCode::j, C, false}}},
+        {"menu keys", [&] { ClaimState x; x.menuOpen = true; return x; }(),
+         {manual, {KeyCode::down, 0, false}, {KeyCode::down, S, false}, {KeyCode::up, 0, false}, {KeyCode::up, S, false},
+          {KeyCode::returnKey, 0, false}, {KeyCode::returnKey, S, false}, {KeyCode::keypadEnter, 0, false},
+          {KeyCode::keypadEnter, S, false}, {KeyCode::escape, 0, true}}},
+        {"lit marks and a mark at the caret",
+         [&] { ClaimState x; x.litReturn = true; x.markAtCaret = true; x.snippetActive = true; return x; }(),
+         {manual, {KeyCode::returnKey, 0, true}, {KeyCode::keypadEnter, 0, true}, {KeyCode::escape, 0, true},
+          {KeyCode::tab, 0, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyClaims claims = standardClaims(c.state);
+        EXPECT_EQ(claims.keys, c.keys);
+        EXPECT_FALSE(claims.withoutControlOrCommand);
+    }
+    ClaimState fill;
+    fill.fillOpen = true;
+    KeyClaims f = standardClaims(fill);
+    EXPECT_TRUE(f.covers(0, S | O));
+    EXPECT_FALSE(f.covers(0, C));
+    ClaimState action;
+    action.actionMenuOpen = true;
+    KeyClaims a = standardClaims(action);
+    EXPECT_TRUE(a.covers(KeyCode::escape, S));
+    EXPECT_FALSE(a.covers(0, O));
+}
+
+TEST_F(Tap, ClaimsFollowTheOwnerAndLapseUnderSecureInputOrWhenPaused) {
+    ClaimState owner;
+    tap->claims = [&] { return standardClaims(owner); };
+    run();
+    KeyClaim manual{KeyCode::space, C | O, false};
+    EXPECT_EQ(backend->lastClaims().keys, std::vector<KeyClaim>{manual});
+
+    // A suggestion appears: after the next key the accept key is claimed.
+    owner.canAccept = true;
+    owner.acceptKeys = {AcceptKey(KeyCode::tab, 0, "\u21E5")};
+    ASSERT_TRUE(backend->callbacks.onKey);
+    backend->callbacks.onKey(down(0, 0, "a"));
+    EXPECT_TRUE(backend->lastClaims().covers(KeyCode::tab, 0));
+    size_t sent = backend->claims.size();
+    tap->refreshClaims();
+    EXPECT_EQ(backend->claims.size(), sent) << "unchanged claims are not sent again";
+
+    s.secure = true;
+    tap->refreshClaims();
+    EXPECT_TRUE(backend->lastClaims().empty());
+    EXPECT_TRUE(backend->lastClaims().secure);
+    s.secure = false;
+    s.enabled = false;
+    tap->refreshClaims();
+    EXPECT_TRUE(backend->lastClaims().empty());
+    s.enabled = true;
+    owner.canAccept = false;
+    tap->refreshClaims();
+    EXPECT_EQ(backend->lastClaims().keys, std::vector<KeyClaim>{manual});
+}
+
+TEST_F(Tap, DefaultSecureInputIsAKeyboardHeldElsewhereOrAPasswordField) {
+    auto t = std::make_unique<KeyboardTap>(KeyboardTap::Seams{queue, backend, clock, [] { return true; },
+                                                              [] { return true; }, [] {}, nullptr});
+    std::vector<Input> got;
+    t->onInput = [&](const Input& i, double) { got.push_back(i); };
+    EXPECT_TRUE(t->handle(down(0, 0, "a")));
+    backend->heldElsewhere = true;
+    EXPECT_TRUE(t->handle(down(0, 0, "b")));
+    backend->heldElsewhere = false;
+    bool password = true;
+    t->passwordFieldFocused = [&] { return password; };
+    EXPECT_TRUE(t->handle(down(0, 0, "c")));
+    queue->drain();
+    EXPECT_EQ(got, (std::vector<Input>{Input::move(), Input::move(), Input::typing("a")}));
+}
+
+TEST_F(Tap, StartProbesOnceAndAStopDropsTheProbesAnswer) {
+    std::promise<bool> answer;
+    auto future = answer.get_future().share();
+    std::atomic<int> probes{0};
+    fresh = [&] {
+        ++probes;
+        return future.get();
+    };
+    int settled = 0;
+    tap->onSettled = [&] { ++settled; };
+    EXPECT_EQ(tap->start(), KeyboardTap::Start::asking);
+    EXPECT_EQ(tap->start(), KeyboardTap::Start::asking);
+    tap->stop();
+    answer.set_value(true);
+    // The probe's answer arrives and is dropped.
+    while (probes.load() == 0 || queue->pending() == 0) std::this_thread::yield();
+    queue->drain();
+    EXPECT_EQ(probes.load(), 1);
+    EXPECT_EQ(settled, 0);
+    EXPECT_FALSE(tap->running());
+    EXPECT_EQ(backend->installs, 0);
+
+    EXPECT_EQ(tap->start(), KeyboardTap::Start::asking);
+    queue->runNext();
+    EXPECT_EQ(settled, 1);
+    EXPECT_TRUE(tap->running());
+    EXPECT_EQ(tap->start(), KeyboardTap::Start::running);
+}
+
+TEST_F(Tap, RefusedOnceThenProbedAgain) {
+    fresh = [] { return false; };
+    int settled = 0;
+    tap->onSettled = [&] { ++settled; };
+    EXPECT_EQ(tap->start(), KeyboardTap::Start::asking);
+    queue->runNext();
+    EXPECT_EQ(settled, 1);
+    EXPECT_EQ(tap->phase(), KeyboardTap::Phase::refused);
+    EXPECT_EQ(tap->start(), KeyboardTap::Start::refused);
+    EXPECT_EQ(tap->phase(), KeyboardTap::Phase::idle);
+    backend->installWorks = false;
+    fresh = [] { return true; };
+    EXPECT_EQ(tap->start(), KeyboardTap::Start::asking);
+    queue->runNext();
+    EXPECT_EQ(tap->phase(), KeyboardTap::Phase::refused);
+    trusted = false;
+    EXPECT_EQ(tap->start(), KeyboardTap::Start::refused);
+}
+
+TEST_F(Tap, DisabledByTheWindowSystemStopsReportsAMoveAndReprobes) {
+    run();
+    std::atomic<int> probes{0};
+    fresh = [&] {
+        ++probes;
+        return true;
+    };
+    backend->callbacks.onDisabled();
+    EXPECT_FALSE(backend->on);
+    queue->runNext();
+    EXPECT_FALSE(tap->running());
+    EXPECT_EQ(inputs, std::vector<Input>{Input::move()});
+    while (probes.load() == 0) std::this_thread::yield();
+    EXPECT_FALSE(tap->revoked());
+}
+
+TEST_F(Tap, LostTrustStopsTellsTheOwnerAndEndsTheProcessFiveSecondsLater) {
+    run();
+    bool revoked = false;
+    tap->onRevoked = [&] { revoked = true; };
+    clock->waitForSleepers(1);
+    clock->advance(duration(1.0));  // a watchdog tick: the stamp has not changed, nothing probed
+    fresh = [] { return false; };
+    stamp = 2;
+    clock->waitForSleepers(1);
+    clock->advance(duration(1.0));
+    queue->runNext();
+    EXPECT_TRUE(revoked);
+    EXPECT_TRUE(tap->revoked());
+    EXPECT_FALSE(tap->running());
+    clock->waitForSleepers(1);
+    EXPECT_FALSE(ended.load());
+    clock->advance(duration(5.0));
+    while (!ended.load()) std::this_thread::yield();
+}
+
+TEST(TapEnding, AnEndingFromTheWatchThreadRunsTheOrderlyStopOnTheMainThread) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    auto queue = std::make_shared<ManualMainQueue>();
+    auto clock = std::make_shared<ManualClock>();
+    auto backend = std::make_shared<FakeBackend>();
+    std::atomic<bool> trusted{true};
+    KeyboardTap tap(KeyboardTap::Seams{queue, backend, clock, [] { return true; }, [&] { return trusted.load(); },
+                                       nullptr, [] { return std::optional<int64_t>(); }});
+    ASSERT_EQ(tap.start(), KeyboardTap::Start::asking);
+    queue->runNext();
+    trusted = false;
+    backend->callbacks.onDisabled();  // forces a trust check, which finds trust gone
+    queue->runNext();                 // stop() and report
+    while (!tap.revoked()) std::this_thread::yield();
+    queue->runNext();                 // stop() and onRevoked
+    clock->waitForSleepers(1);
+    clock->advance(duration(5.0));
+    bool quitRan = false;
+    QTimer::singleShot(0, &app, [&] {
+        queue->runNext();  // the ending, posted from the watch thread
+        quitRan = true;
+    });
+    EXPECT_EQ(app.exec(), 0);
+    EXPECT_TRUE(quitRan);
+}
+
+TEST(TapReplay, KeysGoBackOnlyToTheApplicationTheyCameFrom) {
+    auto fake = std::make_shared<FakeReplayer>();
+    KeyboardTap::setReplayer(fake);
+    AcceptKey tab(KeyCode::tab, S, "\u21E7\u21E5");
+    fake->front = 7;
+    EXPECT_FALSE(KeyboardTap::replay(tab, 8));
+    EXPECT_TRUE(fake->posted.empty());
+    EXPECT_TRUE(KeyboardTap::replay(tab, 7));
+    ASSERT_EQ(fake->posted.size(), 1u);
+    EXPECT_EQ(fake->posted[0], (std::pair<uint16_t, KeyFlags>{KeyCode::tab, S}));
+
+    HoldWatcher::HeldChord held{KeyCode::j, C, std::nullopt, 7};
+    fake->front = 9;
+    EXPECT_FALSE(KeyboardTap::giveBack(held));  // focus moved: dropped, not posted elsewhere
+    fake->front = 7;
+    EXPECT_TRUE(KeyboardTap::giveBack(held));
+    EXPECT_EQ(fake->posted.size(), 2u);
+    fake->front.reset();
+    EXPECT_FALSE(KeyboardTap::replay(tab, 7));
+    KeyboardTap::setReplayer(nullptr);
+}
+
+}  // namespace
+}  // namespace moxel

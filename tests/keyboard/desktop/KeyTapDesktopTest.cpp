@@ -1,0 +1,277 @@
+// The keyboard tap on a real X display: xdotool types into our Qt host, and the host's own
+// report says which keys reached it. Claimed keys are swallowed only while the tap may act on
+// them; a claimed key that is passed on keeps its place among the keys typed after it.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "HostProcess.h"
+#include "Keyboard/KeyboardTap.h"
+#include "Linux/PostedKeys.h"
+#include "Linux/X11KeyTap.h"
+#include "Linux/X11Keys.h"
+#include "Platform/MainQueue.h"
+
+namespace moxel {
+namespace {
+
+using Input = KeyboardTap::Input;
+using testing::HostProcess;
+
+template <typename Check>
+bool eventually(Check check, int tries = 200) {
+    for (int i = 0; i < tries; ++i) {
+        if (check()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
+
+// Types through xdotool (XTest, like a user as far as the tap can tell).
+void xdotool(const std::string& arguments) {
+    std::string command = "xdotool " + arguments;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// The main thread of these tests: runs the queue until told to stop.
+class MainThread {
+public:
+    MainThread() : thread_([this] {
+        while (!done_) queue->runNext();
+    }) {}
+    ~MainThread() {
+        queue->post([this] { done_ = true; });
+        thread_.join();
+    }
+    template <typename F>
+    auto run(F work) -> decltype(work()) {
+        std::packaged_task<decltype(work())()> task(std::move(work));
+        auto result = task.get_future();
+        queue->post([&task] { task(); });
+        return result.get();
+    }
+    std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>();
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+class KeyTapDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host = std::make_unique<HostProcess>(MOXEL_QT_HOST);
+        ASSERT_TRUE(host->waitReady()) << "the host did not start";
+        backend = std::make_shared<X11KeyTap>(main.queue);
+        backend->setObserver([this](const KeyEvent& e) {
+            std::lock_guard l(mutex);
+            observed.push_back(e);
+        });
+        KeyboardTap::Seams seams;
+        seams.mainQueue = main.queue;
+        seams.backend = backend;
+        seams.processTrusted = [] { return true; };
+        seams.freshProcessTrusted = [] { return true; };
+        seams.endProcess = [] {};
+        tap = std::make_unique<KeyboardTap>(seams);
+        tap->onInput = [this](const Input& i, double) {
+            std::lock_guard l(mutex);
+            inputs.push_back(i);
+        };
+        tap->acceptance = [](uint16_t code, KeyFlags mods) -> std::optional<bool> {
+            if (code == KeyCode::tab && mods == 0) return true;
+            return std::nullopt;
+        };
+        tap->canAccept = [this] { return canAccept.load(); };
+        tap->hasSuggestion = [this] { return suggestion.load(); };
+        tap->claims = [this] {
+            ClaimState state;
+            state.canAccept = suggestion.load();
+            state.hasSuggestion = suggestion.load();
+            state.acceptKeys = {AcceptKey(KeyCode::tab, 0, "\u21E5")};
+            if (flipClaims) state.canAccept = (++claimTurn % 2) == 0;
+            return standardClaims(state);
+        };
+        tap->passwordFieldFocused = [this] { return password.load(); };
+        main.run([this] {
+            tap->start();
+            return 0;
+        });
+        ASSERT_TRUE(eventually([&] { return main.run([&] { return tap->running(); }); })) << "the tap did not start";
+        ASSERT_TRUE(eventually([&] { return backend->grabCount() > 0; }));
+        manualGrabs = backend->grabCount();
+    }
+
+    void TearDown() override {
+        if (tap) main.run([this] {
+            tap.reset();
+            return 0;
+        });
+        if (host) host->stop();
+    }
+
+    void focus(const std::string& field) {
+        ASSERT_EQ(host->send("focus " + field), std::optional<std::string>("ok"));
+        ASSERT_TRUE(eventually([&] { return host->sendJSON("report " + field).value("focused", false); }));
+        ASSERT_TRUE(host->setText(field, ""));
+    }
+
+    // The host's text once it stops changing into something else than `expected`.
+    std::string textOf(const std::string& field, const std::string& expected) {
+        std::string text;
+        eventually([&] {
+            text = host->sendJSON("report " + field).value("text", std::string());
+            return text == expected;
+        });
+        return text;
+    }
+
+    void showSuggestion(bool shown) {
+        suggestion = shown;
+        canAccept = shown;
+        main.run([this] {
+            tap->refreshClaims();
+            return 0;
+        });
+        int want = shown ? manualGrabs + 2 : manualGrabs;
+        ASSERT_TRUE(eventually([&] { return backend->grabCount() >= want && (shown || backend->grabCount() == want); }))
+            << backend->grabCount();
+    }
+
+    std::vector<Input> takeInputs() {
+        // Everything reported later has been posted by now; run it.
+        main.run([] { return 0; });
+        std::lock_guard l(mutex);
+        auto out = std::move(inputs);
+        inputs.clear();
+        return out;
+    }
+
+    MainThread main;
+    std::unique_ptr<HostProcess> host;
+    std::shared_ptr<X11KeyTap> backend;
+    std::unique_ptr<KeyboardTap> tap;
+    std::atomic<bool> suggestion{false}, canAccept{false}, password{false}, flipClaims{false};
+    std::atomic<int> claimTurn{0};
+    int manualGrabs = 0;
+    std::mutex mutex;
+    std::vector<Input> inputs;
+    std::vector<KeyEvent> observed;
+};
+
+TEST_F(KeyTapDesktop, AcceptKeyIsSwallowedOnlyWhileASuggestionCanBeTaken) {
+    focus("multi");
+    xdotool("type --delay 20 'a\tb'");
+    EXPECT_EQ(textOf("multi", "a\tb"), "a\tb");
+    EXPECT_EQ(takeInputs(), (std::vector<Input>{Input::typing("a"), Input::move(), Input::typing("b")}));
+
+    showSuggestion(true);
+    xdotool("type --delay 20 'c\td'");
+    EXPECT_EQ(textOf("multi", "a\tbcd"), "a\tbcd");
+    EXPECT_EQ(takeInputs(), (std::vector<Input>{Input::typing("c"), Input::accept(true), Input::typing("d")}));
+
+    // Control+Option+Space asks for a suggestion and never reaches the host.
+    xdotool("key --delay 20 ctrl+alt+space e");
+    EXPECT_EQ(textOf("multi", "a\tbcde"), "a\tbcde");
+    auto got = takeInputs();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), Input::manual());
+
+    showSuggestion(false);
+    xdotool("type --delay 20 '\tf'");
+    EXPECT_EQ(textOf("multi", "a\tbcde\tf"), "a\tbcde\tf");
+}
+
+TEST_F(KeyTapDesktop, AClaimedKeyPassedOnKeepsItsPlace) {
+    // The claim says a suggestion can be taken, the decision says no: every Tab waits for the
+    // main thread and is then replayed to the host, ahead of the keys typed after it.
+    showSuggestion(true);
+    canAccept = false;
+    focus("multi");
+    const std::string typed = "one\ttwo\t\tthree\tx\ty\tz";
+    xdotool("type --delay 0 'one\ttwo\t\tthree\tx\ty\tz'");
+    EXPECT_EQ(textOf("multi", typed), typed);
+
+    // Claims that come and go on every key while the user types fast.
+    flipClaims = true;
+    ASSERT_TRUE(host->setText("multi", ""));
+    const std::string fast = "a\tb\tc\td\te\tf\tg\th";
+    xdotool("type --delay 0 'a\tb\tc\td\te\tf\tg\th'");
+    EXPECT_EQ(textOf("multi", fast), fast);
+    auto got = takeInputs();
+    int accepts = 0;
+    for (const auto& i : got) accepts += i.kind == Input::Kind::accept;
+    EXPECT_EQ(accepts, 0);
+}
+
+TEST_F(KeyTapDesktop, OurOwnPostedKeysPassWhileTheUsersAreSwallowed) {
+    showSuggestion(true);
+    focus("multi");
+    X11KeyReplayer ours;
+    ASSERT_TRUE(ours.post(KeyCode::tab, 0));
+    EXPECT_EQ(textOf("multi", "\t"), "\t");
+    EXPECT_EQ(PostedKeys::pending(), 0);
+    xdotool("type --delay 20 'k\t'");
+    EXPECT_EQ(textOf("multi", "\tk"), "\tk");
+    EXPECT_EQ(takeInputs(), (std::vector<Input>{Input::typing("k"), Input::accept(true)}));
+
+    // A swallowed accept key given back goes to the host it came from, and nowhere else.
+    AcceptKey tab(KeyCode::tab, 0, "\u21E5");
+    EXPECT_FALSE(KeyboardTap::replay(tab, host->pid() + 1));
+    EXPECT_TRUE(KeyboardTap::replay(tab, host->pid()));
+    EXPECT_EQ(textOf("multi", "\tk\t"), "\tk\t");
+    HoldWatcher::HeldChord held{KeyCode::tab, 0, std::nullopt, host->pid() + 1};
+    EXPECT_FALSE(KeyboardTap::giveBack(held));
+    EXPECT_EQ(takeInputs(), std::vector<Input>{});
+}
+
+TEST_F(KeyTapDesktop, NothingIsClaimedOrReadWhileAPasswordFieldHasFocus) {
+    showSuggestion(true);
+    focus("password");
+    password = true;
+    main.run([this] {
+        tap->refreshClaims();
+        return 0;
+    });
+    ASSERT_TRUE(eventually([&] { return backend->grabCount() == 0; }));
+    {
+        std::lock_guard l(mutex);
+        observed.clear();
+    }
+    xdotool("type --delay 20 'pw9'");
+    EXPECT_EQ(textOf("password", "pw9"), "pw9");
+    auto got = takeInputs();
+    EXPECT_EQ(got, std::vector<Input>(3, Input::move()));
+    EXPECT_EQ(backend->grabCount(), 0);
+    std::lock_guard l(mutex);
+    EXPECT_FALSE(observed.empty());
+    for (const auto& e : observed) EXPECT_TRUE(e.text.empty() && e.charactersIgnoringModifiers.empty());
+}
+
+TEST_F(KeyTapDesktop, AKeyboardHeldByAnotherClientIsSecureInput) {
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(XGrabKeyboard(other, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+              GrabSuccess);
+    XSync(other, False);
+    showSuggestion(true);
+    ASSERT_TRUE(eventually([&] { return backend->keyboardHeldElsewhere(); }));
+    main.run([this] {
+        tap->refreshClaims();
+        return 0;
+    });
+    EXPECT_TRUE(main.run([this] { return tap->claimed().empty(); }));
+    ASSERT_TRUE(eventually([&] { return backend->grabCount() == 0; }));
+    xdotool("type --delay 20 'zz'");
+    for (const auto& i : takeInputs()) EXPECT_NE(i.kind, Input::Kind::typing);
+    XUngrabKeyboard(other, CurrentTime);
+    XCloseDisplay(other);
+}
+
+}  // namespace
+}  // namespace moxel
