@@ -96,6 +96,7 @@ public:
     void replay(const std::vector<Call>& calls) {
         inner_->thread()->run<bool>(
             [&] {
+                AtspiFieldAccess::Batch batch(*inner_);  // as the read makes them
                 for (const auto& c : calls) {
                     if (!c.names.empty()) benchmark::DoNotOptimize(inner_->values(c.element, c.names));
                     else if (c.parameter) benchmark::DoNotOptimize(inner_->value(c.element, c.attribute, *c.parameter));
@@ -129,16 +130,16 @@ void snapshotOfTenKilobytes(benchmark::State& state, const std::string& program,
         state.SkipWithError("the host did not start");
         return;
     }
-    const std::string text = tenKilobytes();
-    host.send("focus " + field);
-    host.setText(field, text);
-    host.send("caret " + field + " " + std::to_string(graphemes::utf16Units(text)));
-
+    // Focus notifications are heard from before the field is focused, as in the application.
     auto watch = std::make_shared<AXWatch>();
     auto atspi = std::make_shared<AtspiFieldAccess>(watch);
     auto recording = std::make_shared<RecordingAccess>(atspi);
     auto metrics = makeQtTypefaceMetrics();
     auto events = std::make_shared<AtspiFocusEvents>(atspi->thread());
+    const std::string text = tenKilobytes();
+    host.send("focus " + field);
+    host.setText(field, text);
+    host.send("caret " + field + " " + std::to_string(graphemes::utf16Units(text)));
     auto main = std::make_shared<ManualMainQueue>();
     AccessibilityReader::Dependencies d;
     d.access = recording;

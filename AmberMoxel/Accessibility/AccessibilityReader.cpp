@@ -150,7 +150,7 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     watch_->timedOut = false;
     if (!application) return FieldRead::blocked(kNoField);
 
-    auto focused = focusedElement(application);
+    auto focused = focusedElement(application, app->pid);
     if (focused.apiDisabled) return FieldRead::blocked("The desktop is not allowing Accessibility access");
     if (focused.cannotComplete) return FieldRead::blocked(kBusy);
     // A password field in focus is secure input: nothing in it is read.
@@ -250,9 +250,19 @@ AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementR
     return {FieldRead::ready(std::move(snapshot)), std::nullopt};
 }
 
-AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRef& application) {
+AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRef& application, pid_t pid) {
     Focused answer;
     auto& a = access();
+    // The element the last focus notification named, while it still has focus, spares a
+    // search of the application's tree.
+    if (ElementRef hint = pid > 0 && platform_ ? platform_->lastFocused(pid) : nullptr) {
+        a.setTimeout(hint, 0.15);
+        auto focused = a.value(hint, AX::focused);
+        if (auto* f = valueAs<bool>(focused); f && *f) {
+            answer.element = hint;
+            return answer;
+        }
+    }
     a.setTimeout(application, 0.15);
     bool before = watch_->timedOut.exchange(false);
     auto v = a.value(application, AX::focusedUIElement);

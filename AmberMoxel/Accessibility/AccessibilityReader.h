@@ -47,6 +47,9 @@ public:
     virtual bool windowContains(pid_t pid, Point point) = 0;
     // The installed font families, read once.
     virtual std::set<std::string> installedFamilies() = 0;
+    // The element of the process that last told it gained focus, if known; the reader checks
+    // that it still has focus before it uses it.
+    virtual ElementRef lastFocused(pid_t) { return nullptr; }
     // Gives an element the keyboard focus (the nudge that wakes a document).
     virtual void focus(const ElementRef& element) = 0;
     // Runs a batch of accessibility work where raw reads are cheapest, and waits for it.
@@ -128,7 +131,7 @@ public:
         bool cannotComplete = false;
         ElementRef element;
     };
-    Focused focusedElement(const ElementRef& application);
+    Focused focusedElement(const ElementRef& application, pid_t pid = 0);
     ElementRef focusedWindowElement(const ElementRef& application);
     ElementRef focusedEditable(const ElementRef& window);
     void nudgeIntoDocument(const ElementRef& element);

@@ -152,9 +152,10 @@ std::string axRole(AtspiRole role, AtspiAccessible* object) {
 // The reads of one element, made on the owner thread.
 class Reader {
 public:
-    Reader(const ElementRef& element, AXWatch* watch, std::shared_ptr<AtspiThread> thread)
+    Reader(const ElementRef& element, AXWatch* watch, std::shared_ptr<AtspiThread> thread,
+           AtspiFieldAccess::TextCache* cache = nullptr)
         : element_(element), object_(atspiElement(element)->object()), call_(timeoutOf(element), watch),
-          thread_(std::move(thread)) {
+          thread_(std::move(thread)), cache_(cache) {
         // Ask the host afresh rather than trust what events have left in the cache.
         atspi_accessible_clear_cache(object_);
     }
@@ -345,6 +346,13 @@ private:
 
     std::optional<std::string> wholeText() {
         if (text_) return text_;
+        if (cache_) {
+            if (auto it = cache_->find(element_->identity()); it != cache_->end()) {
+                text_ = it->second.first;
+                unitsAreUTF16_ = it->second.second;
+                return text_;
+            }
+        }
         if (isPassword()) return std::nullopt;
         AtspiText* iface = atspi_accessible_get_text_iface(object_);
         if (!iface) return std::nullopt;
@@ -370,6 +378,7 @@ private:
                 unitsAreUTF16_ = count == units;
             }
         }
+        if (cache_) (*cache_)[element_->identity()] = {*text_, unitsAreUTF16_};
         return text_;
     }
 
@@ -461,11 +470,17 @@ private:
     AtspiAccessible* object_;
     Call call_;
     std::shared_ptr<AtspiThread> thread_;
+    AtspiFieldAccess::TextCache* cache_;
     std::optional<std::string> text_;
     bool unitsAreUTF16_ = false;
 };
 
 }  // namespace
+
+ElementRef atspiElementFor(void* accessible, const std::shared_ptr<AtspiThread>& thread) {
+    if (!accessible) return nullptr;
+    return wrap(static_cast<AtspiAccessible*>(g_object_ref(accessible)), thread);
+}
 
 int64_t scalarToUTF16Offset(std::string_view text, int64_t scalars) {
     int64_t units = 0;
@@ -502,7 +517,7 @@ std::optional<T> AtspiFieldAccess::onOwner(const ElementRef& element, std::funct
 std::optional<AccessValue> AtspiFieldAccess::value(const ElementRef& element, const std::string& attribute) {
     if (!atspiElement(element)) return std::nullopt;
     auto answer = onOwner<std::optional<AccessValue>>(element, [&, element, attribute]() -> std::optional<AccessValue> {
-        Reader reader(element, watch_.get(), thread_);
+        Reader reader(element, watch_.get(), thread_, batchDepth_ > 0 ? &batchTexts_ : nullptr);
         return reader.attribute(attribute);
     });
     return answer ? *answer : std::nullopt;
@@ -517,7 +532,7 @@ std::optional<AccessValue> AtspiFieldAccess::value(const ElementRef& element, co
                                                    const AccessParameter& parameter) {
     if (!atspiElement(element)) return std::nullopt;
     auto answer = onOwner<std::optional<AccessValue>>(element, [&, element, attribute, parameter]() -> std::optional<AccessValue> {
-        Reader reader(element, watch_.get(), thread_);
+        Reader reader(element, watch_.get(), thread_, batchDepth_ > 0 ? &batchTexts_ : nullptr);
         return reader.parameterised(attribute, parameter);
     });
     return answer ? *answer : std::nullopt;
@@ -528,7 +543,7 @@ std::vector<std::optional<AccessValue>> AtspiFieldAccess::values(const ElementRe
     std::vector<std::optional<AccessValue>> none(attributes.size());
     if (!atspiElement(element)) return none;
     auto answer = onOwner<std::vector<std::optional<AccessValue>>>(element, [&, element, attributes] {
-        Reader reader(element, watch_.get(), thread_);
+        Reader reader(element, watch_.get(), thread_, batchDepth_ > 0 ? &batchTexts_ : nullptr);
         std::vector<std::optional<AccessValue>> list;
         for (const auto& name : attributes) {
             list.push_back(reader.attribute(name));
@@ -537,6 +552,14 @@ std::vector<std::optional<AccessValue>> AtspiFieldAccess::values(const ElementRe
         return list;
     });
     return answer ? *answer : none;
+}
+
+AtspiFieldAccess::Batch::Batch(AtspiFieldAccess& access) : access_(access) {
+    if (access_.batchDepth_++ == 0) access_.batchTexts_.clear();
+}
+
+AtspiFieldAccess::Batch::~Batch() {
+    if (--access_.batchDepth_ == 0) access_.batchTexts_.clear();
 }
 
 bool AtspiFieldAccess::grabFocus(const ElementRef& element) {

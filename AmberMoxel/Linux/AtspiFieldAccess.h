@@ -9,6 +9,7 @@
 // recognised by their character count.) Beyond the common names, "AXFocusedWindow" (an
 // application's active window), "AXIdentifier" and "AXPlaceholderValue" are answered. Text of password fields (role "password text")
 // is never read: every text read of such a field answers nothing.
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -36,6 +37,22 @@ public:
                                                    const std::vector<std::string>& attributes) override;
     void setTimeout(const ElementRef& element, double seconds) override;
 
+    // While a batch is open, each element's text is fetched from its host once and kept until
+    // the batch closes, so that one field read sees one text. Open it on the owner thread only
+    // (inside work posted there); batches nest.
+    class Batch {
+    public:
+        explicit Batch(AtspiFieldAccess& access);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        AtspiFieldAccess& access_;
+    };
+    // Element identity → (text, whether the host counts UTF-16 units).
+    using TextCache = std::map<std::string, std::pair<std::string, bool>>;
+
     // Gives the element the keyboard focus; true when the host agreed.
     bool grabFocus(const ElementRef& element);
 
@@ -53,7 +70,13 @@ private:
 
     std::shared_ptr<AXWatch> watch_;
     std::shared_ptr<AtspiThread> thread_;
+    int batchDepth_ = 0;     // owner thread only
+    TextCache batchTexts_;   // owner thread only
 };
+
+// An element for an AT-SPI object (an AtspiAccessible*, which gains a reference); call on the
+// owner thread.
+ElementRef atspiElementFor(void* accessible, const std::shared_ptr<AtspiThread>& thread);
 
 // Conversions between offsets in Unicode scalars and in UTF-16 code units of a UTF-8 text.
 // Offsets past the end are clamped to the end; a UTF-16 offset inside a surrogate pair gives

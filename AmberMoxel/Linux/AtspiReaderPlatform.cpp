@@ -40,7 +40,11 @@ void onEvent(AtspiEvent* event, void* data) {
         GError* error = nullptr;
         guint pid = atspi_accessible_get_process_id(event->source, &error);
         if (error) g_clear_error(&error);
-        else if (pid > 0) self->received({*kind, pid_t(pid)});
+        else if (pid > 0) {
+            ElementRef element;
+            if (*kind == FocusObserver::Event::Kind::focused) element = self->wrapSource(event->source);
+            self->received({*kind, pid_t(pid)}, std::move(element));
+        }
     }
     g_boxed_free(atspi_event_get_type(), event);
 }
@@ -76,9 +80,21 @@ void AtspiFocusEvents::listen() {
     listener_ = listener;
 }
 
-void AtspiFocusEvents::received(const FocusObserver::Event& event) {
+ElementRef AtspiFocusEvents::wrapSource(void* source) { return atspiElementFor(source, thread_); }
+
+ElementRef AtspiFocusEvents::lastFocusedElement(pid_t pid) const {
+    std::lock_guard lock(mutex_);
+    return pid == focusedPID_ ? focusedElement_ : nullptr;
+}
+
+void AtspiFocusEvents::received(const FocusObserver::Event& event, ElementRef element) {
     if (event.kind == FocusObserver::Event::Kind::focused || event.kind == FocusObserver::Event::Kind::windowActivated)
         lastPID_ = event.pid;
+    if (element) {
+        std::lock_guard lock(mutex_);
+        focusedPID_ = event.pid;
+        focusedElement_ = std::move(element);
+    }
     std::function<void(FocusObserver::Event)> deliver;
     {
         std::lock_guard lock(mutex_);
@@ -263,11 +279,14 @@ std::set<std::string> AtspiReaderPlatform::installedFamilies() {
 
 void AtspiReaderPlatform::focus(const ElementRef& element) { access_->grabFocus(element); }
 
+ElementRef AtspiReaderPlatform::lastFocused(pid_t pid) { return events_ ? events_->lastFocusedElement(pid) : nullptr; }
+
 bool AtspiReaderPlatform::perform(const std::function<void()>& work) {
     // The whole batch runs on the AT-SPI thread, where each raw read is a direct call. Every
     // call inside carries its own time limit, so the batch ends.
     auto done = access_->thread()->run<bool>(
-        [&work] {
+        [this, &work] {
+            AtspiFieldAccess::Batch batch(*access_);
             work();
             return true;
         },

@@ -27,8 +27,12 @@ public:
     // The process of the last object that gained focus or whose window was activated.
     std::optional<pid_t> lastFocusedPID() const;
 
+    // The element of `pid` that last gained focus, if any.
+    ElementRef lastFocusedElement(pid_t pid) const;
+
     // Called on the AT-SPI thread.
-    void received(const FocusObserver::Event& event);
+    ElementRef wrapSource(void* source);
+    void received(const FocusObserver::Event& event, ElementRef element = nullptr);
 
 private:
     void listen();
@@ -38,6 +42,8 @@ private:
     std::function<void(FocusObserver::Event)> deliver_;
     void* listener_ = nullptr;  // AtspiEventListener*, touched on the AT-SPI thread
     std::atomic<pid_t> lastPID_{0};
+    pid_t focusedPID_ = 0;     // guarded by mutex_
+    ElementRef focusedElement_;
 };
 
 class AtspiReaderPlatform final : public ReaderPlatform {
@@ -52,6 +58,7 @@ public:
     bool windowContains(pid_t pid, Point point) override;
     std::set<std::string> installedFamilies() override;
     void focus(const ElementRef& element) override;
+    ElementRef lastFocused(pid_t pid) override;
     bool perform(const std::function<void()>& work) override;
 
     // The application of a process from its program file and its name on the accessibility bus.
