@@ -95,6 +95,7 @@ protected:
             state.hasSuggestion = suggestion.load();
             state.acceptKeys = {AcceptKey(KeyCode::tab, 0, "\u21E5")};
             if (flipClaims) state.canAccept = (++claimTurn % 2) == 0;
+            if (holding) state.showChord = holdChord;
             return standardClaims(state);
         };
         tap->passwordFieldFocused = [this] { return password.load(); };
@@ -158,6 +159,8 @@ protected:
     std::unique_ptr<KeyboardTap> tap;
     std::atomic<bool> suggestion{false}, canAccept{false}, password{false}, flipClaims{false};
     std::atomic<int> claimTurn{0};
+    std::atomic<bool> holding{false};
+    KeyShortcut holdChord;
     int manualGrabs = 0;
     std::mutex mutex;
     std::vector<Input> inputs;
@@ -271,6 +274,43 @@ TEST_F(KeyTapDesktop, AKeyboardHeldByAnotherClientIsSecureInput) {
     for (const auto& i : takeInputs()) EXPECT_NE(i.kind, Input::Kind::typing);
     XUngrabKeyboard(other, CurrentTime);
     XCloseDisplay(other);
+}
+
+TEST_F(KeyTapDesktop, AChordReleasedBeforeItsDelayIsGivenBackToTheHost) {
+    // The show key is Shift+J; its delay never runs out here, so every press is given back.
+    auto watcher = std::make_shared<HoldWatcher>();
+    std::atomic<int> givenBack{0};
+    main.run([&] {
+        holdChord = KeyShortcut(KeyCode::j, KeyFlag::shift, "J");
+        watcher->schedule = [](double, std::function<void()>) -> HoldWatcher::Cancel { return [] {}; };
+        watcher->frontPID = [] { return KeyboardTap::replayer()->frontPID(); };
+        watcher->onGiveBack = [&](const HoldWatcher::HeldChord& held) {
+            if (KeyboardTap::giveBack(held)) ++givenBack;
+        };
+        watcher->configure(ShowKey::ofChord(holdChord), ShowDelay::one);
+        tap->heldChord = [watcher](uint16_t code, KeyFlags flags, bool repeat, const KeyEvent& e) {
+            return watcher->keyDown(code, flags, repeat, &e);
+        };
+        tap->keyReleased = [watcher](uint16_t code) { return watcher->keyUp(code); };
+        tap->modifiersChanged = [watcher](KeyFlags flags, uint16_t code) { watcher->modifiersChanged(flags, code); };
+        holding = true;
+        tap->refreshClaims();
+        return 0;
+    });
+    ASSERT_TRUE(eventually([&] { return backend->grabCount() > manualGrabs; }));
+    focus("multi");
+    xdotool("type --delay 60 'aJ'");
+    EXPECT_EQ(textOf("multi", "aJ"), "aJ");
+    EXPECT_EQ(givenBack.load(), 1);
+    // The give-back is our own key: it reaches the host and is not seen as typing.
+    auto got = takeInputs();
+    EXPECT_EQ(got, (std::vector<Input>{Input::typing("a")}));
+    main.run([&] {
+        tap->heldChord = nullptr;
+        tap->keyReleased = nullptr;
+        tap->modifiersChanged = nullptr;
+        return 0;
+    });
 }
 
 }  // namespace
