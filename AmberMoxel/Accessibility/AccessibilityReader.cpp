@@ -80,6 +80,11 @@ AccessibleFieldReader& AccessibilityReader::fieldReader() {
     return *fieldReader_;
 }
 
+Rect AccessibilityReader::pointerAnchor() {
+    auto at = platform_ ? platform_->pointer() : std::nullopt;
+    return FieldTypeface::pointerAnchor(at.value_or(Point{}));
+}
+
 bool AccessibilityReader::inputMethodActive() { return inputMethodActive_ && inputMethodActive_(); }
 
 std::optional<RunningApplication> AccessibilityReader::frontApplication() {

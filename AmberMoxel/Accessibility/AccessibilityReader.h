@@ -50,6 +50,8 @@ public:
     // The element of the process that last told it gained focus, if known; the reader checks
     // that it still has focus before it uses it.
     virtual ElementRef lastFocused(pid_t) { return nullptr; }
+    // The mouse pointer on screen (top-left coordinates), if known.
+    virtual std::optional<Point> pointer() { return std::nullopt; }
     // Gives an element the keyboard focus (the nudge that wakes a document).
     virtual void focus(const ElementRef& element) = 0;
     // Runs a batch of accessibility work where raw reads are cheapest, and waits for it.
@@ -138,6 +140,10 @@ public:
     bool requestEnhancedInterface(pid_t pid);
     bool holdsOnlyInvisibles(const ElementRef& element);
     std::optional<HostTypeface> toolbarTypeface(const ElementRef& application);
+
+    // A small anchor at the mouse pointer, for a selection whose place on screen is unknown
+    // (main thread).
+    Rect pointerAnchor();
 
     // The reasons after which marks are still read for the field.
     static const std::set<std::string>& marksStillRead();

@@ -279,6 +279,17 @@ std::set<std::string> AtspiReaderPlatform::installedFamilies() {
 
 void AtspiReaderPlatform::focus(const ElementRef& element) { access_->grabFocus(element); }
 
+std::optional<Point> AtspiReaderPlatform::pointer() {
+    std::lock_guard lock(mutex_);
+    auto* d = static_cast<Display*>(display());
+    if (!d) return std::nullopt;
+    Window rootReturn, child;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(d, DefaultRootWindow(d), &rootReturn, &child, &x, &y, &wx, &wy, &mask)) return std::nullopt;
+    return Point{double(x), double(y)};
+}
+
 ElementRef AtspiReaderPlatform::lastFocused(pid_t pid) { return events_ ? events_->lastFocusedElement(pid) : nullptr; }
 
 bool AtspiReaderPlatform::perform(const std::function<void()>& work) {

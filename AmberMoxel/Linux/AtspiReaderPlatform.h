@@ -59,6 +59,7 @@ public:
     std::set<std::string> installedFamilies() override;
     void focus(const ElementRef& element) override;
     ElementRef lastFocused(pid_t pid) override;
+    std::optional<Point> pointer() override;
     bool perform(const std::function<void()>& work) override;
 
     // The application of a process from its program file and its name on the accessibility bus.

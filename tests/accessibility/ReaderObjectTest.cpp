@@ -23,6 +23,10 @@ public:
     std::set<std::string> families{"Georgia", "DejaVu Sans"};
     std::vector<std::string> focusedElements;
     std::function<void()> beforeWork;
+    ElementRef hint;
+    std::optional<Point> mouse;
+    ElementRef lastFocused(pid_t) override { return hint; }
+    std::optional<Point> pointer() override { return mouse; }
 
     std::optional<RunningApplication> frontApplication() override { return front; }
     bool secureInput() override { return secure; }
@@ -154,6 +158,22 @@ TEST(ReaderObject, PasswordFieldTextIsNeverAsked) {
     EXPECT_EQ(reasonOf(x.snapshot()), "Secure input — suggestions off");
     // Only the application, its focused element's subrole and nothing of the field's text.
     EXPECT_LE(x.access->calls - before, 3);
+}
+
+TEST(ReaderObject, TheLastFocusedElementIsUsedOnlyWhileItHasFocus) {
+    // No focused element can be found in the tree; the last focus notification named the field.
+    ReaderFixture x;
+    x.platform->hint = x.field;
+    x.access->set(x.field, AX::focused, true);
+    EXPECT_EQ(reasonOf(x.snapshot()), "ready");
+    x.access->set(x.field, AX::focused, false);
+    EXPECT_EQ(reasonOf(x.snapshot()), "canvas");
+}
+
+TEST(ReaderObject, PointerAnchor) {
+    ReaderFixture x;
+    x.platform->mouse = Point{100, 200};
+    EXPECT_EQ(x.reader->pointerAnchor(), (Rect{100, 192, 1, 16}));
 }
 
 TEST(ReaderObject, ReadTokens) {
