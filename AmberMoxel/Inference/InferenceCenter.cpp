@@ -449,13 +449,6 @@ void InferenceCenter::setRemoteApps(std::map<std::string, std::set<std::string>>
     emit answeringChanged();
 }
 
-void InferenceCenter::reset() {
-    cancelModelLoad();
-    if (onReset) onReset();
-    setReady(false);
-    setLoading(false);
-}
-
 void InferenceCenter::reportReady(InferenceSource source) {
     if (onReady) onReady(source);
 }

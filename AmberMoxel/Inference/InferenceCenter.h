@@ -373,7 +373,6 @@ public:
                                       std::shared_ptr<CenterTask> task = nullptr);
     // Runs `work` on the main thread later, unless the center is gone by then.
     void onMain(std::function<void()> work);
-    void reset();
     void reportReady(InferenceSource source);
 
     // ---- Qt views of the state
