@@ -127,9 +127,9 @@ struct X11KeyTap::Impl {
         bool own;
     };
     std::deque<OwnRecord> ownRecords;
-    int repeatOf = -1;  // the key code of the last raw press when it was a repeat
+    int repeatOf = -1;
+    bool probeDue = true;  // the key code of the last raw press when it was a repeat
     std::chrono::steady_clock::time_point lastProbe{};
-    std::chrono::steady_clock::time_point lastActivity{};
 
     ~Impl() {
         if (wake >= 0) ::close(wake);
@@ -358,7 +358,6 @@ struct X11KeyTap::Impl {
     }
 
     void rawKey(const XIRawEvent* r, bool press, std::stop_token stop) {
-        lastActivity = std::chrono::steady_clock::now();
         int kc = r->detail;
         if (kc < 0 || kc > 255) return;
         bool own = ownEvent(r->sourceid, kc, press, r->time);
@@ -504,7 +503,7 @@ struct X11KeyTap::Impl {
             {
                 std::lock_guard l(mutex);
                 if (requested) {
-                    lastActivity = std::chrono::steady_clock::now();
+                    if (!(*requested == claims)) probeDue = true;
                     claims = *requested;
                     requested.reset();
                     grabsDirty = true;
@@ -513,7 +512,6 @@ struct X11KeyTap::Impl {
             if (grabsDirty) {
                 grabsDirty = false;
                 bool wants = enabled && !claims.empty() && !claims.secure;
-                if (wants && !hadClaims) probe();
                 hadClaims = wants;
                 applyGrabs();
             }
@@ -522,17 +520,23 @@ struct X11KeyTap::Impl {
                 XNextEvent(dpy, &ev);
                 handle(ev, stop);
             }
-            // While keys are claimed and the user is busy, look again once a second whether
-            // another client took the keyboard; an idle desktop is left alone.
-            auto now = std::chrono::steady_clock::now();
-            if (hadClaims && now - lastProbe > std::chrono::seconds(1) && now - lastActivity < std::chrono::seconds(5)) {
-                bool before = heldElsewhere;
-                probe();
-                if (before != heldElsewhere) grabsDirty = true;
+            // Whether another client holds the keyboard: looked at when the claims change
+            // (at most once a second: each successful probe is a brief focus change for the
+            // application in front) and, while one does, once a second until it lets go.
+            auto sinceProbe = std::chrono::steady_clock::now() - lastProbe;
+            if ((probeDue && hadClaims) || heldElsewhere) {
+                if (sinceProbe >= std::chrono::seconds(1)) {
+                    bool before = heldElsewhere;
+                    probe();
+                    probeDue = false;
+                    if (before != heldElsewhere) grabsDirty = true;
+                }
+            } else {
+                probeDue = false;
             }
             if (grabsDirty) continue;
             pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
-            int n = ::poll(fds, 2, hadClaims ? 250 : 1000);
+            int n = ::poll(fds, 2, heldElsewhere || probeDue ? 100 : 1000);
             if (n > 0 && (fds[1].revents & POLLIN)) {
                 uint64_t value;
                 [[maybe_unused]] auto r = ::read(wake, &value, sizeof value);

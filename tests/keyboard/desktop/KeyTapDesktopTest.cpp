@@ -274,6 +274,18 @@ TEST_F(KeyTapDesktop, AKeyboardHeldByAnotherClientIsSecureInput) {
     for (const auto& i : takeInputs()) EXPECT_NE(i.kind, Input::Kind::typing);
     XUngrabKeyboard(other, CurrentTime);
     XCloseDisplay(other);
+
+    // Once it lets go, keys are claimed and read again.
+    ASSERT_TRUE(eventually([&] { return !backend->keyboardHeldElsewhere(); }));
+    main.run([this] {
+        tap->refreshClaims();
+        return 0;
+    });
+    ASSERT_TRUE(eventually([&] { return backend->grabCount() > manualGrabs; }));
+    focus("multi");
+    xdotool("type --delay 20 'y\t'");
+    EXPECT_EQ(textOf("multi", "y"), "y");
+    EXPECT_EQ(takeInputs(), (std::vector<Input>{Input::typing("y"), Input::accept(true)}));
 }
 
 TEST_F(KeyTapDesktop, AChordReleasedBeforeItsDelayIsGivenBackToTheHost) {
