@@ -79,9 +79,21 @@ struct XTestKeyboard::Impl {
     // Spare keycodes we borrowed: keycode → (keysym, when).
     std::map<KeyCode, std::pair<KeySym, std::chrono::steady_clock::time_point>> borrowed;
 
+    // The active keyboard group (a second layout) and whether Caps Lock is on.
+    int group = 0;
+    bool capsLocked = false;
+
+    void readState() {
+        XkbStateRec state{};
+        if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) return;
+        group = state.group;
+        capsLocked = state.locked_mods & LockMask;
+    }
+
     void readMap() {
         keys.clear();
         spare.clear();
+        readState();
         int count = maxKeycode - minKeycode + 1;
         int perCode = 0;
         KeySym* map = XGetKeyboardMapping(display, KeyCode(minKeycode), count, &perCode);
@@ -100,8 +112,13 @@ struct XTestKeyboard::Impl {
                 spare.push_back(code);
                 continue;
             }
-            for (int level = 0; level < std::min(perCode, 2); ++level) {
-                KeySym sym = syms[level];
+            // The core map lists two levels per group; a key without the active group falls
+            // back to the first, as the server does.
+            int first = 2 * group + 1 < perCode && (syms[2 * group] != NoSymbol || syms[2 * group + 1] != NoSymbol)
+                            ? 2 * group
+                            : 0;
+            for (int level = 0; level < 2 && first + level < perCode; ++level) {
+                KeySym sym = syms[first + level];
                 if (sym == NoSymbol) continue;
                 // A key with one keysym gives its upper case with Shift; the plain level is enough.
                 if (!keys.count(sym) || (keys[sym].second && level == 0)) keys[sym] = {code, level == 1};
@@ -305,6 +322,14 @@ bool XTestKeyboard::post(const std::vector<KeyPress>& presses, pid_t) {
     std::vector<Stroke> strokes;
     for (const auto& press : presses)
         if (!impl_->strokes(press, strokes, true)) return false;
+    // Caps Lock would change the case of every letter: it is turned off while we type and on
+    // again after.
+    if (impl_->capsLocked && !strokes.empty()) {
+        KeyCode caps = impl_->keycode(XK_Caps_Lock);
+        if (!caps) return false;
+        strokes.insert(strokes.begin(), Stroke{caps, {}});
+        strokes.push_back(Stroke{caps, {}});
+    }
     int events = 0;
     for (const auto& s : strokes) events += 2 + 2 * int(s.modifiers.size());
     PostedKeys::announce(events);

@@ -17,6 +17,12 @@
 #include "Linux/PostedKeys.h"
 #include "Linux/XTestKeyboard.h"
 
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#undef KeyPress
+
 namespace moxel {
 namespace {
 
@@ -186,6 +192,37 @@ protected:
         keyboard->restoreSpareKeys(true);
     }
 
+    // Caps Lock of the user's keyboard, switched through a connection of the test's own.
+    static bool capsLock(std::optional<bool> set = std::nullopt) {
+        Display* d = XOpenDisplay(nullptr);
+        if (!d) return false;
+        XkbStateRec state{};
+        XkbGetState(d, XkbUseCoreKbd, &state);
+        bool locked = state.locked_mods & LockMask;
+        if (set && *set != locked) {
+            KeyCode caps = XKeysymToKeycode(d, XK_Caps_Lock);
+            XTestFakeKeyEvent(d, caps, True, CurrentTime);
+            XTestFakeKeyEvent(d, caps, False, CurrentTime);
+            XSync(d, False);
+            XkbGetState(d, XkbUseCoreKbd, &state);
+            locked = state.locked_mods & LockMask;
+        }
+        XCloseDisplay(d);
+        return locked;
+    }
+
+    void typesUnderCapsLock(const std::string& field) {
+        ElementRef element = find(field);
+        ASSERT_TRUE(element);
+        prepare(field, element, "", 0);
+        ASSERT_TRUE(capsLock(true));
+        const std::string text = "Grand über Straße";
+        EXPECT_EQ(type(element, text), TypingOutcome::posted);
+        EXPECT_TRUE(eventually([&] { return hostText(field) == text; })) << hostText(field);
+        EXPECT_TRUE(capsLock());  // the user's Caps Lock is on again
+        capsLock(false);
+    }
+
     void typesLines(const std::string& field) {
         ElementRef element = find(field);
         ASSERT_TRUE(element);
@@ -337,6 +374,8 @@ protected:
 
 TEST_F(QtWriting, TypedTextLandsExactly) { typesEveryCharacter({"single", "multi", "rich"}); }
 TEST_F(GtkWriting, TypedTextLandsExactly) { typesEveryCharacter({"single", "multi"}); }
+TEST_F(QtWriting, CapsLockDoesNotChangeTheCase) { typesUnderCapsLock("single"); }
+TEST_F(GtkWriting, CapsLockDoesNotChangeTheCase) { typesUnderCapsLock("multi"); }
 TEST_F(QtWriting, LinesBecomeLineBreaks) { typesLines("multi"); }
 TEST_F(GtkWriting, LinesBecomeLineBreaks) { typesLines("multi"); }
 TEST_F(QtWriting, SelectionAndCaretMovesLand) {
