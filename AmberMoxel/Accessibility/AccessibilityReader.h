@@ -39,7 +39,8 @@ public:
     virtual ~ReaderPlatform() = default;
     // The application in front, or nothing. Asked on the main thread.
     virtual std::optional<RunningApplication> frontApplication() = 0;
-    // Another client holds the keyboard, so nothing typed may be read.
+    // The desktop keeps typed input secret (beyond a password field in focus, which the reader
+    // tests itself), so nothing typed may be read.
     virtual bool secureInput() = 0;
     // The application's own accessibility element, or nothing.
     virtual ElementRef applicationElement(const RunningApplication& app) = 0;

@@ -208,18 +208,11 @@ std::optional<RunningApplication> AtspiReaderPlatform::frontApplication() {
 }
 
 bool AtspiReaderPlatform::secureInput() {
-    std::lock_guard lock(mutex_);
-    auto* d = static_cast<Display*>(display());
-    if (!d) return false;
-    // Another client holding the keyboard (a password prompt, a screen locker) makes our
-    // own grab fail; a grab that succeeds is let go at once.
-    int status = XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    if (status == GrabSuccess) {
-        XUngrabKeyboard(d, CurrentTime);
-        XFlush(d);
-        return false;
-    }
-    return status == AlreadyGrabbed || status == GrabFrozen;
+    // X11 cannot be asked whether another client holds the keyboard: the only test is to try a
+    // grab of our own, and every key pressed during that grab would be taken from the user's
+    // field. So the grab is not probed; a password field in focus is what makes input secure
+    // here (the reader checks the focused element before it reads anything).
+    return false;
 }
 
 ElementRef AtspiReaderPlatform::applicationElement(const RunningApplication& app) {

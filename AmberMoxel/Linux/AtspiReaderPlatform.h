@@ -1,7 +1,7 @@
 #pragma once
 // The desktop side of the accessibility reader on X11 and AT-SPI: the application in front
-// (the owner of the X input focus, else the application of the last focus event), the keyboard
-// grab of another client as secure input, applications' windows, and focus notifications.
+// (the owner of the X input focus, else the application of the last focus event), applications'
+// windows, the mouse pointer, and focus notifications.
 #include <atomic>
 #include <map>
 #include <memory>
