@@ -141,8 +141,24 @@ std::optional<pid_t> windowPID(Display* d, Window w) {
     return pid;
 }
 
-// Errors of requests about windows that just went away are expected and not fatal.
+// Errors of requests about windows that just went away are expected and not fatal. The
+// handler is the process's; it is ours only while our requests run, and the one before it
+// comes back once their errors have arrived.
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+class QuietErrors {
+public:
+    explicit QuietErrors(Display* d) : display_(d) { previous_ = d ? XSetErrorHandler(ignoreErrors) : nullptr; }
+    ~QuietErrors() {
+        if (!display_) return;
+        XSync(display_, False);
+        XSetErrorHandler(previous_);
+    }
+
+private:
+    Display* display_;
+    XErrorHandler previous_ = nullptr;
+};
 
 }  // namespace
 
@@ -159,7 +175,6 @@ void* AtspiReaderPlatform::display() {
     if (!displayTried_) {
         displayTried_ = true;
         display_ = XOpenDisplay(nullptr);
-        if (display_) XSetErrorHandler(ignoreErrors);
     }
     return display_;
 }
@@ -183,6 +198,7 @@ std::optional<pid_t> AtspiReaderPlatform::focusedWindowPID() {
     std::lock_guard lock(mutex_);
     auto* d = static_cast<Display*>(display());
     if (!d) return std::nullopt;
+    QuietErrors quiet(d);
     Window focus = None;
     int revert = 0;
     XGetInputFocus(d, &focus, &revert);
@@ -237,6 +253,7 @@ bool AtspiReaderPlatform::windowContains(pid_t pid, Point point) {
     std::lock_guard lock(mutex_);
     auto* d = static_cast<Display*>(display());
     if (!d) return true;  // nothing to tell by: trust the host
+    QuietErrors quiet(d);
     Window root = DefaultRootWindow(d), rootReturn, parent;
     Window* tops = nullptr;
     unsigned int count = 0;
@@ -276,6 +293,7 @@ std::optional<Point> AtspiReaderPlatform::pointer() {
     std::lock_guard lock(mutex_);
     auto* d = static_cast<Display*>(display());
     if (!d) return std::nullopt;
+    QuietErrors quiet(d);
     Window rootReturn, child;
     int x = 0, y = 0, wx = 0, wy = 0;
     unsigned int mask = 0;
