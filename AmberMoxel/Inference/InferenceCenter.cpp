@@ -184,6 +184,7 @@ InferenceCenter::InferenceCenter(Dependencies d, QObject* parent) : QObject(pare
 
     compiled_ = std::move(d.catalogue);
     feed_ = std::move(d.feed);
+    cloudModels_ = std::move(d.cloudModels);
     catalogue_ = feed_ ? feed_->catalogue(compiled_) : compiled_;
     version_ = std::move(d.version);
     refusedBuilds_ = readRefused(*preferences_);

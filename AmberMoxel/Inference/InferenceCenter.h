@@ -43,6 +43,7 @@
 #include "Providers/OllamaClient.h"
 #include "Runtime/BuiltInRuntime.h"
 #include "Inference/BuiltInDownloads.h"
+#include "Inference/CloudModelCatalog.h"
 #include "Inference/InferenceEngines.h"
 #include "Inference/RemoteSources.h"
 
@@ -131,6 +132,7 @@ class InferenceCenter : public QObject {
     Q_PROPERTY(moxel::RemoteSources* remoteSources READ remoteSourcesObject CONSTANT)
     Q_PROPERTY(moxel::InferenceEngines* engines READ enginesObject CONSTANT)
     Q_PROPERTY(moxel::BuiltInDownloads* builtInDownloads READ builtInDownloadsObject CONSTANT)
+    Q_PROPERTY(moxel::CloudModelCatalog* cloudModels READ cloudModelsObject CONSTANT)
 
 public:
     // The error of a request that waited in vain for the active source; what() is its reason.
@@ -180,6 +182,8 @@ public:
         std::shared_ptr<LocalInferenceRuntime> instructionRuntime;
         // The platform's on-device model; absent where the platform offers none.
         std::shared_ptr<SystemModel> systemModel;
+        // The published list of cloud models (kept for the cloud panel).
+        std::shared_ptr<CloudModelCatalog> cloudModels;
         // The catalogue built into the application.
         std::vector<BuiltInModel> catalogue;
         std::shared_ptr<ModelBuildFeed> feed;
@@ -271,6 +275,7 @@ public:
     const std::shared_ptr<ModelDownloads>& downloads() const { return downloads_; }
     const std::shared_ptr<ModelUpdateKeeper>& updates() const { return updates_; }
     const std::shared_ptr<ModelBuildFeed>& feed() const { return feed_; }
+    const std::shared_ptr<CloudModelCatalog>& cloudModels() const { return cloudModels_; }
     const std::shared_ptr<LocalInferenceRuntime>& builtInRuntime() const { return builtInRuntime_; }
     const std::shared_ptr<LocalInferenceRuntime>& toolRuntime() const { return toolRuntime_; }
     const std::shared_ptr<LocalInferenceRuntime>& instructionRuntime() const { return instructionRuntime_; }
@@ -399,6 +404,7 @@ public:
     RemoteSources* remoteSourcesObject() const { return remoteSources_.get(); }
     InferenceEngines* enginesObject() const { return engines_.get(); }
     BuiltInDownloads* builtInDownloadsObject() const { return builtInDownloads_.get(); }
+    CloudModelCatalog* cloudModelsObject() const { return cloudModels_.get(); }
 
 signals:
     void sourceChanged();
@@ -452,6 +458,7 @@ private:
     std::shared_ptr<ModelDownloads> downloads_;
     std::shared_ptr<ModelUpdateKeeper> updates_;
     std::shared_ptr<ModelBuildFeed> feed_;
+    std::shared_ptr<CloudModelCatalog> cloudModels_;
     std::shared_ptr<LocalInferenceRuntime> builtInRuntime_;
     std::shared_ptr<LocalInferenceRuntime> toolRuntime_;
     std::shared_ptr<LocalInferenceRuntime> instructionRuntime_;
