@@ -73,7 +73,9 @@ TEST(KeyShortcut, FromHeldKeyEvents) {
     for (const auto& c : cases) {
         auto s = KeyShortcut::fromHeldKeyEvent(c.event);
         ASSERT_EQ(s.has_value(), c.key.has_value()) << c.event.keyCode << " " << c.event.flags;
-        if (s) EXPECT_EQ(s->key, *c.key);
+        if (s) {
+            EXPECT_EQ(s->key, *c.key);
+        }
     }
 }
 
