@@ -1,0 +1,171 @@
+// The suggestion overlay over a real text field of our Qt host program, with and without a
+// compositor: the window is mapped at the caret, the host keeps the keyboard focus, the grey
+// suggestion is on screen right after the caret, and hiding takes it away.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include "HostProcess.h"
+#include "Overlay/SuggestionOverlay.h"
+#include "Overlay/SuggestionPanel.h"
+#include "Overlay/SuggestionStyle.h"
+
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace moxel {
+namespace {
+
+using testing::HostProcess;
+
+QGuiApplication& app() {
+    static int argc = 1;
+    static char name[] = "test_overlay_desktop";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* a = [] {
+        qputenv("QT_QUICK_BACKEND", "software");
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return new QGuiApplication(argc, argv);
+    }();
+    return *a;
+}
+
+// Runs the event loop until `check` holds, at most `tries` rounds of 20 ms.
+template <typename Check>
+bool eventually(Check check, int tries = 250) {
+    for (int i = 0; i < tries; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (check()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+Rect rectOf(const nlohmann::json& j) {
+    return {j.value("x", 0.0), j.value("y", 0.0), j.value("width", 0.0), j.value("height", 0.0)};
+}
+
+// Pixels of a grey suggestion: even channels, between the text's black and the field's white.
+int greyPixels(const Rect& area) {
+    QImage shot = QGuiApplication::primaryScreen()
+                      ->grabWindow(0, int(area.x), int(area.y), int(area.width), int(area.height))
+                      .toImage()
+                      .convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            QColor c = shot.pixelColor(x, y);
+            int hi = std::max({c.red(), c.green(), c.blue()}), lo = std::min({c.red(), c.green(), c.blue()});
+            if (hi - lo <= 12 && lo >= 70 && hi <= 200) ++count;
+        }
+    return count;
+}
+
+struct MapState {
+    bool viewable = false;
+    Rect geometry;
+};
+
+MapState mapState(WId window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* d = x11 ? x11->display() : nullptr;
+    MapState state;
+    if (!d) return state;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, Window(window), &a)) return state;
+    Window child;
+    int x = 0, y = 0;
+    XTranslateCoordinates(d, Window(window), DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    state.viewable = a.map_state == IsViewable;
+    state.geometry = {double(x), double(y), double(a.width), double(a.height)};
+    return state;
+}
+
+class OverlayOverHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app();
+        host = std::make_unique<HostProcess>(MOXEL_QT_HOST);
+        ASSERT_TRUE(host->waitReady()) << "the host did not start";
+        ASSERT_TRUE(host->setText("single", "Hello there"));
+        ASSERT_EQ(host->send("focus single"), "ok");
+        ASSERT_EQ(host->send("caret single 11"), "ok");
+        ASSERT_TRUE(eventually([&] { return host->sendJSON("report single").value("focused", false); }))
+            << "the host's field never took the focus";
+        caret = rectOf(host->sendJSON("caretrect single"));
+        field = rectOf(host->sendJSON("geometry single"));
+        auto font = host->sendJSON("font single");
+        snapshot.caret = caret;
+        snapshot.frame = field;
+        snapshot.typeface = HostTypeface{std::nullopt, font.value("family", std::string()), font.value("size", 10.0)};
+        ASSERT_GT(caret.height, 5);
+    }
+    void TearDown() override {
+        if (host) host->stop();
+    }
+
+    void showAndHide() {
+        auto style = SuggestionStyle::estimate(snapshot);
+        ASSERT_TRUE(style);
+        auto plan = style->plan(snapshot);
+        // Nothing grey after the caret before the suggestion shows.
+        Rect after{caret.maxX() + 1, caret.minY(), 120, caret.height};
+        ASSERT_EQ(greyPixels(after), 0);
+
+        SuggestionOverlay overlay;
+        SuggestionHint hint{TabHintKey{"tab", 24, 13, 9, 6, -2, 4}, field, caret, false};
+        ASSERT_TRUE(overlay.show("wonderful suggestion", plan, hint));
+        auto* window = overlay.window();
+        ASSERT_TRUE(eventually([&] { return window->isExposed() && mapState(window->winId()).viewable; }))
+            << "the overlay window was never mapped";
+        MapState mapped = mapState(window->winId());
+        EXPECT_NEAR(mapped.geometry.minX(), caret.minX(), 3);
+        EXPECT_LE(mapped.geometry.minY(), plan.baseline);
+        EXPECT_GE(mapped.geometry.maxY(), plan.baseline);
+        EXPECT_EQ(overlay.shaped(), !SuggestionPanel::composited());
+
+        EXPECT_TRUE(eventually([&] { return greyPixels(after) > 20; })) << "no grey suggestion after the caret";
+        // The host keeps the keyboard focus.
+        EXPECT_TRUE(host->sendJSON("report single").value("focused", false));
+        EXPECT_FALSE(QGuiApplication::focusWindow());
+
+        overlay.hide();
+        EXPECT_TRUE(eventually([&] { return !mapState(window->winId()).viewable && greyPixels(after) == 0; }))
+            << "the suggestion stayed on screen after hiding";
+        EXPECT_TRUE(host->sendJSON("report single").value("focused", false));
+    }
+
+    std::unique_ptr<HostProcess> host;
+    FieldSnapshot snapshot;
+    Rect caret, field;
+};
+
+TEST_F(OverlayOverHost, ShapedWithoutACompositor) {
+    ASSERT_FALSE(SuggestionPanel::composited());
+    showAndHide();
+}
+
+TEST_F(OverlayOverHost, TranslucentUnderACompositor) {
+    pid_t compositor = -1;
+    char program[] = "xcompmgr";
+    char* argv[] = {program, nullptr};
+    ASSERT_EQ(posix_spawnp(&compositor, "xcompmgr", nullptr, nullptr, argv, environ), 0) << "xcompmgr did not start";
+    bool composited = eventually([] { return SuggestionPanel::composited(); });
+    if (composited) showAndHide();
+    ::kill(compositor, SIGTERM);
+    ::waitpid(compositor, nullptr, 0);
+    ASSERT_TRUE(composited) << "the compositor never took its selection";
+}
+
+}  // namespace
+}  // namespace moxel
