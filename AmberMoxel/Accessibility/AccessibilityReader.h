@@ -13,7 +13,14 @@
 
 #include "Accessibility/AccessibilityReaderQueue.h"
 #include "Accessibility/AccessibleFieldReader.h"
+#include "Accessibility/EditableSelection.h"
 #include "Accessibility/FieldSnapshot.h"
+#include "Accessibility/FieldTyping.h"
+#include "Accessibility/InPlaceReplace.h"
+#include "Accessibility/MarkSource.h"
+#include "Accessibility/RichPaste.h"
+#include "Accessibility/SelectedText.h"
+#include "Accessibility/SelectionMoves.h"
 #include "Accessibility/FieldTypeface.h"
 #include "Accessibility/ReadToken.h"
 #include "Accessibility/TextFieldAccess.h"
@@ -69,7 +76,15 @@ public:
     virtual ~FieldHost() = default;
     virtual std::optional<pid_t> pid() = 0;
     virtual FieldRead read(const std::set<std::string>& excluded, bool beforeWrite) = 0;
+    // The field's text for marks.
+    virtual std::optional<MarkSource> markSource(const std::set<std::string>&) { return std::nullopt; }
     virtual std::shared_ptr<TextFieldAccess> access() = 0;
+    // Posts presses in its own way; nothing: the system's posting is used.
+    virtual std::optional<bool> post(const std::vector<KeyPress>&, pid_t) { return std::nullopt; }
+    // Selection access for an element; nothing: the system's.
+    virtual std::unique_ptr<SelectionEditing> editing(const ElementRef&) { return nullptr; }
+    // The selected text.
+    virtual std::optional<EditableSelection> selection(const std::set<std::string>&) { return std::nullopt; }
 };
 
 class AccessibilityReader : public std::enable_shared_from_this<AccessibilityReader> {
@@ -125,6 +140,52 @@ public:
             main->post([completion = std::move(completion), answer] { completion(std::move(*answer)); });
         });
     }
+
+    // The writers the reader hands its work to; each is optional (an operation without its
+    // writer answers failure). Set before the first write.
+    struct Writers {
+        std::shared_ptr<FieldTyping> typing;
+        std::shared_ptr<SelectionMoves> moves;
+        std::shared_ptr<InPlaceReplace> replacing;
+        std::shared_ptr<SelectionSetter> setter;
+        std::shared_ptr<SelectedText> selected;
+        std::shared_ptr<RichPasteWriter> paste;
+    };
+    void setWriters(Writers writers);
+
+    // Typing: deletes `deleting` characters before the caret and types `text`, after the field
+    // is read again and found as `expected`. True on the main queue when the keys were posted.
+    void insert(std::string text, int64_t deleting, bool lineBreaks, FieldSnapshot expected,
+                std::set<std::string> excluded, std::function<bool()> proceed, std::function<void()> didPost,
+                std::function<void(bool)> completion);
+    // Types at once on the caller's thread, without reading the field again.
+    bool typeNow(const std::string& text, int64_t deleting, pid_t pid);
+    // Styled paste, or typing when there is no styled form.
+    void put(std::string text, std::optional<StyledText::Placement> styled, int deleting, FieldSnapshot expected,
+             std::set<std::string> excluded, std::function<void(PutResult)> completion);
+    // Selection and caret moves.
+    void select(SelectionMove move, UTF16Range from, std::optional<int64_t> base, ElementRef element, pid_t pid,
+                std::function<void(bool)> completion);
+    void moveCaret(int64_t offset, MarkSource source, std::function<void(bool)> completion);
+    // Replaces a range of the field in place without moving the user's caret. The main thread
+    // waits for the exchange, which runs on `fixing()`.
+    void replace(UTF16Range range, MarkSource source, std::string text, std::function<bool()> quiet,
+                 std::function<void(ReplaceOutcome)> completion);
+    // Selected text.
+    void readSelection(std::set<std::string> excluded, std::function<void(std::optional<EditableSelection>)> completion);
+    void replaceSelection(std::string text, EditableSelection expected, std::set<std::string> excluded,
+                          std::function<void(SelectionWrite)> completion);
+    // Marks.
+    void readMarks(std::set<std::string> excluded, std::function<void(std::optional<MarkSource>)> completion);
+    void boxes(std::vector<UTF16Range> ranges, MarkSource source,
+               std::function<void(std::vector<std::vector<Rect>>)> completion);
+    void misspelled(std::vector<UTF16Range> ranges, MarkSource source,
+                    std::function<void(std::vector<std::optional<bool>>)> completion);
+    void bounds(std::vector<UTF16Range> rangesOfLine, FieldSnapshot snapshot,
+                std::function<void(std::vector<std::optional<Rect>>)> completion);
+    void scrollClip(FieldSnapshot snapshot, std::function<void(std::optional<Rect>)> completion);
+    // Up to `limit` units of the field's text before a selection (caller's thread).
+    std::optional<std::string> textBefore(const EditableSelection& selection, int64_t limit);
 
     // Element finders (on the queue).
     ElementRef textElement(const ElementRef& container, bool caretHolder);
@@ -190,6 +251,7 @@ private:
     };
     std::optional<WebAreas> webAreas_;
     ElementRef nudged_;
+    Writers writers_;
 
     // Declared last: the queues stop (finishing their work) before the state above goes.
     SerialQueue fixing_{"app.ambermoxel.accessibility.fix"};

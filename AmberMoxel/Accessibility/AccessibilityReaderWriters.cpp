@@ -1,0 +1,276 @@
+// The reader's writing and marks operations: each is asked on the main thread, hands its work
+// to its writer on the reader's queue (the writer re-reads the field there, synchronously,
+// just before it writes) and answers once on the main queue.
+#include <climits>
+#include <unistd.h>
+
+#include "Accessibility/AccessibilityReader.h"
+#include "Accessibility/MarksSupport.h"
+#include "Accessibility/TextBoxes.h"
+
+namespace moxel {
+
+namespace {
+
+// This program's identifier, as other applications' identifiers are made.
+const std::string& ownBundleID() {
+    static const std::string id = [] {
+        char path[PATH_MAX];
+        ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+        if (n <= 0) return std::string();
+        std::string file(path, std::size_t(n));
+        return file.substr(file.find_last_of('/') + 1);
+    }();
+    return id;
+}
+
+template <typename T>
+void answer(const std::shared_ptr<MainQueue>& main, std::function<void(T)> completion, T value) {
+    auto held = std::make_shared<T>(std::move(value));
+    main->post([completion = std::move(completion), held] { completion(std::move(*held)); });
+}
+
+}  // namespace
+
+void AccessibilityReader::setWriters(Writers writers) {
+    queue_.sync([&] {
+        writers_ = std::move(writers);
+        return 0;
+    });
+}
+
+void AccessibilityReader::insert(std::string text, int64_t deleting, bool lineBreaks, FieldSnapshot expected,
+                                 std::set<std::string> excluded, std::function<bool()> proceed,
+                                 std::function<void()> didPost, std::function<void(bool)> completion) {
+    auto app = frontApplication();
+    bool inputMethod = inputMethodActive();
+    auto main = mainQueue_;
+    queue_.async([=, this, text = std::move(text), expected = std::move(expected),
+                  excluded = std::move(excluded)]() mutable {
+        bool posted = false;
+        if (writers_.typing) {
+            FieldTyping::Insert request;
+            request.text = text;
+            request.deleting = deleting;
+            request.lineBreaks = lineBreaks;
+            request.expected = expected;
+            request.inputMethod = inputMethod;
+            request.waitForModifiers = !host_;
+            FieldReread reread = [&]() -> FieldRead {
+                if (host_) return host_->read(excluded, true);
+                return snapshot(app, excluded, inputMethod);
+            };
+            // The input method was read on the main thread when the insert was asked.
+            auto outcome = writers_.typing->insert(request, reread, [inputMethod] { return inputMethod; }, proceed,
+                                                   didPost);
+            posted = outcome == TypingOutcome::posted;
+        }
+        answer<bool>(main, std::move(completion), posted);
+    });
+}
+
+bool AccessibilityReader::typeNow(const std::string& text, int64_t deleting, pid_t pid) {
+    if (!writers_.typing) return false;
+    return writers_.typing->typeNow(text, deleting, pid, false);
+}
+
+void AccessibilityReader::put(std::string text, std::optional<StyledText::Placement> styled, int deleting,
+                              FieldSnapshot expected, std::set<std::string> excluded,
+                              std::function<void(PutResult)> completion) {
+    auto app = frontApplication();
+    bool inputMethod = inputMethodActive();
+    auto main = mainQueue_;
+    queue_.async([=, this, text = std::move(text), styled = std::move(styled), expected = std::move(expected),
+                  excluded = std::move(excluded)]() mutable {
+        if (!writers_.paste) {
+            answer<PutResult>(main, std::move(completion), PutResult{});
+            return;
+        }
+        auto typePlain = [&]() -> bool {
+            if (!writers_.typing) return false;
+            FieldTyping::Insert request;
+            request.text = text;
+            request.deleting = deleting;
+            request.expected = expected;
+            request.inputMethod = inputMethod;
+            request.waitForModifiers = !host_;
+            FieldReread reread = [&]() -> FieldRead {
+                if (host_) return host_->read(excluded, true);
+                return snapshot(app, excluded, inputMethod);
+            };
+            return writers_.typing->insert(request, reread, [inputMethod] { return inputMethod; }) ==
+                   TypingOutcome::posted;
+        };
+        PutResult result = writers_.paste->put(text, styled, deleting, expected, inputMethod, typePlain);
+        answer<PutResult>(main, std::move(completion), std::move(result));
+    });
+}
+
+void AccessibilityReader::select(SelectionMove move, UTF16Range from, std::optional<int64_t> base,
+                                 ElementRef element, pid_t pid, std::function<void(bool)> completion) {
+    bool inputMethod = inputMethodActive();
+    auto main = mainQueue_;
+    queue_.async([=, this, element = std::move(element)]() mutable {
+        bool done = false;
+        if (writers_.moves) {
+            std::unique_ptr<SelectionEditing> editing;
+            if (element && base) {
+                if (host_) editing = host_->editing(element);
+                if (!editing && writers_.setter)
+                    editing = std::make_unique<SystemSelectionEditing>(element, access(), *writers_.setter,
+                                                                       EditableDocument::make(element, access()));
+            }
+            done = writers_.moves->select(move, from, base, editing.get(), pid, inputMethod);
+        }
+        answer<bool>(main, std::move(completion), done);
+    });
+}
+
+void AccessibilityReader::moveCaret(int64_t offset, MarkSource source, std::function<void(bool)> completion) {
+    bool inputMethod = inputMethodActive();
+    auto main = mainQueue_;
+    queue_.async([=, this, source = std::move(source)]() mutable {
+        bool done = false;
+        if (writers_.moves && source.element) {
+            std::unique_ptr<SelectionEditing> editing;
+            if (host_) editing = host_->editing(source.element);
+            if (!editing && writers_.setter)
+                editing = std::make_unique<SystemSelectionEditing>(source.element, access(), *writers_.setter,
+                                                                   EditableDocument::make(source.element, access()));
+            if (editing) done = writers_.moves->moveCaret(offset, source, *editing, inputMethod);
+        }
+        answer<bool>(main, std::move(completion), done);
+    });
+}
+
+void AccessibilityReader::replace(UTF16Range range, MarkSource source, std::string text, std::function<bool()> quiet,
+                                  std::function<void(ReplaceOutcome)> completion) {
+    bool inputMethod = inputMethodActive();
+    // Work queued for reads waits; the replacement does not, and the main thread waits for it.
+    ReplaceOutcome outcome = fixing_.sync([&]() -> ReplaceOutcome {
+        if (!writers_.replacing || !source.element) return ReplaceOutcome::refused;
+        std::unique_ptr<SelectionEditing> editing;
+        if (host_) editing = host_->editing(source.element);
+        if (!editing && writers_.setter)
+            editing = std::make_unique<SystemSelectionEditing>(source.element, access(), *writers_.setter,
+                                                               EditableDocument::make(source.element, access()));
+        if (!editing) return ReplaceOutcome::refused;
+        return writers_.replacing->replace(range, source, text, *editing, inputMethod, quiet);
+    });
+    answer<ReplaceOutcome>(mainQueue_, std::move(completion), outcome);
+}
+
+void AccessibilityReader::readSelection(std::set<std::string> excluded,
+                                        std::function<void(std::optional<EditableSelection>)> completion) {
+    auto app = frontApplication();
+    bool inputMethod = inputMethodActive();
+    Rect anchor = pointerAnchor();
+    auto main = mainQueue_;
+    queue_.async([=, this, excluded = std::move(excluded)]() mutable {
+        std::optional<EditableSelection> selection;
+        if (host_) {
+            if (!inputMethod) selection = host_->selection(excluded);
+        } else if (writers_.selected) {
+            std::optional<FrontApp> front;
+            if (app) front = FrontApp{app->pid, app->bundleID, platform_ ? platform_->applicationElement(*app) : nullptr};
+            selection = writers_.selected->read(front, excluded, inputMethod, anchor);
+        }
+        answer<std::optional<EditableSelection>>(main, std::move(completion), std::move(selection));
+    });
+}
+
+void AccessibilityReader::replaceSelection(std::string text, EditableSelection expected, std::set<std::string> excluded,
+                                           std::function<void(SelectionWrite)> completion) {
+    auto app = frontApplication();
+    bool inputMethod = inputMethodActive();
+    auto main = mainQueue_;
+    queue_.async([=, this, text = std::move(text), expected = std::move(expected),
+                  excluded = std::move(excluded)]() mutable {
+        SelectionWrite result = SelectionWrite::refused;
+        if (writers_.selected) {
+            std::optional<FrontApp> front;
+            if (app) front = FrontApp{app->pid, app->bundleID, platform_ ? platform_->applicationElement(*app) : nullptr};
+            result = writers_.selected->replace(text, expected, front, excluded, inputMethod);
+        }
+        answer<SelectionWrite>(main, std::move(completion), result);
+    });
+}
+
+void AccessibilityReader::readMarks(std::set<std::string> excluded,
+                                    std::function<void(std::optional<MarkSource>)> completion) {
+    auto app = frontApplication();
+    bool inputMethod = inputMethodActive();
+    auto main = mainQueue_;
+    queue_.async([=, this, excluded = std::move(excluded)]() mutable {
+        std::optional<MarkSource> source;
+        if (host_) {
+            if (!inputMethod) source = host_->markSource(excluded);
+        } else if (platform_) {
+            platform_->perform([&] {
+                MarksSupport::Searches searches;
+                searches.application = [this](const RunningApplication& a) { return platform_->applicationElement(a); };
+                searches.focusedElement = [this](const ElementRef& application) {
+                    return focusedElement(application).element;
+                };
+                searches.editableFromSelection = [this](const ElementRef& area) { return editable(area); };
+                searches.textElement = [this](const ElementRef& container) { return textElement(container, true); };
+                bool secure = platform_->secureInput();
+                source = MarksSupport::markSource(app, excluded, inputMethod, secure, ownBundleID(), access(), searches);
+            });
+        }
+        answer<std::optional<MarkSource>>(main, std::move(completion), std::move(source));
+    });
+}
+
+void AccessibilityReader::boxes(std::vector<UTF16Range> ranges, MarkSource source,
+                                std::function<void(std::vector<std::vector<Rect>>)> completion) {
+    onQueue<std::vector<std::vector<Rect>>>(
+        [this, ranges = std::move(ranges), source = std::move(source)] {
+            std::vector<std::vector<Rect>> boxes;
+            if (platform_) platform_->perform([&] { boxes = TextBoxes::boxes(ranges, source, access()); });
+            if (boxes.size() != ranges.size()) boxes.assign(ranges.size(), {});
+            return boxes;
+        },
+        std::move(completion));
+}
+
+void AccessibilityReader::misspelled(std::vector<UTF16Range> ranges, MarkSource source,
+                                     std::function<void(std::vector<std::optional<bool>>)> completion) {
+    onQueue<std::vector<std::optional<bool>>>(
+        [this, ranges = std::move(ranges), source = std::move(source)] {
+            std::vector<std::optional<bool>> marked;
+            if (platform_) platform_->perform([&] { marked = TextBoxes::misspelled(ranges, source, access()); });
+            if (marked.size() != ranges.size()) marked.assign(ranges.size(), std::nullopt);
+            return marked;
+        },
+        std::move(completion));
+}
+
+void AccessibilityReader::bounds(std::vector<UTF16Range> rangesOfLine, FieldSnapshot snapshot,
+                                 std::function<void(std::vector<std::optional<Rect>>)> completion) {
+    onQueue<std::vector<std::optional<Rect>>>(
+        [this, ranges = std::move(rangesOfLine), snapshot = std::move(snapshot)] {
+            std::vector<std::optional<Rect>> found;
+            if (platform_) platform_->perform([&] { found = MarksSupport::boundsOfLine(ranges, snapshot, access()); });
+            if (found.size() != ranges.size()) found.assign(ranges.size(), std::nullopt);
+            return found;
+        },
+        std::move(completion));
+}
+
+void AccessibilityReader::scrollClip(FieldSnapshot snapshot, std::function<void(std::optional<Rect>)> completion) {
+    onQueue<std::optional<Rect>>(
+        [this, snapshot = std::move(snapshot)] {
+            std::optional<Rect> clip;
+            if (platform_) platform_->perform([&] { clip = TextBoxes::scrollClip(snapshot.element, access()); });
+            return clip;
+        },
+        std::move(completion));
+}
+
+std::optional<std::string> AccessibilityReader::textBefore(const EditableSelection& selection, int64_t limit) {
+    return MarksSupport::textBefore(selection.element, selection.range.location, selection.viaClipboard, limit,
+                                    access());
+}
+
+}  // namespace moxel
