@@ -1,5 +1,9 @@
 #include "Linux/AtspiReaderPlatform.h"
 
+// Before the X11 headers, whose macros (KeyPress, Status) would clash with these names.
+#include "Accessibility/SelectionMovesAtspi.h"
+#include "Linux/XTestKeyboard.h"
+
 #include <chrono>
 #include <climits>
 #include <unistd.h>
@@ -199,10 +203,26 @@ std::optional<pid_t> AtspiReaderPlatform::focusedWindowPID() {
     auto* d = static_cast<Display*>(display());
     if (!d) return std::nullopt;
     QuietErrors quiet(d);
+    Window root = DefaultRootWindow(d);
+    // The window manager's active window, when there is one.
+    {
+        Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+        Atom type;
+        int format;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        Window window = None;
+        if (XGetWindowProperty(d, root, active, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+                Success &&
+            data && count == 1 && format == 32)
+            window = Window(*reinterpret_cast<unsigned long*>(data));
+        if (data) XFree(data);
+        if (window != None)
+            if (auto pid = windowPID(d, window)) return pid;
+    }
     Window focus = None;
     int revert = 0;
     XGetInputFocus(d, &focus, &revert);
-    Window root = DefaultRootWindow(d);
     // Walk up to the top-level window; the first one naming its process answers.
     for (int step = 0; step < 32 && focus != None && focus != PointerRoot && focus != root; ++step) {
         if (auto pid = windowPID(d, focus)) return pid;
@@ -330,7 +350,19 @@ std::shared_ptr<AccessibilityReader> makeDesktopAccessibilityReader(std::shared_
     d.mainQueue = std::move(mainQueue);
     d.inputMethodActive = std::move(inputMethodActive);
     d.metrics = metrics;
-    return std::make_shared<AccessibilityReader>(std::move(d));
+    auto reader = std::make_shared<AccessibilityReader>(std::move(d));
+    // The writers that need only the keyboard and the accessibility bus; the selected-text and
+    // styled-paste writers need the clipboard desk and are added by the application.
+    auto keyboard = std::make_shared<XTestKeyboard>();
+    if (keyboard->available()) {
+        AccessibilityReader::Writers writers;
+        writers.typing = std::make_shared<FieldTyping>(keyboard, Clock::uptime());
+        writers.moves = std::make_shared<SelectionMoves>(keyboard, Clock::uptime());
+        writers.replacing = std::make_shared<InPlaceReplace>(keyboard, Clock::uptime());
+        writers.setter = std::make_shared<AtspiSelectionSetter>(access->thread());
+        reader->setWriters(std::move(writers));
+    }
+    return reader;
 }
 
 }  // namespace moxel

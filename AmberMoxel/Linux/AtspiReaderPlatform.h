@@ -81,7 +81,9 @@ private:
 };
 
 // The reader the application uses: AT-SPI access with its watch, the desktop above, Qt's
-// font metrics, and answers on `mainQueue`.
+// font metrics, and answers on `mainQueue`; typing, selection moves and in-place replacement
+// post through XTest. The selected-text and styled-paste writers are the application's to add
+// (`setWriters`), since they need its clipboard.
 // `events` is shared with the focus observer (made here when none is given).
 std::shared_ptr<AccessibilityReader> makeDesktopAccessibilityReader(std::shared_ptr<MainQueue> mainQueue,
                                                                     std::function<bool()> inputMethodActive = {},

@@ -149,6 +149,17 @@ protected:
     std::shared_ptr<AtspiReaderPlatform> platform;
 };
 
+// Typing asked of the reader lands in the field that was read, after a fresh read.
+void checkTyping(HostProcess& host, AccessibilityReader& reader, ManualMainQueue& main,
+                 const FieldSnapshot& expected, const std::string& field) {
+    std::optional<bool> posted;
+    reader.insert(" soon", 0, false, expected, {}, nullptr, nullptr, [&](bool ok) { posted = ok; });
+    while (!posted) main.runNext();
+    EXPECT_TRUE(*posted);
+    EXPECT_TRUE(eventually([&] { return host.sendJSON("report " + field)["text"] == "Dear Dana, the picnic is on soon"; }))
+        << host.sendJSON("report " + field).dump();
+}
+
 class ReaderDesktopQt : public ReaderDesktop {
 protected:
     void SetUp() override { start(MOXEL_QT_HOST); }
@@ -165,6 +176,15 @@ TEST_F(ReaderDesktopQt, SnapshotsMatchTheField) {
     checkSnapshots({"single"}, false);
 }
 TEST_F(ReaderDesktopGtk, SnapshotsMatchTheField) { checkSnapshots({"single", "multi"}, true); }
+
+TEST_F(ReaderDesktopQt, TypingLandsInTheFieldThatWasRead) {
+    prepare("multi", "Dear Dana, the picnic is on", 27);
+    checkTyping(*host, *reader, *main, readyRead("Dear Dana, the picnic is on"), "multi");
+}
+TEST_F(ReaderDesktopGtk, TypingLandsInTheFieldThatWasRead) {
+    prepare("single", "Dear Dana, the picnic is on", 27);
+    checkTyping(*host, *reader, *main, readyRead("Dear Dana, the picnic is on"), "single");
+}
 
 TEST_F(ReaderDesktopQt, PasswordFieldIsRefusedWithoutReading) { checkPassword(); }
 TEST_F(ReaderDesktopGtk, PasswordFieldIsRefusedWithoutReading) { checkPassword(); }
