@@ -4,7 +4,8 @@ namespace moxel {
 
 bool CloudAccessPolicy::allows(const std::optional<std::string>& bundleID) const {
     if (!enabled) return false;
-    if (!bundleID) return true;
+    // A request that names no application is never among the allowed ones.
+    if (!bundleID || bundleID->empty()) return false;
     return allowedBundles.contains(*bundleID);
 }
 
