@@ -223,6 +223,35 @@ protected:
         capsLock(false);
     }
 
+    // Another application in front: nothing is typed anywhere.
+    void refusesWhenAnotherApplicationIsInFront(const char* otherProgram) {
+        ElementRef element = find("single");
+        ASSERT_TRUE(element);
+        prepare("single", element, "mine", 4);
+        auto snapshot = read(element);
+        ASSERT_TRUE(snapshot.snapshot());
+
+        HostProcess other(otherProgram);
+        ASSERT_TRUE(other.waitReady());
+        ASSERT_TRUE(other.setText("single", "theirs"));
+        ASSERT_EQ(other.send("focus single"), "ok");
+        ASSERT_TRUE(eventually([&] { return keyboard->frontPID() == other.pid(); })) << "the other window never came to the front";
+
+        FieldTyping typing(keyboard, Clock::uptime());
+        FieldTyping::Insert request{" words", 0, false, *snapshot.snapshot()};
+        EXPECT_EQ(typing.insert(request, [&] { return read(element); }, [] { return false; }),
+                  TypingOutcome::otherProcessInFront);
+        EXPECT_FALSE(typing.typeNow(" words", 0, host->pid(), false));
+        // A key typed into the window in front now arrives after any stray key of the refused
+        // writes would have.
+        ASSERT_EQ(other.send("caret single 6"), "ok");
+        EXPECT_TRUE(typing.typeNow("!", 0, other.pid(), false));
+        EXPECT_TRUE(eventually([&] { return other.sendJSON("report single")["text"] != "theirs"; }));
+        EXPECT_EQ(other.sendJSON("report single")["text"], "theirs!");
+        EXPECT_EQ(hostText("single"), "mine");
+        other.stop();
+    }
+
     void typesLines(const std::string& field) {
         ElementRef element = find(field);
         ASSERT_TRUE(element);
@@ -376,6 +405,8 @@ TEST_F(QtWriting, TypedTextLandsExactly) { typesEveryCharacter({"single", "multi
 TEST_F(GtkWriting, TypedTextLandsExactly) { typesEveryCharacter({"single", "multi"}); }
 TEST_F(QtWriting, CapsLockDoesNotChangeTheCase) { typesUnderCapsLock("single"); }
 TEST_F(GtkWriting, CapsLockDoesNotChangeTheCase) { typesUnderCapsLock("multi"); }
+TEST_F(QtWriting, NothingIsTypedWhileAnotherApplicationIsInFront) { refusesWhenAnotherApplicationIsInFront(MOXEL_GTK_HOST); }
+TEST_F(GtkWriting, NothingIsTypedWhileAnotherApplicationIsInFront) { refusesWhenAnotherApplicationIsInFront(MOXEL_QT_HOST); }
 TEST_F(QtWriting, LinesBecomeLineBreaks) { typesLines("multi"); }
 TEST_F(GtkWriting, LinesBecomeLineBreaks) { typesLines("multi"); }
 TEST_F(QtWriting, SelectionAndCaretMovesLand) {
