@@ -11,6 +11,9 @@
 
 #include "Linux/X11Clipboard.h"
 
+// After every Qt header: the X11 headers define macros that Qt must not see.
+#include <X11/Xlib.h>
+
 namespace moxel {
 
 namespace {
@@ -21,6 +24,15 @@ bool protocolTarget(const QString& format) {
                                          "INSERT_SELECTION", "INSERT_PROPERTY", "TEXT", "STRING",
                                          "UTF8_STRING", "COMPOUND_TEXT"};
     return names.count(format) > 0;
+}
+
+// Lets Qt take in every event the server sent before now. Qt claims the selection with the
+// time of the last event it handled; when another program took the clipboard at a later time
+// (a copy by a key press) and Qt has not yet seen that change, the server ignores the claim.
+void catchUp() {
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        if (Display* display = x11->display()) XSync(display, False);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace
@@ -81,6 +93,7 @@ bool QtClipboard::onMain(const std::function<void()>& work) {
 PasteboardItems QtClipboard::items() {
     PasteboardItems list;
     onMain([&] {
+        catchUp();  // Qt's list of another program's formats is renewed by its change notices
         const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
         if (!data) return;
         PasteboardItem item;
@@ -97,6 +110,7 @@ PasteboardItems QtClipboard::items() {
 std::vector<std::string> QtClipboard::types() {
     std::vector<std::string> list;
     onMain([&] {
+        catchUp();  // Qt's list of another program's formats is renewed by its change notices
         const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
         if (!data) return;
         for (const QString& format : data->formats())
@@ -108,6 +122,7 @@ std::vector<std::string> QtClipboard::types() {
 std::optional<std::string> QtClipboard::string() {
     std::optional<std::string> text;
     onMain([&] {
+        catchUp();  // Qt's list of another program's formats is renewed by its change notices
         const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
         if (data && data->hasText()) text = data->text().toStdString();
     });
@@ -115,23 +130,30 @@ std::optional<std::string> QtClipboard::string() {
 }
 
 bool QtClipboard::write(const PasteboardItems& items) {
-    bool written = onMain([&] {
+    bool owned = false;
+    bool ran = onMain([&] {
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (items.empty()) {
             clipboard->clear(QClipboard::Clipboard);
+            owned = true;
             return;
         }
         // The X11 clipboard holds one item: the first item's types, then any further types of
-        // later items.
-        auto* data = new QMimeData;
-        for (const auto& item : items)
-            for (const auto& [type, bytes] : item.entries) {
-                QString format = QString::fromStdString(type);
-                if (!data->hasFormat(format)) data->setData(format, QByteArray::fromStdString(bytes));
-            }
-        clipboard->setMimeData(data, QClipboard::Clipboard);
+        // later items. The claim is checked with the server and made again after catching up.
+        for (int attempt = 0; attempt < 5 && !owned; ++attempt) {
+            catchUp();
+            auto* data = new QMimeData;
+            for (const auto& item : items)
+                for (const auto& [type, bytes] : item.entries) {
+                    QString format = QString::fromStdString(type);
+                    if (!data->hasFormat(format)) data->setData(format, QByteArray::fromStdString(bytes));
+                }
+            clipboard->setMimeData(data, QClipboard::Clipboard);
+            owned = QGuiApplication::platformName() != "xcb" || clipboard->ownsClipboard();
+            if (!owned) QThread::msleep(10);
+        }
     });
-    return written;
+    return ran && owned;
 }
 
 int64_t QtClipboard::changeCount() {
