@@ -24,13 +24,15 @@ const std::set<std::string>& protectedBundles() {
 }
 
 const std::set<std::string>& documentRoles() {
-    static const std::set<std::string> roles{"AXTextArea", "AXTextField", "AXComboBox", "AXScrollArea",
-                                             "AXGroup",    "AXSplitGroup", "AXWindow",  "AXLayoutArea",
-                                             "AXWebArea",  "AXDocument",  "AXUnknown"};
+    static const std::set<std::string> roles{"AXTextArea", "AXTextField",  "AXComboBox", "AXScrollArea",
+                                             "AXGroup",    "AXSplitGroup", "AXWindow",   "AXLayoutArea",
+                                             "AXWebArea",  "AXDocument",   "AXUnknown"};
     return roles;
 }
 
-const std::string* stringOf(const std::optional<AccessValue>& v) { return valueAs<std::string>(v); }
+const std::string* stringOf(const std::optional<AccessValue>& v) {
+    return valueAs<std::string>(v);
+}
 
 std::vector<ElementRef> childrenOf(TextFieldAccess& access, const ElementRef& element) {
     auto v = access.value(element, AX::children);
@@ -49,9 +51,13 @@ bool isProtectedApplication(const std::string& bundleID) {
 }
 
 AccessibilityReader::AccessibilityReader(Dependencies d)
-    : access_(std::move(d.access)), watch_(d.watch ? std::move(d.watch) : std::make_shared<AXWatch>()),
-      platform_(std::move(d.platform)), mainQueue_(std::move(d.mainQueue)),
-      inputMethodActive_(std::move(d.inputMethodActive)), host_(std::move(d.host)), metrics_(std::move(d.metrics)),
+    : access_(std::move(d.access)),
+      watch_(d.watch ? std::move(d.watch) : std::make_shared<AXWatch>()),
+      platform_(std::move(d.platform)),
+      mainQueue_(std::move(d.mainQueue)),
+      inputMethodActive_(std::move(d.inputMethodActive)),
+      host_(std::move(d.host)),
+      metrics_(std::move(d.metrics)),
       clock_(d.clock ? std::move(d.clock) : Clock::uptime()) {}
 
 AccessibilityReader::~AccessibilityReader() {
@@ -65,9 +71,13 @@ const std::set<std::string>& AccessibilityReader::marksStillRead() {
     return reasons;
 }
 
-double AccessibilityReader::now() const { return seconds(clock_->now()); }
+double AccessibilityReader::now() const {
+    return seconds(clock_->now());
+}
 
-TextFieldAccess& AccessibilityReader::access() { return *sharedAccess(); }
+TextFieldAccess& AccessibilityReader::access() {
+    return *sharedAccess();
+}
 
 std::shared_ptr<TextFieldAccess> AccessibilityReader::sharedAccess() {
     if (host_)
@@ -85,7 +95,9 @@ Rect AccessibilityReader::pointerAnchor() {
     return FieldTypeface::pointerAnchor(at.value_or(Point{}));
 }
 
-bool AccessibilityReader::inputMethodActive() { return inputMethodActive_ && inputMethodActive_(); }
+bool AccessibilityReader::inputMethodActive() {
+    return inputMethodActive_ && inputMethodActive_();
+}
 
 std::optional<RunningApplication> AccessibilityReader::frontApplication() {
     if (host_ || !platform_) return std::nullopt;
@@ -231,7 +243,8 @@ AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementR
     FieldRead result = fieldReader().snapshot(element, app.pid, app.bundleID, name);
     if (auto* reason = result.blockedReason()) {
         if (timedOut()) return {FieldRead::blocked(kBusy), std::nullopt};
-        if (holdsOnlyInvisibles(element)) return {FieldRead::canvas(canvasHost(element, app, application, window)), std::nullopt};
+        if (holdsOnlyInvisibles(element))
+            return {FieldRead::canvas(canvasHost(element, app, application, window)), std::nullopt};
         if (*reason == "This editor does not expose the cursor position" ||
             *reason == "This editor does not expose an editable text field") {
             auto roleValue = a.value(element, AX::role);

@@ -45,28 +45,28 @@ void AccessibilityReader::insert(std::string text, int64_t deleting, bool lineBr
     auto app = frontApplication();
     bool inputMethod = inputMethodActive();
     auto main = mainQueue_;
-    queue_.async([=, this, text = std::move(text), expected = std::move(expected),
-                  excluded = std::move(excluded)]() mutable {
-        bool posted = false;
-        if (writers_.typing) {
-            FieldTyping::Insert request;
-            request.text = text;
-            request.deleting = deleting;
-            request.lineBreaks = lineBreaks;
-            request.expected = expected;
-            request.inputMethod = inputMethod;
-            request.waitForModifiers = !host_;
-            FieldReread reread = [&]() -> FieldRead {
-                if (host_) return host_->read(excluded, true);
-                return snapshot(app, excluded, inputMethod);
-            };
-            // The input method was read on the main thread when the insert was asked.
-            auto outcome = writers_.typing->insert(request, reread, [inputMethod] { return inputMethod; }, proceed,
-                                                   didPost);
-            posted = outcome == TypingOutcome::posted;
-        }
-        answer<bool>(main, std::move(completion), posted);
-    });
+    queue_.async(
+        [=, this, text = std::move(text), expected = std::move(expected), excluded = std::move(excluded)]() mutable {
+            bool posted = false;
+            if (writers_.typing) {
+                FieldTyping::Insert request;
+                request.text = text;
+                request.deleting = deleting;
+                request.lineBreaks = lineBreaks;
+                request.expected = expected;
+                request.inputMethod = inputMethod;
+                request.waitForModifiers = !host_;
+                FieldReread reread = [&]() -> FieldRead {
+                    if (host_) return host_->read(excluded, true);
+                    return snapshot(app, excluded, inputMethod);
+                };
+                // The input method was read on the main thread when the insert was asked.
+                auto outcome = writers_.typing->insert(
+                    request, reread, [inputMethod] { return inputMethod; }, proceed, didPost);
+                posted = outcome == TypingOutcome::posted;
+            }
+            answer<bool>(main, std::move(completion), posted);
+        });
 }
 
 bool AccessibilityReader::typeNow(const std::string& text, int64_t deleting, pid_t pid) {
@@ -106,8 +106,8 @@ void AccessibilityReader::put(std::string text, std::optional<StyledText::Placem
     });
 }
 
-void AccessibilityReader::select(SelectionMove move, UTF16Range from, std::optional<int64_t> base,
-                                 ElementRef element, pid_t pid, std::function<void(bool)> completion) {
+void AccessibilityReader::select(SelectionMove move, UTF16Range from, std::optional<int64_t> base, ElementRef element,
+                                 pid_t pid, std::function<void(bool)> completion) {
     bool inputMethod = inputMethodActive();
     auto main = mainQueue_;
     queue_.async([=, this, element = std::move(element)]() mutable {
@@ -172,7 +172,8 @@ void AccessibilityReader::readSelection(std::set<std::string> excluded,
             if (!inputMethod) selection = host_->selection(excluded);
         } else if (writers_.selected) {
             std::optional<FrontApp> front;
-            if (app) front = FrontApp{app->pid, app->bundleID, platform_ ? platform_->applicationElement(*app) : nullptr};
+            if (app)
+                front = FrontApp{app->pid, app->bundleID, platform_ ? platform_->applicationElement(*app) : nullptr};
             selection = writers_.selected->read(front, excluded, inputMethod, anchor);
         }
         answer<std::optional<EditableSelection>>(main, std::move(completion), std::move(selection));
@@ -189,7 +190,8 @@ void AccessibilityReader::replaceSelection(std::string text, EditableSelection e
         SelectionWrite result = SelectionWrite::refused;
         if (writers_.selected) {
             std::optional<FrontApp> front;
-            if (app) front = FrontApp{app->pid, app->bundleID, platform_ ? platform_->applicationElement(*app) : nullptr};
+            if (app)
+                front = FrontApp{app->pid, app->bundleID, platform_ ? platform_->applicationElement(*app) : nullptr};
             result = writers_.selected->replace(text, expected, front, excluded, inputMethod);
         }
         answer<SelectionWrite>(main, std::move(completion), result);
@@ -215,7 +217,8 @@ void AccessibilityReader::readMarks(std::set<std::string> excluded,
                 searches.editableFromSelection = [this](const ElementRef& area) { return editable(area); };
                 searches.textElement = [this](const ElementRef& container) { return textElement(container, true); };
                 bool secure = platform_->secureInput();
-                source = MarksSupport::markSource(app, excluded, inputMethod, secure, ownBundleID(), access(), searches);
+                source =
+                    MarksSupport::markSource(app, excluded, inputMethod, secure, ownBundleID(), access(), searches);
             });
         }
         answer<std::optional<MarkSource>>(main, std::move(completion), std::move(source));

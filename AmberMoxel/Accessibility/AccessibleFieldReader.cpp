@@ -86,7 +86,8 @@ bool isASCII(std::u16string_view text) {
 using namespace fieldtext;
 
 bool isReadRect(const Rect& r) {
-    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height) && r.height > 0;
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height) &&
+           r.height > 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -105,8 +106,12 @@ bool isLeftToRight(std::u16string_view text) {
 }
 
 namespace {
-bool spaceOrTab(char16_t u) { return u == u' ' || u == u'\t' || (u != 0x0A && u != 0x0D && u_isblank(u) && !U16_IS_SURROGATE(u)); }
-bool whiteUnit(char16_t u) { return !U16_IS_SURROGATE(u) && u_isUWhiteSpace(u); }
+bool spaceOrTab(char16_t u) {
+    return u == u' ' || u == u'\t' || (u != 0x0A && u != 0x0D && u_isblank(u) && !U16_IS_SURROGATE(u));
+}
+bool whiteUnit(char16_t u) {
+    return !U16_IS_SURROGATE(u) && u_isUWhiteSpace(u);
+}
 }  // namespace
 
 PickedLine pick(std::u16string_view line, Rect reference, const RangeMeasure& bounds) {
@@ -176,7 +181,9 @@ constexpr char kSelectedTextMarkerRange[] = "AXSelectedTextMarkerRange";
 constexpr char kIdentifier[] = "AXIdentifier";
 constexpr char kPlaceholder[] = "AXPlaceholderValue";
 
-const std::string* stringOf(const std::optional<AccessValue>& v) { return valueAs<std::string>(v); }
+const std::string* stringOf(const std::optional<AccessValue>& v) {
+    return valueAs<std::string>(v);
+}
 
 bool isTrue(const std::optional<AccessValue>& v) {
     auto* b = valueAs<bool>(v);
@@ -212,7 +219,8 @@ AccessibleFieldReader::AccessibleFieldReader(std::shared_ptr<TextFieldAccess> ac
 
 std::optional<std::string> AccessibleFieldReader::editableFieldRejection(const ElementRef& element, bool document) {
     auto& a = *access_;
-    if (auto subrole = a.value(element, AX::subrole); stringOf(subrole) && *stringOf(subrole) == AX::secureTextFieldSubrole)
+    if (auto subrole = a.value(element, AX::subrole);
+        stringOf(subrole) && *stringOf(subrole) == AX::secureTextFieldSubrole)
         return "Protected field";
     std::string words;
     for (const char* name : {kIdentifier, kPlaceholder, AX::title}) {
@@ -324,7 +332,8 @@ std::optional<std::pair<std::size_t, UTF16Range>> AccessibleFieldReader::leafRan
                 if (pos == std::u16string::npos) break;
                 bool restIsSpace = true;
                 for (std::size_t k = pos + tail.size(); k < leaf.size() && !isLineBreakUnit(leaf[k]); ++k)
-                    if (!(leaf[k] == u' ' || leaf[k] == u'\t' || (!U16_IS_SURROGATE(leaf[k]) && u_isUWhiteSpace(leaf[k])))) {
+                    if (!(leaf[k] == u' ' || leaf[k] == u'\t' ||
+                          (!U16_IS_SURROGATE(leaf[k]) && u_isUWhiteSpace(leaf[k])))) {
                         restIsSpace = false;
                         break;
                     }
@@ -393,13 +402,15 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
     std::optional<UTF16Range> selection;
     if (document) {
         selection = document->selection();
-        if (!selection || !document->length()) return FieldRead::blocked("This editor does not expose an editable text field");
+        if (!selection || !document->length())
+            return FieldRead::blocked("This editor does not expose an editable text field");
     } else {
         auto v = value(AX::selectedTextRange);
         if (auto* r = valueAs<UTF16Range>(v)) selection = *r;
         if (!selection) return FieldRead::blocked("Selection active or caret unavailable");
     }
-    if (selection->location < 0 || selection->length != 0) return FieldRead::blocked("Selection active or caret unavailable");
+    if (selection->location < 0 || selection->length != 0)
+        return FieldRead::blocked("Selection active or caret unavailable");
     int64_t caret = selection->location;
     const int64_t fieldCaret = caret;
 
@@ -423,9 +434,12 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
 
     // 5. Length.
     std::optional<int64_t> length;
-    if (auto* n = valueAs<int64_t>(value(AX::numberOfCharacters))) length = *n;
-    else if (document && document->length()) length = document->length();
-    else if (fullValue()) length = int64_t(full->size());
+    if (auto* n = valueAs<int64_t>(value(AX::numberOfCharacters)))
+        length = *n;
+    else if (document && document->length())
+        length = document->length();
+    else if (fullValue())
+        length = int64_t(full->size());
     if (!length) return FieldRead::blocked("This editor does not expose its text length");
     if (*length < caret) return FieldRead::blocked("Field changed while reading");
 
@@ -479,7 +493,8 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
     }
 
     // 10. End of line.
-    if (!isWhiteSpaceOnly(firstLine(suffix))) return FieldRead::blocked("Move the cursor to the end of the line for a suggestion");
+    if (!isWhiteSpaceOnly(firstLine(suffix)))
+        return FieldRead::blocked("Move the cursor to the end of the line for a suggestion");
 
     // 11. Line.
     std::u16string line(lastLine(prefix));
@@ -610,7 +625,8 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
             RangeMeasure fontBounds = [=](UTF16Range r) -> std::optional<Rect> {
                 if (r.location < 0 || r.end() > int64_t(laid.size())) return std::nullopt;
                 auto before = metrics->advance(face, std::u16string_view(laid).substr(0, std::size_t(r.location)));
-                auto width = metrics->advance(face, std::u16string_view(laid).substr(std::size_t(r.location), std::size_t(r.length)));
+                auto width = metrics->advance(
+                    face, std::u16string_view(laid).substr(std::size_t(r.location), std::size_t(r.length)));
                 if (!before || !width) return std::nullopt;
                 return Rect{startX + *before, lineBox.y, *width, lineBox.height};
             };
@@ -651,13 +667,17 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
     }
 
     // 22. Monospaced.
-    if (typeface && (typeface->name || typeface->family)) monospaced.reset();
-    else if (estimated) monospaced.reset();
-    else if (!monospaced && !tiny) monospaced = fixedPitch(line, lineStart, measure);
+    if (typeface && (typeface->name || typeface->family))
+        monospaced.reset();
+    else if (estimated)
+        monospaced.reset();
+    else if (!monospaced && !tiny)
+        monospaced = fixedPitch(line, lineStart, measure);
 
     // 23. Frame.
     std::optional<Rect> frame;
-    if (fieldFrame && fieldFrame->width > 4 && caretRect->minX() >= fieldFrame->minX() && caretRect->minX() <= fieldFrame->maxX())
+    if (fieldFrame && fieldFrame->width > 4 && caretRect->minX() >= fieldFrame->minX() &&
+        caretRect->minX() <= fieldFrame->maxX())
         frame = fieldFrame;
 
     // 24. Web content.

@@ -71,7 +71,9 @@ private:
 
 }  // namespace
 
-std::shared_ptr<TypefaceMetrics> makeQtTypefaceMetrics() { return std::make_shared<QtTypefaceMetrics>(); }
+std::shared_ptr<TypefaceMetrics> makeQtTypefaceMetrics() {
+    return std::make_shared<QtTypefaceMetrics>();
+}
 
 namespace FieldTypeface {
 
@@ -179,7 +181,9 @@ std::optional<Rect> frame(const ElementRef& element, TextFieldAccess& access) {
     return *r;
 }
 
-Rect pointerAnchor(Point pointer) { return Rect{pointer.x, pointer.y - 8, 1, 16}; }
+Rect pointerAnchor(Point pointer) {
+    return Rect{pointer.x, pointer.y - 8, 1, 16};
+}
 
 }  // namespace FieldTypeface
 

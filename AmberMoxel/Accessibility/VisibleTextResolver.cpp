@@ -81,8 +81,10 @@ std::optional<VisibleTextResolver::Placement> VisibleTextResolver::resolve(const
                 attributed = *ownText;
             } else {
                 auto fromParent = access.value(parent, AX::attributedStringForRange, whole);
-                if (auto* t = valueAs<AttributedText>(fromParent); t && !t->text.empty()) attributed = *t;
-                else if (ownText) attributed = *ownText;
+                if (auto* t = valueAs<AttributedText>(fromParent); t && !t->text.empty())
+                    attributed = *t;
+                else if (ownText)
+                    attributed = *ownText;
             }
             int64_t n = before.empty() ? 1 : lastCharacterLength(before);
             auto lastBox = bounds(element, UTF16Range{k - n, n});
@@ -98,7 +100,8 @@ std::optional<VisibleTextResolver::Placement> VisibleTextResolver::resolve(const
             if (!caret || caret->height < 5) return;
             if (hiddenCaret) {
                 double reach = std::max(3 * caret->height, 64.0);
-                if (std::abs(caret->minX() - hiddenCaret->minX()) > reach || std::abs(caret->minY() - hiddenCaret->minY()) > reach)
+                if (std::abs(caret->minX() - hiddenCaret->minX()) > reach ||
+                    std::abs(caret->minY() - hiddenCaret->minY()) > reach)
                     return;
             }
             Placement placement;

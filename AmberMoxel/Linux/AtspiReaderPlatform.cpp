@@ -43,7 +43,8 @@ void onEvent(AtspiEvent* event, void* data) {
     if (kind) {
         GError* error = nullptr;
         guint pid = atspi_accessible_get_process_id(event->source, &error);
-        if (error) g_clear_error(&error);
+        if (error)
+            g_clear_error(&error);
         else if (pid > 0) {
             ElementRef element;
             if (*kind == FocusObserver::Event::Kind::focused) element = self->wrapSource(event->source);
@@ -60,21 +61,25 @@ const char* const kEventTypes[] = {"object:state-changed:focused", "window:activ
 
 AtspiFocusEvents::AtspiFocusEvents(std::shared_ptr<AtspiThread> thread) : thread_(std::move(thread)) {
     // Listen from the start, so that the front application is known before anyone subscribes.
-    thread_->run<bool>([this] {
-        listen();
-        return true;
-    }, std::chrono::seconds(5));
+    thread_->run<bool>(
+        [this] {
+            listen();
+            return true;
+        },
+        std::chrono::seconds(5));
 }
 
 AtspiFocusEvents::~AtspiFocusEvents() {
     void* listener = listener_;
     if (!listener) return;
-    thread_->run<bool>([listener] {
-        auto* l = static_cast<AtspiEventListener*>(listener);
-        for (const char* type : kEventTypes) atspi_event_listener_deregister(l, type, nullptr);
-        g_object_unref(l);
-        return true;
-    }, std::chrono::seconds(5));
+    thread_->run<bool>(
+        [listener] {
+            auto* l = static_cast<AtspiEventListener*>(listener);
+            for (const char* type : kEventTypes) atspi_event_listener_deregister(l, type, nullptr);
+            g_object_unref(l);
+            return true;
+        },
+        std::chrono::seconds(5));
 }
 
 void AtspiFocusEvents::listen() {
@@ -84,7 +89,9 @@ void AtspiFocusEvents::listen() {
     listener_ = listener;
 }
 
-ElementRef AtspiFocusEvents::wrapSource(void* source) { return atspiElementFor(source, thread_); }
+ElementRef AtspiFocusEvents::wrapSource(void* source) {
+    return atspiElementFor(source, thread_);
+}
 
 ElementRef AtspiFocusEvents::lastFocusedElement(pid_t pid) const {
     std::lock_guard lock(mutex_);
@@ -123,7 +130,9 @@ std::optional<pid_t> AtspiFocusEvents::lastFocusedPID() const {
     return pid;
 }
 
-std::optional<pid_t> AtspiFocusEvents::frontPID() { return lastFocusedPID(); }
+std::optional<pid_t> AtspiFocusEvents::frontPID() {
+    return lastFocusedPID();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Platform
@@ -148,7 +157,9 @@ std::optional<pid_t> windowPID(Display* d, Window w) {
 // Errors of requests about windows that just went away are expected and not fatal. The
 // handler is the process's; it is ours only while our requests run, and the one before it
 // comes back once their errors have arrived.
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 class QuietErrors {
 public:
@@ -289,7 +300,8 @@ bool AtspiReaderPlatform::windowContains(pid_t pid, Point point) {
             Window* inner = nullptr;
             unsigned int innerCount = 0;
             if (XQueryTree(d, tops[i], &rootReturn, &parent, &inner, &innerCount)) {
-                for (unsigned int k = 0; k < innerCount && !owned; ++k) owned = windowPID(d, inner[k]) == std::optional<pid_t>(pid);
+                for (unsigned int k = 0; k < innerCount && !owned; ++k)
+                    owned = windowPID(d, inner[k]) == std::optional<pid_t>(pid);
                 if (inner) XFree(inner);
             }
         }
@@ -307,7 +319,9 @@ std::set<std::string> AtspiReaderPlatform::installedFamilies() {
     return metrics_ ? metrics_->installedFamilies() : std::set<std::string>{};
 }
 
-void AtspiReaderPlatform::focus(const ElementRef& element) { access_->grabFocus(element); }
+void AtspiReaderPlatform::focus(const ElementRef& element) {
+    access_->grabFocus(element);
+}
 
 std::optional<Point> AtspiReaderPlatform::pointer() {
     std::lock_guard lock(mutex_);
@@ -321,7 +335,9 @@ std::optional<Point> AtspiReaderPlatform::pointer() {
     return Point{double(x), double(y)};
 }
 
-ElementRef AtspiReaderPlatform::lastFocused(pid_t pid) { return events_ ? events_->lastFocusedElement(pid) : nullptr; }
+ElementRef AtspiReaderPlatform::lastFocused(pid_t pid) {
+    return events_ ? events_->lastFocusedElement(pid) : nullptr;
+}
 
 bool AtspiReaderPlatform::perform(const std::function<void()>& work) {
     // The whole batch runs on the AT-SPI thread, where each raw read is a direct call. Every
