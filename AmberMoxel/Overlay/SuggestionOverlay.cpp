@@ -10,6 +10,7 @@
 #include <QRegion>
 
 #include "Design/KeyCombo.h"
+#include "Design/Motion.h"
 #include "Overlay/SuggestionPanel.h"
 
 namespace moxel {
@@ -149,6 +150,8 @@ void SuggestionOverlay::setKeyHelp(const std::string& word, const std::string& a
                                       " takes all of it.");
     emit changed();
 }
+
+double SuggestionOverlay::capFade() const { return Motion::panel().effective() * 1000; }
 
 bool SuggestionOverlay::isShown() const { return layout_.has_value() && panel_->isVisible(); }
 QString SuggestionOverlay::text() const { return layout_ ? QString::fromStdString(layout_->text) : QString(); }

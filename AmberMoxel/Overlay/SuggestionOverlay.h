@@ -68,6 +68,7 @@ class SuggestionOverlay : public QObject {
     Q_PROPERTY(bool hintDark READ hintDark NOTIFY changed)
     Q_PROPERTY(bool hintShown READ hintShown NOTIFY changed)
     Q_PROPERTY(QString keyHelp READ keyHelp NOTIFY changed)
+    Q_PROPERTY(double capFade READ capFade NOTIFY changed)
 public:
     explicit SuggestionOverlay(std::shared_ptr<Screens> screens = Screens::qt(), QObject* parent = nullptr);
     ~SuggestionOverlay() override;
@@ -107,6 +108,8 @@ public:
     bool hintDark() const;
     bool hintShown() const { return hintShown_; }
     QString keyHelp() const { return keyHelp_; }
+    // Milliseconds the key cap takes to fade in: the panel motion, 0 under Reduce Motion.
+    double capFade() const;
 
 signals:
     void changed();

@@ -42,6 +42,11 @@ void SuggestionPanel::appear() {
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+bool SuggestionPanel::isTestRun() {
+    static const bool underTests = !qEnvironmentVariableIsEmpty("MOXEL_UNDER_TESTS");
+    return underTests;
+}
+
 bool SuggestionPanel::composited() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     Display* display = x11 ? x11->display() : nullptr;

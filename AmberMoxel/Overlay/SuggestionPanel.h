@@ -20,6 +20,9 @@ public:
     // Whether a compositor blends translucent windows on this panel's screen (X11: the
     // _NET_WM_CM_S<screen> selection has an owner). False off X11.
     static bool composited();
+    // The application runs under a test harness (MOXEL_UNDER_TESTS set): owners of caret
+    // panels keep them invisible and out of the pointer's way.
+    static bool isTestRun();
 };
 
 }  // namespace moxel

@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 
+#include "Design/Motion.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/SuggestionPanel.h"
 #include "QtTestApp.h"
@@ -163,6 +164,15 @@ TEST(OverlayWindow, SpokenKeyHelp) {
     SuggestionOverlay overlay(screen());
     overlay.setKeyHelp("⇥", "⌃⇥");
     EXPECT_EQ(overlay.keyHelp(), "Tab takes the next word. Control-Tab takes all of it.");
+}
+
+TEST(OverlayWindow, KeyCapFadesWithThePanelMotion) {
+    testing::qtApp();
+    SuggestionOverlay overlay(screen());
+    EXPECT_DOUBLE_EQ(overlay.capFade(), 120);
+    Motion::setReduceMotion(true);
+    EXPECT_DOUBLE_EQ(overlay.capFade(), 0);
+    Motion::setReduceMotion(false);
 }
 
 }  // namespace

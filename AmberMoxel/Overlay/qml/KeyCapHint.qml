@@ -8,10 +8,11 @@ Item {
     property real radius: 4
     property bool dark: false
     property bool shown: false
+    property real fadeDuration: 120
 
     visible: opacity > 0
     opacity: shown ? 1 : 0
-    Behavior on opacity { NumberAnimation { duration: cap.shown ? 120 : 0; easing.type: Easing.OutCubic } }
+    Behavior on opacity { NumberAnimation { duration: cap.shown ? cap.fadeDuration : 0; easing.type: Easing.OutCubic } }
 
     Rectangle {
         anchors.fill: parent

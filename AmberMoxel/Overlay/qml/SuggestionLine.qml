@@ -30,5 +30,6 @@ Item {
         radius: overlay.hintRadius
         dark: overlay.hintDark
         shown: overlay.hintShown
+        fadeDuration: overlay.capFade
     }
 }
