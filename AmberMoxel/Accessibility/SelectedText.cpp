@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+#include "Accessibility/SelectionMoves.h"
 #include "Completion/Graphemes.h"
 
 namespace moxel {
@@ -52,6 +53,25 @@ SelectionAccess SelectionAccess::reading(std::shared_ptr<TextFieldAccess> access
     a.selectedTextSettable = [](const ElementRef&) -> std::optional<bool> { return false; };
     a.setSelectedText = [](const ElementRef&, const std::string&) { return false; };
     a.setTimeout = [access](const ElementRef& e, double seconds) { access->setTimeout(e, seconds); };
+    return a;
+}
+
+SelectionAccess SelectionAccess::writing(std::shared_ptr<TextFieldAccess> access,
+                                         std::shared_ptr<SelectionSetter> setter) {
+    SelectionAccess a = reading(access);
+    if (!setter) return a;
+    a.selectedTextSettable = [setter](const ElementRef& e) -> std::optional<bool> {
+        return setter->selectedTextSettable(e);
+    };
+    auto range = a.selectedRange;
+    a.setSelectedText = [setter, range](const ElementRef& e, const std::string& text) {
+        auto selection = range(e);
+        return selection && setter->replaceText(e, *selection, text);
+    };
+    a.setTimeout = [access, setter](const ElementRef& e, double seconds) {
+        access->setTimeout(e, seconds);
+        setter->setTimeout(e, seconds);
+    };
     return a;
 }
 

@@ -19,6 +19,8 @@
 
 namespace moxel {
 
+class SelectionSetter;
+
 // The application a read or write is for, captured on the main thread.
 struct FrontApp {
     pid_t pid = 0;
@@ -39,6 +41,9 @@ struct SelectionAccess {
 
     // The reads over raw accessibility; the selected text cannot be set.
     static SelectionAccess reading(std::shared_ptr<TextFieldAccess> access);
+    // The reads, and the selected text written through `setter` in place of the selection read
+    // at that moment (the new text is written before the old is removed).
+    static SelectionAccess writing(std::shared_ptr<TextFieldAccess> access, std::shared_ptr<SelectionSetter> setter);
 };
 
 // What the selection operations need beyond the pasting desk. The reader wires these to its

@@ -35,10 +35,14 @@ protected:
         ASSERT_EQ(clipboardHost().send("copy single \"" + text + "\""), "ok");
         ASSERT_TRUE(testing::eventually([&] { return board->string() == text; }));
     }
-    void expectUsersClipboard(const std::string& text) {
-        auto clip = ask(clipboardHost(), "clipboard single");
-        EXPECT_EQ(clip["text"], text);
-        EXPECT_EQ(clip["test"], "user data");  // every format came back, not just the text
+    // The other program sees its own content again (it may take a moment to notice the change).
+    void expectUsersClipboard(const std::string& value) {
+        nlohmann::json clip;
+        bool back = testing::eventually([&] {
+            clip = ask(clipboardHost(), "clipboard single");
+            return clip["text"] == value && clip["test"] == "user data";  // every format, not just the text
+        }, 40);
+        EXPECT_TRUE(back) << clip.dump();
     }
 };
 

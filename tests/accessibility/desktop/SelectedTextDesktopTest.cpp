@@ -2,6 +2,7 @@
 // accessibility and typing, and by copying and pasting with the user's clipboard given back.
 #include "Accessibility/MarkText.h"
 #include "Accessibility/SelectedText.h"
+#include "Accessibility/SelectionMovesAtspi.h"
 #include "PasteDesktopBench.h"
 
 namespace moxel {
@@ -13,14 +14,17 @@ class SelectedTextDesktop : public PasteBench {
 protected:
     // A selection desk over the host's field; `exposeField` false plays an editor whose text
     // accessibility cannot reach, so the selection must be copied.
-    std::unique_ptr<SelectedText> reader(const ElementRef& field, bool exposeField) {
+    std::unique_ptr<SelectedText> reader(const ElementRef& field, bool exposeField, bool setThroughAccessibility = false) {
         SelectionDesk d;
         d.desk = desk();
-        d.access = SelectionAccess::reading(access);
+        d.access = setThroughAccessibility
+                       ? SelectionAccess::writing(access, std::make_shared<AtspiSelectionSetter>(access->thread()))
+                       : SelectionAccess::reading(access);
         d.focusedElement = [field, exposeField](const FrontApp&) { return exposeField ? field : ElementRef(); };
         d.focusedEditable = [](const FrontApp&) { return ElementRef(); };
         d.captureSelection = [this](const ElementRef& e) { return MarkText::captureSelection(e, *access); };
         d.type = [this](const std::string& text, pid_t, const std::string&) {
+            ++typings;
             for (char c : text) {
                 std::string key = c == ' ' ? "space" : std::string(1, c);
                 if (!keys.press({key, false, false}, 1)) return false;
@@ -31,6 +35,8 @@ protected:
         d.ownBundleID = "app.ambermoxel.test";
         return std::make_unique<SelectedText>(std::move(d));
     }
+
+    int typings = 0;  // texts handed to typing
 
     FrontApp front() { return FrontApp{host->pid(), "host", app}; }
 
@@ -46,10 +52,14 @@ protected:
         ASSERT_EQ(user->send("copy single \"" + value + "\""), "ok");
         ASSERT_TRUE(testing::eventually([&] { return board->string() == value; }));
     }
+    // The other program sees its own content again (it may take a moment to notice the change).
     void expectUsersClipboard(const std::string& value) {
-        auto clip = ask(*user, "clipboard single");
-        EXPECT_EQ(clip["text"], value);
-        EXPECT_EQ(clip["test"], "user data");
+        nlohmann::json clip;
+        bool back = testing::eventually([&] {
+            clip = ask(clipboardHost(), "clipboard single");
+            return clip["text"] == value && clip["test"] == "user data";  // every format, not just the text
+        }, 40);
+        EXPECT_TRUE(back) << clip.dump();
     }
 };
 
@@ -82,6 +92,25 @@ TEST_F(SelectedTextDesktop, ReadThroughAccessibilityAndReplacedByTyping) {
         EXPECT_TRUE(testing::eventually(
             [&] { return host->sendJSON("report " + std::string(c.field))["text"] == "The slow brown fox"; }))
             << host->sendJSON("report " + std::string(c.field))["text"];
+    }
+}
+
+TEST_F(SelectedTextDesktop, ReplacedThroughAccessibilityWithoutTyping) {
+    for (const auto& c : hostFields) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.field);
+        TearDown();
+        host.reset();
+        startHost(c.program);
+        ElementRef field = find(c.field);
+        ASSERT_TRUE(field);
+        select(c.field, field, "The quick brown fox", {4, 5});
+        auto selected = reader(field, true, true);
+        auto s = selected->read(front(), {}, false, Rect{});
+        ASSERT_TRUE(s);
+        EXPECT_EQ(selected->replace("slow", *s, front(), {}, false), SelectionWrite::written);
+        EXPECT_EQ(host->sendJSON("report " + std::string(c.field))["text"], "The slow brown fox");
+        EXPECT_FALSE(selected->typedOver("host"));
+        EXPECT_EQ(typings, 0);
     }
 }
 
