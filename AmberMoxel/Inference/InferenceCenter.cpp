@@ -578,7 +578,7 @@ std::string InferenceCenter::activeName() const {
     switch (source_) {
         case InferenceSource::builtIn: {
             const auto chosen = chosenModel();
-            return chosen ? chosen->name : std::string("On this Mac");
+            return chosen ? chosen->name : std::string("On this computer");
         }
         case InferenceSource::ollama:
             return remote().ollamaModel;

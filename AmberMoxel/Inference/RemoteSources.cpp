@@ -209,7 +209,7 @@ void RemoteSources::failListing(std::uint64_t revision) {
     if (revision != connectionRevision_) return;
     setOllamaModels({});
     setOllamaConnected(false);
-    setOllamaStatus("Open Ollama on this Mac, check the address, then try again.");
+    setOllamaStatus("Open Ollama on this computer, check the address, then try again.");
     if (host_.source() == InferenceSource::ollama) {
         host_.cancelModelLoad();
         host_.onReset();

@@ -277,7 +277,7 @@ void RemoteSources::removeCloudKey() {
     if (!outside) setCloudConsent(false);
     deps_.preferences->set(PreferenceValue(false), key("cloudKeySaved.", provider));
     showCloudSettingsEdited();
-    setCloudStatus(outside ? "Override removed. Test the environment key to reconnect." : "Key removed from Keychain");
+    setCloudStatus(outside ? "Override removed. Test the environment key to reconnect." : "Key removed from the keyring");
 }
 
 void RemoteSources::rescanEnvironmentKeys() {
@@ -309,7 +309,7 @@ bool RemoteSources::cloudKeyAvailable() const {
 }
 
 std::string RemoteSources::cloudKeyPlaceholder() const {
-    if (cloudKeySaved_) return "Saved in Keychain. Enter a replacement.";
+    if (cloudKeySaved_) return "Saved in the keyring. Enter a replacement.";
     if (environmentKeys_.variable(cloudProvider_)) return "Optional: enter a different API key";
     return "Paste your API key";
 }

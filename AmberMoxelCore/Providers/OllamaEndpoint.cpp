@@ -127,7 +127,7 @@ std::optional<AddressParts> AddressParts::parse(std::string_view text) {
 
 OllamaEndpoint::EndpointError::EndpointError()
     : std::runtime_error(
-          "Enter an Ollama address on this Mac, such as http://localhost:11434. Use localhost, 127.0.0.1, or [::1], "
+          "Enter an Ollama address on this computer, such as http://localhost:11434. Use localhost, 127.0.0.1, or [::1], "
           "with a port and no path or credentials.") {}
 
 OllamaEndpoint::OllamaEndpoint(std::string_view address) {

@@ -148,7 +148,7 @@ TEST_F(CenterStateTest, NamesTheAnsweringModel) {
     EXPECT_EQ(center->activeName(), "Model writer-a");
     EXPECT_EQ(center->servingModel(), "writer-a") << "no model loaded: the chosen id";
     center->setBuiltInModelID("nothing-like-it");
-    EXPECT_EQ(center->activeName(), "On this Mac");
+    EXPECT_EQ(center->activeName(), "On this computer");
     center->setBuiltInModelID("writer-a");
     center->standIn(model, std::nullopt);
     EXPECT_EQ(center->activeName(), "Sys Model");

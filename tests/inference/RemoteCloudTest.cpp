@@ -97,7 +97,7 @@ TEST_F(RemoteCloud, LoadsTheShownProvidersSettings) {
     EXPECT_TRUE(s.cloudConsent());
     EXPECT_TRUE(s.cloudKeySaved());
     EXPECT_EQ(s.cloudStatus(), edited);
-    EXPECT_EQ(s.cloudKeyPlaceholder(), "Saved in Keychain. Enter a replacement.");
+    EXPECT_EQ(s.cloudKeyPlaceholder(), "Saved in the keyring. Enter a replacement.");
 
     s.setCloudKeyDraft("sk-half");
     s.setCloudProvider(CloudProvider::google);
@@ -139,9 +139,9 @@ TEST_F(RemoteCloud, KeysAreTakenFromPanelKeychainEnvironmentThenShellFiles) {
     };
     const std::vector<Case> cases = {
         {"typed wins", "  sk-typed \n", "sk-saved", "sk-env", "sk-shell", "sk-typed", true,
-         "Saved in Keychain. Enter a replacement."},
+         "Saved in the keyring. Enter a replacement."},
         {"keychain over environment", "", "sk-saved", "sk-env", "sk-shell", "sk-saved", true,
-         "Saved in Keychain. Enter a replacement."},
+         "Saved in the keyring. Enter a replacement."},
         {"environment over shell file", "", std::nullopt, "sk-env", "sk-shell", "sk-env", false,
          "Optional: enter a different API key"},
         {"shell file last", " \n", std::nullopt, std::nullopt, "sk-shell", "sk-shell", false,
@@ -277,7 +277,7 @@ TEST_F(RemoteCloud, FailedTypedKeyNeverReplacesTheWorkingSavedKey) {
     EXPECT_EQ((*bed.keys)[openaiKey], "sk-better") << "saved trimmed once it passed";
     EXPECT_EQ(s.activeCloudKey(), "sk-better");
     EXPECT_EQ(s.cloudKeyDraft(), "");
-    EXPECT_EQ(s.cloudKeyPlaceholder(), "Saved in Keychain. Enter a replacement.");
+    EXPECT_EQ(s.cloudKeyPlaceholder(), "Saved in the keyring. Enter a replacement.");
     EXPECT_TRUE(s.cloudSelectionIsActive());
 }
 
@@ -490,7 +490,7 @@ TEST_F(RemoteCloud, RemovingTheSavedKey) {
         EXPECT_EQ(s.cloudConsent(), c.environment.has_value());
         EXPECT_EQ(fresh.preferences->boolValue("cloudConsent.openai"), c.environment.has_value());
         EXPECT_EQ(s.cloudStatus(), c.environment ? "Override removed. Test the environment key to reconnect."
-                                                 : "Key removed from Keychain");
+                                                 : "Key removed from the keyring");
         EXPECT_EQ(s.cloudKeyPlaceholder(),
                   c.environment ? "Optional: enter a different API key" : "Paste your API key");
     }

@@ -85,7 +85,7 @@ TEST(RemoteLoopback, OllamaFailuresShowTheirSentences) {
     ollama.on(OllamaStandIn::tags, OllamaStandIn::error(500, "broken"));
     s.refreshOllama(false);
     bed.queue->runNext();
-    EXPECT_EQ(s.ollamaStatus(), "Open Ollama on this Mac, check the address, then try again.");
+    EXPECT_EQ(s.ollamaStatus(), "Open Ollama on this computer, check the address, then try again.");
     EXPECT_EQ(bed.host.status, "Ollama unavailable");
     EXPECT_TRUE(s.ollamaModels().empty());
 }
@@ -144,7 +144,7 @@ TEST(RemoteLoopback, CloudKeyTestWithTheSecretServiceKeyring) {
     EXPECT_EQ(bed.host.status, "Choose Use Model to turn on cloud suggestions");
     s.removeCloudKey();
     EXPECT_EQ(keyring->read(secret), std::nullopt);
-    EXPECT_EQ(s.cloudStatus(), "Key removed from Keychain");
+    EXPECT_EQ(s.cloudStatus(), "Key removed from the keyring");
     EXPECT_EQ(s.cloudKeyPlaceholder(), "Paste your API key");
 
     // A rescan finds the key in the environment; its test connects without saving it.

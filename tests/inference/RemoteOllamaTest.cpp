@@ -236,7 +236,7 @@ TEST_F(RemoteOllama, ListingWhileOllamaIsTheSource) {
         }
         EXPECT_EQ(fresh.warmedModels().size(), c.warms ? 1u : 0u);
         if (!c.models) {
-            EXPECT_EQ(s.ollamaStatus(), "Open Ollama on this Mac, check the address, then try again.");
+            EXPECT_EQ(s.ollamaStatus(), "Open Ollama on this computer, check the address, then try again.");
             EXPECT_FALSE(s.ollamaConnected());
         }
         EXPECT_FALSE(s.ollamaConnecting());

@@ -116,7 +116,7 @@ TEST(OllamaEndpoint, RefusesEverythingElseWithOneSentence) {
         "http://localhost:11434/\xC3\xA9",
     };
     const std::string sentence =
-        "Enter an Ollama address on this Mac, such as http://localhost:11434. Use localhost, 127.0.0.1, or [::1], "
+        "Enter an Ollama address on this computer, such as http://localhost:11434. Use localhost, 127.0.0.1, or [::1], "
         "with a port and no path or credentials.";
     for (const auto& typed : refused) {
         SCOPED_TRACE(typed);
