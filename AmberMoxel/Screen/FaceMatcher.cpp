@@ -95,6 +95,13 @@ public:
         int x1 = std::min(f.width, int(std::ceil((std::max(q.caretX, q.tailBounds.maxX()) + q.penSearch - f.origin.x) * s)));
         int y0 = std::max(0, int(std::floor((q.tailBounds.minY() - grow - f.origin.y) * s)));
         int y1 = std::min(f.height, int(std::ceil((q.tailBounds.maxY() + grow - f.origin.y) * s)));
+        // Inside the field: its border and what lies outside it are no ink of the tail.
+        if (q.clip && q.clip->minY() <= q.tailBounds.minY() && q.clip->maxY() >= q.tailBounds.maxY()) {
+            y0 = std::max(y0, int(std::ceil((q.clip->minY() + 1.5 - f.origin.y) * s)));
+            y1 = std::min(y1, int(std::floor((q.clip->maxY() - 1.5 - f.origin.y) * s)));
+            x0 = std::max(x0, int(std::ceil((q.clip->minX() + 1.5 - f.origin.x) * s)));
+            x1 = std::min(x1, int(std::floor((q.clip->maxX() - 1.5 - f.origin.x) * s)));
+        }
         if (x1 - x0 < 2 || y1 - y0 < 2 || f.pixels.size() < size_t(f.width * f.height * 4)) return std::nullopt;
 
         // The background: the brightness most pixels of the sample share.
@@ -106,6 +113,20 @@ public:
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
                 ink.on[size_t((y - y0) * ink.width + (x - x0))] = std::abs(luma(&f.pixels[size_t((y * f.width + x) * 4)]) - background) > 0.25;
+        // Rows inked almost from end to end are rules and borders, not letters.
+        for (int y = 0; y < ink.height; ++y) {
+            int inked = 0;
+            for (int x = 0; x < ink.width; ++x) inked += ink.on[size_t(y * ink.width + x)];
+            if (inked * 10 >= ink.width * 9)
+                std::fill(ink.on.begin() + y * ink.width, ink.on.begin() + (y + 1) * ink.width, 0);
+        }
+        // Columns inked from top to bottom are edges and carets.
+        for (int x = 0; x < ink.width; ++x) {
+            int inked = 0;
+            for (int y = 0; y < ink.height; ++y) inked += ink.on[size_t(y * ink.width + x)];
+            if (inked * 10 >= ink.height * 9)
+                for (int y = 0; y < ink.height; ++y) ink.on[size_t(y * ink.width + x)] = 0;
+        }
         ink.box();
         if (ink.empty()) return std::nullopt;
         int inkBase = ink.baselineRow();
@@ -137,8 +158,8 @@ public:
             if (drawn.empty()) continue;
             double score = overlap(ink, inkBase, drawn, drawnBase);
             if (best && score <= best->score) continue;
-            // Where the candidate's baseline lies once its ink top meets the sample's.
-            double baseRow = double(ink.top) + double(drawnBase - drawn.top);
+            // Candidates are laid on the ink at its baseline, so the two baselines agree.
+            double baseRow = double(inkBase);
             FaceMatch m;
             m.font = face;
             m.baseline = f.origin.y + (double(y0) + baseRow) / s;

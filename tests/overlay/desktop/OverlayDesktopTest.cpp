@@ -18,6 +18,11 @@
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/SuggestionPanel.h"
 #include "Overlay/SuggestionStyle.h"
+#include "Overlay/TypingSession.h"
+#include "Screen/Faces.h"
+#include "Screen/ScreenSampler.h"
+
+#include <QFontMetricsF>
 
 #include <X11/Xlib.h>
 
@@ -165,6 +170,50 @@ TEST_F(OverlayOverHost, TranslucentUnderACompositor) {
     ::kill(compositor, SIGTERM);
     ::waitpid(compositor, nullptr, 0);
     ASSERT_TRUE(composited) << "the compositor never took its selection";
+}
+
+// The session measures the host's look from the screen around the words just typed, and the
+// measured baseline and face agree with what the host reports.
+TEST_F(OverlayOverHost, MeasuredFromTheScreen) {
+    ASSERT_TRUE(ScreenSampler::grantedRecently());
+    auto family = *snapshot.typeface->family;
+    QFont hostFont(QString::fromStdString(family));
+    hostFont.setPointSizeF(snapshot.typeface->size);
+    double advance = QFontMetricsF(hostFont).horizontalAdvance("Hello there");
+    snapshot.element = std::make_shared<AccessElement>("host:/single");
+    snapshot.pid = host->pid();
+    snapshot.bundleID = "moxel_qt_host";
+    snapshot.context.prefix = "Hello there";
+    snapshot.selection = {11, 0};
+    snapshot.line = TypedLine{"Hello there", Rect{caret.minX() - advance, caret.minY(), advance, caret.height}, false, false};
+
+    auto queue = std::make_shared<ManualMainQueue>();
+    TypingSession session(snapshot, queue);
+    session.prepare(
+        snapshot, [](const FieldSnapshot&, std::stop_token) { return HostHints::none(); },
+        [](const Rect& strip) { return ScreenSampler::capture(strip); });
+    std::optional<std::optional<SuggestionStyle>> answer;
+    session.resolveStyle(snapshot, true, [&](std::optional<SuggestionStyle> style) { answer = style; });
+    ASSERT_TRUE(eventually([&] {
+        queue->drain();
+        return answer.has_value();
+    }));
+    ASSERT_TRUE(*answer) << "no style for the host's field";
+    const SuggestionStyle& style = **answer;
+    EXPECT_FALSE(session.unseen());
+    auto estimate = SuggestionStyle::estimate(snapshot);
+    ASSERT_TRUE(estimate);
+    if (style.measured) {
+        EXPECT_EQ(Faces::familyName(style.font), Faces::familyName(hostFont));
+        EXPECT_NEAR(style.baselineOffset, estimate->baselineOffset, 2.0);
+        EXPECT_NEAR(style.font.pointSizeF(), snapshot.typeface->size, 1.0);
+    }
+    // Shown with it, the suggestion lands on screen after the caret.
+    SuggestionOverlay overlay;
+    ASSERT_TRUE(overlay.show("wonderful suggestion", style.plan(snapshot), std::nullopt));
+    Rect after{caret.maxX() + 1, caret.minY(), 120, caret.height};
+    EXPECT_TRUE(eventually([&] { return greyPixels(after) > 20; }));
+    overlay.hide();
 }
 
 }  // namespace
