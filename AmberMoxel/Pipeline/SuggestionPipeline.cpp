@@ -1,0 +1,714 @@
+#include "Pipeline/SuggestionPipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Completion/CompletionText.h"
+#include "Completion/Graphemes.h"
+#include "Platform/TextAnalysis.h"
+
+namespace moxel {
+
+namespace {
+
+constexpr const char* busyReason = "The app is busy; trying again";
+constexpr const char* tooLong = "The model took too long. Try again, or choose another model.";
+constexpr const char* noSuggestionTitle = "No suggestion";
+constexpr const char* generalFailure = "The model could not return a suggestion.";
+constexpr int busyRetries = 2;
+constexpr double busyWait = 0.12;
+constexpr int behindRereads = 4;
+
+bool startsWith(std::string_view text, std::string_view start) {
+    return text.size() >= start.size() && text.compare(0, start.size(), start) == 0;
+}
+bool endsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The text without its last `units` UTF-16 units (nothing left when it is shorter).
+std::string dropLastUTF16(const std::string& text, int64_t units) {
+    if (units <= 0) return text;
+    std::size_t end = text.size();
+    while (end > 0 && units > 0) {
+        std::size_t start = end - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        units -= utf16Length(std::string_view(text).substr(start, end - start));
+        end = start;
+    }
+    return text.substr(0, end);
+}
+
+// The wait before re-read number k + 1 of a field that has not applied the typed keys.
+double rereadWait(int done) { return done == 0 ? 0.020 : 0.028 + 0.008 * (done - 1); }
+
+}  // namespace
+
+SuggestionPipeline::SuggestionPipeline(Services services) : s_(std::move(services)) {
+    timers_.onScheduled = [this] {
+        if (s_.wake) s_.wake(timers_.nextDue());
+    };
+}
+
+SuggestionPipeline::~SuggestionPipeline() {
+    *life_ = false;
+    timers_.onScheduled = nullptr;
+    for (auto* task : {&generation_, &deadlineTask_, &keyRepeatTask_, &hintTask_}) cancelTask(*task);
+}
+
+double SuggestionPipeline::readClock() const { return seconds(s_.uptime->now()); }
+
+SuggestionPipeline::Settings SuggestionPipeline::settings() const { return s_.settings ? s_.settings() : Settings{}; }
+
+size_t SuggestionPipeline::fireDue() {
+    size_t ran = timers_.fireDue();
+    if (s_.wake) s_.wake(timers_.nextDue());
+    return ran;
+}
+
+// ---- Tasks
+
+std::shared_ptr<SuggestionPipeline::Task> SuggestionPipeline::startTask() { return std::make_shared<Task>(); }
+
+void SuggestionPipeline::cancelTask(std::shared_ptr<Task>& task) {
+    if (!task) return;
+    auto t = std::move(task);
+    task = nullptr;
+    t->cancelled = true;
+    for (auto id : t->timers) timers_.cancel(id);
+    t->timers.clear();
+    if (auto stop = std::move(t->stop)) stop();
+}
+
+void SuggestionPipeline::after(const std::shared_ptr<Task>& task, const std::shared_ptr<Clock>& clock, double secs,
+                               std::function<void()> work) {
+    std::weak_ptr<Task> weak = task;
+    auto id = timers_.after(clock, secs, [weak, work = std::move(work)] {
+        auto t = weak.lock();
+        if (!t || t->cancelled) return;
+        work();
+    });
+    task->timers.push_back(id);
+}
+
+// ---- Key input
+
+void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double started) {
+    using Kind = KeyboardTap::Input::Kind;
+    switch (input.kind) {
+    case Kind::typing:
+        cancelTask(keyRepeatTask_);
+        tracker_.key(input.text);
+        requestExternal(started, 0, std::nullopt, "typed");
+        return;
+    case Kind::accept: {
+        auto set = settings();
+        pendingReplay_ = input.whole ? set.allAccept : set.wordAccept;
+        accept(input.whole, started, pendingReplay_);
+        return;
+    }
+    case Kind::repeated: {
+        // Drop the suggestion state without starting a request.
+        session_.cancel();
+        cancelTask(generation_);
+        cancelTask(deadlineTask_);
+        tracker_ = FieldTracker{};
+        visibleSuggestion_.clear();
+        hideGuess();
+        if (lastRepeat_ > 0 && lastRepeat_ < started && started - lastRepeat_ < 0.5) repeatInterval_ = started - lastRepeat_;
+        lastRepeat_ = started;
+        cancelTask(keyRepeatTask_);
+        double wait = std::clamp(repeatInterval_ * 1.6, 0.06, 0.18);
+        keyRepeatTask_ = startTask();
+        after(keyRepeatTask_, s_.continuous, wait, [this] {
+            keyRepeatTask_ = nullptr;
+            if (!settings().paused) requestExternal(std::nullopt, 0, std::nullopt, "held");
+        });
+        return;
+    }
+    case Kind::move:
+    case Kind::newline:
+        tracker_ = FieldTracker{};
+        invalidate();
+        return;
+    case Kind::escape:
+        dismiss();
+        return;
+    case Kind::manual:
+        requestExternal(started, 0, std::nullopt, "manual");
+        return;
+    }
+}
+
+void SuggestionPipeline::dismiss() { invalidate(); }
+
+void SuggestionPipeline::invalidate() {
+    endAll("cancelled");
+    session_.cancel();
+    cancelTask(generation_);
+    cancelTask(deadlineTask_);
+    visibleSuggestion_.clear();
+    suggestionPlan_.reset();
+    hideGuess();
+    topUpOpen_ = false;
+    acceptanceInFlight_ = false;
+    giveBackQueued();
+}
+
+void SuggestionPipeline::hideGuess() {
+    cancelTabHint();
+    if (s_.hide) s_.hide();
+}
+
+// ---- Request, deadline and field read
+
+void SuggestionPipeline::requestExternal(std::optional<double> started, double debounce,
+                                         const std::optional<FieldSnapshot>& expected, const std::string& cause) {
+    double t = started ? *started : readClock();
+    if (settings().paused) return;
+    if (s_.mayRun && !s_.mayRun()) return;
+    uint64_t r = begin(t, budget, cause);
+    generation_ = startTask();
+    auto task = generation_;
+    after(task, s_.continuous, debounce, [this, task, r, expected, t] { readLoop(task, r, expected, t, 0); });
+}
+
+uint64_t SuggestionPipeline::begin(double started, double budgetSeconds, const std::string& cause) {
+    endAll("superseded");
+    invalidate();
+    double deadline = budgetSeconds > budget ? budgetSeconds : automaticDeadline;
+    bool automatic = budgetSeconds <= budget;
+    automaticRequest_ = automatic;
+    askedRequest_ = cause == "manual";
+    modelAsked_ = false;
+    uint64_t r = session_.begin(started, deadline);
+    open_[r] = cause;
+    deadlineTask_ = startTask();
+    // Measured from the key: a key whose request began late has less time left, and no time
+    // left at all fires at once.
+    double left = deadline - (readClock() - started);
+    after(deadlineTask_, s_.uptime, left, [this, r, automatic] { deadlineFired(r, automatic); });
+    return r;
+}
+
+void SuggestionPipeline::deadlineFired(uint64_t r, bool automatic) {
+    deadlineTask_ = nullptr;
+    if (session_.revision != r || !visibleSuggestion_.empty()) return;
+    endRecord(r, "timeout");
+    if (automatic) countLatencyMiss();
+    bool asked = modelAsked_;
+    invalidate();
+    suggestionMissed(automatic, asked);
+}
+
+void SuggestionPipeline::readLoop(std::shared_ptr<Task> task, uint64_t r, std::optional<FieldSnapshot> expected,
+                                  double t, int reread) {
+    readField(task, [this, task, r, expected, t, reread](FieldRead answer) {
+        if (task->cancelled) return;
+        const FieldSnapshot* snapshot = answer.snapshot();
+        if (snapshot && reread < behindRereads && tracker_.verdict(*snapshot) == FieldTracker::Verdict::behind) {
+            after(task, s_.continuous, rereadWait(reread),
+                  [this, task, r, expected, t, reread] { readLoop(task, r, expected, t, reread + 1); });
+            return;
+        }
+        readyRead(task, r, expected, t, std::move(answer));
+    });
+}
+
+void SuggestionPipeline::readField(std::shared_ptr<Task> task, std::function<void(FieldRead)> done) {
+    readAttempt(std::move(task), readClock(), 0, std::move(done));
+}
+
+void SuggestionPipeline::readAttempt(std::shared_ptr<Task> task, double start, int retries,
+                                     std::function<void(FieldRead)> done) {
+    if (!s_.readField) {
+        done(FieldRead::blocked("Start typing to see a suggestion"));
+        return;
+    }
+    std::weak_ptr<bool> life = life_;
+    std::weak_ptr<Task> weak = task;
+    auto answered = [this, life, weak, start, retries, done](FieldRead answer) {
+        auto alive = life.lock();
+        auto t = weak.lock();
+        if (!alive || !*alive || !t || t->cancelled) return;
+        t->stop = nullptr;
+        const std::string* reason = answer.blockedReason();
+        if (reason && *reason == busyReason && retries < busyRetries) {
+            after(t, s_.continuous, busyWait, [this, t, start, retries, done] { readAttempt(t, start, retries + 1, done); });
+            return;
+        }
+        lastReadSeconds_ = readClock() - start;
+        done(std::move(answer));
+    };
+    auto stop = s_.readField(std::move(answered));
+    if (!task->cancelled && stop) task->stop = std::move(stop);
+}
+
+void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const std::optional<FieldSnapshot>& expected,
+                                   double t, FieldRead answer) {
+    if (task->cancelled) return;
+    if (session_.revision != r || session_.dismissed) return;
+    // The deadline tells the miss.
+    if (readClock() - session_.startedAt > session_.deadline) return;
+
+    if (answer.blockedReason()) {
+        endRecord(r, "blocked");
+        invalidate();
+        return;
+    }
+    if (answer.canvasHost()) {
+        // Hosts that draw their own text are read from the screen, not by this road.
+        tracker_ = FieldTracker{};
+        invalidate();
+        return;
+    }
+    FieldSnapshot snapshot = *answer.snapshot();
+    bool verified = tracker_.verdict(snapshot) == FieldTracker::Verdict::current;
+    tracker_ = FieldTracker{};
+    tracker_.accept(snapshot);
+    if (expected && snapshot.difference(*expected)) {
+        invalidate();
+        return;
+    }
+    externalField_ = snapshot;
+    if (s_.fixTypos && s_.fixTypos(snapshot, r)) return;
+    generate(task, snapshot.context, r, t, verified);
+}
+
+// ---- Records and misses
+
+void SuggestionPipeline::endRecord(uint64_t r, const std::string& outcome) {
+    auto it = open_.find(r);
+    if (it == open_.end()) return;
+    std::string cause = it->second;
+    open_.erase(it);
+    if (s_.recordEnded) s_.recordEnded(r, cause, outcome);
+}
+
+void SuggestionPipeline::endAll(const std::string& outcome) {
+    auto records = std::move(open_);
+    open_.clear();
+    for (const auto& [r, cause] : records)
+        if (s_.recordEnded) s_.recordEnded(r, cause, outcome);
+}
+
+void SuggestionPipeline::countLatencyMiss() { ++deadlineMisses_; }
+
+void SuggestionPipeline::suggestionMissed(bool automatic, bool modelAsked) {
+    bool asked = askedRequest_;
+    if (!modelAsked) {
+        if (asked && s_.react) s_.react(Reaction::refused);
+        return;
+    }
+    if (!automatic) {
+        tellNoSuggestion(tooLong, true, "", slowQuiet);
+        return;
+    }
+    ++slowMisses_;
+    if (slowMisses_ > 5 || asked)
+        tellNoSuggestion("The model didn\u2019t answer within 2 seconds. Choose a faster model.", asked, "", slowQuiet);
+}
+
+void SuggestionPipeline::tellNoSuggestion(const std::string& text, bool asked, const std::string& app, double quiet) {
+    std::string label = s_.activeModelLabel ? s_.activeModelLabel() : std::string();
+    std::string key = label + " " + app + " " + text;
+    double now = readClock();
+    auto it = told_.find(key);
+    if (!asked && it != told_.end() && now - it->second < quiet) return;
+    if (it == told_.end()) {
+        // The record of what was told stays bounded: the oldest entry leaves first.
+        while (told_.size() >= toldLimit && !toldOrder_.empty()) {
+            told_.erase(toldOrder_.front());
+            toldOrder_.pop_front();
+        }
+        toldOrder_.push_back(key);
+    }
+    told_[key] = now;
+    if (asked && s_.react) s_.react(Reaction::refused);
+    if (s_.notify) s_.notify(noSuggestionTitle, text);
+}
+
+// ---- Generation
+
+void SuggestionPipeline::generate(std::shared_ptr<Task> task, const TextContext& context, uint64_t r, double started,
+                                  bool verified) {
+    if (s_.modelReady && !s_.modelReady()) {
+        invalidate();
+        return;
+    }
+    modelAsked_ = true;
+    double elapsed = readClock() - started;
+    double remaining = session_.deadline - elapsed;
+    // No time left means the request is not sent: it ends as a deadline.
+    if (!(remaining > 0)) {
+        modelFailed(task, r, ModelFailure{.timedOut = true});
+        return;
+    }
+    std::optional<double> target;
+    if (automaticRequest_) target = std::max(0.5 - elapsed, 0.1);
+    std::optional<std::string> bundleID;
+    if (externalField_) bundleID = externalField_->bundleID;
+    if (s_.admit) {
+        if (auto refusal = s_.admit(bundleID)) {
+            modelFailed(task, r, *refusal);
+            return;
+        }
+    }
+    std::string clipboard;
+    if (settings().useClipboardContext && s_.readClipboard) {
+        if (auto contents = s_.readClipboard()) clipboard = ClipboardContext::usableText(*contents);
+    }
+    TextContext request(context.prefix, context.suffix, clipboard, "");
+    lastClipboardCharacters_ = static_cast<int64_t>(graphemes::count(request.clipboard));
+    ++modelRequests_;
+    if (!s_.complete) {
+        modelFailed(task, r, ModelFailure{.noFailure = true});
+        return;
+    }
+    std::weak_ptr<bool> life = life_;
+    std::weak_ptr<Task> weak = task;
+    auto stop = s_.complete(request, remaining, target,
+                            [this, life, weak, context, r, verified](std::optional<std::string> text,
+                                                                     std::optional<ModelFailure> failure) {
+                                auto alive = life.lock();
+                                auto t = weak.lock();
+                                if (!alive || !*alive || !t || t->cancelled) return;
+                                t->stop = nullptr;
+                                if (failure || !text) {
+                                    modelFailed(t, r, failure.value_or(ModelFailure{.noFailure = true}));
+                                    return;
+                                }
+                                textArrived(t, context, r, *text, verified);
+                            });
+    if (!task->cancelled && stop) task->stop = std::move(stop);
+}
+
+void SuggestionPipeline::textArrived(std::shared_ptr<Task> task, const TextContext& context, uint64_t r,
+                                     const std::string& text, bool verified) {
+    if (task->cancelled) return;
+    if (session_.revision != r || session_.dismissed || readClock() - session_.startedAt > session_.deadline) {
+        endRecord(r, "late");
+        return;
+    }
+    auto offered = CompletionText::offered(text, context);
+    if (offered.failure || !externalField_) {
+        abandon(r);
+        return;
+    }
+    FieldSnapshot field = *externalField_;
+    if (field.canvas || verified) {
+        placeOn(task, r, offered.text, field);
+        return;
+    }
+    // The read did not show every typed key: read again and refuse a field that changed.
+    std::string offer = offered.text;
+    readField(task, [this, task, r, offer, field](FieldRead read) {
+        if (task->cancelled || session_.revision != r) return;
+        if (read.blockedReason()) {
+            abandon(r);
+            return;
+        }
+        const FieldSnapshot* fresh = read.snapshot();
+        if (!fresh) return;
+        if (fresh->difference(field)) {
+            abandon(r);
+            return;
+        }
+        placeOn(task, r, offer, *fresh);
+    });
+}
+
+void SuggestionPipeline::placeOn(std::shared_ptr<Task> task, uint64_t r, const std::string& offer,
+                                 const FieldSnapshot& field) {
+    if (task->cancelled || session_.revision != r) return;
+    if (!s_.plan || !s_.plan(field)) {
+        abandon(r);
+        return;
+    }
+    if (!session_.receive(offer, r, readClock())) return;
+    topUpOpen_ = true;
+    externalField_ = field;
+    if (renderRemainder()) {
+        endRecord(r, "shown");
+        slowMisses_ = 0;
+    }
+}
+
+void SuggestionPipeline::modelFailed(std::shared_ptr<Task> task, uint64_t r, const ModelFailure& failure) {
+    if (task->cancelled || session_.revision != r) return;
+    bool timedOut = failure.timedOut;
+    bool automatic = automaticRequest_;
+    bool asked = askedRequest_;
+    bool modelAsked = modelAsked_;
+    std::string app = externalField_ ? externalField_->bundleID : std::string();
+    if (timedOut && automatic) countLatencyMiss();
+    endRecord(r, timedOut ? "timeout" : "failed");
+    invalidate();
+    if (timedOut) {
+        suggestionMissed(automatic, modelAsked);
+        return;
+    }
+    if (failure.noFailure) return;
+    std::string text = failure.message.empty() ? generalFailure : failure.message;
+    if (failure.denied)
+        tellNoSuggestion(text, asked, app, std::numeric_limits<double>::infinity());
+    else
+        tellNoSuggestion(text, asked, "", slowQuiet);
+}
+
+void SuggestionPipeline::abandon(uint64_t r) {
+    endRecord(r, "abandoned");
+    invalidate();
+}
+
+// ---- Rendering
+
+std::string SuggestionPipeline::cutToShow(const std::string& suggestion) const {
+    auto set = settings();
+    std::string text = set.phraseWords > 0 ? CompletionText::limited(suggestion, set.phraseWords, set.separatePunctuation)
+                                           : suggestion;
+    if (externalField_) text = CompletionText::visiblePrefix(text, visibleUTF16, set.separatePunctuation);
+    return text;
+}
+
+bool SuggestionPipeline::renderRemainder() {
+    if (!session_.suggestion) {
+        visibleSuggestion_.clear();
+        hideGuess();
+        return false;
+    }
+    visibleSuggestion_ = cutToShow(*session_.suggestion);
+    if (visibleSuggestion_.empty() || !externalField_) {
+        invalidate();
+        return false;
+    }
+    suggestionPlan_.reset();
+    cancelTabHint();
+    const FieldSnapshot field = *externalField_;
+    auto plan = s_.plan ? s_.plan(field) : std::nullopt;
+    if (!plan) {
+        invalidate();
+        return false;
+    }
+    std::optional<TabHintKey> key = s_.hintKey ? s_.hintKey(field, *plan) : std::nullopt;
+    std::string full = visibleSuggestion_;
+    auto fit = [&](double room) {
+        std::string text = full;
+        while (!text.empty() && s_.advance && s_.advance(text, *plan) > room) {
+            // Cut before the last white space that is not the first character.
+            std::size_t cut = std::string::npos;
+            graphemes::forEachBackward(text, [&](std::size_t at, std::size_t length) {
+                if (at == 0) return false;
+                if (graphemes::isWhiteSpace(std::string_view(text).substr(at, length))) {
+                    cut = at;
+                    return false;
+                }
+                return true;
+            });
+            if (cut == std::string::npos) return std::string();
+            text.resize(cut);
+        }
+        return text;
+    };
+    if (plan->clipMaxX) {
+        double room = *plan->clipMaxX - plan->x;
+        visibleSuggestion_ = fit(key ? room - (key->width + key->gap + 7.5) : room);
+        if (visibleSuggestion_.empty() && key) {
+            key.reset();
+            visibleSuggestion_ = fit(room);
+        }
+    }
+    if (visibleSuggestion_.empty()) {
+        invalidate();
+        return false;
+    }
+    std::optional<SuggestionHint> hint;
+    if (key && field.frame) {
+        bool dark = plan->backgroundLuma ? *plan->backgroundLuma < 0.48 : false;
+        hint = SuggestionHint{*key, field.frame, field.caret, dark};
+    }
+    if (!s_.show || !s_.show(visibleSuggestion_, *plan, hint)) {
+        invalidate();
+        return false;
+    }
+    suggestionPlan_ = plan;
+    if (s_.hintRoom && s_.hintRoom()) startTabHint();
+    return true;
+}
+
+void SuggestionPipeline::startTabHint() {
+    uint64_t r = session_.revision;
+    uint64_t turn = ++hintTurn_;
+    hintTask_ = startTask();
+    after(hintTask_, s_.uptime, settings().tabHintDelay, [this, r, turn] {
+        hintTask_ = nullptr;
+        if (hintTurn_ != turn || session_.revision != r || settings().paused || visibleSuggestion_.empty()) return;
+        if (s_.revealHint) s_.revealHint();
+    });
+}
+
+void SuggestionPipeline::cancelTabHint() {
+    ++hintTurn_;
+    cancelTask(hintTask_);
+}
+
+// ---- Acceptance
+
+void SuggestionPipeline::giveBack(const AcceptKey& key, pid_t pid) {
+    if (!s_.giveBack) return;
+    auto post = [give = s_.giveBack, key, pid] { give(key, pid); };
+    if (s_.main)
+        s_.main->post(std::move(post));
+    else
+        post();
+}
+
+void SuggestionPipeline::giveBackQueued() {
+    pid_t pid = externalField_ ? externalField_->pid : 0;
+    auto keys = std::move(queued_);
+    queued_.clear();
+    for (const auto& q : keys) giveBack(q.key, pid);
+}
+
+void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) {
+    double now = started;
+    pid_t pid = externalField_ ? externalField_->pid : 0;
+    auto set = settings();
+    if (set.paused) {
+        giveBack(key, pid);
+        return;
+    }
+    if (acceptanceInFlight_) {
+        if (queued_.size() >= static_cast<std::size_t>(maximumQueuedAcceptances))
+            giveBack(key, pid);
+        else
+            queued_.push_back({all, now, key});
+        return;
+    }
+    if (visibleSuggestion_.empty()) {
+        giveBack(key, pid);
+        return;
+    }
+    std::string text = all ? visibleSuggestion_ : CompletionText::nextSegment(visibleSuggestion_, set.separatePunctuation);
+    if (text.empty()) {
+        giveBack(key, pid);
+        return;
+    }
+    uint64_t r = session_.revision;
+    cancelTabHint();
+    cancelTask(generation_);
+    cancelTask(deadlineTask_);
+    if (!externalField_) {
+        invalidate();
+        giveBack(key, pid);
+        return;
+    }
+    FieldSnapshot field = *externalField_;
+    acceptanceInFlight_ = true;
+    open_[r] = "accept";
+    if (!s_.insertText) {
+        afterPosting(r, field, text, 0, key, now, false);
+        return;
+    }
+    std::weak_ptr<bool> life = life_;
+    s_.insertText(
+        text, 0, field,
+        [this, life, r, field, text] {
+            if (auto alive = life.lock(); alive && *alive) slide(r, field, text, 0);
+        },
+        [this, life, r, field, text, key, now](bool posted) {
+            if (auto alive = life.lock(); alive && *alive) afterPosting(r, field, text, 0, key, now, posted);
+        });
+}
+
+void SuggestionPipeline::slide(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace) {
+    if (settings().paused || session_.revision != r) return;
+    if (!suggestionPlan_ || !startsWith(visibleSuggestion_, text)) {
+        hideGuess();
+        return;
+    }
+    SuggestionRenderPlan moved = *suggestionPlan_;
+    if (s_.advance) moved.x += s_.advance(text, moved);
+    moved.backgroundLuma.reset();
+    std::string rest;
+    if (replace == 0 && session_.suggestion && startsWith(*session_.suggestion, text))
+        rest = cutToShow(session_.suggestion->substr(text.size()));
+    else
+        rest = visibleSuggestion_.substr(text.size());
+    if (rest.empty()) {
+        hideGuess();
+        return;
+    }
+    std::optional<SuggestionHint> hint;
+    if (s_.hintKey && field.frame) {
+        if (auto key = s_.hintKey(field, moved)) hint = SuggestionHint{*key, field.frame, field.caret, false};
+    }
+    if (s_.show) s_.show(rest, moved, hint);
+}
+
+void SuggestionPipeline::afterPosting(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
+                                      const AcceptKey& key, double now, bool posted) {
+    if (settings().paused || session_.revision != r) {
+        endRecord(r, "cancelled");
+        // Nothing was typed: the swallowed key goes back rather than being lost.
+        if (!posted) giveBack(key, field.pid);
+        return;
+    }
+    if (!posted) {
+        endRecord(r, "refused");
+        invalidate();
+        giveBack(key, field.pid);
+        if (s_.react) s_.react(Reaction::refused);
+        return;
+    }
+    auto task = startTask();
+    readField(task, [this, task, r, field, text, replace, now](FieldRead read) {
+        readBack(r, field, text, replace, now, std::move(read));
+    });
+}
+
+void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
+                                  double now, FieldRead read) {
+    if (settings().paused || session_.revision != r) {
+        endRecord(r, "cancelled");
+        return;
+    }
+    TextContext expected(dropLastUTF16(field.context.prefix, replace) + text, field.context.suffix, "", "");
+    const FieldSnapshot* snap = read.snapshot();
+    bool confirmed = snap && snap->pid == field.pid && sameElement(snap->element, field.element) &&
+                     snap->selection.location == field.selection.location - replace + utf16Length(text) &&
+                     endsWith(expected.prefix, snap->context.prefix) && endsWith(snap->context.prefix, text) &&
+                     snap->context.suffix == field.context.suffix;
+    if (confirmed) confirmed = session_.consume(text, r, now);
+    if (!confirmed) {
+        endRecord(r, "unconfirmed");
+        invalidate();
+        if (s_.react) s_.react(Reaction::refused);
+        return;
+    }
+    endRecord(r, "took");
+    acceptanceInFlight_ = false;
+    externalField_ = *snap;
+    tracker_ = FieldTracker{};
+    tracker_.accept(*snap);
+    if (replace != 0 && s_.react) s_.react(Reaction::expanded);
+    finishAcceptance();
+}
+
+void SuggestionPipeline::finishAcceptance() {
+    if (!session_.suggestion) {
+        visibleSuggestion_.clear();
+        hideGuess();
+        // No continuation waits for them here: the keys pressed meanwhile go back to the host.
+        giveBackQueued();
+        return;
+    }
+    if (renderRemainder() && !queued_.empty()) {
+        Queued next = queued_.front();
+        queued_.pop_front();
+        accept(next.all, next.time, next.key);
+    }
+}
+
+}  // namespace moxel

@@ -1,0 +1,257 @@
+#pragma once
+// The inline suggestion road for another application's field: a key from the keyboard tap
+// opens a request, the field is read, the model is asked, the grey text is drawn at the caret
+// and the accept keys type it into the field, confirmed by a read-back.
+//
+// Everything runs on the main thread. Every wait is a timer on one of the injected clocks
+// (PipelineTimers); answers from the field reader, the model and the insertion arrive through
+// the callbacks of `Services` on the main thread. Stale work is recognised by the session
+// revision it carries.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "Accessibility/FieldSnapshot.h"
+#include "Completion/SuggestionSession.h"
+#include "Completion/TextContext.h"
+#include "Design/TabHintKey.h"
+#include "Keyboard/AcceptKey.h"
+#include "Keyboard/KeyboardTap.h"
+#include "Overlay/SuggestionOverlay.h"
+#include "Overlay/SuggestionStyle.h"
+#include "Pipeline/ClipboardContext.h"
+#include "Pipeline/PipelineTimers.h"
+#include "Platform/Clock.h"
+#include "Platform/MainQueue.h"
+#include "Typing/FieldTracker.h"
+
+namespace moxel {
+
+class SuggestionPipeline {
+public:
+    // Stops a piece of outside work (a field read, a model request); may be empty.
+    using Cancel = std::function<void()>;
+
+    // How a model request failed, as the pipeline needs to know it.
+    struct ModelFailure {
+        bool timedOut = false;   // the engine's deadline passed
+        bool noFailure = false;  // nothing worth telling (an empty reply, a source that is not there)
+        bool denied = false;     // cloud suggestions are not allowed in this application
+        std::string message;     // the finished sentence, or "" for the general one
+    };
+
+    enum class Reaction { refused, expanded, took, tookAll };
+
+    struct Settings {
+        bool paused = false;
+        AcceptKey wordAccept{48, 0, "Tab"};
+        AcceptKey allAccept{48, 0, "Tab"};
+        bool separatePunctuation = false;
+        int phraseWords = 0;            // 3, 4, 5, 6, or 0 for no limit (a paragraph)
+        double tabHintDelay = 1.0;      // seconds before the key cap shows
+        bool useClipboardContext = false;
+    };
+
+    // What the pipeline uses of the rest of the application. The app model fills it once.
+    struct Services {
+        std::shared_ptr<Clock> uptime;      // key times, stage times and deadlines (stops in sleep)
+        std::shared_ptr<Clock> continuous;  // debounces and re-read waits (runs on in sleep)
+        std::shared_ptr<MainQueue> main;
+        // Arms the owner's wake-up: the pipeline wants fireDue() in `seconds` (nothing: none waits).
+        std::function<void(std::optional<double> seconds)> wake;
+
+        std::function<Settings()> settings;
+        // Accessibility granted and the keyboard tap running.
+        std::function<bool()> mayRun;
+
+        // Field access. `read` answers once, on the main thread; the Cancel stops a read.
+        std::function<Cancel(std::function<void(FieldRead)> done)> readField;
+        // Deletes `deleting` UTF-16 units before the caret and types `text`, only while the field
+        // still is `expected`; calls `didPost` as the keys go out, then `done(posted)`. Both on
+        // the main thread.
+        std::function<void(const std::string& text, int64_t deleting, const FieldSnapshot& expected,
+                           std::function<void()> didPost, std::function<void(bool posted)> done)>
+            insertText;
+        // Posts an accept key the tap swallowed back to the host (process 0: the front one).
+        std::function<void(const AcceptKey& key, pid_t pid)> giveBack;
+
+        // The model. `ready`: a source can answer now. `admit`: nothing, or the refusal.
+        std::function<bool()> modelReady;
+        std::function<std::optional<ModelFailure>(const std::optional<std::string>& bundleID)> admit;
+        // Asks for the continuation with at most `remaining` seconds; answers once on the main
+        // thread with the reply or the failure.
+        std::function<Cancel(const TextContext& request, double remaining, std::optional<double> target,
+                             std::function<void(std::optional<std::string> text, std::optional<ModelFailure>)> done)>
+            complete;
+        std::function<std::string()> activeModelLabel;
+        std::function<std::optional<ClipboardContents>()> readClipboard;
+
+        // The overlay. `plan`: how the field's style draws (nothing: no style known yet).
+        std::function<std::optional<SuggestionRenderPlan>(const FieldSnapshot&)> plan;
+        // The key cap to leave room for beside the text, when there is one and it fits.
+        std::function<std::optional<TabHintKey>(const FieldSnapshot&, const SuggestionRenderPlan&)> hintKey;
+        // Lays out and shows the text; false when it found no place. `hintRoom` answers whether
+        // the last show kept room for the key cap.
+        std::function<bool(const std::string&, const SuggestionRenderPlan&, const std::optional<SuggestionHint>&)> show;
+        std::function<bool()> hintRoom;
+        std::function<void()> revealHint;
+        std::function<void()> hide;
+        // Text width in the plan's font, to slide the rest of a suggestion after the typed words.
+        std::function<double(const std::string&, const SuggestionRenderPlan&)> advance;
+
+        // Typo fixing of a fresh read: true when it changed the field (the request ends).
+        std::function<bool(const FieldSnapshot&, uint64_t revision)> fixTypos;
+        // Feedback for the user: a mascot reaction, and a notice with a title and message.
+        std::function<void(Reaction)> react;
+        std::function<void(const std::string& title, const std::string& message)> notify;
+        // Each request's record ends with exactly one outcome word.
+        std::function<void(uint64_t revision, const std::string& cause, const std::string& outcome)> recordEnded;
+    };
+
+    static constexpr double automaticDeadline = 2.0;
+    static constexpr double budget = 0.5;
+    static constexpr int maximumQueuedAcceptances = 32;
+    static constexpr std::size_t toldLimit = 256;
+    static constexpr double slowQuiet = 600;
+    static constexpr int64_t visibleUTF16 = 48;
+
+    explicit SuggestionPipeline(Services services);
+    ~SuggestionPipeline();
+    SuggestionPipeline(const SuggestionPipeline&) = delete;
+    SuggestionPipeline& operator=(const SuggestionPipeline&) = delete;
+
+    // ---- Entry points
+    void handleInput(const KeyboardTap::Input& input, double started);
+    void dismiss();
+    void requestExternal(std::optional<double> started, double debounce,
+                         const std::optional<FieldSnapshot>& expected, const std::string& cause);
+    void invalidate();
+    // Runs every wait whose time has come; the owner calls it when woken.
+    size_t fireDue();
+    PipelineTimers& timers() { return timers_; }
+
+    // Seconds of awake time: the uptime clock.
+    double readClock() const;
+
+    // ---- Observed state
+    const SuggestionSession& session() const { return session_; }
+    const std::string& visibleSuggestion() const { return visibleSuggestion_; }
+    const std::optional<FieldSnapshot>& externalField() const { return externalField_; }
+    const std::optional<SuggestionRenderPlan>& suggestionPlan() const { return suggestionPlan_; }
+    bool acceptanceInFlight() const { return acceptanceInFlight_; }
+    std::size_t queuedAcceptances() const { return queued_.size(); }
+    bool modelAsked() const { return modelAsked_; }
+    double lastReadSeconds() const { return lastReadSeconds_; }
+    int slowMisses() const { return slowMisses_; }
+    std::size_t toldCount() const { return told_.size(); }
+    int deadlineMisses() const { return deadlineMisses_; }
+    int modelRequests() const { return modelRequests_; }
+    int64_t lastClipboardCharacters() const { return lastClipboardCharacters_; }
+    bool requestRunning() const { return generation_ != nullptr; }
+
+private:
+    struct Task {
+        bool cancelled = false;
+        std::vector<PipelineTimers::Id> timers;
+        Cancel stop;
+    };
+    struct Queued {
+        bool all = false;
+        double time = 0;
+        AcceptKey key;
+    };
+
+    std::shared_ptr<Task> startTask();
+    void cancelTask(std::shared_ptr<Task>& task);
+    void after(const std::shared_ptr<Task>& task, const std::shared_ptr<Clock>& clock, double seconds,
+               std::function<void()> work);
+    Settings settings() const;
+
+    // Request
+    uint64_t begin(double started, double budget, const std::string& cause);
+    void deadlineFired(uint64_t r, bool automatic);
+    void readLoop(std::shared_ptr<Task> task, uint64_t r, std::optional<FieldSnapshot> expected, double t,
+                  int reread);
+    void readField(std::shared_ptr<Task> task, std::function<void(FieldRead)> done);
+    void readAttempt(std::shared_ptr<Task> task, double start, int busyRetries, std::function<void(FieldRead)> done);
+    void readyRead(std::shared_ptr<Task> task, uint64_t r, const std::optional<FieldSnapshot>& expected, double t,
+                   FieldRead answer);
+    void endRecord(uint64_t r, const std::string& outcome);
+    void endAll(const std::string& outcome);
+    void countLatencyMiss();
+    void suggestionMissed(bool automatic, bool modelAsked);
+    void tellNoSuggestion(const std::string& text, bool asked, const std::string& app, double quiet);
+
+    // Generation
+    void generate(std::shared_ptr<Task> task, const TextContext& context, uint64_t r, double started, bool verified);
+    void askModel(std::shared_ptr<Task> task, const TextContext& context, uint64_t r, double started);
+    void textArrived(std::shared_ptr<Task> task, const TextContext& context, uint64_t r, const std::string& text,
+                     bool verified);
+    void modelFailed(std::shared_ptr<Task> task, uint64_t r, const ModelFailure& failure);
+    void placeOn(std::shared_ptr<Task> task, uint64_t r, const std::string& offer, const FieldSnapshot& field);
+    void abandon(uint64_t r);
+
+    // Rendering
+    bool renderRemainder();
+    std::string cutToShow(const std::string& suggestion) const;
+    void hideGuess();
+    void startTabHint();
+    void cancelTabHint();
+
+    // Acceptance
+    void accept(bool all, double started, const AcceptKey& key);
+    void afterPosting(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
+                      const AcceptKey& key, double now, bool posted);
+    void readBack(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace, double now,
+                  FieldRead read);
+    void slide(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace);
+    void finishAcceptance();
+    void giveBack(const AcceptKey& key, pid_t pid);
+    void giveBackQueued();
+
+    Services s_;
+    PipelineTimers timers_;
+    std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
+
+    SuggestionSession session_;
+    std::string visibleSuggestion_;
+    std::optional<SuggestionRenderPlan> suggestionPlan_;
+    std::optional<FieldSnapshot> externalField_;
+    FieldTracker tracker_;
+
+    std::shared_ptr<Task> generation_;
+    std::shared_ptr<Task> deadlineTask_;
+    std::shared_ptr<Task> keyRepeatTask_;
+    std::shared_ptr<Task> hintTask_;
+    uint64_t hintTurn_ = 0;
+
+    bool automaticRequest_ = false;
+    bool askedRequest_ = false;
+    bool modelAsked_ = false;
+    double lastReadSeconds_ = 0.01;
+    double lastRepeat_ = 0;
+    double repeatInterval_ = 0.09;
+
+    bool acceptanceInFlight_ = false;
+    std::deque<Queued> queued_;
+    AcceptKey pendingReplay_{48, 0, "Tab"};
+    bool topUpOpen_ = false;
+
+    // Open latency records: revision → cause.
+    std::map<uint64_t, std::string> open_;
+    // Failures already told: key → time told, at most `toldLimit` of them (oldest leave first).
+    std::map<std::string, double> told_;
+    std::deque<std::string> toldOrder_;
+    int slowMisses_ = 0;
+    int deadlineMisses_ = 0;
+    int modelRequests_ = 0;
+    int64_t lastClipboardCharacters_ = 0;
+};
+
+}  // namespace moxel
