@@ -1,0 +1,48 @@
+#pragma once
+// The proof that Accessibility works for this copy: what the session reports, a real read of
+// the desktop's accessible children on the accessibility bus, and whether keys can be posted.
+#include <functional>
+#include <memory>
+
+#include "Permissions/SerialQueue.h"
+
+namespace moxel {
+
+class MainQueue;
+
+struct AccessibilityEvidence {
+    enum class Probe { allowed, denied, unavailable };
+    bool reportedTrusted = false;
+    Probe probe = Probe::unavailable;
+    bool canPostEvents = false;
+    bool operator==(const AccessibilityEvidence&) const = default;
+};
+
+class AccessibilityProbing {
+public:
+    virtual ~AccessibilityProbing() = default;
+    // One probe; `completion` runs on the main thread.
+    virtual void check(std::function<void(AccessibilityEvidence)> completion) = 0;
+};
+
+class AccessibilityPermission final : public AccessibilityProbing {
+public:
+    struct Seams {
+        std::function<bool()> reportedTrusted;                    // default: bus reachable and switched on
+        std::function<AccessibilityEvidence::Probe()> probe;      // default: read the desktop's children
+        std::function<bool()> canPostEvents;                      // default: XTEST present
+    };
+    // `probeTimeoutSeconds` bounds the read of the desktop's children.
+    explicit AccessibilityPermission(std::shared_ptr<MainQueue> mainQueue, double probeTimeoutSeconds = 0.15,
+                                     Seams seams = {});
+
+    void check(std::function<void(AccessibilityEvidence)> completion) override;
+    const SerialQueue& queue() const { return *queue_; }
+
+private:
+    std::shared_ptr<MainQueue> mainQueue_;
+    Seams seams_;
+    std::shared_ptr<SerialQueue> queue_;
+};
+
+}  // namespace moxel

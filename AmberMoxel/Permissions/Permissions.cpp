@@ -1,0 +1,500 @@
+#include "Permissions/Permissions.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <unistd.h>
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+#include "Accessibility/FocusObserver.h"
+#include "Linux/A11yBus.h"
+#include "Linux/PermissionChecks.h"
+#include "Permissions/AccessCopy.h"
+#include "Platform/MainQueue.h"
+
+namespace moxel {
+namespace {
+
+constexpr const char* requestedKey = "permissionRequested";
+constexpr const char* firstAskKey = "accessibilityFirstAsk";
+constexpr const char* screenRequestedKey = "screenRecordingRequested";
+constexpr const char* screenFirstAskKey = "screenRecordingFirstAsk";
+constexpr const char* relaunchKey = "keyboardRelaunchAt";
+
+bool validBundleID(const std::string& id) {
+    static const icu::RegexPattern* pattern = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UParseError parse;
+        return icu::RegexPattern::compile(icu::UnicodeString::fromUTF8("^[A-Za-z0-9][A-Za-z0-9.-]*$"), parse, status);
+    }();
+    if (!pattern) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(icu::UnicodeString::fromUTF8(id), status));
+    return U_SUCCESS(status) && m->matches(status) && U_SUCCESS(status);
+}
+
+}  // namespace
+
+Permissions::Keyboard Permissions::Keyboard::of(KeyboardTap& tap) {
+    Keyboard k;
+    k.start = [&tap] { return tap.start(); };
+    k.stop = [&tap] { tap.stop(); };
+    k.running = [&tap] { return tap.running(); };
+    k.setOnSettled = [&tap](std::function<void()> settled) { tap.onSettled = std::move(settled); };
+    return k;
+}
+
+Permissions::Focus Permissions::Focus::of(FocusObserver& observer) {
+    Focus f;
+    f.setGranted = [&observer](bool granted) { observer.accessibilityGranted = granted; };
+    f.attach = [&observer] { observer.attach(); };
+    return f;
+}
+
+Permissions::Notices Permissions::Notices::live(std::shared_ptr<MainQueue> mainQueue) {
+    auto callback = std::make_shared<std::function<void(NoticeAccess)>>();
+    Notices n;
+    n.available = [] { return true; };
+    n.refresh = [callback, mainQueue] {
+        bool present = A11yBus::notificationServerPresent(500);
+        mainQueue->post([callback, present] {
+            if (*callback) (*callback)(present ? NoticeAccess::allowed : NoticeAccess::denied);
+        });
+    };
+    n.request = n.refresh;
+    n.setOnChange = [callback](std::function<void(NoticeAccess)> f) { *callback = std::move(f); };
+    return n;
+}
+
+Permissions::Permissions(Services services, QObject* parent) : QObject(parent), s_(std::move(services)) {
+    if (!s_.clock) s_.clock = Clock::continuous();
+    auto clock = s_.clock;
+    now = [clock] { return clock->now(); };
+    if (s_.bundleID && validBundleID(*s_.bundleID)) bundleID_ = s_.bundleID;
+    if (s_.preferences) {
+        accessibilityRequested_ = s_.preferences->boolValue(requestedKey);
+        accessibilityFirstAsk_ = s_.preferences->boolValue(firstAskKey);
+        screenRecordingRequested_ = s_.preferences->boolValue(screenRequestedKey);
+        screenRecordingFirstAsk_ = s_.preferences->boolValue(screenFirstAskKey);
+    }
+    processID = int(getpid());
+    bundleURL = PermissionChecks::executablePath();
+    openApplication = [](const std::string& path, const std::vector<std::string>& arguments,
+                         std::function<void(std::optional<std::string>)> done) {
+        done(PermissionChecks::spawnDetached(path, arguments));
+    };
+    terminate = [] {
+        if (QCoreApplication::instance()) QCoreApplication::quit();
+        else std::exit(0);
+    };
+}
+
+Permissions::~Permissions() { stop(); }
+
+void Permissions::setStored(bool& field, bool value, const char* key) {
+    if (s_.preferences) s_.preferences->set(PreferenceValue(value), key);
+    assign(field, value);
+}
+
+bool Permissions::windowOpen(const std::optional<Clock::Instant>& until) const { return until && *until > now(); }
+
+// MARK: start and stop
+
+void Permissions::start() {
+    if (started_) return;
+    started_ = true;
+    auto w = weak();
+    if (s_.notices.setOnChange)
+        s_.notices.setOnChange([this, w](NoticeAccess access) {
+            if (w.expired()) return;
+            assign(notifications_, access);
+        });
+    if (s_.keyboard.setOnSettled) {
+        auto queue = s_.mainQueue;
+        s_.keyboard.setOnSettled([this, w, queue] {
+            queue->post([this, w] {
+                if (!w.expired()) refresh();
+            });
+        });
+    }
+    refresh();
+    refreshNotifications();
+    auto clock = s_.clock;
+    auto queue = s_.mainQueue;
+    timer_ = std::jthread([this, w, clock, queue](std::stop_token stop) {
+        while (clock->sleepFor(duration(pollSeconds), stop)) {
+            queue->post([this, w] {
+                if (!w.expired() && started_) refresh();
+            });
+        }
+    });
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        activation_ = connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+            if (s != Qt::ApplicationActive) return;
+            refresh();
+            refreshNotifications();
+        });
+    }
+}
+
+void Permissions::stop() {
+    ++revision_;
+    checking_ = false;
+    if (timer_.joinable()) {
+        timer_.request_stop();
+        timer_.join();
+    }
+    if (activation_) {
+        disconnect(activation_);
+        activation_ = {};
+    }
+    if (started_ && s_.keyboard.setOnSettled) s_.keyboard.setOnSettled({});
+    if (started_ && s_.keyboard.stop) s_.keyboard.stop();
+    started_ = false;
+    assign(keyboardStarting_, false);
+    assign(keyboardReady_, false);
+}
+
+// MARK: checking
+
+void Permissions::refresh() {
+    bool granted = s_.sampler.captureAllowed ? s_.sampler.captureAllowed()
+                                             : (s_.system.screenCaptureAllowed && s_.system.screenCaptureAllowed());
+    bool needsReopen = granted && s_.sampler.awaitingReopen && s_.sampler.awaitingReopen();
+    assign(screenRecording_, granted && !needsReopen);
+    if (granted && !screenRecordingRequested_) setStored(screenRecordingRequested_, true, screenRequestedKey);
+    assign(screenRecordingNeedsReopen_, needsReopen);
+    if (!granted) {
+        if (screenRecordingRepairJudgedAt_ && now() >= *screenRecordingRepairJudgedAt_) {
+            screenRecordingRepairJudgedAt_.reset();
+            permissionsLog("Screen Recording: still not let in after Allow Again; the way by hand is shown");
+            assign(screenRecordingByHand_, true);
+        }
+    } else {
+        screenRecordingRepairJudgedAt_.reset();
+        screenRecordingWaitUntil_.reset();
+        if (screenRecordingFirstAsk_) setStored(screenRecordingFirstAsk_, false, screenFirstAskKey);
+        if (screenRecordingByHand_) assign(screenRecordingByHand_, false);
+    }
+    assign(screenRecordingWaiting_, windowOpen(screenRecordingWaitUntil_));
+
+    if (checking_ || !s_.probe) return;
+    checking_ = true;
+    int revision = revision_;
+    auto w = weak();
+    s_.probe->check([this, w, revision](AccessibilityEvidence evidence) {
+        if (w.expired() || revision != revision_) return;
+        checking_ = false;
+        apply(evidence);
+    });
+}
+
+void Permissions::apply(const AccessibilityEvidence& evidence) {
+    bool wasReady = accessibilityGranted_ && keyboardReady_;
+    bool trusted = evidence.probe == AccessibilityEvidence::Probe::allowed    ? true
+                   : evidence.probe == AccessibilityEvidence::Probe::denied ? false
+                                                                            : evidence.reportedTrusted;
+    bool grantChanged = accessibilityGranted_ != trusted;
+    assign(accessibilityGranted_, trusted);
+    if (s_.focus.setGranted) s_.focus.setGranted(trusted);
+
+    if (trusted && evidence.canPostEvents) {
+        KeyboardTap::Start result = s_.keyboard.start ? s_.keyboard.start() : KeyboardTap::Start::refused;
+        assign(keyboardStarting_, result == KeyboardTap::Start::asking);
+        assign(keyboardReady_, result == KeyboardTap::Start::running);
+        relaunchForKeyboard();
+    } else {
+        assign(keyboardStarting_, false);
+        bool wasRunning = s_.keyboard.running && s_.keyboard.running();
+        if (s_.keyboard.stop) s_.keyboard.stop();
+        assign(keyboardReady_, false);
+        if (wasRunning) {
+            relaunch();
+            return;
+        }
+        relaunchForKeyboard();
+    }
+
+    if (grantChanged || (accessibilityGranted_ && keyboardReady_) != wasReady) {
+        if (onChange) onChange();
+        if (s_.focus.attach) s_.focus.attach();
+    }
+    if (accessibilityGranted_ && keyboardReady_) {
+        waitUntil_.reset();
+        if (!accessibilityRequested_) setStored(accessibilityRequested_, true, requestedKey);
+    }
+    if (trusted) {
+        accessibilityRepairJudgedAt_.reset();
+        if (accessibilityFirstAsk_) setStored(accessibilityFirstAsk_, false, firstAskKey);
+        if (accessibilityByHand_) assign(accessibilityByHand_, false);
+    } else if (accessibilityRepairJudgedAt_ && now() >= *accessibilityRepairJudgedAt_) {
+        accessibilityRepairJudgedAt_.reset();
+        permissionsLog("Accessibility: still not let in after Allow Again; the way by hand is shown");
+        assign(accessibilityByHand_, true);
+    }
+
+    AppAccessState next;
+    if (trusted) {
+        next = keyboardReady_ && evidence.canPostEvents ? AppAccessState::ready
+               : keyboardStarting_                      ? AppAccessState::checking
+                                                        : AppAccessState::keyboardUnavailable;
+    } else if (windowOpen(waitUntil_)) {
+        next = AppAccessState::waiting;
+    } else if (!accessibilityRequested_) {
+        next = AppAccessState::needsApproval;
+    } else if (accessibilityFirstAsk_ && !accessibilityByHand_) {
+        next = AppAccessState::switchedOff;
+    } else {
+        next = AppAccessState::unavailable;
+    }
+    assign(state_, next);
+}
+
+std::optional<AccessNeed> Permissions::need() const {
+    bool ready = accessibilityGranted_ && keyboardReady_;
+    if (ready && screenRecording_) return std::nullopt;
+    if (ready && screenRecordingNeedsReopen_) return AccessNeed::reopenForScreenRecording;
+    if (ready) return AccessNeed::allowScreenRecording;
+    if (keyboardStarting_) return std::nullopt;
+    if (accessibilityGranted_) return AccessNeed::reopenForKeyboard;
+    return AccessNeed::allowAccessibility;
+}
+
+QString Permissions::needName() const {
+    auto n = need();
+    return n ? QString::fromUtf8(name(*n).data()) : QString();
+}
+
+AppAccessState Permissions::screenRecordingState() const {
+    if (screenRecording_ || screenRecordingNeedsReopen_) return AppAccessState::ready;
+    if (screenRecordingWaiting_) return AppAccessState::waiting;
+    if (!screenRecordingRequested_) return AppAccessState::needsApproval;
+    if (screenRecordingFirstAsk_ && !screenRecordingByHand_) return AppAccessState::switchedOff;
+    return AppAccessState::unavailable;
+}
+
+void Permissions::refreshNotifications() {
+    if (s_.notices.available && s_.notices.available() && s_.notices.refresh) s_.notices.refresh();
+}
+
+void Permissions::requestNotifications() {
+    if (s_.notices.available && s_.notices.available() && s_.notices.request) s_.notices.request();
+}
+
+// MARK: relaunch
+
+double Permissions::elapsedSince(const std::string& key) const {
+    if (!s_.preferences) return 1e300;
+    auto stored = s_.preferences->object(key);
+    if (!stored || !stored->date()) return 1e300;
+    return std::chrono::duration<double>(wallNow() - *stored->date()).count();
+}
+
+void Permissions::relaunchForKeyboard() {
+    if (!onboardingComplete() || !accessibilityGranted_ || keyboardReady_ || keyboardStarting_) return;
+    if (!(elapsedSince(relaunchKey) > 120.0)) return;
+    if (s_.preferences) s_.preferences->set(PreferenceValue(wallNow()), relaunchKey);
+    relaunch();
+}
+
+void Permissions::relaunch() {
+    if (bundleURL.empty() || !openApplication) return;
+    std::vector<std::string> arguments{"--relaunch-after", std::to_string(processID)};
+    if (startedInBackground()) arguments.push_back("--background");
+    for (auto& a : handOver()) arguments.push_back(std::move(a));
+    permissionsLog("relaunching " + bundleURL);
+    auto w = weak();
+    auto queue = s_.mainQueue;
+    openApplication(bundleURL, arguments, [this, w, queue](std::optional<std::string> error) {
+        queue->post([this, w, error] {
+            if (w.expired()) return;
+            if (error) {
+                permissionsLogError("relaunch failed: " + *error);
+                return;
+            }
+            if (terminate) terminate();
+        });
+    });
+}
+
+// MARK: requests and repair
+
+void Permissions::requestAccessibility(std::function<void()> done) {
+    if (accessibilityGranted_ || (s_.system.accessibilityTrusted && s_.system.accessibilityTrusted())) {
+        refresh();
+        if (done) done();
+        return;
+    }
+    if (!windowOpen(waitUntil_)) setStored(accessibilityFirstAsk_, !accessibilityRequested_, firstAskKey);
+    bool askedBefore = !accessibilityFirstAsk_;
+    setStored(accessibilityRequested_, true, requestedKey);
+    waitUntil_ = now() + duration(windowSeconds);
+    assign(state_, AppAccessState::waiting);
+    askAccessibility(askedBefore, std::move(done));
+}
+
+void Permissions::askAccessibility(bool askedBefore, std::function<void()> done) {
+    if (accessibilityRepairedAt_ && now() - *accessibilityRepairedAt_ < duration(windowSeconds)) {
+        openPane(PrivacyList::accessibility);
+        refresh();
+        if (done) done();
+        return;
+    }
+    accessibilityRepairedAt_ = now();
+    auto w = weak();
+    clear({PrivacyService::accessibility, PrivacyService::postEvent},
+          [this, w, askedBefore, done](bool cleared) {
+              if (w.expired()) return;
+              assign(accessibilityByHand_, !cleared);
+              accessibilityRepairJudgedAt_.reset();
+              if (cleared && askedBefore) accessibilityRepairJudgedAt_ = now() + duration(windowSeconds);
+              if (!cleared) {
+                  openPane(PrivacyList::accessibility);
+                  refresh();
+                  if (done) done();
+                  return;
+              }
+              if (s_.system.askAccessibility) s_.system.askAccessibility();
+              auto finish = [this, w, done](bool shown) {
+                  if (w.expired()) return;
+                  if (!shown) openPane(PrivacyList::accessibility);
+                  refresh();
+                  if (done) done();
+              };
+              if (s_.system.alertShown) s_.system.alertShown(finish);
+              else finish(false);
+          });
+}
+
+void Permissions::requestScreenRecording(std::function<void()> done) {
+    if (s_.system.screenCaptureAllowed && s_.system.screenCaptureAllowed()) {
+        refresh();
+        if (done) done();
+        return;
+    }
+    if (!windowOpen(screenRecordingWaitUntil_))
+        setStored(screenRecordingFirstAsk_, !screenRecordingRequested_, screenFirstAskKey);
+    bool askedBefore = !screenRecordingFirstAsk_;
+    setStored(screenRecordingRequested_, true, screenRequestedKey);
+    screenRecordingWaitUntil_ = now() + duration(windowSeconds);
+    assign(screenRecordingWaiting_, true);
+    askScreenRecording(askedBefore, std::move(done));
+}
+
+void Permissions::askScreenRecording(bool askedBefore, std::function<void()> done) {
+    if (screenRecordingRepairedAt_ && now() - *screenRecordingRepairedAt_ < duration(windowSeconds)) {
+        openPane(PrivacyList::screenRecording);
+        if (done) done();
+        return;
+    }
+    screenRecordingRepairedAt_ = now();
+    auto w = weak();
+    clear({PrivacyService::screenCapture}, [this, w, askedBefore, done](bool cleared) {
+        if (w.expired()) return;
+        assign(screenRecordingByHand_, !cleared);
+        screenRecordingRepairJudgedAt_.reset();
+        if (cleared && askedBefore) screenRecordingRepairJudgedAt_ = now() + duration(windowSeconds);
+        if (s_.system.askScreenCapture) s_.system.askScreenCapture();
+        auto finish = [this, w, done](bool shown) {
+            if (w.expired()) return;
+            if (shown || (s_.system.screenCaptureAllowed && s_.system.screenCaptureAllowed())) refresh();
+            else openPane(PrivacyList::screenRecording);
+            if (done) done();
+        };
+        if (s_.system.alertShown) s_.system.alertShown(finish);
+        else finish(false);
+    });
+}
+
+void Permissions::clear(std::vector<PrivacyService> services, std::function<void(bool)> done) {
+    if (!bundleID_) {
+        done(true);
+        return;
+    }
+    struct Run {
+        std::vector<PrivacyService> services;
+        size_t index = 0;
+        bool ok = true;
+        std::function<void(bool)> done;
+    };
+    auto run = std::make_shared<Run>(Run{std::move(services), 0, true, std::move(done)});
+    auto w = weak();
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [this, w, run, step] {
+        while (run->index < run->services.size()) {
+            PrivacyService service = run->services[run->index++];
+            bool works = false;
+            switch (service) {
+            case PrivacyService::accessibility:
+                works = s_.system.accessibilityTrusted && s_.system.accessibilityTrusted();
+                break;
+            case PrivacyService::postEvent: works = s_.system.postEventsAllowed && s_.system.postEventsAllowed(); break;
+            case PrivacyService::screenCapture:
+                works = s_.system.screenCaptureAllowed && s_.system.screenCaptureAllowed();
+                break;
+            }
+            if (works) {
+                permissionsLog(std::string(rawValue(service)) + " works for this copy: left alone");
+                continue;
+            }
+            if (!s_.reset.run) {
+                run->ok = false;
+                continue;
+            }
+            s_.reset.run(service, *bundleID_, [w, run, step](PrivacyResetResult result) {
+                if (w.expired()) {
+                    *step = nullptr;
+                    return;
+                }
+                if (!result.cleared) run->ok = false;
+                auto next = *step;
+                next();
+            });
+            return;
+        }
+        auto finish = std::move(run->done);
+        *step = nullptr;  // breaks the cycle
+        finish(run->ok);
+    };
+    auto first = *step;
+    first();
+}
+
+void Permissions::accessibilityButtonPressed() {
+    if (accessibilityByHand_ && state_ == AppAccessState::unavailable) showByHand(PrivacyList::accessibility);
+    else requestAccessibility();
+}
+
+void Permissions::screenRecordingButtonPressed() {
+    if (screenRecordingByHand_ && screenRecordingState() == AppAccessState::unavailable)
+        showByHand(PrivacyList::screenRecording);
+    else requestScreenRecording();
+}
+
+void Permissions::showByHand(PrivacyList list) {
+    if (!bundleURL.empty() && s_.system.reveal) s_.system.reveal(bundleURL);
+    const char* pane = accessibilityPane;
+    if (list == PrivacyList::accessibility) waitUntil_ = now() + duration(windowSeconds);
+    else pane = screenCapturePane;
+    bool opened = s_.system.open && s_.system.open(pane);
+    if (!opened) {
+        if (list == PrivacyList::accessibility) waitUntil_.reset();
+        if (onError) onError(AccessCopy::openByHand(list));
+    }
+    refresh();
+}
+
+void Permissions::openPane(PrivacyList list) {
+    bool accessibility = list == PrivacyList::accessibility;
+    bool opened = s_.system.open && s_.system.open(accessibility ? accessibilityPane : screenCapturePane);
+    if (opened) return;
+    if (accessibility) {
+        waitUntil_.reset();
+    } else {
+        screenRecordingWaitUntil_.reset();
+        if (screenRecordingWaiting_) assign(screenRecordingWaiting_, false);
+    }
+    if (onError) onError(AccessCopy::openPaneFailed(list));
+}
+
+}  // namespace moxel

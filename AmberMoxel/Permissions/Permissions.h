@@ -1,0 +1,209 @@
+#pragma once
+// The one observable object that knows whether the application may work inside other
+// applications: Accessibility (proven by a real probe), posting keys, screen captures and
+// notifications. It checks them every 2 s and on activation, starts the keyboard tap only
+// while Accessibility is proven and keys can be posted, stops it when either goes, asks for
+// and repairs the permissions, and relaunches the application when the keyboard needs it.
+// Main thread only.
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Keyboard/KeyboardTap.h"
+#include "Permissions/AccessState.h"
+#include "Permissions/AccessibilityPermission.h"
+#include "Permissions/PrivacySystem.h"
+#include "Platform/Clock.h"
+#include "Platform/Preferences.h"
+
+namespace moxel {
+
+class FocusObserver;
+class MainQueue;
+
+class Permissions final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool accessibilityGranted READ accessibilityGranted NOTIFY changed)
+    Q_PROPERTY(bool keyboardReady READ keyboardReady NOTIFY changed)
+    Q_PROPERTY(bool keyboardStarting READ keyboardStarting NOTIFY changed)
+    Q_PROPERTY(QString state READ stateName NOTIFY changed)
+    Q_PROPERTY(bool accessibilityRequested READ accessibilityRequested NOTIFY changed)
+    Q_PROPERTY(bool accessibilityFirstAsk READ accessibilityFirstAsk NOTIFY changed)
+    Q_PROPERTY(bool accessibilityByHand READ accessibilityByHand NOTIFY changed)
+    Q_PROPERTY(bool screenRecording READ screenRecording NOTIFY changed)
+    Q_PROPERTY(bool screenRecordingRequested READ screenRecordingRequested NOTIFY changed)
+    Q_PROPERTY(bool screenRecordingFirstAsk READ screenRecordingFirstAsk NOTIFY changed)
+    Q_PROPERTY(bool screenRecordingWaiting READ screenRecordingWaiting NOTIFY changed)
+    Q_PROPERTY(bool screenRecordingByHand READ screenRecordingByHand NOTIFY changed)
+    Q_PROPERTY(bool screenRecordingNeedsReopen READ screenRecordingNeedsReopen NOTIFY changed)
+    Q_PROPERTY(QString screenRecordingState READ screenRecordingStateName NOTIFY changed)
+    Q_PROPERTY(QString need READ needName NOTIFY changed)
+    Q_PROPERTY(QString notifications READ notificationsName NOTIFY changed)
+
+public:
+    // The keyboard tap as these checks use it.
+    struct Keyboard {
+        std::function<KeyboardTap::Start()> start;
+        std::function<void()> stop;
+        std::function<bool()> running;
+        std::function<void(std::function<void()>)> setOnSettled;
+        static Keyboard of(KeyboardTap& tap);
+    };
+    // The focus observer's grant and re-attachment.
+    struct Focus {
+        std::function<void(bool)> setGranted;
+        std::function<void()> attach;
+        static Focus of(FocusObserver& observer);
+    };
+    // The screen sampler's fresh answer and whether a grant waits for a reopen.
+    struct Sampler {
+        std::function<bool()> captureAllowed;
+        std::function<bool()> awaitingReopen;
+    };
+    // The notification grant as the notice service reports it.
+    struct Notices {
+        std::function<bool()> available;
+        std::function<void()> refresh;
+        std::function<void()> request;
+        std::function<void(std::function<void(NoticeAccess)>)> setOnChange;
+        // Linux: a notification server on the session bus counts as allowed, none as denied;
+        // nothing is ever asked.
+        static Notices live(std::shared_ptr<MainQueue> mainQueue);
+    };
+    struct Services {
+        std::shared_ptr<Preferences> preferences;
+        Keyboard keyboard;
+        Focus focus;
+        Sampler sampler;
+        std::shared_ptr<AccessibilityProbing> probe;
+        PrivacySystem system;
+        PrivacyReset reset;
+        std::optional<std::string> bundleID;
+        std::shared_ptr<MainQueue> mainQueue;
+        std::shared_ptr<Clock> clock;  // the poll and `now`; default: continuous
+        Notices notices;
+    };
+
+    static constexpr const char* accessibilityPane = "settings:accessibility";
+    static constexpr const char* screenCapturePane = "settings:screen-capture";
+    static constexpr double pollSeconds = 2.0;
+    static constexpr double windowSeconds = 20.0;
+
+    explicit Permissions(Services services, QObject* parent = nullptr);
+    ~Permissions() override;
+
+    // Replaceable members (set by the app model after construction).
+    std::function<bool()> onboardingComplete = [] { return false; };
+    std::function<std::vector<std::string>()> handOver = [] { return std::vector<std::string>{}; };
+    // What a relaunch starts (this program); empty: not relaunchable.
+    std::string bundleURL;
+    // Starts a new copy with arguments; `done` gets an error text, or nothing on success.
+    std::function<void(const std::string&, const std::vector<std::string>&,
+                       std::function<void(std::optional<std::string>)>)> openApplication;
+    std::function<void()> onChange;
+    std::function<void(const std::string&)> onError;
+    std::function<Clock::Instant()> now;
+    // The wall clock of the relaunch limit.
+    std::function<PreferenceDate()> wallNow = [] { return std::chrono::system_clock::now(); };
+    // This copy started in the background.
+    std::function<bool()> startedInBackground = [] { return false; };
+    // Ends this copy once its successor started. Default: the event loop quits.
+    std::function<void()> terminate;
+    int processID = 0;  // default: this process
+
+    void start();
+    void stop();
+    void refresh();
+    void refreshNotifications();
+    void relaunch();
+    void relaunchForKeyboard();
+
+    // Requests and repair; `done` runs when the request's steps are over.
+    void requestAccessibility(std::function<void()> done = {});
+    void requestScreenRecording(std::function<void()> done = {});
+    Q_INVOKABLE void accessibilityButtonPressed();
+    void showByHand(PrivacyList list);
+    Q_INVOKABLE void screenRecordingButtonPressed();
+    Q_INVOKABLE void reopen() { relaunch(); }
+    Q_INVOKABLE void requestNotifications();
+
+    bool accessibilityGranted() const { return accessibilityGranted_; }
+    bool keyboardReady() const { return keyboardReady_; }
+    bool keyboardStarting() const { return keyboardStarting_; }
+    AppAccessState state() const { return state_; }
+    bool accessibilityRequested() const { return accessibilityRequested_; }
+    bool accessibilityFirstAsk() const { return accessibilityFirstAsk_; }
+    bool accessibilityByHand() const { return accessibilityByHand_; }
+    bool screenRecording() const { return screenRecording_; }
+    bool screenRecordingRequested() const { return screenRecordingRequested_; }
+    bool screenRecordingFirstAsk() const { return screenRecordingFirstAsk_; }
+    bool screenRecordingWaiting() const { return screenRecordingWaiting_; }
+    bool screenRecordingByHand() const { return screenRecordingByHand_; }
+    bool screenRecordingNeedsReopen() const { return screenRecordingNeedsReopen_; }
+    NoticeAccess notifications() const { return notifications_; }
+    std::optional<AccessNeed> need() const;
+    AppAccessState screenRecordingState() const;
+    const std::optional<std::string>& bundleID() const { return bundleID_; }
+
+    QString stateName() const { return QString::fromUtf8(name(state_).data()); }
+    QString screenRecordingStateName() const { return QString::fromUtf8(name(screenRecordingState()).data()); }
+    QString needName() const;
+    QString notificationsName() const { return QString::fromUtf8(name(notifications_).data()); }
+
+signals:
+    void changed();
+
+private:
+    void apply(const AccessibilityEvidence& evidence);
+    void askAccessibility(bool askedBefore, std::function<void()> done);
+    void askScreenRecording(bool askedBefore, std::function<void()> done);
+    void clear(std::vector<PrivacyService> services, std::function<void(bool)> done);
+    void openPane(PrivacyList list);
+    double elapsedSince(const std::string& key) const;
+    bool windowOpen(const std::optional<Clock::Instant>& until) const;
+
+    template <typename T> void assign(T& field, T value) {
+        if (field == value) return;
+        field = value;
+        emit changed();
+    }
+    void setStored(bool& field, bool value, const char* key);
+    std::weak_ptr<bool> weak() const { return alive_; }
+
+    Services s_;
+    std::optional<std::string> bundleID_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    bool accessibilityGranted_ = false;
+    bool keyboardReady_ = false;
+    bool keyboardStarting_ = false;
+    AppAccessState state_ = AppAccessState::checking;
+    bool accessibilityRequested_ = false;
+    bool accessibilityFirstAsk_ = false;
+    bool accessibilityByHand_ = false;
+    bool screenRecording_ = false;
+    bool screenRecordingRequested_ = false;
+    bool screenRecordingFirstAsk_ = false;
+    bool screenRecordingWaiting_ = false;
+    bool screenRecordingByHand_ = false;
+    bool screenRecordingNeedsReopen_ = false;
+    NoticeAccess notifications_ = NoticeAccess::unknown;
+
+    std::optional<Clock::Instant> accessibilityRepairedAt_, screenRecordingRepairedAt_;
+    std::optional<Clock::Instant> accessibilityRepairJudgedAt_, screenRecordingRepairJudgedAt_;
+    std::optional<Clock::Instant> waitUntil_, screenRecordingWaitUntil_;
+    bool checking_ = false;
+    int revision_ = 0;
+    std::jthread timer_;
+    QMetaObject::Connection activation_;
+    bool started_ = false;
+};
+
+}  // namespace moxel

@@ -1,0 +1,37 @@
+#include "Permissions/SerialQueue.h"
+
+#include <pthread.h>
+
+namespace moxel {
+
+SerialQueue::SerialQueue(std::string label)
+    : label_(std::move(label)), worker_([this](std::stop_token stop) { run(stop); }) {}
+
+SerialQueue::~SerialQueue() {
+    worker_.request_stop();
+    cv_.notify_all();
+}
+
+void SerialQueue::post(std::function<void()> work) {
+    {
+        std::lock_guard lock(mutex_);
+        work_.push_back(std::move(work));
+    }
+    cv_.notify_one();
+}
+
+void SerialQueue::run(std::stop_token stop) {
+    pthread_setname_np(pthread_self(), label_.substr(label_.size() > 15 ? label_.size() - 15 : 0).c_str());
+    while (true) {
+        std::function<void()> work;
+        {
+            std::unique_lock lock(mutex_);
+            if (!cv_.wait(lock, stop, [this] { return !work_.empty(); })) return;
+            work = std::move(work_.front());
+            work_.pop_front();
+        }
+        work();
+    }
+}
+
+}  // namespace moxel

@@ -1,0 +1,79 @@
+import QtQuick
+
+// One row: a title, the detail line under it, and at the trailing edge either the "On" chip
+// (when granted) or the button that helps.
+Item {
+    id: row
+    property string title: ""
+    property string detail: ""
+    property bool granted: false
+    property string actionTitle: ""
+    property alias trailing: trailingSlot.data
+    property bool customTrailing: false
+    signal action()
+
+    implicitHeight: Math.max(texts.implicitHeight, trailingSlot.implicitHeight) + 16
+    Accessible.role: Accessible.Grouping
+    Accessible.name: title
+
+    Column {
+        id: texts
+        anchors.left: parent.left
+        anchors.right: trailingSlot.left
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+        Text {
+            text: row.title
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: "#1f1c19"
+            width: parent.width
+            elide: Text.ElideRight
+        }
+        Text {
+            text: row.detail
+            font.pixelSize: 11
+            color: "#6b645c"
+            width: parent.width
+            wrapMode: Text.Wrap
+            visible: text.length > 0
+        }
+    }
+    Item {
+        id: trailingSlot
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        implicitWidth: row.customTrailing ? childrenRect.width : (row.granted ? chip.implicitWidth : button.implicitWidth)
+        implicitHeight: row.customTrailing ? childrenRect.height : 24
+        width: implicitWidth
+        height: implicitHeight
+
+        Rectangle {
+            id: chip
+            visible: !row.customTrailing && row.granted
+            implicitWidth: chipText.implicitWidth + 16
+            implicitHeight: 20
+            width: implicitWidth
+            height: implicitHeight
+            anchors.verticalCenter: parent.verticalCenter
+            radius: 10
+            color: "#e3f1e6"
+            Text {
+                id: chipText
+                anchors.centerIn: parent
+                text: "On"
+                font.pixelSize: 11
+                font.weight: Font.Medium
+                color: "#2f7a45"
+            }
+        }
+        PermissionButton {
+            id: button
+            visible: !row.customTrailing && !row.granted
+            anchors.verticalCenter: parent.verticalCenter
+            title: row.actionTitle
+            onClicked: row.action()
+        }
+    }
+}

@@ -1,0 +1,116 @@
+import QtQuick
+
+// The "Permissions" group of the settings status card: Accessibility and Screen Recording
+// (when `model.systemAccess`), where notifications appear, the notification permission when
+// the desktop shows them, and the privacy note underneath.
+Column {
+    id: group
+    property var model
+
+    spacing: 4
+    width: parent ? parent.width : 480
+    Component.onCompleted: if (model && visible) model.rowsShown()
+    onVisibleChanged: if (model && visible) model.rowsShown()
+
+    Text {
+        text: "Permissions"
+        font.pixelSize: 11
+        font.weight: Font.DemiBold
+        font.capitalization: Font.AllUppercase
+        color: "#8a8178"
+        Accessible.role: Accessible.Heading
+    }
+
+    Rectangle {
+        width: group.width
+        height: rows.implicitHeight + 8
+        radius: 10
+        color: "#fbf8f3"
+        border.width: 1
+        border.color: "#17000000"
+
+        Column {
+            id: rows
+            x: 12
+            y: 4
+            width: parent.width - 24
+
+            PermissionRow {
+                objectName: "accessibility-row"
+                width: rows.width
+                visible: group.model ? group.model.systemAccess : false
+                title: "Accessibility"
+                granted: group.model ? group.model.accessibilityGranted : false
+                detail: group.model ? group.model.accessibilityDetail : ""
+                actionTitle: group.model ? group.model.accessibilityActionTitle : ""
+                onAction: group.model.accessibilityAction()
+            }
+            PermissionRow {
+                objectName: "screen-recording-row"
+                width: rows.width
+                visible: group.model ? group.model.systemAccess : false
+                title: "Screen Recording"
+                granted: group.model ? (!group.model.screenRecordingNeedsReopen && group.model.screenRecordingGranted) : false
+                detail: group.model ? group.model.screenRecordingDetail : ""
+                actionTitle: group.model ? group.model.screenRecordingActionTitle : ""
+                onAction: group.model.screenRecordingNeedsReopen ? group.model.reopen() : group.model.screenRecordingAction()
+            }
+            PermissionRow {
+                id: channelRow
+                objectName: "notifications-row"
+                width: rows.width
+                title: "Notifications"
+                detail: group.model ? group.model.notificationsDetail : ""
+                customTrailing: true
+                trailing: Row {
+                    id: segmented
+                    objectName: "notice-channel"
+                    Accessible.role: Accessible.Grouping
+                    Accessible.name: "Where notifications appear"
+                    spacing: 0
+                    Repeater {
+                        model: [{ value: "menuBar", title: "In app" }, { value: "system", title: "Desktop" }]
+                        delegate: Rectangle {
+                            required property var modelData
+                            readonly property bool selected: group.model && group.model.channel === modelData.value
+                            width: optionText.implicitWidth + 16
+                            height: 22
+                            radius: 5
+                            color: selected ? "#1f1c19" : "#ece6dc"
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: modelData.title
+                            Accessible.checked: selected
+                            Text {
+                                id: optionText
+                                anchors.centerIn: parent
+                                text: modelData.title
+                                font.pixelSize: 11
+                                color: parent.selected ? "#fbf8f3" : "#1f1c19"
+                            }
+                            MouseArea {
+                                anchors.fill: parent
+                                onClicked: group.model.channel = modelData.value
+                            }
+                        }
+                    }
+                }
+            }
+            PermissionRow {
+                objectName: "notification-permission-row"
+                width: rows.width
+                visible: group.model ? group.model.showNotificationPermission : false
+                title: "Notification permission"
+                granted: group.model ? group.model.notificationPermissionGranted : false
+                detail: group.model ? group.model.notificationPermissionDetail : ""
+                actionTitle: group.model ? group.model.notificationPermissionActionTitle : ""
+                onAction: group.model.notificationPermissionAction()
+            }
+        }
+    }
+
+    PermissionPrivacyNote {
+        width: group.width
+        model: group.model
+        size: 13
+    }
+}
