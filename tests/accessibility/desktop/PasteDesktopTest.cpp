@@ -22,9 +22,15 @@ protected:
         FieldSnapshot expected = *read.snapshot();
         int reads = 0;
         RichPasteWriter writer(desk(), [&, field, bundleID](bool) {
-            // The first read is the re-read before the paste; later ones watch it land.
-            if (++reads == 2 && duringWatch) duringWatch();
-            return snapshot(field, bundleID);
+            // The first read is the re-read before the paste; later ones watch it land. The hook
+            // runs once the paste shows, before the writer sees it and gives the clipboard back.
+            FieldRead read = snapshot(field, bundleID);
+            if (++reads >= 2 && duringWatch && read.snapshot() &&
+                read.snapshot()->context.prefix.find("Best") != std::string::npos) {
+                duringWatch();
+                duringWatch = nullptr;
+            }
+            return read;
         }, FontLookup::installed());
         return testing::pumping([&] {
             return writer.put(typed, StyledText::Placement{signature(), {}}, 0, expected, false, [] { return false; });
