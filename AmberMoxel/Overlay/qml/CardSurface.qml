@@ -15,6 +15,7 @@ Item {
     Repeater {
         model: 6
         Rectangle {
+            required property int index
             x: surface.margin - index * 3
             y: surface.margin + 18 * (index + 1) / 6 - index * 3
             width: surface.width - 2 * surface.margin + index * 6

@@ -2,12 +2,13 @@ import QtQuick
 
 // A plain card at the caret: the surface with a line of text, used where a card only tells.
 CardSurface {
+    id: caretCard
     property string message: ""
     margin: card ? card.margin : 24
     solid: card ? card.solid : false
     Text {
         anchors.centerIn: parent
-        text: parent.parent ? parent.parent.message || "" : ""
+        text: caretCard.message
         font.pixelSize: 13
         color: "#1f1c19"
     }
