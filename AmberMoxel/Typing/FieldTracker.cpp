@@ -1,0 +1,107 @@
+#include "Typing/FieldTracker.h"
+
+#include "Completion/Graphemes.h"
+
+namespace moxel {
+
+namespace {
+
+// The last `units` UTF-16 units of the text (whole characters: a pair is never cut in half,
+// so a tail may start one unit later).
+std::string_view tailUnits(std::string_view text, int64_t units) {
+    int64_t total = utf16Length(text);
+    if (total <= units) return text;
+    int64_t skip = total - units;
+    std::size_t i = 0;
+    int64_t counted = 0;
+    while (i < text.size() && counted < skip) {
+        char32_t c = graphemes::decode(text, i);
+        counted += c > 0xFFFF ? 2 : 1;
+    }
+    return text.substr(i);
+}
+
+}  // namespace
+
+void FieldTracker::key(std::string_view text) {
+    if (!base) {
+        if (text == "\b" || text.empty()) {
+            lastTyped.reset();
+        } else {
+            lastTyped = std::string(graphemes::last(text));
+        }
+        return;
+    }
+    if (edits.size() >= editLimit) {
+        base.reset();
+        edits.clear();
+        lastTyped.reset();
+        return;
+    }
+    edits.emplace_back(text);
+}
+
+void FieldTracker::accept(FieldSnapshot snapshot) {
+    base = std::move(snapshot);
+    edits.clear();
+    lastTyped.reset();
+}
+
+std::optional<FieldTracker::Expected> FieldTracker::expected(std::size_t n) const {
+    if (!base) return std::nullopt;
+    Expected state{base->selection.location, base->documentLength, base->context.prefix};
+    n = std::min(n, edits.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string& edit = edits[i];
+        if (edit == "\b") {
+            if (state.prefix.empty()) continue;
+            std::string_view lastCharacter = graphemes::last(state.prefix);
+            int64_t units = utf16Length(lastCharacter);
+            state.prefix.erase(state.prefix.size() - lastCharacter.size());
+            state.location -= units;
+            state.length -= units;
+        } else {
+            state.prefix += edit;
+            int64_t units = utf16Length(edit);
+            state.location += units;
+            state.length += units;
+        }
+    }
+    return state;
+}
+
+bool FieldTracker::shows(const FieldSnapshot& snapshot, std::size_t n) const {
+    auto state = expected(n);
+    if (!state) return false;
+    if (state->location != snapshot.selection.location || state->length != snapshot.documentLength) return false;
+    return graphemes::equivalent(tailUnits(snapshot.context.prefix, comparedUnits),
+                                 tailUnits(state->prefix, comparedUnits));
+}
+
+FieldTracker::Verdict FieldTracker::verdict(const FieldSnapshot& snapshot) const {
+    if (!base) {
+        if (!lastTyped || snapshot.selection.length != 0) return Verdict::untracked;
+        if (snapshot.context.prefix.empty()) return Verdict::behind;
+        return graphemes::equivalent(graphemes::last(snapshot.context.prefix), *lastTyped) ? Verdict::untracked
+                                                                                          : Verdict::behind;
+    }
+    if (snapshot.pid != base->pid) return Verdict::unrelated;
+    if (!sameElement(snapshot.element, base->element) || snapshot.selection.length != 0) return Verdict::unrelated;
+    if (shows(snapshot, edits.size())) return Verdict::current;
+    for (std::size_t n = edits.size(); n-- > 0;) {
+        if (shows(snapshot, n)) return Verdict::behind;
+    }
+    return Verdict::unrelated;
+}
+
+const char* name(FieldTracker::Verdict verdict) {
+    switch (verdict) {
+        case FieldTracker::Verdict::current: return "current";
+        case FieldTracker::Verdict::behind: return "behind";
+        case FieldTracker::Verdict::unrelated: return "unrelated";
+        case FieldTracker::Verdict::untracked: return "untracked";
+    }
+    return "?";
+}
+
+}  // namespace moxel

@@ -1,0 +1,47 @@
+#pragma once
+// Whether a fresh read of the focused field shows the keys typed since the last read the
+// pipeline accepted (the base). A value: the pipeline copies it for each verdict.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Accessibility/FieldSnapshot.h"
+
+namespace moxel {
+
+struct FieldTracker {
+    enum class Verdict { current, behind, unrelated, untracked };
+
+    // The state the field should be in after some typed edits.
+    struct Expected {
+        int64_t location = 0;  // caret, UTF-16 units
+        int64_t length = 0;    // document length, UTF-16 units
+        std::string prefix;    // text before the caret
+        bool operator==(const Expected&) const = default;
+    };
+
+    static constexpr std::size_t editLimit = 64;
+    static constexpr int64_t comparedUnits = 256;
+
+    std::optional<FieldSnapshot> base;
+    std::vector<std::string> edits;       // typed since `base`, oldest first; U+0008 is a Backspace
+    std::optional<std::string> lastTyped;  // without a base: the last character typed
+
+    // Records one typed text.
+    void key(std::string_view text);
+    Verdict verdict(const FieldSnapshot& snapshot) const;
+    // The state after the first `n` edits (all of them when n is past the end); nothing
+    // without a base. The speculative request starts from `expected(edits.size())`.
+    std::optional<Expected> expected(std::size_t n) const;
+    // Accepts a read as the new base.
+    void accept(FieldSnapshot snapshot);
+
+private:
+    bool shows(const FieldSnapshot& snapshot, std::size_t n) const;
+};
+
+const char* name(FieldTracker::Verdict verdict);
+
+}  // namespace moxel

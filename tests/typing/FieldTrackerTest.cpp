@@ -1,0 +1,137 @@
+// The field tracker's verdict on a fresh read against the keys typed since the accepted read.
+#include <gtest/gtest.h>
+
+#include "Typing/FieldTracker.h"
+
+namespace moxel {
+namespace {
+
+const ElementRef field = std::make_shared<AccessElement>("field");
+const ElementRef other = std::make_shared<AccessElement>("other");
+
+FieldSnapshot read(std::string prefix, int64_t caret, int64_t length, pid_t pid = 7, ElementRef element = field,
+                   int64_t selected = 0) {
+    FieldSnapshot s;
+    s.pid = pid;
+    s.element = std::move(element);
+    s.selection = {caret, selected};
+    s.documentLength = length;
+    s.context.prefix = std::move(prefix);
+    return s;
+}
+
+FieldTracker tracking(FieldSnapshot base, std::vector<std::string> keys) {
+    FieldTracker t;
+    t.accept(std::move(base));
+    for (const auto& k : keys) t.key(k);
+    return t;
+}
+
+TEST(FieldTrackerVerdict, ReadsAgainstTypedKeys) {
+    using V = FieldTracker::Verdict;
+    auto base = read("0123456789", 10, 20);
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+        FieldSnapshot read;
+        V verdict;
+    };
+    const Case cases[] = {
+        {"every key shown", {"a", "b"}, read("0123456789ab", 12, 22), V::current},
+        {"only the first key", {"a", "b"}, read("0123456789a", 11, 21), V::behind},
+        {"still the base", {"a", "b"}, read("0123456789", 10, 20), V::behind},
+        {"other text", {"a", "b"}, read("0123456789xy", 12, 22), V::unrelated},
+        {"right text, wrong length", {"a", "b"}, read("0123456789ab", 12, 23), V::unrelated},
+        {"another process", {"a"}, read("0123456789a", 11, 21, 8), V::unrelated},
+        {"another element", {"a"}, read("0123456789a", 11, 21, 7, other), V::unrelated},
+        {"a selection", {"a"}, read("0123456789a", 11, 21, 7, field, 1), V::unrelated},
+        {"no edits, the base", {}, read("0123456789", 10, 20), V::current},
+        {"no edits, anything else", {}, read("012345678", 9, 19), V::unrelated},
+        {"a backspace shown", {"a", "\b"}, read("0123456789", 10, 20), V::current},
+        {"backspace not yet shown", {"a", "\b"}, read("0123456789a", 11, 21), V::behind},
+        {"canonically equivalent", {"e\u0301"}, read("0123456789\u00E9", 12, 22), V::current},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(name(tracking(base, c.keys).verdict(c.read)), std::string(name(c.verdict))) << c.name;
+    }
+}
+
+TEST(FieldTrackerVerdict, OnlyTheLast256UnitsBeforeTheCaretCount) {
+    std::string far(300, 'x');
+    auto t = tracking(read(far, 300, 300), {"a"});
+    std::string changed = far;
+    changed[0] = 'y';  // 301 units before the caret after the key
+    EXPECT_EQ(t.verdict(read(changed + "a", 301, 301)), FieldTracker::Verdict::current);
+    changed = far;
+    changed[100] = 'y';  // inside the last 256
+    EXPECT_EQ(t.verdict(read(changed + "a", 301, 301)), FieldTracker::Verdict::unrelated);
+}
+
+TEST(FieldTrackerExpected, BackspaceSubtractsTheUTF16LengthOfTheLastCharacter) {
+    struct Case {
+        const char* name;
+        std::string basePrefix;
+        std::vector<std::string> keys;
+        FieldTracker::Expected expected;
+    };
+    const Case cases[] = {
+        {"empty prefix", "", {"\b"}, {5, 9, ""}},
+        {"accented letter", "caf\u00E9", {"\b"}, {4, 8, "caf"}},
+        {"emoji", "hi \U0001F600", {"\b"}, {3, 7, "hi "}},
+        {"emoji typed", "hi", {"\U0001F600", "!"}, {8, 12, "hi\U0001F600!"}},
+        {"flag: one character of four units", "go\U0001F1EB\U0001F1F7", {"\b"}, {1, 5, "go"}},
+    };
+    for (const auto& c : cases) {
+        auto t = tracking(read(c.basePrefix, 5, 9), c.keys);
+        EXPECT_EQ(t.expected(c.keys.size()), c.expected) << c.name;
+    }
+    EXPECT_EQ(FieldTracker{}.expected(0), std::nullopt);
+}
+
+TEST(FieldTrackerLimit, The65thEditDropsTheBase) {
+    auto t = tracking(read("", 0, 0), {});
+    for (int i = 0; i < 64; ++i) t.key("a");
+    EXPECT_TRUE(t.base);
+    EXPECT_EQ(t.edits.size(), 64u);
+    t.key("b");
+    EXPECT_FALSE(t.base);
+    EXPECT_TRUE(t.edits.empty());
+    EXPECT_FALSE(t.lastTyped);
+    EXPECT_EQ(t.verdict(read("x", 1, 1)), FieldTracker::Verdict::untracked);
+}
+
+TEST(FieldTrackerWithoutBase, LastCharacterTest) {
+    using V = FieldTracker::Verdict;
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+        FieldSnapshot read;
+        V verdict;
+    };
+    const Case cases[] = {
+        {"nothing typed", {}, read("abc", 3, 3), V::untracked},
+        {"ends with the letter", {"x", "c"}, read("abc", 3, 3), V::untracked},
+        {"ends with another letter", {"d"}, read("abc", 3, 3), V::behind},
+        {"empty field", {"d"}, read("", 0, 0), V::behind},
+        {"a selection", {"c"}, read("abc", 2, 3, 7, field, 1), V::untracked},
+        {"after a backspace", {"c", "\b"}, read("ab", 2, 2), V::untracked},
+        {"emoji typed", {"\U0001F44D"}, read("ok \U0001F44D", 5, 5), V::untracked},
+        {"multi-character text", {"ab"}, read("xb", 2, 2), V::untracked},
+    };
+    for (const auto& c : cases) {
+        FieldTracker t;
+        for (const auto& k : c.keys) t.key(k);
+        EXPECT_EQ(name(t.verdict(c.read)), std::string(name(c.verdict))) << c.name;
+    }
+}
+
+TEST(FieldTrackerValue, ACopyKeepsItsOwnState) {
+    auto t = tracking(read("ab", 2, 2), {"c"});
+    FieldTracker copy = t;
+    t.key("d");
+    EXPECT_EQ(copy.verdict(read("abc", 3, 3)), FieldTracker::Verdict::current);
+    EXPECT_EQ(t.verdict(read("abc", 3, 3)), FieldTracker::Verdict::behind);
+}
+
+}  // namespace
+}  // namespace moxel
