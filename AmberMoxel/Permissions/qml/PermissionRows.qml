@@ -71,25 +71,26 @@ Column {
                     Repeater {
                         model: [{ value: "menuBar", title: "In app" }, { value: "system", title: "Desktop" }]
                         delegate: Rectangle {
+                            id: option
                             required property var modelData
-                            readonly property bool selected: group.model && group.model.channel === modelData.value
+                            readonly property bool selected: group.model !== undefined && group.model !== null && group.model.channel === option.modelData.value
                             width: optionText.implicitWidth + 16
                             height: 22
                             radius: 5
                             color: selected ? "#1f1c19" : "#ece6dc"
                             Accessible.role: Accessible.RadioButton
-                            Accessible.name: modelData.title
+                            Accessible.name: option.modelData.title
                             Accessible.checked: selected
                             Text {
                                 id: optionText
                                 anchors.centerIn: parent
-                                text: modelData.title
+                                text: option.modelData.title
                                 font.pixelSize: 11
-                                color: parent.selected ? "#fbf8f3" : "#1f1c19"
+                                color: option.selected ? "#fbf8f3" : "#1f1c19"
                             }
                             MouseArea {
                                 anchors.fill: parent
-                                onClicked: group.model.channel = modelData.value
+                                onClicked: group.model.channel = option.modelData.value
                             }
                         }
                     }

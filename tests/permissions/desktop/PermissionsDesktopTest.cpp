@@ -78,6 +78,8 @@ TEST(PermissionsDesktopRepair, SwitchedOffIsFoundAndAllowAgainSwitchesItOn) {
 
     // Switched off for the session: found at the next check, the tap stops.
     ASSERT_TRUE(A11yBus::setEnabled(false, 5000));
+    EXPECT_EQ(A11yBus::probeDesktop(5000), A11yBus::Probe::denied);
+    EXPECT_FALSE(PrivacySystem::live(queue).accessibilityTrusted());
     permissions.refresh();
     runUntil(*queue, [&] { return !permissions.accessibilityGranted(); });
     EXPECT_FALSE(tapRunning);
