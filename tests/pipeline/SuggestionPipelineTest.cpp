@@ -1,0 +1,451 @@
+#include <algorithm>
+#include <set>
+
+#include "Completion/CompletionText.h"
+#include "PipelineFixture.h"
+
+namespace moxel::test {
+namespace {
+
+using Input = KeyboardTap::Input;
+using Failure = SuggestionPipeline::ModelFailure;
+
+class Pipeline : public PipelineFixture {};
+
+TEST_F(Pipeline, TypedKeyReadsTheFieldAsksTheModelAndShowsTheReply) {
+    field.prefix = "Dear Sam, thanks for the";
+    type(" ");
+    EXPECT_EQ(calls.size(), 0u) << "the read waits for its (zero) debounce on the clock";
+    tick(0);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].request.prefix, "Dear Sam, thanks for the ");
+    EXPECT_NEAR(calls[0].remaining, 2.0, 1e-9);
+    ASSERT_TRUE(calls[0].target);
+    EXPECT_NEAR(*calls[0].target, 0.5, 1e-9);
+    answer("lovely dinner last night");
+
+    EXPECT_FALSE(pipeline().visibleSuggestion().empty());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().text, pipeline().visibleSuggestion());
+    EXPECT_TRUE(shown.back().hint);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].cause, "typed");
+    EXPECT_EQ(records[0].outcome, "shown");
+}
+
+TEST_F(Pipeline, NothingStartsWhilePausedOrWithoutAccess) {
+    struct Case {
+        bool paused;
+        bool mayRun;
+    };
+    for (Case c : {Case{true, true}, Case{false, false}}) {
+        SetUp();
+        settings.paused = c.paused;
+        mayRun = c.mayRun;
+        uint64_t before = pipeline().session().revision;
+        type("a");
+        key(Input::manual());
+        tick(3);
+        EXPECT_EQ(pipeline().session().revision, before);
+        EXPECT_EQ(field.reads, 0);
+        EXPECT_TRUE(records.empty());
+        EXPECT_TRUE(notices.empty());
+    }
+}
+
+TEST_F(Pipeline, DeadlineIsMeasuredFromTheKeyTime) {
+    struct Case {
+        double lag;         // how long before the request the key was pressed
+        double quietUntil;  // after the request, still no miss
+        double missBy;      // after the request, the miss is in
+    };
+    for (Case c : {Case{0, 1.999, 2.001}, Case{0.3, 1.699, 1.701}, Case{2.5, -1, 0}}) {
+        SetUp();
+        field.holdReads = true;
+        pipeline().handleInput(Input::typing("a"), now() - c.lag);
+        double elapsed = 0;
+        if (c.quietUntil >= 0) {
+            tick(c.quietUntil);
+            elapsed = c.quietUntil;
+            EXPECT_TRUE(records.empty()) << "lag " << c.lag;
+        }
+        tick(c.missBy - elapsed);
+        ASSERT_EQ(outcomes(), std::vector<std::string>{"timeout"}) << "lag " << c.lag;
+        EXPECT_EQ(pipeline().deadlineMisses(), 1);
+        field.release();
+        EXPECT_TRUE(calls.empty()) << "a read that comes after the deadline asks nothing";
+    }
+}
+
+TEST_F(Pipeline, NoTimeLeftMeansTheModelIsNotAsked) {
+    field.holdReads = true;
+    field.prefix = "Hello";
+    type("!");
+    tick(0);
+    // The read comes in exactly at the deadline, before the deadline timer ran.
+    uptime->advance(duration(2.0));
+    field.release();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(outcomes(), std::vector<std::string>{"timeout"});
+    EXPECT_TRUE(pipeline().modelAsked());
+}
+
+TEST_F(Pipeline, FieldBehindTheTypedKeysIsReadAgainOnTheContinuousClock) {
+    field.prefix = "Hello";
+    // The host never shows the typed "x".
+    pipeline().handleInput(Input::typing("x"), now());
+    for (int i = 0; i < 300; ++i) tick(0.001);
+    ASSERT_FALSE(field.readTimes.empty());
+    std::vector<double> offsets;
+    for (double t : field.readTimes) offsets.push_back(std::round((t - field.readTimes[0]) * 1000));
+    // The fifth answer is used anyway; a second read then checks the field before drawing.
+    ASSERT_GE(offsets.size(), 5u);
+    EXPECT_EQ(std::vector<double>(offsets.begin(), offsets.begin() + 5), (std::vector<double>{0, 20, 48, 84, 128}));
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(Pipeline, BusyHostIsReadTwiceMoreThenBlocked) {
+    for (int busy : {1, 3}) {
+        SetUp();
+        field.prefix = "Hi ";
+        for (int i = 0; i < busy; ++i) field.scripted.push_back(FieldRead::blocked("The app is busy; trying again"));
+        pipeline().handleInput(Input::typing("a"), now());
+        field.prefix += "a";
+        tick(0);
+        tick(0.12);
+        tick(0.12);
+        if (busy == 1) {
+            EXPECT_EQ(field.reads, 2);
+            EXPECT_EQ(calls.size(), 1u);
+            EXPECT_NEAR(pipeline().lastReadSeconds(), 0.12, 1e-9);
+        } else {
+            EXPECT_EQ(field.reads, 3);
+            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(outcomes(), std::vector<std::string>{"blocked"});
+        }
+    }
+}
+
+TEST_F(Pipeline, FieldThatChangedAfterTheReadIsRefused) {
+    for (bool changed : {false, true}) {
+        SetUp();
+        field.prefix = "See you ";
+        type("t");
+        tick(0);
+        ASSERT_EQ(calls.size(), 1u);
+        if (changed) field.prefix = "See you later, t";  // the user went on elsewhere
+        answer("omorrow at noon");
+        if (changed) {
+            EXPECT_TRUE(pipeline().visibleSuggestion().empty());
+            EXPECT_EQ(outcomes(), std::vector<std::string>{"abandoned"});
+        } else {
+            EXPECT_FALSE(pipeline().visibleSuggestion().empty());
+            EXPECT_EQ(outcomes(), std::vector<std::string>{"shown"});
+        }
+    }
+}
+
+TEST_F(Pipeline, AnswersForOlderKeysAreDropped) {
+    field.prefix = "Good";
+    type(" ");
+    tick(0);
+    type("m");
+    tick(0);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].cancelled);
+    answer("night everyone", 0);
+    EXPECT_TRUE(shown.empty());
+    answer("orning everyone", 1);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(outcomes(), (std::vector<std::string>{"superseded", "shown"}));
+    std::set<uint64_t> revisions;
+    for (const auto& r : records) revisions.insert(r.revision);
+    EXPECT_EQ(revisions.size(), records.size()) << "one outcome per request";
+}
+
+TEST_F(Pipeline, AcceptTypesTheNextWordOrTheWholeSuggestion) {
+    for (bool whole : {false, true}) {
+        SetUp();
+        showSuggestion("I will call you", " tomorrow after lunch");
+        std::string visible = pipeline().visibleSuggestion();
+        ASSERT_FALSE(visible.empty());
+        std::string word = CompletionText::nextSegment(visible, false);
+        std::size_t shows = shown.size();
+        key(Input::accept(whole));
+        queue->drain();
+        std::string expected = whole ? visible : word;
+        ASSERT_EQ(field.typed, std::vector<std::string>{expected});
+        EXPECT_EQ(outcomes().back(), "took");
+        EXPECT_FALSE(pipeline().acceptanceInFlight());
+        EXPECT_TRUE(givenBack.empty());
+        if (whole) {
+            EXPECT_TRUE(pipeline().visibleSuggestion().empty());
+            EXPECT_FALSE(pipeline().session().suggestion);
+        } else {
+            EXPECT_EQ(pipeline().visibleSuggestion(), CompletionText::visiblePrefix(visible.substr(word.size()), 48, false));
+            // The rest slid right by the typed word at once, then was drawn at the confirmed caret.
+            ASSERT_GE(shown.size(), shows + 2);
+            EXPECT_DOUBLE_EQ(shown[shows].x, 100 + 10.0 * word.size());
+        }
+    }
+}
+
+TEST_F(Pipeline, AcceptKeyThatNothingTakesGoesBackToTheHost) {
+    settings.wordAccept = AcceptKey(48, 0, "Tab");
+    settings.allAccept = AcceptKey(124, 0, "Right");
+    key(Input::accept(false));
+    key(Input::accept(true));
+    settings.paused = true;
+    key(Input::accept(false));
+    queue->drain();
+    EXPECT_EQ(givenBack, (std::vector<std::pair<std::string, pid_t>>{{"Tab", 0}, {"Right", 0}, {"Tab", 0}}));
+    EXPECT_TRUE(field.typed.empty());
+}
+
+TEST_F(Pipeline, FailedInsertionGivesTheKeyBackButMisplacedTextDoesNot) {
+    struct Case {
+        bool refuse;
+        bool elsewhere;
+        std::string outcome;
+        bool givenBack;
+    };
+    for (const Case& c : {Case{true, false, "refused", true}, Case{false, true, "unconfirmed", false}}) {
+        SetUp();
+        showSuggestion("Thanks for the", " quick reply");
+        field.refuseTyping = c.refuse;
+        field.typeElsewhere = c.elsewhere;
+        key(Input::accept(false));
+        queue->drain();
+        EXPECT_EQ(outcomes().back(), c.outcome);
+        EXPECT_EQ(givenBack.size(), c.givenBack ? 1u : 0u);
+        if (c.givenBack) EXPECT_EQ(givenBack[0].second, 42);
+        EXPECT_EQ(reactions, std::vector<SuggestionPipeline::Reaction>{SuggestionPipeline::Reaction::refused});
+        EXPECT_TRUE(pipeline().visibleSuggestion().empty());
+        EXPECT_FALSE(pipeline().acceptanceInFlight());
+    }
+}
+
+TEST_F(Pipeline, AcceptKeysWhileTypingAreQueuedAndNeverLost) {
+    showSuggestion("We should meet", " next week at the office");
+    field.holdTyping = true;
+    key(Input::accept(false));
+    ASSERT_TRUE(pipeline().acceptanceInFlight());
+    for (int i = 0; i < 33; ++i) key(Input::accept(false));
+    queue->drain();
+    EXPECT_EQ(pipeline().queuedAcceptances(), 32u);
+    EXPECT_EQ(givenBack.size(), 1u) << "the key past a full queue goes back";
+    // A caret move drops the suggestion: every waiting key goes back, and the insertion that
+    // answers afterwards without typing gives its key back too.
+    key(Input::move());
+    queue->drain();
+    EXPECT_EQ(givenBack.size(), 33u);
+    field.heldTyping.front()(false);
+    queue->drain();
+    EXPECT_EQ(givenBack.size(), 34u);
+    EXPECT_EQ(outcomes().back(), "cancelled");
+}
+
+TEST_F(Pipeline, QueuedAcceptKeyTakesTheNextWordAfterTheFirstLands) {
+    showSuggestion("Let us", " go to the park today");
+    field.holdTyping = true;
+    key(Input::accept(false));
+    key(Input::accept(false));
+    EXPECT_EQ(pipeline().queuedAcceptances(), 1u);
+    field.holdTyping = false;
+    // Answer the held insertion as the host would.
+    auto done = std::move(field.heldTyping.front());
+    field.heldTyping.clear();
+    std::string first = CompletionText::nextSegment(pipeline().visibleSuggestion(), false);
+    field.typed.push_back(first);
+    field.prefix += first;
+    done(true);
+    queue->drain();
+    EXPECT_EQ(field.typed.size(), 2u);
+    EXPECT_EQ(pipeline().queuedAcceptances(), 0u);
+    EXPECT_TRUE(givenBack.empty());
+}
+
+TEST_F(Pipeline, TabHintShowsAfterItsDelayWhileTheSuggestionStays) {
+    settings.tabHintDelay = 0.8;
+    showSuggestion("Best", " regards from the team");
+    tick(0.79);
+    EXPECT_EQ(hintsRevealed, 0);
+    tick(0.02);
+    EXPECT_EQ(hintsRevealed, 1);
+
+    showSuggestion("Kind", " regards from the team");
+    tick(0.5);
+    key(Input::escape());
+    tick(1);
+    EXPECT_EQ(hintsRevealed, 1) << "a dismissed suggestion shows no key cap";
+}
+
+TEST_F(Pipeline, TextIsCutToTheRoomLeftOfTheClipEdge) {
+    // 10 points a byte; the key cap needs 20 + 4 + 7.5 points.
+    struct Case {
+        double room;
+        std::string expected;
+        bool hint;
+    };
+    for (const Case& c : {Case{400, "alpha beta gamma", true}, Case{150, "alpha beta", false},
+                          Case{140, " alpha", true}, Case{40, "", false}}) {
+        SetUp();
+        clipMaxX = 100 + c.room;
+        showSuggestion("Say", " alpha beta gamma");
+        if (c.expected.empty()) {
+            EXPECT_TRUE(pipeline().visibleSuggestion().empty());
+            continue;
+        }
+        ASSERT_FALSE(shown.empty());
+        // The reply's leading space stays with its first word.
+        std::string got = shown.back().text;
+        EXPECT_NE(got.find(c.expected.substr(c.expected.find_first_not_of(' '))), std::string::npos) << c.room;
+        EXPECT_LE(10.0 * got.size(), c.room);
+    }
+}
+
+TEST_F(Pipeline, SlowModelIsToldAfterFiveQuietMissesAndThenRestsForTenMinutes) {
+    auto miss = [&](bool manual) {
+        key(Input::move());  // a fresh field each time
+        field.prefix = "Hi";
+        if (manual)
+            key(Input::manual());
+        else
+            type("!");
+        tick(0);
+        ASSERT_FALSE(calls.empty());
+        fail(Failure{.timedOut = true});
+    };
+    for (int i = 0; i < 5; ++i) miss(false);
+    EXPECT_TRUE(notices.empty());
+    miss(false);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].first, "No suggestion");
+    EXPECT_EQ(notices[0].second, "The model didn\u2019t answer within 2 seconds. Choose a faster model.");
+    miss(false);
+    EXPECT_EQ(notices.size(), 1u) << "quiet for 600 s";
+    miss(true);
+    EXPECT_EQ(notices.size(), 2u) << "a request by hand is always told";
+    tick(601);
+    miss(false);
+    EXPECT_EQ(notices.size(), 3u);
+}
+
+TEST_F(Pipeline, ManualMissBeforeTheModelWasAskedOnlyReacts) {
+    field.holdReads = true;
+    key(Input::manual());
+    tick(2.01);
+    EXPECT_EQ(outcomes(), std::vector<std::string>{"timeout"});
+    EXPECT_EQ(reactions, std::vector<SuggestionPipeline::Reaction>{SuggestionPipeline::Reaction::refused});
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(Pipeline, RecordOfToldFailuresStaysBounded) {
+    for (int i = 0; i < 300; ++i) {
+        key(Input::move());
+        field.prefix = "Hi";
+        type("!");
+        tick(0);
+        fail(Failure{.message = "Failure number " + std::to_string(i) + "."});
+    }
+    EXPECT_EQ(notices.size(), 300u);
+    EXPECT_EQ(pipeline().toldCount(), SuggestionPipeline::toldLimit);
+}
+
+TEST_F(Pipeline, RefusedApplicationIsToldOnceAndNotAskedAgain) {
+    refusal = Failure{.denied = true, .message = "Cloud suggestions are off in Editor."};
+    for (int i = 0; i < 3; ++i) {
+        key(Input::move());
+        field.prefix = "Hi";
+        type("!");
+        tick(0);
+    }
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_EQ(outcomes(), (std::vector<std::string>{"failed", "failed", "failed"}));
+}
+
+TEST_F(Pipeline, ConcealedClipboardNeverReachesThePrompt) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> types;
+        bool used;
+    };
+    const std::vector<Case> cases = {
+        {{{"text/plain", ""}}, true},
+        {{{"text/plain", ""}, {"org.nspasteboard.ConcealedType", ""}}, false},
+        {{{"text/plain", ""}, {"x-kde-passwordManagerHint", "secret"}}, false},
+        {{{"text/plain", ""}, {"x-kde-passwordManagerHint", "secret\n"}}, false},
+        {{{"text/plain", ""}, {"x-kde-passwordManagerHint", "public"}}, true},
+        {{{"org.nspasteboard.TransientType", ""}}, false},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        settings.useClipboardContext = true;
+        clipboard = ClipboardContents{"hunter2", c.types};
+        field.prefix = "Password";
+        type(":");
+        tick(0);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].request.clipboard, c.used ? "hunter2" : "");
+    }
+    // The setting off: no clipboard at all.
+    SetUp();
+    clipboard = ClipboardContents{"hunter2", {}};
+    type("x");
+    tick(0);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].request.clipboard, "");
+}
+
+TEST_F(Pipeline, HeldKeyAsksOnceAfterTheRepeatsStop) {
+    field.prefix = "aaaa";
+    key(Input::repeated());
+    tick(0.09);
+    key(Input::repeated());  // measures 0.09 s between repeats: waits 0.144 s
+    tick(0.143);
+    EXPECT_EQ(field.reads, 0);
+    tick(0.002);
+    EXPECT_EQ(field.reads, 1);
+    ASSERT_EQ(calls.size(), 1u);
+    answer("aaa");
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().cause, "held");
+}
+
+TEST_F(Pipeline, CaretMoveAndEscapeDropTheSuggestion) {
+    for (Input input : {Input::move(), Input::newline(), Input::escape()}) {
+        SetUp();
+        showSuggestion("Hello", " there friend");
+        ASSERT_FALSE(pipeline().visibleSuggestion().empty());
+        int hidesBefore = hides;
+        key(input);
+        EXPECT_TRUE(pipeline().visibleSuggestion().empty());
+        EXPECT_GT(hides, hidesBefore);
+        EXPECT_TRUE(pipeline().session().dismissed);
+        tick(3);
+        EXPECT_EQ(field.reads, 2) << "no new request";
+    }
+}
+
+TEST(PipelineTimers, RunsWorkInOrderOfItsClockAndCancels) {
+    auto a = std::make_shared<ManualClock>();
+    auto b = std::make_shared<ManualClock>(std::chrono::seconds(50));
+    PipelineTimers timers;
+    std::vector<int> ran;
+    timers.after(a, 0.2, [&] { ran.push_back(1); });
+    auto cancelled = timers.after(b, 0.1, [&] { ran.push_back(2); });
+    timers.after(b, 0.3, [&] { ran.push_back(3); });
+    timers.after(a, -1, [&] { ran.push_back(4); });
+    timers.cancel(cancelled);
+    EXPECT_EQ(timers.fireDue(), 1u);
+    EXPECT_NEAR(*timers.nextDue(), 0.2, 1e-9);
+    a->advance(duration(0.5));
+    timers.fireDue();
+    b->advance(duration(0.3));
+    timers.fireDue();
+    EXPECT_EQ(ran, (std::vector<int>{4, 1, 3}));
+    EXPECT_FALSE(timers.nextDue());
+}
+
+}  // namespace
+}  // namespace moxel::test
