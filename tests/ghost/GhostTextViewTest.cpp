@@ -1,0 +1,453 @@
+// The own editor's guess: where it may show, its life through typing, Tab and Escape, its
+// place after the caret (multi-line text, emoji), the key cap after it, and the drawn caret.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QImage>
+#include <cmath>
+
+#include "Ghost/GhostTextView.h"
+#include "GhostQt.h"
+
+namespace moxel {
+namespace {
+
+using ghosttest::press;
+using ghosttest::Scene;
+using ghosttest::type;
+
+const QByteArray kEditor = R"(
+import QtQuick
+import AmberMoxel.Ghost
+Item {
+    width: 300; height: 120
+    TextEdit {
+        objectName: "edit"
+        anchors.fill: parent
+        font.pixelSize: 16
+        wrapMode: TextEdit.Wrap
+        textFormat: TextEdit.PlainText
+        focus: true
+        cursorDelegate: Item {}
+        GhostTextView { objectName: "ghost"; anchors.fill: parent; editor: parent }
+    }
+}
+)";
+
+struct Editor {
+    ghosttest::ManualTimersHolder timers;
+    Scene scene{kEditor};
+    QQuickItem* edit = scene.find("edit");
+    GhostTextView* view = scene.find<GhostTextView>("ghost");
+
+    Editor() {
+        EXPECT_TRUE(scene.errors.isEmpty()) << scene.errors.toStdString();
+        edit->forceActiveFocus();
+        Scene::settle();
+    }
+    void setText(const QString& t, std::optional<int> caret = std::nullopt) {
+        edit->setProperty("text", t);
+        edit->setProperty("cursorPosition", caret.value_or(int(t.size())));
+        Scene::settle();
+    }
+    QString text() const { return edit->property("text").toString(); }
+    int caret() const { return edit->property("cursorPosition").toInt(); }
+};
+
+TEST(GhostTextView, LoadsWithItsEditorFocused) {
+    Editor e;
+    ASSERT_NE(e.view, nullptr);
+    EXPECT_TRUE(e.edit->hasActiveFocus());
+    EXPECT_TRUE(e.view->editorFocused());
+}
+
+
+// A guesser that completes one sentence while the text before the caret is its beginning.
+std::optional<QString> sentence(const QString& before) {
+    const QString full = "hello world";
+    if (before.isEmpty() || !full.startsWith(before) || before == full) return std::nullopt;
+    return full.mid(before.size());
+}
+
+TEST(GhostTextView, WhereAGuessMayShow) {
+    Editor e;
+    struct Case {
+        QString text;
+        int caret;
+        int selectTo;  // -1: no selection
+        bool readOnly;
+        bool expected;
+    } cases[] = {
+        {"", 0, -1, false, true},
+        {"abc", 3, -1, false, true},
+        {"abc   ", 3, -1, false, true},       // trailing blanks ignored
+        {"abc def", 3, -1, false, false},     // inside a line
+        {"abc\ndef", 3, -1, false, true},     // end of a line followed by more lines
+        {"abc \u2028def", 3, -1, false, true},
+        {"abc\ndef", 5, -1, false, false},
+        {"abc", 3, 1, false, false},          // a selection
+        {"abc", 3, -1, true, false},          // not editable
+    };
+    for (const Case& c : cases) {
+        e.edit->setProperty("readOnly", c.readOnly);
+        e.setText(c.text, c.caret);
+        if (c.selectTo >= 0) QMetaObject::invokeMethod(e.edit, "select", Q_ARG(int, c.selectTo), Q_ARG(int, c.caret));
+        EXPECT_EQ(e.view->canShowGuess(), c.expected) << c.text.toStdString() << " @" << c.caret;
+        QMetaObject::invokeMethod(e.edit, "deselect");
+    }
+}
+
+TEST(GhostTextView, TypingThroughTheGuessKeepsTheRestAndAMismatchDropsIt) {
+    Editor e;
+    e.view->guesser = sentence;
+    struct Step {
+        QString typed;  // typed as keys; "\b" is Backspace
+        std::optional<QString> guess;
+    } steps[] = {
+        {"he", "llo world"},
+        {"l", "lo world"},
+        {"lo w", "orld"},
+        {"x", std::nullopt},   // mismatch
+        {"\b", "orld"},        // back on the sentence
+    };
+    for (const Step& s : steps) {
+        if (s.typed == "\b") press(e.edit, Qt::Key_Backspace);
+        else type(e.edit, s.typed);
+        EXPECT_EQ(e.view->guess(), s.guess) << "after " << s.typed.toStdString() << " text " << e.text().toStdString();
+    }
+    press(e.edit, Qt::Key_Tab);
+    EXPECT_EQ(e.text(), "hello world");
+    EXPECT_EQ(e.caret(), 11);
+    EXPECT_FALSE(e.view->guess());
+}
+
+TEST(GhostTextView, EscapeDismissesUntilTheNextEdit) {
+    Editor e;
+    e.view->guesser = sentence;
+    type(e.edit, "hel");
+    ASSERT_EQ(e.view->guess(), "lo world");
+    press(e.edit, Qt::Key_Escape);
+    EXPECT_FALSE(e.view->guess());
+    press(e.edit, Qt::Key_Left);
+    press(e.edit, Qt::Key_Right);
+    EXPECT_FALSE(e.view->guess());  // a caret move does not bring it back
+    type(e.edit, "l");
+    EXPECT_EQ(e.view->guess(), "o world");
+    // Without a guess Tab is the editor's own: a tab character in a multi-line editor.
+    e.view->guesser = nullptr;
+    e.view->show(std::nullopt);
+    press(e.edit, Qt::Key_Tab, Qt::NoModifier, "\t");
+    EXPECT_EQ(e.text(), "hell\t");
+}
+
+TEST(GhostTextView, DrivenGuessLivesUntilAnEditOrACaretMoveInsideALine) {
+    Editor e;
+    e.setText("one two\nthree");
+    e.view->show(QString(" four"));
+    EXPECT_EQ(e.view->guess(), " four");
+    e.view->show(QString(""));
+    EXPECT_FALSE(e.view->guess());  // empty clears like none
+
+    // The owner keeps the guess through one typed key and shows its rest (type-through).
+    e.view->show(QString(" four"));
+    e.view->keepsGuessOnce = true;
+    type(e.edit, " ");
+    EXPECT_EQ(e.view->guess(), " four");
+    e.view->show(QString("four"));
+    type(e.edit, "x");  // without keepsGuessOnce an edit clears it
+    EXPECT_FALSE(e.view->guess());
+
+    e.view->show(QString("more"));
+    e.edit->setProperty("cursorPosition", 7);  // end of the first line: kept
+    Scene::settle();
+    EXPECT_EQ(e.view->guess(), "more");
+    e.edit->setProperty("cursorPosition", 2);  // inside a line: cleared
+    Scene::settle();
+    EXPECT_FALSE(e.view->guess());
+}
+
+TEST(GhostTextView, OneViewOfTheProcessShowsAGuess) {
+    Editor a;
+    Editor b;
+    a.view->show(QString("first"));
+    b.view->show(QString("second"));
+    EXPECT_FALSE(a.view->guess());
+    EXPECT_EQ(b.view->guess(), "second");
+}
+
+TEST(GhostTextView, AcceptingTypesTheWholeGuessOnce) {
+    Editor e;
+    e.setText("say");
+    e.view->show(QString(" hi\nthere"));
+    EXPECT_TRUE(e.view->acceptGuess());
+    EXPECT_EQ(e.text(), "say hi\nthere");
+    EXPECT_FALSE(e.view->acceptGuess());  // the guess went with the edit
+    e.setText("mid dle", 3);
+    e.view->show(QString("x"));
+    EXPECT_FALSE(e.view->guessFrame());  // held but not shown inside a line, and not accepted
+    EXPECT_FALSE(e.view->acceptGuess());
+    EXPECT_EQ(e.text(), "mid dle");
+}
+
+TEST(GhostTextView, GuessStandsAtTheCaretOnMultiLineTextAndAfterEmoji) {
+    Editor e;
+    struct Case {
+        QString text;
+        int caret;  // UTF-16
+    } cases[] = {
+        {"abc", 3},
+        {"first line\nsecond", 17},
+        {"a\U0001F600", 3},           // emoji: two UTF-16 units
+        {"\U0001F600\U0001F600\nx", 4},
+        {"ends with a break\n", 18},  // the empty last line
+    };
+    for (const Case& c : cases) {
+        e.setText(c.text, c.caret);
+        ASSERT_EQ(e.caret(), c.caret);
+        auto p = e.view->insertionPoint(c.caret);
+        ASSERT_TRUE(p) << c.text.toStdString();
+        QRectF cursor = e.edit->property("cursorRectangle").toRectF();
+        EXPECT_NEAR(p->x, cursor.x(), 0.5) << c.text.toStdString();
+        EXPECT_GT(p->baseline, cursor.top());
+        EXPECT_LT(p->baseline, cursor.bottom());
+        e.view->show(QString("guess"));
+        auto frame = e.view->guessFrame();
+        ASSERT_TRUE(frame) << c.text.toStdString();
+        EXPECT_DOUBLE_EQ(frame->x(), p->x);
+        EXPECT_NEAR(frame->top(), cursor.top(), 2) << c.text.toStdString();
+    }
+    // Positions after an emoji count its two units.
+    e.setText("a\U0001F600b");
+    auto afterA = e.view->insertionPoint(1), afterEmoji = e.view->insertionPoint(3);
+    ASSERT_TRUE(afterA && afterEmoji);
+    EXPECT_GT(afterEmoji->x, afterA->x + 4);
+    // The empty last line lies below the line before it.
+    e.setText("line\n");
+    auto last = e.view->insertionPoint(5), first = e.view->insertionPoint(4);
+    ASSERT_TRUE(last && first);
+    EXPECT_GT(last->baseline, first->baseline + 5);
+    EXPECT_TRUE(last->atEnd);
+}
+
+// The grey pixels of the view's own drawing in a column band.
+int greyPixels(const QImage& image, QRect band) {
+    int n = 0;
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x) {
+            QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 0 && std::abs(c.red() - c.green()) < 12 && std::abs(c.green() - c.blue()) < 12 &&
+                c.red() > 60 && c.red() < 200)
+                ++n;
+        }
+    return n;
+}
+
+TEST(GhostTextView, DrawsTheGuessAfterTheCaretAndOnlyItsFirstLineInsideText) {
+    Editor e;
+    e.setText("ab\ncd");
+    e.edit->setProperty("cursorPosition", 2);
+    Scene::settle();
+    e.view->show(QString("one two three four five six seven eight nine ten eleven twelve"));
+    auto p = e.view->insertionPoint(2);
+    ASSERT_TRUE(p);
+    QImage image = e.scene.window->grabWindow();
+    ASSERT_FALSE(image.isNull());
+    int lineHeight = int(QFontMetricsF(p->font).height());
+    int firstLine = greyPixels(image, QRect(int(p->x) + 2, int(p->baseline) - lineHeight + 4, 250, lineHeight - 4));
+    EXPECT_GT(firstLine, 30);
+    // The guess in the middle of the text keeps to the caret's line: nothing grey far below.
+    EXPECT_EQ(greyPixels(image, QRect(0, int(p->baseline) + 2 * lineHeight, 300, 30)), 0);
+}
+
+TEST(GhostTextView, KeyCapAfterTheGuessOnlyWhenItFits) {
+    Editor e;
+    // A cap as tall as the line would reach above the first line's top: refused there.
+    e.setText("short");
+    e.view->show(QString(" text"), std::nullopt, 1, TabHintKey{"tab", 28, 22, 10, 6, -3, 4});
+    EXPECT_FALSE(e.view->hasTabHintRoom());
+    TabHintKey key{"tab", 28, 14, 10, 6, -3, 4};
+    e.setText("short");
+    e.view->show(QString(" text"), std::nullopt, 1, key);
+    auto footprint = e.view->tabKeyFootprint();
+    ASSERT_TRUE(footprint);
+    auto frame = e.view->guessFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_NEAR(footprint->left(), frame->right() + key.gap - 1, 1.5);
+    EXPECT_DOUBLE_EQ(footprint->width(), key.width + 2);
+    EXPECT_TRUE(e.view->hasTabHintRoom());
+    EXPECT_TRUE(e.view->showTabHint());
+    EXPECT_FALSE(e.view->showTabHint());  // twice: the second changes nothing
+    EXPECT_TRUE(e.view->tabKeyShown());
+    e.view->show(QString(" text"), std::nullopt, 1, key);  // the same guess again hides it
+    EXPECT_FALSE(e.view->tabKeyShown());
+
+    struct Case {
+        QString text;
+        QString guess;
+        bool fits;
+    } cases[] = {
+        {"short", " text", true},
+        {"a much longer line of text", " that ends", false},  // the room passes the right edge
+        {"x", "", false},                                     // no guess, no key
+    };
+    for (const Case& c : cases) {
+        e.setText(c.text);
+        e.view->show(c.guess, std::nullopt, 1, key);
+        EXPECT_EQ(e.view->hasTabHintRoom(), c.fits) << c.text.toStdString();
+        EXPECT_EQ(e.view->showTabHint(), c.fits) << c.text.toStdString();
+        e.view->hideTabHint();
+    }
+    // Clearing the guess drops the key with it.
+    e.setText("short");
+    e.view->show(QString(" text"), std::nullopt, 1, key);
+    e.view->show(std::nullopt);
+    EXPECT_FALSE(e.view->tabKey());
+    // The key is refused near the bottom of the visible area.
+    e.view->show(QString(" text"), std::nullopt, 1, key);
+    footprint = e.view->tabKeyFootprint();
+    ASSERT_TRUE(footprint);
+    QRectF nearBottom = footprint->translated(0, e.view->visibleRect().bottom() - footprint->bottom() - 2);
+    EXPECT_FALSE(e.view->tabKeyFits(nearBottom));
+    EXPECT_TRUE(e.view->tabKeyFits(nearBottom.translated(0, -1)));
+}
+
+TEST(GhostTextView, RoomForTheKeyIsNoBreakSpaces) {
+    QFont font;
+    font.setPixelSize(16);
+    TabHintKey key{"tab", 28, 18, 10, 6, -3, 4};
+    QString room = GhostTextView::roomForKey(key, font);
+    double w = QFontMetricsF(font).horizontalAdvance(QChar(0x00A0));
+    ASSERT_GT(w, 0);
+    EXPECT_EQ(room.size(), int(std::ceil((6 + 28 + 1 + 6 + 0.5) / w)));
+    EXPECT_EQ(room.count(QChar(0x00A0)), room.size());
+}
+
+TEST(GhostTextView, CaretBlinksOnTheTimerWhileFocusedAndSteadyUnderReduceMotion) {
+    Editor e;
+    e.setText("abc");
+    e.view->restartBlink();
+    auto* timer = dynamic_cast<ManualGhostTimer*>(e.view->blinkTimer());
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(e.view->blinking());
+    EXPECT_DOUBLE_EQ(timer->interval(), 0.5);
+    EXPECT_TRUE(timer->repeating());
+    struct Step {
+        const char* action;
+        bool caretOn;
+        bool blinking;
+    } steps[] = {
+        {"tick", false, true},
+        {"tick", true, true},
+        {"tick", false, true},
+        {"type", true, true},        // every restart shows the caret at once
+        {"tick", false, true},
+        {"move", true, true},
+        {"select", true, false},     // no caret with a selection
+        {"deselect", true, true},
+        {"reduce", true, false},     // steady, no timer
+        {"tick", true, false},
+        {"motion", true, true},      // Reduce Motion off: blinking again without a key
+        {"blur", true, false},
+        {"focus", true, true},
+    };
+    for (const Step& s : steps) {
+        std::string a = s.action;
+        if (a == "tick") timer->fire();
+        else if (a == "type") type(e.edit, "d");
+        else if (a == "move") press(e.edit, Qt::Key_Left);
+        else if (a == "select") QMetaObject::invokeMethod(e.edit, "selectAll");
+        else if (a == "deselect") { QMetaObject::invokeMethod(e.edit, "deselect"); Scene::settle(); }
+        else if (a == "reduce") e.view->setReducesMotion(true);
+        else if (a == "motion") e.view->setReducesMotion(false);
+        else if (a == "blur") { e.edit->setFocus(false); Scene::settle(); }
+        else if (a == "focus") { e.edit->forceActiveFocus(); Scene::settle(); }
+        Scene::settle();
+        EXPECT_EQ(e.view->caretOn(), s.caretOn) << "after " << a;
+        EXPECT_EQ(e.view->blinking(), s.blinking) << "after " << a;
+    }
+    e.view->setBlinkPeriod(800);
+    e.view->restartBlink();
+    EXPECT_DOUBLE_EQ(e.view->blinkTimer()->interval(), 0.8);
+    e.view->setBlinkPeriod(-5);
+    e.view->restartBlink();
+    EXPECT_DOUBLE_EQ(e.view->blinkTimer()->interval(), 0.5);
+}
+
+TEST(GhostTextView, CaretIsCopperAndStandsOnTheBaseline) {
+    Editor e;
+    e.setText("abc");
+    auto p = e.view->insertionPoint(3);
+    ASSERT_TRUE(p);
+    QRectF caret = e.view->caretRect(*p);
+    double s = 16;
+    EXPECT_NEAR(caret.top(), p->baseline - 0.91 * s, 1);
+    EXPECT_NEAR(caret.bottom(), p->baseline + 0.17 * s, 1);
+    EXPECT_NEAR(caret.width(), 1.5, 0.51);
+    // Never left of the bounds.
+    e.setText("");
+    auto start = e.view->insertionPoint(0);
+    ASSERT_TRUE(start);
+    EXPECT_GE(e.view->caretRect(*start).left(), 0);
+    // Drawn copper while on.
+    e.setText("abc");
+    e.view->restartBlink();
+    Scene::settle();
+    QImage image = e.scene.window->grabWindow();
+    QRect r = e.view->caretRect(*p).toAlignedRect();
+    bool copper = false;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            QColor c = image.pixelColor(x, y);
+            if (c.red() > c.blue() + 60) copper = true;
+        }
+    EXPECT_TRUE(copper);
+}
+
+TEST(GhostTextView, SingleLineKeysAndPastedLineBreaks) {
+    Editor e;
+    e.view->setSingleLine(true);
+    int submits = 0, cancels = 0, tabs = 0, moves = 0;
+    e.view->onSubmit = [&] { ++submits; };
+    e.view->onCancel = [&] { ++cancels; };
+    e.view->onTab = [&] { ++tabs; return true; };
+    e.view->onMove = [&](bool down) { moves += down ? 10 : 1; return true; };
+    e.setText("abc");
+    press(e.edit, Qt::Key_Return, Qt::NoModifier, "\r");
+    press(e.edit, Qt::Key_Escape);
+    press(e.edit, Qt::Key_Tab, Qt::NoModifier, "\t");
+    press(e.edit, Qt::Key_Down);
+    press(e.edit, Qt::Key_Up);
+    EXPECT_EQ(submits, 1);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(tabs, 1);
+    EXPECT_EQ(moves, 11);
+    EXPECT_EQ(e.text(), "abc");  // no line break, no tab
+    QGuiApplication::clipboard()->setText("two\nlines\r\nhere");
+    press(e.edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(e.text(), "abctwo lines  here");
+    EXPECT_EQ(GhostTextView::flattenLineBreaks(QString::fromUtf16(u"a\u2028b\u0085c")), "a b c");
+    // cancelsBeforeGuess: Escape cancels even while a guess shows.
+    e.view->guesser = [](const QString&) { return std::optional<QString>("!"); };
+    e.view->refresh();
+    ASSERT_TRUE(e.view->guess());
+    e.view->cancelsBeforeGuess = true;
+    press(e.edit, Qt::Key_Escape);
+    EXPECT_EQ(cancels, 2);
+}
+
+TEST(GhostTextView, PlaceholderDrawsOnlyInTheEmptyViewWithoutAGuess) {
+    Editor e;
+    e.view->setPlaceholder("Type here");
+    e.setText("");
+    e.edit->setFocus(false);
+    Scene::settle();
+    QImage empty = e.scene.window->grabWindow();
+    EXPECT_GT(greyPixels(empty, QRect(0, 0, 120, 30)), 20);  // also without focus
+    e.setText("x");
+    QImage typed = e.scene.window->grabWindow();
+    EXPECT_EQ(greyPixels(typed, QRect(20, 0, 100, 30)), 0);
+}
+
+}  // namespace
+}  // namespace moxel
