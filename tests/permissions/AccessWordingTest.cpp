@@ -192,13 +192,11 @@ TEST(PermissionViews, EveryViewLoads) {
 
 TEST(PermissionViews, RowsFollowSystemAccessAndTheChannel) {
     PermissionsRig rig;
-    int refreshes = 0;
     rig.refused();
     PermissionRowsModel rows(rig.permissions.get());
     QQmlEngine engine;
     auto view = load(engine, "qrc:/ambermoxel/Permissions/qml/PermissionRows.qml", &rows);
     ASSERT_TRUE(view);
-    (void)refreshes;
     EXPECT_FALSE(child(view.get(), "accessibility-row")->isVisible());
     EXPECT_FALSE(child(view.get(), "screen-recording-row")->isVisible());
     EXPECT_TRUE(child(view.get(), "notifications-row")->isVisible());
@@ -211,7 +209,11 @@ TEST(PermissionViews, RowsFollowSystemAccessAndTheChannel) {
     rows.setChannel("menuBar");
     EXPECT_FALSE(child(view.get(), "notification-permission-row")->isVisible());
 
-    rig.granted();  // the row follows Permissions without any refresh code
+    // The row's button asks for Accessibility; the row follows without any refresh code.
+    QMetaObject::invokeMethod(child(view.get(), "accessibility-row"), "action");
+    EXPECT_EQ(rig.permissions->state(), AppAccessState::waiting);
+    EXPECT_EQ(child(view.get(), "accessibility-row")->property("actionTitle").toString().toStdString(), "Open Again");
+    rig.granted();
     EXPECT_TRUE(child(view.get(), "accessibility-row")->property("granted").toBool());
 }
 

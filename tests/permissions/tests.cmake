@@ -3,13 +3,6 @@
 # XTEST and captures in a session of their own under Xvfb.
 set(_permissions_dir ${CMAKE_CURRENT_SOURCE_DIR}/permissions)
 
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Qml Quick)
-if(TARGET Qt6::Platform)
-  get_property(_platform_global TARGET Qt6::Platform PROPERTY IMPORTED_GLOBAL)
-  if(NOT _platform_global)
-    set_property(TARGET Qt6::Platform PROPERTY IMPORTED_GLOBAL TRUE)
-  endif()
-endif()
 
 file(GLOB _permissions_unit CONFIGURE_DEPENDS ${_permissions_dir}/*Test.cpp)
 moxel_test_area(permissions SOURCES ${_permissions_unit} LIBS AmberMoxelApp Qt6::Gui Qt6::Qml Qt6::Quick)
