@@ -2,16 +2,6 @@
 # desktop tests show suggestions over our Qt host program under Xvfb.
 set(_overlay_dir ${CMAKE_CURRENT_SOURCE_DIR}/overlay)
 
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Qml Quick)
-# The application library's compiled-in views refer to Qt6::Platform from every target that
-# links it, benchmarks included: make it visible everywhere.
-if(TARGET Qt6::Platform)
-  get_property(_platform_global TARGET Qt6::Platform PROPERTY IMPORTED_GLOBAL)
-  if(NOT _platform_global)
-    set_property(TARGET Qt6::Platform PROPERTY IMPORTED_GLOBAL TRUE)
-  endif()
-endif()
-
 file(GLOB _overlay_unit CONFIGURE_DEPENDS ${_overlay_dir}/*Test.cpp)
 moxel_test_area(overlay SOURCES ${_overlay_unit} LIBS AmberMoxelApp Qt6::Gui Qt6::Quick)
 
