@@ -66,6 +66,26 @@ Permissions::Notices Permissions::Notices::live(std::shared_ptr<MainQueue> mainQ
     return n;
 }
 
+Permissions::Services Permissions::Services::live(std::shared_ptr<Preferences> preferences, KeyboardTap& tap,
+                                                  FocusObserver& focus, std::shared_ptr<MainQueue> mainQueue,
+                                                  std::optional<std::string> bundleID) {
+    Services s;
+    s.preferences = std::move(preferences);
+    s.keyboard = Keyboard::of(tap);
+    s.focus = Focus::of(focus);
+    s.system = PrivacySystem::live(mainQueue);
+    // An X11 capture works as soon as it is allowed: no grant waits for a reopen.
+    s.sampler.captureAllowed = s.system.screenCaptureAllowed;
+    s.sampler.awaitingReopen = [] { return false; };
+    s.probe = std::make_shared<AccessibilityPermission>(mainQueue);
+    s.reset = PrivacyReset::live(mainQueue);
+    s.bundleID = std::move(bundleID);
+    s.notices = Notices::live(mainQueue);
+    s.clock = Clock::continuous();
+    s.mainQueue = std::move(mainQueue);
+    return s;
+}
+
 Permissions::Permissions(Services services, QObject* parent) : QObject(parent), s_(std::move(services)) {
     if (!s_.clock) s_.clock = Clock::continuous();
     auto clock = s_.clock;

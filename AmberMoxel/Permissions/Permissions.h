@@ -89,6 +89,11 @@ public:
         std::shared_ptr<MainQueue> mainQueue;
         std::shared_ptr<Clock> clock;  // the poll and `now`; default: continuous
         Notices notices;
+
+        // The desktop's own services around a running tap and focus observer (both must
+        // outlive the `Permissions` built from this).
+        static Services live(std::shared_ptr<Preferences> preferences, KeyboardTap& tap, FocusObserver& focus,
+                             std::shared_ptr<MainQueue> mainQueue, std::optional<std::string> bundleID);
     };
 
     static constexpr const char* accessibilityPane = "settings:accessibility";
