@@ -12,6 +12,9 @@ Item {
     property real margin: 24
     signal closed()
 
+    onArrowXChanged: bubble.requestPaint()
+    onPointsUpChanged: bubble.requestPaint()
+
     readonly property color ink: "#2a2730"
     readonly property color ink2: "#5f5a63"
     readonly property color inkBody: "#3a3640"
@@ -49,11 +52,6 @@ Item {
             height: card.height + 2 * root.margin
             onWidthChanged: requestPaint()
             onHeightChanged: requestPaint()
-            Connections {
-                target: root
-                function onArrowXChanged() { bubble.requestPaint(); }
-                function onPointsUpChanged() { bubble.requestPaint(); }
-            }
             function outline() {
                 if (root.model)
                     return root.model.bubble(card.width, card.height, root.arrowX, root.pointsUp);
