@@ -54,7 +54,7 @@ SuggestionPipeline::SuggestionPipeline(Services services) : s_(std::move(service
 SuggestionPipeline::~SuggestionPipeline() {
     *life_ = false;
     timers_.onScheduled = nullptr;
-    for (auto* task : {&generation_, &deadlineTask_, &keyRepeatTask_, &hintTask_}) cancelTask(*task);
+    for (auto* task : {&generation_, &deadlineTask_, &keyRepeatTask_, &hintTask_, &confirmTask_}) cancelTask(*task);
 }
 
 double SuggestionPipeline::readClock() const { return seconds(s_.uptime->now()); }
@@ -100,6 +100,7 @@ void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double sta
     case Kind::typing:
         cancelTask(keyRepeatTask_);
         tracker_.key(input.text);
+        if (typeThrough(input.text, started)) return;
         requestExternal(started, 0, std::nullopt, "typed");
         return;
     case Kind::accept: {
@@ -113,6 +114,8 @@ void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double sta
         session_.cancel();
         cancelTask(generation_);
         cancelTask(deadlineTask_);
+        cancelTask(confirmTask_);
+        through_.reset();
         tracker_ = FieldTracker{};
         visibleSuggestion_.clear();
         hideGuess();
@@ -145,9 +148,12 @@ void SuggestionPipeline::dismiss() { invalidate(); }
 
 void SuggestionPipeline::invalidate() {
     endAll("cancelled");
+    endKept("cancelled");
     session_.cancel();
     cancelTask(generation_);
     cancelTask(deadlineTask_);
+    cancelTask(confirmTask_);
+    through_.reset();
     visibleSuggestion_.clear();
     suggestionPlan_.reset();
     hideGuess();
@@ -553,6 +559,114 @@ void SuggestionPipeline::cancelTabHint() {
     cancelTask(hintTask_);
 }
 
+// ---- Typing through a suggestion and its confirmation
+
+bool SuggestionPipeline::typeThrough(const std::string& text, double started) {
+    if (settings().paused) return false;
+    if (text.empty() || text == "\b") return false;
+    if (visibleSuggestion_.empty() || acceptanceInFlight_) return false;
+    if (!externalField_ || externalField_->canvas) return false;
+    if (s_.inputMethodActive && s_.inputMethodActive()) return false;
+    auto plan = s_.plan ? s_.plan(*externalField_) : std::nullopt;
+    if (!plan) return false;
+    if (!session_.suggestion || !graphemes::startsWith(*session_.suggestion, text)) return false;
+    if (!s_.frontmostPID) return false;
+    auto front = s_.frontmostPID();
+    if (!front || *front != externalField_->pid) return false;
+
+    std::string run = (through_ ? through_->run : std::string()) + text;
+    FieldSnapshot base = through_ ? through_->base : *externalField_;
+    endKept("superseded");
+    keptTrace_ = std::make_pair(++nextKeep_, std::string("typed"));
+    if (!session_.typeThrough(text)) return false;
+    through_ = Through{base, run, started};
+    // The width of the whole run from the base, never added up key by key.
+    double shift = s_.advance ? s_.advance(run, *plan) : 0;
+    externalField_ = base.advanced(run, shift);
+    if (session_.suggestion && renderRemainder()) {
+        scheduleConfirm(std::nullopt, nullptr);
+        return true;
+    }
+    return false;
+}
+
+void SuggestionPipeline::endKept(const std::string& outcome) {
+    if (!keptTrace_) return;
+    auto [number, cause] = *keptTrace_;
+    keptTrace_.reset();
+    if (s_.recordEnded) s_.recordEnded(number, cause, outcome);
+}
+
+void SuggestionPipeline::scheduleConfirm(std::optional<double> pause, std::function<void(bool)> then) {
+    cancelTask(confirmTask_);
+    if (!through_) {
+        if (then) then(true);
+        return;
+    }
+    uint64_t r = session_.revision;
+    double wait = pause ? *pause : std::clamp(std::floor(lastReadSeconds_ * 4000), 40.0, 200.0) / 1000.0;
+    confirmTask_ = startTask();
+    auto task = confirmTask_;
+    after(task, s_.continuous, wait, [this, task, r, then] { confirmRead(task, r, then, 0); });
+}
+
+void SuggestionPipeline::confirmRead(std::shared_ptr<Task> task, uint64_t r, std::function<void(bool)> then,
+                                     int attempt) {
+    readField(task, [this, task, r, then, attempt](FieldRead read) {
+        if (task->cancelled || session_.revision != r || !through_) return;
+        const FieldSnapshot* snapshot = read.snapshot();
+        if (!snapshot) {
+            dropThrough(then);
+            return;
+        }
+        auto verdict = tracker_.verdict(*snapshot);
+        if (verdict == FieldTracker::Verdict::current) {
+            confirmed(*snapshot, then);
+            return;
+        }
+        if (verdict == FieldTracker::Verdict::behind && attempt < 6) {
+            after(task, s_.continuous, 0.025 + 0.010 * attempt,
+                  [this, task, r, then, attempt] { confirmRead(task, r, then, attempt + 1); });
+            return;
+        }
+        tracker_ = FieldTracker{};
+        tracker_.accept(*snapshot);
+        dropThrough(then);
+    });
+}
+
+void SuggestionPipeline::confirmed(const FieldSnapshot& snapshot, std::function<void(bool)> then) {
+    tracker_ = FieldTracker{};
+    tracker_.accept(snapshot);
+    std::optional<FieldSnapshot> predicted = externalField_;
+    confirmTask_ = nullptr;
+    if (!predicted || predicted->pid != snapshot.pid || !sameElement(predicted->element, snapshot.element)) {
+        dropThrough(then);
+        return;
+    }
+    through_.reset();
+    externalField_ = snapshot;
+    auto near = [](double a, double b) { return std::abs(a - b) <= 0.3; };
+    bool holds = near(predicted->caret.minX(), snapshot.caret.minX()) &&
+                 near(predicted->caret.minY(), snapshot.caret.minY()) &&
+                 near(predicted->caret.height, snapshot.caret.height);
+    if (!holds) renderRemainder();
+    endKept(holds ? "kept" : "replaced");
+    if (then) then(true);
+}
+
+void SuggestionPipeline::dropThrough(std::function<void(bool)> then) {
+    double start = through_ ? through_->key : readClock();
+    endKept("dropped");
+    invalidate();
+    if (then) then(false);
+    if (settings().paused || (s_.mayRun && !s_.mayRun())) return;
+    uint64_t r = begin(start, budget, "typed");
+    generation_ = startTask();
+    auto task = generation_;
+    after(task, s_.continuous, 0, [this, task, r, start] { readLoop(task, r, std::nullopt, start, 0); });
+}
+
 // ---- Acceptance
 
 void SuggestionPipeline::giveBack(const AcceptKey& key, pid_t pid) {
@@ -584,6 +698,22 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
             giveBack(key, pid);
         else
             queued_.push_back({all, now, key});
+        return;
+    }
+    if (through_) {
+        // Keys typed through the suggestion are confirmed first; the accept key then acts on
+        // what is left, or goes back when the suggestion gave way.
+        acceptanceInFlight_ = true;
+        std::weak_ptr<bool> life = life_;
+        scheduleConfirm(0.0, [this, life, all, now, key, pid](bool ok) {
+            auto alive = life.lock();
+            if (!alive || !*alive) return;
+            acceptanceInFlight_ = false;
+            if (ok)
+                accept(all, now, key);
+            else
+                giveBack(key, pid);
+        });
         return;
     }
     if (visibleSuggestion_.empty()) {

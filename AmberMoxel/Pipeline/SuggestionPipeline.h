@@ -105,6 +105,11 @@ public:
         // Text width in the plan's font, to slide the rest of a suggestion after the typed words.
         std::function<double(const std::string&, const SuggestionRenderPlan&)> advance;
 
+        // The process of the application in front, when known (typing through needs it to be the field's).
+        std::function<std::optional<pid_t>()> frontmostPID;
+        // Whether an input method is composing text now.
+        std::function<bool()> inputMethodActive;
+
         // Typo fixing of a fresh read: true when it changed the field (the request ends).
         std::function<bool(const FieldSnapshot&, uint64_t revision)> fixTypos;
         // Feedback for the user: a mascot reaction, and a notice with a title and message.
@@ -154,6 +159,8 @@ public:
     int modelRequests() const { return modelRequests_; }
     int64_t lastClipboardCharacters() const { return lastClipboardCharacters_; }
     bool requestRunning() const { return generation_ != nullptr; }
+    bool confirming() const { return confirmTask_ != nullptr; }
+    bool typingThrough() const { return through_.has_value(); }
 
 private:
     struct Task {
@@ -204,6 +211,14 @@ private:
     void startTabHint();
     void cancelTabHint();
 
+    // Typing through and confirmation
+    bool typeThrough(const std::string& text, double started);
+    void scheduleConfirm(std::optional<double> pause, std::function<void(bool)> then);
+    void confirmRead(std::shared_ptr<Task> task, uint64_t r, std::function<void(bool)> then, int attempt);
+    void confirmed(const FieldSnapshot& snapshot, std::function<void(bool)> then);
+    void dropThrough(std::function<void(bool)> then);
+    void endKept(const std::string& outcome);
+
     // Acceptance
     void accept(bool all, double started, const AcceptKey& key);
     void afterPosting(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
@@ -242,6 +257,17 @@ private:
     std::deque<Queued> queued_;
     AcceptKey pendingReplay_{48, 0, "Tab"};
     bool topUpOpen_ = false;
+
+    struct Through {
+        FieldSnapshot base;
+        std::string run;
+        double key = 0;
+    };
+    std::optional<Through> through_;
+    std::shared_ptr<Task> confirmTask_;
+    // The record kept open for keys typed through a shown suggestion: its number and cause.
+    std::optional<std::pair<uint64_t, std::string>> keptTrace_;
+    uint64_t nextKeep_ = 0;
 
     // Open latency records: revision → cause.
     std::map<uint64_t, std::string> open_;

@@ -27,7 +27,7 @@ FieldSnapshot FakeField::snapshot() const {
     s.context = TextContext(prefix, suffix, "", "");
     s.selection = {utf16Length(prefix), 0};
     s.documentLength = utf16Length(prefix) + utf16Length(suffix);
-    s.caret = Rect{100, 200, 1, 16};
+    s.caret = Rect{100 + 10.0 * prefix.size(), 200, 1, 16};
     s.frame = Rect{50, 180, 600, 40};
     s.editable = true;
     s.canvas = canvas;
@@ -51,7 +51,7 @@ void PipelineFixture::SetUp() {
     refusal.reset();
     clipboard.reset();
     hasStyle = true;
-    clipMaxX.reset();
+    clipRoom.reset();
     hintRoom = true;
     field = FakeField{};
     calls.clear();
@@ -114,7 +114,7 @@ void PipelineFixture::SetUp() {
         if (!hasStyle) return std::nullopt;
         SuggestionRenderPlan plan;
         plan.x = f.caret.x;
-        plan.clipMaxX = clipMaxX;
+        if (clipRoom) plan.clipMaxX = plan.x + *clipRoom;
         return plan;
     };
     s.hintKey = [](const FieldSnapshot&, const SuggestionRenderPlan&) -> std::optional<TabHintKey> {
@@ -128,6 +128,7 @@ void PipelineFixture::SetUp() {
         shown.push_back({text, plan.x, hint.has_value()});
         return true;
     };
+    s.frontmostPID = [this]() -> std::optional<pid_t> { return field.pid; };
     s.hintRoom = [this] { return hintRoom; };
     s.revealHint = [this] { ++hintsRevealed; };
     s.hide = [this] { ++hides; };

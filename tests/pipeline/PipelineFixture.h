@@ -22,6 +22,7 @@ struct FakeField {
     std::deque<FieldRead> scripted;
     // Reads held back until release() (nothing held: answered at once).
     bool holdReads = false;
+    bool frozen = false;  // the host does not apply typed keys
     std::vector<std::function<void(FieldRead)>> held;
     int reads = 0;
     std::vector<double> readTimes;  // uptime of each read
@@ -73,7 +74,7 @@ protected:
     std::optional<SuggestionPipeline::ModelFailure> refusal;
     std::optional<ClipboardContents> clipboard;
     bool hasStyle = true;
-    std::optional<double> clipMaxX;
+    std::optional<double> clipRoom;  // room right of the caret before the clip edge
     bool hintRoom = true;
     FakeField field;
     std::vector<ModelCall> calls;

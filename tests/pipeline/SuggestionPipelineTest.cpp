@@ -171,6 +171,7 @@ TEST_F(Pipeline, AcceptTypesTheNextWordOrTheWholeSuggestion) {
         ASSERT_FALSE(visible.empty());
         std::string word = CompletionText::nextSegment(visible, false);
         std::size_t shows = shown.size();
+        double caretX = field.snapshot().caret.x;
         key(Input::accept(whole));
         queue->drain();
         std::string expected = whole ? visible : word;
@@ -185,7 +186,7 @@ TEST_F(Pipeline, AcceptTypesTheNextWordOrTheWholeSuggestion) {
             EXPECT_EQ(pipeline().visibleSuggestion(), CompletionText::visiblePrefix(visible.substr(word.size()), 48, false));
             // The rest slid right by the typed word at once, then was drawn at the confirmed caret.
             ASSERT_GE(shown.size(), shows + 2);
-            EXPECT_DOUBLE_EQ(shown[shows].x, 100 + 10.0 * word.size());
+            EXPECT_DOUBLE_EQ(shown[shows].x, caretX + 10.0 * word.size());
         }
     }
 }
@@ -290,7 +291,7 @@ TEST_F(Pipeline, TextIsCutToTheRoomLeftOfTheClipEdge) {
     for (const Case& c : {Case{400, "alpha beta gamma", true}, Case{150, "alpha beta", false},
                           Case{140, " alpha", true}, Case{40, "", false}}) {
         SetUp();
-        clipMaxX = 100 + c.room;
+        clipRoom = c.room;
         showSuggestion("Say", " alpha beta gamma");
         if (c.expected.empty()) {
             EXPECT_TRUE(pipeline().visibleSuggestion().empty());
@@ -425,6 +426,64 @@ TEST_F(Pipeline, CaretMoveAndEscapeDropTheSuggestion) {
         tick(3);
         EXPECT_EQ(field.reads, 2) << "no new request";
     }
+}
+
+TEST_F(Pipeline, TypingTheShownLettersConsumesTheSuggestionAndConfirmsItLater) {
+    showSuggestion("I will call you", " tomorrow after lunch");
+    std::string visible = pipeline().visibleSuggestion();
+    ASSERT_EQ(visible.substr(0, 2), " t");
+    double caretX = field.snapshot().caret.x;
+    type(" ");
+    type("t");
+    EXPECT_EQ(calls.size(), 1u) << "no new model request";
+    EXPECT_EQ(pipeline().visibleSuggestion(), visible.substr(2));
+    EXPECT_DOUBLE_EQ(shown.back().x, caretX + 20) << "drawn after the typed run";
+    EXPECT_TRUE(pipeline().typingThrough());
+    int reads = field.reads;
+    tick(0.039);
+    EXPECT_EQ(field.reads, reads) << "the read-back waits four times the last read, at least 40 ms";
+    tick(0.002);
+    EXPECT_EQ(field.reads, reads + 1);
+    EXPECT_FALSE(pipeline().typingThrough());
+    EXPECT_EQ(outcomes().back(), "kept");
+    EXPECT_EQ(pipeline().visibleSuggestion(), visible.substr(2));
+}
+
+TEST_F(Pipeline, TypedThroughKeysTheHostDoesNotShowDropToAFreshRequest) {
+    struct Case {
+        bool frozen;          // the host stays behind
+        std::string instead;  // the host shows other text
+        int reads;            // read-backs made
+    };
+    for (const Case& c : {Case{true, "", 7}, Case{false, "I will call you Sam", 1}}) {
+        SetUp();
+        showSuggestion("I will call you", " tomorrow after lunch");
+        double keyTime = now();
+        pipeline().handleInput(Input::typing(" "), keyTime);
+        if (!c.frozen) field.prefix = c.instead;
+        int before = field.reads;
+        for (int i = 0; i < 600; ++i) tick(0.001);
+        // The fresh request's own read comes after the read-backs.
+        EXPECT_GE(field.reads - before, c.reads + 1);
+        auto it = std::find_if(records.begin(), records.end(), [](const Record& r) { return r.outcome == "dropped"; });
+        EXPECT_NE(it, records.end());
+        EXPECT_EQ(calls.size(), 2u) << "a fresh request asked the model again";
+        // Timed from the typed key, not from the drop.
+        EXPECT_LE(calls.back().remaining, 2.0 - 0.04 + 1e-9);
+        (void)keyTime;
+    }
+}
+
+TEST_F(Pipeline, AcceptKeyAfterTypingThroughWaitsForTheConfirmation) {
+    showSuggestion("I will call you", " tomorrow after lunch");
+    type(" ");
+    std::string visible = pipeline().visibleSuggestion();
+    key(Input::accept(false));
+    EXPECT_TRUE(field.typed.empty()) << "the typed-through key is read back first";
+    tick(0);
+    ASSERT_EQ(field.typed.size(), 1u);
+    EXPECT_EQ(field.typed[0], CompletionText::nextSegment(visible, false));
+    EXPECT_TRUE(givenBack.empty());
 }
 
 TEST(PipelineTimers, RunsWorkInOrderOfItsClockAndCancels) {
