@@ -46,3 +46,31 @@ TEST(DelayedWork, EventLoopRunsWorkUnlessCancelled) {
 
 }  // namespace
 }  // namespace moxel
+
+#include <cstdlib>
+
+#include "Typing/SessionClicks.h"
+
+namespace moxel {
+namespace {
+
+TEST(SessionInputs, CountRisesWithEveryNote) {
+    int64_t before = SessionInputs::count();
+    SessionInputs::note();
+    SessionInputs::note();
+    EXPECT_EQ(SessionInputs::count(), before + 2);
+}
+
+TEST(SessionClicks, NothingWithoutADisplay) {
+    std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", ":4099", 1);  // no server there
+    EXPECT_EQ(SessionClicks::start(), nullptr);
+    if (saved.empty()) {
+        unsetenv("DISPLAY");
+    } else {
+        setenv("DISPLAY", saved.c_str(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace moxel
