@@ -289,14 +289,14 @@ void SuggestionPipeline::endRecord(uint64_t r, const std::string& outcome) {
     if (it == open_.end()) return;
     std::string cause = it->second;
     open_.erase(it);
-    if (s_.recordEnded) s_.recordEnded(r, cause, outcome);
+    if (s_.recordEnded) s_.recordEnded(r, false, cause, outcome);
 }
 
 void SuggestionPipeline::endAll(const std::string& outcome) {
     auto records = std::move(open_);
     open_.clear();
     for (const auto& [r, cause] : records)
-        if (s_.recordEnded) s_.recordEnded(r, cause, outcome);
+        if (s_.recordEnded) s_.recordEnded(r, false, cause, outcome);
 }
 
 void SuggestionPipeline::countLatencyMiss() { ++deadlineMisses_; }
@@ -594,7 +594,7 @@ void SuggestionPipeline::endKept(const std::string& outcome) {
     if (!keptTrace_) return;
     auto [number, cause] = *keptTrace_;
     keptTrace_.reset();
-    if (s_.recordEnded) s_.recordEnded(number, cause, outcome);
+    if (s_.recordEnded) s_.recordEnded(number, true, cause, outcome);
 }
 
 void SuggestionPipeline::scheduleConfirm(std::optional<double> pause, std::function<void(bool)> then) {
@@ -736,7 +736,7 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
     }
     FieldSnapshot field = *externalField_;
     acceptanceInFlight_ = true;
-    open_[r] = "accept";
+    if (!keptTrace_) keptTrace_ = std::make_pair(++nextKeep_, std::string("accept"));
     if (!s_.insertText) {
         afterPosting(r, field, text, 0, key, now, false);
         return;
@@ -780,13 +780,13 @@ void SuggestionPipeline::slide(uint64_t r, const FieldSnapshot& field, const std
 void SuggestionPipeline::afterPosting(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
                                       const AcceptKey& key, double now, bool posted) {
     if (settings().paused || session_.revision != r) {
-        endRecord(r, "cancelled");
+        endKept("cancelled");
         // Nothing was typed: the swallowed key goes back rather than being lost.
         if (!posted) giveBack(key, field.pid);
         return;
     }
     if (!posted) {
-        endRecord(r, "refused");
+        endKept("refused");
         invalidate();
         giveBack(key, field.pid);
         if (s_.react) s_.react(Reaction::refused);
@@ -801,7 +801,7 @@ void SuggestionPipeline::afterPosting(uint64_t r, const FieldSnapshot& field, co
 void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
                                   double now, FieldRead read) {
     if (settings().paused || session_.revision != r) {
-        endRecord(r, "cancelled");
+        endKept("cancelled");
         return;
     }
     TextContext expected(dropLastUTF16(field.context.prefix, replace) + text, field.context.suffix, "", "");
@@ -812,12 +812,12 @@ void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const 
                      snap->context.suffix == field.context.suffix;
     if (confirmed) confirmed = session_.consume(text, r, now);
     if (!confirmed) {
-        endRecord(r, "unconfirmed");
+        endKept("unconfirmed");
         invalidate();
         if (s_.react) s_.react(Reaction::refused);
         return;
     }
-    endRecord(r, "took");
+    endKept("took");
     acceptanceInFlight_ = false;
     externalField_ = *snap;
     tracker_ = FieldTracker{};
@@ -827,6 +827,7 @@ void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const 
 }
 
 void SuggestionPipeline::finishAcceptance() {
+    if (s_.accepted) s_.accepted();
     if (!session_.suggestion) {
         visibleSuggestion_.clear();
         hideGuess();

@@ -115,8 +115,13 @@ public:
         // Feedback for the user: a mascot reaction, and a notice with a title and message.
         std::function<void(Reaction)> react;
         std::function<void(const std::string& title, const std::string& message)> notify;
-        // Each request's record ends with exactly one outcome word.
-        std::function<void(uint64_t revision, const std::string& cause, const std::string& outcome)> recordEnded;
+        // Each request's record ends with exactly one outcome word. Requests are numbered by their
+        // revision; the records kept open for typing through and acceptance (`kept`) by a count
+        // of their own.
+        std::function<void(uint64_t number, bool kept, const std::string& cause, const std::string& outcome)>
+            recordEnded;
+        // Told after every confirmed acceptance (the guess tip marks itself done once a process).
+        std::function<void()> accepted;
     };
 
     static constexpr double automaticDeadline = 2.0;

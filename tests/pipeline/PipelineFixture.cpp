@@ -62,6 +62,7 @@ void PipelineFixture::SetUp() {
     reactions.clear();
     notices.clear();
     records.clear();
+    acceptances = 0;
     SuggestionPipeline::Services s;
     s.uptime = uptime;
     s.continuous = continuous;
@@ -136,9 +137,10 @@ void PipelineFixture::SetUp() {
     s.advance = [](const std::string& text, const SuggestionRenderPlan&) { return 10.0 * text.size(); };
     s.react = [this](SuggestionPipeline::Reaction r) { reactions.push_back(r); };
     s.notify = [this](const std::string& title, const std::string& message) { notices.emplace_back(title, message); };
-    s.recordEnded = [this](uint64_t r, const std::string& cause, const std::string& outcome) {
-        records.push_back({r, cause, outcome});
+    s.recordEnded = [this](uint64_t r, bool kept, const std::string& cause, const std::string& outcome) {
+        records.push_back({r, kept, cause, outcome});
     };
+    s.accepted = [this] { ++acceptances; };
     pipeline_ = std::make_unique<SuggestionPipeline>(std::move(s));
 }
 

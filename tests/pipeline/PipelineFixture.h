@@ -81,11 +81,13 @@ protected:
     std::vector<Shown> shown;
     int hides = 0;
     int hintsRevealed = 0;
+    int acceptances = 0;
     std::vector<std::pair<std::string, pid_t>> givenBack;
     std::vector<SuggestionPipeline::Reaction> reactions;
     std::vector<std::pair<std::string, std::string>> notices;
     struct Record {
         uint64_t revision;
+        bool kept;
         std::string cause;
         std::string outcome;
     };

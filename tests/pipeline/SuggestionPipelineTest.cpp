@@ -158,8 +158,8 @@ TEST_F(Pipeline, AnswersForOlderKeysAreDropped) {
     answer("orning everyone", 1);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(outcomes(), (std::vector<std::string>{"superseded", "shown"}));
-    std::set<uint64_t> revisions;
-    for (const auto& r : records) revisions.insert(r.revision);
+    std::set<std::pair<bool, uint64_t>> revisions;
+    for (const auto& r : records) revisions.insert({r.kept, r.revision});
     EXPECT_EQ(revisions.size(), records.size()) << "one outcome per request";
 }
 
@@ -177,6 +177,8 @@ TEST_F(Pipeline, AcceptTypesTheNextWordOrTheWholeSuggestion) {
         std::string expected = whole ? visible : word;
         ASSERT_EQ(field.typed, std::vector<std::string>{expected});
         EXPECT_EQ(outcomes().back(), "took");
+        EXPECT_TRUE(records.back().kept);
+        EXPECT_EQ(acceptances, 1);
         EXPECT_FALSE(pipeline().acceptanceInFlight());
         EXPECT_TRUE(givenBack.empty());
         if (whole) {
