@@ -488,6 +488,43 @@ TEST_F(Pipeline, AcceptKeyAfterTypingThroughWaitsForTheConfirmation) {
     EXPECT_TRUE(givenBack.empty());
 }
 
+TEST_F(Pipeline, RequestExpectingAnotherFieldStateIsDropped) {
+    for (bool same : {true, false}) {
+        SetUp();
+        field.prefix = "Hello there";
+        FieldSnapshot expected = field.snapshot();
+        if (!same) field.prefix = "Hello there!";
+        pipeline().requestExternal(std::nullopt, 0.03, expected, "after-fix");
+        tick(0.029);
+        EXPECT_EQ(field.reads, 0) << "waits out its debounce";
+        tick(0.002);
+        EXPECT_EQ(field.reads, 1);
+        EXPECT_EQ(calls.size(), same ? 1u : 0u);
+        if (!same) EXPECT_EQ(outcomes(), std::vector<std::string>{"cancelled"});
+    }
+}
+
+TEST(PipelineWake, OwnerIsToldWhenTheNextWaitIsDue) {
+    std::vector<std::optional<double>> wakes;
+    SuggestionPipeline::Services s;
+    s.uptime = std::make_shared<ManualClock>(std::chrono::seconds(10));
+    auto continuous = std::make_shared<ManualClock>();
+    s.continuous = continuous;
+    s.wake = [&](std::optional<double> in) { wakes.push_back(in); };
+    s.readField = [](std::function<void(FieldRead)> done) -> SuggestionPipeline::Cancel {
+        done(FieldRead::blocked("Start typing to see a suggestion"));
+        return {};
+    };
+    SuggestionPipeline pipeline(std::move(s));
+    pipeline.requestExternal(std::nullopt, 0.015, std::nullopt, "typed");
+    ASSERT_FALSE(wakes.empty());
+    ASSERT_TRUE(wakes.back());
+    EXPECT_NEAR(*wakes.back(), 0.015, 1e-9) << "the deadline and the debounce wait; the sooner is asked for";
+    continuous->advance(duration(0.015));
+    pipeline.fireDue();
+    EXPECT_FALSE(wakes.back()) << "the blocked read ended the request and its deadline";
+}
+
 TEST(PipelineTimers, RunsWorkInOrderOfItsClockAndCancels) {
     auto a = std::make_shared<ManualClock>();
     auto b = std::make_shared<ManualClock>(std::chrono::seconds(50));
