@@ -1,0 +1,208 @@
+#include "App/AppModel.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <unistd.h>
+
+#include "Design/KeyCombo.h"
+#include "Platform/Platform.h"
+
+namespace moxel {
+
+namespace {
+
+// A stored Boolean (not a number or a text), else nothing.
+std::optional<bool> storedBool(const Preferences& store, const std::string& key) {
+    auto value = store.object(key);
+    if (!value || !value->boolean()) return std::nullopt;
+    return *value->boolean();
+}
+
+std::optional<double> storedNumber(const Preferences& store, const std::string& key) {
+    auto value = store.object(key);
+    if (!value) return std::nullopt;
+    if (auto d = value->real()) return *d;
+    if (auto i = value->integer()) return double(*i);
+    return std::nullopt;
+}
+
+std::optional<nlohmann::json> storedJSON(const Preferences& store, const std::string& key) {
+    auto bytes = store.data(key);
+    if (!bytes) return std::nullopt;
+    auto json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    if (json.is_discarded()) return std::nullopt;
+    return json;
+}
+
+std::vector<std::string> standardTonesAdding(const std::vector<std::string>& custom) {
+    std::vector<std::string> all{"Friendly"};
+    for (const auto& tone : custom)
+        if (std::find(all.begin(), all.end(), tone) == all.end()) all.push_back(tone);
+    return all;
+}
+
+}  // namespace
+
+const char* rawValue(SuggestionContext context) {
+    switch (context) {
+    case SuggestionContext::one: return "one";
+    case SuggestionContext::two: return "two";
+    case SuggestionContext::three: return "three";
+    case SuggestionContext::five: return "five";
+    case SuggestionContext::page: return "page";
+    }
+    return "page";
+}
+
+const char* rawValue(MainTab tab) {
+    switch (tab) {
+    case MainTab::home: return "home";
+    case MainTab::write: return "write";
+    case MainTab::templates: return "templates";
+    case MainTab::addOns: return "addOns";
+    case MainTab::settings: return "settings";
+    }
+    return "write";
+}
+
+std::optional<MainTab> mainTab(const std::string& raw) {
+    for (auto tab : {MainTab::home, MainTab::write, MainTab::templates, MainTab::addOns, MainTab::settings})
+        if (raw == rawValue(tab)) return tab;
+    return std::nullopt;
+}
+
+AcceptKey defaultWordAccept() { return AcceptKey(KeyCode::tab, 0, "\u21E5"); }
+AcceptKey defaultAllAccept() { return AcceptKey(3, KeyFlag::control, "\u2303F"); }
+KeyShortcut defaultSelectionShortcut() {
+    return KeyShortcut(44, KeyFlag::control | KeyFlag::command, "/");
+}
+
+AppModel::AppModel(AppModelOptions options, QObject* parent)
+    : QObject(parent),
+      preferences_(options.preferences ? options.preferences : Platform::preferences()),
+      services_(std::move(options.services)),
+      clock_(std::move(options.clock)),
+      mainQueue_(std::move(options.mainQueue)),
+      runningUnderTests_(options.runningUnderTests),
+      wordAccept_(defaultWordAccept()),
+      allAccept_(defaultAllAccept()),
+      selectionShortcut_(defaultSelectionShortcut()),
+      holdWatcher_(std::make_unique<HoldWatcher>()) {
+    pendingReplay = defaultWordAccept();
+    if (!services_.allTones) services_.allTones = standardTonesAdding;
+    if (!services_.readFnUsage) services_.readFnUsage = [] { return FnUsages::read(); };
+    if (!services_.ownPID) services_.ownPID = int(::getpid());
+    if (!services_.nowSince1970)
+        services_.nowSince1970 = [] {
+            return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        };
+    if (preferences_) readSettings();
+    fnUsage_ = services_.readFnUsage();
+    loginEnabled_ = services_.loginItemEnabled ? services_.loginItemEnabled() : false;
+    holdWatcher_->configure(showKey_, showDelay_);
+}
+
+AppModel::~AppModel() {
+    *alive_ = false;
+    if (shortcutMonitor_) call(services_.removeKeyMonitor, *shortcutMonitor_);
+}
+
+void AppModel::readSettings() {
+    const Preferences& store = *preferences_;
+    if (auto enabled = storedBool(store, "suggestionsEnabled")) paused_ = !*enabled;
+    separatePunctuation_ = storedBool(store, "separatePunctuation").value_or(true);
+    if (auto list = store.array("suggestionColor"); list && list->size() == 3) {
+        double c[3];
+        bool numbers = true;
+        for (size_t i = 0; i < 3; ++i) {
+            const auto& v = (*list)[i];
+            if (auto d = v.real()) c[i] = *d;
+            else if (auto n = v.integer()) c[i] = double(*n);
+            else numbers = false;
+        }
+        if (numbers) suggestionColor_ = SuggestionColor{c[0], c[1], c[2]};
+    }
+    {
+        auto value = store.object("suggestionOpacity");
+        double opacity = 1.0;
+        if (value && value->real()) opacity = *value->real();
+        if (std::isnan(opacity)) opacity = 1.0;
+        suggestionOpacity_ = std::clamp(opacity, 0.2, 1.0);
+    }
+    appearance_ = int(std::clamp<int64_t>(store.integer("appearance"), 0, 2));
+    hideDockIcon_ = storedBool(store, "hideDockIcon").value_or(true);
+    tabHint_ = storedBool(store, "tabHint").value_or(true);
+    if (auto value = store.object("suggestionPhrase"); value && value->integer()) {
+        switch (*value->integer()) {
+        case 0: phrase_ = SuggestionPhrase::paragraph; break;
+        case 3: phrase_ = SuggestionPhrase::three; break;
+        case 4: phrase_ = SuggestionPhrase::four; break;
+        case 5: phrase_ = SuggestionPhrase::five; break;
+        case 6: phrase_ = SuggestionPhrase::six; break;
+        default: break;
+        }
+    }
+    if (auto value = store.object("suggestionContext"); value && value->text()) {
+        for (auto c : {SuggestionContext::one, SuggestionContext::two, SuggestionContext::three,
+                       SuggestionContext::five, SuggestionContext::page})
+            if (*value->text() == rawValue(c)) contextSize_ = c;
+    }
+    customTones_ = store.stringArray("customTones").value_or(std::vector<std::string>{});
+    if (auto value = store.object("writingTone"); value && value->text()) {
+        auto all = services_.allTones(customTones_);
+        if (std::find(all.begin(), all.end(), *value->text()) != all.end()) tone_ = *value->text();
+    }
+    emojiEnabled_ = storedBool(store, "emojiEnabled").value_or(true);
+    if (auto value = store.object("emojiTrigger"); value && value->text()) {
+        if (services_.emojiTrigger) {
+            if (auto accepted = services_.emojiTrigger(*value->text())) emojiTrigger_ = *accepted;
+        } else if (!value->text()->empty()) {
+            emojiTrigger_ = *value->text();
+        }
+    }
+    if (auto value = store.object("emojiSkin"); value && value->text()) emojiSkin_ = *value->text();
+    if (auto value = store.object("templatePrefix"); value && value->text()) {
+        const auto& p = *value->text();
+        if (p == ";" || p == ";;" || p == ",,") templatePrefix_ = p;
+    }
+    useClipboardContext_ = store.boolValue("useClipboardContext");
+    useNearbyText_ = store.boolValue("useNearbyText");
+    systemTypingDisabled_ = store.boolValue("systemTypingDisabled");
+    systemSpellingDisabled_ = store.boolValue("systemSpellingDisabled");
+    if (auto json = storedJSON(store, "systemTypingPrior"); json && json->is_object())
+        systemTypingPrior_ = store.object("systemTypingPrior");
+    if (auto json = storedJSON(store, "systemSpellingPrior"); json && json->is_object())
+        systemSpellingPrior_ = store.object("systemSpellingPrior");
+    globeSeen_ = store.boolValue("globeSeen");
+
+    if (auto json = storedJSON(store, "wordAccept"))
+        if (auto key = AcceptKey::fromJSON(*json)) wordAccept_ = *key;
+    if (auto json = storedJSON(store, "allAccept"))
+        if (auto key = AcceptKey::fromJSON(*json)) allAccept_ = *key;
+    if (auto json = storedJSON(store, "selectionShortcut"))
+        if (auto key = KeyShortcut::fromJSON(*json)) selectionShortcut_ = *key;
+    if (auto json = storedJSON(store, "showKey")) {
+        try {
+            showKey_ = ShowKey::fromJSON(*json);
+        } catch (const std::exception&) {
+        }
+    }
+    if (auto seconds = storedNumber(store, "showDelay")) showDelay_ = moxel::showDelay(*seconds).value_or(ShowDelay::half);
+
+    if (auto value = store.object("mainTab"); value && value->text()) tab_ = mainTab(*value->text()).value_or(MainTab::write);
+    onboardingComplete_ = store.boolValue("onboardingComplete");
+    onboardingStep_ = int(store.integer("onboardingStep"));
+}
+
+void AppModel::writeJSON(const std::string& key, const std::optional<std::string>& encoded) {
+    if (!encoded) {
+        preferences_->removeObject(key);
+        return;
+    }
+    preferences_->set(PreferenceValue(PreferenceBytes(encoded->begin(), encoded->end())), key);
+}
+
+void AppModel::beep() { call(services_.beep); }
+
+}  // namespace moxel

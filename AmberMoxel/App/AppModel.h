@@ -1,0 +1,436 @@
+#pragma once
+// The application's one observable model: the user's settings, the recorded keys, the window's
+// routes and the working state that the windows and the inline pipeline share.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+#include "Completion/SuggestionSession.h"
+#include "Keyboard/AcceptKey.h"
+#include "Keyboard/ShowKey.h"
+#include "Keyboard/ShowKeyWords.h"
+#include "Platform/Preferences.h"
+#include "Suggestion/SuggestionDraft.h"
+
+namespace moxel {
+
+class Clock;
+class MainQueue;
+
+// The grey text's colour: sRGB components in 0...1, opacity 1.
+struct SuggestionColor {
+    double red = 0, green = 0, blue = 0;
+    bool operator==(const SuggestionColor&) const = default;
+};
+
+enum class SuggestionPhrase { three = 3, four = 4, five = 5, six = 6, paragraph = 0 };
+enum class SuggestionContext { one, two, three, five, page };
+const char* rawValue(SuggestionContext context);
+
+enum class MainTab { home, write, templates, addOns, settings };
+const char* rawValue(MainTab tab);
+std::optional<MainTab> mainTab(const std::string& raw);
+
+enum class SettingsSection { status, company, suggestions, spelling, model, keyboard, apps, privacy, appIcon, general, about };
+enum class AddOnsSection { model, extensions, phrasebooks };
+
+struct TemplateScope {
+    enum class Kind { all, uncategorised, library, me, unused, category, pack, team, free };
+    Kind kind = Kind::all;
+    std::string name;  // for category, pack, team and free
+    bool operator==(const TemplateScope&) const = default;
+};
+
+struct TemplatesRoute {
+    TemplateScope scope;
+    std::optional<std::string> templateID;
+    bool sharing = false;
+    bool phone = false;
+    std::optional<std::string> detail;
+    bool operator==(const TemplatesRoute&) const = default;
+};
+
+// Where the main window goes.
+struct Destination {
+    MainTab tab = MainTab::write;
+    std::optional<SettingsSection> settings;
+    std::optional<AddOnsSection> addOns;
+    std::optional<TemplatesRoute> templates;
+    bool operator==(const Destination&) const = default;
+};
+
+struct LibraryLink {
+    enum class Shelf { extensions, templatePacks, phrasebooks };
+    Shelf shelf = Shelf::extensions;
+    std::string id;
+    std::optional<std::vector<std::string>> templates;
+    bool operator==(const LibraryLink&) const = default;
+};
+
+struct InstallNotice {
+    std::string id;
+    std::string name;
+    bool updated = false;
+    std::optional<std::string> hint;
+    LibraryLink::Shelf shelf = LibraryLink::Shelf::extensions;
+    std::optional<int> picked;
+    bool operator==(const InstallNotice&) const = default;
+};
+
+// A piece of pipeline work the model can cancel; the work itself runs elsewhere.
+struct PipelineTask {
+    std::function<void()> cancel;
+};
+using PipelineTaskHandle = std::shared_ptr<PipelineTask>;
+
+struct QueuedAcceptance {
+    bool all = false;
+    double time = 0;
+    bool operator==(const QueuedAcceptance&) const = default;
+};
+
+// Everything the model needs of services that live elsewhere (the overlay, the pipeline, the
+// caret menus and cards, the window shell, the platform). Every member may be left empty: an
+// empty hook does nothing and an empty question answers its stated default.
+struct AppModelServices {
+    // Platform.
+    std::function<void()> beep;                            // the system beep
+    std::function<std::optional<int>()> frontmostPID;      // none
+    int ownPID = 0;
+    std::function<void(bool wanted)> updateTypingActivity;
+    std::function<bool()> accessibilityGranted;            // false
+    std::function<bool()> keyboardReady;                   // false
+    std::function<FnUsage()> readFnUsage;                  // FnUsages::read()
+    std::function<bool()> loginItemEnabled;                // false
+    std::function<void(int appearance)> applyAppearance;   // only once the application object exists
+    // Local key monitor on the application's own events: the handler answers true to swallow.
+    std::function<int(std::function<bool(const KeyEvent&)>)> installKeyMonitor;
+    std::function<void(int)> removeKeyMonitor;
+
+    // Overlay (each a no-op while the overlay does not exist yet).
+    std::function<void(std::optional<SuggestionColor>, double opacity)> setSuggestionLook;
+    std::function<void(const std::string& word, const std::string& all)> setKeyHelp;
+    std::function<void()> hideKeycaps;      // overlay hint and own text view's key cap
+    std::function<void()> cancelTabHint;
+    std::function<void()> hideGuess;        // grey text in the overlay and own text view
+    std::function<void()> hideExternalMarks;
+
+    // Pipeline.
+    std::function<void()> endLatencyRecords;            // end every open request as cancelled
+    std::function<void(int trace)> finishKeptTrace;     // finish the kept record as cancelled
+    std::function<void()> forgetHeldCaret;
+    std::function<void(bool loading)> setCaretLoading;
+    // Gives a held-back accept key back to the application it was typed in.
+    std::function<void(const AcceptKey&)> replayAcceptKey;
+    std::function<void()> focusScratchpad;
+
+    // Caret menus and cards.
+    std::function<void()> closeSlashMenu;
+    std::function<void()> clearSlashKeys;
+    std::function<void()> closeEmojiMenu;
+    std::function<void()> clearEmojiKeys;
+    std::function<void()> closeSelectionMenu;
+    std::function<void()> closeFillCard;
+
+    // Window shell.
+    std::function<void(const Destination&)> show;
+    std::function<void()> relaunchForKeyboard;
+    std::function<void(bool)> setGuessTipInFirstWeek;
+    std::function<void()> noticeRefused;
+    std::function<void(const std::string& id)> showExtensionPage;
+    std::function<double()> nowSince1970;               // wall clock; system clock by default
+
+    // Writing tones and menu triggers, until their owners exist.
+    std::function<std::vector<std::string>(const std::vector<std::string>& custom)> allTones;
+    std::function<std::optional<std::string>(const std::string&)> emojiTrigger;
+};
+
+struct AppModelOptions {
+    std::shared_ptr<Preferences> preferences;   // Platform::preferences() when empty
+    AppModelServices services;
+    std::shared_ptr<Clock> clock;               // optional
+    std::shared_ptr<MainQueue> mainQueue;       // optional
+    bool runningUnderTests = false;
+};
+
+class AppModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
+    Q_PROPERTY(bool separatePunctuation READ separatePunctuation WRITE setSeparatePunctuation NOTIFY separatePunctuationChanged)
+    Q_PROPERTY(double suggestionOpacity READ suggestionOpacity WRITE setSuggestionOpacity NOTIFY suggestionOpacityChanged)
+    Q_PROPERTY(int appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
+    Q_PROPERTY(bool hideDockIcon READ hideDockIcon WRITE setHideDockIcon NOTIFY hideDockIconChanged)
+    Q_PROPERTY(bool tabHint READ tabHint WRITE setTabHint NOTIFY tabHintChanged)
+    Q_PROPERTY(QString tabHintDetail READ tabHintDetailText NOTIFY keysChanged)
+    Q_PROPERTY(bool emojiEnabled READ emojiEnabled WRITE setEmojiEnabled NOTIFY emojiEnabledChanged)
+    Q_PROPERTY(bool useClipboardContext READ useClipboardContext WRITE setUseClipboardContext NOTIFY useClipboardContextChanged)
+    Q_PROPERTY(bool useNearbyText READ useNearbyText WRITE setUseNearbyText NOTIFY useNearbyTextChanged)
+    Q_PROPERTY(bool globeSeen READ globeSeen WRITE setGlobeSeen NOTIFY globeSeenChanged)
+    Q_PROPERTY(bool onboardingComplete READ onboardingComplete WRITE setOnboardingComplete NOTIFY onboardingCompleteChanged)
+    Q_PROPERTY(int onboardingStep READ onboardingStep WRITE setOnboardingStep NOTIFY onboardingStepChanged)
+    Q_PROPERTY(QString visibleSuggestion READ visibleSuggestionText NOTIFY visibleSuggestionChanged)
+
+public:
+    explicit AppModel(AppModelOptions options, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    bool runningUnderTests() const { return runningUnderTests_; }
+    Preferences& preferences() const { return *preferences_; }
+
+    // Settings. Each setter writes the store on every call and notifies only on change.
+    bool paused() const { return paused_; }
+    void setPaused(bool value);
+    bool separatePunctuation() const { return separatePunctuation_; }
+    void setSeparatePunctuation(bool value);
+    const std::optional<SuggestionColor>& suggestionColor() const { return suggestionColor_; }
+    void setSuggestionColor(std::optional<SuggestionColor> value);
+    double suggestionOpacity() const { return suggestionOpacity_; }
+    void setSuggestionOpacity(double value);
+    int appearance() const { return appearance_; }
+    void setAppearance(int value);
+    bool hideDockIcon() const { return hideDockIcon_; }
+    void setHideDockIcon(bool value);
+    bool tabHint() const { return tabHint_; }
+    void setTabHint(bool value);
+    double tabHintDelay() const;   // read from the store on every use
+    bool holdsDisplay() const;     // read from the store on every use
+    SuggestionPhrase phrase() const { return phrase_; }
+    void setPhrase(SuggestionPhrase value);
+    SuggestionContext contextSize() const { return contextSize_; }
+    void setContextSize(SuggestionContext value);
+    const std::vector<std::string>& customTones() const { return customTones_; }
+    void setCustomTones(std::vector<std::string> value);
+    const std::string& tone() const { return tone_; }
+    void setTone(std::string value);
+    bool emojiEnabled() const { return emojiEnabled_; }
+    void setEmojiEnabled(bool value);
+    const std::string& emojiTrigger() const { return emojiTrigger_; }
+    void setEmojiTrigger(std::string value);
+    const std::string& emojiSkin() const { return emojiSkin_; }
+    void setEmojiSkin(std::string value);
+    const std::string& templatePrefix() const { return templatePrefix_; }
+    void setTemplatePrefix(std::string value);
+    bool useClipboardContext() const { return useClipboardContext_; }
+    void setUseClipboardContext(bool value);
+    bool useNearbyText() const { return useNearbyText_; }
+    void setUseNearbyText(bool value);
+    bool systemTypingDisabled() const { return systemTypingDisabled_; }
+    bool systemSpellingDisabled() const { return systemSpellingDisabled_; }
+    const std::optional<PreferenceValue>& systemTypingPrior() const { return systemTypingPrior_; }
+    const std::optional<PreferenceValue>& systemSpellingPrior() const { return systemSpellingPrior_; }
+    bool loginEnabled() const { return loginEnabled_; }
+    bool globeSeen() const { return globeSeen_; }
+    void setGlobeSeen(bool value);
+
+    std::string tabHintDetail() const;
+    QString tabHintDetailText() const { return QString::fromStdString(tabHintDetail()); }
+    void applySuggestionLook();
+    void applyAppearance();
+    void refreshActivity();
+    void takeTabHintAway();
+
+    // Recorded keys.
+    const AcceptKey& wordAccept() const { return wordAccept_; }
+    void setWordAccept(AcceptKey value);
+    const AcceptKey& allAccept() const { return allAccept_; }
+    void setAllAccept(AcceptKey value);
+    const KeyShortcut& selectionShortcut() const { return selectionShortcut_; }
+    void setSelectionShortcut(KeyShortcut value);
+    const ShowKey& showKey() const { return showKey_; }
+    void setShowKey(ShowKey value);
+    ShowDelay showDelay() const { return showDelay_; }
+    void setShowDelay(ShowDelay value);
+    AcceptKey pendingReplay;
+    std::optional<ShortcutCapture> recordingShortcut() const { return recordingShortcut_; }
+    const ShowKeyCapture& showCapture() const { return showCapture_; }
+    FnUsage fnUsage() const { return fnUsage_; }
+    HoldWatcher& holdWatcher() { return *holdWatcher_; }
+
+    std::optional<bool> acceptsAll(int64_t keyCode, uint64_t flags) const;
+    bool takeAcceptKey(const AcceptKey& key, bool all);
+    bool takenByAnotherKey(const KeyShortcut& shortcut) const;
+    void recordShortcut(ShortcutCapture which);
+    void stopRecordingShortcut();
+    void applyKeyHelp();
+    void refreshFnUsage();
+
+    // Suggestion working state, reset by `invalidate`.
+    bool manualSuggestionPending = false;
+    PipelineTaskHandle confirmTask;
+    bool throughActive = false;          // typing through a suggestion
+    PipelineTaskHandle speculationTask;
+    bool speculationActive = false;
+    std::optional<int> keptTrace;
+    SuggestionSession session;
+    PipelineTaskHandle generation, deadlineTask, continuationTask, topUpTask, slashTask;
+    PipelineTaskHandle warmTask, nearbyTask;  // left running by `invalidate`
+    bool topUpOpen = false;
+    std::atomic<uint64_t> caretLoads{0};
+    bool caretLoadingOpen = false;
+    int expansionReplaceUTF16 = 0;
+    bool pendingSnippet = false;
+    bool pendingOffer = false;
+    bool pendingLine = false;
+    bool tabWaiting = false;             // an accept key was held back while a field read ran
+    bool heldLine = false;
+    bool acceptanceInFlight = false;
+    std::vector<QueuedAcceptance> queuedAcceptances;
+    bool externalField = false;
+    bool practiceView = false;
+    std::optional<std::string> practiceText;
+    std::optional<std::pair<int, int>> practiceSelection;
+    bool nearbyCached = false;
+    bool latencyOpen = false;            // the latency recorder exists
+
+    const std::string& visibleSuggestion() const { return visibleSuggestion_; }
+    void setVisibleSuggestion(std::string value);
+    QString visibleSuggestionText() const { return QString::fromStdString(visibleSuggestion_); }
+
+    // Drops the shown suggestion and everything on its way to becoming one.
+    void invalidate(bool keepSlashMenu);
+
+    // Counters shown by the settings; `counting` is the pipeline's working copy.
+    const SuggestionStats& stats() const { return stats_; }
+    void setStats(SuggestionStats value);
+    SuggestionStats counting;
+    void publishCounting();
+
+    // Routes and transient state.
+    MainTab tab() const { return tab_; }
+    void setTab(MainTab value);
+    std::optional<SettingsSection> settingsSection;
+    std::optional<AddOnsSection> addOnsSection;
+    TemplatesRoute templatesRoute;
+    bool onboardingComplete() const { return onboardingComplete_; }
+    void setOnboardingComplete(bool value);
+    int onboardingStep() const { return onboardingStep_; }
+    void setOnboardingStep(int value);
+    std::optional<LibraryLink> libraryLink;
+    std::optional<std::string> libraryLinkFrom;
+    std::optional<std::string> tryingShortcut;
+    std::function<void()> onMenuBarChange;
+    const std::string& practiceDraft() const { return practiceDraft_; }
+    void setPracticeDraft(std::string value);
+    const std::vector<std::pair<std::string, std::string>>& writingObserved() const { return writingObserved_; }
+    bool isApplyingPracticeAcceptance = false;
+    const std::optional<std::string>& errorMessage() const { return errorMessage_; }
+    void setErrorMessage(std::optional<std::string> value);
+    std::optional<InstallNotice> installNotice;
+    std::set<std::string> installing;
+    std::set<std::string> learningPacks;
+    std::string activeApp = "Detecting active app";
+
+    void finishOnboarding();
+    bool openLinkedPage();
+    void tryCommand(const std::string& command);
+    void show(const Destination& destination);
+
+signals:
+    void pausedChanged();
+    void separatePunctuationChanged();
+    void suggestionColorChanged();
+    void suggestionOpacityChanged();
+    void appearanceChanged();
+    void hideDockIconChanged();
+    void tabHintChanged();
+    void phraseChanged();
+    void contextSizeChanged();
+    void customTonesChanged();
+    void toneChanged();
+    void emojiEnabledChanged();
+    void emojiTriggerChanged();
+    void emojiSkinChanged();
+    void templatePrefixChanged();
+    void useClipboardContextChanged();
+    void useNearbyTextChanged();
+    void globeSeenChanged();
+    void keysChanged();  // an accept key, the selection shortcut, the show key or its delay
+    void recordingChanged();
+    void fnUsageChanged();
+    void visibleSuggestionChanged();
+    void sessionChanged();
+    void statsChanged();
+    void tabChanged();
+    void routeChanged();
+    void onboardingCompleteChanged();
+    void onboardingStepChanged();
+    void practiceDraftChanged();
+    void writingLanguageChanged();
+    void errorMessageChanged();
+
+private:
+    void readSettings();
+    void writeJSON(const std::string& key, const std::optional<std::string>& encoded);
+    bool handleRecordingEvent(ShortcutCapture which, const KeyEvent& event);
+    void beep();
+    template <class F, class... A> void call(const std::function<F>& f, A&&... a) const {
+        if (f) f(std::forward<A>(a)...);
+    }
+
+    std::shared_ptr<Preferences> preferences_;
+    AppModelServices services_;
+    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<MainQueue> mainQueue_;
+    bool runningUnderTests_ = false;
+
+    bool paused_ = false;
+    bool separatePunctuation_ = true;
+    std::optional<SuggestionColor> suggestionColor_;
+    double suggestionOpacity_ = 1.0;
+    int appearance_ = 0;
+    bool hideDockIcon_ = true;
+    bool tabHint_ = true;
+    SuggestionPhrase phrase_ = SuggestionPhrase::four;
+    SuggestionContext contextSize_ = SuggestionContext::page;
+    std::vector<std::string> customTones_;
+    std::string tone_ = "Friendly";
+    bool emojiEnabled_ = true;
+    std::string emojiTrigger_ = "::";
+    std::string emojiSkin_ = "\xF0\x9F\x91\x8D";
+    std::string templatePrefix_ = ";";
+    bool useClipboardContext_ = false;
+    bool useNearbyText_ = false;
+    bool systemTypingDisabled_ = false;
+    std::optional<PreferenceValue> systemTypingPrior_;
+    bool systemSpellingDisabled_ = false;
+    std::optional<PreferenceValue> systemSpellingPrior_;
+    bool loginEnabled_ = false;
+    bool globeSeen_ = false;
+
+    AcceptKey wordAccept_;
+    AcceptKey allAccept_;
+    KeyShortcut selectionShortcut_;
+    ShowKey showKey_ = ShowKey::standard();
+    ShowDelay showDelay_ = ShowDelay::half;
+    std::optional<ShortcutCapture> recordingShortcut_;
+    std::optional<int> shortcutMonitor_;
+    ShowKeyCapture showCapture_;
+    FnUsage fnUsage_ = FnUsage::unknown;
+    std::unique_ptr<HoldWatcher> holdWatcher_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    std::string visibleSuggestion_;
+    SuggestionStats stats_;
+
+    MainTab tab_ = MainTab::write;
+    bool onboardingComplete_ = false;
+    int onboardingStep_ = 0;
+    std::string practiceDraft_;
+    std::vector<std::pair<std::string, std::string>> writingObserved_;
+    std::optional<std::string> errorMessage_;
+};
+
+// The default accept keys and selection shortcut.
+AcceptKey defaultWordAccept();
+AcceptKey defaultAllAccept();
+KeyShortcut defaultSelectionShortcut();
+
+}  // namespace moxel

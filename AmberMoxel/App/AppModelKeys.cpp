@@ -1,0 +1,189 @@
+// The recorded keys: accept keys, the selection shortcut, the show key and their recording.
+#include <algorithm>
+
+#include <QString>
+
+#include "App/AppModel.h"
+
+namespace moxel {
+
+namespace {
+
+bool sameKey(uint16_t codeA, KeyFlags modsA, uint16_t codeB, KeyFlags modsB) {
+    return codeA == codeB && modsA == modsB;
+}
+
+std::optional<std::string> encode(const nlohmann::ordered_json& json) {
+    try {
+        return json.dump();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void AppModel::setWordAccept(AcceptKey value) {
+    bool changed = !(wordAccept_ == value);
+    wordAccept_ = std::move(value);
+    if (changed) emit keysChanged();
+    writeJSON("wordAccept", encode(wordAccept_.toJSON()));
+    applyKeyHelp();
+}
+
+void AppModel::setAllAccept(AcceptKey value) {
+    bool changed = !(allAccept_ == value);
+    allAccept_ = std::move(value);
+    if (changed) emit keysChanged();
+    writeJSON("allAccept", encode(allAccept_.toJSON()));
+    applyKeyHelp();
+}
+
+void AppModel::setSelectionShortcut(KeyShortcut value) {
+    bool changed = !(selectionShortcut_ == value);
+    selectionShortcut_ = std::move(value);
+    if (changed) emit keysChanged();
+    writeJSON("selectionShortcut", encode(selectionShortcut_.toJSON()));
+}
+
+void AppModel::setShowKey(ShowKey value) {
+    bool changed = !(showKey_ == value);
+    showKey_ = std::move(value);
+    if (changed) emit keysChanged();
+    std::optional<std::string> encoded;
+    try {
+        encoded = showKey_.toJSON().dump();
+    } catch (const std::exception&) {
+    }
+    writeJSON("showKey", encoded);
+    holdWatcher_->configure(showKey_, showDelay_);
+}
+
+void AppModel::setShowDelay(ShowDelay value) {
+    bool changed = showDelay_ != value;
+    showDelay_ = value;
+    if (changed) emit keysChanged();
+    preferences_->set(PreferenceValue(rawValue(showDelay_)), "showDelay");
+    holdWatcher_->configure(showKey_, showDelay_);
+}
+
+std::optional<bool> AppModel::acceptsAll(int64_t keyCode, uint64_t flags) const {
+    if (keyCode == allAccept_.keyCode && flags == allAccept_.modifiers) return true;
+    if (keyCode == wordAccept_.keyCode && flags == wordAccept_.modifiers) return false;
+    return std::nullopt;
+}
+
+bool AppModel::takeAcceptKey(const AcceptKey& key, bool all) {
+    if (showKey_.isChord() && sameKey(showKey_.chord.keyCode, showKey_.chord.modifiers, key.keyCode, key.modifiers))
+        return false;
+    const AcceptKey& other = all ? wordAccept_ : allAccept_;
+    if (sameKey(other.keyCode, other.modifiers, key.keyCode, key.modifiers)) return false;
+    if (all) setAllAccept(key);
+    else setWordAccept(key);
+    return true;
+}
+
+bool AppModel::takenByAnotherKey(const KeyShortcut& shortcut) const {
+    if (shortcut == selectionShortcut_) return true;
+    return sameKey(shortcut.keyCode, shortcut.modifiers, wordAccept_.keyCode, wordAccept_.modifiers) ||
+           sameKey(shortcut.keyCode, shortcut.modifiers, allAccept_.keyCode, allAccept_.modifiers);
+}
+
+void AppModel::recordShortcut(ShortcutCapture which) {
+    auto noted = recordingShortcut_;
+    stopRecordingShortcut();
+    if (noted == which) return;
+    recordingShortcut_ = which;
+    emit recordingChanged();
+    showCapture_ = ShowKeyCapture{};
+    if (services_.installKeyMonitor) {
+        std::weak_ptr<bool> alive = alive_;
+        shortcutMonitor_ = services_.installKeyMonitor([this, alive, which](const KeyEvent& event) {
+            auto lock = alive.lock();
+            if (!lock || !*lock) return false;
+            return handleRecordingEvent(which, event);
+        });
+    }
+}
+
+void AppModel::stopRecordingShortcut() {
+    if (shortcutMonitor_) call(services_.removeKeyMonitor, *shortcutMonitor_);
+    shortcutMonitor_.reset();
+    if (recordingShortcut_) {
+        recordingShortcut_.reset();
+        emit recordingChanged();
+    }
+}
+
+bool AppModel::handleRecordingEvent(ShortcutCapture which, const KeyEvent& event) {
+    if (event.type == KeyEvent::Type::flagsChanged) {
+        if (which == ShortcutCapture::show) {
+            if (auto key = showCapture_.modifiers(ShowKey::down(event.flags))) {
+                setShowKey(*key);
+                stopRecordingShortcut();
+            }
+        }
+        return false;
+    }
+    if (event.type != KeyEvent::Type::keyDown) return false;
+    if (event.keyCode == KeyCode::escape) {
+        stopRecordingShortcut();
+        return true;
+    }
+    switch (which) {
+    case ShortcutCapture::word:
+    case ShortcutCapture::all: {
+        auto key = AcceptKey::fromEvent(event);
+        if (key && takeAcceptKey(*key, which == ShortcutCapture::all)) stopRecordingShortcut();
+        else beep();
+        break;
+    }
+    case ShortcutCapture::selection: {
+        KeyFlags m = event.flags;
+        std::string c = QString::fromStdString(event.charactersIgnoringModifiers).toUpper().toStdString();
+        QString qc = QString::fromStdString(c);
+        auto scalars = qc.toUcs4();
+        bool accepted = (m & KeyFlag::controlOptionOrCommand) != 0 && scalars.size() == 1;
+        for (char32_t u : scalars)
+            if (u <= 0x20 || u == 0x7F || (u >= 0xF700 && u <= 0xF8FF)) accepted = false;
+        if (accepted && (m & KeyFlag::controlOptionOrCommand) == KeyFlag::command) {
+            const auto& reserved = KeyShortcut::reserved();
+            if (std::find(reserved.begin(), reserved.end(), c) != reserved.end()) accepted = false;
+        }
+        KeyFlags kept = KeyFlag::set(m);
+        if (accepted && showKey_.isChord() && sameKey(showKey_.chord.keyCode, showKey_.chord.modifiers, event.keyCode, kept))
+            accepted = false;
+        if (accepted) {
+            setSelectionShortcut(KeyShortcut(event.keyCode, kept, c));
+            stopRecordingShortcut();
+        } else {
+            beep();
+        }
+        break;
+    }
+    case ShortcutCapture::show: {
+        showCapture_.keyed = true;
+        auto shortcut = KeyShortcut::fromHeldKeyEvent(event);
+        if (!shortcut || takenByAnotherKey(*shortcut)) {
+            beep();
+        } else {
+            setShowKey(ShowKey::ofChord(*shortcut));
+            stopRecordingShortcut();
+        }
+        break;
+    }
+    }
+    return true;
+}
+
+void AppModel::applyKeyHelp() { call(services_.setKeyHelp, wordAccept_.label, allAccept_.label); }
+
+void AppModel::refreshFnUsage() {
+    FnUsage usage = services_.readFnUsage();
+    if (usage != fnUsage_) {
+        fnUsage_ = usage;
+        emit fnUsageChanged();
+    }
+}
+
+}  // namespace moxel

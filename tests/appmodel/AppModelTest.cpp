@@ -1,0 +1,737 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+
+#include "App/AppModel.h"
+#include "Platform/MemoryPreferences.h"
+
+using namespace moxel;
+using testing::ElementsAre;
+
+namespace {
+
+// Counts a signal's emissions.
+struct SignalCount {
+    int n = 0;
+    template <class Sender, class Signal>
+    SignalCount(Sender* sender, Signal signal) {
+        QObject::connect(sender, signal, [this] { ++n; });
+    }
+    int count() const { return n; }
+};
+
+PreferenceBytes bytes(const std::string& text) { return PreferenceBytes(text.begin(), text.end()); }
+
+std::string text(const std::optional<PreferenceValue>& value) {
+    if (!value || !value->bytes()) return "<none>";
+    return std::string(value->bytes()->begin(), value->bytes()->end());
+}
+
+KeyEvent keyDown(uint16_t code, KeyFlags flags, std::string chars) {
+    KeyEvent e;
+    e.type = KeyEvent::Type::keyDown;
+    e.keyCode = code;
+    e.flags = flags;
+    e.text = chars;
+    e.charactersIgnoringModifiers = chars;
+    return e;
+}
+
+KeyEvent flagsChanged(KeyFlags flags) {
+    KeyEvent e;
+    e.type = KeyEvent::Type::flagsChanged;
+    e.flags = flags;
+    return e;
+}
+
+// A model on a memory store, with every service hook noting its calls.
+struct Fixture {
+    std::shared_ptr<MemoryPreferences> store;
+    std::vector<std::string> calls;
+    std::function<bool(const KeyEvent&)> monitor;
+    int beeps = 0;
+    std::optional<int> frontmost = 42;
+    bool granted = true, ready = true;
+    std::vector<bool> activity;
+    std::vector<AcceptKey> replayed;
+    std::vector<Destination> shown;
+    std::unique_ptr<AppModel> model;
+
+    explicit Fixture(PreferenceTable initial = {}) : store(std::make_shared<MemoryPreferences>(std::move(initial))) {
+        AppModelOptions options;
+        options.preferences = store;
+        options.runningUnderTests = true;
+        auto& s = options.services;
+        auto note = [this](std::string name) { return [this, name] { calls.push_back(name); }; };
+        s.beep = [this] { ++beeps; };
+        s.ownPID = 7;
+        s.frontmostPID = [this] { return frontmost; };
+        s.accessibilityGranted = [this] { return granted; };
+        s.keyboardReady = [this] { return ready; };
+        s.updateTypingActivity = [this](bool wanted) { activity.push_back(wanted); };
+        s.readFnUsage = [] { return FnUsage::doNothing; };
+        s.installKeyMonitor = [this](std::function<bool(const KeyEvent&)> handler) {
+            monitor = std::move(handler);
+            calls.push_back("installMonitor");
+            return 1;
+        };
+        s.removeKeyMonitor = [this](int) {
+            monitor = nullptr;
+            calls.push_back("removeMonitor");
+        };
+        s.setSuggestionLook = [this](std::optional<SuggestionColor> c, double o) {
+            calls.push_back("look " + std::string(c ? "colour" : "none") + " " + std::to_string(o).substr(0, 4));
+        };
+        s.setKeyHelp = [this](const std::string& w, const std::string& a) { calls.push_back("keyHelp " + w + " " + a); };
+        s.hideKeycaps = note("hideKeycaps");
+        s.cancelTabHint = note("cancelTabHint");
+        s.hideGuess = note("hideGuess");
+        s.hideExternalMarks = note("hideExternalMarks");
+        s.applyAppearance = [this](int a) { calls.push_back("appearance " + std::to_string(a)); };
+        s.endLatencyRecords = note("endLatency");
+        s.finishKeptTrace = [this](int t) { calls.push_back("finishKept " + std::to_string(t)); };
+        s.forgetHeldCaret = note("forgetHeldCaret");
+        s.setCaretLoading = [this](bool b) { calls.push_back(b ? "caretLoading on" : "caretLoading off"); };
+        s.replayAcceptKey = [this](const AcceptKey& k) { replayed.push_back(k); };
+        s.focusScratchpad = note("focusScratchpad");
+        s.closeSlashMenu = note("closeSlash");
+        s.clearSlashKeys = note("clearSlashKeys");
+        s.closeEmojiMenu = note("closeEmoji");
+        s.clearEmojiKeys = note("clearEmojiKeys");
+        s.closeSelectionMenu = note("closeSelection");
+        s.closeFillCard = note("closeFill");
+        s.show = [this](const Destination& d) { shown.push_back(d); };
+        s.relaunchForKeyboard = note("relaunch");
+        s.setGuessTipInFirstWeek = [this](bool b) { calls.push_back(b ? "firstWeek true" : "firstWeek false"); };
+        s.noticeRefused = note("refused");
+        s.showExtensionPage = [this](const std::string& id) { calls.push_back("extensionPage " + id); };
+        s.nowSince1970 = [] { return 1700000000.5; };
+        model = std::make_unique<AppModel>(std::move(options));
+    }
+
+    bool has(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
+    bool press(const KeyEvent& e) {
+        EXPECT_TRUE(monitor) << "no key monitor installed";
+        return monitor ? monitor(e) : false;
+    }
+};
+
+// ---- Settings ----
+
+TEST(AppModelSettings, EmptyStoreGivesEveryDefault) {
+    Fixture f;
+    auto& m = *f.model;
+    EXPECT_FALSE(m.paused());
+    EXPECT_TRUE(m.separatePunctuation());
+    EXPECT_FALSE(m.suggestionColor());
+    EXPECT_EQ(m.suggestionOpacity(), 1.0);
+    EXPECT_EQ(m.appearance(), 0);
+    EXPECT_TRUE(m.hideDockIcon());
+    EXPECT_TRUE(m.tabHint());
+    EXPECT_EQ(m.tabHintDelay(), 1.0);
+    EXPECT_TRUE(m.holdsDisplay());
+    EXPECT_EQ(m.phrase(), SuggestionPhrase::four);
+    EXPECT_EQ(m.contextSize(), SuggestionContext::page);
+    EXPECT_EQ(m.tone(), "Friendly");
+    EXPECT_TRUE(m.customTones().empty());
+    EXPECT_TRUE(m.emojiEnabled());
+    EXPECT_EQ(m.emojiTrigger(), "::");
+    EXPECT_EQ(m.emojiSkin(), "\U0001F44D");
+    EXPECT_EQ(m.templatePrefix(), ";");
+    EXPECT_FALSE(m.useClipboardContext());
+    EXPECT_FALSE(m.useNearbyText());
+    EXPECT_FALSE(m.systemTypingDisabled());
+    EXPECT_FALSE(m.systemSpellingDisabled());
+    EXPECT_FALSE(m.globeSeen());
+    EXPECT_EQ(m.wordAccept(), AcceptKey(48, 0, "\u21E5"));
+    EXPECT_EQ(m.allAccept(), AcceptKey(3, KeyFlag::control, "\u2303F"));
+    EXPECT_EQ(m.selectionShortcut(), KeyShortcut(44, KeyFlag::control | KeyFlag::command, "/"));
+    EXPECT_EQ(m.showKey(), ShowKey::standard());
+    EXPECT_EQ(m.showDelay(), ShowDelay::half);
+    EXPECT_EQ(m.pendingReplay, m.wordAccept());
+    EXPECT_EQ(m.tab(), MainTab::write);
+    EXPECT_FALSE(m.onboardingComplete());
+    EXPECT_EQ(m.onboardingStep(), 0);
+    EXPECT_EQ(m.activeApp, "Detecting active app");
+    EXPECT_TRUE(m.runningUnderTests());
+    EXPECT_EQ(m.fnUsage(), FnUsage::doNothing);
+    // Reading writes nothing.
+    EXPECT_TRUE(f.store->dictionaryRepresentation().empty());
+}
+
+TEST(AppModelSettings, StoredValuesAreReadWithTheirRules) {
+    struct Case {
+        const char* name;
+        PreferenceTable stored;
+        std::function<void(const AppModel&)> check;
+    };
+    std::vector<Case> cases = {
+        {"suggestions off", {{"suggestionsEnabled", false}}, [](auto& m) { EXPECT_TRUE(m.paused()); }},
+        {"suggestionsEnabled as number", {{"suggestionsEnabled", 0}}, [](auto& m) { EXPECT_FALSE(m.paused()); }},
+        {"older context twoPages", {{"suggestionContext", "twoPages"}}, [](auto& m) { EXPECT_EQ(m.contextSize(), SuggestionContext::page); }},
+        {"older context all", {{"suggestionContext", "all"}}, [](auto& m) { EXPECT_EQ(m.contextSize(), SuggestionContext::page); }},
+        {"context two", {{"suggestionContext", "two"}}, [](auto& m) { EXPECT_EQ(m.contextSize(), SuggestionContext::two); }},
+        {"phrase 1", {{"suggestionPhrase", 1}}, [](auto& m) { EXPECT_EQ(m.phrase(), SuggestionPhrase::four); }},
+        {"phrase 7", {{"suggestionPhrase", 7}}, [](auto& m) { EXPECT_EQ(m.phrase(), SuggestionPhrase::four); }},
+        {"phrase string", {{"suggestionPhrase", "6"}}, [](auto& m) { EXPECT_EQ(m.phrase(), SuggestionPhrase::four); }},
+        {"phrase 0", {{"suggestionPhrase", 0}}, [](auto& m) { EXPECT_EQ(m.phrase(), SuggestionPhrase::paragraph); }},
+        {"phrase 6", {{"suggestionPhrase", 6}}, [](auto& m) { EXPECT_EQ(m.phrase(), SuggestionPhrase::six); }},
+        {"opacity low", {{"suggestionOpacity", 0.05}}, [](auto& m) { EXPECT_EQ(m.suggestionOpacity(), 0.2); }},
+        {"opacity high", {{"suggestionOpacity", 3.0}}, [](auto& m) { EXPECT_EQ(m.suggestionOpacity(), 1.0); }},
+        {"appearance 7", {{"appearance", 7}}, [](auto& m) { EXPECT_EQ(m.appearance(), 2); }},
+        {"appearance -1", {{"appearance", -1}}, [](auto& m) { EXPECT_EQ(m.appearance(), 0); }},
+        {"colour of three", {{"suggestionColor", PreferenceList{0.5, 0.25, 1}}},
+         [](auto& m) { EXPECT_EQ(m.suggestionColor(), (SuggestionColor{0.5, 0.25, 1})); }},
+        {"colour of four", {{"suggestionColor", PreferenceList{0.5, 0.25, 1.0, 1.0}}}, [](auto& m) { EXPECT_FALSE(m.suggestionColor()); }},
+        {"colour as string", {{"suggestionColor", "red"}}, [](auto& m) { EXPECT_FALSE(m.suggestionColor()); }},
+        {"tab hint delay 45", {{"tabHintDelay", 45.0}}, [](auto& m) { EXPECT_EQ(m.tabHintDelay(), 30.0); }},
+        {"tab hint delay -2", {{"tabHintDelay", -2.0}}, [](auto& m) { EXPECT_EQ(m.tabHintDelay(), 0.0); }},
+        {"tab hint delay integer 3", {{"tabHintDelay", 3}}, [](auto& m) { EXPECT_EQ(m.tabHintDelay(), 3.0); }},
+        {"tab hint delay NaN", {{"tabHintDelay", std::nan("")}}, [](auto& m) { EXPECT_EQ(m.tabHintDelay(), 0.0); }},
+        {"display hold off", {{"typingDisplayHold", false}}, [](auto& m) { EXPECT_FALSE(m.holdsDisplay()); }},
+        {"prefix among the prefixes", {{"templatePrefix", ",,"}}, [](auto& m) { EXPECT_EQ(m.templatePrefix(), ",,"); }},
+        {"prefix not among them", {{"templatePrefix", "#"}}, [](auto& m) { EXPECT_EQ(m.templatePrefix(), ";"); }},
+        {"custom tone kept", {{"customTones", std::vector<std::string>{"Pirate"}}, {"writingTone", "Pirate"}},
+         [](auto& m) { EXPECT_EQ(m.tone(), "Pirate"); }},
+        {"unknown tone", {{"writingTone", "Pirate"}}, [](auto& m) { EXPECT_EQ(m.tone(), "Friendly"); }},
+        {"dock icon shown", {{"hideDockIcon", false}}, [](auto& m) { EXPECT_FALSE(m.hideDockIcon()); }},
+        {"tab addOns", {{"mainTab", "addOns"}}, [](auto& m) { EXPECT_EQ(m.tab(), MainTab::addOns); }},
+        {"tab unknown", {{"mainTab", "kitchen"}}, [](auto& m) { EXPECT_EQ(m.tab(), MainTab::write); }},
+        {"onboarding", {{"onboardingComplete", true}, {"onboardingStep", 3}},
+         [](auto& m) { EXPECT_TRUE(m.onboardingComplete()); EXPECT_EQ(m.onboardingStep(), 3); }},
+        {"word key JSON", {{"wordAccept", bytes(R"({"keyCode":36,"modifiers":0,"label":"↩"})")}},
+         [](auto& m) { EXPECT_EQ(m.wordAccept(), AcceptKey(36, 0, "↩")); }},
+        {"undecodable word key", {{"wordAccept", bytes("{not json")}}, [](auto& m) { EXPECT_EQ(m.wordAccept(), defaultWordAccept()); }},
+        {"show delay 2", {{"showDelay", 2.0}}, [](auto& m) { EXPECT_EQ(m.showDelay(), ShowDelay::two); }},
+        {"show delay 0.7", {{"showDelay", 0.7}}, [](auto& m) { EXPECT_EQ(m.showDelay(), ShowDelay::half); }},
+        {"show delay integer 1", {{"showDelay", 1}}, [](auto& m) { EXPECT_EQ(m.showDelay(), ShowDelay::one); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(c.stored);
+        c.check(*f.model);
+    }
+}
+
+TEST(AppModelSettings, EveryAssignmentWritesItsKey) {
+    Fixture f;
+    auto& m = *f.model;
+    m.setPaused(false);
+    m.setSeparatePunctuation(false);
+    m.setSuggestionOpacity(0.05);
+    m.setAppearance(2);
+    m.setHideDockIcon(true);
+    m.setTabHint(true);
+    m.setPhrase(SuggestionPhrase::paragraph);
+    m.setContextSize(SuggestionContext::five);
+    m.setEmojiEnabled(true);
+    m.setEmojiTrigger(";;");
+    m.setEmojiSkin("x");
+    m.setTemplatePrefix(",,");
+    m.setUseClipboardContext(true);
+    m.setUseNearbyText(true);
+    m.setGlobeSeen(true);
+    m.setTab(MainTab::write);
+    m.setOnboardingStep(0);
+    m.setShowDelay(ShowDelay::two);
+    PreferenceTable expected = {
+        {"suggestionsEnabled", true}, {"separatePunctuation", false}, {"suggestionOpacity", 0.05},
+        {"appearance", 2}, {"hideDockIcon", true}, {"tabHint", true}, {"suggestionPhrase", 0},
+        {"suggestionContext", "five"}, {"emojiEnabled", true}, {"emojiTrigger", ";;"}, {"emojiSkin", "x"},
+        {"templatePrefix", ",,"}, {"useClipboardContext", true}, {"useNearbyText", true}, {"globeSeen", true},
+        {"mainTab", "write"}, {"onboardingStep", 0}, {"showDelay", 2.0},
+    };
+    EXPECT_EQ(f.store->dictionaryRepresentation(), expected);
+    // Opacity is stored and used unclamped until the next launch.
+    EXPECT_EQ(m.suggestionOpacity(), 0.05);
+}
+
+TEST(AppModelSettings, NotifiesOnlyOnChangeButWritesEveryTime) {
+    Fixture f;
+    auto& m = *f.model;
+    SignalCount spy(&m, &AppModel::tabChanged);
+    m.setTab(MainTab::write);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(f.store->object("mainTab"), PreferenceValue("write"));
+    f.store->removeObject("mainTab");
+    m.setTab(MainTab::write);
+    EXPECT_EQ(f.store->object("mainTab"), PreferenceValue("write"));
+    m.setTab(MainTab::settings);
+    EXPECT_EQ(spy.count(), 1);
+
+    SignalCount tabHintSpy(&m, &AppModel::tabHintChanged);
+    m.setTabHint(true);
+    EXPECT_EQ(tabHintSpy.count(), 0);
+}
+
+TEST(AppModelSettings, PausedInvertsTheStoredKeyAndDropsTheSuggestion) {
+    Fixture f({{"suggestionsEnabled", false}});
+    auto& m = *f.model;
+    int menuBar = 0;
+    m.onMenuBarChange = [&] { ++menuBar; };
+    m.setPaused(false);
+    EXPECT_EQ(f.store->object("suggestionsEnabled"), PreferenceValue(true));
+    EXPECT_FALSE(f.has("hideGuess"));
+    EXPECT_EQ(f.activity, std::vector<bool>{true});
+    EXPECT_EQ(menuBar, 1);
+
+    m.setVisibleSuggestion("hello");
+    auto revision = m.session.revision;
+    m.setPaused(true);
+    EXPECT_EQ(f.store->object("suggestionsEnabled"), PreferenceValue(false));
+    EXPECT_EQ(m.visibleSuggestion(), "");
+    EXPECT_EQ(m.session.revision, revision + 1);
+    EXPECT_TRUE(f.has("hideExternalMarks"));
+    EXPECT_EQ(f.activity.back(), false);
+    EXPECT_EQ(menuBar, 2);
+
+    // Pausing again drops again and refreshes the status item again.
+    m.setPaused(true);
+    EXPECT_EQ(m.session.revision, revision + 2);
+    EXPECT_EQ(menuBar, 3);
+}
+
+TEST(AppModelSettings, ContextChoicesResetTheirCounterAndDrop) {
+    Fixture f;
+    auto& m = *f.model;
+    SuggestionStats s;
+    s.lastClipboardCharacters = 50;
+    s.lastNearbyCharacters = 70;
+    m.setStats(s);
+    m.nearbyCached = true;
+    SignalCount spy(&m, &AppModel::statsChanged);
+    m.setUseClipboardContext(true);
+    EXPECT_EQ(m.stats().lastClipboardCharacters, 0);
+    EXPECT_EQ(m.stats().lastNearbyCharacters, 70);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(f.has("closeSelection"));
+    m.setUseClipboardContext(true);  // counters already equal: nothing published
+    EXPECT_EQ(spy.count(), 1);
+    m.setUseNearbyText(true);
+    EXPECT_EQ(m.stats().lastNearbyCharacters, 0);
+    EXPECT_FALSE(m.nearbyCached);
+}
+
+TEST(AppModelSettings, AssignmentsActOnTheirServices) {
+    Fixture f;
+    auto& m = *f.model;
+    m.setSuggestionColor(SuggestionColor{0.1, 0.2, 0.3});
+    EXPECT_EQ(f.store->object("suggestionColor"), PreferenceValue(PreferenceList{0.1, 0.2, 0.3}));
+    EXPECT_TRUE(f.has("look colour 1.00"));
+    m.setSuggestionColor(std::nullopt);
+    EXPECT_FALSE(f.store->object("suggestionColor"));
+    // A colour that cannot be stored removes the key but stays in use.
+    m.setSuggestionColor(SuggestionColor{std::nan(""), 0, 0});
+    EXPECT_FALSE(f.store->object("suggestionColor"));
+    EXPECT_TRUE(m.suggestionColor());
+    m.setSuggestionOpacity(0.5);
+    EXPECT_TRUE(f.has("look colour 0.50"));
+    m.setAppearance(1);
+    EXPECT_TRUE(f.has("appearance 1"));
+
+    f.calls.clear();
+    m.setTabHint(false);
+    EXPECT_THAT(f.calls, ElementsAre("cancelTabHint", "hideKeycaps"));
+    f.calls.clear();
+    m.setEmojiEnabled(false);
+    EXPECT_THAT(f.calls, ElementsAre("closeEmoji"));
+    f.calls.clear();
+    m.setEmojiTrigger("::");
+    EXPECT_THAT(f.calls, ElementsAre("closeEmoji", "clearEmojiKeys"));
+    f.calls.clear();
+    m.setTemplatePrefix(";;");
+    EXPECT_THAT(f.calls, ElementsAre("closeSlash", "clearSlashKeys"));
+}
+
+TEST(AppModelSettings, RemovingTheCurrentCustomToneFallsBackToFriendly) {
+    Fixture f({{"customTones", std::vector<std::string>{"Pirate", "Poet"}}, {"writingTone", "Pirate"}});
+    auto& m = *f.model;
+    m.setCustomTones({"Poet"});
+    EXPECT_EQ(m.tone(), "Friendly");
+    EXPECT_EQ(f.store->object("writingTone"), PreferenceValue("Friendly"));
+    EXPECT_EQ(f.store->object("customTones"), PreferenceValue(std::vector<std::string>{"Poet"}));
+    m.setTone("Poet");
+    m.setCustomTones({"Poet", "Bard"});
+    EXPECT_EQ(m.tone(), "Poet");
+}
+
+TEST(AppModelSettings, TypingActivityWantedOnlyWhenEverythingHolds) {
+    struct Case {
+        std::optional<int> front;
+        bool paused, granted, ready, wanted;
+    };
+    for (auto c : std::vector<Case>{{42, false, true, true, true},
+                                    {7, false, true, true, false},  // we are frontmost
+                                    {std::nullopt, false, true, true, false},
+                                    {42, true, true, true, false},
+                                    {42, false, false, true, false},
+                                    {42, false, true, false, false}}) {
+        Fixture f(c.paused ? PreferenceTable{{"suggestionsEnabled", false}} : PreferenceTable{});
+        f.frontmost = c.front;
+        f.granted = c.granted;
+        f.ready = c.ready;
+        f.model->refreshActivity();
+        EXPECT_EQ(f.activity, std::vector<bool>{c.wanted});
+    }
+}
+
+TEST(AppModelSettings, TabHintDetailNamesTheAcceptKeys) {
+    Fixture f;
+    auto detail = f.model->tabHintDetail();
+    EXPECT_EQ(detail.rfind("A small key after the grey words once they have sat for a moment. ", 0), 0u);
+    EXPECT_THAT(detail, testing::HasSubstr("Tab takes the next word, "));
+    EXPECT_THAT(detail, testing::HasSubstr("Control-F all of them."));
+}
+
+// ---- Recorded keys ----
+
+TEST(AppModelKeys, AcceptsAllAnswersForTheAcceptKeysOnly) {
+    Fixture f;
+    EXPECT_EQ(f.model->acceptsAll(48, 0), false);
+    EXPECT_EQ(f.model->acceptsAll(3, KeyFlag::control), true);
+    EXPECT_EQ(f.model->acceptsAll(48, KeyFlag::shift), std::nullopt);
+    EXPECT_EQ(f.model->acceptsAll(3, KeyFlag::control | KeyFlag::shift), std::nullopt);
+}
+
+TEST(AppModelKeys, AssignedKeysAreStoredAsJSONAndPushedToTheOverlay) {
+    Fixture f;
+    auto& m = *f.model;
+    SignalCount spy(&m, &AppModel::keysChanged);
+    m.setWordAccept(AcceptKey(36, 0, "↩"));
+    EXPECT_EQ(text(f.store->object("wordAccept")), R"({"keyCode":36,"modifiers":0,"label":"↩"})");
+    EXPECT_TRUE(f.has("keyHelp ↩ ⌃F"));
+    EXPECT_EQ(spy.count(), 1);
+    Fixture again(f.store->dictionaryRepresentation());
+    EXPECT_EQ(again.model->wordAccept(), AcceptKey(36, 0, "↩"));
+
+    m.setShowKey(ShowKey::ofChord(KeyShortcut(1, KeyFlag::control, "S")));
+    EXPECT_EQ(m.holdWatcher().machine().key, m.showKey());
+    m.setShowDelay(ShowDelay::one);
+    EXPECT_EQ(m.holdWatcher().machine().delay, ShowDelay::one);
+    EXPECT_EQ(m.holdWatcher().machine().key, m.showKey());
+}
+
+TEST(AppModelKeys, RecordingAnAcceptKeyRefusesClashesWithABeep) {
+    struct Case {
+        const char* name;
+        ShortcutCapture which;
+        KeyEvent press;
+        bool taken;
+    };
+    std::vector<Case> cases = {
+        {"word key gets Return", ShortcutCapture::word, keyDown(36, 0, "\r"), true},
+        {"word key gets the all key", ShortcutCapture::word, keyDown(3, KeyFlag::control, "f"), false},
+        {"all key gets the word key", ShortcutCapture::all, keyDown(48, 0, "\t"), false},
+        {"word key gets the show chord", ShortcutCapture::word, keyDown(1, KeyFlag::option, "s"), false},
+        {"all key gets Control-G", ShortcutCapture::all, keyDown(5, KeyFlag::control, "g"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.model->setShowKey(ShowKey::ofChord(KeyShortcut(1, KeyFlag::option, "S")));
+        auto before = f.store->dictionaryRepresentation();
+        auto word = f.model->wordAccept();
+        auto all = f.model->allAccept();
+        f.model->recordShortcut(c.which);
+        EXPECT_TRUE(f.press(c.press));  // swallowed either way
+        if (c.taken) {
+            EXPECT_EQ(f.beeps, 0);
+            EXPECT_EQ(f.model->recordingShortcut(), std::nullopt);
+            EXPECT_NE(f.store->dictionaryRepresentation(), before);
+        } else {
+            EXPECT_EQ(f.beeps, 1);
+            EXPECT_EQ(f.model->recordingShortcut(), c.which);  // still recording
+            EXPECT_EQ(f.model->wordAccept(), word);
+            EXPECT_EQ(f.model->allAccept(), all);
+            EXPECT_EQ(f.store->dictionaryRepresentation(), before);  // nothing stored
+        }
+    }
+}
+
+TEST(AppModelKeys, RecordingTheSelectionShortcut) {
+    struct Case {
+        const char* name;
+        KeyEvent press;
+        std::optional<KeyShortcut> taken;
+    };
+    std::vector<Case> cases = {
+        {"Shift-A", keyDown(0, KeyFlag::shift, "a"), std::nullopt},
+        {"lone letter", keyDown(0, 0, "a"), std::nullopt},
+        {"Command-Space", keyDown(49, KeyFlag::command, " "), std::nullopt},
+        {"Control-Option-S", keyDown(1, KeyFlag::control | KeyFlag::option, "s"),
+         KeyShortcut(1, KeyFlag::control | KeyFlag::option, "S")},
+        {"the all-accept combination", keyDown(3, KeyFlag::control, "f"), KeyShortcut(3, KeyFlag::control, "F")},
+        {"Caps Lock dropped from modifiers", keyDown(1, KeyFlag::control | KeyFlag::capsLock, "s"),
+         KeyShortcut(1, KeyFlag::control, "S")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.model->recordShortcut(ShortcutCapture::selection);
+        EXPECT_TRUE(f.press(c.press));
+        if (c.taken) {
+            EXPECT_EQ(f.model->selectionShortcut(), *c.taken);
+            EXPECT_EQ(f.beeps, 0);
+            EXPECT_FALSE(f.model->recordingShortcut());
+        } else {
+            EXPECT_EQ(f.model->selectionShortcut(), defaultSelectionShortcut());
+            EXPECT_EQ(f.beeps, 1);
+            EXPECT_FALSE(f.store->object("selectionShortcut"));
+            EXPECT_EQ(f.model->recordingShortcut(), ShortcutCapture::selection);
+        }
+    }
+}
+
+TEST(AppModelKeys, RecordingTheShowKey) {
+    {
+        Fixture f;
+        f.model->recordShortcut(ShortcutCapture::show);
+        EXPECT_FALSE(f.press(flagsChanged(KeyFlag::option)));  // modifier changes pass
+        EXPECT_FALSE(f.press(flagsChanged(0)));
+        EXPECT_EQ(f.model->showKey(), ShowKey::ofModifiers(ShowKey::Modifiers::of({ShowKey::Modifier::option})));
+        EXPECT_FALSE(f.model->recordingShortcut());
+    }
+    for (auto press : {keyDown(44, KeyFlag::control | KeyFlag::command, "/"), keyDown(3, KeyFlag::control, "f")}) {
+        Fixture f;
+        f.model->recordShortcut(ShortcutCapture::show);
+        EXPECT_TRUE(f.press(press));
+        EXPECT_EQ(f.beeps, 1);
+        EXPECT_EQ(f.model->showKey(), ShowKey::standard());
+        EXPECT_TRUE(f.model->showCapture().keyed);
+    }
+    Fixture f;
+    f.model->recordShortcut(ShortcutCapture::show);
+    EXPECT_TRUE(f.press(keyDown(1, KeyFlag::control | KeyFlag::option, "s")));
+    EXPECT_TRUE(f.model->showKey().isChord());
+    EXPECT_EQ(f.model->holdWatcher().machine().key, f.model->showKey());
+}
+
+TEST(AppModelKeys, RecordingStatesAndEscape) {
+    Fixture f;
+    auto& m = *f.model;
+    m.recordShortcut(ShortcutCapture::word);
+    EXPECT_TRUE(f.press(keyDown(53, 0, "\x1b")));  // Escape is swallowed
+    EXPECT_FALSE(m.recordingShortcut());
+    EXPECT_EQ(m.wordAccept(), defaultWordAccept());
+    EXPECT_EQ(f.beeps, 0);
+
+    m.recordShortcut(ShortcutCapture::word);
+    m.recordShortcut(ShortcutCapture::word);
+    EXPECT_FALSE(m.recordingShortcut());
+    EXPECT_FALSE(f.monitor);
+
+    m.recordShortcut(ShortcutCapture::word);
+    m.recordShortcut(ShortcutCapture::all);
+    EXPECT_EQ(m.recordingShortcut(), ShortcutCapture::all);
+    EXPECT_TRUE(f.monitor);
+
+    m.finishOnboarding();
+    EXPECT_FALSE(m.recordingShortcut());
+    EXPECT_FALSE(f.monitor);
+}
+
+TEST(AppModelKeys, TakenByAnotherKey) {
+    Fixture f;
+    EXPECT_TRUE(f.model->takenByAnotherKey(KeyShortcut(44, KeyFlag::control | KeyFlag::command, "/")));
+    EXPECT_FALSE(f.model->takenByAnotherKey(KeyShortcut(44, KeyFlag::control | KeyFlag::command, "?")));
+    EXPECT_TRUE(f.model->takenByAnotherKey(KeyShortcut(3, KeyFlag::control, "anything")));
+    EXPECT_TRUE(f.model->takenByAnotherKey(KeyShortcut(48, 0, "")));
+    EXPECT_FALSE(f.model->takenByAnotherKey(KeyShortcut(48, KeyFlag::shift, "⇥")));
+}
+
+// ---- Invalidation ----
+
+struct Tasks {
+    std::vector<std::string> cancelled;
+    PipelineTaskHandle make(std::string name) {
+        return std::make_shared<PipelineTask>(PipelineTask{[this, name] { cancelled.push_back(name); }});
+    }
+};
+
+TEST(AppModelInvalidation, LeavesNoTaskCardOrAcceptanceBehind) {
+    Fixture f;
+    auto& m = *f.model;
+    Tasks t;
+    m.manualSuggestionPending = true;
+    m.latencyOpen = true;
+    m.confirmTask = t.make("confirm");
+    m.throughActive = true;
+    m.speculationActive = true;
+    m.speculationTask = t.make("speculation");
+    m.keptTrace = 9;
+    m.generation = t.make("generation");
+    m.deadlineTask = t.make("deadline");
+    m.continuationTask = t.make("continuation");
+    m.topUpTask = t.make("topUp");
+    m.slashTask = t.make("slash");
+    m.warmTask = t.make("warm");
+    m.nearbyTask = t.make("nearby");
+    m.topUpOpen = true;
+    m.setVisibleSuggestion("the rest");
+    m.caretLoadingOpen = true;
+    m.expansionReplaceUTF16 = 4;
+    m.pendingSnippet = m.pendingOffer = m.pendingLine = true;
+    m.heldLine = true;
+    m.acceptanceInFlight = true;
+    m.queuedAcceptances = {{true, 1.0}, {false, 2.0}};
+    m.externalField = m.practiceView = true;
+    m.practiceText = "draft";
+    m.practiceSelection = std::pair{1, 0};
+    auto revision = m.session.revision;
+    auto lineage = m.session.lineage();
+
+    m.invalidate(false);
+
+    EXPECT_THAT(t.cancelled, ElementsAre("confirm", "speculation", "generation", "deadline", "continuation", "topUp", "slash"));
+    EXPECT_TRUE(m.warmTask && m.nearbyTask);
+    EXPECT_FALSE(m.confirmTask || m.speculationTask || m.generation || m.deadlineTask || m.continuationTask ||
+                 m.topUpTask || m.slashTask);
+    EXPECT_FALSE(m.manualSuggestionPending || m.throughActive || m.speculationActive || m.topUpOpen ||
+                 m.caretLoadingOpen || m.pendingSnippet || m.pendingOffer || m.pendingLine || m.heldLine ||
+                 m.acceptanceInFlight || m.externalField || m.practiceView || m.tabWaiting);
+    EXPECT_FALSE(m.keptTrace);
+    EXPECT_TRUE(m.queuedAcceptances.empty());
+    EXPECT_EQ(m.visibleSuggestion(), "");
+    EXPECT_EQ(m.expansionReplaceUTF16, 0);
+    EXPECT_FALSE(m.practiceText || m.practiceSelection);
+    EXPECT_EQ(m.session.revision, revision + 1);
+    EXPECT_EQ(m.session.lineage(), lineage + 1);
+    EXPECT_TRUE(m.session.dismissed);
+    EXPECT_FALSE(m.session.suggestion);
+    EXPECT_EQ(m.caretLoads.load(), 1u);
+    EXPECT_THAT(f.calls, ElementsAre("endLatency", "finishKept 9", "caretLoading off", "forgetHeldCaret", "hideGuess",
+                                     "closeSlash", "closeEmoji", "closeSelection", "closeFill"));
+    EXPECT_TRUE(f.replayed.empty());
+
+    // A second call finds nothing left to finish; only the counters move on.
+    f.calls.clear();
+    m.invalidate(false);
+    EXPECT_EQ(std::count(f.calls.begin(), f.calls.end(), "finishKept 9"), 0);
+    EXPECT_EQ(m.session.revision, revision + 2);
+    EXPECT_EQ(m.caretLoads.load(), 2u);
+}
+
+TEST(AppModelInvalidation, KeepingTheSlashMenuKeepsItAndTheHeldLineOnly) {
+    Fixture f;
+    auto& m = *f.model;
+    m.heldLine = true;
+    m.pendingLine = true;
+    m.setVisibleSuggestion("x");
+    m.invalidate(true);
+    EXPECT_TRUE(m.heldLine);
+    EXPECT_FALSE(m.pendingLine);
+    EXPECT_EQ(m.visibleSuggestion(), "");
+    EXPECT_FALSE(f.has("closeSlash"));
+    EXPECT_FALSE(f.has("closeEmoji"));
+    EXPECT_TRUE(f.has("closeSelection"));
+    EXPECT_TRUE(f.has("closeFill"));
+}
+
+TEST(AppModelInvalidation, ASwallowedAcceptKeyIsGivenBack) {
+    Fixture f;
+    auto& m = *f.model;
+    m.pendingReplay = AcceptKey(3, KeyFlag::control, "⌃F");
+    m.tabWaiting = true;
+    m.invalidate(false);
+    EXPECT_THAT(f.replayed, ElementsAre(AcceptKey(3, KeyFlag::control, "⌃F")));
+    EXPECT_FALSE(m.tabWaiting);
+    m.invalidate(false);
+    EXPECT_EQ(f.replayed.size(), 1u);  // given back once
+}
+
+TEST(AppModelInvalidation, WithoutALatencyRecorderTheKeptTraceIsOnlyForgotten) {
+    Fixture f;
+    f.model->keptTrace = 3;
+    f.model->invalidate(false);
+    EXPECT_FALSE(f.model->keptTrace);
+    EXPECT_FALSE(f.has("finishKept 3"));
+}
+
+// ---- Routes and transient state ----
+
+TEST(AppModelRoutes, FinishOnboardingChoosesTheDestination) {
+    struct Case {
+        const char* name;
+        std::optional<LibraryLink> link;
+        Destination expected;
+    };
+    TemplatesRoute library;
+    library.scope.kind = TemplateScope::Kind::library;
+    std::vector<Case> cases = {
+        {"no link", std::nullopt, Destination{MainTab::write, {}, {}, {}}},
+        {"phrasebook", LibraryLink{LibraryLink::Shelf::phrasebooks, "p1", {}},
+         Destination{MainTab::addOns, {}, AddOnsSection::phrasebooks, {}}},
+        {"extension", LibraryLink{LibraryLink::Shelf::extensions, "e1", {}},
+         Destination{MainTab::addOns, {}, AddOnsSection::extensions, {}}},
+        {"template pack", LibraryLink{LibraryLink::Shelf::templatePacks, "t1", {}},
+         Destination{MainTab::templates, {}, {}, library}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.model->libraryLink = c.link;
+        f.model->finishOnboarding();
+        EXPECT_THAT(f.shown, ElementsAre(c.expected));
+        EXPECT_EQ(f.model->tab(), c.expected.tab);
+        EXPECT_EQ(f.model->libraryLink, c.link);  // left for the page that shows it
+        EXPECT_TRUE(f.model->onboardingComplete());
+        EXPECT_EQ(f.store->object("onboardingComplete"), PreferenceValue(true));
+        EXPECT_EQ(f.store->object("setupFinishedAt"), PreferenceValue(1700000000.5));
+        EXPECT_TRUE(f.has("firstWeek true"));
+        EXPECT_EQ(f.calls.back(), "relaunch");
+    }
+}
+
+TEST(AppModelRoutes, OnboardingCompleteAssignmentDoesNotWrite) {
+    Fixture f;
+    f.model->setOnboardingComplete(true);
+    EXPECT_FALSE(f.store->object("onboardingComplete"));
+    f.model->setOnboardingStep(2);
+    EXPECT_EQ(f.store->object("onboardingStep"), PreferenceValue(2));
+}
+
+TEST(AppModelRoutes, OpenLinkedPageOnlyForExtensions) {
+    Fixture f;
+    EXPECT_FALSE(f.model->openLinkedPage());
+    LibraryLink pack{LibraryLink::Shelf::templatePacks, "t1", {}};
+    f.model->libraryLink = pack;
+    EXPECT_FALSE(f.model->openLinkedPage());
+    EXPECT_EQ(f.model->libraryLink, pack);
+    f.model->libraryLink = LibraryLink{LibraryLink::Shelf::extensions, "ext.one", {}};
+    EXPECT_TRUE(f.model->openLinkedPage());
+    EXPECT_FALSE(f.model->libraryLink);
+    EXPECT_TRUE(f.has("extensionPage ext.one"));
+}
+
+TEST(AppModelRoutes, TryCommandGoesToTheScratchpad) {
+    Fixture f;
+    f.model->setTab(MainTab::addOns);
+    f.model->tryCommand("");
+    EXPECT_TRUE(f.shown.empty());
+    EXPECT_FALSE(f.model->tryingShortcut);
+    f.model->tryCommand("/weather");
+    EXPECT_EQ(f.model->tryingShortcut, "/weather");
+    EXPECT_EQ(f.model->tab(), MainTab::write);
+    EXPECT_EQ(f.calls.back(), "focusScratchpad");
+}
+
+TEST(AppModelRoutes, ErrorMessageAsksForTheRefusedReactionEachTime) {
+    Fixture f;
+    SignalCount spy(f.model.get(), &AppModel::errorMessageChanged);
+    f.model->setErrorMessage("Could not save.");
+    f.model->setErrorMessage("Could not save.");
+    EXPECT_EQ(std::count(f.calls.begin(), f.calls.end(), "refused"), 2);
+    EXPECT_EQ(spy.count(), 1);
+    f.model->setErrorMessage(std::nullopt);
+    EXPECT_EQ(std::count(f.calls.begin(), f.calls.end(), "refused"), 2);
+}
+
+TEST(AppModelRoutes, PracticeDraftNotesWritingOnEveryAssignment) {
+    Fixture f;
+    f.model->setPracticeDraft("Hello");
+    f.model->setPracticeDraft("Hello");
+    EXPECT_EQ(f.model->writingObserved().size(), 2u);
+    EXPECT_EQ(f.model->writingObserved().back(), (std::pair<std::string, std::string>{"Hello", ""}));
+}
+
+}  // namespace
