@@ -147,10 +147,23 @@ struct AppModelServices {
     std::function<void()> noticeRefused;
     std::function<void(const std::string& id)> showExtensionPage;
     std::function<double()> nowSince1970;               // wall clock; system clock by default
+    // Notice centre: title, message, symbol, action name.
+    std::function<void(const std::string&, const std::string&, const std::string&, const std::string&)> postNotice;
 
     // Writing tones and menu triggers, until their owners exist.
     std::function<std::vector<std::string>(const std::vector<std::string>& custom)> allTones;
     std::function<std::optional<std::string>(const std::string&)> emojiTrigger;
+};
+
+// The updater's switches and last-check date, as the app model sees them.
+class AppUpdater {
+public:
+    virtual ~AppUpdater() = default;
+    virtual bool automaticallyChecksForUpdates() const = 0;
+    virtual void setAutomaticallyChecksForUpdates(bool on) = 0;
+    virtual bool automaticallyDownloadsUpdates() const = 0;
+    virtual void setAutomaticallyDownloadsUpdates(bool on) = 0;
+    virtual std::optional<double> lastUpdateCheckDate() const = 0;  // seconds since 1970
 };
 
 struct AppModelOptions {
@@ -328,6 +341,20 @@ public:
     std::set<std::string> learningPacks;
     std::string activeApp = "Detecting active app";
 
+    // Update state, mirrored from the updater.
+    AppUpdater* updater() const { return updater_.get(); }
+    void setUpdater(std::shared_ptr<AppUpdater> updater);
+    std::optional<double> lastUpdateCheck;
+    bool automaticUpdates() const { return automaticUpdates_; }
+    void setAutomaticUpdates(bool value);
+    bool installsUpdatesAutomatically() const { return installsUpdatesAutomatically_; }
+    void setInstallsUpdatesAutomatically(bool value);
+    std::optional<std::string> updateWaiting;
+    bool updateDownloaded = false;
+    void updateCheckFinished();
+    void updateFound(const std::string& version);
+    void updateReady(const std::string& version);
+
     void finishOnboarding();
     bool openLinkedPage();
     void tryCommand(const std::string& command);
@@ -365,6 +392,7 @@ signals:
     void practiceDraftChanged();
     void writingLanguageChanged();
     void errorMessageChanged();
+    void updateStateChanged();
 
 private:
     void readSettings();
@@ -426,6 +454,9 @@ private:
     std::string practiceDraft_;
     std::vector<std::pair<std::string, std::string>> writingObserved_;
     std::optional<std::string> errorMessage_;
+    std::shared_ptr<AppUpdater> updater_;
+    bool automaticUpdates_ = false;
+    bool installsUpdatesAutomatically_ = false;
 };
 
 // The default accept keys and selection shortcut.

@@ -735,3 +735,74 @@ TEST(AppModelRoutes, PracticeDraftNotesWritingOnEveryAssignment) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Update state ----
+
+struct FakeUpdater : AppUpdater {
+    bool checks = false, downloads = false;
+    std::optional<double> last;
+    std::vector<std::string> writes;
+    bool automaticallyChecksForUpdates() const override { return checks; }
+    void setAutomaticallyChecksForUpdates(bool on) override {
+        checks = on;
+        writes.push_back(on ? "checks on" : "checks off");
+    }
+    bool automaticallyDownloadsUpdates() const override { return downloads; }
+    void setAutomaticallyDownloadsUpdates(bool on) override {
+        downloads = on;
+        writes.push_back(on ? "downloads on" : "downloads off");
+    }
+    std::optional<double> lastUpdateCheckDate() const override { return last; }
+};
+
+TEST(AppModelUpdates, MirrorsTheUpdaterAndPassesSwitchesBack) {
+    Fixture f;
+    auto& m = *f.model;
+    m.updateCheckFinished();
+    EXPECT_FALSE(m.lastUpdateCheck);
+    m.setAutomaticUpdates(true);  // without an updater only the property changes
+    EXPECT_TRUE(m.automaticUpdates());
+
+    auto updater = std::make_shared<FakeUpdater>();
+    updater->checks = true;
+    updater->last = 1000.0;
+    m.setUpdater(updater);
+    EXPECT_TRUE(m.automaticUpdates());
+    EXPECT_FALSE(m.installsUpdatesAutomatically());
+    EXPECT_EQ(m.lastUpdateCheck, 1000.0);
+    EXPECT_TRUE(updater->writes.empty());
+
+    m.setAutomaticUpdates(false);
+    m.setAutomaticUpdates(true);
+    m.setInstallsUpdatesAutomatically(true);
+    EXPECT_THAT(updater->writes, ElementsAre("checks off", "checks on", "downloads on"));
+    updater->last = 2000.0;
+    m.updateCheckFinished();
+    EXPECT_EQ(m.lastUpdateCheck, 2000.0);
+    m.setUpdater(nullptr);
+    EXPECT_FALSE(m.automaticUpdates());
+    EXPECT_FALSE(m.lastUpdateCheck);
+}
+
+TEST(AppModelUpdates, FoundAndReadyPostNotices) {
+    Fixture f;
+    std::vector<std::string> notices;
+    // Rebuild with a notice hook.
+    AppModelOptions options;
+    options.preferences = f.store;
+    options.services.postNotice = [&](const std::string& t, const std::string& msg, const std::string& sym,
+                                      const std::string& action) { notices.push_back(t + "|" + msg + "|" + sym + "|" + action); };
+    AppModel m(std::move(options));
+    m.updateFound("2.1");
+    EXPECT_EQ(m.updateWaiting, "2.1");
+    EXPECT_FALSE(m.updateDownloaded);
+    m.updateReady("2.1");
+    EXPECT_EQ(m.updateWaiting, "2.1");
+    EXPECT_TRUE(m.updateDownloaded);
+    EXPECT_THAT(notices, ElementsAre("Amber Moxel 2.1 is ready|See what\u2019s new, and update when you like.|arrow.down.circle|showUpdate",
+                                     "Amber Moxel 2.1 is ready to install|Install and relaunch when you\u2019re ready.|arrow.down.circle|showUpdate"));
+}
+
+}  // namespace

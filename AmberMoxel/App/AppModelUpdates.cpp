@@ -1,0 +1,49 @@
+// The updater's state as the About pane and the settings show it.
+#include "App/AppModel.h"
+
+namespace moxel {
+
+void AppModel::setUpdater(std::shared_ptr<AppUpdater> updater) {
+    updater_ = std::move(updater);
+    setAutomaticUpdates(updater_ ? updater_->automaticallyChecksForUpdates() : false);
+    setInstallsUpdatesAutomatically(updater_ ? updater_->automaticallyDownloadsUpdates() : false);
+    lastUpdateCheck = updater_ ? updater_->lastUpdateCheckDate() : std::nullopt;
+    emit updateStateChanged();
+}
+
+void AppModel::setAutomaticUpdates(bool value) {
+    bool changed = automaticUpdates_ != value;
+    automaticUpdates_ = value;
+    if (updater_ && updater_->automaticallyChecksForUpdates() != value) updater_->setAutomaticallyChecksForUpdates(value);
+    if (changed) emit updateStateChanged();
+}
+
+void AppModel::setInstallsUpdatesAutomatically(bool value) {
+    bool changed = installsUpdatesAutomatically_ != value;
+    installsUpdatesAutomatically_ = value;
+    if (updater_ && updater_->automaticallyDownloadsUpdates() != value) updater_->setAutomaticallyDownloadsUpdates(value);
+    if (changed) emit updateStateChanged();
+}
+
+void AppModel::updateCheckFinished() {
+    lastUpdateCheck = updater_ ? updater_->lastUpdateCheckDate() : std::nullopt;
+    emit updateStateChanged();
+}
+
+void AppModel::updateFound(const std::string& version) {
+    updateWaiting = version;
+    updateDownloaded = false;
+    emit updateStateChanged();
+    call(services_.postNotice, "Amber Moxel " + version + " is ready", "See what\u2019s new, and update when you like.",
+         "arrow.down.circle", "showUpdate");
+}
+
+void AppModel::updateReady(const std::string& version) {
+    updateWaiting = version;
+    updateDownloaded = true;
+    emit updateStateChanged();
+    call(services_.postNotice, "Amber Moxel " + version + " is ready to install",
+         "Install and relaunch when you\u2019re ready.", "arrow.down.circle", "showUpdate");
+}
+
+}  // namespace moxel
