@@ -23,7 +23,7 @@ Item {
     readonly property font lineFont: serif
         ? Qt.font({ family: GhostPalette.serifFamily, pixelSize: Math.round(size), weight: Font.Normal, italic: false })
         : Qt.font({ pixelSize: Math.round(size), weight: weight })
-    readonly property real baseline: reference.baselineOffset
+    readonly property real textBaseline: reference.baselineOffset
     readonly property alias typedItem: typedText
     readonly property alias guessItem: guessText
     readonly property alias cursorItem: cursor
@@ -58,7 +58,7 @@ Item {
         id: cursor
         objectName: "cursor"
         x: typedText.width
-        y: line.baseline - baselineGuide
+        y: line.textBaseline - baselineGuide
         size: line.size
     }
     Text {
@@ -77,7 +77,7 @@ Item {
         objectName: "tab"
         visible: line.showsGuess && line.showsTab
         x: guessText.x + guessText.implicitWidth + 8
-        y: line.baseline - labelBaseline
+        y: line.textBaseline - labelBaseline
     }
     Text {
         id: placeholderText

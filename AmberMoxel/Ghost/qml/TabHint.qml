@@ -36,7 +36,7 @@ Item {
         id: label
         anchors.centerIn: parent
         text: qsTr("tab")
-        font.pixelSize: 10.5
+        font.pixelSize: 11  // 10.5 rounded to whole pixels
         font.weight: Font.DemiBold
         color: GhostPalette.ink4
     }
