@@ -1,5 +1,7 @@
 # Accessibility tests: the unit tests need nothing but the build; the desktop tests run our
 # two host programs under Xvfb in their own D-Bus session with the accessibility bus up.
+include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)
+
 set(_a11y_dir ${CMAKE_CURRENT_SOURCE_DIR}/accessibility)
 
 file(GLOB _a11y_unit CONFIGURE_DEPENDS ${_a11y_dir}/*Test.cpp)
@@ -23,23 +25,7 @@ if(Qt6_FOUND AND GTK3_FOUND)
   add_dependencies(test_accessibility_desktop moxel_qt_host moxel_gtk_host)
 
   # One desktop session per suite, each through the wrapper; suites are read from the sources.
-  set(_suites "")
-  foreach(_src ${_a11y_desktop})
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_src})
-    file(STRINGS ${_src} _lines REGEX "^TEST(_F)?\\(")
-    foreach(_line ${_lines})
-      if(_line MATCHES "^TEST(_F)?\\(([A-Za-z0-9_]+),")
-        list(APPEND _suites ${CMAKE_MATCH_2})
-      endif()
-    endforeach()
-  endforeach()
-  list(REMOVE_DUPLICATES _suites)
-  foreach(_suite ${_suites})
-    add_test(NAME accessibility_desktop.${_suite}
-      COMMAND ${_a11y_dir}/run-desktop.sh $<TARGET_FILE:test_accessibility_desktop> --gtest_filter=${_suite}.*)
-    set_tests_properties(accessibility_desktop.${_suite} PROPERTIES
-      LABELS "accessibility;desktop" TIMEOUT 180)
-  endforeach()
+  moxel_desktop_suites(test_accessibility_desktop "accessibility;desktop" ${_a11y_desktop})
 else()
   message(STATUS "Accessibility desktop tests left out: Qt 6 Widgets or GTK 3 not found")
 endif()

@@ -1,5 +1,7 @@
 # Keyboard tests: the unit tests run the tap's decisions, the hold watcher and the recorded keys
 # against fakes and a manual clock; the desktop tests type into our Qt host under Xvfb.
+include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)
+
 set(_kb_dir ${CMAKE_CURRENT_SOURCE_DIR}/keyboard)
 
 file(GLOB _kb_unit CONFIGURE_DEPENDS ${_kb_dir}/*Test.cpp)
@@ -16,21 +18,5 @@ if(TARGET moxel_qt_host AND TARGET X11::Xtst)
   add_dependencies(test_keyboard_desktop moxel_qt_host)
 
   # One desktop session per suite, each through the accessibility area's wrapper.
-  set(_kb_suites "")
-  foreach(_src ${_kb_desktop})
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_src})
-    file(STRINGS ${_src} _lines REGEX "^TEST(_F)?\\(")
-    foreach(_line ${_lines})
-      if(_line MATCHES "^TEST(_F)?\\(([A-Za-z0-9_]+),")
-        list(APPEND _kb_suites ${CMAKE_MATCH_2})
-      endif()
-    endforeach()
-  endforeach()
-  list(REMOVE_DUPLICATES _kb_suites)
-  foreach(_suite ${_kb_suites})
-    add_test(NAME keyboard_desktop.${_suite}
-      COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/accessibility/run-desktop.sh $<TARGET_FILE:test_keyboard_desktop> --gtest_filter=${_suite}.*)
-    set_tests_properties(keyboard_desktop.${_suite} PROPERTIES
-      LABELS "keyboard;desktop" TIMEOUT 180 ENVIRONMENT MOXEL_UNDER_TESTS=1)
-  endforeach()
+  moxel_desktop_suites(test_keyboard_desktop "keyboard;desktop" ENVIRONMENT MOXEL_UNDER_TESTS=1 ${_kb_desktop})
 endif()
