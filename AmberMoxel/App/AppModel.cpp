@@ -97,6 +97,10 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
         services_.nowSince1970 = [] {
             return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
         };
+    if (!services_.readSystemTyping) services_.readSystemTyping = SystemTyping::readGlobal;
+    if (!services_.writeSystemTyping) services_.writeSystemTyping = SystemTyping::writeGlobal;
+    if (!services_.readSystemSpelling) services_.readSystemSpelling = SystemTyping::readGlobal;
+    if (!services_.writeSystemSpelling) services_.writeSystemSpelling = SystemSpelling::writeGlobal;
     if (preferences_) readSettings();
     fnUsage_ = services_.readFnUsage();
     loginEnabled_ = services_.loginItemEnabled ? services_.loginItemEnabled() : false;
@@ -170,10 +174,8 @@ void AppModel::readSettings() {
     useNearbyText_ = store.boolValue("useNearbyText");
     systemTypingDisabled_ = store.boolValue("systemTypingDisabled");
     systemSpellingDisabled_ = store.boolValue("systemSpellingDisabled");
-    if (auto json = storedJSON(store, "systemTypingPrior"); json && json->is_object())
-        systemTypingPrior_ = store.object("systemTypingPrior");
-    if (auto json = storedJSON(store, "systemSpellingPrior"); json && json->is_object())
-        systemSpellingPrior_ = store.object("systemSpellingPrior");
+    if (auto json = storedJSON(store, "systemTypingPrior")) systemTypingPrior_ = SystemTyping::Prior::fromJSON(*json);
+    if (auto json = storedJSON(store, "systemSpellingPrior")) systemSpellingPrior_ = SystemSpelling::Prior::fromJSON(*json);
     globeSeen_ = store.boolValue("globeSeen");
 
     if (auto json = storedJSON(store, "wordAccept"))

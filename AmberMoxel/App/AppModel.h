@@ -18,6 +18,7 @@
 #include "Keyboard/ShowKey.h"
 #include "Keyboard/ShowKeyWords.h"
 #include "Platform/Preferences.h"
+#include "Platform/SystemTextSettings.h"
 #include "Suggestion/SuggestionDraft.h"
 
 namespace moxel {
@@ -110,6 +111,12 @@ struct AppModelServices {
     std::function<bool()> keyboardReady;                   // false
     std::function<FnUsage()> readFnUsage;                  // FnUsages::read()
     std::function<bool()> loginItemEnabled;                // false
+    // Registers (true) or unregisters the login item; answers the failure's description.
+    std::function<std::optional<std::string>(bool on)> registerLoginItem;
+    SystemSettingRead readSystemTyping;                    // SystemTyping::readGlobal
+    SystemSettingWrite writeSystemTyping;                  // SystemTyping::writeGlobal
+    SystemSettingRead readSystemSpelling;                  // SystemTyping::readGlobal
+    SystemSettingWrite writeSystemSpelling;                // SystemSpelling::writeGlobal
     std::function<void(int appearance)> applyAppearance;   // only once the application object exists
     // Local key monitor on the application's own events: the handler answers true to swallow.
     std::function<int(std::function<bool(const KeyEvent&)>)> installKeyMonitor;
@@ -237,9 +244,12 @@ public:
     void setUseNearbyText(bool value);
     bool systemTypingDisabled() const { return systemTypingDisabled_; }
     bool systemSpellingDisabled() const { return systemSpellingDisabled_; }
-    const std::optional<PreferenceValue>& systemTypingPrior() const { return systemTypingPrior_; }
-    const std::optional<PreferenceValue>& systemSpellingPrior() const { return systemSpellingPrior_; }
+    const std::optional<SystemTyping::Prior>& systemTypingPrior() const { return systemTypingPrior_; }
+    const std::optional<SystemSpelling::Prior>& systemSpellingPrior() const { return systemSpellingPrior_; }
     bool loginEnabled() const { return loginEnabled_; }
+    void setSystemTypingDisabled(bool on);
+    void setSystemSpellingDisabled(bool on);
+    void setLogin(bool on);
     bool globeSeen() const { return globeSeen_; }
     void setGlobeSeen(bool value);
 
@@ -393,6 +403,7 @@ signals:
     void writingLanguageChanged();
     void errorMessageChanged();
     void updateStateChanged();
+    void systemSwitchesChanged();
 
 private:
     void readSettings();
@@ -427,9 +438,9 @@ private:
     bool useClipboardContext_ = false;
     bool useNearbyText_ = false;
     bool systemTypingDisabled_ = false;
-    std::optional<PreferenceValue> systemTypingPrior_;
+    std::optional<SystemTyping::Prior> systemTypingPrior_;
     bool systemSpellingDisabled_ = false;
-    std::optional<PreferenceValue> systemSpellingPrior_;
+    std::optional<SystemSpelling::Prior> systemSpellingPrior_;
     bool loginEnabled_ = false;
     bool globeSeen_ = false;
 

@@ -806,3 +806,68 @@ TEST(AppModelUpdates, FoundAndReadyPostNotices) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- System typing, spelling and login ----
+
+TEST(AppModelSystem, TypingAidsOffAndBackOnRestoreTheUsersValues) {
+    std::map<std::string, bool> global{{SystemTyping::prediction, true}, {SystemTyping::expansion, false}};
+    int writes = 0;
+    AppModelOptions options;
+    auto store = std::make_shared<MemoryPreferences>();
+    options.preferences = store;
+    options.services.readSystemTyping = [&](const std::string& k) -> std::optional<bool> {
+        auto it = global.find(k);
+        return it == global.end() ? std::nullopt : std::optional<bool>(it->second);
+    };
+    options.services.writeSystemTyping = [&](const std::string& k, std::optional<bool> v) {
+        ++writes;
+        if (v) global[k] = *v;
+        else global.erase(k);
+    };
+    AppModel m(std::move(options));
+    auto before = global;
+    m.setSystemTypingDisabled(true);
+    EXPECT_TRUE(m.systemTypingDisabled());
+    EXPECT_TRUE(m.systemTypingPrior());
+    EXPECT_EQ(store->object("systemTypingDisabled"), PreferenceValue(true));
+    EXPECT_TRUE(store->object("systemTypingPrior"));
+    auto snapshot = store->dictionaryRepresentation();
+    int writesAfterOff = writes;
+    m.setSystemTypingDisabled(true);  // second time: nothing
+    EXPECT_EQ(writes, writesAfterOff);
+    EXPECT_EQ(store->dictionaryRepresentation(), snapshot);
+    m.setSystemTypingDisabled(false);
+    EXPECT_EQ(global, before);
+    EXPECT_FALSE(store->object("systemTypingPrior"));
+    EXPECT_EQ(store->object("systemTypingDisabled"), PreferenceValue(false));
+}
+
+TEST(AppModelSystem, LoginItemNeedingApprovalSaysSo) {
+    struct Case {
+        bool on;
+        std::optional<std::string> failure;
+        bool status;
+        bool loginEnabled;
+        std::optional<std::string> message;
+    };
+    const std::string approve = "Approve Amber Moxel in System Settings \u2192 General \u2192 Login Items.";
+    for (const auto& c : std::vector<Case>{{true, std::nullopt, true, true, std::nullopt},
+                                           {true, std::nullopt, false, false, approve},
+                                           {false, std::nullopt, false, false, std::nullopt},
+                                           {true, "Operation not permitted", true, false, "Operation not permitted"}}) {
+        bool status = false;
+        AppModelOptions options;
+        options.preferences = std::make_shared<MemoryPreferences>();
+        options.services.loginItemEnabled = [&] { return status; };
+        options.services.registerLoginItem = [&](bool) { return c.failure; };
+        AppModel m(std::move(options));
+        status = c.status;
+        m.setLogin(c.on);
+        EXPECT_EQ(m.loginEnabled(), c.loginEnabled);
+        EXPECT_EQ(m.errorMessage(), c.message);
+    }
+}
+
+}  // namespace
