@@ -313,6 +313,7 @@ TEST(GhostTextView, KeyCapAfterTheGuessOnlyWhenItFits) {
 }
 
 TEST(GhostTextView, RoomForTheKeyIsNoBreakSpaces) {
+    ghosttest::app();
     QFont font;
     font.setPixelSize(16);
     TabHintKey key{"tab", 28, 18, 10, 6, -3, 4};
