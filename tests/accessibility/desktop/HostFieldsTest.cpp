@@ -8,84 +8,23 @@
 #include <thread>
 
 #include "Completion/Graphemes.h"
-#include "HostProcess.h"
+#include "DesktopHost.h"
 #include "Linux/AtspiFieldAccess.h"
 #include "Overlay/HostTypeface.h"
 
 namespace moxel {
 namespace {
 
-using testing::HostProcess;
-
-// Polls `check` until it holds, at most `tries` times.
-template <typename Check>
-bool eventually(Check check, int tries = 200) {
-    for (int i = 0; i < tries; ++i) {
-        if (check()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
-}
+using testing::DesktopHost;
+using testing::eventually;
 
 std::string utf16Substring(const std::string& text, UTF16Range range) {
     auto bytes = textRange(text, range);
     return bytes ? text.substr(bytes->start, bytes->size()) : std::string("<bad range>");
 }
 
-class HostFields : public ::testing::Test {
+class HostFields : public DesktopHost {
 protected:
-    void start(const char* program) {
-        host = std::make_unique<HostProcess>(program);
-        ASSERT_TRUE(host->waitReady()) << "the host did not start";
-        watch = std::make_shared<AXWatch>();
-        access = std::make_unique<AtspiFieldAccess>(watch);
-        ASSERT_TRUE(access->thread()->available()) << "no accessibility bus";
-        ASSERT_TRUE(eventually([&] { return (app = access->application(host->pid())) != nullptr; }))
-            << "the host never appeared on the accessibility bus";
-    }
-
-    void TearDown() override {
-        if (host) host->stop();
-    }
-
-    // The element named `name` below the application (breadth first, bounded).
-    ElementRef find(const std::string& name) {
-        ElementRef found;
-        eventually([&] {
-            std::deque<ElementRef> queue{app};
-            for (int visits = 0; !queue.empty() && visits < 600; ++visits) {
-                ElementRef e = queue.front();
-                queue.pop_front();
-                auto title = access->value(e, AX::title);
-                if (auto* t = valueAs<std::string>(title); t && *t == name && !sameElement(e, app)) {
-                    auto role = access->value(e, AX::role);
-                    auto* r = valueAs<std::string>(role);
-                    if (r && (*r == AX::textFieldRole || *r == AX::textAreaRole)) {
-                        found = e;
-                        return true;
-                    }
-                }
-                auto children = access->value(e, AX::children);
-                if (auto* list = valueAs<std::vector<ElementRef>>(children))
-                    queue.insert(queue.end(), list->begin(), list->end());
-            }
-            return false;
-        }, 40);
-        return found;
-    }
-
-    std::optional<std::string> text(const ElementRef& e) {
-        auto v = access->value(e, AX::value);
-        auto* s = valueAs<std::string>(v);
-        return s ? std::optional<std::string>(*s) : std::nullopt;
-    }
-
-    std::optional<UTF16Range> selection(const ElementRef& e) {
-        auto v = access->value(e, AX::selectedTextRange);
-        auto* r = valueAs<UTF16Range>(v);
-        return r ? std::optional<UTF16Range>(*r) : std::nullopt;
-    }
-
     // Text, caret and selection of each field agree with the host, over texts whose UTF-16
     // offsets differ from their scalar offsets.
     void checkTextAndSelection(const std::vector<std::string>& fields) {
@@ -242,11 +181,6 @@ protected:
         EXPECT_FALSE(many[1]);
         EXPECT_FALSE(watch->timedOut);
     }
-
-    std::unique_ptr<HostProcess> host;
-    std::shared_ptr<AXWatch> watch;
-    std::unique_ptr<AtspiFieldAccess> access;
-    ElementRef app;
 };
 
 class QtHostFields : public HostFields {

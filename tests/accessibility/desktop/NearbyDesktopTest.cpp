@@ -8,61 +8,17 @@
 
 #include "Accessibility/NearbyText.h"
 #include "Accessibility/TextBoxes.h"
-#include "HostProcess.h"
+#include "DesktopHost.h"
 #include "Linux/AtspiFieldAccess.h"
 
 namespace moxel {
 namespace {
 
-using testing::HostProcess;
+using testing::DesktopHost;
+using testing::eventually;
 
-template <typename Check>
-bool eventually(Check check, int tries = 200) {
-    for (int i = 0; i < tries; ++i) {
-        if (check()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
-}
-
-class NearbyHost : public ::testing::Test {
+class NearbyHost : public DesktopHost {
 protected:
-    void start(const char* program) {
-        host = std::make_unique<HostProcess>(program);
-        ASSERT_TRUE(host->waitReady()) << "the host did not start";
-        access = std::make_unique<AtspiFieldAccess>(std::make_shared<AXWatch>());
-        ASSERT_TRUE(access->thread()->available()) << "no accessibility bus";
-        ASSERT_TRUE(eventually([&] { return (app = access->application(host->pid())) != nullptr; }))
-            << "the host never appeared on the accessibility bus";
-    }
-    void TearDown() override {
-        if (host) host->stop();
-    }
-
-    ElementRef find(const std::string& name) {
-        ElementRef found;
-        eventually([&] {
-            std::deque<ElementRef> queue{app};
-            for (int visits = 0; !queue.empty() && visits < 600; ++visits) {
-                ElementRef e = queue.front();
-                queue.pop_front();
-                auto title = access->value(e, AX::title);
-                auto role = access->value(e, AX::role);
-                auto* t = valueAs<std::string>(title);
-                auto* r = valueAs<std::string>(role);
-                if (t && *t == name && r && (*r == AX::textFieldRole || *r == AX::textAreaRole)) {
-                    found = e;
-                    return true;
-                }
-                auto children = access->value(e, AX::children);
-                if (auto* list = valueAs<std::vector<ElementRef>>(children))
-                    queue.insert(queue.end(), list->begin(), list->end());
-            }
-            return false;
-        }, 40);
-        return found;
-    }
-
     void checkNearby(const std::string& windowTitle) {
         ElementRef single = find("single");
         ElementRef password = find("password");
@@ -102,10 +58,6 @@ protected:
         EXPECT_TRUE(TextBoxes::contains(*tree.window, *snapshot.frame));
         for (const auto& piece : tree.pieces) EXPECT_EQ(piece.text.find("hunter2"), std::string::npos);
     }
-
-    std::unique_ptr<HostProcess> host;
-    std::unique_ptr<AtspiFieldAccess> access;
-    ElementRef app;
 };
 
 class NearbyQtHost : public NearbyHost {

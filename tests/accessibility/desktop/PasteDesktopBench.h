@@ -19,7 +19,7 @@
 #include "Accessibility/FieldSnapshot.h"
 #include "Accessibility/PasteboardLoan.h"
 #include "Completion/Graphemes.h"
-#include "HostProcess.h"
+#include "DesktopHost.h"
 #include "Linux/AtspiFieldAccess.h"
 #include "Linux/QtClipboard.h"
 
@@ -42,15 +42,6 @@ auto pumping(Work work) -> decltype(work()) {
     return future.get();
 }
 
-template <typename Check>
-bool eventually(Check check, int tries = 200) {
-    for (int i = 0; i < tries; ++i) {
-        if (check()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
-}
-
 // Key presses through XTest on a connection of its own (into the focused window).
 class XTestPresses {
 public:
@@ -64,25 +55,23 @@ private:
     void* display_;  // Display*
 };
 
-class PasteBench : public ::testing::Test {
+class PasteBench : public DesktopHost {
 protected:
     void SetUp() override {
         desktopApp();
         board = std::make_shared<QtClipboard>();
-        access = std::make_shared<AtspiFieldAccess>(std::make_shared<AXWatch>());
-        ASSERT_TRUE(access->thread()->available()) << "no accessibility bus";
+        openAccess();
     }
     void TearDown() override {
-        for (auto* h : {&host, &user})
-            if (*h) (*h)->stop();
+        DesktopHost::TearDown();
+        if (user) user->stop();
     }
 
     // Starts a host with fields, and finds it on the accessibility bus.
     void startHost(const char* program) {
-        host = std::make_unique<HostProcess>(program);
-        ASSERT_TRUE(host->waitReady()) << "the host did not start";
-        ASSERT_TRUE(eventually([&] { return (app = access->application(host->pid())) != nullptr; }))
-            << "the host never appeared on the accessibility bus";
+        launch(program);
+        if (HasFatalFailure()) return;
+        findApp();
     }
     // A second Qt host that plays the user's clipboard: it copies, and reads what is there.
     void startUser() {
@@ -94,42 +83,6 @@ protected:
     // Asks a host while Qt's events run (a host reading the clipboard may ask us for it).
     nlohmann::json ask(HostProcess& h, const std::string& line) {
         return pumping([&] { return h.sendJSON(line); });
-    }
-
-    ElementRef find(const std::string& name) {
-        ElementRef found;
-        eventually([&] {
-            std::deque<ElementRef> queue{app};
-            for (int visits = 0; !queue.empty() && visits < 600; ++visits) {
-                ElementRef e = queue.front();
-                queue.pop_front();
-                auto title = access->value(e, AX::title);
-                if (auto* t = valueAs<std::string>(title); t && *t == name && !sameElement(e, app)) {
-                    auto role = access->value(e, AX::role);
-                    auto* r = valueAs<std::string>(role);
-                    if (r && (*r == AX::textFieldRole || *r == AX::textAreaRole)) {
-                        found = e;
-                        return true;
-                    }
-                }
-                auto children = access->value(e, AX::children);
-                if (auto* list = valueAs<std::vector<ElementRef>>(children))
-                    queue.insert(queue.end(), list->begin(), list->end());
-            }
-            return false;
-        }, 40);
-        return found;
-    }
-
-    std::optional<std::string> text(const ElementRef& e) {
-        auto v = access->value(e, AX::value);
-        auto* s = valueAs<std::string>(v);
-        return s ? std::optional<std::string>(*s) : std::nullopt;
-    }
-    std::optional<UTF16Range> selection(const ElementRef& e) {
-        auto v = access->value(e, AX::selectedTextRange);
-        auto* r = valueAs<UTF16Range>(v);
-        return r ? std::optional<UTF16Range>(*r) : std::nullopt;
     }
 
     // A field read as the reader would make it: text around the caret, caret, length.
@@ -169,10 +122,7 @@ protected:
     }
 
     std::shared_ptr<QtClipboard> board;
-    std::shared_ptr<AtspiFieldAccess> access;
-    std::unique_ptr<HostProcess> host;
     std::unique_ptr<HostProcess> user;
-    ElementRef app;
     XTestPresses keys;
 };
 

@@ -11,22 +11,15 @@
 #include "Accessibility/AccessibilityReader.h"
 #include "Accessibility/FocusObserver.h"
 #include "Completion/Graphemes.h"
-#include "HostProcess.h"
+#include "DesktopHost.h"
 #include "Linux/AtspiReaderPlatform.h"
 
 namespace moxel {
 namespace {
 
+using testing::DesktopHost;
 using testing::HostProcess;
-
-template <typename Check>
-bool eventually(Check check, int tries = 200) {
-    for (int i = 0; i < tries; ++i) {
-        if (check()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
-}
+using testing::eventually;
 
 std::string describe(const FieldRead& r) {
     if (auto* reason = r.blockedReason()) return "blocked: " + *reason;
@@ -34,11 +27,12 @@ std::string describe(const FieldRead& r) {
     return "ready";
 }
 
-class ReaderDesktop : public ::testing::Test {
+class ReaderDesktop : public DesktopHost {
 protected:
+    // The reader opens the accessibility bus itself.
     void start(const char* program) {
-        host = std::make_unique<HostProcess>(program);
-        ASSERT_TRUE(host->waitReady()) << "the host did not start";
+        launch(program);
+        if (HasFatalFailure()) return;
         main = std::make_shared<ManualMainQueue>();
         events = std::make_shared<AtspiFocusEvents>();
         reader = makeDesktopAccessibilityReader(main, {}, events);
@@ -48,7 +42,7 @@ protected:
 
     void TearDown() override {
         reader.reset();
-        if (host) host->stop();
+        DesktopHost::TearDown();
     }
 
     FieldRead read() {
@@ -142,7 +136,6 @@ protected:
         EXPECT_EQ(host->sendJSON("report password")["text"], "s3cret pass");
     }
 
-    std::unique_ptr<HostProcess> host;
     std::shared_ptr<ManualMainQueue> main;
     std::shared_ptr<AtspiFocusEvents> events;
     std::shared_ptr<AccessibilityReader> reader;

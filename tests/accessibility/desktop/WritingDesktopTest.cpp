@@ -12,7 +12,7 @@
 #include "Accessibility/SelectionMoves.h"
 #include "Accessibility/SelectionMovesAtspi.h"
 #include "Completion/Graphemes.h"
-#include "HostProcess.h"
+#include "DesktopHost.h"
 #include "Linux/AtspiFieldAccess.h"
 #include "Linux/PostedKeys.h"
 #include "Linux/XTestKeyboard.h"
@@ -26,16 +26,9 @@
 namespace moxel {
 namespace {
 
+using testing::DesktopHost;
 using testing::HostProcess;
-
-template <typename Check>
-bool eventually(Check check, int tries = 200) {
-    for (int i = 0; i < tries; ++i) {
-        if (check()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
-}
+using testing::eventually;
 
 // The host's line separators (a soft line break) count as line feeds.
 std::string plain(std::string text) {
@@ -61,46 +54,14 @@ private:
     std::shared_ptr<KeyboardSystem> inner_;
 };
 
-class Writing : public ::testing::Test {
+class Writing : public DesktopHost {
 protected:
     void start(const char* program) {
-        host = std::make_unique<HostProcess>(program);
-        ASSERT_TRUE(host->waitReady()) << "the host did not start";
-        access = std::make_unique<AtspiFieldAccess>(std::make_shared<AXWatch>());
-        ASSERT_TRUE(access->thread()->available()) << "no accessibility bus";
-        ASSERT_TRUE(eventually([&] { return (app = access->application(host->pid())) != nullptr; }));
+        DesktopHost::start(program);
+        if (HasFatalFailure()) return;
         keyboard = std::make_shared<XTestKeyboard>();
         ASSERT_TRUE(keyboard->available()) << "no XTest on the display";
         setter = std::make_unique<AtspiSelectionSetter>(access->thread());
-    }
-
-    void TearDown() override {
-        if (host) host->stop();
-    }
-
-    ElementRef find(const std::string& name) {
-        ElementRef found;
-        eventually([&] {
-            std::deque<ElementRef> queue{app};
-            for (int visits = 0; !queue.empty() && visits < 600; ++visits) {
-                ElementRef e = queue.front();
-                queue.pop_front();
-                auto title = access->value(e, AX::title);
-                if (auto* t = valueAs<std::string>(title); t && *t == name && !sameElement(e, app)) {
-                    auto role = access->value(e, AX::role);
-                    auto* r = valueAs<std::string>(role);
-                    if (r && (*r == AX::textFieldRole || *r == AX::textAreaRole)) {
-                        found = e;
-                        return true;
-                    }
-                }
-                auto children = access->value(e, AX::children);
-                if (auto* list = valueAs<std::vector<ElementRef>>(children))
-                    queue.insert(queue.end(), list->begin(), list->end());
-            }
-            return false;
-        }, 40);
-        return found;
     }
 
     nlohmann::json report(const std::string& field) { return host->sendJSON("report " + field); }
@@ -385,11 +346,8 @@ protected:
         EXPECT_TRUE(evidence.admits(after, ""));    // and stays proven
     }
 
-    std::unique_ptr<HostProcess> host;
-    std::unique_ptr<AtspiFieldAccess> access;
     std::shared_ptr<XTestKeyboard> keyboard;
     std::unique_ptr<AtspiSelectionSetter> setter;
-    ElementRef app;
 };
 
 class QtWriting : public Writing {
