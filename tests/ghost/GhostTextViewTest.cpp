@@ -312,6 +312,47 @@ TEST(GhostTextView, KeyCapAfterTheGuessOnlyWhenItFits) {
     EXPECT_TRUE(e.view->tabKeyFits(nearBottom.translated(0, -1)));
 }
 
+TEST(GhostTextView, InlineTabKeyCapDrawsOnlyWhenItFits) {
+    Editor e;
+    e.view->setSingleLine(true);
+    e.view->setShowsTabHint(true);
+    auto darkIn = [&](QRectF r) {
+        QImage image = e.scene.window->grabWindow();
+        int n = 0;
+        QRect px = r.toAlignedRect() & image.rect();
+        for (int y = px.top(); y <= px.bottom(); ++y)
+            for (int x = px.left(); x <= px.right(); ++x)
+                if (image.pixelColor(x, y).red() < 170) ++n;
+        return n;
+    };
+    struct Case {
+        QString guess;
+        bool drawn;
+    } cases[] = {{" ok", true}, {" ", false}};
+    for (Case& c : cases) {
+        if (!c.drawn) {  // a guess ending just before the right edge: the cap would pass it
+            e.setText("ab");
+            auto p = e.view->insertionPoint(2);
+            ASSERT_TRUE(p);
+            QFontMetricsF m(p->font);
+            while (GhostTextView::inlineTabFace(p->x + m.horizontalAdvance(c.guess + "x"), p->baseline, p->font).left() <
+                   e.view->visibleRect().right() - 24)
+                c.guess += "x";
+        }
+        e.setText("ab");
+        e.view->show(c.guess);
+        auto p = e.view->insertionPoint(2);
+        ASSERT_TRUE(p);
+        double endX = p->x + QFontMetricsF(p->font).horizontalAdvance(c.guess);
+        QRectF face = GhostTextView::inlineTabFace(endX, p->baseline, p->font);
+        if (!c.drawn) {
+            ASSERT_GT(face.right(), e.view->visibleRect().right());
+            ASSERT_LT(face.left(), e.view->visibleRect().right() - 4);
+        }
+        EXPECT_EQ(darkIn(face.adjusted(2, 2, -2, -2)) > 0, c.drawn) << c.guess.toStdString();
+    }
+}
+
 TEST(GhostTextView, RoomForTheKeyIsNoBreakSpaces) {
     ghosttest::app();
     QFont font;
