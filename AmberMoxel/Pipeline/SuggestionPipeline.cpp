@@ -153,6 +153,8 @@ void SuggestionPipeline::invalidate() {
     cancelTask(generation_);
     cancelTask(deadlineTask_);
     cancelTask(confirmTask_);
+    cancelTask(holdTask_);
+    draft_.reset();
     through_.reset();
     visibleSuggestion_.clear();
     suggestionPlan_.reset();
@@ -190,6 +192,7 @@ uint64_t SuggestionPipeline::begin(double started, double budgetSeconds, const s
     modelAsked_ = false;
     uint64_t r = session_.begin(started, deadline);
     open_[r] = cause;
+    displayNotBefore_ = s_.displayNotBefore ? s_.displayNotBefore(started, cause) : std::nullopt;
     deadlineTask_ = startTask();
     // Measured from the key: a key whose request began late has less time left, and no time
     // left at all fires at once.
@@ -299,7 +302,10 @@ void SuggestionPipeline::endAll(const std::string& outcome) {
         if (s_.recordEnded) s_.recordEnded(r, false, cause, outcome);
 }
 
-void SuggestionPipeline::countLatencyMiss() { ++deadlineMisses_; }
+void SuggestionPipeline::countLatencyMiss() {
+    ++deadlineMisses_;
+    counting_.missed();
+}
 
 void SuggestionPipeline::suggestionMissed(bool automatic, bool modelAsked) {
     bool asked = askedRequest_;
@@ -368,6 +374,11 @@ void SuggestionPipeline::generate(std::shared_ptr<Task> task, const TextContext&
     TextContext request(context.prefix, context.suffix, clipboard, "");
     lastClipboardCharacters_ = static_cast<int64_t>(graphemes::count(request.clipboard));
     ++modelRequests_;
+    counting_.requested(request);
+    if (s_.stream) {
+        streamModel(task, context, request, r, started, remaining, target, verified);
+        return;
+    }
     if (!s_.complete) {
         modelFailed(task, r, ModelFailure{.noFailure = true});
         return;
@@ -402,13 +413,35 @@ void SuggestionPipeline::textArrived(std::shared_ptr<Task> task, const TextConte
         abandon(r);
         return;
     }
+    // The whole reply of a request whose first words are on screen extends them.
+    if (draft_ && draft_->revision == r && draft_->drawn) {
+        cancelTask(holdTask_);
+        std::string drawn = *draft_->drawn;
+        if (session_.suggestion == drawn && offered.text.size() > drawn.size() && startsWith(offered.text, drawn) &&
+            session_.receive(offered.text, r, readClock()))
+            renderRemainder();
+        return;
+    }
+    if (draft_ && draft_->revision == r) cancelTask(holdTask_);
+    std::string offerText = offered.text;
+    pauseForTyping(task, r, true, [this, task, r, offerText, verified] {
+        if (!externalField_) {
+            abandon(r);
+            return;
+        }
+        placeChecked(task, r, offerText, verified);
+    });
+}
+
+void SuggestionPipeline::placeChecked(std::shared_ptr<Task> task, uint64_t r, const std::string& offerText,
+                                      bool verified) {
     FieldSnapshot field = *externalField_;
     if (field.canvas || verified) {
-        placeOn(task, r, offered.text, field);
+        placeOn(task, r, offerText, field);
         return;
     }
     // The read did not show every typed key: read again and refuse a field that changed.
-    std::string offer = offered.text;
+    std::string offer = offerText;
     readField(task, [this, task, r, offer, field](FieldRead read) {
         if (task->cancelled || session_.revision != r) return;
         if (read.blockedReason()) {
@@ -437,7 +470,7 @@ void SuggestionPipeline::placeOn(std::shared_ptr<Task> task, uint64_t r, const s
     externalField_ = field;
     if (renderRemainder()) {
         endRecord(r, "shown");
-        slowMisses_ = 0;
+        suggestionShown(session_.startedAt);
     }
 }
 

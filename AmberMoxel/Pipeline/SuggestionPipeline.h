@@ -27,6 +27,7 @@
 #include "Overlay/SuggestionStyle.h"
 #include "Pipeline/ClipboardContext.h"
 #include "Pipeline/PipelineTimers.h"
+#include "Suggestion/SuggestionDraft.h"
 #include "Platform/Clock.h"
 #include "Platform/MainQueue.h"
 #include "Typing/FieldTracker.h"
@@ -89,6 +90,17 @@ public:
         std::function<Cancel(const TextContext& request, double remaining, std::optional<double> target,
                              std::function<void(std::optional<std::string> text, std::optional<ModelFailure>)> done)>
             complete;
+        // A streaming engine: as `complete`, and `partial` gets each newer text of the reply on the
+        // main thread before `done`. When set it is used instead of `complete`.
+        std::function<Cancel(const TextContext& request, double remaining, std::optional<double> target,
+                             std::function<void(std::string partial)> partial,
+                             std::function<void(std::optional<std::string> text, std::optional<ModelFailure>)> done)>
+            stream;
+        // The uptime before which a request's suggestion should not be drawn (the typing rhythm's
+        // hold for a key of a fast run); nothing when it may be drawn at once.
+        std::function<std::optional<double>(double started, const std::string& cause)> displayNotBefore;
+        // A suggestion was shown in this application (on screen: a canvas field).
+        std::function<void(const std::string& bundleID, bool onScreen)> worked;
         std::function<std::string()> activeModelLabel;
         std::function<std::optional<ClipboardContents>()> readClipboard;
 
@@ -130,6 +142,8 @@ public:
     static constexpr std::size_t toldLimit = 256;
     static constexpr double slowQuiet = 600;
     static constexpr int64_t visibleUTF16 = 48;
+    static constexpr double longestHold = 0.13;
+    static constexpr double shortestHold = 0.002;
 
     explicit SuggestionPipeline(Services services);
     ~SuggestionPipeline();
@@ -166,6 +180,12 @@ public:
     bool requestRunning() const { return generation_ != nullptr; }
     bool confirming() const { return confirmTask_ != nullptr; }
     bool typingThrough() const { return through_.has_value(); }
+    // The statistics as shown (taken from the working copy whenever a suggestion is shown).
+    const SuggestionStats& stats() const { return stats_; }
+    const SuggestionStats& counting() const { return counting_; }
+    std::optional<double> displayNotBefore() const { return displayNotBefore_; }
+    const std::shared_ptr<SuggestionDraft>& draft() const { return draft_; }
+    int engineMisses() const { return engineMisses_; }
 
 private:
     struct Task {
@@ -205,9 +225,21 @@ private:
     void askModel(std::shared_ptr<Task> task, const TextContext& context, uint64_t r, double started);
     void textArrived(std::shared_ptr<Task> task, const TextContext& context, uint64_t r, const std::string& text,
                      bool verified);
+    void placeChecked(std::shared_ptr<Task> task, uint64_t r, const std::string& offer, bool verified);
+    void streamModel(std::shared_ptr<Task> task, const TextContext& context, const TextContext& request, uint64_t r,
+                     double started, double remaining, std::optional<double> target, bool verified);
     void modelFailed(std::shared_ptr<Task> task, uint64_t r, const ModelFailure& failure);
     void placeOn(std::shared_ptr<Task> task, uint64_t r, const std::string& offer, const FieldSnapshot& field);
     void abandon(uint64_t r);
+
+    // First words and typing pauses
+    std::optional<double> holdWait() const;
+    void showFirstWords(const std::shared_ptr<SuggestionDraft>& draft);
+    void openFirstWords(const std::shared_ptr<SuggestionDraft>& draft);
+    void partialArrived(const std::shared_ptr<SuggestionDraft>& draft, std::string text);
+    void pauseForTyping(std::shared_ptr<Task> task, uint64_t r, bool modelWrote, std::function<void()> then);
+    void suggestionShown(double started);
+    void publishStats();
 
     // Rendering
     bool renderRemainder();
@@ -283,6 +315,13 @@ private:
     int deadlineMisses_ = 0;
     int modelRequests_ = 0;
     int64_t lastClipboardCharacters_ = 0;
+
+    std::optional<double> displayNotBefore_;
+    std::shared_ptr<SuggestionDraft> draft_;
+    std::shared_ptr<Task> holdTask_;  // the hold of `draft_`
+    SuggestionStats counting_;
+    SuggestionStats stats_;
+    int engineMisses_ = 0;
 };
 
 }  // namespace moxel

@@ -53,6 +53,9 @@ void PipelineFixture::SetUp() {
     hasStyle = true;
     clipRoom.reset();
     hintRoom = true;
+    streaming = false;
+    displayHold.reset();
+    worked.clear();
     field = FakeField{};
     calls.clear();
     shown.clear();
@@ -109,6 +112,18 @@ void PipelineFixture::SetUp() {
             if (index < calls.size()) calls[index].cancelled = true;
         };
     };
+    s.stream = [this, complete = s.complete](const TextContext& request, double remaining,
+                                             std::optional<double> target, std::function<void(std::string)> partial,
+                                             auto done) -> SuggestionPipeline::Cancel {
+        auto cancel = complete(request, remaining, target, std::move(done));
+        if (streaming) calls.back().partial = std::move(partial);
+        return cancel;
+    };
+    s.displayNotBefore = [this](double started, const std::string& cause) -> std::optional<double> {
+        if (!displayHold || cause != "typed") return std::nullopt;
+        return started + *displayHold;
+    };
+    s.worked = [this](const std::string& bundleID, bool onScreen) { worked.emplace_back(bundleID, onScreen); };
     s.activeModelLabel = [] { return std::string("Test Model"); };
     s.readClipboard = [this] { return clipboard; };
     s.plan = [this](const FieldSnapshot& f) -> std::optional<SuggestionRenderPlan> {
@@ -166,6 +181,12 @@ void PipelineFixture::answer(const std::string& text, std::size_t call) {
 
 void PipelineFixture::fail(SuggestionPipeline::ModelFailure failure) {
     calls.back().done(std::nullopt, failure);
+    queue->drain();
+}
+
+void PipelineFixture::stream(const std::string& text) {
+    ASSERT_TRUE(calls.back().partial) << "the model does not stream";
+    calls.back().partial(text);
     queue->drain();
 }
 

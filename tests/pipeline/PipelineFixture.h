@@ -42,6 +42,7 @@ struct ModelCall {
     std::optional<double> target;
     std::function<void(std::optional<std::string>, std::optional<SuggestionPipeline::ModelFailure>)> done;
     bool cancelled = false;
+    std::function<void(std::string)> partial;  // set when the model streams
 };
 
 struct Shown {
@@ -61,6 +62,8 @@ protected:
     double now() const { return seconds(uptime->now()); }
     void answer(const std::string& text, std::size_t call = SIZE_MAX);
     void fail(SuggestionPipeline::ModelFailure failure);
+    // A newer partial text of the last (streamed) reply.
+    void stream(const std::string& text);
     // Types `prefix`'s last character into a field holding `prefix` and answers with `reply`.
     void showSuggestion(const std::string& prefix, const std::string& reply);
     std::vector<std::string> outcomes() const;
@@ -76,6 +79,9 @@ protected:
     bool hasStyle = true;
     std::optional<double> clipRoom;  // room right of the caret before the clip edge
     bool hintRoom = true;
+    bool streaming = false;               // the model streams partial replies
+    std::optional<double> displayHold;    // seconds after the key before drawing
+    std::vector<std::pair<std::string, bool>> worked;
     FakeField field;
     std::vector<ModelCall> calls;
     std::vector<Shown> shown;

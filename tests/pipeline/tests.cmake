@@ -1,3 +1,3 @@
 # Suggestion pipeline tests: fakes for every service, manual clocks, Qt Gui offscreen for fonts.
-moxel_test_area(pipeline SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/pipeline/SuggestionPipelineTest.cpp
-                ${CMAKE_CURRENT_SOURCE_DIR}/pipeline/PipelineFixture.cpp LIBS AmberMoxelApp)
+file(GLOB pipeline_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pipeline/*.cpp)
+moxel_test_area(pipeline SOURCES ${pipeline_sources} LIBS AmberMoxelApp)
