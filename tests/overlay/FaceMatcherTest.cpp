@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "QtTestApp.h"
+#include "support/QtTestApp.h"
 #include "Screen/FaceMatcher.h"
 #include "Screen/Faces.h"
 

@@ -5,7 +5,7 @@
 #include "Overlay/HostTypeface.h"
 #include "Platform/MemoryPreferences.h"
 #include "Platform/Platform.h"
-#include "QtTestApp.h"
+#include "support/QtTestApp.h"
 #include "Screen/Faces.h"
 
 namespace moxel {

@@ -7,7 +7,7 @@
 #include "Design/Motion.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/SuggestionPanel.h"
-#include "QtTestApp.h"
+#include "support/QtTestApp.h"
 #include "Screen/Faces.h"
 
 namespace moxel {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Overlay/SuggestionStyle.h"
-#include "QtTestApp.h"
+#include "support/QtTestApp.h"
 
 namespace moxel {
 namespace {

@@ -7,7 +7,7 @@
 #include "Overlay/SuggestionStyle.h"
 #include "Platform/MemoryPreferences.h"
 #include "Platform/Platform.h"
-#include "QtTestApp.h"
+#include "support/QtTestApp.h"
 #include "Screen/AppFaces.h"
 #include "ScriptedMatcher.h"
 

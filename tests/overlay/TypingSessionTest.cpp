@@ -7,7 +7,7 @@
 #include "Overlay/TypingSession.h"
 #include "Platform/MemoryPreferences.h"
 #include "Platform/Platform.h"
-#include "QtTestApp.h"
+#include "support/QtTestApp.h"
 #include "ScriptedMatcher.h"
 
 namespace moxel {

@@ -10,7 +10,7 @@
 #include "Design/Motion.h"
 #include "Overlay/CardPanel.h"
 #include "Overlay/SuggestionOverlay.h"
-#include "QtTestApp.h"
+#include "support/QtTestApp.h"
 
 namespace moxel {
 namespace {

@@ -9,20 +9,9 @@
 #include "Platform/Clock.h"
 #include "Platform/MainQueue.h"
 #include "Platform/MemoryPreferences.h"
+#include "support/QtTestApp.h"
 
 namespace moxel::testing {
-
-inline QGuiApplication& permissionsApp() {
-    static int argc = 1;
-    static char name[] = "test_permissions";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QT_QUICK_BACKEND", "software");
-        return new QGuiApplication(argc, argv);
-    }();
-    return *app;
-}
 
 class FakeProbe final : public AccessibilityProbing {
 public:
@@ -112,7 +101,7 @@ struct PermissionsRig {
     PreferenceDate wall = PreferenceDate(std::chrono::hours(24 * 365 * 50));
 
     explicit PermissionsRig(PreferenceTable stored = {}, std::optional<std::string> bundleID = "app.ambermoxel.linux") {
-        permissionsApp();
+        qtApp();
         prefs = std::make_shared<MemoryPreferences>(std::move(stored));
         Permissions::Services s;
         s.preferences = prefs;
