@@ -154,6 +154,8 @@ void SuggestionPipeline::invalidate() {
     cancelTask(deadlineTask_);
     cancelTask(confirmTask_);
     cancelTask(holdTask_);
+    cancelTask(continuationTask_);
+    cancelTask(topUpTask_);
     draft_.reset();
     through_.reset();
     visibleSuggestion_.clear();
@@ -618,6 +620,7 @@ bool SuggestionPipeline::typeThrough(const std::string& text, double started) {
     externalField_ = base.advanced(run, shift);
     if (session_.suggestion && renderRemainder()) {
         scheduleConfirm(std::nullopt, nullptr);
+        topUp();
         return true;
     }
     return false;
@@ -749,8 +752,14 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
         });
         return;
     }
+    if (continuationTask_ && !session_.suggestion) {
+        // The whole suggestion was taken and the next one is awaited: each press moves it back.
+        session_.postponeContinuation(now);
+        scheduleContinuation();
+        return;
+    }
     if (visibleSuggestion_.empty()) {
-        giveBack(key, pid);
+        if (!waitingOnTopUp()) giveBack(key, pid);
         return;
     }
     std::string text = all ? visibleSuggestion_ : CompletionText::nextSegment(visibleSuggestion_, set.separatePunctuation);
@@ -762,6 +771,7 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
     cancelTabHint();
     cancelTask(generation_);
     cancelTask(deadlineTask_);
+    cancelTask(continuationTask_);
     if (!externalField_) {
         invalidate();
         giveBack(key, pid);
@@ -864,14 +874,19 @@ void SuggestionPipeline::finishAcceptance() {
     if (!session_.suggestion) {
         visibleSuggestion_.clear();
         hideGuess();
-        // No continuation waits for them here: the keys pressed meanwhile go back to the host.
-        giveBackQueued();
+        // The keys pressed meanwhile are spent: the next suggestion is timed from the last.
+        if (!queued_.empty()) session_.postponeContinuation(queued_.back().time);
+        queued_.clear();
+        if (!topUpTask_) scheduleContinuation();
         return;
     }
-    if (renderRemainder() && !queued_.empty()) {
-        Queued next = queued_.front();
-        queued_.pop_front();
-        accept(next.all, next.time, next.key);
+    if (renderRemainder()) {
+        topUp();
+        if (!queued_.empty()) {
+            Queued next = queued_.front();
+            queued_.pop_front();
+            accept(next.all, next.time, next.key);
+        }
     }
 }
 

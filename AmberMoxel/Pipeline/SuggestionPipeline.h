@@ -144,6 +144,7 @@ public:
     static constexpr int64_t visibleUTF16 = 48;
     static constexpr double longestHold = 0.13;
     static constexpr double shortestHold = 0.002;
+    static constexpr double topUpSeconds = 2;
 
     explicit SuggestionPipeline(Services services);
     ~SuggestionPipeline();
@@ -186,6 +187,11 @@ public:
     std::optional<double> displayNotBefore() const { return displayNotBefore_; }
     const std::shared_ptr<SuggestionDraft>& draft() const { return draft_; }
     int engineMisses() const { return engineMisses_; }
+    bool continuationWaiting() const { return continuationTask_ != nullptr; }
+    bool toppingUp() const { return topUpTask_ != nullptr; }
+    bool topUpOpen() const { return topUpOpen_; }
+    // Something would take an accept key now (the keyboard tap keeps swallowing it).
+    bool handlesAcceptance() const;
 
 private:
     struct Task {
@@ -240,6 +246,14 @@ private:
     void pauseForTyping(std::shared_ptr<Task> task, uint64_t r, bool modelWrote, std::function<void()> then);
     void suggestionShown(double started);
     void publishStats();
+
+    // Continuation after acceptance and top-up of a short suggestion
+    void scheduleContinuation();
+    void topUp();
+    void topUpAnswered(const std::shared_ptr<Task>& task, const TextContext& question,
+                       const SuggestionSession::Reach& reach, const std::string& answer);
+    std::string shownWords(const std::optional<std::string>& suggestion) const;
+    bool waitingOnTopUp() const;
 
     // Rendering
     bool renderRemainder();
@@ -322,6 +336,8 @@ private:
     SuggestionStats counting_;
     SuggestionStats stats_;
     int engineMisses_ = 0;
+    std::shared_ptr<Task> continuationTask_;
+    std::shared_ptr<Task> topUpTask_;
 };
 
 }  // namespace moxel

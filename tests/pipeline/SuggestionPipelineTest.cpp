@@ -431,7 +431,8 @@ TEST_F(Pipeline, CaretMoveAndEscapeDropTheSuggestion) {
 }
 
 TEST_F(Pipeline, TypingTheShownLettersConsumesTheSuggestionAndConfirmsItLater) {
-    showSuggestion("I will call you", " tomorrow after lunch");
+    // A whole sentence: no top-up asks the model for more.
+    showSuggestion("I will call you", " tomorrow after lunch.");
     std::string visible = pipeline().visibleSuggestion();
     ASSERT_EQ(visible.substr(0, 2), " t");
     double caretX = field.snapshot().caret.x;
@@ -459,7 +460,7 @@ TEST_F(Pipeline, TypedThroughKeysTheHostDoesNotShowDropToAFreshRequest) {
     };
     for (const Case& c : {Case{true, "", 7}, Case{false, "I will call you Sam", 1}}) {
         SetUp();
-        showSuggestion("I will call you", " tomorrow after lunch");
+        showSuggestion("I will call you", " tomorrow after lunch.");
         double keyTime = now();
         pipeline().handleInput(Input::typing(" "), keyTime);
         if (!c.frozen) field.prefix = c.instead;
