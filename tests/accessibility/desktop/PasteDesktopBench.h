@@ -84,6 +84,20 @@ protected:
     nlohmann::json ask(HostProcess& h, const std::string& line) {
         return pumping([&] { return h.sendJSON(line); });
     }
+    // The user copies `text` in the program holding the clipboard.
+    void copyAsUser(const std::string& text) {
+        ASSERT_EQ(clipboardHost().send("copy single \"" + text + "\""), "ok");
+        ASSERT_TRUE(eventually([&] { return board->string() == text; }));
+    }
+    // The other program sees its own content again (it may take a moment to notice the change).
+    void expectUsersClipboard(const std::string& value) {
+        nlohmann::json clip;
+        bool back = eventually([&] {
+            clip = ask(clipboardHost(), "clipboard single");
+            return clip["text"] == value && clip["test"] == "user data";  // every format, not just the text
+        }, 40);
+        EXPECT_TRUE(back) << clip.dump();
+    }
 
     // A field read as the reader would make it: text around the caret, caret, length.
     FieldRead snapshot(const ElementRef& field, const std::string& bundleID) {

@@ -36,20 +36,6 @@ protected:
             return writer.put(typed, StyledText::Placement{signature(), {}}, 0, expected, false, [] { return false; });
         });
     }
-
-    void copyAsUser(const std::string& text) {
-        ASSERT_EQ(clipboardHost().send("copy single \"" + text + "\""), "ok");
-        ASSERT_TRUE(testing::eventually([&] { return board->string() == text; }));
-    }
-    // The other program sees its own content again (it may take a moment to notice the change).
-    void expectUsersClipboard(const std::string& value) {
-        nlohmann::json clip;
-        bool back = testing::eventually([&] {
-            clip = ask(clipboardHost(), "clipboard single");
-            return clip["text"] == value && clip["test"] == "user data";  // every format, not just the text
-        }, 40);
-        EXPECT_TRUE(back) << clip.dump();
-    }
 };
 
 TEST_F(PasteDesktop, QtRichFieldShowsBoldAndLinkAndTheClipboardComesBack) {

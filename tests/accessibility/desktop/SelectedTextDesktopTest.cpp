@@ -47,20 +47,6 @@ protected:
                   "ok");
         ASSERT_TRUE(testing::eventually([&] { return selection(element) == range; }));
     }
-
-    void copyAsUser(const std::string& value) {
-        ASSERT_EQ(user->send("copy single \"" + value + "\""), "ok");
-        ASSERT_TRUE(testing::eventually([&] { return board->string() == value; }));
-    }
-    // The other program sees its own content again (it may take a moment to notice the change).
-    void expectUsersClipboard(const std::string& value) {
-        nlohmann::json clip;
-        bool back = testing::eventually([&] {
-            clip = ask(clipboardHost(), "clipboard single");
-            return clip["text"] == value && clip["test"] == "user data";  // every format, not just the text
-        }, 40);
-        EXPECT_TRUE(back) << clip.dump();
-    }
 };
 
 struct HostField {
