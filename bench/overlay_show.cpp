@@ -1,6 +1,6 @@
 // Time from "show the suggestion" to the overlay window being on screen (exposed after its
 // map), then hidden again. Runs on the X display in DISPLAY (under Xvfb: run through
-// tests/overlay/desktop/run-desktop.sh), else offscreen. Reports the median and 95th percentile.
+// tests/accessibility/run-desktop.sh), else offscreen. Reports the median and 95th percentile.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
