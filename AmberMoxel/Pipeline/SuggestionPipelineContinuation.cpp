@@ -30,10 +30,10 @@ void SuggestionPipeline::scheduleContinuation() {
     auto task = continuationTask_;
     double wait = std::max(*due - readClock(), 0.0);
     after(task, s_.continuous, wait, [this, task, revision, last] {
-        if (task->cancelled || settings().paused || session_.revision != revision || session_.suggestion ||
-            session_.dismissed)
-            return;
-        continuationTask_ = nullptr;
+        if (task->cancelled) return;
+        // The wait is over either way: a handle left behind would keep swallowing accept keys.
+        if (continuationTask_ == task) continuationTask_ = nullptr;
+        if (settings().paused || session_.revision != revision || session_.suggestion || session_.dismissed) return;
         if (!externalField_) {
             invalidate();
             return;
