@@ -8,5 +8,6 @@ mkdir -p "$build"
 # One build at a time in a build folder.
 exec 9>"$build/.build-lock"
 flock 9
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+# Optimised without debug information unless asked (MOXEL_BUILD_TYPE=RelWithDebInfo or Debug).
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MOXEL_BUILD_TYPE:-Release}" "$@" >/dev/null
 cmake --build "$build" -j "$jobs"
