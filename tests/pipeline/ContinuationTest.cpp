@@ -279,3 +279,35 @@ TEST_F(TopUp, WholeSuggestionTakenWhileToppingUp) {
 
 }  // namespace
 }  // namespace moxel::test
+
+namespace moxel::test {
+namespace {
+
+class TopUpInFlight : public PipelineFixture {};
+
+TEST_F(TopUpInFlight, ExtensionDuringAnAcceptanceIsDrawnWhenItLands) {
+    showSuggestion("Dear Sam,", " I will call");
+    key(KeyboardTap::Input::accept(false));
+    queue->drain();
+    ASSERT_EQ(calls.size(), 2u) << "the short rest is topped up";
+    field.holdTyping = true;
+    key(KeyboardTap::Input::accept(false));
+    ASSERT_TRUE(pipeline().acceptanceInFlight());
+    std::size_t shows = shown.size();
+    answer(" you later", 1);
+    EXPECT_EQ(pipeline().session().suggestion, " will call you later");
+    EXPECT_EQ(shown.size(), shows) << "the acceptance draws when it finishes";
+    auto done = std::move(field.heldTyping.front());
+    field.heldTyping.clear();
+    field.holdTyping = false;
+    field.typed.push_back(" will");
+    field.prefix += " will";
+    done(true);
+    queue->drain();
+    EXPECT_EQ(pipeline().session().suggestion, " call you later");
+    ASSERT_GT(shown.size(), shows);
+    EXPECT_EQ(shown.back().text, " call you later");
+}
+
+}  // namespace
+}  // namespace moxel::test
