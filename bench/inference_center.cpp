@@ -3,7 +3,6 @@
 // runtime that answers at once.
 #include <benchmark/benchmark.h>
 
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 #include "Inference/InferenceCenter.h"
 #include "Models/ModelFiles.h"
 #include "Platform/MemoryPreferences.h"
+#include "support/HubStandIn.h"
 
 using namespace moxel;
 namespace fs = std::filesystem;
@@ -24,18 +24,6 @@ namespace {
 // Model files go to a private hub.
 const bool privateHub = ::setenv("MOXEL_UNDER_TESTS", "1", 0) == 0;
 
-std::string sha256Of(const std::string& content) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(content.data(), content.size(), digest, &length, EVP_sha256(), nullptr);
-    std::string hex;
-    char pair[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
-}
 
 BuiltInModel benchModel() {
     static const std::string content = "bench writing weights";
@@ -46,7 +34,7 @@ BuiltInModel benchModel() {
     model.revision = "5555555555555555555555555555555555555555";
     model.file = "bench-writer.gguf";
     model.bytes = static_cast<int64_t>(content.size());
-    model.sha256 = sha256Of(content);
+    model.sha256 = test::sha256Hex(content);
     const fs::path file = ModelFiles::snapshotPath(model, ModelFiles::hub());
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << content;

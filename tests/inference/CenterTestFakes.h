@@ -2,7 +2,6 @@
 // Fakes of the inference center tests: a runtime whose starts wait for the test's word, a system
 // model with a settable availability, model files placed in the test hub, and a center on a
 // manual main queue and clock.
-#include <openssl/evp.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +19,7 @@
 #include "Models/ModelFiles.h"
 #include "Platform/HTTPStreaming.h"
 #include "Platform/MemoryPreferences.h"
+#include "support/HubStandIn.h"
 
 namespace moxel::test {
 
@@ -180,18 +180,6 @@ public:
     bool lastExact = false;
 };
 
-inline std::string sha256Of(const std::string& content) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(content.data(), content.size(), digest, &length, EVP_sha256(), nullptr);
-    std::string hex;
-    char pair[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
-}
 
 // A writing or tool model record whose file holds `content` at `revision` (not yet on disk).
 inline BuiltInModel modelRecord(const std::string& id, const std::string& content,
@@ -204,7 +192,7 @@ inline BuiltInModel modelRecord(const std::string& id, const std::string& conten
     model.revision = revision;
     model.file = id + ".gguf";
     model.bytes = static_cast<int64_t>(content.size());
-    model.sha256 = sha256Of(content);
+    model.sha256 = sha256Hex(content);
     model.purpose = purpose;
     return model;
 }

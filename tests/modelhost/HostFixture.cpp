@@ -6,8 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <openssl/evp.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include <thread>
 
 #include "Models/ModelFiles.h"
+#include "support/HubStandIn.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -37,18 +36,6 @@ std::string readWhole(const fs::path& path) {
     return text.str();
 }
 
-std::string sha256Hex(const std::string& content) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(content.data(), content.size(), digest, &length, EVP_sha256(), nullptr);
-    std::string hex;
-    char pair[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
-}
 
 }  // namespace
 
