@@ -1,7 +1,7 @@
 #pragma once
-// What the user typed since the caret last moved, as the field should end with it, and the
-// record of one typo fix. Texts are compared character by character under canonical
-// equivalence; ranges and offsets are UTF-16 units.
+// What the user typed since the caret last moved, as the field should end with it. Texts are
+// compared character by character under canonical equivalence; ranges and offsets are UTF-16
+// units.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/TextAnalysis.h"
+#include "Typing/TypoFix.h"
 
 namespace moxel {
 
@@ -47,20 +48,6 @@ public:
 private:
     void trim();
     std::string text_;
-};
-
-struct TypoFix {
-    struct Word {
-        UTF16Range range;  // in the field
-        std::string from;
-        std::string to;
-        bool operator==(const Word&) const = default;
-    };
-    std::string original;            // the text that was typed
-    std::string fixed;               // the text that replaced it
-    std::vector<std::string> words;  // the misspelt words it changed, as typed
-    int changes = 0;
-    bool operator==(const TypoFix&) const = default;
 };
 
 }  // namespace moxel

@@ -112,9 +112,11 @@ public:
     bool isClaimed = false;
 
     bool restPending() const { return restWork_ != nullptr; }
+    // Fires `onRest` 0.3 s from now (when the run holds an unexamined word end), replacing
+    // any rest check pending.
+    void scheduleRest();
 
 private:
-    void scheduleRest();
     void rest();
 
     std::shared_ptr<DelayedWork> timers_;

@@ -61,7 +61,7 @@ struct Fixture {
     // Types "I saw teh" and fixes "teh " to "the " at the end of the run.
     TypoFix typeAndFix() {
         type("I saw teh ");
-        TypoFix fix{"teh ", "the ", {"teh"}, 1};
+        TypoFix fix{"teh ", "the ", {"teh"}, {{0, 3, "teh", "the"}}};
         fixes.fixed(fix, snapshot("Dear Sam, I saw teh "), true);
         return fix;
     }
@@ -284,7 +284,7 @@ TEST(TypoFixesConfirm, SecondOddReadStopsFixingInTheApplication) {
 TEST(TypoFixesConfirm, FixRecordsWhatStoodBefore) {
     Fixture f;
     f.type("a b c teh ");
-    TypoFix fix{"teh ", "the ", {"teh"}, 1};
+    TypoFix fix{"teh ", "the ", {"teh"}, {{0, 3, "teh", "the"}}};
     f.fixes.fixed(fix, f.snapshot("The quick brown fox said a b c teh "), true);
     ASSERT_TRUE(f.fixes.last);
     EXPECT_EQ(f.fixes.last->before, "ck brown fox said a b c ");  // the last 24 characters
@@ -361,13 +361,13 @@ TEST(TypoFixesTakeBack, NotAfterOtherKeysOrWhenTheWriterRefuses) {
 TEST(TypoFixesTakeBack, AWordPutBackTwiceIsDeclinedWhateverItsCase) {
     Fixture f;
     f.type("Teh ");
-    f.fixes.fixed({"Teh ", "The ", {"Teh"}, 1}, f.snapshot("Teh "), true);
+    f.fixes.fixed(TypoFix{"Teh ", "The ", {"Teh"}, {{0, 3, "Teh", "The"}}}, f.snapshot("Teh "), true);
     f.inputCount += 1;
     ASSERT_TRUE(f.fixes.takeBackspace());
     EXPECT_TRUE(f.fixes.declined.empty());
     f.fixes.moved();
     f.type("teh ");
-    f.fixes.fixed({"teh ", "the ", {"teh"}, 1}, f.snapshot("teh "), true);
+    f.fixes.fixed(TypoFix{"teh ", "the ", {"teh"}, {{0, 3, "teh", "the"}}}, f.snapshot("teh "), true);
     f.inputCount += 1;
     ASSERT_TRUE(f.fixes.takeBackspace());
     EXPECT_EQ(f.fixes.putBacks.at("teh"), 2);
@@ -395,7 +395,7 @@ TEST(TypoFixesInPlace, LaterWordsFirstAndStaleWordsSkipped) {
 TEST(TypoFixesFixed, BurstNotEndingWithTheOriginalIsEmptied) {
     Fixture f;
     f.type("hello wrold");
-    f.fixes.fixed({"teh ", "the ", {"teh"}, 1}, f.snapshot("hello wrold"), false);
+    f.fixes.fixed(TypoFix{"teh ", "the ", {"teh"}, {{0, 3, "teh", "the"}}}, f.snapshot("hello wrold"), false);
     EXPECT_EQ(f.fixes.burst.text(), "");
     EXPECT_FALSE(f.fixes.checkedText);
     ASSERT_TRUE(f.fixes.toMark);

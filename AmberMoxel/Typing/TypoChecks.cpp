@@ -1,0 +1,432 @@
+#include "Typing/TypoChecks.h"
+
+#include <algorithm>
+
+#include "Completion/Graphemes.h"
+#include "Keyboard/KeyboardTap.h"
+#include "Platform/Log.h"
+#include "Platform/SpellChecking.h"
+
+namespace moxel {
+
+namespace {
+
+// UTF-16 offset just after the last line feed of the text, 0 without one.
+int64_t afterLastLineFeed(std::string_view text) {
+    auto at = text.rfind('\n');
+    return at == std::string_view::npos ? 0 : utf16Offset(text, at + 1);
+}
+
+std::string_view unitsPrefix(std::string_view text, int64_t units) {
+    auto bytes = textRange(text, {0, std::clamp<int64_t>(units, 0, utf16Length(text))});
+    return bytes ? text.substr(0, bytes->end) : text;
+}
+
+std::string_view unitsSuffix(std::string_view text, int64_t from) {
+    int64_t length = utf16Length(text);
+    auto bytes = textRange(text, {std::clamp<int64_t>(from, 0, length), 0});
+    return bytes ? text.substr(bytes->start) : std::string_view{};
+}
+
+std::string lastCharacters(std::string_view text, std::size_t n) {
+    return std::string(text.substr(graphemes::offsetOfLast(text, n)));
+}
+
+bool holdsLineBreak(std::string_view text) {
+    for (char32_t c : graphemes::scalars(text))
+        if (graphemes::isLineBreakScalar(c)) return true;
+    return false;
+}
+
+bool overlaps(UTF16Range a, UTF16Range b) {
+    return a.length > 0 && b.length > 0 && a.location < b.end() && b.location < a.end();
+}
+
+}  // namespace
+
+// One run of in-place fixing: the words from the last back, the field claimed meanwhile.
+struct TypoChecks::InPlace {
+    std::vector<TypoFix::Word> words;  // text order
+    FieldSnapshot snapshot;
+    MarkSource source;
+    int64_t from = 0;
+    std::function<void(bool)> done;
+    int64_t claimedEpoch = 0;
+    int64_t claimedInputs = 0;
+    std::size_t next = 0;  // how many words from the end have been finished
+    int attempts = 0;
+    std::vector<TypoFix::Word> replaced;  // last word first
+    bool released = false;
+};
+
+TypoChecks::TypoChecks(TypoFixes& typos, Hooks hooks, std::shared_ptr<DelayedWork> timers,
+                       std::shared_ptr<Preferences> preferences)
+    : typos_(typos),
+      hooks_(std::move(hooks)),
+      timers_(timers ? std::move(timers) : DelayedWork::qt()),
+      preferences_(std::move(preferences)) {
+    if (!hooks_.postChord) hooks_.postChord = [](const HoldWatcher::HeldChord& held) { return KeyboardTap::giveBack(held); };
+}
+
+TypoChecks::~TypoChecks() {
+    *alive_ = false;
+    cancelSettle();
+    if (confirmWait_) confirmWait_->cancel();
+    if (placeWait_) placeWait_->cancel();
+    if (inPlace_ && !inPlace_->released) {
+        typos_.isClaimed = false;
+        ++typos_.epoch;
+    }
+}
+
+bool TypoChecks::sessionCurrent(std::optional<uint64_t> revision) const {
+    return !revision || !hooks_.sessionCurrent || hooks_.sessionCurrent(*revision);
+}
+
+void TypoChecks::cancelSettle() {
+    if (settle_) settle_->cancel();
+    settle_.reset();
+    settlePass_.reset();
+}
+
+bool TypoChecks::fixTypos(const FieldSnapshot& snapshot, uint64_t revision) {
+    bool answer = false;
+    check(snapshot, revision, false, [&answer](bool fixed) { answer = fixed; });
+    return answer;
+}
+
+void TypoChecks::check(const FieldSnapshot& snapshot, std::optional<uint64_t> revision, bool atRest,
+                       std::function<void(bool)> done) {
+    auto answer = [&done](bool value) {
+        if (done) done(value);
+    };
+    const std::string& prefix = snapshot.context.prefix;
+    const std::string& bundle = snapshot.bundleID;
+    if (snapshot.canvas || (hooks_.isCodeApp && hooks_.isCodeApp(bundle)) ||
+        (hooks_.leavesSpelling && hooks_.leavesSpelling(bundle)) || typos_.standingBack.count(bundle))
+        return answer(false);
+    auto start = typos_.runStart(prefix);
+    if (!start) return answer(false);
+    if (!atRest && !typos_.burst.endsWord()) return answer(false);
+    if (!hooks_.check) return answer(false);
+
+    TypoFixes::Pass pass = typos_.pass();
+    int64_t lineStart = afterLastLineFeed(prefix);
+    int64_t runLineStart = afterLastLineFeed(unitsPrefix(prefix, *start));
+    int64_t checkStart = atRest ? runLineStart : lineStart;
+    auto result = hooks_.check(std::string(unitsSuffix(prefix, checkStart)));
+    if (!result) return answer(false);
+    if (!sessionCurrent(revision)) return answer(false);
+    if (!typos_.isValid(pass)) return answer(false);
+
+    std::vector<InlineFinding> findings;
+    std::vector<UTF16Range> commands = hooks_.commandRanges ? hooks_.commandRanges(prefix) : std::vector<UTF16Range>{};
+    for (const auto& finding : result->findings) {
+        InlineFinding moved = finding.moved(checkStart);
+        bool inCommand = std::any_of(commands.begin(), commands.end(),
+                                     [&](const UTF16Range& r) { return overlaps(r, moved.range); });
+        if (!inCommand) findings.push_back(std::move(moved));
+    }
+    auto words = TypoFix::wordsToFix(prefix, *start, findings, typos_.declined);
+
+    bool whole = true;
+    if (atRest) {
+        typos_.checked(result->complete, true);
+        if (!TypoFix::canRetype(words, prefix)) {
+            cancelSettle();
+            fixInPlace(std::move(words), snapshot, *start, pass, std::move(done));
+            return;
+        }
+    } else {
+        whole = runLineStart >= lineStart && TypoFix::canRetype(words, prefix);
+        typos_.checked(result->complete, whole);
+    }
+
+    auto plan = TypoFix::plan(prefix, std::max(*start, lineStart), findings, typos_.declined);
+    if (!plan || holdsLineBreak(plan->fixed) || holdsLineBreak(plan->original)) return answer(false);
+    if (!hooks_.insert) return answer(false);
+
+    // A newer check takes over from one still waiting for the host.
+    cancelSettle();
+    double wait = std::max(0.0, typos_.hostSettling - (typos_.now() - typos_.lastKey));
+    if (wait <= 0) return answer(retypeNow(snapshot, revision, *plan, whole, pass));
+
+    std::weak_ptr<bool> alive = alive_;
+    settlePass_ = pass;
+    settle_ = timers_->after(wait, [this, alive, snapshot, revision, fix = *plan, whole, pass] {
+        if (!alive.lock()) return;
+        settle_.reset();
+        settlePass_.reset();
+        if (!sessionCurrent(revision) || !typos_.isValid(pass)) {
+            typos_.gaveUp(pass);
+            return;
+        }
+        retypeNow(snapshot, revision, fix, whole, pass);
+    });
+    answer(true);
+}
+
+bool TypoChecks::retypeNow(const FieldSnapshot& snapshot, std::optional<uint64_t>, const TypoFix& plan,
+                           bool whole, const TypoFixes::Pass& pass) {
+    if (!hooks_.insert) return false;
+    std::weak_ptr<bool> alive = alive_;
+    auto proceed = [this, alive, pass] { return alive.lock() && typos_.isValid(pass); };
+    auto didPost = [this, alive, plan, snapshot, whole] {
+        if (alive.lock()) fixPosted(plan, snapshot, whole);
+    };
+    auto completion = [this, alive, pass](bool posted) {
+        if (!alive.lock()) return;
+        if (posted) confirmFix();
+        if ((posted || typos_.isValid(pass)) && hooks_.requestAfterFix) hooks_.requestAfterFix();
+    };
+    Log::info("TYPO", "Retyping " + std::to_string(plan.changes.size()) + " word(s) in " + snapshot.bundleID);
+    hooks_.insert(plan.fixed, int64_t(graphemes::count(plan.original)), snapshot, proceed, didPost, completion);
+    return true;
+}
+
+void TypoChecks::fixPosted(const TypoFix& fix, const FieldSnapshot& snapshot, bool whole) {
+    int64_t saved = 0;
+    for (const auto& change : fix.changes) saved += int64_t(graphemes::count(change.to));
+    if (hooks_.timeSaved)
+        hooks_.timeSaved(saved, 0, int64_t(graphemes::count(fix.original)),
+                         std::max<int64_t>(0, int64_t(graphemes::count(fix.fixed)) - saved));
+    typos_.fixed(fix, snapshot, whole);
+    if (hooks_.enterNotes) hooks_.enterNotes(snapshot.element, snapshot.pid);
+    if (hooks_.note) {
+        const std::string& prefix = snapshot.context.prefix;
+        std::string head(unitsPrefix(prefix, utf16Length(prefix) - utf16Length(fix.original)));
+        for (const auto& change : fix.changes) {
+            std::string before = head + std::string(unitsPrefix(fix.fixed, change.offset));
+            hooks_.note(change.from, change.to, lastCharacters(before, notesContext));
+        }
+    }
+    if (hooks_.forgetTracker) hooks_.forgetTracker();
+}
+
+// ---- Confirmation
+
+void TypoChecks::confirmFix() {
+    if (confirmWait_) confirmWait_->cancel();
+    confirmWait_.reset();
+    ++confirmGeneration_;
+    confirmStep_ = 0;
+    confirmStep(0, confirmGeneration_);
+}
+
+void TypoChecks::confirmStep(int step, uint64_t generation) {
+    constexpr int steps = int(std::size(confirmDelays));
+    if (step >= steps) {
+        confirmStep_ = -1;
+        confirmWait_.reset();
+        return;
+    }
+    confirmStep_ = step;
+    std::weak_ptr<bool> alive = alive_;
+    confirmWait_ = timers_->after(confirmDelays[step], [this, alive, step, generation] {
+        if (!alive.lock() || generation != confirmGeneration_) return;
+        if (!typos_.last || typos_.last->confirmed || !hooks_.read) {
+            confirmStep_ = -1;
+            confirmWait_.reset();
+            return;
+        }
+        ++confirmReads_;
+        hooks_.read([this, alive, step, generation](FieldRead answer) {
+            if (!alive.lock() || generation != confirmGeneration_) return;
+            if (const FieldSnapshot* snapshot = answer.snapshot())
+                typos_.confirm(snapshot->pid, snapshot->context.prefix);
+            confirmStep(step + 1, generation);
+        });
+    });
+}
+
+// ---- The rest check
+
+bool TypoChecks::unexaminedWordEnd() const {
+    std::string checked = typos_.checkedText.value_or("");
+    auto a = graphemes::split(checked), b = graphemes::split(typos_.burst.text());
+    std::size_t common = 0;
+    while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
+    for (std::size_t i = common; i < b.size(); ++i)
+        if (TypingBurst::endsAWord(b[i])) return true;
+    return false;
+}
+
+void TypoChecks::restTypoCheck() {
+    if ((hooks_.paused && hooks_.paused()) || (hooks_.mayRun && !hooks_.mayRun())) return;
+    if (hooks_.ownAppInFront && hooks_.ownAppInFront()) return;
+    if (!unexaminedWordEnd() || typos_.attempts > 2 || !hooks_.read) return;
+    std::weak_ptr<bool> alive = alive_;
+    hooks_.read([this, alive](FieldRead answer) {
+        if (!alive.lock()) return;
+        const FieldSnapshot* snapshot = answer.snapshot();
+        if (!snapshot || !unexaminedWordEnd() || typos_.attempts > 2) return;
+        check(*snapshot, std::nullopt, true, [this, alive](bool fixed) {
+            if (!alive.lock() || fixed) return;
+            if (unexaminedWordEnd() && typos_.attempts <= 2 && typos_.isSettling()) typos_.scheduleRest();
+        });
+    });
+}
+
+// ---- In-place fixing
+
+void TypoChecks::fixInPlace(std::vector<TypoFix::Word> words, const FieldSnapshot& snapshot, int64_t from,
+                            const TypoFixes::Pass& pass, std::function<void(bool)> done) {
+    auto answer = [&done](bool value) {
+        if (done) done(value);
+    };
+    if (words.empty() || !hooks_.replace || inPlace_) return answer(false);
+    auto begin = [this, words = std::move(words), snapshot, from, pass, done]() mutable {
+        if (!typos_.isValid(pass)) {
+            if (done) done(false);
+            return;
+        }
+        auto job = std::make_shared<InPlace>();
+        job->words = std::move(words);
+        job->snapshot = snapshot;
+        job->from = from;
+        job->done = std::move(done);
+        ++typos_.epoch;
+        typos_.isClaimed = true;
+        job->claimedEpoch = typos_.epoch;
+        job->claimedInputs = typos_.inputs();
+
+        const std::string& prefix = snapshot.context.prefix;
+        int64_t prefixUnits = utf16Length(prefix);
+        MarkSource& source = job->source;
+        source.element = snapshot.element;
+        source.pid = snapshot.pid;
+        source.bundleID = snapshot.bundleID;
+        source.text = prefix + snapshot.context.suffix;
+        source.start = snapshot.selection.location - prefixUnits;
+        source.caret = prefixUnits;
+        source.fieldCaret = snapshot.rangesRealigned ? snapshot.fieldCaret
+                                                     : std::optional<int64_t>(snapshot.selection.location);
+        source.realigned = snapshot.rangesRealigned;
+        source.frame = snapshot.frame;
+        inPlace_ = job;
+        attempt(job);
+    };
+    double wait = std::max(0.0, typos_.hostSettling - (typos_.now() - typos_.lastKey));
+    if (wait <= 0) return begin();
+    std::weak_ptr<bool> alive = alive_;
+    placeWait_ = timers_->after(wait, [alive, begin = std::move(begin)]() mutable {
+        if (alive.lock()) begin();
+    });
+}
+
+void TypoChecks::attempt(std::shared_ptr<InPlace> job) {
+    auto ours = [this, job] {
+        return job->claimedEpoch == typos_.epoch && job->claimedInputs == typos_.inputs();
+    };
+    if (job->next >= job->words.size() || !ours()) return finishInPlace(job);
+    const TypoFix::Word& word = job->words[job->words.size() - 1 - job->next];
+    auto failed = [this, job, ours] {
+        if (++job->attempts >= placeAttempts || !ours()) return finishInPlace(job);
+        std::weak_ptr<bool> alive = alive_;
+        placeWait_ = timers_->after(placePause, [this, alive, job] {
+            if (alive.lock()) attempt(job);
+        });
+    };
+    int64_t toUnits = utf16Length(word.to);
+    std::optional<pid_t> front = hooks_.frontPID ? hooks_.frontPID() : std::nullopt;
+    auto fieldRange = job->source.fieldRange(word.range);
+    auto expected = textRange(job->source.text, word.range);
+    if ((hooks_.secureInput && hooks_.secureInput()) || (hooks_.inputMethodActive && hooks_.inputMethodActive()) ||
+        word.to.empty() || toUnits > longestCorrection || holdsLineBreak(word.to) || !front ||
+        *front != job->source.pid || !fieldRange || !expected)
+        return failed();
+    std::weak_ptr<bool> alive = alive_;
+    std::string shown(expected->of(job->source.text));
+    hooks_.replace(*fieldRange, job->source, shown, word.to, ours, [this, alive, job, word, failed](bool written) {
+        if (!alive.lock()) return;
+        if (!written) return failed();
+        job->replaced.push_back(word);
+        ++job->next;
+        job->attempts = 0;
+        attempt(job);
+    });
+}
+
+void TypoChecks::finishInPlace(std::shared_ptr<InPlace> job) {
+    if (job->released) return;
+    job->released = true;
+    inPlace_.reset();
+    placeWait_.reset();
+    typos_.isClaimed = false;
+    ++typos_.epoch;
+    auto done = std::move(job->done);
+    if (job->replaced.empty()) {
+        if (done) done(false);
+        return;
+    }
+    const FieldSnapshot& snapshot = job->snapshot;
+    std::vector<TypoFix::Word> inOrder(job->replaced.rbegin(), job->replaced.rend());
+    typos_.fixedInPlace(inOrder, job->from);
+
+    // The text before the caret as it reads now: the replaced words applied, last first.
+    std::string fixedText = snapshot.context.prefix;
+    for (const auto& word : job->replaced) {
+        if (auto bytes = textRange(fixedText, word.range)) fixedText.replace(bytes->start, bytes->size(), word.to);
+    }
+    if (hooks_.enterNotes) hooks_.enterNotes(snapshot.element, snapshot.pid);
+    int64_t shift = 0;
+    for (const auto& word : inOrder) {
+        if (hooks_.note)
+            hooks_.note(word.from, word.to,
+                        lastCharacters(unitsPrefix(fixedText, word.range.location + shift), notesContext));
+        if (hooks_.timeSaved)
+            hooks_.timeSaved(int64_t(graphemes::count(word.to)), 0, int64_t(graphemes::count(word.from)), 0);
+        shift += utf16Length(word.to) - word.range.length;
+    }
+    Log::info("TYPO", "Replaced " + std::to_string(inOrder.size()) + " word(s) in place in " + snapshot.bundleID);
+    if (hooks_.forgetTracker) hooks_.forgetTracker();
+    bool paused = hooks_.paused && hooks_.paused();
+    bool mayRun = !hooks_.mayRun || hooks_.mayRun();
+    if (!paused && mayRun && hooks_.requestAfterFix) hooks_.requestAfterFix();
+    if (done) done(true);
+}
+
+// ---- Small duties
+
+bool TypoChecks::firstFix(const std::string& bundle) {
+    std::vector<std::string> told;
+    if (preferences_) told = preferences_->stringArray(showKeyToldKey).value_or(std::vector<std::string>{});
+    if (std::find(told.begin(), told.end(), bundle) != told.end()) return false;
+    told.push_back(bundle);
+    if (preferences_) preferences_->set(PreferenceValue(told), showKeyToldKey);
+    return true;
+}
+
+void TypoChecks::giveBack(const HoldWatcher::HeldChord& chord) {
+    if (hooks_.frontPID && !hooks_.frontPID()) return;
+    hooks_.postChord(chord);
+    double started = typos_.now();
+    std::weak_ptr<bool> alive = alive_;
+    timers_->after(0, [this, alive, started] {
+        if (alive.lock() && hooks_.handleMove) hooks_.handleMove(started);
+    });
+}
+
+std::function<std::optional<TypoChecks::Findings>(const std::string&)> TypoChecks::spellingCheck(
+    std::shared_ptr<SpellChecking> checker) {
+    if (!checker) return nullptr;
+    return [checker](const std::string& text) -> std::optional<Findings> {
+        auto spans = checker->proofread(text);
+        if (!spans) return Findings{{}, false};
+        Findings out;
+        for (const auto& span : *spans) {
+            if (span.kind != "spelling") continue;
+            InlineFinding finding;
+            finding.range = {span.start, span.end - span.start};
+            finding.kind = span.kind;
+            finding.apply = !span.correction.empty();
+            if (finding.apply) finding.fixes.push_back(span.correction);
+            for (const auto& guess : span.guesses)
+                if (guess != span.correction) finding.fixes.push_back(guess);
+            out.findings.push_back(std::move(finding));
+        }
+        return out;
+    };
+}
+
+}  // namespace moxel

@@ -1,0 +1,174 @@
+#pragma once
+// Typo fixing in other applications' fields, as the writer types: after each read of the
+// field for a key that ends a word the findings of the spelling checkers over the current line
+// choose the misspelt words to correct, and the end of the text before the caret is retyped
+// with the corrections once the host has settled after the last key. A retyped fix is read
+// back until the field shows it; when the writer pauses, the whole run is checked again and
+// words too far back to retype are replaced where they stand, the last first.
+//
+// Everything runs on the main thread. The field is read and written through the hooks, which
+// answer on the main thread; every wait is a `DelayedWork` item. Work planned on an older
+// reading of the field is dropped by comparing `TypoFixes::Pass`es.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "Accessibility/FieldSnapshot.h"
+#include "Accessibility/MarkSource.h"
+#include "Keyboard/ShowKey.h"
+#include "Platform/Preferences.h"
+#include "Typing/DelayedWork.h"
+#include "Typing/TypoFix.h"
+#include "Typing/TypoFixes.h"
+
+namespace moxel {
+
+class SpellChecking;
+
+class TypoChecks {
+public:
+    // What the checkers found over a text (ranges relative to that text), and whether every
+    // checker finished its analysis.
+    struct Findings {
+        std::vector<InlineFinding> findings;
+        bool complete = true;
+    };
+
+    // What typo fixing uses of the rest of the application. Hooks left empty do nothing (or
+    // answer the harmless value noted).
+    struct Hooks {
+        // ---- Conditions
+        std::function<bool()> paused;                                 // suggestions are paused (empty: false)
+        std::function<bool()> mayRun;                                 // accessibility and the key tap work (empty: true)
+        std::function<bool()> ownAppInFront;                          // our own window is in front (empty: false)
+        std::function<bool(const std::string& bundle)> isCodeApp;     // code editors and terminals (empty: false)
+        std::function<bool(const std::string& bundle)> leavesSpelling;  // marks its own spelling (empty: false)
+        // Ranges of the slash commands written in a text (empty: none).
+        std::function<std::vector<UTF16Range>(const std::string& text)> commandRanges;
+        // The suggestion session still has this revision, is not dismissed and within its
+        // deadline (empty: true).
+        std::function<bool(uint64_t revision)> sessionCurrent;
+
+        // ---- The checkers: findings over a text; nothing when no checker is enabled.
+        // Empty: the platform's spell checker (see `spellingCheck`).
+        std::function<std::optional<Findings>(const std::string& text)> check;
+
+        // ---- The field
+        // Reads the focused field of the application in front (the excluded ones refused);
+        // answers once on the main thread.
+        std::function<void(std::function<void(FieldRead)>)> read;
+        // Deletes `deleting` characters before the caret and types `text` (no line breaks), only
+        // while the field still is `expected`; asks `proceed` just before the first key goes
+        // out, calls `didPost` after the last, then `done(posted)`; all on the main thread.
+        std::function<void(const std::string& text, int64_t deleting, const FieldSnapshot& expected,
+                           std::function<bool()> proceed, std::function<void()> didPost,
+                           std::function<void(bool posted)> done)>
+            insert;
+        // Replaces `range` of the field (which must hold `expected`) by `text` without moving
+        // the caret; asks `quiet` before writing; `done(written)` on the main thread.
+        std::function<void(UTF16Range range, const MarkSource& source, const std::string& expected,
+                           const std::string& text, std::function<bool()> quiet, std::function<void(bool)> done)>
+            replace;
+        std::function<std::optional<pid_t>()> frontPID;
+        std::function<bool()> secureInput;        // empty: false
+        std::function<bool()> inputMethodActive;  // empty: false
+
+        // ---- After a fix
+        // A new suggestion with the cause "after-fix", 0.03 s from now.
+        std::function<void()> requestAfterFix;
+        // The pipeline's field tracker forgets its base, edits and last typed text.
+        std::function<void()> forgetTracker;
+        // The field's notes: enter the field, then note each corrected word with the text before it.
+        std::function<void(const ElementRef& element, pid_t pid)> enterNotes;
+        std::function<void(const std::string& original, const std::string& fixed, const std::string& before)> note;
+        // Time saved by a typo fix: characters put in, keys typed, characters replaced, after.
+        std::function<void(int64_t characters, int64_t keys, int64_t replacing, int64_t after)> timeSaved;
+
+        // ---- The held chord
+        // Posts the chord back to the application it was typed into; false when nothing was posted.
+        std::function<bool(const HoldWatcher::HeldChord&)> postChord;
+        // Handles a caret move that started at this uptime.
+        std::function<void(double started)> handleMove;
+    };
+
+    // Read-back delays after a retyped fix, in seconds.
+    static constexpr double confirmDelays[] = {0.04, 0.12, 0.26, 0.40};
+    static constexpr int placeAttempts = 3;
+    static constexpr double placePause = 0.12;
+    static constexpr int64_t longestCorrection = 200;  // UTF-16 units
+    static constexpr std::size_t notesContext = 24;    // characters before a noted fix
+    static constexpr const char* showKeyToldKey = "showKeyTold";
+
+    // `typos` is the app model's typo-fix state machine and must outlive this object.
+    // `preferences` keeps the applications in which a fix was shown (may be null).
+    TypoChecks(TypoFixes& typos, Hooks hooks, std::shared_ptr<DelayedWork> timers,
+               std::shared_ptr<Preferences> preferences = nullptr);
+    ~TypoChecks();
+    TypoChecks(const TypoChecks&) = delete;
+    TypoChecks& operator=(const TypoChecks&) = delete;
+
+    // The check after a read for a typed key: true when a retype was started (or will start
+    // once the host has settled), so the read's request ends here.
+    bool fixTypos(const FieldSnapshot& snapshot, uint64_t revision);
+    // The check at rest (`TypoFixes::onRest`): reads the field and examines the whole run.
+    void restTypoCheck();
+    // Reads the field back after a retyped fix until the state machine sees it.
+    void confirmFix();
+    // The first time a fix is shown in the application; false every later time (kept in the settings).
+    bool firstFix(const std::string& bundle);
+    // Gives a chord the show key's hold kept back to the application, then handles a caret move.
+    void giveBack(const HoldWatcher::HeldChord& chord);
+
+    // The check itself. At rest `revision` is nothing; `done` gets the answer (true: a retype
+    // started, or words were replaced in place), at once or later.
+    void check(const FieldSnapshot& snapshot, std::optional<uint64_t> revision, bool atRest,
+               std::function<void(bool)> done);
+
+    // Checkers over the platform's spell checker: a spelling finding with an automatic
+    // correction may be applied, its correction first among its fixes.
+    static std::function<std::optional<Findings>(const std::string&)> spellingCheck(
+        std::shared_ptr<SpellChecking> checker);
+
+    // Observed state (tests).
+    bool confirming() const { return confirmStep_ >= 0; }
+    int confirmReads() const { return confirmReads_; }
+    bool retypeWaiting() const { return settle_ != nullptr; }
+    bool fixingInPlace() const { return inPlace_ != nullptr; }
+
+private:
+    struct InPlace;
+
+    bool retypeNow(const FieldSnapshot& snapshot, std::optional<uint64_t> revision, const TypoFix& plan,
+                   bool whole, const TypoFixes::Pass& pass);
+    void fixPosted(const TypoFix& fix, const FieldSnapshot& snapshot, bool whole);
+    void confirmStep(int step, uint64_t generation);
+    void fixInPlace(std::vector<TypoFix::Word> words, const FieldSnapshot& snapshot, int64_t from,
+                    const TypoFixes::Pass& pass, std::function<void(bool)> done);
+    void placeNext(std::shared_ptr<InPlace> job);
+    void attempt(std::shared_ptr<InPlace> job);
+    void finishInPlace(std::shared_ptr<InPlace> job);
+    bool unexaminedWordEnd() const;
+    bool sessionCurrent(std::optional<uint64_t> revision) const;
+    void cancelSettle();
+
+    TypoFixes& typos_;
+    Hooks hooks_;
+    std::shared_ptr<DelayedWork> timers_;
+    std::shared_ptr<Preferences> preferences_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    std::shared_ptr<DelayedWork::Item> settle_;
+    std::optional<TypoFixes::Pass> settlePass_;
+    std::shared_ptr<DelayedWork::Item> confirmWait_;
+    uint64_t confirmGeneration_ = 0;
+    int confirmStep_ = -1;
+    int confirmReads_ = 0;
+    std::shared_ptr<InPlace> inPlace_;
+    std::shared_ptr<DelayedWork::Item> placeWait_;
+};
+
+}  // namespace moxel
