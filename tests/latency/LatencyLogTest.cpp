@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Latency/LatencyLog.h"
+#include "Platform/Log.h"
 
 using namespace moxel;
 using Kind = LatencyRecord::Kind;
@@ -215,8 +216,16 @@ TEST_F(LatencyLogTest, EnvironmentNamesTheLogFile) {
     EXPECT_EQ(LatencyLog::fromEnvironment(), nullptr);
     ::setenv(name, "", 1);
     EXPECT_EQ(LatencyLog::fromEnvironment(), nullptr);
+    // A file that can't be opened is told in the log, not thrown at the shell.
+    std::vector<std::string> warnings;
+    Log::setSink([&](Log::Level level, std::string_view area, std::string_view message) {
+        if (level == Log::Level::warning && area == "LATENCY") warnings.emplace_back(message);
+    });
     ::setenv(name, (folder / "missing" / "x.jsonl").c_str(), 1);
     EXPECT_EQ(LatencyLog::fromEnvironment(), nullptr);
+    Log::setSink({});
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("x.jsonl"), std::string::npos) << warnings[0];
 
     fs::path path = folder / "env.jsonl";
     ::setenv(name, path.c_str(), 1);
