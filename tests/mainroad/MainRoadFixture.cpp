@@ -1,0 +1,315 @@
+#include "MainRoadFixture.h"
+
+#include <csignal>
+#include <sys/wait.h>
+
+namespace moxel::test::mainroad {
+
+namespace {
+
+std::unique_ptr<Stage> current;
+
+ScreenRect rectOf(const nlohmann::json& j) {
+    if (!j.is_object()) return {};
+    return {j.value("x", 0), j.value("y", 0), j.value("width", 0), j.value("height", 0)};
+}
+
+std::string prompts(const std::vector<std::string>& texts) {
+    std::string out;
+    for (const auto& t : texts) out += "\n  " + nlohmann::json(t).dump();
+    return out.empty() ? " none" : out;
+}
+
+// The text sent to the model in one request body: the raw prompt, or the chat's messages.
+std::string promptOf(const nlohmann::json& body) {
+    if (!body.is_object()) return {};
+    if (auto p = body.find("prompt"); p != body.end()) {
+        if (p->is_string()) return p->get<std::string>();
+        return p->dump();
+    }
+    std::string out;
+    if (auto m = body.find("messages"); m != body.end() && m->is_array())
+        for (const auto& message : *m)
+            if (message.is_object() && message.contains("content") && message["content"].is_string())
+                out += message["content"].get<std::string>() + "\n";
+    return out;
+}
+
+}  // namespace
+
+bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (check()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+}
+
+Stage& MainRoad::stage(HostKind hostKind, SourceKind sourceKind) {
+    if (current && (current->hostKind != hostKind || current->sourceKind != sourceKind)) endStage();
+    if (current) return *current;
+    current = std::make_unique<Stage>();
+    Stage& s = *current;
+    s.hostKind = hostKind;
+    s.sourceKind = sourceKind;
+
+    s.screen = std::make_unique<ScreenProbe>();
+    if (!s.screen->connected()) {
+        s.failure = "no X display";
+        return s;
+    }
+    SpawnedProgram::Launch hostLaunch;
+    hostLaunch.program = hostKind == HostKind::qt ? MOXEL_QT_HOST : MOXEL_GTK_HOST;
+    s.host = std::make_unique<SpawnedProgram>(hostLaunch);
+    if (!s.host->waitForLine("ready", std::chrono::seconds(30))) {
+        s.failure = "the host program did not start";
+        return s;
+    }
+
+    AppUnderTestSetup setup;
+    setup.program = MOXEL_APP_PROGRAM;
+    if (sourceKind == SourceKind::builtIn) {
+        setup.source = AppUnderTestSetup::Source::builtIn;
+        setup.modelHost = MOXEL_MODEL_HOST;
+        setup.standInServer = MOXEL_STANDIN_SERVER;
+        setup.standInConfig = {{"reply", reply}};
+    } else {
+        s.ollama = std::make_unique<OllamaStandIn>();
+        s.ollama->on(OllamaStandIn::tags, OllamaStandIn::models({OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
+        s.ollama->on(OllamaStandIn::chat, OllamaStandIn::chatReply({" lovely", " spring", " flowers."}));
+        s.ollama->on(OllamaStandIn::compatible, OllamaStandIn::compatibleReply({" lovely", " spring", " flowers."}));
+        setup.source = AppUnderTestSetup::Source::ollama;
+        setup.ollamaAddress = s.ollama->base();
+        setup.ollamaModel = "moxel-writer:1b";
+    }
+    s.app = std::make_unique<AppUnderTest>(std::move(setup));
+    if (auto problem = s.app->start()) s.failure = "the program did not start: " + *problem;
+    return s;
+}
+
+void MainRoad::endStage() {
+    if (!current) return;
+    if (current->app) current->app->stop();
+    if (current->host) current->host->finish();
+    current.reset();
+}
+
+void MainRoad::use(HostKind hostKind, SourceKind sourceKind) {
+    stage_ = &stage(hostKind, sourceKind);
+    if (stage_->failure) FAIL() << *stage_->failure << diagnostics();
+    ASSERT_TRUE(app().running()) << "the program is not running" << diagnostics();
+}
+
+void MainRoad::focusEmpty(const std::string& field) {
+    // A suggestion still shown from an earlier step goes with Escape.
+    key("Escape");
+    ASSERT_EQ(host().send("focus " + field), std::optional<std::string>("ok"));
+    ASSERT_TRUE(eventually([&] { return host().sendJSON("report " + field).value("focused", false); }))
+        << "the host's field never took the focus";
+    ASSERT_EQ(host().send("set " + field + " \"\""), std::optional<std::string>("ok"));
+    ASSERT_EQ(text(field), "");
+}
+
+void MainRoad::type(const std::string& text) {
+    ASSERT_TRUE(xdotool("type --delay 60 " + shellWord(text))) << "xdotool could not type " << text;
+}
+
+void MainRoad::key(const std::string& keys) {
+    ASSERT_TRUE(xdotool("key --delay 60 " + keys)) << "xdotool could not press " << keys;
+}
+
+std::string MainRoad::text(const std::string& field) {
+    auto report = host().sendJSON("report " + field);
+    return report.is_object() ? report.value("text", std::string()) : std::string("<no report>");
+}
+
+std::string MainRoad::textOnce(const std::string& field, const std::string& expected, std::chrono::milliseconds limit) {
+    std::string last;
+    eventually(
+        [&] {
+            last = text(field);
+            return last == expected;
+        },
+        limit);
+    return last;
+}
+
+ScreenRect MainRoad::caret(const std::string& field) { return rectOf(host().sendJSON("caretrect " + field)); }
+
+std::optional<ScreenWindow> MainRoad::overlayAt(const ScreenRect& at) {
+    for (const ScreenWindow& w : screen().viewableWindows(app().pid(), "Suggested continuation")) {
+        bool across = w.frame.x <= at.x + 40 && w.frame.maxX() >= at.x;
+        bool level = w.frame.y < at.maxY() && w.frame.maxY() > at.y;
+        if (across && level) return w;
+    }
+    return std::nullopt;
+}
+
+int MainRoad::greyAfter(const ScreenRect& at) {
+    return screen().greyPixels({at.x + 2, at.y, 200, std::max(at.height, 8)});
+}
+
+bool MainRoad::suggestionShown(const std::string& field, std::chrono::milliseconds limit) {
+    return eventually(
+        [&] {
+            ScreenRect at = caret(field);
+            return at.height > 0 && overlayAt(at) && greyAfter(at) > 20;
+        },
+        limit);
+}
+
+bool MainRoad::suggestionGone(const std::string& field, std::chrono::milliseconds limit) {
+    return eventually(
+        [&] {
+            ScreenRect at = caret(field);
+            return at.height > 0 && !overlayAt(at) && greyAfter(at) == 0;
+        },
+        limit);
+}
+
+std::vector<std::string> MainRoad::modelPrompts() {
+    std::vector<std::string> out;
+    if (stage_->sourceKind == SourceKind::ollama) {
+        for (const auto& body : stage_->ollama->bodies(OllamaStandIn::chat))
+            if (body.is_object() && body.value("stream", false)) out.push_back(promptOf(body));
+        for (const auto& body : stage_->ollama->bodies(OllamaStandIn::compatible)) out.push_back(promptOf(body));
+        return out;
+    }
+    for (const auto& request : app().standInRequests()) {
+        std::string path = request.value("path", std::string());
+        if (path == "/completion" || path == "/v1/chat/completions") {
+            const auto& body = request.contains("body") ? request["body"] : nlohmann::json();
+            // A one-token request only warms the cache; it asks for no suggestion.
+            if (body.is_object() && body.value("n_predict", -1) == 1) continue;
+            out.push_back(promptOf(body));
+        }
+    }
+    return out;
+}
+
+void MainRoad::awaitSuggestions(const std::string& field) {
+    if (stage_->primed) return;
+    // Each round types a word and looks for a suggestion; rounds end once the program answers.
+    bool shown = eventually(
+        [&] {
+            if (::testing::Test::HasFatalFailure()) return true;
+            focusEmpty(field);
+            type("Hello");
+            return suggestionShown(field, std::chrono::seconds(8));
+        },
+        std::chrono::seconds(90));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(shown) << "the program never showed a suggestion" << diagnostics();
+    key("Escape");
+    ASSERT_TRUE(suggestionGone(field)) << diagnostics();
+    stage_->primed = true;
+}
+
+void MainRoad::typeUntilSuggested(const std::string& field) {
+    awaitSuggestions(field);
+    ASSERT_FALSE(HasFatalFailure());
+    focusEmpty(field);
+    ASSERT_TRUE(suggestionGone(field)) << "a suggestion was left from before" << diagnostics();
+    type(typed);
+    ASSERT_EQ(textOnce(field, typed), typed);
+    ASSERT_TRUE(suggestionShown(field)) << "no grey suggestion at the caret" << diagnostics();
+}
+
+void MainRoad::expectCleanStop() {
+    auto status = app().stop();
+    ASSERT_TRUE(status) << "the program did not end within 20 s of SIGTERM" << diagnostics();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << "the program ended with " << describeStatus(*status) << diagnostics();
+}
+
+std::string MainRoad::diagnostics() {
+    std::string out;
+    if (stage_ && stage_->app) {
+        out += "\nmodel prompts:" + prompts(modelPrompts());
+        out += "\nprogram's standard error (last lines):\n" + stage_->app->errorTail();
+    }
+    return out;
+}
+
+}  // namespace moxel::test::mainroad
+
+namespace moxel::test::mainroad {
+
+// Whole acceptance: Control+F, the default key that takes the whole suggestion.
+void MainRoad::showsThenTakesWhole(const std::string& field) {
+    typeUntilSuggested(field);
+    ASSERT_FALSE(HasFatalFailure());
+    auto asked = modelPrompts();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.back().find(typed), std::string::npos) << "the model was not asked about the typed words"
+                                                           << diagnostics();
+    key("ctrl+f");
+    EXPECT_EQ(textOnce(field, typed + reply), typed + reply) << diagnostics();
+}
+
+// Word acceptance: Tab.
+void MainRoad::takesOneWord(const std::string& field) {
+    typeUntilSuggested(field);
+    ASSERT_FALSE(HasFatalFailure());
+    ScreenRect before = caret(field);
+    key("Tab");
+    ASSERT_EQ(textOnce(field, typed + firstWord), typed + firstWord) << diagnostics();
+    // The rest stays on screen after the caret, which moved on by the word.
+    EXPECT_GT(caret(field).x, before.x);
+    EXPECT_TRUE(suggestionShown(field)) << "the rest of the suggestion was not left shown" << diagnostics();
+    // Taking the rest brings the whole reply, once.
+    key("ctrl+f");
+    EXPECT_EQ(textOnce(field, typed + reply), typed + reply) << diagnostics();
+}
+
+void MainRoad::typingThroughKeepsTheRest(const std::string& field) {
+    typeUntilSuggested(field);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string through = reply.substr(0, 4);  // " lov"
+    type(through);
+    ASSERT_EQ(textOnce(field, typed + through), typed + through) << diagnostics();
+    EXPECT_TRUE(suggestionShown(field)) << "the rest vanished while its letters were typed" << diagnostics();
+    key("ctrl+f");
+    EXPECT_EQ(textOnce(field, typed + reply), typed + reply) << "the kept rest did not complete the reply"
+                                                             << diagnostics();
+}
+
+void MainRoad::escapeDismisses(const std::string& field) {
+    typeUntilSuggested(field);
+    ASSERT_FALSE(HasFatalFailure());
+    key("Escape");
+    EXPECT_TRUE(suggestionGone(field)) << "the suggestion stayed after Escape" << diagnostics();
+    EXPECT_EQ(text(field), typed);
+    // The whole-accept key after a dismissal belongs to the host again and never brings back
+    // the dismissed words.
+    key("ctrl+f");
+    EXPECT_TRUE(eventually([&] { return text(field).find("lovely") == std::string::npos; }, std::chrono::seconds(1)));
+    EXPECT_EQ(text(field).find("lovely"), std::string::npos) << diagnostics();
+}
+
+void MainRoad::passwordNeverRead(const std::string& passwordField, const std::string& field) {
+    awaitSuggestions(field);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::size_t before = modelPrompts().size();
+    focusEmpty(passwordField);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string secret = "Hunter horse battery";
+    type(secret);
+    ASSERT_EQ(textOnce(passwordField, secret), secret);
+    EXPECT_FALSE(overlayAt(caret(passwordField))) << "a window of the program showed over the password field";
+
+    // A barrier: the next field's suggestion comes after anything the password could have caused.
+    focusEmpty(field);
+    ASSERT_FALSE(HasFatalFailure());
+    type(typed);
+    ASSERT_TRUE(suggestionShown(field)) << diagnostics();
+    auto asked = modelPrompts();
+    ASSERT_GT(asked.size(), before);
+    for (std::size_t i = before; i < asked.size(); ++i) {
+        EXPECT_EQ(asked[i].find("Hunter"), std::string::npos) << "the password reached the model: " << asked[i];
+        EXPECT_NE(asked[i].find("Thanks"), std::string::npos) << "a request for something else: " << asked[i];
+    }
+}
+
+}  // namespace moxel::test::mainroad

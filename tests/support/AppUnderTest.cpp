@@ -1,0 +1,222 @@
+#include "support/AppUnderTest.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "Models/BuiltInModel.h"
+#include "Models/ModelFiles.h"
+#include "Platform/FilePreferences.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace moxel::test {
+
+namespace {
+
+// Hard link when the file system allows it, else a copy; keeps the executable bits.
+bool placeExecutable(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    fs::create_hard_link(from, to, error);
+    if (!error) return true;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    if (error) return false;
+    fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec, error);
+    return !error;
+}
+
+std::string readWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+bool writeWhole(const fs::path& path, const std::string& text) {
+    fs::path temporary = path;
+    temporary += ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary);
+        if (!(out << text)) return false;
+    }
+    std::error_code error;
+    fs::rename(temporary, path, error);
+    return !error;
+}
+
+// The hub a program under tests with this process id reads (ModelFiles::hub in that process).
+fs::path hubOf(pid_t pid) {
+    std::error_code error;
+    fs::path temp = fs::temp_directory_path(error);
+    if (error) temp = "/tmp";
+    return temp / ("AmberMoxelTests-hub-" + std::to_string(pid));
+}
+
+}  // namespace
+
+AppUnderTest::AppUnderTest(AppUnderTestSetup setup) : setup_(std::move(setup)) {
+    std::string pattern = (fs::temp_directory_path() / "moxel-app-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) root_ = pattern;
+}
+
+AppUnderTest::~AppUnderTest() {
+    if (program_ && program_->running()) program_->stop(SIGKILL, std::chrono::seconds(5));
+    program_.reset();
+    std::error_code error;
+    if (pid_ > 0) fs::remove_all(hubOf(pid_), error);
+    if (!root_.empty() && !std::getenv("MOXEL_KEEP_APP_FOLDERS")) fs::remove_all(root_, error);
+}
+
+fs::path AppUnderTest::preferencesFile() const { return root_ / "config" / "ambermoxel" / "preferences.json"; }
+fs::path AppUnderTest::dataFolder() const { return root_ / "data" / "ambermoxel"; }
+fs::path AppUnderTest::hub() const { return pid_ > 0 ? hubOf(pid_) : fs::path(); }
+pid_t AppUnderTest::pid() const { return pid_; }
+
+bool AppUnderTest::running() { return program_ && program_->running(); }
+
+std::optional<std::string> AppUnderTest::prepareFolders() {
+    if (root_.empty()) return "no temporary folder";
+    std::error_code error;
+    for (const char* folder : {"home", "config/ambermoxel", "data/ambermoxel", "cache", "bin", "runtime"})
+        fs::create_directories(root_ / folder, error);
+    fs::permissions(root_ / "runtime", fs::perms::owner_all, error);
+
+    PreferenceTable values = setup_.preferences;
+    values.emplace("onboardingComplete", true);
+    if (setup_.source == AppUnderTestSetup::Source::ollama) {
+        values["inferenceSource"] = "ollama";
+        values["ollamaAddress"] = setup_.ollamaAddress;
+        values["model"] = setup_.ollamaModel;
+    } else {
+        values["inferenceSource"] = "builtIn";
+        values.emplace("builtInModel", std::string(BuiltInModel::defaultWritingID));
+    }
+    if (!writeWhole(preferencesFile(), FilePreferences::encode(values))) return "the settings file was not written";
+
+    if (!placeExecutable(setup_.program, programFolder() / setup_.program.filename()))
+        return "the program could not be placed in " + programFolder().string();
+    if (setup_.source == AppUnderTestSetup::Source::builtIn) {
+        if (!placeExecutable(setup_.modelHost, programFolder() / "moxel-model-host"))
+            return "the model host could not be placed";
+        if (!placeExecutable(setup_.standInServer, programFolder() / "llama-server"))
+            return "the stand-in model server could not be placed";
+        if (!writeWhole(programFolder() / "standin.json", setup_.standInConfig.dump()))
+            return "the stand-in's settings were not written";
+    }
+    return std::nullopt;
+}
+
+// Places the files of the chosen writing model (sparse, of the catalogue's sizes) in the hub of
+// the program's process, with the stamps that spare them a check of their content.
+std::optional<std::string> AppUnderTest::placeModel() {
+    std::string id = BuiltInModel::defaultWritingID;
+    if (auto it = setup_.preferences.find("builtInModel"); it != setup_.preferences.end() && it->second.text())
+        id = *it->second.text();
+    const BuiltInModel* model = nullptr;
+    for (const BuiltInModel& row : BuiltInModel::catalog())
+        if (row.id == id) model = &row;
+    if (!model) return "no catalogue model " + id;
+    const fs::path hubFolder = hub();
+    const fs::path stamps = dataFolder() / setup_.stampsFolder;
+    std::error_code error;
+    fs::create_directories(stamps, error);
+    for (const BuiltInModel& file : model->files()) {
+        fs::path blob = ModelFiles::blobPath(file, hubFolder);
+        fs::path snapshot = ModelFiles::snapshotPath(file, hubFolder);
+        fs::create_directories(blob.parent_path(), error);
+        fs::create_directories(snapshot.parent_path(), error);
+        int fd = ::open(blob.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return "cannot make " + blob.string();
+        bool sized = ::ftruncate(fd, off_t(file.bytes)) == 0;
+        ::close(fd);
+        if (!sized) return "cannot size " + blob.string();
+        fs::remove(snapshot, error);
+        fs::create_symlink(fs::path("../../blobs") / file.sha256, snapshot, error);
+        if (error) return "cannot link " + snapshot.string();
+        auto stamp = ModelFiles::stamp(ModelFiles::url(file, hubFolder));
+        if (!stamp || !writeWhole(stamps / (file.sha256 + ".stamp"), *stamp)) return "cannot stamp " + blob.string();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> AppUnderTest::start() {
+    if (auto problem = prepareFolders()) return problem;
+
+    SpawnedProgram::Launch launch;
+    // The shell tells its process id (which the program keeps through exec) and waits until the
+    // model files of that process are in place.
+    launch.program = "/bin/sh";
+    launch.arguments = {"-c", "echo \"pid $$\"; read go; exec \"$0\" \"$@\"",
+                        (programFolder() / setup_.program.filename()).string()};
+    launch.arguments.insert(launch.arguments.end(), setup_.arguments.begin(), setup_.arguments.end());
+    launch.environment = {
+        {"HOME", home().string()},
+        {"XDG_CONFIG_HOME", (root_ / "config").string()},
+        {"XDG_DATA_HOME", (root_ / "data").string()},
+        {"XDG_CACHE_HOME", (root_ / "cache").string()},
+        {"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
+        {"MOXEL_UNDER_TESTS", "1"},
+        {"MOXEL_LOG", "debug"},
+        {"QT_QUICK_BACKEND", "software"},
+        {"HF_HOME", std::nullopt},
+        {"HF_HUB_CACHE", std::nullopt},
+    };
+    if (const char* keep = std::getenv("MOXEL_LOG")) launch.environment["MOXEL_LOG"] = keep;
+    for (const auto& [name, value] : setup_.environment) launch.environment[name] = value;
+    launch.errorFile = root_ / "program.log";
+    program_ = std::make_unique<SpawnedProgram>(launch);
+    if (!program_->started()) return "the program did not start";
+    auto line = program_->waitForLine("pid ", std::chrono::seconds(10));
+    if (!line) return "the program's shell never told its process id";
+    pid_ = pid_t(std::atoi(line->c_str() + 4));
+    if (pid_ <= 0) return "unreadable process id: " + *line;
+    if (setup_.source == AppUnderTestSetup::Source::builtIn)
+        if (auto problem = placeModel()) return problem;
+    if (!program_->write("go")) return "the program's shell went away";
+    return std::nullopt;
+}
+
+std::optional<int> AppUnderTest::stop() {
+    if (!program_) return std::nullopt;
+    return program_->stop(SIGTERM, std::chrono::seconds(20));
+}
+
+std::string AppUnderTest::errorText() const { return readWhole(root_ / "program.log"); }
+
+std::string AppUnderTest::errorTail(std::size_t lines) const {
+    std::string text = errorText();
+    std::size_t at = text.size();
+    for (std::size_t n = 0; n <= lines && at != std::string::npos && at > 0; ++n) at = text.rfind('\n', at - 1);
+    return at == std::string::npos ? text : text.substr(at + 1);
+}
+
+std::vector<json> AppUnderTest::standInRequests() const {
+    std::vector<json> out;
+    std::ifstream in(programFolder() / "requests.jsonl");
+    std::string line;
+    while (std::getline(in, line)) {
+        json request = json::parse(line, nullptr, false);
+        if (!request.is_discarded()) out.push_back(std::move(request));
+    }
+    return out;
+}
+
+std::vector<json> AppUnderTest::standInServers() const {
+    std::vector<json> out;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(programFolder(), error)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("server-", 0) != 0 || entry.path().extension() != ".json") continue;
+        json record = json::parse(readWhole(entry.path()), nullptr, false);
+        if (!record.is_discarded()) out.push_back(std::move(record));
+    }
+    return out;
+}
+
+}  // namespace moxel::test

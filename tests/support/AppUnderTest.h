@@ -1,0 +1,88 @@
+#pragma once
+// The application program run for real by a desktop test: a private home with its own
+// configuration, data and cache folders, preferences preset in the settings file the program
+// reads, and a model source — the built-in runtime (a copy of the program with the model host
+// and the stand-in model server beside it, the catalogue's writing model placed in the test
+// hub the program will read) or an Ollama address. The program's standard error is kept.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/Preferences.h"
+#include "support/SpawnedProgram.h"
+
+namespace moxel::test {
+
+struct AppUnderTestSetup {
+    enum class Source { builtIn, ollama };
+
+    std::filesystem::path program;        // the application executable
+    Source source = Source::builtIn;
+    // Built-in: the model host and the stand-in server, copied beside the program.
+    std::filesystem::path modelHost;
+    std::filesystem::path standInServer;
+    nlohmann::json standInConfig = nlohmann::json::object();  // the stand-in's "standin.json"
+    // Where the program keeps verification stamps, relative to its data folder
+    // ($XDG_DATA_HOME/ambermoxel); the placed model files are stamped there.
+    std::filesystem::path stampsFolder = "stamps";
+    // Ollama: the server's address and the model to use.
+    std::string ollamaAddress;
+    std::string ollamaModel;
+    // Further settings, over the ones the source needs.
+    PreferenceTable preferences;
+    // Further variables (an empty value removes one).
+    std::map<std::string, std::optional<std::string>> environment;
+    std::vector<std::string> arguments{"--background"};
+};
+
+class AppUnderTest {
+public:
+    explicit AppUnderTest(AppUnderTestSetup setup);
+    // Kills the program if it still runs and removes every folder made for it.
+    ~AppUnderTest();
+    AppUnderTest(const AppUnderTest&) = delete;
+    AppUnderTest& operator=(const AppUnderTest&) = delete;
+
+    // Prepares the folders and starts the program; the reason when it could not.
+    std::optional<std::string> start();
+    bool running();
+    pid_t pid() const;
+    // SIGTERM, then the wait status (nothing when it did not end in time and was killed).
+    std::optional<int> stop();
+
+    const std::filesystem::path& root() const { return root_; }
+    std::filesystem::path home() const { return root_ / "home"; }
+    std::filesystem::path preferencesFile() const;
+    std::filesystem::path dataFolder() const;
+    // The folder the program runs from (holds the model host and the stand-in when built in).
+    std::filesystem::path programFolder() const { return root_ / "bin"; }
+    // The hub folder the program reads model files from (per process under tests).
+    std::filesystem::path hub() const;
+    // What the program wrote on standard error so far.
+    std::string errorText() const;
+    // The last `lines` lines of it, for failure messages.
+    std::string errorTail(std::size_t lines = 40) const;
+
+    // The requests the built-in stand-in servers received, in order.
+    std::vector<nlohmann::json> standInRequests() const;
+    // Their starts ("server-<pid>.json" records).
+    std::vector<nlohmann::json> standInServers() const;
+
+private:
+    std::optional<std::string> prepareFolders();
+    std::optional<std::string> placeModel();
+
+    AppUnderTestSetup setup_;
+    std::filesystem::path root_;
+    std::unique_ptr<SpawnedProgram> program_;
+    pid_t pid_ = -1;
+};
+
+}  // namespace moxel::test
