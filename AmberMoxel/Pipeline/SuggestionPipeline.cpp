@@ -6,6 +6,7 @@
 
 #include "Completion/CompletionText.h"
 #include "Completion/Graphemes.h"
+#include "Latency/LatencyRecorder.h"
 #include "Platform/TextAnalysis.h"
 
 namespace moxel {
@@ -19,6 +20,8 @@ constexpr const char* generalFailure = "The model could not return a suggestion.
 constexpr int busyRetries = 2;
 constexpr double busyWait = 0.12;
 constexpr int behindRereads = 4;
+constexpr int speculatingRereads = 6;
+constexpr const char* lineEndReason = "Move the cursor to the end of the line for a suggestion";
 
 bool startsWith(std::string_view text, std::string_view start) {
     return text.size() >= start.size() && text.compare(0, start.size(), start) == 0;
@@ -54,7 +57,24 @@ SuggestionPipeline::SuggestionPipeline(Services services) : s_(std::move(service
 SuggestionPipeline::~SuggestionPipeline() {
     *life_ = false;
     timers_.onScheduled = nullptr;
-    for (auto* task : {&generation_, &deadlineTask_, &keyRepeatTask_, &hintTask_, &confirmTask_}) cancelTask(*task);
+    if (speculation_) cancelTask(speculation_->task);
+    for (auto* task : {&generation_, &deadlineTask_, &keyRepeatTask_, &hintTask_, &confirmTask_, &holdTask_,
+                       &continuationTask_, &topUpTask_, &nearbyTask_, &warmTask_, &lineLook_, &slashTask_})
+        cancelTask(*task);
+}
+
+// ---- Timing records
+
+void SuggestionPipeline::mark(LatencyStage stage, uint64_t r, std::optional<double> at) {
+    if (s_.latency) s_.latency->mark(stage, r, at);
+}
+
+void SuggestionPipeline::markKept(LatencyStage stage) {
+    if (s_.latency && latencyKeep_) s_.latency->markKept(stage, *latencyKeep_);
+}
+
+void SuggestionPipeline::setRecordApp(uint64_t r, const std::string& app) {
+    if (s_.latency) s_.latency->setApp(app, r);
 }
 
 double SuggestionPipeline::readClock() const { return seconds(s_.uptime->now()); }
@@ -110,13 +130,19 @@ void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double sta
         return;
     }
     case Kind::repeated: {
+        forgetHeldCaret();
         // Drop the suggestion state without starting a request.
         session_.cancel();
         cancelTask(generation_);
         cancelTask(deadlineTask_);
+        cancelTask(continuationTask_);
+        cancelTask(topUpTask_);
         cancelTask(confirmTask_);
+        cancelSpeculation(speculation_);
+        speculation_.reset();
         through_.reset();
         tracker_ = FieldTracker{};
+        if (!visibleSuggestion_.empty() && s_.latency) s_.latency->noteGone();
         visibleSuggestion_.clear();
         hideGuess();
         if (lastRepeat_ > 0 && lastRepeat_ < started && started - lastRepeat_ < 0.5) repeatInterval_ = started - lastRepeat_;
@@ -131,10 +157,17 @@ void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double sta
         return;
     }
     case Kind::move:
-    case Kind::newline:
+    case Kind::newline: {
+        // A caret moved inside a held line keeps it and looks at it again.
+        std::optional<FieldSnapshot> held = heldLine_;
         tracker_ = FieldTracker{};
-        invalidate();
+        invalidate(false);
+        if (input.kind == Kind::move && held) {
+            heldLine_ = std::move(held);
+            lookAtHeldLine();
+        }
         return;
+    }
     case Kind::escape:
         dismiss();
         return;
@@ -144,11 +177,14 @@ void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double sta
     }
 }
 
-void SuggestionPipeline::dismiss() { invalidate(); }
+void SuggestionPipeline::dismiss() { invalidate(false); }
 
-void SuggestionPipeline::invalidate() {
+void SuggestionPipeline::invalidate(bool keepSlashMenu) {
     endAll("cancelled");
+    if (s_.latency) s_.latency->forgetGone();
     endKept("cancelled");
+    cancelSpeculation(speculation_);
+    speculation_.reset();
     session_.cancel();
     cancelTask(generation_);
     cancelTask(deadlineTask_);
@@ -162,8 +198,18 @@ void SuggestionPipeline::invalidate() {
     suggestionPlan_.reset();
     hideGuess();
     topUpOpen_ = false;
+    cancelTask(slashTask_);
+    pendingLine_.reset();
+    if (tabWaiting_) {
+        // The accept key waited for a read or a look that will not settle it: it goes back.
+        tabWaiting_ = false;
+        giveBack(pendingReplay_, heldLine_ ? heldLine_->pid : externalField_ ? externalField_->pid : 0);
+    }
+    forgetHeldCaret();
+    if (!keepSlashMenu) heldLine_.reset();
     acceptanceInFlight_ = false;
     giveBackQueued();
+    if (s_.invalidated) s_.invalidated(keepSlashMenu);
 }
 
 void SuggestionPipeline::hideGuess() {
@@ -181,12 +227,19 @@ void SuggestionPipeline::requestExternal(std::optional<double> started, double d
     uint64_t r = begin(t, budget, cause);
     generation_ = startTask();
     auto task = generation_;
-    after(task, s_.continuous, debounce, [this, task, r, expected, t] { readLoop(task, r, expected, t, 0); });
+    after(task, s_.continuous, debounce, [this, task, r, expected, t, cause] {
+        mark(LatencyStage::request, r);
+        speculation_ = cause == "typed" && !expected ? speculate(r, t) : nullptr;
+        readLoop(task, r, expected, t, 0);
+    });
 }
 
 uint64_t SuggestionPipeline::begin(double started, double budgetSeconds, const std::string& cause) {
+    bool wasVisible = !visibleSuggestion_.empty();
     endAll("superseded");
-    invalidate();
+    // The held line and the caret menus live through a new request.
+    invalidate(true);
+    if (wasVisible && s_.latency) s_.latency->noteGone();
     double deadline = budgetSeconds > budget ? budgetSeconds : automaticDeadline;
     bool automatic = budgetSeconds <= budget;
     automaticRequest_ = automatic;
@@ -194,6 +247,10 @@ uint64_t SuggestionPipeline::begin(double started, double budgetSeconds, const s
     modelAsked_ = false;
     uint64_t r = session_.begin(started, deadline);
     open_[r] = cause;
+    if (s_.latency) {
+        s_.latency->begin(r, cause, started);
+        s_.latency->mark(LatencyStage::handled, r);
+    }
     displayNotBefore_ = s_.displayNotBefore ? s_.displayNotBefore(started, cause) : std::nullopt;
     deadlineTask_ = startTask();
     // Measured from the key: a key whose request began late has less time left, and no time
@@ -207,7 +264,7 @@ void SuggestionPipeline::deadlineFired(uint64_t r, bool automatic) {
     deadlineTask_ = nullptr;
     if (session_.revision != r || !visibleSuggestion_.empty()) return;
     endRecord(r, "timeout");
-    if (automatic) countLatencyMiss();
+    if (automatic) countLatencyMiss(true);
     bool asked = modelAsked_;
     invalidate();
     suggestionMissed(automatic, asked);
@@ -218,7 +275,8 @@ void SuggestionPipeline::readLoop(std::shared_ptr<Task> task, uint64_t r, std::o
     readField(task, [this, task, r, expected, t, reread](FieldRead answer) {
         if (task->cancelled) return;
         const FieldSnapshot* snapshot = answer.snapshot();
-        if (snapshot && reread < behindRereads && tracker_.verdict(*snapshot) == FieldTracker::Verdict::behind) {
+        int rereads = speculation_ ? speculatingRereads : behindRereads;
+        if (snapshot && reread < rereads && tracker_.verdict(*snapshot) == FieldTracker::Verdict::behind) {
             after(task, s_.continuous, rereadWait(reread),
                   [this, task, r, expected, t, reread] { readLoop(task, r, expected, t, reread + 1); });
             return;
@@ -258,38 +316,84 @@ void SuggestionPipeline::readAttempt(std::shared_ptr<Task> task, double start, i
 
 void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const std::optional<FieldSnapshot>& expected,
                                    double t, FieldRead answer) {
+    mark(LatencyStage::read, r);
+    // A speculation that generation does not adopt is stopped whichever way the read ends.
+    std::shared_ptr<Speculative> speculation = speculation_;
+    struct Unadopted {
+        SuggestionPipeline* self;
+        std::shared_ptr<Speculative>* speculation;
+        ~Unadopted() {
+            if (*speculation && !(*speculation)->adopted) self->cancelSpeculation(*speculation);
+        }
+    } unadopted{this, &speculation};
+
     if (task->cancelled) return;
     if (session_.revision != r || session_.dismissed) return;
     // The deadline tells the miss.
     if (readClock() - session_.startedAt > session_.deadline) return;
 
-    if (answer.blockedReason()) {
+    const FieldSnapshot* ready = answer.snapshot();
+    if (speculation && ready && tracker_.verdict(*ready) == FieldTracker::Verdict::behind) {
+        endRecord(r, "behind");
+        invalidate(false);
+        return;
+    }
+    bool waiting = tabWaiting_;
+    std::optional<FieldSnapshot> held = heldLine_;
+    tabWaiting_ = false;
+    auto settle = [this, waiting, &held] {
+        if (waiting) settleWaitingTab(held ? std::optional<pid_t>(held->pid) : std::nullopt);
+    };
+
+    if (const std::string* reason = answer.blockedReason()) {
+        std::string why = *reason;
         endRecord(r, "blocked");
-        invalidate();
+        invalidate(false);
+        if (why == lineEndReason && held) {
+            heldLine_ = held;
+            tabWaiting_ = waiting;
+            lookAtHeldLine();
+            return;
+        }
+        settle();
         return;
     }
     if (answer.canvasHost()) {
         // Hosts that draw their own text are read from the screen, not by this road.
         tracker_ = FieldTracker{};
-        invalidate();
+        invalidate(false);
+        settle();
         return;
     }
-    FieldSnapshot snapshot = *answer.snapshot();
+    FieldSnapshot snapshot = *ready;
     bool verified = tracker_.verdict(snapshot) == FieldTracker::Verdict::current;
     tracker_ = FieldTracker{};
     tracker_.accept(snapshot);
+    setRecordApp(r, snapshot.bundleID);
     if (expected && snapshot.difference(*expected)) {
-        invalidate();
+        invalidate(false);
+        settle();
         return;
     }
     externalField_ = snapshot;
+    if (s_.markFix) s_.markFix(snapshot);
+    if (holdCommandLine(snapshot)) {
+        settle();
+        return;
+    }
+    settle();
     if (s_.fixTypos && s_.fixTypos(snapshot, r)) return;
-    generate(task, snapshot.context, r, t, verified);
+    generate(task, snapshot.context, r, t, verified, speculation);
 }
 
 // ---- Records and misses
 
 void SuggestionPipeline::endRecord(uint64_t r, const std::string& outcome) {
+    if (s_.latency) s_.latency->end(r, outcome);
+    endTrace(r, outcome);
+}
+
+void SuggestionPipeline::endTrace(uint64_t r, const std::string& outcome) {
     auto it = open_.find(r);
     if (it == open_.end()) return;
     std::string cause = it->second;
@@ -298,15 +402,18 @@ void SuggestionPipeline::endRecord(uint64_t r, const std::string& outcome) {
 }
 
 void SuggestionPipeline::endAll(const std::string& outcome) {
+    if (s_.latency) s_.latency->endAll(outcome);
     auto records = std::move(open_);
     open_.clear();
     for (const auto& [r, cause] : records)
         if (s_.recordEnded) s_.recordEnded(r, false, cause, outcome);
 }
 
-void SuggestionPipeline::countLatencyMiss() {
+void SuggestionPipeline::countLatencyMiss(bool timedOut) {
     ++deadlineMisses_;
     counting_.missed();
+    publishStats();
+    if (timedOut && modelAsked_) engineMissed();
 }
 
 void SuggestionPipeline::suggestionMissed(bool automatic, bool modelAsked) {
@@ -346,26 +453,90 @@ void SuggestionPipeline::tellNoSuggestion(const std::string& text, bool asked, c
 // ---- Generation
 
 void SuggestionPipeline::generate(std::shared_ptr<Task> task, const TextContext& context, uint64_t r, double started,
-                                  bool verified) {
+                                  bool verified, std::shared_ptr<Speculative> speculation) {
     if (s_.modelReady && !s_.modelReady()) {
-        invalidate();
+        cancelSpeculation(speculation);
+        invalidate(false);
         return;
     }
     modelAsked_ = true;
+    std::weak_ptr<bool> life = life_;
+    std::weak_ptr<Task> weak = task;
+    if (speculation) {
+        if (verified && speculation->task && !speculation->task->cancelled &&
+            Speculation(speculation->draft).matches(context)) {
+            // The early request asked for exactly this text: its reply is this request's.
+            speculation->adopted = true;
+            auto draft = speculation->draft;
+            draft->open = true;
+            draft_ = draft;
+            std::weak_ptr<Speculative> weakSpeculation = speculation;
+            task->stop = [this, life, weakSpeculation] {
+                auto alive = life.lock();
+                auto taken = weakSpeculation.lock();
+                if (alive && *alive && taken) cancelSpeculation(taken);
+            };
+            ModelDone then = [this, life, weak, context, r, verified, draft](std::optional<std::string> text,
+                                                                          std::optional<ModelFailure> failure) {
+                auto alive = life.lock();
+                auto t = weak.lock();
+                if (!alive || !*alive || !t || t->cancelled) return;
+                t->stop = nullptr;
+                modelAnswered(t, context, r, verified, draft, std::move(text), std::move(failure));
+            };
+            openFirstWords(draft);
+            if (task->cancelled) return;
+            if (speculation->finished)
+                then(speculation->text, speculation->failure);
+            else
+                speculation->then = std::move(then);
+            return;
+        }
+        cancelSpeculation(speculation);
+    }
+    auto draft = std::make_shared<SuggestionDraft>(r, context, started);
+    draft->open = !externalField_ || verified;
+    draft_ = draft;
+    askModel(task, context, started, externalField_, draft,
+             [this, life, weak, context, r, verified, draft](std::optional<std::string> text,
+                                                             std::optional<ModelFailure> failure) {
+                 auto alive = life.lock();
+                 auto t = weak.lock();
+                 if (!alive || !*alive || !t || t->cancelled) return;
+                 modelAnswered(t, context, r, verified, draft, std::move(text), std::move(failure));
+             });
+    if (!task->cancelled && draft->open && draft_ == draft) openFirstWords(draft);
+}
+
+void SuggestionPipeline::modelAnswered(std::shared_ptr<Task> task, const TextContext& context, uint64_t r,
+                                       bool verified, const std::shared_ptr<SuggestionDraft>& draft,
+                                       std::optional<std::string> text, std::optional<ModelFailure> failure) {
+    if (failure || !text) {
+        modelFailed(task, r, failure.value_or(ModelFailure{.noFailure = true}));
+        return;
+    }
+    if (auto first = draft->first->time()) mark(LatencyStage::token, r, *first);
+    textArrived(task, context, r, *text, verified);
+}
+
+void SuggestionPipeline::askModel(std::shared_ptr<Task> task, const TextContext& context, double started,
+                                  const std::optional<FieldSnapshot>& field, std::shared_ptr<SuggestionDraft> draft,
+                                  ModelDone done) {
     double elapsed = readClock() - started;
     double remaining = session_.deadline - elapsed;
     // No time left means the request is not sent: it ends as a deadline.
     if (!(remaining > 0)) {
-        modelFailed(task, r, ModelFailure{.timedOut = true});
+        done(std::nullopt, ModelFailure{.timedOut = true});
         return;
     }
     std::optional<double> target;
     if (automaticRequest_) target = std::max(0.5 - elapsed, 0.1);
     std::optional<std::string> bundleID;
-    if (externalField_) bundleID = externalField_->bundleID;
+    if (field) bundleID = field->bundleID;
+    mark(LatencyStage::ask, draft->revision);
     if (s_.admit) {
         if (auto refusal = s_.admit(bundleID)) {
-            modelFailed(task, r, *refusal);
+            done(std::nullopt, *refusal);
             return;
         }
     }
@@ -373,34 +544,85 @@ void SuggestionPipeline::generate(std::shared_ptr<Task> task, const TextContext&
     if (settings().useClipboardContext && s_.readClipboard) {
         if (auto contents = s_.readClipboard()) clipboard = ClipboardContext::usableText(*contents);
     }
-    TextContext request(context.prefix, context.suffix, clipboard, "");
-    lastClipboardCharacters_ = static_cast<int64_t>(graphemes::count(request.clipboard));
-    ++modelRequests_;
-    counting_.requested(request);
-    if (s_.stream) {
-        streamModel(task, context, request, r, started, remaining, target, verified);
-        return;
-    }
-    if (!s_.complete) {
-        modelFailed(task, r, ModelFailure{.noFailure = true});
-        return;
-    }
     std::weak_ptr<bool> life = life_;
     std::weak_ptr<Task> weak = task;
-    auto stop = s_.complete(request, remaining, target,
-                            [this, life, weak, context, r, verified](std::optional<std::string> text,
-                                                                     std::optional<ModelFailure> failure) {
-                                auto alive = life.lock();
-                                auto t = weak.lock();
-                                if (!alive || !*alive || !t || t->cancelled) return;
-                                t->stop = nullptr;
-                                if (failure || !text) {
-                                    modelFailed(t, r, failure.value_or(ModelFailure{.noFailure = true}));
-                                    return;
-                                }
-                                textArrived(t, context, r, *text, verified);
-                            });
-    if (!task->cancelled && stop) task->stop = std::move(stop);
+    nearbyWaiting(field, 0.08, task, [this, life, weak, context, clipboard, remaining, target, draft,
+                                      done = std::move(done)](std::string nearby) {
+        auto task = weak.lock();
+        if (!task || task->cancelled) return;
+        TextContext request(context.prefix, context.suffix, clipboard, nearby);
+        lastClipboardCharacters_ = static_cast<int64_t>(graphemes::count(request.clipboard));
+        ++modelRequests_;
+        counting_.requested(request);
+        auto finished = [life, weak, done](std::optional<std::string> text, std::optional<ModelFailure> failure) {
+            auto alive = life.lock();
+            auto t = weak.lock();
+            if (!alive || !*alive || !t || t->cancelled) return;
+            t->stop = nullptr;
+            done(std::move(text), std::move(failure));
+        };
+        Cancel stop;
+        if (s_.stream) {
+            auto partial = [this, life, weak, draft](std::string text) {
+                auto alive = life.lock();
+                auto t = weak.lock();
+                if (!alive || !*alive || !t || t->cancelled) return;
+                partialArrived(draft, std::move(text));
+            };
+            stop = s_.stream(request, remaining, target, std::move(partial), std::move(finished));
+        } else if (s_.complete) {
+            stop = s_.complete(request, remaining, target, std::move(finished));
+        } else {
+            finished(std::nullopt, ModelFailure{.noFailure = true});
+            return;
+        }
+        if (!task->cancelled && stop) task->stop = std::move(stop);
+    });
+}
+
+// ---- Speculative requests
+
+std::shared_ptr<SuggestionPipeline::Speculative> SuggestionPipeline::speculate(uint64_t r, double started) {
+    if (settings().paused) return nullptr;
+    if ((s_.modelReady && !s_.modelReady()) || remote()) return nullptr;
+    if (s_.inputMethodActive && s_.inputMethodActive()) return nullptr;
+    if (!tracker_.base) return nullptr;
+    const FieldSnapshot& base = *tracker_.base;
+    auto expected = tracker_.expected(tracker_.edits.size());
+    if (!expected || expected->prefix.empty()) return nullptr;
+    if (base.selection.length != 0 || !base.isAtLineEnd() || base.canvas) return nullptr;
+    if (s_.menusQuiet && !s_.menusQuiet()) return nullptr;
+    if (heldLine_ || pendingLine_ || (s_.templateWalking && s_.templateWalking())) return nullptr;
+    if (s_.excluded && s_.excluded(base.bundleID)) return nullptr;
+    if (s_.takesOtherPath && s_.takesOtherPath(expected->prefix)) return nullptr;
+
+    TextContext text(expected->prefix, base.context.suffix, "", "");
+    auto speculation = std::make_shared<Speculative>();
+    // Not open: partial replies wait in the draft until the request adopts it.
+    speculation->draft = std::make_shared<SuggestionDraft>(r, text, started);
+    speculation->task = startTask();
+    std::weak_ptr<Speculative> weak = speculation;
+    askModel(speculation->task, text, started, base, speculation->draft,
+             [weak](std::optional<std::string> reply, std::optional<ModelFailure> failure) {
+                 auto taken = weak.lock();
+                 if (!taken || taken->finished) return;
+                 taken->finished = true;
+                 if (auto then = std::move(taken->then)) {
+                     taken->then = nullptr;
+                     then(std::move(reply), std::move(failure));
+                     return;
+                 }
+                 taken->text = std::move(reply);
+                 taken->failure = std::move(failure);
+             });
+    return speculation;
+}
+
+void SuggestionPipeline::cancelSpeculation(const std::shared_ptr<Speculative>& speculation) {
+    if (!speculation || !speculation->task) return;
+    auto task = speculation->task;
+    cancelTask(task);
+    speculation->then = nullptr;
 }
 
 void SuggestionPipeline::textArrived(std::shared_ptr<Task> task, const TextContext& context, uint64_t r,
@@ -422,6 +644,8 @@ void SuggestionPipeline::textArrived(std::shared_ptr<Task> task, const TextConte
         if (session_.suggestion == drawn && offered.text.size() > drawn.size() && startsWith(offered.text, drawn) &&
             session_.receive(offered.text, r, readClock()))
             renderRemainder();
+        mark(LatencyStage::drawn, r);
+        endRecord(r, "shown");
         return;
     }
     if (draft_ && draft_->revision == r) cancelTask(holdTask_);
@@ -471,6 +695,7 @@ void SuggestionPipeline::placeOn(std::shared_ptr<Task> task, uint64_t r, const s
     topUpOpen_ = true;
     externalField_ = field;
     if (renderRemainder()) {
+        mark(LatencyStage::drawn, r);
         endRecord(r, "shown");
         suggestionShown(session_.startedAt);
     }
@@ -478,12 +703,17 @@ void SuggestionPipeline::placeOn(std::shared_ptr<Task> task, uint64_t r, const s
 
 void SuggestionPipeline::modelFailed(std::shared_ptr<Task> task, uint64_t r, const ModelFailure& failure) {
     if (task->cancelled || session_.revision != r) return;
+    // First words are on screen: they stay, and the request counts as shown.
+    if (draft_ && draft_->revision == r && draft_->drawn) {
+        endRecord(r, "shown");
+        return;
+    }
     bool timedOut = failure.timedOut;
     bool automatic = automaticRequest_;
     bool asked = askedRequest_;
     bool modelAsked = modelAsked_;
     std::string app = externalField_ ? externalField_->bundleID : std::string();
-    if (timedOut && automatic) countLatencyMiss();
+    if (timedOut && automatic) countLatencyMiss(true);
     endRecord(r, timedOut ? "timeout" : "failed");
     invalidate();
     if (timedOut) {
@@ -574,6 +804,7 @@ bool SuggestionPipeline::renderRemainder() {
         return false;
     }
     suggestionPlan_ = plan;
+    if (s_.latency) s_.latency->shown(field.bundleID);
     if (s_.hintRoom && s_.hintRoom()) startTabHint();
     return true;
 }
@@ -612,13 +843,14 @@ bool SuggestionPipeline::typeThrough(const std::string& text, double started) {
     std::string run = (through_ ? through_->run : std::string()) + text;
     FieldSnapshot base = through_ ? through_->base : *externalField_;
     endKept("superseded");
-    keptTrace_ = std::make_pair(++nextKeep_, std::string("typed"));
+    openKept(false, started);
     if (!session_.typeThrough(text)) return false;
     through_ = Through{base, run, started};
     // The width of the whole run from the base, never added up key by key.
     double shift = s_.advance ? s_.advance(run, *plan) : 0;
     externalField_ = base.advanced(run, shift);
     if (session_.suggestion && renderRemainder()) {
+        markKept(LatencyStage::moved);
         scheduleConfirm(std::nullopt, nullptr);
         topUp();
         return true;
@@ -626,7 +858,17 @@ bool SuggestionPipeline::typeThrough(const std::string& text, double started) {
     return false;
 }
 
+void SuggestionPipeline::openKept(bool took, double key) {
+    keptTrace_ = std::make_pair(++nextKeep_, std::string(took ? "accept" : "typed"));
+    if (!s_.latency) return;
+    latencyKeep_ = s_.latency->keep(took ? LatencyRecord::Kind::took : LatencyRecord::Kind::kept, "typed", key);
+    s_.latency->markKept(LatencyStage::handled, *latencyKeep_);
+    if (externalField_) s_.latency->setAppKept(externalField_->bundleID, *latencyKeep_);
+}
+
 void SuggestionPipeline::endKept(const std::string& outcome) {
+    if (s_.latency && latencyKeep_) s_.latency->endKept(*latencyKeep_, outcome);
+    latencyKeep_.reset();
     if (!keptTrace_) return;
     auto [number, cause] = *keptTrace_;
     keptTrace_.reset();
@@ -683,6 +925,7 @@ void SuggestionPipeline::confirmed(const FieldSnapshot& snapshot, std::function<
     through_.reset();
     externalField_ = snapshot;
     auto near = [](double a, double b) { return std::abs(a - b) <= 0.3; };
+    markKept(LatencyStage::confirmed);
     bool holds = near(predicted->caret.minX(), snapshot.caret.minX()) &&
                  near(predicted->caret.minY(), snapshot.caret.minY()) &&
                  near(predicted->caret.height, snapshot.caret.height);
@@ -729,6 +972,23 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
         giveBack(key, pid);
         return;
     }
+    if (s_.commitMenu && s_.commitMenu()) return;
+    if (pendingLine_) {
+        PendingLine line = std::move(*pendingLine_);
+        pendingLine_.reset();
+        expandLine(line);
+        return;
+    }
+    if (heldCaret_ && heldCaret_->state == HeldCaret::State::on) {
+        if (!slashTask_) runHeldLine(*heldCaret_->mark, heldCaret_->end);
+        return;
+    }
+    if (heldLine_ && (!heldCaret_ || heldCaret_->state == HeldCaret::State::looking)) {
+        // The look at the held line (or the read under way) settles the key.
+        if (!slashTask_) tabWaiting_ = true;
+        return;
+    }
+    if (slashTask_) return;
     if (acceptanceInFlight_) {
         if (queued_.size() >= static_cast<std::size_t>(maximumQueuedAcceptances))
             giveBack(key, pid);
@@ -779,7 +1039,7 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
     }
     FieldSnapshot field = *externalField_;
     acceptanceInFlight_ = true;
-    if (!keptTrace_) keptTrace_ = std::make_pair(++nextKeep_, std::string("accept"));
+    if (!keptTrace_) openKept(true, now);
     if (!s_.insertText) {
         afterPosting(r, field, text, 0, key, now, false);
         return;
@@ -797,6 +1057,7 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
 
 void SuggestionPipeline::slide(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace) {
     if (settings().paused || session_.revision != r) return;
+    markKept(LatencyStage::posted);
     if (!suggestionPlan_ || !startsWith(visibleSuggestion_, text)) {
         hideGuess();
         return;
@@ -817,7 +1078,7 @@ void SuggestionPipeline::slide(uint64_t r, const FieldSnapshot& field, const std
     if (s_.hintKey && field.frame) {
         if (auto key = s_.hintKey(field, moved)) hint = SuggestionHint{*key, field.frame, field.caret, false};
     }
-    if (s_.show) s_.show(rest, moved, hint);
+    if (s_.show && s_.show(rest, moved, hint)) markKept(LatencyStage::moved);
 }
 
 void SuggestionPipeline::afterPosting(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
@@ -854,6 +1115,7 @@ void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const 
                      endsWith(expected.prefix, snap->context.prefix) && endsWith(snap->context.prefix, text) &&
                      snap->context.suffix == field.context.suffix;
     if (confirmed) confirmed = session_.consume(text, r, now);
+    if (confirmed) markKept(LatencyStage::confirmed);
     if (!confirmed) {
         endKept("unconfirmed");
         invalidate();

@@ -7,6 +7,7 @@
 // (PipelineTimers); answers from the field reader, the model and the insertion arrive through
 // the callbacks of `Services` on the main thread. Stale work is recognised by the session
 // revision it carries.
+#include <any>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "Accessibility/FieldSnapshot.h"
+#include "Accessibility/MarkSource.h"
 #include "Completion/SuggestionSession.h"
 #include "Completion/TextContext.h"
 #include "Design/TabHintKey.h"
@@ -34,6 +36,9 @@
 
 namespace moxel {
 
+class LatencyRecorder;
+enum class LatencyStage;
+
 class SuggestionPipeline {
 public:
     // Stops a piece of outside work (a field read, a model request); may be empty.
@@ -49,6 +54,51 @@ public:
 
     enum class Reaction { refused, expanded, took, tookAll };
 
+    // The application's own steps of a focus change, told in the order they happen (see
+    // focusMoved() and focusShifted()).
+    enum class FocusStep {
+        endShowKeyHold,        // the hold of the show key ends (a held-back chord key goes back)
+        clearFieldNotes,       // the field notes are emptied and the notes list closes
+        endTemplateWalk,       // a template walk in the old field ends
+        forgetTypingSession,   // the measured look of the old field (typing and last session)
+        resetCanvas,           // the screen-text reader starts over for a new field
+        typosMoved,            // typo fixing forgets the old field
+        caretMoved,            // the time-saved ledger and the typing speed hear of the move
+        refreshActivity,       // the system activity that keeps the application awake
+        hideMarks,             // spelling and grammar marks are hidden
+        dropMarksReads,        // a marks read under way for the old field is dropped when it answers
+        hideSelectionWorking,  // the selection menu's spinner goes
+        discoverActiveApp,     // the new front application is read and recorded
+        canvasForgetChecks,    // the screen-text reader tries the new element afresh
+        scheduleMarksRead,     // the marks of the new element are asked for in a quarter second
+    };
+
+    // A line command recognised on the caret's line. `work` is the command machinery's own.
+    struct LineCommand {
+        int64_t replace = 0;  // UTF-16 units before the line's end that the command replaces
+        std::string label;
+        bool note = false;    // its time saved counts as a note (the instruction model is warmed)
+        std::any work;
+    };
+    struct PendingLine {
+        LineCommand command;
+        FieldSnapshot field;
+    };
+    // The caret as seen by the look at a held line.
+    struct HeldCaret {
+        enum class State { on, looking, off };
+        State state = State::off;
+        std::optional<MarkSource> mark;  // on: the caret's text
+        int64_t end = 0;                 // on: UTF-16 offset of the end of the caret's line in it
+    };
+    // The nearby text kept for one field.
+    struct Nearby {
+        pid_t pid = 0;
+        ElementRef element;
+        std::string text;
+        double at = 0;  // uptime of the read
+    };
+
     struct Settings {
         bool paused = false;
         AcceptKey wordAccept{48, 0, "Tab"};
@@ -57,6 +107,7 @@ public:
         int phraseWords = 0;            // 3, 4, 5, 6, or 0 for no limit (a paragraph)
         double tabHintDelay = 1.0;      // seconds before the key cap shows
         bool useClipboardContext = false;
+        bool useNearbyText = false;
     };
 
     // What the pipeline uses of the rest of the application. The app model fills it once.
@@ -134,6 +185,73 @@ public:
             recordEnded;
         // Told after every confirmed acceptance (the guess tip marks itself done once a process).
         std::function<void()> accepted;
+        // Told at the end of every invalidation: the application closes the selection menu and
+        // the fill card, and without `keepSlashMenu` the caret menus (empty: nothing).
+        std::function<void(bool keepSlashMenu)> invalidated;
+
+        // ---- Timing records (empty: nothing is recorded)
+        std::shared_ptr<LatencyRecorder> latency;
+
+        // ---- Focus changes and model health
+        // The application's part of a focus change, step by step (empty: nothing).
+        std::function<void(FocusStep)> focusStep;
+        // The active inference source: "builtIn", "ollama", "cloud" or "system" (empty: "").
+        std::function<std::string()> inferenceSource;
+        // The active source sends text off this computer (empty: true, so that nothing is sent
+        // ahead of a request and no nearby text is added until the application says otherwise).
+        std::function<bool()> usesRemote;
+        // Asks the inference center to reload the active model (empty: nothing).
+        std::function<void()> reloadInference;
+
+        // ---- Nearby text and warm-up
+        // Reads the text on screen around a field; answers once on the main thread (empty:
+        // nothing is read and the kept text stays as it is).
+        std::function<Cancel(const FieldSnapshot&, std::function<void(std::string)> done)> readNearby;
+        // Accessibility is granted (empty: the answer of `mayRun`).
+        std::function<bool()> accessibilityGranted;
+        // The field claims to be editable or has shown typing (empty: true).
+        std::function<bool(const FieldSnapshot&)> admitsField;
+        // The system model answers in place of the built-in one (empty: false).
+        std::function<bool()> systemModelAnswers;
+        // Sends a field's prompt text to the built-in runtime ahead of a request, with the
+        // suggestion size and the directive for `bundleID` bound (empty: nothing).
+        std::function<void(const TextContext& text, const std::string& bundleID)> warmModel;
+
+        // ---- Speculative requests
+        // The text before the caret ends in a slash command, an emoji query, a typed expansion
+        // or words a template offer picks up (empty: false).
+        std::function<bool(const std::string& prefix)> takesOtherPath;
+        // No caret menu is open or collecting keys (empty: true).
+        std::function<bool()> menusQuiet;
+        // A template is being walked stop by stop (empty: false).
+        std::function<bool()> templateWalking;
+        // The user turned the assistant off in this application (empty: false).
+        std::function<bool(const std::string& bundleID)> excluded;
+
+        // ---- Line commands, held lines and fix marks
+        // Confirms the latest typo fix against a fresh read and marks it (empty: nothing).
+        std::function<void(const FieldSnapshot&)> markFix;
+        // The text before the caret ends in a finished slash command (empty: false).
+        std::function<bool(const std::string& prefix)> slashCommand;
+        // The line command for the text around a line's end (empty: none).
+        std::function<std::optional<LineCommand>(const std::string& before, const std::string& after,
+                                                 const std::optional<FieldSnapshot>& field)>
+            lineCommand;
+        // Runs a line command in the field, typing its result; `finished` on the main thread when
+        // it is over (empty: nothing runs and the key is spent).
+        std::function<Cancel(const LineCommand&, const FieldSnapshot&, std::function<void()> finished)> expandLine;
+        // Starts the instruction model early (empty: nothing).
+        std::function<void()> warmInstructionEngine;
+        // An open slash or emoji menu takes the accept key (empty: false).
+        std::function<bool()> commitMenu;
+        // The caret's line as the marks reader sees it; answers once on the main thread (empty:
+        // answers nothing at once).
+        std::function<Cancel(std::function<void(std::optional<MarkSource>)> done)> readMarks;
+        // Puts the caret at `offset` of the mark's text; answers once on the main thread (empty:
+        // answers false at once).
+        std::function<Cancel(int64_t offset, const MarkSource& mark, std::function<void(bool moved)> done)> moveCaret;
+        // Field reads come from a replacement source rather than accessibility (empty: false).
+        std::function<bool()> replacedFieldSource;
     };
 
     static constexpr double automaticDeadline = 2.0;
@@ -156,13 +274,43 @@ public:
     void dismiss();
     void requestExternal(std::optional<double> started, double debounce,
                          const std::optional<FieldSnapshot>& expected, const std::string& cause);
-    void invalidate();
+    // Drops the suggestion and all its pending work; without `keepSlashMenu` the held line goes too.
+    void invalidate(bool keepSlashMenu = false);
     // Runs every wait whose time has come; the owner calls it when woken.
     size_t fireDue();
     PipelineTimers& timers() { return timers_; }
 
     // Seconds of awake time: the uptime clock.
     double readClock() const;
+
+    // ---- Focus changes and model health
+    // Focus went to another application (or back after sleep, lock or a session switch).
+    void focusMoved();
+    // Focus went to another element or window of the same application.
+    void focusShifted();
+    // Ends the look at a held line and forgets what it saw.
+    void forgetHeldCaret();
+    // Reloads the active model unless it was reloaded in the last 20 s or is not ready.
+    void reloadModel();
+    // A request timed out after the model was asked; the third miss in a row heals the engine.
+    void engineMissed();
+
+    // ---- Nearby text and field warm-up
+    // The nearby text kept for the field, at once; may start a refresh.
+    std::string nearbyText(const std::optional<FieldSnapshot>& field);
+    // Reads the field's nearby text anew; `done` (may be empty) when it is in.
+    void refreshNearby(const FieldSnapshot& field, std::function<void()> done = nullptr);
+    // 0.3 s from now, unless called again, reads the focused field and prepares its prompt.
+    void warmFocusedField();
+
+    // ---- Held line and line guess
+    // Asks the model for the one line between two texts; answers once on the main thread.
+    void guessLine(const std::string& before, const std::string& after,
+                   std::function<void(std::optional<std::string>)> done);
+    // The model's answer cleaned into the line to insert after `before`.
+    static std::optional<std::string> line(const std::string& reply, const std::string& before);
+    // The keyboard tap swallows an accept key only when this is true.
+    bool takesAcceptKey() const;
 
     // ---- Observed state
     const SuggestionSession& session() const { return session_; }
@@ -192,6 +340,16 @@ public:
     bool topUpOpen() const { return topUpOpen_; }
     // Something would take an accept key now (the keyboard tap keeps swallowing it).
     bool handlesAcceptance() const;
+    const std::optional<Nearby>& nearby() const { return nearby_; }
+    bool refreshingNearby() const { return nearbyTask_ != nullptr; }
+    bool warming() const { return warmTask_ != nullptr; }
+    bool speculating() const { return speculation_ != nullptr; }
+    const std::optional<FieldSnapshot>& heldLine() const { return heldLine_; }
+    const std::optional<HeldCaret>& heldCaret() const { return heldCaret_; }
+    const std::optional<PendingLine>& pendingLine() const { return pendingLine_; }
+    bool tabWaiting() const { return tabWaiting_; }
+    bool runningLine() const { return slashTask_ != nullptr; }
+    const FieldTracker& tracker() const { return tracker_; }
 
 private:
     struct Task {
@@ -203,6 +361,18 @@ private:
         bool all = false;
         double time = 0;
         AcceptKey key;
+    };
+
+    using ModelDone = std::function<void(std::optional<std::string> text, std::optional<ModelFailure>)>;
+    // A model request started while the field is still read, on the text it is expected to show.
+    struct Speculative {
+        std::shared_ptr<SuggestionDraft> draft;
+        std::shared_ptr<Task> task;
+        bool adopted = false;
+        bool finished = false;
+        std::optional<std::string> text;
+        std::optional<ModelFailure> failure;
+        ModelDone then;  // set on adoption
     };
 
     std::shared_ptr<Task> startTask();
@@ -221,19 +391,27 @@ private:
     void readyRead(std::shared_ptr<Task> task, uint64_t r, const std::optional<FieldSnapshot>& expected, double t,
                    FieldRead answer);
     void endRecord(uint64_t r, const std::string& outcome);
+    void endTrace(uint64_t r, const std::string& outcome);  // `recordEnded` only
     void endAll(const std::string& outcome);
-    void countLatencyMiss();
+    void countLatencyMiss(bool timedOut);
     void suggestionMissed(bool automatic, bool modelAsked);
     void tellNoSuggestion(const std::string& text, bool asked, const std::string& app, double quiet);
 
     // Generation
-    void generate(std::shared_ptr<Task> task, const TextContext& context, uint64_t r, double started, bool verified);
-    void askModel(std::shared_ptr<Task> task, const TextContext& context, uint64_t r, double started);
+    void generate(std::shared_ptr<Task> task, const TextContext& context, uint64_t r, double started, bool verified,
+                  std::shared_ptr<Speculative> speculation = nullptr);
+    // Completes the text with clipboard and nearby text, admits the application and asks the
+    // model; partial replies go to the draft. The request's stop is kept in `task`.
+    void askModel(std::shared_ptr<Task> task, const TextContext& context, double started,
+                  const std::optional<FieldSnapshot>& field, std::shared_ptr<SuggestionDraft> draft, ModelDone done);
+    void modelAnswered(std::shared_ptr<Task> task, const TextContext& context, uint64_t r, bool verified,
+                       const std::shared_ptr<SuggestionDraft>& draft, std::optional<std::string> text,
+                       std::optional<ModelFailure> failure);
+    std::shared_ptr<Speculative> speculate(uint64_t r, double started);
+    void cancelSpeculation(const std::shared_ptr<Speculative>& speculation);
     void textArrived(std::shared_ptr<Task> task, const TextContext& context, uint64_t r, const std::string& text,
                      bool verified);
     void placeChecked(std::shared_ptr<Task> task, uint64_t r, const std::string& offer, bool verified);
-    void streamModel(std::shared_ptr<Task> task, const TextContext& context, const TextContext& request, uint64_t r,
-                     double started, double remaining, std::optional<double> target, bool verified);
     void modelFailed(std::shared_ptr<Task> task, uint64_t r, const ModelFailure& failure);
     void placeOn(std::shared_ptr<Task> task, uint64_t r, const std::string& offer, const FieldSnapshot& field);
     void abandon(uint64_t r);
@@ -255,6 +433,25 @@ private:
     std::string shownWords(const std::optional<std::string>& suggestion) const;
     bool waitingOnTopUp() const;
 
+    // Nearby text, warm-up, held lines and line commands
+    void nearbyWaiting(const std::optional<FieldSnapshot>& field, double seconds, std::shared_ptr<Task> task,
+                       std::function<void(std::string)> done);
+    void warmUp(std::shared_ptr<Task> task, bool localNearby);
+    void warmWith(std::shared_ptr<Task> task, const FieldSnapshot& snapshot);
+    void lookAtHeldLine();
+    void runHeldLine(const MarkSource& mark, int64_t end);
+    void heldLineRead(std::shared_ptr<Task> task, const MarkSource& mark, int attempt);
+    bool holdCommandLine(const FieldSnapshot& snapshot);
+    void settleWaitingTab(std::optional<pid_t> pid);
+    void expandLine(const PendingLine& line);
+    bool sameField(const Nearby& kept, const FieldSnapshot& field) const;
+    bool remote() const { return !s_.usesRemote || s_.usesRemote(); }
+
+    // Timing records
+    void mark(LatencyStage stage, uint64_t r, std::optional<double> at = std::nullopt);
+    void markKept(LatencyStage stage);
+    void setRecordApp(uint64_t r, const std::string& app);
+
     // Rendering
     bool renderRemainder();
     std::string cutToShow(const std::string& suggestion) const;
@@ -268,6 +465,7 @@ private:
     void confirmRead(std::shared_ptr<Task> task, uint64_t r, std::function<void(bool)> then, int attempt);
     void confirmed(const FieldSnapshot& snapshot, std::function<void(bool)> then);
     void dropThrough(std::function<void(bool)> then);
+    void openKept(bool took, double key);
     void endKept(const std::string& outcome);
 
     // Acceptance
@@ -338,6 +536,25 @@ private:
     int engineMisses_ = 0;
     std::shared_ptr<Task> continuationTask_;
     std::shared_ptr<Task> topUpTask_;
+
+    // Model health: continuous-clock times, nothing for the distant past.
+    std::optional<double> lastModelReload_;
+    std::optional<double> lastEngineHeal_;
+
+    std::optional<Nearby> nearby_;
+    std::shared_ptr<Task> nearbyTask_;
+    std::vector<std::function<void()>> nearbyListeners_;  // told when the running refresh ends
+    std::shared_ptr<Task> warmTask_;
+    std::shared_ptr<Speculative> speculation_;
+
+    std::optional<FieldSnapshot> heldLine_;
+    std::optional<HeldCaret> heldCaret_;
+    std::shared_ptr<Task> lineLook_;
+    bool tabWaiting_ = false;
+    std::optional<PendingLine> pendingLine_;
+    std::shared_ptr<Task> slashTask_;
+    // The keep number of the open kept/took timing record.
+    std::optional<int> latencyKeep_;
 };
 
 }  // namespace moxel

@@ -15,7 +15,8 @@ bool SuggestionPipeline::waitingOnTopUp() const {
 }
 
 bool SuggestionPipeline::handlesAcceptance() const {
-    return !visibleSuggestion_.empty() || acceptanceInFlight_ || continuationTask_ || waitingOnTopUp();
+    return !visibleSuggestion_.empty() || acceptanceInFlight_ || continuationTask_ || waitingOnTopUp() ||
+           pendingLine_ || slashTask_;
 }
 
 // ---- Continuation after acceptance

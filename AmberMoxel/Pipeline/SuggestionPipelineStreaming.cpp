@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Completion/CompletionText.h"
+#include "Latency/LatencyRecorder.h"
 #include "Pipeline/SuggestionPipeline.h"
 
 namespace moxel {
@@ -13,37 +14,6 @@ std::optional<double> SuggestionPipeline::holdWait() const {
     double wait = std::min(*displayNotBefore_ - readClock(), longestHold);
     if (!(wait > shortestHold)) return std::nullopt;
     return wait;
-}
-
-void SuggestionPipeline::streamModel(std::shared_ptr<Task> task, const TextContext& context,
-                                     const TextContext& request, uint64_t r, double started, double remaining,
-                                     std::optional<double> target, bool verified) {
-    auto draft = std::make_shared<SuggestionDraft>(r, context, started);
-    draft->open = verified;
-    draft_ = draft;
-    std::weak_ptr<bool> life = life_;
-    std::weak_ptr<Task> weak = task;
-    auto partial = [this, life, weak, draft](std::string text) {
-        auto alive = life.lock();
-        auto t = weak.lock();
-        if (!alive || !*alive || !t || t->cancelled) return;
-        partialArrived(draft, std::move(text));
-    };
-    auto done = [this, life, weak, context, r, verified](std::optional<std::string> text,
-                                                         std::optional<ModelFailure> failure) {
-        auto alive = life.lock();
-        auto t = weak.lock();
-        if (!alive || !*alive || !t || t->cancelled) return;
-        t->stop = nullptr;
-        if (failure || !text) {
-            modelFailed(t, r, failure.value_or(ModelFailure{.noFailure = true}));
-            return;
-        }
-        textArrived(t, context, r, *text, verified);
-    };
-    auto stop = s_.stream(request, remaining, target, std::move(partial), std::move(done));
-    if (!task->cancelled && stop) task->stop = std::move(stop);
-    if (!task->cancelled && draft->open && draft_ == draft) openFirstWords(draft);
 }
 
 void SuggestionPipeline::partialArrived(const std::shared_ptr<SuggestionDraft>& draft, std::string text) {
@@ -78,6 +48,7 @@ void SuggestionPipeline::showFirstWords(const std::shared_ptr<SuggestionDraft>& 
                     auto d = weakDraft.lock();
                     if (!d) return;
                     d->holdElapsed = true;
+                    mark(LatencyStage::held, d->revision);
                     showFirstWords(d);
                 });
             }
@@ -89,7 +60,9 @@ void SuggestionPipeline::showFirstWords(const std::shared_ptr<SuggestionDraft>& 
     topUpOpen_ = true;
     if (!renderRemainder()) return;
     draft->draw(offered.text);
-    endRecord(r, "shown");
+    mark(LatencyStage::first, r);
+    // The request's own record counts as shown now; the timing record waits for the whole reply.
+    endTrace(r, "shown");
     suggestionShown(draft->started);
 }
 
@@ -102,6 +75,7 @@ void SuggestionPipeline::pauseForTyping(std::shared_ptr<Task> task, uint64_t r, 
     }
     after(task, s_.continuous, *wait, [this, task, r, then = std::move(then)] {
         if (task->cancelled || session_.revision != r) return;
+        mark(LatencyStage::held, r);
         then();
     });
 }

@@ -156,6 +156,14 @@ void PipelineFixture::SetUp() {
         records.push_back({r, kept, cause, outcome});
     };
     s.accepted = [this] { ++acceptances; };
+    base_ = s;
+    pipeline_ = std::make_unique<SuggestionPipeline>(std::move(s));
+}
+
+void PipelineFixture::extend(const std::function<void(SuggestionPipeline::Services&)>& more) {
+    pipeline_.reset();
+    SuggestionPipeline::Services s = base_;
+    more(s);
     pipeline_ = std::make_unique<SuggestionPipeline>(std::move(s));
 }
 

@@ -67,6 +67,8 @@ protected:
     // Types `prefix`'s last character into a field holding `prefix` and answers with `reply`.
     void showSuggestion(const std::string& prefix, const std::string& reply);
     std::vector<std::string> outcomes() const;
+    // Rebuilds the pipeline with the fixture's services changed by `more`.
+    void extend(const std::function<void(SuggestionPipeline::Services&)>& more);
 
     std::shared_ptr<ManualClock> uptime = std::make_shared<ManualClock>(std::chrono::seconds(100));
     std::shared_ptr<ManualClock> continuous = std::make_shared<ManualClock>(std::chrono::seconds(500));
@@ -100,6 +102,7 @@ protected:
     std::vector<Record> records;
 
 private:
+    SuggestionPipeline::Services base_;
     std::unique_ptr<SuggestionPipeline> pipeline_;
 };
 

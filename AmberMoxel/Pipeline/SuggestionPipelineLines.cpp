@@ -1,0 +1,298 @@
+// Line commands on the caret's line: a finished slash command holds the suggestion back and
+// waits for an accept key; a held line is looked at again when the caret moved into it; an
+// accept key that arrived while the field was read is settled. Also the one-line guess.
+#include <algorithm>
+
+#include "Completion/CompletionText.h"
+#include "Completion/Graphemes.h"
+#include "Pipeline/SuggestionPipeline.h"
+#include "Platform/TextAnalysis.h"
+
+namespace moxel {
+
+namespace {
+
+constexpr const char* lineEndReason = "Move the cursor to the end of the line for a suggestion";
+constexpr int heldLineRereads = 4;
+constexpr double guessSeconds = 6;
+constexpr std::size_t guessCharacters = 140;
+
+// Length in bytes of the line break starting at `at`, or 0.
+std::size_t breakAt(std::string_view text, std::size_t at) {
+    unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c >= 0x0A && c <= 0x0D) return 1;
+    if (c == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0x85) return 2;
+    if (c == 0xE2 && at + 2 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0x80) {
+        unsigned char d = static_cast<unsigned char>(text[at + 2]);
+        if (d == 0xA8 || d == 0xA9) return 3;
+    }
+    return 0;
+}
+
+// The UTF-16 offset of the end of the line holding `caret` (UTF-16) in `text`.
+int64_t lineEnd(std::string_view text, int64_t caret) {
+    auto start = textRange(text, UTF16Range{std::max<int64_t>(caret, 0), 0});
+    std::size_t at = start ? start->start : text.size();
+    for (; at < text.size(); ++at)
+        if (breakAt(text, at)) return utf16Offset(text, at);
+    return utf16Length(text);
+}
+
+bool blank(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+}  // namespace
+
+// ---- Fix marks, line commands and the held accept key at read time
+
+bool SuggestionPipeline::holdCommandLine(const FieldSnapshot& field) {
+    const TextContext& context = field.context;
+    if (!s_.slashCommand || !s_.slashCommand(context.prefix)) {
+        heldLine_.reset();
+        return false;
+    }
+    // No suggestion comes for this request, so it must not time out.
+    cancelTask(deadlineTask_);
+    std::optional<LineCommand> line = s_.lineCommand ? s_.lineCommand(context.prefix, context.suffix, field) : std::nullopt;
+    if (line) {
+        bool note = line->note;
+        pendingLine_ = PendingLine{std::move(*line), field};
+        if (note && s_.warmInstructionEngine) s_.warmInstructionEngine();
+        heldLine_ = field;
+    } else {
+        heldLine_.reset();
+    }
+    return true;
+}
+
+void SuggestionPipeline::settleWaitingTab(std::optional<pid_t> pid) {
+    if (s_.commitMenu && s_.commitMenu()) return;
+    if (pendingLine_) {
+        PendingLine line = std::move(*pendingLine_);
+        pendingLine_.reset();
+        expandLine(line);
+        return;
+    }
+    heldLine_.reset();
+    if (pid) giveBack(pendingReplay_, *pid);
+}
+
+void SuggestionPipeline::expandLine(const PendingLine& line) {
+    if (!s_.expandLine) return;
+    // A new handle replaces the old one without cancelling it.
+    auto task = startTask();
+    slashTask_ = task;
+    std::weak_ptr<bool> life = life_;
+    std::weak_ptr<Task> weak = task;
+    auto stop = s_.expandLine(line.command, line.field, [this, life, weak] {
+        auto alive = life.lock();
+        auto t = weak.lock();
+        if (!alive || !*alive || !t) return;
+        if (slashTask_ == t) slashTask_ = nullptr;
+    });
+    if (!task->cancelled && stop) task->stop = std::move(stop);
+}
+
+// ---- The held line
+
+void SuggestionPipeline::lookAtHeldLine() {
+    if (!heldLine_) return;
+    cancelTask(lineLook_);
+    heldCaret_ = HeldCaret{HeldCaret::State::looking, std::nullopt, 0};
+    if (s_.replacedFieldSource && s_.replacedFieldSource()) {
+        heldCaret_ = HeldCaret{};
+        return;
+    }
+    lineLook_ = startTask();
+    auto task = lineLook_;
+    FieldSnapshot held = *heldLine_;
+    std::weak_ptr<bool> life = life_;
+    std::weak_ptr<Task> weak = task;
+    auto looked = [this, life, weak, held](std::optional<MarkSource> mark) {
+        auto alive = life.lock();
+        auto t = weak.lock();
+        if (!alive || !*alive || !t || t->cancelled || !heldLine_) return;
+        t->stop = nullptr;
+        if (lineLook_ == t) lineLook_ = nullptr;
+        HeldCaret seen;
+        if (mark && mark->pid == held.pid) {
+            int64_t end = lineEnd(mark->text, mark->caret);
+            auto cut = textRange(mark->text, UTF16Range{end, 0});
+            std::size_t at = cut ? cut->start : mark->text.size();
+            std::optional<LineCommand> line =
+                s_.lineCommand ? s_.lineCommand(mark->text.substr(0, at), mark->text.substr(at), std::nullopt)
+                               : std::nullopt;
+            if (line && mark->caret >= end - line->replace) seen = HeldCaret{HeldCaret::State::on, *mark, end};
+        }
+        heldCaret_ = seen;
+        if (!tabWaiting_) return;
+        tabWaiting_ = false;
+        if (seen.state == HeldCaret::State::on)
+            runHeldLine(*seen.mark, seen.end);
+        else
+            giveBack(pendingReplay_, held.pid);
+    };
+    if (!s_.readMarks) {
+        looked(std::nullopt);
+        return;
+    }
+    auto stop = s_.readMarks(looked);
+    if (!task->cancelled && stop) task->stop = std::move(stop);
+}
+
+void SuggestionPipeline::runHeldLine(const MarkSource& mark, int64_t end) {
+    heldCaret_.reset();
+    auto task = startTask();
+    slashTask_ = task;
+    std::weak_ptr<bool> life = life_;
+    std::weak_ptr<Task> weak = task;
+    auto moved = [this, life, weak, mark](bool done) {
+        auto alive = life.lock();
+        auto t = weak.lock();
+        if (!alive || !*alive || !t || t->cancelled) return;
+        t->stop = nullptr;
+        if (done) {
+            heldLineRead(t, mark, 0);
+            return;
+        }
+        if (slashTask_ == t) slashTask_ = nullptr;
+        if (s_.react) s_.react(Reaction::refused);
+    };
+    if (!s_.moveCaret) {
+        moved(false);
+        return;
+    }
+    auto stop = s_.moveCaret(end, mark, moved);
+    if (!task->cancelled && stop) task->stop = std::move(stop);
+}
+
+void SuggestionPipeline::heldLineRead(std::shared_ptr<Task> task, const MarkSource& mark, int attempt) {
+    readField(task, [this, task, mark, attempt](FieldRead read) {
+        if (task->cancelled) return;
+        // The host has not moved the caret yet: read again after 20, 28, 36 and 44 ms.
+        const std::string* reason = read.blockedReason();
+        if (reason && *reason == lineEndReason && attempt < heldLineRereads) {
+            after(task, s_.continuous, 0.012 + 0.008 * (attempt + 1),
+                  [this, task, mark, attempt] { heldLineRead(task, mark, attempt + 1); });
+            return;
+        }
+        if (slashTask_ == task) slashTask_ = nullptr;
+        const FieldSnapshot* snapshot = read.snapshot();
+        if (snapshot && snapshot->pid == mark.pid && holdCommandLine(*snapshot) && pendingLine_) {
+            externalField_ = *snapshot;
+            PendingLine line = std::move(*pendingLine_);
+            pendingLine_.reset();
+            expandLine(line);
+            return;
+        }
+        if (s_.react) s_.react(Reaction::refused);
+    });
+}
+
+bool SuggestionPipeline::takesAcceptKey() const {
+    if (externalField_ && handlesAcceptance()) return true;
+    if (!heldLine_) return false;
+    auto front = s_.frontmostPID ? s_.frontmostPID() : std::nullopt;
+    if (!front || *front != heldLine_->pid) return false;
+    return !(heldCaret_ && heldCaret_->state == HeldCaret::State::off);
+}
+
+// ---- The line guess
+
+void SuggestionPipeline::guessLine(const std::string& before, const std::string& after,
+                                   std::function<void(std::optional<std::string>)> done) {
+    if ((s_.modelReady && !s_.modelReady()) || settings().paused || (!s_.complete && !s_.stream)) {
+        done(std::nullopt);
+        return;
+    }
+    if (s_.admit && s_.admit(std::nullopt)) {
+        done(std::nullopt);
+        return;
+    }
+    TextContext question(before, after, "", "");
+    std::weak_ptr<bool> life = life_;
+    auto answered = [life, before, done](std::optional<std::string> text, std::optional<ModelFailure> failure) {
+        auto alive = life.lock();
+        if (!alive || !*alive) return;
+        if (failure || !text) {
+            done(std::nullopt);
+            return;
+        }
+        done(line(CompletionText::prepared(*text), before));
+    };
+    if (s_.complete)
+        s_.complete(question, guessSeconds, std::nullopt, std::move(answered));
+    else
+        s_.stream(question, guessSeconds, std::nullopt, [](std::string) {}, std::move(answered));
+}
+
+std::optional<std::string> SuggestionPipeline::line(const std::string& reply, const std::string& before) {
+    // Split at line breaks (each break one character: CR LF counts as two breaks here, which
+    // only adds an empty piece).
+    std::vector<std::string> pieces(1);
+    for (std::size_t at = 0; at < reply.size();) {
+        if (std::size_t n = breakAt(reply, at)) {
+            pieces.emplace_back();
+            at += n;
+            continue;
+        }
+        pieces.back() += reply[at++];
+    }
+    bool freshLine = before.empty() || breakAt(before, before.size() - 1) ||
+                     (before.size() >= 2 && breakAt(before, before.size() - 2) == 2) ||
+                     (before.size() >= 3 && breakAt(before, before.size() - 3) == 3);
+    std::string candidate;
+    if (freshLine) {
+        for (const auto& piece : pieces)
+            if (!piece.empty()) {
+                candidate = piece;
+                break;
+            }
+        std::size_t lead = 0;
+        graphemes::forEach(candidate, [&](std::size_t at, std::size_t length) {
+            if (!graphemes::isWhiteSpace(std::string_view(candidate).substr(at, length))) return false;
+            lead = at + length;
+            return true;
+        });
+        candidate.erase(0, lead);
+    } else {
+        candidate = pieces.front();
+        std::string_view last;
+        graphemes::forEachBackward(before, [&](std::size_t at, std::size_t length) {
+            last = std::string_view(before).substr(at, length);
+            return false;
+        });
+        if (graphemes::isWhiteSpace(last)) {
+            std::size_t lead = 0;
+            graphemes::forEach(candidate, [&](std::size_t at, std::size_t length) {
+                if (!graphemes::isWhiteSpace(std::string_view(candidate).substr(at, length))) return false;
+                lead = at + length;
+                return true;
+            });
+            candidate.erase(0, lead);
+        }
+    }
+    if (blank(candidate) || CompletionText::containsPromptArtifact(candidate)) return std::nullopt;
+    // Trailing white space off, then at most 140 characters.
+    std::size_t end = candidate.size();
+    graphemes::forEachBackward(candidate, [&](std::size_t at, std::size_t length) {
+        if (!graphemes::isWhiteSpace(std::string_view(candidate).substr(at, length))) return false;
+        end = at;
+        return true;
+    });
+    candidate.resize(end);
+    std::size_t count = 0, cut = candidate.size();
+    graphemes::forEach(candidate, [&](std::size_t at, std::size_t) {
+        if (count == guessCharacters) {
+            cut = at;
+            return false;
+        }
+        ++count;
+        return true;
+    });
+    candidate.resize(cut);
+    return candidate;
+}
+
+}  // namespace moxel
