@@ -1,0 +1,139 @@
+#include <string>
+#include <vector>
+
+#include "PipelineFixture.h"
+
+namespace moxel::test {
+namespace {
+
+using Input = KeyboardTap::Input;
+
+class Speculation : public PipelineFixture {
+protected:
+    void build(const std::function<void(SuggestionPipeline::Services&)>& more = nullptr) {
+        extend([this, more](SuggestionPipeline::Services& s) {
+            s.usesRemote = [this] { return remote; };
+            if (more) more(s);
+        });
+    }
+    // Reads "Thanks for the" once so that the pipeline knows the field, then types " " with the
+    // read held back: a speculation may start before the read answers.
+    void typeAfterAKnownField() {
+        field.prefix = "Thanks for th";
+        type("e");
+        tick(0);
+        ASSERT_EQ(calls.size(), 1u);
+        field.holdReads = true;
+        type(" ");
+        tick(0);
+    }
+    bool remote = false;
+};
+
+TEST_F(Speculation, AVerifiedMatchingReadAdoptsTheEarlyRequestAndAsksNothingMore) {
+    streaming = true;
+    build();
+    typeAfterAKnownField();
+    ASSERT_EQ(calls.size(), 2u) << "the model is asked while the field is read";
+    EXPECT_TRUE(calls[0].cancelled);
+    EXPECT_EQ(calls[1].request.prefix, "Thanks for the ");
+    EXPECT_TRUE(pipeline().speculating());
+    stream("lovely");
+    EXPECT_TRUE(shown.empty()) << "not drawn before the read proves the guess";
+
+    field.release();
+    EXPECT_EQ(calls.size(), 2u) << "adopted: no second request";
+    ASSERT_EQ(shown.size(), 1u) << "its partial reply is drawn at once";
+    EXPECT_EQ(shown[0].text, "lovely");
+    answer("lovely dinner", 1);
+    EXPECT_EQ(pipeline().session().suggestion, "lovely dinner");
+    EXPECT_EQ(pipeline().stats().displayed, 1);
+}
+
+TEST_F(Speculation, ReadsThatDisproveTheGuessCancelItAndAskAfresh) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeField&)> change;
+        bool adopted;
+    };
+    const std::vector<Case> cases = {
+        {"same text", [](FakeField&) {}, true},
+        {"text after the caret changed", [](FakeField& f) { f.suffix = " soon"; }, false},
+        {"text far before the caret differs",
+         [](FakeField& f) { f.prefix[0] = 'X'; }, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        build();
+        field.prefix = std::string(300, 'a') + " Thanks for th";
+        type("e");
+        tick(0);
+        field.holdReads = true;
+        type(" ");
+        tick(0);
+        ASSERT_EQ(calls.size(), 2u) << c.name;
+        c.change(field);
+        field.holdReads = false;
+        field.release();
+        EXPECT_EQ(calls[1].cancelled, !c.adopted) << c.name;
+        EXPECT_EQ(calls.size(), c.adopted ? 2u : 3u) << c.name;
+        answer(" lovely dinner");
+        EXPECT_FALSE(shown.empty()) << c.name;
+    }
+}
+
+TEST_F(Speculation, NoEarlyRequestWhereTheRequestWouldNotGoToTheModel) {
+    struct Case {
+        const char* name;
+        std::function<void(SuggestionPipeline::Services&)> services;
+        std::function<void()> prepare;
+    };
+    const std::vector<Case> cases = {
+        {"remote source", nullptr, [this] { remote = true; }},
+        {"caret inside a line", nullptr, [this] { field.suffix = " tomorrow"; }},
+        {"caret menu open", [](auto& s) { s.menusQuiet = [] { return false; }; }, nullptr},
+        {"slash command or expansion", [](auto& s) { s.takesOtherPath = [](const std::string&) { return true; }; },
+         nullptr},
+        {"template walk", [](auto& s) { s.templateWalking = [] { return true; }; }, nullptr},
+        {"excluded application", [](auto& s) { s.excluded = [](const std::string&) { return true; }; }, nullptr},
+        {"input method composing", [](auto& s) { s.inputMethodActive = [] { return true; }; }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        remote = false;
+        if (c.prepare) c.prepare();
+        build(c.services);
+        typeAfterAKnownField();
+        EXPECT_EQ(calls.size(), 1u) << c.name;
+        EXPECT_FALSE(pipeline().speculating()) << c.name;
+    }
+    remote = false;
+}
+
+TEST_F(Speculation, AKeyTypedMeanwhileCancelsItAndANewOneMayStart) {
+    build();
+    typeAfterAKnownField();
+    ASSERT_EQ(calls.size(), 2u);
+    type("l");
+    EXPECT_TRUE(calls[1].cancelled);
+    tick(0);
+    ASSERT_EQ(calls.size(), 3u) << "the field is still known from the first read";
+    EXPECT_EQ(calls[2].request.prefix, "Thanks for the l");
+}
+
+TEST_F(Speculation, AHostStillBehindAfterSixRereadsEndsTheRequestAsBehind) {
+    build();
+    typeAfterAKnownField();
+    // The host never applies the space.
+    field.prefix = "Thanks for the";
+    field.holdReads = false;
+    field.release();
+    for (double wait : {0.020, 0.028, 0.036, 0.044, 0.052, 0.060}) tick(wait);
+    EXPECT_EQ(field.reads, 1 + 7);
+    EXPECT_EQ(outcomes().back(), "behind");
+    EXPECT_TRUE(calls[1].cancelled);
+    EXPECT_EQ(calls.size(), 2u) << "an unverified read is never adopted nor asked again";
+}
+
+}  // namespace
+}  // namespace moxel::test
