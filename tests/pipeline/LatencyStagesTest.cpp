@@ -1,0 +1,143 @@
+#include <string>
+#include <vector>
+
+#include "Latency/LatencyRecorder.h"
+#include "PipelineFixture.h"
+
+namespace moxel::test {
+namespace {
+
+using Input = KeyboardTap::Input;
+using Kind = LatencyRecord::Kind;
+using Stage = LatencyStage;
+using Stages = std::map<LatencyStage, double>;
+
+class LatencyStages : public PipelineFixture {
+protected:
+    void build() {
+        recorder = std::make_shared<LatencyRecorder>(LatencyRecorder::uptimeOf(uptime));
+        extend([this](SuggestionPipeline::Services& s) { s.latency = recorder; });
+    }
+    const std::vector<LatencyRecord>& finished() const { return recorder->finished(); }
+    std::vector<std::string> finishedOutcomes() const {
+        std::vector<std::string> out;
+        for (const auto& r : finished()) out.push_back(std::string(latencyKindName(r.kind)) + ":" + r.outcome);
+        return out;
+    }
+    std::shared_ptr<LatencyRecorder> recorder;
+};
+
+TEST_F(LatencyStages, AShownRequestCarriesItsStagesFromTheKey) {
+    build();
+    field.prefix = "Thanks for th";
+    type("e");
+    tick(0.015);  // the read and the request happen now
+    ASSERT_EQ(calls.size(), 1u);
+    tick(0.1);
+    answer(" lovely dinner");
+    ASSERT_EQ(finished().size(), 1u);
+    const LatencyRecord& r = finished()[0];
+    EXPECT_EQ(r.kind, Kind::asked);
+    EXPECT_EQ(r.outcome, "shown");
+    EXPECT_EQ(r.cause, "typed");
+    EXPECT_EQ(r.app, "org.example.editor");
+    Stages expected{{Stage::handled, 0}, {Stage::request, 15}, {Stage::read, 15}, {Stage::ask, 15}, {Stage::drawn, 115}};
+    ASSERT_EQ(r.stages.size(), expected.size());
+    for (auto [stage, ms] : expected) EXPECT_NEAR(r.stages.at(stage), ms, 1e-6) << latencyStageName(stage);
+}
+
+TEST_F(LatencyStages, StreamedFirstWordsMarkTokenFirstAndDrawnAndCountAsShownWhenCutShort) {
+    for (bool whole : {true, false}) {
+        SetUp();
+        streaming = true;
+        build();
+        // The second key's read shows every typed key: first words may be drawn.
+        field.prefix = "Thanks for t";
+        type("h");
+        tick(0);
+        type("e");
+        tick(0);
+        ASSERT_EQ(calls.size(), 2u);
+        tick(0.05);
+        stream(" lovely");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(finished().size(), 1u) << "only the first key's record: this one waits for the whole reply";
+        tick(0.05);
+        if (whole) {
+            answer(" lovely dinner");
+        } else {
+            type(" ");  // typed through: the rest stays and the request is superseded later
+            key(Input::escape());
+        }
+        ASSERT_GE(finished().size(), 2u);
+        EXPECT_EQ(finished()[0].outcome, "superseded");
+        const LatencyRecord& r = finished()[1];
+        EXPECT_EQ(r.kind, Kind::asked);
+        EXPECT_EQ(r.outcome, "shown") << (whole ? "whole reply" : "cancelled after its first words");
+        EXPECT_NEAR(r.stages.at(Stage::first), 50, 1e-6);
+        if (whole) {
+            EXPECT_NEAR(r.stages.at(Stage::token), 50, 1e-6);
+            EXPECT_NEAR(r.stages.at(Stage::drawn), 100, 1e-6);
+        }
+    }
+}
+
+TEST_F(LatencyStages, AcceptingAndTypingThroughKeepRecordsOfTheirOwn) {
+    build();
+    showSuggestion("I will call you", " tomorrow after lunch.");
+    tick(0.2);
+    key(Input::accept(false));
+    queue->drain();
+    ASSERT_EQ(finishedOutcomes(), (std::vector<std::string>{"asked:shown", "took:took"}));
+    const LatencyRecord& took = finished()[1];
+    EXPECT_EQ(took.cause, "typed");
+    EXPECT_EQ(took.app, "org.example.editor");
+    for (Stage stage : {Stage::handled, Stage::posted, Stage::moved, Stage::confirmed})
+        EXPECT_TRUE(took.stages.count(stage)) << latencyStageName(stage);
+
+    type(" ");
+    tick(0.05);
+    ASSERT_EQ(finished().size(), 3u);
+    const LatencyRecord& kept = finished()[2];
+    EXPECT_EQ(kept.kind, Kind::kept);
+    EXPECT_EQ(kept.outcome, "kept");
+    for (Stage stage : {Stage::handled, Stage::moved, Stage::confirmed})
+        EXPECT_TRUE(kept.stages.count(stage)) << latencyStageName(stage);
+}
+
+TEST_F(LatencyStages, EveryRequestEndsWithOneOutcomeInOrder) {
+    build();
+    field.holdReads = true;
+    type("a");
+    tick(2.01);  // timeout
+    field.holdReads = false;
+    field.held.clear();
+    field.scripted.push_back(FieldRead::blocked("Start typing to see a suggestion"));
+    type("b");
+    tick(0);  // blocked
+    type("c");
+    type("d");  // supersedes "c" before its read
+    tick(0);
+    answer(" end.");
+    EXPECT_EQ(finishedOutcomes(),
+              (std::vector<std::string>{"asked:timeout", "asked:blocked", "asked:superseded", "asked:shown"}));
+    for (const auto& r : finished()) EXPECT_EQ(r.cause, "typed");
+}
+
+TEST_F(LatencyStages, ASuggestionReplacedWithinThreeSecondsRecordsTheGap) {
+    build();
+    showSuggestion("Thanks for the", " lovely dinner");
+    tick(0.5);
+    type("x");  // not the shown letter: a new request while the suggestion was visible
+    tick(0.2);
+    answer(" and more");
+    std::vector<LatencyRecord> gaps;
+    for (const auto& r : finished())
+        if (r.kind == Kind::gap) gaps.push_back(r);
+    ASSERT_EQ(gaps.size(), 1u) << "the gap is recorded as the new suggestion is drawn";
+    EXPECT_EQ(gaps[0].outcome, "shown");
+    EXPECT_NEAR(gaps[0].stages.at(Stage::drawn), 200, 1e-6);
+}
+
+}  // namespace
+}  // namespace moxel::test
