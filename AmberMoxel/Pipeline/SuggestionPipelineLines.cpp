@@ -250,24 +250,24 @@ std::optional<std::string> SuggestionPipeline::line(const std::string& reply, co
                 break;
             }
         std::size_t lead = 0;
-        graphemes::forEach(candidate, [&](std::size_t at, std::size_t length) {
-            if (!graphemes::isWhiteSpace(std::string_view(candidate).substr(at, length))) return false;
-            lead = at + length;
+        graphemes::forEach(candidate, [&](std::size_t at, std::size_t end) {
+            if (!graphemes::isWhiteSpace(std::string_view(candidate).substr(at, end - at))) return false;
+            lead = end;
             return true;
         });
         candidate.erase(0, lead);
     } else {
         candidate = pieces.front();
         std::string_view last;
-        graphemes::forEachBackward(before, [&](std::size_t at, std::size_t length) {
-            last = std::string_view(before).substr(at, length);
+        graphemes::forEachBackward(before, [&](std::size_t at, std::size_t end) {
+            last = std::string_view(before).substr(at, end - at);
             return false;
         });
         if (graphemes::isWhiteSpace(last)) {
             std::size_t lead = 0;
-            graphemes::forEach(candidate, [&](std::size_t at, std::size_t length) {
-                if (!graphemes::isWhiteSpace(std::string_view(candidate).substr(at, length))) return false;
-                lead = at + length;
+            graphemes::forEach(candidate, [&](std::size_t at, std::size_t end) {
+                if (!graphemes::isWhiteSpace(std::string_view(candidate).substr(at, end - at))) return false;
+                lead = end;
                 return true;
             });
             candidate.erase(0, lead);
@@ -276,8 +276,8 @@ std::optional<std::string> SuggestionPipeline::line(const std::string& reply, co
     if (blank(candidate) || CompletionText::containsPromptArtifact(candidate)) return std::nullopt;
     // Trailing white space off, then at most 140 characters.
     std::size_t end = candidate.size();
-    graphemes::forEachBackward(candidate, [&](std::size_t at, std::size_t length) {
-        if (!graphemes::isWhiteSpace(std::string_view(candidate).substr(at, length))) return false;
+    graphemes::forEachBackward(candidate, [&](std::size_t at, std::size_t stop) {
+        if (!graphemes::isWhiteSpace(std::string_view(candidate).substr(at, stop - at))) return false;
         end = at;
         return true;
     });
