@@ -376,7 +376,7 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
         return;
     }
     externalField_ = snapshot;
-    if (s_.markFix) s_.markFix(snapshot);
+    markFix(snapshot);
     if (holdCommandLine(snapshot)) {
         settle();
         return;

@@ -37,6 +37,7 @@
 namespace moxel {
 
 class LatencyRecorder;
+class TypoFixes;
 enum class LatencyStage;
 
 class SuggestionPipeline {
@@ -229,8 +230,14 @@ public:
         std::function<bool(const std::string& bundleID)> excluded;
 
         // ---- Line commands, held lines and fix marks
-        // Confirms the latest typo fix against a fresh read and marks it (empty: nothing).
+        // Confirms the latest typo fix against a fresh read and marks it (empty: the pipeline
+        // does so itself with `typos` and `markFixSpans`).
         std::function<void(const FieldSnapshot&)> markFix;
+        // The typo fixer whose latest fix is marked (empty: no fix marks).
+        std::shared_ptr<TypoFixes> typos;
+        // Finds the screen boxes of the changed spans (UTF-16, from the start of the caret's line)
+        // and draws the fix mark under them (empty: nothing).
+        std::function<void(const std::vector<UTF16Range>& spans, const FieldSnapshot&)> markFixSpans;
         // The text before the caret ends in a finished slash command (empty: false).
         std::function<bool(const std::string& prefix)> slashCommand;
         // The line command for the text around a line's end (empty: none).
@@ -263,6 +270,8 @@ public:
     static constexpr double longestHold = 0.13;
     static constexpr double shortestHold = 0.002;
     static constexpr double topUpSeconds = 2;
+    static constexpr int64_t fixMarkReach = 40;  // UTF-16 units between a fixed word and the caret
+    static constexpr double fixMarkWait = 1.5;   // seconds a fix waits to be found near the caret
 
     explicit SuggestionPipeline(Services services);
     ~SuggestionPipeline();
@@ -442,6 +451,7 @@ private:
     void runHeldLine(const MarkSource& mark, int64_t end);
     void heldLineRead(std::shared_ptr<Task> task, const MarkSource& mark, int attempt);
     bool holdCommandLine(const FieldSnapshot& snapshot);
+    void markFix(const FieldSnapshot& snapshot);
     void settleWaitingTab(std::optional<pid_t> pid);
     void expandLine(const PendingLine& line);
     bool sameField(const Nearby& kept, const FieldSnapshot& field) const;

@@ -7,6 +7,7 @@
 #include "Completion/Graphemes.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Platform/TextAnalysis.h"
+#include "Typing/TypoFixes.h"
 
 namespace moxel {
 
@@ -45,6 +46,43 @@ bool blank(std::string_view text) {
 }  // namespace
 
 // ---- Fix marks, line commands and the held accept key at read time
+
+void SuggestionPipeline::markFix(const FieldSnapshot& field) {
+    if (s_.markFix) {
+        s_.markFix(field);
+        return;
+    }
+    if (!s_.typos) return;
+    TypoFixes& typos = *s_.typos;
+    const std::string& prefix = field.context.prefix;
+    typos.confirm(field.pid, prefix);
+    if (!typos.toMark || typos.toMark->pid != field.pid) return;
+    const TypoFix fix = typos.toMark->fix;
+    std::size_t found = fix.fixed.empty() ? std::string::npos : prefix.rfind(fix.fixed);
+    if (found != std::string::npos) {
+        int64_t location = utf16Offset(prefix, found);
+        int64_t end = location + utf16Length(fix.fixed);
+        if (utf16Length(prefix) - end <= fixMarkReach) {
+            typos.toMark.reset();
+            int64_t lineStart = 0;
+            for (std::size_t at = prefix.size(); at > 0; --at) {
+                std::size_t n = breakAt(prefix, at - 1);
+                if (n && at - 1 + n <= prefix.size()) {
+                    lineStart = utf16Offset(prefix, at - 1 + n);
+                    break;
+                }
+            }
+            // A fix on an earlier line gets no mark.
+            if (location < lineStart) return;
+            std::vector<UTF16Range> spans;
+            for (const auto& change : fix.changes)
+                spans.push_back({location - lineStart + change.offset, change.length});
+            if (s_.markFixSpans) s_.markFixSpans(spans, field);
+            return;
+        }
+    }
+    if (typos.now() - typos.toMark->at > fixMarkWait) typos.toMark.reset();
+}
 
 bool SuggestionPipeline::holdCommandLine(const FieldSnapshot& field) {
     const TextContext& context = field.context;
