@@ -49,6 +49,14 @@ public:
     virtual std::optional<int> frontPID() = 0;
     // Posts a key down and up with these modifier flags; answers whether it was posted.
     virtual bool post(uint16_t keyCode, KeyFlags flags) = 0;
+    // Gives a key we held back to the application of `pid` (nothing: the front is unknown too),
+    // and only to it: false, with nothing posted, when another application is in front. A
+    // poster that cannot deliver a key while the user still holds it down waits until it is
+    // let go and answers true; a key it then cannot deliver is dropped and logged.
+    virtual bool deliver(uint16_t keyCode, KeyFlags flags, std::optional<int> pid) {
+        if (frontPID() != pid) return false;
+        return post(keyCode, flags);
+    }
 };
 
 // The platform's implementations (X11KeyTap.cpp).

@@ -12,7 +12,9 @@
 
 #include "Completion/Graphemes.h"
 #include "Platform/Clock.h"
+#include "Platform/Log.h"
 #include "Platform/MainQueue.h"
+#include "Typing/DelayedWork.h"
 
 namespace moxel {
 
@@ -263,6 +265,8 @@ void KeyboardTap::later(const Input& input, double time) {
 bool KeyboardTap::handle(const KeyEvent& event) {
     constexpr bool pass = true, swallow = false;
     if (event.own) return pass;
+    // Every key the user presses in the session counts as an input, whatever becomes of it.
+    if (event.type == KeyEvent::Type::keyDown) SessionInputs::note();
     if (!enabledHook()) return pass;
     if (event.type != KeyEvent::Type::keyDown) {
         if (secureHook()) return pass;
@@ -380,16 +384,17 @@ std::shared_ptr<KeyReplayer> KeyboardTap::replayer() {
 bool KeyboardTap::replay(const AcceptKey& key, int pid) {
     auto r = replayer();
     if (!r) return false;
-    auto front = r->frontPID();
-    if (!front || *front != pid) return false;
-    return r->post(key.keyCode, key.modifiers);
+    if (r->deliver(key.keyCode, key.modifiers, pid)) return true;
+    Log::info("KEYS", "An accept key held back was not given back: another application is in front now.");
+    return false;
 }
 
 bool KeyboardTap::giveBack(const HoldWatcher::HeldChord& held) {
     auto r = replayer();
     if (!r) return false;
-    if (r->frontPID() != held.pid) return false;
-    return r->post(held.keyCode, held.flags);
+    if (r->deliver(held.keyCode, held.flags, held.pid)) return true;
+    Log::info("KEYS", "A held key was not given back: another application is in front now.");
+    return false;
 }
 
 }  // namespace moxel

@@ -1,7 +1,8 @@
 #include "Linux/PostedKeys.h"
 
-#include <algorithm>
+#include <deque>
 #include <mutex>
+#include <optional>
 
 namespace moxel::PostedKeys {
 
@@ -9,7 +10,8 @@ namespace {
 
 struct State {
     std::mutex mutex;
-    int count = 0;
+    // Announced events in posting order; no key code for a counted one.
+    std::deque<std::optional<Event>> queue;
     std::chrono::steady_clock::time_point last{};
 };
 
@@ -20,10 +22,20 @@ State& state() {
 
 // Call with the mutex held.
 void expire(State& s, std::chrono::steady_clock::time_point now) {
-    if (s.count > 0 && now - s.last > lifetime) s.count = 0;
+    if (!s.queue.empty() && now - s.last > lifetime) s.queue.clear();
 }
 
 }  // namespace
+
+void announce(const std::vector<Event>& events) {
+    if (events.empty()) return;
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    auto now = std::chrono::steady_clock::now();
+    expire(s, now);
+    for (const Event& e : events) s.queue.emplace_back(e);
+    s.last = now;
+}
 
 void announce(int events) {
     if (events <= 0) return;
@@ -31,15 +43,27 @@ void announce(int events) {
     std::lock_guard lock(s.mutex);
     auto now = std::chrono::steady_clock::now();
     expire(s, now);
-    s.count += events;
+    for (int i = 0; i < events; ++i) s.queue.emplace_back(std::nullopt);
     s.last = now;
 }
 
 void withdraw(int events) {
-    if (events <= 0) return;
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    s.count = std::max(0, s.count - events);
+    for (; events > 0 && !s.queue.empty(); --events) s.queue.pop_back();
+}
+
+bool claim(int keycode, bool press) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    auto now = std::chrono::steady_clock::now();
+    expire(s, now);
+    if (s.queue.empty()) return false;
+    const auto& next = s.queue.front();
+    if (next && !(*next == Event{keycode, press})) return false;
+    s.queue.pop_front();
+    s.last = now;
+    return true;
 }
 
 bool claim() {
@@ -47,8 +71,8 @@ bool claim() {
     std::lock_guard lock(s.mutex);
     auto now = std::chrono::steady_clock::now();
     expire(s, now);
-    if (s.count == 0) return false;
-    --s.count;
+    if (s.queue.empty()) return false;
+    s.queue.pop_front();
     s.last = now;
     return true;
 }
@@ -57,13 +81,13 @@ int pending() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     expire(s, std::chrono::steady_clock::now());
-    return s.count;
+    return int(s.queue.size());
 }
 
 void reset() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    s.count = 0;
+    s.queue.clear();
 }
 
 }  // namespace moxel::PostedKeys

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -314,16 +315,11 @@ struct X11KeyTap::Impl {
 
     // MARK: events
 
+    // Each raw event comes once; its record tells the grabbed key event of the same press
+    // whether it is ours.
     bool ownEvent(int sourceid, int kc, bool press, Time time) {
         if (sourceid != xtestKeyboard) return false;
-        for (auto it = ownRecords.begin(); it != ownRecords.end(); ++it) {
-            if (it->keycode == kc && it->press == press && it->time == time) {
-                bool own = it->own;
-                ownRecords.erase(it);
-                return own;
-            }
-        }
-        bool own = PostedKeys::claim();
+        bool own = PostedKeys::claim(kc, press);
         ownRecords.push_back({kc, press, time, own});
         while (ownRecords.size() > 64) ownRecords.pop_front();
         return own;
@@ -391,10 +387,10 @@ struct X11KeyTap::Impl {
         int kc = int(k.keycode);
         // The raw event of the same key came first and told whether it is one of ours.
         bool own = false;
-        for (auto it = ownRecords.begin(); it != ownRecords.end(); ++it) {
+        for (auto it = ownRecords.rbegin(); it != ownRecords.rend(); ++it) {
             if (it->keycode == kc && it->press && it->time == k.time) {
                 own = it->own;
-                ownRecords.erase(it);
+                ownRecords.erase(std::next(it).base());
                 break;
             }
         }

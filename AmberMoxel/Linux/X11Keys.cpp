@@ -7,10 +7,12 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <tuple>
 #include <vector>
 
 #include "Keyboard/KeyCodes.h"
 #include "Linux/PostedKeys.h"
+#include "Platform/Log.h"
 
 namespace moxel {
 
@@ -75,7 +77,15 @@ std::optional<int> x11FrontPID(Display* d) {
     return std::nullopt;
 }
 
+X11KeyReplayer::X11KeyReplayer() = default;
+
 X11KeyReplayer::~X11KeyReplayer() {
+    if (waiter_.joinable()) {
+        waiter_.request_stop();
+        waiter_.join();
+    }
+    if (!queue_.empty())
+        Log::warning("KEYS", "Keys held back were not given back: the key poster closed while they were still held.");
     if (display_) XCloseDisplay(display_);
 }
 
@@ -96,32 +106,108 @@ std::optional<int> X11KeyReplayer::frontPID() {
 
 bool X11KeyReplayer::post(uint16_t keyCode, KeyFlags flags) {
     std::lock_guard l(mutex_);
+    return postLocked(keyCode, flags);
+}
+
+bool X11KeyReplayer::keyDownLocked(uint16_t keyCode) {
+    Display* d = display();
+    auto keysym = KeyCodes::keysym(keyCode);
+    if (!d || !keysym) return false;
+    ::KeyCode key = XKeysymToKeycode(d, *keysym);
+    if (key == 0) return false;
+    char keys[32];
+    XQueryKeymap(d, keys);
+    return keys[key / 8] & (1 << (key % 8));
+}
+
+bool X11KeyReplayer::postLocked(uint16_t keyCode, KeyFlags flags) {
     Display* d = display();
     if (!d) return false;
     auto keysym = KeyCodes::keysym(keyCode);
     if (!keysym) return false;
     ::KeyCode key = XKeysymToKeycode(d, *keysym);
     if (key == 0) return false;
+    // A modifier the user holds stays as it is: pressing it again does nothing, and letting
+    // it go would take it from the user's next keys.
+    unsigned held = 0;
+    XkbStateRec state{};
+    if (XkbGetState(d, XkbUseCoreKbd, &state) == Success) held = state.base_mods;
     std::vector<::KeyCode> mods;
-    const std::pair<KeyFlags, KeySym> modifierKeys[] = {
-        {KeyFlag::control, XK_Control_L}, {KeyFlag::option, XK_Alt_L},
-        {KeyFlag::shift, XK_Shift_L}, {KeyFlag::command, XK_Super_L}};
-    for (const auto& [flag, sym] : modifierKeys) {
-        if (!(flags & flag)) continue;
+    const std::tuple<KeyFlags, KeySym, unsigned> modifierKeys[] = {{KeyFlag::control, XK_Control_L, ControlMask},
+                                                                   {KeyFlag::option, XK_Alt_L, Mod1Mask},
+                                                                   {KeyFlag::shift, XK_Shift_L, ShiftMask},
+                                                                   {KeyFlag::command, XK_Super_L, Mod4Mask}};
+    for (const auto& [flag, sym, mask] : modifierKeys) {
+        if (!(flags & flag) || (held & mask)) continue;
         ::KeyCode m = XKeysymToKeycode(d, sym);
         if (m == 0) return false;
         mods.push_back(m);
     }
-    int events = 2 * int(mods.size() + 1);
+    std::vector<PostedKeys::Event> events;
+    for (::KeyCode m : mods) events.push_back({m, true});
+    events.push_back({key, true});
+    events.push_back({key, false});
+    for (auto it = mods.rbegin(); it != mods.rend(); ++it) events.push_back({*it, false});
     PostedKeys::announce(events);
     int sent = 0;
-    for (::KeyCode m : mods) sent += XTestFakeKeyEvent(d, m, True, CurrentTime) ? 1 : 0;
-    sent += XTestFakeKeyEvent(d, key, True, CurrentTime) ? 1 : 0;
-    sent += XTestFakeKeyEvent(d, key, False, CurrentTime) ? 1 : 0;
-    for (auto it = mods.rbegin(); it != mods.rend(); ++it) sent += XTestFakeKeyEvent(d, *it, False, CurrentTime) ? 1 : 0;
+    bool ok = true;
+    for (const auto& e : events) {
+        ok = ok && XTestFakeKeyEvent(d, unsigned(e.keycode), e.press ? True : False, CurrentTime);
+        sent += ok ? 1 : 0;
+    }
     XSync(d, False);
-    if (sent < events) PostedKeys::withdraw(events - sent);
-    return sent == events;
+    if (sent < int(events.size())) PostedKeys::withdraw(int(events.size()) - sent);
+    return ok;
+}
+
+bool X11KeyReplayer::deliver(uint16_t keyCode, KeyFlags flags, std::optional<int> pid) {
+    {
+        std::lock_guard q(queueMutex_);
+        std::lock_guard l(mutex_);
+        if (!display()) return false;
+        if (x11FrontPID(display_) != pid) return false;
+        if (queue_.empty() && !keyDownLocked(keyCode)) return postLocked(keyCode, flags);
+        queue_.push_back({keyCode, flags, pid, std::chrono::steady_clock::now()});
+        if (!waiter_.joinable()) waiter_ = std::jthread([this](std::stop_token stop) { run(stop); });
+    }
+    queued_.notify_all();
+    return true;
+}
+
+int X11KeyReplayer::waiting() {
+    std::lock_guard q(queueMutex_);
+    return int(queue_.size());
+}
+
+void X11KeyReplayer::run(std::stop_token stop) {
+    std::unique_lock q(queueMutex_);
+    while (!stop.stop_requested()) {
+        if (queue_.empty()) {
+            queued_.wait(q, stop, [&] { return !queue_.empty(); });
+            continue;
+        }
+        Waiting next = queue_.front();
+        bool done = false;
+        {
+            std::lock_guard l(mutex_);
+            if (!keyDownLocked(next.keyCode)) {
+                done = true;
+                if (x11FrontPID(display_) != next.pid)
+                    Log::info("KEYS", "A key held back was not given back: another application is in front now.");
+                else if (!postLocked(next.keyCode, next.flags))
+                    Log::warning("KEYS", "A key held back could not be given back: the display refused it.");
+            } else if (std::chrono::steady_clock::now() - next.since > holdLimit) {
+                done = true;
+                Log::warning("KEYS", "A key held back was not given back: it was still held down after 5 seconds.");
+            }
+        }
+        if (done) {
+            queue_.pop_front();
+            continue;
+        }
+        // The key is still down: look again shortly.
+        queued_.wait_for(q, stop, std::chrono::milliseconds(4), [] { return false; });
+    }
 }
 
 std::shared_ptr<KeyReplayer> makeKeyReplayer() { return std::make_shared<X11KeyReplayer>(); }

@@ -1,9 +1,13 @@
 #pragma once
 // Small X11 pieces of the keyboard layer: whether keys can be watched and posted, and the
 // poster that gives a key back to the application in front.
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "Keyboard/KeyTapBackend.h"
 
@@ -20,18 +24,44 @@ std::optional<int> x11FrontPID(Display* display);
 
 // Posts keys through XTest on a connection of its own, announcing them as ours first
 // (PostedKeys) so that the tap lets them pass.
+//
+// The X server ignores the press of a key that is already down, so a key given back while the
+// user still holds that key (a chord whose modifier was let go first, a key typed over the next
+// one) would never arrive: such a key waits on a thread of the replayer until the key is up,
+// at most `holdLimit`, and keys given back after it wait behind it, in order. Modifiers the
+// user already holds are neither pressed nor let go by a posted key.
 class X11KeyReplayer final : public KeyReplayer {
 public:
-    X11KeyReplayer() = default;
+    static constexpr std::chrono::seconds holdLimit{5};
+
+    X11KeyReplayer();
     ~X11KeyReplayer() override;
     std::optional<int> frontPID() override;
     bool post(uint16_t keyCode, KeyFlags flags) override;
+    bool deliver(uint16_t keyCode, KeyFlags flags, std::optional<int> pid) override;
+    // Keys waiting for the user to let go of them.
+    int waiting();
 
 private:
+    struct Waiting {
+        uint16_t keyCode;
+        KeyFlags flags;
+        std::optional<int> pid;
+        std::chrono::steady_clock::time_point since;
+    };
     Display* display();
-    std::mutex mutex_;
+    bool postLocked(uint16_t keyCode, KeyFlags flags);
+    bool keyDownLocked(uint16_t keyCode);
+    void run(std::stop_token stop);
+
+    std::mutex mutex_;  // guards the display
     Display* display_ = nullptr;
     bool failed_ = false;
+
+    std::mutex queueMutex_;
+    std::condition_variable_any queued_;
+    std::deque<Waiting> queue_;
+    std::jthread waiter_;
 };
 
 }  // namespace moxel

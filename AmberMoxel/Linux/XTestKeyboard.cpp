@@ -330,25 +330,23 @@ bool XTestKeyboard::post(const std::vector<KeyPress>& presses, pid_t) {
         strokes.insert(strokes.begin(), Stroke{caps, {}});
         strokes.push_back(Stroke{caps, {}});
     }
-    int events = 0;
-    for (const auto& s : strokes) events += 2 + 2 * int(s.modifiers.size());
+    std::vector<PostedKeys::Event> events;
+    for (const auto& s : strokes) {
+        for (KeyCode m : s.modifiers) events.push_back({m, true});
+        events.push_back({s.key, true});
+        events.push_back({s.key, false});
+        for (auto it = s.modifiers.rbegin(); it != s.modifiers.rend(); ++it) events.push_back({*it, false});
+    }
     PostedKeys::announce(events);
     int sent = 0;
     bool ok = true;
-    for (const auto& s : strokes) {
-        auto fake = [&](KeyCode code, bool down) {
-            if (!ok) return;
-            ok = XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime) != 0;
-            if (ok) ++sent;
-        };
-        for (KeyCode m : s.modifiers) fake(m, true);
-        fake(s.key, true);
-        fake(s.key, false);
-        for (auto it = s.modifiers.rbegin(); it != s.modifiers.rend(); ++it) fake(*it, false);
+    for (const auto& e : events) {
+        ok = XTestFakeKeyEvent(d, unsigned(e.keycode), e.press ? True : False, CurrentTime) != 0;
         if (!ok) break;
+        ++sent;
     }
     XSync(d, False);
-    if (sent < events) PostedKeys::withdraw(events - sent);
+    if (sent < int(events.size())) PostedKeys::withdraw(int(events.size()) - sent);
     return ok;
 }
 

@@ -111,6 +111,7 @@ protected:
     void TearDown() override {
         if (tap) main.run([this] {
             tap.reset();
+            watcher.reset();
             return 0;
         });
         if (host) host->stop();
@@ -144,6 +145,29 @@ protected:
             << backend->grabCount();
     }
 
+    // The show key is Shift+J; its delay never runs out here, so every press is given back.
+    void watchChord() {
+        watcher = std::make_shared<HoldWatcher>();
+        main.run([&] {
+            holdChord = KeyShortcut(KeyCode::j, KeyFlag::shift, "J");
+            watcher->schedule = [](double, std::function<void()>) -> HoldWatcher::Cancel { return [] {}; };
+            watcher->frontPID = [] { return KeyboardTap::replayer()->frontPID(); };
+            watcher->onGiveBack = [this](const HoldWatcher::HeldChord& held) {
+                if (KeyboardTap::giveBack(held)) ++givenBack;
+            };
+            watcher->configure(ShowKey::ofChord(holdChord), ShowDelay::one);
+            tap->heldChord = [w = watcher](uint16_t code, KeyFlags flags, bool repeat, const KeyEvent& e) {
+                return w->keyDown(code, flags, repeat, &e);
+            };
+            tap->keyReleased = [w = watcher](uint16_t code) { return w->keyUp(code); };
+            tap->modifiersChanged = [w = watcher](KeyFlags flags, uint16_t code) { w->modifiersChanged(flags, code); };
+            holding = true;
+            tap->refreshClaims();
+            return 0;
+        });
+        ASSERT_TRUE(eventually([&] { return backend->grabCount() > manualGrabs; }));
+    }
+
     std::vector<Input> takeInputs() {
         // Everything reported later has been posted by now; run it.
         main.run([] { return 0; });
@@ -161,6 +185,8 @@ protected:
     std::atomic<int> claimTurn{0};
     std::atomic<bool> holding{false};
     KeyShortcut holdChord;
+    std::shared_ptr<HoldWatcher> watcher;
+    std::atomic<int> givenBack{0};
     int manualGrabs = 0;
     std::mutex mutex;
     std::vector<Input> inputs;
@@ -218,6 +244,13 @@ TEST_F(KeyTapDesktop, OurOwnPostedKeysPassWhileTheUsersAreSwallowed) {
     X11KeyReplayer ours;
     ASSERT_TRUE(ours.post(KeyCode::tab, 0));
     EXPECT_EQ(textOf("multi", "\t"), "\t");
+    // The host may see the Tab before the tap has seen its release; both events are ours.
+    EXPECT_TRUE(eventually([&] {
+        std::lock_guard l(mutex);
+        for (const auto& e : observed)
+            if (e.type == KeyEvent::Type::keyUp && e.keyCode == KeyCode::tab && e.own) return true;
+        return false;
+    }));
     EXPECT_EQ(PostedKeys::pending(), 0);
     xdotool("type --delay 20 'k\t'");
     EXPECT_EQ(textOf("multi", "\tk"), "\tk");
@@ -259,8 +292,11 @@ TEST_F(KeyTapDesktop, NothingIsClaimedOrReadWhileAPasswordFieldHasFocus) {
 TEST_F(KeyTapDesktop, AKeyboardHeldByAnotherClientIsSecureInput) {
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
-    ASSERT_EQ(XGrabKeyboard(other, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync, CurrentTime),
-              GrabSuccess);
+    // The tap's own probe may hold the keyboard for an instant: try again until it lets go.
+    ASSERT_TRUE(eventually([&] {
+        return XGrabKeyboard(other, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+               GrabSuccess;
+    }));
     XSync(other, False);
     showSuggestion(true);
     ASSERT_TRUE(eventually([&] { return backend->keyboardHeldElsewhere(); }));
@@ -289,30 +325,7 @@ TEST_F(KeyTapDesktop, AKeyboardHeldByAnotherClientIsSecureInput) {
 }
 
 TEST_F(KeyTapDesktop, AChordReleasedBeforeItsDelayIsGivenBackToTheHost) {
-    // Known fault: on a loaded machine the given-back J sometimes never reaches the host (about
-    // half the runs with both cores busy). Skipped until the give-back is made safe against it.
-    GTEST_SKIP() << "give-back of a held chord can be lost under load";
-    // The show key is Shift+J; its delay never runs out here, so every press is given back.
-    auto watcher = std::make_shared<HoldWatcher>();
-    std::atomic<int> givenBack{0};
-    main.run([&] {
-        holdChord = KeyShortcut(KeyCode::j, KeyFlag::shift, "J");
-        watcher->schedule = [](double, std::function<void()>) -> HoldWatcher::Cancel { return [] {}; };
-        watcher->frontPID = [] { return KeyboardTap::replayer()->frontPID(); };
-        watcher->onGiveBack = [&](const HoldWatcher::HeldChord& held) {
-            if (KeyboardTap::giveBack(held)) ++givenBack;
-        };
-        watcher->configure(ShowKey::ofChord(holdChord), ShowDelay::one);
-        tap->heldChord = [watcher](uint16_t code, KeyFlags flags, bool repeat, const KeyEvent& e) {
-            return watcher->keyDown(code, flags, repeat, &e);
-        };
-        tap->keyReleased = [watcher](uint16_t code) { return watcher->keyUp(code); };
-        tap->modifiersChanged = [watcher](KeyFlags flags, uint16_t code) { watcher->modifiersChanged(flags, code); };
-        holding = true;
-        tap->refreshClaims();
-        return 0;
-    });
-    ASSERT_TRUE(eventually([&] { return backend->grabCount() > manualGrabs; }));
+    watchChord();
     focus("multi");
     xdotool("type --delay 60 'aJ'");
     EXPECT_EQ(textOf("multi", "aJ"), "aJ");
@@ -320,12 +333,43 @@ TEST_F(KeyTapDesktop, AChordReleasedBeforeItsDelayIsGivenBackToTheHost) {
     // The give-back is our own key: it reaches the host and is not seen as typing.
     auto got = takeInputs();
     EXPECT_EQ(got, (std::vector<Input>{Input::typing("a")}));
-    main.run([&] {
-        tap->heldChord = nullptr;
-        tap->keyReleased = nullptr;
-        tap->modifiersChanged = nullptr;
-        return 0;
-    });
+}
+
+TEST_F(KeyTapDesktop, AChordWhoseModifierIsLetGoFirstArrivesOnceItsKeyIsUp) {
+    // Shift goes up while J is still down: the server would ignore a J pressed now, so the
+    // given-back J waits until the user lets go of J.
+    watchChord();
+    focus("multi");
+    xdotool("keydown shift keydown j");
+    ASSERT_TRUE(eventually([&] { return main.run([&] { return watcher->held().has_value(); }); }));
+    xdotool("keyup shift");
+    ASSERT_TRUE(eventually([&] { return givenBack.load() == 1; }));
+    auto* replayer = dynamic_cast<X11KeyReplayer*>(KeyboardTap::replayer().get());
+    ASSERT_NE(replayer, nullptr);
+    EXPECT_EQ(replayer->waiting(), 1);
+    EXPECT_EQ(host->sendJSON("report multi").value("text", std::string("?")), "");
+    xdotool("keyup j");
+    EXPECT_EQ(textOf("multi", "J"), "J");
+    EXPECT_TRUE(eventually([&] { return replayer->waiting() == 0; }));
+    xdotool("type --delay 20 'b'");
+    EXPECT_EQ(textOf("multi", "Jb"), "Jb");
+}
+
+TEST_F(KeyTapDesktop, AChordLetGoWhileItsModifierIsHeldLeavesTheModifierHeld) {
+    // J goes up while Shift is still down: J is given back at once, and Shift stays down for
+    // the keys typed after it.
+    watchChord();
+    focus("multi");
+    xdotool("keydown shift keydown j");
+    ASSERT_TRUE(eventually([&] { return main.run([&] { return watcher->held().has_value(); }); }));
+    xdotool("keyup j");
+    EXPECT_EQ(textOf("multi", "J"), "J");
+    EXPECT_EQ(givenBack.load(), 1);
+    xdotool("key k");
+    EXPECT_EQ(textOf("multi", "JK"), "JK");
+    xdotool("keyup shift");
+    xdotool("type --delay 20 'm'");
+    EXPECT_EQ(textOf("multi", "JKm"), "JKm");
 }
 
 }  // namespace
