@@ -1,0 +1,160 @@
+#include "Shell/ApplicationDelegate.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "Platform/Preferences.h"
+#include "Shell/CommandLine.h"
+#include "Shell/LibraryLinkReading.h"
+#include "Platform/LaunchStart.h"
+
+namespace moxel {
+
+ApplicationDelegate::ApplicationDelegate(Seams seams, Steps steps) : seams_(std::move(seams)), steps_(std::move(steps)) {
+    if (!seams_.nowSince1970)
+        seams_.nowSince1970 = [] {
+            return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        };
+}
+
+void ApplicationDelegate::applicationDidFinishLaunching() {
+    loginItemEvent_ = CommandLine::has(seams_.arguments, CommandLine::loginItem);
+    if (auto pid = CommandLine::relaunchAfterProcess(seams_.arguments)) {
+        std::weak_ptr<bool> alive = alive_;
+        int32_t waitFor = *pid;
+        seams_.after(relaunchInterval, [this, alive, waitFor] {
+            if (alive.lock()) finishRelaunch(waitFor, 0);
+        });
+        return;
+    }
+    finishLaunching();
+}
+
+void ApplicationDelegate::finishRelaunch(int32_t pid, int attempts) {
+    if (terminating_) return;
+    if (!seams_.processRunning || !seams_.processRunning(pid)) {
+        finishLaunching();
+        return;
+    }
+    if (attempts > relaunchAttempts) {
+        terminate();
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    seams_.after(relaunchInterval, [this, alive, pid, attempts] {
+        if (alive.lock()) finishRelaunch(pid, attempts + 1);
+    });
+}
+
+void ApplicationDelegate::finishLaunching() {
+    if (terminating_) return;
+    if (!seams_.bundleIdentifier || !seams_.otherCopy || !seams_.otherCopy()) {
+        startUp();
+        return;
+    }
+    waitForOtherCopy(0);
+}
+
+void ApplicationDelegate::waitForOtherCopy(double waited) {
+    if (terminating_) return;
+    if (waited > 0 && !seams_.otherCopy()) {
+        startUp();
+        return;
+    }
+    // Twenty waits of 0.1 s; counted, so a wait cut short still counts as a whole one.
+    if (waited >= copyPatience - copyInterval / 2) {
+        terminate();
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    seams_.after(copyInterval, [this, alive, waited] {
+        if (alive.lock()) waitForOtherCopy(waited + copyInterval);
+    });
+}
+
+bool ApplicationDelegate::decideBackgroundStart() {
+    bool background = CommandLine::has(seams_.arguments, CommandLine::background);
+    auto bootSeconds = seams_.bootTime ? seams_.bootTime() : std::nullopt;
+    if (!bootSeconds) return background;
+    auto boot = LaunchStart::Time(std::chrono::seconds(*bootSeconds));
+    std::optional<LaunchStart::Time> lastBoot;
+    if (seams_.defaults) {
+        if (auto stored = seams_.defaults->object(lastLaunchBootKey); stored && stored->date()) lastBoot = *stored->date();
+        seams_.defaults->set(PreferenceValue(boot), lastLaunchBootKey);
+    }
+    bool loginEnabled = seams_.loginItemEnabled && seams_.loginItemEnabled();
+    return LaunchStart::inBackground(background, loginItemEvent_, loginEnabled, boot, lastBoot);
+}
+
+void ApplicationDelegate::startUp() {
+    if (terminating_) return;
+    startedInBackground_ = decideBackgroundStart();
+    double finished = steps_.setupFinishedAt ? steps_.setupFinishedAt() : 0;
+    bool inFirstWeek = finished > 0 && seams_.nowSince1970() - finished < firstWeek;
+    call(steps_.setGuessTipInFirstWeek, inFirstWeek);
+    call(steps_.applyAppearance);
+    if (CommandLine::has(seams_.arguments, CommandLine::previewDark)) call(steps_.forceDark);
+    startTask();
+}
+
+void ApplicationDelegate::startTask() {
+    modelStarted_ = true;
+    call(steps_.startModel);
+    if (terminating_) return;
+    started_ = true;
+    if (!linkWaiting_) {
+        if (auto link = LibraryLinkReading::fromArguments(seams_.arguments)) {
+            openLink(*link);
+            linkWaiting_ = true;
+        }
+    }
+    if (!startedInBackground_ || linkWaiting_)
+        openMainWindow();
+    else
+        call(steps_.applyDockPolicy);
+    if (CommandLine::has(seams_.arguments, CommandLine::smokeTest)) {
+        call(seams_.print, std::string(CommandLine::smokeTestLine));
+        std::weak_ptr<bool> alive = alive_;
+        seams_.after(smokeTestQuit, [this, alive] {
+            if (alive.lock()) terminate();
+        });
+    }
+}
+
+void ApplicationDelegate::openLink(const LibraryLink& link) {
+    call(steps_.setLibraryLink, link);
+    if (steps_.onboardingComplete && steps_.onboardingComplete()) call(steps_.show, LibraryLinkReading::destination(link));
+}
+
+void ApplicationDelegate::openURLs(const std::vector<std::string>& urls) {
+    for (const auto& url : urls) {
+        auto link = LibraryLinkReading::fromURL(url);
+        if (!link) continue;
+        openLink(*link);
+        if (started_)
+            openMainWindow();
+        else
+            linkWaiting_ = true;
+        return;
+    }
+}
+
+void ApplicationDelegate::openMainWindow() {
+    mainWindowOpen_ = true;
+    call(steps_.openMainWindow);
+}
+
+void ApplicationDelegate::terminate() {
+    if (terminating_) return;
+    terminating_ = true;
+    call(seams_.terminate);
+}
+
+void ApplicationDelegate::applicationWillTerminate() {
+    terminating_ = true;
+    if (stopped_) return;
+    stopped_ = true;
+    if (modelStarted_) call(steps_.stopModel);
+}
+
+}  // namespace moxel

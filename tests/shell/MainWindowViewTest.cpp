@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlPropertyMap>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include "support/QtTestApp.h"
+
+namespace moxel {
+namespace {
+
+TEST(ShellMainWindowView, LoadsAndFollowsTheReadinessLine) {
+    testing::qtApp();
+    QQmlPropertyMap shell;
+    shell.insert("readiness", QString("Checking permissions\u2026"));
+    shell.insert("dark", false);
+    QQmlApplicationEngine engine;
+    QStringList warnings;
+    QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
+        // Only this view's own warnings: the permission rows are tested with their own model.
+        for (const auto& w : list)
+            if (w.url().path().endsWith("Shell/qml/MainWindow.qml")) warnings << w.toString();
+    });
+    engine.rootContext()->setContextProperty("shell", &shell);
+    engine.rootContext()->setContextProperty("permissionRows", nullptr);
+    engine.load(QUrl("qrc:/ambermoxel/Shell/qml/MainWindow.qml"));
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->title(), "Amber Moxel");
+    auto* readiness = window->findChild<QObject*>("readiness");
+    ASSERT_TRUE(readiness);
+    EXPECT_EQ(readiness->property("text").toString(), "Checking permissions\u2026");
+    shell.insert("readiness", QString("Ready"));
+    EXPECT_EQ(readiness->property("text").toString(), "Ready");
+    EXPECT_TRUE(window->findChild<QObject*>("permission-rows"));
+
+    const QColor light = window->color();
+    shell.insert("dark", true);
+    EXPECT_NE(window->color(), light);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+}  // namespace
+}  // namespace moxel
