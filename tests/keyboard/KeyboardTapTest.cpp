@@ -9,7 +9,9 @@
 #include "FakeBackend.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Platform/Clock.h"
+#include "Platform/Log.h"
 #include "Platform/MainQueue.h"
+#include "Typing/DelayedWork.h"
 
 namespace moxel {
 namespace {
@@ -283,6 +285,40 @@ TEST_F(Tap, AnAcceptKeyNobodyReceivesIsPassedOn) {
     EXPECT_TRUE(tap->handle(down(KeyCode::tab, 0, "\t")));
 }
 
+TEST_F(Tap, EveryKeyTheUserPressesCountsAsASessionInput) {
+    run();
+    KeyEvent own = down(0, 0, "a");
+    own.own = true;
+    State accepting;
+    accepting.acceptance = false;
+    accepting.canAccept = true;
+    State paused;
+    paused.enabled = false;
+    State secure;
+    secure.secure = true;
+    struct Case {
+        const char* name;
+        State state;
+        KeyEvent event;
+        int64_t counted;
+    } cases[] = {
+        {"letter", {}, down(0, 0, "a"), 1},
+        {"repeat", {}, down(0, 0, "a", true), 1},
+        {"swallowed accept key", accepting, down(KeyCode::tab), 1},
+        {"suggestions paused", paused, down(0, 0, "a"), 1},
+        {"secure input", secure, down(0), 1},
+        {"our own posted key", {}, own, 0},
+        {"key up", {}, of(KeyEvent::Type::keyUp, 0), 0},
+        {"modifier", {}, of(KeyEvent::Type::flagsChanged, KeyCode::shift, S), 0},
+    };
+    for (const auto& c : cases) {
+        s = c.state;
+        int64_t before = SessionInputs::count();
+        tap->handle(c.event);
+        EXPECT_EQ(SessionInputs::count() - before, c.counted) << c.name;
+    }
+}
+
 TEST_F(Tap, ScrollsAreThinnedClicksAreNot) {
     tap->pointer(KeyTapBackend::Pointer::scroll);
     clock->advance(duration(0.1));
@@ -536,6 +572,25 @@ TEST(TapReplay, KeysGoBackOnlyToTheApplicationTheyCameFrom) {
     fake->front.reset();
     EXPECT_FALSE(KeyboardTap::replay(tab, 7));
     KeyboardTap::setReplayer(nullptr);
+}
+
+TEST(TapReplay, AKeyThatCannotGoBackIsALoggedDrop) {
+    std::vector<std::string> lines;
+    Log::setSink([&](Log::Level, std::string_view area, std::string_view message) {
+        lines.push_back(std::string(area) + ": " + std::string(message));
+    });
+    auto fake = std::make_shared<FakeReplayer>();
+    KeyboardTap::setReplayer(fake);
+    fake->front = 9;
+    EXPECT_FALSE(KeyboardTap::giveBack(HoldWatcher::HeldChord{KeyCode::j, C, std::nullopt, 7}));
+    EXPECT_FALSE(KeyboardTap::replay(AcceptKey(KeyCode::tab, 0, "\u21E5"), 7));
+    EXPECT_TRUE(KeyboardTap::replay(AcceptKey(KeyCode::tab, 0, "\u21E5"), 9));
+    KeyboardTap::setReplayer(nullptr);
+    Log::setSink(nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "KEYS: A held key was not given back: another application is in front now.",
+                         "KEYS: An accept key held back was not given back: another application is in front now."}));
+    EXPECT_EQ(fake->posted.size(), 1u);
 }
 
 }  // namespace
