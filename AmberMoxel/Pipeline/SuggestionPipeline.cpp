@@ -200,6 +200,9 @@ void SuggestionPipeline::invalidate(bool keepSlashMenu) {
     topUpOpen_ = false;
     cancelTask(slashTask_);
     pendingLine_.reset();
+    pendingSnippet_.reset();
+    pendingOffer_.reset();
+    expansionReplaceUTF16_ = 0;
     if (tabWaiting_) {
         // The accept key waited for a read or a look that will not settle it: it goes back.
         tabWaiting_ = false;
@@ -454,6 +457,33 @@ void SuggestionPipeline::tellNoSuggestion(const std::string& text, bool asked, c
 
 void SuggestionPipeline::generate(std::shared_ptr<Task> task, const TextContext& context, uint64_t r, double started,
                                   bool verified, std::shared_ptr<Speculative> speculation) {
+    // A typed expansion or a template offer takes the place of the model's words.
+    std::optional<Expansion> match =
+        s_.expansion ? s_.expansion(context.prefix, externalField_ && externalField_->canvas) : std::nullopt;
+    expansionReplaceUTF16_ = match ? match->triggerUTF16 : 0;
+    if (match && !match->plain) {
+        cancelSpeculation(speculation);
+        if (task->cancelled || session_.revision != r || session_.dismissed ||
+            readClock() - session_.startedAt > session_.deadline)
+            return;
+        // Nothing is drawn: the accept key expands it.
+        pendingSnippet_ = std::move(match->expanded);
+        cancelTask(deadlineTask_);
+        return;
+    }
+    std::optional<std::string> fixed;
+    if (match) {
+        pendingOffer_.reset();
+        fixed = match->expanded.text;
+    } else if (s_.templateOffer) {
+        pendingOffer_ = s_.templateOffer(context.prefix);
+        if (pendingOffer_) fixed = pendingOffer_->preview;
+    }
+    if (fixed) {
+        cancelSpeculation(speculation);
+        textArrived(task, context, r, *fixed, verified, false);
+        return;
+    }
     if (s_.modelReady && !s_.modelReady()) {
         cancelSpeculation(speculation);
         invalidate(false);
@@ -626,7 +656,7 @@ void SuggestionPipeline::cancelSpeculation(const std::shared_ptr<Speculative>& s
 }
 
 void SuggestionPipeline::textArrived(std::shared_ptr<Task> task, const TextContext& context, uint64_t r,
-                                     const std::string& text, bool verified) {
+                                     const std::string& text, bool verified, bool modelWrote) {
     if (task->cancelled) return;
     if (session_.revision != r || session_.dismissed || readClock() - session_.startedAt > session_.deadline) {
         endRecord(r, "late");
@@ -650,25 +680,25 @@ void SuggestionPipeline::textArrived(std::shared_ptr<Task> task, const TextConte
     }
     if (draft_ && draft_->revision == r) cancelTask(holdTask_);
     std::string offerText = offered.text;
-    pauseForTyping(task, r, true, [this, task, r, offerText, verified] {
+    pauseForTyping(task, r, modelWrote, [this, task, r, offerText, verified, modelWrote] {
         if (!externalField_) {
             abandon(r);
             return;
         }
-        placeChecked(task, r, offerText, verified);
+        placeChecked(task, r, offerText, verified, modelWrote);
     });
 }
 
 void SuggestionPipeline::placeChecked(std::shared_ptr<Task> task, uint64_t r, const std::string& offerText,
-                                      bool verified) {
+                                      bool verified, bool modelWrote) {
     FieldSnapshot field = *externalField_;
     if (field.canvas || verified) {
-        placeOn(task, r, offerText, field);
+        placeOn(task, r, offerText, field, modelWrote);
         return;
     }
     // The read did not show every typed key: read again and refuse a field that changed.
     std::string offer = offerText;
-    readField(task, [this, task, r, offer, field](FieldRead read) {
+    readField(task, [this, task, r, offer, field, modelWrote](FieldRead read) {
         if (task->cancelled || session_.revision != r) return;
         if (read.blockedReason()) {
             abandon(r);
@@ -680,19 +710,20 @@ void SuggestionPipeline::placeChecked(std::shared_ptr<Task> task, uint64_t r, co
             abandon(r);
             return;
         }
-        placeOn(task, r, offer, *fresh);
+        placeOn(task, r, offer, *fresh, modelWrote);
     });
 }
 
 void SuggestionPipeline::placeOn(std::shared_ptr<Task> task, uint64_t r, const std::string& offer,
-                                 const FieldSnapshot& field) {
+                                 const FieldSnapshot& field, bool modelWrote) {
     if (task->cancelled || session_.revision != r) return;
     if (!s_.plan || !s_.plan(field)) {
         abandon(r);
         return;
     }
     if (!session_.receive(offer, r, readClock())) return;
-    topUpOpen_ = true;
+    // Words of the model may be topped up; a fixed text may not.
+    topUpOpen_ = modelWrote;
     externalField_ = field;
     if (renderRemainder()) {
         mark(LatencyStage::drawn, r);
@@ -1018,11 +1049,29 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
         scheduleContinuation();
         return;
     }
+    if (pendingSnippet_ && expansionReplaceUTF16_ >= 1) {
+        int64_t deleting = expansionReplaceUTF16_;
+        expansionReplaceUTF16_ = 0;
+        Template expansion = std::move(*pendingSnippet_);
+        pendingSnippet_.reset();
+        acceptSnippet(expansion, deleting);
+        return;
+    }
+    if (pendingOffer_ && !visibleSuggestion_.empty()) {
+        TemplateOffer offer = std::move(*pendingOffer_);
+        pendingOffer_.reset();
+        acceptOffer(offer);
+        return;
+    }
     if (visibleSuggestion_.empty()) {
         if (!waitingOnTopUp()) giveBack(key, pid);
         return;
     }
-    std::string text = all ? visibleSuggestion_ : CompletionText::nextSegment(visibleSuggestion_, set.separatePunctuation);
+    int64_t replace = expansionReplaceUTF16_;
+    expansionReplaceUTF16_ = 0;
+    // A typed expansion is always taken whole.
+    std::string text = all || replace >= 1 ? visibleSuggestion_
+                                           : CompletionText::nextSegment(visibleSuggestion_, set.separatePunctuation);
     if (text.empty()) {
         giveBack(key, pid);
         return;
@@ -1041,17 +1090,17 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
     acceptanceInFlight_ = true;
     if (!keptTrace_) openKept(true, now);
     if (!s_.insertText) {
-        afterPosting(r, field, text, 0, key, now, false);
+        afterPosting(r, field, text, replace, key, now, false);
         return;
     }
     std::weak_ptr<bool> life = life_;
     s_.insertText(
-        text, 0, field,
-        [this, life, r, field, text] {
-            if (auto alive = life.lock(); alive && *alive) slide(r, field, text, 0);
+        text, replace, field,
+        [this, life, r, field, text, replace] {
+            if (auto alive = life.lock(); alive && *alive) slide(r, field, text, replace);
         },
-        [this, life, r, field, text, key, now](bool posted) {
-            if (auto alive = life.lock(); alive && *alive) afterPosting(r, field, text, 0, key, now, posted);
+        [this, life, r, field, text, replace, key, now](bool posted) {
+            if (auto alive = life.lock(); alive && *alive) afterPosting(r, field, text, replace, key, now, posted);
         });
 }
 

@@ -81,6 +81,27 @@ public:
         bool note = false;    // its time saved counts as a note (the instruction model is warmed)
         std::any work;
     };
+    // A template ready to be typed: what the template machinery parsed and rendered.
+    struct Template {
+        std::string text;             // its characters as plain text
+        int stops = 0;                // tab stops to walk (two or more start a walk)
+        int stopCharacters = 0;       // characters covered by the stops' ranges
+        std::optional<std::string> styledText;  // the visible text when typed with styles kept
+        std::any snippet;             // the parsed template
+        std::any origin;              // where it came from; empty for a typed expansion
+    };
+    // A typed expansion the text before the caret ends with.
+    struct Expansion {
+        int64_t triggerUTF16 = 0;  // the typed trigger the expansion replaces
+        bool plain = true;         // no stops or lines to walk: offered as grey text
+        Template expanded;
+    };
+    // A template offered while typing in place of a suggestion.
+    struct TemplateOffer {
+        int64_t replace = 0;  // UTF-16 units before the caret that the template replaces
+        std::string preview;
+        std::any offer;       // the template machinery's own record
+    };
     struct PendingLine {
         LineCommand command;
         FieldSnapshot field;
@@ -259,6 +280,31 @@ public:
         std::function<Cancel(int64_t offset, const MarkSource& mark, std::function<void(bool moved)> done)> moveCaret;
         // Field reads come from a replacement source rather than accessibility (empty: false).
         std::function<bool()> replacedFieldSource;
+
+        // ---- Templates in place of a suggestion
+        // The typed expansion the text before the caret ends with; in a field read from the
+        // screen only one with stops or lines counts (empty: none).
+        std::function<std::optional<Expansion>(const std::string& prefix, bool canvas)> expansion;
+        // A template offered for the text before the caret (empty: none).
+        std::function<std::optional<TemplateOffer>(const std::string& prefix)> templateOffer;
+        // Renders an accepted offer for the field and records its use (empty: nothing).
+        std::function<std::optional<Template>(const TemplateOffer&, const std::optional<FieldSnapshot>&)> expandOffer;
+        // Opens the fill card for a template with blanks to fill; true when it took over (empty: false).
+        std::function<bool(const Template&, const FieldSnapshot&, int64_t deleting, const std::string& note, int keys)>
+            presentFill;
+        // Types the template in place of `deleting` units before the caret while the field still
+        // is `expected`; answers once on the main thread (empty: answers not inserted).
+        std::function<void(const Template&, int64_t deleting, const FieldSnapshot& expected,
+                           std::function<void(bool inserted, bool stylesKept)> done)>
+            putTemplate;
+        // Time saved by a typed template: characters, keys it spared and characters it replaced
+        // (empty: nothing).
+        std::function<void(int64_t characters, int64_t keys, int64_t replaced)> recordTimeSaved;
+        // A template with an origin was typed: counts a use of a team template (empty: nothing).
+        std::function<void(const Template&)> countTemplateUse;
+        // The template is in: shows the expanded reaction and walks its stops when it has two or
+        // more (empty: nothing). The pipeline drops the shown suggestion afterwards.
+        std::function<void(const Template&, int64_t deleting, const FieldSnapshot&)> beginSnippet;
     };
 
     static constexpr double automaticDeadline = 2.0;
@@ -356,6 +402,9 @@ public:
     const std::optional<FieldSnapshot>& heldLine() const { return heldLine_; }
     const std::optional<HeldCaret>& heldCaret() const { return heldCaret_; }
     const std::optional<PendingLine>& pendingLine() const { return pendingLine_; }
+    const std::optional<Template>& pendingSnippet() const { return pendingSnippet_; }
+    const std::optional<TemplateOffer>& pendingOffer() const { return pendingOffer_; }
+    int64_t expansionReplaceUTF16() const { return expansionReplaceUTF16_; }
     bool tabWaiting() const { return tabWaiting_; }
     bool runningLine() const { return slashTask_ != nullptr; }
     const FieldTracker& tracker() const { return tracker_; }
@@ -419,10 +468,12 @@ private:
     std::shared_ptr<Speculative> speculate(uint64_t r, double started);
     void cancelSpeculation(const std::shared_ptr<Speculative>& speculation);
     void textArrived(std::shared_ptr<Task> task, const TextContext& context, uint64_t r, const std::string& text,
-                     bool verified);
-    void placeChecked(std::shared_ptr<Task> task, uint64_t r, const std::string& offer, bool verified);
+                     bool verified, bool modelWrote = true);
+    void placeChecked(std::shared_ptr<Task> task, uint64_t r, const std::string& offer, bool verified,
+                      bool modelWrote);
     void modelFailed(std::shared_ptr<Task> task, uint64_t r, const ModelFailure& failure);
-    void placeOn(std::shared_ptr<Task> task, uint64_t r, const std::string& offer, const FieldSnapshot& field);
+    void placeOn(std::shared_ptr<Task> task, uint64_t r, const std::string& offer, const FieldSnapshot& field,
+                 bool modelWrote);
     void abandon(uint64_t r);
 
     // First words and typing pauses
@@ -480,6 +531,8 @@ private:
 
     // Acceptance
     void accept(bool all, double started, const AcceptKey& key);
+    void acceptOffer(const TemplateOffer& offer);
+    void acceptSnippet(const Template& snippet, int64_t deleting);
     void afterPosting(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
                       const AcceptKey& key, double now, bool posted);
     void readBack(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace, double now,
@@ -563,6 +616,9 @@ private:
     bool tabWaiting_ = false;
     std::optional<PendingLine> pendingLine_;
     std::shared_ptr<Task> slashTask_;
+    std::optional<Template> pendingSnippet_;
+    std::optional<TemplateOffer> pendingOffer_;
+    int64_t expansionReplaceUTF16_ = 0;
     // The keep number of the open kept/took timing record.
     std::optional<int> latencyKeep_;
 };

@@ -16,7 +16,7 @@ bool SuggestionPipeline::waitingOnTopUp() const {
 
 bool SuggestionPipeline::handlesAcceptance() const {
     return !visibleSuggestion_.empty() || acceptanceInFlight_ || continuationTask_ || waitingOnTopUp() ||
-           pendingLine_ || slashTask_;
+           pendingLine_ || slashTask_ || pendingSnippet_;
 }
 
 // ---- Continuation after acceptance

@@ -1,6 +1,7 @@
 #include "PipelineFixture.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdlib>
 
 #include "Platform/TextAnalysis.h"
@@ -86,7 +87,7 @@ void PipelineFixture::SetUp() {
         }
         return {};
     };
-    s.insertText = [this](const std::string& text, int64_t, const FieldSnapshot& expected,
+    s.insertText = [this](const std::string& text, int64_t deleting, const FieldSnapshot& expected,
                           std::function<void()> didPost, std::function<void(bool)> done) {
         if (field.refuseTyping || expected.difference(field.snapshot())) {
             done(false);
@@ -97,7 +98,11 @@ void PipelineFixture::SetUp() {
             return;
         }
         field.typed.push_back(text);
-        if (!field.typeElsewhere) field.prefix += text;
+        if (!field.typeElsewhere) {
+            // Test texts are ASCII: a UTF-16 unit is a byte.
+            field.prefix.erase(field.prefix.size() - std::min<std::size_t>(deleting, field.prefix.size()));
+            field.prefix += text;
+        }
         didPost();
         done(true);
     };

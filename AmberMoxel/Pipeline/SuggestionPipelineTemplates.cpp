@@ -1,0 +1,86 @@
+// Accepting a template shown in place of a suggestion: a typed expansion with stops, or a
+// template offered while typing. It replaces the typed trigger as a whole, goes through the
+// fill card when it has blanks, and is otherwise typed at once.
+#include "Completion/Graphemes.h"
+#include "Pipeline/SuggestionPipeline.h"
+#include "Platform/TextAnalysis.h"
+
+namespace moxel {
+
+namespace {
+
+// The last `units` UTF-16 units of `text` (all of it when shorter), and what is before them.
+std::pair<std::string, std::string> splitLastUTF16(const std::string& text, int64_t units) {
+    int64_t length = utf16Length(text);
+    if (units >= length) return {std::string(), text};
+    auto cut = textRange(text, UTF16Range{length - units, units});
+    std::size_t at = cut ? cut->start : 0;
+    return {text.substr(0, at), text.substr(at)};
+}
+
+}  // namespace
+
+void SuggestionPipeline::acceptOffer(const TemplateOffer& offer) {
+    std::optional<Template> result = s_.expandOffer ? s_.expandOffer(offer, externalField_) : std::nullopt;
+    if (!result) {
+        // Nothing to type: the key goes back rather than being lost.
+        pid_t pid = externalField_ ? externalField_->pid : 0;
+        invalidate(false);
+        giveBack(pendingReplay_, pid);
+        return;
+    }
+    acceptSnippet(*result, offer.replace);
+}
+
+void SuggestionPipeline::acceptSnippet(const Template& snippet, int64_t deleting) {
+    cancelTask(generation_);
+    cancelTask(deadlineTask_);
+    cancelTask(continuationTask_);
+    if (!externalField_) {
+        invalidate(false);
+        return;
+    }
+    FieldSnapshot field = *externalField_;
+    auto [before, trigger] = splitLastUTF16(field.context.prefix, deleting);
+    int64_t triggerCharacters = static_cast<int64_t>(graphemes::count(trigger));
+    if (s_.presentFill && s_.presentFill(snippet, field, deleting, before, static_cast<int>(triggerCharacters + 1)))
+        return;
+    acceptanceInFlight_ = true;
+    hideGuess();
+    std::weak_ptr<bool> life = life_;
+    auto done = [this, life, snippet, deleting, field, triggerCharacters](bool inserted, bool stylesKept) {
+        auto alive = life.lock();
+        if (!alive || !*alive) return;
+        if (settings().paused) {
+            // Nothing further, but the acceptance is over: later keys are not held back for it.
+            acceptanceInFlight_ = false;
+            return;
+        }
+        if (!inserted) {
+            invalidate(false);
+            giveBack(pendingReplay_, field.pid);
+            if (s_.react) s_.react(Reaction::refused);
+            return;
+        }
+        if (snippet.origin.has_value()) {
+            int64_t characters = static_cast<int64_t>(
+                graphemes::count(stylesKept && snippet.styledText ? *snippet.styledText : snippet.text));
+            int64_t extraKeys = 0;
+            if (snippet.stops >= 2) {
+                characters -= snippet.stopCharacters;
+                extraKeys = snippet.stops - 1;
+            }
+            if (s_.recordTimeSaved) s_.recordTimeSaved(characters, extraKeys + triggerCharacters + 1, triggerCharacters);
+            if (s_.countTemplateUse) s_.countTemplateUse(snippet);
+        }
+        if (s_.beginSnippet) s_.beginSnippet(snippet, deleting, field);
+        invalidate(false);
+    };
+    if (!s_.putTemplate) {
+        done(false, false);
+        return;
+    }
+    s_.putTemplate(snippet, deleting, field, std::move(done));
+}
+
+}  // namespace moxel

@@ -1,0 +1,163 @@
+#include <string>
+#include <vector>
+
+#include "PipelineFixture.h"
+
+namespace moxel::test {
+namespace {
+
+using Input = KeyboardTap::Input;
+using Template = SuggestionPipeline::Template;
+
+class Templates : public PipelineFixture {
+protected:
+    void build() {
+        puts.clear();
+        fills.clear();
+        began.clear();
+        saved.clear();
+        uses = 0;
+        extend([this](SuggestionPipeline::Services& s) {
+            s.expansion = [this](const std::string& prefix, bool) -> std::optional<SuggestionPipeline::Expansion> {
+                if (prefix.size() < 3 || prefix.compare(prefix.size() - 3, 3, "brb") != 0) return std::nullopt;
+                return SuggestionPipeline::Expansion{3, expansionStops < 2, expansionTemplate()};
+            };
+            s.templateOffer = [this](const std::string& prefix) -> std::optional<SuggestionPipeline::TemplateOffer> {
+                if (prefix.size() < 3 || prefix.compare(prefix.size() - 3, 3, "adr") != 0) return std::nullopt;
+                return SuggestionPipeline::TemplateOffer{3, " 12 Long Street", {}};
+            };
+            s.expandOffer = [this](const SuggestionPipeline::TemplateOffer&, const std::optional<FieldSnapshot>&) {
+                Template t;
+                t.text = std::string(40, 'a');
+                t.stops = offerStops;
+                t.stopCharacters = offerStops >= 2 ? 5 : 0;
+                t.origin = std::string("address");
+                return std::optional<Template>(t);
+            };
+            s.presentFill = [this](const Template& t, const FieldSnapshot&, int64_t deleting, const std::string& note,
+                                   int keys) {
+                fills.push_back(t.text + "|" + std::to_string(deleting) + "|" + note + "|" + std::to_string(keys));
+                return hasBlanks;
+            };
+            s.putTemplate = [this](const Template& t, int64_t deleting, const FieldSnapshot&,
+                                   std::function<void(bool, bool)> done) {
+                puts.push_back(t.text + "|" + std::to_string(deleting));
+                done(putWorks, false);
+            };
+            s.recordTimeSaved = [this](int64_t characters, int64_t keys, int64_t replaced) {
+                saved.push_back({characters, keys, replaced});
+            };
+            s.countTemplateUse = [this](const Template&) { ++uses; };
+            s.beginSnippet = [this](const Template& t, int64_t deleting, const FieldSnapshot&) {
+                began.push_back(t.text + "|" + std::to_string(deleting));
+            };
+        });
+    }
+    Template expansionTemplate() const {
+        Template t;
+        t.text = "be right back";
+        t.stops = expansionStops;
+        return t;
+    }
+    void typeLast(const std::string& text) {
+        field.prefix = text.substr(0, text.size() - 1);
+        type(text.substr(text.size() - 1));
+        tick(0);
+    }
+
+    int expansionStops = 0;
+    int offerStops = 0;
+    bool hasBlanks = false;
+    bool putWorks = true;
+    std::vector<std::string> puts, fills, began;
+    std::vector<std::vector<int64_t>> saved;
+    int uses = 0;
+};
+
+TEST_F(Templates, APlainTypedExpansionIsOfferedAsGreyTextAndReplacesItsTriggerWhole) {
+    build();
+    typeLast("See you, brb");
+    EXPECT_TRUE(calls.empty()) << "the model is not asked";
+    ASSERT_FALSE(pipeline().visibleSuggestion().empty());
+    EXPECT_EQ(pipeline().expansionReplaceUTF16(), 3);
+    EXPECT_FALSE(pipeline().topUpOpen()) << "a fixed text is never topped up";
+    key(Input::accept(false));  // even the word key takes it whole
+    queue->drain();
+    ASSERT_EQ(field.typed.size(), 1u);
+    EXPECT_EQ(field.prefix, "See you, " + field.typed[0]);
+    EXPECT_EQ(outcomes().back(), "took");
+    EXPECT_EQ(reactions, std::vector<SuggestionPipeline::Reaction>{SuggestionPipeline::Reaction::expanded});
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Templates, AnExpansionWithStopsWaitsForTheKeyAndIsTypedAsATemplate) {
+    expansionStops = 2;
+    build();
+    typeLast("See you, brb");
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(pipeline().pendingSnippet());
+    EXPECT_TRUE(pipeline().handlesAcceptance());
+    tick(3);
+    EXPECT_TRUE(records.empty()) << "the deadline was cancelled";
+    key(Input::accept(false));
+    queue->drain();
+    EXPECT_EQ(fills, std::vector<std::string>{"be right back|3|See you, |4"});
+    EXPECT_EQ(puts, std::vector<std::string>{"be right back|3"});
+    EXPECT_EQ(began, std::vector<std::string>{"be right back|3"});
+    EXPECT_TRUE(saved.empty()) << "a typed expansion has no origin: no time saved here";
+    EXPECT_EQ(uses, 0);
+    EXPECT_FALSE(pipeline().acceptanceInFlight());
+    EXPECT_FALSE(pipeline().pendingSnippet());
+    EXPECT_TRUE(givenBack.empty());
+}
+
+TEST_F(Templates, AnAcceptedOfferRecordsTheTimeItSaved) {
+    struct Case {
+        int stops;
+        std::vector<int64_t> saved;  // characters, keys, replaced
+    };
+    for (const Case& c : {Case{0, {40, 4, 3}}, Case{3, {35, 6, 3}}}) {
+        SetUp();
+        offerStops = c.stops;
+        build();
+        typeLast("Send it to my adr");
+        ASSERT_EQ(pipeline().visibleSuggestion(), " 12 Long Street") << "the preview is shown";
+        EXPECT_TRUE(calls.empty());
+        key(Input::accept(true));
+        queue->drain();
+        EXPECT_EQ(puts, std::vector<std::string>{std::string(40, 'a') + "|3"});
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_EQ(saved[0], c.saved);
+        EXPECT_EQ(uses, 1);
+        EXPECT_TRUE(pipeline().visibleSuggestion().empty());
+    }
+}
+
+TEST_F(Templates, BlanksGoToTheFillCardAndARefusedTypingGivesTheKeyBack) {
+    hasBlanks = true;
+    build();
+    typeLast("Send it to my adr");
+    key(Input::accept(true));
+    queue->drain();
+    EXPECT_EQ(fills.size(), 1u);
+    EXPECT_TRUE(puts.empty()) << "the fill card types it when the writer is done";
+    EXPECT_TRUE(saved.empty());
+
+    SetUp();
+    hasBlanks = false;
+    putWorks = false;
+    build();
+    typeLast("Send it to my adr");
+    key(Input::accept(true));
+    queue->drain();
+    EXPECT_EQ(puts.size(), 1u);
+    EXPECT_TRUE(began.empty());
+    EXPECT_TRUE(saved.empty());
+    ASSERT_EQ(givenBack.size(), 1u);
+    EXPECT_EQ(givenBack[0].second, 42);
+    EXPECT_EQ(reactions, std::vector<SuggestionPipeline::Reaction>{SuggestionPipeline::Reaction::refused});
+    EXPECT_FALSE(pipeline().acceptanceInFlight());
+}
+
+}  // namespace
+}  // namespace moxel::test
