@@ -266,6 +266,33 @@ TEST_F(KeyTapDesktop, OurOwnPostedKeysPassWhileTheUsersAreSwallowed) {
     EXPECT_EQ(takeInputs(), std::vector<Input>{});
 }
 
+TEST_F(KeyTapDesktop, AnAcceptKeyGivenBackWhileStillHeldArrivesWhenLetGo) {
+    // The suggestion is taken on Tab down; the owner then gives the Tab back while the user
+    // still holds it. The server would ignore that press, so it waits for the key to go up.
+    showSuggestion(true);
+    focus("multi");
+    xdotool("type --delay 20 'q'");
+    EXPECT_EQ(textOf("multi", "q"), "q");
+    xdotool("keydown Tab");
+    ASSERT_TRUE(eventually([&] {
+        main.run([] { return 0; });
+        std::lock_guard l(mutex);
+        return !inputs.empty() && inputs.back() == Input::accept(true);
+    }));
+    AcceptKey tab(KeyCode::tab, 0, "\u21E5");
+    EXPECT_TRUE(main.run([&] { return KeyboardTap::replay(tab, host->pid()); }));
+    auto* replayer = dynamic_cast<X11KeyReplayer*>(KeyboardTap::replayer().get());
+    ASSERT_NE(replayer, nullptr);
+    EXPECT_EQ(replayer->waiting(), 1);
+    xdotool("keyup Tab");
+    EXPECT_EQ(textOf("multi", "q\t"), "q\t");
+    EXPECT_TRUE(eventually([&] { return replayer->waiting() == 0; }));
+    // Keys typed after it come after it.
+    xdotool("type --delay 20 'r'");
+    EXPECT_EQ(textOf("multi", "q\tr"), "q\tr");
+    EXPECT_EQ(takeInputs(), (std::vector<Input>{Input::typing("q"), Input::accept(true), Input::typing("r")}));
+}
+
 TEST_F(KeyTapDesktop, NothingIsClaimedOrReadWhileAPasswordFieldHasFocus) {
     showSuggestion(true);
     focus("password");
