@@ -197,6 +197,10 @@ void SuggestionPipeline::invalidate(bool keepSlashMenu) {
     visibleSuggestion_.clear();
     suggestionPlan_.reset();
     hideGuess();
+    practiceView_.reset();
+    practiceText_.reset();
+    practiceSelection_.reset();
+    manualPending_ = false;
     topUpOpen_ = false;
     cancelTask(slashTask_);
     pendingLine_.reset();
@@ -218,6 +222,7 @@ void SuggestionPipeline::invalidate(bool keepSlashMenu) {
 void SuggestionPipeline::hideGuess() {
     cancelTabHint();
     if (s_.hide) s_.hide();
+    if (auto editor = practiceView_.lock(); editor && editor->showGuess) editor->showGuess("");
 }
 
 // ---- Request, deadline and field read
@@ -237,11 +242,13 @@ void SuggestionPipeline::requestExternal(std::optional<double> started, double d
     });
 }
 
-uint64_t SuggestionPipeline::begin(double started, double budgetSeconds, const std::string& cause) {
+uint64_t SuggestionPipeline::begin(double started, double budgetSeconds, const std::string& cause, bool external) {
     bool wasVisible = !visibleSuggestion_.empty();
     endAll("superseded");
-    // The held line and the caret menus live through a new request.
-    invalidate(true);
+    // The held line and the caret menus live through a new request from another application.
+    invalidate(external);
+    external_ = external;
+    if (!external) externalField_.reset();
     if (wasVisible && s_.latency) s_.latency->noteGone();
     double deadline = budgetSeconds > budget ? budgetSeconds : automaticDeadline;
     bool automatic = budgetSeconds <= budget;
@@ -431,7 +438,9 @@ void SuggestionPipeline::suggestionMissed(bool automatic, bool modelAsked) {
     }
     ++slowMisses_;
     if (slowMisses_ > 5 || asked)
-        tellNoSuggestion("The model didn\u2019t answer within 2 seconds. Choose a faster model.", asked, "", slowQuiet);
+        tellNoSuggestion(external_ ? "The model didn\u2019t answer within 2 seconds. Choose a faster model."
+                                   : "The model didn\u2019t answer within 2 seconds. Choose a faster model, or press Suggest.",
+                         asked, "", slowQuiet);
 }
 
 void SuggestionPipeline::tellNoSuggestion(const std::string& text, bool asked, const std::string& app, double quiet) {
@@ -450,6 +459,10 @@ void SuggestionPipeline::tellNoSuggestion(const std::string& text, bool asked, c
     }
     told_[key] = now;
     if (asked && s_.react) s_.react(Reaction::refused);
+    if (!external_ && s_.actionNotice) {
+        s_.actionNotice(text);
+        return;
+    }
     if (s_.notify) s_.notify(noSuggestionTitle, text);
 }
 
@@ -570,8 +583,9 @@ void SuggestionPipeline::askModel(std::shared_ptr<Task> task, const TextContext&
             return;
         }
     }
+    // An own editor's prompt is its text alone.
     std::string clipboard;
-    if (settings().useClipboardContext && s_.readClipboard) {
+    if (external_ && settings().useClipboardContext && s_.readClipboard) {
         if (auto contents = s_.readClipboard()) clipboard = ClipboardContext::usableText(*contents);
     }
     std::weak_ptr<bool> life = life_;
@@ -663,7 +677,7 @@ void SuggestionPipeline::textArrived(std::shared_ptr<Task> task, const TextConte
         return;
     }
     auto offered = CompletionText::offered(text, context);
-    if (offered.failure || !externalField_) {
+    if (offered.failure || (external_ && !externalField_)) {
         abandon(r);
         return;
     }
@@ -680,6 +694,10 @@ void SuggestionPipeline::textArrived(std::shared_ptr<Task> task, const TextConte
     }
     if (draft_ && draft_->revision == r) cancelTask(holdTask_);
     std::string offerText = offered.text;
+    if (!external_) {
+        placeInPractice(task, r, offerText, modelWrote);
+        return;
+    }
     pauseForTyping(task, r, modelWrote, [this, task, r, offerText, verified, modelWrote] {
         if (!externalField_) {
             abandon(r);
@@ -781,6 +799,17 @@ bool SuggestionPipeline::renderRemainder() {
         return false;
     }
     visibleSuggestion_ = cutToShow(*session_.suggestion);
+    if (!external_) {
+        auto editor = practiceView_.lock();
+        if (visibleSuggestion_.empty() || !editor || !editor->showGuess) {
+            invalidate();
+            return false;
+        }
+        suggestionPlan_.reset();
+        editor->showGuess(visibleSuggestion_);
+        if (s_.latency) s_.latency->shown("scratchpad");
+        return true;
+    }
     if (visibleSuggestion_.empty() || !externalField_) {
         invalidate();
         return false;
@@ -894,7 +923,10 @@ void SuggestionPipeline::openKept(bool took, double key) {
     if (!s_.latency) return;
     latencyKeep_ = s_.latency->keep(took ? LatencyRecord::Kind::took : LatencyRecord::Kind::kept, "typed", key);
     s_.latency->markKept(LatencyStage::handled, *latencyKeep_);
-    if (externalField_) s_.latency->setAppKept(externalField_->bundleID, *latencyKeep_);
+    if (!external_)
+        s_.latency->setAppKept("scratchpad", *latencyKeep_);
+    else if (externalField_)
+        s_.latency->setAppKept(externalField_->bundleID, *latencyKeep_);
 }
 
 void SuggestionPipeline::endKept(const std::string& outcome) {
@@ -980,6 +1012,11 @@ void SuggestionPipeline::dropThrough(std::function<void(bool)> then) {
 // ---- Acceptance
 
 void SuggestionPipeline::giveBack(const AcceptKey& key, pid_t pid) {
+    // A key from an own editor is not posted: the editor handles it itself.
+    if (practiceKey_) {
+        practiceKeyUnused_ = true;
+        return;
+    }
     if (!s_.giveBack) return;
     auto post = [give = s_.giveBack, key, pid] { give(key, pid); };
     if (s_.main)
@@ -1081,7 +1118,13 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
     cancelTask(generation_);
     cancelTask(deadlineTask_);
     cancelTask(continuationTask_);
-    if (!externalField_) {
+    if (!external_) {
+        if (auto editor = practiceAsSeen()) {
+            acceptInPracticeEditor(editor, all, text, replace, r, now);
+            return;
+        }
+    }
+    if (!externalField_ || !external_) {
         invalidate();
         giveBack(key, pid);
         return;

@@ -102,6 +102,17 @@ public:
         std::string preview;
         std::any offer;       // the template machinery's own record
     };
+    // One of the application's own editors (the scratchpad, the practice field), which draws the
+    // grey guess itself.
+    struct PracticeEditor {
+        std::function<std::string()> text;
+        std::function<UTF16Range()> selection;  // UTF-16 units
+        std::function<bool()> composing;        // an input method has marked text
+        std::function<bool()> focused;          // it has the keyboard in the key window
+        std::function<void(const std::string& guess)> showGuess;  // "" takes the guess away
+        // Replaces a UTF-16 range with text as one undo step of its own.
+        std::function<void(const std::string& text, UTF16Range replacing)> insert;
+    };
     struct PendingLine {
         LineCommand command;
         FieldSnapshot field;
@@ -305,6 +316,14 @@ public:
         // The template is in: shows the expanded reaction and walks its stops when it has two or
         // more (empty: nothing). The pipeline drops the shown suggestion afterwards.
         std::function<void(const Template&, int64_t deleting, const FieldSnapshot&)> beginSnippet;
+
+        // ---- The application's own editors
+        // An emoji query or a slash word is being typed before the caret (empty: false), and the
+        // menu for it opens in the editor (empty: nothing).
+        std::function<bool(const std::string& prefix)> menuTyping;
+        std::function<void(const std::string& prefix, const std::shared_ptr<PracticeEditor>&)> presentMenu;
+        // A failure to tell beside the caret of an own editor (empty: told as a notice).
+        std::function<void(const std::string& text)> actionNotice;
     };
 
     static constexpr double automaticDeadline = 2.0;
@@ -357,6 +376,17 @@ public:
     void refreshNearby(const FieldSnapshot& field, std::function<void()> done = nullptr);
     // 0.3 s from now, unless called again, reads the focused field and prepares its prompt.
     void warmFocusedField();
+
+    // ---- The application's own editors
+    // The editor's text changed, or the writer asked (`manual`): a guess may be offered.
+    void requestPractice(const std::shared_ptr<PracticeEditor>& editor, std::optional<double> started,
+                         double debounce, bool manual);
+    // An accept key pressed in the editor; false when nothing took it (the editor handles it).
+    bool acceptInPractice(bool all);
+    // The app itself is changing the editor's text: its text changes are no request.
+    bool applyingPracticeAcceptance() const { return applyingPractice_; }
+    bool manualSuggestionPending() const { return manualPending_; }
+    const std::optional<std::string>& practiceText() const { return practiceText_; }
 
     // ---- Held line and line guess
     // Asks the model for the one line between two texts; answers once on the main thread.
@@ -440,7 +470,7 @@ private:
     Settings settings() const;
 
     // Request
-    uint64_t begin(double started, double budget, const std::string& cause);
+    uint64_t begin(double started, double budget, const std::string& cause, bool external = true);
     void deadlineFired(uint64_t r, bool automatic);
     void readLoop(std::shared_ptr<Task> task, uint64_t r, std::optional<FieldSnapshot> expected, double t,
                   int reread);
@@ -484,6 +514,14 @@ private:
     void pauseForTyping(std::shared_ptr<Task> task, uint64_t r, bool modelWrote, std::function<void()> then);
     void suggestionShown(double started);
     void publishStats();
+
+    // Own editors
+    bool typeThroughPractice(const std::shared_ptr<PracticeEditor>& editor, double started);
+    // The editor of the request still shows what the pipeline last saw, with the keyboard.
+    std::shared_ptr<PracticeEditor> practiceAsSeen() const;
+    void placeInPractice(std::shared_ptr<Task> task, uint64_t r, const std::string& offer, bool modelWrote);
+    bool acceptInPracticeEditor(const std::shared_ptr<PracticeEditor>& editor, bool all, const std::string& text,
+                                int64_t replace, uint64_t r, double now);
 
     // Continuation after acceptance and top-up of a short suggestion
     void scheduleContinuation();
@@ -616,6 +654,14 @@ private:
     bool tabWaiting_ = false;
     std::optional<PendingLine> pendingLine_;
     std::shared_ptr<Task> slashTask_;
+    std::weak_ptr<PracticeEditor> practiceView_;
+    std::optional<std::string> practiceText_;
+    std::optional<UTF16Range> practiceSelection_;
+    bool applyingPractice_ = false;
+    bool manualPending_ = false;
+    bool external_ = true;          // the request is for another application's field
+    bool practiceKey_ = false;      // an accept key from an own editor is being handled
+    bool practiceKeyUnused_ = false;
     std::optional<Template> pendingSnippet_;
     std::optional<TemplateOffer> pendingOffer_;
     int64_t expansionReplaceUTF16_ = 0;

@@ -35,6 +35,15 @@ void SuggestionPipeline::scheduleContinuation() {
         // The wait is over either way: a handle left behind would keep swallowing accept keys.
         if (continuationTask_ == task) continuationTask_ = nullptr;
         if (settings().paused || session_.revision != revision || session_.suggestion || session_.dismissed) return;
+        if (!external_) {
+            auto editor = practiceAsSeen();
+            if (!editor) {
+                invalidate();
+                return;
+            }
+            requestPractice(editor, last, 0, false);
+            return;
+        }
         if (!externalField_) {
             invalidate();
             return;

@@ -36,8 +36,12 @@ void SuggestionPipeline::showFirstWords(const std::shared_ptr<SuggestionDraft>& 
     if (CompletionText::wordCount(offered.text, set.separatePunctuation) <= 0) return;
     // Early words are drawn only where they land right: a measured field with the caret at the
     // end of its line.
-    if (!externalField_ || externalField_->canvas || !externalField_->isAtLineEnd()) return;
-    if (!s_.plan || !s_.plan(*externalField_)) return;
+    if (!external_) {
+        if (!practiceAsSeen()) return;
+    } else {
+        if (!externalField_ || externalField_->canvas || !externalField_->isAtLineEnd()) return;
+        if (!s_.plan || !s_.plan(*externalField_)) return;
+    }
     if (!draft->holdElapsed) {
         if (auto wait = holdWait()) {
             if (!holdTask_) {
@@ -88,6 +92,7 @@ void SuggestionPipeline::suggestionShown(double started) {
     }
     engineMisses_ = 0;
     slowMisses_ = 0;
+    manualPending_ = false;
     int latency = static_cast<int>(std::trunc((readClock() - started) * 1000.0));
     counting_.lastLatency = latency;
     if (automaticRequest_ && latency > SuggestionStats::slowDisplayMilliseconds) {

@@ -1,0 +1,196 @@
+// The application's own editors in the suggestion road: their text and caret stand in for a
+// field read, they draw the guess themselves and take accepted words as undo steps of their own.
+#include <unicode/unistr.h>
+
+#include "Completion/CompletionText.h"
+#include "Latency/LatencyRecorder.h"
+#include "Pipeline/SuggestionPipeline.h"
+#include "Platform/TextAnalysis.h"
+
+namespace moxel {
+
+namespace {
+
+constexpr double manualBudget = 10;
+
+icu::UnicodeString units(const std::string& text) { return icu::UnicodeString::fromUTF8(text); }
+
+std::string utf8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+bool isBreak(char16_t unit) {
+    return (unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029;
+}
+
+}  // namespace
+
+std::shared_ptr<SuggestionPipeline::PracticeEditor> SuggestionPipeline::practiceAsSeen() const {
+    auto editor = practiceView_.lock();
+    if (!editor || !practiceText_ || !practiceSelection_) return nullptr;
+    if (!editor->text || editor->text() != *practiceText_) return nullptr;
+    if (!editor->selection || editor->selection() != *practiceSelection_) return nullptr;
+    if (editor->focused && !editor->focused()) return nullptr;
+    if (editor->composing && editor->composing()) return nullptr;
+    return editor;
+}
+
+void SuggestionPipeline::requestPractice(const std::shared_ptr<PracticeEditor>& editor, std::optional<double> started,
+                                         double debounce, bool manual) {
+    if (!editor || !editor->text || !editor->selection) return;
+    double t = started ? *started : readClock();
+    if (settings().paused || (editor->composing && editor->composing())) {
+        invalidate(false);
+        return;
+    }
+    // A template walk owns the editor's changes.
+    if (s_.templateWalking && s_.templateWalking()) return;
+    UTF16Range selection = editor->selection();
+    if (selection.length != 0) {
+        invalidate(false);
+        return;
+    }
+    std::string text = editor->text();
+    icu::UnicodeString whole = units(text);
+    int64_t caret = std::clamp<int64_t>(selection.location, 0, whole.length());
+    // Nothing is offered in the middle of a line.
+    for (int32_t i = static_cast<int32_t>(caret); i < whole.length() && !isBreak(whole.charAt(i)); ++i) {
+        char16_t unit = whole.charAt(i);
+        if (unit != u' ' && unit != u'\t') {
+            invalidate(false);
+            return;
+        }
+    }
+    if (caret == 0) {
+        invalidate(false);
+        return;
+    }
+    std::string before = utf8(whole.tempSubString(0, static_cast<int32_t>(caret)));
+    if (s_.menuTyping && s_.menuTyping(before)) {
+        invalidate(true);
+        if (s_.presentMenu) s_.presentMenu(before, editor);
+        return;
+    }
+    if (s_.slashCommand && s_.slashCommand(before)) {
+        // A finished line command is not run here; a note command warms the instruction model.
+        std::string after = utf8(whole.tempSubString(static_cast<int32_t>(caret)));
+        auto line = s_.lineCommand ? s_.lineCommand(before, after, std::nullopt) : std::nullopt;
+        if (line && line->note && s_.warmInstructionEngine) s_.warmInstructionEngine();
+        invalidate(false);
+        return;
+    }
+    std::string cause = "typed";
+    double budgetSeconds = budget;
+    if (manual) {
+        cause = "manual";
+        budgetSeconds = manualBudget;
+    } else if (typeThroughPractice(editor, t)) {
+        return;
+    }
+    uint64_t r = begin(t, budgetSeconds, cause, false);
+    setRecordApp(r, "scratchpad");
+    manualPending_ = manual;
+    practiceView_ = editor;
+    practiceText_ = text;
+    practiceSelection_ = UTF16Range{caret, 0};
+    TextContext context(std::string_view(text), caret);
+    generation_ = startTask();
+    auto task = generation_;
+    after(task, s_.continuous, debounce, [this, task, context, r, t] {
+        mark(LatencyStage::request, r);
+        mark(LatencyStage::read, r);
+        generate(task, context, r, t, false);
+    });
+}
+
+bool SuggestionPipeline::typeThroughPractice(const std::shared_ptr<PracticeEditor>& editor, double started) {
+    if (visibleSuggestion_.empty() || practiceView_.lock() != editor || acceptanceInFlight_) return false;
+    if (expansionReplaceUTF16_ != 0 || pendingSnippet_ || pendingOffer_) return false;
+    if (!practiceText_ || !practiceSelection_ || practiceSelection_->length != 0) return false;
+    UTF16Range now = editor->selection();
+    if (now.length != 0) return false;
+    icu::UnicodeString text = units(editor->text());
+    icu::UnicodeString was = units(*practiceText_);
+    int32_t at = static_cast<int32_t>(practiceSelection_->location);
+    int32_t grown = text.length() - was.length();
+    if (grown <= 0 || now.location != at + grown || was.length() < at) return false;
+    if (text.tempSubString(0, at) != was.tempSubString(0, at)) return false;
+    if (text.tempSubString(at + grown) != was.tempSubString(at)) return false;
+    std::string typed = utf8(text.tempSubString(at, grown));
+
+    openKept(false, started);
+    if (session_.typeThrough(typed)) {
+        practiceText_ = editor->text();
+        practiceSelection_ = now;
+        if (session_.suggestion && renderRemainder()) {
+            markKept(LatencyStage::moved);
+            endKept("kept");
+            topUp();
+            return true;
+        }
+    }
+    endKept("dropped");
+    return false;
+}
+
+void SuggestionPipeline::placeInPractice(std::shared_ptr<Task> task, uint64_t r, const std::string& offer,
+                                         bool modelWrote) {
+    if (!practiceAsSeen()) {
+        invalidate(false);
+        return;
+    }
+    pauseForTyping(task, r, modelWrote, [this, task, r, offer, modelWrote] {
+        if (task->cancelled || session_.revision != r) return;
+        if (draft_ && draft_->revision == r) cancelTask(holdTask_);
+        if (!session_.receive(offer, r, readClock())) return;
+        topUpOpen_ = modelWrote;
+        if (renderRemainder()) {
+            mark(LatencyStage::drawn, r);
+            endRecord(r, "shown");
+            suggestionShown(session_.startedAt);
+        }
+    });
+}
+
+bool SuggestionPipeline::acceptInPractice(bool all) {
+    // A suggestion for another application's field is not this editor's to take.
+    if (external_) return false;
+    auto set = settings();
+    pendingReplay_ = all ? set.allAccept : set.wordAccept;
+    practiceKey_ = true;
+    practiceKeyUnused_ = false;
+    accept(all, readClock(), pendingReplay_);
+    practiceKey_ = false;
+    // Nothing shown and nothing under way: the editor handles its own key.
+    return !practiceKeyUnused_;
+}
+
+bool SuggestionPipeline::acceptInPracticeEditor(const std::shared_ptr<PracticeEditor>& editor, bool all,
+                                                const std::string& text, int64_t replace, uint64_t r, double now) {
+    int64_t start = practiceSelection_->location - replace;
+    if (start < 0) {
+        invalidate(false);
+        return false;
+    }
+    icu::UnicodeString expected = units(*practiceText_);
+    expected.replace(static_cast<int32_t>(start), static_cast<int32_t>(replace), units(text));
+    int64_t length = utf16Length(text);
+    applyingPractice_ = true;
+    if (editor->insert) editor->insert(text, UTF16Range{start, replace});
+    applyingPractice_ = false;
+    if (units(editor->text()) != expected || editor->selection() != UTF16Range{start + length, 0} ||
+        !session_.consume(text, r, now)) {
+        invalidate(false);
+        if (s_.react) s_.react(Reaction::refused);
+        return false;
+    }
+    practiceText_ = editor->text();
+    practiceSelection_ = editor->selection();
+    if (s_.react) s_.react(replace >= 1 ? Reaction::expanded : all ? Reaction::tookAll : Reaction::took);
+    finishAcceptance();
+    return true;
+}
+
+}  // namespace moxel

@@ -1,0 +1,217 @@
+#include <string>
+#include <vector>
+
+#include "Latency/LatencyRecorder.h"
+#include "PipelineFixture.h"
+#include "Platform/TextAnalysis.h"
+
+namespace moxel::test {
+namespace {
+
+using Editor = SuggestionPipeline::PracticeEditor;
+using Reaction = SuggestionPipeline::Reaction;
+
+// An own editor holding ASCII text (a UTF-16 unit is a byte).
+struct FakeEditor {
+    std::string text;
+    UTF16Range selection;
+    bool focused = true;
+    bool composing = false;
+    std::string guess;
+    std::shared_ptr<Editor> editor = std::make_shared<Editor>();
+
+    FakeEditor() {
+        editor->text = [this] { return text; };
+        editor->selection = [this] { return selection; };
+        editor->focused = [this] { return focused; };
+        editor->composing = [this] { return composing; };
+        editor->showGuess = [this](const std::string& g) { guess = g; };
+        editor->insert = [this](const std::string& t, UTF16Range range) {
+            text.replace(static_cast<std::size_t>(range.location), static_cast<std::size_t>(range.length), t);
+            selection = {range.location + static_cast<int64_t>(t.size()), 0};
+        };
+    }
+    FakeEditor(const FakeEditor&) = delete;  // its hooks point at it
+    FakeEditor& operator=(const FakeEditor&) = delete;
+    void clear() {
+        text.clear();
+        selection = {};
+        focused = true;
+        composing = false;
+        guess.clear();
+    }
+    // Text typed or pasted at the end.
+    void type(const std::string& more) {
+        text += more;
+        selection = {static_cast<int64_t>(text.size()), 0};
+    }
+};
+
+class Practice : public PipelineFixture {
+protected:
+    void build() {
+        recorder = std::make_shared<LatencyRecorder>(LatencyRecorder::uptimeOf(uptime));
+        menus.clear();
+        told.clear();
+        warmedInstructions = 0;
+        extend([this](SuggestionPipeline::Services& s) {
+            s.latency = recorder;
+            s.templateWalking = [this] { return walking; };
+            s.menuTyping = [](const std::string& prefix) { return prefix.size() >= 2 && prefix.substr(prefix.size() - 2) == "/d"; };
+            s.presentMenu = [this](const std::string& prefix, const std::shared_ptr<Editor>&) { menus.push_back(prefix); };
+            s.slashCommand = [](const std::string& prefix) { return prefix.find("/note") != std::string::npos; };
+            s.lineCommand = [](const std::string&, const std::string&, const std::optional<FieldSnapshot>&) {
+                return std::optional<SuggestionPipeline::LineCommand>(SuggestionPipeline::LineCommand{5, "note", true, {}});
+            };
+            s.warmInstructionEngine = [this] { ++warmedInstructions; };
+            s.actionNotice = [this](const std::string& text) { told.push_back(text); };
+        });
+    }
+    void edit(const std::string& more, bool manual = false) {
+        pad.type(more);
+        pipeline().requestPractice(pad.editor, std::nullopt, 0, manual);
+        tick(0);
+    }
+
+    FakeEditor pad;
+    std::shared_ptr<LatencyRecorder> recorder;
+    bool walking = false;
+    std::vector<std::string> menus;
+    std::vector<std::string> told;
+    int warmedInstructions = 0;
+};
+
+TEST_F(Practice, TheEditorsTextIsAskedAboutAndTheGuessIsDrawnInIt) {
+    build();
+    pad.text = "Dear Sam, thanks for";
+    edit(" the");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].request.prefix, "Dear Sam, thanks for the");
+    EXPECT_EQ(calls[0].request.clipboard, "");
+    answer(" lovely dinner");
+    EXPECT_EQ(pad.guess, " lovely dinner");
+    EXPECT_TRUE(shown.empty()) << "not the overlay";
+    ASSERT_FALSE(recorder->finished().empty());
+    EXPECT_EQ(recorder->finished().back().app, "scratchpad");
+    EXPECT_EQ(recorder->finished().back().outcome, "shown");
+}
+
+TEST_F(Practice, TypingOrPastingTheGuessesLettersConsumesItWithoutAskingAgain) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        bool kept;
+        std::string guess;
+    };
+    for (const Case& c : {Case{"one matching letter", " ", true, "lovely dinner"},
+                          Case{"pasted start of the guess", " lovely", true, " dinner"},
+                          Case{"a letter that leaves the guess", "x", false, ""}}) {
+        SetUp();
+        build();
+        pad.text = "Thanks for th";
+        edit("e");
+        answer(" lovely dinner");
+        edit(c.typed);
+        EXPECT_EQ(calls.size(), c.kept ? 1u : 2u) << c.name;
+        EXPECT_EQ(pad.guess, c.guess) << c.name;
+        ASSERT_FALSE(records.empty());
+        auto keep = std::find_if(records.begin(), records.end(), [](const Record& r) { return r.kept; });
+        ASSERT_NE(keep, records.end()) << c.name;
+        EXPECT_EQ(keep->outcome, c.kept ? "kept" : "dropped") << c.name;
+    }
+}
+
+TEST_F(Practice, NoGuessWhereItWouldNotBelong) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeEditor&)> place;
+        bool manual;
+        bool asks;
+    };
+    const std::vector<Case> cases = {
+        {"caret before a word", [](FakeEditor& e) { e.text = "Hello world"; e.selection = {5, 0}; }, false, false},
+        {"caret before spaces only", [](FakeEditor& e) { e.text = "Hello  \t\nworld"; e.selection = {5, 0}; }, false,
+         true},
+        {"caret at the start", [](FakeEditor& e) { e.text = "Hello"; e.selection = {0, 0}; }, true, false},
+        {"a selection", [](FakeEditor& e) { e.text = "Hello"; e.selection = {0, 5}; }, false, false},
+        {"composing", [](FakeEditor& e) { e.text = "Hello"; e.selection = {5, 0}; e.composing = true; }, false, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        build();
+        pad.clear();
+        pad.text = "Thanks for th";
+        edit("e");
+        answer(" lovely dinner");
+        ASSERT_FALSE(pad.guess.empty());
+        c.place(pad);
+        pipeline().requestPractice(pad.editor, std::nullopt, 0, c.manual);
+        tick(0);
+        EXPECT_EQ(calls.size(), c.asks ? 2u : 1u) << c.name;
+        if (!c.asks) EXPECT_EQ(pad.guess, "") << c.name << ": the visible guess goes";
+    }
+
+    // A template walk: text changes neither drop the guess nor ask.
+    SetUp();
+    build();
+    pad.clear();
+    pad.text = "Thanks for th";
+    edit("e");
+    answer(" lovely dinner");
+    walking = true;
+    edit("zz");
+    walking = false;
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(pad.guess, " lovely dinner");
+}
+
+TEST_F(Practice, MenusAndLineCommandsMakeNoModelRequest) {
+    build();
+    pad.text = "Today is /";
+    edit("d");
+    EXPECT_EQ(menus, std::vector<std::string>{"Today is /d"});
+    pad.text = "Minutes /not";
+    edit("e");
+    EXPECT_EQ(warmedInstructions, 1);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Practice, AcceptKeysTakeWordsAsUndoStepsAndLeaveOtherKeysToTheEditor) {
+    build();
+    pad.text = "Thanks for";
+    EXPECT_FALSE(pipeline().acceptInPractice(false)) << "nothing shown: the editor handles its key";
+    EXPECT_TRUE(givenBack.empty());
+    edit(" the");
+    answer(" lovely dinner last night");
+    EXPECT_TRUE(pipeline().acceptInPractice(false));
+    EXPECT_EQ(pad.text, "Thanks for the lovely");
+    EXPECT_EQ(pad.guess, " dinner last night");
+    EXPECT_TRUE(pipeline().acceptInPractice(true));
+    EXPECT_EQ(pad.text, "Thanks for the lovely dinner last night");
+    EXPECT_EQ(reactions, (std::vector<Reaction>{Reaction::took, Reaction::tookAll}));
+    EXPECT_TRUE(givenBack.empty());
+
+    // The continuation asks for the editor's next words.
+    tick(0.15);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].request.prefix, "Thanks for the lovely dinner last night");
+}
+
+TEST_F(Practice, TheSuggestButtonAsksWithTenSecondsAndMissesAreToldBesideTheCaret) {
+    build();
+    pad.text = "Thanks for the";
+    pad.selection = {14, 0};
+    pipeline().requestPractice(pad.editor, std::nullopt, 0, true);
+    tick(0);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NEAR(calls[0].remaining, 10, 1e-9);
+    EXPECT_FALSE(calls[0].target) << "a manual request sets no target";
+    EXPECT_TRUE(pipeline().manualSuggestionPending());
+    tick(10.01);
+    EXPECT_FALSE(pipeline().manualSuggestionPending());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(notices.empty());
+}
+
+}  // namespace
+}  // namespace moxel::test
