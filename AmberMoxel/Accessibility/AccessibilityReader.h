@@ -141,6 +141,12 @@ public:
         });
     }
 
+    // Runs `read` on the queue inside the accessibility thread and answers one value a range:
+    // `missing` for every range when the answer has not exactly one a range.
+    template <typename T>
+    void perRange(std::size_t count, T missing, std::function<std::vector<T>()> read,
+                  std::function<void(std::vector<T>)> completion);
+
     // The writers the reader hands its work to; each is optional (an operation without its
     // writer answers failure). Set before the first write.
     struct Writers {

@@ -225,38 +225,45 @@ void AccessibilityReader::readMarks(std::set<std::string> excluded,
     });
 }
 
+template <typename T>
+void AccessibilityReader::perRange(std::size_t count, T missing, std::function<std::vector<T>()> read,
+                                   std::function<void(std::vector<T>)> completion) {
+    onQueue<std::vector<T>>(
+        [this, count, missing = std::move(missing), read = std::move(read)] {
+            std::vector<T> answer;
+            if (platform_) platform_->perform([&] { answer = read(); });
+            if (answer.size() != count) answer.assign(count, missing);
+            return answer;
+        },
+        std::move(completion));
+}
+
 void AccessibilityReader::boxes(std::vector<UTF16Range> ranges, MarkSource source,
                                 std::function<void(std::vector<std::vector<Rect>>)> completion) {
-    onQueue<std::vector<std::vector<Rect>>>(
-        [this, ranges = std::move(ranges), source = std::move(source)] {
-            std::vector<std::vector<Rect>> boxes;
-            if (platform_) platform_->perform([&] { boxes = TextBoxes::boxes(ranges, source, access()); });
-            if (boxes.size() != ranges.size()) boxes.assign(ranges.size(), {});
-            return boxes;
+    std::size_t count = ranges.size();
+    perRange<std::vector<Rect>>(
+        count, {}, [this, ranges = std::move(ranges), source = std::move(source)] {
+            return TextBoxes::boxes(ranges, source, access());
         },
         std::move(completion));
 }
 
 void AccessibilityReader::misspelled(std::vector<UTF16Range> ranges, MarkSource source,
                                      std::function<void(std::vector<std::optional<bool>>)> completion) {
-    onQueue<std::vector<std::optional<bool>>>(
-        [this, ranges = std::move(ranges), source = std::move(source)] {
-            std::vector<std::optional<bool>> marked;
-            if (platform_) platform_->perform([&] { marked = TextBoxes::misspelled(ranges, source, access()); });
-            if (marked.size() != ranges.size()) marked.assign(ranges.size(), std::nullopt);
-            return marked;
+    std::size_t count = ranges.size();
+    perRange<std::optional<bool>>(
+        count, std::nullopt, [this, ranges = std::move(ranges), source = std::move(source)] {
+            return TextBoxes::misspelled(ranges, source, access());
         },
         std::move(completion));
 }
 
 void AccessibilityReader::bounds(std::vector<UTF16Range> rangesOfLine, FieldSnapshot snapshot,
                                  std::function<void(std::vector<std::optional<Rect>>)> completion) {
-    onQueue<std::vector<std::optional<Rect>>>(
-        [this, ranges = std::move(rangesOfLine), snapshot = std::move(snapshot)] {
-            std::vector<std::optional<Rect>> found;
-            if (platform_) platform_->perform([&] { found = MarksSupport::boundsOfLine(ranges, snapshot, access()); });
-            if (found.size() != ranges.size()) found.assign(ranges.size(), std::nullopt);
-            return found;
+    std::size_t count = rangesOfLine.size();
+    perRange<std::optional<Rect>>(
+        count, std::nullopt, [this, ranges = std::move(rangesOfLine), snapshot = std::move(snapshot)] {
+            return MarksSupport::boundsOfLine(ranges, snapshot, access());
         },
         std::move(completion));
 }

@@ -97,15 +97,9 @@ std::string ModelServerStandIn::path(Endpoint endpoint) {
     return "/";
 }
 
-void ModelServerStandIn::on(Endpoint endpoint, Responder responder) {
-    std::lock_guard lock(mutex_);
-    scripted_[endpoint] = std::move(responder);
-}
+void ModelServerStandIn::on(Endpoint endpoint, Responder responder) { endpoints_.on(endpoint, std::move(responder)); }
 
-void ModelServerStandIn::once(Endpoint endpoint, Responder responder) {
-    std::lock_guard lock(mutex_);
-    queued_[endpoint].push_back(std::move(responder));
-}
+void ModelServerStandIn::once(Endpoint endpoint, Responder responder) { endpoints_.once(endpoint, std::move(responder)); }
 
 void ModelServerStandIn::release() { holds_.release(); }
 
@@ -113,42 +107,18 @@ bool ModelServerStandIn::waitForStalls(int n, std::chrono::milliseconds limit) c
     return holds_.waitForStalls(n, limit);
 }
 
-std::vector<RecordedRequest> ModelServerStandIn::requests(Endpoint endpoint) const {
-    std::lock_guard lock(mutex_);
-    auto it = received_.find(endpoint);
-    return it == received_.end() ? std::vector<RecordedRequest>{} : it->second;
-}
+std::vector<RecordedRequest> ModelServerStandIn::requests(Endpoint endpoint) const { return endpoints_.requests(endpoint); }
 
-std::vector<nlohmann::json> ModelServerStandIn::bodies(Endpoint endpoint) const {
-    std::vector<json> result;
-    for (const auto& request : requests(endpoint)) result.push_back(json::parse(request.body, nullptr, false));
-    return result;
-}
+std::vector<nlohmann::json> ModelServerStandIn::bodies(Endpoint endpoint) const { return endpoints_.bodies(endpoint); }
 
 bool ModelServerStandIn::waitForRequests(Endpoint endpoint, std::size_t n, std::chrono::milliseconds limit) const {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, limit, [&] {
-        auto it = received_.find(endpoint);
-        return it != received_.end() && it->second.size() >= n;
-    });
+    return endpoints_.waitForRequests(endpoint, n, limit);
 }
 
 Reply ModelServerStandIn::answer(Endpoint endpoint, const RecordedRequest& http) {
     Request request{this, http, json::parse(http.body, nullptr, false)};
     if (request.body.is_discarded()) request.body = nullptr;
-    Responder responder;
-    {
-        std::lock_guard lock(mutex_);
-        received_[endpoint].push_back(http);
-        auto q = queued_.find(endpoint);
-        if (q != queued_.end() && !q->second.empty()) {
-            responder = std::move(q->second.front());
-            q->second.erase(q->second.begin());
-        } else if (auto s = scripted_.find(endpoint); s != scripted_.end()) {
-            responder = s->second;
-        }
-    }
-    changed_.notify_all();
+    Responder responder = endpoints_.take(endpoint, http);
 
     if (endpoint != health && !key_.empty() && http.header("Authorization") != "Bearer " + key_)
         return error(401, "Invalid API Key")(request);

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "support/LoopbackServer.h"
+#include "support/ScriptedEndpoints.h"
 #include "support/StreamHolds.h"
 
 namespace moxel::test {
@@ -156,11 +157,7 @@ private:
 
     std::string key_;
     LoopbackServer server_;
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    std::map<Endpoint, std::vector<Responder>> queued_;
-    std::map<Endpoint, Responder> scripted_;
-    std::map<Endpoint, std::vector<RecordedRequest>> received_;
+    ScriptedEndpoints<Endpoint, Request> endpoints_;
     StreamHolds holds_;
 };
 

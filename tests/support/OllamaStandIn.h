@@ -31,6 +31,7 @@
 
 #include "Providers/OllamaEndpoint.h"
 #include "support/LoopbackServer.h"
+#include "support/ScriptedEndpoints.h"
 #include "support/StreamHolds.h"
 
 namespace moxel::test {
@@ -115,11 +116,7 @@ private:
     Reply answer(Endpoint endpoint, const RecordedRequest& request);
 
     LoopbackServer server_;
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    std::map<Endpoint, std::vector<Responder>> queued_;
-    std::map<Endpoint, Responder> scripted_;
-    std::map<Endpoint, std::vector<RecordedRequest>> received_;
+    ScriptedEndpoints<Endpoint, Request> endpoints_;
     StreamHolds holds_;
 };
 
