@@ -9,7 +9,7 @@ build_pkgs=(
   nlohmann-json3-dev libicu-dev libssl-dev libcurl4-openssl-dev
   libsecret-1-dev libglib2.0-dev libhunspell-dev hunspell-en-gb hunspell-en-us
   libjavascriptcoregtk-4.1-dev
-  libatspi2.0-dev libx11-dev libxtst-dev libxi-dev libxfixes-dev libfontconfig-dev
+  libatspi2.0-dev at-spi2-core libx11-dev libxtst-dev libxi-dev libxfixes-dev libfontconfig-dev
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml-workerscript
 )

@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MOXEL_BUILD_DIR:-$root/build}
 "$root/scripts/deps.sh" test
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" -DMOXEL_BUILD_TESTS=ON -DMOXEL_BUILD_BENCH=ON
 jobs=${MOXEL_JOBS:-$(nproc)}
 cd "$build"
 ctest --output-on-failure -j "$jobs" "$@"
