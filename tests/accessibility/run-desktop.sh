@@ -6,7 +6,9 @@ set -eu
 
 if [ "${MOXEL_DESKTOP_INNER:-}" != 1 ]; then
     export MOXEL_DESKTOP_INNER=1
-    exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
+    # -noreset: without it the server resets whenever its last client leaves, and a connection
+    # opened during the reset is refused (short-lived connections of a test then fail at random).
+    exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" "$0" "$@"
 fi
 
 launcher=/usr/libexec/at-spi-bus-launcher
