@@ -1,9 +1,6 @@
 // The permission checks against a real desktop session: the accessibility bus of
 // run-desktop.sh is switched on, the Xvfb display has XTEST and answers captures, and
 // switching accessibility off is found and repaired by "Allow Again".
-#include <chrono>
-#include <thread>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,11 +27,7 @@ TEST(PermissionsDesktopChecks, AccessibilityIsProvenAndKeysAndCapturesWork) {
     ASSERT_TRUE(A11yBus::address(5000).has_value());
     EXPECT_EQ(A11yBus::isEnabled(5000), std::optional<bool>(true));
     EXPECT_TRUE(PermissionChecks::xtestPresent());
-    // A display that has just started can refuse the first capture while the machine is busy.
-    bool captured = false;
-    for (int i = 0; i < 50 && !(captured = PermissionChecks::rootCaptureWorks()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_TRUE(captured);
+    EXPECT_TRUE(PermissionChecks::rootCaptureWorks());
 
     auto queue = std::make_shared<ManualMainQueue>();
     AccessibilityPermission probe(queue, 5.0);
