@@ -121,6 +121,16 @@ struct X11KeyTap::Impl {
     KeyClaims claims;
     bool grabsDirty = false;
     std::map<int, std::set<unsigned>> grabs;
+    // Recent changes of the grabs, per key: the modifier sets in place before the change, and
+    // the serial of the change's last request. An event carries the serial of the last request
+    // the server had processed when it made the event, so a key seen after we changed a grab
+    // is judged by the grab the server had when the key was pressed.
+    struct GrabChange {
+        unsigned long applied;
+        std::set<unsigned> before;
+    };
+    std::map<int, std::deque<GrabChange>> grabHistory;
+    unsigned long lastSerial = 0;  // of the last event handled
     struct OwnRecord {
         int keycode;
         bool press;
@@ -271,10 +281,22 @@ struct X11KeyTap::Impl {
 
     void applyGrabs() {
         auto wanted = wantedGrabs();
+        // Events older than the last one handled will not come: their history can go.
+        for (auto it = grabHistory.begin(); it != grabHistory.end();) {
+            auto& changes = it->second;
+            while (!changes.empty() && changes.front().applied <= lastSerial) changes.pop_front();
+            it = changes.empty() ? grabHistory.erase(it) : std::next(it);
+        }
+        std::set<int> ungrabbed;
+        auto changed = [&](int kc, std::set<unsigned> before) {
+            grabHistory[kc].push_back({NextRequest(dpy) - 1, std::move(before)});
+        };
         for (auto it = grabs.begin(); it != grabs.end();) {
             auto w = wanted.find(it->first);
             if (w == wanted.end() || w->second != it->second) {
                 ungrab(it->first, it->second);
+                changed(it->first, it->second);
+                ungrabbed.insert(it->first);
                 it = grabs.erase(it);
             } else {
                 ++it;
@@ -283,6 +305,9 @@ struct X11KeyTap::Impl {
         for (const auto& [kc, mods] : wanted) {
             if (grabs.count(kc)) continue;
             grab(kc, mods);
+            // Ungrabbed a moment ago for other modifiers: the change ends with this grab.
+            if (ungrabbed.count(kc)) grabHistory[kc].back().applied = NextRequest(dpy) - 1;
+            else changed(kc, {});
             grabs[kc] = mods;
         }
         int n = 0;
@@ -297,10 +322,17 @@ struct X11KeyTap::Impl {
         grabCount = 0;
     }
 
-    bool grabCovers(int kc, unsigned mods) const {
-        auto it = grabs.find(kc);
-        if (it == grabs.end()) return false;
-        return it->second.count(unsigned(AnyModifier)) || it->second.count(mods & 0xFF);
+    // Whether the server had a grab on this key and modifiers when it made the event of
+    // `serial`.
+    bool grabCovers(int kc, unsigned mods, unsigned long serial) const {
+        const std::set<unsigned>* set = nullptr;
+        if (auto it = grabs.find(kc); it != grabs.end()) set = &it->second;
+        if (auto h = grabHistory.find(kc); h != grabHistory.end()) {
+            for (auto c = h->second.rbegin(); c != h->second.rend() && serial < c->applied; ++c)
+                set = &c->before;
+        }
+        if (!set) return false;
+        return set->count(unsigned(AnyModifier)) || set->count(mods & 0xFF);
     }
 
     // Whether another client holds the keyboard. Our probe grab freezes the keyboard, so a
@@ -375,7 +407,7 @@ struct X11KeyTap::Impl {
             return;
         }
         (void)stop;
-        if (press && grabCovers(kc, xkbMods)) return;  // the grab brings this key
+        if (press && grabCovers(kc, xkbMods, r->serial)) return;  // the grab brings this key
         KeyEvent e = keyEvent(press ? KeyEvent::Type::keyDown : KeyEvent::Type::keyUp, kc, xkbMods, xkbGroup);
         e.autorepeat = repeat || (r->flags & XIKeyRepeat);
         e.own = own;
@@ -440,6 +472,7 @@ struct X11KeyTap::Impl {
     }
 
     void handle(XEvent& ev, std::stop_token stop) {
+        lastSerial = ev.xany.serial;
         if (ev.type == GenericEvent && ev.xcookie.extension == xiOpcode) {
             if (!XGetEventData(dpy, &ev.xcookie)) return;
             switch (ev.xcookie.evtype) {

@@ -108,7 +108,24 @@ protected:
         manualGrabs = backend->grabCount();
     }
 
+    // Keys held down across several steps of a test must not repeat, however slow the machine.
+    void noAutoRepeat() {
+        Display* d = XOpenDisplay(nullptr);
+        ASSERT_NE(d, nullptr);
+        XAutoRepeatOff(d);
+        XSync(d, False);
+        XCloseDisplay(d);
+        repeatOff = true;
+    }
+
     void TearDown() override {
+        if (repeatOff) {
+            if (Display* d = XOpenDisplay(nullptr)) {
+                XAutoRepeatOn(d);
+                XSync(d, False);
+                XCloseDisplay(d);
+            }
+        }
         if (tap) main.run([this] {
             tap.reset();
             watcher.reset();
@@ -186,6 +203,7 @@ protected:
     std::atomic<bool> holding{false};
     KeyShortcut holdChord;
     std::shared_ptr<HoldWatcher> watcher;
+    bool repeatOff = false;
     std::atomic<int> givenBack{0};
     int manualGrabs = 0;
     std::mutex mutex;
@@ -238,6 +256,30 @@ TEST_F(KeyTapDesktop, AClaimedKeyPassedOnKeepsItsPlace) {
     EXPECT_EQ(accepts, 0);
 }
 
+TEST_F(KeyTapDesktop, EveryKeyIsDecidedOnceWhileTheClaimsChangeUnderIt) {
+    // The claim on Tab comes and goes with every key: each Tab is seen exactly once, either
+    // through the claim or as a key already on its way, never both and never neither.
+    showSuggestion(true);
+    canAccept = false;
+    flipClaims = true;
+    focus("multi");
+    {
+        std::lock_guard l(mutex);
+        observed.clear();
+    }
+    std::string typed;
+    for (int i = 0; i < 6; ++i) typed += "a\tb\t\t";
+    xdotool("type --delay 0 '" + typed + "'");
+    EXPECT_EQ(textOf("multi", typed), typed);
+    int tabs = 0;
+    for (char c : typed) tabs += c == '\t';
+    takeInputs();
+    std::lock_guard l(mutex);
+    int seen = 0;
+    for (const auto& e : observed) seen += e.type == KeyEvent::Type::keyDown && e.keyCode == KeyCode::tab;
+    EXPECT_EQ(seen, tabs);
+}
+
 TEST_F(KeyTapDesktop, OurOwnPostedKeysPassWhileTheUsersAreSwallowed) {
     showSuggestion(true);
     focus("multi");
@@ -269,6 +311,7 @@ TEST_F(KeyTapDesktop, OurOwnPostedKeysPassWhileTheUsersAreSwallowed) {
 TEST_F(KeyTapDesktop, AnAcceptKeyGivenBackWhileStillHeldArrivesWhenLetGo) {
     // The suggestion is taken on Tab down; the owner then gives the Tab back while the user
     // still holds it. The server would ignore that press, so it waits for the key to go up.
+    noAutoRepeat();
     showSuggestion(true);
     focus("multi");
     xdotool("type --delay 20 'q'");
@@ -365,6 +408,7 @@ TEST_F(KeyTapDesktop, AChordReleasedBeforeItsDelayIsGivenBackToTheHost) {
 TEST_F(KeyTapDesktop, AChordWhoseModifierIsLetGoFirstArrivesOnceItsKeyIsUp) {
     // Shift goes up while J is still down: the server would ignore a J pressed now, so the
     // given-back J waits until the user lets go of J.
+    noAutoRepeat();
     watchChord();
     focus("multi");
     xdotool("keydown shift keydown j");
@@ -385,6 +429,7 @@ TEST_F(KeyTapDesktop, AChordWhoseModifierIsLetGoFirstArrivesOnceItsKeyIsUp) {
 TEST_F(KeyTapDesktop, AChordLetGoWhileItsModifierIsHeldLeavesTheModifierHeld) {
     // J goes up while Shift is still down: J is given back at once, and Shift stays down for
     // the keys typed after it.
+    noAutoRepeat();
     watchChord();
     focus("multi");
     xdotool("keydown shift keydown j");
