@@ -112,6 +112,11 @@ public:
         std::function<void(const std::string& guess)> showGuess;  // "" takes the guess away
         // Replaces a UTF-16 range with text as one undo step of its own.
         std::function<void(const std::string& text, UTF16Range replacing)> insert;
+        std::function<void(UTF16Range)> select;
+        std::function<bool()> hasWindow;
+        std::function<void()> takeKeyboard;  // its window makes it the first responder
+        // A key press handled exactly as the writer's (characters, key code, modifier flags).
+        std::function<void(const std::string& characters, uint16_t keyCode, KeyFlags flags)> keyDown;
     };
     struct PendingLine {
         LineCommand command;
@@ -141,6 +146,7 @@ public:
         double tabHintDelay = 1.0;      // seconds before the key cap shows
         bool useClipboardContext = false;
         bool useNearbyText = false;
+        std::string templatePrefix;  // the mark that starts a template's trigger
     };
 
     // What the pipeline uses of the rest of the application. The app model fills it once.
@@ -324,6 +330,8 @@ public:
         std::function<void(const std::string& prefix, const std::shared_ptr<PracticeEditor>&)> presentMenu;
         // A failure to tell beside the caret of an own editor (empty: told as a notice).
         std::function<void(const std::string& text)> actionNotice;
+        // Shows the main window's Write tab (empty: nothing).
+        std::function<void()> showWrite;
     };
 
     static constexpr double automaticDeadline = 2.0;
@@ -386,6 +394,18 @@ public:
     // The app itself is changing the editor's text: its text changes are no request.
     bool applyingPracticeAcceptance() const { return applyingPractice_; }
     bool manualSuggestionPending() const { return manualPending_; }
+    // The Write page's editor, set when it is made.
+    void setScratchpad(std::weak_ptr<PracticeEditor> editor) { scratchpad_ = std::move(editor); }
+    // The Write page's Suggest button.
+    void suggestInPractice();
+    // Types a template's trigger (after the template mark) or a command into the scratchpad.
+    void tryTemplate(const std::string& trigger);
+    void tryCommand(const std::string& text);
+    // Gives the scratchpad the keyboard and types a shortcut waiting for it.
+    void focusScratchpad();
+    // Types text into an editor as key presses, then the word-accept key.
+    void typeShortcut(const std::string& text, const std::shared_ptr<PracticeEditor>& editor);
+    const std::optional<std::string>& tryingShortcut() const { return tryingShortcut_; }
     const std::optional<std::string>& practiceText() const { return practiceText_; }
 
     // ---- Held line and line guess
@@ -658,6 +678,8 @@ private:
     std::optional<std::string> practiceText_;
     std::optional<UTF16Range> practiceSelection_;
     bool applyingPractice_ = false;
+    std::weak_ptr<PracticeEditor> scratchpad_;
+    std::optional<std::string> tryingShortcut_;
     bool manualPending_ = false;
     bool external_ = true;          // the request is for another application's field
     bool practiceKey_ = false;      // an accept key from an own editor is being handled

@@ -3,6 +3,7 @@
 #include <unicode/unistr.h>
 
 #include "Completion/CompletionText.h"
+#include "Completion/Graphemes.h"
 #include "Latency/LatencyRecorder.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Platform/TextAnalysis.h"
@@ -191,6 +192,59 @@ bool SuggestionPipeline::acceptInPracticeEditor(const std::shared_ptr<PracticeEd
     if (s_.react) s_.react(replace >= 1 ? Reaction::expanded : all ? Reaction::tookAll : Reaction::took);
     finishAcceptance();
     return true;
+}
+
+void SuggestionPipeline::suggestInPractice() {
+    auto editor = scratchpad_.lock();
+    if (!editor) return;
+    if ((s_.modelReady && !s_.modelReady()) || settings().paused) return;
+    if (editor->takeKeyboard) editor->takeKeyboard();
+    requestPractice(editor, std::nullopt, 0, true);
+}
+
+void SuggestionPipeline::tryTemplate(const std::string& trigger) {
+    if (trigger.empty()) return;
+    tryCommand(settings().templatePrefix + trigger);
+}
+
+void SuggestionPipeline::tryCommand(const std::string& text) {
+    tryingShortcut_ = text;
+    if (s_.showWrite) s_.showWrite();
+    focusScratchpad();
+}
+
+void SuggestionPipeline::focusScratchpad() {
+    auto editor = scratchpad_.lock();
+    if (!editor) return;
+    // Without a window the shortcut waits: the editor types it once it is put into one.
+    if (!editor->hasWindow || !editor->hasWindow()) return;
+    if (editor->takeKeyboard) editor->takeKeyboard();
+    if (!tryingShortcut_) return;
+    std::string shortcut = std::move(*tryingShortcut_);
+    tryingShortcut_.reset();
+    typeShortcut(shortcut, editor);
+}
+
+void SuggestionPipeline::typeShortcut(const std::string& shortcut, const std::shared_ptr<PracticeEditor>& editor) {
+    if (!editor || !editor->keyDown) return;
+    std::string text = editor->text ? editor->text() : std::string();
+    if (editor->select) editor->select(UTF16Range{utf16Length(text), 0});
+    icu::UnicodeString units16 = units(text);
+    if (!units16.isEmpty() && !isBreak(units16.charAt(units16.length() - 1))) editor->keyDown("\r", 36, 0);
+    graphemes::forEach(shortcut, [&](std::size_t at, std::size_t end) {
+        editor->keyDown(shortcut.substr(at, end - at), 0, 0);
+        return true;
+    });
+    AcceptKey key = settings().wordAccept;
+    std::string characters;
+    switch (key.keyCode) {
+    case 48: characters = "\t"; break;
+    case 49: characters = " "; break;
+    case 36:
+    case 76: characters = "\r"; break;
+    default: break;
+    }
+    editor->keyDown(characters, key.keyCode, key.modifiers);
 }
 
 }  // namespace moxel

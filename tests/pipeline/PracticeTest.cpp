@@ -18,6 +18,9 @@ struct FakeEditor {
     bool focused = true;
     bool composing = false;
     std::string guess;
+    bool window = true;
+    int keyboardTaken = 0;
+    std::vector<std::string> presses;
     std::shared_ptr<Editor> editor = std::make_shared<Editor>();
 
     FakeEditor() {
@@ -26,6 +29,12 @@ struct FakeEditor {
         editor->focused = [this] { return focused; };
         editor->composing = [this] { return composing; };
         editor->showGuess = [this](const std::string& g) { guess = g; };
+        editor->select = [this](UTF16Range range) { selection = range; };
+        editor->hasWindow = [this] { return window; };
+        editor->takeKeyboard = [this] { ++keyboardTaken; };
+        editor->keyDown = [this](const std::string& characters, uint16_t code, KeyFlags flags) {
+            presses.push_back(characters + "#" + std::to_string(code) + "#" + std::to_string(flags));
+        };
         editor->insert = [this](const std::string& t, UTF16Range range) {
             text.replace(static_cast<std::size_t>(range.location), static_cast<std::size_t>(range.length), t);
             selection = {range.location + static_cast<int64_t>(t.size()), 0};
@@ -39,6 +48,9 @@ struct FakeEditor {
         focused = true;
         composing = false;
         guess.clear();
+        window = true;
+        keyboardTaken = 0;
+        presses.clear();
     }
     // Text typed or pasted at the end.
     void type(const std::string& more) {
@@ -211,6 +223,66 @@ TEST_F(Practice, TheSuggestButtonAsksWithTenSecondsAndMissesAreToldBesideTheCare
     EXPECT_FALSE(pipeline().manualSuggestionPending());
     ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(Practice, TheSuggestButtonDoesNothingWhileTheModelLoads) {
+    build();
+    pad.text = "Thanks for the";
+    pad.selection = {14, 0};
+    pipeline().suggestInPractice();
+    EXPECT_EQ(pad.keyboardTaken, 0) << "no scratchpad yet";
+    pipeline().setScratchpad(pad.editor);
+    modelReady = false;
+    pipeline().suggestInPractice();
+    tick(0);
+    EXPECT_TRUE(calls.empty());
+    modelReady = true;
+    pipeline().suggestInPractice();
+    tick(0);
+    EXPECT_EQ(pad.keyboardTaken, 1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NEAR(calls[0].remaining, 10, 1e-9);
+}
+
+TEST_F(Practice, TryingATemplateTypesItsTriggerIntoTheScratchpadThenTheAcceptKey) {
+    struct Case {
+        const char* name;
+        std::string text;
+        AcceptKey wordAccept;
+        std::vector<std::string> presses;
+    };
+    const std::vector<Case> cases = {
+        {"after text", "Notes", AcceptKey{48, 0, "Tab"}, {"\r#36#0", ";#0#0", "s#0#0", "i#0#0", "g#0#0", "\t#48#0"}},
+        {"after a line break", "Notes\n", AcceptKey{49, 0, "Space"}, {";#0#0", "s#0#0", "i#0#0", "g#0#0", " #49#0"}},
+        {"empty, letter key", "", AcceptKey{0, 0, "A"}, {";#0#0", "s#0#0", "i#0#0", "g#0#0", "#0#0"}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        settings.templatePrefix = ";";
+        settings.wordAccept = c.wordAccept;
+        int shows = 0;
+        extend([&shows](SuggestionPipeline::Services& s) { s.showWrite = [&shows] { ++shows; }; });
+        pad.clear();
+        pad.text = c.text;
+        pipeline().setScratchpad(pad.editor);
+        pipeline().tryTemplate("sig");
+        EXPECT_EQ(shows, 1) << c.name;
+        EXPECT_EQ(pad.keyboardTaken, 1) << c.name;
+        EXPECT_EQ(pad.selection, (UTF16Range{static_cast<int64_t>(c.text.size()), 0})) << c.name;
+        EXPECT_EQ(pad.presses, c.presses) << c.name;
+        EXPECT_FALSE(pipeline().tryingShortcut()) << c.name;
+    }
+
+    // Without a window the shortcut waits for the editor to be shown.
+    SetUp();
+    pad.clear();
+    pad.window = false;
+    pipeline().setScratchpad(pad.editor);
+    pipeline().tryTemplate("sig");
+    EXPECT_TRUE(pad.presses.empty());
+    EXPECT_EQ(pipeline().tryingShortcut(), std::optional<std::string>("sig"));
+    pipeline().tryTemplate("");
+    EXPECT_EQ(pipeline().tryingShortcut(), std::optional<std::string>("sig")) << "an empty trigger is ignored";
 }
 
 }  // namespace
