@@ -5,7 +5,12 @@
 #include <cmath>
 #include <unistd.h>
 
+#include "Accessibility/AccessibilityReader.h"
 #include "Design/KeyCombo.h"
+#include "Keyboard/KeyboardTap.h"
+#include "Models/ModelBuildFeed.h"
+#include "Overlay/SuggestionOverlay.h"
+#include "Overlay/TypingSession.h"
 #include "Platform/Platform.h"
 
 namespace moxel {
@@ -101,15 +106,19 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     if (!services_.writeSystemTyping) services_.writeSystemTyping = SystemTyping::writeGlobal;
     if (!services_.readSystemSpelling) services_.readSystemSpelling = SystemTyping::readGlobal;
     if (!services_.writeSystemSpelling) services_.writeSystemSpelling = SystemSpelling::writeGlobal;
-    if (preferences_) readSettings();
     fnUsage_ = services_.readFnUsage();
     loginEnabled_ = services_.loginItemEnabled ? services_.loginItemEnabled() : false;
+    buildServices(options);
+    if (preferences_) readSettings();
     holdWatcher_->configure(showKey_, showDelay_);
+    wireServiceCallbacks();
 }
 
 AppModel::~AppModel() {
+    stop();
     *alive_ = false;
     if (shortcutMonitor_) call(services_.removeKeyMonitor, *shortcutMonitor_);
+    if (keyboard_) keyboard_->stop();
 }
 
 void AppModel::readSettings() {

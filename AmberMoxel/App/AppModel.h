@@ -8,12 +8,20 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include "Accessibility/FocusObserver.h"
 #include "Completion/SuggestionSession.h"
+#include "Inference/InferenceCenter.h"
+#include "Keyboard/KeyTapBackend.h"
+#include "Linux/SessionEvents.h"
+#include "Permissions/Permissions.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Keyboard/AcceptKey.h"
 #include "Keyboard/ShowKey.h"
 #include "Keyboard/ShowKeyWords.h"
@@ -23,8 +31,30 @@
 
 namespace moxel {
 
+class AccessibilityReader;
 class Clock;
+class KeyboardTap;
+class LatencyRecorder;
 class MainQueue;
+class ModelBuildFeed;
+class SuggestionOverlay;
+class TypingSession;
+
+// Whether suggestions can appear now, and if not, why not.
+enum class MoxelStatus { ready, loading, downloading, noModel, checking, noAccess, noScreen, paused };
+const char* rawValue(MoxelStatus status);
+
+// What the readiness state is worked out from.
+struct ReadinessInputs {
+    bool paused = false;
+    bool loading = false;             // the active model is being loaded or connected
+    bool ready = false;               // a model answers
+    bool downloadingChosen = false;   // the chosen built-in model is downloading
+    bool accessibilityGranted = false;
+    bool keyboardReady = false;
+    bool keyboardStarting = false;
+    bool screenRecording = false;
+};
 
 // The grey text's colour: sRGB components in 0...1, opacity 1.
 struct SuggestionColor {
@@ -173,11 +203,45 @@ public:
     virtual std::optional<double> lastUpdateCheckDate() const = 0;  // seconds since 1970
 };
 
+// The platform seams and outside dependencies of the services the model builds. An empty
+// member means the desktop's own implementation.
+struct AppModelSeams {
+    std::shared_ptr<KeyTapBackend> keyTapBackend;          // the X11 key tap
+    std::function<bool()> keysTrusted;                     // keys can be watched and posted here
+    std::shared_ptr<FocusObserver::Source> focusSource;    // AT-SPI focus events
+    std::shared_ptr<SessionEvents> sessionEvents;          // logind and the screen saver
+    std::shared_ptr<AccessibilityReader> reader;           // the AT-SPI field reader
+    // The permission checks around the tap and the focus observer.
+    std::function<Permissions::Services(KeyboardTap&, FocusObserver&)> permissions;
+
+    // The inference center: the given one, else one built over these.
+    std::shared_ptr<InferenceCenter> inference;
+    std::shared_ptr<SecretStore> keyStore;
+    std::map<std::string, std::string> environment;
+    std::shared_ptr<LocalInferenceRuntime> builtInRuntime;
+    std::shared_ptr<LocalInferenceRuntime> instructionRuntime;
+    std::shared_ptr<SystemModel> systemModel;
+    InferenceCenter::CloudCompletion cloudCompletion;
+    std::optional<std::vector<BuiltInModel>> catalogue;    // BuiltInModel::catalog() when absent
+    std::shared_ptr<ModelBuildFeed> modelBuilds;
+    CloudModelCatalog::Fetch cloudModelsFetch;             // the published list when empty
+    std::filesystem::path storageRoot;                     // formed by the model when empty
+
+    // The clipboard text the pipeline may use as context.
+    std::function<std::optional<ClipboardContents>()> readClipboard;
+    // The process of the application in front (the reader's when empty).
+    std::function<std::optional<pid_t>()> frontPID;
+    // Lets a caller replace pieces of the pipeline's services after the model filled them.
+    std::function<void(SuggestionPipeline::Services&)> adjustPipeline;
+};
+
 struct AppModelOptions {
     std::shared_ptr<Preferences> preferences;   // Platform::preferences() when empty
     AppModelServices services;
-    std::shared_ptr<Clock> clock;               // optional
-    std::shared_ptr<MainQueue> mainQueue;       // optional
+    AppModelSeams seams;
+    std::shared_ptr<Clock> clock;               // uptime: stops while the machine sleeps
+    std::shared_ptr<Clock> continuousClock;     // runs on in sleep
+    std::shared_ptr<MainQueue> mainQueue;       // the event loop's queue when empty
     bool runningUnderTests = false;
 };
 
@@ -197,6 +261,10 @@ class AppModel : public QObject {
     Q_PROPERTY(bool onboardingComplete READ onboardingComplete WRITE setOnboardingComplete NOTIFY onboardingCompleteChanged)
     Q_PROPERTY(int onboardingStep READ onboardingStep WRITE setOnboardingStep NOTIFY onboardingStepChanged)
     Q_PROPERTY(QString visibleSuggestion READ visibleSuggestionText NOTIFY visibleSuggestionChanged)
+    Q_PROPERTY(QString moxelStatus READ moxelStatusName NOTIFY readinessChanged)
+    Q_PROPERTY(QString readiness READ readinessText NOTIFY readinessChanged)
+    Q_PROPERTY(bool suggestionsOn READ suggestionsOn NOTIFY readinessChanged)
+    Q_PROPERTY(QString activeApp READ activeAppText NOTIFY activeAppChanged)
 
 public:
     explicit AppModel(AppModelOptions options, QObject* parent = nullptr);
@@ -204,6 +272,61 @@ public:
 
     bool runningUnderTests() const { return runningUnderTests_; }
     Preferences& preferences() const { return *preferences_; }
+
+    // Starts the services: the key tap's hooks, focus, sleep, lock and display events, the key
+    // monitor of the application's own windows, the permission checks (which start the tap),
+    // the inference center and the model-build feed. Once; main thread.
+    void start();
+    // Stops the services and removes everything `start()` installed.
+    void stop();
+    bool started() const { return started_; }
+    // Timing records of the suggestion pipeline; none by default.
+    void setLatency(std::shared_ptr<LatencyRecorder> recorder);
+    const std::shared_ptr<LatencyRecorder>& latency() const { return latency_; }
+
+    // Readiness.
+    static MoxelStatus status(const ReadinessInputs& inputs);
+    // The state as one status line; `chosenID` names the downloading model in `catalogue`.
+    static std::string statusLine(MoxelStatus status, const std::vector<BuiltInModel>& catalogue,
+                                  const std::string& chosenID);
+    MoxelStatus moxelStatus() const;
+    std::string readiness() const;
+    bool suggestionsOn() const;
+    QString readinessText() const { return QString::fromStdString(readiness()); }
+    QString moxelStatusName() const;
+
+    // The services the model owns.
+    InferenceCenter& inference() const { return *inference_; }
+    Permissions& permissions() const { return *permissions_; }
+    KeyboardTap& keyboard() const { return *keyboard_; }
+    FocusObserver& focus() const { return *focus_; }
+    SuggestionPipeline& pipeline() const { return *pipeline_; }
+    const std::shared_ptr<AccessibilityReader>& reader() const { return reader_; }
+    SuggestionOverlay* overlay() const { return overlay_.get(); }
+    const std::filesystem::path& storageRoot() const { return storageRoot_; }
+    const std::shared_ptr<ModelBuildFeed>& modelBuilds() const { return modelBuilds_; }
+
+    // Seconds of awake time (the uptime clock); the pipeline's key times are on this scale.
+    double readClock() const;
+    // The application in front is this one.
+    bool frontmostIsSelf() const;
+    // Reactions to the desktop (public so that the shell and tests can drive them).
+    void focusChanged(FocusObserver::Change change);
+    void sessionEvent(SessionEvents::Event event);
+    void resumed(bool reloadingModel);
+    void displaysChanged();
+    void discoverActiveApp();
+    void scheduleModelBuilds();
+    // What the local key-down monitor does with a key of the application's own windows: true
+    // consumes it.
+    bool ownKeyDown(const KeyEvent& event);
+    // Runs the pipeline's waits that came due (the wake-up timer calls it).
+    void fireDue();
+    // The observer registrations `start()` made and `stop()` removes, by name.
+    const std::vector<std::string>& lifecycleTokens() const { return lifecycleTokens_; }
+    bool ownKeysInstalled() const { return ownKeys_.has_value(); }
+    // The message of the model-build feed's last failed refresh, if any.
+    const std::optional<std::string>& modelBuildsFailure() const { return modelBuildsFailure_; }
 
     // Settings. Each setter writes the store on every call and notifies only on change.
     bool paused() const { return paused_; }
@@ -350,6 +473,13 @@ public:
     std::set<std::string> installing;
     std::set<std::string> learningPacks;
     std::string activeApp = "Detecting active app";
+    QString activeAppText() const { return QString::fromStdString(activeApp); }
+    // Whether a Backspace in another application is taken to put back a typo fix (the typo
+    // checks set it); false when empty.
+    std::function<bool()> takeBackspace;
+    // Restarts the active local model after wake, a session's return or an unlock (at most
+    // once in 20 s); the inference center's reload by default.
+    std::function<void()> reloadModel;
 
     // Update state, mirrored from the updater.
     AppUpdater* updater() const { return updater_.get(); }
@@ -404,8 +534,16 @@ signals:
     void errorMessageChanged();
     void updateStateChanged();
     void systemSwitchesChanged();
+    void readinessChanged();
+    void activeAppChanged();
 
 private:
+    void buildServices(AppModelOptions& options);
+    void wireServiceCallbacks();
+    void fillPipelineServices(SuggestionPipeline::Services& s, const AppModelSeams& seams);
+    void setTapHooks();
+    void armWake(std::optional<double> seconds);
+    SuggestionOverlay& ensureOverlay();
     void readSettings();
     void writeJSON(const std::string& key, const std::optional<std::string>& encoded);
     bool handleRecordingEvent(ShortcutCapture which, const KeyEvent& event);
@@ -417,8 +555,36 @@ private:
     std::shared_ptr<Preferences> preferences_;
     AppModelServices services_;
     std::shared_ptr<Clock> clock_;
+    std::shared_ptr<Clock> continuous_;
     std::shared_ptr<MainQueue> mainQueue_;
     bool runningUnderTests_ = false;
+
+    // Services, in the order they are built (destroyed in reverse).
+    std::filesystem::path storageRoot_;
+    std::shared_ptr<ModelBuildFeed> modelBuilds_;
+    std::shared_ptr<InferenceCenter> inference_;
+    std::shared_ptr<AccessibilityReader> reader_;
+    std::shared_ptr<FocusObserver::Source> focusSource_;
+    std::unique_ptr<KeyboardTap> keyboard_;
+    std::unique_ptr<FocusObserver> focus_;
+    std::unique_ptr<Permissions> permissions_;
+    std::shared_ptr<SessionEvents> sessionEvents_;
+    std::unique_ptr<SuggestionOverlay> overlay_;
+    std::unique_ptr<TypingSession> typingSession_;
+    std::unique_ptr<TypingSession> lastSession_;
+    std::unique_ptr<SuggestionPipeline> pipeline_;
+    std::shared_ptr<LatencyRecorder> latency_;
+    std::function<std::optional<pid_t>()> frontPID_;
+    QTimer wakeTimer_;
+    QTimer modelBuildsTimer_;
+    bool started_ = false;
+    bool stopped_ = false;
+    std::vector<std::string> lifecycleTokens_;
+    std::optional<int> ownKeys_;
+    std::vector<QMetaObject::Connection> displayConnections_;
+    std::optional<std::string> modelBuildsFailure_;
+    double lastModelReload_ = -1e18;
+    std::vector<std::jthread> feedWork_;  // model-build refreshes; joined first when the model goes
 
     bool paused_ = false;
     bool separatePunctuation_ = true;

@@ -65,6 +65,7 @@ void AppModel::invalidate(bool keepSlashMenu) {
     }
     call(services_.closeSelectionMenu);
     call(services_.closeFillCard);
+    if (pipeline_) pipeline_->invalidate(keepSlashMenu);
 }
 
 }  // namespace moxel

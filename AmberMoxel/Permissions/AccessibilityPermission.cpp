@@ -11,7 +11,7 @@ namespace moxel {
 AccessibilityPermission::AccessibilityPermission(std::shared_ptr<MainQueue> mainQueue, double probeTimeoutSeconds,
                                                  Seams seams)
     : mainQueue_(std::move(mainQueue)), seams_(std::move(seams)),
-      queue_(std::make_shared<SerialQueue>("app.ambermoxel.permission")) {
+      queue_(std::make_shared<PermissionQueue>("app.ambermoxel.permission")) {
     int timeoutMs = std::max(1, int(probeTimeoutSeconds * 1000));
     if (!seams_.reportedTrusted)
         seams_.reportedTrusted = [timeoutMs] {

@@ -37,12 +37,12 @@ public:
                                      Seams seams = {});
 
     void check(std::function<void(AccessibilityEvidence)> completion) override;
-    const SerialQueue& queue() const { return *queue_; }
+    const PermissionQueue& queue() const { return *queue_; }
 
 private:
     std::shared_ptr<MainQueue> mainQueue_;
     Seams seams_;
-    std::shared_ptr<SerialQueue> queue_;
+    std::shared_ptr<PermissionQueue> queue_;
 };
 
 }  // namespace moxel

@@ -105,7 +105,7 @@ PrivacyResetResult resetNow(PrivacyService service, const std::string& bundleID)
 }  // namespace
 
 PrivacyReset PrivacyReset::live(std::shared_ptr<MainQueue> mainQueue) {
-    auto worker = std::make_shared<SerialQueue>("app.ambermoxel.privacy-reset");
+    auto worker = std::make_shared<PermissionQueue>("app.ambermoxel.privacy-reset");
     PrivacyReset reset;
     reset.run = [worker, mainQueue](PrivacyService service, const std::string& bundleID,
                                     std::function<void(PrivacyResetResult)> done) {

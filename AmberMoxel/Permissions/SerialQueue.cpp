@@ -4,15 +4,15 @@
 
 namespace moxel {
 
-SerialQueue::SerialQueue(std::string label)
+PermissionQueue::PermissionQueue(std::string label)
     : label_(std::move(label)), worker_([this](std::stop_token stop) { run(stop); }) {}
 
-SerialQueue::~SerialQueue() {
+PermissionQueue::~PermissionQueue() {
     worker_.request_stop();
     cv_.notify_all();
 }
 
-void SerialQueue::post(std::function<void()> work) {
+void PermissionQueue::post(std::function<void()> work) {
     {
         std::lock_guard lock(mutex_);
         work_.push_back(std::move(work));
@@ -20,7 +20,7 @@ void SerialQueue::post(std::function<void()> work) {
     cv_.notify_one();
 }
 
-void SerialQueue::run(std::stop_token stop) {
+void PermissionQueue::run(std::stop_token stop) {
     pthread_setname_np(pthread_self(), label_.substr(label_.size() > 15 ? label_.size() - 15 : 0).c_str());
     while (true) {
         std::function<void()> work;

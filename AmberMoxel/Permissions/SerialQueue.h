@@ -9,12 +9,12 @@
 
 namespace moxel {
 
-class SerialQueue {
+class PermissionQueue {
 public:
-    explicit SerialQueue(std::string label);
-    ~SerialQueue();
-    SerialQueue(const SerialQueue&) = delete;
-    SerialQueue& operator=(const SerialQueue&) = delete;
+    explicit PermissionQueue(std::string label);
+    ~PermissionQueue();
+    PermissionQueue(const PermissionQueue&) = delete;
+    PermissionQueue& operator=(const PermissionQueue&) = delete;
 
     const std::string& label() const { return label_; }
     void post(std::function<void()> work);

@@ -4,9 +4,10 @@
 
 #include "App/AppModel.h"
 #include "Platform/MemoryPreferences.h"
+#include "appmodel/AppModelFakes.h"
 
 using namespace moxel;
-using testing::ElementsAre;
+using ::testing::ElementsAre;
 
 namespace {
 
@@ -55,12 +56,14 @@ struct Fixture {
     std::vector<bool> activity;
     std::vector<AcceptKey> replayed;
     std::vector<Destination> shown;
+    moxel::testing::DesktopFakes fakes;
     std::unique_ptr<AppModel> model;
 
     explicit Fixture(PreferenceTable initial = {}) : store(std::make_shared<MemoryPreferences>(std::move(initial))) {
         AppModelOptions options;
         options.preferences = store;
         options.runningUnderTests = true;
+        fakes.fill(options);
         auto& s = options.services;
         auto note = [this](std::string name) { return [this, name] { calls.push_back(name); }; };
         s.beep = [this] { ++beeps; };
@@ -379,8 +382,8 @@ TEST(AppModelSettings, TabHintDetailNamesTheAcceptKeys) {
     Fixture f;
     auto detail = f.model->tabHintDetail();
     EXPECT_EQ(detail.rfind("A small key after the grey words once they have sat for a moment. ", 0), 0u);
-    EXPECT_THAT(detail, testing::HasSubstr("Tab takes the next word, "));
-    EXPECT_THAT(detail, testing::HasSubstr("Control-F all of them."));
+    EXPECT_THAT(detail, ::testing::HasSubstr("Tab takes the next word, "));
+    EXPECT_THAT(detail, ::testing::HasSubstr("Control-F all of them."));
 }
 
 // ---- Recorded keys ----

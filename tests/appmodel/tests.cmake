@@ -1,4 +1,5 @@
-# App model tests: settings, recorded keys, invalidation and routes against a memory store and
-# recording stand-ins for the services the model drives.
-moxel_test_area(appmodel SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/appmodel/AppModelTest.cpp
-                LIBS AmberMoxelApp LABELS pipeline)
+# App model tests: settings, recorded keys, invalidation, routes, readiness, start and stop, the
+# key tap's hooks and the desktop's events, against a memory store, a manual clock and queue and
+# stand-ins for the desktop (tests/appmodel/AppModelFakes.h).
+file(GLOB _appmodel_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/appmodel/*Test.cpp)
+moxel_test_area(appmodel SOURCES ${_appmodel_sources} LIBS AmberMoxelApp LABELS pipeline)

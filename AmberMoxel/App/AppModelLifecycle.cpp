@@ -1,0 +1,489 @@
+// Building the services, starting and stopping them, and the model's reactions to the desktop:
+// focus, sleep and wake, locking, session switches and display changes.
+#include "App/AppModel.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QUuid>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "Accessibility/AccessibilityReader.h"
+#include "App/AppMainQueue.h"
+#include "Keyboard/KeyboardTap.h"
+#include "Linux/AtspiReaderPlatform.h"
+#include "Linux/XdgFolders.h"
+#include "Models/ModelBuildFeed.h"
+#include "Overlay/SuggestionOverlay.h"
+#include "Overlay/TypingSession.h"
+#include "Platform/Log.h"
+#include "Providers/CloudModelList.h"
+
+namespace moxel {
+
+namespace {
+
+constexpr const char* testFeedFailure = "A test run never asks the host.";
+constexpr double reloadQuiet = 20;
+
+// The application's own key-down events, seen before its windows get them.
+class OwnKeyFilter final : public QObject {
+public:
+    explicit OwnKeyFilter(std::function<bool(const KeyEvent&)> handler) : handler_(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched || !watched->isWindowType()) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        KeyEvent e;
+        e.type = KeyEvent::Type::keyDown;
+        e.keyCode = KeyCodes::code(key->nativeVirtualKey());
+        e.autorepeat = key->isAutoRepeat();
+        auto mods = key->modifiers();
+        if (mods & Qt::ShiftModifier) e.flags |= KeyFlag::shift;
+        if (mods & Qt::ControlModifier) e.flags |= KeyFlag::control;
+        if (mods & Qt::AltModifier) e.flags |= KeyFlag::option;
+        if (mods & Qt::MetaModifier) e.flags |= KeyFlag::command;
+        e.text = key->text().toStdString();
+        e.charactersIgnoringModifiers = KeyCodes::text(key->nativeVirtualKey());
+        return handler_(e);
+    }
+
+private:
+    std::function<bool(const KeyEvent&)> handler_;
+};
+
+struct KeyMonitors {
+    int next = 1;
+    std::map<int, std::unique_ptr<OwnKeyFilter>> filters;
+};
+
+std::filesystem::path formStorageRoot(bool underTests) {
+    if (underTests) {
+        auto uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+        return std::filesystem::temp_directory_path() / ("AmberMoxel-tests-" + uuid);
+    }
+    return XdgFolders::applicationSupport();
+}
+
+}  // namespace
+
+void AppModel::buildServices(AppModelOptions& options) {
+    auto& seams = options.seams;
+    if (!mainQueue_) mainQueue_ = std::make_shared<AppMainQueue>();
+    if (!clock_) clock_ = Clock::uptime();
+    continuous_ = options.continuousClock ? options.continuousClock : Clock::continuous();
+    storageRoot_ = seams.storageRoot.empty() ? formStorageRoot(runningUnderTests_) : seams.storageRoot;
+
+    // The model-build feed: under tests its fetch fails at once and nothing leaves the machine.
+    if (seams.modelBuilds) {
+        modelBuilds_ = seams.modelBuilds;
+    } else {
+        ModelBuildFeed::Fetch fetch;
+        if (runningUnderTests_) {
+            std::weak_ptr<bool> alive = alive_;
+            auto queue = mainQueue_;
+            fetch = [alive, queue, this](const std::optional<std::string>&, double, std::stop_token) -> ModelList::Fetched {
+                queue->post([alive, this] {
+                    if (alive.lock() && *alive.lock()) modelBuildsFailure_ = testFeedFailure;
+                });
+                throw ModelListError::invalid(testFeedFailure);
+            };
+        } else {
+            fetch = ModelBuildFeed::libraryFetch();
+        }
+        modelBuilds_ = std::make_shared<ModelBuildFeed>(preferences_, storageRoot_ / ModelBuildFeed::fileName,
+                                                        std::nullopt, InferenceCenter::shortVersion(), fetch);
+    }
+
+    // The inference center.
+    if (seams.inference) {
+        inference_ = seams.inference;
+    } else {
+        CloudModelCatalog::Fetch cloudFetch = seams.cloudModelsFetch;
+        if (!cloudFetch) {
+            if (runningUnderTests_)
+                cloudFetch = [](std::stop_token) -> CloudModelList { throw CloudModelListError::unreachable(0); };
+            else
+                cloudFetch = CloudModelCatalog::published();
+        }
+        InferenceCenter::Dependencies d;
+        d.preferences = preferences_;
+        d.mainQueue = mainQueue_;
+        d.clock = continuous_;
+        d.stamps = storageRoot_ / "Verified";
+        d.builtInRuntime = seams.builtInRuntime;
+        d.instructionRuntime = seams.instructionRuntime;
+        d.systemModel = seams.systemModel;
+        d.cloudModels = std::make_shared<CloudModelCatalog>(preferences_, CloudModelCatalog::file(storageRoot_),
+                                                            cloudFetch, mainQueue_);
+        d.catalogue = seams.catalogue ? *seams.catalogue : BuiltInModel::catalog();
+        d.feed = modelBuilds_;
+        d.version = InferenceCenter::appVersion();
+        d.cloudCompletion = seams.cloudCompletion;
+        d.keyStore = seams.keyStore;
+        d.environment = seams.environment;
+        d.underTests = runningUnderTests_;
+        inference_ = std::make_shared<InferenceCenter>(std::move(d));
+    }
+
+    // Field access and focus share one source of AT-SPI events.
+    std::shared_ptr<AtspiFocusEvents> events;
+    if (seams.focusSource) {
+        focusSource_ = seams.focusSource;
+    } else {
+        events = std::make_shared<AtspiFocusEvents>();
+        focusSource_ = events;
+    }
+    reader_ = seams.reader ? seams.reader : makeDesktopAccessibilityReader(mainQueue_, {}, events);
+    if (seams.frontPID) {
+        frontPID_ = seams.frontPID;
+    } else {
+        std::weak_ptr<AccessibilityReader> reader = reader_;
+        frontPID_ = [reader]() -> std::optional<pid_t> {
+            auto r = reader.lock();
+            return r ? r->frontPID() : std::nullopt;
+        };
+    }
+
+    KeyboardTap::Seams keys;
+    keys.mainQueue = mainQueue_;
+    keys.backend = seams.keyTapBackend;
+    keys.clock = clock_;
+    keys.processTrusted = seams.keysTrusted;
+    keys.freshProcessTrusted = seams.keysTrusted;
+    if (seams.keyTapBackend && !seams.keysTrusted) keys.processTrusted = keys.freshProcessTrusted = [] { return true; };
+    keyboard_ = std::make_unique<KeyboardTap>(std::move(keys));
+    focus_ = std::make_unique<FocusObserver>(focusSource_, mainQueue_);
+    Permissions::Services permissionServices =
+        seams.permissions ? seams.permissions(*keyboard_, *focus_)
+                          : Permissions::Services::live(preferences_, *keyboard_, *focus_, mainQueue_, "app.ambermoxel");
+    permissions_ = std::make_unique<Permissions>(std::move(permissionServices));
+    sessionEvents_ = seams.sessionEvents ? seams.sessionEvents : makeSessionEvents();
+
+    wakeTimer_.setSingleShot(true);
+    QObject::connect(&wakeTimer_, &QTimer::timeout, this, [this] { fireDue(); });
+
+    SuggestionPipeline::Services ps;
+    fillPipelineServices(ps, seams);
+    if (seams.adjustPipeline) seams.adjustPipeline(ps);
+    pipeline_ = std::make_unique<SuggestionPipeline>(std::move(ps));
+
+    // Platform hooks the caller left empty follow the services just built.
+    if (!services_.frontmostPID)
+        services_.frontmostPID = [this]() -> std::optional<int> {
+            auto pid = frontPID_ ? frontPID_() : std::nullopt;
+            if (!pid) return std::nullopt;
+            return int(*pid);
+        };
+    if (!services_.accessibilityGranted) services_.accessibilityGranted = [this] { return permissions_->accessibilityGranted(); };
+    if (!services_.keyboardReady) services_.keyboardReady = [this] { return permissions_->keyboardReady(); };
+    if (!services_.relaunchForKeyboard) services_.relaunchForKeyboard = [this] { permissions_->relaunchForKeyboard(); };
+    if (!services_.replayAcceptKey)
+        services_.replayAcceptKey = [this](const AcceptKey& key) {
+            auto pid = services_.frontmostPID();
+            if (pid) KeyboardTap::replay(key, *pid);
+        };
+    if (!services_.installKeyMonitor) {
+        auto monitors = std::make_shared<KeyMonitors>();
+        services_.installKeyMonitor = [monitors](std::function<bool(const KeyEvent&)> handler) {
+            int id = monitors->next++;
+            auto filter = std::make_unique<OwnKeyFilter>(std::move(handler));
+            if (auto* app = QCoreApplication::instance()) app->installEventFilter(filter.get());
+            monitors->filters.emplace(id, std::move(filter));
+            return id;
+        };
+        services_.removeKeyMonitor = [monitors](int id) {
+            auto it = monitors->filters.find(id);
+            if (it == monitors->filters.end()) return;
+            if (auto* app = QCoreApplication::instance()) app->removeEventFilter(it->second.get());
+            monitors->filters.erase(it);
+        };
+    }
+    if (!services_.setSuggestionLook)
+        services_.setSuggestionLook = [this](std::optional<SuggestionColor> color, double opacity) {
+            if (!overlay_) return;
+            SuggestionLook look;
+            if (color) look.color = QColor::fromRgbF(float(color->red), float(color->green), float(color->blue));
+            look.opacity = opacity;
+            overlay_->look = look;
+        };
+    if (!services_.setKeyHelp)
+        services_.setKeyHelp = [this](const std::string& word, const std::string& all) {
+            if (overlay_) overlay_->setKeyHelp(word, all);
+        };
+}
+
+void AppModel::wireServiceCallbacks() {
+    std::weak_ptr<bool> alive = alive_;
+    auto live = [alive] {
+        auto a = alive.lock();
+        return a && *a;
+    };
+
+    reloadModel = [this] { inference_->reload(); };
+
+    // Permissions.
+    permissions_->onboardingComplete = [this, live] { return live() && onboardingComplete_; };
+    permissions_->handOver = [] { return std::vector<std::string>{}; };
+    permissions_->onChange = [this, live] {
+        if (!live()) return;
+        invalidate(false);
+        refreshActivity();
+        emit readinessChanged();
+    };
+    permissions_->onError = [this, live](const std::string& message) {
+        if (live()) setErrorMessage(message);
+    };
+    QObject::connect(permissions_.get(), &Permissions::changed, this, &AppModel::readinessChanged);
+
+    // Inference center.
+    inference_->onReset = [this, live] {
+        if (live()) invalidate(false);
+    };
+    inference_->onReady = [this, live](InferenceSource source) {
+        if (!live() || source != InferenceSource::builtIn) return;
+        // Warm the focused field for the built-in model: a fresh look at the field in front.
+        Log::info("APP", "built-in model ready");
+    };
+    inference_->onLoading = [](std::optional<std::string>) {};
+    inference_->onError = [this, live](const std::string& message) {
+        if (live()) setErrorMessage(message);
+    };
+    QObject::connect(inference_.get(), &InferenceCenter::loadingChanged, this, &AppModel::readinessChanged);
+    QObject::connect(inference_.get(), &InferenceCenter::readyChanged, this, &AppModel::readinessChanged);
+    QObject::connect(inference_.get(), &InferenceCenter::builtInModelIDChanged, this, &AppModel::readinessChanged);
+    QObject::connect(inference_.get(), &InferenceCenter::catalogueChanged, this, &AppModel::readinessChanged);
+    QObject::connect(this, &AppModel::pausedChanged, this, &AppModel::readinessChanged);
+
+    // The hold watcher.
+    holdWatcher_->onGlobe = [this, live] {
+        if (live() && !globeSeen_) setGlobeSeen(true);
+    };
+    holdWatcher_->onGiveBack = [](const HoldWatcher::HeldChord& held) { KeyboardTap::giveBack(held); };
+
+    // The key tap's hooks that the hold watcher answers.
+    keyboard_->heldChord = [this, live](uint16_t code, KeyFlags flags, bool repeat, const KeyEvent& event) {
+        if (!live() || recordingShortcut_) return false;
+        return holdWatcher_->keyDown(code, flags, repeat, &event);
+    };
+    keyboard_->modifiersChanged = [this, live](KeyFlags flags, uint16_t code) {
+        if (live() && !recordingShortcut_) holdWatcher_->modifiersChanged(flags, code);
+    };
+    keyboard_->keyReleased = [this, live](uint16_t code) { return live() && holdWatcher_->keyUp(code); };
+}
+
+// ---- Start and stop
+
+void AppModel::start() {
+    if (started_) return;
+    started_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    auto live = [alive] {
+        auto a = alive.lock();
+        return a && *a;
+    };
+
+    focus_->changed = [this, live](FocusObserver::Change change) {
+        if (live() && !stopped_) focusChanged(change);
+    };
+    focus_->start();
+
+    setTapHooks();
+    ownKeys_ = services_.installKeyMonitor
+                   ? std::optional<int>(services_.installKeyMonitor([this, live](const KeyEvent& event) {
+                         return live() && !stopped_ && ownKeyDown(event);
+                     }))
+                   : std::nullopt;
+
+    permissions_->start();
+
+    // Sleep, wake, locking and session switches.
+    auto queue = mainQueue_;
+    sessionEvents_->subscribe([this, alive, queue](SessionEvents::Event event) {
+        queue->post([this, alive, event] {
+            auto a = alive.lock();
+            if (a && *a && !stopped_) sessionEvent(event);
+        });
+    });
+    for (const char* name : {"willSleep", "screensDidSleep", "sessionResignedActive", "didWake",
+                             "sessionBecameActive", "screensDidWake", "screenUnlocked", "screenLocked"})
+        lifecycleTokens_.push_back(name);
+
+    // Display changes.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        auto changed = [this] { displaysChanged(); };
+        auto watchScreen = [this, changed](QScreen* screen) {
+            displayConnections_.push_back(QObject::connect(screen, &QScreen::geometryChanged, this, changed));
+        };
+        for (auto* screen : QGuiApplication::screens()) watchScreen(screen);
+        displayConnections_.push_back(QObject::connect(gui, &QGuiApplication::screenAdded, this,
+                                                       [this, changed, watchScreen](QScreen* s) {
+                                                           watchScreen(s);
+                                                           changed();
+                                                       }));
+        displayConnections_.push_back(QObject::connect(gui, &QGuiApplication::screenRemoved, this, changed));
+    }
+    lifecycleTokens_.push_back("displaysChanged");
+
+    discoverActiveApp();
+    refreshActivity();
+    inference_->rescanEnvironmentKeys();
+    inference_->configure();
+    inference_->resumeDownload();
+    if (auto updates = inference_->updates()) updates->check();
+    scheduleModelBuilds();
+    emit readinessChanged();
+}
+
+void AppModel::stop() {
+    if (!started_ || stopped_) return;
+    stopped_ = true;
+    permissions_->stop();
+    inference_->stop();
+    invalidate(false);
+    sessionEvents_->unsubscribe();
+    for (auto& connection : displayConnections_) QObject::disconnect(connection);
+    displayConnections_.clear();
+    lifecycleTokens_.clear();
+    if (ownKeys_) {
+        call(services_.removeKeyMonitor, *ownKeys_);
+        ownKeys_.reset();
+    }
+    focus_->stop();
+    focus_->changed = nullptr;
+    keyboard_->onInput = nullptr;
+    wakeTimer_.stop();
+    modelBuildsTimer_.stop();
+}
+
+// ---- Reactions
+
+bool AppModel::frontmostIsSelf() const {
+    auto pid = services_.frontmostPID ? services_.frontmostPID() : std::nullopt;
+    return pid && *pid == services_.ownPID;
+}
+
+void AppModel::focusChanged(FocusObserver::Change change) {
+    switch (change) {
+    case FocusObserver::Change::app:
+        invalidate(false);
+        discoverActiveApp();
+        return;
+    case FocusObserver::Change::window:
+        invalidate(false);
+        call(services_.hideExternalMarks);
+        return;
+    case FocusObserver::Change::element:
+        invalidate(false);
+        return;
+    }
+}
+
+void AppModel::sessionEvent(SessionEvents::Event event) {
+    using E = SessionEvents::Event;
+    switch (event) {
+    case E::willSleep:
+    case E::screensDidSleep:
+    case E::sessionResignedActive:
+    case E::screenLocked:
+        invalidate(false);
+        return;
+    case E::didWake:
+    case E::sessionBecameActive:
+    case E::screenUnlocked:
+        resumed(true);
+        return;
+    case E::screensDidWake:
+        resumed(false);
+        return;
+    }
+}
+
+void AppModel::resumed(bool reloadingModel) {
+    focus_->attach();
+    invalidate(false);
+    discoverActiveApp();
+    if (reader_) reader_->reset();
+    permissions_->refresh();
+    if (reloadingModel) {
+        // At most one reload in 20 s.
+        double now = readClock();
+        if (now - lastModelReload_ >= reloadQuiet) {
+            lastModelReload_ = now;
+            if (reloadModel) reloadModel();
+        }
+    }
+}
+
+void AppModel::displaysChanged() {
+    typingSession_.reset();
+    lastSession_.reset();
+    invalidate(false);
+}
+
+void AppModel::discoverActiveApp() {
+    auto front = reader_ ? reader_->frontApplication() : std::nullopt;
+    if (!front || front->bundleID.empty() || int(front->pid) == services_.ownPID) return;
+    std::string name = front->name.empty() ? front->bundleID : front->name;
+    if (name != activeApp) {
+        activeApp = name;
+        emit activeAppChanged();
+    }
+}
+
+void AppModel::scheduleModelBuilds() {
+    modelBuildsTimer_.stop();
+    modelBuildsTimer_.setInterval(int(ModelBuildFeed::checkInterval * 1000));
+    modelBuildsTimer_.disconnect();
+    std::weak_ptr<ModelBuildFeed> weakFeed = modelBuilds_;
+    auto refresh = [this, weakFeed](bool due) {
+        // The feed's reads wait on the network: they run on a thread of their own, joined when
+        // the model goes.
+        std::erase_if(feedWork_, [](const std::jthread& t) { return !t.joinable(); });
+        feedWork_.emplace_back([weakFeed, due] {
+            auto feed = weakFeed.lock();
+            if (!feed) return;
+            try {
+                if (due) feed->refreshIfDue(std::chrono::system_clock::now());
+                else feed->refresh(ModelBuildFeed::dueTimeout);
+            } catch (const std::exception& error) {
+                Log::info("APP", std::string("model builds: ") + error.what());
+            }
+        });
+    };
+    QObject::connect(&modelBuildsTimer_, &QTimer::timeout, this, [refresh] { refresh(true); });
+    modelBuildsTimer_.start();
+    refresh(false);
+}
+
+bool AppModel::ownKeyDown(const KeyEvent& event) {
+    if (recordingShortcut_) return false;
+    // The selection menu is not part of this build: the shortcut has nothing to open here, and
+    // every other key goes on to the window.
+    (void)event;
+    return false;
+}
+
+// ---- Wake-ups of the pipeline
+
+void AppModel::armWake(std::optional<double> seconds) {
+    if (!seconds) {
+        wakeTimer_.stop();
+        return;
+    }
+    wakeTimer_.start(std::max(0, int(std::ceil(*seconds * 1000))));
+}
+
+void AppModel::fireDue() {
+    if (pipeline_) pipeline_->fireDue();
+}
+
+double AppModel::readClock() const { return seconds(clock_->now()); }
+
+void AppModel::setLatency(std::shared_ptr<LatencyRecorder> recorder) { latency_ = std::move(recorder); }
+
+}  // namespace moxel

@@ -1,0 +1,388 @@
+// The app model's services: construction starts nothing, start() registers every hook and
+// observer and stop() removes them, the key tap's answers, readiness, and the model's reactions
+// to sleep, wake, locking and session switches.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "App/AppModel.h"
+#include "Platform/MemoryPreferences.h"
+#include "appmodel/AppModelFakes.h"
+
+using namespace moxel;
+using Event = SessionEvents::Event;
+
+namespace {
+
+struct Rig {
+    moxel::testing::DesktopFakes fakes;
+    std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
+    std::optional<int> front = 42;  // the process in front; 7 is this application
+    std::optional<std::function<bool(const KeyEvent&)>> monitor;
+    int monitorsInstalled = 0, monitorsRemoved = 0;
+    int invalidations = 0;  // counted through the grey text being hidden
+    int reloads = 0;
+    std::vector<bool> activity;
+    int reads = 0;
+    std::vector<std::optional<double>> wakes;
+    std::unique_ptr<AppModel> model;
+
+    explicit Rig(bool underTests = true, bool fakeStorage = true) {
+        AppModelOptions options;
+        options.preferences = store;
+        options.runningUnderTests = underTests;
+        fakes.fill(options, [this](SuggestionPipeline::Services& s) {
+            s.mayRun = [] { return true; };
+            s.readField = [this](std::function<void(FieldRead)>) -> SuggestionPipeline::Cancel {
+                ++reads;
+                return {};
+            };
+            s.wake = [this](std::optional<double> seconds) { wakes.push_back(seconds); };
+        });
+        if (!fakeStorage) options.seams.storageRoot.clear();
+        auto& s = options.services;
+        s.ownPID = 7;
+        s.frontmostPID = [this] { return front; };
+        s.updateTypingActivity = [this](bool wanted) { activity.push_back(wanted); };
+        s.readFnUsage = [] { return FnUsage::doNothing; };
+        s.installKeyMonitor = [this](std::function<bool(const KeyEvent&)> handler) {
+            monitor = std::move(handler);
+            ++monitorsInstalled;
+            return monitorsInstalled;
+        };
+        s.removeKeyMonitor = [this](int) {
+            monitor.reset();
+            ++monitorsRemoved;
+        };
+        s.hideGuess = [this] { ++invalidations; };
+        model = std::make_unique<AppModel>(std::move(options));
+        model->reloadModel = [this] { ++reloads; };
+    }
+
+    KeyboardTap& tap() { return model->keyboard(); }
+    // A session event as the desktop sends it: from elsewhere, through the main queue.
+    void session(Event e) {
+        ASSERT_TRUE(fakes.session->send(e));
+        fakes.queue->drain();
+    }
+    void advance(double seconds) {
+        fakes.uptime->advance(duration(seconds));
+        fakes.continuous->advance(duration(seconds));
+    }
+};
+
+}  // namespace
+
+// ---- Construction and the start/stop pair
+
+TEST(AppModelLifecycle, ConstructionStartsNothing) {
+    Rig rig;
+    EXPECT_FALSE(rig.model->started());
+    EXPECT_EQ(rig.fakes.backend->installs, 0);
+    EXPECT_EQ(rig.fakes.focus->subscribes, 0);
+    EXPECT_EQ(rig.fakes.session->subscribes, 0);
+    EXPECT_EQ(rig.monitorsInstalled, 0);
+    EXPECT_TRUE(rig.model->lifecycleTokens().empty());
+    EXPECT_FALSE(rig.tap().onInput);
+    EXPECT_FALSE(rig.model->overlay());
+    EXPECT_EQ(rig.fakes.queue->pending(), 0u);
+    // Reading the model's settings wrote nothing back.
+    EXPECT_TRUE(rig.store->dictionaryRepresentation().empty());
+}
+
+TEST(AppModelLifecycle, TestRunKeepsItsStorageInAFreshTemporaryFolder) {
+    Rig a(true, false), b(true, false);
+    auto name = a.model->storageRoot().filename().string();
+    EXPECT_EQ(name.rfind("AmberMoxel-tests-", 0), 0u) << name;
+    EXPECT_EQ(a.model->storageRoot().parent_path(), std::filesystem::temp_directory_path());
+    EXPECT_NE(a.model->storageRoot(), b.model->storageRoot());
+    // The folder is only named, not made.
+    EXPECT_FALSE(std::filesystem::exists(a.model->storageRoot()));
+}
+
+TEST(AppModelLifecycle, StartRegistersAndStopRemovesEveryObserver) {
+    Rig rig;
+    rig.model->start();
+    EXPECT_TRUE(rig.model->started());
+    EXPECT_EQ(rig.fakes.focus->subscribes, 1);
+    EXPECT_EQ(rig.fakes.session->subscribes, 1);
+    EXPECT_EQ(rig.monitorsInstalled, 1);
+    EXPECT_TRUE(rig.model->ownKeysInstalled());
+    EXPECT_FALSE(rig.model->lifecycleTokens().empty());
+    EXPECT_TRUE(rig.tap().onInput);
+    EXPECT_TRUE(rig.tap().acceptance);
+
+    // A lock that the desktop reported just before the stop is dropped when it comes due after.
+    ASSERT_TRUE(rig.fakes.session->send(Event::screenLocked));
+    rig.model->stop();
+    int before = rig.invalidations;
+    rig.fakes.queue->drain();
+    EXPECT_EQ(rig.invalidations, before);
+
+    EXPECT_EQ(rig.fakes.session->unsubscribes, 1);
+    EXPECT_FALSE(rig.fakes.session->deliver);
+    EXPECT_EQ(rig.fakes.focus->unsubscribes, 1);
+    EXPECT_FALSE(rig.fakes.focus->deliver);
+    EXPECT_EQ(rig.monitorsRemoved, 1);
+    EXPECT_FALSE(rig.monitor);
+    EXPECT_FALSE(rig.model->ownKeysInstalled());
+    EXPECT_TRUE(rig.model->lifecycleTokens().empty());
+    EXPECT_FALSE(rig.tap().onInput);
+
+    // A second stop, and a start after the stop, change nothing.
+    rig.model->stop();
+    rig.model->start();
+    EXPECT_EQ(rig.fakes.session->subscribes, 1);
+    EXPECT_EQ(rig.monitorsInstalled, 1);
+}
+
+TEST(AppModelLifecycle, TestRunModelBuildFeedNeverAsksTheHost) {
+    Rig rig;
+    rig.model->start();
+    // The first refresh runs on a thread of its own; its failure comes back through the queue.
+    while (!rig.model->modelBuildsFailure()) rig.fakes.queue->runNext();
+    EXPECT_EQ(*rig.model->modelBuildsFailure(), "A test run never asks the host.");
+    rig.model->stop();
+}
+
+// ---- The key tap's hooks
+
+TEST(AppModelTapHooks, KeysTypedInThisApplicationNeverReachThePipeline) {
+    Rig rig;
+    rig.model->start();
+    auto typeAndWait = [&] {
+        rig.tap().onInput(KeyboardTap::Input::typing("a"), rig.model->readClock());
+        rig.advance(1);
+        rig.model->fireDue();
+    };
+    rig.front = 7;
+    typeAndWait();
+    EXPECT_EQ(rig.reads, 0);
+    EXPECT_FALSE(rig.tap().backspace());
+
+    rig.front = 42;
+    typeAndWait();
+    EXPECT_EQ(rig.reads, 1);
+    EXPECT_FALSE(rig.wakes.empty());
+    rig.model->stop();
+}
+
+TEST(AppModelTapHooks, AnswerTable) {
+    Rig rig;
+    rig.model->setSelectionShortcut(KeyShortcut(1, KeyFlag::control | KeyFlag::option, "S"));
+    rig.model->start();
+    auto& tap = rig.tap();
+    struct Case {
+        const char* name;
+        int front;
+        uint16_t code;
+        KeyFlags flags;
+        bool taken;
+    };
+    const Case shortcuts[] = {
+        {"control option S", 42, 1, KeyFlag::control | KeyFlag::option, true},
+        {"with caps lock too", 42, 1, KeyFlag::control | KeyFlag::option | KeyFlag::capsLock, true},
+        {"with function too", 42, 1, KeyFlag::control | KeyFlag::option | KeyFlag::function, true},
+        {"control alone", 42, 1, KeyFlag::control, false},
+        {"shift as well", 42, 1, KeyFlag::control | KeyFlag::option | KeyFlag::shift, false},
+        {"another key", 42, 2, KeyFlag::control | KeyFlag::option, false},
+        {"this application in front", 7, 1, KeyFlag::control | KeyFlag::option, false},
+    };
+    for (const auto& c : shortcuts) {
+        rig.front = c.front;
+        EXPECT_EQ(tap.selectionShortcut(c.code, c.flags), c.taken) << c.name;
+    }
+    rig.front = 42;
+
+    // The accept keys: whole for Control-F, the next word for Tab, nothing for other keys.
+    EXPECT_EQ(tap.acceptance(3, KeyFlag::control), std::optional<bool>(true));
+    EXPECT_EQ(tap.acceptance(48, 0), std::optional<bool>(false));
+    EXPECT_EQ(tap.acceptance(48, KeyFlag::shift), std::nullopt);
+    EXPECT_EQ(tap.acceptance(0, 0), std::nullopt);
+
+    EXPECT_TRUE(tap.suggestionsEnabled());
+    rig.model->setPaused(true);
+    EXPECT_FALSE(tap.suggestionsEnabled());
+    rig.model->setPaused(false);
+
+    // Nothing shown, no menus, cards or snippets in this build.
+    EXPECT_FALSE(tap.hasSuggestion());
+    EXPECT_FALSE(tap.canAccept());
+    EXPECT_FALSE(tap.menuOpen());
+    EXPECT_FALSE(tap.menuKey(36));
+    EXPECT_FALSE(tap.fillOpen());
+    EXPECT_FALSE(tap.actionMenuOpen());
+    EXPECT_FALSE(tap.snippetKey(false, false));
+    EXPECT_FALSE(tap.markKey(0, 0));
+    EXPECT_FALSE(tap.litReturn());
+
+    // Backspace goes to the typo checks only for another application's key.
+    int asked = 0;
+    rig.model->takeBackspace = [&] {
+        ++asked;
+        return true;
+    };
+    EXPECT_TRUE(tap.backspace());
+    rig.front = 7;
+    EXPECT_FALSE(tap.backspace());
+    EXPECT_EQ(asked, 1);
+    rig.model->stop();
+}
+
+TEST(AppModelTapHooks, HoldWatcherHooksStandAsideWhileAShortcutIsRecorded) {
+    Rig rig;
+    auto& tap = rig.tap();
+    // Set at construction, before start().
+    ASSERT_TRUE(tap.heldChord && tap.modifiersChanged && tap.keyReleased);
+    KeyEvent e;
+    rig.model->recordShortcut(ShortcutCapture::selection);
+    EXPECT_FALSE(tap.heldChord(49, KeyFlag::control | KeyFlag::option, false, e));
+    rig.model->stopRecordingShortcut();
+
+    // The Globe key seen by the hold watcher is remembered.
+    EXPECT_FALSE(rig.model->globeSeen());
+    ASSERT_TRUE(rig.model->holdWatcher().onGlobe);
+    rig.model->holdWatcher().onGlobe();
+    EXPECT_TRUE(rig.model->globeSeen());
+}
+
+// ---- Readiness
+
+TEST(AppModelReadiness, StatusTable) {
+    struct Case {
+        const char* name;
+        ReadinessInputs in;
+        MoxelStatus status;
+        const char* line;
+    };
+    auto in = [](bool paused, bool loading, bool ready, bool downloading, bool access, bool keys, bool starting,
+                 bool screen) {
+        return ReadinessInputs{paused, loading, ready, downloading, access, keys, starting, screen};
+    };
+    const Case cases[] = {
+        {"paused hides everything", in(true, false, false, false, false, false, false, false), MoxelStatus::paused,
+         "Suggestions are off"},
+        {"paused over a ready model", in(true, false, true, false, true, true, false, true), MoxelStatus::paused,
+         "Suggestions are off"},
+        {"loading hides missing access", in(false, true, false, false, false, false, false, false),
+         MoxelStatus::loading, "Getting the model ready\u2026"},
+        {"downloading the chosen model", in(false, false, false, true, true, true, false, true),
+         MoxelStatus::downloading, "Downloading Moxel Small\u2026"},
+        {"no model hides missing access", in(false, false, false, false, false, false, false, false),
+         MoxelStatus::noModel, "Choose a model to start"},
+        {"everything granted", in(false, false, true, false, true, true, false, true), MoxelStatus::ready,
+         "Ready in your apps"},
+        {"no screen recording", in(false, false, true, false, true, true, false, false), MoxelStatus::noScreen,
+         "Needs Screen Recording for your apps"},
+        {"tap starting", in(false, false, true, false, true, false, true, true), MoxelStatus::checking,
+         "Checking access\u2026"},
+        {"tap not running", in(false, false, true, false, true, false, false, true), MoxelStatus::noAccess,
+         "Ready in the scratchpad"},
+        {"no accessibility", in(false, false, true, false, false, true, false, true), MoxelStatus::noAccess,
+         "Ready in the scratchpad"},
+    };
+    BuiltInModel small;
+    small.id = "moxel-small";
+    small.name = "Moxel Small";
+    BuiltInModel other;
+    other.id = "moxel-large";
+    other.name = "Moxel Large";
+    for (const auto& c : cases) {
+        auto status = AppModel::status(c.in);
+        EXPECT_EQ(status, c.status) << c.name;
+        EXPECT_EQ(AppModel::statusLine(status, {other, small}, "moxel-small"), c.line) << c.name;
+    }
+    // A chosen model missing from the catalogue.
+    EXPECT_EQ(AppModel::statusLine(MoxelStatus::downloading, {other}, "moxel-small"), "Downloading On this Mac\u2026");
+}
+
+TEST(AppModelReadiness, FollowsTheModelAndThePauseSwitch) {
+    Rig rig;
+    auto& m = *rig.model;
+    EXPECT_EQ(m.moxelStatus(), MoxelStatus::noModel);
+    EXPECT_FALSE(m.suggestionsOn());
+
+    int changes = 0;
+    QObject::connect(&m, &AppModel::readinessChanged, [&] { ++changes; });
+    m.inference().setLoading(true);
+    EXPECT_EQ(m.moxelStatus(), MoxelStatus::loading);
+    EXPECT_TRUE(m.suggestionsOn());
+    m.inference().setLoading(false);
+    m.inference().setReady(true);
+    EXPECT_EQ(m.moxelStatus(), MoxelStatus::noAccess);
+    EXPECT_EQ(m.readiness(), "Ready in the scratchpad");
+    EXPECT_TRUE(m.suggestionsOn());
+    m.setPaused(true);
+    EXPECT_EQ(m.moxelStatus(), MoxelStatus::paused);
+    EXPECT_EQ(m.readinessText(), "Suggestions are off");
+    EXPECT_FALSE(m.suggestionsOn());
+    EXPECT_GE(changes, 3);
+}
+
+// ---- Sleep, wake, locking, session switches
+
+TEST(AppModelSessionEvents, DropOrResumeAsEachEventAsks) {
+    struct Case {
+        Event event;
+        bool drops;
+        bool reloads;
+    };
+    const Case cases[] = {
+        {Event::willSleep, true, false},        {Event::screensDidSleep, true, false},
+        {Event::sessionResignedActive, true, false}, {Event::screenLocked, true, false},
+        {Event::screensDidWake, true, false},   {Event::didWake, true, true},
+        {Event::sessionBecameActive, true, true}, {Event::screenUnlocked, true, true},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.model->start();
+        int before = rig.invalidations;
+        rig.session(c.event);
+        EXPECT_EQ(rig.invalidations > before, c.drops) << int(c.event);
+        EXPECT_EQ(rig.reloads, c.reloads ? 1 : 0) << int(c.event);
+        rig.model->stop();
+    }
+}
+
+TEST(AppModelSessionEvents, ModelReloadsAtMostOnceInTwentySeconds) {
+    Rig rig;
+    rig.model->start();
+    rig.session(Event::didWake);
+    rig.advance(5);
+    rig.session(Event::screenUnlocked);
+    EXPECT_EQ(rig.reloads, 1);
+    rig.advance(15);
+    rig.session(Event::sessionBecameActive);
+    EXPECT_EQ(rig.reloads, 2);
+    rig.model->stop();
+}
+
+// ---- Service callbacks
+
+TEST(AppModelCallbacks, ServiceReportsReachTheModel) {
+    Rig rig;
+    auto& m = *rig.model;
+    // Errors of the services are shown unchanged.
+    m.permissions().onError("Accessibility went away.");
+    EXPECT_EQ(m.errorMessage(), std::optional<std::string>("Accessibility went away."));
+    m.inference().onError("The model could not start.");
+    EXPECT_EQ(m.errorMessage(), std::optional<std::string>("The model could not start."));
+
+    // A permission change drops the suggestion and refreshes the typing activity.
+    int before = rig.invalidations;
+    auto activity = rig.activity.size();
+    m.permissions().onChange();
+    EXPECT_GT(rig.invalidations, before);
+    EXPECT_GT(rig.activity.size(), activity);
+
+    // The inference center's reset drops the suggestion.
+    before = rig.invalidations;
+    m.inference().onReset();
+    EXPECT_GT(rig.invalidations, before);
+
+    // Permissions ask the model whether the first run is over.
+    EXPECT_FALSE(m.permissions().onboardingComplete());
+    m.setOnboardingComplete(true);
+    EXPECT_TRUE(m.permissions().onboardingComplete());
+    EXPECT_TRUE(m.permissions().handOver().empty());
+}
