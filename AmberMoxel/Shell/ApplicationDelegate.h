@@ -74,6 +74,8 @@ public:
     void startUp();
     // Addresses handed to the application; the first library link among them is opened.
     void openURLs(const std::vector<std::string>& urls);
+    // The main window closed (it is kept for the next open).
+    void mainWindowClosed() { mainWindowOpen_ = false; }
     // The application is about to quit.
     void applicationWillTerminate();
 

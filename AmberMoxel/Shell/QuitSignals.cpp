@@ -30,7 +30,7 @@ bool QuitSignals::installHandlers() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     bool ok = true;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) ok = ::sigaction(signal, &action, nullptr) == 0 && ok;
+    for (int signal : {SIGTERM, SIGINT}) ok = ::sigaction(signal, &action, nullptr) == 0 && ok;
     return ok;
 }
 

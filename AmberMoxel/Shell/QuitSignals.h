@@ -1,5 +1,5 @@
 #pragma once
-// SIGTERM, SIGINT and SIGHUP end the application in order: the handler only writes a byte to a
+// SIGTERM and SIGINT end the application in order: the handler only writes a byte to a
 // pipe, and the event loop, reading it, quits the application.
 #include <QObject>
 #include <memory>

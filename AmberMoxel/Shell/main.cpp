@@ -1,7 +1,4 @@
-// The application program.
-#include <QGuiApplication>
+// The program ambermoxel.
+#include "Shell/AmberMoxelApplication.h"
 
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    return 0;
-}
+int main(int argc, char** argv) { return moxel::AmberMoxelApplication::main(argc, argv); }

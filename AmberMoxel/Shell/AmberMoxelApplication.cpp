@@ -1,0 +1,163 @@
+#include "Shell/AmberMoxelApplication.h"
+
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "App/AppMainQueue.h"
+#include "App/AppModel.h"
+#include "Latency/LatencyLog.h"
+#include "Latency/LatencyRecorder.h"
+#include "Linux/PermissionChecks.h"
+#include "Platform/Clock.h"
+#include "Platform/Platform.h"
+#include "Platform/SmallSeams.h"
+#include "Shell/ApplicationDelegate.h"
+#include "Shell/AxProbe.h"
+#include "Shell/CommandLine.h"
+#include "Shell/LaunchFacts.h"
+#include "Shell/MainWindow.h"
+#include "Shell/QuitSignals.h"
+#include "Shell/ShellConfiguration.h"
+#include "Shell/SingleCopy.h"
+#include "Suggestion/GuessTip.h"
+
+namespace moxel::AmberMoxelApplication {
+
+namespace {
+
+// Addresses of the application's own scheme handed over by the desktop ("ambermoxel %u").
+std::vector<std::string> handedURLs(const std::vector<std::string>& arguments) {
+    std::vector<std::string> urls;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == CommandLine::libraryLink || arguments[i] == CommandLine::relaunchAfter ||
+            arguments[i] == CommandLine::eject) {
+            ++i;  // the flag's value is not a handed address
+            continue;
+        }
+        if (arguments[i].rfind("ambermoxel:", 0) == 0) urls.push_back(arguments[i]);
+    }
+    return urls;
+}
+
+std::shared_ptr<LatencyRecorder> latencyRecorder(const ShellConfiguration& configuration) {
+    if (!configuration.latencyLog) return nullptr;
+    std::shared_ptr<LatencyLog> log;
+    try {
+        log = std::make_shared<LatencyLog>(*configuration.latencyLog);
+    } catch (const LatencyLogError& error) {
+        std::cerr << error.what() << std::endl;
+        return nullptr;
+    }
+    auto recorder = std::make_shared<LatencyRecorder>(LatencyRecorder::uptimeOf(Clock::uptime()));
+    recorder->setSink(LatencyLog::sink(log));
+    return recorder;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto arguments = CommandLine::arguments(argc, argv);
+    if (auto status = AxProbe::answer(arguments, AxProbe::trusted, std::cout)) return *status;
+
+    // Before anything else, so that an early SIGTERM waits for the event loop instead of
+    // ending the process on the spot.
+    QuitSignals::installHandlers();
+
+    QGuiApplication app(argc, argv);
+    // The short name keeps Qt's own caches beside ours ($XDG_CACHE_HOME/ambermoxel).
+    QGuiApplication::setApplicationName("ambermoxel");
+    QGuiApplication::setApplicationDisplayName(ShellConfiguration::name);
+    QGuiApplication::setDesktopFileName(ShellConfiguration::bundleIdentifier);
+    QGuiApplication::setApplicationVersion(ShellConfiguration::builtVersion());
+    // A menu-bar application: closing its window does not end it.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QuitSignals signals_;
+
+    std::optional<std::filesystem::path> infoFile;
+    if (auto folders = Platform::folders()) infoFile = folders->resource("info.json");
+    const ShellConfiguration configuration = ShellConfiguration::read(ShellConfiguration::processEnvironment(), infoFile);
+    const std::string identifier = ShellConfiguration::bundleIdentifier;
+
+    std::unique_ptr<SingleCopyLock> lock;
+    if (auto path = SingleCopyLock::standardPath(configuration.environment, identifier))
+        lock = std::make_unique<SingleCopyLock>(*path);
+    AutostartLoginItem loginItem(AutostartLoginItem::standardEntry(configuration.environment, identifier),
+                                 PermissionChecks::executablePath());
+
+    MainWindow* window = nullptr;
+    AppModelOptions options;
+    options.runningUnderTests = configuration.runningUnderTests;
+    options.clock = Clock::uptime();
+    options.continuousClock = Clock::continuous();
+    options.mainQueue = std::make_shared<AppMainQueue>();
+    options.seams.environment = configuration.environment;
+    options.seams.systemModel = configuration.runningUnderTests ? nullptr : Platform::systemModel();
+    options.services.loginItemEnabled = [&loginItem] { return loginItem.enabled(); };
+    options.services.registerLoginItem = [&loginItem](bool on) { return loginItem.setEnabled(on); };
+    options.services.applyAppearance = [&window](int appearance) {
+        if (window) window->setAppearance(appearance);
+    };
+    AppModel model(std::move(options));
+    if (auto recorder = latencyRecorder(configuration)) model.setLatency(recorder);
+
+    MainWindow mainWindow(model);
+    window = &mainWindow;
+
+    ApplicationDelegate::Seams seams;
+    seams.arguments = arguments;
+    seams.bundleIdentifier = identifier;
+    seams.processRunning = [](int32_t pid) { return !SingleCopy::terminated(pid); };
+    seams.otherCopy = [&lock] { return lock && lock->otherCopy(); };
+    seams.bootTime = BootTime::read;
+    seams.loginItemEnabled = [&loginItem] { return loginItem.enabled(); };
+    seams.defaults = Platform::preferences();
+    seams.after = [&app](double seconds, std::function<void()> work) {
+        QTimer::singleShot(int(seconds * 1000), &app, std::move(work));
+    };
+    seams.terminate = [] { QCoreApplication::quit(); };
+    seams.print = [](const std::string& line) {
+        std::cout << line << std::endl;
+    };
+
+    ApplicationDelegate::Steps steps;
+    steps.setupFinishedAt = [&model] { return model.preferences().doubleValue("setupFinishedAt"); };
+    steps.setGuessTipInFirstWeek = [&model](bool on) {
+        if (model.preferences().boolValue(GuessTip::inFirstWeekKey) != on)
+            model.preferences().set(PreferenceValue(on), GuessTip::inFirstWeekKey);
+    };
+    steps.applyAppearance = [&model] { model.applyAppearance(); };
+    steps.forceDark = [&mainWindow] { mainWindow.forceDark(); };
+    steps.startModel = [&model] { model.start(); };
+    steps.stopModel = [&model] { model.stop(); };
+    steps.openMainWindow = [&mainWindow] { mainWindow.open(); };
+    steps.onboardingComplete = [&model] { return model.onboardingComplete(); };
+    steps.setLibraryLink = [&model](const LibraryLink& link) {
+        model.libraryLink = link;
+        model.libraryLinkFrom.reset();
+    };
+    steps.show = [&model](const Destination& destination) { model.show(destination); };
+
+    ApplicationDelegate delegate(std::move(seams), std::move(steps));
+    QObject::connect(&mainWindow, &MainWindow::closed, [&delegate] { delegate.mainWindowClosed(); });
+    // A relaunch for the permissions keeps a background start in the background.
+    model.permissions().startedInBackground = [&delegate] { return delegate.startedInBackground(); };
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
+        delegate.applicationWillTerminate();
+        if (lock) lock->release();
+    });
+    const auto urls = handedURLs(arguments);
+    QTimer::singleShot(0, &app, [&delegate, urls] {
+        if (!urls.empty()) delegate.openURLs(urls);
+        delegate.applicationDidFinishLaunching();
+    });
+    int status = app.exec();
+    model.permissions().startedInBackground = [] { return false; };  // the delegate goes first
+    if (lock) lock->release();
+    return status;
+}
+
+}  // namespace moxel::AmberMoxelApplication
