@@ -84,8 +84,6 @@ X11KeyReplayer::~X11KeyReplayer() {
         waiter_.request_stop();
         waiter_.join();
     }
-    if (!queue_.empty())
-        Log::warning("KEYS", "Keys held back were not given back: the key poster closed while they were still held.");
     if (display_) XCloseDisplay(display_);
 }
 

@@ -29,7 +29,9 @@ std::optional<int> x11FrontPID(Display* display);
 // user still holds that key (a chord whose modifier was let go first, a key typed over the next
 // one) would never arrive: such a key waits on a thread of the replayer until the key is up,
 // at most `holdLimit`, and keys given back after it wait behind it, in order. Modifiers the
-// user already holds are neither pressed nor let go by a posted key.
+// user already holds are neither pressed nor let go by a posted key. A key that cannot be
+// delivered in the end (another application came to the front, the key was held too long) is
+// dropped with a line in the log; keys still waiting when the process ends go with it.
 class X11KeyReplayer final : public KeyReplayer {
 public:
     static constexpr std::chrono::seconds holdLimit{5};

@@ -15,6 +15,7 @@
 #include "Linux/PostedKeys.h"
 #include "Linux/X11KeyTap.h"
 #include "Linux/X11Keys.h"
+#include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 
 namespace moxel {
@@ -334,6 +335,41 @@ TEST_F(KeyTapDesktop, AnAcceptKeyGivenBackWhileStillHeldArrivesWhenLetGo) {
     xdotool("type --delay 20 'r'");
     EXPECT_EQ(textOf("multi", "q\tr"), "q\tr");
     EXPECT_EQ(takeInputs(), (std::vector<Input>{Input::typing("q"), Input::accept(true), Input::typing("r")}));
+}
+
+TEST_F(KeyTapDesktop, AKeyWaitingWhileHeldIsALoggedDropWhenAnotherApplicationComesToTheFront) {
+    noAutoRepeat();
+    std::vector<std::string> lines;
+    std::mutex linesMutex;
+    Log::setSink([&](Log::Level, std::string_view area, std::string_view message) {
+        std::lock_guard l(linesMutex);
+        lines.push_back(std::string(area) + ": " + std::string(message));
+    });
+    showSuggestion(true);
+    focus("multi");
+    xdotool("keydown Tab");
+    ASSERT_TRUE(eventually([&] {
+        main.run([] { return 0; });
+        std::lock_guard l(mutex);
+        return !inputs.empty() && inputs.back() == Input::accept(true);
+    }));
+    EXPECT_TRUE(main.run([&] { return KeyboardTap::replay(AcceptKey(KeyCode::tab, 0, "\u21E5"), host->pid()); }));
+    auto* replayer = dynamic_cast<X11KeyReplayer*>(KeyboardTap::replayer().get());
+    ASSERT_NE(replayer, nullptr);
+    EXPECT_EQ(replayer->waiting(), 1);
+
+    HostProcess other(MOXEL_QT_HOST);
+    ASSERT_TRUE(other.waitReady());
+    ASSERT_EQ(other.send("focus multi"), std::optional<std::string>("ok"));
+    ASSERT_TRUE(eventually([&] { return replayer->frontPID() == std::optional<int>(other.pid()); }));
+    xdotool("keyup Tab");
+    EXPECT_TRUE(eventually([&] { return replayer->waiting() == 0; }));
+    Log::setSink(nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "KEYS: A key held back was not given back: another application is in front now."}));
+    EXPECT_EQ(other.sendJSON("report multi").value("text", std::string("?")), "");
+    EXPECT_EQ(host->sendJSON("report multi").value("text", std::string("?")), "");
+    other.stop();
 }
 
 TEST_F(KeyTapDesktop, NothingIsClaimedOrReadWhileAPasswordFieldHasFocus) {
