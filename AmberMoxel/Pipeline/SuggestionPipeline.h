@@ -332,6 +332,10 @@ public:
         std::function<void(const std::string& text)> actionNotice;
         // Shows the main window's Write tab (empty: nothing).
         std::function<void()> showWrite;
+        // A key typed in an own editor, for the typing rhythm (empty: nothing).
+        std::function<void(double uptime)> practiceKey;
+        // The text around an own editor's caret, for the writing language (empty: nothing).
+        std::function<void(const std::string& before, const std::string& after)> noteWriting;
     };
 
     static constexpr double automaticDeadline = 2.0;

@@ -105,21 +105,26 @@ void SuggestionPipeline::topUp() {
     if (set.useClipboardContext && s_.readClipboard) {
         if (auto contents = s_.readClipboard()) clipboard = ClipboardContext::usableText(*contents);
     }
-    TextContext request(question.prefix, question.suffix, clipboard, "");
-    counting_.lastClipboardCharacters = static_cast<int>(graphemes::count(request.clipboard));
-    counting_.lastNearbyCharacters = static_cast<int>(graphemes::count(request.nearby));
-    ++counting_.modelRequests;
-    ++modelRequests_;
     std::weak_ptr<bool> life = life_;
-    auto done = [life, answered](std::optional<std::string> text, std::optional<ModelFailure> failure) {
-        auto alive = life.lock();
-        if (!alive || !*alive) return;
-        answered(failure ? std::nullopt : std::move(text));
-    };
-    // No timing target and no partial text: a top-up is never shown word by word.
-    Cancel stop = s_.complete ? s_.complete(request, topUpSeconds, std::nullopt, std::move(done))
-                              : s_.stream(request, topUpSeconds, std::nullopt, [](std::string) {}, std::move(done));
-    if (!task->cancelled && stop) task->stop = std::move(stop);
+    std::weak_ptr<Task> weak = task;
+    nearbyWaiting(externalField_, 0.08, task, [this, life, weak, question, clipboard, answered](std::string nearby) {
+        auto t = weak.lock();
+        if (!t || t->cancelled) return;
+        TextContext request(question.prefix, question.suffix, clipboard, nearby);
+        counting_.lastClipboardCharacters = static_cast<int>(graphemes::count(request.clipboard));
+        counting_.lastNearbyCharacters = static_cast<int>(graphemes::count(request.nearby));
+        ++counting_.modelRequests;
+        ++modelRequests_;
+        auto done = [life, answered](std::optional<std::string> text, std::optional<ModelFailure> failure) {
+            auto alive = life.lock();
+            if (!alive || !*alive) return;
+            answered(failure ? std::nullopt : std::move(text));
+        };
+        // No timing target and no partial text: a top-up is never shown word by word.
+        Cancel stop = s_.complete ? s_.complete(request, topUpSeconds, std::nullopt, std::move(done))
+                                  : s_.stream(request, topUpSeconds, std::nullopt, [](std::string) {}, std::move(done));
+        if (!t->cancelled && stop) t->stop = std::move(stop);
+    });
 }
 
 void SuggestionPipeline::topUpAnswered(const std::shared_ptr<Task>& task, const TextContext& question,

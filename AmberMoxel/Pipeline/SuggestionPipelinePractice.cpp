@@ -42,6 +42,7 @@ void SuggestionPipeline::requestPractice(const std::shared_ptr<PracticeEditor>& 
                                          double debounce, bool manual) {
     if (!editor || !editor->text || !editor->selection) return;
     double t = started ? *started : readClock();
+    if (!started && !manual && s_.practiceKey) s_.practiceKey(t);
     if (settings().paused || (editor->composing && editor->composing())) {
         invalidate(false);
         return;
@@ -56,6 +57,9 @@ void SuggestionPipeline::requestPractice(const std::shared_ptr<PracticeEditor>& 
     std::string text = editor->text();
     icu::UnicodeString whole = units(text);
     int64_t caret = std::clamp<int64_t>(selection.location, 0, whole.length());
+    if (s_.noteWriting)
+        s_.noteWriting(utf8(whole.tempSubString(0, static_cast<int32_t>(caret))),
+                       utf8(whole.tempSubString(static_cast<int32_t>(caret))));
     // Nothing is offered in the middle of a line.
     for (int32_t i = static_cast<int32_t>(caret); i < whole.length() && !isBreak(whole.charAt(i)); ++i) {
         char16_t unit = whole.charAt(i);
