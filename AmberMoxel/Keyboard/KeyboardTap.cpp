@@ -251,14 +251,25 @@ void KeyboardTap::refreshClaims() {
 
 bool KeyboardTap::secureHook() const { return secureInput && secureInput(); }
 
+// Inputs reported at once come after the ones of earlier keys still waiting to be reported.
 void KeyboardTap::report(const Input& input, double time) {
+    flushLater();
     if (onInput) onInput(input, time);
 }
 
+void KeyboardTap::flushLater() {
+    while (!later_.empty()) {
+        auto [input, time] = std::move(later_.front());
+        later_.pop_front();
+        if (onInput) onInput(input, time);
+    }
+}
+
 void KeyboardTap::later(const Input& input, double time) {
+    later_.emplace_back(input, time);
     std::weak_ptr<bool> alive = alive_;
-    seams_.mainQueue->post([this, alive, input, time] {
-        if (!alive.expired()) report(input, time);
+    seams_.mainQueue->post([this, alive] {
+        if (!alive.expired()) flushLater();
     });
 }
 

@@ -4,6 +4,7 @@
 // health once a second. It holds no policy: every decision is a hook's answer.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -124,6 +125,7 @@ private:
     void checkTrust(bool force);
     void later(const Input& input, double time);
     void report(const Input& input, double time);
+    void flushLater();
     double uptime() const;
     bool enabledHook() const { return !suggestionsEnabled || suggestionsEnabled(); }
     bool secureHook() const;
@@ -141,6 +143,7 @@ private:
     uint64_t generation_ = 0;
     KeyClaims claimed_;
     bool claimedOnce_ = false;
+    std::deque<std::pair<Input, double>> later_;  // reported after the key's callback, in order
 };
 
 }  // namespace moxel

@@ -319,6 +319,24 @@ TEST_F(Tap, EveryKeyTheUserPressesCountsAsASessionInput) {
     }
 }
 
+TEST_F(Tap, InputsKeepTheOrderOfTheirKeysWhenTheMainThreadFallsBehind) {
+    // A letter's typing is reported after its callback; an accept key decided before that
+    // report ran still comes after it, and so do a click and a manual request.
+    run();
+    s.acceptance = false;
+    s.canAccept = true;
+    EXPECT_EQ(tap->handle(down(0, 0, "y")), PASS);
+    EXPECT_EQ(tap->handle(down(KeyCode::tab)), SWALLOW);
+    EXPECT_EQ(inputs, (std::vector<Input>{Input::typing("y"), Input::accept(false)}));
+    EXPECT_EQ(tap->handle(down(0, 0, "z")), PASS);
+    tap->pointer(KeyTapBackend::Pointer::click);
+    EXPECT_EQ(tap->handle(down(0, 0, "w")), PASS);
+    EXPECT_EQ(tap->handle(down(KeyCode::space, C | O, " ")), SWALLOW);
+    queue->drain();
+    EXPECT_EQ(inputs, (std::vector<Input>{Input::typing("y"), Input::accept(false), Input::typing("z"), Input::move(),
+                                          Input::typing("w"), Input::manual()}));
+}
+
 TEST_F(Tap, ScrollsAreThinnedClicksAreNot) {
     tap->pointer(KeyTapBackend::Pointer::scroll);
     clock->advance(duration(0.1));
@@ -436,7 +454,8 @@ TEST_F(Tap, DefaultSecureInputIsAKeyboardHeldElsewhereOrAPasswordField) {
     t->passwordFieldFocused = [&] { return password; };
     EXPECT_TRUE(t->handle(down(0, 0, "c")));
     queue->drain();
-    EXPECT_EQ(got, (std::vector<Input>{Input::move(), Input::move(), Input::typing("a")}));
+    // Reported in the order of the keys, the typing of "a" first.
+    EXPECT_EQ(got, (std::vector<Input>{Input::typing("a"), Input::move(), Input::move()}));
 }
 
 TEST_F(Tap, StartProbesOnceAndAStopDropsTheProbesAnswer) {
