@@ -14,10 +14,14 @@ ScreenRect rectOf(const nlohmann::json& j) {
     return {j.value("x", 0), j.value("y", 0), j.value("width", 0), j.value("height", 0)};
 }
 
+// The last few prompts, each cut to its end.
 std::string prompts(const std::vector<std::string>& texts) {
-    std::string out;
-    for (const auto& t : texts) out += "\n  " + nlohmann::json(t).dump();
-    return out.empty() ? " none" : out;
+    std::string out = " " + std::to_string(texts.size());
+    for (std::size_t i = texts.size() > 3 ? texts.size() - 3 : 0; i < texts.size(); ++i) {
+        const std::string& t = texts[i];
+        out += "\n  ..." + nlohmann::json(t.size() > 160 ? t.substr(t.size() - 160) : t).dump();
+    }
+    return out;
 }
 
 // The text sent to the model in one request body: the raw prompt, or the chat's messages.
@@ -77,7 +81,7 @@ Stage& MainRoad::stage(HostKind hostKind, SourceKind sourceKind) {
     } else {
         s.ollama = std::make_unique<OllamaStandIn>();
         s.ollama->on(OllamaStandIn::tags, OllamaStandIn::models({OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
-        s.ollama->on(OllamaStandIn::chat, OllamaStandIn::chatReply({" lovely", " spring", " flowers."}));
+        s.ollama->on(OllamaStandIn::chat, continuingChat({" lovely", " spring", " flowers."}));
         s.ollama->on(OllamaStandIn::compatible, OllamaStandIn::compatibleReply({" lovely", " spring", " flowers."}));
         setup.source = AppUnderTestSetup::Source::ollama;
         setup.ollamaAddress = s.ollama->base();
@@ -138,7 +142,7 @@ std::string MainRoad::textOnce(const std::string& field, const std::string& expe
 ScreenRect MainRoad::caret(const std::string& field) { return rectOf(host().sendJSON("caretrect " + field)); }
 
 std::optional<ScreenWindow> MainRoad::overlayAt(const ScreenRect& at) {
-    for (const ScreenWindow& w : screen().viewableWindows(app().pid(), "Suggested continuation")) {
+    for (const ScreenWindow& w : screen().viewableWindows(app().pid())) {
         bool across = w.frame.x <= at.x + 40 && w.frame.maxX() >= at.x;
         bool level = w.frame.y < at.maxY() && w.frame.maxY() > at.y;
         if (across && level) return w;
@@ -146,8 +150,10 @@ std::optional<ScreenWindow> MainRoad::overlayAt(const ScreenRect& at) {
     return std::nullopt;
 }
 
+// The strip starts past the caret rectangle: hosts report a rectangle some pixels wide around
+// the caret, and its left edge can fall on the field's own grey border or the last glyph's edge.
 int MainRoad::greyAfter(const ScreenRect& at) {
-    return screen().greyPixels({at.x + 2, at.y, 200, std::max(at.height, 8)});
+    return screen().greyPixels({at.x + std::max(at.width, 1) + 2, at.y, 200, std::max(at.height, 8)});
 }
 
 bool MainRoad::suggestionShown(const std::string& field, std::chrono::milliseconds limit) {
@@ -196,13 +202,13 @@ void MainRoad::awaitSuggestions(const std::string& field) {
             if (::testing::Test::HasFatalFailure()) return true;
             focusEmpty(field);
             type("Hello");
-            return suggestionShown(field, std::chrono::seconds(8));
+            return suggestionShown(field, std::chrono::seconds(6));
         },
-        std::chrono::seconds(90));
+        std::chrono::seconds(60));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_TRUE(shown) << "the program never showed a suggestion" << diagnostics();
     key("Escape");
-    ASSERT_TRUE(suggestionGone(field)) << diagnostics();
+    ASSERT_TRUE(suggestionGone(field)) << "Escape left the suggestion shown" << diagnostics();
     stage_->primed = true;
 }
 
@@ -225,6 +231,24 @@ void MainRoad::expectCleanStop() {
 
 std::string MainRoad::diagnostics() {
     std::string out;
+    if (stage_ && stage_->screen && stage_->app) {
+        out += "\nwindows of the program:";
+        for (const ScreenWindow& w : screen().windows()) {
+            if (!(w.pid ? *w.pid == app().pid() : false)) continue;
+            out += "\n  \"" + w.title + "\" " + (w.viewable ? "viewable" : "unmapped") +
+                   (w.overrideRedirect ? " override-redirect" : "") + " at " + std::to_string(w.frame.x) + "," +
+                   std::to_string(w.frame.y) + " " + std::to_string(w.frame.width) + "x" +
+                   std::to_string(w.frame.height);
+        }
+    }
+    if (stage_ && stage_->host) {
+        for (const char* field : {"single", "multi", "password"}) {
+            ScreenRect at = caret(field);
+            out += std::string("\n") + field + ": " + host().send(std::string("report ") + field).value_or("?") +
+                   " caret " + std::to_string(at.x) + "," + std::to_string(at.y) + " h" + std::to_string(at.height) +
+                   ", grey after it " + std::to_string(greyAfter(at));
+        }
+    }
     if (stage_ && stage_->app) {
         out += "\nmodel prompts:" + prompts(modelPrompts());
         out += "\nprogram's standard error (last lines):\n" + stage_->app->errorTail();

@@ -23,6 +23,12 @@ if(TARGET ambermoxel AND TARGET moxel_qt_host AND TARGET moxel_gtk_host AND X11_
     moxel-standin-llama-server)
 
   moxel_desktop_suites(test_mainroad_desktop "pipeline;desktop;mainroad" ${_mainroad_tests})
+  # Each suite starts the program and its model source once and types a few dozen words.
+  foreach(_suite MainRoadQt MainRoadGtk MainRoadOllama)
+    if(TEST mainroad_desktop.${_suite})
+      set_tests_properties(mainroad_desktop.${_suite} PROPERTIES TIMEOUT 420)
+    endif()
+  endforeach()
 else()
   message(STATUS "Main-road desktop tests left out: the program, a host program or X11 is missing")
 endif()

@@ -1,6 +1,9 @@
 #include "support/AppUnderTest.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -50,12 +53,20 @@ bool writeWhole(const fs::path& path, const std::string& text) {
     return !error;
 }
 
-// The hub a program under tests with this process id reads (ModelFiles::hub in that process).
-fs::path hubOf(pid_t pid) {
-    std::error_code error;
-    fs::path temp = fs::temp_directory_path(error);
-    if (error) temp = "/tmp";
-    return temp / ("AmberMoxelTests-hub-" + std::to_string(pid));
+// A loopback port bound but never listened on; its socket, and the port.
+std::pair<int, int> closedLoopbackPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return {-1, 9};
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(fd);
+        return {-1, 9};
+    }
+    return {fd, ntohs(address.sin_port)};
 }
 
 }  // namespace
@@ -68,14 +79,22 @@ AppUnderTest::AppUnderTest(AppUnderTestSetup setup) : setup_(std::move(setup)) {
 AppUnderTest::~AppUnderTest() {
     if (program_ && program_->running()) program_->stop(SIGKILL, std::chrono::seconds(5));
     program_.reset();
+    if (closedPort_ >= 0) ::close(closedPort_);
     std::error_code error;
-    if (pid_ > 0) fs::remove_all(hubOf(pid_), error);
     if (!root_.empty() && !std::getenv("MOXEL_KEEP_APP_FOLDERS")) fs::remove_all(root_, error);
 }
 
 fs::path AppUnderTest::preferencesFile() const { return root_ / "config" / "ambermoxel" / "preferences.json"; }
 fs::path AppUnderTest::dataFolder() const { return root_ / "data" / "ambermoxel"; }
-fs::path AppUnderTest::hub() const { return pid_ > 0 ? hubOf(pid_) : fs::path(); }
+bool AppUnderTest::underTests() const {
+    return setup_.underTests.value_or(setup_.source != AppUnderTestSetup::Source::builtIn);
+}
+
+// Under tests ModelFiles::hub of the program's process: in its temporary folder, by process id.
+fs::path AppUnderTest::hub() const {
+    if (!underTests()) return root_ / "hub";
+    return pid_ > 0 ? root_ / "tmp" / ("AmberMoxelTests-hub-" + std::to_string(pid_)) : fs::path();
+}
 pid_t AppUnderTest::pid() const { return pid_; }
 
 bool AppUnderTest::running() { return program_ && program_->running(); }
@@ -83,7 +102,7 @@ bool AppUnderTest::running() { return program_ && program_->running(); }
 std::optional<std::string> AppUnderTest::prepareFolders() {
     if (root_.empty()) return "no temporary folder";
     std::error_code error;
-    for (const char* folder : {"home", "config/ambermoxel", "data/ambermoxel", "cache", "bin", "runtime"})
+    for (const char* folder : {"home", "config/ambermoxel", "data/ambermoxel", "cache", "bin", "runtime", "tmp", "hub"})
         fs::create_directories(root_ / folder, error);
     fs::permissions(root_ / "runtime", fs::perms::owner_all, error);
 
@@ -122,10 +141,10 @@ std::optional<std::string> AppUnderTest::placeModel() {
     for (const BuiltInModel& row : BuiltInModel::catalog())
         if (row.id == id) model = &row;
     if (!model) return "no catalogue model " + id;
+    if (underTests()) return "the stamps of a program under tests lie in a folder of a random name";
     const fs::path hubFolder = hub();
-    const fs::path stamps = dataFolder() / setup_.stampsFolder;
     std::error_code error;
-    fs::create_directories(stamps, error);
+    fs::create_directories(stamps(), error);
     for (const BuiltInModel& file : model->files()) {
         fs::path blob = ModelFiles::blobPath(file, hubFolder);
         fs::path snapshot = ModelFiles::snapshotPath(file, hubFolder);
@@ -140,7 +159,7 @@ std::optional<std::string> AppUnderTest::placeModel() {
         fs::create_symlink(fs::path("../../blobs") / file.sha256, snapshot, error);
         if (error) return "cannot link " + snapshot.string();
         auto stamp = ModelFiles::stamp(ModelFiles::url(file, hubFolder));
-        if (!stamp || !writeWhole(stamps / (file.sha256 + ".stamp"), *stamp)) return "cannot stamp " + blob.string();
+        if (!stamp || !writeWhole(stamps() / (file.sha256 + ".stamp"), *stamp)) return "cannot stamp " + blob.string();
     }
     return std::nullopt;
 }
@@ -161,12 +180,24 @@ std::optional<std::string> AppUnderTest::start() {
         {"XDG_DATA_HOME", (root_ / "data").string()},
         {"XDG_CACHE_HOME", (root_ / "cache").string()},
         {"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
-        {"MOXEL_UNDER_TESTS", "1"},
+        {"TMPDIR", (root_ / "tmp").string()},
         {"MOXEL_LOG", "debug"},
         {"QT_QUICK_BACKEND", "software"},
         {"HF_HOME", std::nullopt},
-        {"HF_HUB_CACHE", std::nullopt},
+        {"HF_HUB_CACHE", (root_ / "hub").string()},
     };
+    if (underTests()) {
+        launch.environment["MOXEL_UNDER_TESTS"] = "1";
+    } else {
+        launch.environment["MOXEL_UNDER_TESTS"] = std::nullopt;
+        auto [fd, port] = closedLoopbackPort();
+        closedPort_ = fd;
+        const std::string nowhere = "http://127.0.0.1:" + std::to_string(port);
+        for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+            launch.environment[name] = nowhere;
+        launch.environment["no_proxy"] = "127.0.0.1,localhost,::1";
+        launch.environment["NO_PROXY"] = "127.0.0.1,localhost,::1";
+    }
     if (const char* keep = std::getenv("MOXEL_LOG")) launch.environment["MOXEL_LOG"] = keep;
     for (const auto& [name, value] : setup_.environment) launch.environment[name] = value;
     launch.errorFile = root_ / "program.log";
@@ -217,6 +248,30 @@ std::vector<json> AppUnderTest::standInServers() const {
         if (!record.is_discarded()) out.push_back(std::move(record));
     }
     return out;
+}
+
+std::string requiredReplyStart(const json& body) {
+    static const std::string marker = "Your reply must begin with these exact characters, then continue the writing:\n";
+    if (!body.is_object() || !body.contains("messages") || !body["messages"].is_array()) return {};
+    for (const auto& message : body["messages"]) {
+        if (!message.is_object() || !message.contains("content") || !message["content"].is_string()) continue;
+        const std::string& content = message["content"].get_ref<const std::string&>();
+        auto at = content.rfind(marker);
+        if (at == std::string::npos) continue;
+        std::string start = content.substr(at + marker.size());
+        if (!start.empty() && start.back() == '\n') start.pop_back();
+        return start;
+    }
+    return {};
+}
+
+OllamaStandIn::Responder continuingChat(std::vector<std::string> pieces) {
+    return [pieces](const OllamaStandIn::Request& request) {
+        std::vector<std::string> all = pieces;
+        std::string start = requiredReplyStart(request.body);
+        if (!start.empty()) all.insert(all.begin(), start);
+        return OllamaStandIn::chatReply(all)(request);
+    };
 }
 
 }  // namespace moxel::test

@@ -4,6 +4,11 @@
 // reads, and a model source — the built-in runtime (a copy of the program with the model host
 // and the stand-in model server beside it, the catalogue's writing model placed in the test
 // hub the program will read) or an Ollama address. The program's standard error is kept.
+//
+// A program told it runs under tests keeps its storage in a fresh folder of a random name, so
+// the verification stamps of placed model files can't be laid out for it; the built-in source
+// therefore runs the program as a user would, with every outside address sent to a closed
+// loopback port through the proxy variables, so that nothing leaves the machine.
 #include <sys/types.h>
 
 #include <filesystem>
@@ -16,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Preferences.h"
+#include "support/OllamaStandIn.h"
 #include "support/SpawnedProgram.h"
 
 namespace moxel::test {
@@ -29,9 +35,8 @@ struct AppUnderTestSetup {
     std::filesystem::path modelHost;
     std::filesystem::path standInServer;
     nlohmann::json standInConfig = nlohmann::json::object();  // the stand-in's "standin.json"
-    // Where the program keeps verification stamps, relative to its data folder
-    // ($XDG_DATA_HOME/ambermoxel); the placed model files are stamped there.
-    std::filesystem::path stampsFolder = "stamps";
+    // MOXEL_UNDER_TESTS=1 for the program; nothing when the source is built in (see above).
+    std::optional<bool> underTests;
     // Ollama: the server's address and the model to use.
     std::string ollamaAddress;
     std::string ollamaModel;
@@ -65,6 +70,9 @@ public:
     std::filesystem::path programFolder() const { return root_ / "bin"; }
     // The hub folder the program reads model files from (per process under tests).
     std::filesystem::path hub() const;
+    // Where the program keeps its verification stamps (its storage folder's "Verified").
+    std::filesystem::path stamps() const { return dataFolder() / "Verified"; }
+    bool underTests() const;
     // What the program wrote on standard error so far.
     std::string errorText() const;
     // The last `lines` lines of it, for failure messages.
@@ -83,6 +91,13 @@ private:
     std::filesystem::path root_;
     std::unique_ptr<SpawnedProgram> program_;
     pid_t pid_ = -1;
+    int closedPort_ = -1;  // a bound socket that never listens: connections to it are refused
 };
+
+// A chat reply as a writing model gives it: the characters the prompt says the reply must begin
+// with (the unfinished clause), then `pieces`. Streamed or whole as the request asks.
+OllamaStandIn::Responder continuingChat(std::vector<std::string> pieces);
+// The characters a chat request's prompt says its reply must begin with; empty when it says none.
+std::string requiredReplyStart(const nlohmann::json& body);
 
 }  // namespace moxel::test
