@@ -29,12 +29,15 @@ std::string describe(const FieldRead& r) {
 
 class ReaderDesktop : public DesktopHost {
 protected:
-    // The reader opens the accessibility bus itself.
+    // The reader opens the accessibility bus itself. Its focus listener is registered before the
+    // host starts: a host that is already running learns of a new listener through the registry
+    // a moment later, and a listener registered while its bridge is still starting can be missed,
+    // so that it sends no focus events at all.
     void start(const char* program) {
+        events = std::make_shared<AtspiFocusEvents>();
         launch(program);
         if (HasFatalFailure()) return;
         main = std::make_shared<ManualMainQueue>();
-        events = std::make_shared<AtspiFocusEvents>();
         reader = makeDesktopAccessibilityReader(main, {}, events);
         platform = std::dynamic_pointer_cast<AtspiReaderPlatform>(reader->platform());
         ASSERT_TRUE(platform);
