@@ -51,7 +51,9 @@ void TypoFixes::scheduleRest() {
     if (restWork_) restWork_->cancel();
     std::weak_ptr<bool> alive = alive_;
     restWork_ = timers_->after(restDelay, [this, alive] {
-        if (alive.lock()) rest();
+        if (!alive.lock()) return;
+        restWork_.reset();
+        rest();
     });
 }
 
