@@ -23,6 +23,7 @@
 #include "Platform/Clock.h"
 #include "Platform/MainQueue.h"
 #include "Typing/DelayedWork.h"
+#include "Typing/TakeBackTyping.h"
 #include "Typing/TypoChecks.h"
 #include "Typing/TypoFixes.h"
 
@@ -107,6 +108,7 @@ protected:
             tap.reset();
             checks.reset();
             typos.reset();
+            takeBack.reset();
             return 0;
         });
         reader.reset();
@@ -120,15 +122,16 @@ protected:
         writers.typing = std::make_shared<FieldTyping>(keyboard, Clock::uptime());
         reader->setWriters(writers);
 
-        // The take-back is typed once the Backspace that asked for it is up: Backspaces posted
-        // while the user's is still down would merge with it.
+        // The take-back is typed once the Backspace that asked for it is up.
+        takeBack = std::make_shared<TakeBackTyping>(
+            [r = reader](std::string_view text, int64_t deleting, pid_t pid) {
+                return r->typeNow(std::string(text), deleting, pid);
+            },
+            main.timers);
         typos = std::make_shared<TypoFixes>(
             TypoFixes::Writer{[r = reader] { return r->frontPID(); },
-                              [this](std::string_view text, int64_t deleting, pid_t pid) {
-                                  takeBack = [r = reader, text = std::string(text), deleting, pid] {
-                                      r->typeNow(text, deleting, pid);
-                                  };
-                                  return true;
+                              [t = takeBack](std::string_view text, int64_t deleting, pid_t pid) {
+                                  return t->type(text, deleting, pid);
                               }},
             main.timers, Clock::uptime());
 
@@ -159,8 +162,8 @@ protected:
         tap = std::make_unique<KeyboardTap>(seams);
         tap->onInput = [this](const Input& input, double) { handle(input); };
         tap->backspace = [t = typos] { return t->takeBackspace(); };
-        tap->keyReleased = [this](uint16_t code) {
-            if (code == KeyCode::deleteKey && takeBack) std::exchange(takeBack, nullptr)();
+        tap->keyReleased = [t = takeBack](uint16_t code) {
+            t->released(code);
             return false;
         };
         // Password fields are left to the reader, which refuses to read them.
@@ -261,7 +264,7 @@ protected:
     std::unique_ptr<KeyboardTap> tap;
     uint64_t revision = 0;     // main thread
     std::string lastRefusal;  // main thread
-    std::function<void()> takeBack;  // main thread
+    std::shared_ptr<TakeBackTyping> takeBack;
     int baseGrabs = 0;               // the claims without a fix to take back
     std::atomic<int> readyReads{0}, refusedReads{0}, inserts{0}, readsInFlight{0};
 };

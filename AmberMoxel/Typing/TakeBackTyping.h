@@ -1,0 +1,44 @@
+#pragma once
+// Typing the take-back of a typo fix once the Backspace that asked for it is up. On X11 the
+// user's Backspace is still down while the tap decides on it; Backspaces posted meanwhile
+// merge with it and one is lost. So the take-back waits for that key's release (the tap's
+// key-up hook), or at most `longestWait` seconds. Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+#include "Keyboard/KeyCodes.h"
+#include "Typing/DelayedWork.h"
+
+namespace moxel {
+
+class TakeBackTyping {
+public:
+    // Deletes `deleting` characters before the caret and types the text into the process at once.
+    using TypeNow = std::function<bool(std::string_view text, int64_t deleting, pid_t pid)>;
+
+    static constexpr double longestWait = 0.5;
+
+    TakeBackTyping(TypeNow typeNow, std::shared_ptr<DelayedWork> timers);
+    ~TakeBackTyping();
+
+    // The typo fixer's `typeNow`: keeps the typing for the key's release; true when it can be
+    // typed (a take-back still waiting is typed first).
+    bool type(std::string_view text, int64_t deleting, pid_t pid);
+    // The tap's key-up hook: the Backspace's release types what waits.
+    void released(uint16_t keyCode);
+    bool waiting() const { return pending_ != nullptr; }
+
+private:
+    void flush();
+
+    TypeNow typeNow_;
+    std::shared_ptr<DelayedWork> timers_;
+    std::function<void()> pending_;
+    std::shared_ptr<DelayedWork::Item> deadline_;
+};
+
+}  // namespace moxel
