@@ -1006,7 +1006,10 @@ void SuggestionPipeline::dropThrough(std::function<void(bool)> then) {
     uint64_t r = begin(start, budget, "typed");
     generation_ = startTask();
     auto task = generation_;
-    after(task, s_.continuous, 0, [this, task, r, start] { readLoop(task, r, std::nullopt, start, 0); });
+    after(task, s_.continuous, 0, [this, task, r, start] {
+        mark(LatencyStage::request, r);
+        readLoop(task, r, std::nullopt, start, 0);
+    });
 }
 
 // ---- Acceptance
