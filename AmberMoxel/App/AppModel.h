@@ -477,8 +477,8 @@ public:
     // Whether a Backspace in another application is taken to put back a typo fix (the typo
     // checks set it); false when empty.
     std::function<bool()> takeBackspace;
-    // Restarts the active local model after wake, a session's return or an unlock (at most
-    // once in 20 s); the inference center's reload by default.
+    // Restarts the active local model when the pipeline asks (after wake, a session's return
+    // or an unlock, at most once in 20 s); the inference center's reload by default.
     std::function<void()> reloadModel;
 
     // Update state, mirrored from the updater.
@@ -572,6 +572,7 @@ private:
     std::unique_ptr<SuggestionOverlay> overlay_;
     std::unique_ptr<TypingSession> typingSession_;
     std::unique_ptr<TypingSession> lastSession_;
+    SuggestionPipeline::Services pipelineServices_;
     std::unique_ptr<SuggestionPipeline> pipeline_;
     std::shared_ptr<LatencyRecorder> latency_;
     std::function<std::optional<pid_t>()> frontPID_;
@@ -583,7 +584,6 @@ private:
     std::optional<int> ownKeys_;
     std::vector<QMetaObject::Connection> displayConnections_;
     std::optional<std::string> modelBuildsFailure_;
-    double lastModelReload_ = -1e18;
     std::vector<std::jthread> feedWork_;  // model-build refreshes; joined first when the model goes
 
     bool paused_ = false;

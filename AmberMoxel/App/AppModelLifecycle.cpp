@@ -27,7 +27,6 @@ namespace moxel {
 namespace {
 
 constexpr const char* testFeedFailure = "A test run never asks the host.";
-constexpr double reloadQuiet = 20;
 
 // The application's own key-down events, seen before its windows get them.
 class OwnKeyFilter final : public QObject {
@@ -167,10 +166,9 @@ void AppModel::buildServices(AppModelOptions& options) {
     wakeTimer_.setSingleShot(true);
     QObject::connect(&wakeTimer_, &QTimer::timeout, this, [this] { fireDue(); });
 
-    SuggestionPipeline::Services ps;
-    fillPipelineServices(ps, seams);
-    if (seams.adjustPipeline) seams.adjustPipeline(ps);
-    pipeline_ = std::make_unique<SuggestionPipeline>(std::move(ps));
+    fillPipelineServices(pipelineServices_, seams);
+    if (seams.adjustPipeline) seams.adjustPipeline(pipelineServices_);
+    pipeline_ = std::make_unique<SuggestionPipeline>(pipelineServices_);
 
     // Platform hooks the caller left empty follow the services just built.
     if (!services_.frontmostPID)
@@ -246,8 +244,7 @@ void AppModel::wireServiceCallbacks() {
     };
     inference_->onReady = [this, live](InferenceSource source) {
         if (!live() || source != InferenceSource::builtIn) return;
-        // Warm the focused field for the built-in model: a fresh look at the field in front.
-        Log::info("APP", "built-in model ready");
+        pipeline_->warmFocusedField();
     };
     inference_->onLoading = [](std::optional<std::string>) {};
     inference_->onError = [this, live](const std::string& message) {
@@ -370,15 +367,14 @@ bool AppModel::frontmostIsSelf() const {
 void AppModel::focusChanged(FocusObserver::Change change) {
     switch (change) {
     case FocusObserver::Change::app:
-        invalidate(false);
-        discoverActiveApp();
+        pipeline_->focusMoved();
         return;
     case FocusObserver::Change::window:
         invalidate(false);
         call(services_.hideExternalMarks);
         return;
     case FocusObserver::Change::element:
-        invalidate(false);
+        pipeline_->focusShifted();
         return;
     }
 }
@@ -405,18 +401,11 @@ void AppModel::sessionEvent(SessionEvents::Event event) {
 
 void AppModel::resumed(bool reloadingModel) {
     focus_->attach();
-    invalidate(false);
-    discoverActiveApp();
+    pipeline_->focusMoved();
     if (reader_) reader_->reset();
     permissions_->refresh();
-    if (reloadingModel) {
-        // At most one reload in 20 s.
-        double now = readClock();
-        if (now - lastModelReload_ >= reloadQuiet) {
-            lastModelReload_ = now;
-            if (reloadModel) reloadModel();
-        }
-    }
+    // The pipeline reloads at most once in 20 s, and only a model that is ready.
+    if (reloadingModel) pipeline_->reloadModel();
 }
 
 void AppModel::displaysChanged() {
@@ -484,6 +473,13 @@ void AppModel::fireDue() {
 
 double AppModel::readClock() const { return seconds(clock_->now()); }
 
-void AppModel::setLatency(std::shared_ptr<LatencyRecorder> recorder) { latency_ = std::move(recorder); }
+void AppModel::setLatency(std::shared_ptr<LatencyRecorder> recorder) {
+    // The pipeline takes its recorder when it is made: a fresh one, with nothing in flight.
+    latency_ = std::move(recorder);
+    pipeline_->invalidate(false);
+    wakeTimer_.stop();
+    pipelineServices_.latency = latency_;
+    pipeline_ = std::make_unique<SuggestionPipeline>(pipelineServices_);
+}
 
 }  // namespace moxel

@@ -128,6 +128,29 @@ void AppModel::fillPipelineServices(SuggestionPipeline::Services& s, const AppMo
     };
     s.frontmostPID = [this]() -> std::optional<pid_t> { return frontPID_ ? frontPID_() : std::nullopt; };
     s.inputMethodActive = [this] { return reader_->inputMethodActive(); };
+
+    // Focus changes and model health.
+    s.focusStep = [this](SuggestionPipeline::FocusStep step) {
+        using Step = SuggestionPipeline::FocusStep;
+        switch (step) {
+        case Step::forgetTypingSession:
+            typingSession_.reset();
+            lastSession_.reset();
+            break;
+        case Step::refreshActivity: refreshActivity(); break;
+        case Step::hideMarks: call(services_.hideExternalMarks); break;
+        case Step::discoverActiveApp: discoverActiveApp(); break;
+        default: break;  // notes, template walks, marks and the canvas reader are not part of this build
+        }
+    };
+    s.inferenceSource = [this] { return std::string(inference_->source().rawValue()); };
+    s.usesRemote = [this] { return inference_->usesRemote(); };
+    s.reloadInference = [this] {
+        if (reloadModel) reloadModel();
+    };
+    s.accessibilityGranted = [this] { return permissions_->accessibilityGranted(); };
+    s.systemModelAnswers = [this] { return inference_->systemModelAnswers(); };
+    s.latency = latency_;
 }
 
 SuggestionOverlay& AppModel::ensureOverlay() {

@@ -38,6 +38,7 @@ struct Rig {
                 return {};
             };
             s.wake = [this](std::optional<double> seconds) { wakes.push_back(seconds); };
+            s.invalidated = [this](bool) { ++invalidations; };
         });
         if (!fakeStorage) options.seams.storageRoot.clear();
         auto& s = options.services;
@@ -143,6 +144,21 @@ TEST(AppModelLifecycle, TestRunModelBuildFeedNeverAsksTheHost) {
     while (!rig.model->modelBuildsFailure()) rig.fakes.queue->runNext();
     EXPECT_EQ(*rig.model->modelBuildsFailure(), "A test run never asks the host.");
     rig.model->stop();
+}
+
+TEST(AppModelLifecycle, PermissionGrantStartsTheTap) {
+    Rig rig;
+    rig.model->start();
+    EXPECT_EQ(rig.fakes.backend->installs, 0);
+    rig.fakes.grant(*rig.model);
+    EXPECT_TRUE(rig.model->permissions().accessibilityGranted());
+    // The tap asks on a thread of its own whether keys may be watched, then installs.
+    while (rig.fakes.backend->installs == 0) rig.fakes.queue->runNext();
+    rig.fakes.grant(*rig.model);
+    EXPECT_EQ(rig.fakes.backend->installs, 1);
+    EXPECT_TRUE(rig.model->permissions().keyboardReady());
+    rig.model->stop();
+    EXPECT_FALSE(rig.model->permissions().keyboardReady());
 }
 
 // ---- The key tap's hooks
@@ -336,6 +352,7 @@ TEST(AppModelSessionEvents, DropOrResumeAsEachEventAsks) {
     for (const auto& c : cases) {
         Rig rig;
         rig.model->start();
+        rig.model->inference().setReady(true);
         int before = rig.invalidations;
         rig.session(c.event);
         EXPECT_EQ(rig.invalidations > before, c.drops) << int(c.event);
@@ -347,12 +364,18 @@ TEST(AppModelSessionEvents, DropOrResumeAsEachEventAsks) {
 TEST(AppModelSessionEvents, ModelReloadsAtMostOnceInTwentySeconds) {
     Rig rig;
     rig.model->start();
+    rig.model->inference().setReady(true);
     rig.session(Event::didWake);
     rig.advance(5);
     rig.session(Event::screenUnlocked);
     EXPECT_EQ(rig.reloads, 1);
-    rig.advance(15);
+    rig.advance(16);
     rig.session(Event::sessionBecameActive);
+    EXPECT_EQ(rig.reloads, 2);
+    // A model that is not ready is not reloaded.
+    rig.model->inference().setReady(false);
+    rig.advance(30);
+    rig.session(Event::didWake);
     EXPECT_EQ(rig.reloads, 2);
     rig.model->stop();
 }
