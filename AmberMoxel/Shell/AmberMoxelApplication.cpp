@@ -88,14 +88,22 @@ int main(int argc, char** argv) {
     AutostartLoginItem loginItem(AutostartLoginItem::standardEntry(configuration.environment, identifier),
                                  PermissionChecks::executablePath());
 
+    // The guess tip's first-week switch lives in the settings store the tip reads.
+    auto settings = Platform::preferences();
+    auto setTipInFirstWeek = [settings](bool on) {
+        if (settings->boolValue(GuessTip::inFirstWeekKey) != on) settings->set(PreferenceValue(on), GuessTip::inFirstWeekKey);
+    };
+
     MainWindow* window = nullptr;
     AppModelOptions options;
+    options.preferences = settings;
     options.runningUnderTests = configuration.runningUnderTests;
     options.clock = Clock::uptime();
     options.continuousClock = Clock::continuous();
     options.mainQueue = std::make_shared<AppMainQueue>();
     options.seams.environment = configuration.environment;
     options.seams.systemModel = configuration.runningUnderTests ? nullptr : Platform::systemModel();
+    options.services.setGuessTipInFirstWeek = setTipInFirstWeek;
     options.services.loginItemEnabled = [&loginItem] { return loginItem.enabled(); };
     options.services.registerLoginItem = [&loginItem](bool on) { return loginItem.setEnabled(on); };
     options.services.applyAppearance = [&window](int appearance) {
@@ -114,7 +122,7 @@ int main(int argc, char** argv) {
     seams.otherCopy = [&lock] { return lock && lock->otherCopy(); };
     seams.bootTime = BootTime::read;
     seams.loginItemEnabled = [&loginItem] { return loginItem.enabled(); };
-    seams.defaults = Platform::preferences();
+    seams.defaults = settings;
     seams.after = [&app](double seconds, std::function<void()> work) {
         QTimer::singleShot(int(seconds * 1000), &app, std::move(work));
     };
@@ -125,10 +133,7 @@ int main(int argc, char** argv) {
 
     ApplicationDelegate::Steps steps;
     steps.setupFinishedAt = [&model] { return model.preferences().doubleValue("setupFinishedAt"); };
-    steps.setGuessTipInFirstWeek = [&model](bool on) {
-        if (model.preferences().boolValue(GuessTip::inFirstWeekKey) != on)
-            model.preferences().set(PreferenceValue(on), GuessTip::inFirstWeekKey);
-    };
+    steps.setGuessTipInFirstWeek = setTipInFirstWeek;
     steps.applyAppearance = [&model] { model.applyAppearance(); };
     steps.forceDark = [&mainWindow] { mainWindow.forceDark(); };
     steps.startModel = [&model] { model.start(); };
