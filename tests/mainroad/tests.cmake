@@ -7,20 +7,27 @@ include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)
 set(_mainroad_dir ${CMAKE_CURRENT_SOURCE_DIR}/mainroad)
 
 find_package(X11)
-# The model host and the stand-in server are defined by areas read later (modelhost); their
-# paths and dependencies are resolved when the build is generated.
+# The model host is defined elsewhere; its path and dependency are resolved when the build is
+# generated.
 if(TARGET ambermoxel AND TARGET moxel_qt_host AND TARGET moxel_gtk_host AND X11_FOUND)
+  # The model server the program's model host starts: answers with the start each request forces.
+  add_executable(moxel-mainroad-llama-server ${_mainroad_dir}/standin/GuidedModelServer.cpp)
+  set_target_properties(moxel-mainroad-llama-server PROPERTIES OUTPUT_NAME llama-server
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/mainroad-standin)
+  target_link_libraries(moxel-mainroad-llama-server PRIVATE PkgConfig::HTTPLIB nlohmann_json::nlohmann_json
+    Threads::Threads)
+
   file(GLOB _mainroad_tests CONFIGURE_DEPENDS ${_mainroad_dir}/*Test.cpp)
   add_executable(test_mainroad_desktop ${_mainroad_tests} ${_mainroad_dir}/MainRoadFixture.cpp)
   target_link_libraries(test_mainroad_desktop PRIVATE MoxelTestSupport GTest::gtest_main ${X11_LIBRARIES})
   target_compile_definitions(test_mainroad_desktop PRIVATE
     MOXEL_APP_PROGRAM="$<TARGET_FILE:ambermoxel>"
     MOXEL_MODEL_HOST="$<TARGET_FILE:moxel-model-host>"
-    MOXEL_STANDIN_SERVER="$<TARGET_FILE:moxel-standin-llama-server>"
+    MOXEL_STANDIN_SERVER="$<TARGET_FILE:moxel-mainroad-llama-server>"
     MOXEL_QT_HOST="$<TARGET_FILE:moxel_qt_host>"
     MOXEL_GTK_HOST="$<TARGET_FILE:moxel_gtk_host>")
   add_dependencies(test_mainroad_desktop ambermoxel moxel_qt_host moxel_gtk_host moxel-model-host
-    moxel-standin-llama-server)
+    moxel-mainroad-llama-server)
 
   moxel_desktop_suites(test_mainroad_desktop "pipeline;desktop;mainroad" ${_mainroad_tests})
   # Each suite starts the program and its model source once and types a few dozen words.

@@ -1,0 +1,290 @@
+// A stand-in for the local model server that answers as a guided writing model does: its
+// replies begin with what the request forces — the literal a completion's grammar starts with,
+// or the characters a chat prompt says the reply must begin with — and go on with the scripted
+// text. Otherwise it behaves as the model host tests' stand-in: "health", "completion",
+// "tokenize" and "v1/chat/completions" on 127.0.0.1 at --port with the key of --api-key or
+// LLAMA_API_KEY, told how to behave by "standin.json" beside it ("reply": the text after the
+// forced start), recording "server-<pid>.json" and one line per request in "requests.jsonl".
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+json readConfig(const fs::path& folder) {
+    std::ifstream in(folder / "standin.json");
+    if (!in) return json::object();
+    json config = json::parse(in, nullptr, false);
+    return config.is_object() ? config : json::object();
+}
+
+bool handledBy(int signal, void (*handler)(int)) {
+    struct sigaction current {};
+    sigaction(signal, nullptr, &current);
+    return current.sa_handler == handler;
+}
+
+void writeWhole(const fs::path& path, const std::string& text) {
+    const fs::path temporary = path.string() + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary);
+        out << text;
+    }
+    fs::rename(temporary, path);
+}
+
+std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+std::string event(const json& payload) { return "data: " + dump(payload) + "\n\n"; }
+
+json probability(int id, const std::string& token) {
+    json bytes = json::array();
+    for (unsigned char c : token) bytes.push_back(c);
+    return {{"id", id}, {"token", token}, {"bytes", bytes}, {"logprob", -0.1}};
+}
+
+json generated(int id, const std::string& token) {
+    json entry = probability(id, token);
+    entry["top_logprobs"] = json::array({probability(id, token)});
+    return entry;
+}
+
+std::vector<std::string> piecesOf(const std::string& text) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (char c : text) {
+        if (c == ' ' && !piece.empty()) {
+            pieces.push_back(piece);
+            piece.clear();
+        }
+        piece += c;
+    }
+    if (!piece.empty()) pieces.push_back(piece);
+    return pieces;
+}
+
+
+// The literal a GBNF grammar's root starts with (root ::= "..."), unescaped; empty when none.
+std::string forcedStart(const json& body) {
+    if (!body.is_object() || !body.contains("grammar") || !body["grammar"].is_string()) return {};
+    const std::string& grammar = body["grammar"].get_ref<const std::string&>();
+    const std::string lead = "root ::= \"";
+    auto at = grammar.find(lead);
+    if (at == std::string::npos) return {};
+    std::string out;
+    for (std::size_t i = at + lead.size(); i < grammar.size(); ++i) {
+        char c = grammar[i];
+        if (c == '"') break;
+        if (c == '\\' && i + 1 < grammar.size()) {
+            char e = grammar[++i];
+            out += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// The characters a chat prompt says the reply must begin with; empty when it says none.
+std::string requiredStart(const json& body) {
+    static const std::string marker = "Your reply must begin with these exact characters, then continue the writing:\n";
+    if (!body.is_object() || !body.contains("messages") || !body["messages"].is_array()) return {};
+    for (const auto& message : body["messages"]) {
+        if (!message.is_object() || !message.contains("content") || !message["content"].is_string()) continue;
+        const std::string& content = message["content"].get_ref<const std::string&>();
+        auto at = content.rfind(marker);
+        if (at == std::string::npos) continue;
+        std::string start = content.substr(at + marker.size());
+        if (!start.empty() && start.back() == '\n') start.pop_back();
+        return start;
+    }
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fs::path self = argv[0];
+    const fs::path folder = self.has_parent_path() ? self.parent_path() : fs::current_path();
+    const json config = readConfig(folder);
+
+    std::string host = "127.0.0.1";
+    int port = 8080;
+    std::string key;
+    if (const char* fromEnvironment = std::getenv("LLAMA_API_KEY")) key = fromEnvironment;
+    json arguments = json::array();
+    for (int i = 0; i < argc; ++i) {
+        arguments.push_back(argv[i]);
+        const std::string argument = argv[i];
+        if (i + 1 < argc && argument == "--port") port = std::atoi(argv[i + 1]);
+        if (i + 1 < argc && argument == "--host") host = argv[i + 1];
+        if (i + 1 < argc && argument == "--api-key") key = argv[i + 1];
+    }
+
+    json environment = json::array();
+    for (char** entry = environ; entry && *entry; ++entry) environment.push_back(*entry);
+    json record = {{"pid", getpid()},
+                   {"parent", getppid()},
+                   {"arguments", arguments},
+                   {"environment", environment},
+                   {"sigpipeIgnored", handledBy(SIGPIPE, SIG_IGN)},
+                   {"sigtermDefault", handledBy(SIGTERM, SIG_DFL)},
+                   {"sigintDefault", handledBy(SIGINT, SIG_DFL)},
+                   {"port", port}};
+    const fs::path recordPath = folder / ("server-" + std::to_string(getpid()) + ".json");
+
+    const bool listens = config.value("listen", true) && !config.contains("exit");
+    if (!listens) writeWhole(recordPath, dump(record));
+    if (config.contains("exit") && config["exit"].is_number_integer()) return config["exit"].get<int>();
+    if (config.value("ignoreTerm", false)) signal(SIGTERM, SIG_IGN);
+    if (!config.value("listen", true)) {
+        for (;;) pause();
+    }
+
+    const int healthyAfter = config.value("healthyAfter", 0);
+    const bool unhealthy = config.value("unhealthy", false);
+    const std::string replyText = config.value("reply", std::string(" you for your help."));
+
+    std::mutex mutex;
+    int healthChecks = 0;
+    const fs::path log = folder / "requests.jsonl";
+    auto note = [&](const httplib::Request& request) {
+        json line = {{"pid", getpid()},
+                     {"method", request.method},
+                     {"path", request.path},
+                     {"authorization", request.get_header_value("Authorization")},
+                     {"body", json::parse(request.body, nullptr, false)}};
+        if (line["body"].is_discarded()) line["body"] = nullptr;
+        const std::string text = dump(line) + "\n";
+        std::lock_guard lock(mutex);
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            (void)!::write(fd, text.data(), text.size());
+            ::close(fd);
+        }
+    };
+    auto authorised = [&](const httplib::Request& request, httplib::Response& response) {
+        if (request.get_header_value("Authorization") == "Bearer " + key) return true;
+        response.status = 401;
+        response.set_content(R"({"error":{"code":401,"message":"Invalid API Key","type":"authentication_error"}})",
+                             "application/json");
+        return false;
+    };
+    auto streamOut = [](httplib::Response& response, std::vector<std::string> chunks) {
+        auto shared = std::make_shared<std::vector<std::string>>(std::move(chunks));
+        response.set_chunked_content_provider("text/event-stream", [shared](size_t, httplib::DataSink& sink) {
+            for (const auto& chunk : *shared)
+                if (!sink.write(chunk.data(), chunk.size())) return false;
+            sink.done();
+            return true;
+        });
+    };
+
+    httplib::Server server;
+    server.Get("/health", [&](const httplib::Request& request, httplib::Response& response) {
+        note(request);
+        int seen;
+        {
+            std::lock_guard lock(mutex);
+            seen = ++healthChecks;
+        }
+        if (unhealthy || seen <= healthyAfter) {
+            response.status = 503;
+            response.set_content(R"({"error":{"code":503,"message":"Loading model","type":"unavailable_error"}})",
+                                 "application/json");
+            return;
+        }
+        response.set_content(R"({"status":"ok"})", "application/json");
+    });
+    server.Post("/tokenize", [&](const httplib::Request& request, httplib::Response& response) {
+        note(request);
+        if (!authorised(request, response)) return;
+        const json body = json::parse(request.body, nullptr, false);
+        const std::string content = body.is_object() ? body.value("content", std::string()) : std::string();
+        json tokens = json::array();
+        int id = 100;
+        for (const auto& piece : piecesOf(content)) tokens.push_back({{"id", id++}, {"piece", piece}});
+        response.set_content(dump({{"tokens", tokens}}), "application/json");
+    });
+    server.Post("/completion", [&](const httplib::Request& request, httplib::Response& response) {
+        note(request);
+        if (!authorised(request, response)) return;
+        const json body = json::parse(request.body, nullptr, false);
+        const bool streamed = body.is_object() && body.value("stream", false);
+        const bool probabilities = body.is_object() && body.value("n_probs", 0) > 0;
+        const std::string text = forcedStart(body) + replyText;
+        const auto pieces = piecesOf(text);
+        if (!streamed) {
+            json whole = {{"content", text}, {"stop", true}, {"tokens_predicted", pieces.size()}};
+            if (probabilities) {
+                json list = json::array();
+                for (std::size_t i = 0; i < pieces.size(); ++i) list.push_back(generated(1000 + int(i), pieces[i]));
+                whole["completion_probabilities"] = list;
+            }
+            response.set_content(dump(whole), "application/json");
+            return;
+        }
+        std::vector<std::string> chunks;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            json payload = {{"content", pieces[i]}, {"stop", false}};
+            if (probabilities) payload["completion_probabilities"] = json::array({generated(1000 + int(i), pieces[i])});
+            chunks.push_back(event(payload));
+        }
+        chunks.push_back(event({{"content", ""}, {"stop", true}, {"tokens_predicted", pieces.size()}}));
+        streamOut(response, std::move(chunks));
+    });
+    server.Post("/v1/chat/completions", [&](const httplib::Request& request, httplib::Response& response) {
+        note(request);
+        if (!authorised(request, response)) return;
+        const json body = json::parse(request.body, nullptr, false);
+        const bool streamed = body.is_object() && body.value("stream", false);
+        const std::string text = requiredStart(body) + replyText;
+        if (!streamed) {
+            json whole = {{"object", "chat.completion"},
+                          {"choices", json::array({{{"index", 0},
+                                                    {"message", {{"role", "assistant"}, {"content", text}}},
+                                                    {"finish_reason", "stop"}}})}};
+            response.set_content(dump(whole), "application/json");
+            return;
+        }
+        std::vector<std::string> chunks;
+        for (const auto& piece : piecesOf(text))
+            chunks.push_back(event({{"object", "chat.completion.chunk"},
+                                    {"choices", json::array({{{"index", 0},
+                                                              {"delta", {{"content", piece}}},
+                                                              {"finish_reason", nullptr}}})}}));
+        chunks.push_back(event({{"object", "chat.completion.chunk"},
+                                {"choices", json::array({{{"index", 0},
+                                                          {"delta", json::object()},
+                                                          {"finish_reason", "stop"}}})}}));
+        chunks.push_back("data: [DONE]\n\n");
+        streamOut(response, std::move(chunks));
+    });
+
+    // Like the real server: a port that is taken ends the program with a failure.
+    if (!server.bind_to_port(host, port)) {
+        writeWhole(recordPath, dump(record));
+        return 1;
+    }
+    // Recorded once the port is bound: from here on connections wait in the backlog.
+    writeWhole(recordPath, dump(record));
+    server.listen_after_bind();
+    return 0;
+}
