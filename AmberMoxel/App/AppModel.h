@@ -22,6 +22,7 @@
 #include "Linux/SessionEvents.h"
 #include "Permissions/Permissions.h"
 #include "Pipeline/SuggestionPipeline.h"
+#include "Typing/TypoChecks.h"
 #include "Keyboard/AcceptKey.h"
 #include "Keyboard/ShowKey.h"
 #include "Keyboard/ShowKeyWords.h"
@@ -305,6 +306,7 @@ public:
     SuggestionOverlay* overlay() const { return overlay_.get(); }
     const std::filesystem::path& storageRoot() const { return storageRoot_; }
     const std::shared_ptr<ModelBuildFeed>& modelBuilds() const { return modelBuilds_; }
+    TypoFixes& typos() const { return *typos_; }
 
     // Seconds of awake time (the uptime clock); the pipeline's key times are on this scale.
     double readClock() const;
@@ -474,8 +476,8 @@ public:
     std::set<std::string> learningPacks;
     std::string activeApp = "Detecting active app";
     QString activeAppText() const { return QString::fromStdString(activeApp); }
-    // Whether a Backspace in another application is taken to put back a typo fix (the typo
-    // checks set it); false when empty.
+    // Whether a Backspace in another application is taken to put back a typo fix; the typo
+    // fixer's answer unless replaced.
     std::function<bool()> takeBackspace;
     // Restarts the active local model when the pipeline asks (after wake, a session's return
     // or an unlock, at most once in 20 s); the inference center's reload by default.
@@ -572,6 +574,8 @@ private:
     std::unique_ptr<SuggestionOverlay> overlay_;
     std::unique_ptr<TypingSession> typingSession_;
     std::unique_ptr<TypingSession> lastSession_;
+    std::shared_ptr<TypoFixes> typos_;
+    std::unique_ptr<TypoChecks> typoChecks_;
     SuggestionPipeline::Services pipelineServices_;
     std::unique_ptr<SuggestionPipeline> pipeline_;
     std::shared_ptr<LatencyRecorder> latency_;

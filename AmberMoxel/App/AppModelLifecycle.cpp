@@ -166,6 +166,29 @@ void AppModel::buildServices(AppModelOptions& options) {
     wakeTimer_.setSingleShot(true);
     QObject::connect(&wakeTimer_, &QTimer::timeout, this, [this] { fireDue(); });
 
+    // Typo fixing as the user types.
+    TypoFixes::Writer writer;
+    writer.frontPID = frontPID_;
+    writer.typeNow = [this](std::string_view text, int64_t deleting, pid_t pid) {
+        return reader_->typeNow(std::string(text), deleting, pid);
+    };
+    typos_ = std::make_shared<TypoFixes>(writer, DelayedWork::qt(), clock_);
+    TypoChecks::Hooks typo;
+    typo.paused = [this] { return paused_; };
+    typo.mayRun = [this] { return permissions_->accessibilityGranted() && permissions_->keyboardReady(); };
+    typo.ownAppInFront = [this] { return frontmostIsSelf(); };
+    typo.read = [this](std::function<void(FieldRead)> done) { reader_->read(std::nullopt, {}, nullptr, std::move(done)); };
+    typo.insert = [this](const std::string& text, int64_t deleting, const FieldSnapshot& expected,
+                         std::function<bool()> proceed, std::function<void()> didPost, std::function<void(bool)> done) {
+        reader_->insert(text, deleting, false, expected, {}, std::move(proceed), std::move(didPost), std::move(done));
+    };
+    typo.frontPID = frontPID_;
+    typo.inputMethodActive = [this] { return reader_->inputMethodActive(); };
+    typo.requestAfterFix = [this] { pipeline_->requestExternal(std::nullopt, 0.03, std::nullopt, "after-fix"); };
+    typo.postChord = [](const HoldWatcher::HeldChord& chord) { return KeyboardTap::giveBack(chord); };
+    typoChecks_ = std::make_unique<TypoChecks>(*typos_, std::move(typo), DelayedWork::qt(), preferences_);
+    if (!takeBackspace) takeBackspace = [this] { return typos_->takeBackspace(); };
+
     fillPipelineServices(pipelineServices_, seams);
     if (seams.adjustPipeline) seams.adjustPipeline(pipelineServices_);
     pipeline_ = std::make_unique<SuggestionPipeline>(pipelineServices_);
@@ -260,7 +283,17 @@ void AppModel::wireServiceCallbacks() {
     holdWatcher_->onGlobe = [this, live] {
         if (live() && !globeSeen_) setGlobeSeen(true);
     };
-    holdWatcher_->onGiveBack = [](const HoldWatcher::HeldChord& held) { KeyboardTap::giveBack(held); };
+    holdWatcher_->onGiveBack = [this, live](const HoldWatcher::HeldChord& held) {
+        if (live()) typoChecks_->giveBack(held);
+    };
+
+    // Typo fixes.
+    typos_->onRest = [this, live] {
+        if (live()) typoChecks_->restTypoCheck();
+    };
+    typos_->onStandBack = [](const std::string& app) {
+        Log::info("APP", "typo fixes stopped in " + app);
+    };
 
     // The key tap's hooks that the hold watcher answers.
     keyboard_->heldChord = [this, live](uint16_t code, KeyFlags flags, bool repeat, const KeyEvent& event) {

@@ -151,6 +151,10 @@ void AppModel::fillPipelineServices(SuggestionPipeline::Services& s, const AppMo
     s.accessibilityGranted = [this] { return permissions_->accessibilityGranted(); };
     s.systemModelAnswers = [this] { return inference_->systemModelAnswers(); };
     s.latency = latency_;
+    s.fixTypos = [this](const FieldSnapshot& snapshot, uint64_t revision) {
+        return typoChecks_->fixTypos(snapshot, revision);
+    };
+    s.typos = typos_;
 }
 
 SuggestionOverlay& AppModel::ensureOverlay() {
@@ -208,6 +212,13 @@ void AppModel::setTapHooks() {
     };
     tap.onInput = [this, live](const KeyboardTap::Input& input, double time) {
         if (!live() || frontmostIsSelf()) return;
+        // Typo fixing follows the same keys: typed text, line breaks and caret moves.
+        switch (input.kind) {
+        case KeyboardTap::Input::Kind::typing: typos_->typed(input.text); break;
+        case KeyboardTap::Input::Kind::newline: typos_->newline(); break;
+        case KeyboardTap::Input::Kind::move: typos_->moved(); break;
+        default: break;
+        }
         pipeline_->handleInput(input, time);
     };
 }

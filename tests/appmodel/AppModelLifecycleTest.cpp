@@ -183,6 +183,24 @@ TEST(AppModelTapHooks, KeysTypedInThisApplicationNeverReachThePipeline) {
     rig.model->stop();
 }
 
+TEST(AppModelTapHooks, TypoFixingFollowsOnlyOtherApplicationsKeys) {
+    Rig rig;
+    rig.model->start();
+    auto& typos = rig.model->typos();
+    rig.front = 7;
+    rig.tap().onInput(KeyboardTap::Input::typing("a"), rig.model->readClock());
+    EXPECT_EQ(typos.epoch, 0);
+    rig.front = 42;
+    rig.tap().onInput(KeyboardTap::Input::typing("a"), rig.model->readClock());
+    EXPECT_EQ(typos.epoch, 1);
+    rig.tap().onInput(KeyboardTap::Input::newline(), rig.model->readClock());
+    rig.tap().onInput(KeyboardTap::Input::move(), rig.model->readClock());
+    EXPECT_EQ(typos.epoch, 3);
+    // With no fix to put back, Backspace goes on to the application.
+    EXPECT_FALSE(rig.tap().backspace());
+    rig.model->stop();
+}
+
 TEST(AppModelTapHooks, AnswerTable) {
     Rig rig;
     rig.model->setSelectionShortcut(KeyShortcut(1, KeyFlag::control | KeyFlag::option, "S"));
