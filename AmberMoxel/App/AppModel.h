@@ -39,6 +39,7 @@ class LatencyRecorder;
 class MainQueue;
 class ModelBuildFeed;
 class SuggestionOverlay;
+class TakeBackTyping;
 class TypingSession;
 
 // Whether suggestions can appear now, and if not, why not.
@@ -544,6 +545,11 @@ private:
     void wireServiceCallbacks();
     void fillPipelineServices(SuggestionPipeline::Services& s, const AppModelSeams& seams);
     void setTapHooks();
+    // The keys the tap grabs now: accept keys while a suggestion takes them, Escape while one
+    // shows, Backspace while a typo fix can be taken back, and the hold-to-show chord.
+    KeyClaims keyClaims() const;
+    // Hands the claims to the tap once the current main-queue work is over.
+    void refreshClaimsSoon();
     void armWake(std::optional<double> seconds);
     SuggestionOverlay& ensureOverlay();
     void readSettings();
@@ -576,6 +582,7 @@ private:
     std::unique_ptr<TypingSession> lastSession_;
     std::shared_ptr<TypoFixes> typos_;
     std::unique_ptr<TypoChecks> typoChecks_;
+    std::shared_ptr<TakeBackTyping> takeBack_;
     SuggestionPipeline::Services pipelineServices_;
     std::unique_ptr<SuggestionPipeline> pipeline_;
     std::shared_ptr<LatencyRecorder> latency_;

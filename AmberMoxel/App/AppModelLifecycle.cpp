@@ -21,6 +21,7 @@
 #include "Overlay/TypingSession.h"
 #include "Platform/Log.h"
 #include "Providers/CloudModelList.h"
+#include "Typing/TakeBackTyping.h"
 
 namespace moxel {
 
@@ -169,8 +170,16 @@ void AppModel::buildServices(AppModelOptions& options) {
     // Typo fixing as the user types.
     TypoFixes::Writer writer;
     writer.frontPID = frontPID_;
-    writer.typeNow = [this](std::string_view text, int64_t deleting, pid_t pid) {
-        return reader_->typeNow(std::string(text), deleting, pid);
+    // Take-backs wait for the user's Backspace to come up before they are typed.
+    takeBack_ = std::make_shared<TakeBackTyping>(
+        [this](std::string_view text, int64_t deleting, pid_t pid) {
+            return reader_->typeNow(std::string(text), deleting, pid);
+        },
+        DelayedWork::qt());
+    writer.typeNow = [weak = std::weak_ptr<TakeBackTyping>(takeBack_)](std::string_view text, int64_t deleting,
+                                                                        pid_t pid) {
+        auto takeBack = weak.lock();
+        return takeBack && takeBack->type(text, deleting, pid);
     };
     typos_ = std::make_shared<TypoFixes>(writer, DelayedWork::qt(), clock_);
     TypoChecks::Hooks typo;
@@ -180,14 +189,24 @@ void AppModel::buildServices(AppModelOptions& options) {
     typo.read = [this](std::function<void(FieldRead)> done) { reader_->read(std::nullopt, {}, nullptr, std::move(done)); };
     typo.insert = [this](const std::string& text, int64_t deleting, const FieldSnapshot& expected,
                          std::function<bool()> proceed, std::function<void()> didPost, std::function<void(bool)> done) {
-        reader_->insert(text, deleting, false, expected, {}, std::move(proceed), std::move(didPost), std::move(done));
+        // Once a fix is in, Backspace is claimed to take it back.
+        reader_->insert(text, deleting, false, expected, {}, std::move(proceed), std::move(didPost),
+                        [this, done = std::move(done)](bool posted) {
+                            if (done) done(posted);
+                            refreshClaimsSoon();
+                        });
     };
     typo.frontPID = frontPID_;
     typo.inputMethodActive = [this] { return reader_->inputMethodActive(); };
     typo.requestAfterFix = [this] { pipeline_->requestExternal(std::nullopt, 0.03, std::nullopt, "after-fix"); };
     typo.postChord = [](const HoldWatcher::HeldChord& chord) { return KeyboardTap::giveBack(chord); };
     typoChecks_ = std::make_unique<TypoChecks>(*typos_, std::move(typo), DelayedWork::qt(), preferences_);
-    if (!takeBackspace) takeBackspace = [this] { return typos_->takeBackspace(); };
+    if (!takeBackspace)
+        takeBackspace = [this] {
+            bool taken = typos_->takeBackspace();
+            refreshClaimsSoon();
+            return taken;
+        };
 
     fillPipelineServices(pipelineServices_, seams);
     if (seams.adjustPipeline) seams.adjustPipeline(pipelineServices_);
@@ -278,6 +297,8 @@ void AppModel::wireServiceCallbacks() {
     QObject::connect(inference_.get(), &InferenceCenter::builtInModelIDChanged, this, &AppModel::readinessChanged);
     QObject::connect(inference_.get(), &InferenceCenter::catalogueChanged, this, &AppModel::readinessChanged);
     QObject::connect(this, &AppModel::pausedChanged, this, &AppModel::readinessChanged);
+    // New accept keys or a new show chord are grabbed from now on.
+    QObject::connect(this, &AppModel::keysChanged, this, [this] { refreshClaimsSoon(); });
 
     // The hold watcher.
     holdWatcher_->onGlobe = [this, live] {
@@ -303,7 +324,11 @@ void AppModel::wireServiceCallbacks() {
     keyboard_->modifiersChanged = [this, live](KeyFlags flags, uint16_t code) {
         if (live() && !recordingShortcut_) holdWatcher_->modifiersChanged(flags, code);
     };
-    keyboard_->keyReleased = [this, live](uint16_t code) { return live() && holdWatcher_->keyUp(code); };
+    keyboard_->keyReleased = [this, live](uint16_t code) {
+        if (!live()) return false;
+        takeBack_->released(code);
+        return holdWatcher_->keyUp(code);
+    };
 }
 
 // ---- Start and stop

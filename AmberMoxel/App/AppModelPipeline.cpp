@@ -113,8 +113,11 @@ void AppModel::fillPipelineServices(SuggestionPipeline::Services& s, const AppMo
         if (!style) return std::nullopt;
         return style->plan(field);
     };
+    // Showing and hiding change which keys the tap grabs (accept keys, Escape).
     s.show = [this](const std::string& text, const SuggestionRenderPlan& plan, const std::optional<SuggestionHint>& hint) {
-        return ensureOverlay().show(text, plan, hint);
+        bool shown = ensureOverlay().show(text, plan, hint);
+        refreshClaimsSoon();
+        return shown;
     };
     s.hintRoom = [this] { return overlay_ && overlay_->layout() && overlay_->layout()->hint.has_value(); };
     s.revealHint = [this] {
@@ -122,7 +125,9 @@ void AppModel::fillPipelineServices(SuggestionPipeline::Services& s, const AppMo
     };
     s.hide = [this] {
         if (overlay_) overlay_->hide();
+        refreshClaimsSoon();
     };
+    s.invalidated = [this](bool) { refreshClaimsSoon(); };
     s.advance = [](const std::string& text, const SuggestionRenderPlan& plan) {
         return QFontMetricsF(plan.font).horizontalAdvance(QString::fromStdString(text));
     };
@@ -205,7 +210,8 @@ void AppModel::setTapHooks() {
         if (!live() || frontmostIsSelf()) return false;
         return takeBackspace ? takeBackspace() : false;
     };
-    tap.canAccept = [this, live] { return live() && pipeline_->handlesAcceptance(); };
+    tap.canAccept = [this, live] { return live() && pipeline_->takesAcceptKey(); };
+    tap.claims = [this, live] { return live() ? keyClaims() : KeyClaims{}; };
     tap.acceptance = [this, live](uint16_t code, KeyFlags flags) -> std::optional<bool> {
         if (!live()) return std::nullopt;
         return acceptsAll(code, flags);
@@ -221,6 +227,24 @@ void AppModel::setTapHooks() {
         }
         pipeline_->handleInput(input, time);
     };
+}
+
+KeyClaims AppModel::keyClaims() const {
+    ClaimState state;
+    state.fixPending = typos_->last.has_value();
+    state.canAccept = !frontmostIsSelf() && pipeline_->takesAcceptKey();
+    state.acceptKeys = {wordAccept_, allAccept_};
+    state.hasSuggestion = pipeline_->externalField().has_value() && !pipeline_->visibleSuggestion().empty();
+    if (showKey_.kind == ShowKey::Kind::chord) state.showChord = showKey_.chord;
+    return standardClaims(state);
+}
+
+void AppModel::refreshClaimsSoon() {
+    std::weak_ptr<bool> alive = alive_;
+    mainQueue_->post([this, alive] {
+        auto a = alive.lock();
+        if (a && *a && keyboard_) keyboard_->refreshClaims();
+    });
 }
 
 // ---- Readiness

@@ -263,6 +263,49 @@ TEST(AppModelTapHooks, AnswerTable) {
     rig.model->stop();
 }
 
+TEST(AppModelTapHooks, ClaimsFollowTheFixTheSuggestionAndTheShowChord) {
+    Rig rig;
+    rig.model->start();
+    auto& tap = rig.tap();
+    ASSERT_TRUE(tap.claims);
+    auto claimed = [&](uint16_t code, KeyFlags flags) { return tap.claims().covers(code, flags); };
+
+    // Nothing shown and no fix: Backspace, Escape and the accept keys reach the application.
+    EXPECT_FALSE(claimed(KeyCode::deleteKey, 0));
+    EXPECT_FALSE(claimed(KeyCode::escape, 0));
+    EXPECT_FALSE(claimed(KeyCode::tab, 0));
+    EXPECT_FALSE(claimed(3, KeyFlag::control));
+    EXPECT_FALSE(tap.canAccept());
+
+    // A typo fix just typed: Backspace alone is claimed to take it back.
+    rig.model->typos().last = TypoFixes::Last{};
+    EXPECT_TRUE(claimed(KeyCode::deleteKey, 0));
+    EXPECT_FALSE(claimed(KeyCode::deleteKey, KeyFlag::shift));
+    rig.model->typos().last.reset();
+    EXPECT_FALSE(claimed(KeyCode::deleteKey, 0));
+
+    // A chord as the show key is claimed so that its hold starts with the key down; the
+    // standard modifier-only show key claims nothing.
+    EXPECT_FALSE(claimed(2, KeyFlag::control | KeyFlag::shift));
+    rig.model->setShowKey(ShowKey::ofChord(KeyShortcut(2, KeyFlag::control | KeyFlag::shift, "D")));
+    EXPECT_TRUE(claimed(2, KeyFlag::control | KeyFlag::shift));
+    rig.model->stop();
+}
+
+TEST(AppModelTapHooks, ClaimsReachTheWindowSystemAfterKeyChanges) {
+    Rig rig;
+    rig.model->start();
+    rig.fakes.grant(*rig.model);
+    while (rig.fakes.backend->installs == 0) rig.fakes.queue->runNext();
+    rig.fakes.queue->drain();
+    KeyShortcut chord(2, KeyFlag::control | KeyFlag::shift, "D");
+    EXPECT_FALSE(rig.fakes.backend->lastClaims().covers(chord.keyCode, chord.modifiers));
+    rig.model->setShowKey(ShowKey::ofChord(chord));
+    rig.fakes.queue->drain();
+    EXPECT_TRUE(rig.fakes.backend->lastClaims().covers(chord.keyCode, chord.modifiers));
+    rig.model->stop();
+}
+
 TEST(AppModelTapHooks, HoldWatcherHooksStandAsideWhileAShortcutIsRecorded) {
     Rig rig;
     auto& tap = rig.tap();
