@@ -111,8 +111,29 @@ void MainRoad::focusEmpty(const std::string& field) {
     ASSERT_EQ(host().send("focus " + field), std::optional<std::string>("ok"));
     ASSERT_TRUE(eventually([&] { return host().sendJSON("report " + field).value("focused", false); }))
         << "the host's field never took the focus";
+    // Emptied as a user would, with keys the program sees.
+    if (!text(field).empty()) key("ctrl+a BackSpace");
+    ASSERT_EQ(textOnce(field, ""), "") << "the field could not be emptied";
+}
+
+void MainRoad::replacedByTheApplicationIsReadAfresh(const std::string& field) {
+    showsThenTakesWhole(field);
+    ASSERT_FALSE(HasFailure());
+    // The application itself empties the field (a chat box after sending does so); what is
+    // typed next is all the field holds, and is all the model is asked about.
+    key("Escape");
     ASSERT_EQ(host().send("set " + field + " \"\""), std::optional<std::string>("ok"));
-    ASSERT_EQ(text(field), "");
+    ASSERT_EQ(textOnce(field, ""), "");
+    const std::size_t before = modelPrompts().size();
+    type(typed);
+    ASSERT_EQ(textOnce(field, typed), typed);
+    EXPECT_TRUE(suggestionShown(field)) << "no suggestion after the application replaced the text" << diagnostics();
+    auto asked = modelPrompts();
+    for (std::size_t i = before; i < asked.size(); ++i)
+        if (asked[i].find(typed + "Thanks") != std::string::npos) {
+            ADD_FAILURE() << "the model was asked about text the field no longer holds: " << asked[i];
+            break;
+        }
 }
 
 void MainRoad::type(const std::string& text) {
@@ -307,9 +328,10 @@ void MainRoad::escapeDismisses(const std::string& field) {
     EXPECT_EQ(text(field), typed);
     // The whole-accept key after a dismissal belongs to the host again and never brings back
     // the dismissed words.
+    // A typed letter after it is the barrier: once it lands, any acceptance would have too.
     key("ctrl+f");
-    EXPECT_TRUE(eventually([&] { return text(field).find("lovely") == std::string::npos; }, std::chrono::seconds(1)));
-    EXPECT_EQ(text(field).find("lovely"), std::string::npos) << diagnostics();
+    type("x");
+    EXPECT_EQ(textOnce(field, typed + "x"), typed + "x") << diagnostics();
 }
 
 void MainRoad::passwordNeverRead(const std::string& passwordField, const std::string& field) {

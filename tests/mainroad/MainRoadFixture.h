@@ -95,6 +95,8 @@ protected:
     void typingThroughKeepsTheRest(const std::string& field);
     // Escape hides the suggestion and the field keeps what was typed.
     void escapeDismisses(const std::string& field);
+    // After the host application replaced the field's text itself, the program reads it afresh.
+    void replacedByTheApplicationIsReadAfresh(const std::string& field);
     // Typing in a password field asks the model nothing and shows nothing; the next field does.
     void passwordNeverRead(const std::string& passwordField, const std::string& field);
 

@@ -22,6 +22,8 @@ TEST_F(MainRoadGtk, TypingTheNextLettersKeepsTheRest) { typingThroughKeepsTheRes
 
 TEST_F(MainRoadGtk, EscapeDismissesAndLeavesTheFieldAsTyped) { escapeDismisses("single"); }
 
+TEST_F(MainRoadGtk, TextReplacedByTheApplicationIsReadAfresh) { replacedByTheApplicationIsReadAfresh("single"); }
+
 TEST_F(MainRoadGtk, PasswordFieldIsNeitherReadNorSuggested) { passwordNeverRead("password", "single"); }
 
 // Last in the suite: the program ends cleanly on SIGTERM and its model host with it.

@@ -30,6 +30,8 @@ TEST_F(MainRoadOllama, TypingTheNextLettersKeepsTheRest) { typingThroughKeepsThe
 
 TEST_F(MainRoadOllama, EscapeDismissesAndLeavesTheFieldAsTyped) { escapeDismisses("single"); }
 
+TEST_F(MainRoadOllama, TextReplacedByTheApplicationIsReadAfresh) { replacedByTheApplicationIsReadAfresh("single"); }
+
 TEST_F(MainRoadOllama, PasswordFieldIsNeitherReadNorSuggested) { passwordNeverRead("password", "single"); }
 
 TEST_F(MainRoadOllama, EndsWithStatusZeroOnTerminate) {

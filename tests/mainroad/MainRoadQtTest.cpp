@@ -22,6 +22,8 @@ TEST_F(MainRoadQt, TypingTheNextLettersKeepsTheRest) { typingThroughKeepsTheRest
 
 TEST_F(MainRoadQt, EscapeDismissesAndLeavesTheFieldAsTyped) { escapeDismisses("single"); }
 
+TEST_F(MainRoadQt, TextReplacedByTheApplicationIsReadAfresh) { replacedByTheApplicationIsReadAfresh("single"); }
+
 TEST_F(MainRoadQt, PasswordFieldIsNeitherReadNorSuggested) { passwordNeverRead("password", "single"); }
 
 // Last in the suite: the program ends cleanly on SIGTERM and its model host with it.
