@@ -122,7 +122,9 @@ public:
     // One suggestion: an empty field, the words typed, the grey text awaited, taken whole.
     bool round(std::chrono::milliseconds wait) {
         xdotool("key Escape");
-        if (host->send("set single \"\"") != std::optional<std::string>("ok")) return false;
+        // Emptied with keys, as a user would: the program follows the field through its keys.
+        if (!text().empty()) xdotool("key ctrl+a BackSpace");
+        if (!eventually([&] { return text().empty(); }, wait)) return false;
         if (!xdotool("type --delay 25 " + shellWord(typed))) return false;
         if (!eventually([&] { return shown(); }, wait)) return false;
         if (!xdotool("key ctrl+f")) return false;
