@@ -154,7 +154,7 @@ FieldRead AccessibilityReader::snapshot(const std::optional<RunningApplication>&
 
 FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<RunningApplication>& app,
                                                       const std::set<std::string>& excluded, bool inputMethod) {
-    if (platform_->secureInput()) return FieldRead::blocked("Secure input — suggestions off");
+    if (platform_->secureInput()) return FieldRead::blocked(secureInputReason);
     if (inputMethod) return FieldRead::blocked("Input method active — host keeps control");
     if (!app || app->bundleID.empty()) return FieldRead::blocked("No active application");
     if (app->pid == ::getpid()) return FieldRead::blocked("Use the practice field to try suggestions");
@@ -174,7 +174,7 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     if (focused.element) {
         auto subrole = a.value(focused.element, AX::subrole);
         if (auto* s = stringOf(subrole); s && *s == AX::secureTextFieldSubrole)
-            return FieldRead::blocked("Secure input — suggestions off");
+            return FieldRead::blocked(secureInputReason);
     }
 
     ElementRef window = focusedWindowElement(application);

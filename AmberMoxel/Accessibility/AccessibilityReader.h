@@ -89,6 +89,9 @@ public:
 
 class AccessibilityReader : public std::enable_shared_from_this<AccessibilityReader> {
 public:
+    // The reason of a read refused because input is secret (a password field has the focus).
+    static constexpr const char* secureInputReason = "Secure input \u2014 suggestions off";
+
     struct Dependencies {
         std::shared_ptr<TextFieldAccess> access;  // raw reads; calls that time out mark `watch`
         std::shared_ptr<AXWatch> watch;

@@ -315,6 +315,12 @@ public:
     bool frontmostIsSelf() const;
     // Reactions to the desktop (public so that the shell and tests can drive them).
     void focusChanged(FocusObserver::Change change);
+    // Follows whether a password field has the focus from a read's answer; while one has,
+    // the key tap looks at no keys and nothing is suggested.
+    void notePasswordFocus(const FieldRead& read);
+    // Reads the focused field again to learn whether it is a password field.
+    void checkPasswordFocus();
+    bool passwordFocused() const { return passwordFocused_; }
     void sessionEvent(SessionEvents::Event event);
     void resumed(bool reloadingModel);
     void displaysChanged();
@@ -588,6 +594,8 @@ private:
     std::shared_ptr<LatencyRecorder> latency_;
     std::function<std::optional<pid_t>()> frontPID_;
     QTimer wakeTimer_;
+    QTimer passwordTimer_;  // re-checks while a password field has the focus
+    bool passwordFocused_ = false;
     QTimer modelBuildsTimer_;
     bool started_ = false;
     bool stopped_ = false;

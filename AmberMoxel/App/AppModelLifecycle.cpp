@@ -166,6 +166,8 @@ void AppModel::buildServices(AppModelOptions& options) {
 
     wakeTimer_.setSingleShot(true);
     QObject::connect(&wakeTimer_, &QTimer::timeout, this, [this] { fireDue(); });
+    passwordTimer_.setInterval(1000);
+    QObject::connect(&passwordTimer_, &QTimer::timeout, this, [this] { checkPasswordFocus(); });
 
     // Typo fixing as the user types.
     TypoFixes::Writer writer;
@@ -186,7 +188,12 @@ void AppModel::buildServices(AppModelOptions& options) {
     typo.paused = [this] { return paused_; };
     typo.mayRun = [this] { return permissions_->accessibilityGranted() && permissions_->keyboardReady(); };
     typo.ownAppInFront = [this] { return frontmostIsSelf(); };
-    typo.read = [this](std::function<void(FieldRead)> done) { reader_->read(std::nullopt, {}, nullptr, std::move(done)); };
+    typo.read = [this](std::function<void(FieldRead)> done) {
+        reader_->read(std::nullopt, {}, nullptr, [this, done = std::move(done)](FieldRead read) {
+            notePasswordFocus(read);
+            if (done) done(std::move(read));
+        });
+    };
     typo.insert = [this](const std::string& text, int64_t deleting, const FieldSnapshot& expected,
                          std::function<bool()> proceed, std::function<void()> didPost, std::function<void(bool)> done) {
         // Once a fix is in, Backspace is claimed to take it back.
@@ -324,6 +331,8 @@ void AppModel::wireServiceCallbacks() {
     keyboard_->modifiersChanged = [this, live](KeyFlags flags, uint16_t code) {
         if (live() && !recordingShortcut_) holdWatcher_->modifiersChanged(flags, code);
     };
+    // A password field in focus makes input secure: the tap looks at no keys.
+    keyboard_->passwordFieldFocused = [this, live] { return live() && passwordFocused_; };
     keyboard_->keyReleased = [this, live](uint16_t code) {
         if (!live()) return false;
         takeBack_->released(code);
@@ -412,6 +421,7 @@ void AppModel::stop() {
     focus_->changed = nullptr;
     keyboard_->onInput = nullptr;
     wakeTimer_.stop();
+    passwordTimer_.stop();
     modelBuildsTimer_.stop();
 }
 
@@ -422,7 +432,32 @@ bool AppModel::frontmostIsSelf() const {
     return pid && *pid == services_.ownPID;
 }
 
+void AppModel::notePasswordFocus(const FieldRead& read) {
+    bool secure;
+    if (auto* reason = read.blockedReason()) {
+        if (*reason != AccessibilityReader::secureInputReason) return;  // says nothing about the field
+        secure = true;
+    } else {
+        secure = false;
+    }
+    if (secure == passwordFocused_) return;
+    passwordFocused_ = secure;
+    // While it holds, the focus is checked again now and then: a focus event may never come.
+    if (secure) passwordTimer_.start();
+    else passwordTimer_.stop();
+    if (keyboard_) keyboard_->refreshClaims();
+}
+
+void AppModel::checkPasswordFocus() {
+    std::weak_ptr<bool> alive = alive_;
+    reader_->read(std::nullopt, {}, nullptr, [this, alive](FieldRead read) {
+        auto a = alive.lock();
+        if (a && *a && !stopped_) notePasswordFocus(read);
+    });
+}
+
 void AppModel::focusChanged(FocusObserver::Change change) {
+    checkPasswordFocus();
     switch (change) {
     case FocusObserver::Change::app:
         pipeline_->focusMoved();

@@ -65,7 +65,10 @@ void AppModel::fillPipelineServices(SuggestionPipeline::Services& s, const AppMo
     // Field access.
     s.readField = [this](std::function<void(FieldRead)> done) -> SuggestionPipeline::Cancel {
         auto token = std::make_shared<ReadToken>();
-        reader_->read(std::nullopt, {}, token, std::move(done));
+        reader_->read(std::nullopt, {}, token, [this, done = std::move(done)](FieldRead read) {
+            notePasswordFocus(read);
+            if (done) done(std::move(read));
+        });
         return [token] { token->cancel(); };
     };
     s.insertText = [this](const std::string& text, int64_t deleting, const FieldSnapshot& expected,

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "Accessibility/AccessibilityReader.h"
 #include "App/AppModel.h"
 #include "Platform/MemoryPreferences.h"
 #include "appmodel/AppModelFakes.h"
@@ -303,6 +304,34 @@ TEST(AppModelTapHooks, ClaimsReachTheWindowSystemAfterKeyChanges) {
     rig.model->setShowKey(ShowKey::ofChord(chord));
     rig.fakes.queue->drain();
     EXPECT_TRUE(rig.fakes.backend->lastClaims().covers(chord.keyCode, chord.modifiers));
+    rig.model->stop();
+}
+
+TEST(AppModelTapHooks, PasswordFieldInFocusMakesTheTapSecure) {
+    Rig rig;
+    rig.model->start();
+    auto& tap = rig.tap();
+    FieldSnapshot field;
+    field.appName = "Writer";
+    struct Step {
+        const char* name;
+        FieldRead read;
+        bool password;
+    };
+    const Step steps[] = {
+        {"a plain field", FieldRead::ready(field), false},
+        {"a password field", FieldRead::blocked(AccessibilityReader::secureInputReason), true},
+        // Refusals that say nothing of the field keep what was known.
+        {"a read no longer wanted", FieldRead::blocked("The read was not wanted any more"), true},
+        {"no field", FieldRead::blocked("No text field has the focus"), true},
+        {"a field again", FieldRead::ready(field), false},
+        {"a drawn text", FieldRead::canvas(CanvasHost{}), false},
+    };
+    for (const auto& step : steps) {
+        rig.model->notePasswordFocus(step.read);
+        EXPECT_EQ(rig.model->passwordFocused(), step.password) << step.name;
+        EXPECT_EQ(tap.secureInput(), step.password) << step.name;
+    }
     rig.model->stop();
 }
 
