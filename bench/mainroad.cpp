@@ -8,6 +8,8 @@
 //   key_to_ask      key press -> model asked (the pipeline's part before the model)
 //   model           model asked -> first token (the stand-in's time, for comparison)
 //   reply_to_drawn  first token -> suggestion drawn
+//   ask_to_drawn    model asked -> suggestion drawn (model and drawing together)
+//   accept_to_posted     accept key -> its text's key events posted
 //   accept_to_confirmed  accept key -> the accepted text confirmed in the field
 // Needs an X display with the accessibility bus; without DISPLAY it runs itself through
 // tests/accessibility/run-desktop.sh. The program and host are found beside this benchmark in
@@ -99,7 +101,7 @@ public:
 
     ~Road() {
         std::error_code error;
-        if (!log.empty()) fs::remove(log, error);
+        if (!log.empty() && !std::getenv("MOXEL_KEEP_APP_FOLDERS")) fs::remove(log, error);
     }
 
     bool fail(benchmark::State& state, const std::string& why) {
@@ -188,7 +190,11 @@ void MainRoadSuggestions(benchmark::State& state) {
             add("key_to_ask", between(r, LatencyStage::handled, LatencyStage::ask));
             add("model", between(r, LatencyStage::ask, LatencyStage::token));
             add("reply_to_drawn", between(r, LatencyStage::token, LatencyStage::drawn));
+            // Model and drawing together, for records without a first-token mark.
+            add("ask_to_drawn", between(r, LatencyStage::ask, LatencyStage::drawn));
+            add("key_to_drawn", between(r, LatencyStage::handled, LatencyStage::drawn));
         } else if (r.kind == LatencyRecord::Kind::took) {
+            add("accept_to_posted", between(r, LatencyStage::handled, LatencyStage::posted));
             add("accept_to_confirmed", between(r, LatencyStage::handled, LatencyStage::confirmed));
         }
     }
@@ -196,6 +202,10 @@ void MainRoadSuggestions(benchmark::State& state) {
         state.counters[name + "_p50_ms"] = percentile(values, 0.5);
         state.counters[name + "_p95_ms"] = percentile(values, 0.95);
         state.counters[name + "_n"] = double(values.size());
+    }
+    for (std::size_t i = warmRecords; i < reading.records.size(); ++i) {
+        const LatencyRecord& r = reading.records[i];
+        state.counters[std::string(latencyKindName(r.kind)) + "_" + r.outcome] += 1;
     }
     state.counters["suggestions"] = done;
     state.counters["missed"] = missed;
