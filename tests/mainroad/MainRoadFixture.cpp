@@ -352,10 +352,14 @@ void MainRoad::passwordNeverRead(const std::string& passwordField, const std::st
     ASSERT_TRUE(suggestionShown(field)) << diagnostics();
     auto asked = modelPrompts();
     ASSERT_GT(asked.size(), before);
+    // Requests for other fields may come between (a field warmed as focus passes it); none may
+    // carry the password, and the barrier field's own request must be among them.
+    bool barrierAsked = false;
     for (std::size_t i = before; i < asked.size(); ++i) {
         EXPECT_EQ(asked[i].find("Hunter"), std::string::npos) << "the password reached the model: " << asked[i];
-        EXPECT_NE(asked[i].find("Thanks"), std::string::npos) << "a request for something else: " << asked[i];
+        barrierAsked = barrierAsked || asked[i].find("Thanks") != std::string::npos;
     }
+    EXPECT_TRUE(barrierAsked) << "no request for the field typed in after the password field";
 }
 
 }  // namespace moxel::test::mainroad

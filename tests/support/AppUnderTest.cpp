@@ -6,10 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "Models/BuiltInModel.h"
 #include "Models/ModelFiles.h"
@@ -215,6 +217,13 @@ std::optional<std::string> AppUnderTest::start() {
 
 std::optional<int> AppUnderTest::stop() {
     if (!program_) return std::nullopt;
+    // A signal that comes before the program has set up its handlers ends it on the spot; its
+    // single-copy lock is taken after them, so wait for that first.
+    const fs::path lock = root_ / "runtime" / "app.ambermoxel.lock";
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::error_code error;
+    while (!fs::exists(lock, error) && program_->running() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return program_->stop(SIGTERM, std::chrono::seconds(20));
 }
 
@@ -222,9 +231,15 @@ std::string AppUnderTest::errorText() const { return readWhole(root_ / "program.
 
 std::string AppUnderTest::errorTail(std::size_t lines) const {
     std::string text = errorText();
-    std::size_t at = text.size();
-    for (std::size_t n = 0; n <= lines && at != std::string::npos && at > 0; ++n) at = text.rfind('\n', at - 1);
-    return at == std::string::npos ? text : text.substr(at + 1);
+    // The start of the last `lines` lines (a final line break ends the last line).
+    std::size_t end = !text.empty() && text.back() == '\n' ? text.size() - 1 : text.size();
+    std::size_t start = end;
+    for (std::size_t n = 0; n < lines && start > 0; ++n) {
+        std::size_t at = text.rfind('\n', start - 1);
+        if (at == std::string::npos) return text;
+        start = at;
+    }
+    return start < text.size() && text[start] == '\n' ? text.substr(start + 1) : text.substr(start);
 }
 
 std::vector<json> AppUnderTest::standInRequests() const {
