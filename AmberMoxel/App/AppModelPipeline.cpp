@@ -266,7 +266,7 @@ std::string AppModel::statusLine(MoxelStatus status, const std::vector<BuiltInMo
     case MoxelStatus::ready: return "Ready in your apps";
     case MoxelStatus::loading: return "Getting the model ready\u2026";
     case MoxelStatus::downloading: {
-        std::string name = "On this Mac";
+        std::string name = "On this computer";
         for (const auto& model : catalogue)
             if (model.id == chosenID) {
                 name = model.name;

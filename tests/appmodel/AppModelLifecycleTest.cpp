@@ -399,7 +399,7 @@ TEST(AppModelReadiness, StatusTable) {
         EXPECT_EQ(AppModel::statusLine(status, {other, small}, "moxel-small"), c.line) << c.name;
     }
     // A chosen model missing from the catalogue.
-    EXPECT_EQ(AppModel::statusLine(MoxelStatus::downloading, {other}, "moxel-small"), "Downloading On this Mac\u2026");
+    EXPECT_EQ(AppModel::statusLine(MoxelStatus::downloading, {other}, "moxel-small"), "Downloading On this computer\u2026");
 }
 
 TEST(AppModelReadiness, FollowsTheModelAndThePauseSwitch) {
