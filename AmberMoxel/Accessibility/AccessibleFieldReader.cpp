@@ -394,7 +394,9 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
     if (auto reason = editableFieldRejection(element, document.has_value())) return FieldRead::blocked(*reason);
 
     // 2. Composition.
-    if (auto marked = valueAs<UTF16Range>(value(kMarkedTextRange)); marked && marked->length > 0)
+    // Each answer is kept in a named value: `valueAs` points into it.
+    const auto markedValue = value(kMarkedTextRange);
+    if (auto marked = valueAs<UTF16Range>(markedValue); marked && marked->length > 0)
         return FieldRead::blocked("Text composition in progress");
     if (document && document->composing()) return FieldRead::blocked("Text composition in progress");
 
@@ -434,7 +436,8 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
 
     // 5. Length.
     std::optional<int64_t> length;
-    if (auto* n = valueAs<int64_t>(value(AX::numberOfCharacters)))
+    const auto characterCount = value(AX::numberOfCharacters);
+    if (auto* n = valueAs<int64_t>(characterCount))
         length = *n;
     else if (document && document->length())
         length = document->length();
