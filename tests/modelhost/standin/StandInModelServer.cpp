@@ -87,6 +87,51 @@ std::vector<std::string> piecesOf(const std::string& text) {
     return pieces;
 }
 
+// Built with MOXEL_GUIDED_REPLIES=1 it answers as a guided writing model does: a reply begins
+// with what the request forces (the literal a completion's grammar starts with, or the characters
+// a chat prompt says the reply must begin with) and goes on with the scripted text.
+#ifndef MOXEL_GUIDED_REPLIES
+#define MOXEL_GUIDED_REPLIES 0
+#endif
+constexpr bool guided = MOXEL_GUIDED_REPLIES;
+
+// The literal a GBNF grammar's root starts with (root ::= "..."), unescaped; empty when none.
+std::string forcedStart(const json& body) {
+    if (!body.is_object() || !body.contains("grammar") || !body["grammar"].is_string()) return {};
+    const std::string& grammar = body["grammar"].get_ref<const std::string&>();
+    const std::string lead = "root ::= \"";
+    auto at = grammar.find(lead);
+    if (at == std::string::npos) return {};
+    std::string out;
+    for (std::size_t i = at + lead.size(); i < grammar.size(); ++i) {
+        char c = grammar[i];
+        if (c == '"') break;
+        if (c == '\\' && i + 1 < grammar.size()) {
+            char e = grammar[++i];
+            out += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// The characters a chat prompt says the reply must begin with; empty when it says none.
+std::string requiredStart(const json& body) {
+    static const std::string marker = "Your reply must begin with these exact characters, then continue the writing:\n";
+    if (!body.is_object() || !body.contains("messages") || !body["messages"].is_array()) return {};
+    for (const auto& message : body["messages"]) {
+        if (!message.is_object() || !message.contains("content") || !message["content"].is_string()) continue;
+        const std::string& content = message["content"].get_ref<const std::string&>();
+        auto at = content.rfind(marker);
+        if (at == std::string::npos) continue;
+        std::string start = content.substr(at + marker.size());
+        if (!start.empty() && start.back() == '\n') start.pop_back();
+        return start;
+    }
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,9 +243,10 @@ int main(int argc, char** argv) {
         const json body = json::parse(request.body, nullptr, false);
         const bool streamed = body.is_object() && body.value("stream", false);
         const bool probabilities = body.is_object() && body.value("n_probs", 0) > 0;
-        const auto pieces = piecesOf(replyText);
+        const std::string text = (guided ? forcedStart(body) : std::string()) + replyText;
+        const auto pieces = piecesOf(text);
         if (!streamed) {
-            json whole = {{"content", replyText}, {"stop", true}, {"tokens_predicted", pieces.size()}};
+            json whole = {{"content", text}, {"stop", true}, {"tokens_predicted", pieces.size()}};
             if (probabilities) {
                 json list = json::array();
                 for (std::size_t i = 0; i < pieces.size(); ++i) list.push_back(generated(1000 + int(i), pieces[i]));
@@ -223,16 +269,17 @@ int main(int argc, char** argv) {
         if (!authorised(request, response)) return;
         const json body = json::parse(request.body, nullptr, false);
         const bool streamed = body.is_object() && body.value("stream", false);
+        const std::string text = (guided ? requiredStart(body) : std::string()) + replyText;
         if (!streamed) {
             json whole = {{"object", "chat.completion"},
                           {"choices", json::array({{{"index", 0},
-                                                    {"message", {{"role", "assistant"}, {"content", replyText}}},
+                                                    {"message", {{"role", "assistant"}, {"content", text}}},
                                                     {"finish_reason", "stop"}}})}};
             response.set_content(dump(whole), "application/json");
             return;
         }
         std::vector<std::string> chunks;
-        for (const auto& piece : piecesOf(replyText))
+        for (const auto& piece : piecesOf(text))
             chunks.push_back(event({{"object", "chat.completion.chunk"},
                                     {"choices", json::array({{{"index", 0},
                                                               {"delta", {{"content", piece}}},
