@@ -265,21 +265,6 @@ std::vector<json> AppUnderTest::standInServers() const {
     return out;
 }
 
-std::string requiredReplyStart(const json& body) {
-    static const std::string marker = "Your reply must begin with these exact characters, then continue the writing:\n";
-    if (!body.is_object() || !body.contains("messages") || !body["messages"].is_array()) return {};
-    for (const auto& message : body["messages"]) {
-        if (!message.is_object() || !message.contains("content") || !message["content"].is_string()) continue;
-        const std::string& content = message["content"].get_ref<const std::string&>();
-        auto at = content.rfind(marker);
-        if (at == std::string::npos) continue;
-        std::string start = content.substr(at + marker.size());
-        if (!start.empty() && start.back() == '\n') start.pop_back();
-        return start;
-    }
-    return {};
-}
-
 OllamaStandIn::Responder continuingChat(std::vector<std::string> pieces) {
     return [pieces](const OllamaStandIn::Request& request) {
         std::vector<std::string> all = pieces;

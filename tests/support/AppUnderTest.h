@@ -22,6 +22,7 @@
 
 #include "Platform/Preferences.h"
 #include "support/OllamaStandIn.h"
+#include "support/ReplyStart.h"
 #include "support/SpawnedProgram.h"
 
 namespace moxel::test {
@@ -97,7 +98,5 @@ private:
 // A chat reply as a writing model gives it: the characters the prompt says the reply must begin
 // with (the unfinished clause), then `pieces`. Streamed or whole as the request asks.
 OllamaStandIn::Responder continuingChat(std::vector<std::string> pieces);
-// The characters a chat request's prompt says its reply must begin with; empty when it says none.
-std::string requiredReplyStart(const nlohmann::json& body);
 
 }  // namespace moxel::test

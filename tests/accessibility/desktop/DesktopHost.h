@@ -9,20 +9,11 @@
 #include <string>
 #include <thread>
 
+#include "DesktopTools.h"
 #include "HostProcess.h"
 #include "Linux/AtspiFieldAccess.h"
 
 namespace moxel::testing {
-
-// Polls `check` until it holds, at most `tries` times, 25 ms apart.
-template <typename Check>
-bool eventually(Check check, int tries = 200) {
-    for (int i = 0; i < tries; ++i) {
-        if (check()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
-}
 
 // The text field or area titled `name` below `app` (breadth first, bounded), waited for a
 // while; null when it never shows.

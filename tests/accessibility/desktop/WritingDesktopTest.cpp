@@ -79,7 +79,8 @@ protected:
         ASSERT_TRUE(eventually([&] { return report(field)["focused"] == true; }));
         ASSERT_TRUE(eventually([&] { return keyboard->frontPID() == host->pid(); })) << "the host's window never got the keyboard";
         ASSERT_TRUE(eventually([&] {
-            auto s = read(element).snapshot();
+            const auto answer = read(element);
+            auto s = answer.snapshot();
             return s && s->selection == UTF16Range{caret, 0} && s->documentLength == graphemes::utf16Units(text);
         }));
     }

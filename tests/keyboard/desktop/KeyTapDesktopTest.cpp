@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "DesktopTools.h"
 #include "HostProcess.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Linux/PostedKeys.h"
@@ -24,20 +25,8 @@ namespace {
 using Input = KeyboardTap::Input;
 using testing::HostProcess;
 
-template <typename Check>
-bool eventually(Check check, int tries = 200) {
-    for (int i = 0; i < tries; ++i) {
-        if (check()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
-}
-
-// Types through xdotool (XTest, like a user as far as the tap can tell).
-void xdotool(const std::string& arguments) {
-    std::string command = "xdotool " + arguments;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
+using testing::eventually;
+using testing::xdotool;
 
 // The main thread of these tests: runs the queue until told to stop.
 class MainThread {

@@ -28,6 +28,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "../../support/ReplyStart.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -114,22 +116,6 @@ std::string forcedStart(const json& body) {
         out += c;
     }
     return out;
-}
-
-// The characters a chat prompt says the reply must begin with; empty when it says none.
-std::string requiredStart(const json& body) {
-    static const std::string marker = "Your reply must begin with these exact characters, then continue the writing:\n";
-    if (!body.is_object() || !body.contains("messages") || !body["messages"].is_array()) return {};
-    for (const auto& message : body["messages"]) {
-        if (!message.is_object() || !message.contains("content") || !message["content"].is_string()) continue;
-        const std::string& content = message["content"].get_ref<const std::string&>();
-        auto at = content.rfind(marker);
-        if (at == std::string::npos) continue;
-        std::string start = content.substr(at + marker.size());
-        if (!start.empty() && start.back() == '\n') start.pop_back();
-        return start;
-    }
-    return {};
 }
 
 }  // namespace
@@ -269,7 +255,7 @@ int main(int argc, char** argv) {
         if (!authorised(request, response)) return;
         const json body = json::parse(request.body, nullptr, false);
         const bool streamed = body.is_object() && body.value("stream", false);
-        const std::string text = (guided ? requiredStart(body) : std::string()) + replyText;
+        const std::string text = (guided ? moxel::test::requiredReplyStart(body) : std::string()) + replyText;
         if (!streamed) {
             json whole = {{"object", "chat.completion"},
                           {"choices", json::array({{{"index", 0},

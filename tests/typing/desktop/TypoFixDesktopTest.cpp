@@ -13,6 +13,7 @@
 
 #include "Accessibility/AccessibilityReader.h"
 #include "Accessibility/FieldTyping.h"
+#include "DesktopTools.h"
 #include "HostProcess.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Linux/AtspiReaderPlatform.h"
@@ -33,18 +34,12 @@ namespace {
 using Input = KeyboardTap::Input;
 using testing::HostProcess;
 
-template <typename Check>
-bool eventually(Check check, int tries = 400) {
-    for (int i = 0; i < tries; ++i) {
-        if (check()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
-}
+using testing::xdotool;
 
-void xdotool(const std::string& arguments) {
-    std::string command = "xdotool " + arguments;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+// The checks here wait for typing, a settling host and read-backs: twice the usual patience.
+template <typename Check>
+bool eventually(Check check) {
+    return testing::eventually(check, 400);
 }
 
 // The main thread of these tests: runs the queue until told to stop, and the delayed work
