@@ -11,11 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include "Accessibility/FocusObserver.h"
+#include "AppRecords/AppRecords.h"
 #include "Completion/SuggestionSession.h"
 #include "Inference/InferenceCenter.h"
 #include "Keyboard/KeyTapBackend.h"
@@ -26,6 +28,7 @@
 #include "Keyboard/AcceptKey.h"
 #include "Keyboard/ShowKey.h"
 #include "Keyboard/ShowKeyWords.h"
+#include "Keyboard/TypingRhythm.h"
 #include "Platform/Preferences.h"
 #include "Platform/SystemTextSettings.h"
 #include "Suggestion/SuggestionDraft.h"
@@ -308,6 +311,24 @@ public:
     const std::filesystem::path& storageRoot() const { return storageRoot_; }
     const std::shared_ptr<ModelBuildFeed>& modelBuilds() const { return modelBuilds_; }
     TypoFixes& typos() const { return *typos_; }
+    // What is known of the other applications, and where the user turned the assistant off.
+    AppRecords& apps() const { return *apps_; }
+
+    // ---- The pipeline's helpers of the model
+    // How fast the user types in other applications; every typed key is recorded.
+    const TypingRhythm& rhythm() const { return rhythm_; }
+    // The uptime before which the suggestion of a request started at `started` is not drawn: a
+    // typed key that is the last of a fast run waits for the rhythm's hold.
+    std::optional<double> displayNotBefore(double started, const std::string& cause) const;
+    // The key cap for a key name in a font, sized once per name and font.
+    std::optional<TabHintKey> hintKey(const std::string& label, const QFont& font);
+    // The word-accept key cap the text must leave room for in a field, when a hint may be drawn
+    // there and the cap fits inside the field.
+    std::optional<TabHintKey> hintKeyToLeaveRoomFor(const FieldSnapshot& field, const SuggestionRenderPlan& plan);
+    // Whether `key`, placed after the start of the plan's text on a grid of `scale` pixels a
+    // point, lies inside the field's frame (all in top-left screen points).
+    static bool hintFits(const TabHintKey& key, const FieldSnapshot& field, const SuggestionRenderPlan& plan,
+                         double scale);
 
     // Seconds of awake time (the uptime clock); the pipeline's key times are on this scale.
     double readClock() const;
@@ -550,6 +571,12 @@ private:
     void buildServices(AppModelOptions& options);
     void wireServiceCallbacks();
     void fillPipelineServices(SuggestionPipeline::Services& s, const AppModelSeams& seams);
+    // The records of other applications, the typing rhythm, the key cap, nearby text and the
+    // warm-up of the built-in model.
+    void fillFieldServices(SuggestionPipeline::Services& s);
+    void wireAppRecords();
+    // Sends a prompt to the built-in model server on a thread of its own; a newer one stops it.
+    void warmBuiltIn(const TextContext& text);
     void setTapHooks();
     // The keys the tap grabs now: accept keys while a suggestion takes them, Escape while one
     // shows, Backspace while a typo fix can be taken back, and the hold-to-show chord.
@@ -577,6 +604,7 @@ private:
     std::filesystem::path storageRoot_;
     std::shared_ptr<ModelBuildFeed> modelBuilds_;
     std::shared_ptr<InferenceCenter> inference_;
+    std::shared_ptr<AppRecords> apps_;
     std::shared_ptr<AccessibilityReader> reader_;
     std::shared_ptr<FocusObserver::Source> focusSource_;
     std::unique_ptr<KeyboardTap> keyboard_;
@@ -604,6 +632,11 @@ private:
     std::vector<QMetaObject::Connection> displayConnections_;
     std::optional<std::string> modelBuildsFailure_;
     std::vector<std::jthread> feedWork_;  // model-build refreshes; joined first when the model goes
+    struct Warming {
+        std::jthread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Warming> warming_;  // prompts sent ahead to the built-in model; joined first
 
     bool paused_ = false;
     bool separatePunctuation_ = true;
@@ -639,6 +672,13 @@ private:
     ShowKeyCapture showCapture_;
     FnUsage fnUsage_ = FnUsage::unknown;
     std::unique_ptr<HoldWatcher> holdWatcher_;
+    TypingRhythm rhythm_;
+    struct HintKeys {
+        std::string label;
+        QFont font;
+        std::optional<TabHintKey> key;
+    };
+    std::optional<HintKeys> hintKeys_;  // the last key cap sized, for its name and font
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     std::string visibleSuggestion_;

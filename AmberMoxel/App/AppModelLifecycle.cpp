@@ -20,6 +20,7 @@
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/TypingSession.h"
 #include "Platform/Log.h"
+#include "Platform/Platform.h"
 #include "Providers/CloudModelList.h"
 #include "Typing/TakeBackTyping.h"
 
@@ -130,6 +131,8 @@ void AppModel::buildServices(AppModelOptions& options) {
         inference_ = std::make_shared<InferenceCenter>(std::move(d));
     }
 
+    apps_ = std::make_shared<AppRecords>(preferences_, Platform::apps(), std::string("app.ambermoxel"));
+
     // Field access and focus share one source of AT-SPI events.
     std::shared_ptr<AtspiFocusEvents> events;
     if (seams.focusSource) {
@@ -189,7 +192,7 @@ void AppModel::buildServices(AppModelOptions& options) {
     typo.mayRun = [this] { return permissions_->accessibilityGranted() && permissions_->keyboardReady(); };
     typo.ownAppInFront = [this] { return frontmostIsSelf(); };
     typo.read = [this](std::function<void(FieldRead)> done) {
-        reader_->read(std::nullopt, {}, nullptr, [this, done = std::move(done)](FieldRead read) {
+        reader_->read(std::nullopt, apps_->excluded(), nullptr, [this, done = std::move(done)](FieldRead read) {
             notePasswordFocus(read);
             if (done) done(std::move(read));
         });
@@ -197,7 +200,7 @@ void AppModel::buildServices(AppModelOptions& options) {
     typo.insert = [this](const std::string& text, int64_t deleting, const FieldSnapshot& expected,
                          std::function<bool()> proceed, std::function<void()> didPost, std::function<void(bool)> done) {
         // Once a fix is in, Backspace is claimed to take it back.
-        reader_->insert(text, deleting, false, expected, {}, std::move(proceed), std::move(didPost),
+        reader_->insert(text, deleting, false, expected, apps_->excluded(), std::move(proceed), std::move(didPost),
                         [this, done = std::move(done)](bool posted) {
                             if (done) done(posted);
                             refreshClaimsSoon();
@@ -272,6 +275,7 @@ void AppModel::wireServiceCallbacks() {
     };
 
     reloadModel = [this] { inference_->reload(); };
+    wireAppRecords();
 
     // Permissions.
     permissions_->onboardingComplete = [this, live] { return live() && onboardingComplete_; };
@@ -450,7 +454,7 @@ void AppModel::notePasswordFocus(const FieldRead& read) {
 
 void AppModel::checkPasswordFocus() {
     std::weak_ptr<bool> alive = alive_;
-    reader_->read(std::nullopt, {}, nullptr, [this, alive](FieldRead read) {
+    reader_->read(std::nullopt, apps_->excluded(), nullptr, [this, alive](FieldRead read) {
         auto a = alive.lock();
         if (a && *a && !stopped_) notePasswordFocus(read);
     });
@@ -511,6 +515,7 @@ void AppModel::discoverActiveApp() {
     auto front = reader_ ? reader_->frontApplication() : std::nullopt;
     if (!front || front->bundleID.empty() || int(front->pid) == services_.ownPID) return;
     std::string name = front->name.empty() ? front->bundleID : front->name;
+    apps_->met(front->bundleID, name);
     if (name != activeApp) {
         activeApp = name;
         emit activeAppChanged();

@@ -65,15 +65,18 @@ void AppModel::fillPipelineServices(SuggestionPipeline::Services& s, const AppMo
     // Field access.
     s.readField = [this](std::function<void(FieldRead)> done) -> SuggestionPipeline::Cancel {
         auto token = std::make_shared<ReadToken>();
-        reader_->read(std::nullopt, {}, token, [this, done = std::move(done)](FieldRead read) {
+        reader_->read(std::nullopt, apps_->excluded(), token, [this, done = std::move(done)](FieldRead read) {
             notePasswordFocus(read);
+            if (auto* field = read.snapshot(); field && !field->bundleID.empty())
+                apps_->met(field->bundleID, field->appName.empty() ? field->bundleID : field->appName);
             if (done) done(std::move(read));
         });
         return [token] { token->cancel(); };
     };
     s.insertText = [this](const std::string& text, int64_t deleting, const FieldSnapshot& expected,
                           std::function<void()> didPost, std::function<void(bool)> done) {
-        reader_->insert(text, deleting, false, expected, {}, [] { return true; }, std::move(didPost), std::move(done));
+        reader_->insert(text, deleting, false, expected, apps_->excluded(), [] { return true; }, std::move(didPost),
+                        std::move(done));
     };
     s.giveBack = [](const AcceptKey& key, pid_t pid) { KeyboardTap::replay(key, int(pid)); };
 
@@ -163,6 +166,7 @@ void AppModel::fillPipelineServices(SuggestionPipeline::Services& s, const AppMo
         return typoChecks_->fixTypos(snapshot, revision);
     };
     s.typos = typos_;
+    fillFieldServices(s);
 }
 
 SuggestionOverlay& AppModel::ensureOverlay() {
@@ -221,9 +225,13 @@ void AppModel::setTapHooks() {
     };
     tap.onInput = [this, live](const KeyboardTap::Input& input, double time) {
         if (!live() || frontmostIsSelf()) return;
-        // Typo fixing follows the same keys: typed text, line breaks and caret moves.
+        // Typo fixing follows the same keys: typed text, line breaks and caret moves; the typing
+        // rhythm every typed key.
         switch (input.kind) {
-        case KeyboardTap::Input::Kind::typing: typos_->typed(input.text); break;
+        case KeyboardTap::Input::Kind::typing:
+            rhythm_.key(time);
+            typos_->typed(input.text);
+            break;
         case KeyboardTap::Input::Kind::newline: typos_->newline(); break;
         case KeyboardTap::Input::Kind::move: typos_->moved(); break;
         default: break;

@@ -1,0 +1,53 @@
+#include "Design/TabHintKeySizing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFontMetricsF>
+
+#include "Completion/Graphemes.h"
+#include "Ghost/GhostPalette.h"
+
+namespace moxel {
+
+namespace {
+
+// To the nearest whole number, halves away from zero; and to the nearest half.
+double whole(double v) { return std::round(v); }
+double half(double v) { return std::round(v * 2) / 2; }
+
+}  // namespace
+
+std::string tabHintLabel(const std::string& key) {
+    std::string lower = graphemes::lowercased(key);
+    if (lower == "tab" || key == "\u21E5") return "tab";
+    if (lower == "escape" || lower == "esc" || key == "\u238B") return "esc";
+    if (lower == "return" || lower == "enter" || key == "\u21A9") return "\u21A9";
+    if (lower == "space" || key == "\u2423") return "space";
+    return key;
+}
+
+std::optional<TabHintKey> sizeTabHintKey(const std::string& key, const QFont& font) {
+    TabHintKey cap;
+    cap.label = tabHintLabel(key);
+    auto characters = graphemes::count(cap.label);
+    if (characters == 0 || characters > 6) return std::nullopt;
+
+    QFontMetricsF text(font);
+    double capHeight = text.capHeight();
+    double xHeight = text.xHeight();
+    double size = GhostColors::fontSize(font);
+
+    cap.height = std::clamp(whole(capHeight + 2), 13.0, 16.0);
+    cap.labelSize = half(cap.height * 0.6);
+    QFont labelFont = GhostColors::pointsFont(QFont(), cap.labelSize);
+    labelFont.setWeight(QFont::DemiBold);
+    double labelWidth = QFontMetricsF(labelFont).horizontalAdvance(QString::fromStdString(cap.label));
+    cap.width = whole(cap.height * 0.62) + std::ceil(labelWidth);
+    cap.gap = std::max(whole(size * 0.34), 4.0);
+    cap.lift = half((capHeight + xHeight) / 4 - cap.height / 2);
+    cap.radius = half(cap.height * 0.28);
+    return cap;
+}
+
+}  // namespace moxel
