@@ -58,6 +58,7 @@ void AppModel::fillPipelineServices(SuggestionPipeline::Services& s, const AppMo
         settings.phraseWords = phraseWords(phrase_);
         settings.tabHintDelay = tabHint_ ? tabHintDelay() : 1e9;
         settings.useClipboardContext = useClipboardContext_;
+        settings.useNearbyText = useNearbyText_;
         return settings;
     };
     s.mayRun = [this] { return permissions_->accessibilityGranted() && permissions_->keyboardReady(); };

@@ -451,6 +451,29 @@ TEST(AppModelFields, NearbyTextIsReadOffTheMainThreadAndAnsweredOnIt) {
     EXPECT_EQ(answers, 1);
 }
 
+TEST(AppModelFields, PipelineKeepsTheNearbyTextOnlyWhileTheSwitchIsOn) {
+    Form form;
+    Rig::Options withForm;
+    withForm.access = form.access;
+    Rig rig(std::move(withForm));
+    auto& pipeline = rig.model->pipeline();
+    auto field = form.snapshot();
+
+    // Off by default: nothing is read.
+    EXPECT_EQ(pipeline.nearbyText(field), "");
+    EXPECT_FALSE(pipeline.refreshingNearby());
+
+    rig.model->setUseNearbyText(true);
+    EXPECT_EQ(pipeline.nearbyText(field), "");  // the first ask starts a read and answers at once
+    ASSERT_TRUE(pipeline.refreshingNearby());
+    while (pipeline.refreshingNearby()) rig.fakes.queue->runNext();
+    ASSERT_TRUE(pipeline.nearby());
+    EXPECT_NE(pipeline.nearbyText(field).find("Spring picnic on Saturday"), std::string::npos);
+
+    rig.model->setUseNearbyText(false);
+    EXPECT_EQ(pipeline.nearbyText(field), "");
+}
+
 TEST(AppModelFields, NearbyTextWithoutAccessIsEmpty) {
     Rig rig;  // the fakes' reader has no raw access
     std::optional<std::string> answer;
