@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Accessibility/AccessibilityReader.h"
+#include "Accessibility/EditorAccessibility.h"
 #include "Accessibility/NearbyText.h"
 #include "Completion/CompletionPrompt.h"
 #include "Design/TabHintKeySizing.h"
@@ -67,6 +68,9 @@ void AppModel::wireAppRecords() {
     };
     apps_->onError = [this, live](const std::string& message) {
         if (live()) setErrorMessage(message);
+    };
+    apps_->enableEditorAccessibility = [](const std::string& bundleID) {
+        return EditorAccessibility::shared().enable(bundleID);
     };
 }
 

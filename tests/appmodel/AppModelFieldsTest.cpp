@@ -153,6 +153,18 @@ TEST(AppModelFields, ApplicationsTurnedOffInAnEarlierRunStayOff) {
     EXPECT_EQ(blockedReason(rig.readThroughPipeline()), "Disabled in Writer");
 }
 
+TEST(AppModelFields, ForgettingAnApplicationDropsItsRecordsAndTheSuggestion) {
+    Rig rig;
+    rig.model->apps().setExcluded("org.example.Writer", true);
+    rig.services.worked("org.example.Writer", false);
+    int before = rig.invalidations;
+    rig.model->apps().forget("org.example.Writer");
+    EXPECT_GT(rig.invalidations, before);
+    EXPECT_FALSE(rig.services.excluded("org.example.Writer"));
+    EXPECT_TRUE(rig.model->apps().working().empty());
+    EXPECT_NE(blockedReason(rig.readThroughPipeline()), "Disabled in Writer");
+}
+
 TEST(AppModelFields, ShownSuggestionMarksTheApplicationWorking) {
     Rig rig;
     rig.services.worked("org.example.Writer", false);
