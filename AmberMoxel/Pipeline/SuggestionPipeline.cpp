@@ -343,7 +343,10 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
     if (readClock() - session_.startedAt > session_.deadline) return;
 
     const FieldSnapshot* ready = answer.snapshot();
-    if (speculation && ready && tracker_.verdict(*ready) == FieldTracker::Verdict::behind) {
+    // A field that still shows every typed key at its caret has applied them, on a text its
+    // application replaced: the read is taken as it is (unverified) rather than dropped.
+    if (speculation && ready && tracker_.verdict(*ready) == FieldTracker::Verdict::behind &&
+        !tracker_.endsWithTyping(*ready)) {
         endRecord(r, "behind");
         invalidate(false);
         return;
