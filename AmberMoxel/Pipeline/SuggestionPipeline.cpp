@@ -1137,6 +1137,9 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
     }
     FieldSnapshot field = *externalField_;
     acceptanceInFlight_ = true;
+    // The field is about to change under the typed keys: the read before it is no base for them,
+    // whether or not the read-back gets to confirm the words.
+    tracker_ = FieldTracker{};
     if (!keptTrace_) openKept(true, now);
     if (!s_.insertText) {
         afterPosting(r, field, text, replace, key, now, false);

@@ -112,5 +112,36 @@ TEST_F(HostReplacedText, TheReadTakenAfterTheReplacementIsTheNextKeysBase) {
     EXPECT_TRUE(pipeline().speculating());
 }
 
+// The words of an acceptance change the field: the read taken before them is no base for later
+// keys, even when Escape comes before the read-back could confirm them.
+TEST_F(HostReplacedText, AnAcceptanceLeavesNoOldBaseForTheKeysAfterIt) {
+    build(true);
+    field.prefix = "Thanks for th";
+    type("e");
+    tick(0);
+    ASSERT_EQ(calls.size(), 1u);
+    answer(" lovely spring flowers.");
+    tick(0.5);
+    ASSERT_EQ(pipeline().visibleSuggestion(), " lovely spring flowers.");
+    field.holdReads = true;
+    key(Input::accept(true));
+    ASSERT_EQ(field.prefix, typed + " lovely spring flowers.");
+    key(Input::escape());
+    field.holdReads = false;
+    field.release();
+    field.prefix.clear();
+
+    std::size_t before = calls.size();
+    typeWithSlowReads(typed);
+    for (std::size_t i = before; i < calls.size(); ++i)
+        EXPECT_EQ(calls[i].request.prefix.find(typed + "Thanks"), std::string::npos)
+            << "the model was asked about text the field no longer holds: " << calls[i].request.prefix;
+    auto live = liveCallsAbout(typed, before);
+    ASSERT_EQ(live.size(), 1u);
+    answer(" lovely spring flowers.", live[0]);
+    tick(0.5);
+    EXPECT_EQ(pipeline().visibleSuggestion(), " lovely spring flowers.");
+}
+
 }  // namespace
 }  // namespace moxel::test
