@@ -360,6 +360,9 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
 
     if (const std::string* reason = answer.blockedReason()) {
         std::string why = *reason;
+        // The field as last read is no longer known to be there (focus may have gone to a
+        // protected field before its notice came): later keys are not added to it.
+        tracker_ = FieldTracker{};
         endRecord(r, "blocked");
         invalidate(false);
         if (why == lineEndReason && held) {

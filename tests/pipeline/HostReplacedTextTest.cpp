@@ -143,5 +143,25 @@ TEST_F(HostReplacedText, AnAcceptanceLeavesNoOldBaseForTheKeysAfterIt) {
     EXPECT_EQ(pipeline().visibleSuggestion(), " lovely spring flowers.");
 }
 
+// Focus can reach a protected field before the program hears of it: once a read of the field is
+// refused, the keys typed there are never added to the field read before.
+TEST_F(HostReplacedText, ARefusedReadEndsTheOldBase) {
+    build(true);
+    field.prefix = "Thanks for th";
+    type("e");
+    tick(0);
+    ASSERT_EQ(calls.size(), 1u);
+    std::size_t before = calls.size();
+    for (int i = 0; i < 40; ++i) field.scripted.push_back(FieldRead::blocked("Protected field"));
+    for (char c : std::string("Hunter")) {
+        type(std::string(1, c));
+        tick(0.060);
+    }
+    for (std::size_t i = before; i < calls.size(); ++i)
+        EXPECT_EQ(calls[i].request.prefix.find("Hu"), std::string::npos)
+            << "keys typed into the protected field reached the model: " << calls[i].request.prefix;
+    EXPECT_FALSE(pipeline().speculating());
+}
+
 }  // namespace
 }  // namespace moxel::test
