@@ -343,7 +343,10 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
     if (readClock() - session_.startedAt > session_.deadline) return;
 
     const FieldSnapshot* ready = answer.snapshot();
-    if (speculation && ready && tracker_.verdict(*ready) == FieldTracker::Verdict::behind) {
+    // A field that still shows every typed key at its caret has applied them, on a text its
+    // application replaced: the read is taken as it is (unverified) rather than dropped.
+    if (speculation && ready && tracker_.verdict(*ready) == FieldTracker::Verdict::behind &&
+        !tracker_.endsWithTyping(*ready)) {
         endRecord(r, "behind");
         invalidate(false);
         return;
@@ -357,6 +360,9 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
 
     if (const std::string* reason = answer.blockedReason()) {
         std::string why = *reason;
+        // The field as last read is no longer known to be there (focus may have gone to a
+        // protected field before its notice came): later keys are not added to it.
+        tracker_ = FieldTracker{};
         endRecord(r, "blocked");
         invalidate(false);
         if (why == lineEndReason && held) {
@@ -1134,6 +1140,9 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
     }
     FieldSnapshot field = *externalField_;
     acceptanceInFlight_ = true;
+    // The field is about to change under the typed keys: the read before it is no base for them,
+    // whether or not the read-back gets to confirm the words.
+    tracker_ = FieldTracker{};
     if (!keptTrace_) openKept(true, now);
     if (!s_.insertText) {
         afterPosting(r, field, text, replace, key, now, false);

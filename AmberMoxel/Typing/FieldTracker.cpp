@@ -70,6 +70,20 @@ std::optional<FieldTracker::Expected> FieldTracker::expected(std::size_t n) cons
     return state;
 }
 
+bool FieldTracker::endsWithTyping(const FieldSnapshot& snapshot) const {
+    if (edits.empty() || snapshot.selection.length != 0) return false;
+    std::string run;
+    for (const std::string& edit : edits) {
+        if (edit == "\b") return false;
+        run += edit;
+    }
+    std::string prefix = graphemes::nfc(snapshot.context.prefix);
+    std::string typed = graphemes::nfc(run);
+    return !typed.empty() && prefix.size() >= typed.size() &&
+           prefix.compare(prefix.size() - typed.size(), typed.size(), typed) == 0 &&
+           graphemes::isBoundary(prefix, prefix.size() - typed.size());
+}
+
 bool FieldTracker::shows(const FieldSnapshot& snapshot, std::size_t n) const {
     auto state = expected(n);
     if (!state) return false;

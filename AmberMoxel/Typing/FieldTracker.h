@@ -35,6 +35,10 @@ struct FieldTracker {
     // The state after the first `n` edits (all of them when n is past the end); nothing
     // without a base. The speculative request starts from `expected(edits.size())`.
     std::optional<Expected> expected(std::size_t n) const;
+    // Whether the text before the caret ends with every text typed since the base (none of
+    // them a Backspace). A read that looks behind yet does so may show the keys landed on a
+    // text the host put in the field itself, one that happens to equal an earlier state.
+    bool endsWithTyping(const FieldSnapshot& snapshot) const;
     // Accepts a read as the new base.
     void accept(FieldSnapshot snapshot);
 

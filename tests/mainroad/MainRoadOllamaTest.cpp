@@ -31,8 +31,6 @@ TEST_F(MainRoadOllama, TypingTheNextLettersKeepsTheRest) { typingThroughKeepsThe
 TEST_F(MainRoadOllama, EscapeDismissesAndLeavesTheFieldAsTyped) { escapeDismisses("single"); }
 
 TEST_F(MainRoadOllama, TextReplacedByTheApplicationIsReadAfresh) {
-    GTEST_SKIP() << "Open fault: when the host empties the field itself, the program keeps the old text and "
-                    "adds the new keys to it";
     replacedByTheApplicationIsReadAfresh("single");
 }
 

@@ -26,8 +26,6 @@ TEST_F(MainRoadQt, TypingTheNextLettersKeepsTheRest) { typingThroughKeepsTheRest
 TEST_F(MainRoadQt, EscapeDismissesAndLeavesTheFieldAsTyped) { escapeDismisses("single"); }
 
 TEST_F(MainRoadQt, TextReplacedByTheApplicationIsReadAfresh) {
-    GTEST_SKIP() << "Open fault: when the host empties the field itself, the program keeps the old text and "
-                    "adds the new keys to it";
     replacedByTheApplicationIsReadAfresh("single");
 }
 

@@ -56,6 +56,30 @@ TEST(FieldTrackerVerdict, ReadsAgainstTypedKeys) {
     }
 }
 
+// A read that looks behind yet ends with every typed key: the keys may have landed on a text the
+// host put in the field itself.
+TEST(FieldTrackerVerdict, WhetherAReadEndsWithTheTypedKeys) {
+    auto base = read("Thanks for the", 14, 14);
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+        FieldSnapshot read;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"retyped to the base's own text", {"T", "h", "e"}, read("The", 3, 3), true},
+        {"the base ends with the keys", {"t", "h", "e"}, read("Thanks for the", 14, 14), true},
+        {"the base, keys not shown", {" ", "a"}, read("Thanks for the", 14, 14), false},
+        {"only some keys shown", {"a", "b"}, read("Thanks for thea", 15, 15), false},
+        {"nothing typed", {}, read("Thanks for the", 14, 14), false},
+        {"a backspace among the keys", {"e", "\b", "e"}, read("Thanks for the", 14, 14), false},
+        {"a selection", {"e"}, read("Thanks for the", 14, 14, 7, field, 1), false},
+        {"canonically equivalent", {"e\u0301"}, read("caf\u00E9", 4, 4), true},
+        {"half a character", {"\u0301"}, read("caf\u00E9", 4, 4), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tracking(base, c.keys).endsWithTyping(c.read), c.ends) << c.name;
+}
+
 TEST(FieldTrackerVerdict, OnlyTheLast256UnitsBeforeTheCaretCount) {
     std::string far(300, 'x');
     auto t = tracking(read(far, 300, 300), {"a"});
