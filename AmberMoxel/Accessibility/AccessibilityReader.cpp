@@ -143,6 +143,11 @@ void AccessibilityReader::read(std::optional<RunningApplication> app, std::set<s
     });
 }
 
+std::string AccessibilityReader::lastFocusRead() const {
+    std::lock_guard lock(lastFocusMutex_);
+    return lastFocusRead_;
+}
+
 FieldRead AccessibilityReader::snapshot(const std::optional<RunningApplication>& app,
                                         const std::set<std::string>& excluded, bool inputMethod) {
     if (!platform_) return FieldRead::blocked("No active application");
@@ -168,6 +173,10 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     if (!application) return FieldRead::blocked(kNoField);
 
     auto focused = focusedElement(application, app->pid);
+    if (focused.element) {
+        std::lock_guard lock(lastFocusMutex_);
+        lastFocusRead_ = focused.element->identity();
+    }
     if (focused.apiDisabled) return FieldRead::blocked("The desktop is not allowing Accessibility access");
     if (focused.cannotComplete) return FieldRead::blocked(kBusy);
     // A password field in focus is secure input: nothing in it is read.

@@ -123,6 +123,8 @@ public:
     // The application in front (main thread), or none while a host stands in.
     std::optional<RunningApplication> frontApplication();
     bool inputMethodActive();
+    // The element the latest field read found focused (its identity), "" before any.
+    std::string lastFocusRead() const;
 
     // Raw access: the host's when it supplies one.
     TextFieldAccess& access();
@@ -241,6 +243,8 @@ private:
     std::shared_ptr<FieldHost> host_;
     std::shared_ptr<TypefaceMetrics> metrics_;
     std::shared_ptr<Clock> clock_;
+    mutable std::mutex lastFocusMutex_;
+    std::string lastFocusRead_;  // guarded by lastFocusMutex_
 
     // Touched only on the queue.
     std::unique_ptr<AccessibleFieldReader> fieldReader_;

@@ -568,6 +568,8 @@ signals:
     void activeAppChanged();
 
 private:
+    // The element a focus event names is the one the latest field read already found focused.
+    bool focusAlreadyRead() const;
     void buildServices(AppModelOptions& options);
     void wireServiceCallbacks();
     void fillPipelineServices(SuggestionPipeline::Services& s, const AppModelSeams& seams);

@@ -462,6 +462,7 @@ void AppModel::checkPasswordFocus() {
 
 void AppModel::focusChanged(FocusObserver::Change change) {
     checkPasswordFocus();
+    if (change != FocusObserver::Change::window && focusAlreadyRead()) return;
     switch (change) {
     case FocusObserver::Change::app:
         pipeline_->focusMoved();
@@ -474,6 +475,18 @@ void AppModel::focusChanged(FocusObserver::Change change) {
         pipeline_->focusShifted();
         return;
     }
+}
+
+// Focus events come over the accessibility bus and can reach us after the keys typed into the
+// newly focused field (those come straight from the display server). When the latest field read
+// already found the element the event names in focus, the event is old news: the work under way
+// is for that field, and dropping it would lose the suggestion for the keys just typed.
+bool AppModel::focusAlreadyRead() const {
+    auto events = std::dynamic_pointer_cast<AtspiFocusEvents>(focusSource_);
+    if (!events || !reader_) return false;
+    auto pid = events->lastFocusedPID();
+    ElementRef element = pid ? events->lastFocusedElement(*pid) : nullptr;
+    return element && !element->identity().empty() && element->identity() == reader_->lastFocusRead();
 }
 
 void AppModel::sessionEvent(SessionEvents::Event event) {

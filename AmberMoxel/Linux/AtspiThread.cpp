@@ -48,11 +48,16 @@ void AtspiThread::loop() {
 }
 
 void AtspiThread::drain() {
+    while (runOne()) {
+    }
+}
+
+bool AtspiThread::runOne() {
     for (;;) {
         std::shared_ptr<Job> job;
         {
             std::lock_guard lock(mutex_);
-            if (jobs_.empty()) return;
+            if (jobs_.empty()) return false;
             job = jobs_.front();
             jobs_.pop_front();
         }
@@ -66,6 +71,7 @@ void AtspiThread::drain() {
             job->finished = true;
         }
         job->done.notify_all();
+        return true;
     }
 }
 
@@ -80,8 +86,10 @@ bool AtspiThread::enqueue(std::shared_ptr<Job> job) {
     }
     g_main_context_invoke_full(
         context, G_PRIORITY_DEFAULT,
+        // One job a turn of the loop: the accessibility events that came in meanwhile (focus
+        // moves above all) are handled between jobs, not after a stream of reads has ended.
         [](gpointer self) -> gboolean {
-            static_cast<AtspiThread*>(self)->drain();
+            static_cast<AtspiThread*>(self)->runOne();
             return G_SOURCE_REMOVE;
         },
         this, nullptr);

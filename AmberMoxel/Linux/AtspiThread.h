@@ -44,6 +44,8 @@ private:
     bool enqueue(std::shared_ptr<Job> job);
     void loop();
     void drain();
+    // Runs the oldest job that is still wanted; false when there was none.
+    bool runOne();
 
     std::thread thread_;
     std::mutex mutex_;
