@@ -7,10 +7,12 @@
 //   read_to_ask     field read -> model asked
 //   key_to_ask      key press -> model asked (the pipeline's part before the model)
 //   model           model asked -> first token (the stand-in's time, for comparison)
-//   reply_to_drawn  first token -> suggestion drawn
+//   reply_to_shown  first token -> grey text on screen (its first words, or the whole reply)
+//   reply_to_drawn  first token -> whole suggestion drawn
 //   ask_to_drawn    model asked -> suggestion drawn (model and drawing together)
 //   accept_to_posted     accept key -> its text's key events posted
 //   accept_to_confirmed  accept key -> the accepted text confirmed in the field
+//   typed_to_confirmed   a key typed through the suggestion -> confirmed in the field
 // Needs an X display with the accessibility bus; without DISPLAY it runs itself through
 // tests/accessibility/run-desktop.sh. The program and host are found beside this benchmark in
 // the build folder, or at MOXEL_APP_PROGRAM and MOXEL_QT_HOST. Not run in CI.
@@ -189,6 +191,11 @@ void MainRoadSuggestions(benchmark::State& state) {
             add("read_to_ask", between(r, LatencyStage::read, LatencyStage::ask));
             add("key_to_ask", between(r, LatencyStage::handled, LatencyStage::ask));
             add("model", between(r, LatencyStage::ask, LatencyStage::token));
+            // The overlay first showed the reply's first words, or the whole reply when it
+            // came in one piece.
+            add("reply_to_shown", r.stages.count(LatencyStage::first)
+                                      ? between(r, LatencyStage::token, LatencyStage::first)
+                                      : between(r, LatencyStage::token, LatencyStage::drawn));
             add("reply_to_drawn", between(r, LatencyStage::token, LatencyStage::drawn));
             // Model and drawing together, for records without a first-token mark.
             add("ask_to_drawn", between(r, LatencyStage::ask, LatencyStage::drawn));
@@ -196,6 +203,8 @@ void MainRoadSuggestions(benchmark::State& state) {
         } else if (r.kind == LatencyRecord::Kind::took) {
             add("accept_to_posted", between(r, LatencyStage::handled, LatencyStage::posted));
             add("accept_to_confirmed", between(r, LatencyStage::handled, LatencyStage::confirmed));
+        } else if (r.kind == LatencyRecord::Kind::kept) {
+            add("typed_to_confirmed", between(r, LatencyStage::handled, LatencyStage::confirmed));
         }
     }
     for (const auto& [name, values] : samples) {

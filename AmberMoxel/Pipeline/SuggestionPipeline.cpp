@@ -607,11 +607,20 @@ void SuggestionPipeline::askModel(std::shared_ptr<Task> task, const TextContext&
         };
         Cancel stop;
         if (s_.stream) {
-            auto partial = [this, life, weak, draft](std::string text) {
-                auto alive = life.lock();
-                auto t = weak.lock();
-                if (!alive || !*alive || !t || t->cancelled) return;
-                partialArrived(draft, std::move(text));
+            // Runs on the engine's thread: the first token's time is taken there, and the text
+            // goes on to the main thread.
+            auto partial = [this, life, weak, draft, clock = s_.uptime, main = s_.main](std::string text) {
+                draft->first->mark(seconds(clock->now()));
+                auto arrived = [this, life, weak, draft, text = std::move(text)]() mutable {
+                    auto alive = life.lock();
+                    auto t = weak.lock();
+                    if (!alive || !*alive || !t || t->cancelled) return;
+                    partialArrived(draft, std::move(text));
+                };
+                if (main)
+                    main->post(std::move(arrived));
+                else
+                    arrived();
             };
             stop = s_.stream(request, remaining, target, std::move(partial), std::move(finished));
         } else if (s_.complete) {

@@ -180,8 +180,9 @@ public:
         std::function<Cancel(const TextContext& request, double remaining, std::optional<double> target,
                              std::function<void(std::optional<std::string> text, std::optional<ModelFailure>)> done)>
             complete;
-        // A streaming engine: as `complete`, and `partial` gets each newer text of the reply on the
-        // main thread before `done`. When set it is used instead of `complete`.
+        // A streaming engine: as `complete`, and `partial` gets each newer text of the reply before
+        // `done`, on any thread (the engine's own; it never waits for the main thread). When set it
+        // is used instead of `complete`.
         std::function<Cancel(const TextContext& request, double remaining, std::optional<double> target,
                              std::function<void(std::string partial)> partial,
                              std::function<void(std::optional<std::string> text, std::optional<ModelFailure>)> done)>

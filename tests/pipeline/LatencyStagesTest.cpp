@@ -1,4 +1,5 @@
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Latency/LatencyRecorder.h"
@@ -80,6 +81,58 @@ TEST_F(LatencyStages, StreamedFirstWordsMarkTokenFirstAndDrawnAndCountAsShownWhe
             EXPECT_NEAR(r.stages.at(Stage::drawn), 100, 1e-6);
         }
     }
+}
+
+TEST_F(LatencyStages, PartialsFromTheEnginesThreadReachTheDraftAndStampTokenWhenTheyArrive) {
+    streaming = true;
+    build();
+    field.prefix = "Thanks for t";
+    type("h");
+    tick(0);
+    type("e");
+    tick(0);
+    ASSERT_EQ(calls.size(), 2u);
+    tick(0.04);
+    // The engine calls from its own thread and never waits for the main thread.
+    std::thread engine([partial = calls.back().partial] {
+        partial(" lovely");
+        partial(" lovely dinner");
+    });
+    engine.join();
+    EXPECT_TRUE(shown.empty()) << "nothing is drawn off the main thread";
+    ASSERT_TRUE(pipeline().draft());
+    EXPECT_TRUE(pipeline().draft()->first->time()) << "the first token's time is taken on arrival";
+    EXPECT_FALSE(pipeline().draft()->latest) << "the text waits for the main thread";
+
+    uptime->advance(duration(0.03));  // the main thread is busy for a while
+    queue->drain();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, " lovely");
+    EXPECT_EQ(pipeline().draft()->latest, " lovely dinner");
+    answer(" lovely dinner tonight");
+    ASSERT_EQ(finished().size(), 2u);
+    const LatencyRecord& r = finished()[1];
+    EXPECT_EQ(r.outcome, "shown");
+    EXPECT_NEAR(r.stages.at(Stage::token), 40, 1e-6) << "when the engine delivered it, not when it was drawn";
+    EXPECT_NEAR(r.stages.at(Stage::first), 70, 1e-6);
+}
+
+TEST_F(LatencyStages, PartialsOfACancelledRequestAreDropped) {
+    streaming = true;
+    build();
+    field.prefix = "Thanks for t";
+    type("h");
+    tick(0);
+    type("e");
+    tick(0);
+    ASSERT_EQ(calls.size(), 2u);
+    auto partial = calls.back().partial;
+    std::thread engine([partial] { partial(" lovely"); });
+    engine.join();
+    key(Input::escape());  // dropped before the main thread got the text
+    queue->drain();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(calls.back().cancelled);
 }
 
 TEST_F(LatencyStages, AcceptingAndTypingThroughKeepRecordsOfTheirOwn) {
