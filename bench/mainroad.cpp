@@ -1,6 +1,6 @@
 // The pipeline's own time on the main road, measured through the real program: 200 suggestions
-// typed into the Qt host and accepted whole, with an Ollama stand-in on loopback that answers at
-// once. The program appends a latency record per finished request and acceptance to the file
+// typed into the Qt host and accepted whole (each round waits for the acceptance's record), with
+// an Ollama stand-in on loopback that answers at once. The program appends a latency record per finished request and acceptance to the file
 // named by MOXEL_LATENCY_LOG; the counters are read from those records (milliseconds, median and
 // 95th percentile):
 //   key_to_read     key press -> field read finished
@@ -123,7 +123,20 @@ public:
         return screen.greyPixels({caret.x + std::max(caret.width, 1) + 2, caret.y, 200, std::max(caret.height, 8)}) > 20;
     }
 
-    // One suggestion: an empty field, the words typed, the grey text awaited, taken whole.
+    // Acceptance records finished so far.
+    std::size_t acceptances() {
+        try {
+            std::size_t n = 0;
+            for (const auto& r : LatencyLog::read(log).records) n += r.kind == LatencyRecord::Kind::took;
+            return n;
+        } catch (const LatencyLogError&) {
+            return 0;
+        }
+    }
+
+    // One suggestion: an empty field, the words typed, the grey text awaited, taken whole, and
+    // the acceptance's read-back awaited (as a writer pauses after taking a suggestion), so that
+    // the next round's keys do not overtake it.
     bool round(std::chrono::milliseconds wait) {
         xdotool("key Escape");
         // Emptied with keys, as a user would: the program follows the field through its keys.
@@ -131,8 +144,11 @@ public:
         if (!eventually([&] { return text().empty(); }, wait)) return false;
         if (!xdotool("type --delay 25 " + shellWord(typed))) return false;
         if (!eventually([&] { return shown(); }, wait)) return false;
+        const std::size_t before = acceptances();
         if (!xdotool("key ctrl+f")) return false;
-        return eventually([&] { return text() == typed + reply; }, wait);
+        if (!eventually([&] { return text() == typed + reply; }, wait)) return false;
+        eventually([&] { return acceptances() > before; }, std::chrono::seconds(3));
+        return true;
     }
 
     std::unique_ptr<SpawnedProgram> host;

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,6 +157,52 @@ TEST_F(LatencyStages, AcceptingAndTypingThroughKeepRecordsOfTheirOwn) {
     EXPECT_EQ(kept.outcome, "kept");
     for (Stage stage : {Stage::handled, Stage::moved, Stage::confirmed})
         EXPECT_TRUE(kept.stages.count(stage)) << latencyStageName(stage);
+}
+
+TEST_F(LatencyStages, AnAcceptanceWhoseKeysAreOutIsClosedByItsReadBackWhateverComesMeanwhile) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;  // while the field is read back
+        const char* outcome;
+        bool confirmed;
+    };
+    const std::vector<Case> cases{
+        {"nothing", [] {}, "took", true},
+        {"Escape", [this] { key(Input::escape()); }, "took", true},
+        {"a caret move", [this] { key(Input::move()); }, "took", true},
+        // The read shows the letter after the accepted words: it can't tell they landed.
+        {"a typed letter", [this] { type("x"); }, "cancelled", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        build();
+        showSuggestion("I will call you", " tomorrow after lunch.");
+        tick(0.2);
+        field.holdReads = true;
+        key(Input::accept(false));
+        queue->drain();
+        ASSERT_EQ(field.held.size(), 1u) << "the read-back waits";
+        c.meanwhile();
+        queue->drain();
+        field.holdReads = false;
+        field.release();
+        queue->drain();
+        std::vector<LatencyRecord> took;
+        for (const auto& r : finished())
+            if (r.kind == Kind::took) took.push_back(r);
+        ASSERT_EQ(took.size(), 1u);
+        EXPECT_EQ(took[0].outcome, c.outcome);
+        EXPECT_EQ(took[0].stages.count(Stage::confirmed), c.confirmed ? 1u : 0u);
+        EXPECT_EQ(took[0].stages.count(Stage::posted), 1u);
+        int traced = 0;
+        for (const auto& r : records)
+            if (r.kept) {
+                ++traced;
+                EXPECT_EQ(r.outcome, c.outcome);
+            }
+        EXPECT_EQ(traced, 1) << "the request trace ends once too";
+    }
 }
 
 TEST_F(LatencyStages, EveryRequestEndsWithOneOutcomeInOrder) {
