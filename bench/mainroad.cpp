@@ -1,8 +1,8 @@
 // The pipeline's own time on the main road, measured through the real program: 200 suggestions
 // typed into the Qt host and accepted whole (each round waits for the acceptance's record), with
-// an Ollama stand-in on loopback that answers at once. The program appends a latency record per finished request and acceptance to the file
-// named by MOXEL_LATENCY_LOG; the counters are read from those records (milliseconds, median and
-// 95th percentile):
+// an Ollama stand-in on loopback that answers at once. The program appends a latency record per
+// finished request and acceptance to the file named by MOXEL_LATENCY_LOG; the counters are read
+// from those records (milliseconds, median and 95th percentile):
 //   key_to_read     key press -> field read finished
 //   read_to_ask     field read -> model asked
 //   key_to_ask      key press -> model asked (the pipeline's part before the model)
