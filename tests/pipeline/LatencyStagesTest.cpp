@@ -169,7 +169,7 @@ TEST_F(LatencyStages, AnAcceptanceWhoseKeysAreOutIsClosedByItsReadBackWhateverCo
     const std::vector<Case> cases{
         {"nothing", [] {}, "took", true},
         {"Escape", [this] { key(Input::escape()); }, "took", true},
-        {"a caret move", [this] { key(Input::move()); }, "took", true},
+        {"a move key that left the field as it was", [this] { key(Input::move()); }, "took", true},
         // The read shows the letter after the accepted words: it can't tell they landed.
         {"a typed letter", [this] { type("x"); }, "cancelled", false},
     };
