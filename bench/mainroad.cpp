@@ -1,16 +1,18 @@
 // The pipeline's own time on the main road, measured through the real program: 200 suggestions
-// typed into the Qt host and accepted whole, with an Ollama stand-in on loopback that answers at
-// once. The program appends a latency record per finished request and acceptance to the file
-// named by MOXEL_LATENCY_LOG; the counters are read from those records (milliseconds, median and
-// 95th percentile):
+// typed into the Qt host and accepted whole (each round waits for the acceptance's record), with
+// an Ollama stand-in on loopback that answers at once. The program appends a latency record per
+// finished request and acceptance to the file named by MOXEL_LATENCY_LOG; the counters are read
+// from those records (milliseconds, median and 95th percentile):
 //   key_to_read     key press -> field read finished
 //   read_to_ask     field read -> model asked
 //   key_to_ask      key press -> model asked (the pipeline's part before the model)
 //   model           model asked -> first token (the stand-in's time, for comparison)
-//   reply_to_drawn  first token -> suggestion drawn
+//   reply_to_shown  first token -> grey text on screen (its first words, or the whole reply)
+//   reply_to_drawn  first token -> whole suggestion drawn
 //   ask_to_drawn    model asked -> suggestion drawn (model and drawing together)
 //   accept_to_posted     accept key -> its text's key events posted
 //   accept_to_confirmed  accept key -> the accepted text confirmed in the field
+//   typed_to_confirmed   a key typed through the suggestion -> confirmed in the field
 // Needs an X display with the accessibility bus; without DISPLAY it runs itself through
 // tests/accessibility/run-desktop.sh. The program and host are found beside this benchmark in
 // the build folder, or at MOXEL_APP_PROGRAM and MOXEL_QT_HOST. Not run in CI.
@@ -121,7 +123,20 @@ public:
         return screen.greyPixels({caret.x + std::max(caret.width, 1) + 2, caret.y, 200, std::max(caret.height, 8)}) > 20;
     }
 
-    // One suggestion: an empty field, the words typed, the grey text awaited, taken whole.
+    // Acceptance records finished so far.
+    std::size_t acceptances() {
+        try {
+            std::size_t n = 0;
+            for (const auto& r : LatencyLog::read(log).records) n += r.kind == LatencyRecord::Kind::took;
+            return n;
+        } catch (const LatencyLogError&) {
+            return 0;
+        }
+    }
+
+    // One suggestion: an empty field, the words typed, the grey text awaited, taken whole, and
+    // the acceptance's read-back awaited (as a writer pauses after taking a suggestion), so that
+    // the next round's keys do not overtake it.
     bool round(std::chrono::milliseconds wait) {
         xdotool("key Escape");
         // Emptied with keys, as a user would: the program follows the field through its keys.
@@ -129,8 +144,11 @@ public:
         if (!eventually([&] { return text().empty(); }, wait)) return false;
         if (!xdotool("type --delay 25 " + shellWord(typed))) return false;
         if (!eventually([&] { return shown(); }, wait)) return false;
+        const std::size_t before = acceptances();
         if (!xdotool("key ctrl+f")) return false;
-        return eventually([&] { return text() == typed + reply; }, wait);
+        if (!eventually([&] { return text() == typed + reply; }, wait)) return false;
+        eventually([&] { return acceptances() > before; }, std::chrono::seconds(3));
+        return true;
     }
 
     std::unique_ptr<SpawnedProgram> host;
@@ -189,6 +207,11 @@ void MainRoadSuggestions(benchmark::State& state) {
             add("read_to_ask", between(r, LatencyStage::read, LatencyStage::ask));
             add("key_to_ask", between(r, LatencyStage::handled, LatencyStage::ask));
             add("model", between(r, LatencyStage::ask, LatencyStage::token));
+            // The overlay first showed the reply's first words, or the whole reply when it
+            // came in one piece.
+            add("reply_to_shown", r.stages.count(LatencyStage::first)
+                                      ? between(r, LatencyStage::token, LatencyStage::first)
+                                      : between(r, LatencyStage::token, LatencyStage::drawn));
             add("reply_to_drawn", between(r, LatencyStage::token, LatencyStage::drawn));
             // Model and drawing together, for records without a first-token mark.
             add("ask_to_drawn", between(r, LatencyStage::ask, LatencyStage::drawn));
@@ -196,6 +219,8 @@ void MainRoadSuggestions(benchmark::State& state) {
         } else if (r.kind == LatencyRecord::Kind::took) {
             add("accept_to_posted", between(r, LatencyStage::handled, LatencyStage::posted));
             add("accept_to_confirmed", between(r, LatencyStage::handled, LatencyStage::confirmed));
+        } else if (r.kind == LatencyRecord::Kind::kept) {
+            add("typed_to_confirmed", between(r, LatencyStage::handled, LatencyStage::confirmed));
         }
     }
     for (const auto& [name, values] : samples) {

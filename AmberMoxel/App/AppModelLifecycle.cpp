@@ -199,8 +199,11 @@ void AppModel::buildServices(AppModelOptions& options) {
     };
     typo.insert = [this](const std::string& text, int64_t deleting, const FieldSnapshot& expected,
                          std::function<bool()> proceed, std::function<void()> didPost, std::function<void(bool)> done) {
-        // Once a fix is in, Backspace is claimed to take it back.
-        reader_->insert(text, deleting, false, expected, apps_->excluded(), std::move(proceed), std::move(didPost),
+        // The keys go out on the reader's thread; the fixer hears of them on the main thread, before
+        // the answer. Once a fix is in, Backspace is claimed to take it back.
+        std::function<void()> posted;
+        if (didPost) posted = [queue = mainQueue_, didPost = std::move(didPost)] { queue->post(didPost); };
+        reader_->insert(text, deleting, false, expected, apps_->excluded(), std::move(proceed), std::move(posted),
                         [this, done = std::move(done)](bool posted) {
                             if (done) done(posted);
                             refreshClaimsSoon();

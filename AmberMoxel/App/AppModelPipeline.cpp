@@ -10,6 +10,7 @@
 #include "Keyboard/KeyboardTap.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/TypingSession.h"
+#include "Providers/InferenceTiming.h"
 #include "Providers/ModelErrors.h"
 
 namespace moxel {
@@ -76,7 +77,11 @@ void AppModel::fillPipelineServices(SuggestionPipeline::Services& s, const AppMo
     };
     s.insertText = [this](const std::string& text, int64_t deleting, const FieldSnapshot& expected,
                           std::function<void()> didPost, std::function<void(bool)> done) {
-        reader_->insert(text, deleting, false, expected, apps_->excluded(), [] { return true; }, std::move(didPost),
+        // The keys go out on the reader's thread; the pipeline hears of them on the main thread,
+        // before the answer (which the reader posts after them).
+        std::function<void()> posted;
+        if (didPost) posted = [queue = mainQueue_, didPost = std::move(didPost)] { queue->post(didPost); };
+        reader_->insert(text, deleting, false, expected, apps_->excluded(), [] { return true; }, std::move(posted),
                         std::move(done));
     };
     s.giveBack = [](const AcceptKey& key, pid_t pid) { KeyboardTap::replay(key, int(pid)); };
@@ -91,18 +96,38 @@ void AppModel::fillPipelineServices(SuggestionPipeline::Services& s, const AppMo
             return failureOf(std::current_exception());
         }
     };
-    s.complete = [this](const TextContext& request, double remaining, std::optional<double>,
-                        std::function<void(std::optional<std::string>, std::optional<SuggestionPipeline::ModelFailure>)>
-                            done) -> SuggestionPipeline::Cancel {
-        auto task = inference_->complete(request, remaining,
-                                         [done](std::optional<std::string> text, std::exception_ptr error) {
-                                             if (error) done(std::nullopt, failureOf(error));
-                                             else done(std::move(text), std::nullopt);
-                                         });
+    // The center's worker inherits the task-local values bound around its start: the timing
+    // target, and the partial callback the streaming engines call on their own threads.
+    auto ask = [this](const TextContext& request, double remaining, std::optional<double> target,
+                      InferenceTiming::PartialText partial,
+                      std::function<void(std::optional<std::string>, std::optional<SuggestionPipeline::ModelFailure>)>
+                          done) -> SuggestionPipeline::Cancel {
+        auto answer = [done = std::move(done)](std::optional<std::string> text, std::exception_ptr error) {
+            if (error) done(std::nullopt, failureOf(error));
+            else done(std::move(text), std::nullopt);
+        };
+        std::shared_ptr<CenterTask> task = InferenceTiming::partial.withValue(std::move(partial), [&] {
+            return InferenceTiming::target.withValue(target, [&] {
+                return inference_->complete(request, remaining, std::move(answer));
+            });
+        });
         std::weak_ptr<CenterTask> weak = task;
         return [weak] {
             if (auto t = weak.lock()) t->cancel();
         };
+    };
+    s.complete = [ask](const TextContext& request, double remaining, std::optional<double> target,
+                       std::function<void(std::optional<std::string>, std::optional<SuggestionPipeline::ModelFailure>)>
+                           done) { return ask(request, remaining, target, {}, std::move(done)); };
+    // The pipeline's partial callback may be called on any thread; it hands the text to the main
+    // thread itself.
+    s.stream = [ask](const TextContext& request, double remaining, std::optional<double> target,
+                     std::function<void(std::string)> partial,
+                     std::function<void(std::optional<std::string>, std::optional<SuggestionPipeline::ModelFailure>)>
+                         done) {
+        InferenceTiming::PartialText onPartial;
+        if (partial) onPartial = [partial = std::move(partial)](const std::string& text) { partial(text); };
+        return ask(request, remaining, target, std::move(onPartial), std::move(done));
     };
     s.activeModelLabel = [this] { return inference_->activeName(); };
     s.readClipboard = seams.readClipboard;

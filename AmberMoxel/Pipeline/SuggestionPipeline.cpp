@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "Completion/CompletionText.h"
 #include "Completion/Graphemes.h"
@@ -613,11 +614,20 @@ void SuggestionPipeline::askModel(std::shared_ptr<Task> task, const TextContext&
         };
         Cancel stop;
         if (s_.stream) {
-            auto partial = [this, life, weak, draft](std::string text) {
-                auto alive = life.lock();
-                auto t = weak.lock();
-                if (!alive || !*alive || !t || t->cancelled) return;
-                partialArrived(draft, std::move(text));
+            // Runs on the engine's thread: the first token's time is taken there, and the text
+            // goes on to the main thread.
+            auto partial = [this, life, weak, draft, clock = s_.uptime, main = s_.main](std::string text) {
+                draft->first->mark(seconds(clock->now()));
+                auto arrived = [this, life, weak, draft, text = std::move(text)]() mutable {
+                    auto alive = life.lock();
+                    auto t = weak.lock();
+                    if (!alive || !*alive || !t || t->cancelled) return;
+                    partialArrived(draft, std::move(text));
+                };
+                if (main)
+                    main->post(std::move(arrived));
+                else
+                    arrived();
             };
             stop = s_.stream(request, remaining, target, std::move(partial), std::move(finished));
         } else if (s_.complete) {
@@ -1149,19 +1159,47 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
         return;
     }
     std::weak_ptr<bool> life = life_;
+    auto held = std::make_shared<PostedKeep>();
     s_.insertText(
         text, replace, field,
-        [this, life, r, field, text, replace] {
-            if (auto alive = life.lock(); alive && *alive) slide(r, field, text, replace);
+        [this, life, r, field, text, replace, held] {
+            if (auto alive = life.lock(); alive && *alive) slide(r, field, text, replace, held);
         },
-        [this, life, r, field, text, replace, key, now](bool posted) {
-            if (auto alive = life.lock(); alive && *alive) afterPosting(r, field, text, replace, key, now, posted);
+        [this, life, r, field, text, replace, key, now, held](bool posted) {
+            if (auto alive = life.lock(); alive && *alive)
+                afterPosting(r, field, text, replace, key, now, posted, held);
         });
 }
 
-void SuggestionPipeline::slide(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace) {
+void SuggestionPipeline::markPosted(const std::shared_ptr<PostedKeep>& held, LatencyStage stage) {
+    if (!held || !held->posted) {
+        markKept(stage);
+        return;
+    }
+    if (s_.latency && held->latency) s_.latency->markKept(stage, *held->latency);
+}
+
+void SuggestionPipeline::endPosted(const std::shared_ptr<PostedKeep>& held, const std::string& outcome) {
+    if (!held || !held->posted) {
+        endKept(outcome);
+        return;
+    }
+    if (s_.latency && held->latency) s_.latency->endKept(*held->latency, outcome);
+    held->latency.reset();
+    if (auto trace = std::exchange(held->trace, std::nullopt); trace && s_.recordEnded)
+        s_.recordEnded(trace->first, true, trace->second, outcome);
+}
+
+void SuggestionPipeline::slide(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
+                               const std::shared_ptr<PostedKeep>& held) {
     if (settings().paused || session_.revision != r) return;
-    markKept(LatencyStage::posted);
+    // The keys are out: the record is the read-back's to close from here on.
+    if (held && !held->posted) {
+        held->posted = true;
+        held->latency = std::exchange(latencyKeep_, std::nullopt);
+        held->trace = std::exchange(keptTrace_, std::nullopt);
+    }
+    markPosted(held, LatencyStage::posted);
     if (!suggestionPlan_ || !startsWith(visibleSuggestion_, text)) {
         hideGuess();
         return;
@@ -1182,13 +1220,23 @@ void SuggestionPipeline::slide(uint64_t r, const FieldSnapshot& field, const std
     if (s_.hintKey && field.frame) {
         if (auto key = s_.hintKey(field, moved)) hint = SuggestionHint{*key, field.frame, field.caret, false};
     }
-    if (s_.show && s_.show(rest, moved, hint)) markKept(LatencyStage::moved);
+    if (s_.show && s_.show(rest, moved, hint)) markPosted(held, LatencyStage::moved);
 }
 
 void SuggestionPipeline::afterPosting(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
-                                      const AcceptKey& key, double now, bool posted) {
+                                      const AcceptKey& key, double now, bool posted,
+                                      std::shared_ptr<PostedKeep> held) {
     if (settings().paused || session_.revision != r) {
-        endKept("cancelled");
+        if (posted && held && held->posted) {
+            // The keys went out before the suggestion changed: the read-back still tells
+            // whether they landed.
+            auto task = startTask();
+            readField(task, [this, task, r, field, text, replace, now, held](FieldRead read) {
+                readBack(r, field, text, replace, now, std::move(read), held);
+            });
+            return;
+        }
+        endPosted(held, "cancelled");
         // Nothing was typed: the swallowed key goes back rather than being lost.
         if (!posted) giveBack(key, field.pid);
         return;
@@ -1201,32 +1249,43 @@ void SuggestionPipeline::afterPosting(uint64_t r, const FieldSnapshot& field, co
         return;
     }
     auto task = startTask();
-    readField(task, [this, task, r, field, text, replace, now](FieldRead read) {
-        readBack(r, field, text, replace, now, std::move(read));
+    readField(task, [this, task, r, field, text, replace, now, held](FieldRead read) {
+        readBack(r, field, text, replace, now, std::move(read), held);
     });
 }
 
+bool SuggestionPipeline::landed(const FieldSnapshot& field, const std::string& text, int64_t replace,
+                                const FieldSnapshot* snap) {
+    TextContext expected(dropLastUTF16(field.context.prefix, replace) + text, field.context.suffix, "", "");
+    return snap && snap->pid == field.pid && sameElement(snap->element, field.element) &&
+           snap->selection.location == field.selection.location - replace + utf16Length(text) &&
+           endsWith(expected.prefix, snap->context.prefix) && endsWith(snap->context.prefix, text) &&
+           snap->context.suffix == field.context.suffix;
+}
+
 void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
-                                  double now, FieldRead read) {
+                                  double now, FieldRead read, std::shared_ptr<PostedKeep> held) {
+    const FieldSnapshot* snap = read.snapshot();
     if (settings().paused || session_.revision != r) {
-        endKept("cancelled");
+        // The suggestion moved on while the field was read: the record still says whether the
+        // keys landed; the suggestion itself is no longer this acceptance's.
+        if (held && held->posted && landed(field, text, replace, snap)) {
+            markPosted(held, LatencyStage::confirmed);
+            endPosted(held, "took");
+        } else {
+            endPosted(held, "cancelled");
+        }
         return;
     }
-    TextContext expected(dropLastUTF16(field.context.prefix, replace) + text, field.context.suffix, "", "");
-    const FieldSnapshot* snap = read.snapshot();
-    bool confirmed = snap && snap->pid == field.pid && sameElement(snap->element, field.element) &&
-                     snap->selection.location == field.selection.location - replace + utf16Length(text) &&
-                     endsWith(expected.prefix, snap->context.prefix) && endsWith(snap->context.prefix, text) &&
-                     snap->context.suffix == field.context.suffix;
-    if (confirmed) confirmed = session_.consume(text, r, now);
-    if (confirmed) markKept(LatencyStage::confirmed);
+    bool confirmed = landed(field, text, replace, snap) && session_.consume(text, r, now);
+    if (confirmed) markPosted(held, LatencyStage::confirmed);
     if (!confirmed) {
-        endKept("unconfirmed");
+        endPosted(held, "unconfirmed");
         invalidate();
         if (s_.react) s_.react(Reaction::refused);
         return;
     }
-    endKept("took");
+    endPosted(held, "took");
     acceptanceInFlight_ = false;
     externalField_ = *snap;
     tracker_ = FieldTracker{};

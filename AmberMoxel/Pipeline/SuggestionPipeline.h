@@ -180,8 +180,9 @@ public:
         std::function<Cancel(const TextContext& request, double remaining, std::optional<double> target,
                              std::function<void(std::optional<std::string> text, std::optional<ModelFailure>)> done)>
             complete;
-        // A streaming engine: as `complete`, and `partial` gets each newer text of the reply on the
-        // main thread before `done`. When set it is used instead of `complete`.
+        // A streaming engine: as `complete`, and `partial` gets each newer text of the reply before
+        // `done`, on any thread (the engine's own; it never waits for the main thread). When set it
+        // is used instead of `complete`.
         std::function<Cancel(const TextContext& request, double remaining, std::optional<double> target,
                              std::function<void(std::string partial)> partial,
                              std::function<void(std::optional<std::string> text, std::optional<ModelFailure>)> done)>
@@ -592,14 +593,26 @@ private:
     void endKept(const std::string& outcome);
 
     // Acceptance
+    // An acceptance's kept record once its keys are out: only its read-back closes it, whatever
+    // becomes of the suggestion meanwhile (a key pressed while the field is read back).
+    struct PostedKeep {
+        bool posted = false;
+        std::optional<int> latency;
+        std::optional<std::pair<uint64_t, std::string>> trace;
+    };
     void accept(bool all, double started, const AcceptKey& key);
     void acceptOffer(const TemplateOffer& offer);
     void acceptSnippet(const Template& snippet, int64_t deleting);
     void afterPosting(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
-                      const AcceptKey& key, double now, bool posted);
+                      const AcceptKey& key, double now, bool posted, std::shared_ptr<PostedKeep> held = nullptr);
     void readBack(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace, double now,
-                  FieldRead read);
-    void slide(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace);
+                  FieldRead read, std::shared_ptr<PostedKeep> held = nullptr);
+    void slide(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
+               const std::shared_ptr<PostedKeep>& held = nullptr);
+    // Whether the read shows the accepted text typed where it was expected.
+    static bool landed(const FieldSnapshot& field, const std::string& text, int64_t replace, const FieldSnapshot* snap);
+    void markPosted(const std::shared_ptr<PostedKeep>& held, LatencyStage stage);
+    void endPosted(const std::shared_ptr<PostedKeep>& held, const std::string& outcome);
     void finishAcceptance();
     void giveBack(const AcceptKey& key, pid_t pid);
     void giveBackQueued();

@@ -1,4 +1,6 @@
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Latency/LatencyRecorder.h"
@@ -82,6 +84,58 @@ TEST_F(LatencyStages, StreamedFirstWordsMarkTokenFirstAndDrawnAndCountAsShownWhe
     }
 }
 
+TEST_F(LatencyStages, PartialsFromTheEnginesThreadReachTheDraftAndStampTokenWhenTheyArrive) {
+    streaming = true;
+    build();
+    field.prefix = "Thanks for t";
+    type("h");
+    tick(0);
+    type("e");
+    tick(0);
+    ASSERT_EQ(calls.size(), 2u);
+    tick(0.04);
+    // The engine calls from its own thread and never waits for the main thread.
+    std::thread engine([partial = calls.back().partial] {
+        partial(" lovely");
+        partial(" lovely dinner");
+    });
+    engine.join();
+    EXPECT_TRUE(shown.empty()) << "nothing is drawn off the main thread";
+    ASSERT_TRUE(pipeline().draft());
+    EXPECT_TRUE(pipeline().draft()->first->time()) << "the first token's time is taken on arrival";
+    EXPECT_FALSE(pipeline().draft()->latest) << "the text waits for the main thread";
+
+    uptime->advance(duration(0.03));  // the main thread is busy for a while
+    queue->drain();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, " lovely");
+    EXPECT_EQ(pipeline().draft()->latest, " lovely dinner");
+    answer(" lovely dinner tonight");
+    ASSERT_EQ(finished().size(), 2u);
+    const LatencyRecord& r = finished()[1];
+    EXPECT_EQ(r.outcome, "shown");
+    EXPECT_NEAR(r.stages.at(Stage::token), 40, 1e-6) << "when the engine delivered it, not when it was drawn";
+    EXPECT_NEAR(r.stages.at(Stage::first), 70, 1e-6);
+}
+
+TEST_F(LatencyStages, PartialsOfACancelledRequestAreDropped) {
+    streaming = true;
+    build();
+    field.prefix = "Thanks for t";
+    type("h");
+    tick(0);
+    type("e");
+    tick(0);
+    ASSERT_EQ(calls.size(), 2u);
+    auto partial = calls.back().partial;
+    std::thread engine([partial] { partial(" lovely"); });
+    engine.join();
+    key(Input::escape());  // dropped before the main thread got the text
+    queue->drain();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(calls.back().cancelled);
+}
+
 TEST_F(LatencyStages, AcceptingAndTypingThroughKeepRecordsOfTheirOwn) {
     build();
     showSuggestion("I will call you", " tomorrow after lunch.");
@@ -103,6 +157,52 @@ TEST_F(LatencyStages, AcceptingAndTypingThroughKeepRecordsOfTheirOwn) {
     EXPECT_EQ(kept.outcome, "kept");
     for (Stage stage : {Stage::handled, Stage::moved, Stage::confirmed})
         EXPECT_TRUE(kept.stages.count(stage)) << latencyStageName(stage);
+}
+
+TEST_F(LatencyStages, AnAcceptanceWhoseKeysAreOutIsClosedByItsReadBackWhateverComesMeanwhile) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;  // while the field is read back
+        const char* outcome;
+        bool confirmed;
+    };
+    const std::vector<Case> cases{
+        {"nothing", [] {}, "took", true},
+        {"Escape", [this] { key(Input::escape()); }, "took", true},
+        {"a move key that left the field as it was", [this] { key(Input::move()); }, "took", true},
+        // The read shows the letter after the accepted words: it can't tell they landed.
+        {"a typed letter", [this] { type("x"); }, "cancelled", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        build();
+        showSuggestion("I will call you", " tomorrow after lunch.");
+        tick(0.2);
+        field.holdReads = true;
+        key(Input::accept(false));
+        queue->drain();
+        ASSERT_EQ(field.held.size(), 1u) << "the read-back waits";
+        c.meanwhile();
+        queue->drain();
+        field.holdReads = false;
+        field.release();
+        queue->drain();
+        std::vector<LatencyRecord> took;
+        for (const auto& r : finished())
+            if (r.kind == Kind::took) took.push_back(r);
+        ASSERT_EQ(took.size(), 1u);
+        EXPECT_EQ(took[0].outcome, c.outcome);
+        EXPECT_EQ(took[0].stages.count(Stage::confirmed), c.confirmed ? 1u : 0u);
+        EXPECT_EQ(took[0].stages.count(Stage::posted), 1u);
+        int traced = 0;
+        for (const auto& r : records)
+            if (r.kept) {
+                ++traced;
+                EXPECT_EQ(r.outcome, c.outcome);
+            }
+        EXPECT_EQ(traced, 1) << "the request trace ends once too";
+    }
 }
 
 TEST_F(LatencyStages, EveryRequestEndsWithOneOutcomeInOrder) {

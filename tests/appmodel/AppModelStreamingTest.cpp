@@ -1,0 +1,185 @@
+// The model services the app model gives the suggestion pipeline: the engine runs on the inference
+// center's worker with the request's timing target and, for a streamed request, the pipeline's
+// partial callback bound; the answer comes back on the main thread after every partial.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+#include "App/AppModel.h"
+#include "Platform/MemoryPreferences.h"
+#include "Providers/InferenceTiming.h"
+#include "Providers/ModelErrors.h"
+#include "appmodel/AppModelFakes.h"
+
+using namespace moxel;
+
+namespace {
+
+// A built-in model that answers at once, telling each partial text through the bound callback.
+class StreamingRuntime final : public LocalInferenceRuntime {
+public:
+    std::vector<std::string> partials;
+    std::string reply;
+    bool fails = false;
+
+    // What the last request saw on its thread.
+    std::optional<double> target;
+    bool partialBound = false;
+    std::thread::id thread;
+
+    std::optional<BuiltInModel> loaded() const override { return std::nullopt; }
+    std::optional<std::string> base() const override { return std::nullopt; }
+    std::string key() const override { return {}; }
+    bool runs(const BuiltInModel&) const override { return false; }
+    void start(const BuiltInModel&, std::stop_token) override {}
+    void replace(const BuiltInModel&, std::stop_token) override {}
+    void stop() override {}
+    std::string completion(const TextContext&, double, std::stop_token) override {
+        InferenceTiming::PartialText partial = InferenceTiming::partial.get();
+        {
+            std::lock_guard lock(mutex_);
+            target = InferenceTiming::target.get();
+            partialBound = bool(partial);
+            thread = std::this_thread::get_id();
+        }
+        if (partial)
+            for (const auto& text : partials) partial(text);
+        if (fails) throw InferenceError::deadline();
+        return reply;
+    }
+    std::string transform(std::string_view, std::string_view, const std::vector<BuiltInRequest::Shot>&, int, double,
+                          std::stop_token) override {
+        return {};
+    }
+    void warm(const TextContext&, std::stop_token) override {}
+
+private:
+    std::mutex mutex_;
+};
+
+struct Answer {
+    std::optional<std::string> text;
+    std::optional<SuggestionPipeline::ModelFailure> failure;
+    std::vector<std::string> partialsBefore;  // partials the main thread had when it came
+};
+
+struct Rig {
+    moxel::testing::DesktopFakes fakes;
+    std::shared_ptr<StreamingRuntime> runtime = std::make_shared<StreamingRuntime>();
+    SuggestionPipeline::Services services;
+    std::unique_ptr<AppModel> model;
+
+    // Partials as the pipeline's callback receives them, with the thread each came on.
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::thread::id>> partials;
+    std::optional<Answer> answer;
+
+    Rig() {
+        AppModelOptions options;
+        options.preferences = std::make_shared<MemoryPreferences>();
+        options.runningUnderTests = true;
+        fakes.fill(options, [this](SuggestionPipeline::Services& s) { services = s; });
+        InferenceCenter::Dependencies c;
+        c.preferences = fakes.inferenceStore;
+        c.mainQueue = fakes.queue;
+        c.clock = fakes.continuous;
+        c.stamps = std::filesystem::temp_directory_path() / "appmodel-test-stamps";
+        c.underTests = true;
+        c.builtInRuntime = runtime;
+        options.seams.inference = std::make_shared<InferenceCenter>(std::move(c));
+        auto& s = options.services;
+        s.ownPID = 7;
+        s.frontmostPID = [] { return std::optional<int>(42); };
+        s.updateTypingActivity = [](bool) {};
+        s.readFnUsage = [] { return FnUsage::doNothing; };
+        s.installKeyMonitor = [](std::function<bool(const KeyEvent&)>) { return 1; };
+        s.removeKeyMonitor = [](int) {};
+        model = std::make_unique<AppModel>(std::move(options));
+    }
+
+    auto partialSink() {
+        return [this](std::string text) {
+            std::lock_guard lock(mutex);
+            partials.emplace_back(std::move(text), std::this_thread::get_id());
+        };
+    }
+    auto answerSink() {
+        return [this](std::optional<std::string> text, std::optional<SuggestionPipeline::ModelFailure> failure) {
+            std::lock_guard lock(mutex);
+            Answer a{std::move(text), std::move(failure), {}};
+            for (const auto& [partial, thread] : partials) a.partialsBefore.push_back(partial);
+            answer = std::move(a);
+        };
+    }
+    // Runs the main queue until the answer has come.
+    void awaitAnswer() {
+        for (;;) {
+            {
+                std::lock_guard lock(mutex);
+                if (answer) return;
+            }
+            fakes.queue->runNext();
+        }
+    }
+};
+
+const TextContext request("Thanks for the", "", "", "");
+
+}  // namespace
+
+TEST(AppModelStreaming, PartialsComeFromTheEnginesThreadBeforeTheAnswerWithTheTargetBound) {
+    Rig rig;
+    ASSERT_TRUE(rig.services.stream) << "the app model streams";
+    rig.runtime->partials = {" lovely", " lovely dinner"};
+    rig.runtime->reply = " lovely dinner tonight";
+    auto cancel = rig.services.stream(request, 2.0, 0.4, rig.partialSink(), rig.answerSink());
+    EXPECT_TRUE(cancel);
+    rig.awaitAnswer();
+
+    ASSERT_TRUE(rig.answer->text);
+    EXPECT_EQ(*rig.answer->text, " lovely dinner tonight");
+    EXPECT_FALSE(rig.answer->failure);
+    EXPECT_EQ(rig.answer->partialsBefore, (std::vector<std::string>{" lovely", " lovely dinner"}));
+    ASSERT_EQ(rig.partials.size(), 2u);
+    for (const auto& [text, thread] : rig.partials) {
+        EXPECT_EQ(thread, rig.runtime->thread) << "called where the engine runs: " << text;
+        EXPECT_NE(thread, std::this_thread::get_id());
+    }
+    EXPECT_TRUE(rig.runtime->partialBound);
+    EXPECT_EQ(rig.runtime->target, 0.4);
+}
+
+TEST(AppModelStreaming, PlainRequestsBindTheTargetAloneAndFailuresReadAsThePipelineNeeds) {
+    struct Case {
+        const char* name;
+        bool streamed;
+        std::optional<double> target;
+        bool fails;
+    };
+    for (const Case& c : {Case{"completion with a target", false, 0.3, false},
+                          Case{"completion without a target", false, std::nullopt, false},
+                          Case{"streamed request that times out", true, std::nullopt, true}}) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.runtime->partials = {" lovely"};
+        rig.runtime->reply = " lovely dinner";
+        rig.runtime->fails = c.fails;
+        if (c.streamed)
+            rig.services.stream(request, 2.0, c.target, rig.partialSink(), rig.answerSink());
+        else
+            rig.services.complete(request, 2.0, c.target, rig.answerSink());
+        rig.awaitAnswer();
+        EXPECT_EQ(rig.runtime->target, c.target);
+        EXPECT_EQ(rig.runtime->partialBound, c.streamed);
+        EXPECT_EQ(rig.partials.size(), c.streamed ? 1u : 0u);
+        if (c.fails) {
+            EXPECT_FALSE(rig.answer->text);
+            ASSERT_TRUE(rig.answer->failure);
+            EXPECT_TRUE(rig.answer->failure->timedOut);
+        } else {
+            EXPECT_EQ(rig.answer->text, std::optional<std::string>(" lovely dinner"));
+            EXPECT_FALSE(rig.answer->failure);
+        }
+    }
+}
