@@ -457,6 +457,10 @@ void AppModel::checkPasswordFocus() {
 }
 
 void AppModel::focusChanged(FocusObserver::Change change) {
+    Log::debug("PIPELINE", std::string("focus changed: ") +
+                               (change == FocusObserver::Change::app      ? "application"
+                                : change == FocusObserver::Change::window ? "window"
+                                                                          : "element"));
     checkPasswordFocus();
     switch (change) {
     case FocusObserver::Change::app:

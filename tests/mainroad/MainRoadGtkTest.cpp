@@ -7,49 +7,38 @@
 namespace moxel::test::mainroad {
 namespace {
 
-// Known faults in the GTK host, left open: after a word is taken or letters are typed through,
-// the rest of the suggestion is not shown again and the whole-accept key does nothing; no
-// suggestion appears in the multi-line field; the program once aborted with a corrupted heap.
-constexpr const char* gtkFaults = "GTK host: the rest of a suggestion is not shown again after a word is taken or "
-                                  "typed through, no suggestion in the multi-line field (open fault)";
-
 class MainRoadGtk : public MainRoad {
 protected:
     void SetUp() override { use(HostKind::gtk, SourceKind::builtIn); }
 };
 
 TEST_F(MainRoadGtk, GreySuggestionAtTheCaretAndWholeAcceptTypesIt) {
-    GTEST_SKIP() << gtkFaults;
     showsThenTakesWhole("single");
 }
 
 TEST_F(MainRoadGtk, WholeAcceptInAMultiLineField) {
-    GTEST_SKIP() << gtkFaults;
     showsThenTakesWhole("multi");
 }
 
 TEST_F(MainRoadGtk, WordAcceptTakesOneWordAndLeavesTheRestShown) {
-    GTEST_SKIP() << gtkFaults;
     takesOneWord("single");
 }
 
 TEST_F(MainRoadGtk, TypingTheNextLettersKeepsTheRest) {
-    GTEST_SKIP() << gtkFaults;
     typingThroughKeepsTheRest("single");
 }
 
 TEST_F(MainRoadGtk, EscapeDismissesAndLeavesTheFieldAsTyped) {
-    GTEST_SKIP() << gtkFaults;
     escapeDismisses("single");
 }
 
 TEST_F(MainRoadGtk, TextReplacedByTheApplicationIsReadAfresh) {
-    GTEST_SKIP() << gtkFaults;
+    GTEST_SKIP() << "Open fault: when the host empties the field itself, the program keeps the old text and "
+                    "adds the new keys to it";
     replacedByTheApplicationIsReadAfresh("single");
 }
 
 TEST_F(MainRoadGtk, PasswordFieldIsNeitherReadNorSuggested) {
-    GTEST_SKIP() << gtkFaults;
     passwordNeverRead("password", "single");
 }
 
