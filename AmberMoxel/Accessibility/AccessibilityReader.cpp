@@ -285,6 +285,15 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
         }
         hintAnswered = f != nullptr;
     }
+    // Nothing of the application in front holds the focus and none of its windows is active:
+    // a toolkit takes the focus from its window while another client grabs the keyboard (GTK
+    // does, for the key tap's own grab of an accept key or a key typed through a suggestion)
+    // and gives it back after. The element the last focus notification named, still there, is
+    // where the keys go; the tree need not be searched.
+    if (hintAnswered && !focusedWindowElement(application)) {
+        answer.element = hint;
+        return answer;
+    }
     a.setTimeout(application, 0.15);
     bool before = watch_->timedOut.exchange(false);
     auto v = a.value(application, AX::focusedUIElement);
@@ -296,12 +305,6 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
     answer.cannotComplete = !v && watch_->timedOut;
     watch_->timedOut = before || watch_->timedOut;
     if (auto* e = valueAs<ElementRef>(v); e && *e) answer.element = *e;
-    // Nothing of the application in front holds the focus and none of its windows is active:
-    // a toolkit takes the focus from its window while another client grabs the keyboard (GTK
-    // does, for the key tap's own grab of an accept key) and gives it back after. The element
-    // the last focus notification named, still there, is where the keys go.
-    if (!answer.element && !answer.cannotComplete && hintAnswered && !focusedWindowElement(application))
-        answer.element = hint;
     return answer;
 }
 
