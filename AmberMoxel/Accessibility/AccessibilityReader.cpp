@@ -282,13 +282,26 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
     auto& a = access();
     // The element the last focus notification named, while it still has focus, spares a
     // search of the application's tree.
-    if (ElementRef hint = pid > 0 && platform_ ? platform_->lastFocused(pid) : nullptr) {
+    ElementRef hint = pid > 0 && platform_ ? platform_->lastFocused(pid) : nullptr;
+    bool hintAnswered = false;
+    if (hint) {
         a.setTimeout(hint, 0.15);
         auto focused = a.value(hint, AX::focused);
-        if (auto* f = valueAs<bool>(focused); f && *f) {
+        auto* f = valueAs<bool>(focused);
+        if (f && *f) {
             answer.element = hint;
             return answer;
         }
+        hintAnswered = f != nullptr;
+    }
+    // Nothing of the application in front holds the focus and none of its windows is active:
+    // a toolkit takes the focus from its window while another client grabs the keyboard (GTK
+    // does, for the key tap's own grab of an accept key or a key typed through a suggestion)
+    // and gives it back after. The element the last focus notification named, still there, is
+    // where the keys go; the tree need not be searched.
+    if (hintAnswered && !focusedWindowElement(application)) {
+        answer.element = hint;
+        return answer;
     }
     a.setTimeout(application, 0.15);
     bool before = watch_->timedOut.exchange(false);

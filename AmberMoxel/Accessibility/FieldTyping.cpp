@@ -98,7 +98,8 @@ bool FieldTyping::canPostAll(const TypingPlan& plan) {
 
 void FieldTyping::modifierWait() {
     for (int i = 0; i < modifierChecks; ++i)
-        if (keyboard_->modifierFlags() & ModifierFlag::held) clock_->sleepFor(duration(modifierPause));
+        if ((keyboard_->modifierFlags() & ModifierFlag::held) || keyboard_->keysHeld())
+            clock_->sleepFor(duration(modifierPause));
 }
 
 TypingOutcome FieldTyping::insert(const Insert& request, const FieldReread& reread,

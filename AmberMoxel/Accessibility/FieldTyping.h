@@ -68,6 +68,9 @@ public:
     virtual std::optional<pid_t> frontPID() = 0;
     // Modifiers the user holds now (ModifierFlag values).
     virtual uint64_t modifierFlags() = 0;
+    // Whether the user still holds a key other than a modifier (the accept key, say, when its
+    // modifier was let go first). A text posted meanwhile could press that key again.
+    virtual bool keysHeld() { return false; }
     // Whether the press can be made on this keyboard (every character of a text press).
     virtual bool canPost(const KeyPress& press) = 0;
     // Posts the presses in order into the focused window of `pid`. False when not every press
@@ -149,8 +152,8 @@ public:
     // 0.06 s after the last. `posted` when every batch went out.
     TypingOutcome sendInOrder(const TypingPlan& plan, pid_t pid, const std::function<void()>& didPost);
 
-    // Checks the held modifiers 60 times, pausing 0.015 s after each check that finds one
-    // held. Never refuses.
+    // Checks the held modifiers (and keys) 60 times, pausing 0.015 s after each check that
+    // finds one held. Never refuses.
     void modifierWait();
 
 private:

@@ -442,8 +442,11 @@ bool AppModel::frontmostIsSelf() const {
 void AppModel::notePasswordFocus(const FieldRead& read) {
     bool secure;
     if (auto* reason = read.blockedReason()) {
-        if (*reason != AccessibilityReader::secureInputReason) return;  // says nothing about the field
-        secure = true;
+        // An empty field was read past the password check: it is no password field. (Typing
+        // into a field just focused after a password field starts from empty.)
+        if (*reason == "Start typing to see a suggestion") secure = false;
+        else if (*reason != AccessibilityReader::secureInputReason) return;  // says nothing about the field
+        else secure = true;
     } else {
         secure = false;
     }
@@ -464,6 +467,10 @@ void AppModel::checkPasswordFocus() {
 }
 
 void AppModel::focusChanged(FocusObserver::Change change) {
+    Log::debug("PIPELINE", std::string("focus changed: ") +
+                               (change == FocusObserver::Change::app      ? "application"
+                                : change == FocusObserver::Change::window ? "window"
+                                                                          : "element"));
     checkPasswordFocus();
     if (change != FocusObserver::Change::window && focusAlreadyRead()) return;
     switch (change) {

@@ -19,6 +19,13 @@ namespace moxel {
 
 namespace {
 
+// The identity an element handle of the object would carry: its bus name and object path.
+std::string identityOf(AtspiAccessible* object) {
+    auto* base = ATSPI_OBJECT(object);
+    if (!base || !base->path) return {};
+    return std::string(base->app && base->app->bus_name ? base->app->bus_name : "") + "|" + base->path;
+}
+
 void onEvent(AtspiEvent* event, void* data) {
     auto* self = static_cast<AtspiFocusEvents*>(data);
     if (!event || !event->source || !event->type) {
@@ -29,6 +36,13 @@ void onEvent(AtspiEvent* event, void* data) {
     std::optional<FocusObserver::Event::Kind> kind;
     if (type.rfind("object:state-changed:focused", 0) == 0) {
         if (event->detail1 == 1) kind = FocusObserver::Event::Kind::focused;
+    } else if (type.rfind("window:deactivate", 0) == 0) {
+        GError* error = nullptr;
+        guint pid = atspi_accessible_get_process_id(event->source, &error);
+        if (error)
+            g_clear_error(&error);
+        else if (pid > 0)
+            self->deactivated(pid_t(pid), identityOf(event->source));
     } else if (type.rfind("window:activate", 0) == 0) {
         kind = FocusObserver::Event::Kind::windowActivated;
     } else if (type.rfind("window:move", 0) == 0) {
@@ -37,15 +51,26 @@ void onEvent(AtspiEvent* event, void* data) {
         kind = FocusObserver::Event::Kind::windowResized;
     } else if (type.rfind("object:bounds-changed", 0) == 0) {
         AtspiRole role = atspi_accessible_get_role(event->source, nullptr);
-        if (role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_DIALOG)
-            kind = FocusObserver::Event::Kind::windowMoved;
+        if (role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_DIALOG) {
+            // Only a window whose bounds changed has moved; an event without its bounds counts
+            // as a move. (The bounds come with the event: a call back to the application from
+            // inside the event would let further events in before this one is done.)
+            bool moved = true;
+            if (G_VALUE_HOLDS(&event->any_data, ATSPI_TYPE_RECT)) {
+                if (auto* r = static_cast<const AtspiRect*>(g_value_get_boxed(&event->any_data)))
+                    moved = self->boundsChanged(identityOf(event->source), r->x, r->y, r->width, r->height);
+            }
+            if (moved) kind = FocusObserver::Event::Kind::windowMoved;
+        }
     }
     if (kind) {
         GError* error = nullptr;
         guint pid = atspi_accessible_get_process_id(event->source, &error);
         if (error)
             g_clear_error(&error);
-        else if (pid > 0) {
+        else if (pid > 0 && self->repeats(*kind, pid_t(pid), identityOf(event->source))) {
+            // The same element or window again: focus only came back from a keyboard grab.
+        } else if (pid > 0) {
             ElementRef element;
             if (*kind == FocusObserver::Event::Kind::focused) element = self->wrapSource(event->source);
             self->received({*kind, pid_t(pid)}, std::move(element));
@@ -54,8 +79,8 @@ void onEvent(AtspiEvent* event, void* data) {
     g_boxed_free(atspi_event_get_type(), event);
 }
 
-const char* const kEventTypes[] = {"object:state-changed:focused", "window:activate", "window:move", "window:resize",
-                                   "object:bounds-changed"};
+const char* const kEventTypes[] = {"object:state-changed:focused", "window:activate", "window:deactivate",
+                                   "window:move", "window:resize", "object:bounds-changed"};
 
 }  // namespace
 
@@ -117,6 +142,22 @@ void AtspiFocusEvents::received(const FocusObserver::Event& event, ElementRef el
 void AtspiFocusEvents::subscribe(std::function<void(FocusObserver::Event)> deliver) {
     std::lock_guard lock(mutex_);
     deliver_ = std::move(deliver);
+    repeats_ = FocusRepeats{};
+}
+
+bool AtspiFocusEvents::repeats(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity) {
+    std::lock_guard lock(mutex_);
+    return repeats_.repeats(kind, pid, identity);
+}
+
+bool AtspiFocusEvents::boundsChanged(const std::string& identity, int x, int y, int width, int height) {
+    std::lock_guard lock(mutex_);
+    return repeats_.boundsChanged(identity, x, y, width, height);
+}
+
+void AtspiFocusEvents::deactivated(pid_t pid, const std::string& identity) {
+    std::lock_guard lock(mutex_);
+    repeats_.deactivated(pid, identity);
 }
 
 void AtspiFocusEvents::unsubscribe() {

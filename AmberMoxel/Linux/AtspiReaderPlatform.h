@@ -10,6 +10,7 @@
 
 #include "Accessibility/AccessibilityReader.h"
 #include "Accessibility/FocusObserver.h"
+#include "Accessibility/FocusRepeats.h"
 #include "Linux/AtspiFieldAccess.h"
 
 namespace moxel {
@@ -33,6 +34,12 @@ public:
     // Called on the AT-SPI thread.
     ElementRef wrapSource(void* source);
     void received(const FocusObserver::Event& event, ElementRef element = nullptr);
+    // Whether the event only brings focus back to where it was (see FocusRepeats); a window
+    // that stopped being active is told with `deactivated`. A new subscriber hears the next
+    // event whatever it repeats.
+    bool repeats(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity);
+    void deactivated(pid_t pid, const std::string& identity);
+    bool boundsChanged(const std::string& identity, int x, int y, int width, int height);
 
 private:
     void listen();
@@ -44,6 +51,7 @@ private:
     std::atomic<pid_t> lastPID_{0};
     pid_t focusedPID_ = 0;     // guarded by mutex_
     ElementRef focusedElement_;
+    FocusRepeats repeats_;     // guarded by mutex_
 };
 
 class AtspiReaderPlatform final : public ReaderPlatform {

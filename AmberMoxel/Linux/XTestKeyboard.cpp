@@ -3,6 +3,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 // X.h names an event type KeyPress; here it is the press record.
@@ -302,6 +303,21 @@ uint64_t XTestKeyboard::modifierFlags() {
     if (held & Mod1Mask) flags |= ModifierFlag::option;
     if (held & Mod4Mask) flags |= ModifierFlag::command;
     return flags;
+}
+
+bool XTestKeyboard::keysHeld() {
+    if (!impl_->display) return false;
+    std::lock_guard lock(impl_->mutex);
+    Display* d = impl_->display;
+    char keys[32] = {};
+    XQueryKeymap(d, keys);
+    for (int code = std::max(impl_->minKeycode, 0); code <= std::min(impl_->maxKeycode, 255); ++code) {
+        if (!(keys[code / 8] & (1 << (code % 8)))) continue;
+        KeySym sym = XkbKeycodeToKeysym(d, KeyCode(code), 0, 0);
+        if (sym == NoSymbol || IsModifierKey(sym)) continue;
+        return true;
+    }
+    return false;
 }
 
 bool XTestKeyboard::canPost(const KeyPress& press) {

@@ -42,6 +42,8 @@ public:
     // the window holding the input focus, by its _NET_WM_PID.
     std::optional<pid_t> frontPID() override;
     uint64_t modifierFlags() override;
+    // Any key down that is not a modifier or a lock.
+    bool keysHeld() override;
     bool canPost(const KeyPress& press) override;
     bool post(const std::vector<KeyPress>& presses, pid_t pid) override;
 

@@ -8,6 +8,7 @@
 #include "Completion/CompletionText.h"
 #include "Completion/Graphemes.h"
 #include "Latency/LatencyRecorder.h"
+#include "Platform/Log.h"
 #include "Platform/TextAnalysis.h"
 
 namespace moxel {
@@ -415,6 +416,7 @@ void SuggestionPipeline::endTrace(uint64_t r, const std::string& outcome) {
     if (it == open_.end()) return;
     std::string cause = it->second;
     open_.erase(it);
+    Log::debug("PIPELINE", "request " + std::to_string(r) + " (" + cause + ") ended: " + outcome);
     if (s_.recordEnded) s_.recordEnded(r, false, cause, outcome);
 }
 
@@ -646,7 +648,9 @@ std::shared_ptr<SuggestionPipeline::Speculative> SuggestionPipeline::speculate(u
     if (settings().paused) return nullptr;
     if ((s_.modelReady && !s_.modelReady()) || remote()) return nullptr;
     if (s_.inputMethodActive && s_.inputMethodActive()) return nullptr;
-    if (!tracker_.base) return nullptr;
+    // A base read in another element would send the keys typed here (a password, say) with
+    // that element's text.
+    if (!tracker_.base || tracker_.elsewhere) return nullptr;
     const FieldSnapshot& base = *tracker_.base;
     auto expected = tracker_.expected(tracker_.edits.size());
     if (!expected || expected->prefix.empty()) return nullptr;
@@ -951,6 +955,7 @@ void SuggestionPipeline::endKept(const std::string& outcome) {
     if (!keptTrace_) return;
     auto [number, cause] = *keptTrace_;
     keptTrace_.reset();
+    Log::debug("PIPELINE", "kept " + std::to_string(number) + " (" + cause + ") ended: " + outcome);
     if (s_.recordEnded) s_.recordEnded(number, true, cause, outcome);
 }
 

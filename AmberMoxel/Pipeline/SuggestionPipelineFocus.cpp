@@ -49,6 +49,8 @@ void SuggestionPipeline::focusShifted() {
     };
     step(FocusStep::typosMoved);
     invalidate(false);
+    // The typing state stays, but keys typed from now on go to the new element.
+    tracker_.elsewhere = true;
     step(FocusStep::canvasForgetChecks);
     step(FocusStep::caretMoved);
     step(FocusStep::hideMarks);

@@ -45,6 +45,7 @@ void FieldTracker::accept(FieldSnapshot snapshot) {
     base = std::move(snapshot);
     edits.clear();
     lastTyped.reset();
+    elsewhere = false;
 }
 
 std::optional<FieldTracker::Expected> FieldTracker::expected(std::size_t n) const {
@@ -99,7 +100,7 @@ FieldTracker::Verdict FieldTracker::verdict(const FieldSnapshot& snapshot) const
         return graphemes::equivalent(graphemes::last(snapshot.context.prefix), *lastTyped) ? Verdict::untracked
                                                                                           : Verdict::behind;
     }
-    if (snapshot.pid != base->pid) return Verdict::unrelated;
+    if (snapshot.pid != base->pid || elsewhere) return Verdict::unrelated;
     if (!sameElement(snapshot.element, base->element) || snapshot.selection.length != 0) return Verdict::unrelated;
     if (shows(snapshot, edits.size())) return Verdict::current;
     for (std::size_t n = edits.size(); n-- > 0;) {

@@ -28,6 +28,10 @@ struct FieldTracker {
     std::optional<FieldSnapshot> base;
     std::vector<std::string> edits;       // typed since `base`, oldest first; U+0008 is a Backspace
     std::optional<std::string> lastTyped;  // without a base: the last character typed
+    // Focus went to another element since `base` was read: the keys typed since land elsewhere,
+    // so the base cannot tell what they made (no read is judged, nothing guessed from it) until
+    // a new read is accepted.
+    bool elsewhere = false;
 
     // Records one typed text.
     void key(std::string_view text);

@@ -170,6 +170,19 @@ TEST(ReaderObject, TheLastFocusedElementIsUsedOnlyWhileItHasFocus) {
     EXPECT_EQ(reasonOf(x.snapshot()), "canvas");
 }
 
+TEST(ReaderObject, WhileNoWindowIsActiveTheLastFocusedElementStandsIn) {
+    // A keyboard grab of another client took the focus from the application's window: nothing
+    // is focused and no window is active, and the field the last notification named is read.
+    ReaderFixture x;
+    x.platform->hint = x.field;
+    x.access->set(x.field, AX::focused, false);
+    x.access->tree.set(x.application, "AXFocusedWindow", std::string("none"));
+    EXPECT_EQ(reasonOf(x.snapshot()), "ready");
+    // Without such a notification nothing is read.
+    x.platform->hint = nullptr;
+    EXPECT_EQ(reasonOf(x.snapshot()), "No editable field focused");
+}
+
 TEST(ReaderObject, PointerAnchor) {
     ReaderFixture x;
     x.platform->mouse = Point{100, 200};

@@ -165,6 +165,25 @@ TEST_F(Typing, HeldModifiersDelayButNeverRefuse) {
     EXPECT_EQ(keyboard->posts.size(), 2u);
 }
 
+TEST_F(Typing, AnAcceptKeyStillDownDelaysTheTextLikeAModifier) {
+    // Control+F with Control let go first: "f" is still down while the text would go out, and
+    // posting an "f" then would press a key that is already down.
+    int checks = 0;
+    keyboard->keysHeldScript = [&] { return ++checks <= 4; };
+    EXPECT_EQ(insert("flowers"), TypingOutcome::posted);
+    EXPECT_EQ(std::count(clock->pauses.begin(), clock->pauses.end(), FieldTyping::modifierPause), 4);
+    ASSERT_EQ(keyboard->posts.size(), 1u);
+    EXPECT_NEAR(keyboard->posts[0].at, 4 * FieldTyping::modifierPause, 1e-9) << "posted once the key was let go";
+    EXPECT_EQ(keyboard->posts[0].presses, (std::vector<KeyPress>{KeyPress::typed("flowers")}));
+
+    // A key held all the time delays but never refuses.
+    clock->pauses.clear();
+    keyboard->keysHeldScript = [] { return true; };
+    EXPECT_EQ(insert("y"), TypingOutcome::posted);
+    EXPECT_EQ(std::count(clock->pauses.begin(), clock->pauses.end(), FieldTyping::modifierPause), 60);
+    EXPECT_EQ(keyboard->posts.size(), 2u);
+}
+
 TEST_F(Typing, RefusalsPostNothing) {
     const std::string limit(4000, 'a');
     struct Case {

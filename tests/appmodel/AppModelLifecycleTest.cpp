@@ -324,6 +324,9 @@ TEST(AppModelTapHooks, PasswordFieldInFocusMakesTheTapSecure) {
         // Refusals that say nothing of the field keep what was known.
         {"a read no longer wanted", FieldRead::blocked("The read was not wanted any more"), true},
         {"no field", FieldRead::blocked("No text field has the focus"), true},
+        // An empty field was read past the password check.
+        {"an empty field", FieldRead::blocked("Start typing to see a suggestion"), false},
+        {"a password field again", FieldRead::blocked(AccessibilityReader::secureInputReason), true},
         {"a field again", FieldRead::ready(field), false},
         {"a drawn text", FieldRead::canvas(CanvasHost{}), false},
     };

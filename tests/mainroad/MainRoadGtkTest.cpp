@@ -7,11 +7,12 @@
 namespace moxel::test::mainroad {
 namespace {
 
-// Known faults in the GTK host, left open: after a word is taken or letters are typed through,
-// the rest of the suggestion is not shown again and the whole-accept key does nothing; no
-// suggestion appears in the multi-line field; the program once aborted with a corrupted heap.
-constexpr const char* gtkFaults = "GTK host: the rest of a suggestion is not shown again after a word is taken or "
-                                  "typed through, no suggestion in the multi-line field (open fault)";
+// Open fault: on the GTK host a request now and then ends by its deadline with nothing shown
+// although the model was asked and answered (about one suite run in three on a loaded machine;
+// the Qt host does not show it), and the program once aborted with a corrupted heap. Each case
+// below passes on its own most runs; they stay skipped until they pass every run.
+constexpr const char* gtkIntermittent =
+    "Open fault: on the GTK host a request sometimes ends by its deadline with nothing shown";
 
 class MainRoadGtk : public MainRoad {
 protected:
@@ -19,37 +20,38 @@ protected:
 };
 
 TEST_F(MainRoadGtk, GreySuggestionAtTheCaretAndWholeAcceptTypesIt) {
-    GTEST_SKIP() << gtkFaults;
+    GTEST_SKIP() << gtkIntermittent;
     showsThenTakesWhole("single");
 }
 
 TEST_F(MainRoadGtk, WholeAcceptInAMultiLineField) {
-    GTEST_SKIP() << gtkFaults;
+    GTEST_SKIP() << gtkIntermittent;
     showsThenTakesWhole("multi");
 }
 
 TEST_F(MainRoadGtk, WordAcceptTakesOneWordAndLeavesTheRestShown) {
-    GTEST_SKIP() << gtkFaults;
+    GTEST_SKIP() << gtkIntermittent;
     takesOneWord("single");
 }
 
 TEST_F(MainRoadGtk, TypingTheNextLettersKeepsTheRest) {
-    GTEST_SKIP() << gtkFaults;
+    GTEST_SKIP() << gtkIntermittent;
     typingThroughKeepsTheRest("single");
 }
 
 TEST_F(MainRoadGtk, EscapeDismissesAndLeavesTheFieldAsTyped) {
-    GTEST_SKIP() << gtkFaults;
+    GTEST_SKIP() << gtkIntermittent;
     escapeDismisses("single");
 }
 
 TEST_F(MainRoadGtk, TextReplacedByTheApplicationIsReadAfresh) {
-    GTEST_SKIP() << gtkFaults;
+    GTEST_SKIP() << "Open fault: when the host empties the field itself, the program keeps the old text and "
+                    "adds the new keys to it";
     replacedByTheApplicationIsReadAfresh("single");
 }
 
 TEST_F(MainRoadGtk, PasswordFieldIsNeitherReadNorSuggested) {
-    GTEST_SKIP() << gtkFaults;
+    GTEST_SKIP() << gtkIntermittent;
     passwordNeverRead("password", "single");
 }
 

@@ -135,5 +135,41 @@ TEST_F(Speculation, AHostStillBehindAfterSixRereadsEndsTheRequestAsBehind) {
     EXPECT_EQ(calls.size(), 2u) << "an unverified read is never adopted nor asked again";
 }
 
+
+TEST_F(Speculation, KeysTypedAfterFocusMovedToAnotherElementAreNeverGuessedOntoTheOldText) {
+    build();
+    field.prefix = "Thanks for th";
+    type("e");
+    tick(0);
+    ASSERT_EQ(calls.size(), 1u);
+    // Focus moves to a password field of the same application: its reads answer nothing, and
+    // the keys typed there never reach the old field's text.
+    pipeline().focusShifted();
+    field.frozen = true;
+    for (int i = 0; i < 32; ++i) field.scripted.push_back(FieldRead::blocked("Secure input is on"));
+    for (char c : std::string("Hunter")) {
+        type(std::string(1, c));
+        tick(0);
+        EXPECT_FALSE(pipeline().speculating()) << c;
+    }
+    EXPECT_EQ(calls.size(), 1u);
+    for (const auto& call : calls) EXPECT_EQ(call.request.prefix.find("Hunter"), std::string::npos);
+
+    // Back in a field whose read is accepted, early requests start again.
+    pipeline().focusShifted();
+    field.scripted.clear();
+    field.frozen = false;
+    field.prefix = "Thanks for th";
+    type("e");
+    tick(0);
+    ASSERT_EQ(calls.size(), 2u);
+    field.holdReads = true;
+    type(" ");
+    tick(0);
+    EXPECT_TRUE(pipeline().speculating());
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2].request.prefix, "Thanks for the ");
+}
+
 }  // namespace
 }  // namespace moxel::test

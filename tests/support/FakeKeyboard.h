@@ -66,6 +66,7 @@ public:
         ++modifierChecks;
         return modifierScript ? modifierScript() : modifiers;
     }
+    bool keysHeld() override { return keysHeldScript && keysHeldScript(); }
     bool canPost(const KeyPress& press) override {
         for (const auto& piece : unpostable)
             if (!piece.empty() && press.text.find(piece) != std::string::npos) return false;
@@ -90,6 +91,7 @@ public:
     std::function<std::optional<pid_t>()> frontScript;
     uint64_t modifiers = 0;
     std::function<uint64_t()> modifierScript;
+    std::function<bool()> keysHeldScript;  // whether a key other than a modifier is down
     std::set<std::string> unpostable;  // text presses holding one of these cannot be made
     bool failPost = false;
     std::function<void(const std::vector<KeyPress>&)> onPost;

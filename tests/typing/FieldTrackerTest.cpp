@@ -157,5 +157,16 @@ TEST(FieldTrackerValue, ACopyKeepsItsOwnState) {
     EXPECT_EQ(t.verdict(read("abc", 3, 3)), FieldTracker::Verdict::behind);
 }
 
+TEST(FieldTrackerElsewhere, KeysTypedInAnotherElementJudgeNoReadUntilANewBase) {
+    auto t = tracking(read("ab", 2, 2), {"c"});
+    t.elsewhere = true;
+    EXPECT_EQ(t.verdict(read("abc", 3, 3)), FieldTracker::Verdict::unrelated);
+    EXPECT_EQ(t.verdict(read("ab", 2, 2)), FieldTracker::Verdict::unrelated) << "not behind: the keys went elsewhere";
+    t.accept(read("xy", 2, 2));
+    EXPECT_FALSE(t.elsewhere);
+    t.key("z");
+    EXPECT_EQ(t.verdict(read("xyz", 3, 3)), FieldTracker::Verdict::current);
+}
+
 }  // namespace
 }  // namespace moxel

@@ -1,0 +1,41 @@
+#include "Accessibility/FocusRepeats.h"
+
+namespace moxel {
+
+void FocusRepeats::sameProcess(pid_t pid) {
+    if (pid == pid_) return;
+    pid_ = pid;
+    element_.clear();
+    window_.clear();
+}
+
+bool FocusRepeats::repeats(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity) {
+    using Kind = FocusObserver::Event::Kind;
+    if (kind != Kind::focused && kind != Kind::windowActivated) return false;
+    sameProcess(pid);
+    std::string& last = kind == Kind::focused ? element_ : window_;
+    bool same = !identity.empty() && identity == last;
+    last = identity;
+    return same;
+}
+
+void FocusRepeats::deactivated(pid_t pid, const std::string& identity) {
+    sameProcess(pid);
+    if (window_.empty()) window_ = identity;
+}
+
+bool FocusRepeats::boundsChanged(const std::string& identity, int x, int y, int width, int height) {
+    std::array<int, 4> now{x, y, width, height};
+    auto it = bounds_.find(identity);
+    if (it != bounds_.end()) {
+        bool changed = it->second != now;
+        it->second = now;
+        return changed;
+    }
+    // Windows come and go: a long list is started again.
+    if (bounds_.size() >= 64) bounds_.clear();
+    bounds_.emplace(identity, now);
+    return true;
+}
+
+}  // namespace moxel

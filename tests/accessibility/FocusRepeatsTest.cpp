@@ -1,0 +1,111 @@
+// Focus that only comes back to where it was (a window giving up its focus for another
+// client's keyboard grab and taking it back) is no change; any real move still is.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Accessibility/FocusRepeats.h"
+
+namespace moxel {
+namespace {
+
+using Kind = FocusObserver::Event::Kind;
+
+struct Step {
+    enum class What { focused, activated, deactivated, moved } what;
+    pid_t pid;
+    std::string identity;
+    bool repeat;  // expected answer (always false for a deactivation)
+};
+
+void run(const std::vector<Step>& steps, const char* story) {
+    FocusRepeats repeats;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        bool answer = false;
+        switch (s.what) {
+        case Step::What::focused: answer = repeats.repeats(Kind::focused, s.pid, s.identity); break;
+        case Step::What::activated: answer = repeats.repeats(Kind::windowActivated, s.pid, s.identity); break;
+        case Step::What::moved: answer = repeats.repeats(Kind::windowMoved, s.pid, s.identity); break;
+        case Step::What::deactivated: repeats.deactivated(s.pid, s.identity); break;
+        }
+        EXPECT_EQ(answer, s.repeat) << story << ", step " << i << " (" << s.identity << ")";
+    }
+}
+
+using W = Step::What;
+
+TEST(FocusRepeats, AGrabRoundTripRepeatsWhileRealMovesDoNot) {
+    // The key tap grabs the keyboard for an accept key: the window is deactivated and activated
+    // again, and the field it had focused reports focus again.
+    run({{W::focused, 10, ":1.5|/entry", false},
+         {W::deactivated, 10, ":1.5|/window", false},
+         {W::activated, 10, ":1.5|/window", true},
+         {W::focused, 10, ":1.5|/entry", true},
+         // A second grab, the same again.
+         {W::deactivated, 10, ":1.5|/window", false},
+         {W::activated, 10, ":1.5|/window", true},
+         {W::focused, 10, ":1.5|/entry", true}},
+        "grab round trips");
+
+    // Focus moves to another field of the same window and back: each move is a change.
+    run({{W::focused, 10, ":1.5|/entry", false},
+         {W::focused, 10, ":1.5|/password", false},
+         {W::focused, 10, ":1.5|/entry", false},
+         {W::focused, 10, ":1.5|/entry", true}},
+        "moves between fields");
+
+    // Another application in between: coming back is a change, for the window and the field.
+    run({{W::activated, 10, ":1.5|/window", false},
+         {W::focused, 10, ":1.5|/entry", false},
+         {W::deactivated, 10, ":1.5|/window", false},
+         {W::activated, 20, ":1.9|/window", false},
+         {W::focused, 20, ":1.9|/field", false},
+         {W::deactivated, 20, ":1.9|/window", false},
+         {W::activated, 10, ":1.5|/window", false},
+         {W::focused, 10, ":1.5|/entry", false}},
+        "another application between");
+
+    // Two windows of one application: activating the other window and coming back are changes,
+    // even when the window going out is named only after the other came in.
+    run({{W::activated, 10, ":1.5|/one", false},
+         {W::deactivated, 10, ":1.5|/one", false},
+         {W::activated, 10, ":1.5|/two", false},
+         {W::deactivated, 10, ":1.5|/one", false},
+         {W::activated, 10, ":1.5|/one", false}},
+        "two windows");
+
+    // Events without an identity and window moves never repeat, nor change what is known.
+    run({{W::focused, 10, "", false},
+         {W::focused, 10, "", false},
+         {W::moved, 10, ":1.5|/window", false},
+         {W::moved, 10, ":1.5|/window", false},
+         {W::activated, 10, ":1.5|/window", false},
+         {W::moved, 10, ":1.5|/window", false},
+         {W::activated, 10, ":1.5|/window", true}},
+        "no identity, moves");
+}
+
+TEST(FocusRepeats, WindowBoundsCountOnlyWhenThePlaceOrSizeChanged) {
+    FocusRepeats repeats;
+    struct Case {
+        const char* identity;
+        int x, y, width, height;
+        bool changed;
+    };
+    const Case cases[] = {
+        {":1.5|/window", 560, 40, 480, 360, true},   // first seen
+        {":1.5|/window", 560, 40, 480, 360, false},  // laid out again as a text view took a key
+        {":1.5|/window", 600, 40, 480, 360, true},   // moved
+        {":1.5|/window", 600, 40, 480, 400, true},   // resized
+        {":1.5|/dialog", 600, 40, 480, 400, true},   // another window, first seen
+        {":1.5|/window", 600, 40, 480, 400, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(repeats.boundsChanged(c.identity, c.x, c.y, c.width, c.height), c.changed)
+            << c.identity << " " << c.x << "," << c.y << " " << c.width << "x" << c.height;
+}
+
+}  // namespace
+}  // namespace moxel
