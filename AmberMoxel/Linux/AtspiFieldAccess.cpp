@@ -149,6 +149,17 @@ std::string axRole(AtspiRole role, AtspiAccessible* object) {
     }
 }
 
+// libatspi watches a direct connection to an application (GTK offers one) from the process's
+// default main context, which the toolkit of the main thread runs: that thread then takes
+// replies off the socket while a call here waits for them, and the call sits out its whole time
+// limit before it sees its answer. Every connection is watched from the owner thread's context.
+void watchFromHere(AtspiAccessible* object) {
+    auto* base = object ? ATSPI_OBJECT(object) : nullptr;
+    if (!base || !base->app || !base->app->bus) return;
+    if (GMainContext* here = g_main_context_get_thread_default())
+        atspi_dbus_connection_setup_with_g_main(base->app->bus, here);  // nothing when already so
+}
+
 // The reads of one element, made on the owner thread.
 class Reader {
 public:
@@ -156,6 +167,7 @@ public:
            AtspiFieldAccess::TextCache* cache = nullptr)
         : element_(element), object_(atspiElement(element)->object()), call_(timeoutOf(element), watch),
           thread_(std::move(thread)), cache_(cache) {
+        watchFromHere(object_);
         // Ask the host afresh rather than trust what events have left in the cache.
         atspi_accessible_clear_cache(object_);
     }
@@ -566,6 +578,7 @@ bool AtspiFieldAccess::grabFocus(const ElementRef& element) {
     auto* e = atspiElement(element);
     if (!e) return false;
     auto answer = onOwner<bool>(element, [&, element]() -> bool {
+        watchFromHere(atspiElement(element)->object());
         AtspiComponent* component = atspi_accessible_get_component_iface(atspiElement(element)->object());
         if (!component) return false;
         Call call(timeoutOf(element), watch_.get());
@@ -595,7 +608,9 @@ std::vector<ElementRef> AtspiFieldAccess::applications() {
                 for (gint i = 0; i < count; ++i) {
                     AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, &error);
                     if (call.failed(error)) continue;
-                    if (app) list.push_back(wrap(app, thread_));
+                    if (!app) continue;
+                    watchFromHere(app);
+                    list.push_back(wrap(app, thread_));
                 }
             g_object_unref(desktop);
             return list;

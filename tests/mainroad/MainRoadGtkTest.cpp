@@ -7,40 +7,28 @@
 namespace moxel::test::mainroad {
 namespace {
 
-// Open fault: on the GTK host a request now and then ends by its deadline with nothing shown
-// although the model was asked and answered (about one suite run in three on a loaded machine;
-// the Qt host does not show it), and the program once aborted with a corrupted heap. Each case
-// below passes on its own most runs; they stay skipped until they pass every run.
-constexpr const char* gtkIntermittent =
-    "Open fault: on the GTK host a request sometimes ends by its deadline with nothing shown";
-
 class MainRoadGtk : public MainRoad {
 protected:
     void SetUp() override { use(HostKind::gtk, SourceKind::builtIn); }
 };
 
 TEST_F(MainRoadGtk, GreySuggestionAtTheCaretAndWholeAcceptTypesIt) {
-    GTEST_SKIP() << gtkIntermittent;
     showsThenTakesWhole("single");
 }
 
 TEST_F(MainRoadGtk, WholeAcceptInAMultiLineField) {
-    GTEST_SKIP() << gtkIntermittent;
     showsThenTakesWhole("multi");
 }
 
 TEST_F(MainRoadGtk, WordAcceptTakesOneWordAndLeavesTheRestShown) {
-    GTEST_SKIP() << gtkIntermittent;
     takesOneWord("single");
 }
 
 TEST_F(MainRoadGtk, TypingTheNextLettersKeepsTheRest) {
-    GTEST_SKIP() << gtkIntermittent;
     typingThroughKeepsTheRest("single");
 }
 
 TEST_F(MainRoadGtk, EscapeDismissesAndLeavesTheFieldAsTyped) {
-    GTEST_SKIP() << gtkIntermittent;
     escapeDismisses("single");
 }
 
@@ -51,7 +39,6 @@ TEST_F(MainRoadGtk, TextReplacedByTheApplicationIsReadAfresh) {
 }
 
 TEST_F(MainRoadGtk, PasswordFieldIsNeitherReadNorSuggested) {
-    GTEST_SKIP() << gtkIntermittent;
     passwordNeverRead("password", "single");
 }
 
