@@ -387,6 +387,7 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
     bool verified = tracker_.verdict(snapshot) == FieldTracker::Verdict::current;
     tracker_ = FieldTracker{};
     tracker_.accept(snapshot);
+    baseReadAt_ = readClock();
     setRecordApp(r, snapshot.bundleID);
     if (expected && snapshot.difference(*expected)) {
         invalidate(false);
@@ -651,6 +652,9 @@ std::shared_ptr<SuggestionPipeline::Speculative> SuggestionPipeline::speculate(u
     // A base read in another element would send the keys typed here (a password, say) with
     // that element's text.
     if (!tracker_.base || tracker_.elsewhere) return nullptr;
+    // After a pause the focus may have moved before its notice came (into a password field,
+    // say): keys are guessed onto a field only while it was read moments before.
+    if (started - baseReadAt_ > speculationBaseAge) return nullptr;
     const FieldSnapshot& base = *tracker_.base;
     auto expected = tracker_.expected(tracker_.edits.size());
     if (!expected || expected->prefix.empty()) return nullptr;
@@ -993,6 +997,7 @@ void SuggestionPipeline::confirmRead(std::shared_ptr<Task> task, uint64_t r, std
         }
         tracker_ = FieldTracker{};
         tracker_.accept(*snapshot);
+        baseReadAt_ = readClock();
         dropThrough(then);
     });
 }
@@ -1000,6 +1005,7 @@ void SuggestionPipeline::confirmRead(std::shared_ptr<Task> task, uint64_t r, std
 void SuggestionPipeline::confirmed(const FieldSnapshot& snapshot, std::function<void(bool)> then) {
     tracker_ = FieldTracker{};
     tracker_.accept(snapshot);
+    baseReadAt_ = readClock();
     std::optional<FieldSnapshot> predicted = externalField_;
     confirmTask_ = nullptr;
     if (!predicted || predicted->pid != snapshot.pid || !sameElement(predicted->element, snapshot.element)) {
@@ -1295,6 +1301,7 @@ void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const 
     externalField_ = *snap;
     tracker_ = FieldTracker{};
     tracker_.accept(*snap);
+    baseReadAt_ = readClock();
     if (replace != 0 && s_.react) s_.react(Reaction::expanded);
     finishAcceptance();
 }

@@ -341,6 +341,8 @@ public:
 
     static constexpr double automaticDeadline = 2.0;
     static constexpr double budget = 0.5;
+    // How old the field's last read may be for keys to be guessed onto it.
+    static constexpr double speculationBaseAge = 0.5;
     static constexpr int maximumQueuedAcceptances = 32;
     static constexpr std::size_t toldLimit = 256;
     static constexpr double slowQuiet = 600;
@@ -626,6 +628,7 @@ private:
     std::optional<SuggestionRenderPlan> suggestionPlan_;
     std::optional<FieldSnapshot> externalField_;
     FieldTracker tracker_;
+    double baseReadAt_ = 0;  // when the tracker's base was read (uptime)
 
     std::shared_ptr<Task> generation_;
     std::shared_ptr<Task> deadlineTask_;

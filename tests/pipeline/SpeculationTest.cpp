@@ -171,5 +171,33 @@ TEST_F(Speculation, KeysTypedAfterFocusMovedToAnotherElementAreNeverGuessedOntoT
     EXPECT_EQ(calls[2].request.prefix, "Thanks for the ");
 }
 
+// Focus can move before its notice comes (into a password field, say): after a pause, keys are
+// not guessed onto the field as last read.
+TEST_F(Speculation, OnlyAFieldReadMomentsAgoTakesGuessedKeys) {
+    struct Case {
+        double pause;
+        bool early;
+    };
+    for (const Case& c : {Case{0.1, true}, Case{0.45, true}, Case{0.6, false}, Case{5.0, false}}) {
+        SCOPED_TRACE(c.pause);
+        build();
+        calls.clear();
+        field.prefix = "Thanks for th";
+        type("e");
+        tick(0);
+        ASSERT_EQ(calls.size(), 1u);
+        answer("lovely", 0);
+        field.holdReads = true;
+        uptime->advance(duration(c.pause));
+        continuous->advance(duration(c.pause));
+        type(" ");
+        tick(0);
+        EXPECT_EQ(calls.size(), c.early ? 2u : 1u);
+        field.holdReads = false;
+        field.release();
+        tick(0);
+    }
+}
+
 }  // namespace
 }  // namespace moxel::test
