@@ -562,6 +562,8 @@ private:
     void nearbyWaiting(const std::optional<FieldSnapshot>& field, double seconds, std::shared_ptr<Task> task,
                        std::function<void(std::string)> done);
     void warmUp(std::shared_ptr<Task> task, bool localNearby);
+    std::optional<double> typedRequestPending() const;  // the key time of a typed request under way
+    void askAgain(std::optional<double> typed);
     void warmWith(std::shared_ptr<Task> task, const FieldSnapshot& snapshot);
     void lookAtHeldLine();
     void runHeldLine(const MarkSource& mark, int64_t end);

@@ -4,6 +4,7 @@
 
 #include "Completion/TextContext.h"
 #include "Pipeline/SuggestionPipeline.h"
+#include "Platform/Log.h"
 #include "Platform/TextAnalysis.h"
 
 namespace moxel {
@@ -22,6 +23,7 @@ constexpr int64_t warmWorthUTF16 = 1000;
 // ---- Focus changes
 
 void SuggestionPipeline::focusMoved() {
+    auto typed = typedRequestPending();
     auto step = [this](FocusStep s) {
         if (s_.focusStep) s_.focusStep(s);
     };
@@ -41,12 +43,14 @@ void SuggestionPipeline::focusMoved() {
     invalidate(false);
     step(FocusStep::discoverActiveApp);
     warmFocusedField();
+    askAgain(typed);
 }
 
 void SuggestionPipeline::focusShifted() {
     auto step = [this](FocusStep s) {
         if (s_.focusStep) s_.focusStep(s);
     };
+    auto typed = typedRequestPending();
     step(FocusStep::typosMoved);
     invalidate(false);
     // The typing state stays, but keys typed from now on go to the new element.
@@ -56,6 +60,23 @@ void SuggestionPipeline::focusShifted() {
     step(FocusStep::hideMarks);
     step(FocusStep::scheduleMarksRead);
     warmFocusedField();
+    askAgain(typed);
+}
+
+// Keys come straight from the display server, focus events over the accessibility bus: the event
+// can come after the keys typed into the element it names. A typed request it would drop is asked
+// again with a fresh read of the element now in focus (not the text expected from the old one).
+std::optional<double> SuggestionPipeline::typedRequestPending() const {
+    if (!generation_ || generation_->cancelled || !visibleSuggestion_.empty() || acceptanceInFlight_) return std::nullopt;
+    auto it = open_.find(session_.revision);
+    if (it == open_.end() || it->second != "typed") return std::nullopt;
+    return session_.startedAt;
+}
+
+void SuggestionPipeline::askAgain(std::optional<double> typed) {
+    if (!typed) return;
+    Log::debug("PIPELINE", "focus moved under a typed request: asking again");
+    requestExternal(*typed, 0, std::nullopt, "typed");
 }
 
 void SuggestionPipeline::forgetHeldCaret() {

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,124 @@ TEST_F(FocusAndHealth, ASecondMoveRightAfterTheFirstLeavesTheSameStateAndWarmsAg
     EXPECT_EQ(field.reads, 0) << "the first warm-up was replaced";
     tick(0.05);
     EXPECT_EQ(field.reads, 1);
+}
+
+// The focus event can come after the keys typed into the element it names: the request for the
+// last key is asked again with a fresh read of the element now in focus.
+TEST_F(FocusAndHealth, AFocusEventUnderATypedRequestAsksAgainWithAFreshReadOfTheNewField) {
+    enum class Stage { reading, modelAsked };
+    struct Case {
+        const char* name;
+        bool moved;
+        Stage stage;
+    };
+    const std::vector<Case> cases = {
+        {"shifted while reading", false, Stage::reading},
+        {"moved while reading", true, Stage::reading},
+        {"shifted while the model thinks", false, Stage::modelAsked},
+        {"moved while the model thinks", true, Stage::modelAsked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        build();
+        // A suggestion in the old field gives the tracker a base the new keys must not join.
+        showSuggestion("Dear Sam", ",");
+        field.prefix = "Notes: ";
+        field.holdReads = c.stage == Stage::reading;
+        type("T");
+        double keyAt = now();
+        tick(0);
+        ASSERT_EQ(field.held.size(), c.stage == Stage::reading ? 1u : 0u);
+        std::size_t callsBefore = calls.size();
+        if (c.stage == Stage::modelAsked) ASSERT_GE(callsBefore, 2u);
+
+        // Meanwhile the keys went to another element (another application when moved).
+        field.prefix = "Thanks for the";
+        if (c.moved) field.pid = 77;
+        tick(0.05);
+        c.moved ? pipeline().focusMoved() : pipeline().focusShifted();
+        if (c.stage == Stage::modelAsked) EXPECT_TRUE(calls.back().cancelled);
+        tick(0);
+        EXPECT_FALSE(pipeline().speculating()) << "no early request from the old field's text";
+        field.holdReads = false;
+        field.release();
+
+        ASSERT_EQ(calls.size(), callsBefore + 1) << "asked once more";
+        EXPECT_EQ(calls.back().request.prefix, "Thanks for the");
+        EXPECT_EQ(pipeline().session().startedAt, keyAt) << "timed from the key";
+        answer(" lovely dinner");
+        EXPECT_EQ(pipeline().visibleSuggestion(), " lovely dinner");
+        ASSERT_GE(records.size(), 2u);
+        EXPECT_EQ(records[records.size() - 2].cause, "typed");
+        EXPECT_EQ(records[records.size() - 2].outcome, "cancelled");
+        EXPECT_EQ(records.back().cause, "typed");
+        EXPECT_EQ(records.back().outcome, "shown");
+    }
+}
+
+TEST_F(FocusAndHealth, AFocusEventWithNoTypedRequestUnderWayAsksNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+    };
+    const std::vector<Case> cases = {
+        {"nothing typed", [] {}},
+        {"suggestion shown", [this] { showSuggestion("Thanks for the", " lovely dinner"); }},
+        {"request timed out",
+         [this] {
+             type("x");
+             tick(0);
+             tick(2.01);
+         }},
+        {"model found nothing",
+         [this] {
+             type("x");
+             tick(0);
+             answer("");
+         }},
+        {"asked for, not typed",
+         [this] {
+             field.holdReads = true;
+             key(Input::manual());
+             tick(0);
+         }},
+    };
+    for (bool moved : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (moved ? ", moved" : ", shifted"));
+            SetUp();
+            build();
+            c.before();
+            std::size_t callsBefore = calls.size();
+            int readsBefore = field.reads;
+            moved ? pipeline().focusMoved() : pipeline().focusShifted();
+            tick(0.2);
+            field.release();
+            EXPECT_EQ(field.reads, readsBefore);
+            EXPECT_EQ(calls.size(), callsBefore);
+        }
+    }
+}
+
+TEST_F(FocusAndHealth, TheFreshReadOfAPasswordFieldAsksNoModel) {
+    for (bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved" : "shifted");
+        SetUp();
+        build();
+        field.holdReads = true;
+        type("h");
+        tick(0);
+        field.scripted.push_back(FieldRead::blocked("Secure input \u2014 suggestions off"));
+        moved ? pipeline().focusMoved() : pipeline().focusShifted();
+        tick(0);
+        EXPECT_EQ(field.reads, 2) << "asked again";
+        field.release();
+        EXPECT_TRUE(calls.empty()) << "nothing read in a password field reaches the model";
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records.back().outcome, "blocked");
+        EXPECT_FALSE(pipeline().tracker().base) << "later keys are not added to an old field";
+    }
 }
 
 TEST_F(FocusAndHealth, ReloadsAtMostOnceIn20SecondsAndNeverWhileTheModelIsNotReady) {
