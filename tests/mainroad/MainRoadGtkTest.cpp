@@ -33,8 +33,6 @@ TEST_F(MainRoadGtk, EscapeDismissesAndLeavesTheFieldAsTyped) {
 }
 
 TEST_F(MainRoadGtk, TextReplacedByTheApplicationIsReadAfresh) {
-    GTEST_SKIP() << "Open fault: when the host empties the field itself, the program keeps the old text and "
-                    "adds the new keys to it";
     replacedByTheApplicationIsReadAfresh("single");
 }
 
