@@ -15,7 +15,6 @@ protected:
 TEST_F(MainRoadQt, GreySuggestionAtTheCaretAndWholeAcceptTypesIt) { showsThenTakesWhole("single"); }
 
 TEST_F(MainRoadQt, WholeAcceptInAMultiLineField) {
-    GTEST_SKIP() << "Open fault: the multi-line field's suggestion does not show reliably";
     showsThenTakesWhole("multi");
 }
 
