@@ -633,7 +633,13 @@ private:
     std::optional<int> ownKeys_;
     std::vector<QMetaObject::Connection> displayConnections_;
     std::optional<std::string> modelBuildsFailure_;
-    std::vector<std::jthread> feedWork_;  // model-build refreshes; joined first when the model goes
+    // Model-build refreshes, each with a flag it sets when done (finished ones are dropped before
+    // the next starts); joined first when the model goes.
+    struct FeedWork {
+        std::shared_ptr<std::atomic<bool>> done;
+        std::jthread thread;
+    };
+    std::vector<FeedWork> feedWork_;
     struct Warming {
         std::jthread thread;
         std::shared_ptr<std::atomic<bool>> done;

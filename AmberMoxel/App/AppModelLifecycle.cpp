@@ -553,17 +553,19 @@ void AppModel::scheduleModelBuilds() {
     auto refresh = [this, weakFeed](bool due) {
         // The feed's reads wait on the network: they run on a thread of their own, joined when
         // the model goes.
-        std::erase_if(feedWork_, [](const std::jthread& t) { return !t.joinable(); });
-        feedWork_.emplace_back([weakFeed, due] {
-            auto feed = weakFeed.lock();
-            if (!feed) return;
-            try {
-                if (due) feed->refreshIfDue(std::chrono::system_clock::now());
-                else feed->refresh(ModelBuildFeed::dueTimeout);
-            } catch (const std::exception& error) {
-                Log::info("APP", std::string("model builds: ") + error.what());
-            }
-        });
+        std::erase_if(feedWork_, [](const FeedWork& work) { return work.done->load(); });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        feedWork_.push_back({done, std::jthread([weakFeed, due, done] {
+                                 if (auto feed = weakFeed.lock()) {
+                                     try {
+                                         if (due) feed->refreshIfDue(std::chrono::system_clock::now());
+                                         else feed->refresh(ModelBuildFeed::dueTimeout);
+                                     } catch (const std::exception& error) {
+                                         Log::info("APP", std::string("model builds: ") + error.what());
+                                     }
+                                 }
+                                 done->store(true);
+                             })});
     };
     QObject::connect(&modelBuildsTimer_, &QTimer::timeout, this, [refresh] { refresh(true); });
     modelBuildsTimer_.start();

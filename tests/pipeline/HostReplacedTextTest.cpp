@@ -79,9 +79,11 @@ TEST_F(HostReplacedText, KeysTypedAfterTheApplicationEmptiedTheFieldAreSuggested
 
         auto live = liveCallsAbout(typed, before);
         ASSERT_EQ(live.size(), 1u) << c.name << ": the model is asked about what the field holds";
-        for (std::size_t i = before; i < calls.size(); ++i)
-            if (calls[i].request.prefix.find(typed + "Thanks") != std::string::npos)
+        for (std::size_t i = before; i < calls.size(); ++i) {
+            if (calls[i].request.prefix.find(typed + "Thanks") != std::string::npos) {
                 EXPECT_TRUE(calls[i].cancelled) << c.name << ": a guess at the old text was left running";
+            }
+        }
         answer(" lovely spring flowers.", live[0]);
         tick(0.5);
         EXPECT_EQ(pipeline().visibleSuggestion(), " lovely spring flowers.") << c.name;
