@@ -123,16 +123,22 @@ struct DesktopFakes {
             p.notices.setOnChange = [](std::function<void(NoticeAccess)>) {};
             return p;
         };
-        // The center keeps its own settings apart from the model's store.
+        s.inference = center();
+        s.storageRoot = std::filesystem::temp_directory_path() / "appmodel-test-storage";
+        s.adjustPipeline = std::move(extra);
+    }
+
+    // An inference center on the fakes' queue and clock, over `builtIn` when given. The center
+    // keeps its own settings apart from the model's store.
+    std::shared_ptr<InferenceCenter> center(std::shared_ptr<LocalInferenceRuntime> builtIn = nullptr) {
         InferenceCenter::Dependencies c;
         c.preferences = inferenceStore;
         c.mainQueue = queue;
         c.clock = continuous;
         c.stamps = std::filesystem::temp_directory_path() / "appmodel-test-stamps";
         c.underTests = true;
-        s.inference = std::make_shared<InferenceCenter>(std::move(c));
-        s.storageRoot = std::filesystem::temp_directory_path() / "appmodel-test-storage";
-        s.adjustPipeline = std::move(extra);
+        c.builtInRuntime = std::move(builtIn);
+        return std::make_shared<InferenceCenter>(std::move(c));
     }
 
     // Answers the permission probe with Accessibility allowed (the tap then starts).

@@ -79,16 +79,7 @@ struct Rig {
             d.clock = fakes.uptime;
             options.seams.reader = std::make_shared<AccessibilityReader>(std::move(d));
         }
-        if (o.builtIn) {
-            InferenceCenter::Dependencies c;
-            c.preferences = fakes.inferenceStore;
-            c.mainQueue = fakes.queue;
-            c.clock = fakes.continuous;
-            c.stamps = std::filesystem::temp_directory_path() / "appmodel-test-stamps";
-            c.underTests = true;
-            c.builtInRuntime = o.builtIn;
-            options.seams.inference = std::make_shared<InferenceCenter>(std::move(c));
-        }
+        if (o.builtIn) options.seams.inference = fakes.center(o.builtIn);
         auto& s = options.services;
         s.ownPID = 7;
         s.frontmostPID = [this] { return front; };

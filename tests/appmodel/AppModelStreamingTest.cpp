@@ -80,14 +80,7 @@ struct Rig {
         options.preferences = std::make_shared<MemoryPreferences>();
         options.runningUnderTests = true;
         fakes.fill(options, [this](SuggestionPipeline::Services& s) { services = s; });
-        InferenceCenter::Dependencies c;
-        c.preferences = fakes.inferenceStore;
-        c.mainQueue = fakes.queue;
-        c.clock = fakes.continuous;
-        c.stamps = std::filesystem::temp_directory_path() / "appmodel-test-stamps";
-        c.underTests = true;
-        c.builtInRuntime = runtime;
-        options.seams.inference = std::make_shared<InferenceCenter>(std::move(c));
+        options.seams.inference = fakes.center(runtime);
         auto& s = options.services;
         s.ownPID = 7;
         s.frontmostPID = [] { return std::optional<int>(42); };
