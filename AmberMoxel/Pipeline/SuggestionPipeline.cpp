@@ -349,6 +349,9 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
     // application replaced: the read is taken as it is (unverified) rather than dropped.
     if (speculation && ready && tracker_.verdict(*ready) == FieldTracker::Verdict::behind &&
         !tracker_.endsWithTyping(*ready)) {
+        // The keys did not show here (focus may have moved before its notice came): nothing more
+        // is guessed onto this field until a new read.
+        tracker_.elsewhere = true;
         endRecord(r, "behind");
         invalidate(false);
         return;
@@ -385,9 +388,7 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
     }
     FieldSnapshot snapshot = *ready;
     bool verified = tracker_.verdict(snapshot) == FieldTracker::Verdict::current;
-    tracker_ = FieldTracker{};
-    tracker_.accept(snapshot);
-    baseReadAt_ = readClock();
+    newBase(snapshot);
     setRecordApp(r, snapshot.bundleID);
     if (expected && snapshot.difference(*expected)) {
         invalidate(false);
@@ -641,6 +642,13 @@ void SuggestionPipeline::askModel(std::shared_ptr<Task> task, const TextContext&
         }
         if (!task->cancelled && stop) task->stop = std::move(stop);
     });
+}
+
+// Starts the field tracker afresh from a read taken now.
+void SuggestionPipeline::newBase(const FieldSnapshot& snapshot) {
+    tracker_ = FieldTracker{};
+    tracker_.accept(snapshot);
+    baseReadAt_ = readClock();
 }
 
 // ---- Speculative requests
@@ -995,17 +1003,13 @@ void SuggestionPipeline::confirmRead(std::shared_ptr<Task> task, uint64_t r, std
                   [this, task, r, then, attempt] { confirmRead(task, r, then, attempt + 1); });
             return;
         }
-        tracker_ = FieldTracker{};
-        tracker_.accept(*snapshot);
-        baseReadAt_ = readClock();
+        newBase(*snapshot);
         dropThrough(then);
     });
 }
 
 void SuggestionPipeline::confirmed(const FieldSnapshot& snapshot, std::function<void(bool)> then) {
-    tracker_ = FieldTracker{};
-    tracker_.accept(snapshot);
-    baseReadAt_ = readClock();
+    newBase(snapshot);
     std::optional<FieldSnapshot> predicted = externalField_;
     confirmTask_ = nullptr;
     if (!predicted || predicted->pid != snapshot.pid || !sameElement(predicted->element, snapshot.element)) {
@@ -1299,9 +1303,7 @@ void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const 
     endPosted(held, "took");
     acceptanceInFlight_ = false;
     externalField_ = *snap;
-    tracker_ = FieldTracker{};
-    tracker_.accept(*snap);
-    baseReadAt_ = readClock();
+    newBase(*snap);
     if (replace != 0 && s_.react) s_.react(Reaction::expanded);
     finishAcceptance();
 }

@@ -631,6 +631,7 @@ private:
     std::optional<FieldSnapshot> externalField_;
     FieldTracker tracker_;
     double baseReadAt_ = 0;  // when the tracker's base was read (uptime)
+    void newBase(const FieldSnapshot& snapshot);
 
     std::shared_ptr<Task> generation_;
     std::shared_ptr<Task> deadlineTask_;

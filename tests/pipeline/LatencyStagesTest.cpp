@@ -26,6 +26,16 @@ protected:
         for (const auto& r : finished()) out.push_back(std::string(latencyKindName(r.kind)) + ":" + r.outcome);
         return out;
     }
+    // A streaming engine asked twice: for "Thanks for th" and then "Thanks for the".
+    void streamTwoKeys() {
+        streaming = true;
+        build();
+        field.prefix = "Thanks for t";
+        type("h");
+        tick(0);
+        type("e");
+        tick(0);
+    }
     std::shared_ptr<LatencyRecorder> recorder;
 };
 
@@ -85,13 +95,7 @@ TEST_F(LatencyStages, StreamedFirstWordsMarkTokenFirstAndDrawnAndCountAsShownWhe
 }
 
 TEST_F(LatencyStages, PartialsFromTheEnginesThreadReachTheDraftAndStampTokenWhenTheyArrive) {
-    streaming = true;
-    build();
-    field.prefix = "Thanks for t";
-    type("h");
-    tick(0);
-    type("e");
-    tick(0);
+    streamTwoKeys();
     ASSERT_EQ(calls.size(), 2u);
     tick(0.04);
     // The engine calls from its own thread and never waits for the main thread.
@@ -119,13 +123,7 @@ TEST_F(LatencyStages, PartialsFromTheEnginesThreadReachTheDraftAndStampTokenWhen
 }
 
 TEST_F(LatencyStages, PartialsOfACancelledRequestAreDropped) {
-    streaming = true;
-    build();
-    field.prefix = "Thanks for t";
-    type("h");
-    tick(0);
-    type("e");
-    tick(0);
+    streamTwoKeys();
     ASSERT_EQ(calls.size(), 2u);
     auto partial = calls.back().partial;
     std::thread engine([partial] { partial(" lovely"); });

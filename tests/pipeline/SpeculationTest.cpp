@@ -199,5 +199,27 @@ TEST_F(Speculation, OnlyAFieldReadMomentsAgoTakesGuessedKeys) {
     }
 }
 
+// Keys that never showed in the field read (focus moved before its notice came) are not guessed
+// onto it again with the next key.
+TEST_F(Speculation, AfterReadsThatNeverShowedTheKeysTheNextKeyIsNotGuessedOntoTheField) {
+    build();
+    typeAfterAKnownField();
+    ASSERT_EQ(calls.size(), 2u);
+    field.prefix = "Thanks for the";
+    field.holdReads = false;
+    field.release();
+    for (double wait : {0.020, 0.028, 0.036, 0.044, 0.052, 0.060}) tick(wait);
+    ASSERT_EQ(outcomes().back(), "behind");
+    ASSERT_TRUE(pipeline().tracker().elsewhere) << "the reads never showed the typed space";
+    const std::size_t before = calls.size();
+    field.holdReads = true;
+    type("H");
+    tick(0);
+    EXPECT_EQ(calls.size(), before) << "no early request from the field the keys did not reach";
+    field.holdReads = false;
+    field.release();
+    tick(0);
+}
+
 }  // namespace
 }  // namespace moxel::test
