@@ -616,6 +616,7 @@ TEST_F(OllamaClientTest, TransformEndToEnd) {
     EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
     json body = json::parse(requests[0].body);
     EXPECT_EQ(body, json::parse(R"({"model":"qwen2.5:3b","stream":true,"temperature":0.2,"max_tokens":300,
+        "reasoning_effort":"none",
         "messages":[{"role":"system","content":"Make it polite."},{"role":"user","content":"hi bob"},
                     {"role":"assistant","content":"Hello Bob,"},{"role":"user","content":"thx"},
                     {"role":"assistant","content":"Thank you."},{"role":"user","content":"dear sam thx for notes"}]})"));
