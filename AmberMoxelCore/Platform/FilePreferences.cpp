@@ -404,17 +404,22 @@ FilePreferences::Contents FilePreferences::read(const fs::path& file) {
         contents.state = Contents::State::damaged;
         return contents;
     }
-    if (bytes->find_first_not_of(" \t\r\n") == std::string::npos) {
+    return decode(*bytes);
+}
+
+FilePreferences::Contents FilePreferences::decode(std::string_view bytes) {
+    Contents contents;
+    if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos) {
         contents.state = Contents::State::empty;
         return contents;
     }
     // Reading nests once per level: a file nested past the bound is damaged, not read.
-    if (nestingDepth(*bytes, maxNesting) > maxNesting) {
+    if (nestingDepth(bytes, maxNesting) > maxNesting) {
         contents.state = Contents::State::damaged;
         contents.problem = "nested deeper than " + std::to_string(maxNesting) + " levels";
         return contents;
     }
-    json document = json::parse(*bytes, nullptr, false);
+    json document = json::parse(bytes, nullptr, false);
     if (document.is_discarded()) {
         contents.state = Contents::State::damaged;
         contents.problem = "not JSON";

@@ -48,6 +48,8 @@ public:
 
     // Reads a file in this store's format without making a store.
     static Contents read(const std::filesystem::path& file);
+    // The same for a file's bytes (never "missing").
+    static Contents decode(std::string_view bytes);
     // The file's text for the given entries; entries that cannot be stored are left out.
     static std::string encode(const PreferenceTable& values);
 
