@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -484,7 +485,9 @@ TEST_F(FilePreferencesTest, StaleTemporariesAreRemovedOnStart) {
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
 
-    // Killed writers at random moments leave no temporary behind once a store has started again.
+    // Killed writers at random moments leave a whole file, and no temporary once a store has
+    // started again.
+    FilePreferences(file).set(0, "count");
     for (int round = 0; round < 20; ++round) {
         pid_t writer = ::fork();
         if (writer == 0) {
@@ -495,11 +498,16 @@ TEST_F(FilePreferencesTest, StaleTemporariesAreRemovedOnStart) {
         ::kill(writer, SIGKILL);
         ::waitpid(writer, nullptr, 0);
     }
+    EXPECT_EQ(FilePreferences::read(file).state, FilePreferences::Contents::State::complete);
     FilePreferences after(file);
-    for (const auto& entry : fs::directory_iterator(dir))
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        ++files;
         EXPECT_FALSE(entry.path().filename().string().starts_with(".preferences.json.") &&
-                     entry.path().filename().string().size() == std::string(".preferences.json.").size() + 6)
+                     std::find(others.begin(), others.end(), entry.path().filename().string()) == others.end())
             << entry.path();
+    }
+    EXPECT_EQ(files, others.size() + 1);  // and the settings file: the lock holder has ended too
     EXPECT_NE(after.object("count"), std::nullopt);
 }
 

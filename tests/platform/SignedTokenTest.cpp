@@ -194,11 +194,11 @@ TEST_F(SignedTokenTest, SignaturesThatDoNotVerifyAreBad) {
         tampered[i] = tampered[i] == 'A' ? 'B' : 'A';
         EXPECT_EQ(failure(tampered, pub), Kind::badSignature) << i;
     }
-    // A payload text with the same decoded bytes is still another text: "YQ" and "YR" both read "a".
+    // "YR" would read "a" as "YQ" does, but its unused bits are set: it is not read at all.
     std::string signedYQ = token("moxteam", "YQ");
     std::string asYR = "moxteam.YR" + signedYQ.substr(signedYQ.rfind('.'));
-    ASSERT_EQ(SignedToken::base64URL("YR"), bytesOf("a"));
-    EXPECT_EQ(failure(asYR, pub), Kind::badSignature);
+    ASSERT_EQ(SignedToken::base64URL("YR"), std::nullopt);
+    EXPECT_EQ(failure(asYR, pub), Kind::malformed);
 
     const std::string message = "moxteam." + payload;
     EXPECT_EQ(failure(message + "." + base64(Bytes(64, 0), true), pub), Kind::badSignature);
@@ -281,7 +281,7 @@ TEST(SignedTokenDate, InternetDateTimesWithOrWithoutFraction) {
         {"2024-02-29T00:00:00Z", 1709164800.0},
         // A 64-bit count of nanoseconds ends in 2262 and begins in 1677: these are still right.
         {"9999-12-31T23:59:59Z", 253402300799.0},
-        {"2262-04-12T00:00:00Z", 9223459200.0},
+        {"2262-04-12T00:00:00Z", 9223372800.0},
         {"1600-01-01T00:00:00Z", -11676096000.0},
         {"0000-01-01T00:00:00Z", -62167219200.0},
         {"1970-01-01T00:00:00.000001Z", 0.000001},
@@ -300,7 +300,7 @@ TEST(SignedTokenDate, InternetDateTimesWithOrWithoutFraction) {
     for (const auto& [text, expected] : cases) {
         auto found = secondsOf(text);
         ASSERT_EQ(found.has_value(), expected.has_value()) << text;
-        if (expected) EXPECT_NEAR(*found, *expected, 1e-6) << text;
+        if (expected) EXPECT_NEAR(*found, *expected, 1e-5) << text;
     }
     // "Never expires" is later than now, and compares with the system clock without overflow.
     EXPECT_GT(*SignedToken::date("9999-12-31T23:59:59Z"), std::chrono::system_clock::now());

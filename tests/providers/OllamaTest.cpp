@@ -602,6 +602,14 @@ TEST_F(OllamaClientTest, CancellationEndsAWaitingCompletion) {
 
 // ---- Transform
 
+// A thinking model on the compatible endpoint spends a small budget thinking unless the body
+// switches it off there ("think" belongs to the native API only).
+TEST_F(OllamaClientTest, TransformsSwitchThinkingOff) {
+    ollama.on(Ollama::compatible, Ollama::compatibleThinking(300, {"Dear Sam,", " thanks."}));
+    EXPECT_EQ(client.transform("Make it polite.", "dear sam thx", {}, 200, "qwen3:4b", 30), "Dear Sam, thanks.");
+    EXPECT_EQ(ollama.bodies(Ollama::compatible).at(0)["reasoning_effort"], "none");
+}
+
 TEST_F(OllamaClientTest, TransformEndToEnd) {
     ollama.on(Ollama::compatible, Ollama::compatibleReply({"  Dear Sam,", "\nthanks for the notes. \n"}));
     std::vector<OllamaClient::Example> examples = {{"hi bob", "Hello Bob,"}, {"thx", "Thank you."}};
