@@ -139,6 +139,29 @@ std::optional<int64_t> wholeNumber(const json& number) {
 
 std::optional<PreferenceValue> decodeValue(const json& value);
 
+// The elements of an array or the members of an object, each read by decodeValue; nothing when
+// one of them cannot be read.
+std::optional<PreferenceValue> decodeElements(const json& array) {
+    PreferenceList list;
+    list.reserve(array.size());
+    for (const auto& element : array) {
+        auto value = decodeValue(element);
+        if (!value) return std::nullopt;
+        list.push_back(std::move(*value));
+    }
+    return PreferenceValue(std::move(list));
+}
+
+std::optional<PreferenceValue> decodeMembers(const json& object) {
+    PreferenceTable table;
+    for (const auto& [key, member] : object.items()) {
+        auto value = decodeValue(member);
+        if (!value) return std::nullopt;
+        table.emplace(key, std::move(*value));
+    }
+    return PreferenceValue(std::move(table));
+}
+
 // A setting object back to its value; nothing when it is not one. A setting object has exactly
 // one member named after a kind, holding a payload of that kind's form; other members are ignored.
 std::optional<PreferenceValue> decodeTagged(const json& setting) {
@@ -186,24 +209,11 @@ std::optional<PreferenceValue> decodeTagged(const json& setting) {
     }
     if (kind == "list") {
         if (!payload.is_array()) return std::nullopt;
-        PreferenceList list;
-        list.reserve(payload.size());
-        for (const auto& element : payload) {
-            auto value = decodeValue(element);
-            if (!value) return std::nullopt;
-            list.push_back(std::move(*value));
-        }
-        return PreferenceValue(std::move(list));
+        return decodeElements(payload);
     }
     // "table"
     if (!payload.is_object()) return std::nullopt;
-    PreferenceTable table;
-    for (const auto& [key, member] : payload.items()) {
-        auto value = decodeValue(member);
-        if (!value) return std::nullopt;
-        table.emplace(key, std::move(*value));
-    }
-    return PreferenceValue(std::move(table));
+    return decodeMembers(payload);
 }
 
 // One value of the file: a setting object, or plain JSON written by hand, read as the kind it
@@ -222,26 +232,10 @@ std::optional<PreferenceValue> decodeValue(const json& value) {
         if (!std::isfinite(d)) return std::nullopt;
         return PreferenceValue(d);
     }
-    case json::value_t::array: {
-        PreferenceList list;
-        list.reserve(value.size());
-        for (const auto& element : value) {
-            auto decoded = decodeValue(element);
-            if (!decoded) return std::nullopt;
-            list.push_back(std::move(*decoded));
-        }
-        return PreferenceValue(std::move(list));
-    }
-    case json::value_t::object: {
+    case json::value_t::array: return decodeElements(value);
+    case json::value_t::object:
         if (auto tagged = decodeTagged(value)) return tagged;
-        PreferenceTable table;
-        for (const auto& [key, member] : value.items()) {
-            auto decoded = decodeValue(member);
-            if (!decoded) return std::nullopt;
-            table.emplace(key, std::move(*decoded));
-        }
-        return PreferenceValue(std::move(table));
-    }
+        return decodeMembers(value);
     default: return std::nullopt;  // null, binary
     }
 }
