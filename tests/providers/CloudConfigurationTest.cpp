@@ -321,7 +321,7 @@ TEST(CloudRequests, TransformRequestOfEachProvider) {
     auto anthropic = standard(CloudProvider::anthropic).transformRequest("Fix grammar.", "she go home", one, 300, key, 9);
     EXPECT_EQ(anthropic.format, StreamFormat::anthropic);
     EXPECT_EQ(bodyOf(anthropic.request), (json{{"model", "claude-haiku-5-5"}, {"system", "Fix grammar."}, {"messages", listed},
-                                               {"max_tokens", 300}, {"stream", true}}));
+                                               {"max_tokens", 300}, {"stream", true}, {"thinking", {{"type", "disabled"}}}}));
 
     auto google = standard(CloudProvider::google).transformRequest("Fix grammar.", "she go home", one, 300, key, 9);
     EXPECT_EQ(google.format, StreamFormat::google);
@@ -332,7 +332,8 @@ TEST(CloudRequests, TransformRequestOfEachProvider) {
                     {"contents", json::array({{{"role", "user"}, {"parts", json::array({{{"text", "i has a cat"}}})}},
                                               {{"role", "model"}, {"parts", json::array({{{"text", "I have a cat."}}})}},
                                               {{"role", "user"}, {"parts", json::array({{{"text", "she go home"}}})}}})},
-                    {"generationConfig", {{"maxOutputTokens", 300}}}}));  // no temperature, no store
+                    // No temperature, no store; Gemini 3 thinks whatever is sent: room for it.
+                    {"generationConfig", {{"maxOutputTokens", 300 + CloudConfiguration::thinkingRoom}}}}));
 
     json chat = json::array({{{"role", "system"}, {"content", "Fix grammar."}}});
     for (const auto& m : listed) chat.push_back(m);
