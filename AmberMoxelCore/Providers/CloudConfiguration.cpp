@@ -259,7 +259,7 @@ bool startsWithAny(std::string_view model, std::initializer_list<std::string_vie
 
 // How a model's thinking is kept out of a request's token budget.
 enum class Thinking {
-    quiet,        // does not think unless asked, or is switched off by the body's own entry
+    quiet,        // does not think unless asked: nothing to send
     switchedOff,  // thinks by default; the provider's documented switch is added
     always,       // thinks whatever is sent: the budget gets room for it
 };
