@@ -4,22 +4,12 @@
 #include <optional>
 #include <string_view>
 
+#include "FuzzKey.h"
 #include "Security/SignedToken.h"
-
-namespace {
-
-// A fixed P-256 public key; no token made by the fuzzer can carry its signature.
-constexpr std::string_view publicKeyPEM =
-    "-----BEGIN PUBLIC KEY-----\n"
-    "MFkwEwYHKoZIzj0CAQYIKoZIzj0DAQcDQgAEwxaVeiShWMmN4qrvDXFN5c8l7DZZ\n"
-    "2UvZvSmAVanbVqhHEcMtjGvujaKYjfbgw9dCtjptbAXvkeZUMKlicdkY8w==\n"
-    "-----END PUBLIC KEY-----\n";
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace moxel;
-    static const std::optional<P256PublicKey> key = SignedToken::publicKey(publicKeyPEM);
+    static const std::optional<P256PublicKey> key = SignedToken::publicKey(fuzz::publicKeyPEM);
     if (!key) __builtin_trap();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     try {

@@ -66,15 +66,6 @@ Caught caught(F f) {
     return c;
 }
 
-// The token limit a body carries, wherever the provider keeps it.
-json limitOf(CloudProvider provider, const json& body) {
-    switch (provider) {
-    case CloudProvider::openai: return body.value("max_output_tokens", json());
-    case CloudProvider::google: return body.value("generationConfig", json::object()).value("maxOutputTokens", json());
-    default: return body.value("max_tokens", json());
-    }
-}
-
 // Collects log lines for a test's extent.
 class LogCapture {
 public:
@@ -116,7 +107,7 @@ TEST(CloudStreaming, EachProviderStreamsASuggestion) {
         json body = server.bodies().at(0);
         // Gemini 3 cannot stop thinking: its budget has room for it.
         const int room = provider == CloudProvider::google ? CloudConfiguration::thinkingRoom : 0;
-        EXPECT_EQ(limitOf(provider, body), 128 + room);
+        EXPECT_EQ(CloudStandIn::tokenLimit(body), 128 + room);
         EXPECT_EQ(server.requests().at(0).path, server.path(provider.defaultModel()));
         if (provider != CloudProvider::google) { EXPECT_EQ(body["model"], provider.defaultModel()); }
         EXPECT_NE(body.dump().find("Thanks for the update."), std::string::npos);
@@ -139,7 +130,7 @@ TEST(CloudStreaming, EachProviderStreamsARewrite) {
         EXPECT_EQ(server.complaints(), std::vector<std::string>{});
         ASSERT_EQ(server.requestCount(), 1u);
         json body = server.bodies().at(0);
-        EXPECT_EQ(limitOf(provider, body), 300 + (provider == CloudProvider::google ? CloudConfiguration::thinkingRoom : 0));
+        EXPECT_EQ(CloudStandIn::tokenLimit(body), 300 + (provider == CloudProvider::google ? CloudConfiguration::thinkingRoom : 0));
         EXPECT_NE(body.dump().find("she go home"), std::string::npos);
         EXPECT_NE(body.dump().find("I have a cat."), std::string::npos);
 

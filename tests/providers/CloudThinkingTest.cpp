@@ -20,14 +20,6 @@ namespace {
 
 const TextContext context{"Thanks for the update. I will ", "", "", ""};
 
-json limitOf(CloudProvider provider, const json& body) {
-    switch (provider) {
-    case CloudProvider::openai: return body.value("max_output_tokens", json());
-    case CloudProvider::google: return body.value("generationConfig", json::object()).value("maxOutputTokens", json());
-    default: return body.value("max_tokens", json());
-    }
-}
-
 struct Case {
     const char* name;
     CloudProvider provider;
@@ -69,7 +61,7 @@ TEST(CloudThinking, ThinkingNeverEatsTheVisibleBudget) {
         for (int i = 0; i < 2; ++i) {
             json body = server.bodies().at(i);
             const int visible = i == 0 ? CloudConfiguration::inlineOutputTokens : 200;
-            EXPECT_EQ(limitOf(c.provider, body), c.switchable || c.expected.contains("thinking")
+            EXPECT_EQ(CloudStandIn::tokenLimit(body), c.switchable || c.expected.contains("thinking")
                                                      ? visible
                                                      : visible + CloudConfiguration::thinkingRoom);
             if (c.expected.is_object())
@@ -87,7 +79,7 @@ TEST(CloudThinking, QuietModelsGetNoSwitch) {
         EXPECT_FALSE(body.contains("thinking")) << model;
         EXPECT_FALSE(body.contains("reasoning")) << model;
         EXPECT_FALSE(body.contains("output_config")) << model;
-        EXPECT_EQ(limitOf(provider, body), 128) << model;
+        EXPECT_EQ(CloudStandIn::tokenLimit(body), 128) << model;
     }
 }
 

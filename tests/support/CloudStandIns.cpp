@@ -81,14 +81,14 @@ bool thinkingSwitchedOff(CloudProvider provider, const json& body) {
     }
 }
 
-int tokenLimit(const json& body) {
+}  // namespace
+
+int CloudStandIn::tokenLimit(const json& body) {
     for (const json* limit : {&at(body, "max_output_tokens"), &at(body, "max_tokens"),
                               &at(at(body, "generationConfig"), "maxOutputTokens")})
         if (limit->is_number_integer()) return limit->get<int>();
     return 0;
 }
-
-}  // namespace
 
 CloudStandIn::CloudStandIn(CloudProvider provider, std::string key)
     : provider_(provider), key_(std::move(key)) {

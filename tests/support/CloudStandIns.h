@@ -100,6 +100,9 @@ public:
     // 400 for "disabled").
     static Responder thinking(int thoughtTokens, std::vector<std::string> pieces, bool switchable = true);
 
+    // The token limit a request body carries, wherever its provider keeps it (0 without one).
+    static int tokenLimit(const nlohmann::json& body);
+
     // One event of this provider's stream carrying `piece` (without the final event).
     std::string pieceEvent(std::string_view piece) const;
     // The provider's closing events.
