@@ -6,6 +6,7 @@
 
 #include "Accessibility/EditableDocument.h"
 #include "Completion/Graphemes.h"
+#include "Platform/Log.h"
 #include "Text/FontNames.h"
 
 namespace moxel {
@@ -137,6 +138,7 @@ void AccessibilityReader::read(std::optional<RunningApplication> app, std::set<s
         } else {
             answer = snapshot(app, excluded, inputMethod);
         }
+        noteOutcome(answer);
         main->post([completion = std::move(completion), answer = std::move(answer)]() mutable {
             completion(std::move(answer));
         });
@@ -159,18 +161,21 @@ FieldRead AccessibilityReader::snapshot(const std::optional<RunningApplication>&
 
 FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<RunningApplication>& app,
                                                       const std::set<std::string>& excluded, bool inputMethod) {
-    if (platform_->secureInput()) return FieldRead::blocked(secureInputReason);
-    if (inputMethod) return FieldRead::blocked("Input method active — host keeps control");
-    if (!app || app->bundleID.empty()) return FieldRead::blocked("No active application");
-    if (app->pid == ::getpid()) return FieldRead::blocked("Use the practice field to try suggestions");
+    if (platform_->secureInput()) return FieldRead::blocked(secureInputReason, "secure input: the keyboard is held");
+    if (inputMethod) return FieldRead::blocked("Input method active — host keeps control", "input method active");
+    if (!app || app->bundleID.empty()) return FieldRead::blocked("No active application", "no application in front");
+    if (app->pid == ::getpid()) return FieldRead::blocked("Use the practice field to try suggestions", "own application");
     const std::string& name = app->name.empty() ? app->bundleID : app->name;
-    if (excluded.count(app->bundleID)) return FieldRead::blocked("Disabled in " + name);
-    if (isProtectedApplication(app->bundleID)) return FieldRead::blocked("Protected application");
+    if (excluded.count(app->bundleID))
+        return FieldRead::blocked("Disabled in " + name, "excluded application " + app->bundleID);
+    if (isProtectedApplication(app->bundleID))
+        return FieldRead::blocked("Protected application", "protected application " + app->bundleID);
 
     auto& a = access();
     ElementRef application = platform_->applicationElement(*app);
     watch_->timedOut = false;
-    if (!application) return FieldRead::blocked(kNoField);
+    if (!application)
+        return FieldRead::blocked(kNoField, app->bundleID + " is not on the accessibility bus");
 
     auto focused = focusedElement(application, app->pid);
     if (focused.element) {
@@ -183,7 +188,7 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     if (focused.element) {
         auto subrole = a.value(focused.element, AX::subrole);
         if (auto* s = stringOf(subrole); s && *s == AX::secureTextFieldSubrole)
-            return FieldRead::blocked(secureInputReason);
+            return FieldRead::blocked(secureInputReason, "secure input: password field in focus");
     }
 
     ElementRef window = focusedWindowElement(application);
@@ -205,13 +210,13 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
 
     ElementRef element = focused.element;
     if (!element) {
-        if (!window) return FieldRead::blocked(kNoField);
+        if (!window) return FieldRead::blocked(kNoField, "nothing focused and no active window");
         requestEnhancedInterface(app->pid);
         element = focusedEditable(window);
         if (!element) {
-            if (timedOut()) return FieldRead::blocked(kBusy);
+            if (timedOut()) return FieldRead::blocked(kBusy, "no answer in time");
             if (windowFrame) return FieldRead::canvas(canvasHost(application, *app, application, windowFrame));
-            return FieldRead::blocked(kNoField);
+            return FieldRead::blocked(kNoField, "no focused text element in the active window");
         }
     }
 
@@ -228,6 +233,34 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     if (timedOut()) return FieldRead::blocked(kBusy);
     if (requestEnhancedInterface(app->pid)) nudgeIntoDocument(element);
     return std::move(first.result);
+}
+
+std::string AccessibilityReader::describe(const ElementRef& element) {
+    auto& a = access();
+    auto role = a.value(element, AX::roleDescription);
+    auto states = a.value(element, AX::states);
+    auto interfaces = a.value(element, AX::interfaces);
+    auto list = [](const std::optional<AccessValue>& v) {
+        std::string out;
+        if (auto* names = valueAs<std::vector<std::string>>(v))
+            for (const auto& n : *names) out += (out.empty() ? "" : " ") + n;
+        return out;
+    };
+    return "role '" + (stringOf(role) ? *stringOf(role) : std::string("?")) + "', states [" + list(states) +
+           "], interfaces [" + list(interfaces) + "]";
+}
+
+void AccessibilityReader::noteOutcome(const FieldRead& read) {
+    std::string line;
+    if (auto* reason = read.blockedReason()) {
+        const std::string& rule = *read.blockedRule();
+        line = "skipped (" + *reason + ")" + (rule.empty() ? "" : ": " + rule);
+    } else if (read.canvasHost()) {
+        line = "read from the screen: the accessibility interface gives no usable caret";
+    }
+    if (line == lastOutcome_) return;
+    lastOutcome_ = line;
+    if (!line.empty()) Log::debug("FIELD", line);
 }
 
 CanvasHost AccessibilityReader::canvasHost(const ElementRef& element, const RunningApplication& app,
@@ -251,7 +284,7 @@ AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementR
     const std::string& name = app.name.empty() ? app.bundleID : app.name;
     FieldRead result = fieldReader().snapshot(element, app.pid, app.bundleID, name);
     if (auto* reason = result.blockedReason()) {
-        if (timedOut()) return {FieldRead::blocked(kBusy), std::nullopt};
+        if (timedOut()) return {FieldRead::blocked(kBusy, "no answer in time: " + describe(element)), std::nullopt};
         if (holdsOnlyInvisibles(element))
             return {FieldRead::canvas(canvasHost(element, app, application, window)), std::nullopt};
         if (*reason == "This editor does not expose the cursor position" ||
@@ -261,6 +294,8 @@ AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementR
             if (documentRoles().count(role))
                 return {FieldRead::canvas(canvasHost(element, app, application, window)), role};
         }
+        auto& blocked = std::get<FieldRead::Blocked>(result.value);
+        blocked.rule = (blocked.rule.empty() ? std::string() : blocked.rule + ": ") + describe(element);
         return {std::move(result), std::nullopt};
     }
     if (result.canvasHost()) return {std::move(result), std::nullopt};
