@@ -285,14 +285,19 @@ AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementR
     FieldRead result = fieldReader().snapshot(element, app.pid, app.bundleID, name);
     if (auto* reason = result.blockedReason()) {
         if (timedOut()) return {FieldRead::blocked(kBusy, "no answer in time: " + describe(element)), std::nullopt};
-        if (holdsOnlyInvisibles(element))
+        if (holdsOnlyInvisibles(element)) {
+            Log::debug("FIELD", "to be read from the screen: its text is only invisible characters");
             return {FieldRead::canvas(canvasHost(element, app, application, window)), std::nullopt};
+        }
         if (*reason == "This editor does not expose the cursor position" ||
             *reason == "This editor does not expose an editable text field") {
             auto roleValue = a.value(element, AX::role);
             std::string role = stringOf(roleValue) ? *stringOf(roleValue) : "AXUnknown";
-            if (documentRoles().count(role))
+            if (documentRoles().count(role)) {
+                Log::debug("FIELD", "to be read from the screen (" + *reason + "): " + *result.blockedRule() + ": " +
+                                        describe(element));
                 return {FieldRead::canvas(canvasHost(element, app, application, window)), role};
+            }
         }
         auto& blocked = std::get<FieldRead::Blocked>(result.value);
         blocked.rule = (blocked.rule.empty() ? std::string() : blocked.rule + ": ") + describe(element);
@@ -301,8 +306,11 @@ AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementR
     if (result.canvasHost()) return {std::move(result), std::nullopt};
     FieldSnapshot snapshot = *result.snapshot();
     Point probe{snapshot.caret.minX(), snapshot.caret.y + snapshot.caret.height / 2};
-    if (!platform_->windowContains(app.pid, probe))
+    if (!platform_->windowContains(app.pid, probe)) {
+        Log::debug("FIELD", "to be read from the screen: the caret's place (" + std::to_string(int(probe.x)) + ", " +
+                                std::to_string(int(probe.y)) + ") lies in no window of the application");
         return {FieldRead::canvas(canvasHost(element, app, application, window)), std::nullopt};
+    }
     if (!snapshot.typeface || !snapshot.typeface->family) {
         if (auto toolbar = toolbarTypeface(application); toolbar && toolbar->family) {
             double size = snapshot.typeface ? snapshot.typeface->size : 12;
@@ -323,11 +331,16 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
         a.setTimeout(hint, 0.15);
         auto focused = a.value(hint, AX::focused);
         auto* f = valueAs<bool>(focused);
-        if (f && *f) {
+        // A focused container (Qt reports a tab's page focused with the text inside it) is no
+        // answer: the application is asked for its innermost focused element.
+        const auto interfaces = a.value(hint, AX::interfaces);
+        auto* names = valueAs<std::vector<std::string>>(interfaces);
+        bool container = names && std::find(names->begin(), names->end(), "Text") == names->end();
+        if (f && *f && !container) {
             answer.element = hint;
             return answer;
         }
-        hintAnswered = f != nullptr;
+        hintAnswered = f != nullptr && !container;
     }
     // Nothing of the application in front holds the focus and none of its windows is active:
     // a toolkit takes the focus from its window while another client grabs the keyboard (GTK

@@ -61,6 +61,7 @@ public:
     // True once the hold has run out at `now` (it ends: what it held goes out).
     bool expired(double now);
     bool holding() const { return pid_ != 0; }
+    pid_t heldProcess() const { return pid_; }
 
 private:
     pid_t pid_ = 0;

@@ -141,9 +141,11 @@ std::string axRole(AtspiRole role, AtspiAccessible* object) {
         return "AXWindow";
     case ATSPI_ROLE_PUSH_BUTTON:
         return "AXButton";
+    case ATSPI_ROLE_SECTION:
+        // An editable block of a web page (contenteditable) is a text area.
+        return hasState(object, ATSPI_STATE_EDITABLE) ? AX::textAreaRole : "AXGroup";
     case ATSPI_ROLE_PANEL:
     case ATSPI_ROLE_FILLER:
-    case ATSPI_ROLE_SECTION:
     case ATSPI_ROLE_SCROLL_PANE:
         return "AXGroup";
     default:
@@ -500,23 +502,35 @@ private:
     }
 
     // Breadth-first search for the focused element among the element and its descendants.
+    // Toolkits mark the containers of the focused element focused too (Qt a tab's page,
+    // browsers the web document, LibreOffice the document's panel): below a focused element
+    // the search goes on in its subtree alone, and the deepest focused element answers.
     std::optional<AccessValue> focusedDescendant() {
         constexpr int visitBudget = 1024;
         constexpr int depthLimit = 40;
         std::deque<std::pair<AtspiAccessible*, int>> queue;
         queue.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(object_)), 0);
-        std::optional<AccessValue> answer;
+        AtspiAccessible* found = nullptr;
         int visits = 0;
+        auto children = [&](AtspiAccessible* object, int depth) {
+            GError* error = nullptr;
+            gint count = atspi_accessible_get_child_count(object, &error);
+            if (call_.failed(error)) return;
+            for (gint i = 0; i < count && i < visitBudget; ++i) {
+                AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, &error);
+                if (call_.failed(error)) break;
+                if (child) queue.emplace_back(child, depth + 1);
+            }
+        };
         while (!queue.empty()) {
             auto [object, depth] = queue.front();
             queue.pop_front();
-            if (answer || call_.timedOut || ++visits > visitBudget) {
+            if (call_.timedOut || ++visits > visitBudget) {
                 g_object_unref(object);
                 continue;
             }
-            GError* error = nullptr;
             AtspiStateSet* set = atspi_accessible_get_state_set(object);
-            bool focused = set && atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
+            bool focused = object != object_ && set && atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
             // GTK 4 leaves "showing" off objects on screen (its text views among them) and
             // keeps "visible" on: either one lets the search go down.
             bool showing = !set || atspi_state_set_contains(set, ATSPI_STATE_SHOWING) ||
@@ -524,21 +538,18 @@ private:
                            atspi_accessible_get_role(object, nullptr) == ATSPI_ROLE_APPLICATION;
             if (set) g_object_unref(set);
             if (focused) {
-                answer = wrap(object, thread_);  // takes the reference
+                if (found) g_object_unref(found);
+                found = object;  // takes the reference
+                for (auto& [rest, d] : queue) g_object_unref(rest);
+                queue.clear();
+                if (depth < depthLimit) children(object, depth);
                 continue;
             }
-            if (showing && depth < depthLimit) {
-                gint count = atspi_accessible_get_child_count(object, &error);
-                if (!call_.failed(error))
-                    for (gint i = 0; i < count && i < visitBudget; ++i) {
-                        AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, &error);
-                        if (call_.failed(error)) break;
-                        if (child) queue.emplace_back(child, depth + 1);
-                    }
-            }
+            if (showing && depth < depthLimit) children(object, depth);
             g_object_unref(object);
         }
-        return answer;
+        if (!found) return std::nullopt;
+        return wrap(found, thread_);
     }
 
     ElementRef element_;

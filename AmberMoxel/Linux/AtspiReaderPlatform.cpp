@@ -166,6 +166,11 @@ void AtspiFocusEvents::deactivated(pid_t pid, const std::string& identity) {
         repeats_.deactivated(pid, identity);
         if (focusedPID_ == pid && focusedElement_) field = focusedElement_->identity();
     }
+    // A hold for another process ends here: what it held goes out first.
+    if (churn_.holding() && churn_.heldProcess() != pid) {
+        churn_ = FocusChurn{};
+        release();
+    }
     bool was = churn_.holding();
     churn_.deactivated(pid, field, steadySeconds());
     if (!was && churn_.holding()) {

@@ -574,8 +574,9 @@ std::optional<Placement> ReachDesk::suggestion() {
             p.typedInk = ScreenRect{tl, tt, tr - tl + 1, tb - tt + 1};
             p.typedBaseline = tb;
         }
+        // Host ink under the first word (the key cap of a hint may follow the text).
         for (int y = gt; y <= gb; ++y)
-            for (int x = gl + 2; x <= gr; ++x) p.darkUnderGrey += isDark(px.at(x, y));
+            for (int x = gl + 2; x <= std::min(gr, gl + 40); ++x) p.darkUnderGrey += isDark(px.at(x, y));
         if (!found || greys > found->grey.width * found->grey.height) found = p;
     }
     XCloseDisplay(display);

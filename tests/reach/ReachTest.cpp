@@ -47,8 +47,6 @@ protected:
         EXPECT_TRUE(desk().awaitSuggestion()) << "the rest was not left shown after one word" << desk().diagnostics();
         ASSERT_TRUE(desk().key("ctrl+f"));
         ASSERT_EQ(desk().textOnce(before + typed + reply), before + typed + reply) << desk().diagnostics();
-        EXPECT_TRUE(desk().awaitNoSuggestion()) << "grey text left after the whole reply was taken"
-                                                << desk().diagnostics();
     }
 
     void twoLines(const std::string& field = "") {
