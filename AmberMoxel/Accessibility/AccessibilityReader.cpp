@@ -331,14 +331,26 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
         a.setTimeout(hint, 0.15);
         auto focused = a.value(hint, AX::focused);
         auto* f = valueAs<bool>(focused);
-        // A focused container (Qt reports a tab's page focused with the text inside it) is no
-        // answer: the application is asked for its innermost focused element.
+        // Toolkits report more than the field focused (a tab, a web document, a panel): an
+        // element that takes no typing is no answer, the application is asked instead.
         const auto interfaces = a.value(hint, AX::interfaces);
         auto* names = valueAs<std::vector<std::string>>(interfaces);
-        bool container = names && std::find(names->begin(), names->end(), "Text") == names->end();
+        const auto editableValue = a.value(hint, AX::editable);
+        auto* editable = valueAs<bool>(editableValue);
+        bool container = (names && std::find(names->begin(), names->end(), "Text") == names->end()) ||
+                         (editable && !*editable);
         if (f && *f && !container) {
             answer.element = hint;
             return answer;
+        }
+        // The field usually lies inside the focused container (an editor's view): looked for
+        // there before the whole application is searched.
+        if (f && *f && container) {
+            auto inner = a.value(hint, AX::focusedUIElement);
+            if (auto* e = valueAs<ElementRef>(inner); e && *e) {
+                answer.element = *e;
+                return answer;
+            }
         }
         hintAnswered = f != nullptr && !container;
     }

@@ -502,35 +502,29 @@ private:
     }
 
     // Breadth-first search for the focused element among the element and its descendants.
-    // Toolkits mark the containers of the focused element focused too (Qt a tab's page,
-    // browsers the web document, LibreOffice the document's panel): below a focused element
-    // the search goes on in its subtree alone, and the deepest focused element answers.
+    // Toolkits mark more than the field focused (Qt the current tab of a tab bar, browsers the
+    // web document, LibreOffice the document's panel): the first focused element that takes
+    // text answers; until one is found the subtrees of other focused elements are searched
+    // first, and without one the last focused element found answers.
     std::optional<AccessValue> focusedDescendant() {
         constexpr int visitBudget = 1024;
         constexpr int depthLimit = 40;
         std::deque<std::pair<AtspiAccessible*, int>> queue;
         queue.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(object_)), 0);
         AtspiAccessible* found = nullptr;
+        bool takesText = false;
         int visits = 0;
-        auto children = [&](AtspiAccessible* object, int depth) {
-            GError* error = nullptr;
-            gint count = atspi_accessible_get_child_count(object, &error);
-            if (call_.failed(error)) return;
-            for (gint i = 0; i < count && i < visitBudget; ++i) {
-                AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, &error);
-                if (call_.failed(error)) break;
-                if (child) queue.emplace_back(child, depth + 1);
-            }
-        };
         while (!queue.empty()) {
             auto [object, depth] = queue.front();
             queue.pop_front();
-            if (call_.timedOut || ++visits > visitBudget) {
+            if (takesText || call_.timedOut || ++visits > visitBudget) {
                 g_object_unref(object);
                 continue;
             }
+            GError* error = nullptr;
             AtspiStateSet* set = atspi_accessible_get_state_set(object);
             bool focused = object != object_ && set && atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
+            bool editable = set && atspi_state_set_contains(set, ATSPI_STATE_EDITABLE);
             // GTK 4 leaves "showing" off objects on screen (its text views among them) and
             // keeps "visible" on: either one lets the search go down.
             bool showing = !set || atspi_state_set_contains(set, ATSPI_STATE_SHOWING) ||
@@ -539,13 +533,31 @@ private:
             if (set) g_object_unref(set);
             if (focused) {
                 if (found) g_object_unref(found);
-                found = object;  // takes the reference
-                for (auto& [rest, d] : queue) g_object_unref(rest);
-                queue.clear();
-                if (depth < depthLimit) children(object, depth);
-                continue;
+                found = static_cast<AtspiAccessible*>(g_object_ref(object));
+                if (editable) {
+                    if (AtspiText* text = atspi_accessible_get_text_iface(object)) {
+                        g_object_unref(text);
+                        takesText = true;
+                        g_object_unref(object);
+                        continue;
+                    }
+                }
             }
-            if (showing && depth < depthLimit) children(object, depth);
+            if ((showing || focused) && depth < depthLimit) {
+                gint count = atspi_accessible_get_child_count(object, &error);
+                std::vector<AtspiAccessible*> children;
+                if (!call_.failed(error))
+                    for (gint i = 0; i < count && i < visitBudget; ++i) {
+                        AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, &error);
+                        if (call_.failed(error)) break;
+                        if (child) children.push_back(child);
+                    }
+                // Below a focused element first.
+                if (focused)
+                    for (auto it = children.rbegin(); it != children.rend(); ++it) queue.emplace_front(*it, depth + 1);
+                else
+                    for (auto* child : children) queue.emplace_back(child, depth + 1);
+            }
             g_object_unref(object);
         }
         if (!found) return std::nullopt;

@@ -63,7 +63,8 @@ body { margin: 24px; font: 16px "DejaVu Sans", sans-serif; background: #fff; col
 const area = document.getElementById("area"), edit = document.getElementById("edit");
 let sent = 0;
 function report() {
-  const body = JSON.stringify({n: ++sent, area: area.value, edit: edit.innerText});
+  // An emptied or ended editable block keeps a line break of its own (a trailing <br>).
+  const body = JSON.stringify({n: ++sent, area: area.value, edit: edit.innerText.replace(/\n$/, "")});
   fetch("/report", {method: "POST", body}).catch(() => {});
 }
 area.addEventListener("input", report);
@@ -190,9 +191,10 @@ bool isGrey(uint32_t p) {
     return hi - lo <= 12 && lo >= 70 && hi <= 200;
 }
 
+// The host's black text (the grey text's darkest cores stay above 60).
 bool isDark(uint32_t p) {
     int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
-    return std::max({r, g, b}) < 90;
+    return std::max({r, g, b}) < 50;
 }
 
 }  // namespace
@@ -577,10 +579,22 @@ std::optional<Placement> ReachDesk::suggestion() {
         // Host ink under the first word (the key cap of a hint may follow the text).
         for (int y = gt; y <= gb; ++y)
             for (int x = gl + 2; x <= std::min(gr, gl + 40); ++x) p.darkUnderGrey += isDark(px.at(x, y));
-        if (!found || greys > found->grey.width * found->grey.height) found = p;
+        if (!found || greys > found->grey.width * found->grey.height) {
+            found = p;
+            shot_ = px.rgb;
+            shotArea_ = area;
+        }
     }
     XCloseDisplay(display);
     return found;
+}
+
+void ReachDesk::saveShot(const std::string& name) {
+    const char* folder = std::getenv("MOXEL_REACH_SHOTS");
+    if (!folder || shot_.empty()) return;
+    std::ofstream out(fs::path(folder) / (application_.name + "-" + name + ".ppm"), std::ios::binary);
+    out << "P6\n" << shotArea_.width << " " << shotArea_.height << "\n255\n";
+    for (uint32_t v : shot_) out.put(char(v >> 16)).put(char(v >> 8 & 0xFF)).put(char(v & 0xFF));
 }
 
 std::optional<Placement> ReachDesk::awaitSuggestion(std::chrono::milliseconds limit) {
@@ -632,7 +646,7 @@ std::string ReachDesk::diagnostics() {
     if (auto p = suggestion()) {
         out += "\ngrey text at " + std::to_string(p->grey.x) + "," + std::to_string(p->grey.y) + " " +
                std::to_string(p->grey.width) + "x" + std::to_string(p->grey.height) + ", baseline " +
-               std::to_string(p->greyBaseline);
+               std::to_string(p->greyBaseline) + ", host ink under it " + std::to_string(p->darkUnderGrey);
         if (p->typedInk)
             out += "; typed ink at " + std::to_string(p->typedInk->x) + "," + std::to_string(p->typedInk->y) + " " +
                    std::to_string(p->typedInk->width) + "x" + std::to_string(p->typedInk->height) + ", baseline " +

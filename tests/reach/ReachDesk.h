@@ -82,6 +82,8 @@ public:
     // Waits until grey text shows; nothing when none came within `limit`.
     std::optional<Placement> awaitSuggestion(std::chrono::milliseconds limit = std::chrono::seconds(8));
     bool awaitNoSuggestion(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // Writes the screen area of the last grey text found to $MOXEL_REACH_SHOTS/<app>-<name>.ppm.
+    void saveShot(const std::string& name);
 
     // Types the phrase until the program shows suggestions at all (its tap, focus watch and
     // model come up after it starts); false when it never did.
@@ -106,6 +108,8 @@ private:
     struct Probe;
     std::unique_ptr<Probe> probe_;
     std::string field_;
+    std::vector<uint32_t> shot_;  // the last grey text's surroundings, 0xRRGGBB
+    ScreenRect shotArea_;
 };
 
 // Whether the grey text sits on the typed text's line: its first letters' baseline within

@@ -40,6 +40,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (auto again = desk().suggestion()) problem = offLine(*again);
         }
+        if (problem) desk().saveShot(line);
         EXPECT_FALSE(problem) << *problem << desk().diagnostics();
 
         ASSERT_TRUE(desk().key("Tab"));
