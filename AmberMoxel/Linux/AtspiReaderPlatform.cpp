@@ -2,6 +2,7 @@
 
 // Before the X11 headers, whose macros (KeyPress, Status) would clash with these names.
 #include "Accessibility/SelectionMovesAtspi.h"
+#include "Linux/X11WindowOrigin.h"
 #include "Linux/XTestKeyboard.h"
 
 #include <chrono>
@@ -240,20 +241,7 @@ std::optional<pid_t> AtspiFocusEvents::frontPID() {
 
 namespace {
 
-std::optional<pid_t> windowPID(Display* d, Window w) {
-    static thread_local Atom pidAtom = None;
-    if (pidAtom == None) pidAtom = XInternAtom(d, "_NET_WM_PID", False);
-    Atom type;
-    int format;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::optional<pid_t> pid;
-    if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-        data && count == 1 && format == 32)
-        pid = pid_t(*reinterpret_cast<unsigned long*>(data));
-    if (data) XFree(data);
-    return pid;
-}
+std::optional<pid_t> windowPID(Display* d, Window w) { return windowProcess(d, w); }
 
 // Errors of requests about windows that just went away are expected and not fatal. The
 // handler is the process's; it is ours only while our requests run, and the one before it

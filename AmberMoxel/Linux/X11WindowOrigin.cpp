@@ -11,19 +11,6 @@ namespace {
 
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
-std::optional<pid_t> pidOf(Display* d, Window w, Atom pidAtom) {
-    Atom type;
-    int format;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::optional<pid_t> pid;
-    if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-        data && count == 1 && format == 32)
-        pid = pid_t(*reinterpret_cast<unsigned long*>(data));
-    if (data) XFree(data);
-    return pid;
-}
-
 std::optional<Window> activeWindow(Display* d) {
     Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
     Atom type;
@@ -42,7 +29,7 @@ std::optional<Window> activeWindow(Display* d) {
 
 // The first mapped window of `pid` among the root's children and, for framed windows, their
 // children.
-std::optional<Window> firstWindow(Display* d, pid_t pid, Atom pidAtom) {
+std::optional<Window> firstWindow(Display* d, pid_t pid) {
     Window root = DefaultRootWindow(d), rootReturn, parent, *tops = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(d, root, &rootReturn, &parent, &tops, &count)) return std::nullopt;
@@ -50,7 +37,7 @@ std::optional<Window> firstWindow(Display* d, pid_t pid, Atom pidAtom) {
     for (unsigned int i = count; i-- > 0 && !found;) {
         XWindowAttributes a;
         if (!XGetWindowAttributes(d, tops[i], &a) || a.map_state != IsViewable) continue;
-        if (pidOf(d, tops[i], pidAtom) == std::optional<pid_t>(pid)) {
+        if (windowProcess(d, tops[i]) == std::optional<pid_t>(pid)) {
             found = tops[i];
             break;
         }
@@ -58,7 +45,7 @@ std::optional<Window> firstWindow(Display* d, pid_t pid, Atom pidAtom) {
         unsigned int innerCount = 0;
         if (XQueryTree(d, tops[i], &rootReturn, &parent, &inner, &innerCount)) {
             for (unsigned int k = 0; k < innerCount && !found; ++k)
-                if (pidOf(d, inner[k], pidAtom) == std::optional<pid_t>(pid)) found = inner[k];
+                if (windowProcess(d, inner[k]) == std::optional<pid_t>(pid)) found = inner[k];
             if (inner) XFree(inner);
         }
     }
@@ -67,6 +54,23 @@ std::optional<Window> firstWindow(Display* d, pid_t pid, Atom pidAtom) {
 }
 
 }  // namespace
+
+std::optional<pid_t> windowProcess(void* display, unsigned long window) {
+    auto* d = static_cast<Display*>(display);
+    static thread_local Atom pidAtom = None;
+    if (pidAtom == None) pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<pid_t> pid;
+    if (XGetWindowProperty(d, Window(window), pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && count == 1 && format == 32)
+        pid = pid_t(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return pid;
+}
 
 std::optional<Point> windowOrigin(pid_t pid) {
     static std::mutex mutex;
@@ -79,10 +83,9 @@ std::optional<Point> windowOrigin(pid_t pid) {
     }
     if (!display || pid <= 0) return std::nullopt;
     XErrorHandler previous = XSetErrorHandler(ignoreErrors);
-    Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     std::optional<Window> window = activeWindow(display);
-    if (window && pidOf(display, *window, pidAtom) != std::optional<pid_t>(pid)) window.reset();
-    if (!window) window = firstWindow(display, pid, pidAtom);
+    if (window && windowProcess(display, *window) != std::optional<pid_t>(pid)) window.reset();
+    if (!window) window = firstWindow(display, pid);
     std::optional<Point> origin;
     if (window) {
         int x = 0, y = 0;

@@ -13,4 +13,7 @@ namespace moxel {
 // manager's active window), else of its first mapped top-level window; nothing when it has none.
 std::optional<Point> windowOrigin(pid_t pid);
 
+// The process a window names in its _NET_WM_PID (`display` is a Display*, `window` a Window).
+std::optional<pid_t> windowProcess(void* display, unsigned long window);
+
 }  // namespace moxel
