@@ -18,9 +18,14 @@ test_pkgs=(
   openssl curl dbus dbus-x11 gnome-keyring libglib2.0-bin
   xvfb xauth at-spi2-core xdotool xcompmgr libgtk-3-dev
 )
+# The reach suite's applications and its window manager.
+reach_pkgs=(
+  openbox x11-utils mousepad gedit gnome-text-editor featherpad kwrite
+  libreoffice-writer libreoffice-gtk3 firefox-esr chromium
+)
 
 pkgs=("${build_pkgs[@]}")
-[ "$what" = test ] && pkgs+=("${test_pkgs[@]}")
+[ "$what" = test ] && pkgs+=("${test_pkgs[@]}" "${reach_pkgs[@]}")
 
 missing=()
 for p in "${pkgs[@]}"; do
