@@ -220,6 +220,15 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
         }
     }
 
+    // An editable block of a web page holds each of its paragraphs as an object of its own,
+    // one object character in its text: the caret standing on one is in that paragraph.
+    for (int depth = 0; depth < 8; ++depth) {
+        auto inner = a.value(element, AX::caretElement);
+        auto* e = valueAs<ElementRef>(inner);
+        if (!e || !*e || sameElement(*e, element)) break;
+        element = *e;
+    }
+
     auto first = readElement(element, *app, application, windowFrame);
     if (!first.container) return std::move(first.result);
 

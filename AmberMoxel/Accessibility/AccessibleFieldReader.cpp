@@ -588,13 +588,21 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
     }
     // (Text-marker bounds do not exist over AT-SPI: without these two the caret is missing.)
 
-    // Qt lays each paragraph of a plain text out on its own and reports every paragraph's
-    // lines at the first paragraph's height. When the caret's line lies level with the text's
-    // first character though line breaks come before it, it lies that many lines lower.
-    if (lineRect && !realigned && lineStart > 0) {
-        auto first = rectOf(a.value(element, AX::boundsForRange, UTF16Range{0, 1}));
+    // Qt's plain text editor lays each paragraph out on its own and reports every paragraph's
+    // lines at the first paragraph's height: when the caret's line lies level with the text's
+    // first character though line breaks come before it, it lies that many lines lower. The
+    // same editor leaves its document's margin out of every line's y though the x holds it:
+    // its first character then sits on the field's top edge but that margin in from its left.
+    if (lineRect && !realigned) {
+        std::optional<Rect> first;
+        bool firstRead = false;
+        auto firstRect = [&] {
+            if (!firstRead) first = rectOf(a.value(element, AX::boundsForRange, UTF16Range{0, 1}));
+            firstRead = true;
+            return first;
+        };
         int64_t breaks = 0;
-        if (first && std::abs(first->minY() - lineRect->minY()) < 1 && fullValue() &&
+        if (lineStart > 0 && firstRect() && std::abs(first->minY() - lineRect->minY()) < 1 && fullValue() &&
             int64_t(full->size()) >= lineStart) {
             for (int64_t i = 0; i < lineStart; ++i) {
                 char16_t u = (*full)[std::size_t(i)];
@@ -602,8 +610,17 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
                 if (isLineBreakUnit(u)) ++breaks;
             }
         }
-        if (breaks > 0) {
-            lineShift = double(breaks) * lineRect->height;
+        double margin = 0;
+        auto toolkit = value(AX::toolkit);
+        if (auto* name = stringOf(toolkit); name && *name == "Qt" && firstRect()) {
+            auto position = value(AX::position);
+            if (auto* origin = valueAs<Point>(position)) {
+                double left = first->minX() - origin->x;
+                if (std::abs(first->minY() - origin->y) < 0.5 && left >= 1 && left <= 12) margin = left;
+            }
+        }
+        if (breaks > 0 || margin > 0) {
+            lineShift = double(breaks) * lineRect->height + margin;
             if (caretRect && std::abs(caretRect->minY() - lineRect->minY()) < lineRect->height / 2)
                 caretRect->y += lineShift;
             lineRect->y += lineShift;

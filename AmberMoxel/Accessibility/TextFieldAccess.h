@@ -109,6 +109,8 @@ inline constexpr const char* children = "AXChildren";            // list of elem
 inline constexpr const char* focusedUIElement = "AXFocusedUIElement";  // element (of an application)
 inline constexpr const char* url = "AXURL";                      // string (of a web area)
 inline constexpr const char* processIdentifier = "AXProcessIdentifier";  // integer
+inline constexpr const char* caretElement = "AXCaretElement";    // element: the object of the text's caret holds the caret
+inline constexpr const char* toolkit = "AXToolkit";              // string: the host's toolkit ("Qt", "GTK", ...)
 // Parameterised.
 inline constexpr const char* stringForRange = "AXStringForRange";          // range → string
 inline constexpr const char* boundsForRange = "AXBoundsForRange";          // range → rectangle

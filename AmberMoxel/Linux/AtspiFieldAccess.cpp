@@ -306,6 +306,19 @@ public:
             g_hash_table_unref(attributes);
             return answer;
         }
+        if (name == AX::caretElement) return caretElement();
+        if (name == AX::toolkit) {
+            // Toolkits answer for the application's root object only; libatspi keeps the answer.
+            auto* base = ATSPI_OBJECT(object_);
+            AtspiAccessible* root = base && base->app && base->app->root
+                                        ? static_cast<AtspiAccessible*>(g_object_ref(base->app->root))
+                                        : atspi_accessible_get_application(object_, &error);
+            if (call_.failed(error) || !root) return std::nullopt;
+            std::string toolkit = takeString(atspi_accessible_get_toolkit_name(root, &error));
+            g_object_unref(root);
+            if (call_.failed(error) || toolkit.empty()) return std::nullopt;
+            return toolkit;
+        }
         if (name == AX::processIdentifier) {
             guint pid = atspi_accessible_get_process_id(object_, &error);
             if (call_.failed(error)) return std::nullopt;
@@ -484,6 +497,46 @@ private:
         }
         g_object_unref(iface);
         return answer;
+    }
+
+    // The object standing at the caret as an object character of the text (a paragraph of an
+    // editable web block), which then holds the caret; nothing when the caret is in the text.
+    std::optional<AccessValue> caretElement() {
+        AtspiHypertext* hypertext = atspi_accessible_get_hypertext_iface(object_);
+        if (!hypertext) return std::nullopt;
+        AtspiText* text = atspi_accessible_get_text_iface(object_);
+        if (!text) {
+            g_object_unref(hypertext);
+            return std::nullopt;
+        }
+        GError* error = nullptr;
+        gint caret = atspi_text_get_caret_offset(text, &error);
+        std::string at;
+        if (!call_.failed(error) && caret >= 0) {
+            at = takeString(atspi_text_get_text(text, caret, caret + 1, &error));
+            if (call_.failed(error)) at.clear();
+        }
+        g_object_unref(text);
+        if (at != "\xEF\xBF\xBC") {
+            g_object_unref(hypertext);
+            return std::nullopt;
+        }
+        AtspiAccessible* child = nullptr;
+        gint index = atspi_hypertext_get_link_index(hypertext, caret, &error);
+        if (!call_.failed(error) && index >= 0) {
+            AtspiHyperlink* link = atspi_hypertext_get_link(hypertext, index, &error);
+            if (!call_.failed(error) && link) {
+                child = atspi_hyperlink_get_object(link, 0, &error);
+                if (call_.failed(error) && child) {
+                    g_object_unref(child);
+                    child = nullptr;
+                }
+            }
+            if (link) g_object_unref(link);
+        }
+        g_object_unref(hypertext);
+        if (!child) return std::nullopt;
+        return wrap(child, thread_);
     }
 
     // The application's window that is marked active, or nothing.

@@ -371,6 +371,7 @@ TEST(ReaderFieldSnapshot, ExtentsWithoutHeightOrOnTheFirstLineAreMended) {
         // The host's answer for a range, from the true layout box of its first character.
         std::function<std::optional<Rect>(UTF16Range, Rect)> bounds;
         std::optional<Rect> caret;  // expected; nothing: no caret, the field is refused
+        const char* toolkit = nullptr;
     };
     auto flat = [](UTF16Range r, Rect box) -> std::optional<Rect> {
         // Zero height everywhere, and a nonsense size at the caret (past the text).
@@ -379,6 +380,11 @@ TEST(ReaderFieldSnapshot, ExtentsWithoutHeightOrOnTheFirstLineAreMended) {
     };
     auto firstLineHigh = [](UTF16Range r, Rect box) -> std::optional<Rect> {
         return Rect{box.x, 200, r.length ? 7.0 * double(r.length) : 0, 16};
+    };
+    // Every line at the first line's height, and that one on the field's top edge (196) though
+    // its first character stands 4 in from the field's left edge (96).
+    auto noTopMargin = [](UTF16Range r, Rect box) -> std::optional<Rect> {
+        return Rect{box.x, 196, r.length ? 7.0 * double(r.length) : 0, 16};
     };
     const std::vector<Case> cases = {
         {"no height: the font's line height from the text's attributes", u"Hello world", {{"family-name", "Sans"}, {"size", "11"}},
@@ -393,6 +399,12 @@ TEST(ReaderFieldSnapshot, ExtentsWithoutHeightOrOnTheFirstLineAreMended) {
              return Rect{box.x, box.y, r.length ? 7.0 * double(r.length) : 1, 16};
          },
          Rect{100 + 77, 216, 0, 16}},
+        {"Qt's plain text editor leaves its top margin out: the lines sit that much lower", u"Hello world",
+         {{"family-name", "Sans"}, {"size", "11"}}, noTopMargin, Rect{100 + 77, 200, 0, 16}, "Qt"},
+        {"the same on a later line", u"Dear Anna,\nHello world", {{"family-name", "Sans"}, {"size", "11"}},
+         noTopMargin, Rect{100 + 77, 216, 0, 16}, "Qt"},
+        {"another toolkit's text on its field's top edge is left there", u"Hello world",
+         {{"family-name", "Sans"}, {"size", "11"}}, noTopMargin, Rect{100 + 77, 196, 0, 16}, "GTK"},
     };
     class Metrics final : public TypefaceMetrics {
     public:
@@ -408,6 +420,7 @@ TEST(ReaderFieldSnapshot, ExtentsWithoutHeightOrOnTheFirstLineAreMended) {
         auto f = text(c.text, int64_t(c.text.size()));
         f.attributes = c.attributes;
         auto e = access->field("f", f);
+        if (c.toolkit) access->set(e, AX::toolkit, std::string(c.toolkit));
         access->bounds = [&, f](const std::string&, UTF16Range r) { return c.bounds(r, f.box(r.location)); };
         AccessibleFieldReader reader(access, std::make_shared<Metrics>(), std::make_shared<ManualClock>());
         auto read = reader.snapshot(e, 1, "a", "A");

@@ -183,6 +183,46 @@ TEST(ReaderObject, WhileNoWindowIsActiveTheLastFocusedElementStandsIn) {
     EXPECT_EQ(reasonOf(x.snapshot()), "No editable field focused");
 }
 
+// An editable web block stands for each paragraph with one object character in its text;
+// the paragraph at the caret holds the caret and is the field read.
+TEST(ReaderObject, TheParagraphObjectAtTheCaretIsRead) {
+    struct Case {
+        const char* name;
+        int depth;  // paragraph objects down to the caret: 0 none, 2 a paragraph in a list item
+        const char* prefix;
+    };
+    const std::vector<Case> cases = {
+        {"the caret in the block's own text", 0, "Hello world."},
+        {"the caret in a paragraph", 1, "Thanks for"},
+        {"the caret in a paragraph inside an item", 2, "Thanks for"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReaderFixture x;
+        LaidOutField block;
+        block.text = c.depth ? u"Hello world.\uFFFC" : u"Hello world.";
+        block.caret = 12;
+        auto at = x.access->field("block", block);
+        x.access->tree.link(x.window, at);
+        x.access->set(x.application, AX::focusedUIElement, at);
+        for (int level = 1; level <= c.depth; ++level) {
+            LaidOutField inner;
+            inner.text = level < c.depth ? u"\uFFFC" : u"Thanks for";
+            inner.caret = level < c.depth ? 0 : 10;
+            auto e = x.access->field("level" + std::to_string(level), inner);
+            x.access->tree.link(at, e);
+            x.access->set(at, AX::caretElement, e);
+            at = e;
+        }
+        // An object naming itself as the caret's holder ends the way down.
+        x.access->set(at, AX::caretElement, at);
+        auto read = x.snapshot();
+        ASSERT_TRUE(read.snapshot()) << reasonOf(read);
+        EXPECT_TRUE(sameElement(read.snapshot()->element, at));
+        EXPECT_EQ(read.snapshot()->context.prefix, c.prefix);
+    }
+}
+
 TEST(ReaderObject, PointerAnchor) {
     ReaderFixture x;
     x.platform->mouse = Point{100, 200};

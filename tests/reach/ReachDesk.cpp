@@ -269,6 +269,26 @@ struct ReachDesk::Probe {
         return out;
     }
 
+    // A text object as the bus shows it (a new reference, given up here): its text, the
+    // caret's offset and how many objects it holds (an editable block holds one per paragraph).
+    std::string describe(AtspiAccessible* object) {
+        if (!object) return "no such text object";
+        std::string out = "text " + json(text(object).value_or("<unread>")).dump();
+        if (AtspiText* iface = atspi_accessible_get_text_iface(object)) {
+            GError* error = nullptr;
+            gint caret = atspi_text_get_caret_offset(iface, &error);
+            if (error) g_clear_error(&error);
+            out += ", caret " + std::to_string(caret);
+            g_object_unref(iface);
+        }
+        GError* error = nullptr;
+        gint children = atspi_accessible_get_child_count(object, &error);
+        if (error) g_clear_error(&error);
+        out += ", " + std::to_string(children) + " children";
+        g_object_unref(object);
+        return out;
+    }
+
     bool focus(AtspiAccessible* object) {
         AtspiComponent* component = atspi_accessible_get_component_iface(object);
         if (!component) return false;
@@ -643,6 +663,9 @@ std::vector<std::string> ReachDesk::prompts() {
 
 std::string ReachDesk::diagnostics() {
     std::string out = "\nfield text: " + json(text().value_or("<unread>")).dump();
+    if (probe_)
+        out += "\nthe field on the bus: " +
+               probe_->describe(application_.kind == HostKind::browser ? probe_->byId(field_) : probe_->focusedText());
     if (auto p = suggestion()) {
         out += "\ngrey text at " + std::to_string(p->grey.x) + "," + std::to_string(p->grey.y) + " " +
                std::to_string(p->grey.width) + "x" + std::to_string(p->grey.height) + ", baseline " +
