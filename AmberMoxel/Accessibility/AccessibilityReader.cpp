@@ -502,7 +502,10 @@ std::optional<HostTypeface> AccessibilityReader::toolbarTypeface(const ElementRe
                  (fontControls_->name || t - fontControls_->at <= 3);
     if (!installedFamilies_) installedFamilies_ = platform_ ? platform_->installedFamilies() : std::set<std::string>{};
     if (!reuse) {
-        auto found = FieldTypeface::fontControls(window, *installedFamilies_, a);
+        // Every element costs a round trip to the host over the accessibility bus, hundreds of
+        // milliseconds for a window's menus and toolbars on a busy desktop: the search stops
+        // after a quarter of a second, and what it found by then is its answer.
+        auto found = FieldTypeface::fontControls(window, *installedFamilies_, a, [this, t] { return now() - t > 0.25; });
         fontControls_ = FontControlsCache{window, found.name, found.size, t};
     }
     if (!fontControls_->name) return std::nullopt;

@@ -112,12 +112,14 @@ double sizeFromText(const std::optional<std::string>& text) {
     return number(*text).value_or(12);
 }
 
-FontControls fontControls(const ElementRef& window, const std::set<std::string>& installed, TextFieldAccess& access) {
+FontControls fontControls(const ElementRef& window, const std::set<std::string>& installed, TextFieldAccess& access,
+                          const std::function<bool()>& outOfTime) {
     FontControls found;
     bool exact = false;
     std::deque<std::pair<ElementRef, int>> queue{{window, 0}};
     while (!queue.empty()) {
         if (found.visits >= 3000) break;
+        if (outOfTime && outOfTime()) break;
         if (exact && found.size) break;
         auto [element, depth] = queue.front();
         queue.pop_front();

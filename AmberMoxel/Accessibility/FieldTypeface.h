@@ -47,8 +47,9 @@ struct FontControls {
 };
 
 // The font-name and font-size controls of a window's toolbar (breadth first, 3000 elements,
-// depth below 30).
-FontControls fontControls(const ElementRef& window, const std::set<std::string>& installed, TextFieldAccess& access);
+// depth below 30); the search also ends once `outOfTime` says so, with what it found by then.
+FontControls fontControls(const ElementRef& window, const std::set<std::string>& installed, TextFieldAccess& access,
+                          const std::function<bool()>& outOfTime = {});
 // The first element below `elements` with a non-empty text value (24 elements, depth ≤ 3).
 ElementRef caption(const std::vector<ElementRef>& elements, TextFieldAccess& access);
 // An element's frame when it is wider than 0.

@@ -243,6 +243,15 @@ TEST(ReaderGeometry, FontToolbar) {
     EXPECT_TRUE(sameElement(found.name, font));
     EXPECT_TRUE(sameElement(found.size, size));
     EXPECT_EQ(found.visits, 4);  // stopped before "other"
+    // A search out of time ends with what it found so far.
+    for (int allowed : {0, 2, 3}) {
+        SCOPED_TRACE(allowed);
+        int checks = 0;
+        auto cut = FieldTypeface::fontControls(window, {"Georgia"}, access, [&] { return checks++ >= allowed; });
+        EXPECT_EQ(cut.visits, allowed);
+        EXPECT_EQ(bool(cut.name), allowed >= 3);
+        EXPECT_FALSE(cut.size);
+    }
     EXPECT_DOUBLE_EQ(FieldTypeface::sizeFromText(std::string(" 13.5 ")), 13.5);
     EXPECT_DOUBLE_EQ(FieldTypeface::sizeFromText(std::string("large")), 12);
     EXPECT_DOUBLE_EQ(FieldTypeface::sizeFromText(std::nullopt), 12);
