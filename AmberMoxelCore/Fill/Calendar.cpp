@@ -19,9 +19,6 @@ double secondsSince1970(Date date) {
 }
 
 Date dateFromSeconds(double seconds) {
-    // The clock counts nanoseconds: about 1678 to 2261.
-    if (!(seconds > -9.2e9)) seconds = -9.2e9;
-    if (seconds > 9.2e9) seconds = 9.2e9;
     return Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(seconds)));
 }
 
@@ -32,9 +29,7 @@ UDate udate(Date date) {
 }
 
 Date fromUDate(UDate ms) {
-    if (!(ms > -9.2e12)) ms = -9.2e12;
-    if (ms > 9.2e12) ms = 9.2e12;
-    return Date(std::chrono::duration_cast<Date::duration>(std::chrono::milliseconds(static_cast<int64_t>(std::floor(ms)))));
+    return Date(std::chrono::milliseconds(static_cast<int64_t>(std::floor(ms))));
 }
 
 // "en_GB.UTF-8" and "en-GB" alike.

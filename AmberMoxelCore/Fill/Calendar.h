@@ -9,8 +9,9 @@
 
 namespace moxel {
 
-// An instant, as the system clock counts it (milliseconds are the finest step used).
-using Date = std::chrono::system_clock::time_point;
+// An instant in milliseconds of the system clock (years 1 to 9999 and far beyond fit).
+using Date = std::chrono::sys_time<std::chrono::milliseconds>;
+inline Date dateNow() { return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()); }
 
 // Seconds since 1970 and back.
 double secondsSince1970(Date date);

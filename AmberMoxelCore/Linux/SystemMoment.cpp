@@ -63,7 +63,7 @@ SystemMoment::SystemMoment(std::map<std::string, std::string> environment) {
 
 SnippetMoment SystemMoment::current() const {
     SnippetMoment moment;
-    moment.now = std::chrono::system_clock::now();
+    moment.now = dateNow();
     moment.calendar = Calendar{zone_, locale_};
     moment.locale = locale_;
     return moment;

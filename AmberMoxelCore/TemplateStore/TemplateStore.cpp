@@ -69,7 +69,7 @@ TemplateStore::TemplateStore(Dependencies d)
       storageRoot_(std::move(d.storageRoot)),
       mainQueue_(std::move(d.mainQueue)),
       clock_(d.clock ? std::move(d.clock) : Clock::continuous()),
-      now_(d.now ? std::move(d.now) : [] { return std::chrono::system_clock::now(); }),
+      now_(d.now ? std::move(d.now) : std::function<Date()>(dateNow)),
       teamService_(std::move(d.teamService)),
       counts_(std::move(d.counts)),
       contacts_(std::move(d.contacts)),
@@ -119,12 +119,6 @@ void TemplateStore::unobserve(int handle) { observers_.erase(handle); }
 void TemplateStore::notify(Field field) {
     auto copy = observers_;
     for (auto& [handle, observer] : copy) observer(field);
-}
-
-template <class T> void TemplateStore::assign(T& member, T value, Field field) {
-    if (member == value) return;
-    member = std::move(value);
-    notify(field);
 }
 
 void TemplateStore::setQuery(std::string value) { assign(query_, std::move(value), Field::query); }

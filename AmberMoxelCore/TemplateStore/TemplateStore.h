@@ -216,7 +216,12 @@ private:
     void finishStart();
     void changed();
     void notify(Field field);
-    template <class T> void assign(T& member, T value, Field field);
+    // Sets an observed field, telling observers only of a real change.
+    template <class T> void assign(T& member, T value, Field field) {
+        if (member == value) return;
+        member = std::move(value);
+        notify(field);
+    }
     void setPicks(std::map<std::string, std::string> value);
     void setUsage(std::map<std::string, TemplateUsage> value);
     void setSources(std::map<std::string, TemplateSource> value);

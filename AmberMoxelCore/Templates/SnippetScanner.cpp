@@ -2,9 +2,10 @@
 // numbered stops, named fields and sections, and notes malformed sections and unknown fields.
 // A construct that fails leaves its "$" literal and scanning goes on after it.
 //
-// Each braced construct is read at most once per position and depth: a failed outer construct
-// makes the text inside it be read again, and without the memo crafted nesting would cost
-// time exponential in its depth. Notes are kept once each, in the order first met.
+// Each braced construct is read once per position: a failed outer construct makes the text
+// inside it be read again, and without the memo crafted nesting would cost time exponential in
+// its depth. A construct first met nested too deeply fails, and stays failed when its text is
+// read again at a shallower depth. Notes are kept once each, in the order first met.
 #include <map>
 #include <set>
 #include <tuple>
@@ -152,9 +153,7 @@ private:
     }
 
     Read braced(std::size_t i, int depth) {
-        if (depth >= Snippet::maximumDepth) return std::nullopt;
-        auto key = std::make_pair(i, depth);
-        if (auto found = memo_.find(key); found != memo_.end()) {
+        if (auto found = memo_.find(i); found != memo_.end()) {
             for (const auto& u : found->second.notes.unknown) note(u);
             for (const auto& b : found->second.notes.broken) note(b);
             return found->second.read;
@@ -166,14 +165,14 @@ private:
         auto seenB = std::move(seenBroken_);
         seenUnknown_.clear();
         seenBroken_.clear();
-        Read read = readBraced(i, depth);
+        Read read = depth >= Snippet::maximumDepth ? Read() : readBraced(i, depth);
         Snippet::Notes made = std::move(notes_);
         notes_ = std::move(saved);
         seenUnknown_ = std::move(seenU);
         seenBroken_ = std::move(seenB);
         for (const auto& u : made.unknown) note(u);
         for (const auto& b : made.broken) note(b);
-        memo_[key] = Memo{read, std::move(made)};
+        memo_[i] = Memo{read, std::move(made)};
         return read;
     }
 
@@ -373,7 +372,7 @@ private:
 
     const Characters& chars_;
     Snippet::Notes& notes_;
-    std::map<std::pair<std::size_t, int>, Memo> memo_;
+    std::map<std::size_t, Memo> memo_;
     std::set<std::tuple<int64_t, int64_t, std::string, std::vector<std::string>, std::optional<std::vector<std::string>>,
                         std::optional<std::string>>>
         seenUnknown_;

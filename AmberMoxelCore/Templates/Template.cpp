@@ -316,9 +316,7 @@ std::optional<Date> readStamp(const std::string& s, bool fractional) {
     if (at != s.size()) return std::nullopt;
     int64_t seconds = daysFromCivil(*y, static_cast<unsigned>(*mo), static_cast<unsigned>(*d)) * 86400 + *h * 3600 +
                       *mi * 60 + *se - offset;
-    // Dates beyond what the clock can count (about 1678 to 2261) are held at its ends.
-    double total = std::clamp(static_cast<double>(seconds) + fraction, -9.2e9, 9.2e9);
-    return Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(total)));
+    return Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(seconds + fraction)));
 }
 
 }  // namespace

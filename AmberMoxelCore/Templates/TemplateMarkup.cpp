@@ -80,7 +80,7 @@ std::optional<std::vector<Run>> runs(const std::string& given) {
     if (auto prefix = prefixMatch(heading, line)) {
         std::string removed = utf8(line.tempSubString(0, *prefix));
         offset = static_cast<int64_t>(templatetext::count(removed));
-        line = line.tempSubString(*prefix);
+        line = icu::UnicodeString(line, *prefix);
         allBold = true;
     } else if (auto bullet = prefixMatch(displayBullet, line)) {
         // The bullet is the character right before the single white space that ends the match.

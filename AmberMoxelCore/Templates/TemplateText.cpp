@@ -222,7 +222,8 @@ const icu::RegexPattern& compiled(Pattern pattern) {
 
 bool matches(Pattern pattern, std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(compiled(pattern).matcher(unicode(text), status));
+    icu::UnicodeString input = unicode(text);  // the matcher keeps a reference to it
+    std::unique_ptr<icu::RegexMatcher> matcher(compiled(pattern).matcher(input, status));
     if (U_FAILURE(status)) return false;
     // The whole text: a line break at its end is not passed over.
     bool whole = matcher->matches(status);

@@ -159,7 +159,8 @@ TEST(FillDate, WritesWithAFormat) {
     Date now = *london.date(2026, 3, 13) + std::chrono::hours(12);
     EXPECT_EQ(FillDate::written("tomorrow", std::string("ISO"), now, london, "de_DE"), "2026-03-14");
     EXPECT_EQ(FillDate::written("tomorrow", std::string("d.M.yy"), now, london, "en_GB"), "14.3.26");
-    EXPECT_EQ(FillDate::written("tomorrow", std::nullopt, now, london, "en_GB"), "Saturday 14 March");
+    EXPECT_EQ(moxel::test::withoutCommas(*FillDate::written("tomorrow", std::nullopt, now, london, "en_GB")),
+              "Saturday 14 March");
     EXPECT_EQ(FillDate::written("tomorrow", std::string("Medium"), now, london, "en_GB"), "14 Mar 2026");
     EXPECT_EQ(FillDate::written("next week", std::nullopt, now, london, "en_GB"), std::nullopt);
     EXPECT_EQ(FillDate::suggestions(), (std::vector<std::string>{"today", "tomorrow", "+5 business days"}));

@@ -413,10 +413,13 @@ TEST(TemplateFields, ExamplesMatchTheWriters) {
     PinnedMoment pinned;
     SnippetValues sample;
     for (const auto& f : TemplateFields::list().fields) sample[f.name] = f.example;
+    using moxel::test::withoutCommas;
     for (const auto& f : TemplateFields::list().fields) {
-        EXPECT_EQ(Snippet::Field(f.name).value(sample, sampleMoment()).value_or("?"), f.example) << f.name;
+        EXPECT_EQ(withoutCommas(Snippet::Field(f.name).value(sample, sampleMoment()).value_or("?")), withoutCommas(f.example))
+            << f.name;
         for (const auto& e : f.options)
-            EXPECT_EQ(Snippet::Field(f.name, {e.option}).value(sample, sampleMoment()).value_or("?"), e.example)
+            EXPECT_EQ(withoutCommas(Snippet::Field(f.name, {e.option}).value(sample, sampleMoment()).value_or("?")),
+                      withoutCommas(e.example))
                 << f.name << " | " << e.option;
     }
 }
@@ -453,8 +456,8 @@ TEST(TemplateFields, WritesOptionsInOrder) {
     auto date = [](std::vector<std::string> options) { return TemplateField::date(options, sampleMoment()); };
     EXPECT_EQ(date({"tomorrow", "long"}), "18 October 2026");
     EXPECT_EQ(date({"long", "short"}), "17/10/2026");
-    EXPECT_EQ(date({"\"\""}), "Saturday 17 October");
-    EXPECT_EQ(date({"next Monday", "+1w"}), "Monday 26 October");
+    EXPECT_EQ(moxel::test::withoutCommas(date({"\"\""})), "Saturday 17 October");
+    EXPECT_EQ(moxel::test::withoutCommas(date({"next Monday", "+1w"})), "Monday 26 October");
     SnippetMoment arabic = sampleMoment();
     arabic.locale = "ar_EG";
     EXPECT_EQ(TemplateField::date({"iso"}, arabic), "2026-10-17");

@@ -62,9 +62,11 @@ TEST(SyncedFolder, MovesInMergingWithAnotherComputersCopy) {
     EXPECT_EQ(store.me().value("name"), "Cloud Ned");
     EXPECT_EQ(store.packs().size(), 2u);
     EXPECT_EQ(store.sources().at("library.local"), TemplateSource::community);
-    for (const char* file : {"MyTemplates.json", "Me.json", "Templates/library.local.json", "Templates/library.cloud.json"})
-        EXPECT_TRUE(pythonReads(cloud / file)) << file;
-    auto state = pythonReads(cloud / "TemplateState.json", false);
+    auto state = pythonReads({{cloud / "MyTemplates.json", true},
+                              {cloud / "Me.json", true},
+                              {cloud / "Templates" / "library.local.json", true},
+                              {cloud / "Templates" / "library.cloud.json", true},
+                              {cloud / "TemplateState.json", false}});
     ASSERT_TRUE(state);
     EXPECT_NE(std::string(state.message()).find("\"disabled\": [\"a\", \"x\"]"), std::string::npos) << state.message();
     // Already there: a second call with another folder changes nothing.

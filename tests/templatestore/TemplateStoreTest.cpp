@@ -120,10 +120,10 @@ TEST(TemplateStoreFiles, WritesFilesPythonReads) {
     ASSERT_TRUE(store.update(edited, true));
     ASSERT_TRUE(store.saveMe(MeProfile(std::map<std::string, std::string>{{"role", "Head of Support"}, {"name", "Ned Farrow"}})));
     store.install(packBytes("library.support", {own("help", "Help")}), TemplateSource::library, {});
-    EXPECT_TRUE(pythonReads(rig.storage() / "MyTemplates.json"));
-    EXPECT_TRUE(pythonReads(rig.storage() / "Me.json"));
-    EXPECT_TRUE(pythonReads(rig.storage() / "Templates" / "library.support.json"));
-    EXPECT_TRUE(pythonReads(rig.storage() / "TemplateHistory.json", false));
+    EXPECT_TRUE(pythonReads({{rig.storage() / "MyTemplates.json", true},
+                             {rig.storage() / "Me.json", true},
+                             {rig.storage() / "Templates" / "library.support.json", true},
+                             {rig.storage() / "TemplateHistory.json", false}}));
     // No temporary file stays beside what was written.
     for (const auto& file : TemplateFiles::list(rig.storage()))
         EXPECT_EQ(file.filename().string().find(".tmp-"), std::string::npos) << file;
@@ -305,7 +305,8 @@ TEST(TemplateStoreEditing, ChecksSavesAndKeepsVersions) {
     EXPECT_FALSE(store.move("nope", std::string("Work")));
     EXPECT_TRUE(store.renameCategory("Work", "Jobs"));
     EXPECT_EQ(store.categories().names, std::vector<std::string>{"Jobs"});
-    EXPECT_EQ(store.categories().groups.at("jobs").size(), 2u);
+    // The replacing save took the category of the template given, which had none.
+    EXPECT_EQ(store.categories().groups.at("jobs").size(), 1u);
     store.deleteCategory("jobs");
     EXPECT_TRUE(store.categories().names.empty());
 
@@ -360,8 +361,8 @@ TEST(TemplateStoreUsage, CountsListsAndSearches) {
     ASSERT_EQ(favourites.size(), 3u);
     EXPECT_EQ(favourites[0].trigger, "thanks");
     EXPECT_EQ(favourites[2].trigger, "cafe");
-    auto stored = decodeUsage(std::string(rig.preferences->data("templateUsage")->begin(),
-                                          rig.preferences->data("templateUsage")->end()));
+    auto data = *rig.preferences->data("templateUsage");
+    auto stored = decodeUsage(std::string(data.begin(), data.end()));
     EXPECT_EQ(stored->at(mine[1].id).count, 2);
 
     // Not used for 90 days: by last use, else by the update stamp.

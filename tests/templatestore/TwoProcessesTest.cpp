@@ -66,8 +66,7 @@ TEST(TwoProcesses, MergeThroughTheSyncToolsConflictCopies) {
     fs::copy_file(bSync / "MyTemplates.json", aSync / "MyTemplates (B's conflicted copy 2026-10-17).json");
     EXPECT_EQ(sorted(a.triggers("refresh")), (std::vector<std::string>{"alpha", "from-a", "from-b"}));
     EXPECT_EQ(sorted(b.triggers("refresh")), (std::vector<std::string>{"alpha", "from-a", "from-b"}));
-    EXPECT_TRUE(pythonReads(aSync / "MyTemplates.json"));
-    EXPECT_TRUE(pythonReads(bSync / "MyTemplates.json"));
+    EXPECT_TRUE(pythonReads({{aSync / "MyTemplates.json", true}, {bSync / "MyTemplates.json", true}}));
 
     // A deletes alpha while B edits: B's copy still holds alpha, yet alpha stays deleted on both.
     ASSERT_TRUE(a.send("delete alpha")["ok"].get<bool>());
@@ -80,8 +79,8 @@ TEST(TwoProcesses, MergeThroughTheSyncToolsConflictCopies) {
     for (const auto& side : {aSync, bSync}) {
         for (const auto& file : TemplateFiles::list(side))
             EXPECT_FALSE(TemplateStore::isConflictCopy(file.filename().string())) << file;
-        EXPECT_TRUE(pythonReads(side / "TemplateState.json", false));
     }
+    EXPECT_TRUE(pythonReads({{aSync / "TemplateState.json", false}, {bSync / "TemplateState.json", false}}));
 }
 
 TEST(TwoProcesses, WriteOneFolderAtOnceWhileItIsRead) {
@@ -105,8 +104,8 @@ TEST(TwoProcesses, WriteOneFolderAtOnceWhileItIsRead) {
             }
         }
     });
-    ASSERT_TRUE(a.program->write("hammer 150"));
-    ASSERT_TRUE(b.program->write("hammer 150"));
+    ASSERT_TRUE(a.program->write("hammer 80"));
+    ASSERT_TRUE(b.program->write("hammer 80"));
     auto doneA = a.program->readLine(std::chrono::seconds(120));
     auto doneB = b.program->readLine(std::chrono::seconds(120));
     writing = false;

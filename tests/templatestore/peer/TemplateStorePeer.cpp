@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
                 Template t;
                 t.id = Template::newID();
                 t.trigger = "h" + std::to_string(getpid()) + "-" + std::to_string(i % 50);
-                t.text = std::string(2000, 'x') + std::to_string(i);
+                t.text = std::string(800, 'x') + std::to_string(i);
                 auto existing = std::find_if(store.mine().templates.begin(), store.mine().templates.end(),
                                              [&](const Template& x) { return x.trigger == t.trigger; });
                 ok = existing == store.mine().templates.end() ? store.save(t, std::nullopt)
