@@ -33,8 +33,8 @@ Template make(int n) {
     Template t;
     t.id = Template::newID();
     t.trigger = "t" + std::to_string(n);
-    t.text = "Dear ${1:customer}, about your " + word() + " " + word() + " " + std::to_string(n) + " and the " + word() +
-             ":\nWe will ${2|send,bring|} it ${2=send:by post|bring:in person} on ${date|+3bd|long}.\n" + "Kind " +
+    t.text = "Thank you for your " + word() + " " + word() + " number " + std::to_string(n) + ", ${1:customer}.\n" +
+             "We will ${2|send,bring|} it ${2=send:by post|bring:in person} on ${date|+3bd|long}.\n" + "Kind " +
              word() + " from ${me.name|first}, " + word() + " " + word() + " team$0";
     return t;
 }
@@ -71,10 +71,12 @@ BENCHMARK(ParseAndRender2000)->Unit(benchmark::kMillisecond);
 void OfferPerKey(benchmark::State& state) {
     MomentSource::setShared(std::make_shared<FixedMomentSource>(moment()));
     TemplateOffers offers(packs(static_cast<int>(state.range(0))), {}, moment().now);
-    // Every key of a line once it is long enough to be looked up (four words, 15 characters).
-    const std::string line = "Dear customer, about your order delivery 12 and the";
+    // Every key of the first line of one template, once it is long enough to be looked up (four
+    // words and 15 characters): each key finds lines and weighs up to 50 of them.
+    const std::string text = make(137).text;
+    const std::string line = text.substr(0, text.find('$'));
     std::vector<std::string> typed;
-    for (std::size_t key = 25; key <= line.size(); ++key) typed.push_back(line.substr(0, key));
+    for (std::size_t key = 20; key <= line.size(); ++key) typed.push_back(line.substr(0, key));
     std::size_t at = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(offers.offer(typed[at], moment()));

@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace moxel {
 
@@ -43,12 +44,19 @@ icu::Locale icuLocale(const std::string& id) {
     return icu::Locale(clean.c_str());
 }
 
+// Calendars are slow to make from a zone's name: one prototype per zone and locale and thread,
+// cloned for each use.
 std::unique_ptr<icu::Calendar> make(const Calendar& calendar) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::TimeZone* zone = icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(calendar.timeZone));
-    auto cal = std::make_unique<icu::GregorianCalendar>(zone, icuLocale(calendar.locale), status);
-    if (U_FAILURE(status)) return nullptr;
-    return cal;
+    thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<icu::Calendar>> prototypes;
+    auto& prototype = prototypes[{calendar.timeZone, calendar.locale}];
+    if (!prototype) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::TimeZone* zone = icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(calendar.timeZone));
+        auto cal = std::make_unique<icu::GregorianCalendar>(zone, icuLocale(calendar.locale), status);
+        if (U_FAILURE(status)) return nullptr;
+        prototype = std::move(cal);
+    }
+    return std::unique_ptr<icu::Calendar>(prototype->clone());
 }
 
 }  // namespace
@@ -182,16 +190,24 @@ icu::DateFormat::EStyle style(DateStyle s) {
 }  // namespace
 
 std::string formatDate(Date date, const Calendar& calendar, const std::string& locale, const std::string& pattern) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(icu::UnicodeString::fromUTF8(pattern), icuLocale(locale), status);
-    if (U_FAILURE(status)) return {};
-    return write(format, date, calendar);
+    // Formatters are slow to make: one per pattern and locale and thread, set to the calendar
+    // of each use.
+    thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<icu::SimpleDateFormat>> formats;
+    auto& format = formats[{pattern, locale}];
+    if (!format) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto made = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(pattern), icuLocale(locale), status);
+        if (U_FAILURE(status)) return {};
+        format = std::move(made);
+    }
+    return write(*format, date, calendar);
 }
 
 std::string formatDate(Date date, const Calendar& calendar, const std::string& locale, DateStyle dateStyle,
                        DateStyle timeStyle) {
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(style(dateStyle), style(timeStyle), icuLocale(locale)));
+    thread_local std::map<std::tuple<int, int, std::string>, std::unique_ptr<icu::DateFormat>> formats;
+    auto& format = formats[{static_cast<int>(dateStyle), static_cast<int>(timeStyle), locale}];
+    if (!format) format.reset(icu::DateFormat::createDateTimeInstance(style(dateStyle), style(timeStyle), icuLocale(locale)));
     if (!format) return {};
     return write(*format, date, calendar);
 }

@@ -2,10 +2,10 @@
 // numbered stops, named fields and sections, and notes malformed sections and unknown fields.
 // A construct that fails leaves its "$" literal and scanning goes on after it.
 //
-// Each braced construct is read once per position: a failed outer construct makes the text
-// inside it be read again, and without the memo crafted nesting would cost time exponential in
-// its depth. A construct first met nested too deeply fails, and stays failed when its text is
-// read again at a shallower depth. Notes are kept once each, in the order first met.
+// A failed outer construct makes the text inside it be read again; without a memo of the
+// constructs that failed, crafted nesting would cost time exponential in its depth. A construct
+// first met nested too deeply fails, and stays failed when its text is read again at a shallower
+// depth. Notes are kept once each, in the order first met.
 #include <map>
 #include <set>
 #include <tuple>
@@ -128,9 +128,9 @@ public:
 
 private:
     using Read = std::optional<std::pair<Element, std::size_t>>;
+    // A construct that failed, with what reading it noted.
     struct Memo {
-        Read read;
-        Snippet::Notes notes;  // what reading it noted
+        Snippet::Notes notes;
     };
 
     static Element character(std::string_view c) {
@@ -156,7 +156,7 @@ private:
         if (auto found = memo_.find(i); found != memo_.end()) {
             for (const auto& u : found->second.notes.unknown) note(u);
             for (const auto& b : found->second.notes.broken) note(b);
-            return found->second.read;
+            return std::nullopt;
         }
         // Collect what this read notes, to note it again when the memo answers.
         Snippet::Notes saved = std::move(notes_);
@@ -172,7 +172,7 @@ private:
         seenBroken_ = std::move(seenB);
         for (const auto& u : made.unknown) note(u);
         for (const auto& b : made.broken) note(b);
-        memo_[i] = Memo{read, std::move(made)};
+        if (!read) memo_[i] = Memo{std::move(made)};
         return read;
     }
 
