@@ -1,4 +1,5 @@
 #include "Fill/Calendar.h"
+#include "Fill/IcuLocale.h"
 
 #include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
@@ -33,17 +34,6 @@ Date fromUDate(UDate ms) {
     return Date(std::chrono::milliseconds(static_cast<int64_t>(std::floor(ms))));
 }
 
-// "en_GB.UTF-8" and "en-GB" alike.
-icu::Locale icuLocale(const std::string& id) {
-    std::string clean = id.substr(0, id.find_first_of(".@"));
-    if (clean.find('-') != std::string::npos) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale locale = icu::Locale::forLanguageTag(clean, status);
-        if (U_SUCCESS(status)) return locale;
-    }
-    return icu::Locale(clean.c_str());
-}
-
 // Calendars are slow to make from a zone's name: one prototype per zone and locale and thread,
 // cloned for each use.
 std::unique_ptr<icu::Calendar> make(const Calendar& calendar) {
@@ -60,6 +50,16 @@ std::unique_ptr<icu::Calendar> make(const Calendar& calendar) {
 }
 
 }  // namespace
+
+icu::Locale icuLocale(const std::string& id) {
+    std::string clean = id.substr(0, id.find_first_of(".@"));
+    if (clean.find('-') != std::string::npos) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale locale = icu::Locale::forLanguageTag(clean, status);
+        if (U_SUCCESS(status)) return locale;
+    }
+    return icu::Locale(clean.c_str());
+}
 
 Date Calendar::startOfDay(Date date) const {
     auto cal = make(*this);

@@ -5,29 +5,15 @@
 
 #include "Completion/Graphemes.h"
 #include "Fill/HumanDate.h"
+#include "Templates/TemplateText.h"
 
 namespace moxel::FillDate {
 
 namespace {
 
-// Lower-cased, trimmed, and split at white space.
+// Lower-cased and split at white space.
 std::vector<std::string> normalWords(const std::string& text) {
-    std::string lower = graphemes::lowercased(text);
-    std::vector<std::string> words;
-    std::string current;
-    std::size_t i = 0;
-    while (i < lower.size()) {
-        std::size_t start = i;
-        char32_t c = graphemes::decode(lower, i);
-        if (graphemes::isWhiteSpaceScalar(c)) {
-            if (!current.empty()) words.push_back(current);
-            current.clear();
-        } else {
-            current.append(lower, start, i - start);
-        }
-    }
-    if (!current.empty()) words.push_back(current);
-    return words;
+    return templatetext::whiteSpaceWords(graphemes::lowercased(text));
 }
 
 std::string joined(const std::vector<std::string>& words, std::size_t from = 0) {

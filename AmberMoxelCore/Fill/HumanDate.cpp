@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Completion/Graphemes.h"
+#include "Templates/TemplateText.h"
 #include "Templates/WritingLanguage.h"
 
 namespace moxel {
@@ -280,20 +281,7 @@ std::string HumanDate::parse(const std::string& text, const std::string& languag
     for (char& c : prepared) {
         if (c == ',') c = ' ';
     }
-    Words words;
-    std::string current;
-    std::size_t i = 0;
-    while (i < prepared.size()) {
-        std::size_t start = i;
-        char32_t c = graphemes::decode(prepared, i);
-        if (graphemes::isWhiteSpaceScalar(c)) {
-            if (!current.empty()) words.push_back(current);
-            current.clear();
-        } else {
-            current.append(prepared, start, i - start);
-        }
-    }
-    if (!current.empty()) words.push_back(current);
+    Words words = templatetext::whiteSpaceWords(prepared);
     if (words.empty()) fail(notUnderstood);
 
     Reader reader{Calendar{timeZone, "en_US"}, now,

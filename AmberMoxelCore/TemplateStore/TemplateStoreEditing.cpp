@@ -44,6 +44,20 @@ bool standardLess(const std::string& a, const std::string& b) {
     return a.size() - i < b.size() - j;
 }
 
+// The stored template with what an edit may change: trigger, title, text, "when", category
+// and the blank descriptions.
+Template edited(const Template& stored, const Template& given, const std::optional<std::string>& category,
+                std::optional<std::map<std::string, Template::Blank>> blanks) {
+    Template next = stored;
+    next.trigger = given.trigger;
+    next.title = given.title;
+    next.text = given.text;
+    next.when = given.when;
+    next.category = category;
+    next.blanks = std::move(blanks);
+    return next;
+}
+
 }  // namespace
 
 std::optional<std::string> TemplateStore::problem(const std::string& trigger, const std::string& text,
@@ -108,39 +122,27 @@ bool TemplateStore::save(const Template& given, const std::optional<std::string>
         added.category = category;
         pack.templates.push_back(added.touched(now()));
     } else {
-        Template replacement = *stored;
-        replacement.trigger = given.trigger;
-        replacement.title = given.title;
-        replacement.text = given.text;
-        replacement.when = given.when;
-        replacement.category = category;
-        replacement.blanks = keptBlanks(stored->blanks, given.text);
+        Template replacement = edited(*stored, given, category, keptBlanks(stored->blanks, given.text));
         if (!(replacement == *stored)) keepVersion(*stored);
         *stored = replacement.touched(now());
     }
     return writeMine(pack);
 }
 
-bool TemplateStore::update(const Template& edited, bool keepingVersion) {
+bool TemplateStore::update(const Template& copy, bool keepingVersion) {
     if (!policy().personalTemplates) return false;
     TemplatePack pack = mine_;
     auto stored = std::find_if(pack.templates.begin(), pack.templates.end(),
-                               [&](const Template& t) { return t.id == edited.id; });
+                               [&](const Template& t) { return t.id == copy.id; });
     if (stored == pack.templates.end()) return false;
-    if (auto sentence = problem(edited.trigger, edited.text, stored->trigger)) {
+    if (auto sentence = problem(copy.trigger, copy.text, stored->trigger)) {
         if (onError) onError(*sentence);
         return false;
     }
     bool refused = false;
-    auto category = tidyCategory(edited.category, refused);
+    auto category = tidyCategory(copy.category, refused);
     if (refused) return false;
-    Template next = *stored;
-    next.trigger = edited.trigger;
-    next.title = edited.title;
-    next.text = edited.text;
-    next.when = edited.when;
-    next.category = category;
-    next.blanks = keptBlanks(edited.blanks, edited.text);
+    Template next = edited(*stored, copy, category, keptBlanks(copy.blanks, copy.text));
     if (next == *stored) return true;
     if (keepingVersion) keepVersion(*stored);
     *stored = next.touched(now());

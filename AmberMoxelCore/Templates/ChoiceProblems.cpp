@@ -116,13 +116,7 @@ std::vector<Snippet::ChoiceProblem> Snippet::choiceProblems(const std::string& t
     blanksOf(elements, checker.plain);
     checker.walk(elements, std::nullopt);
 
-    std::vector<Broken> broken = notes.broken;
-    std::stable_sort(broken.begin(), broken.end(),
-                     [](const Broken& a, const Broken& b) { return a.written.lower < b.written.lower; });
-    int64_t end = 0;
-    for (const auto& b : broken) {
-        if (b.written.lower < end) continue;
-        end = b.written.upper;
+    for (const auto& b : apart(notes.broken)) {
         ChoiceProblem::Kind kind = b.kind == BrokenKind::noEnd     ? ChoiceProblem::Kind::noEnd
                                    : b.kind == BrokenKind::noWords ? ChoiceProblem::Kind::noWords
                                                                    : ChoiceProblem::Kind::notAChoice;

@@ -16,18 +16,6 @@ const char* const open = "\xE2\x80\x9C";
 const char* const close = "\xE2\x80\x9D";
 const char* const apostrophe = "\xE2\x80\x99";
 
-void fieldElements(const std::vector<Snippet::Element>& elements, std::vector<const Snippet::Element*>& out) {
-    for (const auto& e : elements) {
-        if (e.kind == Snippet::Element::Kind::field) {
-            out.push_back(&e);
-        } else if (e.kind == Snippet::Element::Kind::stop && e.content) {
-            fieldElements(*e.content, out);
-        } else if (e.kind == Snippet::Element::Kind::when) {
-            for (const auto& arm : e.arms) fieldElements(arm.content, out);
-        }
-    }
-}
-
 }  // namespace
 
 std::vector<Snippet::FieldProblem> Snippet::fieldProblems(const std::string& text) {
@@ -40,7 +28,7 @@ std::vector<Snippet::FieldProblem> Snippet::fieldProblems(const std::string& tex
     Notes notes;
     auto elements = scan(chars, notes);
     std::vector<const Element*> found;
-    fieldElements(elements, found);
+    collectFields(elements, found);
 
     std::vector<FieldProblem> problems;
     for (const Element* e : found) {
@@ -69,13 +57,7 @@ std::vector<Snippet::FieldProblem> Snippet::fieldProblems(const std::string& tex
         }
     }
 
-    std::vector<Unknown> unknown = notes.unknown;
-    std::stable_sort(unknown.begin(), unknown.end(),
-                     [](const Unknown& a, const Unknown& b) { return a.written.lower < b.written.lower; });
-    int64_t end = 0;
-    for (const auto& u : unknown) {
-        if (u.written.lower < end) continue;
-        end = u.written.upper;
+    for (const auto& u : apart(notes.unknown)) {
         FieldProblem p;
         p.kind = FieldProblem::Kind::unknownName;
         p.field = u.field;
@@ -94,7 +76,7 @@ std::vector<Snippet::Field> Snippet::fields(const std::string& text) {
     Notes notes;
     auto elements = scan(chars, notes);
     std::vector<const Element*> found;
-    fieldElements(elements, found);
+    collectFields(elements, found);
     std::vector<Field> out;
     for (const Element* e : found) out.push_back(e->field);
     return out;

@@ -12,6 +12,7 @@
 // Positions: inside the language, texts are arrays of characters (extended grapheme clusters)
 // and ranges are character offsets; every range handed to a text view or another application
 // (tokens, field places, problems, the render caret) is in UTF-16 units of the text as given.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -126,6 +127,22 @@ struct Snippet {
     static std::optional<Scanned> elements(const Characters& characters, std::size_t& position, bool nested,
                                            bool bars, Notes& notes, int depth = 0);
     static bool isValue(const std::string& name);
+    // The named field elements, depth first in text order, inside blanks' content and arms too.
+    static void collectFields(const std::vector<Element>& elements, std::vector<const Element*>& out);
+    // Notes sorted by where they start, each kept only when it starts at or after the end of the
+    // last one kept: a note inside or overlapping an earlier one is dropped.
+    template <class Note> static std::vector<Note> apart(std::vector<Note> notes) {
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const Note& a, const Note& b) { return a.written.lower < b.written.lower; });
+        std::vector<Note> kept;
+        int64_t end = 0;
+        for (auto& note : notes) {
+            if (note.written.lower < end) continue;
+            end = note.written.upper;
+            kept.push_back(std::move(note));
+        }
+        return kept;
+    }
     // The whole text scanned from its start.
     static std::vector<Element> scan(const Characters& characters, Notes& notes);
 

@@ -11,15 +11,6 @@ namespace moxel {
 
 namespace {
 
-std::string escaped(const std::string& text, std::string_view special) {
-    std::string out;
-    for (auto c : templatetext::characters(text)) {
-        if (c.size() == 1 && special.find(c[0]) != std::string_view::npos) out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 // The reason a field is asked and its blank's text after the number, or nothing.
 std::optional<std::pair<Snippet::Asked::Reason, std::string>> blank(const Snippet::Field& field,
                                                                      const SnippetValues& values,
@@ -38,7 +29,7 @@ std::optional<std::pair<Snippet::Asked::Reason, std::string>> blank(const Snippe
         std::string text = "|";
         for (std::size_t i = 0; i < kept.size(); ++i) {
             if (i) text += ',';
-            text += escaped(kept[i], "\\,|");
+            text += templatetext::escaped(kept[i], "\\,|");
         }
         return std::make_pair(Snippet::Asked::Reason::choices, text + "|");
     }
@@ -46,26 +37,14 @@ std::optional<std::pair<Snippet::Asked::Reason, std::string>> blank(const Snippe
         std::optional<std::string> shown = value ? value : field.fallback;
         if (shown) {
             if (shown->empty()) return std::nullopt;
-            return std::make_pair(Snippet::Asked::Reason::check, ":" + escaped(*shown, "\\}$"));
+            return std::make_pair(Snippet::Asked::Reason::check, ":" + templatetext::escaped(*shown, "\\}$"));
         }
     }
     if (value || field.fallback) return std::nullopt;
     auto schema = TemplateFields::list().field(field.name);
     if (schema && (schema->empty == TemplateField::Empty::askOnce || schema->empty == TemplateField::Empty::ask))
-        return std::make_pair(Snippet::Asked::Reason::missing, ":" + escaped(schema->label, "\\}$"));
+        return std::make_pair(Snippet::Asked::Reason::missing, ":" + templatetext::escaped(schema->label, "\\}$"));
     return std::nullopt;
-}
-
-void collect(const std::vector<Snippet::Element>& elements, std::vector<const Snippet::Element*>& out) {
-    for (const auto& e : elements) {
-        if (e.kind == Snippet::Element::Kind::field) {
-            out.push_back(&e);
-        } else if (e.kind == Snippet::Element::Kind::stop && e.content) {
-            collect(*e.content, out);
-        } else if (e.kind == Snippet::Element::Kind::when) {
-            for (const auto& arm : e.arms) collect(arm.content, out);
-        }
-    }
 }
 
 }  // namespace
@@ -84,7 +63,7 @@ Snippet::Asking Snippet::asking(const std::string& text, const SnippetValues& va
     Notes notes;
     auto elements = scan(chars, notes);
     std::vector<const Element*> fields;
-    collect(elements, fields);
+    collectFields(elements, fields);
 
     Asking result;
     if (fields.empty()) {

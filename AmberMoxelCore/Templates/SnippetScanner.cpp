@@ -393,6 +393,18 @@ std::vector<Snippet::Element> Snippet::scan(const Characters& characters, Notes&
     return scanned ? std::move(scanned->elements) : std::vector<Element>{};
 }
 
+void Snippet::collectFields(const std::vector<Element>& elements, std::vector<const Element*>& out) {
+    for (const auto& e : elements) {
+        if (e.kind == Element::Kind::field) {
+            out.push_back(&e);
+        } else if (e.kind == Element::Kind::stop && e.content) {
+            collectFields(*e.content, out);
+        } else if (e.kind == Element::Kind::when) {
+            for (const auto& arm : e.arms) collectFields(arm.content, out);
+        }
+    }
+}
+
 bool Snippet::isValue(const std::string& name) { return TemplateFields::list().field(name).has_value(); }
 
 }  // namespace moxel

@@ -146,21 +146,12 @@ void partsOf(const std::vector<Snippet::Element>& elements, const ScannedText& s
     }
 }
 
-std::string escaped(const std::string& text, std::string_view special) {
-    std::string out;
-    for (auto c : templatetext::characters(text)) {
-        if (c.size() == 1 && special.find(c[0]) != std::string_view::npos) out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 std::string joinedEscaped(const std::optional<std::vector<std::string>>& words, std::string_view special) {
     std::string out;
     if (!words) return out;
     for (std::size_t i = 0; i < words->size(); ++i) {
         if (i) out += ',';
-        out += escaped((*words)[i], special);
+        out += templatetext::escaped((*words)[i], special);
     }
     return out;
 }
@@ -210,7 +201,7 @@ std::string Snippet::Token::source() const {
     switch (kind) {
     case Kind::blank:
         if (fallback.empty()) return "${" + n + "}";
-        return "${" + n + ":" + escaped(fallback, "\\}") + "}";
+        return "${" + n + ":" + templatetext::escaped(fallback, "\\}") + "}";
     case Kind::choice: return "${" + n + "|" + joinedEscaped(options, "\\,|") + "|}";
     case Kind::caret: return "$0";
     case Kind::when: return "${" + n + "=" + joinedEscaped(options, "\\,|:}$") + ":";
@@ -227,7 +218,7 @@ std::string Snippet::Field::source() const {
         out += "|" + (quote ? "\"" + option + "\"" : option);
     }
     if (choices) return out + "|" + joinedEscaped(choices, "\\,|") + "|}";
-    if (fallback) out += ":" + escaped(*fallback, "\\}");
+    if (fallback) out += ":" + templatetext::escaped(*fallback, "\\}");
     return out + "}";
 }
 

@@ -336,7 +336,7 @@ std::string Template::timestamp(Date date) {
     const unsigned d = doy - (153 * mp + 2) / 5 + 1;
     const unsigned m = mp < 10 ? mp + 3 : mp - 9;
     y += m <= 2;
-    char out[32];
+    char out[96];
     std::snprintf(out, sizeof out, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", static_cast<long long>(y), m, d,
                   static_cast<long long>(rest / 3600), static_cast<long long>((rest / 60) % 60),
                   static_cast<long long>(rest % 60));

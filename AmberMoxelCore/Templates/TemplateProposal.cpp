@@ -60,22 +60,14 @@ std::vector<OffsetRange> occurrences(const Chars& message, const std::string& wo
     return out;
 }
 
-std::string escapePlain(const std::string& text) {
+// Message text written as template text: backslashes doubled, "$" as "\$", and inside a
+// blank's default also "}" as "\}".
+std::string escapeText(const std::string& text, bool inBlank) {
     std::string out;
     for (char c : text) {
         if (c == '\\') out += "\\\\";
         else if (c == '$') out += "\\$";
-        else out += c;
-    }
-    return out;
-}
-
-std::string escapeBlank(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '$') out += "\\$";
-        else if (c == '}') out += "\\}";
+        else if (c == '}' && inBlank) out += "\\}";
         else out += c;
     }
     return out;
@@ -83,8 +75,8 @@ std::string escapeBlank(const std::string& text) {
 
 }  // namespace
 
-ComposePrompt prompt(const std::string& message) {
-    ComposePrompt p;
+Request prompt(const std::string& message) {
+    Request p;
     p.system =
         "You turn a message the writer wrote into a template they can send again. List the words in it that would "
         "change the next \\\n"
@@ -95,7 +87,7 @@ ComposePrompt prompt(const std::string& message) {
         "per changing part: \"- \", the exact words from the message, \": \", and what they are in 1 to 4 words. Copy "
         "the words exactly. \\\n"
         "Leave out words that stay the same each time, such as greetings, thanks and sign-offs. No other text.";
-    p.examples.push_back(ComposePrompt::Example{
+    p.examples.push_back(Request::Example{
         "<message>Hi Marisol,\n\nYour order 48213 shipped today and should arrive by Thursday 14 November. You can "
         "track it at parcelsite/48213.\n\nThanks,\nJoost</message>",
         "title: Order shipped\nwhen: Telling a customer their order is on its way\n- Marisol: the customer's first "
@@ -206,16 +198,17 @@ Template make(const std::string& message, const std::vector<Part>& parts, const 
     int64_t numbered = 0;
     std::size_t previous = 0;
     for (const auto& claim : claims) {
-        text += escapePlain(templatetext::joined(chars, previous, static_cast<std::size_t>(claim.range.lower)));
+        text += escapeText(templatetext::joined(chars, previous, static_cast<std::size_t>(claim.range.lower)), false);
         Chosen& c = chosen[claim.chosen];
         if (c.number == 0) c.number = ++numbered;
         text += "${" + std::to_string(c.number) + ":" +
-                escapeBlank(templatetext::joined(chars, static_cast<std::size_t>(claim.range.lower),
-                                                 static_cast<std::size_t>(claim.range.upper))) +
+                escapeText(templatetext::joined(chars, static_cast<std::size_t>(claim.range.lower),
+                                                static_cast<std::size_t>(claim.range.upper)),
+                           true) +
                 "}";
         previous = static_cast<std::size_t>(claim.range.upper);
     }
-    text += escapePlain(templatetext::joined(chars, previous, chars.size()));
+    text += escapeText(templatetext::joined(chars, previous, chars.size()), false);
 
     std::map<std::string, Template::Blank> blanks;
     SnippetMoment now = MomentSource::now();

@@ -11,8 +11,11 @@
 
 namespace moxel {
 
-// A request to a language model: instructions, worked exchanges and the request itself.
-struct ComposePrompt {
+namespace TemplateProposal {
+
+// The request to a language model (the compose service's prompt): instructions, worked
+// exchanges and the request itself.
+struct Request {
     struct Example {
         std::string user;
         std::string reply;
@@ -21,10 +24,8 @@ struct ComposePrompt {
     std::string system;
     std::vector<Example> examples;
     std::string user;
-    bool operator==(const ComposePrompt&) const = default;
+    bool operator==(const Request&) const = default;
 };
-
-namespace TemplateProposal {
 
 struct Part {
     std::string words;
@@ -40,7 +41,7 @@ struct Reply {
     bool operator==(const Reply&) const = default;
 };
 
-ComposePrompt prompt(const std::string& message);
+Request prompt(const std::string& message);
 Reply parse(const std::string& reply, const std::string& message);
 std::vector<Part> detected(const std::string& message);
 Template make(const std::string& message, const std::vector<Part>& parts, const std::optional<std::string>& title,

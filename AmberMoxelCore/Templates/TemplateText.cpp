@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Completion/Graphemes.h"
+#include "Fill/IcuLocale.h"
 #include "Text/SearchText.h"
 
 namespace moxel::templatetext {
@@ -92,6 +93,15 @@ bool isFreeText(std::string_view text) {
     return true;
 }
 
+std::string escaped(std::string_view text, std::string_view special) {
+    std::string out;
+    for (auto c : characters(text)) {
+        if (c.size() == 1 && special.find(c[0]) != std::string_view::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 std::string trimHorizontal(std::string_view text) {
     return std::string(graphemes::trim(text, [](char32_t c) { return isHorizontalSpace(c); }));
 }
@@ -137,16 +147,6 @@ std::vector<std::string> lines(std::string_view text) {
 
 namespace {
 
-icu::Locale localeOf(const std::string& id) {
-    std::string clean = id.substr(0, id.find_first_of(".@"));
-    if (clean.find('-') != std::string::npos) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale locale = icu::Locale::forLanguageTag(clean, status);
-        if (U_SUCCESS(status)) return locale;
-    }
-    return icu::Locale(clean.c_str());
-}
-
 icu::UnicodeString unicode(std::string_view text) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
 }
@@ -161,13 +161,13 @@ std::string utf8(const icu::UnicodeString& text) {
 
 std::string lowercased(std::string_view text, const std::string& locale) {
     auto s = unicode(text);
-    s.toLower(localeOf(locale));
+    s.toLower(icuLocale(locale));
     return utf8(s);
 }
 
 std::string uppercased(std::string_view text, const std::string& locale) {
     auto s = unicode(text);
-    s.toUpper(localeOf(locale));
+    s.toUpper(icuLocale(locale));
     return utf8(s);
 }
 

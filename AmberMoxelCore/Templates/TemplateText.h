@@ -27,6 +27,9 @@ bool hasControl(std::string_view text);
 // No control scalar but line feed and tab.
 bool isFreeText(std::string_view text);
 
+// A backslash before every character of `text` that is one of `special`.
+std::string escaped(std::string_view text, std::string_view special);
+
 std::string trimHorizontal(std::string_view text);
 std::string trimWhiteSpaceAndLineBreaks(std::string_view text);
 // Split at White_Space scalars, empty pieces dropped.
