@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace moxel::TemplateFiles {
@@ -67,11 +68,12 @@ std::optional<std::string> read(const fs::path& file) {
     return readUnlocked(file);
 }
 
-bool write(const std::string& data, const fs::path& file) {
+bool write(const std::string& data, const fs::path& file, bool lockFolder) {
     std::error_code error;
     fs::path folder = file.parent_path();
     fs::create_directories(folder, error);
-    FolderLock lock(folder, true);
+    std::optional<FolderLock> lock;
+    if (lockFolder) lock.emplace(folder, true);
     static std::atomic<uint64_t> serial{0};
     fs::path temporary = folder / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                                    std::to_string(serial++));

@@ -15,7 +15,8 @@ inline constexpr const char* lockName = ".ambermoxel.lock";
 
 std::optional<std::string> read(const std::filesystem::path& file);
 // Creates the parent folder when needed. False when anything failed (the old file then stays).
-bool write(const std::string& data, const std::filesystem::path& file);
+// `lockFolder` false writes a file outside the template folders (an export) without a lock file.
+bool write(const std::string& data, const std::filesystem::path& file, bool lockFolder = true);
 bool remove(const std::filesystem::path& file);
 // Regular files of the folder (hidden ones too), sorted by name; empty when it cannot be listed.
 std::vector<std::filesystem::path> list(const std::filesystem::path& folder);

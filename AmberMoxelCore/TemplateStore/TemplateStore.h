@@ -65,7 +65,7 @@ public:
     TemplateStore(const TemplateStore&) = delete;
     TemplateStore& operator=(const TemplateStore&) = delete;
 
-    // ---- Lifecycle (27.101)
+    // ---- Lifecycle
     // Reads the folder on a worker thread, then (on the main queue) runs the migration, loads
     // the team packs, installs the shipped packs and starts the timers.
     void start();
@@ -119,7 +119,7 @@ public:
 
     CompanyPolicy policy() const;
 
-    // ---- Sources, learned packs and the trigger look-up (27.102)
+    // ---- Sources, learned packs and the trigger look-up
     enum class PartKind { whole, known, templates };
     struct Part {
         PartKind kind = PartKind::whole;
@@ -150,7 +150,7 @@ public:
     // pack, or the templates it picks).
     bool knows(const std::string& packID, const std::optional<std::vector<std::string>>& templates) const;
 
-    // ---- Editing own templates and categories (27.111)
+    // ---- Editing own templates and categories
     struct CategoryIndex {
         std::vector<std::string> names;
         std::vector<Template> all;
@@ -170,11 +170,11 @@ public:
     void moveCategory(const std::string& name, int64_t offset);
     const CategoryIndex& categories();
 
-    // ---- History (27.112)
+    // ---- History
     std::map<std::string, std::vector<Template>> readHistory() const;
     bool restore(const Template& version);
 
-    // ---- Usage, favourites and search (27.113)
+    // ---- Usage, favourites and search
     void recordUse(const Template& t, Date now);
     std::vector<Template> favourites(std::size_t count) const;
     std::optional<Template> mostUsedOfYours() const;
@@ -185,7 +185,7 @@ public:
     std::set<std::string> comparisonWords(const Template& t);
     static std::map<std::string, int64_t> countWords(const std::vector<Template>& templates);
 
-    // ---- The synced folder (27.121)
+    // ---- The synced folder
     // The folder the user picked; nothing when none is set or it was missing at creation.
     std::optional<std::filesystem::path> cloudRoot() const;
     const std::string& cloudFolder() const { return cloudFolder_; }
@@ -197,7 +197,7 @@ public:
     // "MyTemplates 2.json", "MyTemplates (conflicted copy …).json", "MyTemplates.sync-conflict-….json".
     static bool isConflictCopy(const std::string& fileName);
 
-    // ---- Team packs and company details (27.122)
+    // ---- Team packs and company details
     // Runs a fetch after any running one; `done` is called on the main thread when it ends.
     void updateTeam(std::function<void()> done = {});
     void keepTeam(const std::vector<std::string>& tokens, const std::string& lid);
@@ -206,7 +206,7 @@ public:
     void clearTeam();
     bool isTeamTemplate(const std::string& templateID, const std::optional<std::string>& packID) const;
 
-    // ---- Details from the contact card (27.151)
+    // ---- Details from the contact card
     CardFill fillDetailsFromContactCard(const std::set<std::string>& replacing);
 
 private:

@@ -16,34 +16,6 @@ namespace {
 const char* const open = "\xE2\x80\x9C";
 const char* const close = "\xE2\x80\x9D";
 
-// The Finder's order of names: letters without case, runs of digits by their value.
-bool standardLess(const std::string& a, const std::string& b) {
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        bool da = a[i] >= '0' && a[i] <= '9', db = b[j] >= '0' && b[j] <= '9';
-        if (da && db) {
-            std::size_t ei = i, ej = j;
-            while (ei < a.size() && a[ei] >= '0' && a[ei] <= '9') ++ei;
-            while (ej < b.size() && b[ej] >= '0' && b[ej] <= '9') ++ej;
-            std::string na = a.substr(i, ei - i), nb = b.substr(j, ej - j);
-            na.erase(0, std::min(na.find_first_not_of('0'), na.size()));
-            nb.erase(0, std::min(nb.find_first_not_of('0'), nb.size()));
-            if (na.size() != nb.size()) return na.size() < nb.size();
-            if (na != nb) return na < nb;
-            i = ei;
-            j = ej;
-            continue;
-        }
-        char ca = a[i], cb = b[j];
-        if (ca >= 'A' && ca <= 'Z') ca = char(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z') cb = char(cb - 'A' + 'a');
-        if (ca != cb) return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb);
-        ++i;
-        ++j;
-    }
-    return a.size() - i < b.size() - j;
-}
-
 // The stored template with what an edit may change: trigger, title, text, "when", category
 // and the blank descriptions.
 Template edited(const Template& stored, const Template& given, const std::optional<std::string>& category,
@@ -259,7 +231,7 @@ const TemplateStore::CategoryIndex& TemplateStore::categories() {
     index.names = mine_.categoryNames();
     index.all = mine_.templates;
     std::stable_sort(index.all.begin(), index.all.end(),
-                     [](const Template& a, const Template& b) { return standardLess(a.trigger, b.trigger); });
+                     [](const Template& a, const Template& b) { return templatetext::standardLess(a.trigger, b.trigger); });
     for (const auto& t : index.all) {
         if (t.category) index.groups[TemplatePack::fold(*t.category)].push_back(t);
         else index.loose.push_back(t);

@@ -7,6 +7,7 @@
 #include "TemplateStore/ClockTimers.h"
 #include "TemplateStore/TemplateFiles.h"
 #include "TemplateStore/TemplateStore.h"
+#include "Templates/TemplateText.h"
 
 namespace moxel {
 
@@ -28,17 +29,6 @@ void storeVersions(Preferences& p, const std::string& key, const std::map<std::s
     PreferenceTable table;
     for (const auto& [k, v] : values) table[k] = PreferenceValue(v);
     p.set(PreferenceValue(table), key);
-}
-
-// The Finder's order for pack names, enough for names of letters, digits and spaces.
-bool nameLess(const TemplatePack& a, const TemplatePack& b) {
-    std::string x = a.name, y = b.name;
-    for (auto* s : {&x, &y}) {
-        for (char& c : *s) {
-            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        }
-    }
-    return x < y;
 }
 
 }  // namespace
@@ -65,7 +55,9 @@ void TemplateStore::loadTeam() {
             if (verified->saved && (!saved || *verified->saved > *saved)) saved = verified->saved;
         }
     }
-    std::stable_sort(packs.begin(), packs.end(), nameLess);
+    std::stable_sort(packs.begin(), packs.end(), [](const TemplatePack& a, const TemplatePack& b) {
+        return templatetext::standardLess(a.name, b.name);
+    });
     setTeam(std::move(packs));
     assign(teamSaved_, saved, Field::teamSaved);
     std::optional<CompanyDetails> company;

@@ -47,6 +47,9 @@ bool equalIgnoringCase(std::string_view a, std::string_view b);
 // Canonically equivalent texts.
 bool equivalent(std::string_view a, std::string_view b);
 
+// The file manager's order of names: letters compared without case, runs of digits by value.
+bool standardLess(std::string_view a, std::string_view b);
+
 // Whole-text matches of the identifier patterns.
 enum class Pattern {
     trigger,       // ^[a-z0-9-]{1,40}$

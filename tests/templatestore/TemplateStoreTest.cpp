@@ -6,7 +6,9 @@
 
 #include "Extensions/ExtensionError.h"
 #include "Text/SearchText.h"
+#include "TemplateStore/TemplateExport.h"
 #include "TemplateStore/TemplateFiles.h"
+#include "Templates/TemplateText.h"
 #include "templatestore/StoreRig.h"
 
 using namespace moxel;
@@ -458,4 +460,57 @@ TEST(TemplateStoreLifecycle, RetiresOldPackSwitchesOnce) {
     rig.make();
     rig.started();
     EXPECT_EQ(rig.store->packs().size(), 2u);
+}
+
+TEST(TemplateExport, WritesACategoryOrATemplateAsAPack) {
+    PinnedMoment pinned;
+    StoreRig rig;
+    auto in = [](const char* trigger, const char* category) {
+        Template t = own(trigger, "x");
+        t.category = category;
+        return t;
+    };
+    TemplatePack mine = TemplatePack::mine({in("t10", "Caf\xC3\xA9"), in("t2", "cafe"), in("solo", "Other"), own("loose", "y")},
+                                           std::nullopt);
+    auto pack = TemplateExport::categoryPack("CAFE", mine, MeProfile());
+    ASSERT_TRUE(pack);
+    EXPECT_EQ(triggersOf(*pack), (std::vector<std::string>{"t2", "t10"}));
+    EXPECT_EQ(pack->author, "Amber Moxel");
+    EXPECT_EQ(pack->description, "2 templates from CAFE, exported from Amber Moxel");
+    EXPECT_EQ(TemplateExport::panelTitle(*pack), "Export Templates");
+    auto one = TemplateExport::categoryPack("Other", mine, MeProfile(std::map<std::string, std::string>{{"name", "Ned"}}));
+    EXPECT_EQ(one->description, "1 template from Other, exported from Amber Moxel");
+    EXPECT_EQ(one->author, "Ned");
+    EXPECT_EQ(TemplateExport::panelTitle(*one), "Export a Template");
+    EXPECT_FALSE(TemplateExport::categoryPack("Nothing", mine, MeProfile()));
+
+    // The same templates in any order, under any name, give the same id.
+    auto a = TemplateExport::exported({mine.templates[0], mine.templates[1]}, "A", "", "");
+    auto b = TemplateExport::exported({mine.templates[1], mine.templates[0]}, "B", "", "");
+    EXPECT_EQ(a.id, b.id);
+    EXPECT_EQ(a.id.size(), 7u + 16u);
+    EXPECT_TRUE(TemplatePack::isValidID(a.id));
+    auto single = TemplateExport::templatePack(own("sig", "Thanks"), MeProfile(), ";");
+    EXPECT_EQ(single.description, ";sig, from Amber Moxel");
+    EXPECT_EQ(single.name, "Thanks");
+    EXPECT_FALSE(TemplateExport::templatePack(own("sig", "x"), MeProfile(), ";").categories);
+    auto longOne = TemplateExport::exported({own("a", "x")}, "", "", std::string(200, 'd') + "\n\nmore");
+    EXPECT_EQ(templatetext::count(longOne.description), 160u);
+    EXPECT_EQ(longOne.description.substr(longOne.description.size() - 3), "\xE2\x80\xA6");
+    EXPECT_EQ(longOne.name, "Template");
+
+    EXPECT_EQ(TemplateExport::fileName(""), "Template.json");
+    EXPECT_EQ(TemplateExport::fileName(". . "), "Template.json");
+    EXPECT_EQ(TemplateExport::fileName("a/b:c"), "a-b-c.json");
+    EXPECT_EQ(TemplateExport::fileName(".hidden. "), "hidden. .json");
+
+    fs::path chosen = rig.folder.path() / "Exports" / "Cafe.json";
+    EXPECT_EQ(TemplateExport::save(*pack, chosen), std::nullopt);
+    EXPECT_EQ(TemplatePack::decode(fileText(chosen)), *pack);
+    EXPECT_TRUE(pythonReads(chosen));
+    EXPECT_FALSE(fs::exists(chosen.parent_path() / TemplateFiles::lockName));
+    fs::create_directories(rig.folder.path() / "Exports" / "Taken.json");
+    auto failed = TemplateExport::save(*pack, rig.folder.path() / "Exports" / "Taken.json");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->rfind("Couldn\xE2\x80\x99t save Taken.json: ", 0), 0u);
 }
