@@ -8,6 +8,7 @@
 #include <set>
 
 #include "TemplateStore/TemplateFiles.h"
+#include "TemplateStore/TemplateStore.h"
 #include "Templates/TemplateText.h"
 
 namespace moxel::TemplateExport {
@@ -99,6 +100,16 @@ std::optional<std::string> save(const TemplatePack& pack, const std::filesystem:
         reason = e.what();
     }
     return "Couldn\xE2\x80\x99t save " + chosen.filename().string() + ": " + reason;
+}
+
+std::optional<TemplatePack> categoryPack(const std::string& category, const TemplateStore& store) {
+    return categoryPack(category, store.mine(), store.me());
+}
+
+bool save(const TemplatePack& pack, const std::filesystem::path& chosen, TemplateStore& store) {
+    auto failure = save(pack, chosen);
+    if (failure && store.onError) store.onError(*failure);
+    return !failure;
 }
 
 }  // namespace moxel::TemplateExport

@@ -11,6 +11,10 @@
 #include "Templates/MeProfile.h"
 #include "Templates/TemplatePack.h"
 
+namespace moxel {
+class TemplateStore;
+}
+
 namespace moxel::TemplateExport {
 
 inline constexpr const char* panelMessage = "A pack file, which Amber Moxel learns with Teach from File\xE2\x80\xA6";
@@ -30,5 +34,10 @@ std::optional<TemplatePack> categoryPack(const std::string& category, const Temp
 std::string fileName(const std::string& suggested);
 // Writes the pack to the chosen file; nothing, or "Couldn’t save <file name>: <reason>".
 std::optional<std::string> save(const TemplatePack& pack, const std::filesystem::path& chosen);
+
+// The same for the store the app model owns: the category from its own pack with the author
+// from its details, and a failed write told through its `onError`.
+std::optional<TemplatePack> categoryPack(const std::string& category, const TemplateStore& store);
+bool save(const TemplatePack& pack, const std::filesystem::path& chosen, TemplateStore& store);
 
 }  // namespace moxel::TemplateExport
