@@ -94,6 +94,7 @@ std::string fileName(const std::string& suggested) {
 std::optional<std::string> save(const TemplatePack& pack, const std::filesystem::path& chosen) {
     std::string reason;
     try {
+        errno = 0;
         if (TemplateFiles::write(pack.encoded(), chosen, false)) return std::nullopt;
         reason = errno ? std::strerror(errno) : "the file could not be written";
     } catch (const std::exception& e) {

@@ -83,7 +83,9 @@ bool write(const std::string& data, const fs::path& file, bool lockFolder) {
     fine = ::close(fd) == 0 && fine;
     if (fine) fine = ::rename(temporary.c_str(), file.c_str()) == 0;
     if (!fine) {
+        int reason = errno;  // the caller may word the failure
         ::unlink(temporary.c_str());
+        errno = reason;
         return false;
     }
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
