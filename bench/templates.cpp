@@ -86,6 +86,25 @@ void OfferPerKey(benchmark::State& state) {
 }
 BENCHMARK(OfferPerKey)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
+// One look-up whose best line is a template's single line of 4,000 characters, the most a text
+// holds. Argument 1: the line begins with an escaped backslash, so the rendered line never begins
+// with the typed words and every prefix of it is compared.
+void OfferOnALongLine(benchmark::State& state) {
+    MomentSource::setShared(std::make_shared<FixedMomentSource>(moment()));
+    const bool escaped = state.range(0) == 1;
+    Template t;
+    t.id = Template::newID();
+    t.trigger = "long";
+    t.text = escaped ? "Thank you for your \\\\order" : "Thank you for your order";
+    for (int n = 0; t.text.size() < 3990; ++n) t.text += std::string(" ") + words[n % 16];
+    TemplateOffers offers({TemplatePack("library.long", "Long", "1.0.0", "Bench", "", std::nullopt, std::nullopt,
+                                        std::nullopt, std::nullopt, std::nullopt, std::nullopt, {t})},
+                          {}, moment().now);
+    const std::string typed = escaped ? "Thank you for your \\\\or" : "Thank you for your or";
+    for (auto _ : state) benchmark::DoNotOptimize(offers.offer(typed, moment()));
+}
+BENCHMARK(OfferOnALongLine)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BuildOffers2000(benchmark::State& state) {
     auto all = packs(2000);
     for (auto _ : state) benchmark::DoNotOptimize(TemplateOffers(all, {}, moment().now));

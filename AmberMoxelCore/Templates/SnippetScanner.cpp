@@ -85,6 +85,8 @@ public:
     std::optional<Snippet::Scanned> elements(std::size_t& position, bool nested, bool bars, int depth) {
         std::vector<Element> list;
         const std::size_t n = chars_.size();
+        // At most one element per character: a long text is laid out once, not moved as it grows.
+        if (!nested && position + 256 < n) list.reserve(n - position);
         while (position < n) {
             std::string_view c = chars_[position];
             if (is(c, '\\') && position + 1 < n &&

@@ -70,10 +70,14 @@ std::string TemplateOffers::remainder(const std::string& line, const std::string
     std::string prefix;
     for (std::size_t n = 0; n <= chars.size(); ++n) {
         if (n > 0) prefix += chars[n - 1];
-        if (fold(prefix) == target) {
+        std::string folded = fold(prefix);
+        if (folded == target) {
             cut = n;
             break;
         }
+        // A longer prefix never folds shorter by more than a few bytes: once the fold is well past
+        // the typed words none can match, and a long line costs no more than a short one.
+        if (folded.size() > target.size() + 64) break;
     }
     if (!cut) return {};
     std::string rest = templatetext::joined(chars, *cut, chars.size());

@@ -269,6 +269,19 @@ TEST(TemplateOffers, OffersTheRestOfALine) {
     EXPECT_EQ(weighed.offer("we will be in touch", moment)->template_.id, "a");
     TemplateOffers unweighed({makePack("local.mine", "Mine", {a, b})}, {}, moment.now);
     EXPECT_EQ(unweighed.offer("we will be in touch", moment)->template_.id, "b");
-    EXPECT_EQ(TemplateOffers::remainder("Hello World", "hello  wor"), "ld");
-    EXPECT_EQ(TemplateOffers::remainder("Hello World", "nope"), "");
+    // The shortest prefix of the line that folds to the typed words; runs of white space, case
+    // and accents on either side do not matter, however long the line.
+    std::string tail(6000, 'x');
+    struct Case {
+        std::string line, typed, rest;
+    } cases[] = {
+        {"Hello World", "hello  wor", "ld"},
+        {"Hello World", "nope", ""},
+        {"Caf\xC3\xA9 au lait", "CAFE AU L", "ait"},
+        {"Dear  \t   Sam, thanks", "dear sam, ", "thanks"},
+        {"Dear" + std::string(300, ' ') + "Sam, thanks", "dear sam,", " thanks"},
+        {"Use the \\ key " + tail, "use the \\ key x", tail.substr(1)},
+        {"Use the \\ key " + tail, "use the \\\\ key", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TemplateOffers::remainder(c.line, c.typed), c.rest) << c.typed;
 }
