@@ -214,13 +214,16 @@ std::optional<Rect> screenExtents(AtspiAccessible* object, Call& call, Ask ask) 
 // The reads of one element, made on the owner thread.
 class Reader {
 public:
+    // `fresh`, in a batch: the elements already asked afresh in it.
     Reader(const ElementRef& element, AXWatch* watch, std::shared_ptr<AtspiThread> thread,
-           AtspiFieldAccess::TextCache* cache = nullptr)
+           AtspiFieldAccess::TextCache* cache = nullptr, std::set<std::string>* fresh = nullptr)
         : element_(element), object_(atspiElement(element)->object()), call_(timeoutOf(element), watch),
           thread_(std::move(thread)), cache_(cache) {
         watchFromHere(object_);
-        // Ask the host afresh rather than trust what events have left in the cache.
-        atspi_accessible_clear_cache(object_);
+        // Ask the host afresh rather than trust what events have left in the cache, once in a
+        // batch: every later call of the batch would otherwise ask again for the role, states
+        // and interfaces, a round trip each.
+        if (!fresh || fresh->insert(element->identity()).second) atspi_accessible_clear_cache(object_);
     }
 
     bool timedOut() const { return call_.timedOut; }
@@ -668,7 +671,8 @@ std::optional<T> AtspiFieldAccess::onOwner(const ElementRef& element, std::funct
 std::optional<AccessValue> AtspiFieldAccess::value(const ElementRef& element, const std::string& attribute) {
     if (!atspiElement(element)) return std::nullopt;
     auto answer = onOwner<std::optional<AccessValue>>(element, [&, element, attribute]() -> std::optional<AccessValue> {
-        Reader reader(element, watch_.get(), thread_, batchDepth_ > 0 ? &batchTexts_ : nullptr);
+        Reader reader(element, watch_.get(), thread_, batchDepth_ > 0 ? &batchTexts_ : nullptr,
+                      batchDepth_ > 0 ? &batchFresh_ : nullptr);
         return reader.attribute(attribute);
     });
     return answer ? *answer : std::nullopt;
@@ -683,7 +687,8 @@ std::optional<AccessValue> AtspiFieldAccess::value(const ElementRef& element, co
                                                    const AccessParameter& parameter) {
     if (!atspiElement(element)) return std::nullopt;
     auto answer = onOwner<std::optional<AccessValue>>(element, [&, element, attribute, parameter]() -> std::optional<AccessValue> {
-        Reader reader(element, watch_.get(), thread_, batchDepth_ > 0 ? &batchTexts_ : nullptr);
+        Reader reader(element, watch_.get(), thread_, batchDepth_ > 0 ? &batchTexts_ : nullptr,
+                      batchDepth_ > 0 ? &batchFresh_ : nullptr);
         return reader.parameterised(attribute, parameter);
     });
     return answer ? *answer : std::nullopt;
@@ -694,7 +699,8 @@ std::vector<std::optional<AccessValue>> AtspiFieldAccess::values(const ElementRe
     std::vector<std::optional<AccessValue>> none(attributes.size());
     if (!atspiElement(element)) return none;
     auto answer = onOwner<std::vector<std::optional<AccessValue>>>(element, [&, element, attributes] {
-        Reader reader(element, watch_.get(), thread_, batchDepth_ > 0 ? &batchTexts_ : nullptr);
+        Reader reader(element, watch_.get(), thread_, batchDepth_ > 0 ? &batchTexts_ : nullptr,
+                      batchDepth_ > 0 ? &batchFresh_ : nullptr);
         std::vector<std::optional<AccessValue>> list;
         for (const auto& name : attributes) {
             list.push_back(reader.attribute(name));
@@ -706,11 +712,17 @@ std::vector<std::optional<AccessValue>> AtspiFieldAccess::values(const ElementRe
 }
 
 AtspiFieldAccess::Batch::Batch(AtspiFieldAccess& access) : access_(access) {
-    if (access_.batchDepth_++ == 0) access_.batchTexts_.clear();
+    if (access_.batchDepth_++ == 0) {
+        access_.batchTexts_.clear();
+        access_.batchFresh_.clear();
+    }
 }
 
 AtspiFieldAccess::Batch::~Batch() {
-    if (--access_.batchDepth_ == 0) access_.batchTexts_.clear();
+    if (--access_.batchDepth_ == 0) {
+        access_.batchTexts_.clear();
+        access_.batchFresh_.clear();
+    }
 }
 
 bool AtspiFieldAccess::grabFocus(const ElementRef& element) {

@@ -12,6 +12,7 @@
 // answers nothing.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -39,7 +40,8 @@ public:
     void setTimeout(const ElementRef& element, double seconds) override;
 
     // While a batch is open, each element's text is fetched from its host once and kept until
-    // the batch closes, so that one field read sees one text. Open it on the owner thread only
+    // the batch closes, so that one field read sees one text; what libatspi keeps of an element
+    // is dropped once per batch rather than before every call. Open it on the owner thread only
     // (inside work posted there); batches nest.
     class Batch {
     public:
@@ -73,6 +75,7 @@ private:
     std::shared_ptr<AtspiThread> thread_;
     int batchDepth_ = 0;     // owner thread only
     TextCache batchTexts_;   // owner thread only
+    std::set<std::string> batchFresh_;  // elements asked afresh in the open batch; owner thread only
 };
 
 // An element for an AT-SPI object (an AtspiAccessible*, which gains a reference); call on the
