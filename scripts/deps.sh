@@ -19,10 +19,10 @@ test_pkgs=(
   xvfb xauth at-spi2-core xdotool xcompmgr libgtk-3-dev
 )
 # The reach suite's applications and its window manager: only those whose cases run (the
-# others, gnome-text-editor featherpad kwrite libreoffice-writer libreoffice-gtk3 firefox-esr,
-# are installed by hand to work on their disabled cases).
+# others, gnome-text-editor kwrite libreoffice-writer libreoffice-gtk3 firefox-esr, are
+# installed by hand to work on their disabled cases).
 reach_pkgs=(
-  openbox x11-utils mousepad gedit chromium
+  openbox x11-utils mousepad gedit chromium featherpad
 )
 
 pkgs=("${build_pkgs[@]}")

@@ -66,10 +66,10 @@ protected:
 std::unique_ptr<ReachDesk> Reach::desk_;
 
 // Cases marked DISABLED_ do not pass yet (run them with --gtest_also_run_disabled_tests):
-// gnome-text-editor and kwrite answer too slowly for the two-second deadline on a loaded
-// machine, featherpad's grey text sits 3 px above the typed baseline, LibreOffice takes longer
-// than the wait to come up on the accessibility bus, Firefox's accept keys still lose the rest
-// of the suggestion, and an editable block loses the rest after one word in Chromium.
+// gnome-text-editor's grey text is set larger than its text and its text's ink is too light for
+// the check, kwrite's grey text is set in another face and starts 48 px right of the caret,
+// LibreOffice takes longer than the wait to come up on the accessibility bus, and Firefox's
+// accept keys still lose the rest of the suggestion.
 class ReachMousepad : public Reach {};
 class ReachGedit : public Reach {};
 class ReachGnomeTextEditor : public Reach {};
@@ -94,7 +94,7 @@ TEST_F(ReachGnomeTextEditor, DISABLED_SuggestsAndTakesOnTwoLines) {
     if (!HasFatalFailure()) twoLines();
 }
 
-TEST_F(ReachFeatherpad, DISABLED_SuggestsAndTakesOnTwoLines) {
+TEST_F(ReachFeatherpad, SuggestsAndTakesOnTwoLines) {
     open("featherpad");
     if (!HasFatalFailure()) twoLines();
 }
@@ -124,7 +124,7 @@ TEST_F(ReachChromium, TextareaSuggestsAndTakesOnTwoLines) {
     if (!HasFatalFailure()) twoLines("area");
 }
 
-TEST_F(ReachChromium, DISABLED_ContentEditableSuggestsAndTakesOnTwoLines) {
+TEST_F(ReachChromium, ContentEditableSuggestsAndTakesOnTwoLines) {
     open("chromium");
     if (!HasFatalFailure()) twoLines("edit");
 }
