@@ -1,0 +1,56 @@
+#include "Kit/KitRegistration.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QQmlEngine>
+#include <mutex>
+
+#include "Kit/CardKeys.h"
+#include "Kit/DeskBackground.h"
+#include "Kit/FlowLayout.h"
+#include "Kit/KitAppearance.h"
+#include "Kit/KitMotion.h"
+#include "Kit/KitPalette.h"
+#include "Kit/KitText.h"
+#include "Kit/PaperShape.h"
+#include "Kit/Pointer.h"
+#include "Kit/SettingsSummary.h"
+#include "Kit/SymbolIcon.h"
+#include "Kit/TabHintKeyItem.h"
+
+namespace moxel::Kit {
+
+void registerTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const char* uri = "AmberMoxel.Kit";
+        qmlRegisterSingletonInstance(uri, 1, 0, "Appearance", &KitAppearance::shared());
+        qmlRegisterSingletonInstance(uri, 1, 0, "Pointer", &Pointer::shared());
+        qmlRegisterSingletonType<KitPalette>(uri, 1, 0, "Palette", [](QQmlEngine*, QJSEngine*) -> QObject* {
+            return new KitPalette;
+        });
+        qmlRegisterSingletonType<KitMotion>(uri, 1, 0, "Motion", [](QQmlEngine*, QJSEngine*) -> QObject* {
+            return new KitMotion;
+        });
+        qmlRegisterSingletonType<KitText>(uri, 1, 0, "Kit", [](QQmlEngine*, QJSEngine*) -> QObject* {
+            return new KitText;
+        });
+        qmlRegisterType<SymbolIcon>(uri, 1, 0, "SymbolIcon");
+        qmlRegisterType<DeskBackground>(uri, 1, 0, "DeskBackground");
+        qmlRegisterType<TabHintKeyItem>(uri, 1, 0, "TabHintKeyItem");
+        qmlRegisterType<FlowLayout>(uri, 1, 0, "FlowLayout");
+        qmlRegisterType<PaperShape>(uri, 1, 0, "PaperShape");
+        qmlRegisterType<RowsLayout>(uri, 1, 0, "RowsLayout");
+        qmlRegisterType<CardKeys>(uri, 1, 0, "CardKeys");
+        qmlRegisterType<SettingsSummaryLine>(uri, 1, 0, "SettingsSummaryLine");
+        QDirIterator files(QStringLiteral(":/ambermoxel/Kit/qml"), {QStringLiteral("*.qml")}, QDir::Files);
+        while (files.hasNext()) {
+            QString path = files.next();
+            QString name = QFileInfo(path).completeBaseName();
+            if (name == QLatin1String("KitGallery")) continue;  // the gallery is a page, not a part
+            qmlRegisterType(QUrl(QStringLiteral("qrc") + path), uri, 1, 0, name.toUtf8().constData());
+        }
+    });
+}
+
+}  // namespace moxel::Kit
