@@ -99,8 +99,8 @@ Flickable {
                 PaperCard {
                     anchors.fill: parent
                     lift: 1
-                    Text { x: 14; y: 14; text: "Card " + (index + 1); font: Kit.serif(17); color: Palette.ink }
-                    Text { x: 14; y: 44; text: "A template kept for the bench"; font: Kit.systemFont(12.5); color: Palette.ink2 }
+                    Text { x: 14; y: 14; text: "Card " + (index + 1); font: Kit.serif(17); color: Colours.ink }
+                    Text { x: 14; y: 44; text: "A template kept for the bench"; font: Kit.systemFont(12.5); color: Colours.ink2 }
                 }
             }
         }

@@ -10,7 +10,7 @@
 
 namespace moxel {
 
-class CardKeys final : public QObject {
+class CardKeys : public QObject {
     Q_OBJECT
     Q_PROPERTY(QStringList ids READ ids WRITE setIds NOTIFY idsChanged)
     Q_PROPERTY(QString start READ start WRITE setStart NOTIFY startChanged)

@@ -10,9 +10,9 @@ namespace moxel {
 namespace {
 
 void watch(QQuickItem* layout, QQuickItem* child) {
-    for (auto signal : {&QQuickItem::implicitWidthChanged, &QQuickItem::implicitHeightChanged,
-                        &QQuickItem::visibleChanged, &QQuickItem::baselineOffsetChanged})
+    for (auto signal : {&QQuickItem::implicitWidthChanged, &QQuickItem::implicitHeightChanged, &QQuickItem::visibleChanged})
         QObject::connect(child, signal, layout, &QQuickItem::polish, Qt::UniqueConnection);
+    QObject::connect(child, &QQuickItem::baselineOffsetChanged, layout, &QQuickItem::polish, Qt::UniqueConnection);
 }
 
 }  // namespace
@@ -76,7 +76,10 @@ void FlowLayout::updatePolish() {
     double width = this->width() > 0 ? this->width() : std::numeric_limits<double>::infinity();
     std::vector<Item> items;
     for (QQuickItem* child : children) {
-        Item item{child->implicitWidth(), child->implicitHeight(), child->baselineOffset(), -1};
+        // A child sized by hand (a swatch) keeps its size; others their implicit one.
+        double w = child->implicitWidth() > 0 ? child->implicitWidth() : child->width();
+        double h = child->implicitHeight() > 0 ? child->implicitHeight() : child->height();
+        Item item{w, h, child->baselineOffset(), -1};
         if (lineHeight_ < 0 && std::isfinite(width) && item.width > width + 1) {
             child->setWidth(width);  // measured again at the width: a text wraps
             item = {width, child->implicitHeight(), child->baselineOffset(), width};

@@ -57,16 +57,17 @@ private:
     bool arranging_ = false;
 };
 
-// The rows of a group: each visible child one row, inset `left`/`right` and `top`/`bottom`,
+// The rows of a group: each visible child one row, inset `insetLeft`/`insetRight` and
+// `insetTop`/`insetBottom`,
 // at least `firstMinimum` (first row) or `laterMinimum` tall, a `divider`-point rule of
 // `dividerColor` before every row but the first, across the whole width. Its implicit height
 // is the sum; the children take the width less the insets.
 class RowsLayout : public QQuickItem {
     Q_OBJECT
-    Q_PROPERTY(double left MEMBER left_ WRITE setLeft NOTIFY layoutChanged)
-    Q_PROPERTY(double right MEMBER right_ WRITE setRight NOTIFY layoutChanged)
-    Q_PROPERTY(double top MEMBER top_ WRITE setTop NOTIFY layoutChanged)
-    Q_PROPERTY(double bottom MEMBER bottom_ WRITE setBottom NOTIFY layoutChanged)
+    Q_PROPERTY(double insetLeft MEMBER left_ WRITE setLeft NOTIFY layoutChanged)
+    Q_PROPERTY(double insetRight MEMBER right_ WRITE setRight NOTIFY layoutChanged)
+    Q_PROPERTY(double insetTop MEMBER top_ WRITE setTop NOTIFY layoutChanged)
+    Q_PROPERTY(double insetBottom MEMBER bottom_ WRITE setBottom NOTIFY layoutChanged)
     Q_PROPERTY(double firstMinimum MEMBER firstMinimum_ WRITE setFirstMinimum NOTIFY layoutChanged)
     Q_PROPERTY(double laterMinimum MEMBER laterMinimum_ WRITE setLaterMinimum NOTIFY layoutChanged)
     Q_PROPERTY(double divider MEMBER divider_ WRITE setDivider NOTIFY layoutChanged)

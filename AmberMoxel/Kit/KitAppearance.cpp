@@ -1,6 +1,7 @@
 #include "Kit/KitAppearance.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "Design/Motion.h"
 #include "Platform/Preferences.h"

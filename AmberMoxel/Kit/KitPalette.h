@@ -1,11 +1,12 @@
 #pragma once
-// The palette for the views (the QML singleton `Palette`): every named colour as a property
-// resolved for the current appearance ("ink", "paper", "hairline", "edge", …), re-resolved when
-// the appearance changes, and `look` (0 light, 1 dark, 2 high-contrast light, 3 high-contrast
-// dark). The six tints take the opacity and the look: a view writes
-// `Palette.edgeAt(0.08, Palette.look)` so that its binding follows the appearance.
+// The palette for the views (the QML singleton `Colours`, since QtQuick has a `Palette` of its
+// own): every named colour as a property resolved for the current appearance ("ink", "paper",
+// "hairline", "edge", …), re-resolved when the appearance changes, and `look` (0 light, 1 dark,
+// 2 high-contrast light, 3 high-contrast dark). The six tints take the opacity and the look: a view writes
+// `Colours.edgeAt(0.08, Colours.look)` so that its binding follows the appearance.
 #include <QColor>
 #include <QQmlPropertyMap>
+#include <algorithm>
 
 #include "Design/Palette.h"
 

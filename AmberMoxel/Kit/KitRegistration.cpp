@@ -2,6 +2,7 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJSEngine>
 #include <QQmlEngine>
 #include <mutex>
 
@@ -26,8 +27,10 @@ void registerTypes() {
         const char* uri = "AmberMoxel.Kit";
         qmlRegisterSingletonInstance(uri, 1, 0, "Appearance", &KitAppearance::shared());
         qmlRegisterSingletonInstance(uri, 1, 0, "Pointer", &Pointer::shared());
-        qmlRegisterSingletonType<KitPalette>(uri, 1, 0, "Palette", [](QQmlEngine*, QJSEngine*) -> QObject* {
-            return new KitPalette;
+        // The palette, named Colours in views (QtQuick has a Palette type of its own); a script
+        // value, since its names are added at run time beyond its static type.
+        qmlRegisterSingletonType(uri, 1, 0, "Colours", [](QQmlEngine*, QJSEngine* js) -> QJSValue {
+            return js->newQObject(new KitPalette);
         });
         qmlRegisterSingletonType<KitMotion>(uri, 1, 0, "Motion", [](QQmlEngine*, QJSEngine*) -> QObject* {
             return new KitMotion;

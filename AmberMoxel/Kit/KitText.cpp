@@ -22,7 +22,7 @@ namespace moxel {
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& q) { return q.toStdString(); }
-SettingsSection sectionOf(int section) { return SettingsSection(std::clamp(section, 0, int(SettingsSection::about))); }
+SettingsSection sectionOf(int section) { return SettingsSection(std::clamp(section, 0, settingsSectionCount - 1)); }
 }  // namespace
 
 QString KitText::display(const QString& key) const { return q(KeyCap::display(s(key))); }

@@ -59,7 +59,7 @@ SummaryLine SettingsSummary::line(SettingsSection section, const AppModel& model
 }
 
 void SettingsSummaryLine::setSection(int section) {
-    if (section < 0 || section > int(SettingsSection::about) || section == section_) return;
+    if (section < 0 || section >= settingsSectionCount || section == section_) return;
     section_ = section;
     refresh();
 }

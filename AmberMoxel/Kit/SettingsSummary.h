@@ -1,5 +1,5 @@
 #pragma once
-// The settings sections in their order, with the title and the symbol of each (the topic cards'
+// The settings sections with the title and the symbol of each (the topic cards'
 // header), and the one-line summary of a section's state read from the app model: for `status`
 // which permissions are allowed; for `general` whether the application starts at login, the
 // template prefix as a chip and "for templates"; for `keyboard` the two accept keys. Sections
@@ -14,7 +14,10 @@ namespace moxel {
 
 class AppModel;
 
-enum class SettingsSection { status, company, suggestions, spelling, model, keyboard, apps, privacy, appIcon, general, about };
+// The sections in order (status, company, suggestions, spelling, model, keyboard, apps, privacy,
+// appIcon, general, about), as the app model's routes name them (App/AppModel.h).
+enum class SettingsSection;
+inline constexpr int settingsSectionCount = 11;
 
 namespace SettingsSections {
 std::string title(SettingsSection section);
@@ -34,7 +37,7 @@ namespace SettingsSummary {
 SummaryLine line(SettingsSection section, const AppModel& model);
 }
 
-class SettingsSummaryLine final : public QObject {
+class SettingsSummaryLine : public QObject {
     Q_OBJECT
     Q_PROPERTY(int section READ section WRITE setSection NOTIFY changed)
     Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY changed)

@@ -35,7 +35,7 @@ double differing(const QImage& a, const QImage& b, int tolerance) {
 
 QImage photograph(int look) {
     kittest::useLook(look, true);  // still: no motion caught half-way
-    Scene scene(QUrl("qrc:/ambermoxel/Kit/qml/KitGallery.qml"), {1240, 2240});
+    Scene scene(QUrl("qrc:/ambermoxel/Kit/qml/KitGallery.qml"), {1240, 1560});
     EXPECT_TRUE(scene.root) << scene.errors.toStdString();
     kittest::settle(20);
     QImage image = scene.window->grabWindow().convertToFormat(QImage::Format_RGB32);
@@ -95,7 +95,7 @@ TEST(KitAppearance, FollowsTheDesktopAndTheApplicationsChoice) {
     FakeAppearance* fake = owned.get();
     fake->look.dark = true;
     appearance.follow(std::move(owned));
-    Scene scene("Item { property color paper: Palette.paper; property color edge: Palette.edgeAt(0.08, Palette.look) }");
+    Scene scene("Item { property color paper: Colours.paper; property color edge: Colours.edgeAt(0.08, Colours.look) }");
     EXPECT_TRUE(appearance.dark());
     EXPECT_EQ(scene.item()->property("paper").value<QColor>(), QColor(0x24, 0x21, 0x26));
     DesktopLook light;

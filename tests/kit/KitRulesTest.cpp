@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <cmath>
 
+#include "App/AppModel.h"
 #include "Design/KeyCombo.h"
 #include "Design/Motion.h"
 #include "Design/Palette.h"

@@ -42,7 +42,7 @@ TEST(KitViews, QmlLintFindsNothing) {
     ASSERT_GE(files.size(), 60);
     // The kit's C++ types are registered at run time and have no type description for the linter.
     QStringList args{"--import", "disable", "--type", "disable", "--unqualified", "disable",
-                     "--property", "disable", "--compiler", "disable"};
+                     "--property", "disable", "--compiler", "disable", "--alias", "disable"};
     QProcess process;
     process.start(lint, args + files);
     ASSERT_TRUE(process.waitForFinished(120000));

@@ -31,7 +31,7 @@ Item {
         objectName: "track"
         anchors.fill: parent
         radius: height / 2
-        color: root.checked ? Palette.on : Palette.inkTint(0.12, Palette.look)
+        color: root.checked ? Colours.on : Colours.inkTint(0.12, Colours.look)
         Behavior on color { MotionColorAnimation { motion: Motion.Swap } }
     }
     PaperShape {
@@ -41,10 +41,10 @@ Item {
         x: root.checked ? root.width - width - 2 : 2
         radius: -1
         fill: "#FFFFFF"
-        shadowY: 1; shadowBlur: 2; shadowColor: Palette.shadow(0.08, Palette.look)
+        shadowY: 1; shadowBlur: 2; shadowColor: Colours.shadow(0.08, Colours.look)
         Behavior on x { MotionAnimation { motion: Motion.Swap } }
     }
-    Rectangle { visible: root.activeFocus; anchors.fill: parent; anchors.margins: -3; radius: height / 2; color: "transparent"; border.width: 2; border.color: Palette.focusRing }
+    Rectangle { visible: root.activeFocus; anchors.fill: parent; anchors.margins: -3; radius: height / 2; color: "transparent"; border.width: 2; border.color: Colours.focusRing }
     Hand { active: root.enabled }
     TapHandler { enabled: root.enabled; onTapped: root.flip() }
 }

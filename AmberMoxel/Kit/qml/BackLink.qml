@@ -18,8 +18,8 @@ Item {
     Row {
         id: row
         spacing: 4
-        SymbolIcon { name: "chevron.left"; pointSize: 13; weight: Font.DemiBold; color: Palette.copper; anchors.verticalCenter: parent.verticalCenter }
-        Text { text: root.title; font: Kit.systemFont(13, Font.DemiBold); color: Palette.copper; textFormat: Text.PlainText }
+        SymbolIcon { name: "chevron.left"; pointSize: 13; weight: Font.DemiBold; color: Colours.copper; anchors.verticalCenter: parent.verticalCenter }
+        Text { text: root.title; font: Kit.systemFont(13, Font.DemiBold); color: Colours.copper; textFormat: Text.PlainText }
     }
     Hand { }
     TapHandler { onTapped: root.activated() }

@@ -16,7 +16,7 @@ Item {
     readonly property var insets: [13, 12, 11, 10]
     readonly property real minimum: 32 - 2 * size
     readonly property bool pressed: tap.pressed
-    readonly property color labelColor: kind === 0 ? Palette.onInkButton : Palette.ink
+    readonly property color labelColor: kind === 0 ? Colours.onInkButton : Colours.ink
     implicitWidth: Math.max(minimum, row.implicitWidth + 2 * insets[size])
     implicitHeight: Math.max(minimum, row.implicitHeight)
     opacity: enabled ? 1 : 0.45
@@ -36,15 +36,15 @@ Item {
             objectName: "shape"
             anchors.fill: parent
             radius: 10
-            fill: root.kind === 0 ? Palette.inkButton : "transparent"
+            fill: root.kind === 0 ? Colours.inkButton : "transparent"
             stroke: 1
-            strokeColor: root.kind === 0 ? Palette.inkButtonEdge : Palette.hairlineAt(0.16, Palette.look)
+            strokeColor: root.kind === 0 ? Colours.inkButtonEdge : Colours.hairlineAt(0.16, Colours.look)
         }
         Rectangle {
             objectName: "pressWash"
             anchors.fill: parent
             radius: 10
-            color: Palette.inkTint(0.12, Palette.look)
+            color: Colours.inkTint(0.12, Colours.look)
             opacity: root.pressed ? 1 : 0
             Behavior on opacity { MotionAnimation { motion: Motion.Press } }
         }
@@ -64,7 +64,7 @@ Item {
             }
         }
     }
-    Rectangle { visible: root.activeFocus; anchors.fill: parent; anchors.margins: -3; radius: 13; color: "transparent"; border.width: 2; border.color: Palette.focusRing }
+    Rectangle { visible: root.activeFocus; anchors.fill: parent; anchors.margins: -3; radius: 13; color: "transparent"; border.width: 2; border.color: Colours.focusRing }
     Hand { active: root.enabled }
     TapHandler { id: tap; enabled: root.enabled; onTapped: root.clicked() }
 }

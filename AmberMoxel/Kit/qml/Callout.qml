@@ -16,14 +16,14 @@ Item {
     Accessible.role: Accessible.Grouping
     Accessible.name: title
 
-    PaperSurface { cornerRadius: 14; fill: Palette.paper2; edge: Palette.edgeAt(0.07, Palette.look) }
-    Rectangle { visible: root.warning; anchors.fill: parent; radius: 14; color: Palette.faded(Palette.warning, 0.09) }
+    PaperSurface { cornerRadius: 14; fill: Colours.paper2; edge: Colours.edgeAt(0.07, Colours.look) }
+    Rectangle { visible: root.warning; anchors.fill: parent; radius: 14; color: Colours.faded(Colours.warning, 0.09) }
     SymbolIcon {
         x: 14 + (26 - 18) / 2
         y: 14 + (22 - 18) / 2
         name: root.symbol
         pointSize: 18
-        color: root.warning ? Palette.warning : Palette.ink2
+        color: root.warning ? Colours.warning : Colours.ink2
         Accessible.ignored: true
     }
     Column {
@@ -32,18 +32,18 @@ Item {
         y: 14
         width: root.width - x - 14
         spacing: 3
-        Text { objectName: "title"; width: parent.width; text: root.title; font: Kit.systemFont(13.5, Font.DemiBold); color: Palette.ink; wrapMode: Text.Wrap; textFormat: Text.PlainText }
+        Text { objectName: "title"; width: parent.width; text: root.title; font: Kit.systemFont(13.5, Font.DemiBold); color: Colours.ink; wrapMode: Text.Wrap; textFormat: Text.PlainText }
         ParagraphText {
             objectName: "message"
             visible: root.message.length > 0
             width: parent.width
             text: root.message
             font: Kit.systemFont(12.5)
-            color: Palette.ink2
+            color: Colours.ink2
             lineHeightPoints: 18.125
         }
         Item { visible: actionRow.children.length > 0; width: 1; height: 8 - parent.spacing }
         Row { id: actionRow; objectName: "actions"; visible: children.length > 0; spacing: 8 }
     }
-    PaperShape { visible: root.warning; anchors.fill: parent; radius: 14; stroke: 1; strokeColor: Palette.faded(Palette.warning, 0.28) }
+    PaperShape { visible: root.warning; anchors.fill: parent; radius: 14; stroke: 1; strokeColor: Colours.faded(Colours.warning, 0.28) }
 }

@@ -19,7 +19,7 @@ Item {
     Accessible.name: text
     Accessible.onPressAction: if (enabled) root.clicked()
     Keys.onSpacePressed: if (enabled) root.clicked()
-    Text { id: label; text: root.text; font: Kit.systemFont(root.size, Font.DemiBold); color: Palette.copper; textFormat: Text.PlainText }
+    Text { id: label; text: root.text; font: Kit.systemFont(root.size, Font.DemiBold); color: Colours.copper; textFormat: Text.PlainText }
     Hand { active: root.enabled }
     TapHandler { id: tap; enabled: root.enabled; onTapped: root.clicked() }
     HoverHandler { id: hover }

@@ -16,13 +16,13 @@ Item {
     Accessible.name: "Download progress"
     Accessible.description: figures.valid ? figures.percent + " percent" : ""
 
-    Rectangle { anchors.fill: parent; radius: height / 2; color: Palette.inkTint(0.1, Palette.look) }
+    Rectangle { anchors.fill: parent; radius: height / 2; color: Colours.inkTint(0.1, Colours.look) }
     Rectangle {
         objectName: "fill"
         height: parent.height
         radius: height / 2
         width: root.fraction === 0 ? 0 : Math.max(root.fraction * root.width, 6)
-        color: root.paused ? Palette.ink4 : Palette.copper
+        color: root.paused ? Colours.ink4 : Colours.copper
         Behavior on width { MotionAnimation { motion: Motion.Track } }
         Behavior on color { MotionColorAnimation { motion: Motion.Swap } }
     }

@@ -17,13 +17,13 @@ Item {
     property real barWidth: 160
     readonly property var figures: Kit.download(progress, bytes)
     readonly property string leadText: lead.length > 0 ? lead + " \u00B7 " : ""
-    readonly property string percentColor: phase === 1 ? Palette.ink3 : Palette.copper
+    readonly property string percentColor: phase === 1 ? Colours.ink3 : Colours.copper
     readonly property string caption: {
         if (!figures.valid) return esc(leadText)
         var percent = "<b><font color=\"" + percentColor + "\">" + figures.percentText + "</font></b>"
         if (phase === 0 && figures.received === 0) return esc(leadText) + "Starting\u2026"
         if (phase === 1 && note.length > 0)
-            return esc(leadText) + percent + " \u00B7 <font color=\"" + Palette.warning + "\">" + esc(note) + "</font>"
+            return esc(leadText) + percent + " \u00B7 <font color=\"" + Colours.warning + "\">" + esc(note) + "</font>"
         if (phase === 2) return esc(leadText) + percent + " \u00B7 Checking\u2026"
         if (showsBytes) return esc(leadText) + percent + " \u00B7 " + figures.receivedText + " of " + figures.totalText
         return esc(leadText) + percent
@@ -65,7 +65,7 @@ Item {
             text: root.caption
             textFormat: Text.StyledText
             font: Kit.systemFont(12.5)
-            color: Palette.ink3
+            color: Colours.ink3
             maximumLineCount: 1
             anchors.verticalCenter: parent.verticalCenter
             Accessible.ignored: true

@@ -29,7 +29,7 @@ Item {
             wrapMode: Text.Wrap
             text: root.title
             font: Kit.systemFont(13.5, Font.DemiBold)
-            color: Palette.ink
+            color: Colours.ink
             textFormat: Text.PlainText
         }
         ParagraphText {
@@ -40,7 +40,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: root.message
             font: Kit.systemFont(12.5)
-            color: Palette.ink3
+            color: Colours.ink3
             lineHeightPoints: 18.125
         }
         Item { visible: actionRow.children.length > 0; width: 1; height: 8 - parent.spacing }

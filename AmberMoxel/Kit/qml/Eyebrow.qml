@@ -14,12 +14,12 @@ Row {
         visible: root.dot !== 2
         anchors.verticalCenter: parent.verticalCenter
         width: 7; height: 7; radius: 3.5
-        color: root.dot === 0 ? Palette.copper : Palette.ink4
+        color: root.dot === 0 ? Colours.copper : Colours.ink4
     }
     Text {
         text: root.text.toUpperCase()
         font: Kit.tracked(Kit.systemFont(11, Font.DemiBold), 0.88)
-        color: Palette.ink2
+        color: Colours.ink2
         maximumLineCount: 1
         elide: Text.ElideRight
         textFormat: Text.PlainText

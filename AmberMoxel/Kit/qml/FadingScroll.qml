@@ -9,7 +9,7 @@ Item {
     id: root
     property var padding: [0, 0, 0, 0]
     property real fade: 80
-    property color ground: Palette.paper
+    property color ground: Colours.paper
     default property alias content: column.data
     readonly property bool moreBelow: flick.contentHeight - (flick.contentY + flick.height) > 0.5
     property alias flickable: flick

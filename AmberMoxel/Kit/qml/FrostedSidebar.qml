@@ -12,8 +12,8 @@ Item {
     PaperSurface {
         objectName: "frost"
         cornerRadius: 18
-        fill: Appearance.opaque ? Palette.sidebarSolid : Palette.sidebar
-        edge: Palette.edge
+        fill: Appearance.opaque ? Colours.sidebarSolid : Colours.sidebar
+        edge: Colours.edge
         shadowY: 10
         shadowBlur: 30
         shadowAlpha: 0.06

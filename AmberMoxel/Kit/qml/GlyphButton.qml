@@ -16,8 +16,8 @@ Item {
     Accessible.name: label
     Accessible.onPressAction: root.clicked()
     Keys.onSpacePressed: root.clicked()
-    Rectangle { anchors.fill: parent; radius: 7; color: Palette.inkTint(hover.hovered ? 0.08 : 0, Palette.look) }
-    SymbolIcon { anchors.centerIn: parent; name: root.symbol; pointSize: 15; weight: Font.Light; color: Palette.ink2 }
+    Rectangle { anchors.fill: parent; radius: 7; color: Colours.inkTint(hover.hovered ? 0.08 : 0, Colours.look) }
+    SymbolIcon { anchors.centerIn: parent; name: root.symbol; pointSize: 15; weight: Font.Light; color: Colours.ink2 }
     HoverHandler { id: hover }
     Hand { }
     TapHandler { onTapped: root.clicked() }

@@ -25,7 +25,7 @@ Item {
         text: root.shown
         size: 11
         weight: Font.DemiBold
-        color: Palette.ink2
+        color: Colours.ink2
     }
     SymbolIcon {
         visible: root.globe
@@ -33,6 +33,6 @@ Item {
         name: "globe"
         pointSize: 11
         weight: Font.DemiBold
-        color: Palette.ink2
+        color: Colours.ink2
     }
 }

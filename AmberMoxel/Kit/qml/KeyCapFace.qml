@@ -7,15 +7,15 @@ Item {
     id: root
     property real radius: 6
     property bool pressed: false
-    PaperShape { anchors.fill: parent; anchors.margins: -1; radius: root.radius + 1; fill: Palette.hairlineAt(0.15, Palette.look) }
-    Rectangle { anchors.fill: parent; radius: root.radius; color: Palette.key }
+    PaperShape { anchors.fill: parent; anchors.margins: -1; radius: root.radius + 1; fill: Colours.hairlineAt(0.15, Colours.look) }
+    Rectangle { anchors.fill: parent; radius: root.radius; color: Colours.key }
     Item {
         objectName: "shadeBand"
         anchors.bottom: parent.bottom
         width: parent.width
         height: 1.5
         clip: true
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: root.height; radius: root.radius; color: Palette.hairlineAt(0.08, Palette.look) }
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: root.height; radius: root.radius; color: Colours.hairlineAt(0.08, Colours.look) }
     }
-    Rectangle { visible: root.pressed; anchors.fill: parent; radius: root.radius; color: Palette.hairlineAt(0.1, Palette.look) }
+    Rectangle { visible: root.pressed; anchors.fill: parent; radius: root.radius; color: Colours.hairlineAt(0.1, Colours.look) }
 }

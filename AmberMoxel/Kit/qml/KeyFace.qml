@@ -18,37 +18,37 @@ Item {
         id: face
         width: parent.width
         height: parent.height - 3
-        Rectangle { objectName: "lip"; y: 3; width: parent.width; height: parent.height; radius: root.r; color: Palette.hairlineAt(0.16, Palette.look) }
-        Rectangle { anchors.fill: parent; radius: root.r; color: Palette.key }
+        Rectangle { objectName: "lip"; y: 3; width: parent.width; height: parent.height; radius: root.r; color: Colours.hairlineAt(0.16, Colours.look) }
+        Rectangle { anchors.fill: parent; radius: root.r; color: Colours.key }
         Rectangle {
             anchors.fill: parent
             radius: root.r
-            color: root.recording ? Palette.copperTint(0.16, Palette.look)
-                                  : Palette.inkTint(root.hovering ? 0.05 : 0, Palette.look)
+            color: root.recording ? Colours.copperTint(0.16, Colours.look)
+                                  : Colours.inkTint(root.hovering ? 0.05 : 0, Colours.look)
         }
         PaperShape {
             anchors.fill: parent
             radius: root.r
             stroke: root.recording ? 1.5 : 0.75
-            strokeColor: root.recording ? Palette.copper : Palette.hairlineAt(0.28, Palette.look)
+            strokeColor: root.recording ? Colours.copper : Colours.hairlineAt(0.28, Colours.look)
         }
         Row {
             id: content
             anchors.centerIn: parent
             spacing: 7
-            StatusDot { visible: root.recording; tone: Palette.copper; anchors.verticalCenter: parent.verticalCenter }
+            StatusDot { visible: root.recording; tone: Colours.copper; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 visible: root.recording
                 text: "Press a key"
                 font: Kit.systemFont(13, Font.Medium)
-                color: Palette.copper
+                color: Colours.copper
             }
             KeyText {
                 visible: !root.recording
                 text: root.label
                 font: Kit.systemFont(root.large ? 17 : 15, Font.Medium)
                 symbolSize: root.large ? 17 : 15
-                color: Palette.ink
+                color: Colours.ink
             }
         }
     }

@@ -7,7 +7,7 @@ Row {
     id: root
     property string text
     property font font: Kit.systemFont(13)
-    property color color: Palette.ink
+    property color color: Colours.ink
     property real symbolSize: 13
     Accessible.role: Accessible.StaticText
     Accessible.name: Kit.plain(text)

@@ -11,6 +11,6 @@ PaperShape {
     height: parent ? parent.height + 8 : 0
     radius: cornerRadius + 4
     stroke: 2
-    strokeColor: Palette.focusRing
+    strokeColor: Colours.focusRing
     Accessible.ignored: true
 }

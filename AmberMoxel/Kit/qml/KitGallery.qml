@@ -7,7 +7,7 @@ Item {
     id: gallery
     objectName: "gallery"
     width: 1240
-    height: 2240
+    height: 1560
 
     DeskBackground { anchors.fill: parent }
 
@@ -40,9 +40,9 @@ Item {
                         Rectangle {
                             required property string modelData
                             width: 44; height: 28; radius: 6
-                            color: Palette[modelData]
+                            color: Colours[modelData]
                             border.width: 1
-                            border.color: Palette.hairline
+                            border.color: Colours.hairline
                         }
                     }
                 }
@@ -52,16 +52,16 @@ Item {
                 Eyebrow { text: "Eyebrow with a copper dot"; dot: 0 }
                 Eyebrow { text: "Eyebrow with a grey dot"; dot: 1 }
                 Eyebrow { text: "Eyebrow alone"; dot: 2 }
-                Text { text: "Amber Moxel"; font: Kit.serif(26); color: Palette.ink }
-                Text { text: "Writes with you, italic"; font: Kit.serif(20, Font.Normal, true); color: Palette.inkBody }
+                Text { text: "Amber Moxel"; font: Kit.serif(26); color: Colours.ink }
+                Text { text: "Writes with you, italic"; font: Kit.serif(20, Font.Normal, true); color: Colours.inkBody }
                 ParagraphText {
                     width: 380
                     text: "Body paragraphs keep fixed lines of eighteen points, so wrapped text sits evenly on the page."
                     font: Kit.systemFont(12.5)
-                    color: Palette.inkBody
+                    color: Colours.inkBody
                     lineHeightPoints: 18.125
                 }
-                LineBox { boxHeight: 29.9; text: "A line box 29.9 tall"; font: Kit.serif(20); color: Palette.ink }
+                LineBox { boxHeight: 29.9; text: "A line box 29.9 tall"; font: Kit.serif(20); color: Colours.ink }
             }
             Section {
                 title: "Keys"
@@ -95,7 +95,7 @@ Item {
                     TabHintKeyItem { label: "Return"; textSize: 24; anchors.verticalCenter: parent.verticalCenter }
                     TabHintKeyItem { label: "esc"; textSize: 15; dark: 1; anchors.verticalCenter: parent.verticalCenter }
                 }
-                KeyText { text: "Hold 🌐 and press E"; font: Kit.systemFont(13); color: Palette.inkNote }
+                KeyText { text: "Hold 🌐 and press E"; font: Kit.systemFont(13); color: Colours.inkNote }
             }
             Section {
                 title: "Small controls"
@@ -105,9 +105,9 @@ Item {
                     spacing: 12
                     GlyphButton { symbol: "arrow.clockwise"; label: "Run the examples again"; size: 28 }
                     GlyphButton { symbol: "gearshape"; label: "Settings"; size: 26 }
-                    StatusDot { tone: Palette.successDot; anchors.verticalCenter: parent.verticalCenter }
-                    StatusDot { tone: Palette.warning; anchors.verticalCenter: parent.verticalCenter }
-                    StatusDot { tone: Palette.danger; anchors.verticalCenter: parent.verticalCenter }
+                    StatusDot { tone: Colours.successDot; anchors.verticalCenter: parent.verticalCenter }
+                    StatusDot { tone: Colours.warning; anchors.verticalCenter: parent.verticalCenter }
+                    StatusDot { tone: Colours.danger; anchors.verticalCenter: parent.verticalCenter }
                     AppSwitch { label: "On switch"; checked: true }
                     AppSwitch { label: "Off switch" }
                     AppSwitch { label: "Disabled switch"; enabled: false; checked: true }
@@ -129,11 +129,11 @@ Item {
                 Row {
                     spacing: 10
                     SymbolTile { symbol: "keyboard"; side: 32 }
-                    SymbolTile { symbol: "cpu"; side: 32; tint: Palette.copper }
+                    SymbolTile { symbol: "cpu"; side: 32; tint: Colours.copper }
                     SymbolTile { symbol: "moxel:face"; side: 32 }
-                    SymbolTile { symbol: "moxel:face"; side: 44; tint: Palette.success }
+                    SymbolTile { symbol: "moxel:face"; side: 44; tint: Colours.success }
                     SymbolTile { symbol: "no.such.symbol"; side: 32 }
-                    MoxelFace { width: 44; height: 44; color: Palette.copper }
+                    MoxelFace { width: 44; height: 44; color: Colours.copper }
                 }
                 EmptyState {
                     width: 380
@@ -196,8 +196,11 @@ Item {
                 TriggerChip { prefix: ";"; name: "averyveryverylongtriggernamethatwrapsintoablock"; size: 1; wraps: true; width: 240 }
                 Row {
                     spacing: 8
-                    SettingsPill { text: "Recommended"; symbol: "sparkles"; fill: Palette.copperTint(0.14, Palette.look); color: Palette.copperText }
+                    SettingsPill { text: "Recommended"; symbol: "sparkles"; fill: Colours.copperTint(0.14, Colours.look); color: Colours.copperText }
                     SettingsPill { text: "1.1 GB" }
+                }
+                Row {
+                    spacing: 8
                     StatusChip { text: "On"; tone: 0 }
                     StatusChip { text: "Needs access"; tone: 1 }
                     StatusChip { text: "Off"; tone: 2 }
@@ -208,11 +211,11 @@ Item {
                     lineSpacing: 4
                     lineHeight: 22
                     lineBaseline: 15
-                    Text { text: "Dear"; font: Kit.systemFont(13); color: Palette.inkBody }
+                    Text { text: "Dear"; font: Kit.systemFont(13); color: Colours.inkBody }
                     TriggerChip { prefix: ";"; name: "name"; size: 0; onBaseline: true }
-                    Text { text: "thanks for the notes on"; font: Kit.systemFont(13); color: Palette.inkBody }
+                    Text { text: "thanks for the notes on"; font: Kit.systemFont(13); color: Colours.inkBody }
                     TriggerChip { prefix: ";"; name: "project"; size: 0; onBaseline: true }
-                    Text { text: "— I will send the draft by Friday."; font: Kit.systemFont(13); color: Palette.inkBody }
+                    Text { text: "— I will send the draft by Friday."; font: Kit.systemFont(13); color: Colours.inkBody }
                 }
             }
             Section {
@@ -242,11 +245,8 @@ Item {
                 DownloadMeter { width: 380; progress: 1; bytes: 900000000; phase: 2 }
                 DownloadMeter { width: 380; progress: 0.66; bytes: 900000000; phase: 0; showsBytes: false; lead: "Update" }
                 DownloadBar { width: 380; progress: 0.001 }
-                Row {
-                    spacing: 10
-                    ModelLoadingBanner { name: "Gemma"; compact: true }
-                    ModelLoadingBanner { name: "Gemma" }
-                }
+                ModelLoadingBanner { name: "Gemma"; compact: true }
+                ModelLoadingBanner { name: "Gemma" }
             }
         }
 
@@ -266,24 +266,24 @@ Item {
                 Row {
                     spacing: 16
                     height: 90
-                    Item { width: 110; height: 80; RaisedSurface { cornerRadius: 12; edge: Palette.edge; shadowY: 4; shadowBlur: 12; shadowAlpha: 0.06 } }
-                    Item { width: 110; height: 80; RaisedSurface { cornerRadius: 12; solid: true; edge: Palette.edge } }
+                    Item { width: 110; height: 80; RaisedSurface { cornerRadius: 12; edge: Colours.edge; shadowY: 4; shadowBlur: 12; shadowAlpha: 0.06 } }
+                    Item { width: 110; height: 80; RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edge } }
                     FrostedSidebar {
                         width: 120; height: 80
                         Column { x: 12; y: 12; spacing: 6
-                            Text { text: "Mine"; font: Kit.systemFont(13, Font.Medium); color: Palette.ink }
-                            Text { text: "Library"; font: Kit.systemFont(13); color: Palette.ink2 }
+                            Text { text: "Mine"; font: Kit.systemFont(13, Font.Medium); color: Colours.ink }
+                            Text { text: "Library"; font: Kit.systemFont(13); color: Colours.ink2 }
                         }
                     }
                 }
                 Item {
                     width: 380; height: 110
-                    PaperSurface { cornerRadius: 14; fill: Palette.paper; edge: Palette.edge }
+                    PaperSurface { cornerRadius: 14; fill: Colours.paper; edge: Colours.edge }
                     FadingScroll {
                         anchors.fill: parent
                         padding: [10, 14, 10, 14]
                         fade: 40
-                        Repeater { model: 8; Text { required property int index; text: "Scrolled line " + (index + 1); font: Kit.systemFont(13); color: Palette.ink } }
+                        Repeater { model: 8; Text { required property int index; text: "Scrolled line " + (index + 1); font: Kit.systemFont(13); color: Colours.ink } }
                     }
                 }
             }
@@ -293,7 +293,7 @@ Item {
                     width: 380
                     label: "Built-in models"
                     footnote: "Models run on this computer and never send your text anywhere."
-                    PaperRow { title: "Gemma 3 1B"; symbol: "cpu"; tile: Palette.copper; detail: "Fast, 800 MB"; StatusChip { text: "On"; tone: 0 } }
+                    PaperRow { title: "Gemma 3 1B"; symbol: "cpu"; tile: Colours.copper; detail: "Fast, 800 MB"; StatusChip { text: "On"; tone: 0 } }
                     PaperSwitch { title: "Update models by themselves"; detail: "On Wi-Fi only"; isOn: true; identifier: "auto-update-toggle" }
                     PaperRow { title: "A row with a long title that wraps onto a second line in the column" }
                 }

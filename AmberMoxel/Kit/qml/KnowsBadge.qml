@@ -7,8 +7,8 @@ Item {
     id: root
     property string symbol: "checkmark"
     property string title
-    property color fill: Palette.successTint(0.1, Palette.look)
-    property color color: Palette.successText
+    property color fill: Colours.successTint(0.1, Colours.look)
+    property color color: Colours.successText
     property real badgeHeight: 24
     implicitWidth: row.implicitWidth + 20
     implicitHeight: badgeHeight

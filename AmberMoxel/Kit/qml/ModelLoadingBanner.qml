@@ -12,8 +12,8 @@ Item {
     implicitHeight: compact ? 32 : 30
     Accessible.role: Accessible.StaticText
     Accessible.name: "Getting " + name + " ready. Loading into memory."
-    Rectangle { anchors.fill: parent; radius: height / 2; color: Palette.copperTint(0.14, Palette.look) }
-    PaperShape { anchors.fill: parent; radius: -1; stroke: 0.75; strokeColor: Palette.copperTint(0.5, Palette.look) }
+    Rectangle { anchors.fill: parent; radius: height / 2; color: Colours.copperTint(0.14, Colours.look) }
+    PaperShape { anchors.fill: parent; radius: -1; stroke: 0.75; strokeColor: Colours.copperTint(0.5, Colours.look) }
     Row {
         id: row
         anchors.centerIn: parent
@@ -24,7 +24,7 @@ Item {
             name: "sparkles"
             pointSize: root.compact ? 11 : 12
             weight: Font.DemiBold
-            color: Palette.copper
+            color: Colours.copper
             anchors.verticalCenter: parent.verticalCenter
             SequentialAnimation on opacity {
                 running: !Appearance.reduceMotion && root.visible
@@ -34,7 +34,7 @@ Item {
                 onRunningChanged: if (!running) sparkles.opacity = 1
             }
         }
-        Text { text: "Getting " + root.name + " ready"; font: Kit.systemFont(root.compact ? 12.5 : 13.5, Font.Medium); color: Palette.ink; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter }
-        Text { visible: !root.compact; text: "Loading into memory"; font: Kit.systemFont(12.5); color: Palette.ink3; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter }
+        Text { text: "Getting " + root.name + " ready"; font: Kit.systemFont(root.compact ? 12.5 : 13.5, Font.Medium); color: Colours.ink; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter }
+        Text { visible: !root.compact; text: "Loading into memory"; font: Kit.systemFont(12.5); color: Colours.ink3; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter }
     }
 }

@@ -1,18 +1,13 @@
 import QtQuick
 import AmberMoxel.Kit
 
-// A named motion for a Behavior or a transition: the motion's duration and curve, slowed by the
+// A named motion for a Behavior: the motion's duration and curve, slowed by the
 // appearance's pace, delayed by `beats` × 0.05 s, and still (duration 0) under Reduce Motion.
 //   Behavior on x { MotionAnimation { motion: Motion.Move } }
 SequentialAnimation {
     id: root
     property int motion: Motion.Swap
     property int beats: 0
-    property alias target: number.target
-    property alias property: number.property
-    property alias properties: number.properties
-    property alias from: number.from
-    property alias to: number.to
     readonly property bool still: Appearance.reduceMotion
 
     PauseAnimation { duration: root.still ? 0 : Motion.delay(root.beats) * 1000 * Appearance.motionPace }

@@ -6,7 +6,7 @@ import AmberMoxel.Kit
 // side of the item. No fill behind it, no motion.
 Item {
     id: root
-    property color color: Palette.ink2
+    property color color: Colours.ink2
     readonly property real d: Math.min(width, height)
     Repeater {
         model: [-1, 1]

@@ -24,8 +24,8 @@ Item {
     PaperSurface {
         objectName: "surface"
         cornerRadius: root.radius
-        fill: Palette.paper
-        edge: root.selected ? "transparent" : Palette.edgeAt(root.lift === 0 ? 0.08 : 0.07, Palette.look)
+        fill: Colours.paper
+        edge: root.selected ? "transparent" : Colours.edgeAt(root.lift === 0 ? 0.08 : 0.07, Colours.look)
         shadowY: root.shadowTriple ? root.shadowTriple[0] : 0
         shadowBlur: root.shadowTriple ? root.shadowTriple[1] : 0
         shadowAlpha: root.shadowTriple ? root.shadowTriple[2] : 0

@@ -21,9 +21,9 @@ PaperFieldBox {
         height: 28
         verticalAlignment: TextInput.AlignVCenter
         font: Kit.systemFont(13)
-        color: Palette.ink
-        selectionColor: Palette.copperTint(0.3, Palette.look)
-        selectedTextColor: Palette.ink
+        color: Colours.ink
+        selectionColor: Colours.copperTint(0.3, Colours.look)
+        selectedTextColor: Colours.ink
         echoMode: root.secure ? TextInput.Password : TextInput.Normal
         clip: true
         Accessible.name: root.title
@@ -33,7 +33,7 @@ PaperFieldBox {
             anchors.verticalCenter: parent.verticalCenter
             text: root.prompt
             font: input.font
-            color: Palette.ink4
+            color: Colours.ink4
             textFormat: Text.PlainText
         }
     }

@@ -14,5 +14,5 @@ TextBox {
     implicitWidth: fieldWidth > 0 ? fieldWidth : 200
     implicitHeight: multiline ? Math.max(28, contentHeight + 10) : 28
     readonly property real contentHeight: childrenRect.height
-    PaperSurface { cornerRadius: 8; fill: Palette.control; edge: Palette.hairlineAt(0.14, Palette.look); z: -1 }
+    PaperSurface { cornerRadius: 8; fill: Colours.control; edge: Colours.hairlineAt(0.14, Colours.look); z: -1 }
 }

@@ -25,7 +25,7 @@ Column {
             x: 2
             text: root.label.toUpperCase()
             font: Kit.tracked(Kit.systemFont(12, Font.DemiBold), 0.95)
-            color: Palette.ink2
+            color: Colours.ink2
             textFormat: Text.PlainText
             Accessible.role: Accessible.Heading
             Accessible.name: root.label
@@ -36,16 +36,16 @@ Column {
         objectName: "panel"
         width: root.width
         height: panelRows.implicitHeight
-        PaperSurface { cornerRadius: 14; fill: Palette.paper; edge: Palette.edgeAt(0.08, Palette.look) }
+        PaperSurface { cornerRadius: 14; fill: Colours.paper; edge: Colours.edgeAt(0.08, Colours.look) }
         RowsLayout {
             id: panelRows
             objectName: "rows"
             width: parent.width
             height: implicitHeight
-            left: 16; right: 16; top: 10; bottom: 10
+            insetLeft: 16; insetRight: 16; insetTop: 10; insetBottom: 10
             firstMinimum: 50; laterMinimum: 49
             divider: 1
-            dividerColor: Palette.hairlineAt(0.07, Palette.look)
+            dividerColor: Colours.hairlineAt(0.07, Colours.look)
         }
     }
     ParagraphText {
@@ -55,7 +55,7 @@ Column {
         width: root.width - 4
         text: root.footnote
         font: Kit.systemFont(13)
-        color: Palette.ink2
+        color: Colours.ink2
         lineHeightPoints: 18.85
     }
 }

@@ -9,6 +9,6 @@ Item {
     default property alias content: holder.data
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
-    PaperSurface { cornerRadius: root.radius; fill: Palette.paper; edge: Palette.edge; shadowY: 16; shadowBlur: 40; shadowAlpha: 0.10 }
+    PaperSurface { cornerRadius: root.radius; fill: Colours.paper; edge: Colours.edge; shadowY: 16; shadowBlur: 40; shadowAlpha: 0.10 }
     Item { id: holder; anchors.fill: parent; clip: true }
 }

@@ -35,7 +35,7 @@ Item {
             width: parent.width
             text: root.title
             font: Kit.systemFont(13.5)
-            color: Palette.ink
+            color: Colours.ink
             lineHeightPoints: 19.575
         }
         PaperRowDetail { objectName: "detail"; width: parent.width; text: root.detail }

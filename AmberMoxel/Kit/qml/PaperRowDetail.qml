@@ -5,6 +5,6 @@ import AmberMoxel.Kit
 ParagraphText {
     visible: text.length > 0
     font: Kit.systemFont(13)
-    color: Palette.ink2
+    color: Colours.ink2
     lineHeightPoints: 17.4
 }

@@ -9,7 +9,7 @@ PaperShape {
     property real cornerRadius: 0
     property real shadowAlpha: 0
     radius: capsule ? -1 : cornerRadius
-    shadowColor: shadowAlpha > 0 ? Palette.shadow(shadowAlpha, Palette.look) : "transparent"
+    shadowColor: shadowAlpha > 0 ? Colours.shadow(shadowAlpha, Colours.look) : "transparent"
     x: -outset
     y: -outset
     width: (parent ? parent.width : 0) + 2 * outset

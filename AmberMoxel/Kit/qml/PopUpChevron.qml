@@ -6,6 +6,6 @@ SymbolIcon {
     name: "chevron.down"
     pointSize: 9
     weight: Font.DemiBold
-    color: Palette.ink3
+    color: Colours.ink3
     Accessible.ignored: true
 }

@@ -34,14 +34,14 @@ Item {
         width: root.fills ? root.width : implicitWidth
         fills: root.fills
         marked: root.mark.length > 0
-        SymbolIcon { visible: root.mark.length > 0; name: root.mark; pointSize: 13; color: Palette.ink; anchors.verticalCenter: parent.verticalCenter }
+        SymbolIcon { visible: root.mark.length > 0; name: root.mark; pointSize: 13; color: Colours.ink; anchors.verticalCenter: parent.verticalCenter }
         Text {
             objectName: "title"
             text: root.chosen
             width: root.fills ? pill.width - 30 - (root.mark.length > 0 ? 19 : 0) : implicitWidth
             elide: Text.ElideRight
             font: Kit.systemFont(13)
-            color: Palette.ink
+            color: Colours.ink
             textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
         }
@@ -54,7 +54,7 @@ Item {
         radius: 11
         color: "transparent"
         border.width: 2
-        border.color: Palette.focusRing
+        border.color: Colours.focusRing
     }
     Hand { }
     TapHandler { enabled: root.enabled; onTapped: root.open() }
@@ -86,8 +86,8 @@ Item {
         background: PaperShape {
             implicitWidth: Math.max(180, root.width)
             radius: 8
-            fill: Palette.paper2
-            edge: Palette.hairlineAt(0.14, Palette.look)
+            fill: Colours.paper2
+            edge: Colours.hairlineAt(0.14, Colours.look)
         }
     }
     Instantiator {
@@ -114,16 +114,16 @@ Item {
                         name: item.modelData.mark || ""
                         pointSize: 13
                         opacity: item.enabled ? 1 : 0.4
-                        color: Palette.ink
+                        color: Colours.ink
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Column {
-                        Text { text: item.text; font: Kit.systemFont(13); color: item.enabled ? Palette.ink : Palette.ink4; textFormat: Text.PlainText }
+                        Text { text: item.text; font: Kit.systemFont(13); color: item.enabled ? Colours.ink : Colours.ink4; textFormat: Text.PlainText }
                         Text {
                             visible: !!item.modelData.unavailable
                             text: item.modelData.unavailable || ""
                             font: Kit.systemFont(11)
-                            color: Palette.ink4
+                            color: Colours.ink4
                             textFormat: Text.PlainText
                         }
                     }
@@ -135,21 +135,21 @@ Item {
                     name: "checkmark"
                     pointSize: 11
                     weight: Font.DemiBold
-                    color: Palette.ink
+                    color: Colours.ink
                 }
                 background: Item {
                     Rectangle {
                         visible: item.dividerLine
                         y: 4
                         x: 8; width: parent.width - 16; height: 1
-                        color: Palette.hairlineAt(0.12, Palette.look)
+                        color: Colours.hairlineAt(0.12, Colours.look)
                     }
                     Rectangle {
                         y: item.topInset
                         width: parent.width
                         height: parent.height - item.topInset
                         radius: 4
-                        color: item.highlighted ? Palette.copperTint(0.14, Palette.look) : "transparent"
+                        color: item.highlighted ? Colours.copperTint(0.14, Colours.look) : "transparent"
                     }
                 }
                 readonly property bool dividerLine: !!modelData.dividerBefore && index > 0

@@ -10,7 +10,7 @@ Item {
     default property alias content: row.data
     implicitWidth: row.implicitWidth + (marked ? 6 : 10) + 10
     implicitHeight: 28
-    PaperSurface { cornerRadius: 8; fill: Palette.control; edge: Palette.hairlineAt(0.14, Palette.look); shadowY: 1; shadowBlur: 1; shadowAlpha: 0.06 }
+    PaperSurface { cornerRadius: 8; fill: Colours.control; edge: Colours.hairlineAt(0.14, Colours.look); shadowY: 1; shadowBlur: 1; shadowAlpha: 0.06 }
     Row {
         id: row
         x: root.marked ? 6 : 10

@@ -3,5 +3,5 @@ import AmberMoxel.Kit
 
 // The raised colour filling the space it is given; opaque under reduced transparency.
 Rectangle {
-    color: Appearance.opaque ? Palette.raisedSolid : Palette.raised
+    color: Appearance.opaque ? Colours.raisedSolid : Colours.raised
 }

@@ -5,5 +5,5 @@ import AmberMoxel.Kit
 // transparency, or where no compositor blends.
 PaperSurface {
     property bool solid: false
-    fill: solid || Appearance.opaque ? Palette.raisedSolid : Palette.raised
+    fill: solid || Appearance.opaque ? Colours.raisedSolid : Colours.raised
 }

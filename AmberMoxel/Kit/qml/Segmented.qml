@@ -19,7 +19,7 @@ Item {
     implicitHeight: (compact ? 26 : 38) + 6
     Accessible.role: Accessible.PageTabList
 
-    Rectangle { anchors.fill: parent; radius: height / 2; color: Palette.tabTrack }
+    Rectangle { anchors.fill: parent; radius: height / 2; color: Colours.tabTrack }
     Item {
         id: thumb
         objectName: "thumb"
@@ -32,8 +32,8 @@ Item {
         Behavior on width { enabled: thumb.width > 0; MotionAnimation { motion: Motion.Move } }
         PaperShape {
             x: -outset; y: -outset; width: parent.width + 2 * outset; height: parent.height + 2 * outset
-            radius: -1; fill: Palette.tabOn; edge: Palette.tabOnEdge
-            shadowY: 1; shadowBlur: 2; shadowColor: Palette.tabOnShadow
+            radius: -1; fill: Colours.tabOn; edge: Colours.tabOnEdge
+            shadowY: 1; shadowBlur: 2; shadowColor: Colours.tabOnShadow
         }
     }
     Row {
@@ -63,7 +63,7 @@ Item {
                     anchors.centerIn: parent
                     text: segment.modelData.title
                     font: Kit.systemFont(root.compact ? 12.5 : 14.5, Font.Medium)
-                    color: segment.chosen ? Palette.ink : Palette.ink2
+                    color: segment.chosen ? Colours.ink : Colours.ink2
                     textFormat: Text.PlainText
                     Behavior on color { MotionColorAnimation { motion: Motion.Move } }
                 }

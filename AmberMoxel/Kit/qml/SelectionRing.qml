@@ -9,5 +9,5 @@ PaperShape {
     visible: shown
     radius: cornerRadius
     stroke: 1.5
-    strokeColor: Palette.copper
+    strokeColor: Colours.copper
 }

@@ -7,8 +7,8 @@ Item {
     id: root
     property string text
     property string symbol
-    property color fill: Palette.inkTint(0.06, Palette.look)
-    property color color: Palette.ink
+    property color fill: Colours.inkTint(0.06, Colours.look)
+    property color color: Colours.ink
     implicitWidth: row.implicitWidth + 18
     implicitHeight: 22
     Accessible.role: Accessible.StaticText

@@ -8,7 +8,7 @@ Item {
     id: root
     property string text
     property int tone: 2
-    readonly property color ink: tone === 0 ? Palette.successText : tone === 1 ? Palette.warningText : Palette.ink
+    readonly property color ink: tone === 0 ? Colours.successText : tone === 1 ? Colours.warningText : Colours.ink
     implicitWidth: row.implicitWidth + 22
     implicitHeight: 26
     Accessible.role: Accessible.StaticText
@@ -16,8 +16,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: height / 2
-        color: root.tone === 0 ? Palette.successTint(0.1, Palette.look)
-             : root.tone === 1 ? Palette.faded(Palette.warning, 0.14) : Palette.inkTint(0.06, Palette.look)
+        color: root.tone === 0 ? Colours.successTint(0.1, Colours.look)
+             : root.tone === 1 ? Colours.faded(Colours.warning, 0.14) : Colours.inkTint(0.06, Colours.look)
     }
     Row {
         id: row

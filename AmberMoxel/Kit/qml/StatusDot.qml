@@ -8,7 +8,7 @@ Rectangle {
     width: 6
     height: 6
     radius: 3
-    property color tone: Palette.successDot
+    property color tone: Colours.successDot
     property int pulses: 0  // how many pulses have started
     color: tone
     Accessible.ignored: true

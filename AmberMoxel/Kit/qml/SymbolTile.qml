@@ -12,7 +12,7 @@ Item {
     property real side: 32
     property bool lively: false
     readonly property bool tinted: tint.a > 0
-    readonly property color shown: tinted ? tint : Palette.ink2
+    readonly property color shown: tinted ? tint : Colours.ink2
     implicitWidth: side
     implicitHeight: side
     Accessible.ignored: true
@@ -38,8 +38,8 @@ Item {
     }
     SequentialAnimation {
         id: bounce
-        MotionAnimation { motion: Motion.Press; target: icon; property: "scale"; to: 1.18 }
-        MotionAnimation { motion: Motion.Pop; target: icon; property: "scale"; to: 1 }
+        NumberAnimation { target: icon; property: "scale"; to: 1.18; duration: Motion.seconds(Motion.Press) * 1000; easing: Motion.easing(Motion.Press) }
+        NumberAnimation { target: icon; property: "scale"; to: 1; duration: Motion.seconds(Motion.Pop) * 1000; easing: Motion.easing(Motion.Pop) }
     }
     onTintedChanged: if (lively && !Appearance.reduceMotion) bounce.restart()
 }

@@ -22,19 +22,19 @@ Item {
     PaperShape {
         anchors.fill: parent
         radius: -1
-        fill: Palette.inkButton
+        fill: Colours.inkButton
         stroke: 1
-        strokeColor: Palette.inkButtonEdge
+        strokeColor: Colours.inkButtonEdge
     }
     Row {
         id: row
         anchors.centerIn: parent
         height: parent.height
         spacing: 6
-        SymbolIcon { visible: root.symbol.length > 0; name: root.symbol; pointSize: root.labelSize; weight: Font.DemiBold; color: Palette.onInkButton; anchors.verticalCenter: parent.verticalCenter }
-        OpticalLabel { text: root.text; size: root.labelSize; weight: Font.DemiBold; color: Palette.onInkButton; anchors.verticalCenter: parent.verticalCenter }
+        SymbolIcon { visible: root.symbol.length > 0; name: root.symbol; pointSize: root.labelSize; weight: Font.DemiBold; color: Colours.onInkButton; anchors.verticalCenter: parent.verticalCenter }
+        OpticalLabel { text: root.text; size: root.labelSize; weight: Font.DemiBold; color: Colours.onInkButton; anchors.verticalCenter: parent.verticalCenter }
     }
-    Rectangle { anchors.fill: parent; radius: height / 2; color: Palette.inkTint(0.12, Palette.look); visible: root.pressed }
+    Rectangle { anchors.fill: parent; radius: height / 2; color: Colours.inkTint(0.12, Colours.look); visible: root.pressed }
     Hand { }
     TapHandler { id: tap; enabled: root.enabled; onTapped: root.clicked() }
 }

@@ -15,9 +15,9 @@ Item {
         height: tipText.implicitHeight + 6
         radius: 5
         z: 100
-        color: Palette.paper2
-        border.color: Palette.hairlineAt(0.16, Palette.look)
-        Text { id: tipText; x: 6; y: 3; text: root.text; font: Kit.systemFont(11.5); color: Palette.ink2; textFormat: Text.PlainText }
+        color: Colours.paper2
+        border.color: Colours.hairlineAt(0.16, Colours.look)
+        Text { id: tipText; x: 6; y: 3; text: root.text; font: Kit.systemFont(11.5); color: Colours.ink2; textFormat: Text.PlainText }
     }
     Timer { id: delay; property bool done: false; interval: 600; running: root.shown; onTriggered: done = true }
     onShownChanged: if (!shown) delay.done = false

@@ -21,7 +21,7 @@ Item {
     Accessible.name: title
 
     SettingsSummaryLine { id: summary; section: root.section; model: root.accessory === null ? root.model : null }
-    PaperSurface { cornerRadius: 16; fill: Palette.paper; edge: Palette.edgeAt(0.08, Palette.look); shadowY: 8; shadowBlur: 22; shadowAlpha: 0.07 }
+    PaperSurface { cornerRadius: 16; fill: Colours.paper; edge: Colours.edgeAt(0.08, Colours.look); shadowY: 8; shadowBlur: 22; shadowAlpha: 0.07 }
     Column {
         id: column
         width: parent.width
@@ -31,14 +31,15 @@ Item {
             height: 64
             SymbolTile { id: tile; x: 20; symbol: Kit.sectionSymbol(root.section); side: 32; anchors.verticalCenter: parent.verticalCenter }
             LineBox {
+                id: titleBox
                 objectName: "title"
                 x: tile.x + 32 + 12
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, parent.width - x - 20 - 16 - trailing.width)
+                width: Math.min(implicitWidth, parent.width - x - 20)
                 boxHeight: 29.9
                 text: root.title
                 font: Kit.tracked(Kit.serif(26), -0.39)
-                color: Palette.ink
+                color: Colours.ink
                 Accessible.role: Accessible.Heading
                 Accessible.name: root.title
             }
@@ -47,7 +48,8 @@ Item {
                 anchors.right: parent.right
                 anchors.rightMargin: 20
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(accessoryLoader.active ? accessoryLoader.implicitWidth : line.implicitWidth, parent.width * 0.55)
+                width: Math.max(0, Math.min(accessoryLoader.active ? accessoryLoader.implicitWidth : line.implicitWidth,
+                                            parent.width - tile.x - 32 - 12 - titleBox.width - 16 - 20))
                 height: Math.max(accessoryLoader.implicitHeight, line.implicitHeight)
                 Loader { id: accessoryLoader; active: root.accessory !== null; sourceComponent: root.accessory; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter }
                 TopicSummary {
@@ -68,8 +70,8 @@ Item {
             objectName: "band"
             width: parent.width
             height: Math.max(104, previewLoader.implicitHeight + 40)
-            color: Palette.paper2
-            Rectangle { width: parent.width; height: 1; color: Palette.hairlineAt(0.1, Palette.look) }
+            color: Colours.paper2
+            Rectangle { width: parent.width; height: 1; color: Colours.hairlineAt(0.1, Colours.look) }
             Loader { id: previewLoader; x: 24; anchors.verticalCenter: parent.verticalCenter; width: parent.width - 48; sourceComponent: root.preview }
         }
         Column { id: body; objectName: "content"; width: parent.width }

@@ -6,7 +6,7 @@ import AmberMoxel.Kit
 Item {
     id: root
     property string text
-    property color color: Palette.inkNote
+    property color color: Colours.inkNote
     visible: text.length > 0
     implicitWidth: paragraph.implicitWidth
     implicitHeight: visible ? paragraph.implicitHeight : 0

@@ -17,13 +17,13 @@ Column {
         objectName: "heading"
         width: root.width
         height: 44
-        Rectangle { width: parent.width; height: 1; color: Palette.hairlineAt(0.12, Palette.look) }
+        Rectangle { width: parent.width; height: 1; color: Colours.hairlineAt(0.12, Colours.look) }
         Text {
             x: 20
             y: parent.height - 2 - height
             text: root.name.toUpperCase()
             font: Kit.tracked(Kit.systemFont(12, Font.DemiBold), 0.95)
-            color: Palette.ink2
+            color: Colours.ink2
             textFormat: Text.PlainText
             Accessible.role: Accessible.Heading
             Accessible.name: root.name
@@ -36,7 +36,7 @@ Column {
         width: root.width
         height: implicitHeight
         divider: 1
-        dividerColor: Palette.hairlineAt(0.08, Palette.look)
+        dividerColor: Colours.hairlineAt(0.08, Colours.look)
     }
     Item {
         objectName: "foot"

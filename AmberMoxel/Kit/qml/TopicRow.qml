@@ -11,7 +11,7 @@ Item {
     property Component lead: null
     property Component badge: null
     property string detail
-    property color detailColor: Palette.inkNote
+    property color detailColor: Colours.inkNote
     default property alias trailing: trailingRow.data
     implicitWidth: 480
     implicitHeight: column.implicitHeight + 32
@@ -32,7 +32,7 @@ Item {
                 width: Math.min(implicitWidth, parent.width - (badgeLoader.active ? badgeLoader.implicitWidth + 8 : 0))
                 text: root.title
                 font: Kit.systemFont(13.5, Font.Medium)
-                color: Palette.ink
+                color: Colours.ink
                 lineHeightPoints: 20
             }
             Loader { id: badgeLoader; active: root.badge !== null; sourceComponent: root.badge; height: 20 }

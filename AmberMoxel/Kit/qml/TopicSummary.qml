@@ -13,7 +13,7 @@ Row {
     clip: true
     Accessible.role: Accessible.StaticText
     Accessible.name: hasChip ? before + " " + Kit.triggerSpoken(chip, "") + " " + after : before
-    Text { text: root.before; font: Kit.systemFont(13.5); color: Palette.inkNote; maximumLineCount: 1; elide: Text.ElideRight; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+    Text { text: root.before; font: Kit.systemFont(13.5); color: Colours.inkNote; maximumLineCount: 1; elide: Text.ElideRight; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
     TriggerChip { visible: root.hasChip; prefix: root.chip; size: 0; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
-    Text { visible: root.hasChip; text: root.after; font: Kit.systemFont(13.5); color: Palette.inkNote; maximumLineCount: 1; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+    Text { visible: root.hasChip; text: root.after; font: Kit.systemFont(13.5); color: Colours.inkNote; maximumLineCount: 1; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
 }

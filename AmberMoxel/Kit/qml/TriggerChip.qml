@@ -28,7 +28,7 @@ Item {
     Accessible.role: Accessible.StaticText
     Accessible.name: Kit.triggerSpoken(prefix, name)
 
-    readonly property string styled: "<span style=\"color:" + Palette.triggerPrefix + "; font-weight:900; letter-spacing:"
+    readonly property string styled: "<span style=\"color:" + Colours.triggerPrefix + "; font-weight:900; letter-spacing:"
                                     + (1 - fontSize / 100) + "px\">" + esc(prefix) + "</span><span style=\"letter-spacing:"
                                     + (-fontSize / 100) + "px\">" + esc(name) + "</span>"
     function esc(s) { return s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;") }
@@ -36,9 +36,9 @@ Item {
     PaperShape {
         anchors.fill: parent
         radius: root.radii[root.size]
-        fill: Palette.triggerFill
+        fill: Colours.triggerFill
         stroke: 1
-        strokeColor: Palette.triggerEdge
+        strokeColor: Colours.triggerEdge
     }
     OpticalLabel {
         id: line
@@ -51,7 +51,7 @@ Item {
         mono: true
         size: root.fontSize
         weight: Font.DemiBold
-        color: Palette.triggerText
+        color: Colours.triggerText
         when: !root.onBaseline
         aim: 0
     }
@@ -66,6 +66,6 @@ Item {
         text: root.styled
         textFormat: Text.RichText
         font: Kit.monoFont(root.fontSize, Font.DemiBold)
-        color: Palette.triggerText
+        color: Colours.triggerText
     }
 }

@@ -19,9 +19,9 @@ Item {
         id: row
         spacing: 5
         y: Kit.lineBoxBaseline(19.575, label.font) - label.baselineOffset
-        Text { id: label; text: root.title; font: Kit.systemFont(13.5, Font.DemiBold); color: Palette.copper; textFormat: Text.PlainText }
+        Text { id: label; text: root.title; font: Kit.systemFont(13.5, Font.DemiBold); color: Colours.copper; textFormat: Text.PlainText }
         SymbolIcon {
-            name: "arrow.up.forward.square"; pointSize: 11; weight: Font.DemiBold; color: Palette.copper
+            name: "arrow.up.forward.square"; pointSize: 11; weight: Font.DemiBold; color: Colours.copper
             anchors.verticalCenter: label.verticalCenter
         }
     }
