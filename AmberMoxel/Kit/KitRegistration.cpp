@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 #include <mutex>
 
+#include "Kit/AppImages.h"
 #include "Kit/CardKeys.h"
 #include "Kit/DeskBackground.h"
 #include "Kit/FlowLayout.h"
@@ -39,6 +40,7 @@ void registerTypes() {
             return new KitText;
         });
         qmlRegisterType<SymbolIcon>(uri, 1, 0, "SymbolIcon");
+        qmlRegisterType<AppIcon>(uri, 1, 0, "AppIcon");
         qmlRegisterType<DeskBackground>(uri, 1, 0, "DeskBackground");
         qmlRegisterType<TabHintKeyItem>(uri, 1, 0, "TabHintKeyItem");
         qmlRegisterType<FlowLayout>(uri, 1, 0, "FlowLayout");

@@ -9,6 +9,7 @@
 #include "App/AppModel.h"
 #include "Design/Motion.h"
 #include "KitScene.h"
+#include "Kit/AppImages.h"
 #include "Kit/SettingsSummary.h"
 #include "Permissions/Permissions.h"
 #include "Platform/MemoryPreferences.h"
@@ -174,6 +175,32 @@ TEST(KitSettings, TopicSummariesReadTheAppModel) {
     accessory.item()->setProperty("model", QVariant::fromValue<QObject*>(&model));
     kittest::settle();
     EXPECT_FALSE(accessory.find("summary")->isVisible());
+}
+
+TEST(KitAppImages, KeptForAMinuteAndEmptiedPastFourHundred) {
+    testing::qtApp();
+    AppImages& images = AppImages::shared();
+    double clock = 1000;
+    int lookUps = 0;
+    images.now = [&] { return clock; };
+    images.lookUp = [&](const std::string& id, int side) {
+        ++lookUps;
+        return AppImages::fromDesktop(id, side);
+    };
+    QImage unknown = images.image("org.example.NotInstalled", 32);
+    ASSERT_FALSE(unknown.isNull());  // the window symbol
+    EXPECT_EQ(unknown.size(), QSize(32, 32));
+    EXPECT_EQ(images.image("org.example.NotInstalled", 32).cacheKey(), unknown.cacheKey());
+    clock += 59;
+    images.image("org.example.NotInstalled", 32);
+    EXPECT_EQ(lookUps, 1);
+    clock += 1;
+    images.image("org.example.NotInstalled", 32);
+    EXPECT_EQ(lookUps, 2);  // a minute old: looked up again
+    for (int i = 0; i < 400; ++i) images.image("id" + std::to_string(i), 8);
+    EXPECT_EQ(images.kept(), 401u);
+    images.image("one-more", 8);
+    EXPECT_EQ(images.kept(), 1u);  // emptied whole before the store
 }
 
 }  // namespace
