@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QIcon>
 #include <QPainter>
+#include <QQuickWindow>
 #include <QSvgRenderer>
 #include <QTextStream>
 #include <chrono>
+#include <cmath>
 
 #include "Kit/SymbolIcon.h"
 #include "Linux/DesktopAppDirectory.h"

@@ -3,6 +3,7 @@
 // summary read from a real app model.
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QImage>
 #include <cstdlib>
 

@@ -3,6 +3,7 @@
 // words, optical centring and the settings sections.
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <cmath>
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "KitScene.h"
 #include "Kit/SymbolIcon.h"
