@@ -64,7 +64,7 @@ TEST(KitLayout, ComponentsTakeTheirSizes) {
         {"BrandButton { text: \"Go\"; size: 1 }", -1, 30, 30},
         {"BrandButton { text: \"Go\"; size: 2 }", -1, 28, 28},
         {"BrandButton { text: \"Go\"; size: 3 }", -1, 26, 26},
-        {"BrandButton { symbol: \"plus\"; size: 3 }", 26, 26},
+        {"BrandButton { symbol: \"plus\"; size: 3 }", 12 + 20, 26},
         {"Segmented { options: [{value: 1, title: \"A\"}] }", -1, 44},
         {"Segmented { compact: true; options: [{value: 1, title: \"A\"}] }", -1, 32},
         {"KeyCap { key: \"K\"; capHeight: 20 }", 26, 20},

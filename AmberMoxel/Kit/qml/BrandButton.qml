@@ -55,6 +55,7 @@ Item {
             SymbolIcon { visible: root.symbol.length > 0; name: root.symbol; pointSize: 12; weight: Font.DemiBold; color: root.labelColor; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 objectName: "title"
+                visible: root.text.length > 0
                 text: root.text
                 font: Kit.systemFont(root.fontSizes[root.size], Font.DemiBold)
                 color: root.labelColor

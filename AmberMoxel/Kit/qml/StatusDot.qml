@@ -5,8 +5,8 @@ import AmberMoxel.Kit
 // changes; still under Reduce Motion. Hidden from accessibility: the text beside it speaks.
 Rectangle {
     id: root
-    width: 6
-    height: 6
+    implicitWidth: 6
+    implicitHeight: 6
     radius: 3
     property color tone: Colours.successDot
     property int pulses: 0  // how many pulses have started
