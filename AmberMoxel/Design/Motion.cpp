@@ -43,24 +43,13 @@ double bezier(double a, double b, double s) {  // one coordinate, end points 0 a
     return 3 * u * u * s * a + 3 * u * s * s * b + s * s * s;
 }
 
-// A spring over its settling time as a spline of cubic pieces through 32 of its points, with
-// its own slopes there (views copy easing curves by their points, never by a function).
-QEasingCurve springSpline(const Spring& spring) {
-    constexpr int pieces = 32;
-    double settle = spring.settlingDuration();
-    auto value = [&](double p) { return p >= 1 ? 1.0 : spring.valueAt(p * settle); };
-    auto slope = [&](double p) {  // d value / d progress
-        double h = 1e-4;
-        if (p >= 1) return 0.0;
-        return (value(std::min(p + h, 1.0)) - value(std::max(p - h, 0.0))) / (std::min(p + h, 1.0) - std::max(p - h, 0.0));
-    };
-    QEasingCurve e(QEasingCurve::BezierSpline);
-    for (int i = 0; i < pieces; ++i) {
-        double a = double(i) / pieces, b = double(i + 1) / pieces, h = b - a;
-        e.addCubicBezierSegment(QPointF(a + h / 3, value(a) + slope(a) * h / 3),
-                                QPointF(b - h / 3, value(b) - slope(b) * h / 3), QPointF(b, value(b)));
-    }
-    return e;
+// A spring over its settling time, exactly (Qt's spline easing holds at most ten pieces).
+template <Motion::Kind kind>
+qreal springProgress(qreal p) {
+    if (p >= 1) return 1;
+    static const Spring spring = *Motion(kind).spring();
+    static const double settle = spring.settlingDuration();
+    return spring.valueAt(p * settle);
 }
 
 }  // namespace
@@ -110,7 +99,11 @@ std::optional<Spring> Motion::spring() const { return row(kind).spring; }
 std::string_view Motion::nameOf(Kind kind) { return row(kind).name; }
 
 QEasingCurve Motion::easing() const {
-    if (auto s = spring()) return springSpline(*s);
+    if (spring()) {
+        QEasingCurve e;
+        e.setCustomType(kind == Kind::move ? &springProgress<Kind::move> : &springProgress<Kind::pop>);
+        return e;
+    }
     CubicCurve c = *curve();
     if (c == linear) return QEasingCurve(QEasingCurve::Linear);
     QEasingCurve e(QEasingCurve::BezierSpline);

@@ -26,7 +26,7 @@ public:
     };
     struct Arranged {
         std::vector<QPointF> origins;
-        QSizeF size;
+        QSizeF size{0, 0};
     };
     // The arrangement of measured items at a width (infinite: one line).
     static Arranged arrange(const std::vector<Item>& items, double width, double spacing, double lineSpacing,

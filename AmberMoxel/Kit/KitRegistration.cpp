@@ -22,12 +22,24 @@
 
 namespace moxel::Kit {
 
+namespace {
+QObject* shared(QObject* object) {
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    return object;
+}
+}  // namespace
+
 void registerTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
         const char* uri = "AmberMoxel.Kit";
-        qmlRegisterSingletonInstance(uri, 1, 0, "Appearance", &KitAppearance::shared());
-        qmlRegisterSingletonInstance(uri, 1, 0, "Pointer", &Pointer::shared());
+        // The process-wide objects, the same in every engine and never owned by one.
+        qmlRegisterSingletonType<KitAppearance>(uri, 1, 0, "Appearance", [](QQmlEngine*, QJSEngine*) -> QObject* {
+            return shared(&KitAppearance::shared());
+        });
+        qmlRegisterSingletonType<Pointer>(uri, 1, 0, "Pointer", [](QQmlEngine*, QJSEngine*) -> QObject* {
+            return shared(&Pointer::shared());
+        });
         // The palette, named Colours in views (QtQuick has a Palette type of its own); a script
         // value, since its names are added at run time beyond its static type.
         qmlRegisterSingletonType(uri, 1, 0, "Colours", [](QQmlEngine*, QJSEngine* js) -> QJSValue {

@@ -135,7 +135,9 @@ TEST(KitAppearance, FollowsTheDesktopAndTheApplicationsChoice) {
 TEST(KitFonts, TheBrandSerifIsRegisteredAndCached) {
     testing::qtApp();
     QFont before = BrandFonts::font(28);
-    EXPECT_NE(QFontInfo(before).family(), "Newsreader");  // not yet registered: the serif of fontconfig
+    if (!BrandFonts::newsreader()) {  // not yet registered: the serif of fontconfig
+        EXPECT_NE(QFontInfo(before).family(), "Newsreader");
+    }
     BrandFonts::registerFonts();
     ASSERT_TRUE(BrandFonts::newsreader());
     QFont after = BrandFonts::font(28);

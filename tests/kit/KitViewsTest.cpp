@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QRegularExpression>
+#include <functional>
 
 #include "KitScene.h"
 #include "Kit/SymbolIcon.h"
@@ -92,9 +93,15 @@ TEST(KitLayout, ComponentsTakeTheirSizes) {
         Scene scene(QByteArray(c.source));
         ASSERT_TRUE(scene.item()) << c.source << ": " << scene.errors.toStdString();
         auto* item = scene.item();
-        if (c.width >= 0) EXPECT_DOUBLE_EQ(item->implicitWidth(), c.width) << c.source;
-        if (c.height >= 0) EXPECT_DOUBLE_EQ(item->implicitHeight(), c.height) << c.source;
-        if (c.minWidth >= 0) EXPECT_GE(item->implicitWidth(), c.minWidth) << c.source;
+        if (c.width >= 0) {
+            EXPECT_DOUBLE_EQ(item->implicitWidth(), c.width) << c.source;
+        }
+        if (c.height >= 0) {
+            EXPECT_DOUBLE_EQ(item->implicitHeight(), c.height) << c.source;
+        }
+        if (c.minWidth >= 0) {
+            EXPECT_GE(item->implicitWidth(), c.minWidth) << c.source;
+        }
     }
 }
 
@@ -163,7 +170,8 @@ TEST(KitLayout, DownloadsShowWhatTheyKnow) {
         {"progress: 0; bytes: 1000; phase: 1", "0% \u00B7 Zero KB of 1 KB", 0},
         {"progress: 1; bytes: 1000; phase: 2", "100% \u00B7 Checking\u2026", 300},
         {"progress: 1.7; bytes: 1000; showsBytes: false", "100%", 300},
-        {"progress: -0.2; bytes: 1000; showsBytes: false", "0%", 0},
+        {"progress: -0.2; bytes: 1000; phase: 1; showsBytes: false", "0%", 0},
+        {"progress: -0.2; bytes: 1000", "Starting\u2026", 0},  // clamped to nothing received
         {"progress: 0.001; bytes: 1000000; showsBytes: false", "0%", 6},
         {"progress: NaN; bytes: 1000", "", 0},
     };
@@ -265,10 +273,13 @@ CardKeyGrid {
     EXPECT_EQ(g->property("current").toString(), "a");
     press(Qt::Key_Return);
     EXPECT_EQ(g->property("opened").toString(), "a");
-    int rings = 0;
-    for (QQuickItem* card : g->findChildren<QQuickItem*>("ring"))
-        if (card->isVisible()) ++rings;
-    EXPECT_EQ(rings, 1);
+    std::function<int(QQuickItem*)> rings = [&](QQuickItem* item) {
+        int shown = item->objectName() == "ring" && item->isVisible();
+        for (QQuickItem* child : item->childItems()) shown += rings(child);
+        return shown;
+    };
+    EXPECT_EQ(g->property("focusedCard").toString(), "a");
+    EXPECT_EQ(rings(g), 1);  // on the focused card only
 }
 
 TEST(KitBehaviour, PopUpMenuOpensOverTheChosenEntryAndPicks) {

@@ -2,7 +2,8 @@ import QtQuick
 import AmberMoxel.Kit
 
 // A titled one-line field in the paper look, plain or `secure` (the characters hidden); the
-// title names it for accessibility and `prompt` shows while it is empty.
+// title names the field itself for accessibility (the box around it is no element, so a reader
+// reaches the text) and `prompt` shows while it is empty.
 PaperFieldBox {
     id: root
     property string title
@@ -11,8 +12,6 @@ PaperFieldBox {
     property bool secure: false
     property alias input: input
     fieldWidth: -1
-    Accessible.role: Accessible.EditableText
-    Accessible.name: title
     TextInput {
         id: input
         objectName: "input"
@@ -26,8 +25,8 @@ PaperFieldBox {
         selectedTextColor: Colours.ink
         echoMode: root.secure ? TextInput.Password : TextInput.Normal
         clip: true
+        // The password echo marks a secure field for readers; marking it by hand loses the name.
         Accessible.name: root.title
-        Accessible.passwordEdit: root.secure
         Text {
             visible: input.text.length === 0 && root.prompt.length > 0
             anchors.verticalCenter: parent.verticalCenter

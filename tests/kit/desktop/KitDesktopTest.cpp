@@ -110,6 +110,7 @@ TEST(KitAccessibility, ComponentsHaveTheirNamesAndRoles) {
         {"progress bar", "Download paused"},
         {"heading", "Palette"},
         {"password text", "OpenAI key"},
+        {"text", "Name"},
         {"label", "No templates yet. Templates you write or learn from the library show here, ready to expand from their trigger."},
     };
     for (const Case& c : cases) EXPECT_TRUE(has(c.role, c.name)) << c.role << " \"" << c.name << "\"";
