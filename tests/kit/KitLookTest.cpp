@@ -37,8 +37,12 @@ double differing(const QImage& a, const QImage& b, int tolerance) {
 
 QImage photograph(int look) {
     kittest::useLook(look, true);  // still: no motion caught half-way
+    AppModelOptions options;
+    options.preferences = std::make_shared<MemoryPreferences>();
+    AppModel model(std::move(options));
     Scene scene(QUrl("qrc:/ambermoxel/Kit/qml/KitGallery.qml"), {1240, 1560});
     EXPECT_TRUE(scene.root) << scene.errors.toStdString();
+    if (scene.root) scene.root->setProperty("model", QVariant::fromValue<QObject*>(&model));
     kittest::settle(20);
     QImage image = scene.window->grabWindow().convertToFormat(QImage::Format_RGB32);
     kittest::useLook(0, false);
@@ -174,6 +178,17 @@ TEST(KitSettings, TopicSummariesReadTheAppModel) {
     model.setTemplatePrefix("/");
     kittest::settle();
     EXPECT_EQ(summary->property("chip").toString(), "/");  // follows the model
+    // Too long for its header: cut to the header's width, the header still 64 points tall.
+    card.item()->setWidth(380);
+    kittest::settle();
+    QRectF shown = summary->mapRectToItem(card.item(), QRectF(0, 0, summary->width(), summary->height()));
+    EXPECT_LT(summary->width(), summary->property("natural").toDouble());
+    bool ellipsis = false;  // cut with an ellipsis, not mid-letter
+    for (QQuickItem* piece : summary->childItems()) ellipsis |= piece->isVisible() && piece->property("truncated").toBool();
+    EXPECT_TRUE(ellipsis);
+    EXPECT_LE(shown.right(), 380 - 20);
+    EXPECT_GT(shown.left(), card.find("title")->mapRectToItem(card.item(), card.find("title")->boundingRect()).right());
+    EXPECT_EQ(card.find("header")->height(), 64);
     Scene accessory("TopicCard { width: 560; section: 6; accessory: Component { Text { text: \"search\" } } }");
     accessory.item()->setProperty("model", QVariant::fromValue<QObject*>(&model));
     kittest::settle();

@@ -2,10 +2,12 @@ import QtQuick
 import AmberMoxel.Kit
 
 // Every part of the design and paper kits in each of its states, on the desk: the page the kit's
-// tests load, measure and photograph per appearance.
+// tests load, measure and photograph per appearance; `model` is the app model the settings card
+// sums up.
 Item {
     id: gallery
     objectName: "gallery"
+    property QtObject model: null
     width: 1240
     height: 1560
 
@@ -308,6 +310,7 @@ Item {
                 TopicCard {
                     width: 380
                     section: 9
+                    model: gallery.model
                     preview: Component { Row { spacing: 8; TriggerChip { prefix: ";"; name: "sig"; size: 1 } StatusChip { text: "At login"; tone: 0 } } }
                     TopicGroup {
                         width: 380

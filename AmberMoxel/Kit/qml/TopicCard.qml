@@ -48,7 +48,7 @@ Item {
                 anchors.right: parent.right
                 anchors.rightMargin: 20
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(0, Math.min(accessoryLoader.active ? accessoryLoader.implicitWidth : line.implicitWidth,
+                width: Math.max(0, Math.min(accessoryLoader.active ? accessoryLoader.implicitWidth : line.natural,
                                             parent.width - tile.x - 32 - 12 - titleBox.width - 16 - 20))
                 height: Math.max(accessoryLoader.implicitHeight, line.implicitHeight)
                 Loader { id: accessoryLoader; active: root.accessory !== null; sourceComponent: root.accessory; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter }
@@ -58,7 +58,7 @@ Item {
                     visible: !accessoryLoader.active
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, trailing.width)
+                    width: Math.min(natural, trailing.width)
                     before: summary.before
                     chip: summary.chip
                     hasChip: summary.hasChip
