@@ -9,8 +9,11 @@ Item {
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
 
-    Item { id: holder; anchors.fill: parent }
-    Hand { shape: 1 }
+    // The I-beam's region holds the content, so that a region inside (a hand) is hovered with it.
+    Hand {
+        shape: 1
+        Item { id: holder; anchors.fill: parent }
+    }
     TapHandler {
         onTapped: if (root.enabled) root.focusTextInside()
     }
