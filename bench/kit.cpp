@@ -129,6 +129,7 @@ void CardGridKeyStep(benchmark::State& state) {
     QCoreApplication::processEvents();
     std::vector<double> samples;
     int step = 0;
+    double deepest = 0;  // the furthest card reached: the steps really move the focus
     for (auto _ : state) {
         // Down through the rows, then back up, and again.
         int key = (step++ / 150) % 2 ? Qt::Key_Up : Qt::Key_Down;
@@ -140,7 +141,9 @@ void CardGridKeyStep(benchmark::State& state) {
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(ms / 1000);
         samples.push_back(ms);
+        deepest = std::max(deepest, grid->property("current").toString().mid(4).toDouble());
     }
+    state.counters["deepest_card"] = deepest;
     state.counters["last_card"] = grid->property("current").toString().mid(4).toDouble();
     report(state, samples);
 }
