@@ -309,6 +309,61 @@ PopUpMenu {
     EXPECT_FALSE(disabled.item()->property("opened").toBool());
 }
 
+TEST(KitBehaviour, PopUpMenuPlacesItsCheckedEntryOverThePill) {
+    struct Case {
+        const char* name;
+        const char* selection;
+        const char* entries;
+        const char* chosen;
+        std::vector<int> checked, dividers;
+        int over;  // the entry whose top meets the pill's, or -1: the menu's own top
+    } cases[] = {
+        {"the chosen entry, further down", "3", "[{value: 1, title: \"One\"}, {value: 2, title: \"Two\"}, {value: 3, title: \"Three\"}]",
+         "Three", {2}, {}, 2},
+        {"no entry chosen: no title, nothing checked", "9", "[{value: 1, title: \"One\"}, {value: 2, title: \"Two\"}]", "", {}, {}, -1},
+        {"equal values: both checked, the first one's title and place", "2",
+         "[{value: 1, title: \"One\"}, {value: 2, title: \"Two\"}, {value: 2, title: \"Deux\"}]", "Two", {1, 2}, {}, 1},
+        {"a divider on the first entry is ignored, on the third it stands", "1",
+         "[{value: 1, title: \"One\", dividerBefore: true}, {value: 2, title: \"Two\"}, {value: 3, title: \"Three\", dividerBefore: true}]",
+         "One", {0}, {2}, 0},
+    };
+    for (const Case& c : cases) {
+        Scene scene(QByteArray("Item { width: 300; height: 400\n PopUpMenu { objectName: \"popup\"; x: 40; y: 180; selection: ") +
+                        c.selection + "; entries: " + c.entries + " } }",
+                    {300, 400});
+        ASSERT_TRUE(scene.item()) << c.name << ": " << scene.errors.toStdString();
+        QQuickItem* popup = scene.find("popup");
+        EXPECT_EQ(popup->property("chosen").toString(), c.chosen) << c.name;
+        QMetaObject::invokeMethod(popup, "open");
+        kittest::settle(10);
+        ASSERT_TRUE(popup->property("opened").toBool()) << c.name;
+        auto* menu = popup->findChild<QObject*>("menu");
+        ASSERT_TRUE(menu);
+        int count = menu->property("count").toInt();
+        std::vector<int> checked, dividers;
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            ASSERT_TRUE(item);
+            if (item->property("checked").toBool()) checked.push_back(i);
+            if (item->property("dividerLine").toBool()) dividers.push_back(i);
+            double top = item->mapToScene(QPointF(0, item->property("topInset").toDouble())).y();
+            if (i == c.over) {
+                EXPECT_NEAR(top, 180, 0.5) << c.name;
+            }
+        }
+        EXPECT_EQ(checked, c.checked) << c.name;
+        EXPECT_EQ(dividers, c.dividers) << c.name;
+        if (c.over < 0) {
+            auto* box = qvariant_cast<QQuickItem*>(menu->property("background"));
+            ASSERT_TRUE(box);
+            EXPECT_NEAR(box->mapToScene(QPointF(0, 0)).y(), 180, 0.5) << c.name;
+        }
+        QMetaObject::invokeMethod(popup, "pick", Q_ARG(QVariant, count));  // past the end: ignored
+        EXPECT_EQ(popup->property("chosen").toString(), c.chosen) << c.name;
+    }
+}
+
 TEST(KitBehaviour, EntrancesStayStillUnderTestsAndReducedMotion) {
     KitAppearance::shared().setUnderTests(true);
     Scene still("EntersFromEdge { width: 300; height: 100; Rectangle { width: 300; height: 100 } }");
