@@ -364,6 +364,45 @@ TEST(KitBehaviour, PopUpMenuPlacesItsCheckedEntryOverThePill) {
     }
 }
 
+TEST(KitBehaviour, AScrollFadesOnlyWhileMoreLiesBelow) {
+    kittest::useLook(0, true);  // the fade lands at once
+    struct Case {
+        double content, fade;
+        bool fades;
+        double solidFrom;
+    } cases[] = {
+        {100, 80, false, 0.925},  // shorter than the view
+        {200, 80, false, 0.925},  // exactly as tall
+        {200.5, 80, false, 0.925},
+        {201, 80, true, 0.925},  // 74 points of gradient, the last 6 solid
+        {400, 6, true, 0},       // a band of 6 points or less is solid, no stop above its top
+        {400, 3, true, 0},
+        {400, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        QByteArray source = "FadingScroll { width: 300; height: 200; fade: " + QByteArray::number(c.fade) +
+                            "; Rectangle { width: 100; height: " + QByteArray::number(c.content) + " } }";
+        Scene scene(source, {300, 200});
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        auto* band = scene.find("fade");
+        EXPECT_EQ(scene.item()->property("moreBelow").toBool(), c.fades) << source.constData();
+        EXPECT_DOUBLE_EQ(band->opacity(), c.fades ? 1 : 0) << source.constData();
+        EXPECT_DOUBLE_EQ(band->height(), c.fade) << source.constData();
+        EXPECT_NEAR(scene.item()->property("solidFrom").toDouble(), c.solidFrom, 1e-9) << source.constData();
+        if (!c.fades) continue;
+        auto* flick = qvariant_cast<QQuickItem*>(scene.item()->property("flickable"));
+        double end = c.content - 200;
+        flick->setProperty("contentY", end);  // at the end: no fade
+        kittest::settle();
+        EXPECT_FALSE(scene.item()->property("moreBelow").toBool()) << source.constData();
+        EXPECT_DOUBLE_EQ(band->opacity(), 0) << source.constData();
+        flick->setProperty("contentY", end - 1);  // back up by more than half a point
+        kittest::settle();
+        EXPECT_TRUE(scene.item()->property("moreBelow").toBool()) << source.constData();
+    }
+    kittest::useLook(0, false);
+}
+
 TEST(KitBehaviour, EntrancesStayStillUnderTestsAndReducedMotion) {
     KitAppearance::shared().setUnderTests(true);
     Scene still("EntersFromEdge { width: 300; height: 100; Rectangle { width: 300; height: 100 } }");
