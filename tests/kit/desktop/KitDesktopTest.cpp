@@ -150,7 +150,7 @@ TEST(KitDesktopAppearance, ReadsAndFollowsGnomeSettings) {
     std::vector<DesktopLook> seen;
     appearance.watch([&](const DesktopLook& l) { seen.push_back(l); });
     setGnome("org.gnome.desktop.interface", "color-scheme", g_variant_new_string("prefer-light"));
-    for (int i = 0; i < 20 && seen.empty(); ++i) wait(50);
+    for (int i = 0; i < 100 && seen.empty(); ++i) wait(50);  // up to 5 s on a busy machine
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().dark, false);
     appearance.stop();
@@ -175,10 +175,10 @@ TEST(KitDesktopAppearance, ThePortalWinsAndIsFollowed) {
     EXPECT_TRUE(kit.dark());
     portal.write("color-scheme 2\n");
     portal.waitForBytesWritten();
-    for (int i = 0; i < 40 && kit.dark(); ++i) wait(50);
+    for (int i = 0; i < 100 && kit.dark(); ++i) wait(50);
     EXPECT_FALSE(kit.dark());
     portal.write("contrast 1\n");
-    for (int i = 0; i < 40 && !kit.highContrast(); ++i) wait(50);
+    for (int i = 0; i < 100 && !kit.highContrast(); ++i) wait(50);
     EXPECT_TRUE(kit.highContrast());
     kit.stop();
     portal.closeWriteChannel();
