@@ -19,6 +19,7 @@
 #include "Kit/SettingsSummary.h"
 #include "Kit/SymbolIcon.h"
 #include "Kit/TabHintKeyItem.h"
+#include "Kit/WindowVisibilityProbe.h"
 
 namespace moxel::Kit {
 
@@ -60,6 +61,7 @@ void registerTypes() {
         qmlRegisterType<RowsLayout>(uri, 1, 0, "RowsLayout");
         qmlRegisterType<CardKeys>(uri, 1, 0, "CardKeys");
         qmlRegisterType<SettingsSummaryLine>(uri, 1, 0, "SettingsSummaryLine");
+        qmlRegisterType<WindowVisibilityProbe>(uri, 1, 0, "WindowVisibilityProbe");
         QDirIterator files(QStringLiteral(":/ambermoxel/Kit/qml"), {QStringLiteral("*.qml")}, QDir::Files);
         while (files.hasNext()) {
             QString path = files.next();

@@ -38,6 +38,11 @@ TEST(KitWindow, ViewsKnowWhetherTheirWindowCanBeSeen) {
     KitAppearance& appearance = KitAppearance::shared();
     bool wasUnderTests = appearance.underTests();
     appearance.setUnderTests(false);
+    Scene outside("TracksWindowVisibility { }");  // in no window yet
+    ASSERT_TRUE(outside.item()) << outside.errors.toStdString();
+    outside.item()->setParentItem(nullptr);
+    kittest::settle();
+    EXPECT_FALSE(outside.item()->property("windowVisible").toBool()) << "in no window";
     Scene scene("TracksWindowVisibility { width: 100; height: 100 }");
     ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
     auto visible = [&] { return scene.item()->property("windowVisible").toBool(); };

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
 #include <cerrno>
@@ -183,6 +184,33 @@ TEST(KitDesktopAppearance, ThePortalWinsAndIsFollowed) {
     kit.stop();
     portal.closeWriteChannel();
     portal.waitForFinished(5000);
+}
+
+}  // namespace
+}  // namespace moxel
+
+namespace moxel {
+namespace {
+
+TEST(KitDesktopWindow, AWindowFullyCoveredCannotBeSeen) {
+    desktopApp();
+    Kit::registerTypes();
+    QQuickView view;
+    view.setSource(QUrl("data:text/plain,import QtQuick%0Aimport AmberMoxel.Kit%0ATracksWindowVisibility { width: 200; height: 150 }"));
+    ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().size();
+    view.setGeometry(100, 100, 200, 150);
+    view.show();
+    auto seen = [&] { return view.rootObject()->property("windowVisible").toBool(); };
+    for (int i = 0; i < 100 && !seen(); ++i) wait(50);
+    EXPECT_TRUE(seen()) << "shown";
+    QWindow cover;
+    cover.setGeometry(50, 50, 400, 300);
+    cover.show();
+    for (int i = 0; i < 100 && seen(); ++i) wait(50);
+    EXPECT_FALSE(seen()) << "covered by another window";
+    cover.hide();
+    for (int i = 0; i < 100 && !seen(); ++i) wait(50);
+    EXPECT_TRUE(seen()) << "uncovered";
 }
 
 }  // namespace
