@@ -15,6 +15,15 @@ void watch(QQuickItem* layout, QQuickItem* child) {
     QObject::connect(child, &QQuickItem::baselineOffsetChanged, layout, &QQuickItem::polish, Qt::UniqueConnection);
 }
 
+// A layout arranges again when a child comes or goes, or changes its size, baseline or showing.
+void followChildren(QQuickItem* layout) {
+    for (QQuickItem* child : layout->childItems()) watch(layout, child);
+}
+void childrenChange(QQuickItem* layout, QQuickItem::ItemChange change, const QQuickItem::ItemChangeData& data) {
+    if (change == QQuickItem::ItemChildAddedChange) watch(layout, data.item);
+    if (change == QQuickItem::ItemChildAddedChange || change == QQuickItem::ItemChildRemovedChange) layout->polish();
+}
+
 }  // namespace
 
 FlowLayout::FlowLayout(QQuickItem* parent) : QQuickItem(parent) {}
@@ -28,13 +37,12 @@ void FlowLayout::set(double& field, double v) {
 
 void FlowLayout::componentComplete() {
     QQuickItem::componentComplete();
-    for (QQuickItem* child : childItems()) watch(this, child);
+    followChildren(this);
     updatePolish();
 }
 
 void FlowLayout::itemChange(ItemChange change, const ItemChangeData& data) {
-    if (change == ItemChildAddedChange) watch(this, data.item);
-    if (change == ItemChildAddedChange || change == ItemChildRemovedChange) polish();
+    childrenChange(this, change, data);
     QQuickItem::itemChange(change, data);
 }
 
@@ -115,13 +123,12 @@ void RowsLayout::setDividerColor(const QColor& c) {
 
 void RowsLayout::componentComplete() {
     QQuickItem::componentComplete();
-    for (QQuickItem* child : childItems()) watch(this, child);
+    followChildren(this);
     updatePolish();
 }
 
 void RowsLayout::itemChange(ItemChange change, const ItemChangeData& data) {
-    if (change == ItemChildAddedChange) watch(this, data.item);
-    if (change == ItemChildAddedChange || change == ItemChildRemovedChange) polish();
+    childrenChange(this, change, data);
     QQuickItem::itemChange(change, data);
 }
 
