@@ -136,6 +136,37 @@ TEST(KitAppearance, FollowsTheDesktopAndTheApplicationsChoice) {
     kittest::useLook(0);
 }
 
+TEST(KitAppearance, TheFrostIsOpaqueUnderReducedTransparencyOrWithoutACompositor) {
+    kittest::kitApp();
+    KitAppearance& appearance = KitAppearance::shared();
+    Scene scene("FrostedSidebar { width: 200; height: 300 }");
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    QQuickItem* frost = scene.find("frost");
+    struct Case {
+        bool compositing, reduceTransparency, dark;
+        QColor fill;
+    } cases[] = {
+        {true, false, false, QColor::fromRgbF(1, 0xFD / 255.0, 0xF9 / 255.0, 0.62)},  // the tint the desk shows through
+        {true, false, true, QColor::fromRgbF(0x2C / 255.0, 0x28 / 255.0, 0x30 / 255.0, 0.62)},
+        {false, false, false, QColor(0xFC, 0xF9, 0xF3)},  // nothing blends
+        {true, true, false, QColor(0xFC, 0xF9, 0xF3)},    // the user's setting
+        {true, true, true, QColor(0x25, 0x21, 0x28)},
+    };
+    for (const Case& c : cases) {
+        DesktopLook look;
+        look.dark = c.dark;
+        look.compositing = c.compositing;
+        appearance.setDesktop(look);
+        appearance.setReduceTransparency(c.reduceTransparency);
+        kittest::settle();
+        QColor fill = frost->property("fill").value<QColor>();
+        EXPECT_EQ(fill.rgb(), c.fill.rgb()) << c.compositing << c.reduceTransparency << c.dark;
+        EXPECT_NEAR(fill.alphaF(), c.fill.alphaF(), 0.003) << c.compositing << c.reduceTransparency << c.dark;
+    }
+    appearance.setReduceTransparency(false);
+    kittest::useLook(0);
+}
+
 TEST(KitFonts, TheBrandSerifIsRegisteredAndCached) {
     testing::qtApp();
     QFont before = BrandFonts::font(28);
