@@ -22,8 +22,10 @@ void KitAppearance::follow(std::unique_ptr<AppearanceSource> source) {
     stop();
     source_ = std::move(source);
     if (!source_) return;
-    setDesktop(source_->read());
+    // Watch before reading: a change between the two is then never lost (the read comes after
+    // the subscription, so it sees that change or the report follows it).
     source_->watch([this](const DesktopLook& look) { setDesktop(look); });
+    setDesktop(source_->read());
 }
 
 void KitAppearance::stop() {
