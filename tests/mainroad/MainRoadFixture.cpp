@@ -78,6 +78,12 @@ Stage& MainRoad::stage(HostKind hostKind, SourceKind sourceKind) {
         setup.modelHost = MOXEL_MODEL_HOST;
         setup.standInServer = MOXEL_STANDIN_SERVER;
         setup.standInConfig = {{"reply", reply}};
+#ifdef MOXEL_REAL_MODEL
+        // The real model server: a real model file in place of the sized placeholder, and the
+        // host where the build tree has it, which the program finds from its own folder.
+        setup.modelWeights = MOXEL_REAL_MODEL;
+        setup.hostInBuildTree = true;
+#endif
     } else {
         s.ollama = std::make_unique<OllamaStandIn>();
         s.ollama->on(OllamaStandIn::tags, OllamaStandIn::models({OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));

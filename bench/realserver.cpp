@@ -1,0 +1,170 @@
+// The built-in source on the real llama-server with the tiny test model: "load" to the first
+// completion, and per inline request the built-in route's own time (all of the call outside its
+// requests; of it, from the call to its first request sent and from its last reply to the text
+// handed back) beside the time its requests spent outside the server's own timings (the wire,
+// the server's queue and tokenizer) and the server's own timings from its replies.
+//
+// Needs llama-server beside the model host and the tiny model of the real-server tests: run
+// `scripts/test.sh -L realserver` once first.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "Completion/BuiltInRequestProbes.h"
+#include "Models/ExtensionModels.h"
+#include "Providers/ModelErrors.h"
+#include "Providers/StreamingCompletionClient.h"
+#include "Runtime/BuiltInRuntime.h"
+
+using namespace moxel;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const bool privateHub = ::setenv("MOXEL_UNDER_TESTS", "1", 0) == 0;
+
+fs::path build() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
+fs::path host() { return build() / "model-host" / "moxel-model-host"; }
+fs::path tiny() { return build() / "tests" / "realserver-data" / "tiny.gguf"; }
+
+std::optional<std::string> missing() {
+    if (!fs::exists(host().parent_path() / "llama-server")) return "no llama-server beside the model host";
+    if (!fs::exists(tiny())) return "no tiny model: run scripts/test.sh -L realserver first";
+    return std::nullopt;
+}
+
+// The default writing model's server options on the tiny model.
+BuiltInModel writer() {
+    BuiltInModel model;
+    for (const BuiltInModel& row : BuiltInModel::catalog())
+        if (row.id == BuiltInModel::defaultWritingID) model = row;
+    const BuiltInModel local = ExtensionModels::trial(tiny());
+    model.id = local.id;
+    model.repository = local.repository;
+    model.revision = local.revision;
+    model.file = local.file;
+    model.bytes = local.bytes;
+    model.sha256 = local.sha256;
+    return model;
+}
+
+std::unique_ptr<BuiltInRuntime> makeRuntime() {
+    static const fs::path stamps = [] {
+        std::string pattern = (fs::temp_directory_path() / "moxel-bench-real-XXXXXX").string();
+        return fs::path(mkdtemp(pattern.data()));
+    }();
+    auto runtime = std::make_unique<BuiltInRuntime>(stamps, [] { return std::optional<fs::path>(host()); });
+    runtime->answersInline(true);
+    return runtime;
+}
+
+// Each request of a call: when it ended and what it took.
+struct Timed {
+    Clock::time_point ended;
+    RequestTrace trace;
+};
+
+class Requests {
+public:
+    Requests() {
+        StreamingCompletionClient::setTrace([this](const RequestTrace& trace) {
+            std::lock_guard guard(lock_);
+            timed_.push_back({Clock::now(), trace});
+        });
+    }
+    ~Requests() { StreamingCompletionClient::setTrace(nullptr); }
+    std::vector<Timed> take() {
+        std::lock_guard guard(lock_);
+        return std::exchange(timed_, {});
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<Timed> timed_;
+};
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double serverSeconds(const RequestTrace& trace) {
+    auto figure = [&](const char* name) {
+        const auto it = trace.engine.find(name);
+        return it == trace.engine.end() ? 0.0 : it->second;
+    };
+    return (figure("prompt_ms") + figure("predicted_ms")) / 1000;
+}
+
+std::string completion(BuiltInRuntime& runtime, const TextContext& context) {
+    try {
+        return runtime.completion(context, 30);
+    } catch (const InferenceError&) {
+        return {};
+    }
+}
+
+void LoadToFirstCompletion(benchmark::State& state) {
+    if (auto problem = missing()) return state.SkipWithError(problem->c_str());
+    const BuiltInModel model = writer();
+    double loads = 0;
+    for (auto _ : state) {
+        auto runtime = makeRuntime();
+        const auto started = Clock::now();
+        runtime->start(model);
+        const auto loaded = Clock::now();
+        benchmark::DoNotOptimize(completion(*runtime, TextContext("Thanks for the", "", "", "")));
+        state.SetIterationTime(seconds(Clock::now() - started));
+        loads += seconds(loaded - started);
+        runtime->stop();
+    }
+    state.counters["start_ms"] = benchmark::Counter(loads * 1000 / double(state.iterations()));
+}
+BENCHMARK(LoadToFirstCompletion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void InlineRequest(benchmark::State& state) {
+    if (auto problem = missing()) return state.SkipWithError(problem->c_str());
+    auto runtime = makeRuntime();
+    runtime->start(writer());
+    // Typed words, each one letter on from the last, as the pipeline asks while the user types.
+    const std::string typed = "Thanks so much for the lovely flowers you sent last week";
+    Requests requests;
+    requests.take();
+    double before = 0, after = 0, own = 0, wire = 0, server = 0, count = 0;
+    std::size_t length = 8;
+    for (auto _ : state) {
+        if (++length > typed.size()) length = 9;
+        const TextContext context(typed.substr(0, length), "", "", "");
+        const auto called = Clock::now();
+        benchmark::DoNotOptimize(completion(*runtime, context));
+        const auto answered = Clock::now();
+        state.SetIterationTime(seconds(answered - called));
+        const auto timed = requests.take();
+        if (timed.empty()) continue;
+        const auto firstSent = timed.front().ended - std::chrono::duration_cast<Clock::duration>(
+                                                         std::chrono::duration<double>(timed.front().trace.totalSeconds));
+        before += seconds(firstSent - called);
+        after += seconds(answered - timed.back().ended);
+        own += seconds(answered - called);
+        for (const Timed& t : timed) {
+            own -= t.trace.totalSeconds;
+            wire += t.trace.totalSeconds - serverSeconds(t.trace);
+            server += serverSeconds(t.trace);
+            count += 1;
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["own_ms"] = benchmark::Counter(own * 1000 / n);
+    state.counters["own_to_first_request_ms"] = benchmark::Counter(before * 1000 / n);
+    state.counters["own_after_last_reply_ms"] = benchmark::Counter(after * 1000 / n);
+    state.counters["wire_ms"] = benchmark::Counter(wire * 1000 / n);
+    state.counters["server_ms"] = benchmark::Counter(server * 1000 / n);
+    state.counters["requests"] = benchmark::Counter(count / n);
+    runtime->stop();
+}
+BENCHMARK(InlineRequest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+
+}  // namespace
