@@ -20,11 +20,17 @@ test_pkgs=(
   xvfb xauth at-spi2-core xdotool xcompmgr libgtk-3-dev
   python3-numpy python3-yaml
 )
+# The reach suite's applications and its window manager: only those whose cases run (the
+# others, gnome-text-editor featherpad kwrite libreoffice-writer libreoffice-gtk3 firefox-esr,
+# are installed by hand to work on their disabled cases).
+reach_pkgs=(
+  openbox x11-utils mousepad gedit chromium
+)
 
 llama_pkgs=(git npm)
 
 pkgs=("${build_pkgs[@]}")
-[ "$what" = test ] && pkgs+=("${test_pkgs[@]}")
+[ "$what" = test ] && pkgs+=("${test_pkgs[@]}" "${reach_pkgs[@]}")
 [ "$what" = llama ] && pkgs=("${llama_pkgs[@]}")
 
 missing=()
