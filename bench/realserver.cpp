@@ -23,7 +23,7 @@
 
 using namespace moxel;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 namespace {
 
@@ -66,7 +66,7 @@ std::unique_ptr<BuiltInRuntime> makeRuntime() {
 
 // Each request of a call: when it ended and what it took.
 struct Timed {
-    Clock::time_point ended;
+    Steady::time_point ended;
     RequestTrace trace;
 };
 
@@ -75,7 +75,7 @@ public:
     Requests() {
         StreamingCompletionClient::setTrace([this](const RequestTrace& trace) {
             std::lock_guard guard(lock_);
-            timed_.push_back({Clock::now(), trace});
+            timed_.push_back({Steady::now(), trace});
         });
     }
     ~Requests() { StreamingCompletionClient::setTrace(nullptr); }
@@ -89,7 +89,7 @@ private:
     std::vector<Timed> timed_;
 };
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(Steady::duration d) { return std::chrono::duration<double>(d).count(); }
 
 double serverSeconds(const RequestTrace& trace) {
     auto figure = [&](const char* name) {
@@ -113,11 +113,11 @@ void LoadToFirstCompletion(benchmark::State& state) {
     double loads = 0;
     for (auto _ : state) {
         auto runtime = makeRuntime();
-        const auto started = Clock::now();
+        const auto started = Steady::now();
         runtime->start(model);
-        const auto loaded = Clock::now();
+        const auto loaded = Steady::now();
         benchmark::DoNotOptimize(completion(*runtime, TextContext("Thanks for the", "", "", "")));
-        state.SetIterationTime(seconds(Clock::now() - started));
+        state.SetIterationTime(seconds(Steady::now() - started));
         loads += seconds(loaded - started);
         runtime->stop();
     }
@@ -138,13 +138,13 @@ void InlineRequest(benchmark::State& state) {
     for (auto _ : state) {
         if (++length > typed.size()) length = 9;
         const TextContext context(typed.substr(0, length), "", "", "");
-        const auto called = Clock::now();
+        const auto called = Steady::now();
         benchmark::DoNotOptimize(completion(*runtime, context));
-        const auto answered = Clock::now();
+        const auto answered = Steady::now();
         state.SetIterationTime(seconds(answered - called));
         const auto timed = requests.take();
         if (timed.empty()) continue;
-        const auto firstSent = timed.front().ended - std::chrono::duration_cast<Clock::duration>(
+        const auto firstSent = timed.front().ended - std::chrono::duration_cast<Steady::duration>(
                                                          std::chrono::duration<double>(timed.front().trace.totalSeconds));
         before += seconds(firstSent - called);
         after += seconds(answered - timed.back().ended);

@@ -15,8 +15,13 @@ target_link_libraries(test_realserver PRIVATE MoxelTestSupport GTest::gtest_main
 target_compile_definitions(test_realserver PRIVATE
   MOXEL_MODEL_HOST_PATH="$<TARGET_FILE:moxel-model-host>"
   MOXEL_HOST_PARENT_PATH="$<TARGET_FILE:moxel-standin-host-parent>"
-  MOXEL_REALSERVER_DATA="${realserver_data}")
+  MOXEL_REALSERVER_DATA="${realserver_data}"
+  MOXEL_BUILD_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(test_realserver moxel-model-host moxel-standin-host-parent)
+# The installed tree's test installs the program too.
+if(TARGET ambermoxel)
+  add_dependencies(test_realserver ambermoxel)
+endif()
 gtest_discover_tests(test_realserver DISCOVERY_MODE PRE_TEST
   PROPERTIES LABELS realserver TIMEOUT 300 ENVIRONMENT MOXEL_UNDER_TESTS=1 FIXTURES_REQUIRED realserver)
 
