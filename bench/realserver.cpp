@@ -2,7 +2,8 @@
 // completion, and per inline request the built-in route's own time (all of the call outside its
 // requests; of it, from the call to its first request sent and from its last reply to the text
 // handed back) beside the time its requests spent outside the server's own timings (the wire,
-// the server's queue and tokenizer) and the server's own timings from its replies.
+// the server's queue, tokenizer and grammar) and the server's own timings from its replies; a
+// stream left once its suggestion was whole has no timings, and its time is counted apart.
 //
 // Needs llama-server beside the model host and the tiny model of the real-server tests: run
 // `scripts/test.sh -L realserver` once first.
@@ -133,7 +134,7 @@ void InlineRequest(benchmark::State& state) {
     const std::string typed = "Thanks so much for the lovely flowers you sent last week";
     Requests requests;
     requests.take();
-    double before = 0, after = 0, own = 0, wire = 0, server = 0, count = 0;
+    double before = 0, after = 0, own = 0, wire = 0, server = 0, unreported = 0, count = 0;
     std::size_t length = 8;
     for (auto _ : state) {
         if (++length > typed.size()) length = 9;
@@ -151,9 +152,15 @@ void InlineRequest(benchmark::State& state) {
         own += seconds(answered - called);
         for (const Timed& t : timed) {
             own -= t.trace.totalSeconds;
+            count += 1;
+            // A stream read only until the suggestion was whole ends before the server reports
+            // its timings: its whole time is the server's and the wire's together.
+            if (serverSeconds(t.trace) == 0) {
+                unreported += t.trace.totalSeconds;
+                continue;
+            }
             wire += t.trace.totalSeconds - serverSeconds(t.trace);
             server += serverSeconds(t.trace);
-            count += 1;
         }
     }
     const double n = double(state.iterations());
@@ -162,6 +169,7 @@ void InlineRequest(benchmark::State& state) {
     state.counters["own_after_last_reply_ms"] = benchmark::Counter(after * 1000 / n);
     state.counters["wire_ms"] = benchmark::Counter(wire * 1000 / n);
     state.counters["server_ms"] = benchmark::Counter(server * 1000 / n);
+    state.counters["unreported_ms"] = benchmark::Counter(unreported * 1000 / n);
     state.counters["requests"] = benchmark::Counter(count / n);
     runtime->stop();
 }
