@@ -8,6 +8,8 @@ root=$(cd "$here/../.." && pwd)
 host_folder=$1
 data=$2
 mkdir -p "$data"
+# Built here only when the test run comes before any script run; other tests run beside it.
+export MOXEL_LLAMA_JOBS=${MOXEL_LLAMA_JOBS:-${MOXEL_JOBS:-2}}
 "$root/scripts/llama-server.sh" "$host_folder" >/dev/null
 source_dir=$("$root/scripts/llama-server.sh" --source)
 model=$data/tiny.gguf
