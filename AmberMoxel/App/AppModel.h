@@ -43,6 +43,7 @@ class MainQueue;
 class ModelBuildFeed;
 class SuggestionOverlay;
 class TakeBackTyping;
+class TemplateStore;
 class TypingSession;
 
 // Whether suggestions can appear now, and if not, why not.
@@ -313,6 +314,9 @@ public:
     TypoFixes& typos() const { return *typos_; }
     // What is known of the other applications, and where the user turned the assistant off.
     AppRecords& apps() const { return *apps_; }
+
+    // Every template the user can expand: loaded off the main thread at start, stopped at stop.
+    TemplateStore& templates() const { return *templates_; }
 
     // ---- The pipeline's helpers of the model
     // How fast the user types in other applications; every typed key is recorded.
@@ -607,6 +611,8 @@ private:
     std::shared_ptr<ModelBuildFeed> modelBuilds_;
     std::shared_ptr<InferenceCenter> inference_;
     std::shared_ptr<AppRecords> apps_;
+
+    std::shared_ptr<TemplateStore> templates_;
     std::shared_ptr<AccessibilityReader> reader_;
     std::shared_ptr<FocusObserver::Source> focusSource_;
     std::unique_ptr<KeyboardTap> keyboard_;
