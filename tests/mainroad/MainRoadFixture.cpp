@@ -221,6 +221,15 @@ std::vector<std::string> MainRoad::modelPrompts() {
     return out;
 }
 
+// How long one typed word may wait for its suggestion. On a busy machine the real server takes
+// seconds over each of the tiny model's grammar-bound requests (random weights seldom favour a
+// token the grammar allows, so the server tests the whole vocabulary).
+#ifdef MOXEL_REAL_MODEL
+constexpr std::chrono::seconds answerLimit(20), firstAnswerLimit(120);
+#else
+constexpr std::chrono::seconds answerLimit(6), firstAnswerLimit(60);
+#endif
+
 void MainRoad::awaitSuggestions(const std::string& field) {
     if (stage_->primed) return;
     // Each round types a word and looks for a suggestion; rounds end once the program answers.
@@ -229,9 +238,9 @@ void MainRoad::awaitSuggestions(const std::string& field) {
             if (::testing::Test::HasFatalFailure()) return true;
             focusEmpty(field);
             type("Hello");
-            return suggestionShown(field, std::chrono::seconds(6));
+            return suggestionShown(field, answerLimit);
         },
-        std::chrono::seconds(60));
+        firstAnswerLimit);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_TRUE(shown) << "the program never showed a suggestion" << diagnostics();
     key("Escape");
