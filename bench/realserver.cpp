@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Completion/BuiltInRequestProbes.h"
-#include "Models/ExtensionModels.h"
+#include "realserver/LocalFile.h"
 #include "Providers/ModelErrors.h"
 #include "Providers/StreamingCompletionClient.h"
 #include "Runtime/BuiltInRuntime.h"
@@ -42,17 +42,9 @@ std::optional<std::string> missing() {
 
 // The default writing model's server options on the tiny model.
 BuiltInModel writer() {
-    BuiltInModel model;
     for (const BuiltInModel& row : BuiltInModel::catalog())
-        if (row.id == BuiltInModel::defaultWritingID) model = row;
-    const BuiltInModel local = ExtensionModels::trial(tiny());
-    model.id = local.id;
-    model.repository = local.repository;
-    model.revision = local.revision;
-    model.file = local.file;
-    model.bytes = local.bytes;
-    model.sha256 = local.sha256;
-    return model;
+        if (row.id == BuiltInModel::defaultWritingID) return test::realserver::onLocalFile(row, tiny());
+    return {};
 }
 
 std::unique_ptr<BuiltInRuntime> makeRuntime() {

@@ -3,7 +3,7 @@
 #include <stdlib.h>
 
 #include "Completion/BuiltInRequestProbes.h"
-#include "Models/ExtensionModels.h"
+#include "LocalFile.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -14,16 +14,7 @@ fs::path modelHost() { return MOXEL_MODEL_HOST_PATH; }
 fs::path server() { return modelHost().parent_path() / "llama-server"; }
 fs::path tinyModel() { return fs::path(MOXEL_REALSERVER_DATA) / "tiny.gguf"; }
 
-BuiltInModel onTinyModel(BuiltInModel record) {
-    const BuiltInModel local = ExtensionModels::trial(tinyModel());
-    record.id = local.id;
-    record.repository = local.repository;
-    record.revision = local.revision;
-    record.file = local.file;
-    record.bytes = local.bytes;
-    record.sha256 = local.sha256;
-    return record;
-}
+BuiltInModel onTinyModel(BuiltInModel record) { return onLocalFile(std::move(record), tinyModel()); }
 
 const BuiltInModel& row(const std::string& id) {
     for (const BuiltInModel& model : BuiltInModel::catalog())
