@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build and test Amber Moxel.
-# Usage: scripts/deps.sh [build|test]   (runs apt-get as root, or through sudo)
+# Usage: scripts/deps.sh [build|test|llama]   (runs apt-get as root, or through sudo)
+# "llama" is what scripts/llama-server.sh needs to fetch the llama.cpp source (after "build").
 set -euo pipefail
 what=${1:-test}
 
@@ -18,6 +19,7 @@ test_pkgs=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   openssl curl dbus dbus-x11 gnome-keyring libglib2.0-bin
   xvfb xauth at-spi2-core xdotool xcompmgr libgtk-3-dev
+  python3-numpy python3-yaml
   python3-pyatspi gsettings-desktop-schemas
 )
 # The reach suite's applications and its window manager: only those whose cases run (the
@@ -27,8 +29,11 @@ reach_pkgs=(
   openbox x11-utils mousepad gedit chromium
 )
 
+llama_pkgs=(git npm)
+
 pkgs=("${build_pkgs[@]}")
 [ "$what" = test ] && pkgs+=("${test_pkgs[@]}" "${reach_pkgs[@]}")
+[ "$what" = llama ] && pkgs=("${llama_pkgs[@]}")
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -203,6 +203,7 @@ InferenceCenter::InferenceCenter(Dependencies d, QObject* parent) : QObject(pare
     }
     const bool writingGiven = d.builtInRuntime != nullptr;
     builtInRuntime_ = writingGiven ? std::move(d.builtInRuntime) : make(stamps_);
+    builtInRuntime_->answersInline(true);
     toolRuntime_ = make(stamps_);
     if (d.instructionRuntime) instructionRuntime_ = std::move(d.instructionRuntime);
     else if (writingGiven) instructionRuntime_ = builtInRuntime_;

@@ -1,6 +1,7 @@
 #include "Completion/BuiltInRequestFlow.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Completion/BuiltInRequestBodies.h"
 #include "Completion/BuiltInRequestGrammar.h"
@@ -26,8 +27,10 @@ constexpr const char* completionPath = "completion";
 constexpr const char* chatPath = "v1/chat/completions";
 constexpr const char* tokenizePath = "tokenize";
 
-bool isStatus500(const ProviderError& error) {
-    return error.kind() == ProviderError::Kind::http && error.status() == 500;
+// A greedy probe the server refused (a grammar it cannot meet, a prompt over the slot's
+// context: 400) or failed on (500) settles nothing and costs the suggestion nothing.
+bool probeRefused(const ProviderError& error) {
+    return error.kind() == ProviderError::Kind::http && (error.status() == 400 || error.status() == 500);
 }
 
 // The budget's clock: the task's inference clock when a caller bound one, else the uptime clock.
@@ -127,12 +130,14 @@ private:
             if (text::hasPrefix(token, tail)) return fixed + token;
             return fixed;
         } catch (const ProviderError& error) {
-            if (isStatus500(error)) return fixed;
+            if (probeRefused(error)) return fixed;
             throw;
         }
     }
 
     // The typed tail as the model's tokens, when they spell it exactly in two or more pieces.
+    // A token that holds only part of a character comes as an array of bytes; such tokens are
+    // joined with the next until the character is whole, so that no piece splits one.
     std::optional<std::vector<std::string>> tokenPieces() {
         json reply;
         try {
@@ -143,12 +148,17 @@ private:
         const auto tokens = reply.find("tokens");
         if (tokens == reply.end() || !tokens->is_array()) return std::nullopt;
         std::vector<std::string> pieces;
+        std::string pending;
         for (const auto& token : *tokens) {
             if (!token.is_object()) return std::nullopt;
             const auto piece = token.find("piece");
-            if (piece == token.end() || !piece->is_string()) return std::nullopt;
-            pieces.push_back(piece->get<std::string>());
+            if (piece == token.end()) return std::nullopt;
+            if (piece->is_string()) pending += piece->get<std::string>();
+            else if (auto bytes = byteArray(*piece)) pending += *bytes;
+            else return std::nullopt;
+            if (validUTF8(pending)) pieces.push_back(std::exchange(pending, {}));
         }
+        if (!pending.empty()) return std::nullopt;
         std::string joined;
         for (const auto& piece : pieces) joined += piece;
         if (pieces.size() < 2 || joined != unfinished_) return std::nullopt;
@@ -188,7 +198,7 @@ std::optional<WordStartTokens> wordStartTokens(const std::string& base, const st
         out.grammar = client.reply(serverRequest(base, completionPath, key, *probe, probeTimeout),
                                    StreamFormat::continuation, "", stop);
     } catch (const ProviderError& error) {
-        if (!isStatus500(error)) throw;
+        if (!probeRefused(error)) throw;
     }
     const json reply = client.object(
         serverRequest(base, completionPath, key, wordStartProbabilities(*probe, asking), probeTimeout), stop);

@@ -58,8 +58,8 @@ private:
     std::vector<std::pair<std::string, std::vector<Candidate>>> entries_;
 };
 
-// The answer of wordStartTokens: the greedy probe's token (empty when the server answered
-// 500) and the picked alternative, if any.
+// The answer of wordStartTokens: the greedy probe's token (empty when the server refused it
+// with 400 or failed with 500) and the picked alternative, if any.
 struct WordStartTokens {
     std::string grammar;
     std::optional<std::string> likeliest;
@@ -67,7 +67,8 @@ struct WordStartTokens {
 };
 
 // Runs both probes for a context against the server at `base` (30 s limit each). Nothing when
-// the typed tail gives no probe. Throws the probes' failures, except status 500 of the greedy probe.
+// the typed tail gives no probe. Throws the probes' failures, except status 400 or 500 of the
+// greedy probe.
 std::optional<WordStartTokens> wordStartTokens(const std::string& base, const std::string& key,
                                                const TextContext& context, const std::optional<FieldTurn>& fieldTurn,
                                                int asking, StreamingCompletionClient& client,

@@ -34,34 +34,12 @@ bool isObjectArray(const json& value) {
     return true;
 }
 
-bool validUTF8(std::string_view bytes) {
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    const int32_t length = static_cast<int32_t>(bytes.size());
-    int32_t i = 0;
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(data, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
-
 std::optional<std::string> pieceOf(const json& entry) {
     const auto bytes = entry.find("bytes");
-    if (bytes != entry.end() && bytes->is_array()) {
-        bool integers = true;
-        std::string out;
-        for (const auto& b : *bytes) {
-            if (!b.is_number_integer()) {
-                integers = false;
-                break;
-            }
-            const auto value = b.is_number_unsigned() ? static_cast<int64_t>(b.get<uint64_t>()) : b.get<int64_t>();
-            out.push_back(static_cast<char>(static_cast<uint8_t>(value & 0xFF)));
-        }
-        if (integers) {
-            if (!validUTF8(out)) return std::nullopt;
-            return out;
+    if (bytes != entry.end()) {
+        if (auto decoded = byteArray(*bytes)) {
+            if (!validUTF8(*decoded)) return std::nullopt;
+            return decoded;
         }
     }
     const auto token = entry.find("token");
@@ -82,6 +60,29 @@ json promptWith(std::string_view reading, const std::vector<int64_t>& chosen) {
 }
 
 }  // namespace
+
+bool validUTF8(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const int32_t length = static_cast<int32_t>(bytes.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(data, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+std::optional<std::string> byteArray(const json& value) {
+    if (!value.is_array()) return std::nullopt;
+    std::string out;
+    for (const auto& b : value) {
+        if (!b.is_number_integer()) return std::nullopt;
+        const auto number = b.is_number_unsigned() ? static_cast<int64_t>(b.get<uint64_t>()) : b.get<int64_t>();
+        out.push_back(static_cast<char>(static_cast<uint8_t>(number & 0xFF)));
+    }
+    return out;
+}
 
 std::vector<Candidate> candidates(const json& reply) {
     std::vector<Candidate> out;
@@ -139,7 +140,7 @@ json guidedPair(const Readings& readings, const std::vector<int64_t>& chosen) {
     } else {
         body["prompt"] = json::array({promptWith(readings.withFields, chosen), promptWith(readings.without, chosen)});
     }
-    body["id_slot"] = json::array({rawValue(Slot::reading), rawValue(Slot::plainReading)});
+    body.erase("id_slot");
     return body;
 }
 

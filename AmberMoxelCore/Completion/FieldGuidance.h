@@ -40,6 +40,13 @@ using RequestMaker = std::function<HTTPRequest(const nlohmann::json& body)>;
 // The first generated token's alternatives of a model server reply, in the server's order.
 std::vector<Candidate> candidates(const nlohmann::json& reply);
 
+// The bytes of a token's text as the server gives them: an array of byte values (each cut to
+// its low 8 bits), or nothing when the value is no such array. The bytes may end inside a
+// character: a token can hold part of one.
+std::optional<std::string> byteArray(const nlohmann::json& value);
+// Whether the bytes are whole, valid UTF-8.
+bool validUTF8(std::string_view bytes);
+
 // Whether the request is written by guided word choice: a strength above 1 and a directive
 // in force (the prompt's, else the task's) with writing fields.
 bool guides(const CompletionPrompt& prompt, double guidance);
@@ -50,7 +57,9 @@ Readings readings(const CompletionPrompt& prompt, std::string_view begun);
 // One step on one slot: the reading followed by the chosen token ids, one token to predict.
 nlohmann::json guidedStep(std::string_view reading, const std::vector<int64_t>& chosen, Slot slot);
 
-// One step on both slots at once; the server answers with two reply objects, field first.
+// One step on both readings at once; the server answers with two reply objects, field first.
+// The body names no slot: the server takes one slot id for the whole request, so each reading
+// goes to the slot whose cached prompt it shares most, and keeps that slot from step to step.
 nlohmann::json guidedPair(const Readings& readings, const std::vector<int64_t>& chosen);
 
 // The field candidate the guidance favours most among those that fit, or nothing.

@@ -138,11 +138,21 @@ struct BuiltInModel {
     bool isWithdrawn() const;
     // Whether the repository belongs to the maker's own owner on the hub.
     bool isOurs() const;
+    // The repository of a file already on this computer, tried as a writing model: its id is
+    // the file's path, and the file is used where it lies (it has no hub folder and no digest).
+    static constexpr const char* localRepository = "local/trial";
+    bool isLocalFile() const { return repository == localRepository; }
 
     // The model server's arguments (without the program name) for this model, listening on
     // loopback `port` with `threads` CPU threads, its files looked up in `hub`; `extra` comes last.
+    // Every slot gets the whole context (the server divides "--ctx-size" among its slots). The
+    // server prints its log (the model host keeps the last lines). `drafting` false leaves the
+    // draft model out: the server drafts for every request or none.
     std::vector<std::string> serverArguments(int port, int threads, const std::vector<std::string>& extra,
-                                             const std::filesystem::path& hub) const;
+                                             const std::filesystem::path& hub, bool drafting = true) const;
+
+    // The context of one server slot, in tokens.
+    static constexpr int slotContext = 8192;
 };
 
 }  // namespace moxel

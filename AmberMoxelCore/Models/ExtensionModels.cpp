@@ -105,7 +105,7 @@ BuiltInModel ExtensionModels::trial(const std::filesystem::path& file) {
     record.id = file.string();
     record.name = file.stem().string();
     record.summary = "";
-    record.repository = "local/trial";
+    record.repository = BuiltInModel::localRepository;
     record.revision = std::string(40, '0');
     record.file = file.filename().string();
     try {

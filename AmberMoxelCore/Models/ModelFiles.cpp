@@ -399,6 +399,7 @@ std::optional<int64_t> ModelFiles::byteCount(const Path& path) {
 }
 
 ModelFiles::Path ModelFiles::url(const BuiltInModel& model, const Path& hub) {
+    if (model.isLocalFile()) return Path(model.id);
     for (const Path& candidate : {snapshotPath(model, hub), blobPath(model, hub)}) {
         Path target = resolved(candidate);
         if (!existsAt(target)) continue;

@@ -65,7 +65,7 @@ public:
     static Path partialPath(const BuiltInModel& model, const Path& hub);
 
     // Where the model's file is read from: the resolved snapshot path or blob when complete,
-    // else the snapshot path.
+    // else the snapshot path; a local file's own path.
     static Path url(const BuiltInModel& model, const Path& hub);
     // The size of the item itself (links not followed); nothing when it has none. Throws
     // std::filesystem::filesystem_error when the item cannot be examined.

@@ -5,21 +5,21 @@
 namespace moxel {
 
 std::vector<std::string> BuiltInModel::serverArguments(int port, int threads, const std::vector<std::string>& extra,
-                                                       const std::filesystem::path& hub) const {
+                                                       const std::filesystem::path& hub, bool drafting) const {
     const bool writing = purpose == Purpose::writing;
     const bool guided = writing && fieldGuidance > 1.0;
+    const int slots = guided ? 2 : 1;
 
     std::vector<std::string> arguments{
         "--model",         ModelFiles::url(*this, hub).string(),
         "--alias",         "moxel-local",
         "--host",          "127.0.0.1",
         "--port",          std::to_string(port),
-        "--ctx-size",      "8192",
-        "--parallel",      guided ? "2" : "1",
+        "--ctx-size",      std::to_string(slotContext * slots),
+        "--parallel",      std::to_string(slots),
         "--n-gpu-layers",  "99",
         "--threads",       std::to_string(threads),
         "--no-webui",
-        "--log-disable",
         "--reasoning",     "off",
         "--chat-template-kwargs", "{\"enable_thinking\":false}",
         "--cache-ram",     "512",
@@ -29,7 +29,7 @@ std::vector<std::string> BuiltInModel::serverArguments(int port, int threads, co
     if (writing) arguments.push_back("--swa-full");
     if (chatTemplate) arguments.insert(arguments.end(), {"--no-jinja", "--chat-template", *chatTemplate});
     if (compactCache) arguments.insert(arguments.end(), {"--cache-type-k", "q8_0", "--cache-type-v", "q8_0"});
-    if (draftID) {
+    if (draftID && drafting) {
         for (const BuiltInModel& part : parts()) {
             if (part.id != *draftID) continue;
             arguments.insert(arguments.end(), {"--spec-type", "draft-mtp", "--model-draft",

@@ -1,6 +1,7 @@
 #include "Runtime/BuiltInRuntime.h"
 
 #include <arpa/inet.h>
+#include <sched.h>
 #include <netinet/in.h>
 #include <sys/random.h>
 #include <sys/socket.h>
@@ -8,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
+#include <stdexcept>
 #include <thread>
 
 #include "Completion/BuiltInRequest.h"
@@ -34,6 +37,14 @@ namespace {
 constexpr const char* hostName = "moxel-model-host";
 constexpr const char* chatPath = "v1/chat/completions";
 constexpr const char* completionPath = "completion";
+
+// The text with every occurrence of the key replaced.
+std::string blotted(std::string text, std::string_view key) {
+    if (key.empty()) return text;
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
+        text.replace(at, key.size(), "****");
+    return text;
+}
 
 HTTPError cancelled() { return HTTPError(HTTPError::Kind::cancelled, "The model start was cancelled."); }
 
@@ -91,12 +102,10 @@ HTTPSession loopbackSession(std::optional<double> resourceTimeout) {
 
 }  // namespace
 
-const char* BuiltInRuntime::RuntimeError::what() const noexcept {
-    switch (kind_) {
-        case Kind::missing: return "The built-in engine is missing. Rebuild or reinstall Amber Moxel.";
-        case Kind::failed: return "The built-in model could not start. Try loading it again.";
-    }
-    return "";
+BuiltInRuntime::RuntimeError::RuntimeError(Kind kind, std::string reason) : kind_(kind), reason_(std::move(reason)) {
+    text_ = kind_ == Kind::missing ? "The built-in engine is missing. Rebuild or reinstall Amber Moxel."
+                                   : "The built-in model could not start. Try loading it again.";
+    if (!reason_.empty()) text_ += " (" + reason_ + ")";
 }
 
 BuiltInRuntime::BuiltInRuntime(fs::path stamps, HostLocator host, Seams seams)
@@ -110,7 +119,83 @@ std::optional<fs::path> BuiltInRuntime::defaultHost() {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
     if (error || !self.has_parent_path()) return std::nullopt;
+    if (auto found = hostIn(self.parent_path())) return found;
+    // None found: the place beside the program, so that the error names what is missing.
     return self.parent_path() / hostName;
+}
+
+std::optional<fs::path> BuiltInRuntime::hostIn(const fs::path& programFolder) {
+    for (const fs::path& folder : {programFolder, programFolder / ".." / "libexec" / "ambermoxel",
+                                   programFolder / ".." / "model-host"}) {
+        const fs::path candidate = (folder / hostName).lexically_normal();
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::string BuiltInRuntime::reasonIn(std::string_view output, std::string_view key) {
+    const std::string text = blotted(std::string(output), key);
+
+    // The lines, trimmed, without the server's "<time> <level> " prefix; whether each was
+    // logged at the error level.
+    struct Line {
+        std::string text;
+        bool error = false;
+    };
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos) continue;
+        line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+        Line entry;
+        const auto space = line.find(' ');
+        if (space != std::string::npos && space > 0 && line.find_first_not_of("0123456789.") == space &&
+            line.size() > space + 2 && std::isupper(static_cast<unsigned char>(line[space + 1])) &&
+            line[space + 2] == ' ') {
+            entry.error = line[space + 1] == 'E';
+            line = line.substr(space + 3);
+        }
+        entry.text = std::move(line);
+        if (!entry.text.empty()) lines.push_back(std::move(entry));
+    }
+    if (lines.empty()) return {};
+
+    auto tells = [](const Line& line) {
+        if (line.error) return true;
+        std::string lower = line.text;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        return lower.find("error") != std::string::npos || lower.find("failed") != std::string::npos ||
+               lower.find("cannot") != std::string::npos;
+    };
+    // Fitting the model to the memory loads it once ahead and reports that load's failure in
+    // general words; the cause follows.
+    auto general = [](const Line& line) { return line.text.find("fit params") != std::string::npos; };
+    auto told = std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return tells(l) && !general(l); });
+    if (told == lines.end()) told = std::find_if(lines.begin(), lines.end(), tells);
+    std::string reason = told != lines.end() ? told->text : lines.back().text;
+
+    // At most 300 bytes, cut before a character, not inside one.
+    constexpr std::size_t limit = 300;
+    if (reason.size() > limit) {
+        std::size_t cut = limit;
+        while (cut > 0 && (static_cast<unsigned char>(reason[cut]) & 0xC0) == 0x80) --cut;
+        reason = reason.substr(0, cut) + "…";
+    }
+    return reason;
+}
+
+int BuiltInRuntime::serverThreads() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    int processors = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+    if (processors <= 0) processors = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(processors, 1, mostServerThreads);
 }
 
 int BuiltInRuntime::availablePort() {
@@ -163,6 +248,16 @@ bool BuiltInRuntime::runsLocked(const BuiltInModel& model) const {
            loaded_->engineKey() == model.engineKey();
 }
 
+void BuiltInRuntime::answersInline(bool answers) {
+    std::lock_guard lock(mutex_);
+    answersInline_ = answers;
+}
+
+bool BuiltInRuntime::drafts() const {
+    std::lock_guard lock(mutex_);
+    return !answersInline_;
+}
+
 bool BuiltInRuntime::runningLocked() const { return process_ && process_->isRunning() && base_; }
 
 std::optional<BuiltInRuntime::Serving> BuiltInRuntime::serving() const {
@@ -183,8 +278,19 @@ void BuiltInRuntime::verify(const BuiltInModel& model, std::stop_token stop) con
     std::vector<BuiltInModel> files = model.files();
     if (model.instructionsID)
         std::erase_if(files, [&](const BuiltInModel& file) { return file.id == *model.instructionsID; });
-    for (const BuiltInModel& file : files)
-        ModelFiles::verifyOnce(ModelFiles::url(file, ModelFiles::hub()), file.bytes, file.sha256, stamps_, stop);
+    // A server without drafting never reads the draft model.
+    if (model.draftID && !drafts())
+        std::erase_if(files, [&](const BuiltInModel& file) { return file.id == *model.draftID; });
+    for (const BuiltInModel& file : files) {
+        const fs::path path = ModelFiles::url(file, ModelFiles::hub());
+        if (file.isLocalFile()) {
+            // A file of the user's own has no digest to check; it must still be the file chosen.
+            if (ModelFiles::byteCount(path) != file.bytes)
+                throw std::runtime_error("The model file " + file.file + " is gone or has changed. Choose it again.");
+            continue;
+        }
+        ModelFiles::verifyOnce(path, file.bytes, file.sha256, stamps_, stop);
+    }
     if (stop.stop_requested()) throw cancelled();
 }
 
@@ -201,7 +307,7 @@ BuiltInRuntime::Child BuiltInRuntime::launch(const BuiltInModel& model) const {
     child.base = "http://127.0.0.1:" + std::to_string(port);
     // The key goes through the environment only, never on the command line.
     child.process = HostProcess::launch(host->string(),
-                                        model.serverArguments(port, serverThreads, {}, ModelFiles::hub()),
+                                        model.serverArguments(port, seams_.threads.value_or(serverThreads()), {}, ModelFiles::hub(), drafts()),
                                         {{"PATH", "/usr/bin:/bin"}, {"LLAMA_API_KEY", child.key}});
     Log::info("MODEL", "Started the model server for " + model.id + " on port " + std::to_string(port));
     return child;
@@ -218,9 +324,22 @@ void BuiltInRuntime::ready(const Child& child, const BuiltInModel& model, const 
     health.url = join(child.base, "health");
     health.timeout = healthTimeout;
 
+    // A server that ended by itself: its host reported the server's last lines; they say why.
+    auto endedError = [&] {
+        const std::string output = child.process->errorOutput();
+        const std::string shown = blotted(output, child.key);
+        const auto code = child.process->exitCode();
+        Log::warning("MODEL", "The model server for " + model.id + " ended" +
+                                  (code ? " with status " + std::to_string(*code) : std::string(" by a signal")) +
+                                  (shown.empty() ? std::string(".") : ":\n" + shown));
+        std::string reason = reasonIn(output, child.key);
+        return code == 127 ? RuntimeError::missing(std::move(reason)) : RuntimeError::failed(std::move(reason));
+    };
+
     for (int attempt = 1;; ++attempt) {
         if (stop.stop_requested()) throw cancelled();
-        if (!owned() || !child.process->isRunning()) throw RuntimeError::failed();
+        if (!owned()) throw RuntimeError::failed();
+        if (!child.process->isRunning()) throw endedError();
 
         bool healthy = false;
         try {
@@ -230,7 +349,10 @@ void BuiltInRuntime::ready(const Child& child, const BuiltInModel& model, const 
         }
         if (!healthy) {
             if (!seams_.clock->sleepFor(duration(readyPause), stop)) throw cancelled();
-            if (attempt >= tries) throw RuntimeError::failed();
+            if (attempt >= tries) {
+                if (!child.process->isRunning()) throw endedError();
+                throw RuntimeError::failed();
+            }
             continue;
         }
 
@@ -252,7 +374,8 @@ void BuiltInRuntime::ready(const Child& child, const BuiltInModel& model, const 
             }
         }
         if (stop.stop_requested()) throw cancelled();
-        if (!owned() || !child.process->isRunning()) throw RuntimeError::failed();
+        if (!owned()) throw RuntimeError::failed();
+        if (!child.process->isRunning()) throw endedError();
         return;
     }
 }

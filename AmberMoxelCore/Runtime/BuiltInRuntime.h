@@ -54,23 +54,30 @@ public:
                                   const std::vector<BuiltInRequest::Shot>& examples, int maxTokens,
                                   double remainingSeconds, std::stop_token stop = {}) = 0;
     virtual void warm(const TextContext& context, std::stop_token stop = {}) = 0;
+    // Tells the runtime whether it answers inline completions (the writing runtime does).
+    virtual void answersInline(bool) {}
 };
 
 class BuiltInRuntime final : public LocalInferenceRuntime {
 public:
-    // The runtime's failures; what() is the sentence shown to the user.
+    // The runtime's failures; what() is the sentence shown to the user, followed by the model
+    // server's own reason in brackets when it gave one. Equal by kind.
     class RuntimeError : public std::exception {
     public:
         enum class Kind { missing, failed };
-        explicit RuntimeError(Kind kind) : kind_(kind) {}
-        static RuntimeError missing() { return RuntimeError(Kind::missing); }
-        static RuntimeError failed() { return RuntimeError(Kind::failed); }
+        explicit RuntimeError(Kind kind, std::string reason = {});
+        static RuntimeError missing(std::string reason = {}) { return RuntimeError(Kind::missing, std::move(reason)); }
+        static RuntimeError failed(std::string reason = {}) { return RuntimeError(Kind::failed, std::move(reason)); }
         Kind kind() const { return kind_; }
-        const char* what() const noexcept override;
+        // The server's line that says why it ended; empty when it said nothing.
+        const std::string& reason() const { return reason_; }
+        const char* what() const noexcept override { return text_.c_str(); }
         friend bool operator==(const RuntimeError& a, const RuntimeError& b) { return a.kind_ == b.kind_; }
 
     private:
         Kind kind_;
+        std::string reason_;
+        std::string text_;
     };
 
     // Where the model host executable lies; nothing when it cannot be found.
@@ -82,13 +89,15 @@ public:
         std::shared_ptr<Clock> clock;
         // The port of each launch; a free loopback port from the system when empty.
         std::function<int()> port;
+        // The server's CPU threads; serverThreads() when empty.
+        std::optional<int> threads;
     };
 
     static constexpr int readyTries = 300;
     static constexpr int toolReadyTries = 900;
     static constexpr double readyPause = 0.2;        // seconds between readiness checks
     static constexpr double healthTimeout = 0.5;     // seconds of one readiness check
-    static constexpr int serverThreads = 4;
+    static constexpr int mostServerThreads = 4;
     static constexpr std::size_t transformLimit = 4000;  // characters of a transform reply
     static constexpr double warmTimeout = 15;
 
@@ -99,15 +108,28 @@ public:
     BuiltInRuntime(const BuiltInRuntime&) = delete;
     BuiltInRuntime& operator=(const BuiltInRuntime&) = delete;
 
-    // "moxel-model-host" in the folder of the running executable.
+    // "moxel-model-host" in the program's own layout: beside the running executable, in the
+    // installed tree's "../libexec/ambermoxel", or in the build tree's "../model-host".
     static std::optional<std::filesystem::path> defaultHost();
+    // The same search from a given program folder; the first candidate that is an executable file.
+    static std::optional<std::filesystem::path> hostIn(const std::filesystem::path& programFolder);
+    // The last lines a model host reported on its standard error, reduced to the line that says
+    // why the server ended (the first that tells of an error or failure, else the last one),
+    // with `key` blotted out; empty when there is none.
+    static std::string reasonIn(std::string_view output, std::string_view key);
     // A free TCP port on 127.0.0.1. Throws RuntimeError::failed.
     static int availablePort();
+    // The server's CPU threads: 4, or fewer when this process may run on fewer processors (more
+    // threads than processors make every token wait for threads that are not running).
+    static int serverThreads();
 
     std::optional<BuiltInModel> loaded() const override;
     std::optional<std::string> base() const override;
     std::string key() const override;
     bool runs(const BuiltInModel& model) const override;
+    // A runtime that answers inline completions starts its servers without a draft model: the
+    // server drafts for every request alike, and inline suggestions must not draft.
+    void answersInline(bool answers) override;
     // The process id of the current model host, if any.
     std::optional<pid_t> hostProcessID() const;
 
@@ -150,6 +172,8 @@ private:
                std::stop_token stop) const;
     static void end(const std::shared_ptr<HostProcess>& process);
     bool runsLocked(const BuiltInModel& model) const;
+    // Whether this runtime's servers get the model's draft model.
+    bool drafts() const;
     bool runningLocked() const;
     void stopLocked();
     // The current server when one runs.
@@ -164,6 +188,7 @@ private:
     std::filesystem::path stamps_;
     HostLocator host_;
     Seams seams_;
+    bool answersInline_ = false;
 };
 
 }  // namespace moxel

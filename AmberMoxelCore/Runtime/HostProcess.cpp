@@ -83,12 +83,21 @@ std::shared_ptr<HostProcess> HostProcess::launch(const std::string& executable,
 
     int pipe[2];
     if (pipe2(pipe, O_CLOEXEC) != 0) throw failure(errno);
+    int errors[2];
+    if (pipe2(errors, O_CLOEXEC | O_NONBLOCK) != 0) {
+        const int code = errno;
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+        throw failure(code);
+    }
+    // The host's writes must not fail for want of room; only our end reads without waiting.
+    fcntl(errors[1], F_SETFL, fcntl(errors[1], F_GETFL) & ~O_NONBLOCK);
 
     FileActions files;
     Attributes attributes;
     int error = posix_spawn_file_actions_adddup2(&files.actions, pipe[0], 0);
     if (!error) error = posix_spawn_file_actions_addopen(&files.actions, 1, "/dev/null", O_WRONLY, 0);
-    if (!error) error = posix_spawn_file_actions_adddup2(&files.actions, 1, 2);
+    if (!error) error = posix_spawn_file_actions_adddup2(&files.actions, errors[1], 2);
     if (!error) error = posix_spawn_file_actions_addclosefrom_np(&files.actions, 3);
 
     // The host starts with an empty signal mask and default actions, whatever this thread
@@ -123,17 +132,20 @@ std::shared_ptr<HostProcess> HostProcess::launch(const std::string& executable,
     // The key lies in these texts: wipe them before they are freed.
     for (auto& text : environmentTexts) std::fill(text.begin(), text.end(), '\0');
     ::close(pipe[0]);
+    ::close(errors[1]);
     if (error) {
         ::close(pipe[1]);
+        ::close(errors[0]);
         throw failure(error);
     }
-    return std::shared_ptr<HostProcess>(new HostProcess(pid, pipe[1]));
+    return std::shared_ptr<HostProcess>(new HostProcess(pid, pipe[1], errors[0]));
 }
 
 HostProcess::~HostProcess() {
     closeInput();
     terminate();
     std::lock_guard lock(mutex_);
+    if (errors_ >= 0) ::close(errors_);
     if (!reapLocked()) Reaper::shared().add(pid_);
 }
 
@@ -169,6 +181,25 @@ void HostProcess::closeInput() {
         ::close(input_);
         input_ = -1;
     }
+}
+
+std::string HostProcess::errorOutput() {
+    std::lock_guard lock(mutex_);
+    char chunk[4096];
+    while (errors_ >= 0) {
+        const ssize_t n = ::read(errors_, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) {
+                ::close(errors_);
+                errors_ = -1;
+            }
+            break;
+        }
+        errorText_.append(chunk, static_cast<std::size_t>(n));
+        if (errorText_.size() > errorLimit) errorText_.erase(0, errorText_.size() - errorLimit);
+    }
+    return errorText_;
 }
 
 void HostProcess::terminate() {

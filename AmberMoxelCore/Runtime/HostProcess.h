@@ -1,10 +1,13 @@
 #pragma once
 // One launched model host: a child process whose standard input is a pipe we hold the write
 // end of. Closing that end (or terminating the process) makes the host stop its server.
-// The pipe is close-on-exec on our side, so no other child of ours keeps it open; the child
-// gets exactly the given environment, the null device as output and no other descriptors.
+// The pipes are close-on-exec on our side, so no other child of ours keeps them open; the child
+// gets exactly the given environment, the null device as standard output, a pipe we read as
+// standard error (where the host reports a server that ended by itself) and no other descriptors.
 #include <sys/types.h>
 
+#include <cstddef>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -39,14 +42,20 @@ public:
     void closeInput();
     // Sends SIGTERM when the process still runs.
     void terminate();
+    // What the process has written to its standard error so far (the last 8 KiB of it).
+    std::string errorOutput();
+
+    static constexpr std::size_t errorLimit = 8192;
 
 private:
-    HostProcess(pid_t pid, int input) : pid_(pid), input_(input) {}
+    HostProcess(pid_t pid, int input, int errors) : pid_(pid), input_(input), errors_(errors) {}
     bool reapLocked();
 
     std::mutex mutex_;
     pid_t pid_;
     int input_;
+    int errors_;
+    std::string errorText_;
     bool ended_ = false;
     int status_ = 0;
 };

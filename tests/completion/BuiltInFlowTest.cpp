@@ -262,16 +262,51 @@ TEST_F(BuiltInFlow, SplitRules) {
     }
 }
 
+TEST_F(BuiltInFlow, SplitJoinsByteTokensIntoCharacters) {
+    // Byte-fallback tokens hold parts of a character; the server sends them as arrays of bytes.
+    // They join with the next tokens until the character is whole, so no piece splits one.
+    Options o;
+    o.clipboard = "copied";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> tokens;
+        std::string opening;  // of the final request
+        std::size_t chatRequests;
+    };
+    const std::vector<Case> cases = {
+        {"a character of two byte tokens", {{1, " s"}, {2, "\xC3"}, {3, "\xB6"}, {4, "t"}},
+         "Lovely, see you at the s\xC3\xB6", 2},
+        {"byte tokens across letters", {{1, " "}, {2, "s\xC3"}, {3, "\xB6t"}}, "Lovely, see you at the ", 3},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = count(Server::chat);
+        server.once(Server::chat, Server::chatReply({"x"}));  // first probe: settles nothing
+        server.once(Server::tokenize, Server::tokens(c.tokens));
+        if (c.chatRequests == 3) server.once(Server::chat, Server::chatReply({"ake"}));
+        const std::string whole = "Lovely, see you at the s\xC3\xB6t then.";
+        server.once(Server::chat, Server::chatReply({whole.substr(c.opening.size())}));
+        run("Lovely, see you at the s\xC3\xB6t", o);
+        const auto sent = bodies(Server::chat);
+        ASSERT_EQ(sent.size(), before + c.chatRequests) << c.name;
+        EXPECT_EQ(sent.back().at("messages").back().at("content"), c.opening) << c.name;
+    }
+}
+
 TEST_F(BuiltInFlow, ProbeFailures) {
-    // Status 500 of the greedy probe: the final request follows with no word start.
-    server.once(Server::completion, Server::error(500, "probe failed"));
+    // A greedy probe the server refuses (400: a grammar it cannot parse, a prompt over the slot's
+    // context) or fails on (500): the final request follows with no word start.
     server.on(Server::tokenize, Server::tokens({{1, " sto"}}));
     server.on(Server::completion, Server::continuation({" store."}));
     Options o;
     o.fromCandidates = false;
-    EXPECT_NO_THROW(run("Lovely, see you at the sto", o));
-    ASSERT_EQ(count(Server::completion), 2u);
-    EXPECT_EQ(bodies(Server::completion).at(1).at("grammar"), BR::grammar(" sto", BR::Junction::word));
+    for (const auto& refusal : {Server::error(400, "failed to parse grammar"), Server::contextOverflow(9000, 8192),
+                                Server::error(500, "probe failed")}) {
+        const std::size_t before = count(Server::completion);
+        server.once(Server::completion, refusal);
+        EXPECT_NO_THROW(run("Lovely, see you at the sto", o));
+        ASSERT_EQ(count(Server::completion), before + 2);
+        EXPECT_EQ(bodies(Server::completion).back().at("grammar"), BR::grammar(" sto", BR::Junction::word));
+    }
 
     // Status 500 of the alternatives probe ends the call.
     server.once(Server::completion, Server::error(500, "probe failed"));
@@ -282,11 +317,13 @@ TEST_F(BuiltInFlow, ProbeFailures) {
         EXPECT_EQ(error.kind(), ProviderError::Kind::http);
         EXPECT_EQ(error.status(), 500);
     }
-    EXPECT_EQ(count(Server::completion), 3u);
+    EXPECT_EQ(count(Server::completion), 7u);
 
     // Another status of the greedy probe ends the call too.
-    server.once(Server::completion, Server::error(503, "loading"));
-    EXPECT_THROW(run("Lovely, see you at the sto", o), ProviderError);
+    for (int status : {401, 503}) {
+        server.once(Server::completion, Server::error(status, "no"));
+        EXPECT_THROW(run("Lovely, see you at the sto", o), ProviderError) << status;
+    }
 
     // And status 500 of the final request is not absorbed.
     server.once(Server::completion, Server::error(500, "boom"));
@@ -418,7 +455,8 @@ TEST_F(BuiltInFlow, GuidedWordChoiceOnTwoSlots) {
 TEST_F(BuiltInFlow, GuidedWordChoiceInPairs) {
     server.on(Server::completion, [](const Server::Request& request) {
         const json& body = request.body;
-        if (!body.at("id_slot").is_array()) return Reply::json(500, "{}");
+        // One request carries both readings: a slot named for it would put both in one slot.
+        if (body.contains("id_slot")) return Reply::json(500, "{}");
         const json& prompts = body.at("prompt");
         const json first = prompts.at(0).is_array() ? prompts.at(0) : json::array({prompts.at(0)});
         return Reply::json(200, json::array({guidedAnswer(first, true), guidedAnswer(first, false)}).dump());
@@ -430,7 +468,8 @@ TEST_F(BuiltInFlow, GuidedWordChoiceInPairs) {
     EXPECT_EQ(answer, " at noon.");
     const auto sent = bodies(Server::completion);
     ASSERT_EQ(sent.size(), 4u);
-    EXPECT_EQ(sent[0].at("id_slot"), json::array({0, 1}));
+    EXPECT_FALSE(sent[0].contains("id_slot"));
+    EXPECT_TRUE(server.warnings().empty()) << server.warnings().front();
     EXPECT_TRUE(sent[0].at("prompt").at(0).is_string());
     EXPECT_EQ(sent[1].at("prompt").at(1).at(1), 11);
 

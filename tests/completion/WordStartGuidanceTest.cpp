@@ -188,7 +188,7 @@ TEST_F(GuidedWordChoice, ReadingsAndStepBodies) {
     const BR::Readings two{"with", "without"};
     json pair = BR::guidedPair(two, {});
     EXPECT_EQ(pair.at("prompt"), json::array({"with", "without"}));
-    EXPECT_EQ(pair.at("id_slot"), json::array({0, 1}));
+    EXPECT_FALSE(pair.contains("id_slot"));
     pair = BR::guidedPair(two, {3});
     EXPECT_EQ(pair.at("prompt"), json::parse(R"([["with", 3], ["without", 3]])"));
     EXPECT_EQ(pair.at("n_probs"), 20);

@@ -152,13 +152,16 @@ TEST_F(CenterHostTest, ANewBuildWhoseServerFailsIsRefusedAndTheOldOneKeepsServin
 
 TEST_F(CenterHostTest, AServerThatExitsLeavesItsSentence) {
     placeFile(late, "late host weights");
-    folder.configure(json{{"exit", 1}});
+    // The server's own reason, reported by the model host, comes after the sentence.
+    folder.configure(json{{"exit", 1}, {"say", "loading\nerror: the model file is damaged\n"}});
     make();
     center->configure();
     ASSERT_TRUE(settle([&] { return !center->loading(); })) << center->status();
     EXPECT_FALSE(center->ready());
-    EXPECT_EQ(center->loadProblem(), "The built-in model could not start. Try loading it again.");
-    EXPECT_EQ(center->status(), "The built-in model could not start. Try loading it again.");
+    const std::string expected =
+        "The built-in model could not start. Try loading it again. (error: the model file is damaged)";
+    EXPECT_EQ(center->loadProblem(), expected);
+    EXPECT_EQ(center->status(), expected);
     EXPECT_TRUE(center->refusedBuilds().empty());
 }
 

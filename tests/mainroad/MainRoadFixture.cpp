@@ -78,6 +78,12 @@ Stage& MainRoad::stage(HostKind hostKind, SourceKind sourceKind) {
         setup.modelHost = MOXEL_MODEL_HOST;
         setup.standInServer = MOXEL_STANDIN_SERVER;
         setup.standInConfig = {{"reply", reply}};
+#ifdef MOXEL_REAL_MODEL
+        // The real model server: a real model file in place of the sized placeholder, and the
+        // host where the build tree has it, which the program finds from its own folder.
+        setup.modelWeights = MOXEL_REAL_MODEL;
+        setup.hostInBuildTree = true;
+#endif
     } else {
         s.ollama = std::make_unique<OllamaStandIn>();
         s.ollama->on(OllamaStandIn::tags, OllamaStandIn::models({OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
@@ -215,6 +221,15 @@ std::vector<std::string> MainRoad::modelPrompts() {
     return out;
 }
 
+// How long one typed word may wait for its suggestion. On a busy machine the real server takes
+// seconds over each of the tiny model's grammar-bound requests (random weights seldom favour a
+// token the grammar allows, so the server tests the whole vocabulary).
+#ifdef MOXEL_REAL_MODEL
+constexpr std::chrono::seconds answerLimit(20), firstAnswerLimit(120);
+#else
+constexpr std::chrono::seconds answerLimit(6), firstAnswerLimit(60);
+#endif
+
 void MainRoad::awaitSuggestions(const std::string& field) {
     if (stage_->primed) return;
     // Each round types a word and looks for a suggestion; rounds end once the program answers.
@@ -223,9 +238,9 @@ void MainRoad::awaitSuggestions(const std::string& field) {
             if (::testing::Test::HasFatalFailure()) return true;
             focusEmpty(field);
             type("Hello");
-            return suggestionShown(field, std::chrono::seconds(6));
+            return suggestionShown(field, answerLimit);
         },
-        std::chrono::seconds(60));
+        firstAnswerLimit);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_TRUE(shown) << "the program never showed a suggestion" << diagnostics();
     key("Escape");

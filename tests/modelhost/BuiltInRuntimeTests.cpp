@@ -4,11 +4,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <future>
 #include <thread>
 
 #include "HostFixture.h"
+#include "Models/ExtensionModels.h"
 #include "Models/ModelFiles.h"
 #include "Platform/Clock.h"
 #include "Platform/HTTPStreaming.h"
@@ -109,7 +112,7 @@ TEST_F(RuntimeTest, StartsServesAndStops) {
     auto server = folder.waitForServer();
     ASSERT_TRUE(server);
     std::vector<std::string> expected{folder.server().string()};
-    for (const auto& argument : tool.serverArguments(portOf(base), 4, {}, ModelFiles::hub()))
+    for (const auto& argument : tool.serverArguments(portOf(base), BuiltInRuntime::serverThreads(), {}, ModelFiles::hub()))
         expected.push_back(argument);
     EXPECT_EQ((*server)["arguments"].get<std::vector<std::string>>(), expected);
     EXPECT_EQ((*server)["environment"].get<std::vector<std::string>>(),
@@ -126,6 +129,51 @@ TEST_F(RuntimeTest, StartsServesAndStops) {
     EXPECT_FALSE(runtime->runs(tool));
     EXPECT_TRUE(waitUntilGone((*server)["pid"].get<pid_t>()));
     EXPECT_TRUE(waitUntilGone(host));
+}
+
+// A writing model with a draft model drafts only where no inline suggestion is asked.
+TEST_F(RuntimeTest, TheInlineRuntimeStartsWithoutItsDraftModel) {
+    BuiltInModel drafter = installedModel("standin-drafter", Purpose::part, "draft weights");
+    BuiltInModel drafted = writing;
+    drafted.draftID = drafter.id;
+    drafted.pinnedParts = std::vector<BuiltInModel>{drafter};
+    HostFolder folder;
+    for (bool inlineRuntime : {false, true}) {
+        SCOPED_TRACE(inlineRuntime ? "inline" : "other");
+        auto runtime = make(folder);
+        runtime->answersInline(inlineRuntime);
+        runtime->start(drafted);
+        auto server = folder.waitForServer(inlineRuntime ? 2 : 1);
+        ASSERT_TRUE(server);
+        const auto arguments = (*server)["arguments"].get<std::vector<std::string>>();
+        EXPECT_EQ(std::count(arguments.begin(), arguments.end(), "--model-draft"), inlineRuntime ? 0 : 1);
+        runtime->stop();
+    }
+    removeModelFile(drafter);
+}
+
+// A file of the user's own is loaded from where it lies and checked by its size alone.
+TEST_F(RuntimeTest, ALocalFileStartsFromWhereItLies) {
+    const fs::path file = stamps / "my own model.gguf";
+    std::ofstream(file, std::ios::binary) << "local weights";
+    BuiltInModel local = ExtensionModels::trial(file);
+    local.purpose = Purpose::tool;  // ready on "health" alone
+    HostFolder folder;
+    auto runtime = make(folder);
+    runtime->start(local);
+    auto server = folder.waitForServer();
+    ASSERT_TRUE(server);
+    EXPECT_EQ((*server)["arguments"].at(2), file.string());
+    runtime->stop();
+
+    std::ofstream(file, std::ios::binary | std::ios::app) << " and more";
+    try {
+        runtime->start(local);
+        ADD_FAILURE() << "started";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "The model file my own model.gguf is gone or has changed. Choose it again.");
+    }
+    EXPECT_EQ(folder.servers().size(), 1u);
 }
 
 TEST_F(RuntimeTest, EachLaunchHasItsOwnPortAndKey) {
@@ -171,28 +219,104 @@ TEST_F(RuntimeTest, WritingModelIsReadyAfterOneTestCompletion) {
 }
 
 TEST_F(RuntimeTest, FailedStartsLeaveTheRuntimeEmpty) {
-    const std::vector<std::pair<const char*, json>> cases{
-        {"server exits at once", {{"exit", 3}}},
-        {"port never bound", {{"listen", false}}},
-        {"never healthy", {{"unhealthy", true}}},
+    const std::string couldNotStart = "The built-in model could not start. Try loading it again.";
+    struct Case {
+        const char* name;
+        json config;
+        bool withServer;
+        std::string expected;  // what() of the failure
+    };
+    const std::vector<Case> cases{
+        // The server's own reason, reported by the host, follows the sentence.
+        {"server exits at once", {{"exit", 3}, {"say", "loading\nerror: unknown model architecture\nbye\n"}}, true,
+         couldNotStart + " (error: unknown model architecture)"},
+        {"server exits saying nothing", {{"exit", 3}}, true, couldNotStart},
+        {"port never bound", {{"listen", false}}, true, couldNotStart},
+        {"never healthy", {{"unhealthy", true}}, true, couldNotStart},
+        {"no server beside the host", json::object(), false, ""},
     };
     startDriving();
-    for (const auto& [name, config] : cases) {
-        SCOPED_TRACE(name);
-        HostFolder folder(config);
-        auto runtime = make(folder, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostFolder folder(c.config, c.withServer);
+        // A server that ends ends within the first pauses; the hand-driven clock would use up
+        // every try before that.
+        const bool ends = c.config.contains("exit") || !c.withServer;
+        auto runtime = make(folder, !ends);
         try {
             runtime->start(tool);
             ADD_FAILURE() << "started";
         } catch (const RuntimeError& error) {
-            EXPECT_EQ(error, RuntimeError::failed());
-            EXPECT_STREQ(error.what(), "The built-in model could not start. Try loading it again.");
+            if (c.withServer) {
+                EXPECT_EQ(error, RuntimeError::failed());
+                EXPECT_EQ(error.what(), c.expected);
+            } else {
+                EXPECT_EQ(error, RuntimeError::missing());
+                EXPECT_EQ(error.reason(), "llama-server: cannot run " + folder.server().string() +
+                                              ": No such file or directory");
+            }
         }
         EXPECT_FALSE(runtime->hostProcessID());
         EXPECT_EQ(runtime->key(), "");
         EXPECT_FALSE(runtime->loaded());
         for (const auto& server : folder.servers()) EXPECT_TRUE(waitUntilGone(server["pid"].get<pid_t>()));
     }
+}
+
+TEST(RuntimeReason, TheLineThatSaysWhy) {
+    struct Case {
+        const char* name;
+        std::string output;
+        std::string reason;
+    };
+    const std::string key = "KEY-1234";
+    const std::vector<Case> cases{
+        {"nothing said", "", ""},
+        {"only blank lines", "\n  \n", ""},
+        {"no error: the last line", "loading\nmain: exiting\n", "main: exiting"},
+        {"the first error wins", "a\nllama_model_load: error loading model: bad tensor\nmain: failed to load\n",
+         "llama_model_load: error loading model: bad tensor"},
+        {"failure, trimmed", "  srv load_model: Failed to load model  \r\n", "srv load_model: Failed to load model"},
+        {"the key is blotted out", "error: key KEY-1234 refused\n", "error: key **** refused"},
+        // The server's own log: time and level before each line; the first error-level line
+        // that names a cause, past the general one of fitting the model to the memory.
+        {"the server's log",
+         "0.00.312.237 E common_fit_params: encountered an error while trying to fit params: failed to load model\n"
+         "0.00.312.268 E gguf_init_from_reader: invalid magic characters: 'not ', expected 'GGUF'\n"
+         "0.00.312.275 E llama_model_load: error loading model: failed to load model from /m.gguf\n"
+         "0.00.312.286 I srv    operator(): cleaning up before exit...\n",
+         "gguf_init_from_reader: invalid magic characters: 'not ', expected 'GGUF'"},
+        {"an error-level line without the word", "0.01.000.000 I loading\n0.01.000.001 E couldn't bind HTTP server socket\n",
+         "couldn't bind HTTP server socket"},
+        {"long lines are cut", "error: " + std::string(400, 'x'), "error: " + std::string(293, 'x') + "…"},
+        {"cut before a character", "error: " + std::string(291, 'x') + "\xC3\xA9\xC3\xA9",
+         "error: " + std::string(291, 'x') + "\xC3\xA9…"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BuiltInRuntime::reasonIn(c.output, key), c.reason) << c.name;
+}
+
+TEST(RuntimeHost, FoundInTheProgramsOwnLayout) {
+    std::string pattern = (fs::temp_directory_path() / "moxel-layout-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    const fs::path root = pattern;
+    auto place = [&](const fs::path& file, bool executable = true) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "#!/bin/sh\n";
+        fs::permissions(file, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+    };
+    // Build tree: build/AmberMoxel/ambermoxel and build/model-host/moxel-model-host.
+    place(root / "build" / "model-host" / "moxel-model-host");
+    EXPECT_EQ(BuiltInRuntime::hostIn(root / "build" / "AmberMoxel"), root / "build" / "model-host" / "moxel-model-host");
+    // Installed tree: bin/ambermoxel and libexec/ambermoxel/moxel-model-host.
+    place(root / "usr" / "libexec" / "ambermoxel" / "moxel-model-host");
+    EXPECT_EQ(BuiltInRuntime::hostIn(root / "usr" / "bin"), root / "usr" / "libexec" / "ambermoxel" / "moxel-model-host");
+    // Beside the program comes first; a file that cannot run does not count.
+    place(root / "usr" / "bin" / "moxel-model-host", false);
+    EXPECT_EQ(BuiltInRuntime::hostIn(root / "usr" / "bin"), root / "usr" / "libexec" / "ambermoxel" / "moxel-model-host");
+    place(root / "usr" / "bin" / "moxel-model-host");
+    EXPECT_EQ(BuiltInRuntime::hostIn(root / "usr" / "bin"), root / "usr" / "bin" / "moxel-model-host");
+    EXPECT_EQ(BuiltInRuntime::hostIn(root / "elsewhere"), std::nullopt);
+    fs::remove_all(root);
 }
 
 TEST_F(RuntimeTest, NeverHealthyGivesUpAfterItsTries) {

@@ -125,10 +125,28 @@ std::optional<int> waitForExit(pid_t child) {
     return std::nullopt;
 }
 
+std::string readToEnd(int fd) {
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
 StartedHost startHost(const HostFolder& folder, const std::vector<std::string>& arguments, HostInput input,
-                      const std::vector<std::string>& environment) {
+                      const std::vector<std::string>& environment, bool captureErrors) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    int errors[2] = {-1, -1};
+    if (captureErrors) {
+        if (pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+        posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
+    }
     int pipe[2] = {-1, -1};
     switch (input) {
         case HostInput::pipe:
@@ -156,8 +174,10 @@ StartedHost startHost(const HostFolder& folder, const std::vector<std::string>& 
     const int error = posix_spawn(&started.pid, texts[0].c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (pipe[0] >= 0) ::close(pipe[0]);
+    if (errors[1] >= 0) ::close(errors[1]);
     if (error != 0) throw std::runtime_error("the host could not be started");
     started.input = pipe[1];
+    started.errors = errors[0];
     return started;
 }
 

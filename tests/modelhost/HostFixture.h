@@ -50,12 +50,17 @@ std::optional<int> waitForExit(pid_t child);
 enum class HostInput { pipe, nullDevice, closed };
 struct StartedHost {
     pid_t pid = -1;
-    int input = -1;  // the write end of its input pipe; -1 for other inputs
+    int input = -1;   // the write end of its input pipe; -1 for other inputs
+    int errors = -1;  // the read end of its standard error when captured; -1 otherwise
 };
 // Starts the host of `folder` with these arguments (after the program name), input and
-// environment ("NAME=value" texts).
+// environment ("NAME=value" texts); its standard error comes back through `errors` when
+// `captureErrors`.
 StartedHost startHost(const HostFolder& folder, const std::vector<std::string>& arguments, HostInput input,
-                      const std::vector<std::string>& environment = {"PATH=/usr/bin:/bin"});
+                      const std::vector<std::string>& environment = {"PATH=/usr/bin:/bin"},
+                      bool captureErrors = false);
+// Everything written to the descriptor until its end; closes it.
+std::string readToEnd(int fd);
 
 // A built-in model whose file (`content`) lies in this process's model hub, so that it
 // verifies; removed again by removeModelFile.

@@ -128,6 +128,46 @@ TEST(ModelHost, BytesOnTheInputChangeNothing) {
     EXPECT_TRUE(waitUntilGone(serverPid(*server)));
 }
 
+// What the server writes comes to the host; the host passes the last of it on only when the
+// server ended by itself, so that whoever started it can tell why.
+TEST(ModelHost, ReportsTheServersLastLinesWhenItEndsByItself) {
+    struct Case {
+        const char* name;
+        json config;
+        bool withServer;
+        bool stopped;             // the host is asked to stop instead
+        std::string expectedEnd;  // what the report ends with
+    };
+    const std::vector<Case> cases{
+        {"server fails to load", {{"exit", 1}, {"say", "loading model\nerror: the model file is damaged\n"}}, true,
+         false, "loading model\nerror: the model file is damaged\n"},
+        {"server says a lot", {{"exit", 1}, {"sayLines", 2000}}, true, false, "log line 2000\n"},
+        {"no server beside the host", {{"exit", 1}}, false, false, ": No such file or directory\n"},
+        {"a requested stop", {{"listen", false}, {"say", "loading model\n"}}, true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostFolder folder(c.config, c.withServer);
+        StartedHost host = startHost(folder, serverArguments, HostInput::pipe, {"PATH=/usr/bin:/bin"}, true);
+        if (c.stopped) {
+            ASSERT_TRUE(folder.waitForServer());
+            ::close(std::exchange(host.input, -1));
+        }
+        const auto status = waitForExit(host.pid);
+        const std::string report = readToEnd(host.errors);
+        if (host.input >= 0) ::close(host.input);
+        EXPECT_EQ(exitCodeOf(status), c.stopped ? 0 : c.withServer ? 1 : 127);
+        EXPECT_TRUE(report.ends_with(c.expectedEnd)) << report.substr(report.size() > 200 ? report.size() - 200 : 0);
+        // At most the last 4 KiB, beginning with a whole line.
+        EXPECT_LE(report.size(), 4096u);
+        if (c.config.contains("sayLines")) {
+            EXPECT_GT(report.size(), 3500u);
+            EXPECT_TRUE(report.starts_with("log line ")) << report.substr(0, 40);
+        }
+        if (!c.withServer) EXPECT_TRUE(report.starts_with("llama-server: cannot run " + folder.server().string()));
+    }
+}
+
 // The host's parent dies by SIGKILL: the server goes, whether the parent held the only write
 // end of the host's input or the input stays open elsewhere (then the parent-death signal
 // alone must stop it).

@@ -147,14 +147,14 @@ protected:
     // The writing model's and its instruction model's server command lines.
     static Arguments quentaArguments(const fs::path& model) {
         return {"--model", model.string(), "--alias", "moxel-local", "--host", "127.0.0.1", "--port", "40123",
-                "--ctx-size", "8192", "--parallel", "2", "--n-gpu-layers", "99", "--threads", "6", "--no-webui",
-                "--log-disable", "--reasoning", "off", "--chat-template-kwargs", "{\"enable_thinking\":false}",
+                "--ctx-size", "16384", "--parallel", "2", "--n-gpu-layers", "99", "--threads", "6", "--no-webui",
+                "--reasoning", "off", "--chat-template-kwargs", "{\"enable_thinking\":false}",
                 "--cache-ram", "512", "--no-cache-idle-slots", "--swa-full"};
     }
     static Arguments derureArguments(const fs::path& model) {
         return {"--model", model.string(), "--alias", "moxel-local", "--host", "127.0.0.1", "--port", "40124",
                 "--ctx-size", "8192", "--parallel", "1", "--n-gpu-layers", "99", "--threads", "6", "--no-webui",
-                "--log-disable", "--reasoning", "off", "--chat-template-kwargs", "{\"enable_thinking\":false}",
+                "--reasoning", "off", "--chat-template-kwargs", "{\"enable_thinking\":false}",
                 "--cache-ram", "512", "--cache-type-k", "q8_0", "--cache-type-v", "q8_0"};
     }
 

@@ -5,6 +5,7 @@
 #include "Extensions/ExtensionError.h"
 #include "FeedKeys.h"
 #include "Models/ExtensionModels.h"
+#include "Models/ModelFiles.h"
 
 namespace moxel {
 namespace {
@@ -173,6 +174,17 @@ TEST(ExtensionModelTrial, LocalFileRecord) {
     BuiltInModel missing = ExtensionModels::trial(folder.path() / "gone" / "other.gguf");
     EXPECT_EQ(missing.bytes, 0);
     EXPECT_EQ(missing.name, "other");
+
+    // The file is used where it lies: the server loads it from there, and it counts as installed
+    // while it is the file chosen.
+    const std::filesystem::path hub = folder.path() / "hub";
+    EXPECT_TRUE(record.isLocalFile());
+    EXPECT_EQ(ModelFiles::url(record, hub), file);
+    EXPECT_EQ(record.serverArguments(8080, 4, {}, hub).at(1), file.string());
+    EXPECT_TRUE(ModelFiles::isInstalled(record, hub));
+    test::writeWhole(file, std::string(99, 'x'));
+    EXPECT_FALSE(ModelFiles::isInstalled(record, hub));
+    EXPECT_FALSE(ModelFiles::isInstalled(missing, hub));
 }
 
 }  // namespace

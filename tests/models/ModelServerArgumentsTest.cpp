@@ -20,11 +20,12 @@ const fs::path hub = "/nonexistent/hub";
 
 std::string pathOf(const BuiltInModel& model) { return ModelFiles::snapshotPath(model, hub).string(); }
 
+// Each slot has 8192 tokens of context: the server divides the whole among its slots.
 Arguments head(const BuiltInModel& model, const std::string& slots, int port = 8080, int threads = 4) {
     return {"--model", pathOf(model), "--alias", "moxel-local", "--host", "127.0.0.1", "--port",
-            std::to_string(port), "--ctx-size", "8192", "--parallel", slots, "--n-gpu-layers", "99", "--threads",
-            std::to_string(threads), "--no-webui", "--log-disable", "--reasoning", "off", "--chat-template-kwargs",
-            "{\"enable_thinking\":false}", "--cache-ram", "512"};
+            std::to_string(port), "--ctx-size", std::to_string(8192 * std::stoi(slots)), "--parallel", slots,
+            "--n-gpu-layers", "99", "--threads", std::to_string(threads), "--no-webui", "--reasoning", "off",
+            "--chat-template-kwargs", "{\"enable_thinking\":false}", "--cache-ram", "512"};
 }
 
 Arguments join(Arguments a, const Arguments& b) {
@@ -52,7 +53,7 @@ TEST(ModelServerArguments, EveryCatalogueRow) {
         EXPECT_EQ(arguments, join(head(model, c.slots), c.tail));
     }
     // The thinking switch is one 25-character argument.
-    EXPECT_EQ(row(0).serverArguments(8080, 4, {}, hub).at(21).size(), 25u);
+    EXPECT_EQ(row(0).serverArguments(8080, 4, {}, hub).at(20).size(), 25u);
 }
 
 TEST(ModelServerArguments, PortThreadsAndExtraComeWhereTheyBelong) {
@@ -105,6 +106,9 @@ TEST(ModelServerArguments, AllConditionalArgumentsInTheirOrder) {
 }
 
 TEST(ModelServerArguments, DraftModel) {
+    // A server that answers inline suggestions runs without its draft model.
+    EXPECT_EQ(row(2).serverArguments(8080, 4, {}, hub, false), join(head(row(2), "1"), {"--swa-full"}));
+
     // A draft id that is not among the parts gives no speculative decoding.
     BuiltInModel stray = row(2);
     stray.draftID = "no-such-drafter";

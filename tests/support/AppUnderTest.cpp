@@ -123,18 +123,21 @@ std::optional<std::string> AppUnderTest::prepareFolders() {
     if (!placeExecutable(setup_.program, programFolder() / setup_.program.filename()))
         return "the program could not be placed in " + programFolder().string();
     if (setup_.source == AppUnderTestSetup::Source::builtIn) {
-        if (!placeExecutable(setup_.modelHost, programFolder() / "moxel-model-host"))
+        std::error_code made;
+        fs::create_directories(hostFolder(), made);
+        if (!placeExecutable(setup_.modelHost, hostFolder() / "moxel-model-host"))
             return "the model host could not be placed";
-        if (!placeExecutable(setup_.standInServer, programFolder() / "llama-server"))
+        if (!placeExecutable(setup_.standInServer, hostFolder() / "llama-server"))
             return "the stand-in model server could not be placed";
-        if (!writeWhole(programFolder() / "standin.json", setup_.standInConfig.dump()))
+        if (!writeWhole(hostFolder() / "standin.json", setup_.standInConfig.dump()))
             return "the stand-in's settings were not written";
     }
     return std::nullopt;
 }
 
-// Places the files of the chosen writing model (sparse, of the catalogue's sizes) in the hub of
-// the program's process, with the stamps that spare them a check of their content.
+// Places the files of the chosen writing model (sparse, of the catalogue's sizes; the model's own
+// file begins with the given weights when there are some) in the hub of the program's process,
+// with the stamps that spare them a check of their content.
 std::optional<std::string> AppUnderTest::placeModel() {
     std::string id = BuiltInModel::defaultWritingID;
     if (auto it = setup_.preferences.find("builtInModel"); it != setup_.preferences.end() && it->second.text())
@@ -152,7 +155,12 @@ std::optional<std::string> AppUnderTest::placeModel() {
         fs::path snapshot = ModelFiles::snapshotPath(file, hubFolder);
         fs::create_directories(blob.parent_path(), error);
         fs::create_directories(snapshot.parent_path(), error);
-        int fd = ::open(blob.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        fs::remove(blob, error);
+        if (!setup_.modelWeights.empty() && file.id == model->id) {
+            fs::copy_file(setup_.modelWeights, blob, error);
+            if (error) return "cannot copy " + setup_.modelWeights.string();
+        }
+        int fd = ::open(blob.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0) return "cannot make " + blob.string();
         bool sized = ::ftruncate(fd, off_t(file.bytes)) == 0;
         ::close(fd);
@@ -244,7 +252,7 @@ std::string AppUnderTest::errorTail(std::size_t lines) const {
 
 std::vector<json> AppUnderTest::standInRequests() const {
     std::vector<json> out;
-    std::ifstream in(programFolder() / "requests.jsonl");
+    std::ifstream in(hostFolder() / "requests.jsonl");
     std::string line;
     while (std::getline(in, line)) {
         json request = json::parse(line, nullptr, false);
@@ -256,7 +264,7 @@ std::vector<json> AppUnderTest::standInRequests() const {
 std::vector<json> AppUnderTest::standInServers() const {
     std::vector<json> out;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(programFolder(), error)) {
+    for (const auto& entry : fs::directory_iterator(hostFolder(), error)) {
         std::string name = entry.path().filename().string();
         if (name.rfind("server-", 0) != 0 || entry.path().extension() != ".json") continue;
         json record = json::parse(readWhole(entry.path()), nullptr, false);

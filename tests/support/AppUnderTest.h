@@ -36,6 +36,12 @@ struct AppUnderTestSetup {
     std::filesystem::path modelHost;
     std::filesystem::path standInServer;
     nlohmann::json standInConfig = nlohmann::json::object();  // the stand-in's "standin.json"
+    // The model host and the server go to "../model-host" from the program's folder, as in the
+    // build tree, instead of beside the program.
+    bool hostInBuildTree = false;
+    // A GGUF file to place as the chosen model's own file (grown to the catalogue's size, the
+    // rest of it a hole) when `standInServer` is a real llama-server; empty: a placeholder.
+    std::filesystem::path modelWeights;
     // MOXEL_UNDER_TESTS=1 for the program; nothing when the source is built in (see above).
     std::optional<bool> underTests;
     // Ollama: the server's address and the model to use.
@@ -69,6 +75,8 @@ public:
     std::filesystem::path dataFolder() const;
     // The folder the program runs from (holds the model host and the stand-in when built in).
     std::filesystem::path programFolder() const { return root_ / "bin"; }
+    // The folder of the model host and the server.
+    std::filesystem::path hostFolder() const { return setup_.hostInBuildTree ? root_ / "model-host" : programFolder(); }
     // The hub folder the program reads model files from (per process under tests).
     std::filesystem::path hub() const;
     // Where the program keeps its verification stamps (its storage folder's "Verified").

@@ -53,6 +53,19 @@ std::string text(const json& value) { return value.dump(-1, ' ', false, json::er
 
 std::string event(const json& payload) { return "data: " + text(payload) + "\n\n"; }
 
+bool wholeUTF8(const std::string& bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > bytes.size()) return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ModelServerStandIn::Request::streamed() const {
@@ -115,9 +128,29 @@ bool ModelServerStandIn::waitForRequests(Endpoint endpoint, std::size_t n, std::
     return endpoints_.waitForRequests(endpoint, n, limit);
 }
 
+std::vector<std::string> ModelServerStandIn::warnings() const {
+    std::lock_guard lock(warningsLock_);
+    return warnings_;
+}
+
+void ModelServerStandIn::noteWrongTypes(const json& body) {
+    if (!body.is_object()) return;
+    auto integer = [](const json& v) { return v.is_number_integer(); };
+    auto number = [](const json& v) { return v.is_number(); };
+    auto boolean = [](const json& v) { return v.is_boolean(); };
+    const std::vector<std::pair<const char*, std::function<bool(const json&)>>> typed{
+        {"id_slot", integer}, {"n_predict", integer}, {"max_tokens", integer}, {"n_probs", integer},
+        {"temperature", number}, {"repeat_penalty", number}, {"stream", boolean}, {"cache_prompt", boolean}};
+    std::lock_guard lock(warningsLock_);
+    for (const auto& [name, fits] : typed)
+        if (auto it = body.find(name); it != body.end() && !fits(*it))
+            warnings_.push_back(std::string("Wrong type supplied for parameter '") + name + "'");
+}
+
 Reply ModelServerStandIn::answer(Endpoint endpoint, const RecordedRequest& http) {
     Request request{this, http, json::parse(http.body, nullptr, false)};
     if (request.body.is_discarded()) request.body = nullptr;
+    noteWrongTypes(request.body);
     Responder responder = endpoints_.take(endpoint, http);
 
     if (endpoint != health && !key_.empty() && http.header("Authorization") != "Bearer " + key_)
@@ -141,8 +174,25 @@ ModelServerStandIn::Responder ModelServerStandIn::body(nlohmann::json body, int 
 }
 
 ModelServerStandIn::Responder ModelServerStandIn::error(int status, std::string message) {
-    std::string type = status == 401 ? "authentication_error" : status == 404 ? "not_found_error" : "server_error";
+    std::string type = status == 400   ? "invalid_request_error"
+                       : status == 401 ? "authentication_error"
+                       : status == 404 ? "not_found_error"
+                       : status == 503 ? "unavailable_error"
+                                       : "server_error";
     return body({{"error", {{"code", status}, {"message", message}, {"type", type}}}}, status);
+}
+
+ModelServerStandIn::Responder ModelServerStandIn::contextOverflow(int promptTokens, int context) {
+    const std::string message = "request (" + std::to_string(promptTokens) +
+                                " tokens) exceeds the available context size (" + std::to_string(context) +
+                                " tokens), try increasing it";
+    return body({{"error",
+                  {{"code", 400},
+                   {"message", message},
+                   {"type", "exceed_context_size_error"},
+                   {"n_prompt_tokens", promptTokens},
+                   {"n_ctx", context}}}},
+                400);
 }
 
 ModelServerStandIn::Responder ModelServerStandIn::redirect(int status, std::string location) {
@@ -214,7 +264,8 @@ ModelServerStandIn::Responder ModelServerStandIn::chatReply(std::vector<std::str
 
 ModelServerStandIn::Responder ModelServerStandIn::tokens(std::vector<std::pair<int, std::string>> pieces) {
     json list = json::array();
-    for (const auto& [id, piece] : pieces) list.push_back({{"id", id}, {"piece", piece}});
+    for (const auto& [id, piece] : pieces)
+        list.push_back({{"id", id}, {"piece", wholeUTF8(piece) ? json(piece) : json(bytesOf(piece))}});
     return body({{"tokens", std::move(list)}});
 }
 

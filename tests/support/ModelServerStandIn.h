@@ -18,6 +18,12 @@
 // request the way the real server does (by the body's "stream" flag), and adds probability fields
 // when the body asks for them ("n_probs" above 0). Options hold a stream back part-way (until
 // `release()`), hold back the response head, or cut the connection before the end.
+//
+// As the real server does, it takes a request parameter of the wrong type (an "id_slot" that is
+// not a number, say) without complaint and ignores it; `warnings()` lists what the real one
+// would log about it. Its errors carry the real server's types: 400 "invalid_request_error"
+// (a grammar it cannot parse), 400 "exceed_context_size_error" (a prompt longer than a slot's
+// context), 401, 404, 500 and 503.
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -112,6 +118,10 @@ public:
     // Blocks until `n` replies have stalled or held their head in all (or `limit` passes).
     bool waitForStalls(int n = 1, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
+    // "Wrong type supplied for parameter '<name>'" for every parameter of the wrong type received
+    // so far, in order: the real server logs it and uses the parameter's default instead.
+    std::vector<std::string> warnings() const;
+
     // What the endpoint received, in order (requests refused for their key included).
     std::vector<RecordedRequest> requests(Endpoint endpoint) const;
     std::vector<nlohmann::json> bodies(Endpoint endpoint) const;
@@ -127,6 +137,8 @@ public:
     static Responder body(nlohmann::json body, int status = 200);
     // The server's error object {"error": {"code", "message", "type"}} with this status.
     static Responder error(int status, std::string message);
+    // 400 "exceed_context_size_error": a prompt of `promptTokens` over a slot's `context`.
+    static Responder contextOverflow(int promptTokens, int context);
     // A redirect to `location` (which the client must not follow).
     static Responder redirect(int status, std::string location);
 
@@ -141,7 +153,8 @@ public:
     // "choices"[0]."message"."content" the pieces joined.
     static Responder chatReply(std::vector<std::string> pieces, Delivery delivery = {},
                                std::string finishReason = "stop");
-    // POST "tokenize": {"tokens": [{"id", "piece"}, ...]}.
+    // POST "tokenize": {"tokens": [{"id", "piece"}, ...]}; a piece that is not whole UTF-8 (a
+    // byte-fallback token holding part of a character) goes out as an array of its byte values.
     static Responder tokens(std::vector<std::pair<int, std::string>> pieces);
     // A stream of exactly these lines (each followed by a line feed), as "text/event-stream".
     static Responder lines(std::vector<std::string> lines, Delivery delivery = {});
@@ -155,7 +168,11 @@ public:
 private:
     Reply answer(Endpoint endpoint, const RecordedRequest& request);
 
+    void noteWrongTypes(const nlohmann::json& body);
+
     std::string key_;
+    mutable std::mutex warningsLock_;
+    std::vector<std::string> warnings_;
     LoopbackServer server_;
     ScriptedEndpoints<Endpoint, Request> endpoints_;
     StreamHolds holds_;

@@ -10,6 +10,8 @@
 //   "unhealthy": true   never answer "health" with 200
 //   "listen": false     never bind the port; wait until stopped
 //   "reply": "text"     the text of completions ("" answers nothing usable)
+//   "say": "text"       written to standard error at start, as the real server logs its loading
+//   "sayLines": N       N numbered lines ("log line 1" …) written to standard error at start
 // and writes what it saw into that folder: "server-<pid>.json" (pid, parent, arguments,
 // environment, signal dispositions) once the port is bound (or at once when it will not listen), and one line per request to "requests.jsonl".
 #include <fcntl.h>
@@ -150,6 +152,10 @@ int main(int argc, char** argv) {
                    {"port", port}};
     const fs::path recordPath = folder / ("server-" + std::to_string(getpid()) + ".json");
 
+    if (config.contains("say") && config["say"].is_string()) std::fputs(config["say"].get<std::string>().c_str(), stderr);
+    for (int line = 1; line <= config.value("sayLines", 0); ++line) std::fprintf(stderr, "log line %d\n", line);
+    std::fflush(stderr);
+
     const bool listens = config.value("listen", true) && !config.contains("exit");
     if (!listens) writeWhole(recordPath, dump(record));
     if (config.contains("exit") && config["exit"].is_number_integer()) return config["exit"].get<int>();
@@ -280,6 +286,8 @@ int main(int argc, char** argv) {
 
     // Like the real server: a port that is taken ends the program with a failure.
     if (!server.bind_to_port(host, port)) {
+        std::fprintf(stderr, "srv    operator(): couldn't bind HTTP server socket, hostname: %s, port: %d\n",
+                     host.c_str(), port);
         writeWhole(recordPath, dump(record));
         return 1;
     }
