@@ -14,7 +14,7 @@
 #include <optional>
 #include <ostream>
 
-#include "Completion/CompletionPrompt.h"
+#include "Completion/CompletionRequest.h"
 #include "Completion/Graphemes.h"
 #include "Completion/TextContext.h"
 #include "Providers/ModelErrors.h"
@@ -329,10 +329,11 @@ HTTPRequest CloudConfiguration::frame(std::string_view path, const std::string& 
     return request;
 }
 
-HTTPRequest CloudConfiguration::request(const TextContext& context, std::string_view key, double timeout) const {
+HTTPRequest CloudConfiguration::request(const CompletionRequest& suggestion, std::string_view key,
+                                        double timeout) const {
     const std::string usable = usableKey(key);
-    CompletionPrompt prompt(context, std::nullopt);
-    const std::string system = CompletionPrompt::instruction();
+    const CompletionPrompt prompt = suggestion.prompt();
+    const std::string system = CompletionPrompt::instruction(prompt.size);
     const std::string user = prompt.userMessage(false);
 
     json body;
@@ -435,18 +436,20 @@ StreamingCompletionClient& CloudConfiguration::transport() {
     return *shared;
 }
 
-std::string CloudConfiguration::completion(const TextContext& context, std::string_view key, double remainingSeconds,
+std::string CloudConfiguration::completion(const CompletionRequest& suggestion, std::string_view key,
                                            std::stop_token stop) const {
-    HTTPRequest built = request(context, key, remainingSeconds);
-    return transport().completion(built, streamFormat(), context, remainingSeconds, "", true, std::move(stop));
+    HTTPRequest built = request(suggestion, key, suggestion.remaining);
+    return transport().completion(built, streamFormat(), suggestion, "", true, std::move(stop));
 }
 
 std::string CloudConfiguration::transform(std::string_view instruction, std::string_view text,
                                           const std::vector<CloudExample>& examples, int maxTokens,
-                                          std::string_view key, double remainingSeconds, std::stop_token stop) const {
+                                          std::string_view key, double remainingSeconds, std::stop_token stop,
+                                          std::shared_ptr<Clock> clock) const {
     CloudTransformRequest built = transformRequest(instruction, text, examples, maxTokens, key, remainingSeconds);
     StreamingCompletionClient client(false);
-    return client.rawText(built.request, built.format, remainingSeconds, transformCharacterLimit, std::move(stop));
+    return client.rawText(built.request, built.format, remainingSeconds, transformCharacterLimit, std::move(stop),
+                          std::move(clock));
 }
 
 std::string CloudConfiguration::description() const {
