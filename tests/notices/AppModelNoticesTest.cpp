@@ -5,6 +5,7 @@
 
 #include "Linux/DBusNotifications.h"
 #include "Providers/ModelErrors.h"
+#include "Shell/MainWindow.h"
 #include "appmodel/AppModelRoad.h"
 #include "notices/NotificationStandIn.h"
 
@@ -43,12 +44,18 @@ TEST(AppModelNotices, SlowModelIsToldAsACardOnTheMenuChannel) {
     RoadRig rig({.builtIn = runtime, .notifications = makeSystemNotifications()});
     auto& notices = rig.model->notices();
     ASSERT_EQ(notices.channel(), NoticeChannel::menuBar);
+    MainWindow window(*rig.model);
+    int told = 0;
+    QObject::connect(&window, &MainWindow::noticeChanged, [&] { ++told; });
 
     missSixTimes(rig, *runtime);
     ASSERT_TRUE(notices.shown());
     EXPECT_EQ(notices.shown()->title, "No suggestion");
     EXPECT_EQ(notices.shown()->message, slowSentence);
     EXPECT_EQ(rig.model->noticeLine(), std::string("No suggestion: ") + slowSentence);
+    // With no status item yet, the main window carries the line.
+    EXPECT_GT(told, 0);
+    EXPECT_EQ(window.notice().toStdString(), std::string("No suggestion: ") + slowSentence);
     EXPECT_FALSE(notices.reaction()) << "automatic misses made the mascot react";
 }
 
