@@ -51,6 +51,7 @@ class MainQueue;
 class ModelBuildFeed;
 class SuggestionOverlay;
 class TakeBackTyping;
+class TemplateStore;
 class TypingSession;
 
 // Whether suggestions can appear now, and if not, why not.
@@ -268,6 +269,9 @@ public:
     AppRecords& apps() const { return *apps_; }
     // Proof that a field which does not claim to be editable takes typing.
     EditEvidence& editEvidence() { return editEvidence_; }
+
+    // Every template the user can expand: loaded off the main thread at start, stopped at stop.
+    TemplateStore& templates() const { return *templates_; }
 
     // ---- The pipeline's helpers of the model
     // How fast the user types in other applications; every typed key is recorded.
@@ -572,6 +576,8 @@ private:
     std::shared_ptr<ModelBuildFeed> modelBuilds_;
     std::shared_ptr<InferenceCenter> inference_;
     std::shared_ptr<AppRecords> apps_;
+
+    std::shared_ptr<TemplateStore> templates_;
     std::shared_ptr<AccessibilityReader> reader_;
     std::shared_ptr<FocusObserver::Source> focusSource_;
     std::unique_ptr<KeyboardTap> keyboard_;

@@ -10,6 +10,9 @@
 #include "App/AppMainQueue.h"
 #include "App/AppModel.h"
 #include "App/Ports/StandardDesktop.h"
+#include "Kit/BrandFonts.h"
+#include "Kit/KitAppearance.h"
+#include "Kit/KitRegistration.h"
 #include "Latency/LatencyLog.h"
 #include "Latency/LatencyRecorder.h"
 #include "Linux/DBusNotifications.h"
@@ -107,6 +110,12 @@ int main(int argc, char** argv) {
         if (settings->boolValue(GuessTip::inFirstWeekKey) != on) settings->set(PreferenceValue(on), GuessTip::inFirstWeekKey);
     };
 
+    // The kits: their QML types, and the appearance they draw in (the desktop's, the reduced
+    // transparency setting of the application's own).
+    Kit::registerTypes();
+    KitAppearance::shared().usePreferences(settings);
+    KitAppearance::shared().follow(makeDesktopAppearanceSource());
+
     MainWindow* window = nullptr;
     AppModelOptions options;
     options.preferences = settings;
@@ -120,6 +129,7 @@ int main(int argc, char** argv) {
     options.desktop = std::make_shared<ShellDesktop>(loginItem);
     AppModel model(std::move(options));
     QObject::connect(&model, &AppModel::appearanceApplied, [&window](int appearance) {
+        KitAppearance::shared().setChoice(appearance);
         if (window) window->setAppearance(appearance);
     });
     if (auto recorder = latencyRecorder(configuration)) model.setLatency(recorder);
@@ -147,7 +157,11 @@ int main(int argc, char** argv) {
     steps.setupFinishedAt = [&model] { return model.preferences().doubleValue("setupFinishedAt"); };
     steps.setGuessTipInFirstWeek = setTipInFirstWeek;
     steps.applyAppearance = [&model] { model.applyAppearance(); };
-    steps.forceDark = [&mainWindow] { mainWindow.forceDark(); };
+    steps.forceDark = [&mainWindow] {
+        KitAppearance::shared().forceDark();
+        mainWindow.forceDark();
+    };
+    steps.registerFonts = [] { BrandFonts::registerFonts(); };
     steps.startModel = [&model] { model.start(); };
     steps.stopModel = [&model] { model.stop(); };
     steps.openMainWindow = [&mainWindow] { mainWindow.open(); };
@@ -172,6 +186,7 @@ int main(int argc, char** argv) {
         delegate.applicationDidFinishLaunching();
     });
     int status = app.exec();
+    KitAppearance::shared().stop();
     model.permissions().startedInBackground = [] { return false; };  // the delegate goes first
     if (lock) lock->release();
     return status;
