@@ -78,12 +78,12 @@ public:
     void start(const BuiltInModel&, std::stop_token) override {}
     void replace(const BuiltInModel&, std::stop_token) override {}
     void stop() override {}
-    std::string completion(const TextContext&, double, std::stop_token) override { return " you"; }
+    std::string completion(const CompletionRequest&, std::stop_token) override { return " you"; }
     std::string transform(std::string_view, std::string_view, const std::vector<BuiltInRequest::Shot>&, int, double,
                           std::stop_token) override {
         return "done";
     }
-    void warm(const TextContext&, std::stop_token) override {}
+    void warm(const CompletionRequest&, std::stop_token) override {}
 
 private:
     BuiltInModel model_;
@@ -117,7 +117,7 @@ void BM_LoadToFirstCompletion(benchmark::State& state) {
         std::exception_ptr failure;
         center.configure();
         settle(*queue, [&] { return center.ready() && !center.loading(); });
-        center.complete(TextContext("Thanks,", "", "", ""), 10,
+        center.complete(CompletionRequest{.context = TextContext("Thanks,", "", "", ""), .remaining = 10},
                         [&](std::optional<std::string>, std::exception_ptr error) {
                             answered = true;
                             failure = error;
@@ -142,10 +142,10 @@ void BM_RoutedCompletion(benchmark::State& state) {
     d.builtInRuntime = std::make_shared<InstantRuntime>(model);
     InferenceCenter center(std::move(d));
     center.configure();
-    const TextContext context("Thanks,", "", "", "");
+    const CompletionRequest request{.context = TextContext("Thanks,", "", "", ""), .remaining = 1};
     for (auto _ : state) {
         bool answered = false;
-        center.complete(context, 1, [&](std::optional<std::string>, std::exception_ptr) { answered = true; });
+        center.complete(request, [&](std::optional<std::string>, std::exception_ptr) { answered = true; });
         settle(*queue, [&] { return answered; });
     }
 }
@@ -159,10 +159,10 @@ void BM_RouteOnly(benchmark::State& state) {
     d.builtInRuntime = std::make_shared<InstantRuntime>(model);
     InferenceCenter center(std::move(d));
     center.configure();
-    const TextContext context("Thanks,", "", "", "");
+    const CompletionRequest request{.context = TextContext("Thanks,", "", "", ""), .remaining = 1};
     for (auto _ : state) {
         center.admit(std::string("org.example.mail"));
-        benchmark::DoNotOptimize(center.completionJob(context, 1)({}));
+        benchmark::DoNotOptimize(center.completionJob(request)({}));
     }
 }
 BENCHMARK(BM_RouteOnly)->Unit(benchmark::kMicrosecond);

@@ -47,25 +47,42 @@ public:
     bool keyboardHeldElsewhere() const override { return false; }
 };
 
-void wireHooks(KeyboardTap& tap, std::atomic<bool>& suggestion) {
-    tap.onInput = [](const KeyboardTap::Input&, double) {};
-    tap.fillOpen = [] { return false; };
-    tap.litReturn = [] { return false; };
-    tap.heldChord = [](uint16_t, KeyFlags, bool, const KeyEvent&) { return false; };
-    tap.selectionShortcut = [](uint16_t, KeyFlags) { return false; };
-    tap.actionMenuOpen = [] { return false; };
-    tap.snippetKey = [](bool, bool) { return false; };
-    tap.markKey = [](uint16_t, KeyFlags) { return false; };
-    tap.backspace = [] { return false; };
-    tap.menuKey = [](uint16_t) { return false; };
-    tap.hasSuggestion = [&suggestion] { return suggestion.load(); };
-    tap.menuOpen = [] { return false; };
-    tap.canAccept = [&suggestion] { return suggestion.load(); };
-    tap.acceptance = [](uint16_t code, KeyFlags mods) -> std::optional<bool> {
+// The owner of the app model's shape: Tab accepts while a suggestion shows; the decision may
+// be watched (`decided`) and the claims are the standard ones.
+struct BenchOwner final : KeyboardTap::Owner {
+    std::atomic<bool>* suggestion = nullptr;
+    bool takes = true;  // the accept key is taken when offered
+    std::function<void()> decided;
+    void input(const KeyboardTap::Input&, double) override {}
+    bool suggestionsEnabled() override { return true; }
+    bool hasSuggestion() override { return suggestion->load(); }
+    std::optional<bool> acceptance(uint16_t code, KeyFlags mods) override {
+        if (decided) decided();
         if (code == KeyCode::tab && mods == 0) return true;
         return std::nullopt;
-    };
-    tap.secureInput = [] { return false; };
+    }
+    bool canAccept() override { return takes && suggestion->load(); }
+    KeyClaims claims() override {
+        ClaimState s;
+        s.canAccept = suggestion->load();
+        s.acceptKeys = {AcceptKey(KeyCode::tab, 0, "\u21E5")};
+        return standardClaims(s);
+    }
+    bool passwordFieldFocused() override { return false; }
+    void revoked() override {}
+};
+
+// The features' handlers, none taking the key: the road's own cost of asking each in turn.
+struct PassingHandler final : KeyHandler {
+    KeyVerdict keyDown(const KeyDown&) override { return KeyVerdict::next; }
+};
+
+std::shared_ptr<BenchOwner> wireOwner(KeyboardTap& tap, std::atomic<bool>& suggestion) {
+    auto owner = std::make_shared<BenchOwner>();
+    owner->suggestion = &suggestion;
+    tap.setOwner(owner);
+    for (int i = 0; i < 10; ++i) tap.handlers().add(std::make_shared<PassingHandler>());
+    return owner;
 }
 
 void BM_Decision(benchmark::State& state) {
@@ -73,7 +90,7 @@ void BM_Decision(benchmark::State& state) {
     KeyboardTap tap(KeyboardTap::Seams{queue, std::make_shared<NoBackend>(), nullptr, [] { return true; },
                                        [] { return true; }, [] {}, nullptr});
     std::atomic<bool> suggestion{state.range(0) == 1};
-    wireHooks(tap, suggestion);
+    wireOwner(tap, suggestion);
     KeyEvent e;
     e.keyCode = state.range(0) == 1 ? KeyCode::tab : 0;
     e.text = state.range(0) == 1 ? "\t" : "a";
@@ -120,22 +137,15 @@ void BM_ThroughDisplay(benchmark::State& state) {
                                                                 [] { return true; }, [] {}, nullptr});
     std::atomic<bool> suggestion{claimed};
     // The suggestion is claimed, but not taken: the key is decided, then replayed.
-    wireHooks(*tap, suggestion);
-    tap->canAccept = [] { return false; };
-    tap->acceptance = [&](uint16_t code, KeyFlags mods) -> std::optional<bool> {
+    auto owner = wireOwner(*tap, suggestion);
+    owner->takes = false;
+    owner->decided = [&] {
         {
             std::lock_guard l(mutex);
             us.push_back(std::chrono::duration<double, std::micro>(Steady::now() - seen).count());
             --pendingDecisions;
         }
         decided.notify_all();
-        return code == KeyCode::tab && mods == 0 ? std::optional<bool>(true) : std::nullopt;
-    };
-    tap->claims = [&] {
-        ClaimState s;
-        s.canAccept = suggestion.load();
-        s.acceptKeys = {AcceptKey(KeyCode::tab, 0, "\u21E5")};
-        return standardClaims(s);
     };
     std::packaged_task<void()> start([&] { tap->start(); });
     auto started = start.get_future();

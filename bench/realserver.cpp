@@ -94,7 +94,7 @@ double serverSeconds(const RequestTrace& trace) {
 
 std::string completion(BuiltInRuntime& runtime, const TextContext& context) {
     try {
-        return runtime.completion(context, 30);
+        return runtime.completion(CompletionRequest{.context = context, .remaining = 30});
     } catch (const InferenceError&) {
         return {};
     }

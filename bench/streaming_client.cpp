@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Completion/CompletionPrompt.h"
+#include "Completion/CompletionRequest.h"
 #include "Completion/TextContext.h"
 #include "Providers/StreamFormat.h"
 #include "Providers/StreamingCompletionClient.h"
@@ -61,7 +62,8 @@ void BM_Completion1000Lines(benchmark::State& state) {
     TextContext context("Thanks for the update. I will ", "", "", "");
     std::string anchor = CompletionPrompt(context).anchor;
     for (auto _ : state)
-        benchmark::DoNotOptimize(client.completion(r, StreamFormat::continuation, context, 60, anchor, true));
+        benchmark::DoNotOptimize(client.completion(
+            r, StreamFormat::continuation, CompletionRequest{.context = context, .remaining = 60}, anchor, true));
     perLine(state);
 }
 BENCHMARK(BM_Completion1000Lines)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

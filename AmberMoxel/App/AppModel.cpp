@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include "Accessibility/AccessibilityReader.h"
+#include "App/Ports/InferenceModelPort.h"
+#include "App/Ports/OverlayDisplay.h"
+#include "App/Ports/StandardDesktop.h"
 #include "Design/KeyCombo.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Models/ModelBuildFeed.h"
@@ -40,14 +43,14 @@ std::optional<nlohmann::json> storedJSON(const Preferences& store, const std::st
     return json;
 }
 
-std::vector<std::string> standardTonesAdding(const std::vector<std::string>& custom) {
+}  // namespace
+
+std::vector<std::string> AppModel::allTones(const std::vector<std::string>& custom) {
     std::vector<std::string> all{"Friendly"};
     for (const auto& tone : custom)
         if (std::find(all.begin(), all.end(), tone) == all.end()) all.push_back(tone);
     return all;
 }
-
-}  // namespace
 
 const char* rawValue(SuggestionContext context) {
     switch (context) {
@@ -86,7 +89,7 @@ KeyShortcut defaultSelectionShortcut() {
 AppModel::AppModel(AppModelOptions options, QObject* parent)
     : QObject(parent),
       preferences_(options.preferences ? options.preferences : Platform::preferences()),
-      services_(std::move(options.services)),
+      desktop_(options.desktop ? options.desktop : std::make_shared<StandardDesktop>()),
       clock_(std::move(options.clock)),
       mainQueue_(std::move(options.mainQueue)),
       runningUnderTests_(options.runningUnderTests),
@@ -94,22 +97,11 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
       allAccept_(defaultAllAccept()),
       selectionShortcut_(defaultSelectionShortcut()),
       holdWatcher_(std::make_unique<HoldWatcher>()) {
-    pendingReplay = defaultWordAccept();
-    if (!services_.allTones) services_.allTones = standardTonesAdding;
-    if (!services_.readFnUsage) services_.readFnUsage = [] { return FnUsages::read(); };
-    if (!services_.ownPID) services_.ownPID = int(::getpid());
-    if (!services_.nowSince1970)
-        services_.nowSince1970 = [] {
-            return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-        };
-    if (!services_.readSystemTyping) services_.readSystemTyping = SystemTyping::readGlobal;
-    if (!services_.writeSystemTyping) services_.writeSystemTyping = SystemTyping::writeGlobal;
-    if (!services_.readSystemSpelling) services_.readSystemSpelling = SystemTyping::readGlobal;
-    if (!services_.writeSystemSpelling) services_.writeSystemSpelling = SystemSpelling::writeGlobal;
-    fnUsage_ = services_.readFnUsage();
-    loginEnabled_ = services_.loginItemEnabled ? services_.loginItemEnabled() : false;
+    fnUsage_ = desktop_->fnUsage();
+    loginEnabled_ = desktop_->loginItemEnabled();
     buildServices(options);
     if (preferences_) readSettings();
+    restoreSystemSwitches();
     holdWatcher_->configure(showKey_, showDelay_);
     wireServiceCallbacks();
 }
@@ -117,8 +109,10 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
 AppModel::~AppModel() {
     stop();
     *alive_ = false;
-    if (shortcutMonitor_) call(services_.removeKeyMonitor, *shortcutMonitor_);
+    if (shortcutMonitor_) desktop_->removeKeyMonitor(*shortcutMonitor_);
     if (keyboard_) keyboard_->stop();
+    if (notices_) notices_->stop();
+    if (model_) model_->stop();
 }
 
 void AppModel::readSettings() {
@@ -163,17 +157,12 @@ void AppModel::readSettings() {
     }
     customTones_ = store.stringArray("customTones").value_or(std::vector<std::string>{});
     if (auto value = store.object("writingTone"); value && value->text()) {
-        auto all = services_.allTones(customTones_);
+        auto all = allTones(customTones_);
         if (std::find(all.begin(), all.end(), *value->text()) != all.end()) tone_ = *value->text();
     }
     emojiEnabled_ = storedBool(store, "emojiEnabled").value_or(true);
-    if (auto value = store.object("emojiTrigger"); value && value->text()) {
-        if (services_.emojiTrigger) {
-            if (auto accepted = services_.emojiTrigger(*value->text())) emojiTrigger_ = *accepted;
-        } else if (!value->text()->empty()) {
-            emojiTrigger_ = *value->text();
-        }
-    }
+    if (auto value = store.object("emojiTrigger"); value && value->text() && !value->text()->empty())
+        emojiTrigger_ = *value->text();
     if (auto value = store.object("emojiSkin"); value && value->text()) emojiSkin_ = *value->text();
     if (auto value = store.object("templatePrefix"); value && value->text()) {
         const auto& p = *value->text();
@@ -214,6 +203,16 @@ void AppModel::writeJSON(const std::string& key, const std::optional<std::string
     preferences_->set(PreferenceValue(PreferenceBytes(encoded->begin(), encoded->end())), key);
 }
 
-void AppModel::beep() { call(services_.beep); }
+void AppModel::restoreSystemSwitches() {
+    // Only the model's values change: nothing is written back to the store here.
+    if (systemTypingDisabled_)
+        systemTypingPrior_ = SystemTyping::apply(
+            true, systemTypingPrior_, [this](const std::string& key) { return desktop_->readSystemTyping(key); },
+            [this](const std::string& key, std::optional<bool> value) { desktop_->writeSystemTyping(key, value); });
+    if (systemSpellingDisabled_)
+        systemSpellingPrior_ = SystemSpelling::apply(
+            true, systemSpellingPrior_, [this](const std::string& key) { return desktop_->readSystemSpelling(key); },
+            [this](const std::string& key, std::optional<bool> value) { desktop_->writeSystemSpelling(key, value); });
+}
 
 }  // namespace moxel

@@ -16,7 +16,9 @@
 #include <QString>
 #include <QTimer>
 
+#include "Accessibility/EditEvidence.h"
 #include "Accessibility/FocusObserver.h"
+#include "App/AppDesktop.h"
 #include "AppRecords/AppRecords.h"
 #include "Completion/SuggestionSession.h"
 #include "Inference/InferenceCenter.h"
@@ -29,13 +31,19 @@
 #include "Keyboard/ShowKey.h"
 #include "Keyboard/ShowKeyWords.h"
 #include "Keyboard/TypingRhythm.h"
+#include "Notices/NoticeCenter.h"
+#include "Pipeline/DirectiveSources.h"
+#include "Notices/NoticeShell.h"
 #include "Platform/Preferences.h"
 #include "Platform/SystemTextSettings.h"
+#include "Suggestion/GuessTip.h"
 #include "Suggestion/SuggestionDraft.h"
 
 namespace moxel {
 
 class AccessibilityReader;
+class InferenceModelPort;
+class OverlayDisplay;
 class Clock;
 class KeyboardTap;
 class LatencyRecorder;
@@ -122,80 +130,11 @@ struct InstallNotice {
     bool operator==(const InstallNotice&) const = default;
 };
 
-// A piece of pipeline work the model can cancel; the work itself runs elsewhere.
-struct PipelineTask {
-    std::function<void()> cancel;
-};
-using PipelineTaskHandle = std::shared_ptr<PipelineTask>;
-
-struct QueuedAcceptance {
-    bool all = false;
-    double time = 0;
-    bool operator==(const QueuedAcceptance&) const = default;
-};
-
-// Everything the model needs of services that live elsewhere (the overlay, the pipeline, the
-// caret menus and cards, the window shell, the platform). Every member may be left empty: an
-// empty hook does nothing and an empty question answers its stated default.
-struct AppModelServices {
-    // Platform.
-    std::function<void()> beep;                            // the system beep
-    std::function<std::optional<int>()> frontmostPID;      // none
-    int ownPID = 0;
-    std::function<void(bool wanted)> updateTypingActivity;
-    std::function<bool()> accessibilityGranted;            // false
-    std::function<bool()> keyboardReady;                   // false
-    std::function<FnUsage()> readFnUsage;                  // FnUsages::read()
-    std::function<bool()> loginItemEnabled;                // false
-    // Registers (true) or unregisters the login item; answers the failure's description.
-    std::function<std::optional<std::string>(bool on)> registerLoginItem;
-    SystemSettingRead readSystemTyping;                    // SystemTyping::readGlobal
-    SystemSettingWrite writeSystemTyping;                  // SystemTyping::writeGlobal
-    SystemSettingRead readSystemSpelling;                  // SystemTyping::readGlobal
-    SystemSettingWrite writeSystemSpelling;                // SystemSpelling::writeGlobal
-    std::function<void(int appearance)> applyAppearance;   // only once the application object exists
-    // Local key monitor on the application's own events: the handler answers true to swallow.
-    std::function<int(std::function<bool(const KeyEvent&)>)> installKeyMonitor;
-    std::function<void(int)> removeKeyMonitor;
-
-    // Overlay (each a no-op while the overlay does not exist yet).
-    std::function<void(std::optional<SuggestionColor>, double opacity)> setSuggestionLook;
-    std::function<void(const std::string& word, const std::string& all)> setKeyHelp;
-    std::function<void()> hideKeycaps;      // overlay hint and own text view's key cap
-    std::function<void()> cancelTabHint;
-    std::function<void()> hideGuess;        // grey text in the overlay and own text view
-    std::function<void()> hideExternalMarks;
-
-    // Pipeline.
-    std::function<void()> endLatencyRecords;            // end every open request as cancelled
-    std::function<void(int trace)> finishKeptTrace;     // finish the kept record as cancelled
-    std::function<void()> forgetHeldCaret;
-    std::function<void(bool loading)> setCaretLoading;
-    // Gives a held-back accept key back to the application it was typed in.
-    std::function<void(const AcceptKey&)> replayAcceptKey;
-    std::function<void()> focusScratchpad;
-
-    // Caret menus and cards.
-    std::function<void()> closeSlashMenu;
-    std::function<void()> clearSlashKeys;
-    std::function<void()> closeEmojiMenu;
-    std::function<void()> clearEmojiKeys;
-    std::function<void()> closeSelectionMenu;
-    std::function<void()> closeFillCard;
-
-    // Window shell.
-    std::function<void(const Destination&)> show;
-    std::function<void()> relaunchForKeyboard;
-    std::function<void(bool)> setGuessTipInFirstWeek;
-    std::function<void()> noticeRefused;
-    std::function<void(const std::string& id)> showExtensionPage;
-    std::function<double()> nowSince1970;               // wall clock; system clock by default
-    // Notice centre: title, message, symbol, action name.
-    std::function<void(const std::string&, const std::string&, const std::string&, const std::string&)> postNotice;
-
-    // Writing tones and menu triggers, until their owners exist.
-    std::function<std::vector<std::string>(const std::vector<std::string>& custom)> allTones;
-    std::function<std::optional<std::string>(const std::string&)> emojiTrigger;
+// The one-line notice beside the caret of the application's own views and in the menu bar.
+struct ActionNotice {
+    std::string text;
+    bool busy = false;  // work runs: shown with a spinner
+    bool operator==(const ActionNotice&) const = default;
 };
 
 // The updater's switches and last-check date, as the app model sees them.
@@ -233,20 +172,24 @@ struct AppModelSeams {
     CloudModelCatalog::Fetch cloudModelsFetch;             // the published list when empty
     std::filesystem::path storageRoot;                     // formed by the model when empty
 
-    // The clipboard text the pipeline may use as context.
-    std::function<std::optional<ClipboardContents>()> readClipboard;
+    // The desktop's notifications for notices on the system channel; without them every notice
+    // shows as a card.
+    std::shared_ptr<SystemNotifications> notifications;
+
     // The process of the application in front (the reader's when empty).
     std::function<std::optional<pid_t>()> frontPID;
-    // Lets a caller replace pieces of the pipeline's services after the model filled them.
-    std::function<void(SuggestionPipeline::Services&)> adjustPipeline;
+    // Lets a test stand a fake in for a port after the model made its own (the model's own are
+    // in the ports given; a replacement may forward to them).
+    std::function<void(SuggestionPipeline::Ports&)> adjustPorts;
 };
 
 struct AppModelOptions {
     std::shared_ptr<Preferences> preferences;   // Platform::preferences() when empty
-    AppModelServices services;
+    std::shared_ptr<AppDesktop> desktop;        // StandardDesktop when empty
     AppModelSeams seams;
     std::shared_ptr<Clock> clock;               // uptime: stops while the machine sleeps
     std::shared_ptr<Clock> continuousClock;     // runs on in sleep
+    std::shared_ptr<Clock> wallClock;           // dates (since 1970); the system's real-time clock when empty
     std::shared_ptr<MainQueue> mainQueue;       // the event loop's queue when empty
     bool runningUnderTests = false;
 };
@@ -271,6 +214,8 @@ class AppModel : public QObject {
     Q_PROPERTY(QString readiness READ readinessText NOTIFY readinessChanged)
     Q_PROPERTY(bool suggestionsOn READ suggestionsOn NOTIFY readinessChanged)
     Q_PROPERTY(QString activeApp READ activeAppText NOTIFY activeAppChanged)
+    Q_PROPERTY(QString actionNotice READ actionNoticeText NOTIFY actionNoticeChanged)
+    Q_PROPERTY(QString noticeLine READ noticeLineText NOTIFY menuBarChanged)
 
 public:
     explicit AppModel(AppModelOptions options, QObject* parent = nullptr);
@@ -278,10 +223,11 @@ public:
 
     bool runningUnderTests() const { return runningUnderTests_; }
     Preferences& preferences() const { return *preferences_; }
+    AppDesktop& desktop() const { return *desktop_; }
 
-    // Starts the services: the key tap's hooks, focus, sleep, lock and display events, the key
-    // monitor of the application's own windows, the permission checks (which start the tap),
-    // the inference center and the model-build feed. Once; main thread.
+    // Starts the services: the key tap's owner and handlers, focus, sleep, lock and display
+    // events, the key monitor of the application's own windows, the permission checks (which
+    // start the tap), the inference center and the model-build feed. Once; main thread.
     void start();
     // Stops the services and removes everything `start()` installed.
     void stop();
@@ -307,13 +253,22 @@ public:
     KeyboardTap& keyboard() const { return *keyboard_; }
     FocusObserver& focus() const { return *focus_; }
     SuggestionPipeline& pipeline() const { return *pipeline_; }
+    NoticeCenter& notices() const { return *notices_; }
+    GuessTip& guessTip() const { return *guessTip_; }
+    // Where features register: offers before a model request (pipeline().ports().offers), keys
+    // (keyboard().handlers()), focus steps (pipeline().ports().focus), writing guidance (here)
+    // and notices (notices()).
+    DirectiveSources& directives() { return directives_; }
     const std::shared_ptr<AccessibilityReader>& reader() const { return reader_; }
-    SuggestionOverlay* overlay() const { return overlay_.get(); }
+    // The grey text's window at other applications' carets, once something was shown.
+    SuggestionOverlay* overlay() const;
     const std::filesystem::path& storageRoot() const { return storageRoot_; }
     const std::shared_ptr<ModelBuildFeed>& modelBuilds() const { return modelBuilds_; }
     TypoFixes& typos() const { return *typos_; }
     // What is known of the other applications, and where the user turned the assistant off.
     AppRecords& apps() const { return *apps_; }
+    // Proof that a field which does not claim to be editable takes typing.
+    EditEvidence& editEvidence() { return editEvidence_; }
 
     // Every template the user can expand: loaded off the main thread at start, stopped at stop.
     TemplateStore& templates() const { return *templates_; }
@@ -333,11 +288,18 @@ public:
     // point, lies inside the field's frame (all in top-left screen points).
     static bool hintFits(const TabHintKey& key, const FieldSnapshot& field, const SuggestionRenderPlan& plan,
                          double scale);
+    // The settings the pipeline reads, as one value.
+    RoadSettings roadSettings() const;
+    // The writing directive of the enabled phrasebooks and extensions for a text in an
+    // application (none while no package gives one).
+    std::optional<PromptDirective> promptDirective(const TextContext& text, const std::optional<std::string>& bundleID) const;
 
     // Seconds of awake time (the uptime clock); the pipeline's key times are on this scale.
     double readClock() const;
     // The application in front is this one.
     bool frontmostIsSelf() const;
+    // The process of the application in front, when known.
+    std::optional<pid_t> frontPID() const;
     // Reactions to the desktop (public so that the shell and tests can drive them).
     void focusChanged(FocusObserver::Change change);
     // Follows whether a password field has the focus from a read's answer; while one has,
@@ -354,6 +316,8 @@ public:
     // What the local key-down monitor does with a key of the application's own windows: true
     // consumes it.
     bool ownKeyDown(const KeyEvent& event);
+    // An input of the key tap: the services that follow typing hear of it, then the pipeline.
+    void keyInput(const KeyboardTap::Input& input, double time);
     // Runs the pipeline's waits that came due (the wake-up timer calls it).
     void fireDue();
     // The observer registrations `start()` made and `stop()` removes, by name.
@@ -383,10 +347,14 @@ public:
     void setPhrase(SuggestionPhrase value);
     SuggestionContext contextSize() const { return contextSize_; }
     void setContextSize(SuggestionContext value);
+    // The size every model request is asked for: the phrase and the context chosen.
+    SuggestionSize suggestionSize() const;
     const std::vector<std::string>& customTones() const { return customTones_; }
     void setCustomTones(std::vector<std::string> value);
     const std::string& tone() const { return tone_; }
     void setTone(std::string value);
+    // The standard writing tones followed by the user's own, without repeats.
+    static std::vector<std::string> allTones(const std::vector<std::string>& custom);
     bool emojiEnabled() const { return emojiEnabled_; }
     void setEmojiEnabled(bool value);
     const std::string& emojiTrigger() const { return emojiTrigger_; }
@@ -413,6 +381,7 @@ public:
     std::string tabHintDetail() const;
     QString tabHintDetailText() const { return QString::fromStdString(tabHintDetail()); }
     void applySuggestionLook();
+    // Tells the windows the appearance to draw in (appearanceApplied).
     void applyAppearance();
     void refreshActivity();
     void takeTabHintAway();
@@ -428,7 +397,6 @@ public:
     void setShowKey(ShowKey value);
     ShowDelay showDelay() const { return showDelay_; }
     void setShowDelay(ShowDelay value);
-    AcceptKey pendingReplay;
     std::optional<ShortcutCapture> recordingShortcut() const { return recordingShortcut_; }
     const ShowKeyCapture& showCapture() const { return showCapture_; }
     FnUsage fnUsage() const { return fnUsage_; }
@@ -442,46 +410,25 @@ public:
     void applyKeyHelp();
     void refreshFnUsage();
 
-    // Suggestion working state, reset by `invalidate`.
-    bool manualSuggestionPending = false;
-    PipelineTaskHandle confirmTask;
-    bool throughActive = false;          // typing through a suggestion
-    PipelineTaskHandle speculationTask;
-    bool speculationActive = false;
-    std::optional<int> keptTrace;
-    SuggestionSession session;
-    PipelineTaskHandle generation, deadlineTask, continuationTask, topUpTask, slashTask;
-    PipelineTaskHandle warmTask, nearbyTask;  // left running by `invalidate`
-    bool topUpOpen = false;
-    std::atomic<uint64_t> caretLoads{0};
-    bool caretLoadingOpen = false;
-    int expansionReplaceUTF16 = 0;
-    bool pendingSnippet = false;
-    bool pendingOffer = false;
-    bool pendingLine = false;
-    bool tabWaiting = false;             // an accept key was held back while a field read ran
-    bool heldLine = false;
-    bool acceptanceInFlight = false;
-    std::vector<QueuedAcceptance> queuedAcceptances;
-    bool externalField = false;
-    bool practiceView = false;
-    std::optional<std::string> practiceText;
-    std::optional<std::pair<int, int>> practiceSelection;
-    bool nearbyCached = false;
-    bool latencyOpen = false;            // the latency recorder exists
-
-    const std::string& visibleSuggestion() const { return visibleSuggestion_; }
-    void setVisibleSuggestion(std::string value);
-    QString visibleSuggestionText() const { return QString::fromStdString(visibleSuggestion_); }
-
+    // The suggestion drawn at the caret now ("" when none), as the pipeline keeps it.
+    const std::string& visibleSuggestion() const;
+    QString visibleSuggestionText() const { return QString::fromStdString(visibleSuggestion()); }
     // Drops the shown suggestion and everything on its way to becoming one.
     void invalidate(bool keepSlashMenu);
 
-    // Counters shown by the settings; `counting` is the pipeline's working copy.
-    const SuggestionStats& stats() const { return stats_; }
-    void setStats(SuggestionStats value);
-    SuggestionStats counting;
-    void publishCounting();
+    // Counters shown by the settings: the pipeline's statistics as last published.
+    const SuggestionStats& stats() const;
+
+    // The one-line notice beside the caret and in the menu bar; none hides it.
+    const std::optional<ActionNotice>& actionNotice() const { return actionNotice_; }
+    void setActionNotice(std::optional<ActionNotice> value);
+    QString actionNoticeText() const { return actionNotice_ ? QString::fromStdString(actionNotice_->text) : QString(); }
+    // Shows a failure as the action notice for 8 seconds (unless replaced meanwhile).
+    void showActionFailure(const std::string& message);
+    // The status line of the menu bar: the notice card the notice center holds ("title: message"),
+    // else the action notice, else nothing.
+    std::string noticeLine() const;
+    QString noticeLineText() const { return QString::fromStdString(noticeLine()); }
 
     // Routes and transient state.
     MainTab tab() const { return tab_; }
@@ -495,12 +442,11 @@ public:
     void setOnboardingStep(int value);
     std::optional<LibraryLink> libraryLink;
     std::optional<std::string> libraryLinkFrom;
-    std::optional<std::string> tryingShortcut;
-    std::function<void()> onMenuBarChange;
     const std::string& practiceDraft() const { return practiceDraft_; }
     void setPracticeDraft(std::string value);
     const std::vector<std::pair<std::string, std::string>>& writingObserved() const { return writingObserved_; }
-    bool isApplyingPracticeAcceptance = false;
+    // The text around an own editor's caret, for the writing language.
+    void noteWriting(const std::string& before, const std::string& after);
     const std::optional<std::string>& errorMessage() const { return errorMessage_; }
     void setErrorMessage(std::optional<std::string> value);
     std::optional<InstallNotice> installNotice;
@@ -508,12 +454,8 @@ public:
     std::set<std::string> learningPacks;
     std::string activeApp = "Detecting active app";
     QString activeAppText() const { return QString::fromStdString(activeApp); }
-    // Whether a Backspace in another application is taken to put back a typo fix; the typo
-    // fixer's answer unless replaced.
-    std::function<bool()> takeBackspace;
-    // Restarts the active local model when the pipeline asks (after wake, a session's return
-    // or an unlock, at most once in 20 s); the inference center's reload by default.
-    std::function<void()> reloadModel;
+    // The destination the window shows now (the last `show`).
+    const Destination& destination() const { return destination_; }
 
     // Update state, mirrored from the updater.
     AppUpdater* updater() const { return updater_.get(); }
@@ -528,6 +470,8 @@ public:
     void updateCheckFinished();
     void updateFound(const std::string& version);
     void updateReady(const std::string& version);
+    // What a notice's action button does (the notice center's onAction).
+    void performNoticeAction(NoticeCenter::Action action);
 
     void finishOnboarding();
     bool openLinkedPage();
@@ -557,7 +501,6 @@ signals:
     void recordingChanged();
     void fnUsageChanged();
     void visibleSuggestionChanged();
-    void sessionChanged();
     void statsChanged();
     void tabChanged();
     void routeChanged();
@@ -570,43 +513,65 @@ signals:
     void systemSwitchesChanged();
     void readinessChanged();
     void activeAppChanged();
+    void actionNoticeChanged();
+    // The menu-bar icon and its status line must be drawn again.
+    void menuBarChanged();
+    // The windows draw in this appearance: 0 the system's, 1 light, 2 dark.
+    void appearanceApplied(int appearance);
+    // The extension page of this package is wanted.
+    void extensionPageWanted(const QString& id);
+    // The scratchpad should take the keyboard (a command or template is being tried).
+    void scratchpadWanted();
+    // Show the update the updater found (the notice's button).
+    void updateWanted();
+    // The desktop's keyboard settings (the Globe key hint's button).
+    void keyboardSettingsWanted();
 
 private:
+    friend class AppPipelineHost;
+    friend class AppTapOwner;
+    friend class OverlayDisplay;
+    friend class InferenceModelPort;
+    friend class ReaderFieldPort;
+    friend class NoticeFeedback;
+    friend class AppFocusSteps;
+    friend class HoldKeyHandler;
+    friend class SelectionShortcutHandler;
+    friend class TypoBackspaceHandler;
+    friend class AppNoticeOwner;
+
     // The element a focus event names is the one the latest field read already found focused.
     bool focusAlreadyRead() const;
     void buildServices(AppModelOptions& options);
+    void buildPipeline(const AppModelSeams& seams);
     void wireServiceCallbacks();
-    void fillPipelineServices(SuggestionPipeline::Services& s, const AppModelSeams& seams);
-    // The records of other applications, the typing rhythm, the key cap, nearby text and the
-    // warm-up of the built-in model.
-    void fillFieldServices(SuggestionPipeline::Services& s);
     void wireAppRecords();
-    // Sends a prompt to the built-in model server on a thread of its own; a newer one stops it.
-    void warmBuiltIn(const TextContext& text);
-    void setTapHooks();
+    void registerKeyHandlers();
+    // The desktop's typing and spelling aids switched off again when the user had them off.
+    void restoreSystemSwitches();
     // The keys the tap grabs now: accept keys while a suggestion takes them, Escape while one
     // shows, Backspace while a typo fix can be taken back, and the hold-to-show chord.
     KeyClaims keyClaims() const;
     // Hands the claims to the tap once the current main-queue work is over.
     void refreshClaimsSoon();
     void armWake(std::optional<double> seconds);
-    SuggestionOverlay& ensureOverlay();
     void readSettings();
     void writeJSON(const std::string& key, const std::optional<std::string>& encoded);
     bool handleRecordingEvent(ShortcutCapture which, const KeyEvent& event);
-    void beep();
-    template <class F, class... A> void call(const std::function<F>& f, A&&... a) const {
-        if (f) f(std::forward<A>(a)...);
-    }
+    bool live() const { return *alive_; }
 
     std::shared_ptr<Preferences> preferences_;
-    AppModelServices services_;
+    std::shared_ptr<AppDesktop> desktop_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<Clock> continuous_;
     std::shared_ptr<MainQueue> mainQueue_;
     bool runningUnderTests_ = false;
 
     // Services, in the order they are built (destroyed in reverse).
+    std::unique_ptr<NoticeCenter> notices_;
+    DirectiveSources directives_;
+    std::shared_ptr<NoticeShell> noticeShell_;
+    std::unique_ptr<GuessTip> guessTip_;
     std::filesystem::path storageRoot_;
     std::shared_ptr<ModelBuildFeed> modelBuilds_;
     std::shared_ptr<InferenceCenter> inference_;
@@ -619,16 +584,17 @@ private:
     std::unique_ptr<FocusObserver> focus_;
     std::unique_ptr<Permissions> permissions_;
     std::shared_ptr<SessionEvents> sessionEvents_;
-    std::unique_ptr<SuggestionOverlay> overlay_;
-    std::unique_ptr<TypingSession> typingSession_;
-    std::unique_ptr<TypingSession> lastSession_;
     std::shared_ptr<TypoFixes> typos_;
     std::unique_ptr<TypoChecks> typoChecks_;
     std::shared_ptr<TakeBackTyping> takeBack_;
-    SuggestionPipeline::Services pipelineServices_;
+    std::function<std::optional<pid_t>()> frontPID_;
+    EditEvidence editEvidence_;
+    // The ports the pipeline runs on (kept to rebuild it with a new latency recorder).
+    SuggestionPipeline::Ports ports_;
+    std::shared_ptr<OverlayDisplay> display_;
+    std::shared_ptr<InferenceModelPort> model_;
     std::unique_ptr<SuggestionPipeline> pipeline_;
     std::shared_ptr<LatencyRecorder> latency_;
-    std::function<std::optional<pid_t>()> frontPID_;
     QTimer wakeTimer_;
     QTimer passwordTimer_;  // re-checks while a password field has the focus
     bool passwordFocused_ = false;
@@ -646,11 +612,6 @@ private:
         std::jthread thread;
     };
     std::vector<FeedWork> feedWork_;
-    struct Warming {
-        std::jthread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    std::vector<Warming> warming_;  // prompts sent ahead to the built-in model; joined first
 
     bool paused_ = false;
     bool separatePunctuation_ = true;
@@ -695,10 +656,9 @@ private:
     std::optional<HintKeys> hintKeys_;  // the last key cap sized, for its name and font
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
-    std::string visibleSuggestion_;
-    SuggestionStats stats_;
-
+    std::optional<ActionNotice> actionNotice_;
     MainTab tab_ = MainTab::write;
+    Destination destination_;
     bool onboardingComplete_ = false;
     int onboardingStep_ = 0;
     std::string practiceDraft_;

@@ -1,54 +1,41 @@
-// The pipeline's services that follow the field being written in: the records of other
-// applications, the typing rhythm's hold, the key cap beside a suggestion, the text on screen
-// around a field and the warm-up of the built-in model.
+// What the model gives the suggestion road of the field being written in: the settings of a
+// request, the records of other applications, the typing rhythm's hold and the key cap beside a
+// suggestion.
 #include "App/AppModel.h"
 
 #include <cmath>
 
-#include "Accessibility/AccessibilityReader.h"
 #include "Accessibility/EditorAccessibility.h"
-#include "Accessibility/NearbyText.h"
-#include "Completion/CompletionPrompt.h"
 #include "Design/TabHintKeySizing.h"
-#include "Platform/Log.h"
 #include "Screen/Screens.h"
 
 namespace moxel {
 
-void AppModel::fillFieldServices(SuggestionPipeline::Services& s) {
-    s.excluded = [this](const std::string& bundleID) { return apps_->excluded().count(bundleID) > 0; };
-    s.worked = [this](const std::string& bundleID, bool onScreen) {
-        if (!bundleID.empty()) apps_->worked(bundleID, onScreen);
-    };
-    s.displayNotBefore = [this](double started, const std::string& cause) { return displayNotBefore(started, cause); };
-    s.practiceKey = [this](double uptime) { rhythm_.key(uptime); };
-    s.hintKey = [this](const FieldSnapshot& field, const SuggestionRenderPlan& plan) {
-        return hintKeyToLeaveRoomFor(field, plan);
-    };
+RoadSettings AppModel::roadSettings() const {
+    RoadSettings settings;
+    settings.paused = paused_;
+    settings.wordAccept = wordAccept_;
+    settings.allAccept = allAccept_;
+    settings.separatePunctuation = separatePunctuation_;
+    settings.phraseWords = phrase_ == SuggestionPhrase::paragraph ? 0 : int(phrase_);
+    settings.size = suggestionSize();
+    settings.tabHintDelay = tabHint_ ? tabHintDelay() : 1e9;
+    settings.useClipboardContext = useClipboardContext_;
+    settings.useNearbyText = useNearbyText_;
+    settings.templatePrefix = templatePrefix_;
+    return settings;
+}
 
-    // The walk through the host's accessibility tree blocks: it runs on the reader's queue, on
-    // the accessibility thread, and answers on the main thread.
-    s.readNearby = [this](const FieldSnapshot& field,
-                          std::function<void(std::string)> done) -> SuggestionPipeline::Cancel {
-        auto wanted = std::make_shared<std::atomic<bool>>(true);
-        std::weak_ptr<AccessibilityReader> weak = reader_;
-        auto clock = clock_;
-        reader_->onQueue<std::string>(
-            [weak, field, clock, wanted]() -> std::string {
-                auto reader = weak.lock();
-                if (!reader || !*wanted || !reader->platform()) return {};
-                auto access = reader->sharedAccess();
-                if (!access) return {};
-                std::string text;
-                reader->platform()->perform([&] { text = NearbyText::read(field, *access, *clock); });
-                return text;
-            },
-            [wanted, done = std::move(done)](std::string text) {
-                if (done) done(*wanted ? std::move(text) : std::string());
-            });
-        return [wanted] { *wanted = false; };
-    };
-    s.warmModel = [this](const TextContext& text, const std::string&) { warmBuiltIn(text); };
+SuggestionSize AppModel::suggestionSize() const {
+    auto phrase = phrase_ == SuggestionPhrase::paragraph ? SuggestionSize::Phrase::paragraph
+                                                         : static_cast<SuggestionSize::Phrase>(int(phrase_));
+    return SuggestionSize(phrase, static_cast<SuggestionSize::Context>(int(contextSize_)));
+}
+
+// The merged directive of the registered sources (the enabled phrasebooks, then extensions).
+std::optional<PromptDirective> AppModel::promptDirective(const TextContext& text,
+                                                         const std::optional<std::string>& bundleID) const {
+    return directives_.directive(text, bundleID);
 }
 
 void AppModel::wireAppRecords() {
@@ -118,32 +105,6 @@ bool AppModel::hintFits(const TabHintKey& key, const FieldSnapshot& field, const
         return false;
     return footprint.minX() >= F.minX() && footprint.maxX() <= F.maxX() - 6 && footprint.minY() >= F.minY() + 2.5 &&
            footprint.maxY() <= F.maxY() - 2.5;
-}
-
-// ---- Warm-up of the built-in model
-
-void AppModel::warmBuiltIn(const TextContext& text) {
-    auto runtime = inference_->builtInRuntime();
-    if (!runtime) return;
-    std::erase_if(warming_, [](const Warming& w) { return w.done->load(); });
-    // The field moved on: an earlier warm-up is no longer worth finishing.
-    for (auto& w : warming_) w.thread.request_stop();
-    SuggestionSize size{static_cast<SuggestionSize::Phrase>(int(phrase_)),
-                        static_cast<SuggestionSize::Context>(int(contextSize_))};
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    warming_.push_back(Warming{std::jthread([runtime, text, size, done](std::stop_token stop) {
-                                   try {
-                                       CompletionPrompt::activeSize.withValue(size, [&] {
-                                           CompletionPrompt::activeDirective.withValue(
-                                               std::nullopt, [&] { runtime->warm(text, stop); });
-                                       });
-                                   } catch (const std::exception& error) {
-                                       Log::debug("PIPELINE", std::string("warm-up not sent: ") + error.what());
-                                   } catch (...) {
-                                   }
-                                   *done = true;
-                               }),
-                               done});
 }
 
 }  // namespace moxel

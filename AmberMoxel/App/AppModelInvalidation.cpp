@@ -1,71 +1,41 @@
-// Dropping the shown suggestion together with everything on its way to becoming one.
+// Dropping the shown suggestion together with everything on its way to becoming one, and what
+// the model shows of the road: the grey text, the statistics, the action notice and the menu
+// bar's status line.
 #include "App/AppModel.h"
 
 namespace moxel {
 
-namespace {
+const std::string& AppModel::visibleSuggestion() const { return pipeline_->visibleSuggestion(); }
 
-void cancel(PipelineTaskHandle& task) {
-    if (task && task->cancel) task->cancel();
-    task.reset();
+const SuggestionStats& AppModel::stats() const { return pipeline_->stats(); }
+
+// The road owns the request and its tasks: it drops them, gives a held-back accept key back,
+// and tells the host, which closes the caret menus and cards.
+void AppModel::invalidate(bool keepSlashMenu) { pipeline_->invalidate(keepSlashMenu); }
+
+void AppModel::setActionNotice(std::optional<ActionNotice> value) {
+    if (actionNotice_ == value) return;
+    actionNotice_ = std::move(value);
+    emit actionNoticeChanged();
+    emit menuBarChanged();
 }
 
-}  // namespace
-
-void AppModel::setVisibleSuggestion(std::string value) {
-    if (visibleSuggestion_ == value) return;
-    visibleSuggestion_ = std::move(value);
-    emit visibleSuggestionChanged();
+void AppModel::showActionFailure(const std::string& message) {
+    ActionNotice failure{message, false};
+    setActionNotice(failure);
+    // Gone after 8 seconds on the continuous clock, unless a newer notice took its place.
+    std::weak_ptr<bool> alive = alive_;
+    pipeline_->timers().after(continuous_, 8.0, [this, alive, failure] {
+        auto a = alive.lock();
+        if (a && *a && actionNotice_ == failure) setActionNotice(std::nullopt);
+    });
 }
 
-void AppModel::invalidate(bool keepSlashMenu) {
-    manualSuggestionPending = false;
-    if (latencyOpen) call(services_.endLatencyRecords);
-    cancel(confirmTask);
-    throughActive = false;
-    cancel(speculationTask);
-    speculationActive = false;
-    if (keptTrace) {
-        if (latencyOpen) call(services_.finishKeptTrace, *keptTrace);
-        keptTrace.reset();
-    }
-    session.cancel();
-    emit sessionChanged();
-    cancel(generation);
-    cancel(deadlineTask);
-    cancel(continuationTask);
-    cancel(topUpTask);
-    topUpOpen = false;
-    setVisibleSuggestion({});
-    cancel(slashTask);
-    caretLoads.fetch_add(1);
-    caretLoadingOpen = false;
-    call(services_.setCaretLoading, false);
-    expansionReplaceUTF16 = 0;
-    pendingSnippet = false;
-    pendingOffer = false;
-    pendingLine = false;
-    if (tabWaiting) {
-        // The accept key was swallowed while the field was read: give it back rather than lose it.
-        tabWaiting = false;
-        call(services_.replayAcceptKey, pendingReplay);
-    }
-    call(services_.forgetHeldCaret);
-    if (!keepSlashMenu) heldLine = false;
-    acceptanceInFlight = false;
-    queuedAcceptances.clear();
-    call(services_.hideGuess);
-    externalField = false;
-    practiceView = false;
-    practiceText.reset();
-    practiceSelection.reset();
-    if (!keepSlashMenu) {
-        call(services_.closeSlashMenu);
-        call(services_.closeEmojiMenu);
-    }
-    call(services_.closeSelectionMenu);
-    call(services_.closeFillCard);
-    if (pipeline_) pipeline_->invalidate(keepSlashMenu);
+std::string AppModel::noticeLine() const {
+    if (const auto& card = notices_->shown())
+        return card->message.empty() ? card->title : card->title + ": " + card->message;
+    if (actionNotice_) return actionNotice_->text;
+    return {};
 }
 
 }  // namespace moxel

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "App/AppModel.h"
+#include "App/Ports/OverlayDisplay.h"
 
 namespace moxel {
 
@@ -96,18 +97,16 @@ void AppModel::recordShortcut(ShortcutCapture which) {
     recordingShortcut_ = which;
     emit recordingChanged();
     showCapture_ = ShowKeyCapture{};
-    if (services_.installKeyMonitor) {
-        std::weak_ptr<bool> alive = alive_;
-        shortcutMonitor_ = services_.installKeyMonitor([this, alive, which](const KeyEvent& event) {
-            auto lock = alive.lock();
-            if (!lock || !*lock) return false;
-            return handleRecordingEvent(which, event);
-        });
-    }
+    std::weak_ptr<bool> alive = alive_;
+    shortcutMonitor_ = desktop_->installKeyMonitor([this, alive, which](const KeyEvent& event) {
+        auto lock = alive.lock();
+        if (!lock || !*lock) return false;
+        return handleRecordingEvent(which, event);
+    });
 }
 
 void AppModel::stopRecordingShortcut() {
-    if (shortcutMonitor_) call(services_.removeKeyMonitor, *shortcutMonitor_);
+    if (shortcutMonitor_) desktop_->removeKeyMonitor(*shortcutMonitor_);
     shortcutMonitor_.reset();
     if (recordingShortcut_) {
         recordingShortcut_.reset();
@@ -135,7 +134,7 @@ bool AppModel::handleRecordingEvent(ShortcutCapture which, const KeyEvent& event
     case ShortcutCapture::all: {
         auto key = AcceptKey::fromEvent(event);
         if (key && takeAcceptKey(*key, which == ShortcutCapture::all)) stopRecordingShortcut();
-        else beep();
+        else desktop_->beep();
         break;
     }
     case ShortcutCapture::selection: {
@@ -157,7 +156,7 @@ bool AppModel::handleRecordingEvent(ShortcutCapture which, const KeyEvent& event
             setSelectionShortcut(KeyShortcut(event.keyCode, kept, c));
             stopRecordingShortcut();
         } else {
-            beep();
+            desktop_->beep();
         }
         break;
     }
@@ -165,7 +164,7 @@ bool AppModel::handleRecordingEvent(ShortcutCapture which, const KeyEvent& event
         showCapture_.keyed = true;
         auto shortcut = KeyShortcut::fromHeldKeyEvent(event);
         if (!shortcut || takenByAnotherKey(*shortcut)) {
-            beep();
+            desktop_->beep();
         } else {
             setShowKey(ShowKey::ofChord(*shortcut));
             stopRecordingShortcut();
@@ -176,10 +175,12 @@ bool AppModel::handleRecordingEvent(ShortcutCapture which, const KeyEvent& event
     return true;
 }
 
-void AppModel::applyKeyHelp() { call(services_.setKeyHelp, wordAccept_.label, allAccept_.label); }
+void AppModel::applyKeyHelp() {
+    if (display_) display_->applyKeyHelp();
+}
 
 void AppModel::refreshFnUsage() {
-    FnUsage usage = services_.readFnUsage();
+    FnUsage usage = desktop_->fnUsage();
     if (usage != fnUsage_) {
         fnUsage_ = usage;
         emit fnUsageChanged();

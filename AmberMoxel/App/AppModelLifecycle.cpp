@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QScreen>
 #include <QUuid>
 
@@ -13,6 +12,9 @@
 
 #include "Accessibility/AccessibilityReader.h"
 #include "App/AppMainQueue.h"
+#include "App/Ports/AppTapOwner.h"
+#include "App/Ports/InferenceModelPort.h"
+#include "App/Ports/OverlayDisplay.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Linux/AtspiReaderPlatform.h"
 #include "Linux/XdgFolders.h"
@@ -33,38 +35,6 @@ namespace {
 
 constexpr const char* testFeedFailure = "A test run never asks the host.";
 
-// The application's own key-down events, seen before its windows get them.
-class OwnKeyFilter final : public QObject {
-public:
-    explicit OwnKeyFilter(std::function<bool(const KeyEvent&)> handler) : handler_(std::move(handler)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || !watched || !watched->isWindowType()) return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        KeyEvent e;
-        e.type = KeyEvent::Type::keyDown;
-        e.keyCode = KeyCodes::code(key->nativeVirtualKey());
-        e.autorepeat = key->isAutoRepeat();
-        auto mods = key->modifiers();
-        if (mods & Qt::ShiftModifier) e.flags |= KeyFlag::shift;
-        if (mods & Qt::ControlModifier) e.flags |= KeyFlag::control;
-        if (mods & Qt::AltModifier) e.flags |= KeyFlag::option;
-        if (mods & Qt::MetaModifier) e.flags |= KeyFlag::command;
-        e.text = key->text().toStdString();
-        e.charactersIgnoringModifiers = KeyCodes::text(key->nativeVirtualKey());
-        return handler_(e);
-    }
-
-private:
-    std::function<bool(const KeyEvent&)> handler_;
-};
-
-struct KeyMonitors {
-    int next = 1;
-    std::map<int, std::unique_ptr<OwnKeyFilter>> filters;
-};
-
 std::filesystem::path formStorageRoot(bool underTests) {
     if (underTests) {
         auto uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
@@ -80,6 +50,17 @@ void AppModel::buildServices(AppModelOptions& options) {
     if (!mainQueue_) mainQueue_ = std::make_shared<AppMainQueue>();
     if (!clock_) clock_ = Clock::uptime();
     continuous_ = options.continuousClock ? options.continuousClock : Clock::continuous();
+
+    // The notice center and the guess tip, over the settings store.
+    NoticeCenter::Dependencies noticeDependencies;
+    noticeDependencies.preferences = preferences_;
+    noticeDependencies.mainQueue = mainQueue_;
+    noticeDependencies.continuous = continuous_;
+    noticeDependencies.wall = options.wallClock;
+    notices_ = std::make_unique<NoticeCenter>(std::move(noticeDependencies));
+    noticeShell_ = NoticeShell::attach(*notices_, seams.notifications);
+    guessTip_ = std::make_unique<GuessTip>(preferences_);
+
     storageRoot_ = seams.storageRoot.empty() ? formStorageRoot(runningUnderTests_) : seams.storageRoot;
 
     // The model-build feed: under tests its fetch fails at once and nothing leaves the machine.
@@ -220,62 +201,10 @@ void AppModel::buildServices(AppModelOptions& options) {
     typo.frontPID = frontPID_;
     typo.inputMethodActive = [this] { return reader_->inputMethodActive(); };
     typo.requestAfterFix = [this] { pipeline_->requestExternal(std::nullopt, 0.03, std::nullopt, "after-fix"); };
+    typo.forgetTracker = [this] { pipeline_->forgetTracker(); };
     typo.postChord = [](const HoldWatcher::HeldChord& chord) { return KeyboardTap::giveBack(chord); };
     typoChecks_ = std::make_unique<TypoChecks>(*typos_, std::move(typo), DelayedWork::qt(), preferences_);
-    if (!takeBackspace)
-        takeBackspace = [this] {
-            bool taken = typos_->takeBackspace();
-            refreshClaimsSoon();
-            return taken;
-        };
-
-    fillPipelineServices(pipelineServices_, seams);
-    if (seams.adjustPipeline) seams.adjustPipeline(pipelineServices_);
-    pipeline_ = std::make_unique<SuggestionPipeline>(pipelineServices_);
-
-    // Platform hooks the caller left empty follow the services just built.
-    if (!services_.frontmostPID)
-        services_.frontmostPID = [this]() -> std::optional<int> {
-            auto pid = frontPID_ ? frontPID_() : std::nullopt;
-            if (!pid) return std::nullopt;
-            return int(*pid);
-        };
-    if (!services_.accessibilityGranted) services_.accessibilityGranted = [this] { return permissions_->accessibilityGranted(); };
-    if (!services_.keyboardReady) services_.keyboardReady = [this] { return permissions_->keyboardReady(); };
-    if (!services_.relaunchForKeyboard) services_.relaunchForKeyboard = [this] { permissions_->relaunchForKeyboard(); };
-    if (!services_.replayAcceptKey)
-        services_.replayAcceptKey = [this](const AcceptKey& key) {
-            auto pid = services_.frontmostPID();
-            if (pid) KeyboardTap::replay(key, *pid);
-        };
-    if (!services_.installKeyMonitor) {
-        auto monitors = std::make_shared<KeyMonitors>();
-        services_.installKeyMonitor = [monitors](std::function<bool(const KeyEvent&)> handler) {
-            int id = monitors->next++;
-            auto filter = std::make_unique<OwnKeyFilter>(std::move(handler));
-            if (auto* app = QCoreApplication::instance()) app->installEventFilter(filter.get());
-            monitors->filters.emplace(id, std::move(filter));
-            return id;
-        };
-        services_.removeKeyMonitor = [monitors](int id) {
-            auto it = monitors->filters.find(id);
-            if (it == monitors->filters.end()) return;
-            if (auto* app = QCoreApplication::instance()) app->removeEventFilter(it->second.get());
-            monitors->filters.erase(it);
-        };
-    }
-    if (!services_.setSuggestionLook)
-        services_.setSuggestionLook = [this](std::optional<SuggestionColor> color, double opacity) {
-            if (!overlay_) return;
-            SuggestionLook look;
-            if (color) look.color = QColor::fromRgbF(float(color->red), float(color->green), float(color->blue));
-            look.opacity = opacity;
-            overlay_->look = look;
-        };
-    if (!services_.setKeyHelp)
-        services_.setKeyHelp = [this](const std::string& word, const std::string& all) {
-            if (overlay_) overlay_->setKeyHelp(word, all);
-        };
+    buildPipeline(seams);
 }
 
 void AppModel::wireServiceCallbacks() {
@@ -285,8 +214,10 @@ void AppModel::wireServiceCallbacks() {
         return a && *a;
     };
 
-    reloadModel = [this] { inference_->reload(); };
     wireAppRecords();
+
+    // The notice center: a notice's action and the menu bar's redraw come here.
+    notices_->setOwner(std::make_shared<AppNoticeOwner>(*this));
 
     // Permissions.
     permissions_->onboardingComplete = [this, live] { return live() && onboardingComplete_; };
@@ -334,25 +265,26 @@ void AppModel::wireServiceCallbacks() {
     typos_->onRest = [this, live] {
         if (live()) typoChecks_->restTypoCheck();
     };
-    typos_->onStandBack = [](const std::string& app) {
-        Log::info("APP", "typo fixes stopped in " + app);
+    typos_->onStandBack = [this, live](const std::string& app) {
+        if (!live()) return;
+        notices_->react(MoxelReaction::refused);
+        notices_->deliver({ExtensionNotice{"Typo fixes stopped",
+                                           app + " changed its text as Moxel typed. Typos are marked instead.",
+                                           "exclamationmark.triangle", 0, std::nullopt, std::nullopt}},
+                          notices_->now(), true);
     };
 
-    // The key tap's hooks that the hold watcher answers.
-    keyboard_->heldChord = [this, live](uint16_t code, KeyFlags flags, bool repeat, const KeyEvent& event) {
-        if (!live() || recordingShortcut_) return false;
-        return holdWatcher_->keyDown(code, flags, repeat, &event);
-    };
-    keyboard_->modifiersChanged = [this, live](KeyFlags flags, uint16_t code) {
-        if (live() && !recordingShortcut_) holdWatcher_->modifiersChanged(flags, code);
-    };
-    // A password field in focus makes input secure: the tap looks at no keys.
-    keyboard_->passwordFieldFocused = [this, live] { return live() && passwordFocused_; };
-    keyboard_->keyReleased = [this, live](uint16_t code) {
-        if (!live()) return false;
-        takeBack_->released(code);
-        return holdWatcher_->keyUp(code);
-    };
+    // The key tap: the model owns its questions; the model's own key handlers take their keys
+    // first, in this order.
+    keyboard_->setOwner(std::make_shared<AppTapOwner>(*this));
+    registerKeyHandlers();
+}
+
+void AppModel::registerKeyHandlers() {
+    KeyHandlers& handlers = keyboard_->handlers();
+    handlers.add(std::make_shared<HoldKeyHandler>(*this));
+    handlers.add(std::make_shared<SelectionShortcutHandler>(*this));
+    handlers.add(std::make_shared<TypoBackspaceHandler>(*this));
 }
 
 // ---- Start and stop
@@ -371,12 +303,8 @@ void AppModel::start() {
     };
     focus_->start();
 
-    setTapHooks();
-    ownKeys_ = services_.installKeyMonitor
-                   ? std::optional<int>(services_.installKeyMonitor([this, live](const KeyEvent& event) {
-                         return live() && !stopped_ && ownKeyDown(event);
-                     }))
-                   : std::nullopt;
+    ownKeys_ = desktop_->installKeyMonitor(
+        [this, live](const KeyEvent& event) { return live() && !stopped_ && ownKeyDown(event); });
 
     permissions_->start();
 
@@ -431,12 +359,14 @@ void AppModel::stop() {
     displayConnections_.clear();
     lifecycleTokens_.clear();
     if (ownKeys_) {
-        call(services_.removeKeyMonitor, *ownKeys_);
+        desktop_->removeKeyMonitor(*ownKeys_);
         ownKeys_.reset();
     }
     focus_->stop();
     focus_->changed = nullptr;
-    keyboard_->onInput = nullptr;
+    keyboard_->stop();
+    notices_->stop();
+    model_->stop();
     wakeTimer_.stop();
     passwordTimer_.stop();
     modelBuildsTimer_.stop();
@@ -446,9 +376,11 @@ void AppModel::stop() {
 
 // ---- Reactions
 
+std::optional<pid_t> AppModel::frontPID() const { return frontPID_ ? frontPID_() : std::nullopt; }
+
 bool AppModel::frontmostIsSelf() const {
-    auto pid = services_.frontmostPID ? services_.frontmostPID() : std::nullopt;
-    return pid && *pid == services_.ownPID;
+    auto pid = frontPID();
+    return pid && int(*pid) == desktop_->ownPID();
 }
 
 void AppModel::notePasswordFocus(const FieldRead& read) {
@@ -491,7 +423,6 @@ void AppModel::focusChanged(FocusObserver::Change change) {
         return;
     case FocusObserver::Change::window:
         invalidate(false);
-        call(services_.hideExternalMarks);
         return;
     case FocusObserver::Change::element:
         pipeline_->focusShifted();
@@ -541,14 +472,13 @@ void AppModel::resumed(bool reloadingModel) {
 }
 
 void AppModel::displaysChanged() {
-    typingSession_.reset();
-    lastSession_.reset();
+    display_->forgetSessions();
     invalidate(false);
 }
 
 void AppModel::discoverActiveApp() {
     auto front = reader_ ? reader_->frontApplication() : std::nullopt;
-    if (!front || front->bundleID.empty() || int(front->pid) == services_.ownPID) return;
+    if (!front || front->bundleID.empty() || int(front->pid) == desktop_->ownPID()) return;
     std::string name = front->name.empty() ? front->bundleID : front->name;
     apps_->met(front->bundleID, name);
     if (name != activeApp) {
@@ -613,8 +543,8 @@ void AppModel::setLatency(std::shared_ptr<LatencyRecorder> recorder) {
     latency_ = std::move(recorder);
     pipeline_->invalidate(false);
     wakeTimer_.stop();
-    pipelineServices_.latency = latency_;
-    pipeline_ = std::make_unique<SuggestionPipeline>(pipelineServices_);
+    ports_.latency = latency_;
+    pipeline_ = std::make_unique<SuggestionPipeline>(ports_);
 }
 
 }  // namespace moxel

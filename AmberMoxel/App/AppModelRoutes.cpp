@@ -35,7 +35,8 @@ void AppModel::setErrorMessage(std::optional<std::string> value) {
     bool changed = errorMessage_ != value;
     errorMessage_ = std::move(value);
     if (changed) emit errorMessageChanged();
-    if (errorMessage_) call(services_.noticeRefused);
+    // Each message the window shows gets the mascot's refusal.
+    if (errorMessage_) notices_->react(MoxelReaction::refused);
 }
 
 void AppModel::show(const Destination& destination) {
@@ -43,15 +44,15 @@ void AppModel::show(const Destination& destination) {
     if (destination.settings) settingsSection = destination.settings;
     if (destination.addOns) addOnsSection = destination.addOns;
     if (destination.templates) templatesRoute = *destination.templates;
+    destination_ = destination;
     emit routeChanged();
-    call(services_.show, destination);
 }
 
 void AppModel::finishOnboarding() {
     stopRecordingShortcut();
     preferences_->set(PreferenceValue(true), "onboardingComplete");
-    preferences_->set(PreferenceValue(services_.nowSince1970()), "setupFinishedAt");
-    call(services_.setGuessTipInFirstWeek, true);
+    preferences_->set(PreferenceValue(desktop_->now()), "setupFinishedAt");
+    guessTip_->setInFirstWeek(true);
     setOnboardingComplete(true);
     Destination destination{MainTab::write, {}, {}, {}};
     if (libraryLink) {
@@ -71,22 +72,34 @@ void AppModel::finishOnboarding() {
         }
     }
     show(destination);
-    call(services_.relaunchForKeyboard);
+    permissions_->relaunchForKeyboard();
 }
 
 bool AppModel::openLinkedPage() {
     if (!libraryLink || libraryLink->shelf != LibraryLink::Shelf::extensions) return false;
     std::string id = libraryLink->id;
     libraryLink.reset();
-    call(services_.showExtensionPage, id);
+    emit extensionPageWanted(QString::fromStdString(id));
     return true;
 }
 
+// The road keeps the command until the scratchpad can take it; the Write tab comes forward.
 void AppModel::tryCommand(const std::string& command) {
     if (command.empty()) return;
-    tryingShortcut = command;
-    show(Destination{MainTab::write, {}, {}, {}});
-    call(services_.focusScratchpad);
+    pipeline_->tryCommand(command);
+    emit scratchpadWanted();
+}
+
+void AppModel::noteWriting(const std::string& before, const std::string& after) {
+    writingObserved_.emplace_back(before, after);
+    emit writingLanguageChanged();
+}
+
+void AppModel::performNoticeAction(NoticeCenter::Action action) {
+    switch (action) {
+    case NoticeCenter::Action::showUpdate: emit updateWanted(); break;
+    case NoticeCenter::Action::openKeyboardSettings: emit keyboardSettingsWanted(); break;
+    }
 }
 
 }  // namespace moxel

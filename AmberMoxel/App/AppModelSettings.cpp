@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "App/AppModel.h"
+#include "App/Ports/OverlayDisplay.h"
 #include "Design/KeyCombo.h"
 
 namespace moxel {
@@ -19,10 +20,10 @@ void AppModel::setPaused(bool value) {
     preferences_->set(PreferenceValue(!paused_), "suggestionsEnabled");
     if (paused_) {
         invalidate(false);
-        call(services_.hideExternalMarks);
+        if (ports_.marks) ports_.marks->hideMarks();
     }
     refreshActivity();
-    if (onMenuBarChange) onMenuBarChange();
+    emit menuBarChanged();
 }
 
 void AppModel::setSeparatePunctuation(bool value) {
@@ -96,7 +97,7 @@ void AppModel::setContextSize(SuggestionContext value) {
 void AppModel::setCustomTones(std::vector<std::string> value) {
     MOXEL_ASSIGN(customTones_, value, customTonesChanged);
     preferences_->set(PreferenceValue(customTones_), "customTones");
-    auto all = services_.allTones(customTones_);
+    auto all = allTones(customTones_);
     if (std::find(all.begin(), all.end(), tone_) == all.end()) setTone("Friendly");
 }
 
@@ -108,14 +109,16 @@ void AppModel::setTone(std::string value) {
 void AppModel::setEmojiEnabled(bool value) {
     MOXEL_ASSIGN(emojiEnabled_, value, emojiEnabledChanged);
     preferences_->set(PreferenceValue(value), "emojiEnabled");
-    if (!emojiEnabled_) call(services_.closeEmojiMenu);
+    if (!emojiEnabled_ && ports_.menus) ports_.menus->close(false, true);
 }
 
 void AppModel::setEmojiTrigger(std::string value) {
     MOXEL_ASSIGN(emojiTrigger_, value, emojiTriggerChanged);
     preferences_->set(PreferenceValue(emojiTrigger_), "emojiTrigger");
-    call(services_.closeEmojiMenu);
-    call(services_.clearEmojiKeys);
+    if (ports_.menus) {
+        ports_.menus->close(false, true);
+        ports_.menus->forgetKeys(false, true);
+    }
 }
 
 void AppModel::setEmojiSkin(std::string value) {
@@ -126,24 +129,23 @@ void AppModel::setEmojiSkin(std::string value) {
 void AppModel::setTemplatePrefix(std::string value) {
     MOXEL_ASSIGN(templatePrefix_, value, templatePrefixChanged);
     preferences_->set(PreferenceValue(templatePrefix_), "templatePrefix");
-    call(services_.closeSlashMenu);
-    call(services_.clearSlashKeys);
+    if (ports_.menus) {
+        ports_.menus->close(true, false);
+        ports_.menus->forgetKeys(true, false);
+    }
 }
 
 void AppModel::setUseClipboardContext(bool value) {
     MOXEL_ASSIGN(useClipboardContext_, value, useClipboardContextChanged);
     preferences_->set(PreferenceValue(value), "useClipboardContext");
-    counting.lastClipboardCharacters = 0;
-    publishCounting();
+    pipeline_->clearContextCounts(true, false);
     invalidate(false);
 }
 
 void AppModel::setUseNearbyText(bool value) {
     MOXEL_ASSIGN(useNearbyText_, value, useNearbyTextChanged);
     preferences_->set(PreferenceValue(value), "useNearbyText");
-    nearbyCached = false;
-    counting.lastNearbyCharacters = 0;
-    publishCounting();
+    pipeline_->clearContextCounts(false, true);
     invalidate(false);
 }
 
@@ -152,37 +154,27 @@ void AppModel::setGlobeSeen(bool value) {
     preferences_->set(PreferenceValue(value), "globeSeen");
 }
 
-void AppModel::setStats(SuggestionStats value) {
-    counting = value;
-    MOXEL_ASSIGN(stats_, value, statsChanged);
-}
-
-void AppModel::publishCounting() {
-    if (!(stats_ == counting)) setStats(counting);
-}
-
 std::string AppModel::tabHintDetail() const {
     return "A small key after the grey words once they have sat for a moment. " +
            KeyCombo::spoken(wordAccept_.label, "-") + " takes the next word, " +
            KeyCombo::spoken(allAccept_.label, "-") + " all of them.";
 }
 
-void AppModel::applySuggestionLook() { call(services_.setSuggestionLook, suggestionColor_, suggestionOpacity_); }
+void AppModel::applySuggestionLook() {
+    if (display_) display_->applyLook();
+}
 
-void AppModel::applyAppearance() { call(services_.applyAppearance, appearance_); }
+void AppModel::applyAppearance() { emit appearanceApplied(appearance_); }
 
 void AppModel::refreshActivity() {
-    std::optional<int> front = services_.frontmostPID ? services_.frontmostPID() : std::nullopt;
-    bool wanted = front && *front != services_.ownPID && !paused_ &&
-                  (services_.accessibilityGranted && services_.accessibilityGranted()) &&
-                  (services_.keyboardReady && services_.keyboardReady());
-    call(services_.updateTypingActivity, wanted);
+    std::optional<pid_t> front = frontPID();
+    bool wanted = front && int(*front) != desktop_->ownPID() && !paused_ && permissions_->accessibilityGranted() &&
+                  permissions_->keyboardReady();
+    desktop_->setTypingActivity(wanted);
 }
 
-void AppModel::takeTabHintAway() {
-    call(services_.cancelTabHint);
-    call(services_.hideKeycaps);
-}
+// The key cap goes at once and does not come back for the suggestion shown.
+void AppModel::takeTabHintAway() { pipeline_->takeKeyCapAway(); }
 
 #undef MOXEL_ASSIGN
 

@@ -5,7 +5,9 @@ namespace moxel {
 
 void AppModel::setSystemTypingDisabled(bool on) {
     if (on == systemTypingDisabled_) return;
-    systemTypingPrior_ = SystemTyping::apply(on, systemTypingPrior_, services_.readSystemTyping, services_.writeSystemTyping);
+    systemTypingPrior_ = SystemTyping::apply(
+        on, systemTypingPrior_, [this](const std::string& key) { return desktop_->readSystemTyping(key); },
+        [this](const std::string& key, std::optional<bool> value) { desktop_->writeSystemTyping(key, value); });
     systemTypingDisabled_ = on;
     preferences_->set(PreferenceValue(on), "systemTypingDisabled");
     std::optional<std::string> encoded;
@@ -22,7 +24,11 @@ void AppModel::setSystemTypingDisabled(bool on) {
 void AppModel::setSystemSpellingDisabled(bool on) {
     if (on == systemSpellingDisabled_) return;
     systemSpellingPrior_ =
-        SystemSpelling::apply(on, systemSpellingPrior_, services_.readSystemSpelling, services_.writeSystemSpelling);
+        SystemSpelling::apply(on, systemSpellingPrior_,
+                              [this](const std::string& key) { return desktop_->readSystemSpelling(key); },
+                              [this](const std::string& key, std::optional<bool> value) {
+                                  desktop_->writeSystemSpelling(key, value);
+                              });
     systemSpellingDisabled_ = on;
     preferences_->set(PreferenceValue(on), "systemSpellingDisabled");
     std::optional<std::string> encoded;
@@ -37,13 +43,11 @@ void AppModel::setSystemSpellingDisabled(bool on) {
 }
 
 void AppModel::setLogin(bool on) {
-    if (services_.registerLoginItem) {
-        if (auto failure = services_.registerLoginItem(on)) {
-            setErrorMessage(*failure);
-            return;
-        }
+    if (auto failure = desktop_->registerLoginItem(on)) {
+        setErrorMessage(*failure);
+        return;
     }
-    bool enabled = services_.loginItemEnabled ? services_.loginItemEnabled() : false;
+    bool enabled = desktop_->loginItemEnabled();
     if (enabled != loginEnabled_) {
         loginEnabled_ = enabled;
         emit systemSwitchesChanged();

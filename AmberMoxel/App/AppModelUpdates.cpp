@@ -34,16 +34,16 @@ void AppModel::updateFound(const std::string& version) {
     updateWaiting = version;
     updateDownloaded = false;
     emit updateStateChanged();
-    call(services_.postNotice, "Amber Moxel " + version + " is ready", "See what\u2019s new, and update when you like.",
-         "arrow.down.circle", "showUpdate");
+    notices_->post("Amber Moxel " + version + " is ready", "See what\u2019s new, and update when you like.",
+                   "arrow.down.circle", NoticeCenter::Action::showUpdate);
 }
 
 void AppModel::updateReady(const std::string& version) {
     updateWaiting = version;
     updateDownloaded = true;
     emit updateStateChanged();
-    call(services_.postNotice, "Amber Moxel " + version + " is ready to install",
-         "Install and relaunch when you\u2019re ready.", "arrow.down.circle", "showUpdate");
+    notices_->post("Amber Moxel " + version + " is ready to install", "Install and relaunch when you\u2019re ready.",
+                   "arrow.down.circle", NoticeCenter::Action::showUpdate);
 }
 
 }  // namespace moxel

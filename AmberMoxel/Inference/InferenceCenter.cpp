@@ -174,9 +174,9 @@ InferenceCenter::InferenceCenter(Dependencies d, QObject* parent) : QObject(pare
     systemModel_ = std::move(d.systemModel);
     cloudCompletion_ = std::move(d.cloudCompletion);
     if (!cloudCompletion_) {
-        cloudCompletion_ = [](const CloudConfiguration& configuration, const TextContext& context,
-                              const std::string& key, double seconds, std::stop_token stop) {
-            return configuration.completion(context, key, seconds, std::move(stop));
+        cloudCompletion_ = [](const CloudConfiguration& configuration, const CompletionRequest& request,
+                              const std::string& key, std::stop_token stop) {
+            return configuration.completion(request, key, std::move(stop));
         };
     }
     underTests_ = d.underTests;

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "Completion/CompletionRequest.h"
 #include "Completion/TextContext.h"
 #include "Models/BuiltInModel.h"
 #include "Models/ModelDownloads.h"
@@ -156,9 +157,9 @@ public:
     static constexpr double shortestSeconds = 0.01;
     static constexpr std::size_t instructionLimit = 4000;  // characters of an instruction reply
 
-    // Runs one inline completion against a cloud provider: configuration, context, key, seconds.
-    using CloudCompletion = std::function<std::string(const CloudConfiguration&, const TextContext&,
-                                                      const std::string& key, double seconds, std::stop_token)>;
+    // Runs one inline completion against a cloud provider: configuration, request, key.
+    using CloudCompletion = std::function<std::string(const CloudConfiguration&, const CompletionRequest&,
+                                                      const std::string& key, std::stop_token)>;
     // Makes a model-server runtime over the given stamps folder.
     using RuntimeFactory = std::function<std::shared_ptr<LocalInferenceRuntime>(const std::filesystem::path& stamps)>;
 
@@ -337,9 +338,10 @@ public:
     using Answer = std::function<void(std::optional<std::string> text, std::exception_ptr error)>;
 
     // Reads the state once and answers the inline completion's engine call.
-    Job completionJob(const TextContext& context, double remaining) const;
+    Job completionJob(const CompletionRequest& request) const;
     // The inline completion on a worker; `done` runs on the main thread.
-    std::shared_ptr<CenterTask> complete(const TextContext& context, double remaining, Answer done);
+    // The request's partial-text sink is called on the worker.
+    std::shared_ptr<CenterTask> complete(const CompletionRequest& request, Answer done);
     // The instruction request; `done` runs on the main thread.
     std::shared_ptr<CenterTask> send(const ComposePrompt& prompt, int maxTokens, double seconds, bool fill,
                                      Answer done);

@@ -41,12 +41,10 @@ void InferenceCenter::admit(const std::optional<std::string>& bundleID) const {
     if (!bundleID || bundleID->empty() || !policy.allows(bundleID)) throw ProviderError::denied();
 }
 
-InferenceCenter::Job InferenceCenter::completionJob(const TextContext& context, double remaining) const {
+InferenceCenter::Job InferenceCenter::completionJob(const CompletionRequest& request) const {
     if (systemModelAnswers()) {
         auto model = systemModel_;
-        return [model, context, remaining](std::stop_token stop) {
-            return model->completion(context, remaining, std::move(stop));
-        };
+        return [model, request](std::stop_token stop) { return model->completion(request, std::move(stop)); };
     }
     const RemoteReadings readings = remote();
     switch (source_) {
@@ -55,8 +53,8 @@ InferenceCenter::Job InferenceCenter::completionJob(const TextContext& context, 
             auto run = cloudCompletion_;
             const CloudConfiguration configuration = *readings.configuredCloud;
             const std::string key = *readings.activeCloudKey;
-            return [run, configuration, key, context, remaining](std::stop_token stop) {
-                return run(configuration, context, key, remaining, std::move(stop));
+            return [run, configuration, key, request](std::stop_token stop) {
+                return run(configuration, request, key, std::move(stop));
             };
         }
         case InferenceSource::system:
@@ -66,22 +64,20 @@ InferenceCenter::Job InferenceCenter::completionJob(const TextContext& context, 
             auto client = clientOf(readings);
             const std::string model = readings.ollamaModel;
             const bool cloud = readings.activeOllamaCloud;
-            return [client, model, cloud, context, remaining](std::stop_token stop) {
-                return client->completion(context, model, remaining, cloud, std::move(stop));
+            return [client, model, cloud, request](std::stop_token stop) {
+                return client->completion(request, model, cloud, std::move(stop));
             };
         }
         case InferenceSource::builtIn: {
             auto runtime = builtInRuntime_;
-            return [runtime, context, remaining](std::stop_token stop) {
-                return runtime->completion(context, remaining, std::move(stop));
-            };
+            return [runtime, request](std::stop_token stop) { return runtime->completion(request, std::move(stop)); };
         }
     }
     return failing(ProviderError::configuration());
 }
 
-std::shared_ptr<CenterTask> InferenceCenter::complete(const TextContext& context, double remaining, Answer done) {
-    Job job = completionJob(context, remaining);
+std::shared_ptr<CenterTask> InferenceCenter::complete(const CompletionRequest& request, Answer done) {
+    Job job = completionJob(request);
     return spawn([job = std::move(job), done = std::move(done)](std::stop_token stop) -> std::function<void()> {
         std::optional<std::string> text;
         std::exception_ptr error;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "Completion/CompletionRequest.h"
 #include "Completion/TextContext.h"
 #include "Platform/TaskLocal.h"
 
@@ -40,9 +41,9 @@ void RemoteSources::Poster::operator()(std::function<void()> work) const {
 RemoteSources::RemoteSources(Host& host, Dependencies dependencies, QObject* parent)
     : QObject(parent), host_(host), deps_(std::move(dependencies)) {
     if (!deps_.cloudCompletion) {
-        deps_.cloudCompletion = [](const CloudConfiguration& configuration, const TextContext& context,
-                                   const std::string& key, double remaining, std::stop_token stop) {
-            return configuration.completion(context, key, remaining, std::move(stop));
+        deps_.cloudCompletion = [](const CloudConfiguration& configuration, const CompletionRequest& request,
+                                   const std::string& key, std::stop_token stop) {
+            return configuration.completion(request, key, std::move(stop));
         };
     }
     if (!deps_.uptime) deps_.uptime = Clock::uptime();

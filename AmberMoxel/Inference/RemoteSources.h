@@ -39,7 +39,7 @@
 
 namespace moxel {
 
-struct TextContext;
+struct CompletionRequest;
 
 // One piece of remote work (an Ollama warm-up or a cloud test). Cancelling it on the main
 // thread guarantees that its result is never applied; its network wait is stopped too.
@@ -114,9 +114,8 @@ public:
     using Environment = EnvironmentAPIKeys::Environment;
     // One inline completion against a cloud configuration (CloudConfiguration::completion in the
     // application); blocking, ends early when `stop` is requested.
-    using CloudCompletion = std::function<std::string(const CloudConfiguration&, const TextContext&,
-                                                      const std::string& key, double remainingSeconds,
-                                                      std::stop_token stop)>;
+    using CloudCompletion = std::function<std::string(const CloudConfiguration&, const CompletionRequest&,
+                                                      const std::string& key, std::stop_token stop)>;
     // The Ollama operations, blocking (OllamaClient's own in the application).
     using OllamaListing = std::function<std::vector<LocalModel>(const OllamaClient&, std::stop_token)>;
     using OllamaWarming =

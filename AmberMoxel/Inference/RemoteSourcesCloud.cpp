@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "Completion/CompletionRequest.h"
 #include "Completion/TextContext.h"
 #include "Inference/RemoteSources.h"
 #include "Platform/Log.h"
@@ -16,7 +17,10 @@ namespace {
 constexpr const char* editedStatus = "Choose Use Model to test and use these settings";
 constexpr double sampleSeconds = 15.0;
 
-TextContext sampleContext() { return TextContext("Thank you for", "", "", ""); }
+// The sample sentence a connection test completes, with the time it is given.
+CompletionRequest sampleRequest(double seconds) {
+    return CompletionRequest{.context = TextContext("Thank you for", "", "", ""), .remaining = seconds};
+}
 
 std::string key(std::string_view prefix, CloudProvider provider) {
     return std::string(prefix) + std::string(provider.rawValue());
@@ -139,7 +143,7 @@ std::shared_ptr<RemoteTask> RemoteSources::connectCloud() {
                                               [&] { return deps_.keyStore->read(Secret::apiKey(provider)); });
         if (!credential) throw ProviderError::missingKey();
         // Build the sample request once: a key that cannot be sent fails here, before anything is saved.
-        (void)configuration->request(sampleContext(), credential->value, sampleSeconds);
+        (void)configuration->request(sampleRequest(sampleSeconds), credential->value, sampleSeconds);
     } catch (...) {
         std::string sentence = [] {
             try {
@@ -179,7 +183,7 @@ std::shared_ptr<RemoteTask> RemoteSources::connectCloud() {
             const Clock::Instant start = clock->now();
             std::optional<std::string> failure;
             try {
-                (void)completion(configuration, sampleContext(), secret, sampleSeconds, stop);
+                (void)completion(configuration, sampleRequest(sampleSeconds), secret, stop);
             } catch (...) {
                 try {
                     throw;

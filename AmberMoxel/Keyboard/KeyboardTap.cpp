@@ -106,10 +106,6 @@ KeyboardTap::KeyboardTap(Seams seams) : seams_(std::move(seams)) {
             });
         };
     }
-    suggestionsEnabled = [] { return true; };
-    secureInput = [this] {
-        return seams_.backend->keyboardHeldElsewhere() || (passwordFieldFocused && passwordFieldFocused());
-    };
     watch_ = std::make_unique<WatchQueue>();
 }
 
@@ -144,7 +140,7 @@ KeyboardTap::Start KeyboardTap::start() {
         seams_.mainQueue->post([this, alive, generation, trusted] {
             if (alive.expired() || generation_ != generation) return;
             phase_ = trusted && install() ? Phase::idle : Phase::refused;
-            if (onSettled) onSettled();
+            if (settled_) settled_();
         });
     });
     return Start::asking;
@@ -205,7 +201,7 @@ void KeyboardTap::checkTrust(bool force) {
     seams_.mainQueue->post([this, alive] {
         if (alive.expired()) return;
         stop();
-        if (onRevoked) onRevoked();
+        if (owner_) owner_->revoked();
     });
     watch_->post([this](std::stop_token stop) {
         if (seams_.clock->sleepFor(duration(5.0), stop)) seams_.endProcess();
@@ -227,13 +223,13 @@ void KeyboardTap::disabled() {
 }
 
 KeyClaims KeyboardTap::currentClaims() {
-    if (!installed_ || !enabledHook()) return {};
-    if (secureHook()) {
+    if (!installed_ || !enabled()) return {};
+    if (secureInput()) {
         KeyClaims secure;
         secure.secure = true;
         return secure;
     }
-    KeyClaims c = claims ? claims() : KeyClaims{};
+    KeyClaims c = owner_ ? owner_->claims() : KeyClaims{};
     c.secure = false;
     KeyClaim manual{KeyCode::space, KeyFlag::control | KeyFlag::option, false};
     if (!c.covers(manual.keyCode, manual.modifiers)) c.keys.push_back(manual);
@@ -249,19 +245,21 @@ void KeyboardTap::refreshClaims() {
     if (installed_) seams_.backend->claim(c);
 }
 
-bool KeyboardTap::secureHook() const { return secureInput && secureInput(); }
+bool KeyboardTap::secureInput() const {
+    return seams_.backend->keyboardHeldElsewhere() || (owner_ && owner_->passwordFieldFocused());
+}
 
 // Inputs reported at once come after the ones of earlier keys still waiting to be reported.
 void KeyboardTap::report(const Input& input, double time) {
     flushLater();
-    if (onInput) onInput(input, time);
+    if (owner_) owner_->input(input, time);
 }
 
 void KeyboardTap::flushLater() {
     while (!later_.empty()) {
         auto [input, time] = std::move(later_.front());
         later_.pop_front();
-        if (onInput) onInput(input, time);
+        if (owner_) owner_->input(input, time);
     }
 }
 
@@ -278,17 +276,17 @@ bool KeyboardTap::handle(const KeyEvent& event) {
     if (event.own) return pass;
     // Every key the user presses in the session counts as an input, whatever becomes of it.
     if (event.type == KeyEvent::Type::keyDown) SessionInputs::note();
-    if (!enabledHook()) return pass;
+    if (!owner_ || !enabled()) return pass;
     if (event.type != KeyEvent::Type::keyDown) {
-        if (secureHook()) return pass;
+        if (secureInput()) return pass;
         if (event.type == KeyEvent::Type::flagsChanged) {
-            if (modifiersChanged) modifiersChanged(event.flags, event.keyCode);
+            handlers_.modifiersChanged(event.flags, event.keyCode);
             return pass;
         }
-        return keyReleased && keyReleased(event.keyCode) ? swallow : pass;
+        return handlers_.keyUp(event.keyCode) ? swallow : pass;
     }
     double t = uptime();
-    if (secureHook()) {
+    if (secureInput()) {
         report(Input::move(), t);
         return pass;
     }
@@ -296,45 +294,28 @@ bool KeyboardTap::handle(const KeyEvent& event) {
     const KeyFlags set = event.modifiers();
     const bool repeat = event.autorepeat;
     const bool coc = set & KeyFlag::controlOrCommand;
-    const bool cooc = set & KeyFlag::controlOptionOrCommand;
+
+    // The features first, in their order.
+    switch (handlers_.keyDown(KeyDown{code, set, repeat, event.text, &event})) {
+    case KeyVerdict::pass: return pass;
+    case KeyVerdict::swallow: return swallow;
+    case KeyVerdict::next: break;
+    }
 
     auto escape = [&] {
-        bool taken = (hasSuggestion && hasSuggestion()) || (menuOpen && menuOpen());
+        bool taken = (owner_ && owner_->hasSuggestion()) || handlers_.holdsEscape();
         report(Input::escape(), t);
         return taken ? swallow : pass;
     };
-
-    if (fillOpen && fillOpen()) {
-        if (coc) {
-            if (fillAbandoned) fillAbandoned();
-            return pass;
-        }
-        if (fillKey) fillKey(code, event.text, set);
-        return swallow;
-    }
-    if (isReturnOrEnter(code) && !repeat && litReturn && litReturn()) return swallow;
-    if (heldChord && heldChord(code, set, repeat, event)) return swallow;
-    if (selectionShortcut && selectionShortcut(code, set)) return swallow;
-    if (actionMenuOpen && actionMenuOpen() && !cooc) {
-        if (actionMenuKey) actionMenuKey(code, event.text);
-        return swallow;
-    }
-    if (code == KeyCode::tab && !cooc && snippetKey && snippetKey(set & KeyFlag::shift, repeat)) return swallow;
-    if ((code == KeyCode::escape || code == KeyCode::tab) && !repeat && markKey && markKey(code, set))
-        return swallow;
-    if (code == KeyCode::deleteKey && set == 0 && !repeat && backspace && backspace()) return swallow;
-    std::optional<bool> accept = acceptance ? acceptance(code, set) : std::nullopt;
+    std::optional<bool> accept = owner_ ? owner_->acceptance(code, set) : std::nullopt;
     if (repeat && !accept) {
         if (code == KeyCode::escape) return escape();
-        if ((code == KeyCode::down || code == KeyCode::up) && menuKey && menuKey(code)) return swallow;
-        if ((code == KeyCode::deleteKey || code == KeyCode::forwardDelete) && menuDelete) menuDelete();
         later(Input::repeated(), t);
         return pass;
     }
     if (code == KeyCode::escape) return escape();
-    if (!cooc && KeyCode::isMenuKey(code) && menuKey && menuKey(code)) return swallow;
     // An accept key nobody receives is passed on rather than lost.
-    if (accept && canAccept && canAccept() && onInput) {
+    if (accept && owner_ && owner_->canAccept()) {
         report(Input::accept(*accept), t);
         return swallow;
     }
@@ -347,18 +328,12 @@ bool KeyboardTap::handle(const KeyEvent& event) {
         later(Input::typing(deleting ? std::string("\b") : event.text), t);
         return pass;
     }
-    if (set == KeyFlag::command && isUndo(code, event.text) && undo) {
-        std::weak_ptr<bool> alive = alive_;
-        seams_.mainQueue->post([this, alive] {
-            if (!alive.expired() && undo) undo();
-        });
-    }
     later(isReturnOrEnter(code) && !coc ? Input::newline() : Input::move(), t);
     return pass;
 }
 
 void KeyboardTap::pointer(KeyTapBackend::Pointer kind) {
-    if (!enabledHook()) return;
+    if (!enabled()) return;
     double t = uptime();
     if (kind == KeyTapBackend::Pointer::scroll) {
         if (t - lastScroll_ <= 0.15) return;

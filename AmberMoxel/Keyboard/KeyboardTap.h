@@ -1,7 +1,8 @@
 #pragma once
 // The session-wide keyboard tap: turns every key down typed in another application into an
-// input for the suggestion pipeline, swallows the keys the hooks claim, and watches its own
-// health once a second. It holds no policy: every decision is a hook's answer.
+// input for the suggestion pipeline, swallows the keys its owner and its key handlers claim, and
+// watches its own health once a second. It holds no policy: every decision is the owner's answer
+// (Owner) or a registered handler's (Keyboard/KeyHandlers.h).
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -13,6 +14,7 @@
 
 #include "Keyboard/AcceptKey.h"
 #include "Keyboard/KeyClaims.h"
+#include "Keyboard/KeyHandlers.h"
 #include "Keyboard/KeyTapBackend.h"
 #include "Keyboard/ShowKey.h"
 
@@ -41,6 +43,28 @@ public:
     enum class Start { running, asking, refused };
     enum class Phase { idle, asking, refused };
 
+    // What the tap asks of the application that owns it (the app model). Main thread only.
+    class Owner {
+    public:
+        virtual ~Owner() = default;
+        // Every input, in the order of its keys, with the key's time (the tap's clock, seconds).
+        virtual void input(const Input& input, double time) = 0;
+        // Suggestions are on: while they are off the tap looks at no key.
+        virtual bool suggestionsEnabled() = 0;
+        // A suggestion is shown (Escape is swallowed).
+        virtual bool hasSuggestion() = 0;
+        // Whether the key is an accept key: true for the whole suggestion, false for a word.
+        virtual std::optional<bool> acceptance(uint16_t code, KeyFlags modifiers) = 0;
+        // Something would take an accept key now.
+        virtual bool canAccept() = 0;
+        // The keys the owner may act on now (see ClaimState); Control+Option+Space is added.
+        virtual KeyClaims claims() = 0;
+        // A password field has the focus (input is secure: no key is looked at).
+        virtual bool passwordFieldFocused() = 0;
+        // The permission to watch keys was taken away (the tap has stopped).
+        virtual void revoked() = 0;
+    };
+
     struct Seams {
         std::shared_ptr<MainQueue> mainQueue;      // required
         std::shared_ptr<KeyTapBackend> backend;    // default: the platform's
@@ -59,36 +83,17 @@ public:
     KeyboardTap(const KeyboardTap&) = delete;
     KeyboardTap& operator=(const KeyboardTap&) = delete;
 
-    // Hooks, all called on the main thread.
-    std::function<void(const Input&, double)> onInput;
-    std::function<bool()> litReturn;
-    std::function<bool()> hasSuggestion;
-    std::function<bool()> menuOpen;
-    std::function<bool(uint16_t)> menuKey;
-    std::function<bool(uint16_t, KeyFlags)> selectionShortcut;
-    std::function<bool()> fillOpen;
-    std::function<void(uint16_t, const std::string&, KeyFlags)> fillKey;
-    std::function<void()> fillAbandoned;
-    std::function<bool()> actionMenuOpen;
-    std::function<void(uint16_t, const std::string&)> actionMenuKey;
-    std::function<bool(bool, bool)> snippetKey;
-    std::function<void()> menuDelete;
-    std::function<void()> undo;
-    std::function<bool()> backspace;
-    std::function<bool(uint16_t, KeyFlags)> markKey;
-    std::function<void(KeyFlags, uint16_t)> modifiersChanged;
-    std::function<bool(uint16_t)> keyReleased;
-    std::function<bool(uint16_t, KeyFlags, bool, const KeyEvent&)> heldChord;
-    std::function<bool()> canAccept;
-    std::function<std::optional<bool>(uint16_t, KeyFlags)> acceptance;
-    std::function<bool()> suggestionsEnabled;  // default: always true
-    std::function<bool()> secureInput;         // default: another client holds the keyboard, or a password field has focus
-    std::function<void()> onRevoked;
-    std::function<void()> onSettled;
-    // The keys the owner may act on now (see ClaimState); Control+Option+Space is added.
-    std::function<KeyClaims()> claims;
-    // Seam of the default `secureInput`: a password field has the focus.
-    std::function<bool()> passwordFieldFocused;
+    // The owner answers every question of the tap; without one the tap passes every key on and
+    // reports nothing. Set once, before start().
+    void setOwner(std::shared_ptr<Owner> owner) { owner_ = std::move(owner); }
+    const std::shared_ptr<Owner>& owner() const { return owner_; }
+    // The features that take keys first, in their order.
+    KeyHandlers& handlers() { return handlers_; }
+    const KeyHandlers& handlers() const { return handlers_; }
+    // Told on the main thread each time a start has settled (installed or refused).
+    void whenSettled(std::function<void()> settled) { settled_ = std::move(settled); }
+    // Input is secure: another client holds the keyboard, or a password field has the focus.
+    bool secureInput() const;
 
     Start start();
     void stop();
@@ -127,11 +132,13 @@ private:
     void report(const Input& input, double time);
     void flushLater();
     double uptime() const;
-    bool enabledHook() const { return !suggestionsEnabled || suggestionsEnabled(); }
-    bool secureHook() const;
+    bool enabled() const { return !owner_ || owner_->suggestionsEnabled(); }
     KeyClaims currentClaims();
 
     Seams seams_;
+    std::shared_ptr<Owner> owner_;
+    KeyHandlers handlers_;
+    std::function<void()> settled_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool installed_ = false;
     double lastScroll_ = 0;

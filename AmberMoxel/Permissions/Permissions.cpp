@@ -40,7 +40,7 @@ Permissions::Keyboard Permissions::Keyboard::of(KeyboardTap& tap) {
     k.start = [&tap] { return tap.start(); };
     k.stop = [&tap] { tap.stop(); };
     k.running = [&tap] { return tap.running(); };
-    k.setOnSettled = [&tap](std::function<void()> settled) { tap.onSettled = std::move(settled); };
+    k.setOnSettled = [&tap](std::function<void()> settled) { tap.whenSettled(std::move(settled)); };
     return k;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include "Completion/CompletionText.h"
@@ -50,10 +51,13 @@ double rereadWait(int done) { return done == 0 ? 0.020 : 0.028 + 0.008 * (done -
 
 }  // namespace
 
-SuggestionPipeline::SuggestionPipeline(Services services) : s_(std::move(services)) {
-    timers_.onScheduled = [this] {
-        if (s_.wake) s_.wake(timers_.nextDue());
-    };
+SuggestionPipeline::SuggestionPipeline(Ports ports) : s_(std::move(ports)) {
+    if (!s_.uptime || !s_.continuous) throw std::invalid_argument("The suggestion road needs its two clocks.");
+    if (!s_.host || !s_.field || !s_.model || !s_.display || !s_.feedback)
+        throw std::invalid_argument("The suggestion road needs its host, field, model, display and feedback.");
+    if (!s_.offers) s_.offers = std::make_shared<OfferSources>();
+    if (!s_.focus) s_.focus = std::make_shared<FocusSteps>();
+    timers_.onScheduled = [this] { s_.host->wake(timers_.nextDue()); };
 }
 
 SuggestionPipeline::~SuggestionPipeline() {
@@ -81,11 +85,11 @@ void SuggestionPipeline::setRecordApp(uint64_t r, const std::string& app) {
 
 double SuggestionPipeline::readClock() const { return seconds(s_.uptime->now()); }
 
-SuggestionPipeline::Settings SuggestionPipeline::settings() const { return s_.settings ? s_.settings() : Settings{}; }
+SuggestionPipeline::Settings SuggestionPipeline::settings() const { return s_.host->settings(); }
 
 size_t SuggestionPipeline::fireDue() {
     size_t ran = timers_.fireDue();
-    if (s_.wake) s_.wake(timers_.nextDue());
+    s_.host->wake(timers_.nextDue());
     return ran;
 }
 
@@ -116,12 +120,30 @@ void SuggestionPipeline::after(const std::shared_ptr<Task>& task, const std::sha
 
 // ---- Key input
 
+void SuggestionPipeline::noteTyped(const std::string& text) {
+    if (text == "\b") {
+        // One character off the end, whole UTF-8 sequence and all.
+        while (!typedSinceFocus_.empty() && (static_cast<unsigned char>(typedSinceFocus_.back()) & 0xC0) == 0x80)
+            typedSinceFocus_.pop_back();
+        if (!typedSinceFocus_.empty()) typedSinceFocus_.pop_back();
+        return;
+    }
+    typedSinceFocus_ += text;
+    constexpr std::size_t kept = 64;
+    if (typedSinceFocus_.size() > kept) {
+        std::size_t cut = typedSinceFocus_.size() - kept;
+        while (cut < typedSinceFocus_.size() && (static_cast<unsigned char>(typedSinceFocus_[cut]) & 0xC0) == 0x80) ++cut;
+        typedSinceFocus_.erase(0, cut);
+    }
+}
+
 void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double started) {
     using Kind = KeyboardTap::Input::Kind;
     switch (input.kind) {
     case Kind::typing:
         cancelTask(keyRepeatTask_);
         tracker_.key(input.text);
+        noteTyped(input.text);
         if (typeThrough(input.text, started)) return;
         requestExternal(started, 0, std::nullopt, "typed");
         return;
@@ -132,6 +154,7 @@ void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double sta
         return;
     }
     case Kind::repeated: {
+        typedSinceFocus_.clear();
         forgetHeldCaret();
         // Drop the suggestion state without starting a request.
         session_.cancel();
@@ -163,6 +186,7 @@ void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double sta
         // A caret moved inside a held line keeps it and looks at it again.
         std::optional<FieldSnapshot> held = heldLine_;
         tracker_ = FieldTracker{};
+        typedSinceFocus_.clear();
         invalidate(false);
         if (input.kind == Kind::move && held) {
             heldLine_ = std::move(held);
@@ -218,13 +242,13 @@ void SuggestionPipeline::invalidate(bool keepSlashMenu) {
     if (!keepSlashMenu) heldLine_.reset();
     acceptanceInFlight_ = false;
     giveBackQueued();
-    if (s_.invalidated) s_.invalidated(keepSlashMenu);
+    s_.host->invalidated(keepSlashMenu);
 }
 
 void SuggestionPipeline::hideGuess() {
     cancelTabHint();
-    if (s_.hide) s_.hide();
-    if (auto editor = practiceView_.lock(); editor && editor->showGuess) editor->showGuess("");
+    s_.display->hide();
+    if (auto editor = practiceView_.lock()) editor->showGuess("");
 }
 
 // ---- Request, deadline and field read
@@ -233,7 +257,7 @@ void SuggestionPipeline::requestExternal(std::optional<double> started, double d
                                          const std::optional<FieldSnapshot>& expected, const std::string& cause) {
     double t = started ? *started : readClock();
     if (settings().paused) return;
-    if (s_.mayRun && !s_.mayRun()) return;
+    if (!s_.host->mayRun()) return;
     uint64_t r = begin(t, budget, cause);
     generation_ = startTask();
     auto task = generation_;
@@ -263,7 +287,7 @@ uint64_t SuggestionPipeline::begin(double started, double budgetSeconds, const s
         s_.latency->begin(r, cause, started);
         s_.latency->mark(LatencyStage::handled, r);
     }
-    displayNotBefore_ = s_.displayNotBefore ? s_.displayNotBefore(started, cause) : std::nullopt;
+    displayNotBefore_ = s_.host->displayNotBefore(started, cause);
     deadlineTask_ = startTask();
     // Measured from the key: a key whose request began late has less time left, and no time
     // left at all fires at once.
@@ -303,10 +327,6 @@ void SuggestionPipeline::readField(std::shared_ptr<Task> task, std::function<voi
 
 void SuggestionPipeline::readAttempt(std::shared_ptr<Task> task, double start, int retries,
                                      std::function<void(FieldRead)> done) {
-    if (!s_.readField) {
-        done(FieldRead::blocked("Start typing to see a suggestion"));
-        return;
-    }
     std::weak_ptr<bool> life = life_;
     std::weak_ptr<Task> weak = task;
     auto answered = [this, life, weak, start, retries, done](FieldRead answer) {
@@ -322,7 +342,7 @@ void SuggestionPipeline::readAttempt(std::shared_ptr<Task> task, double start, i
         lastReadSeconds_ = readClock() - start;
         done(std::move(answer));
     };
-    auto stop = s_.readField(std::move(answered));
+    auto stop = s_.field->read(std::move(answered));
     if (!task->cancelled && stop) task->stop = std::move(stop);
 }
 
@@ -395,6 +415,12 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
         settle();
         return;
     }
+    // A field that does not claim to be editable is offered nothing until it has shown typing.
+    if (!s_.field->admits(snapshot, typedSinceFocus_)) {
+        invalidate(false);
+        settle();
+        return;
+    }
     externalField_ = snapshot;
     markFix(snapshot);
     if (holdCommandLine(snapshot)) {
@@ -402,7 +428,7 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
         return;
     }
     settle();
-    if (s_.fixTypos && s_.fixTypos(snapshot, r)) return;
+    if (s_.host->fixTypos(snapshot, r)) return;
     generate(task, snapshot.context, r, t, verified, speculation);
 }
 
@@ -419,15 +445,14 @@ void SuggestionPipeline::endTrace(uint64_t r, const std::string& outcome) {
     std::string cause = it->second;
     open_.erase(it);
     Log::debug("PIPELINE", "request " + std::to_string(r) + " (" + cause + ") ended: " + outcome);
-    if (s_.recordEnded) s_.recordEnded(r, false, cause, outcome);
+    s_.host->recordEnded(r, false, cause, outcome);
 }
 
 void SuggestionPipeline::endAll(const std::string& outcome) {
     if (s_.latency) s_.latency->endAll(outcome);
     auto records = std::move(open_);
     open_.clear();
-    for (const auto& [r, cause] : records)
-        if (s_.recordEnded) s_.recordEnded(r, false, cause, outcome);
+    for (const auto& [r, cause] : records) s_.host->recordEnded(r, false, cause, outcome);
 }
 
 void SuggestionPipeline::countLatencyMiss(bool timedOut) {
@@ -440,11 +465,14 @@ void SuggestionPipeline::countLatencyMiss(bool timedOut) {
 void SuggestionPipeline::suggestionMissed(bool automatic, bool modelAsked) {
     bool asked = askedRequest_;
     if (!modelAsked) {
-        if (asked && s_.react) s_.react(Reaction::refused);
+        if (asked) s_.feedback->react(MoxelReaction::refused);
         return;
     }
     if (!automatic) {
-        tellNoSuggestion(tooLong, true, "", slowQuiet);
+        // Told beside the caret, whether or not the request came from the scratchpad.
+        remember(s_.model->label() + "  " + tooLong, readClock());
+        s_.feedback->react(MoxelReaction::refused);
+        s_.feedback->actionNotice(tooLong);
         return;
     }
     ++slowMisses_;
@@ -454,13 +482,8 @@ void SuggestionPipeline::suggestionMissed(bool automatic, bool modelAsked) {
                          asked, "", slowQuiet);
 }
 
-void SuggestionPipeline::tellNoSuggestion(const std::string& text, bool asked, const std::string& app, double quiet) {
-    std::string label = s_.activeModelLabel ? s_.activeModelLabel() : std::string();
-    std::string key = label + " " + app + " " + text;
-    double now = readClock();
-    auto it = told_.find(key);
-    if (!asked && it != told_.end() && now - it->second < quiet) return;
-    if (it == told_.end()) {
+void SuggestionPipeline::remember(const std::string& key, double now) {
+    if (!told_.count(key)) {
         // The record of what was told stays bounded: the oldest entry leaves first.
         while (told_.size() >= toldLimit && !toldOrder_.empty()) {
             told_.erase(toldOrder_.front());
@@ -469,12 +492,21 @@ void SuggestionPipeline::tellNoSuggestion(const std::string& text, bool asked, c
         toldOrder_.push_back(key);
     }
     told_[key] = now;
-    if (asked && s_.react) s_.react(Reaction::refused);
-    if (!external_ && s_.actionNotice) {
-        s_.actionNotice(text);
+}
+
+void SuggestionPipeline::tellNoSuggestion(const std::string& text, bool asked, const std::string& app, double quiet) {
+    std::string label = s_.model->label();
+    std::string key = label + " " + app + " " + text;
+    double now = readClock();
+    auto it = told_.find(key);
+    if (!asked && it != told_.end() && now - it->second < quiet) return;
+    remember(key, now);
+    if (asked) s_.feedback->react(MoxelReaction::refused);
+    if (!external_) {
+        s_.feedback->actionNotice(text);
         return;
     }
-    if (s_.notify) s_.notify(noSuggestionTitle, text);
+    s_.feedback->notice(noSuggestionTitle, text);
 }
 
 // ---- Generation
@@ -482,8 +514,7 @@ void SuggestionPipeline::tellNoSuggestion(const std::string& text, bool asked, c
 void SuggestionPipeline::generate(std::shared_ptr<Task> task, const TextContext& context, uint64_t r, double started,
                                   bool verified, std::shared_ptr<Speculative> speculation) {
     // A typed expansion or a template offer takes the place of the model's words.
-    std::optional<Expansion> match =
-        s_.expansion ? s_.expansion(context.prefix, externalField_ && externalField_->canvas) : std::nullopt;
+    std::optional<Expansion> match = s_.offers->expansion(context.prefix, externalField_ && externalField_->canvas);
     expansionReplaceUTF16_ = match ? match->triggerUTF16 : 0;
     if (match && !match->plain) {
         cancelSpeculation(speculation);
@@ -499,8 +530,8 @@ void SuggestionPipeline::generate(std::shared_ptr<Task> task, const TextContext&
     if (match) {
         pendingOffer_.reset();
         fixed = match->expanded.text;
-    } else if (s_.templateOffer) {
-        pendingOffer_ = s_.templateOffer(context.prefix);
+    } else {
+        pendingOffer_ = s_.offers->offer(context.prefix);
         if (pendingOffer_) fixed = pendingOffer_->preview;
     }
     if (fixed) {
@@ -508,7 +539,7 @@ void SuggestionPipeline::generate(std::shared_ptr<Task> task, const TextContext&
         textArrived(task, context, r, *fixed, verified, false);
         return;
     }
-    if (s_.modelReady && !s_.modelReady()) {
+    if (!s_.model->ready()) {
         cancelSpeculation(speculation);
         invalidate(false);
         return;
@@ -573,6 +604,18 @@ void SuggestionPipeline::modelAnswered(std::shared_ptr<Task> task, const TextCon
     textArrived(task, context, r, *text, verified);
 }
 
+CompletionRequest SuggestionPipeline::request(TextContext text, double remaining, std::optional<double> target,
+                                              std::optional<PromptDirective> directive) const {
+    CompletionRequest request;
+    request.context = std::move(text);
+    request.size = settings().size;
+    request.directive = std::move(directive);
+    request.remaining = remaining;
+    request.target = target;
+    request.clock = s_.uptime;
+    return request;
+}
+
 void SuggestionPipeline::askModel(std::shared_ptr<Task> task, const TextContext& context, double started,
                                   const std::optional<FieldSnapshot>& field, std::shared_ptr<SuggestionDraft> draft,
                                   ModelDone done) {
@@ -587,28 +630,28 @@ void SuggestionPipeline::askModel(std::shared_ptr<Task> task, const TextContext&
     if (automaticRequest_) target = std::max(0.5 - elapsed, 0.1);
     std::optional<std::string> bundleID;
     if (field) bundleID = field->bundleID;
+    std::optional<PromptDirective> directive = s_.host->directive(context, bundleID);
     mark(LatencyStage::ask, draft->revision);
-    if (s_.admit) {
-        if (auto refusal = s_.admit(bundleID)) {
-            done(std::nullopt, *refusal);
-            return;
-        }
+    if (auto refusal = s_.model->admit(bundleID)) {
+        done(std::nullopt, *refusal);
+        return;
     }
     // An own editor's prompt is its text alone.
     std::string clipboard;
-    if (external_ && settings().useClipboardContext && s_.readClipboard) {
-        if (auto contents = s_.readClipboard()) clipboard = ClipboardContext::usableText(*contents);
+    if (external_ && settings().useClipboardContext) {
+        if (auto contents = s_.host->readClipboard()) clipboard = ClipboardContext::usableText(*contents);
     }
     std::weak_ptr<bool> life = life_;
     std::weak_ptr<Task> weak = task;
-    nearbyWaiting(field, 0.08, task, [this, life, weak, context, clipboard, remaining, target, draft,
+    nearbyWaiting(field, 0.08, task, [this, life, weak, context, clipboard, remaining, target, draft, directive,
                                       done = std::move(done)](std::string nearby) {
         auto task = weak.lock();
         if (!task || task->cancelled) return;
-        TextContext request(context.prefix, context.suffix, clipboard, nearby);
-        lastClipboardCharacters_ = static_cast<int64_t>(graphemes::count(request.clipboard));
+        CompletionRequest asked =
+            request(TextContext(context.prefix, context.suffix, clipboard, nearby), remaining, target, directive);
+        lastClipboardCharacters_ = static_cast<int64_t>(graphemes::count(asked.context.clipboard));
         ++modelRequests_;
-        counting_.requested(request);
+        counting_.requested(asked.context);
         auto finished = [life, weak, done](std::optional<std::string> text, std::optional<ModelFailure> failure) {
             auto alive = life.lock();
             auto t = weak.lock();
@@ -616,30 +659,22 @@ void SuggestionPipeline::askModel(std::shared_ptr<Task> task, const TextContext&
             t->stop = nullptr;
             done(std::move(text), std::move(failure));
         };
-        Cancel stop;
-        if (s_.stream) {
-            // Runs on the engine's thread: the first token's time is taken there, and the text
-            // goes on to the main thread.
-            auto partial = [this, life, weak, draft, clock = s_.uptime, main = s_.main](std::string text) {
-                draft->first->mark(seconds(clock->now()));
-                auto arrived = [this, life, weak, draft, text = std::move(text)]() mutable {
-                    auto alive = life.lock();
-                    auto t = weak.lock();
-                    if (!alive || !*alive || !t || t->cancelled) return;
-                    partialArrived(draft, std::move(text));
-                };
-                if (main)
-                    main->post(std::move(arrived));
-                else
-                    arrived();
+        // Runs on the engine's thread: the first token's time is taken there, and the text goes
+        // on to the main thread.
+        asked.partial = [this, life, weak, draft, clock = s_.uptime, main = s_.main](const std::string& text) {
+            draft->first->mark(seconds(clock->now()));
+            auto arrived = [this, life, weak, draft, text]() mutable {
+                auto alive = life.lock();
+                auto t = weak.lock();
+                if (!alive || !*alive || !t || t->cancelled) return;
+                partialArrived(draft, std::move(text));
             };
-            stop = s_.stream(request, remaining, target, std::move(partial), std::move(finished));
-        } else if (s_.complete) {
-            stop = s_.complete(request, remaining, target, std::move(finished));
-        } else {
-            finished(std::nullopt, ModelFailure{.noFailure = true});
-            return;
-        }
+            if (main)
+                main->post(std::move(arrived));
+            else
+                arrived();
+        };
+        Cancel stop = s_.model->complete(std::move(asked), std::move(finished));
         if (!task->cancelled && stop) task->stop = std::move(stop);
     });
 }
@@ -655,8 +690,8 @@ void SuggestionPipeline::newBase(const FieldSnapshot& snapshot) {
 
 std::shared_ptr<SuggestionPipeline::Speculative> SuggestionPipeline::speculate(uint64_t r, double started) {
     if (settings().paused) return nullptr;
-    if ((s_.modelReady && !s_.modelReady()) || remote()) return nullptr;
-    if (s_.inputMethodActive && s_.inputMethodActive()) return nullptr;
+    if (!s_.model->ready() || remote()) return nullptr;
+    if (s_.field->composing()) return nullptr;
     // A base read in another element would send the keys typed here (a password, say) with
     // that element's text.
     if (!tracker_.base || tracker_.elsewhere) return nullptr;
@@ -667,10 +702,10 @@ std::shared_ptr<SuggestionPipeline::Speculative> SuggestionPipeline::speculate(u
     auto expected = tracker_.expected(tracker_.edits.size());
     if (!expected || expected->prefix.empty()) return nullptr;
     if (base.selection.length != 0 || !base.isAtLineEnd() || base.canvas) return nullptr;
-    if (s_.menusQuiet && !s_.menusQuiet()) return nullptr;
-    if (heldLine_ || pendingLine_ || (s_.templateWalking && s_.templateWalking())) return nullptr;
-    if (s_.excluded && s_.excluded(base.bundleID)) return nullptr;
-    if (s_.takesOtherPath && s_.takesOtherPath(expected->prefix)) return nullptr;
+    if (s_.menus && !s_.menus->quiet()) return nullptr;
+    if (heldLine_ || pendingLine_ || (s_.templates && s_.templates->walking())) return nullptr;
+    if (s_.host->excluded(base.bundleID)) return nullptr;
+    if (s_.offers->claims(expected->prefix)) return nullptr;
 
     TextContext text(expected->prefix, base.context.suffix, "", "");
     auto speculation = std::make_shared<Speculative>();
@@ -767,7 +802,7 @@ void SuggestionPipeline::placeChecked(std::shared_ptr<Task> task, uint64_t r, co
 void SuggestionPipeline::placeOn(std::shared_ptr<Task> task, uint64_t r, const std::string& offer,
                                  const FieldSnapshot& field, bool modelWrote) {
     if (task->cancelled || session_.revision != r) return;
-    if (!s_.plan || !s_.plan(field)) {
+    if (!s_.display->plan(field)) {
         abandon(r);
         return;
     }
@@ -833,7 +868,7 @@ bool SuggestionPipeline::renderRemainder() {
     visibleSuggestion_ = cutToShow(*session_.suggestion);
     if (!external_) {
         auto editor = practiceView_.lock();
-        if (visibleSuggestion_.empty() || !editor || !editor->showGuess) {
+        if (visibleSuggestion_.empty() || !editor) {
             invalidate();
             return false;
         }
@@ -849,16 +884,16 @@ bool SuggestionPipeline::renderRemainder() {
     suggestionPlan_.reset();
     cancelTabHint();
     const FieldSnapshot field = *externalField_;
-    auto plan = s_.plan ? s_.plan(field) : std::nullopt;
+    auto plan = s_.display->plan(field);
     if (!plan) {
         invalidate();
         return false;
     }
-    std::optional<TabHintKey> key = s_.hintKey ? s_.hintKey(field, *plan) : std::nullopt;
+    std::optional<TabHintKey> key = s_.display->keyCap(field, *plan);
     std::string full = visibleSuggestion_;
     auto fit = [&](double room) {
         std::string text = full;
-        while (!text.empty() && s_.advance && s_.advance(text, *plan) > room) {
+        while (!text.empty() && s_.display->advance(text, *plan) > room) {
             // Cut before the last white space that is not the first character.
             std::size_t cut = std::string::npos;
             graphemes::forEachBackward(text, [&](std::size_t at, std::size_t length) {
@@ -888,16 +923,16 @@ bool SuggestionPipeline::renderRemainder() {
     }
     std::optional<SuggestionHint> hint;
     if (key && field.frame) {
-        bool dark = plan->backgroundLuma ? *plan->backgroundLuma < 0.48 : false;
+        bool dark = plan->backgroundLuma ? *plan->backgroundLuma < 0.48 : s_.display->systemIsDark();
         hint = SuggestionHint{*key, field.frame, field.caret, dark};
     }
-    if (!s_.show || !s_.show(visibleSuggestion_, *plan, hint)) {
+    if (!s_.display->show(visibleSuggestion_, *plan, hint)) {
         invalidate();
         return false;
     }
     suggestionPlan_ = plan;
     if (s_.latency) s_.latency->shown(field.bundleID);
-    if (s_.hintRoom && s_.hintRoom()) startTabHint();
+    if (s_.display->keyCapRoom()) startTabHint();
     return true;
 }
 
@@ -908,8 +943,13 @@ void SuggestionPipeline::startTabHint() {
     after(hintTask_, s_.uptime, settings().tabHintDelay, [this, r, turn] {
         hintTask_ = nullptr;
         if (hintTurn_ != turn || session_.revision != r || settings().paused || visibleSuggestion_.empty()) return;
-        if (s_.revealHint) s_.revealHint();
+        s_.display->revealKeyCap();
     });
+}
+
+void SuggestionPipeline::takeKeyCapAway() {
+    cancelTabHint();
+    if (!visibleSuggestion_.empty() && external_) renderRemainder();
 }
 
 void SuggestionPipeline::cancelTabHint() {
@@ -924,12 +964,11 @@ bool SuggestionPipeline::typeThrough(const std::string& text, double started) {
     if (text.empty() || text == "\b") return false;
     if (visibleSuggestion_.empty() || acceptanceInFlight_) return false;
     if (!externalField_ || externalField_->canvas) return false;
-    if (s_.inputMethodActive && s_.inputMethodActive()) return false;
-    auto plan = s_.plan ? s_.plan(*externalField_) : std::nullopt;
+    if (s_.field->composing()) return false;
+    auto plan = s_.display->plan(*externalField_);
     if (!plan) return false;
     if (!session_.suggestion || !graphemes::startsWith(*session_.suggestion, text)) return false;
-    if (!s_.frontmostPID) return false;
-    auto front = s_.frontmostPID();
+    auto front = s_.field->frontPID();
     if (!front || *front != externalField_->pid) return false;
 
     std::string run = (through_ ? through_->run : std::string()) + text;
@@ -939,7 +978,7 @@ bool SuggestionPipeline::typeThrough(const std::string& text, double started) {
     if (!session_.typeThrough(text)) return false;
     through_ = Through{base, run, started};
     // The width of the whole run from the base, never added up key by key.
-    double shift = s_.advance ? s_.advance(run, *plan) : 0;
+    double shift = s_.display->advance(run, *plan);
     externalField_ = base.advanced(run, shift);
     if (session_.suggestion && renderRemainder()) {
         markKept(LatencyStage::moved);
@@ -968,7 +1007,7 @@ void SuggestionPipeline::endKept(const std::string& outcome) {
     auto [number, cause] = *keptTrace_;
     keptTrace_.reset();
     Log::debug("PIPELINE", "kept " + std::to_string(number) + " (" + cause + ") ended: " + outcome);
-    if (s_.recordEnded) s_.recordEnded(number, true, cause, outcome);
+    s_.host->recordEnded(number, true, cause, outcome);
 }
 
 void SuggestionPipeline::scheduleConfirm(std::optional<double> pause, std::function<void(bool)> then) {
@@ -1033,7 +1072,7 @@ void SuggestionPipeline::dropThrough(std::function<void(bool)> then) {
     endKept("dropped");
     invalidate();
     if (then) then(false);
-    if (settings().paused || (s_.mayRun && !s_.mayRun())) return;
+    if (settings().paused || !s_.host->mayRun()) return;
     uint64_t r = begin(start, budget, "typed");
     generation_ = startTask();
     auto task = generation_;
@@ -1051,8 +1090,7 @@ void SuggestionPipeline::giveBack(const AcceptKey& key, pid_t pid) {
         practiceKeyUnused_ = true;
         return;
     }
-    if (!s_.giveBack) return;
-    auto post = [give = s_.giveBack, key, pid] { give(key, pid); };
+    auto post = [field = s_.field, key, pid] { field->giveBack(key, pid); };
     if (s_.main)
         s_.main->post(std::move(post));
     else
@@ -1074,7 +1112,7 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
         giveBack(key, pid);
         return;
     }
-    if (s_.commitMenu && s_.commitMenu()) return;
+    if (s_.menus && s_.menus->commit()) return;
     if (pendingLine_) {
         PendingLine line = std::move(*pendingLine_);
         pendingLine_.reset();
@@ -1169,13 +1207,9 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
     // whether or not the read-back gets to confirm the words.
     tracker_ = FieldTracker{};
     if (!keptTrace_) openKept(true, now);
-    if (!s_.insertText) {
-        afterPosting(r, field, text, replace, key, now, false);
-        return;
-    }
     std::weak_ptr<bool> life = life_;
     auto held = std::make_shared<PostedKeep>();
-    s_.insertText(
+    s_.field->insert(
         text, replace, field,
         [this, life, r, field, text, replace, held] {
             if (auto alive = life.lock(); alive && *alive) slide(r, field, text, replace, held);
@@ -1201,8 +1235,8 @@ void SuggestionPipeline::endPosted(const std::shared_ptr<PostedKeep>& held, cons
     }
     if (s_.latency && held->latency) s_.latency->endKept(*held->latency, outcome);
     held->latency.reset();
-    if (auto trace = std::exchange(held->trace, std::nullopt); trace && s_.recordEnded)
-        s_.recordEnded(trace->first, true, trace->second, outcome);
+    if (auto trace = std::exchange(held->trace, std::nullopt))
+        s_.host->recordEnded(trace->first, true, trace->second, outcome);
 }
 
 void SuggestionPipeline::slide(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
@@ -1220,7 +1254,7 @@ void SuggestionPipeline::slide(uint64_t r, const FieldSnapshot& field, const std
         return;
     }
     SuggestionRenderPlan moved = *suggestionPlan_;
-    if (s_.advance) moved.x += s_.advance(text, moved);
+    moved.x += s_.display->advance(text, moved);
     moved.backgroundLuma.reset();
     std::string rest;
     if (replace == 0 && session_.suggestion && startsWith(*session_.suggestion, text))
@@ -1232,10 +1266,12 @@ void SuggestionPipeline::slide(uint64_t r, const FieldSnapshot& field, const std
         return;
     }
     std::optional<SuggestionHint> hint;
-    if (s_.hintKey && field.frame) {
-        if (auto key = s_.hintKey(field, moved)) hint = SuggestionHint{*key, field.frame, field.caret, false};
+    if (field.frame) {
+        // The background was measured before the text moved: the key cap follows the system's look.
+        if (auto key = s_.display->keyCap(field, moved))
+            hint = SuggestionHint{*key, field.frame, field.caret, s_.display->systemIsDark()};
     }
-    if (s_.show && s_.show(rest, moved, hint)) markPosted(held, LatencyStage::moved);
+    if (s_.display->show(rest, moved, hint)) markPosted(held, LatencyStage::moved);
 }
 
 void SuggestionPipeline::afterPosting(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
@@ -1260,7 +1296,7 @@ void SuggestionPipeline::afterPosting(uint64_t r, const FieldSnapshot& field, co
         endKept("refused");
         invalidate();
         giveBack(key, field.pid);
-        if (s_.react) s_.react(Reaction::refused);
+        s_.feedback->react(MoxelReaction::refused);
         return;
     }
     auto task = startTask();
@@ -1297,19 +1333,19 @@ void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const 
     if (!confirmed) {
         endPosted(held, "unconfirmed");
         invalidate();
-        if (s_.react) s_.react(Reaction::refused);
+        s_.feedback->react(MoxelReaction::refused);
         return;
     }
     endPosted(held, "took");
     acceptanceInFlight_ = false;
     externalField_ = *snap;
     newBase(*snap);
-    if (replace != 0 && s_.react) s_.react(Reaction::expanded);
+    if (replace != 0) s_.feedback->react(MoxelReaction::expanded);
     finishAcceptance();
 }
 
 void SuggestionPipeline::finishAcceptance() {
-    if (s_.accepted) s_.accepted();
+    s_.feedback->accepted();
     if (!session_.suggestion) {
         visibleSuggestion_.clear();
         hideGuess();

@@ -4,10 +4,8 @@
 // and the accept keys type it into the field, confirmed by a read-back.
 //
 // Everything runs on the main thread. Every wait is a timer on one of the injected clocks
-// (PipelineTimers); answers from the field reader, the model and the insertion arrive through
-// the callbacks of `Services` on the main thread. Stale work is recognised by the session
-// revision it carries.
-#include <any>
+// (PipelineTimers); answers from the field, the model and the insertion arrive through the ports
+// (`Ports`) on the main thread. Stale work is recognised by the session revision it carries.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -28,7 +26,17 @@
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/SuggestionStyle.h"
 #include "Pipeline/ClipboardContext.h"
+#include "Pipeline/DisplayPort.h"
+#include "Pipeline/FeaturePorts.h"
+#include "Pipeline/FeedbackPort.h"
+#include "Pipeline/FieldPort.h"
+#include "Pipeline/FocusSteps.h"
+#include "Pipeline/ModelPort.h"
+#include "Pipeline/OfferSources.h"
+#include "Pipeline/PipelineHost.h"
 #include "Pipeline/PipelineTimers.h"
+#include "Pipeline/PracticeEditor.h"
+#include "Pipeline/RoadTypes.h"
 #include "Suggestion/SuggestionDraft.h"
 #include "Platform/Clock.h"
 #include "Platform/MainQueue.h"
@@ -42,82 +50,16 @@ enum class LatencyStage;
 
 class SuggestionPipeline {
 public:
-    // Stops a piece of outside work (a field read, a model request); may be empty.
-    using Cancel = std::function<void()>;
+    using Cancel = RoadCancel;
+    using ModelFailure = moxel::ModelFailure;
+    using FocusStep = moxel::FocusStep;
+    using LineCommand = moxel::LineCommand;
+    using Template = RoadTemplate;
+    using Expansion = moxel::Expansion;
+    using TemplateOffer = moxel::TemplateOffer;
+    using PracticeEditor = moxel::PracticeEditor;
+    using Settings = RoadSettings;
 
-    // How a model request failed, as the pipeline needs to know it.
-    struct ModelFailure {
-        bool timedOut = false;   // the engine's deadline passed
-        bool noFailure = false;  // nothing worth telling (an empty reply, a source that is not there)
-        bool denied = false;     // cloud suggestions are not allowed in this application
-        std::string message;     // the finished sentence, or "" for the general one
-    };
-
-    enum class Reaction { refused, expanded, took, tookAll };
-
-    // The application's own steps of a focus change, told in the order they happen (see
-    // focusMoved() and focusShifted()).
-    enum class FocusStep {
-        endShowKeyHold,        // the hold of the show key ends (a held-back chord key goes back)
-        clearFieldNotes,       // the field notes are emptied and the notes list closes
-        endTemplateWalk,       // a template walk in the old field ends
-        forgetTypingSession,   // the measured look of the old field (typing and last session)
-        resetCanvas,           // the screen-text reader starts over for a new field
-        typosMoved,            // typo fixing forgets the old field
-        caretMoved,            // the time-saved ledger and the typing speed hear of the move
-        refreshActivity,       // the system activity that keeps the application awake
-        hideMarks,             // spelling and grammar marks are hidden
-        dropMarksReads,        // a marks read under way for the old field is dropped when it answers
-        hideSelectionWorking,  // the selection menu's spinner goes
-        discoverActiveApp,     // the new front application is read and recorded
-        canvasForgetChecks,    // the screen-text reader tries the new element afresh
-        scheduleMarksRead,     // the marks of the new element are asked for in a quarter second
-    };
-
-    // A line command recognised on the caret's line. `work` is the command machinery's own.
-    struct LineCommand {
-        int64_t replace = 0;  // UTF-16 units before the line's end that the command replaces
-        std::string label;
-        bool note = false;    // its time saved counts as a note (the instruction model is warmed)
-        std::any work;
-    };
-    // A template ready to be typed: what the template machinery parsed and rendered.
-    struct Template {
-        std::string text;             // its characters as plain text
-        int stops = 0;                // tab stops to walk (two or more start a walk)
-        int stopCharacters = 0;       // characters covered by the stops' ranges
-        std::optional<std::string> styledText;  // the visible text when typed with styles kept
-        std::any snippet;             // the parsed template
-        std::any origin;              // where it came from; empty for a typed expansion
-    };
-    // A typed expansion the text before the caret ends with.
-    struct Expansion {
-        int64_t triggerUTF16 = 0;  // the typed trigger the expansion replaces
-        bool plain = true;         // no stops or lines to walk: offered as grey text
-        Template expanded;
-    };
-    // A template offered while typing in place of a suggestion.
-    struct TemplateOffer {
-        int64_t replace = 0;  // UTF-16 units before the caret that the template replaces
-        std::string preview;
-        std::any offer;       // the template machinery's own record
-    };
-    // One of the application's own editors (the scratchpad, the practice field), which draws the
-    // grey guess itself.
-    struct PracticeEditor {
-        std::function<std::string()> text;
-        std::function<UTF16Range()> selection;  // UTF-16 units
-        std::function<bool()> composing;        // an input method has marked text
-        std::function<bool()> focused;          // it has the keyboard in the key window
-        std::function<void(const std::string& guess)> showGuess;  // "" takes the guess away
-        // Replaces a UTF-16 range with text as one undo step of its own.
-        std::function<void(const std::string& text, UTF16Range replacing)> insert;
-        std::function<void(UTF16Range)> select;
-        std::function<bool()> hasWindow;
-        std::function<void()> takeKeyboard;  // its window makes it the first responder
-        // A key press handled exactly as the writer's (characters, key code, modifier flags).
-        std::function<void(const std::string& characters, uint16_t keyCode, KeyFlags flags)> keyDown;
-    };
     struct PendingLine {
         LineCommand command;
         FieldSnapshot field;
@@ -137,206 +79,32 @@ public:
         double at = 0;  // uptime of the read
     };
 
-    struct Settings {
-        bool paused = false;
-        AcceptKey wordAccept{48, 0, "Tab"};
-        AcceptKey allAccept{48, 0, "Tab"};
-        bool separatePunctuation = false;
-        int phraseWords = 0;            // 3, 4, 5, 6, or 0 for no limit (a paragraph)
-        double tabHintDelay = 1.0;      // seconds before the key cap shows
-        bool useClipboardContext = false;
-        bool useNearbyText = false;
-        std::string templatePrefix;  // the mark that starts a template's trigger
-    };
-
-    // What the pipeline uses of the rest of the application. The app model fills it once.
-    struct Services {
+    // What the road is built on. The first five ports are required (the constructor refuses a
+    // road without them); the feature ports are absent while their feature is not built, and the
+    // registries may be empty.
+    struct Ports {
         std::shared_ptr<Clock> uptime;      // key times, stage times and deadlines (stops in sleep)
         std::shared_ptr<Clock> continuous;  // debounces and re-read waits (runs on in sleep)
         std::shared_ptr<MainQueue> main;
-        // Arms the owner's wake-up: the pipeline wants fireDue() in `seconds` (nothing: none waits).
-        std::function<void(std::optional<double> seconds)> wake;
 
-        std::function<Settings()> settings;
-        // Accessibility granted and the keyboard tap running.
-        std::function<bool()> mayRun;
+        std::shared_ptr<PipelineHost> host;
+        std::shared_ptr<FieldPort> field;
+        std::shared_ptr<ModelPort> model;
+        std::shared_ptr<DisplayPort> display;
+        std::shared_ptr<FeedbackPort> feedback;
 
-        // Field access. `read` answers once, on the main thread; the Cancel stops a read.
-        std::function<Cancel(std::function<void(FieldRead)> done)> readField;
-        // Deletes `deleting` UTF-16 units before the caret and types `text`, only while the field
-        // still is `expected`; calls `didPost` as the keys go out, then `done(posted)`. Both on
-        // the main thread.
-        std::function<void(const std::string& text, int64_t deleting, const FieldSnapshot& expected,
-                           std::function<void()> didPost, std::function<void(bool posted)> done)>
-            insertText;
-        // Posts an accept key the tap swallowed back to the host (process 0: the front one).
-        std::function<void(const AcceptKey& key, pid_t pid)> giveBack;
+        // Offer sources asked before a model request, and the listeners of a focus change.
+        std::shared_ptr<OfferSources> offers = std::make_shared<OfferSources>();
+        std::shared_ptr<FocusSteps> focus = std::make_shared<FocusSteps>();
 
-        // The model. `ready`: a source can answer now. `admit`: nothing, or the refusal.
-        std::function<bool()> modelReady;
-        std::function<std::optional<ModelFailure>(const std::optional<std::string>& bundleID)> admit;
-        // Asks for the continuation with at most `remaining` seconds; answers once on the main
-        // thread with the reply or the failure.
-        std::function<Cancel(const TextContext& request, double remaining, std::optional<double> target,
-                             std::function<void(std::optional<std::string> text, std::optional<ModelFailure>)> done)>
-            complete;
-        // A streaming engine: as `complete`, and `partial` gets each newer text of the reply before
-        // `done`, on any thread (the engine's own; it never waits for the main thread). When set it
-        // is used instead of `complete`.
-        std::function<Cancel(const TextContext& request, double remaining, std::optional<double> target,
-                             std::function<void(std::string partial)> partial,
-                             std::function<void(std::optional<std::string> text, std::optional<ModelFailure>)> done)>
-            stream;
-        // The uptime before which a request's suggestion should not be drawn (the typing rhythm's
-        // hold for a key of a fast run); nothing when it may be drawn at once.
-        std::function<std::optional<double>(double started, const std::string& cause)> displayNotBefore;
-        // A suggestion was shown in this application (on screen: a canvas field).
-        std::function<void(const std::string& bundleID, bool onScreen)> worked;
-        std::function<std::string()> activeModelLabel;
-        std::function<std::optional<ClipboardContents>()> readClipboard;
-
-        // The overlay. `plan`: how the field's style draws (nothing: no style known yet).
-        std::function<std::optional<SuggestionRenderPlan>(const FieldSnapshot&)> plan;
-        // The key cap to leave room for beside the text, when there is one and it fits.
-        std::function<std::optional<TabHintKey>(const FieldSnapshot&, const SuggestionRenderPlan&)> hintKey;
-        // Lays out and shows the text; false when it found no place. `hintRoom` answers whether
-        // the last show kept room for the key cap.
-        std::function<bool(const std::string&, const SuggestionRenderPlan&, const std::optional<SuggestionHint>&)> show;
-        std::function<bool()> hintRoom;
-        std::function<void()> revealHint;
-        std::function<void()> hide;
-        // Text width in the plan's font, to slide the rest of a suggestion after the typed words.
-        std::function<double(const std::string&, const SuggestionRenderPlan&)> advance;
-
-        // The process of the application in front, when known (typing through needs it to be the field's).
-        std::function<std::optional<pid_t>()> frontmostPID;
-        // Whether an input method is composing text now.
-        std::function<bool()> inputMethodActive;
-
-        // Typo fixing of a fresh read: true when it changed the field (the request ends).
-        std::function<bool(const FieldSnapshot&, uint64_t revision)> fixTypos;
-        // Feedback for the user: a mascot reaction, and a notice with a title and message.
-        std::function<void(Reaction)> react;
-        std::function<void(const std::string& title, const std::string& message)> notify;
-        // Each request's record ends with exactly one outcome word. Requests are numbered by their
-        // revision; the records kept open for typing through and acceptance (`kept`) by a count
-        // of their own.
-        std::function<void(uint64_t number, bool kept, const std::string& cause, const std::string& outcome)>
-            recordEnded;
-        // Told after every confirmed acceptance (the guess tip marks itself done once a process).
-        std::function<void()> accepted;
-        // Told at the end of every invalidation: the application closes the selection menu and
-        // the fill card, and without `keepSlashMenu` the caret menus (empty: nothing).
-        std::function<void(bool keepSlashMenu)> invalidated;
-
-        // ---- Timing records (empty: nothing is recorded)
-        std::shared_ptr<LatencyRecorder> latency;
-
-        // ---- Focus changes and model health
-        // The application's part of a focus change, step by step (empty: nothing).
-        std::function<void(FocusStep)> focusStep;
-        // The active inference source: "builtIn", "ollama", "cloud" or "system" (empty: "").
-        std::function<std::string()> inferenceSource;
-        // The active source sends text off this computer (empty: true, so that nothing is sent
-        // ahead of a request and no nearby text is added until the application says otherwise).
-        std::function<bool()> usesRemote;
-        // Asks the inference center to reload the active model (empty: nothing).
-        std::function<void()> reloadInference;
-
-        // ---- Nearby text and warm-up
-        // Reads the text on screen around a field; answers once on the main thread (empty:
-        // nothing is read and the kept text stays as it is).
-        std::function<Cancel(const FieldSnapshot&, std::function<void(std::string)> done)> readNearby;
-        // Accessibility is granted (empty: the answer of `mayRun`).
-        std::function<bool()> accessibilityGranted;
-        // The field claims to be editable or has shown typing (empty: true).
-        std::function<bool(const FieldSnapshot&)> admitsField;
-        // The system model answers in place of the built-in one (empty: false).
-        std::function<bool()> systemModelAnswers;
-        // Sends a field's prompt text to the built-in runtime ahead of a request, with the
-        // suggestion size and the directive for `bundleID` bound (empty: nothing).
-        std::function<void(const TextContext& text, const std::string& bundleID)> warmModel;
-
-        // ---- Speculative requests
-        // The text before the caret ends in a slash command, an emoji query, a typed expansion
-        // or words a template offer picks up (empty: false).
-        std::function<bool(const std::string& prefix)> takesOtherPath;
-        // No caret menu is open or collecting keys (empty: true).
-        std::function<bool()> menusQuiet;
-        // A template is being walked stop by stop (empty: false).
-        std::function<bool()> templateWalking;
-        // The user turned the assistant off in this application (empty: false).
-        std::function<bool(const std::string& bundleID)> excluded;
-
-        // ---- Line commands, held lines and fix marks
-        // Confirms the latest typo fix against a fresh read and marks it (empty: the pipeline
-        // does so itself with `typos` and `markFixSpans`).
-        std::function<void(const FieldSnapshot&)> markFix;
-        // The typo fixer whose latest fix is marked (empty: no fix marks).
+        std::shared_ptr<MarksPort> marks;
+        std::shared_ptr<MenusPort> menus;
+        std::shared_ptr<CardsPort> cards;
+        std::shared_ptr<TemplatesPort> templates;
+        // The typo fixer whose latest fix is marked (absent: no fix marks).
         std::shared_ptr<TypoFixes> typos;
-        // Finds the screen boxes of the changed spans (UTF-16, from the start of the caret's line)
-        // and draws the fix mark under them (empty: nothing).
-        std::function<void(const std::vector<UTF16Range>& spans, const FieldSnapshot&)> markFixSpans;
-        // The text before the caret ends in a finished slash command (empty: false).
-        std::function<bool(const std::string& prefix)> slashCommand;
-        // The line command for the text around a line's end (empty: none).
-        std::function<std::optional<LineCommand>(const std::string& before, const std::string& after,
-                                                 const std::optional<FieldSnapshot>& field)>
-            lineCommand;
-        // Runs a line command in the field, typing its result; `finished` on the main thread when
-        // it is over (empty: nothing runs and the key is spent).
-        std::function<Cancel(const LineCommand&, const FieldSnapshot&, std::function<void()> finished)> expandLine;
-        // Starts the instruction model early (empty: nothing).
-        std::function<void()> warmInstructionEngine;
-        // An open slash or emoji menu takes the accept key (empty: false).
-        std::function<bool()> commitMenu;
-        // The caret's line as the marks reader sees it; answers once on the main thread (empty:
-        // answers nothing at once).
-        std::function<Cancel(std::function<void(std::optional<MarkSource>)> done)> readMarks;
-        // Puts the caret at `offset` of the mark's text; answers once on the main thread (empty:
-        // answers false at once).
-        std::function<Cancel(int64_t offset, const MarkSource& mark, std::function<void(bool moved)> done)> moveCaret;
-        // Field reads come from a replacement source rather than accessibility (empty: false).
-        std::function<bool()> replacedFieldSource;
-
-        // ---- Templates in place of a suggestion
-        // The typed expansion the text before the caret ends with; in a field read from the
-        // screen only one with stops or lines counts (empty: none).
-        std::function<std::optional<Expansion>(const std::string& prefix, bool canvas)> expansion;
-        // A template offered for the text before the caret (empty: none).
-        std::function<std::optional<TemplateOffer>(const std::string& prefix)> templateOffer;
-        // Renders an accepted offer for the field and records its use (empty: nothing).
-        std::function<std::optional<Template>(const TemplateOffer&, const std::optional<FieldSnapshot>&)> expandOffer;
-        // Opens the fill card for a template with blanks to fill; true when it took over (empty: false).
-        std::function<bool(const Template&, const FieldSnapshot&, int64_t deleting, const std::string& note, int keys)>
-            presentFill;
-        // Types the template in place of `deleting` units before the caret while the field still
-        // is `expected`; answers once on the main thread (empty: answers not inserted).
-        std::function<void(const Template&, int64_t deleting, const FieldSnapshot& expected,
-                           std::function<void(bool inserted, bool stylesKept)> done)>
-            putTemplate;
-        // Time saved by a typed template: characters, keys it spared and characters it replaced
-        // (empty: nothing).
-        std::function<void(int64_t characters, int64_t keys, int64_t replaced)> recordTimeSaved;
-        // A template with an origin was typed: counts a use of a team template (empty: nothing).
-        std::function<void(const Template&)> countTemplateUse;
-        // The template is in: shows the expanded reaction and walks its stops when it has two or
-        // more (empty: nothing). The pipeline drops the shown suggestion afterwards.
-        std::function<void(const Template&, int64_t deleting, const FieldSnapshot&)> beginSnippet;
-
-        // ---- The application's own editors
-        // An emoji query or a slash word is being typed before the caret (empty: false), and the
-        // menu for it opens in the editor (empty: nothing).
-        std::function<bool(const std::string& prefix)> menuTyping;
-        std::function<void(const std::string& prefix, const std::shared_ptr<PracticeEditor>&)> presentMenu;
-        // A failure to tell beside the caret of an own editor (empty: told as a notice).
-        std::function<void(const std::string& text)> actionNotice;
-        // Shows the main window's Write tab (empty: nothing).
-        std::function<void()> showWrite;
-        // A key typed in an own editor, for the typing rhythm (empty: nothing).
-        std::function<void(double uptime)> practiceKey;
-        // The text around an own editor's caret, for the writing language (empty: nothing).
-        std::function<void(const std::string& before, const std::string& after)> noteWriting;
+        // Timing records (absent: nothing is recorded).
+        std::shared_ptr<LatencyRecorder> latency;
     };
 
     static constexpr double automaticDeadline = 2.0;
@@ -353,7 +121,10 @@ public:
     static constexpr int64_t fixMarkReach = 40;  // UTF-16 units between a fixed word and the caret
     static constexpr double fixMarkWait = 1.5;   // seconds a fix waits to be found near the caret
 
-    explicit SuggestionPipeline(Services services);
+    // Throws std::invalid_argument when a required port or a clock is missing.
+    explicit SuggestionPipeline(Ports ports);
+    // The ports the road runs on (the app model's, for the checks of its wiring).
+    const Ports& ports() const { return s_; }
     ~SuggestionPipeline();
     SuggestionPipeline(const SuggestionPipeline&) = delete;
     SuggestionPipeline& operator=(const SuggestionPipeline&) = delete;
@@ -365,6 +136,14 @@ public:
                          const std::optional<FieldSnapshot>& expected, const std::string& cause);
     // Drops the suggestion and all its pending work; without `keepSlashMenu` the held line goes too.
     void invalidate(bool keepSlashMenu = false);
+    // The key cap beside the grey text goes (the hint was switched off): the wait for it ends
+    // and the suggestion is drawn again without room for it.
+    void takeKeyCapAway();
+    // A typo fix was put back: the keys typed since the last read are no base any more.
+    void forgetTracker() { tracker_ = FieldTracker{}; }
+    // The counters of the context a request got are cleared (its setting changed); the nearby
+    // text kept for a field goes with its counter.
+    void clearContextCounts(bool clipboard, bool nearby);
     // Runs every wait whose time has come; the owner calls it when woken.
     size_t fireDue();
     PipelineTimers& timers() { return timers_; }
@@ -511,12 +290,18 @@ private:
     void countLatencyMiss(bool timedOut);
     void suggestionMissed(bool automatic, bool modelAsked);
     void tellNoSuggestion(const std::string& text, bool asked, const std::string& app, double quiet);
+    // Notes the time a failure was told (the record keeps at most `toldLimit`).
+    void remember(const std::string& key, double now);
 
     // Generation
     void generate(std::shared_ptr<Task> task, const TextContext& context, uint64_t r, double started, bool verified,
                   std::shared_ptr<Speculative> speculation = nullptr);
     // Completes the text with clipboard and nearby text, admits the application and asks the
     // model; partial replies go to the draft. The request's stop is kept in `task`.
+    // One model request of the road: the text with the settings' size, the directive, the time
+    // and the target, on the uptime clock.
+    CompletionRequest request(TextContext text, double remaining, std::optional<double> target,
+                              std::optional<PromptDirective> directive) const;
     void askModel(std::shared_ptr<Task> task, const TextContext& context, double started,
                   const std::optional<FieldSnapshot>& field, std::shared_ptr<SuggestionDraft> draft, ModelDone done);
     void modelAnswered(std::shared_ptr<Task> task, const TextContext& context, uint64_t r, bool verified,
@@ -573,7 +358,7 @@ private:
     void settleWaitingTab(std::optional<pid_t> pid);
     void expandLine(const PendingLine& line);
     bool sameField(const Nearby& kept, const FieldSnapshot& field) const;
-    bool remote() const { return !s_.usesRemote || s_.usesRemote(); }
+    bool remote() const { return s_.model->remote(); }
 
     // Timing records
     void mark(LatencyStage stage, uint64_t r, std::optional<double> at = std::nullopt);
@@ -621,7 +406,7 @@ private:
     void giveBack(const AcceptKey& key, pid_t pid);
     void giveBackQueued();
 
-    Services s_;
+    Ports s_;
     PipelineTimers timers_;
     std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
 
@@ -708,6 +493,10 @@ private:
     bool practiceKey_ = false;      // an accept key from an own editor is being handled
     bool practiceKeyUnused_ = false;
     std::optional<Template> pendingSnippet_;
+    // What was typed since focus last moved (the last 64 bytes), the edit evidence of a field
+    // that does not claim to be editable.
+    std::string typedSinceFocus_;
+    void noteTyped(const std::string& text);
     std::optional<TemplateOffer> pendingOffer_;
     int64_t expansionReplaceUTF16_ = 0;
     // The keep number of the open kept/took timing record.

@@ -66,14 +66,13 @@ void SuggestionPipeline::topUp() {
     if (topUpTask_ || !topUpOpen_) return;
     auto set = settings();
     if (set.paused) return;
-    if (s_.modelReady && !s_.modelReady()) return;
+    if (!s_.model->ready()) return;
     if (session_.dismissed || !session_.suggestion) return;
     const std::string suggestion = *session_.suggestion;
     if (CompletionText::endsSentence(suggestion)) return;
     int phrase = set.phraseWords > 0 ? set.phraseWords : 4;
     if (CompletionText::wordCount(suggestion, set.separatePunctuation) > phrase + 2) return;
     if (!externalField_) return;
-    if (!s_.complete && !s_.stream) return;
 
     const TextContext& around = externalField_->context;
     std::string prefix = around.prefix + suggestion + CompletionText::separator(suggestion, std::nullopt);
@@ -89,7 +88,7 @@ void SuggestionPipeline::topUp() {
         task->stop = nullptr;
         topUpAnswered(task, question, reach, text.value_or(std::string()));
     };
-    if (s_.admit && s_.admit(bundleID)) {
+    if (s_.model->admit(bundleID)) {
         // Refused here: no extra text, answered as the model would, on the main thread.
         std::weak_ptr<bool> life = life_;
         auto post = [life, answered] {
@@ -101,30 +100,32 @@ void SuggestionPipeline::topUp() {
             post();
         return;
     }
+    std::optional<PromptDirective> directive = s_.host->directive(question, bundleID);
     std::string clipboard;
-    if (set.useClipboardContext && s_.readClipboard) {
-        if (auto contents = s_.readClipboard()) clipboard = ClipboardContext::usableText(*contents);
+    if (set.useClipboardContext) {
+        if (auto contents = s_.host->readClipboard()) clipboard = ClipboardContext::usableText(*contents);
     }
     std::weak_ptr<bool> life = life_;
     std::weak_ptr<Task> weak = task;
-    nearbyWaiting(externalField_, 0.08, task, [this, life, weak, question, clipboard, answered](std::string nearby) {
-        auto t = weak.lock();
-        if (!t || t->cancelled) return;
-        TextContext request(question.prefix, question.suffix, clipboard, nearby);
-        counting_.lastClipboardCharacters = static_cast<int>(graphemes::count(request.clipboard));
-        counting_.lastNearbyCharacters = static_cast<int>(graphemes::count(request.nearby));
-        ++counting_.modelRequests;
-        ++modelRequests_;
-        auto done = [life, answered](std::optional<std::string> text, std::optional<ModelFailure> failure) {
-            auto alive = life.lock();
-            if (!alive || !*alive) return;
-            answered(failure ? std::nullopt : std::move(text));
-        };
-        // No timing target and no partial text: a top-up is never shown word by word.
-        Cancel stop = s_.complete ? s_.complete(request, topUpSeconds, std::nullopt, std::move(done))
-                                  : s_.stream(request, topUpSeconds, std::nullopt, [](std::string) {}, std::move(done));
-        if (!t->cancelled && stop) t->stop = std::move(stop);
-    });
+    nearbyWaiting(externalField_, 0.08, task,
+                  [this, life, weak, question, clipboard, directive, answered](std::string nearby) {
+                      auto t = weak.lock();
+                      if (!t || t->cancelled) return;
+                      // No timing target and no partial text: a top-up is never shown word by word.
+                      CompletionRequest asked = request(TextContext(question.prefix, question.suffix, clipboard, nearby),
+                                                        topUpSeconds, std::nullopt, directive);
+                      counting_.lastClipboardCharacters = static_cast<int>(graphemes::count(asked.context.clipboard));
+                      counting_.lastNearbyCharacters = static_cast<int>(graphemes::count(asked.context.nearby));
+                      ++counting_.modelRequests;
+                      ++modelRequests_;
+                      auto done = [life, answered](std::optional<std::string> text, std::optional<ModelFailure> failure) {
+                          auto alive = life.lock();
+                          if (!alive || !*alive) return;
+                          answered(failure ? std::nullopt : std::move(text));
+                      };
+                      Cancel stop = s_.model->complete(std::move(asked), std::move(done));
+                      if (!t->cancelled && stop) t->stop = std::move(stop);
+                  });
 }
 
 void SuggestionPipeline::topUpAnswered(const std::shared_ptr<Task>& task, const TextContext& question,

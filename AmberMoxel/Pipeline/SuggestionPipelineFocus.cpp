@@ -24,9 +24,8 @@ constexpr int64_t warmWorthUTF16 = 1000;
 
 void SuggestionPipeline::focusMoved() {
     auto typed = typedRequestPending();
-    auto step = [this](FocusStep s) {
-        if (s_.focusStep) s_.focusStep(s);
-    };
+    auto step = [this](FocusStep s) { s_.focus->tell(s); };
+    typedSinceFocus_.clear();
     step(FocusStep::endShowKeyHold);
     step(FocusStep::clearFieldNotes);
     step(FocusStep::endTemplateWalk);
@@ -47,9 +46,8 @@ void SuggestionPipeline::focusMoved() {
 }
 
 void SuggestionPipeline::focusShifted() {
-    auto step = [this](FocusStep s) {
-        if (s_.focusStep) s_.focusStep(s);
-    };
+    auto step = [this](FocusStep s) { s_.focus->tell(s); };
+    typedSinceFocus_.clear();
     auto typed = typedRequestPending();
     step(FocusStep::typosMoved);
     invalidate(false);
@@ -87,17 +85,17 @@ void SuggestionPipeline::forgetHeldCaret() {
 // ---- Model health
 
 void SuggestionPipeline::reloadModel() {
-    if (s_.modelReady && !s_.modelReady()) return;
+    if (!s_.model->ready()) return;
     double now = seconds(s_.continuous->now());
     if (lastModelReload_ && now - *lastModelReload_ <= reloadInterval) return;
     lastModelReload_ = now;
-    if (s_.reloadInference) s_.reloadInference();
+    s_.model->reload();
 }
 
 void SuggestionPipeline::engineMissed() {
     ++engineMisses_;
     if (engineMisses_ <= missesBeforeHeal) return;
-    if (s_.inferenceSource && s_.inferenceSource() == "cloud") return;
+    if (s_.model->source() == "cloud") return;
     double now = seconds(s_.continuous->now());
     if (lastEngineHeal_ && now - *lastEngineHeal_ <= healInterval) return;
     engineMisses_ = 0;
@@ -131,14 +129,10 @@ std::string SuggestionPipeline::nearbyText(const std::optional<FieldSnapshot>& f
 }
 
 void SuggestionPipeline::refreshNearby(const FieldSnapshot& field, std::function<void()> done) {
-    if (!s_.readNearby) {
-        if (done) done();
-        return;
-    }
     std::weak_ptr<bool> life = life_;
     pid_t pid = field.pid;
     ElementRef element = field.element;
-    s_.readNearby(field, [this, life, pid, element, done](std::string text) {
+    s_.field->readNearby(field, [this, life, pid, element, done](std::string text) {
         auto alive = life.lock();
         if (!alive || !*alive) return;
         // Turned off meanwhile: what was read is dropped.
@@ -172,12 +166,12 @@ void SuggestionPipeline::nearbyWaiting(const std::optional<FieldSnapshot>& field
 
 void SuggestionPipeline::warmFocusedField() {
     cancelTask(warmTask_);
-    std::string source = s_.inferenceSource ? s_.inferenceSource() : std::string();
+    std::string source = s_.model->source();
     bool remote = this->remote();
     bool localNearby = settings().useNearbyText && !remote;
-    bool granted = s_.accessibilityGranted ? s_.accessibilityGranted() : (!s_.mayRun || s_.mayRun());
+    bool granted = s_.host->accessibilityGranted();
     if (!(source == "builtIn" || localNearby)) return;
-    if ((s_.modelReady && !s_.modelReady()) || settings().paused || !granted) return;
+    if (!s_.model->ready() || settings().paused || !granted) return;
     warmTask_ = startTask();
     auto task = warmTask_;
     after(task, s_.continuous, warmDelay, [this, task, localNearby] { warmUp(task, localNearby); });
@@ -192,7 +186,7 @@ void SuggestionPipeline::warmUp(std::shared_ptr<Task> task, bool localNearby) {
             return;
         }
         FieldSnapshot snapshot = *found;
-        if (s_.admitsField && !s_.admitsField(snapshot)) {
+        if (!s_.field->admits(snapshot, "")) {
             if (warmTask_ == task) warmTask_ = nullptr;
             return;
         }
@@ -212,16 +206,18 @@ void SuggestionPipeline::warmUp(std::shared_ptr<Task> task, bool localNearby) {
 void SuggestionPipeline::warmWith(std::shared_ptr<Task> task, const FieldSnapshot& snapshot) {
     if (warmTask_ == task) warmTask_ = nullptr;
     std::string clipboard;
-    if (settings().useClipboardContext && s_.readClipboard) {
-        if (auto contents = s_.readClipboard()) clipboard = ClipboardContext::usableText(*contents);
+    if (settings().useClipboardContext) {
+        if (auto contents = s_.host->readClipboard()) clipboard = ClipboardContext::usableText(*contents);
     }
     TextContext text(snapshot.context.prefix, snapshot.context.suffix, clipboard, nearbyText(snapshot));
     if (task->cancelled) return;
-    if (!s_.inferenceSource || s_.inferenceSource() != "builtIn" || generation_) return;
+    if (s_.model->source() != "builtIn" || generation_) return;
     int64_t units = utf16Length(text.prefix) + utf16Length(text.following()) + utf16Length(text.nearby);
     if (units < warmWorthUTF16) return;
-    if (s_.systemModelAnswers && s_.systemModelAnswers()) return;
-    if (s_.warmModel) s_.warmModel(text, snapshot.bundleID);
+    if (s_.model->systemAnswers()) return;
+    // The very prompt the field's next request sends: its size and its directive.
+    std::optional<PromptDirective> directive = s_.host->directive(text, snapshot.bundleID);
+    s_.model->warm(request(std::move(text), automaticDeadline, std::nullopt, std::move(directive)));
 }
 
 }  // namespace moxel

@@ -48,10 +48,6 @@ bool blank(std::string_view text) {
 // ---- Fix marks, line commands and the held accept key at read time
 
 void SuggestionPipeline::markFix(const FieldSnapshot& field) {
-    if (s_.markFix) {
-        s_.markFix(field);
-        return;
-    }
     if (!s_.typos) return;
     TypoFixes& typos = *s_.typos;
     const std::string& prefix = field.context.prefix;
@@ -77,7 +73,7 @@ void SuggestionPipeline::markFix(const FieldSnapshot& field) {
             std::vector<UTF16Range> spans;
             for (const auto& change : fix.changes)
                 spans.push_back({location - lineStart + change.offset, change.length});
-            if (s_.markFixSpans) s_.markFixSpans(spans, field);
+            if (s_.marks) s_.marks->markFix(spans, field);
             return;
         }
     }
@@ -86,17 +82,17 @@ void SuggestionPipeline::markFix(const FieldSnapshot& field) {
 
 bool SuggestionPipeline::holdCommandLine(const FieldSnapshot& field) {
     const TextContext& context = field.context;
-    if (!s_.slashCommand || !s_.slashCommand(context.prefix)) {
+    if (!s_.offers->commandLine(context.prefix)) {
         heldLine_.reset();
         return false;
     }
     // No suggestion comes for this request, so it must not time out.
     cancelTask(deadlineTask_);
-    std::optional<LineCommand> line = s_.lineCommand ? s_.lineCommand(context.prefix, context.suffix, field) : std::nullopt;
+    std::optional<LineCommand> line = s_.offers->lineCommand(context.prefix, context.suffix, field);
     if (line) {
         bool note = line->note;
         pendingLine_ = PendingLine{std::move(*line), field};
-        if (note && s_.warmInstructionEngine) s_.warmInstructionEngine();
+        if (note) s_.model->warmInstructions();
         heldLine_ = field;
     } else {
         heldLine_.reset();
@@ -105,7 +101,7 @@ bool SuggestionPipeline::holdCommandLine(const FieldSnapshot& field) {
 }
 
 void SuggestionPipeline::settleWaitingTab(std::optional<pid_t> pid) {
-    if (s_.commitMenu && s_.commitMenu()) return;
+    if (s_.menus && s_.menus->commit()) return;
     if (pendingLine_) {
         PendingLine line = std::move(*pendingLine_);
         pendingLine_.reset();
@@ -117,13 +113,12 @@ void SuggestionPipeline::settleWaitingTab(std::optional<pid_t> pid) {
 }
 
 void SuggestionPipeline::expandLine(const PendingLine& line) {
-    if (!s_.expandLine) return;
     // A new handle replaces the old one without cancelling it.
     auto task = startTask();
     slashTask_ = task;
     std::weak_ptr<bool> life = life_;
     std::weak_ptr<Task> weak = task;
-    auto stop = s_.expandLine(line.command, line.field, [this, life, weak] {
+    auto stop = s_.offers->run(line.command, line.field, [this, life, weak] {
         auto alive = life.lock();
         auto t = weak.lock();
         if (!alive || !*alive || !t) return;
@@ -138,7 +133,7 @@ void SuggestionPipeline::lookAtHeldLine() {
     if (!heldLine_) return;
     cancelTask(lineLook_);
     heldCaret_ = HeldCaret{HeldCaret::State::looking, std::nullopt, 0};
-    if (s_.replacedFieldSource && s_.replacedFieldSource()) {
+    if (s_.field->replaced()) {
         heldCaret_ = HeldCaret{};
         return;
     }
@@ -159,8 +154,7 @@ void SuggestionPipeline::lookAtHeldLine() {
             auto cut = textRange(mark->text, UTF16Range{end, 0});
             std::size_t at = cut ? cut->start : mark->text.size();
             std::optional<LineCommand> line =
-                s_.lineCommand ? s_.lineCommand(mark->text.substr(0, at), mark->text.substr(at), std::nullopt)
-                               : std::nullopt;
+                s_.offers->lineCommand(mark->text.substr(0, at), mark->text.substr(at), std::nullopt);
             if (line && mark->caret >= end - line->replace) seen = HeldCaret{HeldCaret::State::on, *mark, end};
         }
         heldCaret_ = seen;
@@ -171,11 +165,7 @@ void SuggestionPipeline::lookAtHeldLine() {
         else
             giveBack(pendingReplay_, held.pid);
     };
-    if (!s_.readMarks) {
-        looked(std::nullopt);
-        return;
-    }
-    auto stop = s_.readMarks(looked);
+    auto stop = s_.field->readCaretLine(looked);
     if (!task->cancelled && stop) task->stop = std::move(stop);
 }
 
@@ -195,13 +185,9 @@ void SuggestionPipeline::runHeldLine(const MarkSource& mark, int64_t end) {
             return;
         }
         if (slashTask_ == t) slashTask_ = nullptr;
-        if (s_.react) s_.react(Reaction::refused);
+        s_.feedback->react(MoxelReaction::refused);
     };
-    if (!s_.moveCaret) {
-        moved(false);
-        return;
-    }
-    auto stop = s_.moveCaret(end, mark, moved);
+    auto stop = s_.field->select(end, mark, moved);
     if (!task->cancelled && stop) task->stop = std::move(stop);
 }
 
@@ -224,14 +210,14 @@ void SuggestionPipeline::heldLineRead(std::shared_ptr<Task> task, const MarkSour
             expandLine(line);
             return;
         }
-        if (s_.react) s_.react(Reaction::refused);
+        s_.feedback->react(MoxelReaction::refused);
     });
 }
 
 bool SuggestionPipeline::takesAcceptKey() const {
     if (externalField_ && handlesAcceptance()) return true;
     if (!heldLine_) return false;
-    auto front = s_.frontmostPID ? s_.frontmostPID() : std::nullopt;
+    auto front = s_.field->frontPID();
     if (!front || *front != heldLine_->pid) return false;
     return !(heldCaret_ && heldCaret_->state == HeldCaret::State::off);
 }
@@ -240,11 +226,11 @@ bool SuggestionPipeline::takesAcceptKey() const {
 
 void SuggestionPipeline::guessLine(const std::string& before, const std::string& after,
                                    std::function<void(std::optional<std::string>)> done) {
-    if ((s_.modelReady && !s_.modelReady()) || settings().paused || (!s_.complete && !s_.stream)) {
+    if (!s_.model->ready() || settings().paused) {
         done(std::nullopt);
         return;
     }
-    if (s_.admit && s_.admit(std::nullopt)) {
+    if (s_.model->admit(std::nullopt)) {
         done(std::nullopt);
         return;
     }
@@ -259,10 +245,7 @@ void SuggestionPipeline::guessLine(const std::string& before, const std::string&
         }
         done(line(CompletionText::prepared(*text), before));
     };
-    if (s_.complete)
-        s_.complete(question, guessSeconds, std::nullopt, std::move(answered));
-    else
-        s_.stream(question, guessSeconds, std::nullopt, [](std::string) {}, std::move(answered));
+    s_.model->complete(request(question, guessSeconds, std::nullopt, std::nullopt), std::move(answered));
 }
 
 std::optional<std::string> SuggestionPipeline::line(const std::string& reply, const std::string& before) {

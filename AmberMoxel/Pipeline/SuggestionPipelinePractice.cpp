@@ -31,24 +31,24 @@ bool isBreak(char16_t unit) {
 std::shared_ptr<SuggestionPipeline::PracticeEditor> SuggestionPipeline::practiceAsSeen() const {
     auto editor = practiceView_.lock();
     if (!editor || !practiceText_ || !practiceSelection_) return nullptr;
-    if (!editor->text || editor->text() != *practiceText_) return nullptr;
-    if (!editor->selection || editor->selection() != *practiceSelection_) return nullptr;
-    if (editor->focused && !editor->focused()) return nullptr;
-    if (editor->composing && editor->composing()) return nullptr;
+    if (editor->text() != *practiceText_) return nullptr;
+    if (editor->selection() != *practiceSelection_) return nullptr;
+    if (!editor->focused()) return nullptr;
+    if (editor->composing()) return nullptr;
     return editor;
 }
 
 void SuggestionPipeline::requestPractice(const std::shared_ptr<PracticeEditor>& editor, std::optional<double> started,
                                          double debounce, bool manual) {
-    if (!editor || !editor->text || !editor->selection) return;
+    if (!editor) return;
     double t = started ? *started : readClock();
-    if (!started && !manual && s_.practiceKey) s_.practiceKey(t);
-    if (settings().paused || (editor->composing && editor->composing())) {
+    if (!started && !manual) s_.host->practiceKey(t);
+    if (settings().paused || editor->composing()) {
         invalidate(false);
         return;
     }
     // A template walk owns the editor's changes.
-    if (s_.templateWalking && s_.templateWalking()) return;
+    if (s_.templates && s_.templates->walking()) return;
     UTF16Range selection = editor->selection();
     if (selection.length != 0) {
         invalidate(false);
@@ -57,9 +57,8 @@ void SuggestionPipeline::requestPractice(const std::shared_ptr<PracticeEditor>& 
     std::string text = editor->text();
     icu::UnicodeString whole = units(text);
     int64_t caret = std::clamp<int64_t>(selection.location, 0, whole.length());
-    if (s_.noteWriting)
-        s_.noteWriting(utf8(whole.tempSubString(0, static_cast<int32_t>(caret))),
-                       utf8(whole.tempSubString(static_cast<int32_t>(caret))));
+    s_.host->noteWriting(utf8(whole.tempSubString(0, static_cast<int32_t>(caret))),
+                         utf8(whole.tempSubString(static_cast<int32_t>(caret))));
     // Nothing is offered in the middle of a line.
     for (int32_t i = static_cast<int32_t>(caret); i < whole.length() && !isBreak(whole.charAt(i)); ++i) {
         char16_t unit = whole.charAt(i);
@@ -73,16 +72,16 @@ void SuggestionPipeline::requestPractice(const std::shared_ptr<PracticeEditor>& 
         return;
     }
     std::string before = utf8(whole.tempSubString(0, static_cast<int32_t>(caret)));
-    if (s_.menuTyping && s_.menuTyping(before)) {
+    if (s_.menus && s_.menus->typing(before)) {
         invalidate(true);
-        if (s_.presentMenu) s_.presentMenu(before, editor);
+        s_.menus->present(before, editor);
         return;
     }
-    if (s_.slashCommand && s_.slashCommand(before)) {
+    if (s_.offers->commandLine(before)) {
         // A finished line command is not run here; a note command warms the instruction model.
         std::string after = utf8(whole.tempSubString(static_cast<int32_t>(caret)));
-        auto line = s_.lineCommand ? s_.lineCommand(before, after, std::nullopt) : std::nullopt;
-        if (line && line->note && s_.warmInstructionEngine) s_.warmInstructionEngine();
+        auto line = s_.offers->lineCommand(before, after, std::nullopt);
+        if (line && line->note) s_.model->warmInstructions();
         invalidate(false);
         return;
     }
@@ -183,17 +182,17 @@ bool SuggestionPipeline::acceptInPracticeEditor(const std::shared_ptr<PracticeEd
     expected.replace(static_cast<int32_t>(start), static_cast<int32_t>(replace), units(text));
     int64_t length = utf16Length(text);
     applyingPractice_ = true;
-    if (editor->insert) editor->insert(text, UTF16Range{start, replace});
+    editor->insert(text, UTF16Range{start, replace});
     applyingPractice_ = false;
     if (units(editor->text()) != expected || editor->selection() != UTF16Range{start + length, 0} ||
         !session_.consume(text, r, now)) {
         invalidate(false);
-        if (s_.react) s_.react(Reaction::refused);
+        s_.feedback->react(MoxelReaction::refused);
         return false;
     }
     practiceText_ = editor->text();
     practiceSelection_ = editor->selection();
-    if (s_.react) s_.react(replace >= 1 ? Reaction::expanded : all ? Reaction::tookAll : Reaction::took);
+    s_.feedback->react(replace >= 1 ? MoxelReaction::expanded : all ? MoxelReaction::tookAll : MoxelReaction::tookWord);
     finishAcceptance();
     return true;
 }
@@ -201,8 +200,8 @@ bool SuggestionPipeline::acceptInPracticeEditor(const std::shared_ptr<PracticeEd
 void SuggestionPipeline::suggestInPractice() {
     auto editor = scratchpad_.lock();
     if (!editor) return;
-    if ((s_.modelReady && !s_.modelReady()) || settings().paused) return;
-    if (editor->takeKeyboard) editor->takeKeyboard();
+    if (!s_.model->ready() || settings().paused) return;
+    editor->takeKeyboard();
     requestPractice(editor, std::nullopt, 0, true);
 }
 
@@ -213,7 +212,7 @@ void SuggestionPipeline::tryTemplate(const std::string& trigger) {
 
 void SuggestionPipeline::tryCommand(const std::string& text) {
     tryingShortcut_ = text;
-    if (s_.showWrite) s_.showWrite();
+    s_.host->showWrite();
     focusScratchpad();
 }
 
@@ -221,8 +220,8 @@ void SuggestionPipeline::focusScratchpad() {
     auto editor = scratchpad_.lock();
     if (!editor) return;
     // Without a window the shortcut waits: the editor types it once it is put into one.
-    if (!editor->hasWindow || !editor->hasWindow()) return;
-    if (editor->takeKeyboard) editor->takeKeyboard();
+    if (!editor->hasWindow()) return;
+    editor->takeKeyboard();
     if (!tryingShortcut_) return;
     std::string shortcut = std::move(*tryingShortcut_);
     tryingShortcut_.reset();
@@ -230,9 +229,9 @@ void SuggestionPipeline::focusScratchpad() {
 }
 
 void SuggestionPipeline::typeShortcut(const std::string& shortcut, const std::shared_ptr<PracticeEditor>& editor) {
-    if (!editor || !editor->keyDown) return;
-    std::string text = editor->text ? editor->text() : std::string();
-    if (editor->select) editor->select(UTF16Range{utf16Length(text), 0});
+    if (!editor) return;
+    std::string text = editor->text();
+    editor->select(UTF16Range{utf16Length(text), 0});
     icu::UnicodeString units16 = units(text);
     if (!units16.isEmpty() && !isBreak(units16.charAt(units16.length() - 1))) editor->keyDown("\r", 36, 0);
     graphemes::forEach(shortcut, [&](std::size_t at, std::size_t end) {

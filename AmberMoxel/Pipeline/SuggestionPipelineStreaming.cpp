@@ -40,7 +40,7 @@ void SuggestionPipeline::showFirstWords(const std::shared_ptr<SuggestionDraft>& 
         if (!practiceAsSeen()) return;
     } else {
         if (!externalField_ || externalField_->canvas || !externalField_->isAtLineEnd()) return;
-        if (!s_.plan || !s_.plan(*externalField_)) return;
+        if (!s_.display->plan(*externalField_)) return;
     }
     if (!draft->holdElapsed) {
         if (auto wait = holdWait()) {
@@ -99,13 +99,24 @@ void SuggestionPipeline::suggestionShown(double started) {
         ++counting_.deadlineMisses;
         publishStats();
     }
-    if (externalField_ && s_.worked) s_.worked(externalField_->bundleID, externalField_->canvas);
+    if (externalField_) s_.host->worked(externalField_->bundleID, externalField_->canvas);
     ++counting_.displayed;
     publishStats();
 }
 
 void SuggestionPipeline::publishStats() {
-    if (stats_ != counting_) stats_ = counting_;
+    if (stats_ == counting_) return;
+    stats_ = counting_;
+    s_.host->statsPublished();
+}
+
+void SuggestionPipeline::clearContextCounts(bool clipboard, bool nearby) {
+    if (clipboard) counting_.lastClipboardCharacters = 0;
+    if (nearby) {
+        counting_.lastNearbyCharacters = 0;
+        nearby_.reset();
+    }
+    publishStats();
 }
 
 }  // namespace moxel

@@ -21,7 +21,7 @@ std::pair<std::string, std::string> splitLastUTF16(const std::string& text, int6
 }  // namespace
 
 void SuggestionPipeline::acceptOffer(const TemplateOffer& offer) {
-    std::optional<Template> result = s_.expandOffer ? s_.expandOffer(offer, externalField_) : std::nullopt;
+    std::optional<Template> result = s_.offers->expand(offer, externalField_);
     if (!result) {
         // Nothing to type: the key goes back rather than being lost.
         pid_t pid = externalField_ ? externalField_->pid : 0;
@@ -43,7 +43,8 @@ void SuggestionPipeline::acceptSnippet(const Template& snippet, int64_t deleting
     FieldSnapshot field = *externalField_;
     auto [before, trigger] = splitLastUTF16(field.context.prefix, deleting);
     int64_t triggerCharacters = static_cast<int64_t>(graphemes::count(trigger));
-    if (s_.presentFill && s_.presentFill(snippet, field, deleting, before, static_cast<int>(triggerCharacters + 1)))
+    if (s_.templates &&
+        s_.templates->presentFill(snippet, field, deleting, before, static_cast<int>(triggerCharacters + 1)))
         return;
     acceptanceInFlight_ = true;
     hideGuess();
@@ -59,7 +60,7 @@ void SuggestionPipeline::acceptSnippet(const Template& snippet, int64_t deleting
         if (!inserted) {
             invalidate(false);
             giveBack(pendingReplay_, field.pid);
-            if (s_.react) s_.react(Reaction::refused);
+            s_.feedback->react(MoxelReaction::refused);
             return;
         }
         if (snippet.origin.has_value()) {
@@ -70,17 +71,15 @@ void SuggestionPipeline::acceptSnippet(const Template& snippet, int64_t deleting
                 characters -= snippet.stopCharacters;
                 extraKeys = snippet.stops - 1;
             }
-            if (s_.recordTimeSaved) s_.recordTimeSaved(characters, extraKeys + triggerCharacters + 1, triggerCharacters);
-            if (s_.countTemplateUse) s_.countTemplateUse(snippet);
+            if (s_.templates) {
+                s_.templates->recordTimeSaved(characters, extraKeys + triggerCharacters + 1, triggerCharacters);
+                s_.templates->countUse(snippet);
+            }
         }
-        if (s_.beginSnippet) s_.beginSnippet(snippet, deleting, field);
+        if (s_.templates) s_.templates->begin(snippet, deleting, field);
         invalidate(false);
     };
-    if (!s_.putTemplate) {
-        done(false, false);
-        return;
-    }
-    s_.putTemplate(snippet, deleting, field, std::move(done));
+    s_.field->replace(snippet, deleting, field, std::move(done));
 }
 
 }  // namespace moxel

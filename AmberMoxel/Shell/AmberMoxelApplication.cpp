@@ -9,11 +9,13 @@
 
 #include "App/AppMainQueue.h"
 #include "App/AppModel.h"
+#include "App/Ports/StandardDesktop.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
 #include "Latency/LatencyLog.h"
 #include "Latency/LatencyRecorder.h"
+#include "Linux/DBusNotifications.h"
 #include "Linux/PermissionChecks.h"
 #include "Platform/Clock.h"
 #include "Platform/Platform.h"
@@ -59,6 +61,17 @@ std::shared_ptr<LatencyRecorder> latencyRecorder(const ShellConfiguration& confi
     recorder->setSink(LatencyLog::sink(log));
     return recorder;
 }
+
+// The desktop with the login item of the XDG autostart entry.
+class ShellDesktop final : public StandardDesktop {
+public:
+    explicit ShellDesktop(AutostartLoginItem& loginItem) : loginItem_(loginItem) {}
+    bool loginItemEnabled() override { return loginItem_.enabled(); }
+    std::optional<std::string> registerLoginItem(bool on) override { return loginItem_.setEnabled(on); }
+
+private:
+    AutostartLoginItem& loginItem_;
+};
 
 }  // namespace
 
@@ -112,14 +125,13 @@ int main(int argc, char** argv) {
     options.mainQueue = std::make_shared<AppMainQueue>();
     options.seams.environment = configuration.environment;
     options.seams.systemModel = configuration.runningUnderTests ? nullptr : Platform::systemModel();
-    options.services.setGuessTipInFirstWeek = setTipInFirstWeek;
-    options.services.loginItemEnabled = [&loginItem] { return loginItem.enabled(); };
-    options.services.registerLoginItem = [&loginItem](bool on) { return loginItem.setEnabled(on); };
-    options.services.applyAppearance = [&window](int appearance) {
+    options.seams.notifications = makeSystemNotifications();
+    options.desktop = std::make_shared<ShellDesktop>(loginItem);
+    AppModel model(std::move(options));
+    QObject::connect(&model, &AppModel::appearanceApplied, [&window](int appearance) {
         KitAppearance::shared().setChoice(appearance);
         if (window) window->setAppearance(appearance);
-    };
-    AppModel model(std::move(options));
+    });
     if (auto recorder = latencyRecorder(configuration)) model.setLatency(recorder);
 
     MainWindow mainWindow(model);

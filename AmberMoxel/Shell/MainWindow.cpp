@@ -11,6 +11,7 @@ namespace moxel {
 
 MainWindow::MainWindow(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
     connect(&model_, &AppModel::readinessChanged, this, &MainWindow::readinessChanged);
+    connect(&model_, &AppModel::menuBarChanged, this, &MainWindow::noticeChanged);
 }
 
 MainWindow::~MainWindow() {
@@ -21,6 +22,8 @@ MainWindow::~MainWindow() {
 }
 
 QString MainWindow::readiness() const { return model_.readinessText(); }
+
+QString MainWindow::notice() const { return model_.noticeLineText(); }
 
 void MainWindow::setAppearance(int appearance) {
     bool dark = forcedDark_ || appearance == 2;

@@ -1,5 +1,6 @@
 #pragma once
-// The main window in its least form: the app model's readiness line and the permission rows.
+// The main window in its least form: the app model's readiness line, the latest notice (the
+// card or action notice the status line would show) and the permission rows.
 // Made on first open and kept after closing.
 #include <QObject>
 #include <QString>
@@ -16,6 +17,7 @@ class PermissionRowsModel;
 class MainWindow final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString readiness READ readiness NOTIFY readinessChanged)
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
 public:
     explicit MainWindow(AppModel& model, QObject* parent = nullptr);
@@ -27,6 +29,8 @@ public:
     QWindow* window() const { return window_; }
 
     QString readiness() const;
+    // "Title: message" of the notice shown, else the action notice, else empty.
+    QString notice() const;
     bool dark() const { return dark_; }
     // The saved appearance: 0 the system's, 1 light, 2 dark.
     void setAppearance(int appearance);
@@ -35,6 +39,7 @@ public:
 
 signals:
     void readinessChanged();
+    void noticeChanged();
     void darkChanged();
     void closed();
 

@@ -64,7 +64,7 @@ json body(const CompletionPrompt& prompt, bool prefill, bool stream, std::string
         pairs = *shots;
     } else {
         for (const auto& example : CompletionPrompt::builtInExamples()) {
-            const CompletionPrompt shotPrompt(TextContext(example.prefix, "", "", ""), PromptDirective{});
+            const CompletionPrompt shotPrompt(TextContext(example.prefix, "", "", ""), prompt.size, PromptDirective{});
             pairs.push_back({shotPrompt.userMessage(prefill), example.reply});
         }
     }
@@ -73,7 +73,7 @@ json body(const CompletionPrompt& prompt, bool prefill, bool stream, std::string
     if (system) {
         systemText = *system;
     } else {
-        systemText = CompletionPrompt::builtInInstruction(!fieldsInForce(prompt).empty());
+        systemText = CompletionPrompt::builtInInstruction(!fieldsInForce(prompt).empty(), prompt.size);
     }
 
     json messages = json::array();
@@ -106,8 +106,7 @@ std::string continuationText(const CompletionPrompt& prompt, std::string_view wo
 
 json continuation(const CompletionPrompt& prompt, bool stream, std::string_view wordStart,
                   const std::optional<FieldTurn>& turn) {
-    const auto size = CompletionPrompt::activeSize.get();
-    const bool paragraph = size && size->phrase == SuggestionSize::Phrase::paragraph;
+    const bool paragraph = prompt.size.phrase == SuggestionSize::Phrase::paragraph;
 
     json out = json::object();
     out["prompt"] = continuationText(prompt, wordStart, turn);
@@ -117,10 +116,9 @@ json continuation(const CompletionPrompt& prompt, bool stream, std::string_view 
     return out;
 }
 
-bool continues(const TextContext& context, bool chatSuggestions) {
+bool continues(const TextContext& context, bool chatSuggestions, const std::optional<PromptDirective>& directive) {
     if (!chatSuggestions) return true;
     if (!context.clipboard.empty()) return false;
-    const auto directive = CompletionPrompt::activeDirective.get();
     if (!directive) return true;
     if (directive->instruction) return false;
     return directive->vocabulary.empty();

@@ -45,9 +45,9 @@ nlohmann::json continuation(const CompletionPrompt& prompt, bool stream, std::st
 std::string continuationText(const CompletionPrompt& prompt, std::string_view wordStart,
                              const std::optional<FieldTurn>& turn);
 
-// Whether an inline suggestion uses the raw continuation rather than the chat body.
-// Reads the task's active directive.
-bool continues(const TextContext& context, bool chatSuggestions);
+// Whether an inline suggestion uses the raw continuation rather than the chat body, for the
+// request's writing directive.
+bool continues(const TextContext& context, bool chatSuggestions, const std::optional<PromptDirective>& directive);
 
 // The prefilled opening of a chat reply: the anchor without the word being typed; empty
 // without prefill.

@@ -33,30 +33,31 @@ bool probeRefused(const ProviderError& error) {
     return error.kind() == ProviderError::Kind::http && (error.status() == 400 || error.status() == 500);
 }
 
-// The budget's clock: the task's inference clock when a caller bound one, else the uptime clock.
-std::shared_ptr<Clock> budgetClock() {
-    auto clock = InferenceTiming::clock.get();
-    if (!clock || clock == Clock::continuous()) return Clock::uptime();
-    return clock;
+// The budget's clock: the request's own when it names one other than the continuous clock,
+// else the uptime clock.
+std::shared_ptr<Clock> budgetClock(const CompletionRequest& request) {
+    if (!request.clock || request.clock == Clock::continuous()) return Clock::uptime();
+    return request.clock;
 }
 
 class Call {
 public:
-    Call(const std::string& base, const std::string& key, const TextContext& context, double remainingSeconds,
+    Call(const std::string& base, const std::string& key, const CompletionRequest& request,
          const std::optional<FieldTurn>& fieldTurn, bool chatRoute, bool wordStartFromCandidates,
          StreamingCompletionClient& client, std::stop_token stop)
         : base_(base),
           key_(key),
-          context_(context),
-          remaining_(remainingSeconds),
+          request_(request),
+          context_(request.context),
+          remaining_(request.remaining),
           fieldTurn_(fieldTurn),
           chat_(chatRoute),
           fromCandidates_(wordStartFromCandidates),
           client_(client),
           stop_(std::move(stop)),
-          clock_(budgetClock()),
+          clock_(budgetClock(request)),
           start_(clock_->now()),
-          prompt_(context, std::nullopt),
+          prompt_(request.prompt()),
           unfinished_(prompt_.unfinished()),
           opening_(BuiltInRequest::start(prompt_, true)),
           junction_(junctionAfter(prompt_.prefix)) {}
@@ -67,6 +68,8 @@ public:
     bool chatRoute() const { return chat_; }
 
     double secondsLeft() const { return remaining_ - seconds(clock_->now() - start_); }
+    // The request with what is left of its time.
+    CompletionRequest rest() const { return request_.within(secondsLeft()); }
 
     HTTPRequest make(const json& body, std::string_view path) const {
         return serverRequest(base_, path, key_, body, std::max(secondsLeft(), shortestTimeout));
@@ -167,6 +170,7 @@ private:
 
     std::string base_;
     std::string key_;
+    CompletionRequest request_;
     TextContext context_;
     double remaining_;
     std::optional<FieldTurn> fieldTurn_;
@@ -187,7 +191,7 @@ private:
 std::optional<WordStartTokens> wordStartTokens(const std::string& base, const std::string& key,
                                                const TextContext& context, const std::optional<FieldTurn>& fieldTurn,
                                                int asking, StreamingCompletionClient& client, std::stop_token stop) {
-    const CompletionPrompt prompt(context, std::nullopt);
+    const CompletionPrompt prompt(context);
     const json routed = continuation(prompt, true, "", fieldTurn);
     const std::string unfinished = prompt.unfinished();
     const auto probe = wordStart(routed, unfinished);
@@ -206,36 +210,35 @@ std::optional<WordStartTokens> wordStartTokens(const std::string& base, const st
     return out;
 }
 
-std::string complete(const std::string& base, const std::string& key, const TextContext& context,
-                     double remainingSeconds, bool chatSuggestions, double guidance,
-                     const std::optional<FieldTurn>& fieldTurn, bool chat, bool wordStartFromCandidates,
-                     bool guidedPairs, StreamingCompletionClient& client, std::stop_token stop) {
-    const bool chatRoute = chat || !continues(context, chatSuggestions);
-    Call call(base, key, context, remainingSeconds, fieldTurn, chatRoute, wordStartFromCandidates, client, stop);
+std::string complete(const std::string& base, const std::string& key, const CompletionRequest& suggestion,
+                     bool chatSuggestions, double guidance, const std::optional<FieldTurn>& fieldTurn, bool chat,
+                     bool wordStartFromCandidates, bool guidedPairs, StreamingCompletionClient& client,
+                     std::stop_token stop) {
+    const bool chatRoute = chat || !continues(suggestion.context, chatSuggestions, suggestion.directive);
+    Call call(base, key, suggestion, fieldTurn, chatRoute, wordStartFromCandidates, client, stop);
     const std::string wordStart = call.settleWordStart();
     const std::string prefilled = call.opening() + wordStart;
 
     if (!chatRoute) {
         if (guides(call.prompt(), guidance)) {
             const RequestMaker maker = [&call](const json& body) { return call.make(body, completionPath); };
-            return guided(call.prompt(), wordStart, guidance, call.secondsLeft(), client, guidedPairs, maker, stop);
+            return guided(call.rest(), call.prompt(), wordStart, guidance, client, guidedPairs, maker, stop);
         }
         const json final = continuation(call.prompt(), true, wordStart, fieldTurn);
         const HTTPRequest request = call.make(final);
-        return client.completion(request, StreamFormat::continuation, context, call.secondsLeft(), prefilled, false,
-                                 stop);
+        return client.completion(request, StreamFormat::continuation, call.rest(), prefilled, false, stop);
     }
 
     try {
         const json final = body(call.prompt(), true, true, wordStart);
         const HTTPRequest request = call.make(final);
-        return client.completion(request, StreamFormat::chat, context, call.secondsLeft(), prefilled, false, stop);
+        return client.completion(request, StreamFormat::chat, call.rest(), prefilled, false, stop);
     } catch (const InferenceError& error) {
         if (error.kind() != InferenceError::Kind::empty || !call.unfinished().empty()) throw;
     }
     const json retry = body(call.prompt(), false, true, wordStart);
     const HTTPRequest request = call.make(retry);
-    return client.completion(request, StreamFormat::chat, context, call.secondsLeft(), "", false, stop);
+    return client.completion(request, StreamFormat::chat, call.rest(), "", false, stop);
 }
 
 }  // namespace moxel::BuiltInRequest

@@ -9,7 +9,6 @@
 
 #include "Completion/SuggestionSize.h"
 #include "Completion/TextContext.h"
-#include "Platform/TaskLocal.h"
 #include "Providers/ModelText.h"
 #include "Selection/PromptDirective.h"
 
@@ -24,35 +23,33 @@ public:
         bool operator==(const Example&) const = default;
     };
 
-    // The writing directive of the enabled extensions and phrasebooks, bound for one request.
-    static const TaskLocal<std::optional<PromptDirective>> activeDirective;
-    // The suggestion size of the request being served.
-    static const TaskLocal<std::optional<SuggestionSize>> activeSize;
-
     static constexpr int anchorUTF16Limit = 160;
     static constexpr int anchorUTF8Limit = 512;
 
-    // Reads activeSize at the moment it runs; `directive` is kept as given (not the task-local).
-    explicit CompletionPrompt(TextContext context, std::optional<PromptDirective> directive = std::nullopt);
+    // The prompt of one request: its text, its suggestion size and the writing directive of the
+    // enabled extensions and phrasebooks (none: no directive sections).
+    explicit CompletionPrompt(TextContext context, SuggestionSize size = {},
+                              std::optional<PromptDirective> directive = std::nullopt);
 
     TextContext context;                     // the context as given
-    std::string prefix;                      // the passage: cleaned and trimmed to the active size
+    SuggestionSize size;                     // how much to write and how much to read
+    std::string prefix;                      // the passage: cleaned and trimmed to the size
     std::optional<PromptDirective> directive;
     ModelText::Repertoire repertoire;        // of the passage
     std::string anchor;                      // the final clause of the cleaned prefix's last line
 
-    // System instruction for Ollama, the cloud providers and the system model (reads activeSize).
-    static std::string instruction();
-    // System instruction for the built-in model server (reads activeSize).
-    static std::string builtInInstruction(bool fields);
+    // System instruction for Ollama, the cloud providers and the system model, for a size.
+    static std::string instruction(const SuggestionSize& size = {});
+    // System instruction for the built-in model server, for a size.
+    static std::string builtInInstruction(bool fields, const SuggestionSize& size = {});
     static const std::vector<Example>& builtInExamples();
 
     // The user message: background sections, the passage and, unless healing, the anchor line.
     std::string userMessage(bool healing) const;
     // The unfinished word at the anchor's end with the white space before it.
     std::string unfinished() const;
-    // The prompt's own directive, else the task's activeDirective.
-    std::optional<PromptDirective> steering() const;
+    // The directive that shapes the prompt (the one given at construction).
+    const std::optional<PromptDirective>& steering() const { return directive; }
     // Characters of the anchor + 256.
     int outputCharacterLimit() const;
     // The compact JSON body of an Ollama "api/chat" request.

@@ -249,9 +249,10 @@ CandidateLists fetchBoth(StreamingCompletionClient& client, const RequestMaker& 
 
 }  // namespace
 
-std::string guided(const CompletionPrompt& prompt, std::string_view begun, double guidance, double remainingSeconds,
-                   StreamingCompletionClient& client, bool pairs, const RequestMaker& request,
+std::string guided(const CompletionRequest& suggestion, const CompletionPrompt& prompt, std::string_view begun,
+                   double guidance, StreamingCompletionClient& client, bool pairs, const RequestMaker& request,
                    std::stop_token stop) {
+    const double remainingSeconds = suggestion.remaining;
     const Readings r = readings(prompt, begun);
     const std::string unfinished = prompt.unfinished();
     const std::size_t unfinishedCount = text::characterCount(unfinished);
@@ -262,13 +263,12 @@ std::string guided(const CompletionPrompt& prompt, std::string_view begun, doubl
     if (text::hasPrefix(begun, unfinished))
         from = reading(from, text::droppingFirst(begun, unfinishedCount)).value_or(Junction::other);
 
-    const auto size = CompletionPrompt::activeSize.get();
-    const int limit = size && size->phrase == SuggestionSize::Phrase::paragraph ? paragraphStepLimit : stepLimit;
+    const int limit = prompt.size.phrase == SuggestionSize::Phrase::paragraph ? paragraphStepLimit : stepLimit;
     const std::string prefilled = std::string(text::droppingLast(prompt.anchor, unfinishedCount)) + std::string(begun);
 
     auto operation = [&](std::shared_ptr<StreamProgress> progress, std::stop_token running) -> std::string {
-        ReplyReader reader(CompletionPrompt(prompt.context, std::nullopt), prefilled, false, remainingSeconds,
-                           InferenceTiming::stopwatch(InferenceTiming::clock.get()), std::move(progress));
+        ReplyReader reader(CompletionPrompt(prompt.context, prompt.size), prefilled, false, remainingSeconds,
+                           suggestion.target, InferenceTiming::stopwatch(suggestion.timing()), std::move(progress));
         std::string written;
         std::vector<int64_t> chosen;
 
@@ -298,7 +298,7 @@ std::string guided(const CompletionPrompt& prompt, std::string_view begun, doubl
         if (outcome.kind == ReplyReader::Outcome::Kind::answer) return outcome.text;
         return rejected();
     };
-    return InferenceTiming::stream(remainingSeconds, operation, stop);
+    return InferenceTiming::stream(remainingSeconds, suggestion.timing(), suggestion.partial, operation, stop);
 }
 
 }  // namespace moxel::BuiltInRequest

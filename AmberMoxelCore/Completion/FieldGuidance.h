@@ -16,6 +16,7 @@
 #include "Completion/BuiltInRequestGrammar.h"
 #include "Completion/BuiltInRequestTypes.h"
 #include "Completion/CompletionPrompt.h"
+#include "Completion/CompletionRequest.h"
 #include "Platform/HTTPStreaming.h"
 
 namespace moxel {
@@ -71,12 +72,13 @@ std::optional<Candidate> choose(const std::vector<Candidate>& field, const std::
 // the request would not be guided.
 std::optional<nlohmann::json> plainReadingWarm(const CompletionPrompt& prompt, double guidance);
 
-// Writes the suggestion token by token within `remainingSeconds` (on the task's inference
-// clock) and answers the text to insert. Throws InferenceError::empty when the reader rejects
-// the text, InferenceError::deadline when time runs out with nothing usable, ProviderError
-// for unusable replies, and whatever the request maker or the client throws.
-std::string guided(const CompletionPrompt& prompt, std::string_view begun, double guidance, double remainingSeconds,
-                   StreamingCompletionClient& client, bool pairs, const RequestMaker& request,
+// Writes the suggestion of `suggestion` token by token within its `remaining` seconds (on its
+// clock, with its target and partial-text sink) and answers the text to insert. Throws
+// InferenceError::empty when the reader rejects the text, InferenceError::deadline when time
+// runs out with nothing usable, ProviderError for unusable replies, and whatever the request
+// maker or the client throws.
+std::string guided(const CompletionRequest& suggestion, const CompletionPrompt& prompt, std::string_view begun,
+                   double guidance, StreamingCompletionClient& client, bool pairs, const RequestMaker& request,
                    std::stop_token stop = {});
 
 }  // namespace moxel::BuiltInRequest

@@ -18,7 +18,7 @@ void StreamProgress::setCandidate(std::optional<std::string> candidate) {
         latest_ = candidate;
     }
     if (!candidate) return;
-    if (InferenceTiming::PartialText partial = InferenceTiming::partial.get()) partial(*candidate);
+    if (partial_) partial_(*candidate);
 }
 
 std::optional<std::string> StreamProgress::latest() const {
@@ -60,11 +60,13 @@ int runsOfNonWhiteSpace(std::string_view text) {
 }  // namespace
 
 ReplyReader::ReplyReader(CompletionPrompt prompt_, std::string prefilled_, bool numbers_, double seconds_,
-                         InferenceTiming::Stopwatch elapsed_, std::shared_ptr<StreamProgress> progress_)
+                         std::optional<double> target_, InferenceTiming::Stopwatch elapsed_,
+                         std::shared_ptr<StreamProgress> progress_)
     : prompt(std::move(prompt_)),
       prefilled(std::move(prefilled_)),
       numbers(numbers_),
       seconds(seconds_),
+      target(target_),
       elapsed(std::move(elapsed_)),
       progress(progress_ ? std::move(progress_) : std::make_shared<StreamProgress>()) {}
 
@@ -92,16 +94,16 @@ ReplyReader::Outcome ReplyReader::take(std::string_view text, bool finished) {
     if (!insertion) return stopped ? Outcome::unusable() : Outcome::more();
     progress->setCandidate(*insertion);
 
-    std::optional<SuggestionSize> size = CompletionPrompt::activeSize.get();
-    bool paragraph = size && size->phrase == SuggestionSize::Phrase::paragraph;
+    const SuggestionSize& size = prompt.size;
+    bool paragraph = size.phrase == SuggestionSize::Phrase::paragraph;
     bool sentenceEnd = !paragraph && endsWithSentenceBreak(*insertion);
     int words = runsOfNonWhiteSpace(*insertion);
-    int wanted = size ? SuggestionSize::words(size->phrase) : 4;
+    int wanted = SuggestionSize::words(size.phrase);
     bool done = paragraph ? stopped : (stopped || sentenceEnd || words >= wanted);
     if (done) return Outcome::answer(std::move(*insertion));
 
     if (words >= 3) {
-        double allowed = std::min(InferenceTiming::target.get().value_or(seconds), seconds);
+        double allowed = std::min(target.value_or(seconds), seconds);
         double limit = std::max(0.0, allowed - 0.08);
         double spent = elapsed ? moxel::seconds(elapsed()) : 0;
         if (spent >= limit) return Outcome::answer(std::move(*insertion));

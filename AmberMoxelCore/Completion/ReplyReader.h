@@ -16,18 +16,18 @@ namespace moxel {
 // The newest usable insertion of a running request, shared by the reader and the watchdog.
 class StreamProgress {
 public:
-    StreamProgress() = default;
+    explicit StreamProgress(InferenceTiming::PartialText partial = {}) : partial_(std::move(partial)) {}
     StreamProgress(const StreamProgress&) = delete;
     StreamProgress& operator=(const StreamProgress&) = delete;
 
-    // Stores the candidate; then, when it is a text, hands it to the task's
-    // InferenceTiming::partial callback (if bound), outside the lock. Every text is reported,
-    // also an unchanged one.
+    // Stores the candidate; then, when it is a text, hands it to the partial-text sink (if any),
+    // outside the lock. Every text is reported, also an unchanged one.
     void setCandidate(std::optional<std::string> candidate);
     // The latest candidate, or nothing before the first one.
     std::optional<std::string> latest() const;
 
 private:
+    const InferenceTiming::PartialText partial_;
     mutable std::mutex lock_;
     std::optional<std::string> latest_;
 };
@@ -49,20 +49,21 @@ public:
     static constexpr int outputCharacterGuard = 1024;
 
     ReplyReader(CompletionPrompt prompt, std::string prefilled, bool numbers, double seconds,
-                InferenceTiming::Stopwatch elapsed, std::shared_ptr<StreamProgress> progress);
+                std::optional<double> target, InferenceTiming::Stopwatch elapsed,
+                std::shared_ptr<StreamProgress> progress);
 
-    CompletionPrompt prompt;
+    CompletionPrompt prompt;  // its size sets how many words make an answer
     std::string prefilled;  // text the request already placed at the start of the answer
     bool numbers;           // whether the suggestion may contain numbers
     double seconds;         // the time budget of the request
+    std::optional<double> target;  // the caller's time target (Completion/CompletionRequest.h)
     InferenceTiming::Stopwatch elapsed;
     std::shared_ptr<StreamProgress> progress;
     std::string output;     // all event text received so far
 
     // Takes one decoded event. Throws ProviderError::invalidStream (output over 1,024
     // characters with no candidate yet) and InferenceError::empty (numbers not allowed and
-    // the insertion begins with a number). Reads CompletionPrompt::activeSize and
-    // InferenceTiming::target of the calling task.
+    // the insertion begins with a number).
     Outcome take(std::string_view text, bool finished);
 };
 

@@ -13,7 +13,6 @@
 #include <set>
 
 #include "Platform/Log.h"
-#include "Providers/InferenceTiming.h"
 
 namespace moxel {
 
@@ -308,7 +307,7 @@ std::optional<std::vector<TextSpan>> HunspellSpellChecking::proofread(const std:
     queueChanged_.notify_all();
 
     // Whichever comes first signals the job: the worker's answer or the end of the limit.
-    auto clock = clock_ ? clock_ : InferenceTiming::clock.get();
+    auto clock = clock_ ? clock_ : Clock::continuous();
     if (!clock) clock = Clock::continuous();
     auto deadline = clock->now() + limit;
     std::jthread timer([clock, deadline, job](std::stop_token stop) {

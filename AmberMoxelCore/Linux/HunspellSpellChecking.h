@@ -38,14 +38,14 @@ public:
         std::vector<std::string> folders{"/usr/share/hunspell"};
         // The checker's own language; empty takes it from the environment (LC_ALL, LC_MESSAGES, LANG).
         std::string language;
-        // The clock of the one-second limit; null reads the task's InferenceTiming::clock.
+        // The clock of the one-second limit; null is the continuous clock.
         std::shared_ptr<Clock> clock;
     };
 
     HunspellSpellChecking();
     explicit HunspellSpellChecking(Options options);
-    // A checker over the dictionaries that `loader` makes for `languages`. A null clock reads
-    // the task's InferenceTiming::clock at each proofreading.
+    // A checker over the dictionaries that `loader` makes for `languages`. A null clock is the
+    // continuous clock.
     HunspellSpellChecking(std::vector<std::string> languages, Loader loader, std::string language,
                           std::shared_ptr<Clock> clock);
     ~HunspellSpellChecking() override;

@@ -575,14 +575,10 @@ void ModelFiles::download(const BuiltInModel& model, const Path& hub, const Path
     // Room for what is still missing plus the headroom.
     {
         int64_t kept = byteCount(partial).value_or(0);
-        // An unknown figure (no disk seam, or a failed lookup) never blocks a download.
+        // A figure the disk does not report never blocks a download; a lookup that fails ends it
+        // (the hub folder exists by now, so the failure is the disk's).
         std::optional<int64_t> free;
-        if (auto disk = Platform::disk()) {
-            try {
-                free = disk->available(hub);
-            } catch (const std::exception&) {
-            }
-        }
+        if (auto disk = Platform::disk()) free = disk->available(hub);
         int64_t missing = std::max<int64_t>(model.bytes - kept, 0);
         if (free && *free < missing + spareBytes) throw ModelDownloadError(ModelDownloadError::Kind::diskSpace);
     }

@@ -13,7 +13,7 @@
 
 namespace moxel {
 
-struct TextContext;  // Completion/TextContext.h
+struct CompletionRequest;  // Completion/CompletionRequest.h
 
 // Whether the system model can answer now.
 struct SystemModelAvailability {
@@ -101,9 +101,9 @@ public:
                                   const std::vector<Turn>& examples, int maxTokens, double seconds,
                                   bool exact, std::stop_token stop = {}) = 0;
 
-    // The inline suggestion for the text around the caret: the text to insert. Blocking; fails
-    // as transform does.
-    virtual std::string completion(const TextContext& context, double seconds, std::stop_token stop = {}) = 0;
+    // The inline suggestion of one request (the text around the caret with its size, directive
+    // and time allowed): the text to insert. Blocking; fails as transform does.
+    virtual std::string completion(const CompletionRequest& request, std::stop_token stop = {}) = 0;
 };
 
 // Fixed sentences comparing the built-in writing models with the system model.

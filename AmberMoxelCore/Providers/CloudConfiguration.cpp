@@ -14,7 +14,7 @@
 #include <optional>
 #include <ostream>
 
-#include "Completion/CompletionPrompt.h"
+#include "Completion/CompletionRequest.h"
 #include "Completion/Graphemes.h"
 #include "Completion/TextContext.h"
 #include "Providers/CloudReasoning.h"
@@ -363,10 +363,11 @@ HTTPRequest CloudConfiguration::frame(std::string_view path, const std::string& 
     return request;
 }
 
-HTTPRequest CloudConfiguration::request(const TextContext& context, std::string_view key, double timeout) const {
+HTTPRequest CloudConfiguration::request(const CompletionRequest& suggestion, std::string_view key,
+                                        double timeout) const {
     const std::string usable = usableKey(key);
-    CompletionPrompt prompt(context, std::nullopt);
-    const std::string system = CompletionPrompt::instruction();
+    const CompletionPrompt prompt = suggestion.prompt();
+    const std::string system = CompletionPrompt::instruction(prompt.size);
     const std::string user = prompt.userMessage(false);
 
     json body;
@@ -517,8 +518,9 @@ StreamingCompletionClient& CloudConfiguration::transport() {
 }
 
 template <class Send>
-auto CloudConfiguration::withMandatoryReasoning(double remainingSeconds, const Send& send) const {
-    auto elapsed = InferenceTiming::stopwatch(InferenceTiming::clock.get());
+auto CloudConfiguration::withMandatoryReasoning(double remainingSeconds, const std::shared_ptr<Clock>& clock,
+                                                const Send& send) const {
+    auto elapsed = InferenceTiming::stopwatch(clock);
     try {
         return send(remainingSeconds);
     } catch (const ProviderError& error) {
@@ -532,22 +534,24 @@ auto CloudConfiguration::withMandatoryReasoning(double remainingSeconds, const S
     }
 }
 
-std::string CloudConfiguration::completion(const TextContext& context, std::string_view key, double remainingSeconds,
+std::string CloudConfiguration::completion(const CompletionRequest& suggestion, std::string_view key,
                                            std::stop_token stop) const {
-    return withMandatoryReasoning(remainingSeconds, [&](double seconds) {
+    return withMandatoryReasoning(suggestion.remaining, suggestion.timing(), [&](double seconds) {
         if (!(seconds > 0)) throw InferenceError::deadline();
-        HTTPRequest built = request(context, key, seconds);
-        return transport().completion(built, streamFormat(), context, seconds, "", true, stop);
+        const CompletionRequest within = suggestion.within(seconds);
+        HTTPRequest built = request(within, key, seconds);
+        return transport().completion(built, streamFormat(), within, "", true, stop);
     });
 }
 
 std::string CloudConfiguration::transform(std::string_view instruction, std::string_view text,
                                           const std::vector<CloudExample>& examples, int maxTokens,
-                                          std::string_view key, double remainingSeconds, std::stop_token stop) const {
-    return withMandatoryReasoning(remainingSeconds, [&](double seconds) {
+                                          std::string_view key, double remainingSeconds, std::stop_token stop,
+                                          std::shared_ptr<Clock> clock) const {
+    return withMandatoryReasoning(remainingSeconds, clock, [&](double seconds) {
         CloudTransformRequest built = transformRequest(instruction, text, examples, maxTokens, key, seconds);
         StreamingCompletionClient client(false);
-        return client.rawText(built.request, built.format, seconds, transformCharacterLimit, stop);
+        return client.rawText(built.request, built.format, seconds, transformCharacterLimit, stop, clock);
     });
 }
 

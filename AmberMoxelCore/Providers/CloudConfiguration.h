@@ -5,6 +5,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <iosfwd>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -16,7 +17,8 @@
 
 namespace moxel {
 
-struct TextContext;
+struct CompletionRequest;
+class Clock;
 class StreamingCompletionClient;
 
 // One worked example of a rewrite: what the user sent and the reply wanted.
@@ -58,26 +60,27 @@ public:
     // The wire format of the provider's streamed replies.
     StreamFormat streamFormat() const;
 
-    // The streamed request of an inline suggestion. Thinking is switched off with the provider's
-    // documented switch for the model; a model that cannot stop thinking gets `thinkingRoom`
-    // more tokens (OpenRouter: a model whose reasoning is mandatory, see CloudReasoning). Throws
-    // ProviderError::missingKey for an unusable key and the JSON serialiser's error for text
-    // that is not UTF-8.
-    HTTPRequest request(const TextContext& context, std::string_view key, double timeout) const;
+    // The streamed request of an inline suggestion: the request's prompt for its size and
+    // directive. Thinking is switched off with the provider's documented switch for the model; a
+    // model that cannot stop thinking gets `thinkingRoom` more tokens (OpenRouter: a model whose
+    // reasoning is mandatory, see CloudReasoning). Throws ProviderError::missingKey for an
+    // unusable key and the JSON serialiser's error for text that is not UTF-8.
+    HTTPRequest request(const CompletionRequest& suggestion, std::string_view key, double timeout) const;
     // The streamed request of a rewrite and its stream format. Throws as request().
     CloudTransformRequest transformRequest(std::string_view instruction, std::string_view text,
                                            const std::vector<CloudExample>& examples, int maxTokens,
                                            std::string_view key, double timeout) const;
 
-    // The text to insert for an inline suggestion, within `remainingSeconds` on the task's
-    // inference clock, through the one transport shared by every cloud completion. OpenRouter's
-    // refusal of the reasoning switch is answered once by asking again without it.
-    std::string completion(const TextContext& context, std::string_view key, double remainingSeconds,
-                           std::stop_token stop = {}) const;
-    // The rewritten text (at most 4000 characters, trimmed), through a client of its own.
+    // The text to insert for an inline suggestion, within the request's `remaining` seconds on its
+    // clock, through the one transport shared by every cloud completion. OpenRouter's refusal of
+    // the reasoning switch is answered once by asking again without it.
+    std::string completion(const CompletionRequest& suggestion, std::string_view key, std::stop_token stop = {}) const;
+    // The rewritten text (at most 4000 characters, trimmed), through a client of its own, within
+    // `remainingSeconds` on `clock` (null: the continuous clock).
     std::string transform(std::string_view instruction, std::string_view text,
                           const std::vector<CloudExample>& examples, int maxTokens, std::string_view key,
-                          double remainingSeconds, std::stop_token stop = {}) const;
+                          double remainingSeconds, std::stop_token stop = {},
+                          std::shared_ptr<Clock> clock = nullptr) const;
 
     // "<provider id> <model> at <address>"; holds no key.
     std::string description() const;
@@ -92,7 +95,7 @@ private:
     HTTPRequest frame(std::string_view path, const std::string& body, const std::string& key, double timeout) const;
     void keepThinkingOut(nlohmann::json& body) const;
     template <class Send>
-    auto withMandatoryReasoning(double remainingSeconds, const Send& send) const;
+    auto withMandatoryReasoning(double remainingSeconds, const std::shared_ptr<Clock>& clock, const Send& send) const;
     static StreamingCompletionClient& transport();
 
     CloudProvider provider_;

@@ -12,10 +12,6 @@
 
 namespace moxel::InferenceTiming {
 
-const TaskLocal<std::shared_ptr<Clock>> clock(Clock::continuous());
-const TaskLocal<std::optional<double>> target(std::nullopt);
-const TaskLocal<PartialText> partial(PartialText{});
-
 namespace {
 
 constexpr double earlyAnswerSeconds = 0.25;
@@ -52,17 +48,17 @@ Stopwatch stopwatch(std::shared_ptr<Clock> on) {
     return [on = std::move(on), start] { return on->now() - start; };
 }
 
-std::string stream(double seconds, const Operation& operation, std::stop_token stop) {
+std::string stream(double seconds, std::shared_ptr<Clock> clock, PartialText partial, const Operation& operation,
+                   std::stop_token stop) {
     if (!(seconds > 0)) throw InferenceError::deadline();
-    auto progress = std::make_shared<StreamProgress>();
-    auto timing = clock.get();
-    if (!timing) timing = Clock::continuous();
+    auto progress = std::make_shared<StreamProgress>(std::move(partial));
+    auto timing = clock ? std::move(clock) : Clock::continuous();
     const Clock::Instant start = timing->now();
 
     FirstResult first;
     // Stops the watchdog once the operation has finished, or the caller cancels.
     std::stop_source watchdogStop;
-    std::jthread worker = startChild([&](std::stop_token workerStop) {
+    std::jthread worker([&](std::stop_token workerStop) {
         try {
             first.settle(operation(progress, workerStop));
         } catch (...) {
@@ -75,7 +71,7 @@ std::string stream(double seconds, const Operation& operation, std::stop_token s
         watchdogStop.request_stop();
     });
 
-    // The watchdog runs here, on the calling thread, on the task's clock. Both deadlines are
+    // The watchdog runs here, on the calling thread, on the request's clock. Both deadlines are
     // counted from the start, so a clock moved in one step wakes it for both at once.
     const Clock::Instant early = start + duration(std::max(0.0, seconds - earlyAnswerSeconds));
     const Clock::Instant end = start + duration(seconds);

@@ -148,7 +148,7 @@ void OllamaClient::warm(const std::string& model, bool cloud, std::stop_token st
     request.url = endpoint_.url("api/chat");
     request.timeout = listingTimeout;
     request.setHeader("Content-Type", "application/json");
-    CompletionPrompt prompt(TextContext("Thank you for", "", "", ""), std::nullopt);
+    CompletionPrompt prompt(TextContext("Thank you for", "", "", ""));
     request.body = prompt.body(model, false);
     HTTPDataReply reply = Platform::http()->data(request, session.settings, session.token());
     validateResponse(reply.response, cloud);

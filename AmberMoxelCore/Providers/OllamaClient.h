@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <stop_token>
@@ -18,7 +19,8 @@
 
 namespace moxel {
 
-struct TextContext;
+struct CompletionRequest;
+class Clock;
 
 // A reply of the Ollama server that is not the JSON it should be: not JSON at all, or a
 // required key missing, or a key of the wrong type.
@@ -93,21 +95,22 @@ public:
     // other status than 200, and what models() throws.
     void warm(const std::string& model, bool cloud, std::stop_token stop = {}) const;
 
-    // The text to insert after the caret, streamed from "api/chat" within `remainingSeconds` on
-    // the task's inference clock. Answers once the insertion reaches the word count of the
-    // suggestion size in force, the reply ends or the time is nearly up. Throws
+    // The text to insert after the caret, streamed from "api/chat" within the request's
+    // `remaining` seconds on its clock. Answers once the insertion reaches the word count of the
+    // request's suggestion size, the reply ends or the time is nearly up. Throws
     // InferenceError (deadline, empty, nonLocalModel, ollamaSignIn, serviceUnavailable),
     // ProviderError::http, ProviderError::vendor with the server's own error message,
     // OllamaReplyError, and transport errors.
-    std::string completion(const TextContext& context, const std::string& model, double remainingSeconds,
-                           bool cloud, std::stop_token stop = {}) const;
+    std::string completion(const CompletionRequest& request, const std::string& model, bool cloud,
+                           std::stop_token stop = {}) const;
 
     // The rewritten text as the model wrote it (at most 4000 characters, trimmed), streamed from
-    // "v1/chat/completions" within `remainingSeconds`. Throws as
-    // StreamingCompletionClient::rawText, and the JSON writer's error for text that is not UTF-8.
+    // "v1/chat/completions" within `remainingSeconds` on `clock` (null: the continuous clock).
+    // Throws as StreamingCompletionClient::rawText, and the JSON writer's error for text that is
+    // not UTF-8.
     std::string transform(std::string_view instruction, std::string_view text, const std::vector<Example>& examples,
                           int maxTokens, const std::string& model, double remainingSeconds,
-                          std::stop_token stop = {}) const;
+                          std::stop_token stop = {}, std::shared_ptr<Clock> clock = nullptr) const;
 
     // The body of a rewrite request (exposed for tests and diagnostics).
     static std::string transformBody(std::string_view instruction, std::string_view text,

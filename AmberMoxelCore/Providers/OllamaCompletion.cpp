@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "Completion/CompletionPrompt.h"
+#include "Completion/CompletionRequest.h"
 #include "Completion/Graphemes.h"
 #include "Completion/ReplyReader.h"
 #include "Completion/SuggestionSize.h"
@@ -66,12 +66,10 @@ int wordCount(std::string_view text) {
     return words;
 }
 
-// The word count at which an unfinished insertion is answered: by the suggestion size in force.
-int wordThreshold() {
-    std::optional<SuggestionSize> size = CompletionPrompt::activeSize.get();
-    if (!size) return 4;
-    if (size->phrase == SuggestionSize::Phrase::paragraph) return INT_MAX;
-    return SuggestionSize::words(size->phrase);
+// The word count at which an unfinished insertion is answered: by the request's suggestion size.
+int wordThreshold(const SuggestionSize& size) {
+    if (size.phrase == SuggestionSize::Phrase::paragraph) return INT_MAX;
+    return SuggestionSize::words(size.phrase);
 }
 
 // Cancels the line stream however the reading ends.
@@ -82,9 +80,10 @@ struct CancelOnExit {
 
 }  // namespace
 
-std::string OllamaClient::completion(const TextContext& context, const std::string& model, double remainingSeconds,
-                                     bool cloud, std::stop_token stop) const {
-    const InferenceTiming::Stopwatch elapsed = InferenceTiming::stopwatch(InferenceTiming::clock.get());
+std::string OllamaClient::completion(const CompletionRequest& suggestion, const std::string& model, bool cloud,
+                                     std::stop_token stop) const {
+    const double remainingSeconds = suggestion.remaining;
+    const InferenceTiming::Stopwatch elapsed = InferenceTiming::stopwatch(suggestion.timing());
     Session session = makeSession(std::move(stop));
     if (!(remainingSeconds > 0)) throw InferenceError::deadline();
 
@@ -98,10 +97,10 @@ std::string OllamaClient::completion(const TextContext& context, const std::stri
     request.url = endpoint_.url("api/chat");
     request.timeout = std::max(remainingSeconds, minimumTimeout);
     request.setHeader("Content-Type", "application/json");
-    const CompletionPrompt prompt(context, std::nullopt);
+    const CompletionPrompt prompt = suggestion.prompt();
     request.body = prompt.body(model, true);
 
-    const int threshold = wordThreshold();
+    const int threshold = wordThreshold(prompt.size);
     const std::size_t characterLimit = static_cast<std::size_t>(std::max(0, prompt.outputCharacterLimit()));
 
     auto read = [&](const std::shared_ptr<StreamProgress>& progress, std::stop_token raceStop) -> std::string {
@@ -135,7 +134,7 @@ std::string OllamaClient::completion(const TextContext& context, const std::stri
                 const int words = wordCount(*insertion);
                 if (finished || words >= threshold) return *insertion;
                 if (words >= 3) {
-                    const double target = InferenceTiming::target.get().value_or(remainingSeconds);
+                    const double target = suggestion.target.value_or(remainingSeconds);
                     const double limit = std::max(0.0, std::min(target, remainingSeconds) - timeMargin);
                     if (seconds(elapsed()) >= limit) return *insertion;
                 }
@@ -144,7 +143,8 @@ std::string OllamaClient::completion(const TextContext& context, const std::stri
             if (graphemes::count(text) > characterLimit) throw InferenceError::empty();
         }
     };
-    return InferenceTiming::stream(remainingSeconds - used, read, session.token());
+    return InferenceTiming::stream(remainingSeconds - used, suggestion.timing(), suggestion.partial, read,
+                                   session.token());
 }
 
 std::string OllamaClient::transformBody(std::string_view instruction, std::string_view text,
@@ -170,7 +170,7 @@ std::string OllamaClient::transformBody(std::string_view instruction, std::strin
 
 std::string OllamaClient::transform(std::string_view instruction, std::string_view text,
                                     const std::vector<Example>& examples, int maxTokens, const std::string& model,
-                                    double remainingSeconds, std::stop_token stop) const {
+                                    double remainingSeconds, std::stop_token stop, std::shared_ptr<Clock> clock) const {
     HTTPRequest request;
     request.method = "POST";
     request.url = endpoint_.url("v1/chat/completions");
@@ -179,7 +179,8 @@ std::string OllamaClient::transform(std::string_view instruction, std::string_vi
     request.body = transformBody(instruction, text, examples, maxTokens, model);
 
     StreamingCompletionClient client(true);
-    return client.rawText(request, StreamFormat::chat, remainingSeconds, transformCharacterLimit, std::move(stop));
+    return client.rawText(request, StreamFormat::chat, remainingSeconds, transformCharacterLimit, std::move(stop),
+                          std::move(clock));
 }
 
 }  // namespace moxel

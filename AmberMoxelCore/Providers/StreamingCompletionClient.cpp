@@ -13,12 +13,11 @@
 #include <utility>
 #include <variant>
 
-#include "Completion/CompletionPrompt.h"
+#include "Completion/CompletionRequest.h"
 #include "Completion/ReplyReader.h"
 #include "Completion/TextContext.h"
 #include "Platform/Clock.h"
 #include "Platform/Platform.h"
-#include "Platform/TaskLocal.h"
 #include "Providers/InferenceTiming.h"
 #include "Providers/ModelErrors.h"
 
@@ -378,23 +377,23 @@ std::string StreamingCompletionClient::reply(const HTTPRequest& request, StreamF
 }
 
 std::string StreamingCompletionClient::completion(const HTTPRequest& request, StreamFormat format,
-                                                  const TextContext& context, double remainingSeconds,
-                                                  std::string_view prefilled, bool numbers,
-                                                  std::stop_token stop) const {
+                                                  const CompletionRequest& suggestion, std::string_view prefilled,
+                                                  bool numbers, std::stop_token stop) const {
     EitherStop either(std::move(stop), cancelled_.get_token());
     return InferenceTiming::stream(
-        remainingSeconds,
+        suggestion.remaining, suggestion.timing(), suggestion.partial,
         [&](std::shared_ptr<StreamProgress> progress, std::stop_token raceStop) {
-            return read(request, format, context, remainingSeconds, prefilled, numbers, progress, raceStop);
+            return read(request, format, suggestion, prefilled, numbers, progress, raceStop);
         },
         either.token());
 }
 
-std::string StreamingCompletionClient::read(const HTTPRequest& request, StreamFormat format, const TextContext& context,
-                                            double seconds, std::string_view prefilled, bool numbers,
-                                            const std::shared_ptr<StreamProgress>& progress,
+std::string StreamingCompletionClient::read(const HTTPRequest& request, StreamFormat format,
+                                            const CompletionRequest& suggestion, std::string_view prefilled,
+                                            bool numbers, const std::shared_ptr<StreamProgress>& progress,
                                             std::stop_token stop) const {
-    auto elapsed = InferenceTiming::stopwatch(InferenceTiming::clock.get());
+    const double seconds = suggestion.remaining;
+    auto elapsed = InferenceTiming::stopwatch(suggestion.timing());
     const Clock::Instant start = Clock::continuous()->now();
     EitherStop either(std::move(stop), cancelled_.get_token());
     const std::stop_token cancelled = either.token();
@@ -421,8 +420,8 @@ std::string StreamingCompletionClient::read(const HTTPRequest& request, StreamFo
     if (record) record->headSeconds = secondsSince(start);
     if (opened.response.status != 200) throw statusError(opened.response.status, opened.lines);
 
-    CompletionPrompt prompt(context, std::nullopt);
-    ReplyReader reader(prompt, std::string(prefilled), numbers, seconds, elapsed, progress);
+    ReplyReader reader(suggestion.prompt(), std::string(prefilled), numbers, seconds, suggestion.target, elapsed,
+                       progress);
     const CompletionStreamDecoder decoder(format);
     std::size_t total = 0;
     bool firstLine = true;
@@ -500,19 +499,19 @@ std::string StreamingCompletionClient::readRaw(const HTTPRequest& request, Strea
 }
 
 std::string StreamingCompletionClient::rawText(const HTTPRequest& request, StreamFormat format, double seconds,
-                                               std::size_t limit, std::stop_token stop) const {
+                                               std::size_t limit, std::stop_token stop,
+                                               std::shared_ptr<Clock> clock) const {
     EitherStop either(std::move(stop), cancelled_.get_token());
     if (either.token().stop_requested()) throw cancellation();
     // With no time the timer fires at once: no request is sent.
     if (!(seconds > 0)) throw InferenceError::deadline();
 
-    auto clock = InferenceTiming::clock.get();
     if (!clock) clock = Clock::continuous();
     const Clock::Instant end = clock->now() + duration(seconds);
 
     FirstResult first;
     std::stop_source timerStop;
-    std::jthread reader = startChild([&](std::stop_token readerStop) {
+    std::jthread reader([&](std::stop_token readerStop) {
         try {
             first.settle(readRaw(request, format, limit, readerStop));
         } catch (...) {

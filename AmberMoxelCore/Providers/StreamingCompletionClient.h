@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -18,7 +19,8 @@
 
 namespace moxel {
 
-struct TextContext;
+struct CompletionRequest;
+class Clock;
 class StreamProgress;
 
 // What one request took, for diagnostic tools (see StreamingCompletionClient::setTrace).
@@ -81,22 +83,23 @@ public:
     std::string reply(const HTTPRequest& request, StreamFormat format, std::string_view after,
                       std::stop_token stop = {}) const;
     // The text to insert for an inline suggestion, read from a stream by the reply reader within
-    // `remainingSeconds` (the latest candidate 0.25 s before the end). Throws
-    // InferenceError::deadline, InferenceError::empty, ProviderError and transport errors.
-    std::string completion(const HTTPRequest& request, StreamFormat format, const TextContext& context,
-                           double remainingSeconds, std::string_view prefilled, bool numbers,
-                           std::stop_token stop = {}) const;
-    // The raw text of a streamed reply, at most `limit` characters, trimmed; within `seconds`.
-    // Throws InferenceError::empty for an empty text, InferenceError::deadline when time runs out.
+    // the suggestion request's `remaining` seconds (the latest candidate 0.25 s before the end),
+    // on its clock, with its size, target and partial-text sink. Throws InferenceError::deadline,
+    // InferenceError::empty, ProviderError and transport errors.
+    std::string completion(const HTTPRequest& request, StreamFormat format, const CompletionRequest& suggestion,
+                           std::string_view prefilled, bool numbers, std::stop_token stop = {}) const;
+    // The raw text of a streamed reply, at most `limit` characters, trimmed; within `seconds` on
+    // `clock` (null: the continuous clock). Throws InferenceError::empty for an empty text,
+    // InferenceError::deadline when time runs out.
     std::string rawText(const HTTPRequest& request, StreamFormat format, double seconds, std::size_t limit,
-                        std::stop_token stop = {}) const;
+                        std::stop_token stop = {}, std::shared_ptr<Clock> clock = nullptr) const;
 
     // The timings and token counts a llama-server reply reports: the numbers of its "timings"
     // object, then its "tokens_evaluated", "tokens_cached" and "tokens_predicted".
     static std::map<std::string, double> engineTimings(const nlohmann::json& object);
 
 private:
-    std::string read(const HTTPRequest& request, StreamFormat format, const TextContext& context, double seconds,
+    std::string read(const HTTPRequest& request, StreamFormat format, const CompletionRequest& suggestion,
                      std::string_view prefilled, bool numbers, const std::shared_ptr<StreamProgress>& progress,
                      std::stop_token stop) const;
     std::string readRaw(const HTTPRequest& request, StreamFormat format, std::size_t limit,

@@ -366,9 +366,11 @@ void BuiltInRuntime::ready(const Child& child, const BuiltInModel& model, const 
 
         if (model.purpose == BuiltInModel::Purpose::writing) {
             try {
-                BuiltInRequest::complete(child.base, child.key, TextContext("Thank you for", "", "", ""), 30, true,
-                                         1.0, std::nullopt, false, true, true, StreamingCompletionClient::local(),
-                                         stop);
+                BuiltInRequest::complete(child.base, child.key,
+                                         CompletionRequest{.context = TextContext("Thank you for", "", "", ""),
+                                                           .remaining = 30},
+                                         true, 1.0, std::nullopt, false, true, true,
+                                         StreamingCompletionClient::local(), stop);
             } catch (const InferenceError& error) {
                 if (error.kind() != InferenceError::Kind::empty) throw;
             }
@@ -491,14 +493,14 @@ void BuiltInRuntime::replace(const BuiltInModel& model, std::stop_token stop) {
 
 // ---- Requests
 
-std::string BuiltInRuntime::completion(const TextContext& context, double remainingSeconds, std::stop_token stop) {
+std::string BuiltInRuntime::completion(const CompletionRequest& request, std::stop_token stop) {
     const auto server = serving();
     if (!server) throw RuntimeError::failed();
     const bool chatSuggestions = server->model ? server->model->chatSuggestions : true;
     const double guidance = server->model ? server->model->fieldGuidance : 1.0;
     const std::optional<FieldTurn> turn = server->model ? server->model->fieldTurn : std::nullopt;
-    return BuiltInRequest::complete(server->base, server->key, context, remainingSeconds, chatSuggestions, guidance,
-                                    turn, false, true, true, StreamingCompletionClient::local(), std::move(stop));
+    return BuiltInRequest::complete(server->base, server->key, request, chatSuggestions, guidance, turn, false, true,
+                                    true, StreamingCompletionClient::local(), std::move(stop));
 }
 
 std::string BuiltInRuntime::transform(std::string_view instruction, std::string_view text,
@@ -515,12 +517,12 @@ std::string BuiltInRuntime::transform(std::string_view instruction, std::string_
                                                       std::move(stop));
 }
 
-void BuiltInRuntime::warm(const TextContext& context, std::stop_token stop) {
+void BuiltInRuntime::warm(const CompletionRequest& request, std::stop_token stop) {
     try {
-        const CompletionPrompt prompt(context);
+        const CompletionPrompt prompt = request.prompt();
         const auto server = serving();
         const bool chatSuggestions = server && server->model ? server->model->chatSuggestions : true;
-        const bool raw = BuiltInRequest::continues(context, chatSuggestions);
+        const bool raw = BuiltInRequest::continues(request.context, chatSuggestions, request.directive);
         if (!server || !server->model || server->model->purpose != BuiltInModel::Purpose::writing) return;
         const BuiltInModel& model = *server->model;
 

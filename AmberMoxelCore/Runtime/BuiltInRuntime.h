@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Completion/BuiltInRequestBodies.h"
+#include "Completion/CompletionRequest.h"
 #include "Completion/TextContext.h"
 #include "Models/BuiltInModel.h"
 #include "Platform/Clock.h"
@@ -48,12 +49,13 @@ public:
     virtual void replace(const BuiltInModel& model, std::stop_token stop = {}) = 0;
     virtual void stop() = 0;
 
-    virtual std::string completion(const TextContext& context, double remainingSeconds,
-                                   std::stop_token stop = {}) = 0;
+    // The inline suggestion of one request (its text, size, directive, time, target and sink).
+    virtual std::string completion(const CompletionRequest& request, std::stop_token stop = {}) = 0;
     virtual std::string transform(std::string_view instruction, std::string_view text,
                                   const std::vector<BuiltInRequest::Shot>& examples, int maxTokens,
                                   double remainingSeconds, std::stop_token stop = {}) = 0;
-    virtual void warm(const TextContext& context, std::stop_token stop = {}) = 0;
+    // Sends the request's prompt ahead so that the request itself finds it cached.
+    virtual void warm(const CompletionRequest& request, std::stop_token stop = {}) = 0;
     // Tells the runtime whether it answers inline completions (the writing runtime does).
     virtual void answersInline(bool) {}
 };
@@ -144,14 +146,14 @@ public:
 
     // The text to show at the caret. Throws RuntimeError::failed without a running server, and
     // the request's own failures.
-    std::string completion(const TextContext& context, double remainingSeconds, std::stop_token stop = {}) override;
+    std::string completion(const CompletionRequest& request, std::stop_token stop = {}) override;
     // The model's reply to an instruction applied to a text, at most 4000 characters.
     std::string transform(std::string_view instruction, std::string_view text,
                           const std::vector<BuiltInRequest::Shot>& examples, int maxTokens, double remainingSeconds,
                           std::stop_token stop = {}) override;
-    // Sends the field's prompt with a one-token limit so that the next completion finds it
-    // cached. Waits for its requests; never fails.
-    void warm(const TextContext& context, std::stop_token stop = {}) override;
+    // Sends the request's prompt (its size and directive as the request will have them) with a
+    // one-token limit so that the completion finds it cached. Waits for its requests; never fails.
+    void warm(const CompletionRequest& request, std::stop_token stop = {}) override;
 
 private:
     struct Child {

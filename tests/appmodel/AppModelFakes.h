@@ -3,12 +3,14 @@
 // session's sleep and lock events, a field reader that knows only the application in front,
 // permission checks answered by hand and an inference center over its own store.
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "Accessibility/AccessibilityReader.h"
 #include "App/AppModel.h"
+#include "App/Ports/OverlayDisplay.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Linux/SessionEvents.h"
 #include "Platform/Clock.h"
@@ -66,11 +68,225 @@ public:
     void focus(const ElementRef&) override {}
 };
 
+// The desktop under the model: each request noted in `calls`, the answers settable.
+struct RecordingDesktop final : AppDesktop {
+    std::vector<std::string> calls;
+    std::function<bool(const KeyEvent&)> monitor;
+    int monitorsInstalled = 0, monitorsRemoved = 0;
+    int beeps = 0;
+    int pid = 7;
+    std::vector<bool> activity;
+    FnUsage usage = FnUsage::doNothing;
+    bool loginStatus = false;
+    std::optional<std::string> loginFailure;
+    std::map<std::string, bool> systemTyping, systemSpelling;
+    int typingWrites = 0, spellingWrites = 0;
+    double wall = 1700000000.5;
+    bool dark = false;  // the desktop's look
+    std::optional<ClipboardContents> clipboard;
+
+    int ownPID() override { return pid; }
+    void beep() override { ++beeps; }
+    void setTypingActivity(bool wanted) override { activity.push_back(wanted); }
+    FnUsage fnUsage() override { return usage; }
+    bool loginItemEnabled() override { return loginStatus; }
+    std::optional<std::string> registerLoginItem(bool) override { return loginFailure; }
+    std::optional<bool> readSystemTyping(const std::string& key) override { return read(systemTyping, key); }
+    void writeSystemTyping(const std::string& key, std::optional<bool> value) override {
+        ++typingWrites;
+        write(systemTyping, key, value);
+    }
+    std::optional<bool> readSystemSpelling(const std::string& key) override { return read(systemSpelling, key); }
+    void writeSystemSpelling(const std::string& key, std::optional<bool> value) override {
+        ++spellingWrites;
+        write(systemSpelling, key, value);
+    }
+    int installKeyMonitor(std::function<bool(const KeyEvent&)> handler) override {
+        monitor = std::move(handler);
+        calls.push_back("installMonitor");
+        return ++monitorsInstalled;
+    }
+    void removeKeyMonitor(int) override {
+        monitor = nullptr;
+        ++monitorsRemoved;
+        calls.push_back("removeMonitor");
+    }
+    double now() override { return wall; }
+    bool systemIsDark() override { return dark; }
+    std::optional<ClipboardContents> readClipboard() override { return clipboard; }
+
+private:
+    static std::optional<bool> read(const std::map<std::string, bool>& values, const std::string& key) {
+        auto it = values.find(key);
+        return it == values.end() ? std::nullopt : std::optional<bool>(it->second);
+    }
+    static void write(std::map<std::string, bool>& values, const std::string& key, std::optional<bool> value) {
+        if (value) values[key] = *value;
+        else values.erase(key);
+    }
+};
+
+// The caret menus, the cards at the caret and the marks as the model reaches them, noting each
+// close in `calls`.
+struct NotingFeatures final : MenusPort, CardsPort, MarksPort {
+    explicit NotingFeatures(std::vector<std::string>& calls) : calls(calls) {}
+    std::vector<std::string>& calls;
+    bool commit() override { return false; }
+    bool quiet() override { return true; }
+    bool typing(const std::string&) override { return false; }
+    void present(const std::string&, const std::shared_ptr<PracticeEditor>&) override {}
+    void close(bool slash, bool emoji) override {
+        if (slash) calls.push_back("closeSlash");
+        if (emoji) calls.push_back("closeEmoji");
+    }
+    void forgetKeys(bool slash, bool emoji) override {
+        if (slash) calls.push_back("clearSlashKeys");
+        if (emoji) calls.push_back("clearEmojiKeys");
+    }
+    void closeSelectionMenu() override { calls.push_back("closeSelection"); }
+    void closeFillCard() override { calls.push_back("closeFill"); }
+    void hideMarks() override { calls.push_back("hideMarks"); }
+    void markFix(const std::vector<UTF16Range>&, const FieldSnapshot&) override {}
+};
+
+// The model's own host, answering that the road may run, counting invalidations and noting
+// wake-ups (forwarded only when `forwardWakes`).
+struct ForwardingHost final : PipelineHost {
+    explicit ForwardingHost(std::shared_ptr<PipelineHost> real) : real(std::move(real)) {}
+    std::shared_ptr<PipelineHost> real;
+    int invalidations = 0;
+    std::vector<std::optional<double>> wakes;
+    bool forwardWakes = true;
+
+    RoadSettings settings() override { return real->settings(); }
+    bool mayRun() override { return true; }
+    bool accessibilityGranted() override { return real->accessibilityGranted(); }
+    void wake(std::optional<double> seconds) override {
+        wakes.push_back(seconds);
+        if (forwardWakes) real->wake(seconds);
+    }
+    std::optional<double> displayNotBefore(double started, const std::string& cause) override {
+        return real->displayNotBefore(started, cause);
+    }
+    void worked(const std::string& bundleID, bool onScreen) override { real->worked(bundleID, onScreen); }
+    bool excluded(const std::string& bundleID) override { return real->excluded(bundleID); }
+    std::optional<ClipboardContents> readClipboard() override { return real->readClipboard(); }
+    std::optional<PromptDirective> directive(const TextContext& text, const std::optional<std::string>& bundleID) override {
+        return real->directive(text, bundleID);
+    }
+    bool fixTypos(const FieldSnapshot& field, uint64_t revision) override { return real->fixTypos(field, revision); }
+    void recordEnded(uint64_t n, bool kept, const std::string& cause, const std::string& outcome) override {
+        real->recordEnded(n, kept, cause, outcome);
+    }
+    void invalidated(bool keep) override {
+        ++invalidations;
+        real->invalidated(keep);
+    }
+    void statsPublished() override { real->statsPublished(); }
+    void practiceKey(double uptime) override { real->practiceKey(uptime); }
+    void noteWriting(const std::string& before, const std::string& after) override { real->noteWriting(before, after); }
+    void showWrite() override { real->showWrite(); }
+};
+
+// The model's own field, its reads counted (and only counted, not made, with `countReads`).
+struct ForwardingField final : FieldPort {
+    explicit ForwardingField(std::shared_ptr<FieldPort> real) : real(std::move(real)) {}
+    std::shared_ptr<FieldPort> real;
+    bool countReads = false;
+    int reads = 0;
+    int pending = 0;  // reads asked and not answered yet
+    // Types in place of the desktop (no keys are posted): the text goes in at once.
+    std::function<void(const std::string& text, int64_t deleting)> typeInstead;
+
+    RoadCancel read(std::function<void(FieldRead)> done) override {
+        ++reads;
+        if (!countReads) {
+            ++pending;
+            return real->read([this, done = std::move(done)](FieldRead read) {
+                --pending;
+                done(std::move(read));
+            });
+        }
+        return {};
+    }
+    void insert(const std::string& text, int64_t deleting, const FieldSnapshot& expected, std::function<void()> didPost,
+                std::function<void(bool)> done) override {
+        if (!typeInstead) return real->insert(text, deleting, expected, std::move(didPost), std::move(done));
+        typeInstead(text, deleting);
+        if (didPost) didPost();
+        if (done) done(true);
+    }
+    void giveBack(const AcceptKey& key, pid_t pid) override { real->giveBack(key, pid); }
+    RoadCancel select(int64_t offset, const MarkSource& mark, std::function<void(bool)> done) override {
+        return real->select(offset, mark, std::move(done));
+    }
+    void replace(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& expected,
+                 std::function<void(bool, bool)> done) override {
+        real->replace(text, deleting, expected, std::move(done));
+    }
+    std::optional<pid_t> frontPID() override { return real->frontPID(); }
+    bool composing() override { return real->composing(); }
+    bool admits(const FieldSnapshot& field, std::string_view typed) override { return real->admits(field, typed); }
+    bool replaced() override { return real->replaced(); }
+    RoadCancel readNearby(const FieldSnapshot& field, std::function<void(std::string)> done) override {
+        return real->readNearby(field, std::move(done));
+    }
+    RoadCancel readCaretLine(std::function<void(std::optional<MarkSource>)> done) override {
+        return real->readCaretLine(std::move(done));
+    }
+};
+
+// The model's own model port, with reloads counted instead of done (unless `forwardReloads`)
+// and the requests in flight counted.
+struct CountingReloads final : ModelPort {
+    explicit CountingReloads(std::shared_ptr<ModelPort> real) : real(std::move(real)) {}
+    std::shared_ptr<ModelPort> real;
+    int reloads = 0;
+    bool forwardReloads = false;
+    int pending = 0;  // requests neither answered nor cancelled
+    bool ready() override { return real->ready(); }
+    std::optional<ModelFailure> admit(const std::optional<std::string>& bundleID) override { return real->admit(bundleID); }
+    RoadCancel complete(CompletionRequest request, ModelAnswer done) override {
+        ++pending;
+        auto open = std::make_shared<bool>(true);
+        auto close = [this, open] {
+            if (*open) --pending;
+            *open = false;
+        };
+        RoadCancel cancel = real->complete(std::move(request), [close, done = std::move(done)](std::optional<std::string> text,
+                                                                                              std::optional<ModelFailure> failure) {
+            close();
+            if (done) done(std::move(text), std::move(failure));
+        });
+        return [close, cancel] {
+            close();
+            if (cancel) cancel();
+        };
+    }
+    void warm(const CompletionRequest& request) override { real->warm(request); }
+    void warmInstructions() override { real->warmInstructions(); }
+    void reload() override {
+        ++reloads;
+        if (forwardReloads) real->reload();
+    }
+    std::string label() override { return real->label(); }
+    std::string source() override { return real->source(); }
+    bool remote() override { return real->remote(); }
+    bool systemAnswers() override { return real->systemAnswers(); }
+};
+
+// The grey text's display of a model (to look at its overlay in a test).
+inline OverlayDisplay& displayOf(AppModel& model) {
+    return dynamic_cast<OverlayDisplay&>(*model.pipeline().ports().display);
+}
+
 // Everything the model's seams need, recorded.
 struct DesktopFakes {
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>();
     std::shared_ptr<ManualClock> uptime = std::make_shared<ManualClock>(Clock::Instant{std::chrono::seconds(1000)});
     std::shared_ptr<ManualClock> continuous = std::make_shared<ManualClock>(Clock::Instant{std::chrono::seconds(5000)});
+    // Dates: 14 November 2023.
+    std::shared_ptr<ManualClock> wall = std::make_shared<ManualClock>(Clock::Instant{std::chrono::seconds(1700000000)});
     std::shared_ptr<FakeBackend> backend = std::make_shared<FakeBackend>();
     std::shared_ptr<FakeFocusSource> focus = std::make_shared<FakeFocusSource>();
     std::shared_ptr<FakeSessionEvents> session = std::make_shared<FakeSessionEvents>();
@@ -80,7 +296,6 @@ struct DesktopFakes {
     FakeDesktop desktop;
     std::shared_ptr<MemoryPreferences> inferenceStore = std::make_shared<MemoryPreferences>();
     std::optional<pid_t> front = 42;
-    std::vector<SuggestionPipeline::Services*> pipelines;
     int inferenceReloads = 0;
 
     DesktopFakes() {
@@ -92,11 +307,12 @@ struct DesktopFakes {
         reader = std::make_shared<AccessibilityReader>(std::move(d));
     }
 
-    // The seams of a model on these fakes; `extra` may replace pieces of the pipeline.
-    void fill(AppModelOptions& options, std::function<void(SuggestionPipeline::Services&)> extra = {}) {
+    // The seams of a model on these fakes; `extra` may stand fakes in for the pipeline's ports.
+    void fill(AppModelOptions& options, std::function<void(SuggestionPipeline::Ports&)> extra = {}) {
         options.mainQueue = queue;
         options.clock = uptime;
         options.continuousClock = continuous;
+        options.wallClock = wall;
         auto& s = options.seams;
         s.keyTapBackend = backend;
         s.keysTrusted = [] { return true; };
@@ -125,7 +341,7 @@ struct DesktopFakes {
         };
         s.inference = center();
         s.storageRoot = std::filesystem::temp_directory_path() / "appmodel-test-storage";
-        s.adjustPipeline = std::move(extra);
+        s.adjustPorts = std::move(extra);
     }
 
     // An inference center on the fakes' queue and clock, over `builtIn` when given. The center
@@ -146,6 +362,14 @@ struct DesktopFakes {
         model.permissions().refresh();
         queue->drain();
         while (probe->answer({true, AccessibilityEvidence::Probe::allowed, true})) queue->drain();
+    }
+    // Starts the model with Accessibility allowed and waits for its key tap to run (the tap asks
+    // on a thread of its own whether keys may be watched, then installs).
+    void startWithTap(AppModel& model) {
+        model.start();
+        grant(model);
+        while (backend->installs == 0) queue->runNext();
+        grant(model);
     }
 };
 

@@ -1,13 +1,13 @@
-// The pipeline's services that follow the field: applications turned off and recorded, the
-// typing rhythm's hold, the key cap beside a suggestion, the text around a field and the
-// warm-up of the built-in model.
+// The road's ports that follow the field: applications turned off and recorded, the typing
+// rhythm's hold, the key cap beside a suggestion, the text around a field and the warm-up of the
+// built-in model.
 #include <gtest/gtest.h>
 
 #include <future>
 
 #include "Accessibility/AccessibilityReader.h"
 #include "App/AppModel.h"
-#include "Completion/CompletionPrompt.h"
+#include "Completion/CompletionRequest.h"
 #include "Design/TabHintKeySizing.h"
 #include "Ghost/GhostPalette.h"
 #include "Platform/MemoryPreferences.h"
@@ -18,7 +18,7 @@ using namespace moxel;
 
 namespace {
 
-// A built-in runtime that notes each prompt sent ahead, with the suggestion size bound then.
+// A built-in runtime that notes each request whose prompt is sent ahead.
 class WarmingRuntime final : public LocalInferenceRuntime {
 public:
     std::optional<BuiltInModel> loaded() const override { return std::nullopt; }
@@ -28,24 +28,22 @@ public:
     void start(const BuiltInModel&, std::stop_token) override {}
     void replace(const BuiltInModel&, std::stop_token) override {}
     void stop() override {}
-    std::string completion(const TextContext&, double, std::stop_token) override { return ""; }
+    std::string completion(const CompletionRequest&, std::stop_token) override { return ""; }
     std::string transform(std::string_view, std::string_view, const std::vector<BuiltInRequest::Shot>&, int, double,
                           std::stop_token) override {
         return "";
     }
-    void warm(const TextContext& context, std::stop_token) override {
-        warmed.set_value({context, CompletionPrompt::activeSize.get()});
-    }
-    std::promise<std::pair<TextContext, std::optional<SuggestionSize>>> warmed;
+    void warm(const CompletionRequest& request, std::stop_token) override { warmed.set_value(request); }
+    std::promise<CompletionRequest> warmed;
 };
 
 struct Rig {
     moxel::testing::DesktopFakes fakes;
     std::shared_ptr<MemoryPreferences> store;
-    std::optional<int> front = 42;  // the process in front; 7 is this application
-    int invalidations = 0;
-    int reads = 0;
-    SuggestionPipeline::Services services;  // as the model filled them
+    std::optional<pid_t>& front = fakes.front;  // the process in front; 7 is this application
+    SuggestionPipeline::Ports ports;  // as the model made them
+    std::shared_ptr<moxel::testing::ForwardingHost> host;
+    std::shared_ptr<moxel::testing::ForwardingField> field;
     std::unique_ptr<AppModel> model;
 
     struct Options {
@@ -60,16 +58,17 @@ struct Rig {
         AppModelOptions options;
         options.preferences = store;
         options.runningUnderTests = true;
+        auto desktop = std::make_shared<moxel::testing::RecordingDesktop>();
+        options.desktop = desktop;
         bool fakeReads = o.fakeReads;
-        fakes.fill(options, [this, fakeReads](SuggestionPipeline::Services& s) {
-            services = s;
-            s.mayRun = [] { return true; };
-            s.wake = [](std::optional<double>) {};
-            if (fakeReads)
-                s.readField = [this](std::function<void(FieldRead)>) -> SuggestionPipeline::Cancel {
-                    ++reads;
-                    return {};
-                };
+        fakes.fill(options, [this, fakeReads](SuggestionPipeline::Ports& p) {
+            ports = p;
+            host = std::make_shared<moxel::testing::ForwardingHost>(p.host);
+            host->forwardWakes = false;
+            p.host = host;
+            field = std::make_shared<moxel::testing::ForwardingField>(p.field);
+            field->countReads = fakeReads;
+            p.field = field;
         });
         if (o.access) {
             AccessibilityReader::Dependencies d;
@@ -80,25 +79,19 @@ struct Rig {
             options.seams.reader = std::make_shared<AccessibilityReader>(std::move(d));
         }
         if (o.builtIn) options.seams.inference = fakes.center(o.builtIn);
-        auto& s = options.services;
-        s.ownPID = 7;
-        s.frontmostPID = [this] { return front; };
-        s.readFnUsage = [] { return FnUsage::doNothing; };
-        s.installKeyMonitor = [](std::function<bool(const KeyEvent&)>) { return 1; };
-        s.removeKeyMonitor = [](int) {};
-        s.hideGuess = [this] { ++invalidations; };
         model = std::make_unique<AppModel>(std::move(options));
     }
 
-    // Reads the focused field through the pipeline's read service and waits for the answer.
+    int invalidations() const { return host->invalidations; }
+    // Reads the focused field through the road's field port and waits for the answer.
     FieldRead readThroughPipeline() {
         std::optional<FieldRead> answer;
-        services.readField([&](FieldRead read) { answer = std::move(read); });
+        ports.field->read([&](FieldRead read) { answer = std::move(read); });
         while (!answer) fakes.queue->runNext();
         return *answer;
     }
     void type(const std::string& text) {
-        model->keyboard().onInput(KeyboardTap::Input::typing(text), model->readClock());
+        model->keyboard().owner()->input(KeyboardTap::Input::typing(text), model->readClock());
     }
     void advance(double seconds) {
         fakes.uptime->advance(duration(seconds));
@@ -118,20 +111,20 @@ std::string blockedReason(const FieldRead& read) {
 TEST(AppModelFields, ApplicationsTurnedOffAreLeftAlone) {
     Rig rig;
     const std::string writer = "org.example.Writer";
-    EXPECT_FALSE(rig.services.excluded(writer));
+    EXPECT_FALSE(rig.ports.host->excluded(writer));
     EXPECT_NE(blockedReason(rig.readThroughPipeline()), "Disabled in Writer");
 
-    int before = rig.invalidations;
+    int before = rig.invalidations();
     rig.model->apps().setExcluded(writer, true);
     // Turning an application off drops what is shown at once, and every read refuses it.
-    EXPECT_GT(rig.invalidations, before);
-    EXPECT_TRUE(rig.services.excluded(writer));
-    EXPECT_FALSE(rig.services.excluded("org.example.Other"));
+    EXPECT_GT(rig.invalidations(), before);
+    EXPECT_TRUE(rig.ports.host->excluded(writer));
+    EXPECT_FALSE(rig.ports.host->excluded("org.example.Other"));
     EXPECT_EQ(blockedReason(rig.readThroughPipeline()), "Disabled in Writer");
     EXPECT_EQ(rig.store->stringArray(AppRecords::excludedKey), std::vector<std::string>{writer});
 
     rig.model->apps().setExcluded(writer, false);
-    EXPECT_FALSE(rig.services.excluded(writer));
+    EXPECT_FALSE(rig.ports.host->excluded(writer));
     EXPECT_NE(blockedReason(rig.readThroughPipeline()), "Disabled in Writer");
 }
 
@@ -140,27 +133,27 @@ TEST(AppModelFields, ApplicationsTurnedOffInAnEarlierRunStayOff) {
     options.stored = {{AppRecords::excludedKey,
                        PreferenceValue(std::vector<std::string>{"org.example.Writer", "org.example.Mail"})}};
     Rig rig(std::move(options));
-    EXPECT_TRUE(rig.services.excluded("org.example.Mail"));
+    EXPECT_TRUE(rig.ports.host->excluded("org.example.Mail"));
     EXPECT_EQ(blockedReason(rig.readThroughPipeline()), "Disabled in Writer");
 }
 
 TEST(AppModelFields, ForgettingAnApplicationDropsItsRecordsAndTheSuggestion) {
     Rig rig;
     rig.model->apps().setExcluded("org.example.Writer", true);
-    rig.services.worked("org.example.Writer", false);
-    int before = rig.invalidations;
+    rig.ports.host->worked("org.example.Writer", false);
+    int before = rig.invalidations();
     rig.model->apps().forget("org.example.Writer");
-    EXPECT_GT(rig.invalidations, before);
-    EXPECT_FALSE(rig.services.excluded("org.example.Writer"));
+    EXPECT_GT(rig.invalidations(), before);
+    EXPECT_FALSE(rig.ports.host->excluded("org.example.Writer"));
     EXPECT_TRUE(rig.model->apps().working().empty());
     EXPECT_NE(blockedReason(rig.readThroughPipeline()), "Disabled in Writer");
 }
 
 TEST(AppModelFields, ShownSuggestionMarksTheApplicationWorking) {
     Rig rig;
-    rig.services.worked("org.example.Writer", false);
-    rig.services.worked("org.example.Canvas", true);
-    rig.services.worked("", false);  // a field without an application records nothing
+    rig.ports.host->worked("org.example.Writer", false);
+    rig.ports.host->worked("org.example.Canvas", true);
+    rig.ports.host->worked("", false);  // a field without an application records nothing
     EXPECT_EQ(rig.model->apps().working(), (AppRecords::Ids{"org.example.Canvas", "org.example.Writer"}));
     EXPECT_EQ(rig.model->apps().screenRead(), AppRecords::Ids{"org.example.Canvas"});
     EXPECT_EQ(rig.store->stringArray(AppRecords::workingKey),
@@ -352,7 +345,7 @@ TEST(AppModelFields, HintKeyForTheWordAcceptKey) {
     plan.font.setPixelSize(16);
     plan.clipMaxX = 500;
 
-    auto key = rig.services.hintKey(field, plan);
+    auto key = rig.ports.display->keyCap(field, plan);
     ASSERT_TRUE(key);
     EXPECT_EQ(key->label, "tab");
     EXPECT_EQ(key, sizeTabHintKey("tab", plan.font));
@@ -361,19 +354,19 @@ TEST(AppModelFields, HintKeyForTheWordAcceptKey) {
 
     // A key with a name too long to print, no clip edge, no frame, or the switch off: no hint.
     rig.model->setWordAccept(AcceptKey(50, 0, "Backquote"));
-    EXPECT_FALSE(rig.services.hintKey(field, plan));
+    EXPECT_FALSE(rig.ports.display->keyCap(field, plan));
     rig.model->setWordAccept(defaultWordAccept());
-    EXPECT_TRUE(rig.services.hintKey(field, plan));
+    EXPECT_TRUE(rig.ports.display->keyCap(field, plan));
     SuggestionRenderPlan unclipped = plan;
     unclipped.clipMaxX.reset();
-    EXPECT_FALSE(rig.services.hintKey(field, unclipped));
+    EXPECT_FALSE(rig.ports.display->keyCap(field, unclipped));
     FieldSnapshot frameless = field;
     frameless.frame.reset();
-    EXPECT_FALSE(rig.services.hintKey(frameless, plan));
+    EXPECT_FALSE(rig.ports.display->keyCap(frameless, plan));
     rig.model->setTabHint(false);
-    EXPECT_FALSE(rig.services.hintKey(field, plan));
+    EXPECT_FALSE(rig.ports.display->keyCap(field, plan));
     rig.model->setTabHint(true);
-    EXPECT_TRUE(rig.services.hintKey(field, plan));
+    EXPECT_TRUE(rig.ports.display->keyCap(field, plan));
 }
 
 // ---- Text around the field
@@ -432,7 +425,7 @@ TEST(AppModelFields, NearbyTextIsReadOffTheMainThreadAndAnsweredOnIt) {
     auto& queue = *formRig.fakes.queue;
 
     std::optional<std::string> answer;
-    formRig.services.readNearby(form.snapshot(), [&](std::string text) { answer = std::move(text); });
+    formRig.ports.field->readNearby(form.snapshot(), [&](std::string text) { answer = std::move(text); });
     EXPECT_FALSE(answer) << "answered before the main thread ran";
     while (!answer) queue.runNext();
     EXPECT_NE(answer->find("Spring picnic on Saturday"), std::string::npos) << *answer;
@@ -443,7 +436,7 @@ TEST(AppModelFields, NearbyTextIsReadOffTheMainThreadAndAnsweredOnIt) {
     // A read stopped before it ran still answers once, with nothing.
     std::optional<std::string> stopped;
     int answers = 0;
-    auto cancel = formRig.services.readNearby(form.snapshot(), [&](std::string text) {
+    auto cancel = formRig.ports.field->readNearby(form.snapshot(), [&](std::string text) {
         stopped = std::move(text);
         ++answers;
     });
@@ -480,7 +473,7 @@ TEST(AppModelFields, PipelineKeepsTheNearbyTextOnlyWhileTheSwitchIsOn) {
 TEST(AppModelFields, NearbyTextWithoutAccessIsEmpty) {
     Rig rig;  // the fakes' reader has no raw access
     std::optional<std::string> answer;
-    rig.services.readNearby(Form().snapshot(), [&](std::string text) { answer = std::move(text); });
+    rig.ports.field->readNearby(Form().snapshot(), [&](std::string text) { answer = std::move(text); });
     while (!answer) rig.fakes.queue->runNext();
     EXPECT_EQ(*answer, "");
 }
@@ -495,11 +488,17 @@ TEST(AppModelFields, WarmUpSendsThePromptToTheBuiltInRuntimeWithTheSuggestionSiz
     options.stored = {{"suggestionPhrase", PreferenceValue(int64_t(6))},
                       {"suggestionContext", PreferenceValue(std::string("two"))}};
     Rig rig(std::move(options));
-    TextContext text(std::string(1200, 'a'), "after", "", "nearby words");
-    rig.services.warmModel(text, "org.example.Writer");
-    auto [sent, size] = warmed.get();
-    EXPECT_EQ(sent.prefix, text.prefix);
-    EXPECT_EQ(sent.suffix, "after");
-    EXPECT_EQ(sent.nearby, "nearby words");
-    EXPECT_EQ(size, SuggestionSize(SuggestionSize::Phrase::six, SuggestionSize::Context::two));
+    // The request the road makes carries the stored size; the port hands it to the runtime whole.
+    EXPECT_EQ(rig.model->suggestionSize(), SuggestionSize(SuggestionSize::Phrase::six, SuggestionSize::Context::two));
+    EXPECT_EQ(rig.model->roadSettings().size, rig.model->suggestionSize());
+    CompletionRequest request{.context = TextContext(std::string(1200, 'a'), "after", "", "nearby words"),
+                              .size = rig.model->suggestionSize(),
+                              .directive = PromptDirective{"Be brief.", {}, {}}};
+    rig.ports.model->warm(request);
+    CompletionRequest sent = warmed.get();
+    EXPECT_EQ(sent.context.prefix, request.context.prefix);
+    EXPECT_EQ(sent.context.suffix, "after");
+    EXPECT_EQ(sent.context.nearby, "nearby words");
+    EXPECT_EQ(sent.size, request.size);
+    EXPECT_EQ(sent.directive, request.directive);
 }

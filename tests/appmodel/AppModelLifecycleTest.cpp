@@ -18,48 +18,41 @@ namespace {
 struct Rig {
     moxel::testing::DesktopFakes fakes;
     std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
-    std::optional<int> front = 42;  // the process in front; 7 is this application
-    std::optional<std::function<bool(const KeyEvent&)>> monitor;
-    int monitorsInstalled = 0, monitorsRemoved = 0;
-    int invalidations = 0;  // counted through the grey text being hidden
-    int reloads = 0;
-    std::vector<bool> activity;
-    int reads = 0;
-    std::vector<std::optional<double>> wakes;
+    std::shared_ptr<moxel::testing::RecordingDesktop> desktop = std::make_shared<moxel::testing::RecordingDesktop>();
+    std::optional<pid_t>& front = fakes.front;  // the process in front; 7 is this application
+    std::function<bool(const KeyEvent&)>& monitor = desktop->monitor;
+    int& monitorsInstalled = desktop->monitorsInstalled;
+    int& monitorsRemoved = desktop->monitorsRemoved;
+    std::vector<bool>& activity = desktop->activity;
+    std::shared_ptr<moxel::testing::ForwardingHost> host;
+    std::shared_ptr<moxel::testing::ForwardingField> field;
+    std::shared_ptr<moxel::testing::CountingReloads> models;
     std::unique_ptr<AppModel> model;
 
     explicit Rig(bool underTests = true, bool fakeStorage = true) {
         AppModelOptions options;
         options.preferences = store;
         options.runningUnderTests = underTests;
-        fakes.fill(options, [this](SuggestionPipeline::Services& s) {
-            s.mayRun = [] { return true; };
-            s.readField = [this](std::function<void(FieldRead)>) -> SuggestionPipeline::Cancel {
-                ++reads;
-                return {};
-            };
-            s.wake = [this](std::optional<double> seconds) { wakes.push_back(seconds); };
-            s.invalidated = [this](bool) { ++invalidations; };
+        options.desktop = desktop;
+        fakes.fill(options, [this](SuggestionPipeline::Ports& p) {
+            host = std::make_shared<moxel::testing::ForwardingHost>(p.host);
+            host->forwardWakes = false;
+            p.host = host;
+            field = std::make_shared<moxel::testing::ForwardingField>(p.field);
+            field->countReads = true;
+            p.field = field;
+            models = std::make_shared<moxel::testing::CountingReloads>(p.model);
+            p.model = models;
         });
         if (!fakeStorage) options.seams.storageRoot.clear();
-        auto& s = options.services;
-        s.ownPID = 7;
-        s.frontmostPID = [this] { return front; };
-        s.updateTypingActivity = [this](bool wanted) { activity.push_back(wanted); };
-        s.readFnUsage = [] { return FnUsage::doNothing; };
-        s.installKeyMonitor = [this](std::function<bool(const KeyEvent&)> handler) {
-            monitor = std::move(handler);
-            ++monitorsInstalled;
-            return monitorsInstalled;
-        };
-        s.removeKeyMonitor = [this](int) {
-            monitor.reset();
-            ++monitorsRemoved;
-        };
-        s.hideGuess = [this] { ++invalidations; };
         model = std::make_unique<AppModel>(std::move(options));
-        model->reloadModel = [this] { ++reloads; };
     }
+
+    // Drops of the suggestion, the field reads and the wake-ups the road asked for, the reloads.
+    int invalidations() const { return host->invalidations; }
+    int reads() const { return field->reads; }
+    const std::vector<std::optional<double>>& wakes() const { return host->wakes; }
+    int reloads() const { return models->reloads; }
 
     KeyboardTap& tap() { return model->keyboard(); }
     // A session event as the desktop sends it: from elsewhere, through the main queue.
@@ -85,7 +78,7 @@ TEST(AppModelLifecycle, ConstructionStartsNothing) {
     EXPECT_EQ(rig.fakes.session->subscribes, 0);
     EXPECT_EQ(rig.monitorsInstalled, 0);
     EXPECT_TRUE(rig.model->lifecycleTokens().empty());
-    EXPECT_FALSE(rig.tap().onInput);
+    EXPECT_FALSE(rig.tap().running());
     EXPECT_FALSE(rig.model->overlay());
     EXPECT_EQ(rig.fakes.queue->pending(), 0u);
     // Reading the model's settings wrote nothing back.
@@ -111,15 +104,14 @@ TEST(AppModelLifecycle, StartRegistersAndStopRemovesEveryObserver) {
     EXPECT_EQ(rig.monitorsInstalled, 1);
     EXPECT_TRUE(rig.model->ownKeysInstalled());
     EXPECT_FALSE(rig.model->lifecycleTokens().empty());
-    EXPECT_TRUE(rig.tap().onInput);
-    EXPECT_TRUE(rig.tap().acceptance);
+    EXPECT_TRUE(rig.tap().owner());
 
     // A lock that the desktop reported just before the stop is dropped when it comes due after.
     ASSERT_TRUE(rig.fakes.session->send(Event::screenLocked));
     rig.model->stop();
-    int before = rig.invalidations;
+    int before = rig.invalidations();
     rig.fakes.queue->drain();
-    EXPECT_EQ(rig.invalidations, before);
+    EXPECT_EQ(rig.invalidations(), before);
 
     EXPECT_EQ(rig.fakes.session->unsubscribes, 1);
     EXPECT_FALSE(rig.fakes.session->deliver);
@@ -129,7 +121,7 @@ TEST(AppModelLifecycle, StartRegistersAndStopRemovesEveryObserver) {
     EXPECT_FALSE(rig.monitor);
     EXPECT_FALSE(rig.model->ownKeysInstalled());
     EXPECT_TRUE(rig.model->lifecycleTokens().empty());
-    EXPECT_FALSE(rig.tap().onInput);
+    EXPECT_FALSE(rig.tap().running());
 
     // A second stop, and a start after the stop, change nothing.
     rig.model->stop();
@@ -168,19 +160,19 @@ TEST(AppModelTapHooks, KeysTypedInThisApplicationNeverReachThePipeline) {
     Rig rig;
     rig.model->start();
     auto typeAndWait = [&] {
-        rig.tap().onInput(KeyboardTap::Input::typing("a"), rig.model->readClock());
+        rig.tap().owner()->input(KeyboardTap::Input::typing("a"), rig.model->readClock());
         rig.advance(1);
         rig.model->fireDue();
     };
     rig.front = 7;
     typeAndWait();
-    EXPECT_EQ(rig.reads, 0);
-    EXPECT_FALSE(rig.tap().backspace());
+    EXPECT_EQ(rig.reads(), 0);
+    EXPECT_EQ(rig.tap().handlers().keyDown(KeyDown{KeyCode::deleteKey}), KeyVerdict::next);
 
     rig.front = 42;
     typeAndWait();
-    EXPECT_EQ(rig.reads, 1);
-    EXPECT_FALSE(rig.wakes.empty());
+    EXPECT_EQ(rig.reads(), 1);
+    EXPECT_FALSE(rig.wakes().empty());
     rig.model->stop();
 }
 
@@ -189,16 +181,16 @@ TEST(AppModelTapHooks, TypoFixingFollowsOnlyOtherApplicationsKeys) {
     rig.model->start();
     auto& typos = rig.model->typos();
     rig.front = 7;
-    rig.tap().onInput(KeyboardTap::Input::typing("a"), rig.model->readClock());
+    rig.tap().owner()->input(KeyboardTap::Input::typing("a"), rig.model->readClock());
     EXPECT_EQ(typos.epoch, 0);
     rig.front = 42;
-    rig.tap().onInput(KeyboardTap::Input::typing("a"), rig.model->readClock());
+    rig.tap().owner()->input(KeyboardTap::Input::typing("a"), rig.model->readClock());
     EXPECT_EQ(typos.epoch, 1);
-    rig.tap().onInput(KeyboardTap::Input::newline(), rig.model->readClock());
-    rig.tap().onInput(KeyboardTap::Input::move(), rig.model->readClock());
+    rig.tap().owner()->input(KeyboardTap::Input::newline(), rig.model->readClock());
+    rig.tap().owner()->input(KeyboardTap::Input::move(), rig.model->readClock());
     EXPECT_EQ(typos.epoch, 3);
     // With no fix to put back, Backspace goes on to the application.
-    EXPECT_FALSE(rig.tap().backspace());
+    EXPECT_EQ(rig.tap().handlers().keyDown(KeyDown{KeyCode::deleteKey}), KeyVerdict::next);
     rig.model->stop();
 }
 
@@ -225,42 +217,30 @@ TEST(AppModelTapHooks, AnswerTable) {
     };
     for (const auto& c : shortcuts) {
         rig.front = c.front;
-        EXPECT_EQ(tap.selectionShortcut(c.code, c.flags), c.taken) << c.name;
+        auto verdict = tap.handlers().keyDown(KeyDown{c.code, KeyFlag::set(c.flags)});
+        EXPECT_EQ(verdict == KeyVerdict::swallow, c.taken) << c.name;
     }
     rig.front = 42;
 
     // The accept keys: whole for Control-F, the next word for Tab, nothing for other keys.
-    EXPECT_EQ(tap.acceptance(3, KeyFlag::control), std::optional<bool>(true));
-    EXPECT_EQ(tap.acceptance(48, 0), std::optional<bool>(false));
-    EXPECT_EQ(tap.acceptance(48, KeyFlag::shift), std::nullopt);
-    EXPECT_EQ(tap.acceptance(0, 0), std::nullopt);
+    auto& owner = *tap.owner();
+    EXPECT_EQ(owner.acceptance(3, KeyFlag::control), std::optional<bool>(true));
+    EXPECT_EQ(owner.acceptance(48, 0), std::optional<bool>(false));
+    EXPECT_EQ(owner.acceptance(48, KeyFlag::shift), std::nullopt);
+    EXPECT_EQ(owner.acceptance(0, 0), std::nullopt);
 
-    EXPECT_TRUE(tap.suggestionsEnabled());
+    EXPECT_TRUE(owner.suggestionsEnabled());
     rig.model->setPaused(true);
-    EXPECT_FALSE(tap.suggestionsEnabled());
+    EXPECT_FALSE(owner.suggestionsEnabled());
     rig.model->setPaused(false);
 
-    // Nothing shown, no menus, cards or snippets in this build.
-    EXPECT_FALSE(tap.hasSuggestion());
-    EXPECT_FALSE(tap.canAccept());
-    EXPECT_FALSE(tap.menuOpen());
-    EXPECT_FALSE(tap.menuKey(36));
-    EXPECT_FALSE(tap.fillOpen());
-    EXPECT_FALSE(tap.actionMenuOpen());
-    EXPECT_FALSE(tap.snippetKey(false, false));
-    EXPECT_FALSE(tap.markKey(0, 0));
-    EXPECT_FALSE(tap.litReturn());
-
-    // Backspace goes to the typo checks only for another application's key.
-    int asked = 0;
-    rig.model->takeBackspace = [&] {
-        ++asked;
-        return true;
-    };
-    EXPECT_TRUE(tap.backspace());
-    rig.front = 7;
-    EXPECT_FALSE(tap.backspace());
-    EXPECT_EQ(asked, 1);
+    // Nothing shown; the model's own key handlers are the hold-to-show key, the selection
+    // shortcut and Backspace after a typo fix, in this order. No menu holds Escape.
+    EXPECT_FALSE(owner.hasSuggestion());
+    EXPECT_FALSE(owner.canAccept());
+    EXPECT_EQ(tap.handlers().handlers().size(), 3u);
+    EXPECT_FALSE(tap.handlers().holdsEscape());
+    EXPECT_EQ(tap.handlers().keyDown(KeyDown{KeyCode::returnKey}), KeyVerdict::next);
     rig.model->stop();
 }
 
@@ -268,15 +248,15 @@ TEST(AppModelTapHooks, ClaimsFollowTheFixTheSuggestionAndTheShowChord) {
     Rig rig;
     rig.model->start();
     auto& tap = rig.tap();
-    ASSERT_TRUE(tap.claims);
-    auto claimed = [&](uint16_t code, KeyFlags flags) { return tap.claims().covers(code, flags); };
+    ASSERT_TRUE(tap.owner());
+    auto claimed = [&](uint16_t code, KeyFlags flags) { return tap.owner()->claims().covers(code, flags); };
 
     // Nothing shown and no fix: Backspace, Escape and the accept keys reach the application.
     EXPECT_FALSE(claimed(KeyCode::deleteKey, 0));
     EXPECT_FALSE(claimed(KeyCode::escape, 0));
     EXPECT_FALSE(claimed(KeyCode::tab, 0));
     EXPECT_FALSE(claimed(3, KeyFlag::control));
-    EXPECT_FALSE(tap.canAccept());
+    EXPECT_FALSE(tap.owner()->canAccept());
 
     // A typo fix just typed: Backspace alone is claimed to take it back.
     rig.model->typos().last = TypoFixes::Last{};
@@ -340,12 +320,14 @@ TEST(AppModelTapHooks, PasswordFieldInFocusMakesTheTapSecure) {
 
 TEST(AppModelTapHooks, HoldWatcherHooksStandAsideWhileAShortcutIsRecorded) {
     Rig rig;
-    auto& tap = rig.tap();
-    // Set at construction, before start().
-    ASSERT_TRUE(tap.heldChord && tap.modifiersChanged && tap.keyReleased);
+    // Registered at construction, before start(); the hold watcher's handler comes first.
+    const auto& handlers = rig.tap().handlers();
+    ASSERT_FALSE(handlers.handlers().empty());
     KeyEvent e;
+    e.flags = KeyFlag::control | KeyFlag::option;
     rig.model->recordShortcut(ShortcutCapture::selection);
-    EXPECT_FALSE(tap.heldChord(49, KeyFlag::control | KeyFlag::option, false, e));
+    EXPECT_EQ(handlers.handlers().front()->keyDown(KeyDown{49, KeyFlag::control | KeyFlag::option, false, " ", &e}),
+              KeyVerdict::next);
     rig.model->stopRecordingShortcut();
 
     // The Globe key seen by the hold watcher is remembered.
@@ -446,10 +428,10 @@ TEST(AppModelSessionEvents, DropOrResumeAsEachEventAsks) {
         Rig rig;
         rig.model->start();
         rig.model->inference().setReady(true);
-        int before = rig.invalidations;
+        int before = rig.invalidations();
         rig.session(c.event);
-        EXPECT_EQ(rig.invalidations > before, c.drops) << int(c.event);
-        EXPECT_EQ(rig.reloads, c.reloads ? 1 : 0) << int(c.event);
+        EXPECT_EQ(rig.invalidations() > before, c.drops) << int(c.event);
+        EXPECT_EQ(rig.reloads(), c.reloads ? 1 : 0) << int(c.event);
         rig.model->stop();
     }
 }
@@ -461,15 +443,15 @@ TEST(AppModelSessionEvents, ModelReloadsAtMostOnceInTwentySeconds) {
     rig.session(Event::didWake);
     rig.advance(5);
     rig.session(Event::screenUnlocked);
-    EXPECT_EQ(rig.reloads, 1);
+    EXPECT_EQ(rig.reloads(), 1);
     rig.advance(16);
     rig.session(Event::sessionBecameActive);
-    EXPECT_EQ(rig.reloads, 2);
+    EXPECT_EQ(rig.reloads(), 2);
     // A model that is not ready is not reloaded.
     rig.model->inference().setReady(false);
     rig.advance(30);
     rig.session(Event::didWake);
-    EXPECT_EQ(rig.reloads, 2);
+    EXPECT_EQ(rig.reloads(), 2);
     rig.model->stop();
 }
 
@@ -485,16 +467,16 @@ TEST(AppModelCallbacks, ServiceReportsReachTheModel) {
     EXPECT_EQ(m.errorMessage(), std::optional<std::string>("The model could not start."));
 
     // A permission change drops the suggestion and refreshes the typing activity.
-    int before = rig.invalidations;
+    int before = rig.invalidations();
     auto activity = rig.activity.size();
     m.permissions().onChange();
-    EXPECT_GT(rig.invalidations, before);
+    EXPECT_GT(rig.invalidations(), before);
     EXPECT_GT(rig.activity.size(), activity);
 
     // The inference center's reset drops the suggestion.
-    before = rig.invalidations;
+    before = rig.invalidations();
     m.inference().onReset();
-    EXPECT_GT(rig.invalidations, before);
+    EXPECT_GT(rig.invalidations(), before);
 
     // Permissions ask the model whether the first run is over.
     EXPECT_FALSE(m.permissions().onboardingComplete());

@@ -1,6 +1,6 @@
-// The model services the app model gives the suggestion pipeline: the engine runs on the inference
-// center's worker with the request's timing target and, for a streamed request, the pipeline's
-// partial callback bound; the answer comes back on the main thread after every partial.
+// The model port the app model gives the suggestion road: the engine runs on the inference
+// center's worker with the request whole (its timing target and, for a streamed request, its
+// partial-text sink); the answer comes back on the main thread after every partial.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -8,7 +8,6 @@
 
 #include "App/AppModel.h"
 #include "Platform/MemoryPreferences.h"
-#include "Providers/InferenceTiming.h"
 #include "Providers/ModelErrors.h"
 #include "appmodel/AppModelFakes.h"
 
@@ -16,14 +15,14 @@ using namespace moxel;
 
 namespace {
 
-// A built-in model that answers at once, telling each partial text through the bound callback.
+// A built-in model that answers at once, telling each partial text to the request's sink.
 class StreamingRuntime final : public LocalInferenceRuntime {
 public:
     std::vector<std::string> partials;
     std::string reply;
     bool fails = false;
 
-    // What the last request saw on its thread.
+    // What the last request carried, and the thread it ran on.
     std::optional<double> target;
     bool partialBound = false;
     std::thread::id thread;
@@ -35,16 +34,15 @@ public:
     void start(const BuiltInModel&, std::stop_token) override {}
     void replace(const BuiltInModel&, std::stop_token) override {}
     void stop() override {}
-    std::string completion(const TextContext&, double, std::stop_token) override {
-        InferenceTiming::PartialText partial = InferenceTiming::partial.get();
+    std::string completion(const CompletionRequest& request, std::stop_token) override {
         {
             std::lock_guard lock(mutex_);
-            target = InferenceTiming::target.get();
-            partialBound = bool(partial);
+            target = request.target;
+            partialBound = bool(request.partial);
             thread = std::this_thread::get_id();
         }
-        if (partial)
-            for (const auto& text : partials) partial(text);
+        if (request.partial)
+            for (const auto& text : partials) request.partial(text);
         if (fails) throw InferenceError::deadline();
         return reply;
     }
@@ -52,7 +50,7 @@ public:
                           std::stop_token) override {
         return {};
     }
-    void warm(const TextContext&, std::stop_token) override {}
+    void warm(const CompletionRequest&, std::stop_token) override {}
 
 private:
     std::mutex mutex_;
@@ -67,7 +65,7 @@ struct Answer {
 struct Rig {
     moxel::testing::DesktopFakes fakes;
     std::shared_ptr<StreamingRuntime> runtime = std::make_shared<StreamingRuntime>();
-    SuggestionPipeline::Services services;
+    SuggestionPipeline::Ports ports;
     std::unique_ptr<AppModel> model;
 
     // Partials as the pipeline's callback receives them, with the thread each came on.
@@ -79,25 +77,19 @@ struct Rig {
         AppModelOptions options;
         options.preferences = std::make_shared<MemoryPreferences>();
         options.runningUnderTests = true;
-        fakes.fill(options, [this](SuggestionPipeline::Services& s) { services = s; });
+        options.desktop = std::make_shared<moxel::testing::RecordingDesktop>();
+        fakes.fill(options, [this](SuggestionPipeline::Ports& p) { ports = p; });
         options.seams.inference = fakes.center(runtime);
-        auto& s = options.services;
-        s.ownPID = 7;
-        s.frontmostPID = [] { return std::optional<int>(42); };
-        s.updateTypingActivity = [](bool) {};
-        s.readFnUsage = [] { return FnUsage::doNothing; };
-        s.installKeyMonitor = [](std::function<bool(const KeyEvent&)>) { return 1; };
-        s.removeKeyMonitor = [](int) {};
         model = std::make_unique<AppModel>(std::move(options));
     }
 
-    auto partialSink() {
-        return [this](std::string text) {
+    CompletionRequest::PartialText partialSink() {
+        return [this](const std::string& text) {
             std::lock_guard lock(mutex);
             partials.emplace_back(std::move(text), std::this_thread::get_id());
         };
     }
-    auto answerSink() {
+    ModelAnswer answerSink() {
         return [this](std::optional<std::string> text, std::optional<SuggestionPipeline::ModelFailure> failure) {
             std::lock_guard lock(mutex);
             Answer a{std::move(text), std::move(failure), {}};
@@ -117,16 +109,21 @@ struct Rig {
     }
 };
 
-const TextContext request("Thanks for the", "", "", "");
+// The request with a time target and, when streamed, the sink of its partial texts.
+CompletionRequest request(std::optional<double> target, CompletionRequest::PartialText partial = {}) {
+    return CompletionRequest{.context = TextContext("Thanks for the", "", "", ""),
+                             .remaining = 2.0,
+                             .target = target,
+                             .partial = std::move(partial)};
+}
 
 }  // namespace
 
-TEST(AppModelStreaming, PartialsComeFromTheEnginesThreadBeforeTheAnswerWithTheTargetBound) {
+TEST(AppModelStreaming, PartialsComeFromTheEnginesThreadBeforeTheAnswerWithTheTargetCarried) {
     Rig rig;
-    ASSERT_TRUE(rig.services.stream) << "the app model streams";
     rig.runtime->partials = {" lovely", " lovely dinner"};
     rig.runtime->reply = " lovely dinner tonight";
-    auto cancel = rig.services.stream(request, 2.0, 0.4, rig.partialSink(), rig.answerSink());
+    auto cancel = rig.ports.model->complete(request(0.4, rig.partialSink()), rig.answerSink());
     EXPECT_TRUE(cancel);
     rig.awaitAnswer();
 
@@ -143,7 +140,7 @@ TEST(AppModelStreaming, PartialsComeFromTheEnginesThreadBeforeTheAnswerWithTheTa
     EXPECT_EQ(rig.runtime->target, 0.4);
 }
 
-TEST(AppModelStreaming, PlainRequestsBindTheTargetAloneAndFailuresReadAsThePipelineNeeds) {
+TEST(AppModelStreaming, PlainRequestsCarryTheTargetAloneAndFailuresReadAsThePipelineNeeds) {
     struct Case {
         const char* name;
         bool streamed;
@@ -158,10 +155,7 @@ TEST(AppModelStreaming, PlainRequestsBindTheTargetAloneAndFailuresReadAsThePipel
         rig.runtime->partials = {" lovely"};
         rig.runtime->reply = " lovely dinner";
         rig.runtime->fails = c.fails;
-        if (c.streamed)
-            rig.services.stream(request, 2.0, c.target, rig.partialSink(), rig.answerSink());
-        else
-            rig.services.complete(request, 2.0, c.target, rig.answerSink());
+        rig.ports.model->complete(request(c.target, c.streamed ? rig.partialSink() : nullptr), rig.answerSink());
         rig.awaitAnswer();
         EXPECT_EQ(rig.runtime->target, c.target);
         EXPECT_EQ(rig.runtime->partialBound, c.streamed);

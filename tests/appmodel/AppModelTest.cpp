@@ -45,77 +45,35 @@ KeyEvent flagsChanged(KeyFlags flags) {
     return e;
 }
 
-// A model on a memory store, with every service hook noting its calls.
+// A model on a memory store and a recording desktop; the caret menus, cards and marks note
+// what the model asks of them.
 struct Fixture {
     std::shared_ptr<MemoryPreferences> store;
-    std::vector<std::string> calls;
-    std::function<bool(const KeyEvent&)> monitor;
-    int beeps = 0;
-    std::optional<int> frontmost = 42;
-    bool granted = true, ready = true;
-    std::vector<bool> activity;
-    std::vector<AcceptKey> replayed;
-    std::vector<Destination> shown;
     moxel::testing::DesktopFakes fakes;
+    std::shared_ptr<moxel::testing::RecordingDesktop> desktop = std::make_shared<moxel::testing::RecordingDesktop>();
+    std::vector<std::string>& calls = desktop->calls;
+    std::shared_ptr<moxel::testing::NotingFeatures> features =
+        std::make_shared<moxel::testing::NotingFeatures>(desktop->calls);
     std::unique_ptr<AppModel> model;
 
     explicit Fixture(PreferenceTable initial = {}) : store(std::make_shared<MemoryPreferences>(std::move(initial))) {
         AppModelOptions options;
         options.preferences = store;
         options.runningUnderTests = true;
-        fakes.fill(options);
-        auto& s = options.services;
-        auto note = [this](std::string name) { return [this, name] { calls.push_back(name); }; };
-        s.beep = [this] { ++beeps; };
-        s.ownPID = 7;
-        s.frontmostPID = [this] { return frontmost; };
-        s.accessibilityGranted = [this] { return granted; };
-        s.keyboardReady = [this] { return ready; };
-        s.updateTypingActivity = [this](bool wanted) { activity.push_back(wanted); };
-        s.readFnUsage = [] { return FnUsage::doNothing; };
-        s.installKeyMonitor = [this](std::function<bool(const KeyEvent&)> handler) {
-            monitor = std::move(handler);
-            calls.push_back("installMonitor");
-            return 1;
-        };
-        s.removeKeyMonitor = [this](int) {
-            monitor = nullptr;
-            calls.push_back("removeMonitor");
-        };
-        s.setSuggestionLook = [this](std::optional<SuggestionColor> c, double o) {
-            calls.push_back("look " + std::string(c ? "colour" : "none") + " " + std::to_string(o).substr(0, 4));
-        };
-        s.setKeyHelp = [this](const std::string& w, const std::string& a) { calls.push_back("keyHelp " + w + " " + a); };
-        s.hideKeycaps = note("hideKeycaps");
-        s.cancelTabHint = note("cancelTabHint");
-        s.hideGuess = note("hideGuess");
-        s.hideExternalMarks = note("hideExternalMarks");
-        s.applyAppearance = [this](int a) { calls.push_back("appearance " + std::to_string(a)); };
-        s.endLatencyRecords = note("endLatency");
-        s.finishKeptTrace = [this](int t) { calls.push_back("finishKept " + std::to_string(t)); };
-        s.forgetHeldCaret = note("forgetHeldCaret");
-        s.setCaretLoading = [this](bool b) { calls.push_back(b ? "caretLoading on" : "caretLoading off"); };
-        s.replayAcceptKey = [this](const AcceptKey& k) { replayed.push_back(k); };
-        s.focusScratchpad = note("focusScratchpad");
-        s.closeSlashMenu = note("closeSlash");
-        s.clearSlashKeys = note("clearSlashKeys");
-        s.closeEmojiMenu = note("closeEmoji");
-        s.clearEmojiKeys = note("clearEmojiKeys");
-        s.closeSelectionMenu = note("closeSelection");
-        s.closeFillCard = note("closeFill");
-        s.show = [this](const Destination& d) { shown.push_back(d); };
-        s.relaunchForKeyboard = note("relaunch");
-        s.setGuessTipInFirstWeek = [this](bool b) { calls.push_back(b ? "firstWeek true" : "firstWeek false"); };
-        s.noticeRefused = note("refused");
-        s.showExtensionPage = [this](const std::string& id) { calls.push_back("extensionPage " + id); };
-        s.nowSince1970 = [] { return 1700000000.5; };
+        options.desktop = desktop;
+        fakes.fill(options, [this](SuggestionPipeline::Ports& p) {
+            p.menus = features;
+            p.cards = features;
+            p.marks = features;
+        });
         model = std::make_unique<AppModel>(std::move(options));
     }
 
     bool has(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
+    int beeps() const { return desktop->beeps; }
     bool press(const KeyEvent& e) {
-        EXPECT_TRUE(monitor) << "no key monitor installed";
-        return monitor ? monitor(e) : false;
+        EXPECT_TRUE(desktop->monitor) << "no key monitor installed";
+        return desktop->monitor ? desktop->monitor(e) : false;
     }
 };
 
@@ -151,7 +109,6 @@ TEST(AppModelSettings, EmptyStoreGivesEveryDefault) {
     EXPECT_EQ(m.selectionShortcut(), KeyShortcut(44, KeyFlag::control | KeyFlag::command, "/"));
     EXPECT_EQ(m.showKey(), ShowKey::standard());
     EXPECT_EQ(m.showDelay(), ShowDelay::half);
-    EXPECT_EQ(m.pendingReplay, m.wordAccept());
     EXPECT_EQ(m.tab(), MainTab::write);
     EXPECT_FALSE(m.onboardingComplete());
     EXPECT_EQ(m.onboardingStep(), 0);
@@ -270,57 +227,53 @@ TEST(AppModelSettings, NotifiesOnlyOnChangeButWritesEveryTime) {
 TEST(AppModelSettings, PausedInvertsTheStoredKeyAndDropsTheSuggestion) {
     Fixture f({{"suggestionsEnabled", false}});
     auto& m = *f.model;
+    f.fakes.startWithTap(m);
     int menuBar = 0;
-    m.onMenuBarChange = [&] { ++menuBar; };
+    QObject::connect(&m, &AppModel::menuBarChanged, [&] { ++menuBar; });
+    f.desktop->activity.clear();
     m.setPaused(false);
     EXPECT_EQ(f.store->object("suggestionsEnabled"), PreferenceValue(true));
-    EXPECT_FALSE(f.has("hideGuess"));
-    EXPECT_EQ(f.activity, std::vector<bool>{true});
+    EXPECT_FALSE(f.has("hideMarks"));
+    EXPECT_EQ(f.desktop->activity, std::vector<bool>{true});
     EXPECT_EQ(menuBar, 1);
 
-    m.setVisibleSuggestion("hello");
-    auto revision = m.session.revision;
+    auto revision = m.pipeline().session().revision;
     m.setPaused(true);
     EXPECT_EQ(f.store->object("suggestionsEnabled"), PreferenceValue(false));
     EXPECT_EQ(m.visibleSuggestion(), "");
-    EXPECT_EQ(m.session.revision, revision + 1);
-    EXPECT_TRUE(f.has("hideExternalMarks"));
-    EXPECT_EQ(f.activity.back(), false);
+    EXPECT_EQ(m.pipeline().session().revision, revision + 1);
+    EXPECT_TRUE(f.has("hideMarks"));
+    EXPECT_EQ(f.desktop->activity.back(), false);
     EXPECT_EQ(menuBar, 2);
 
     // Pausing again drops again and refreshes the status item again.
     m.setPaused(true);
-    EXPECT_EQ(m.session.revision, revision + 2);
+    EXPECT_EQ(m.pipeline().session().revision, revision + 2);
     EXPECT_EQ(menuBar, 3);
 }
 
-TEST(AppModelSettings, ContextChoicesResetTheirCounterAndDrop) {
+TEST(AppModelSettings, ContextChoicesDropTheSuggestionAndPublishOnlyChangedCounters) {
     Fixture f;
     auto& m = *f.model;
-    SuggestionStats s;
-    s.lastClipboardCharacters = 50;
-    s.lastNearbyCharacters = 70;
-    m.setStats(s);
-    m.nearbyCached = true;
     SignalCount spy(&m, &AppModel::statsChanged);
     m.setUseClipboardContext(true);
     EXPECT_EQ(m.stats().lastClipboardCharacters, 0);
-    EXPECT_EQ(m.stats().lastNearbyCharacters, 70);
-    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.count(), 0);  // counters already clear: nothing published
     EXPECT_TRUE(f.has("closeSelection"));
-    m.setUseClipboardContext(true);  // counters already equal: nothing published
-    EXPECT_EQ(spy.count(), 1);
     m.setUseNearbyText(true);
     EXPECT_EQ(m.stats().lastNearbyCharacters, 0);
-    EXPECT_FALSE(m.nearbyCached);
+    EXPECT_FALSE(m.pipeline().nearby());
 }
 
 TEST(AppModelSettings, AssignmentsActOnTheirServices) {
     Fixture f;
     auto& m = *f.model;
+    SuggestionOverlay& overlay = moxel::testing::displayOf(m).ensureOverlay();
     m.setSuggestionColor(SuggestionColor{0.1, 0.2, 0.3});
     EXPECT_EQ(f.store->object("suggestionColor"), PreferenceValue(PreferenceList{0.1, 0.2, 0.3}));
-    EXPECT_TRUE(f.has("look colour 1.00"));
+    ASSERT_TRUE(overlay.look.color);
+    EXPECT_NEAR(overlay.look.color->redF(), 0.1, 0.01);
+    EXPECT_EQ(overlay.look.opacity, 1.0);
     m.setSuggestionColor(std::nullopt);
     EXPECT_FALSE(f.store->object("suggestionColor"));
     // A colour that cannot be stored removes the key but stays in use.
@@ -328,13 +281,12 @@ TEST(AppModelSettings, AssignmentsActOnTheirServices) {
     EXPECT_FALSE(f.store->object("suggestionColor"));
     EXPECT_TRUE(m.suggestionColor());
     m.setSuggestionOpacity(0.5);
-    EXPECT_TRUE(f.has("look colour 0.50"));
+    EXPECT_EQ(overlay.look.opacity, 0.5);
+    std::vector<int> applied;
+    QObject::connect(&m, &AppModel::appearanceApplied, [&](int a) { applied.push_back(a); });
     m.setAppearance(1);
-    EXPECT_TRUE(f.has("appearance 1"));
+    EXPECT_EQ(applied, std::vector<int>{1});
 
-    f.calls.clear();
-    m.setTabHint(false);
-    EXPECT_THAT(f.calls, ElementsAre("cancelTabHint", "hideKeycaps"));
     f.calls.clear();
     m.setEmojiEnabled(false);
     EXPECT_THAT(f.calls, ElementsAre("closeEmoji"));
@@ -360,21 +312,23 @@ TEST(AppModelSettings, RemovingTheCurrentCustomToneFallsBackToFriendly) {
 
 TEST(AppModelSettings, TypingActivityWantedOnlyWhenEverythingHolds) {
     struct Case {
-        std::optional<int> front;
-        bool paused, granted, ready, wanted;
+        std::optional<pid_t> front;
+        bool paused, granted, wanted;
     };
-    for (auto c : std::vector<Case>{{42, false, true, true, true},
-                                    {7, false, true, true, false},  // we are frontmost
-                                    {std::nullopt, false, true, true, false},
-                                    {42, true, true, true, false},
-                                    {42, false, false, true, false},
-                                    {42, false, true, false, false}}) {
+    for (auto c : std::vector<Case>{{42, false, true, true},
+                                    {7, false, true, false},  // we are frontmost
+                                    {std::nullopt, false, true, false},
+                                    {42, true, true, false},
+                                    {42, false, false, false}}) {
         Fixture f(c.paused ? PreferenceTable{{"suggestionsEnabled", false}} : PreferenceTable{});
-        f.frontmost = c.front;
-        f.granted = c.granted;
-        f.ready = c.ready;
+        f.fakes.front = c.front;
+        if (c.granted)
+            f.fakes.startWithTap(*f.model);
+        else
+            f.model->start();
+        f.desktop->activity.clear();
         f.model->refreshActivity();
-        EXPECT_EQ(f.activity, std::vector<bool>{c.wanted});
+        EXPECT_EQ(f.desktop->activity, std::vector<bool>{c.wanted});
     }
 }
 
@@ -400,9 +354,10 @@ TEST(AppModelKeys, AssignedKeysAreStoredAsJSONAndPushedToTheOverlay) {
     Fixture f;
     auto& m = *f.model;
     SignalCount spy(&m, &AppModel::keysChanged);
+    SuggestionOverlay& overlay = moxel::testing::displayOf(m).ensureOverlay();
     m.setWordAccept(AcceptKey(36, 0, "↩"));
     EXPECT_EQ(text(f.store->object("wordAccept")), R"({"keyCode":36,"modifiers":0,"label":"↩"})");
-    EXPECT_TRUE(f.has("keyHelp ↩ ⌃F"));
+    EXPECT_TRUE(overlay.keyHelp().startsWith(QStringLiteral("Return takes the next word."))) << overlay.keyHelp().toStdString();
     EXPECT_EQ(spy.count(), 1);
     Fixture again(f.store->dictionaryRepresentation());
     EXPECT_EQ(again.model->wordAccept(), AcceptKey(36, 0, "↩"));
@@ -438,11 +393,11 @@ TEST(AppModelKeys, RecordingAnAcceptKeyRefusesClashesWithABeep) {
         f.model->recordShortcut(c.which);
         EXPECT_TRUE(f.press(c.press));  // swallowed either way
         if (c.taken) {
-            EXPECT_EQ(f.beeps, 0);
+            EXPECT_EQ(f.beeps(), 0);
             EXPECT_EQ(f.model->recordingShortcut(), std::nullopt);
             EXPECT_NE(f.store->dictionaryRepresentation(), before);
         } else {
-            EXPECT_EQ(f.beeps, 1);
+            EXPECT_EQ(f.beeps(), 1);
             EXPECT_EQ(f.model->recordingShortcut(), c.which);  // still recording
             EXPECT_EQ(f.model->wordAccept(), word);
             EXPECT_EQ(f.model->allAccept(), all);
@@ -474,11 +429,11 @@ TEST(AppModelKeys, RecordingTheSelectionShortcut) {
         EXPECT_TRUE(f.press(c.press));
         if (c.taken) {
             EXPECT_EQ(f.model->selectionShortcut(), *c.taken);
-            EXPECT_EQ(f.beeps, 0);
+            EXPECT_EQ(f.beeps(), 0);
             EXPECT_FALSE(f.model->recordingShortcut());
         } else {
             EXPECT_EQ(f.model->selectionShortcut(), defaultSelectionShortcut());
-            EXPECT_EQ(f.beeps, 1);
+            EXPECT_EQ(f.beeps(), 1);
             EXPECT_FALSE(f.store->object("selectionShortcut"));
             EXPECT_EQ(f.model->recordingShortcut(), ShortcutCapture::selection);
         }
@@ -498,7 +453,7 @@ TEST(AppModelKeys, RecordingTheShowKey) {
         Fixture f;
         f.model->recordShortcut(ShortcutCapture::show);
         EXPECT_TRUE(f.press(press));
-        EXPECT_EQ(f.beeps, 1);
+        EXPECT_EQ(f.beeps(), 1);
         EXPECT_EQ(f.model->showKey(), ShowKey::standard());
         EXPECT_TRUE(f.model->showCapture().keyed);
     }
@@ -516,21 +471,21 @@ TEST(AppModelKeys, RecordingStatesAndEscape) {
     EXPECT_TRUE(f.press(keyDown(53, 0, "\x1b")));  // Escape is swallowed
     EXPECT_FALSE(m.recordingShortcut());
     EXPECT_EQ(m.wordAccept(), defaultWordAccept());
-    EXPECT_EQ(f.beeps, 0);
+    EXPECT_EQ(f.beeps(), 0);
 
     m.recordShortcut(ShortcutCapture::word);
     m.recordShortcut(ShortcutCapture::word);
     EXPECT_FALSE(m.recordingShortcut());
-    EXPECT_FALSE(f.monitor);
+    EXPECT_FALSE(f.desktop->monitor);
 
     m.recordShortcut(ShortcutCapture::word);
     m.recordShortcut(ShortcutCapture::all);
     EXPECT_EQ(m.recordingShortcut(), ShortcutCapture::all);
-    EXPECT_TRUE(f.monitor);
+    EXPECT_TRUE(f.desktop->monitor);
 
     m.finishOnboarding();
     EXPECT_FALSE(m.recordingShortcut());
-    EXPECT_FALSE(f.monitor);
+    EXPECT_FALSE(f.desktop->monitor);
 }
 
 TEST(AppModelKeys, TakenByAnotherKey) {
@@ -544,110 +499,22 @@ TEST(AppModelKeys, TakenByAnotherKey) {
 
 // ---- Invalidation ----
 
-struct Tasks {
-    std::vector<std::string> cancelled;
-    PipelineTaskHandle make(std::string name) {
-        return std::make_shared<PipelineTask>(PipelineTask{[this, name] { cancelled.push_back(name); }});
-    }
-};
-
-TEST(AppModelInvalidation, LeavesNoTaskCardOrAcceptanceBehind) {
+TEST(AppModelInvalidation, DropsTheRoadsStateAndClosesTheCaretMenusAndCards) {
     Fixture f;
     auto& m = *f.model;
-    Tasks t;
-    m.manualSuggestionPending = true;
-    m.latencyOpen = true;
-    m.confirmTask = t.make("confirm");
-    m.throughActive = true;
-    m.speculationActive = true;
-    m.speculationTask = t.make("speculation");
-    m.keptTrace = 9;
-    m.generation = t.make("generation");
-    m.deadlineTask = t.make("deadline");
-    m.continuationTask = t.make("continuation");
-    m.topUpTask = t.make("topUp");
-    m.slashTask = t.make("slash");
-    m.warmTask = t.make("warm");
-    m.nearbyTask = t.make("nearby");
-    m.topUpOpen = true;
-    m.setVisibleSuggestion("the rest");
-    m.caretLoadingOpen = true;
-    m.expansionReplaceUTF16 = 4;
-    m.pendingSnippet = m.pendingOffer = m.pendingLine = true;
-    m.heldLine = true;
-    m.acceptanceInFlight = true;
-    m.queuedAcceptances = {{true, 1.0}, {false, 2.0}};
-    m.externalField = m.practiceView = true;
-    m.practiceText = "draft";
-    m.practiceSelection = std::pair{1, 0};
-    auto revision = m.session.revision;
-    auto lineage = m.session.lineage();
-
+    auto revision = m.pipeline().session().revision;
     m.invalidate(false);
-
-    EXPECT_THAT(t.cancelled, ElementsAre("confirm", "speculation", "generation", "deadline", "continuation", "topUp", "slash"));
-    EXPECT_TRUE(m.warmTask && m.nearbyTask);
-    EXPECT_FALSE(m.confirmTask || m.speculationTask || m.generation || m.deadlineTask || m.continuationTask ||
-                 m.topUpTask || m.slashTask);
-    EXPECT_FALSE(m.manualSuggestionPending || m.throughActive || m.speculationActive || m.topUpOpen ||
-                 m.caretLoadingOpen || m.pendingSnippet || m.pendingOffer || m.pendingLine || m.heldLine ||
-                 m.acceptanceInFlight || m.externalField || m.practiceView || m.tabWaiting);
-    EXPECT_FALSE(m.keptTrace);
-    EXPECT_TRUE(m.queuedAcceptances.empty());
+    EXPECT_EQ(m.pipeline().session().revision, revision + 1);
+    EXPECT_TRUE(m.pipeline().session().dismissed);
     EXPECT_EQ(m.visibleSuggestion(), "");
-    EXPECT_EQ(m.expansionReplaceUTF16, 0);
-    EXPECT_FALSE(m.practiceText || m.practiceSelection);
-    EXPECT_EQ(m.session.revision, revision + 1);
-    EXPECT_EQ(m.session.lineage(), lineage + 1);
-    EXPECT_TRUE(m.session.dismissed);
-    EXPECT_FALSE(m.session.suggestion);
-    EXPECT_EQ(m.caretLoads.load(), 1u);
-    EXPECT_THAT(f.calls, ElementsAre("endLatency", "finishKept 9", "caretLoading off", "forgetHeldCaret", "hideGuess",
-                                     "closeSlash", "closeEmoji", "closeSelection", "closeFill"));
-    EXPECT_TRUE(f.replayed.empty());
+    EXPECT_FALSE(m.pipeline().requestRunning());
+    EXPECT_THAT(f.calls, ElementsAre("closeSlash", "closeEmoji", "closeSelection", "closeFill"));
 
-    // A second call finds nothing left to finish; only the counters move on.
+    // Keeping the slash menu keeps the caret menus; the cards still close.
     f.calls.clear();
-    m.invalidate(false);
-    EXPECT_EQ(std::count(f.calls.begin(), f.calls.end(), "finishKept 9"), 0);
-    EXPECT_EQ(m.session.revision, revision + 2);
-    EXPECT_EQ(m.caretLoads.load(), 2u);
-}
-
-TEST(AppModelInvalidation, KeepingTheSlashMenuKeepsItAndTheHeldLineOnly) {
-    Fixture f;
-    auto& m = *f.model;
-    m.heldLine = true;
-    m.pendingLine = true;
-    m.setVisibleSuggestion("x");
     m.invalidate(true);
-    EXPECT_TRUE(m.heldLine);
-    EXPECT_FALSE(m.pendingLine);
-    EXPECT_EQ(m.visibleSuggestion(), "");
-    EXPECT_FALSE(f.has("closeSlash"));
-    EXPECT_FALSE(f.has("closeEmoji"));
-    EXPECT_TRUE(f.has("closeSelection"));
-    EXPECT_TRUE(f.has("closeFill"));
-}
-
-TEST(AppModelInvalidation, ASwallowedAcceptKeyIsGivenBack) {
-    Fixture f;
-    auto& m = *f.model;
-    m.pendingReplay = AcceptKey(3, KeyFlag::control, "⌃F");
-    m.tabWaiting = true;
-    m.invalidate(false);
-    EXPECT_THAT(f.replayed, ElementsAre(AcceptKey(3, KeyFlag::control, "⌃F")));
-    EXPECT_FALSE(m.tabWaiting);
-    m.invalidate(false);
-    EXPECT_EQ(f.replayed.size(), 1u);  // given back once
-}
-
-TEST(AppModelInvalidation, WithoutALatencyRecorderTheKeptTraceIsOnlyForgotten) {
-    Fixture f;
-    f.model->keptTrace = 3;
-    f.model->invalidate(false);
-    EXPECT_FALSE(f.model->keptTrace);
-    EXPECT_FALSE(f.has("finishKept 3"));
+    EXPECT_THAT(f.calls, ElementsAre("closeSelection", "closeFill"));
+    EXPECT_EQ(m.pipeline().session().revision, revision + 2);
 }
 
 // ---- Routes and transient state ----
@@ -673,15 +540,17 @@ TEST(AppModelRoutes, FinishOnboardingChoosesTheDestination) {
         SCOPED_TRACE(c.name);
         Fixture f;
         f.model->libraryLink = c.link;
+        int routes = 0;
+        QObject::connect(f.model.get(), &AppModel::routeChanged, [&] { ++routes; });
         f.model->finishOnboarding();
-        EXPECT_THAT(f.shown, ElementsAre(c.expected));
+        EXPECT_EQ(routes, 1);
+        EXPECT_EQ(f.model->destination(), c.expected);
         EXPECT_EQ(f.model->tab(), c.expected.tab);
         EXPECT_EQ(f.model->libraryLink, c.link);  // left for the page that shows it
         EXPECT_TRUE(f.model->onboardingComplete());
         EXPECT_EQ(f.store->object("onboardingComplete"), PreferenceValue(true));
         EXPECT_EQ(f.store->object("setupFinishedAt"), PreferenceValue(1700000000.5));
-        EXPECT_TRUE(f.has("firstWeek true"));
-        EXPECT_EQ(f.calls.back(), "relaunch");
+        EXPECT_TRUE(f.model->guessTip().inFirstWeek());
     }
 }
 
@@ -701,32 +570,41 @@ TEST(AppModelRoutes, OpenLinkedPageOnlyForExtensions) {
     EXPECT_FALSE(f.model->openLinkedPage());
     EXPECT_EQ(f.model->libraryLink, pack);
     f.model->libraryLink = LibraryLink{LibraryLink::Shelf::extensions, "ext.one", {}};
+    std::vector<QString> pages;
+    QObject::connect(f.model.get(), &AppModel::extensionPageWanted, [&](const QString& id) { pages.push_back(id); });
     EXPECT_TRUE(f.model->openLinkedPage());
     EXPECT_FALSE(f.model->libraryLink);
-    EXPECT_TRUE(f.has("extensionPage ext.one"));
+    EXPECT_EQ(pages, std::vector<QString>{"ext.one"});
 }
 
 TEST(AppModelRoutes, TryCommandGoesToTheScratchpad) {
     Fixture f;
     f.model->setTab(MainTab::addOns);
+    int wanted = 0;
+    QObject::connect(f.model.get(), &AppModel::scratchpadWanted, [&] { ++wanted; });
     f.model->tryCommand("");
-    EXPECT_TRUE(f.shown.empty());
-    EXPECT_FALSE(f.model->tryingShortcut);
+    EXPECT_EQ(wanted, 0);
+    EXPECT_FALSE(f.model->pipeline().tryingShortcut());
     f.model->tryCommand("/weather");
-    EXPECT_EQ(f.model->tryingShortcut, "/weather");
+    EXPECT_EQ(f.model->pipeline().tryingShortcut(), "/weather");  // kept until the scratchpad has a window
     EXPECT_EQ(f.model->tab(), MainTab::write);
-    EXPECT_EQ(f.calls.back(), "focusScratchpad");
+    EXPECT_EQ(wanted, 1);
 }
 
 TEST(AppModelRoutes, ErrorMessageAsksForTheRefusedReactionEachTime) {
     Fixture f;
     SignalCount spy(f.model.get(), &AppModel::errorMessageChanged);
     f.model->setErrorMessage("Could not save.");
+    ASSERT_TRUE(f.model->notices().reaction());
+    EXPECT_EQ(f.model->notices().reaction()->kind, MoxelReaction::refused);
+    EXPECT_EQ(f.model->notices().reaction()->id, 1);
+    f.fakes.wall->advance(std::chrono::seconds(1));  // past the refusal's cool-down
     f.model->setErrorMessage("Could not save.");
-    EXPECT_EQ(std::count(f.calls.begin(), f.calls.end(), "refused"), 2);
+    EXPECT_EQ(f.model->notices().reaction()->id, 2);
     EXPECT_EQ(spy.count(), 1);
+    f.fakes.wall->advance(std::chrono::seconds(1));
     f.model->setErrorMessage(std::nullopt);
-    EXPECT_EQ(std::count(f.calls.begin(), f.calls.end(), "refused"), 2);
+    EXPECT_EQ(f.model->notices().reaction()->id, 2);
 }
 
 TEST(AppModelRoutes, PracticeDraftNotesWritingOnEveryAssignment) {
@@ -789,23 +667,30 @@ TEST(AppModelUpdates, MirrorsTheUpdaterAndPassesSwitchesBack) {
     EXPECT_FALSE(m.lastUpdateCheck);
 }
 
-TEST(AppModelUpdates, FoundAndReadyPostNotices) {
+TEST(AppModelUpdates, FoundAndReadyPostNoticesWithTheUpdateAction) {
     Fixture f;
-    std::vector<std::string> notices;
-    // Rebuild with a notice hook.
-    AppModelOptions options;
-    options.preferences = f.store;
-    options.services.postNotice = [&](const std::string& t, const std::string& msg, const std::string& sym,
-                                      const std::string& action) { notices.push_back(t + "|" + msg + "|" + sym + "|" + action); };
-    AppModel m(std::move(options));
+    auto& m = *f.model;
     m.updateFound("2.1");
     EXPECT_EQ(m.updateWaiting, "2.1");
     EXPECT_FALSE(m.updateDownloaded);
+    auto card = m.notices().shown();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->title, "Amber Moxel 2.1 is ready");
+    EXPECT_EQ(card->message, "See what\u2019s new, and update when you like.");
+    EXPECT_EQ(card->symbol, "arrow.down.circle");
+    EXPECT_EQ(card->action, NoticeCenter::Action::showUpdate);
     m.updateReady("2.1");
     EXPECT_EQ(m.updateWaiting, "2.1");
     EXPECT_TRUE(m.updateDownloaded);
-    EXPECT_THAT(notices, ElementsAre("Amber Moxel 2.1 is ready|See what\u2019s new, and update when you like.|arrow.down.circle|showUpdate",
-                                     "Amber Moxel 2.1 is ready to install|Install and relaunch when you\u2019re ready.|arrow.down.circle|showUpdate"));
+    EXPECT_EQ(m.notices().shown()->title, "Amber Moxel 2.1 is ready to install");
+    EXPECT_EQ(m.noticeLine(), "Amber Moxel 2.1 is ready to install: Install and relaunch when you\u2019re ready.");
+
+    // The card's button carries the action to the model.
+    int updates = 0;
+    QObject::connect(&m, &AppModel::updateWanted, [&] { ++updates; });
+    m.notices().perform(NoticeCenter::Action::showUpdate);
+    EXPECT_EQ(updates, 1);
+    EXPECT_FALSE(m.notices().shown());
 }
 
 }  // namespace
@@ -815,21 +700,12 @@ namespace {
 // ---- System typing, spelling and login ----
 
 TEST(AppModelSystem, TypingAidsOffAndBackOnRestoreTheUsersValues) {
-    std::map<std::string, bool> global{{SystemTyping::prediction, true}, {SystemTyping::expansion, false}};
-    int writes = 0;
-    AppModelOptions options;
-    auto store = std::make_shared<MemoryPreferences>();
-    options.preferences = store;
-    options.services.readSystemTyping = [&](const std::string& k) -> std::optional<bool> {
-        auto it = global.find(k);
-        return it == global.end() ? std::nullopt : std::optional<bool>(it->second);
-    };
-    options.services.writeSystemTyping = [&](const std::string& k, std::optional<bool> v) {
-        ++writes;
-        if (v) global[k] = *v;
-        else global.erase(k);
-    };
-    AppModel m(std::move(options));
+    Fixture f;
+    auto& global = f.desktop->systemTyping;
+    global = {{SystemTyping::prediction, true}, {SystemTyping::expansion, false}};
+    int& writes = f.desktop->typingWrites;
+    auto& store = f.store;
+    auto& m = *f.model;
     auto before = global;
     m.setSystemTypingDisabled(true);
     EXPECT_TRUE(m.systemTypingDisabled());
@@ -847,6 +723,41 @@ TEST(AppModelSystem, TypingAidsOffAndBackOnRestoreTheUsersValues) {
     EXPECT_EQ(store->object("systemTypingDisabled"), PreferenceValue(false));
 }
 
+TEST(AppModelSystem, StoredSwitchesAreAppliedAgainWhenTheModelIsMade) {
+    // The user had the aids off when the application last ran; the desktop has them on again
+    // (another session turned them back). The model switches them off at once and keeps the
+    // values of before the first switch, without writing to its store.
+    SystemTyping::Prior typingPrior;
+    typingPrior.prediction = true;
+    SystemSpelling::Prior spellingPrior;
+    std::string typingJSON = typingPrior.toJSON().dump(), spellingJSON = spellingPrior.toJSON().dump();
+    PreferenceTable stored{{"systemTypingDisabled", true},
+                           {"systemTypingPrior", bytes(typingJSON)},
+                           {"systemSpellingDisabled", true},
+                           {"systemSpellingPrior", bytes(spellingJSON)}};
+    auto store = std::make_shared<MemoryPreferences>(stored);
+    auto desktop = std::make_shared<moxel::testing::RecordingDesktop>();
+    desktop->systemTyping = {{SystemTyping::prediction, true}, {SystemTyping::expansion, true}};
+    desktop->systemSpelling = {{SystemSpelling::correction, true}};
+    moxel::testing::DesktopFakes fakes;
+    AppModelOptions options;
+    options.preferences = store;
+    options.runningUnderTests = true;
+    options.desktop = desktop;
+    fakes.fill(options);
+    AppModel m(std::move(options));
+    EXPECT_TRUE(m.systemTypingDisabled());
+    EXPECT_TRUE(m.systemSpellingDisabled());
+    for (const auto& [key, on] : desktop->systemTyping) EXPECT_FALSE(on) << key;
+    for (const auto& [key, on] : desktop->systemSpelling) EXPECT_FALSE(on) << key;
+    EXPECT_EQ(m.systemTypingPrior(), typingPrior);
+    EXPECT_EQ(store->dictionaryRepresentation(), stored);
+
+    // Switched back on, the values of before come back.
+    m.setSystemTypingDisabled(false);
+    EXPECT_EQ(desktop->systemTyping.at(SystemTyping::prediction), true);
+}
+
 TEST(AppModelSystem, LoginItemNeedingApprovalSaysSo) {
     struct Case {
         bool on;
@@ -860,13 +771,10 @@ TEST(AppModelSystem, LoginItemNeedingApprovalSaysSo) {
                                            {true, std::nullopt, false, false, approve},
                                            {false, std::nullopt, false, false, std::nullopt},
                                            {true, "Operation not permitted", true, false, "Operation not permitted"}}) {
-        bool status = false;
-        AppModelOptions options;
-        options.preferences = std::make_shared<MemoryPreferences>();
-        options.services.loginItemEnabled = [&] { return status; };
-        options.services.registerLoginItem = [&](bool) { return c.failure; };
-        AppModel m(std::move(options));
-        status = c.status;
+        Fixture f;
+        auto& m = *f.model;
+        f.desktop->loginFailure = c.failure;
+        f.desktop->loginStatus = c.status;
         m.setLogin(c.on);
         EXPECT_EQ(m.loginEnabled(), c.loginEnabled);
         EXPECT_EQ(m.errorMessage(), c.message);

@@ -32,7 +32,8 @@ void expectInlineMembers(const json& body, bool stream) {
 std::vector<std::string> exampleUsers(bool healing) {
     std::vector<std::string> users;
     for (const auto& example : CompletionPrompt::builtInExamples())
-        users.push_back(CompletionPrompt(TextContext(example.prefix, "", "", ""), PromptDirective{}).userMessage(healing));
+        users.push_back(
+            CompletionPrompt(TextContext(example.prefix, "", "", ""), SuggestionSize{}, PromptDirective{}).userMessage(healing));
     return users;
 }
 
@@ -124,21 +125,20 @@ TEST_F(BuiltInBodies, SystemTextAndShotsReplaceTheBuiltIns) {
     EXPECT_EQ(BR::body(p, false, true, "", std::nullopt, std::vector<BR::Shot>{}).at("messages").size(), 2u);
 }
 
-TEST_F(BuiltInBodies, InstructionNamesFieldsOfTheDirectiveInForce) {
+TEST_F(BuiltInBodies, InstructionNamesFieldsOfTheRequestsDirectiveAndItsSize) {
     const auto plain = prompt("Thanks for the");
     const auto withFields = prompt("Thanks for the", "", "", "", fieldsDirective());
     EXPECT_EQ(BR::body(withFields, false, true, "").at("messages")[0].at("content"),
               CompletionPrompt::builtInInstruction(true));
     EXPECT_EQ(BR::body(plain, false, true, "").at("messages")[0].at("content"),
               CompletionPrompt::builtInInstruction(false));
-    CompletionPrompt::activeDirective.withValue(fieldsDirective(), [&] {
-        EXPECT_EQ(BR::body(plain, false, true, "").at("messages")[0].at("content"),
-                  CompletionPrompt::builtInInstruction(true));
-        // The prompt's own directive (no fields) wins over the task's.
-        const auto own = prompt("Thanks for the", "", "", "", PromptDirective{});
-        EXPECT_EQ(BR::body(own, false, true, "").at("messages")[0].at("content"),
-                  CompletionPrompt::builtInInstruction(false));
-    });
+    const auto noFields = prompt("Thanks for the", "", "", "", PromptDirective{});
+    EXPECT_EQ(BR::body(noFields, false, true, "").at("messages")[0].at("content"),
+              CompletionPrompt::builtInInstruction(false));
+    const SuggestionSize paragraph(SuggestionSize::Phrase::paragraph, SuggestionSize::Context::page);
+    const auto long_ = prompt("Thanks for the", "", "", "", std::nullopt, paragraph);
+    EXPECT_EQ(BR::body(long_, false, true, "").at("messages")[0].at("content"),
+              CompletionPrompt::builtInInstruction(false, paragraph));
 }
 
 TEST_F(BuiltInBodies, ContinuationBody) {
@@ -154,20 +154,16 @@ TEST_F(BuiltInBodies, ContinuationBody) {
     EXPECT_EQ(BR::continuation(p, false, "", std::nullopt).at("grammar"), BR::grammar(" sto", BR::Junction::word));
 }
 
-TEST_F(BuiltInBodies, ContinuationTokensFollowTheActiveSize) {
+TEST_F(BuiltInBodies, ContinuationTokensFollowTheRequestsSize) {
     using Phrase = SuggestionSize::Phrase;
-    const std::vector<std::pair<std::optional<Phrase>, int>> cases = {
-        {std::nullopt, 32}, {Phrase::three, 32}, {Phrase::four, 32},
-        {Phrase::five, 32}, {Phrase::six, 32},   {Phrase::paragraph, 128},
+    const std::vector<std::pair<Phrase, int>> cases = {
+        {Phrase::three, 32}, {Phrase::four, 32}, {Phrase::five, 32}, {Phrase::six, 32}, {Phrase::paragraph, 128},
     };
     for (const auto& [phrase, tokens] : cases) {
-        std::optional<SuggestionSize> size;
-        if (phrase) size = SuggestionSize(*phrase, SuggestionSize::Context::page);
-        CompletionPrompt::activeSize.withValue(size, [&] {
-            const auto p = prompt("Thanks for the");
-            EXPECT_EQ(BR::continuation(p, true, "", std::nullopt).at("n_predict"), tokens);
-            EXPECT_EQ(BR::body(p, true, true, "").at("max_tokens"), 128);
-        });
+        const auto p = prompt("Thanks for the", "", "", "", std::nullopt,
+                              SuggestionSize(phrase, SuggestionSize::Context::page));
+        EXPECT_EQ(BR::continuation(p, true, "", std::nullopt).at("n_predict"), tokens);
+        EXPECT_EQ(BR::body(p, true, true, "").at("max_tokens"), 128);
     }
 }
 
@@ -287,10 +283,8 @@ TEST_F(BuiltInBodies, ContinuesChoosesTheRoute) {
         {true, "", PromptDirective{}, true},
     };
     for (const auto& c : cases) {
-        CompletionPrompt::activeDirective.withValue(c.directive, [&] {
-            EXPECT_EQ(BR::continues(TextContext("Hi", "", c.clipboard, ""), c.chatSuggestions), c.continues)
-                << c.chatSuggestions << " '" << c.clipboard << "'";
-        });
+        EXPECT_EQ(BR::continues(TextContext("Hi", "", c.clipboard, ""), c.chatSuggestions, c.directive), c.continues)
+            << c.chatSuggestions << " '" << c.clipboard << "'";
     }
 }
 

@@ -81,11 +81,17 @@ protected:
         bool chat = false;
         bool fromCandidates = true;
         bool pairs = true;
+        std::optional<PromptDirective> directive;  // the request's
+        std::shared_ptr<Clock> clock;              // the request's
     };
 
     std::string run(const std::string& prefix, const Options& o) {
-        return BR::complete(server.base(), server.key(), TextContext(prefix, o.suffix, o.clipboard, ""), o.seconds,
-                            o.chatSuggestions, o.guidance, o.turn, o.chat, o.fromCandidates, o.pairs, client);
+        CompletionRequest request{.context = TextContext(prefix, o.suffix, o.clipboard, ""),
+                                  .directive = o.directive,
+                                  .remaining = o.seconds,
+                                  .clock = o.clock};
+        return BR::complete(server.base(), server.key(), request, o.chatSuggestions, o.guidance, o.turn, o.chat,
+                            o.fromCandidates, o.pairs, client);
     }
     std::string run(const std::string& prefix) { return run(prefix, Options{}); }
 
@@ -127,7 +133,8 @@ TEST_F(BuiltInFlow, RouteFollowsTheModelAndTheContext) {
         o.chat = c.chat;
         o.chatSuggestions = c.chatSuggestions;
         o.clipboard = c.clipboard;
-        CompletionPrompt::activeDirective.withValue(c.directive, [&] { EXPECT_FALSE(run("Thanks,", o).empty()); });
+        o.directive = c.directive;
+        EXPECT_FALSE(run("Thanks,", o).empty());
         EXPECT_EQ(count(c.route), before + 1) << c.name;
     }
     EXPECT_EQ(count(Server::tokenize), 0u);
@@ -371,14 +378,13 @@ TEST_F(BuiltInFlow, EveryRequestGetsWhatIsLeftOfTheBudget) {
     });
     server.on(Server::tokenize, Server::tokens({{1, " sto"}}));
     server.on(Server::chat, Server::chatReply({" store."}));
-    InferenceTiming::clock.withValue(clock, [&] {
-        try {
-            run("Lovely, see you at the sto", o);
-            FAIL() << "expected a failure";
-        } catch (const InferenceError& error) {
-            EXPECT_EQ(error.kind(), InferenceError::Kind::deadline);
-        }
-    });
+    o.clock = clock;
+    try {
+        run("Lovely, see you at the sto", o);
+        FAIL() << "expected a failure";
+    } catch (const InferenceError& error) {
+        EXPECT_EQ(error.kind(), InferenceError::Kind::deadline);
+    }
     const auto seen = recorder->seen();
     ASSERT_EQ(seen.size(), 2u);  // the final request is never sent
     EXPECT_EQ(seen[0].first, "completions");
@@ -394,7 +400,7 @@ TEST_F(BuiltInFlow, TimeOutsShrinkWithTheBudget) {
         clock->advance(duration(1.5));
         return alternatives({alt(1, " store")}, {" at", " noon."})(request);
     });
-    InferenceTiming::clock.withValue(clock, [&] { run("Lovely, see you at the sto", Options{.seconds = 4}); });
+    run("Lovely, see you at the sto", Options{.seconds = 4, .clock = clock});
     const auto seen = recorder->seen();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_DOUBLE_EQ(seen[0].second, 4);
@@ -428,8 +434,8 @@ TEST_F(BuiltInFlow, GuidedWordChoiceOnTwoSlots) {
     Options o;
     o.guidance = 2.0;
     o.pairs = false;
-    std::string answer;
-    CompletionPrompt::activeDirective.withValue(fieldsDirective(), [&] { answer = run("See you tomorrow,", o); });
+    o.directive = fieldsDirective();
+    std::string answer = run("See you tomorrow,", o);
     EXPECT_EQ(answer, " at noon.");
 
     const auto sent = bodies(Server::completion);
@@ -442,8 +448,8 @@ TEST_F(BuiltInFlow, GuidedWordChoiceOnTwoSlots) {
     }
     EXPECT_EQ(slots.count(0), 4u);
     EXPECT_EQ(slots.count(1), 4u);
-    const auto p = prompt("See you tomorrow,");
-    const auto r = CompletionPrompt::activeDirective.withValue(fieldsDirective(), [&] { return BR::readings(p, ""); });
+    const auto p = prompt("See you tomorrow,", "", "", "", fieldsDirective());
+    const auto r = BR::readings(p, "");
     for (const auto& body : sent) {
         const json& promptMember = body.at("prompt");
         EXPECT_EQ(promptMember.at(0), body.at("id_slot") == 0 ? r.withFields : r.without);
@@ -463,8 +469,8 @@ TEST_F(BuiltInFlow, GuidedWordChoiceInPairs) {
     });
     Options o;
     o.guidance = 2.0;
-    std::string answer;
-    CompletionPrompt::activeDirective.withValue(fieldsDirective(), [&] { answer = run("See you tomorrow,", o); });
+    o.directive = fieldsDirective();
+    std::string answer = run("See you tomorrow,", o);
     EXPECT_EQ(answer, " at noon.");
     const auto sent = bodies(Server::completion);
     ASSERT_EQ(sent.size(), 4u);
@@ -475,14 +481,12 @@ TEST_F(BuiltInFlow, GuidedWordChoiceInPairs) {
 
     // An answer of one object is unusable.
     server.on(Server::completion, Server::body(json::array({stepReply({{1, " a", -0.1}})})));
-    CompletionPrompt::activeDirective.withValue(fieldsDirective(), [&] {
-        try {
-            run("See you tomorrow,", o);
-            FAIL() << "expected a failure";
-        } catch (const ProviderError& error) {
-            EXPECT_EQ(error.kind(), ProviderError::Kind::invalidStream);
-        }
-    });
+    try {
+        run("See you tomorrow,", o);
+        FAIL() << "expected a failure";
+    } catch (const ProviderError& error) {
+        EXPECT_EQ(error.kind(), ProviderError::Kind::invalidStream);
+    }
 }
 
 TEST_F(BuiltInFlow, GuidedRunWithoutAFittingTokenIsRejected) {
@@ -495,14 +499,13 @@ TEST_F(BuiltInFlow, GuidedRunWithoutAFittingTokenIsRejected) {
         [&rejected](const std::string& reply, const std::string& anchor) { rejected.emplace_back(reply, anchor); });
     Options o;
     o.guidance = 2.0;
-    CompletionPrompt::activeDirective.withValue(fieldsDirective(), [&] {
-        try {
-            run("See you tomorrow,", o);
-            ADD_FAILURE() << "expected a failure";
-        } catch (const InferenceError& error) {
-            EXPECT_EQ(error.kind(), InferenceError::Kind::empty);
-        }
-    });
+    o.directive = fieldsDirective();
+    try {
+        run("See you tomorrow,", o);
+        ADD_FAILURE() << "expected a failure";
+    } catch (const InferenceError& error) {
+        EXPECT_EQ(error.kind(), InferenceError::Kind::empty);
+    }
     StreamingCompletionClient::setRejectedReply(nullptr);
     EXPECT_EQ(count(Server::completion), 1u);
     ASSERT_EQ(rejected.size(), 1u);
@@ -514,7 +517,8 @@ TEST_F(BuiltInFlow, GuidanceOnlyOnTheContinuationRoute) {
     Options o;
     o.guidance = 2.0;
     o.chat = true;
-    CompletionPrompt::activeDirective.withValue(fieldsDirective(), [&] { run("See you tomorrow,", o); });
+    o.directive = fieldsDirective();
+    run("See you tomorrow,", o);
     EXPECT_EQ(count(Server::chat), 1u);
     EXPECT_EQ(count(Server::completion), 0u);
 }
@@ -548,8 +552,9 @@ TEST_F(BuiltInFlow, BothProbesInOneCall) {
 
 TEST_F(BuiltInFlow, WrongKeyIsRefused) {
     server.on(Server::completion, Server::continuation({" for your help."}));
-    EXPECT_THROW(BR::complete(server.base(), "wrong", TextContext("Thanks,", "", "", ""), 30, true, 1.0, std::nullopt,
-                              false, true, true, client),
+    EXPECT_THROW(BR::complete(server.base(), "wrong",
+                              CompletionRequest{.context = TextContext("Thanks,", "", "", ""), .remaining = 30}, true,
+                              1.0, std::nullopt, false, true, true, client),
                  ProviderError);
 }
 

@@ -70,8 +70,9 @@ protected:
 
     static CompletionPrompt prompt(const std::string& prefix, const std::string& suffix = "",
                                    const std::string& clipboard = "", const std::string& nearby = "",
-                                   std::optional<PromptDirective> directive = std::nullopt) {
-        return CompletionPrompt(TextContext(prefix, suffix, clipboard, nearby), std::move(directive));
+                                   std::optional<PromptDirective> directive = std::nullopt,
+                                   SuggestionSize size = {}) {
+        return CompletionPrompt(TextContext(prefix, suffix, clipboard, nearby), size, std::move(directive));
     }
 
     static PromptDirective fieldsDirective() {

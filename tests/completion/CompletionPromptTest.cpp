@@ -2,10 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <thread>
+
 #include "Completion/CompletionPrompt.h"
 #include "Completion/Graphemes.h"
 #include "CompletionTestSupport.h"
-#include "Platform/TaskLocal.h"
 
 namespace moxel {
 namespace {
@@ -59,26 +60,24 @@ TEST_F(CompletionPromptTest, LongAnchorStartsAtAWordWithinItsBudget) {
 }
 
 TEST_F(CompletionPromptTest, AnchorComesFromTheWholeCleanedPrefix) {
-    CompletionPrompt::activeSize.withValue(SuggestionSize(Phrase::four, Context::one), [&] {
-        CompletionPrompt p = prompt("Para one.\nPara two starts. Then it goes");
-        EXPECT_EQ(p.prefix, "Para two starts. Then it goes");
-        EXPECT_EQ(p.anchor, "Then it goes");
-        CompletionPrompt q = prompt("Para one\nand the last clause");
-        EXPECT_EQ(q.prefix, "and the last clause");
-    });
+    const SuggestionSize one(Phrase::four, Context::one);
+    CompletionPrompt p(TextContext("Para one.\nPara two starts. Then it goes", "", "", ""), one);
+    EXPECT_EQ(p.prefix, "Para two starts. Then it goes");
+    EXPECT_EQ(p.anchor, "Then it goes");
+    CompletionPrompt q(TextContext("Para one\nand the last clause", "", "", ""), one);
+    EXPECT_EQ(q.prefix, "and the last clause");
     // Cleaning: a carriage return is a line break for the anchor.
     EXPECT_EQ(prompt("Old line\rNew line").anchor, "New line");
 }
 
-TEST_F(CompletionPromptTest, InstructionsFollowTheActiveSize) {
+TEST_F(CompletionPromptTest, InstructionsFollowTheRequestsSize) {
     const std::string tail = ", or fewer when the sentence ends sooner";
     EXPECT_NE(CompletionPrompt::instruction().find("the next three or four words" + tail), std::string::npos);
-    CompletionPrompt::activeSize.withValue(SuggestionSize(Phrase::paragraph, Context::page), [&] {
-        std::string instruction = CompletionPrompt::instruction();
-        EXPECT_NE(instruction.find("with the rest of the paragraph the writer"), std::string::npos);
-        EXPECT_EQ(instruction.find(tail), std::string::npos);
-        EXPECT_NE(CompletionPrompt::builtInInstruction(false).find("the rest of the paragraph"), std::string::npos);
-    });
+    const SuggestionSize paragraph(Phrase::paragraph, Context::page);
+    std::string instruction = CompletionPrompt::instruction(paragraph);
+    EXPECT_NE(instruction.find("with the rest of the paragraph the writer"), std::string::npos);
+    EXPECT_EQ(instruction.find(tail), std::string::npos);
+    EXPECT_NE(CompletionPrompt::builtInInstruction(false, paragraph).find("the rest of the paragraph"), std::string::npos);
     EXPECT_NE(CompletionPrompt::builtInInstruction(true).find("Keep to what the passage is about, in the words of "
                                                               "the writer's field. Do not"),
               std::string::npos);
@@ -88,31 +87,6 @@ TEST_F(CompletionPromptTest, InstructionsFollowTheActiveSize) {
                   "\"Passage:\". Reply with",
                   0),
               0u);
-}
-
-TEST_F(CompletionPromptTest, ActiveValuesAreSeenByChildWorkOnlyWhileBound) {
-    PromptDirective directive{"Be brief.", {}, {}};
-    std::optional<PromptDirective> seenInChild;
-    std::optional<SuggestionSize> sizeInChild;
-    CompletionPrompt::activeDirective.withValue(directive, [&] {
-        CompletionPrompt::activeSize.withValue(SuggestionSize(Phrase::six, Context::two), [&] {
-            std::jthread child = startChild([&](std::stop_token) {
-                seenInChild = prompt("Hi").steering();
-                sizeInChild = CompletionPrompt::activeSize.get();
-            });
-        });
-    });
-    EXPECT_EQ(seenInChild, directive);
-    EXPECT_EQ(sizeInChild, SuggestionSize(Phrase::six, Context::two));
-    EXPECT_EQ(prompt("Hi").steering(), std::nullopt);
-    EXPECT_EQ(CompletionPrompt::activeSize.get(), std::nullopt);
-    // A thread started without the wrapper sees nothing.
-    std::optional<PromptDirective> unrelated = directive;
-    CompletionPrompt::activeDirective.withValue(directive, [&] {
-        std::thread plain([&] { unrelated = CompletionPrompt::activeDirective.get(); });
-        plain.join();
-    });
-    EXPECT_EQ(unrelated, std::nullopt);
 }
 
 TEST_F(CompletionPromptTest, UserMessageWithOnlyThePassage) {
@@ -137,7 +111,7 @@ TEST_F(CompletionPromptTest, HealingLeavesOutTheWordBeingTyped) {
 TEST_F(CompletionPromptTest, DirectiveSections) {
     PromptDirective directive{"Be warm.", {"tort", "claim"}, {WritingField{"Law", {"claim", "statute", "tort"}},
                                                             WritingField{"medicine", {"dose"}}}};
-    CompletionPrompt p(TextContext("Text", "", "", "near"), directive);
+    CompletionPrompt p(TextContext("Text", "", "", "near"), SuggestionSize{}, directive);
     EXPECT_EQ(p.userMessage(false),
               "Text on screen around the field (background facts only):\nnear\n\n"
               "Style guidance (shape the continuation, do not mention it):\nBe warm. The writer works in law and "
@@ -145,19 +119,16 @@ TEST_F(CompletionPromptTest, DirectiveSections) {
               "Preferred vocabulary when apt:\ntort, claim, dose, statute\n\n"
               "Passage:\nText" +
                   anchorHeader + "Text");
-    // The prompt's own directive wins over the bound one.
-    CompletionPrompt::activeDirective.withValue(PromptDirective{"Other.", {}, {}}, [&] {
-        CompletionPrompt q(TextContext("Text", "", "", ""), directive);
-        EXPECT_EQ(q.steering(), directive);
-        EXPECT_NE(prompt("Text").userMessage(false).find("Other."), std::string::npos);
-    });
+    EXPECT_EQ(p.steering(), directive);
+    EXPECT_EQ(prompt("Text").steering(), std::nullopt);
 }
 
 TEST_F(CompletionPromptTest, OutputLimitAndOllamaBody) {
     EXPECT_EQ(prompt("").outputCharacterLimit(), 256);
     EXPECT_EQ(prompt("I will send the").outputCharacterLimit(), 15 + 256);
-    CompletionPrompt::activeSize.withValue(SuggestionSize(Phrase::paragraph, Context::page), [&] {
-        CompletionPrompt p = prompt("I will send the");
+    {
+        const SuggestionSize paragraph(Phrase::paragraph, Context::page);
+        CompletionPrompt p(TextContext("I will send the", "", "", ""), paragraph);
         nlohmann::json body = nlohmann::json::parse(p.body("llama3", true));
         EXPECT_EQ(body["model"], "llama3");
         EXPECT_EQ(body["stream"], true);
@@ -165,13 +136,13 @@ TEST_F(CompletionPromptTest, OutputLimitAndOllamaBody) {
         EXPECT_EQ(body["keep_alive"], "10m");
         ASSERT_EQ(body["messages"].size(), 2u);
         EXPECT_EQ(body["messages"][0]["role"], "system");
-        EXPECT_EQ(body["messages"][0]["content"], CompletionPrompt::instruction());
+        EXPECT_EQ(body["messages"][0]["content"], CompletionPrompt::instruction(paragraph));
         EXPECT_EQ(body["messages"][1]["role"], "user");
         EXPECT_EQ(body["messages"][1]["content"], p.userMessage(false));
         EXPECT_EQ(body["options"],
                   nlohmann::json::parse(R"({"num_ctx":8192,"num_predict":128,"temperature":0.0,)"
                                         R"("repeat_penalty":1.0,"stop":["\n"]})"));
-    });
+    }
 }
 
 TEST_F(CompletionPromptTest, BuiltInExamplesRepeatTheirFinalClause) {

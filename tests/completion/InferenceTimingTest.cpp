@@ -39,12 +39,11 @@ private:
     int begun_ = 0;
 };
 
-// Runs the race on its own thread with `clock` bound, so the test thread can move the clock.
+// Runs the race on its own thread on `clock`, so the test thread can move the clock.
 std::future<std::string> race(std::shared_ptr<Clock> clock, double seconds, InferenceTiming::Operation operation,
                               std::stop_token stop = {}) {
-    return std::async(std::launch::async, [=] {
-        return InferenceTiming::clock.withValue(clock, [&] { return InferenceTiming::stream(seconds, operation, stop); });
-    });
+    return std::async(std::launch::async,
+                      [=] { return InferenceTiming::stream(seconds, clock, {}, operation, stop); });
 }
 
 // An operation that publishes `candidate` (when given), signals, then stays silent until stopped.
@@ -168,7 +167,7 @@ TEST(InferenceTiming, NoTimeFailsBeforeTheOperationStarts) {
     for (double seconds : {0.0, -1.0}) {
         bool called = false;
         try {
-            InferenceTiming::stream(seconds, [&](std::shared_ptr<StreamProgress>, std::stop_token) {
+            InferenceTiming::stream(seconds, nullptr, {}, [&](std::shared_ptr<StreamProgress>, std::stop_token) {
                 called = true;
                 return std::string("x");
             });
@@ -180,24 +179,22 @@ TEST(InferenceTiming, NoTimeFailsBeforeTheOperationStarts) {
     }
 }
 
-TEST(InferenceTiming, OperationInheritsTheCallersTaskValues) {
+TEST(InferenceTiming, CandidatesReachThePartialSinkOnTheOperationsThread) {
     auto clock = std::make_shared<ManualClock>();
     std::string seen;
-    auto partial = [&](const std::string& text) { seen += "[" + text + "]"; };
-    auto answer = InferenceTiming::clock.withValue(clock, [&] {
-        return InferenceTiming::target.withValue(0.3, [&] {
-            return InferenceTiming::partial.withValue(partial, [&] {
-                return InferenceTiming::stream(2, [&](std::shared_ptr<StreamProgress> progress, std::stop_token) {
-                    progress->setCandidate("Hi");
-                    bool sameClock = InferenceTiming::clock.get() == clock;
-                    auto target = InferenceTiming::target.get();
-                    return std::string(sameClock && target == 0.3 ? "inherited" : "lost");
-                });
-            });
-        });
+    std::thread::id sinkThread, operationThread;
+    auto partial = [&](const std::string& text) {
+        seen += "[" + text + "]";
+        sinkThread = std::this_thread::get_id();
+    };
+    auto answer = InferenceTiming::stream(2, clock, partial, [&](std::shared_ptr<StreamProgress> progress, std::stop_token) {
+        operationThread = std::this_thread::get_id();
+        progress->setCandidate("Hi");
+        return std::string("Hi there");
     });
-    EXPECT_EQ(answer, "inherited");
-    EXPECT_EQ(seen, "[Hi]");  // the partial callback ran on the operation's thread
+    EXPECT_EQ(answer, "Hi there");
+    EXPECT_EQ(seen, "[Hi]");
+    EXPECT_EQ(sinkThread, operationThread);
 }
 
 TEST(InferenceTiming, CallerCancellationStopsTheOperation) {
@@ -219,5 +216,4 @@ TEST(InferenceTiming, StopwatchMeasuresOnItsClock) {
     EXPECT_EQ(elapsed(), 0s);
     clock->advance(1500ms);
     EXPECT_EQ(elapsed(), 1500ms);
-    EXPECT_EQ(InferenceTiming::clock.get(), Clock::continuous());
 }

@@ -20,8 +20,8 @@ class ReplyReaderTest : public ::testing::Test {
 protected:
     ReplyReader reader(const std::string& prefix, bool numbers = true, double seconds = 2,
                        std::string prefilled = "") {
-        return ReplyReader(CompletionPrompt(TextContext(prefix, "", "", "")), std::move(prefilled), numbers, seconds,
-                           InferenceTiming::stopwatch(clock), progress);
+        return ReplyReader(CompletionPrompt(TextContext(prefix, "", "", ""), SuggestionSize(phrase, Context::page)),
+                           std::move(prefilled), numbers, seconds, target, InferenceTiming::stopwatch(clock), progress);
     }
     // Feeds events in turn and answers the outcome of each.
     static std::vector<Outcome> feed(ReplyReader& r, const std::vector<std::string>& events) {
@@ -29,14 +29,19 @@ protected:
         for (const auto& e : events) outcomes.push_back(r.take(e, false));
         return outcomes;
     }
+    // Readers made inside `f` are for requests of that phrase size.
     template <class F>
-    static void withPhrase(Phrase phrase, F f) {
-        CompletionPrompt::activeSize.withValue(SuggestionSize(phrase, Context::page), f);
+    void withPhrase(Phrase size, F f) {
+        phrase = size;
+        f();
+        phrase = Phrase::four;
     }
 
     test::UnicodeTextScope text_;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<StreamProgress> progress = std::make_shared<StreamProgress>();
+    Phrase phrase = Phrase::four;      // the requests' suggestion size
+    std::optional<double> target;      // the requests' time target
 };
 
 TEST_F(ReplyReaderTest, ReadsUntilThePhraseHasItsWords) {
@@ -47,7 +52,7 @@ TEST_F(ReplyReaderTest, ReadsUntilThePhraseHasItsWords) {
                                                   Outcome::answer(" report to you ")}));
         EXPECT_EQ(progress->latest(), " report to you ");
     });
-    // Without a bound size, four words.
+    // At the standard size, four words.
     ReplyReader r = reader("I will send the");
     auto outcomes = feed(r, {"I will send the report to you", " today", " now"});
     EXPECT_EQ(outcomes.back(), Outcome::answer(" report to you today "));
@@ -91,14 +96,14 @@ TEST_F(ReplyReaderTest, NumbersWhenNotAllowed) {
 
 TEST_F(ReplyReaderTest, TimeRuleTakesThreeWordsNearTheTarget) {
     withPhrase(Phrase::six, [&] {
-        InferenceTiming::target.withValue(0.3, [&] {
-            ReplyReader r = reader("I will send the", true, 2);
-            EXPECT_EQ(r.take("I will send the report to you soon", false), Outcome::more());
-            clock->advance(std::chrono::milliseconds(210));
-            EXPECT_EQ(r.take("", false), Outcome::more());
-            clock->advance(std::chrono::milliseconds(10));
-            EXPECT_EQ(r.take("", false), Outcome::answer(" report to you "));
-        });
+        target = 0.3;
+        ReplyReader r = reader("I will send the", true, 2);
+        EXPECT_EQ(r.take("I will send the report to you soon", false), Outcome::more());
+        clock->advance(std::chrono::milliseconds(210));
+        EXPECT_EQ(r.take("", false), Outcome::more());
+        clock->advance(std::chrono::milliseconds(10));
+        EXPECT_EQ(r.take("", false), Outcome::answer(" report to you "));
+        target.reset();
         ReplyReader twoWords = reader("I will send the", true, 2);
         clock->advance(duration(5));
         EXPECT_EQ(twoWords.take("I will send the report to you", false), Outcome::more());
@@ -112,7 +117,7 @@ TEST_F(ReplyReaderTest, SizeGuardEndsWithTheLatestCandidate) {
         EXPECT_EQ(r.take(repeated(" more", 220), false), Outcome::answer(" report "));
     });
     auto empty = std::make_shared<StreamProgress>();
-    ReplyReader none(CompletionPrompt(TextContext("I will send the", "", "", "")), "", true, 2,
+    ReplyReader none(CompletionPrompt(TextContext("I will send the", "", "", "")), "", true, 2, std::nullopt,
                      InferenceTiming::stopwatch(clock), empty);
     EXPECT_THROW(none.take(repeated("x", 1100), false), ProviderError);
 }
@@ -124,18 +129,17 @@ TEST_F(ReplyReaderTest, PrefilledTextStartsTheReply) {
     EXPECT_EQ(repeatedPrefill.take("I will send the report today.", true), Outcome::answer(" report today."));
 }
 
-TEST(StreamProgressTest, EveryCandidateGoesToThePartialCallback) {
+TEST(StreamProgressTest, EveryCandidateGoesToThePartialSink) {
     std::vector<std::string> seen;
-    StreamProgress progress;
-    InferenceTiming::partial.withValue([&](const std::string& text) { seen.push_back(text); }, [&] {
-        progress.setCandidate("Thank");
-        progress.setCandidate("Thank");
-        progress.setCandidate(std::nullopt);
-    });
+    StreamProgress progress([&](const std::string& text) { seen.push_back(text); });
+    progress.setCandidate("Thank");
+    progress.setCandidate("Thank");
+    progress.setCandidate(std::nullopt);
     EXPECT_EQ(seen, (std::vector<std::string>{"Thank", "Thank"}));
     EXPECT_EQ(progress.latest(), std::nullopt);
-    progress.setCandidate("later");  // no callback bound here
-    EXPECT_EQ(progress.latest(), "later");
+    StreamProgress unheard;  // no sink: candidates are only kept
+    unheard.setCandidate("later");
+    EXPECT_EQ(unheard.latest(), "later");
     EXPECT_EQ(seen.size(), 2u);
 }
 

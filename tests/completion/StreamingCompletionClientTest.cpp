@@ -6,6 +6,7 @@
 #include <latch>
 
 #include "Completion/CompletionPrompt.h"
+#include "Completion/CompletionRequest.h"
 #include "Completion/ReplyReader.h"
 #include "Completion/TextContext.h"
 #include "Platform/Clock.h"
@@ -50,8 +51,14 @@ protected:
     // The request places the prompt's anchor at the start of the answer, so the model's output
     // continues it.
     std::string complete(const HTTPRequest& r, StreamFormat format = StreamFormat::continuation,
-                         std::optional<std::string> prefilled = std::nullopt, double seconds = 30) {
-        return client.completion(r, format, context, seconds, prefilled.value_or(anchor), true);
+                         std::optional<std::string> prefilled = std::nullopt, double seconds = 30,
+                         std::shared_ptr<Clock> clock = nullptr, InferenceTiming::PartialText partial = {}) {
+        CompletionRequest suggestion{.context = context, .remaining = seconds, .partial = std::move(partial),
+                                     .clock = std::move(clock)};
+        return client.completion(r, format, suggestion, prefilled.value_or(anchor), true);
+    }
+    CompletionRequest suggestion(double seconds = 30) const {
+        return CompletionRequest{.context = context, .remaining = seconds};
     }
 
     Server server;
@@ -136,7 +143,7 @@ TEST_F(StreamingClient, RedirectsAreNeverFollowed) {
         server.on(Server::completion, Server::redirect(status, server.url("moved")));
         for (const StreamingCompletionClient* c : {&client, &following}) {
             EXPECT_EQ(providerError([&] { c->object(request(Server::completion)); }).status(), status);
-            EXPECT_EQ(providerError([&] { c->completion(streamed(), StreamFormat::continuation, context, 30, anchor, true); })
+            EXPECT_EQ(providerError([&] { c->completion(streamed(), StreamFormat::continuation, suggestion(), anchor, true); })
                           .status(),
                       status);
         }
@@ -321,9 +328,7 @@ TEST_F(StreamingClient, SilentServerGivesTheLatestCandidateOrTheDeadline) {
     auto clock = std::make_shared<ManualClock>();
     auto run = [&](double seconds, InferenceTiming::PartialText partial) {
         return std::async(std::launch::async, [=, this] {
-            return InferenceTiming::clock.withValue(clock, [&] {
-                return InferenceTiming::partial.withValue(partial, [&] { return complete(streamed(), StreamFormat::continuation, std::nullopt, seconds); });
-            });
+            return complete(streamed(), StreamFormat::continuation, std::nullopt, seconds, clock, partial);
         });
     };
 
@@ -363,7 +368,7 @@ TEST_F(StreamingClient, CancellationEndsAWaitingRequest) {
     server.on(Server::completion, Server::continuation({"send"}, {.stallAfter = 1}));
     std::stop_source stop;
     auto waiting = std::async(std::launch::async, [&] {
-        return client.completion(streamed(), StreamFormat::continuation, context, 30, anchor, true, stop.get_token());
+        return client.completion(streamed(), StreamFormat::continuation, suggestion(), anchor, true, stop.get_token());
     });
     ASSERT_TRUE(server.waitForStalls(1));
     stop.request_stop();
@@ -416,12 +421,11 @@ TEST_F(StreamingClient, RawTextIsCutToItsLimitAndTrimmed) {
     EXPECT_EQ(client.rawText(streamed(), StreamFormat::continuation, 30, 100), "Kind regards");
 }
 
-TEST_F(StreamingClient, RawTextDeadlineOnTheTaskClock) {
+TEST_F(StreamingClient, RawTextDeadlineOnTheGivenClock) {
     auto clock = std::make_shared<ManualClock>();
     server.once(Server::chat, Server::chatReply({"Hello"}, {.holdHead = true}));
     auto waiting = std::async(std::launch::async, [&] {
-        return InferenceTiming::clock.withValue(
-            clock, [&] { return client.rawText(streamed(Server::chat), StreamFormat::chat, 2, 100); });
+        return client.rawText(streamed(Server::chat), StreamFormat::chat, 2, 100, {}, clock);
     });
     ASSERT_TRUE(server.waitForStalls(1));
     clock->waitForSleepers(1);

@@ -158,10 +158,7 @@ TEST_F(GuidedWordChoice, GuidesWithStrengthAndFields) {
     EXPECT_FALSE(BR::guides(plain, 2.0));
     EXPECT_FALSE(BR::plainReadingWarm(withFields, 1.0));
     EXPECT_FALSE(BR::plainReadingWarm(plain, 2.0));
-    CompletionPrompt::activeDirective.withValue(fieldsDirective(), [&] {
-        EXPECT_TRUE(BR::guides(plain, 2.0));
-        EXPECT_FALSE(BR::guides(prompt("See you", "", "", "", PromptDirective{}), 2.0));
-    });
+    EXPECT_FALSE(BR::guides(prompt("See you", "", "", "", PromptDirective{}), 2.0));
     const auto warm = BR::plainReadingWarm(withFields, 2.0);
     ASSERT_TRUE(warm);
     EXPECT_EQ(*warm, BR::guidedStep(BR::readings(withFields, "").without, {}, BR::Slot::plainReading));

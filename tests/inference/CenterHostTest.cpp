@@ -75,8 +75,8 @@ protected:
     };
     std::shared_ptr<Served> complete() {
         auto served = std::make_shared<Served>();
-        center->complete(TextContext("Thanks,", "", "", ""), 10, [served](std::optional<std::string> text,
-                                                                          std::exception_ptr error) {
+        const CompletionRequest request{.context = TextContext("Thanks,", "", "", ""), .remaining = 10};
+        center->complete(request, [served](std::optional<std::string> text, std::exception_ptr error) {
             served->answered = true;
             served->text = std::move(text);
             served->error = error;

@@ -42,11 +42,11 @@ protected:
         d.version = "1.0 (100)";
         d.memory = 16ull << 30;
         d.underTests = true;
-        d.cloudCompletion = [this](const CloudConfiguration&, const TextContext& context, const std::string& key,
-                                   double seconds, std::stop_token) {
+        d.cloudCompletion = [this](const CloudConfiguration&, const CompletionRequest& request, const std::string& key,
+                                   std::stop_token) {
             cloudKeys.push_back(key);
-            cloudSeconds = seconds;
-            return "cloud completes " + context.prefix;
+            cloudSeconds = request.remaining;
+            return "cloud completes " + request.context.prefix;
         };
         d.remote.makeConfiguration = [](CloudProvider provider, std::string model, std::string base) {
             return CloudConfiguration::forLoopbackTesting(provider, std::move(model), std::move(base));

@@ -29,7 +29,8 @@ protected:
     }
     Outcome completion(const std::string& prefix, double remaining = 2) {
         Outcome outcome;
-        center->complete(TextContext(prefix, "", "", ""), remaining, into(outcome));
+        center->complete(CompletionRequest{.context = TextContext(prefix, "", "", ""), .remaining = remaining},
+                         into(outcome));
         EXPECT_TRUE(settle([&] { return outcome.answered; }));
         return outcome;
     }
@@ -107,7 +108,7 @@ TEST_F(CenterRoutingTest, ARequestKeepsTheEngineItStartedWith) {
     make({model}, true);
     writing->serveNow(model);
     center->configure();
-    const auto job = center->completionJob(TextContext("Thanks", "", "", ""), 1);
+    const auto job = center->completionJob(CompletionRequest{.context = TextContext("Thanks", "", "", ""), .remaining = 1});
     center->standIn(model, std::nullopt);  // the source changes after the request started
     EXPECT_EQ(job({}), " you for the help");
 }

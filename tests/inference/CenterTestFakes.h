@@ -53,10 +53,10 @@ public:
         running_ = false;
         loaded_.reset();
     }
-    std::string completion(const TextContext& context, double remainingSeconds, std::stop_token) override {
+    std::string completion(const CompletionRequest& request, std::stop_token) override {
         std::lock_guard lock(mutex_);
-        calls_.push_back("completion:" + context.prefix);
-        lastSeconds_ = remainingSeconds;
+        calls_.push_back("completion:" + request.context.prefix);
+        lastSeconds_ = request.remaining;
         if (!running_) throw BuiltInRuntime::RuntimeError::failed();
         return reply_;
     }
@@ -64,7 +64,7 @@ public:
                           double, std::stop_token) override {
         return reply_;
     }
-    void warm(const TextContext&, std::stop_token) override {}
+    void warm(const CompletionRequest&, std::stop_token) override {}
 
     // Lets one waiting start or replace go on.
     void allow(int n = 1) {
@@ -168,10 +168,10 @@ public:
         lastExact = exact;
         return "system: " + instruction + " / " + text;
     }
-    std::string completion(const TextContext& context, double seconds, std::stop_token) override {
+    std::string completion(const CompletionRequest& request, std::stop_token) override {
         std::lock_guard lock(mutex_);
-        lastSeconds = seconds;
-        return "system completes " + context.prefix;
+        lastSeconds = request.remaining;
+        return "system completes " + request.context.prefix;
     }
 
     SystemModelAvailability availability_ = SystemModelAvailability::available;

@@ -58,7 +58,7 @@ TEST(RemoteLoopback, OllamaConnectListWarmAndAnswer) {
     // The client that routing uses now talks to this server.
     EXPECT_EQ(s.client()->endpoint().url(), ollama.base());
     const TextContext context("Thanks for the notes. I will send the", "", "", "");
-    EXPECT_FALSE(s.client()->completion(context, s.ollamaModel(), 10, false).empty());
+    EXPECT_FALSE(s.client()->completion(CompletionRequest{.context = context, .remaining = 10}, s.ollamaModel(), false).empty());
 }
 
 TEST(RemoteLoopback, OllamaFailuresShowTheirSentences) {

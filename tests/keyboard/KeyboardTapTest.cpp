@@ -64,43 +64,78 @@ protected:
     }
     ~Tap() override { tap.reset(); }
 
+    // The owner and the features' handlers, in the order the app model registers them, each
+    // answering from `s` and noting what it was asked.
+    struct Owner final : KeyboardTap::Owner {
+        explicit Owner(Tap& t) : t(t) {}
+        Tap& t;
+        void input(const Input& i, double time) override {
+            t.inputs.push_back(i);
+            t.times.push_back(time);
+        }
+        bool suggestionsEnabled() override { return t.ask("suggestionsEnabled", t.s.enabled); }
+        bool hasSuggestion() override { return t.ask("hasSuggestion", t.s.hasSuggestion); }
+        std::optional<bool> acceptance(uint16_t code, KeyFlags mods) override {
+            t.asked.push_back("acceptance");
+            return code == KeyCode::tab && mods == 0 ? t.s.acceptance : std::nullopt;
+        }
+        bool canAccept() override { return t.ask("canAccept", t.s.canAccept); }
+        KeyClaims claims() override { return t.claimsOf ? t.claimsOf() : KeyClaims{}; }
+        bool passwordFieldFocused() override { return t.ask("secureInput", t.s.secure); }
+        void revoked() override { t.calls.push_back("revoked"); }
+    };
+    // One handler standing for all the features, checking in their order.
+    struct Features final : KeyHandler {
+        explicit Features(Tap& t) : t(t) {}
+        Tap& t;
+        KeyVerdict keyDown(const KeyDown& k) override {
+            const bool coc = k.modifiers & KeyFlag::controlOrCommand;
+            const bool cooc = k.modifiers & KeyFlag::controlOptionOrCommand;
+            if (t.ask("fillOpen", t.s.fillOpen)) {
+                if (coc) {
+                    t.calls.push_back("fillAbandoned");
+                    return KeyVerdict::pass;
+                }
+                t.calls.push_back("fillKey " + std::to_string(k.code) + " " + k.text);
+                return KeyVerdict::swallow;
+            }
+            bool isReturn = k.code == KeyCode::returnKey || k.code == KeyCode::keypadEnter;
+            if (isReturn && !k.repeat && t.ask("litReturn", t.s.litReturn)) return KeyVerdict::swallow;
+            if (t.ask("heldChord", t.s.heldChord)) return KeyVerdict::swallow;
+            if (t.ask("selectionShortcut", t.s.selection)) return KeyVerdict::swallow;
+            if (t.ask("actionMenuOpen", t.s.actionMenu) && !cooc) {
+                t.calls.push_back("actionMenuKey " + std::to_string(k.code) + " " + k.text);
+                return KeyVerdict::swallow;
+            }
+            if (k.code == KeyCode::tab && !cooc && t.ask(k.modifiers & KeyFlag::shift ? "snippetKey shift" : "snippetKey", t.s.snippet))
+                return KeyVerdict::swallow;
+            if ((k.code == KeyCode::escape || k.code == KeyCode::tab) && !k.repeat && t.ask("markKey", t.s.mark))
+                return KeyVerdict::swallow;
+            if (k.code == KeyCode::deleteKey && k.modifiers == 0 && !k.repeat && t.ask("backspace", t.s.backspace))
+                return KeyVerdict::swallow;
+            // The caret menus: their keys while one is open; Delete held goes to the menu too.
+            if (k.repeat) {
+                if ((k.code == KeyCode::down || k.code == KeyCode::up) && t.ask("menuKey", t.s.menuKey))
+                    return KeyVerdict::swallow;
+                if (k.code == KeyCode::deleteKey || k.code == KeyCode::forwardDelete) t.calls.push_back("menuDelete");
+            } else if (!cooc && KeyCode::isMenuKey(k.code) && t.ask("menuKey", t.s.menuKey)) {
+                return KeyVerdict::swallow;
+            }
+            if (k.modifiers == KeyFlag::command && KeyboardTap::isUndo(k.code, k.text)) {
+                t.queue->post([&t = t] { t.calls.push_back("undo"); });
+            }
+            return KeyVerdict::next;
+        }
+        bool keyUp(uint16_t) override { return t.ask("keyReleased", t.s.keyReleased); }
+        void modifiersChanged(KeyFlags f, uint16_t code) override {
+            t.calls.push_back("modifiersChanged " + std::to_string(f) + " " + std::to_string(code));
+        }
+        bool holdsEscape() override { return t.ask("menuOpen", t.s.menuOpen); }
+    };
+
     void wire() {
-        auto& t = *tap;
-        t.onInput = [this](const Input& i, double time) {
-            inputs.push_back(i);
-            times.push_back(time);
-        };
-        t.fillOpen = [this] { return ask("fillOpen", s.fillOpen); };
-        t.fillKey = [this](uint16_t code, const std::string& text, KeyFlags) {
-            calls.push_back("fillKey " + std::to_string(code) + " " + text);
-        };
-        t.fillAbandoned = [this] { calls.push_back("fillAbandoned"); };
-        t.litReturn = [this] { return ask("litReturn", s.litReturn); };
-        t.heldChord = [this](uint16_t, KeyFlags, bool, const KeyEvent&) { return ask("heldChord", s.heldChord); };
-        t.selectionShortcut = [this](uint16_t, KeyFlags) { return ask("selectionShortcut", s.selection); };
-        t.actionMenuOpen = [this] { return ask("actionMenuOpen", s.actionMenu); };
-        t.actionMenuKey = [this](uint16_t code, const std::string& text) {
-            calls.push_back("actionMenuKey " + std::to_string(code) + " " + text);
-        };
-        t.snippetKey = [this](bool shift, bool) { return ask(shift ? "snippetKey shift" : "snippetKey", s.snippet); };
-        t.markKey = [this](uint16_t, KeyFlags) { return ask("markKey", s.mark); };
-        t.backspace = [this] { return ask("backspace", s.backspace); };
-        t.acceptance = [this](uint16_t code, KeyFlags mods) -> std::optional<bool> {
-            asked.push_back("acceptance");
-            return code == KeyCode::tab && mods == 0 ? s.acceptance : std::nullopt;
-        };
-        t.canAccept = [this] { return ask("canAccept", s.canAccept); };
-        t.menuKey = [this](uint16_t) { return ask("menuKey", s.menuKey); };
-        t.menuDelete = [this] { calls.push_back("menuDelete"); };
-        t.hasSuggestion = [this] { return ask("hasSuggestion", s.hasSuggestion); };
-        t.menuOpen = [this] { return ask("menuOpen", s.menuOpen); };
-        t.undo = [this] { calls.push_back("undo"); };
-        t.modifiersChanged = [this](KeyFlags f, uint16_t code) {
-            calls.push_back("modifiersChanged " + std::to_string(f) + " " + std::to_string(code));
-        };
-        t.keyReleased = [this](uint16_t) { return ask("keyReleased", s.keyReleased); };
-        t.suggestionsEnabled = [this] { return ask("suggestionsEnabled", s.enabled); };
-        t.secureInput = [this] { return ask("secureInput", s.secure); };
+        tap->setOwner(std::make_shared<Owner>(*this));
+        tap->handlers().add(std::make_shared<Features>(*this));
     }
 
     bool ask(const char* hook, bool answer) {
@@ -125,6 +160,7 @@ protected:
     std::atomic<bool> ended{false};
 
     State s;
+    std::function<KeyClaims()> claimsOf;  // the owner's claims
     std::vector<Input> inputs;
     std::vector<double> times;
     std::vector<std::string> calls;
@@ -278,11 +314,13 @@ TEST_F(Tap, KeyUpsAndModifierChanges) {
     EXPECT_TRUE(inputs.empty());
 }
 
-TEST_F(Tap, AnAcceptKeyNobodyReceivesIsPassedOn) {
-    s.acceptance = true;
-    s.canAccept = true;
-    tap->onInput = nullptr;
+TEST_F(Tap, WithoutAnOwnerEveryKeyIsPassedOnAndNothingReported) {
+    tap->setOwner(nullptr);
     EXPECT_TRUE(tap->handle(down(KeyCode::tab, 0, "\t")));
+    EXPECT_TRUE(tap->handle(down(KeyCode::escape)));
+    EXPECT_TRUE(tap->handle(down(KeyCode::space, C | O, " ")));
+    queue->drain();
+    EXPECT_TRUE(inputs.empty());
 }
 
 TEST_F(Tap, EveryKeyTheUserPressesCountsAsASessionInput) {
@@ -412,7 +450,7 @@ TEST(KeyClaims, WhichKeysAreClaimedInWhichState) {
 
 TEST_F(Tap, ClaimsFollowTheOwnerAndLapseUnderSecureInputOrWhenPaused) {
     ClaimState owner;
-    tap->claims = [&] { return standardClaims(owner); };
+    claimsOf = [&] { return standardClaims(owner); };
     run();
     KeyClaim manual{KeyCode::space, C | O, false};
     EXPECT_EQ(backend->lastClaims().keys, std::vector<KeyClaim>{manual});
@@ -441,21 +479,16 @@ TEST_F(Tap, ClaimsFollowTheOwnerAndLapseUnderSecureInputOrWhenPaused) {
     EXPECT_EQ(backend->lastClaims().keys, std::vector<KeyClaim>{manual});
 }
 
-TEST_F(Tap, DefaultSecureInputIsAKeyboardHeldElsewhereOrAPasswordField) {
-    auto t = std::make_unique<KeyboardTap>(KeyboardTap::Seams{queue, backend, clock, [] { return true; },
-                                                              [] { return true; }, [] {}, nullptr});
-    std::vector<Input> got;
-    t->onInput = [&](const Input& i, double) { got.push_back(i); };
-    EXPECT_TRUE(t->handle(down(0, 0, "a")));
+TEST_F(Tap, SecureInputIsAKeyboardHeldElsewhereOrAPasswordField) {
+    EXPECT_TRUE(tap->handle(down(0, 0, "a")));
     backend->heldElsewhere = true;
-    EXPECT_TRUE(t->handle(down(0, 0, "b")));
+    EXPECT_TRUE(tap->handle(down(0, 0, "b")));
     backend->heldElsewhere = false;
-    bool password = true;
-    t->passwordFieldFocused = [&] { return password; };
-    EXPECT_TRUE(t->handle(down(0, 0, "c")));
+    s.secure = true;  // the owner says a password field has the focus
+    EXPECT_TRUE(tap->handle(down(0, 0, "c")));
     queue->drain();
     // Reported in the order of the keys, the typing of "a" first.
-    EXPECT_EQ(got, (std::vector<Input>{Input::typing("a"), Input::move(), Input::move()}));
+    EXPECT_EQ(inputs, (std::vector<Input>{Input::typing("a"), Input::move(), Input::move()}));
 }
 
 TEST_F(Tap, StartProbesOnceAndAStopDropsTheProbesAnswer) {
@@ -467,7 +500,7 @@ TEST_F(Tap, StartProbesOnceAndAStopDropsTheProbesAnswer) {
         return future.get();
     };
     int settled = 0;
-    tap->onSettled = [&] { ++settled; };
+    tap->whenSettled([&] { ++settled; });
     EXPECT_EQ(tap->start(), KeyboardTap::Start::asking);
     EXPECT_EQ(tap->start(), KeyboardTap::Start::asking);
     tap->stop();
@@ -490,7 +523,7 @@ TEST_F(Tap, StartProbesOnceAndAStopDropsTheProbesAnswer) {
 TEST_F(Tap, RefusedOnceThenProbedAgain) {
     fresh = [] { return false; };
     int settled = 0;
-    tap->onSettled = [&] { ++settled; };
+    tap->whenSettled([&] { ++settled; });
     EXPECT_EQ(tap->start(), KeyboardTap::Start::asking);
     queue->runNext();
     EXPECT_EQ(settled, 1);
@@ -524,8 +557,6 @@ TEST_F(Tap, DisabledByTheWindowSystemStopsReportsAMoveAndReprobes) {
 
 TEST_F(Tap, LostTrustStopsTellsTheOwnerAndEndsTheProcessFiveSecondsLater) {
     run();
-    bool revoked = false;
-    tap->onRevoked = [&] { revoked = true; };
     clock->waitForSleepers(1);
     clock->advance(duration(1.0));  // a watchdog tick: the stamp has not changed, nothing probed
     fresh = [] { return false; };
@@ -533,7 +564,7 @@ TEST_F(Tap, LostTrustStopsTellsTheOwnerAndEndsTheProcessFiveSecondsLater) {
     clock->waitForSleepers(1);
     clock->advance(duration(1.0));
     queue->runNext();
-    EXPECT_TRUE(revoked);
+    EXPECT_EQ(calls, std::vector<std::string>{"revoked"});  // the owner heard of it
     EXPECT_TRUE(tap->revoked());
     EXPECT_FALSE(tap->running());
     clock->waitForSleepers(1);

@@ -54,13 +54,13 @@ TEST_F(RequestTest, WithoutAServerRequestsFailAndWarmUpDoesNothing) {
     auto runtime = make(folder);
     const TextContext context("Dear Sam, thank you for", "", "", "");
     try {
-        runtime->completion(context, 5);
+        runtime->completion(CompletionRequest{.context = context, .remaining = 5});
         ADD_FAILURE() << "answered";
     } catch (const RuntimeError& error) {
         EXPECT_EQ(error, RuntimeError::failed());
     }
     EXPECT_THROW(runtime->transform("Translate", "Hallo", {}, 100, 5), RuntimeError);
-    runtime->warm(context);
+    runtime->warm(CompletionRequest{.context = context});
 
     // A server that died counts as none.
     runtime->start(tool);
@@ -94,7 +94,7 @@ TEST_F(RequestTest, CompletionAnswersFromTheServer) {
     runtime->start(writing);
     const std::size_t before = folder.requests().size();
 
-    const std::string text = runtime->completion(TextContext("Thanks,", "", "", ""), 10);
+    const std::string text = runtime->completion(CompletionRequest{.context = TextContext("Thanks,", "", "", ""), .remaining = 10});
     EXPECT_FALSE(text.empty());
     const auto requests = sent(folder, before);
     ASSERT_FALSE(requests.empty());
@@ -122,7 +122,7 @@ TEST_F(RequestTest, WarmUpSendsTheOneTokenPrompt) {
         auto runtime = make(folder);
         runtime->start(*c.model);
         const std::size_t before = folder.requests().size();
-        runtime->warm(c.context);
+        runtime->warm(CompletionRequest{.context = c.context});
         const auto requests = sent(folder, before);
         if (!c.expected) {
             EXPECT_TRUE(requests.empty());
@@ -146,7 +146,7 @@ TEST_F(RequestTest, WarmUpOfAGoneServerEndsQuietly) {
     ::kill((*server)["pid"].get<pid_t>(), SIGSTOP);
     ::kill((*server)["pid"].get<pid_t>(), SIGKILL);
     ASSERT_TRUE(waitUntilGone((*server)["pid"].get<pid_t>()));
-    runtime->warm(TextContext("Dear Sam, thank you for ", "", "", ""));
+    runtime->warm(CompletionRequest{.context = TextContext("Dear Sam, thank you for ", "", "", "")});
 }
 
 }  // namespace

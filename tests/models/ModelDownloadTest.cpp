@@ -265,9 +265,15 @@ TEST_F(ModelDownload, RoomForWhatIsMissingPlusHeadroom) {
             << (c.free ? std::to_string(*c.free) : "unknown");
         if (!c.fits) { EXPECT_EQ(fs::file_size(ModelFiles::partialPath(model, hub_)), 40'000u); }
     }
-    // A free-space lookup that fails counts as unknown: it never blocks the download.
+    // A free-space lookup that fails ends the download with its error; the partial file stays.
     disk_->setFailing(true);
     fs::remove(ModelFiles::blobPath(model, hub_));
+    writeFile(ModelFiles::partialPath(model, hub_), content.bytes(0, 40'000));
+    EXPECT_THROW(run(model), fs::filesystem_error);
+    EXPECT_EQ(fs::file_size(ModelFiles::partialPath(model, hub_)), 40'000u);
+    EXPECT_FALSE(fs::exists(ModelFiles::blobPath(model, hub_)));
+    disk_->setFailing(false);
+    disk_->setFree(std::nullopt);
     EXPECT_EQ(run(model), std::nullopt);
     expectInPlace(model, content);
 }

@@ -12,7 +12,7 @@ protected:
     void build() {
         typos = std::make_shared<TypoFixes>(TypoFixes::Writer{}, nullptr, uptime);
         spans.clear();
-        extend([this](SuggestionPipeline::Services& s) {
+        extend([this](Hooks& s) {
             s.typos = typos;
             s.markFixSpans = [this](const std::vector<UTF16Range>& found, const FieldSnapshot&) { spans.push_back(found); };
         });

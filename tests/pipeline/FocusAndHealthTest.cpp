@@ -13,7 +13,7 @@ using Step = SuggestionPipeline::FocusStep;
 class FocusAndHealth : public PipelineFixture {
 protected:
     void build() {
-        extend([this](SuggestionPipeline::Services& s) {
+        extend([this](Hooks& s) {
             s.focusStep = [this](Step step) { steps.push_back(step); };
             s.inferenceSource = [this] { return source; };
             s.usesRemote = [this] { return source == "cloud"; };

@@ -24,12 +24,12 @@ std::optional<std::string> slashWord(const std::string& before) {
 
 class HeldLine : public PipelineFixture {
 protected:
-    void build(const std::function<void(SuggestionPipeline::Services&)>& more = nullptr) {
+    void build(const std::function<void(Hooks&)>& more = nullptr) {
         ran.clear();
         markReads = 0;
         moves.clear();
         warmedInstructions = 0;
-        extend([this, more](SuggestionPipeline::Services& s) {
+        extend([this, more](Hooks& s) {
             s.slashCommand = [](const std::string& prefix) { return slashWord(prefix).has_value(); };
             s.lineCommand = [](const std::string& before, const std::string&,
                                const std::optional<FieldSnapshot>&) -> std::optional<Line> {
@@ -135,7 +135,7 @@ TEST_F(HeldLine, AnAcceptKeyThatWaitedForTheReadIsSettled) {
     for (const Case& c : cases) {
         SetUp();
         bool menuOpen = false;  // a menu opens while the read is under way
-        build([&menuOpen](SuggestionPipeline::Services& s) { s.commitMenu = [&menuOpen] { return menuOpen; }; });
+        build([&menuOpen](Hooks& s) { s.commitMenu = [&menuOpen] { return menuOpen; }; });
         holdLine("Meeting /date");
         ASSERT_TRUE(pipeline().heldLine());
         // Another key: its read is under way when the accept key comes.
@@ -248,7 +248,7 @@ TEST_F(HeldLine, ARunThatCannotReachTheLineEndOnlyShowsTheRefusal) {
         for (int i = 0; i < 5; ++i) tick(0.05);
         EXPECT_EQ(field.reads - reads, c.blockedReads) << c.name;
         EXPECT_TRUE(ran.empty()) << c.name;
-        EXPECT_EQ(reactions, std::vector<SuggestionPipeline::Reaction>{SuggestionPipeline::Reaction::refused})
+        EXPECT_EQ(reactions, std::vector<MoxelReaction>{MoxelReaction::refused})
             << c.name;
         EXPECT_TRUE(givenBack.empty()) << c.name << ": the key that started the run is spent";
     }
@@ -256,7 +256,7 @@ TEST_F(HeldLine, ARunThatCannotReachTheLineEndOnlyShowsTheRefusal) {
 
 TEST_F(HeldLine, AReplacementFieldSourceCannotLookAtTheLine) {
     mark = markOf("Meeting /date", 13);
-    build([](SuggestionPipeline::Services& s) { s.replacedFieldSource = [] { return true; }; });
+    build([](Hooks& s) { s.replacedFieldSource = [] { return true; }; });
     holdLine("Meeting /date");
     key(Input::move());
     ASSERT_TRUE(pipeline().heldCaret());

@@ -15,7 +15,7 @@ const std::string typed = "Thanks for the";
 class HostReplacedText : public PipelineFixture {
 protected:
     void build(bool speculative) {
-        extend([speculative](SuggestionPipeline::Services& s) {
+        extend([speculative](Hooks& s) {
             s.usesRemote = [speculative] { return !speculative; };
         });
     }

@@ -18,7 +18,7 @@ class LatencyStages : public PipelineFixture {
 protected:
     void build() {
         recorder = std::make_shared<LatencyRecorder>(LatencyRecorder::uptimeOf(uptime));
-        extend([this](SuggestionPipeline::Services& s) { s.latency = recorder; });
+        extend([this](Hooks& s) { s.latency = recorder; });
     }
     const std::vector<LatencyRecord>& finished() const { return recorder->finished(); }
     std::vector<std::string> finishedOutcomes() const {

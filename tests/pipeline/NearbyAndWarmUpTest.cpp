@@ -14,7 +14,7 @@ protected:
         nearbyReads.clear();
         pendingNearby.clear();
         warmed.clear();
-        extend([this](SuggestionPipeline::Services& s) {
+        extend([this](Hooks& s) {
             s.inferenceSource = [this] { return source; };
             s.usesRemote = [this] { return remote; };
             s.systemModelAnswers = [this] { return systemAnswers; };
@@ -23,9 +23,11 @@ protected:
                 pendingNearby.push_back(std::move(done));
                 return SuggestionPipeline::Cancel{};
             };
-            s.warmModel = [this](const TextContext& text, const std::string& bundleID) {
-                warmed.push_back(text);
-                EXPECT_EQ(bundleID, "org.example.editor");
+            s.warmModel = [this](const CompletionRequest& request) { warmed.push_back(request); };
+            // The field's application has a directive of its own.
+            s.directive = [](const TextContext&, const std::optional<std::string>& bundleID) {
+                return bundleID == "org.example.editor" ? std::optional<PromptDirective>(PromptDirective{"Be brief.", {}, {}})
+                                                        : std::nullopt;
             };
         });
     }
@@ -46,7 +48,7 @@ protected:
     bool systemAnswers = false;
     std::vector<pid_t> nearbyReads;
     std::vector<std::function<void(std::string)>> pendingNearby;
-    std::vector<TextContext> warmed;
+    std::vector<CompletionRequest> warmed;
 };
 
 TEST_F(NearbyAndWarmUp, KeptTextIsFreshFor15SecondsAndOneRefreshRunsAtATime) {
@@ -149,6 +151,7 @@ TEST_F(NearbyAndWarmUp, WarmUpSendsTheFieldToTheBuiltInModelOnlyWhenItIsWorthIt)
         remote = c.remote;
         systemAnswers = c.systemAnswers;
         settings.useNearbyText = c.nearby;
+        settings.size = SuggestionSize(SuggestionSize::Phrase::paragraph, SuggestionSize::Context::two);
         build();
         field.prefix = std::string(c.prefixLength, 'a');
         pipeline().warmFocusedField();
@@ -160,7 +163,11 @@ TEST_F(NearbyAndWarmUp, WarmUpSendsTheFieldToTheBuiltInModelOnlyWhenItIsWorthIt)
         EXPECT_EQ(nearbyReads.size(), c.refreshes ? 1u : 0u) << c.name;
         if (c.refreshes) answerNearby("");
         ASSERT_EQ(warmed.size(), c.warms ? 1u : 0u) << c.name;
-        if (c.warms) EXPECT_EQ(warmed[0].prefix, field.prefix) << c.name;
+        if (!c.warms) continue;
+        // The warm-up sends the prompt the field's next request will send: its size and directive.
+        EXPECT_EQ(warmed[0].context.prefix, field.prefix) << c.name;
+        EXPECT_EQ(warmed[0].size, settings.size) << c.name;
+        EXPECT_EQ(warmed[0].directive, (PromptDirective{"Be brief.", {}, {}})) << c.name;
     }
 }
 

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Accessibility/EditEvidence.h"
 #include "Platform/TextAnalysis.h"
 
 namespace moxel::test {
 
 namespace {
+
 void ensureGui() {
     if (QCoreApplication::instance()) return;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -18,6 +20,276 @@ void ensureGui() {
     static QGuiApplication* app = new QGuiApplication(argc, argv);
     (void)app;
 }
+
+// The ports over the fixture's state, each hook standing in where a test set one.
+class Fakes final : public PipelineHost,
+                    public FieldPort,
+                    public ModelPort,
+                    public DisplayPort,
+                    public FeedbackPort,
+                    public OfferSource,
+                    public MarksPort,
+                    public MenusPort,
+                    public TemplatesPort,
+                    public FocusListener {
+public:
+    explicit Fakes(PipelineFixture& f, Hooks& h, std::function<double()> now, RoadSettings& settings, bool& mayRun,
+                   bool& modelReady, std::optional<ModelFailure>& refusal, std::optional<ClipboardContents>& clipboard,
+                   bool& hasStyle, std::optional<double>& clipRoom, bool& hintRoom, bool& systemDark, bool& streaming,
+                   std::optional<double>& displayHold, std::vector<std::pair<std::string, bool>>& worked,
+                   FakeField& field, std::vector<ModelCall>& calls, std::vector<Shown>& shown, int& hides,
+                   int& hintsRevealed, int& acceptances, std::vector<std::pair<std::string, pid_t>>& givenBack,
+                   std::vector<MoxelReaction>& reactions, std::vector<std::pair<std::string, std::string>>& notices,
+                   std::vector<std::string>& actionNotices,
+                   std::function<void(uint64_t, bool, const std::string&, const std::string&)> record)
+        : h(h), now(std::move(now)), settings_(settings), mayRun_(mayRun), modelReady_(modelReady),
+          refusal_(refusal), clipboard_(clipboard), hasStyle_(hasStyle), clipRoom_(clipRoom), hintRoom_(hintRoom),
+          systemDark_(systemDark), streaming_(streaming), displayHold_(displayHold), worked_(worked), field_(field),
+          calls_(calls), shown_(shown), hides_(hides), hintsRevealed_(hintsRevealed), acceptances_(acceptances),
+          givenBack_(givenBack), reactions_(reactions), notices_(notices), actionNotices_(actionNotices),
+          record_(std::move(record)) {}
+
+    Hooks& h;
+    std::function<double()> now;
+
+    // ---- Host
+    RoadSettings settings() override { return settings_; }
+    bool mayRun() override { return mayRun_; }
+    bool accessibilityGranted() override { return mayRun_; }
+    void wake(std::optional<double> seconds) override {
+        if (h.wake) h.wake(seconds);
+    }
+    std::optional<double> displayNotBefore(double started, const std::string& cause) override {
+        if (!displayHold_ || cause != "typed") return std::nullopt;
+        return started + *displayHold_;
+    }
+    void worked(const std::string& bundleID, bool onScreen) override { worked_.emplace_back(bundleID, onScreen); }
+    bool excluded(const std::string& bundleID) override { return h.excluded && h.excluded(bundleID); }
+    std::optional<ClipboardContents> readClipboard() override { return clipboard_; }
+    std::optional<PromptDirective> directive(const TextContext& text, const std::optional<std::string>& bundleID) override {
+        return h.directive ? h.directive(text, bundleID) : std::nullopt;
+    }
+    bool fixTypos(const FieldSnapshot&, uint64_t) override { return false; }
+    void recordEnded(uint64_t r, bool kept, const std::string& cause, const std::string& outcome) override {
+        record_(r, kept, cause, outcome);
+    }
+    void invalidated(bool keep) override {
+        if (h.invalidated) h.invalidated(keep);
+    }
+    void statsPublished() override {}
+    void practiceKey(double) override {}
+    void noteWriting(const std::string&, const std::string&) override {}
+    void showWrite() override {
+        if (h.showWrite) h.showWrite();
+    }
+
+    // ---- Field
+    RoadCancel read(std::function<void(FieldRead)> done) override {
+        if (h.readField) return h.readField(std::move(done));
+        ++field_.reads;
+        field_.readTimes.push_back(now());
+        if (!field_.scripted.empty()) {
+            auto answer = std::move(field_.scripted.front());
+            field_.scripted.pop_front();
+            done(std::move(answer));
+        } else if (field_.holdReads) {
+            field_.held.push_back(std::move(done));
+        } else {
+            done(FieldRead::ready(field_.snapshot()));
+        }
+        return {};
+    }
+    void insert(const std::string& text, int64_t deleting, const FieldSnapshot& expected, std::function<void()> didPost,
+                std::function<void(bool)> done) override {
+        if (field_.refuseTyping || expected.difference(field_.snapshot())) {
+            done(false);
+            return;
+        }
+        if (field_.holdTyping) {
+            field_.heldTyping.push_back(std::move(done));
+            return;
+        }
+        field_.typed.push_back(text);
+        if (!field_.typeElsewhere) {
+            // Test texts are ASCII: a UTF-16 unit is a byte.
+            field_.prefix.erase(field_.prefix.size() - std::min<std::size_t>(deleting, field_.prefix.size()));
+            field_.prefix += text;
+        }
+        didPost();
+        done(true);
+    }
+    void giveBack(const AcceptKey& key, pid_t pid) override { givenBack_.emplace_back(key.label, pid); }
+    RoadCancel select(int64_t offset, const MarkSource& mark, std::function<void(bool)> done) override {
+        if (h.moveCaret) return h.moveCaret(offset, mark, std::move(done));
+        done(false);
+        return {};
+    }
+    void replace(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& expected,
+                 std::function<void(bool, bool)> done) override {
+        if (h.putTemplate) {
+            h.putTemplate(text, deleting, expected, std::move(done));
+            return;
+        }
+        done(false, false);
+    }
+    std::optional<pid_t> frontPID() override { return field_.pid; }
+    bool composing() override { return h.inputMethodActive && h.inputMethodActive(); }
+    bool admits(const FieldSnapshot& snapshot, std::string_view typed) override {
+        return evidence_.admits(snapshot, typed);
+    }
+    bool replaced() override { return h.replacedFieldSource && h.replacedFieldSource(); }
+    RoadCancel readNearby(const FieldSnapshot& snapshot, std::function<void(std::string)> done) override {
+        if (h.readNearby) return h.readNearby(snapshot, std::move(done));
+        return {};
+    }
+    RoadCancel readCaretLine(std::function<void(std::optional<MarkSource>)> done) override {
+        if (h.readMarks) return h.readMarks(std::move(done));
+        done(std::nullopt);
+        return {};
+    }
+
+    // ---- Model
+    bool ready() override { return modelReady_; }
+    std::optional<ModelFailure> admit(const std::optional<std::string>&) override { return refusal_; }
+    RoadCancel complete(CompletionRequest request, ModelAnswer done) override {
+        std::size_t index = calls_.size();
+        ModelCall call{request.context, request.remaining, request.target, std::move(done), false, {}, request};
+        if (streaming_ && request.partial) call.partial = [sink = request.partial](std::string text) { sink(text); };
+        calls_.push_back(std::move(call));
+        auto* calls = &calls_;
+        return [calls, index] {
+            if (index < calls->size()) (*calls)[index].cancelled = true;
+        };
+    }
+    void warm(const CompletionRequest& request) override {
+        if (h.warmModel) h.warmModel(request);
+    }
+    void warmInstructions() override {
+        if (h.warmInstructionEngine) h.warmInstructionEngine();
+    }
+    void reload() override {
+        if (h.reloadInference) h.reloadInference();
+    }
+    std::string label() override { return "Test Model"; }
+    std::string source() override { return h.inferenceSource ? h.inferenceSource() : std::string(); }
+    bool remote() override { return !h.usesRemote || h.usesRemote(); }
+    bool systemAnswers() override { return h.systemModelAnswers && h.systemModelAnswers(); }
+
+    // ---- Display
+    std::optional<SuggestionRenderPlan> plan(const FieldSnapshot& f) override {
+        if (!hasStyle_) return std::nullopt;
+        SuggestionRenderPlan plan;
+        plan.x = f.caret.x;
+        if (clipRoom_) plan.clipMaxX = plan.x + *clipRoom_;
+        return plan;
+    }
+    std::optional<TabHintKey> keyCap(const FieldSnapshot&, const SuggestionRenderPlan&) override {
+        TabHintKey key;
+        key.label = "tab";
+        key.width = 20;
+        key.gap = 4;
+        return key;
+    }
+    bool show(const std::string& text, const SuggestionRenderPlan& plan,
+              const std::optional<SuggestionHint>& hint) override {
+        shown_.push_back({text, plan.x, hint.has_value(), hint && hint->dark});
+        return true;
+    }
+    bool keyCapRoom() override { return hintRoom_; }
+    void revealKeyCap() override { ++hintsRevealed_; }
+    void hide() override { ++hides_; }
+    // Ten points a byte keeps widths easy to reason about.
+    double advance(const std::string& text, const SuggestionRenderPlan&) override { return 10.0 * text.size(); }
+    bool systemIsDark() override { return systemDark_; }
+
+    // ---- Feedback
+    void notice(const std::string& title, const std::string& message) override { notices_.emplace_back(title, message); }
+    void react(MoxelReaction reaction) override { reactions_.push_back(reaction); }
+    void actionNotice(const std::string& text) override {
+        actionNotices_.push_back(text);
+        if (h.actionNotice) h.actionNotice(text);
+    }
+    void accepted() override { ++acceptances_; }
+
+    // ---- Offers
+    bool claims(const std::string& prefix) override { return h.takesOtherPath && h.takesOtherPath(prefix); }
+    std::optional<Expansion> expansion(const std::string& prefix, bool canvas) override {
+        return h.expansion ? h.expansion(prefix, canvas) : std::nullopt;
+    }
+    std::optional<TemplateOffer> offer(const std::string& prefix) override {
+        return h.templateOffer ? h.templateOffer(prefix) : std::nullopt;
+    }
+    std::optional<RoadTemplate> expand(const TemplateOffer& offer, const std::optional<FieldSnapshot>& f) override {
+        return h.expandOffer ? h.expandOffer(offer, f) : std::nullopt;
+    }
+    bool commandLine(const std::string& prefix) override { return h.slashCommand && h.slashCommand(prefix); }
+    std::optional<LineCommand> lineCommand(const std::string& before, const std::string& after,
+                                           const std::optional<FieldSnapshot>& f) override {
+        return h.lineCommand ? h.lineCommand(before, after, f) : std::nullopt;
+    }
+    RoadCancel run(const LineCommand& command, const FieldSnapshot& f, std::function<void()> finished) override {
+        if (h.expandLine) return h.expandLine(command, f, std::move(finished));
+        return {};
+    }
+
+    // ---- Marks, menus, templates, focus
+    void hideMarks() override {}
+    void markFix(const std::vector<UTF16Range>& spans, const FieldSnapshot& f) override {
+        if (h.markFixSpans) h.markFixSpans(spans, f);
+    }
+    bool commit() override { return h.commitMenu && h.commitMenu(); }
+    bool quiet() override { return !h.menusQuiet || h.menusQuiet(); }
+    bool typing(const std::string& prefix) override { return h.menuTyping && h.menuTyping(prefix); }
+    void present(const std::string& prefix, const std::shared_ptr<PracticeEditor>& editor) override {
+        if (h.presentMenu) h.presentMenu(prefix, editor);
+    }
+    void close(bool, bool) override {}
+    void forgetKeys(bool, bool) override {}
+    bool presentFill(const RoadTemplate& t, const FieldSnapshot& f, int64_t deleting, const std::string& note,
+                     int keys) override {
+        return h.presentFill && h.presentFill(t, f, deleting, note, keys);
+    }
+    void recordTimeSaved(int64_t characters, int64_t keys, int64_t replaced) override {
+        if (h.recordTimeSaved) h.recordTimeSaved(characters, keys, replaced);
+    }
+    void countUse(const RoadTemplate& t) override {
+        if (h.countTemplateUse) h.countTemplateUse(t);
+    }
+    void begin(const RoadTemplate& t, int64_t deleting, const FieldSnapshot& f) override {
+        if (h.beginSnippet) h.beginSnippet(t, deleting, f);
+    }
+    bool walking() override { return h.templateWalking && h.templateWalking(); }
+    void focusStep(FocusStep step) override {
+        if (h.focusStep) h.focusStep(step);
+    }
+
+private:
+    RoadSettings& settings_;
+    bool& mayRun_;
+    bool& modelReady_;
+    std::optional<ModelFailure>& refusal_;
+    std::optional<ClipboardContents>& clipboard_;
+    bool& hasStyle_;
+    std::optional<double>& clipRoom_;
+    bool& hintRoom_;
+    bool& systemDark_;
+    bool& streaming_;
+    std::optional<double>& displayHold_;
+    std::vector<std::pair<std::string, bool>>& worked_;
+    FakeField& field_;
+    std::vector<ModelCall>& calls_;
+    std::vector<Shown>& shown_;
+    int& hides_;
+    int& hintsRevealed_;
+    int& acceptances_;
+    std::vector<std::pair<std::string, pid_t>>& givenBack_;
+    std::vector<MoxelReaction>& reactions_;
+    std::vector<std::pair<std::string, std::string>>& notices_;
+    std::vector<std::string>& actionNotices_;
+    std::function<void(uint64_t, bool, const std::string&, const std::string&)> record_;
+    EditEvidence evidence_;
+};
+
 }  // namespace
 
 FieldSnapshot FakeField::snapshot() const {
@@ -30,7 +302,7 @@ FieldSnapshot FakeField::snapshot() const {
     s.documentLength = utf16Length(prefix) + utf16Length(suffix);
     s.caret = Rect{100 + 10.0 * prefix.size(), 200, 1, 16};
     s.frame = Rect{50, 180, 600, 40};
-    s.editable = true;
+    s.editable = editable;
     s.canvas = canvas;
     return s;
 }
@@ -54,6 +326,7 @@ void PipelineFixture::SetUp() {
     hasStyle = true;
     clipRoom.reset();
     hintRoom = true;
+    systemDark = false;
     streaming = false;
     displayHold.reset();
     worked.clear();
@@ -65,111 +338,44 @@ void PipelineFixture::SetUp() {
     givenBack.clear();
     reactions.clear();
     notices.clear();
+    actionNotices.clear();
     records.clear();
     acceptances = 0;
-    SuggestionPipeline::Services s;
-    s.uptime = uptime;
-    s.continuous = continuous;
-    s.main = queue;
-    s.settings = [this] { return settings; };
-    s.mayRun = [this] { return mayRun; };
-    s.readField = [this](std::function<void(FieldRead)> done) -> SuggestionPipeline::Cancel {
-        ++field.reads;
-        field.readTimes.push_back(now());
-        if (!field.scripted.empty()) {
-            auto answer = std::move(field.scripted.front());
-            field.scripted.pop_front();
-            done(std::move(answer));
-        } else if (field.holdReads) {
-            field.held.push_back(std::move(done));
-        } else {
-            done(FieldRead::ready(field.snapshot()));
-        }
-        return {};
-    };
-    s.insertText = [this](const std::string& text, int64_t deleting, const FieldSnapshot& expected,
-                          std::function<void()> didPost, std::function<void(bool)> done) {
-        if (field.refuseTyping || expected.difference(field.snapshot())) {
-            done(false);
-            return;
-        }
-        if (field.holdTyping) {
-            field.heldTyping.push_back(std::move(done));
-            return;
-        }
-        field.typed.push_back(text);
-        if (!field.typeElsewhere) {
-            // Test texts are ASCII: a UTF-16 unit is a byte.
-            field.prefix.erase(field.prefix.size() - std::min<std::size_t>(deleting, field.prefix.size()));
-            field.prefix += text;
-        }
-        didPost();
-        done(true);
-    };
-    s.giveBack = [this](const AcceptKey& key, pid_t pid) { givenBack.emplace_back(key.label, pid); };
-    s.modelReady = [this] { return modelReady; };
-    s.admit = [this](const std::optional<std::string>&) { return refusal; };
-    s.complete = [this](const TextContext& request, double remaining, std::optional<double> target,
-                        auto done) -> SuggestionPipeline::Cancel {
-        std::size_t index = calls.size();
-        calls.push_back({request, remaining, target, std::move(done), false});
-        return [this, index] {
-            if (index < calls.size()) calls[index].cancelled = true;
-        };
-    };
-    s.stream = [this, complete = s.complete](const TextContext& request, double remaining,
-                                             std::optional<double> target, std::function<void(std::string)> partial,
-                                             auto done) -> SuggestionPipeline::Cancel {
-        auto cancel = complete(request, remaining, target, std::move(done));
-        if (streaming) calls.back().partial = std::move(partial);
-        return cancel;
-    };
-    s.displayNotBefore = [this](double started, const std::string& cause) -> std::optional<double> {
-        if (!displayHold || cause != "typed") return std::nullopt;
-        return started + *displayHold;
-    };
-    s.worked = [this](const std::string& bundleID, bool onScreen) { worked.emplace_back(bundleID, onScreen); };
-    s.activeModelLabel = [] { return std::string("Test Model"); };
-    s.readClipboard = [this] { return clipboard; };
-    s.plan = [this](const FieldSnapshot& f) -> std::optional<SuggestionRenderPlan> {
-        if (!hasStyle) return std::nullopt;
-        SuggestionRenderPlan plan;
-        plan.x = f.caret.x;
-        if (clipRoom) plan.clipMaxX = plan.x + *clipRoom;
-        return plan;
-    };
-    s.hintKey = [](const FieldSnapshot&, const SuggestionRenderPlan&) -> std::optional<TabHintKey> {
-        TabHintKey key;
-        key.label = "tab";
-        key.width = 20;
-        key.gap = 4;
-        return key;
-    };
-    s.show = [this](const std::string& text, const SuggestionRenderPlan& plan, const std::optional<SuggestionHint>& hint) {
-        shown.push_back({text, plan.x, hint.has_value()});
-        return true;
-    };
-    s.frontmostPID = [this]() -> std::optional<pid_t> { return field.pid; };
-    s.hintRoom = [this] { return hintRoom; };
-    s.revealHint = [this] { ++hintsRevealed; };
-    s.hide = [this] { ++hides; };
-    // Ten points a byte keeps widths easy to reason about.
-    s.advance = [](const std::string& text, const SuggestionRenderPlan&) { return 10.0 * text.size(); };
-    s.react = [this](SuggestionPipeline::Reaction r) { reactions.push_back(r); };
-    s.notify = [this](const std::string& title, const std::string& message) { notices.emplace_back(title, message); };
-    s.recordEnded = [this](uint64_t r, bool kept, const std::string& cause, const std::string& outcome) {
-        records.push_back({r, kept, cause, outcome});
-    };
-    s.accepted = [this] { ++acceptances; };
-    base_ = s;
-    pipeline_ = std::make_unique<SuggestionPipeline>(std::move(s));
+    hooks = Hooks{};
+    build();
 }
 
-void PipelineFixture::extend(const std::function<void(SuggestionPipeline::Services&)>& more) {
+void PipelineFixture::build() {
     pipeline_.reset();
-    SuggestionPipeline::Services s = base_;
-    more(s);
-    pipeline_ = std::make_unique<SuggestionPipeline>(std::move(s));
+    auto fakes = std::make_shared<Fakes>(
+        *this, hooks, [this] { return now(); }, settings, mayRun, modelReady, refusal, clipboard, hasStyle, clipRoom,
+        hintRoom, systemDark, streaming, displayHold, worked, field, calls, shown, hides, hintsRevealed, acceptances,
+        givenBack, reactions, notices, actionNotices,
+        [this](uint64_t r, bool kept, const std::string& cause, const std::string& outcome) {
+            records.push_back({r, kept, cause, outcome});
+        });
+    SuggestionPipeline::Ports p;
+    p.uptime = uptime;
+    p.continuous = continuous;
+    p.main = queue;
+    p.host = fakes;
+    p.field = fakes;
+    p.model = fakes;
+    p.display = fakes;
+    p.feedback = fakes;
+    p.offers->add(fakes);
+    p.focus->add(fakes);
+    p.marks = fakes;
+    p.menus = fakes;
+    p.templates = fakes;
+    p.typos = hooks.typos;
+    p.latency = hooks.latency;
+    pipeline_ = std::make_unique<SuggestionPipeline>(std::move(p));
+}
+
+void PipelineFixture::extend(const std::function<void(Hooks&)>& more) {
+    more(hooks);
+    build();
 }
 
 SuggestionPipeline& PipelineFixture::pipeline() { return *pipeline_; }
@@ -192,7 +398,7 @@ void PipelineFixture::answer(const std::string& text, std::size_t call) {
     queue->drain();
 }
 
-void PipelineFixture::fail(SuggestionPipeline::ModelFailure failure) {
+void PipelineFixture::fail(ModelFailure failure) {
     calls.back().done(std::nullopt, failure);
     queue->drain();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Fakes for the suggestion pipeline: a field that can be read and typed into, a scripted
-// model, a recording overlay and two manual clocks.
+// model, a recording overlay and two manual clocks, behind the road's ports. A test changes a
+// port's behaviour through `Hooks` (each empty hook keeps the fake's own answer).
 #include <deque>
 #include <functional>
 #include <optional>
@@ -31,6 +32,7 @@ struct FakeField {
     std::vector<std::string> typed;
     bool holdTyping = false;  // insertions wait for their answer
     std::vector<std::function<void(bool)>> heldTyping;
+    bool editable = true;     // the field claims to take typing
 
     FieldSnapshot snapshot() const;
     void release();
@@ -40,15 +42,66 @@ struct ModelCall {
     TextContext request;
     double remaining = 0;
     std::optional<double> target;
-    std::function<void(std::optional<std::string>, std::optional<SuggestionPipeline::ModelFailure>)> done;
+    ModelAnswer done;
     bool cancelled = false;
     std::function<void(std::string)> partial;  // set when the model streams
+    CompletionRequest asked;                   // the request as the engine got it
 };
 
 struct Shown {
     std::string text;
     double x = 0;
     bool hint = false;
+    bool dark = false;
+};
+
+// Replacements of the fakes' answers, by the road's questions. Empty: the fake's own.
+struct Hooks {
+    std::function<void(std::optional<double>)> wake;
+    std::function<void(FocusStep)> focusStep;
+    std::function<std::string()> inferenceSource;
+    std::function<bool()> usesRemote;
+    std::function<void()> reloadInference;
+    std::function<void(bool)> invalidated;
+    std::function<RoadCancel(const FieldSnapshot&, std::function<void(std::string)>)> readNearby;
+    std::function<bool()> systemModelAnswers;
+    std::function<void(const CompletionRequest&)> warmModel;
+    std::function<void()> warmInstructionEngine;
+    std::function<RoadCancel(std::function<void(FieldRead)>)> readField;
+    std::function<RoadCancel(std::function<void(std::optional<MarkSource>)>)> readMarks;
+    std::function<RoadCancel(int64_t, const MarkSource&, std::function<void(bool)>)> moveCaret;
+    std::function<void(const RoadTemplate&, int64_t, const FieldSnapshot&, std::function<void(bool, bool)>)>
+        putTemplate;
+    std::function<bool()> replacedFieldSource;
+    std::function<bool()> inputMethodActive;
+    std::function<bool(const std::string&)> excluded;
+    std::function<void(const std::string&)> actionNotice;
+    std::function<void()> showWrite;
+    std::shared_ptr<TypoFixes> typos;
+    std::function<void(const std::vector<UTF16Range>&, const FieldSnapshot&)> markFixSpans;
+    std::shared_ptr<LatencyRecorder> latency;
+    std::function<std::optional<PromptDirective>(const TextContext&, const std::optional<std::string>&)> directive;
+
+    // Offer sources: one fake source answers these.
+    std::function<bool(const std::string&)> takesOtherPath;
+    std::function<std::optional<Expansion>(const std::string&, bool)> expansion;
+    std::function<std::optional<TemplateOffer>(const std::string&)> templateOffer;
+    std::function<std::optional<RoadTemplate>(const TemplateOffer&, const std::optional<FieldSnapshot>&)> expandOffer;
+    std::function<bool(const std::string&)> slashCommand;
+    std::function<std::optional<LineCommand>(const std::string&, const std::string&, const std::optional<FieldSnapshot>&)>
+        lineCommand;
+    std::function<RoadCancel(const LineCommand&, const FieldSnapshot&, std::function<void()>)> expandLine;
+
+    // Caret menus and templates.
+    std::function<bool()> commitMenu;
+    std::function<bool()> menusQuiet;
+    std::function<bool(const std::string&)> menuTyping;
+    std::function<void(const std::string&, const std::shared_ptr<PracticeEditor>&)> presentMenu;
+    std::function<bool()> templateWalking;
+    std::function<bool(const RoadTemplate&, const FieldSnapshot&, int64_t, const std::string&, int)> presentFill;
+    std::function<void(int64_t, int64_t, int64_t)> recordTimeSaved;
+    std::function<void(const RoadTemplate&)> countTemplateUse;
+    std::function<void(const RoadTemplate&, int64_t, const FieldSnapshot&)> beginSnippet;
 };
 
 class PipelineFixture : public ::testing::Test {
@@ -61,26 +114,29 @@ protected:
     void key(const KeyboardTap::Input& input) { pipeline().handleInput(input, now()); }
     double now() const { return seconds(uptime->now()); }
     void answer(const std::string& text, std::size_t call = SIZE_MAX);
-    void fail(SuggestionPipeline::ModelFailure failure);
+    void fail(ModelFailure failure);
     // A newer partial text of the last (streamed) reply.
     void stream(const std::string& text);
     // Types `prefix`'s last character into a field holding `prefix` and answers with `reply`.
     void showSuggestion(const std::string& prefix, const std::string& reply);
     std::vector<std::string> outcomes() const;
-    // Rebuilds the pipeline with the fixture's services changed by `more`.
-    void extend(const std::function<void(SuggestionPipeline::Services&)>& more);
+    // Rebuilds the pipeline with the fixture's hooks changed by `more`.
+    void extend(const std::function<void(Hooks&)>& more);
+    // Rebuilds the pipeline on the current hooks.
+    void build();
 
     std::shared_ptr<ManualClock> uptime = std::make_shared<ManualClock>(std::chrono::seconds(100));
     std::shared_ptr<ManualClock> continuous = std::make_shared<ManualClock>(std::chrono::seconds(500));
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>();
-    SuggestionPipeline::Settings settings;
+    RoadSettings settings;
     bool mayRun = true;
     bool modelReady = true;
-    std::optional<SuggestionPipeline::ModelFailure> refusal;
+    std::optional<ModelFailure> refusal;
     std::optional<ClipboardContents> clipboard;
     bool hasStyle = true;
     std::optional<double> clipRoom;  // room right of the caret before the clip edge
     bool hintRoom = true;
+    bool systemDark = false;
     bool streaming = false;               // the model streams partial replies
     std::optional<double> displayHold;    // seconds after the key before drawing
     std::vector<std::pair<std::string, bool>> worked;
@@ -91,8 +147,9 @@ protected:
     int hintsRevealed = 0;
     int acceptances = 0;
     std::vector<std::pair<std::string, pid_t>> givenBack;
-    std::vector<SuggestionPipeline::Reaction> reactions;
+    std::vector<MoxelReaction> reactions;
     std::vector<std::pair<std::string, std::string>> notices;
+    std::vector<std::string> actionNotices;
     struct Record {
         uint64_t revision;
         bool kept;
@@ -100,9 +157,9 @@ protected:
         std::string outcome;
     };
     std::vector<Record> records;
+    Hooks hooks;
 
 private:
-    SuggestionPipeline::Services base_;
     std::unique_ptr<SuggestionPipeline> pipeline_;
 };
 

@@ -9,7 +9,7 @@ namespace moxel::test {
 namespace {
 
 using Editor = SuggestionPipeline::PracticeEditor;
-using Reaction = SuggestionPipeline::Reaction;
+using Reaction = MoxelReaction;
 
 // An own editor holding ASCII text (a UTF-16 unit is a byte).
 struct FakeEditor {
@@ -21,25 +21,30 @@ struct FakeEditor {
     bool window = true;
     int keyboardTaken = 0;
     std::vector<std::string> presses;
-    std::shared_ptr<Editor> editor = std::make_shared<Editor>();
 
-    FakeEditor() {
-        editor->text = [this] { return text; };
-        editor->selection = [this] { return selection; };
-        editor->focused = [this] { return focused; };
-        editor->composing = [this] { return composing; };
-        editor->showGuess = [this](const std::string& g) { guess = g; };
-        editor->select = [this](UTF16Range range) { selection = range; };
-        editor->hasWindow = [this] { return window; };
-        editor->takeKeyboard = [this] { ++keyboardTaken; };
-        editor->keyDown = [this](const std::string& characters, uint16_t code, KeyFlags flags) {
-            presses.push_back(characters + "#" + std::to_string(code) + "#" + std::to_string(flags));
-        };
-        editor->insert = [this](const std::string& t, UTF16Range range) {
-            text.replace(static_cast<std::size_t>(range.location), static_cast<std::size_t>(range.length), t);
-            selection = {range.location + static_cast<int64_t>(t.size()), 0};
-        };
-    }
+    // The editor as the road sees it, answering from the fake's fields.
+    struct View final : Editor {
+        explicit View(FakeEditor& e) : e(e) {}
+        std::string text() override { return e.text; }
+        UTF16Range selection() override { return e.selection; }
+        bool composing() override { return e.composing; }
+        bool focused() override { return e.focused; }
+        void showGuess(const std::string& g) override { e.guess = g; }
+        void insert(const std::string& t, UTF16Range range) override {
+            e.text.replace(static_cast<std::size_t>(range.location), static_cast<std::size_t>(range.length), t);
+            e.selection = {range.location + static_cast<int64_t>(t.size()), 0};
+        }
+        void select(UTF16Range range) override { e.selection = range; }
+        bool hasWindow() override { return e.window; }
+        void takeKeyboard() override { ++e.keyboardTaken; }
+        void keyDown(const std::string& characters, uint16_t code, KeyFlags flags) override {
+            e.presses.push_back(characters + "#" + std::to_string(code) + "#" + std::to_string(flags));
+        }
+        FakeEditor& e;
+    };
+    std::shared_ptr<Editor> editor = std::make_shared<View>(*this);
+
+    FakeEditor() = default;
     FakeEditor(const FakeEditor&) = delete;  // its hooks point at it
     FakeEditor& operator=(const FakeEditor&) = delete;
     void clear() {
@@ -66,7 +71,7 @@ protected:
         menus.clear();
         told.clear();
         warmedInstructions = 0;
-        extend([this](SuggestionPipeline::Services& s) {
+        extend([this](Hooks& s) {
             s.latency = recorder;
             s.templateWalking = [this] { return walking; };
             s.menuTyping = [](const std::string& prefix) { return prefix.size() >= 2 && prefix.substr(prefix.size() - 2) == "/d"; };
@@ -200,7 +205,7 @@ TEST_F(Practice, AcceptKeysTakeWordsAsUndoStepsAndLeaveOtherKeysToTheEditor) {
     EXPECT_EQ(pad.guess, " dinner last night");
     EXPECT_TRUE(pipeline().acceptInPractice(true));
     EXPECT_EQ(pad.text, "Thanks for the lovely dinner last night");
-    EXPECT_EQ(reactions, (std::vector<Reaction>{Reaction::took, Reaction::tookAll}));
+    EXPECT_EQ(reactions, (std::vector<Reaction>{Reaction::tookWord, Reaction::tookAll}));
     EXPECT_TRUE(givenBack.empty());
 
     // The continuation asks for the editor's next words.
@@ -261,7 +266,7 @@ TEST_F(Practice, TryingATemplateTypesItsTriggerIntoTheScratchpadThenTheAcceptKey
         settings.templatePrefix = ";";
         settings.wordAccept = c.wordAccept;
         int shows = 0;
-        extend([&shows](SuggestionPipeline::Services& s) { s.showWrite = [&shows] { ++shows; }; });
+        extend([&shows](Hooks& s) { s.showWrite = [&shows] { ++shows; }; });
         pad.clear();
         pad.text = c.text;
         pipeline().setScratchpad(pad.editor);

@@ -10,8 +10,8 @@ using Input = KeyboardTap::Input;
 
 class Speculation : public PipelineFixture {
 protected:
-    void build(const std::function<void(SuggestionPipeline::Services&)>& more = nullptr) {
-        extend([this, more](SuggestionPipeline::Services& s) {
+    void build(const std::function<void(Hooks&)>& more = nullptr) {
+        extend([this, more](Hooks& s) {
             s.usesRemote = [this] { return remote; };
             if (more) more(s);
         });
@@ -85,7 +85,7 @@ TEST_F(Speculation, ReadsThatDisproveTheGuessCancelItAndAskAfresh) {
 TEST_F(Speculation, NoEarlyRequestWhereTheRequestWouldNotGoToTheModel) {
     struct Case {
         const char* name;
-        std::function<void(SuggestionPipeline::Services&)> services;
+        std::function<void(Hooks&)> services;
         std::function<void()> prepare;
     };
     const std::vector<Case> cases = {

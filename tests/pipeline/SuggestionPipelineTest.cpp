@@ -222,7 +222,7 @@ TEST_F(Pipeline, FailedInsertionGivesTheKeyBackButMisplacedTextDoesNot) {
         EXPECT_EQ(outcomes().back(), c.outcome);
         EXPECT_EQ(givenBack.size(), c.givenBack ? 1u : 0u);
         if (c.givenBack) EXPECT_EQ(givenBack[0].second, 42);
-        EXPECT_EQ(reactions, std::vector<SuggestionPipeline::Reaction>{SuggestionPipeline::Reaction::refused});
+        EXPECT_EQ(reactions, std::vector<MoxelReaction>{MoxelReaction::refused});
         EXPECT_TRUE(pipeline().visibleSuggestion().empty());
         EXPECT_FALSE(pipeline().acceptanceInFlight());
     }
@@ -339,7 +339,7 @@ TEST_F(Pipeline, ManualMissBeforeTheModelWasAskedOnlyReacts) {
     key(Input::manual());
     tick(2.01);
     EXPECT_EQ(outcomes(), std::vector<std::string>{"timeout"});
-    EXPECT_EQ(reactions, std::vector<SuggestionPipeline::Reaction>{SuggestionPipeline::Reaction::refused});
+    EXPECT_EQ(reactions, std::vector<MoxelReaction>{MoxelReaction::refused});
     EXPECT_TRUE(notices.empty());
 }
 
@@ -505,24 +505,22 @@ TEST_F(Pipeline, RequestExpectingAnotherFieldStateIsDropped) {
     }
 }
 
-TEST(PipelineWake, OwnerIsToldWhenTheNextWaitIsDue) {
+TEST_F(Pipeline, OwnerIsToldWhenTheNextWaitIsDue) {
     std::vector<std::optional<double>> wakes;
-    SuggestionPipeline::Services s;
-    s.uptime = std::make_shared<ManualClock>(std::chrono::seconds(10));
-    auto continuous = std::make_shared<ManualClock>();
-    s.continuous = continuous;
-    s.wake = [&](std::optional<double> in) { wakes.push_back(in); };
-    s.readField = [](std::function<void(FieldRead)> done) -> SuggestionPipeline::Cancel {
-        done(FieldRead::blocked("Start typing to see a suggestion"));
-        return {};
-    };
-    SuggestionPipeline pipeline(std::move(s));
-    pipeline.requestExternal(std::nullopt, 0.015, std::nullopt, "typed");
+    extend([&](Hooks& h) {
+        h.wake = [&](std::optional<double> in) { wakes.push_back(in); };
+        h.readField = [](std::function<void(FieldRead)> done) -> RoadCancel {
+            done(FieldRead::blocked("Start typing to see a suggestion"));
+            return {};
+        };
+    });
+    wakes.clear();
+    pipeline().requestExternal(std::nullopt, 0.015, std::nullopt, "typed");
     ASSERT_FALSE(wakes.empty());
     ASSERT_TRUE(wakes.back());
     EXPECT_NEAR(*wakes.back(), 0.015, 1e-9) << "the deadline and the debounce wait; the sooner is asked for";
     continuous->advance(duration(0.015));
-    pipeline.fireDue();
+    pipeline().fireDue();
     EXPECT_FALSE(wakes.back()) << "the blocked read ended the request and its deadline";
 }
 

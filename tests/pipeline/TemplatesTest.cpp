@@ -17,7 +17,7 @@ protected:
         began.clear();
         saved.clear();
         uses = 0;
-        extend([this](SuggestionPipeline::Services& s) {
+        extend([this](Hooks& s) {
             s.expansion = [this](const std::string& prefix, bool) -> std::optional<SuggestionPipeline::Expansion> {
                 if (prefix.size() < 3 || prefix.compare(prefix.size() - 3, 3, "brb") != 0) return std::nullopt;
                 return SuggestionPipeline::Expansion{3, expansionStops < 2, expansionTemplate()};
@@ -86,7 +86,7 @@ TEST_F(Templates, APlainTypedExpansionIsOfferedAsGreyTextAndReplacesItsTriggerWh
     ASSERT_EQ(field.typed.size(), 1u);
     EXPECT_EQ(field.prefix, "See you, " + field.typed[0]);
     EXPECT_EQ(outcomes().back(), "took");
-    EXPECT_EQ(reactions, std::vector<SuggestionPipeline::Reaction>{SuggestionPipeline::Reaction::expanded});
+    EXPECT_EQ(reactions, std::vector<MoxelReaction>{MoxelReaction::expanded});
     EXPECT_TRUE(calls.empty());
 }
 
@@ -155,7 +155,7 @@ TEST_F(Templates, BlanksGoToTheFillCardAndARefusedTypingGivesTheKeyBack) {
     EXPECT_TRUE(saved.empty());
     ASSERT_EQ(givenBack.size(), 1u);
     EXPECT_EQ(givenBack[0].second, 42);
-    EXPECT_EQ(reactions, std::vector<SuggestionPipeline::Reaction>{SuggestionPipeline::Reaction::refused});
+    EXPECT_EQ(reactions, std::vector<MoxelReaction>{MoxelReaction::refused});
     EXPECT_FALSE(pipeline().acceptanceInFlight());
 }
 

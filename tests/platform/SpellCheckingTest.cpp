@@ -10,7 +10,6 @@
 
 #include "Linux/HunspellSpellChecking.h"
 #include "Platform/Clock.h"
-#include "Providers/InferenceTiming.h"
 
 using namespace moxel;
 using namespace std::chrono_literals;
@@ -171,13 +170,10 @@ TEST(SpellChecking, FindingsAreSortedByStartAcrossBothPasses) {
 TEST(SpellChecking, LateCheckerGivesNothingAndTheNextProofreadingStillWorks) {
     auto stuck = std::make_shared<StuckDictionary>();
     auto clock = std::make_shared<ManualClock>();
-    // No clock of its own: the limit runs on the clock bound for the task.
-    HunspellSpellChecking checker({"en_US"}, [stuck](const std::string&) { return stuck; }, "en_US", nullptr);
+    HunspellSpellChecking checker({"en_US"}, [stuck](const std::string&) { return stuck; }, "en_US", clock);
 
     std::optional<std::vector<TextSpan>> late = std::vector<TextSpan>{};
-    std::jthread caller([&] {
-        InferenceTiming::clock.withValue(clock, [&] { late = checker.proofread("hello there"); });
-    });
+    std::jthread caller([&] { late = checker.proofread("hello there"); });
     clock->waitForSleepers(1);
     clock->advance(999ms);
     EXPECT_EQ(clock->sleepers(), 1);  // still waiting before the limit
@@ -186,7 +182,7 @@ TEST(SpellChecking, LateCheckerGivesNothingAndTheNextProofreadingStillWorks) {
     EXPECT_FALSE(late.has_value());
 
     stuck->release();
-    auto next = InferenceTiming::clock.withValue(clock, [&] { return checker.proofread("hello there"); });
+    auto next = checker.proofread("hello there");
     ASSERT_TRUE(next.has_value());
     EXPECT_TRUE(next->empty());
 }

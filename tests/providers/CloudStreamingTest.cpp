@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Completion/CompletionRequest.h"
 #include "Completion/TextContext.h"
 #include "Platform/Clock.h"
 #include "Platform/HTTPStreaming.h"
@@ -28,6 +29,11 @@ namespace {
 // Cloud models are asked for the completed final clause, so scripted replies begin with it.
 const TextContext context{"Thanks for the update. I will ", "", "", ""};
 const std::vector<CloudExample> oneExample = {{"i has a cat", "I have a cat."}};
+
+// The suggestion request of `context` with `seconds` to answer.
+CompletionRequest asked(double seconds, std::shared_ptr<Clock> clock = nullptr, InferenceTiming::PartialText partial = {}) {
+    return CompletionRequest{.context = context, .remaining = seconds, .partial = std::move(partial), .clock = std::move(clock)};
+}
 
 CloudConfiguration configurationFor(const CloudStandIn& server, std::string model = {}) {
     if (model.empty()) model = std::string(server.provider().defaultModel());
@@ -101,7 +107,7 @@ TEST(CloudStreaming, EachProviderStreamsASuggestion) {
         server.on(CloudStandIn::text({"I will", " send", " it", " to", " you", " today", " and", " more"}));
         CloudConfiguration configuration = configurationFor(server);
 
-        EXPECT_EQ(configuration.completion(context, server.key(), 30), "send it to you ");
+        EXPECT_EQ(configuration.completion(asked(30), server.key()), "send it to you ");
         EXPECT_EQ(server.complaints(), std::vector<std::string>{});
         ASSERT_EQ(server.requestCount(), 1u);
         json body = server.bodies().at(0);
@@ -114,7 +120,7 @@ TEST(CloudStreaming, EachProviderStreamsASuggestion) {
 
         // A short finished reply is the answer.
         server.on(CloudStandIn::text({"I will", " send", " it"}));
-        EXPECT_EQ(configuration.completion(context, server.key(), 30), "send it");
+        EXPECT_EQ(configuration.completion(asked(30), server.key()), "send it");
     }
 }
 
@@ -155,7 +161,7 @@ TEST(CloudStreaming, RefusedStatusesAreNotRetriedAndShowNoKey) {
         const std::string wrongKey = "sk-wrong-key-4711";
 
         // A wrong key: 401 from the stand-in.
-        Caught inlineWrong = caught([&] { configuration.completion(context, wrongKey, 30); });
+        Caught inlineWrong = caught([&] { configuration.completion(asked(30), wrongKey); });
         Caught rewriteWrong = caught([&] { configuration.transform("Fix.", "x", {}, 10, wrongKey, 30); });
         for (const Caught* c : {&inlineWrong, &rewriteWrong}) {
             EXPECT_EQ(c->provider, ProviderError::Kind::http) << c->what;
@@ -168,7 +174,7 @@ TEST(CloudStreaming, RefusedStatusesAreNotRetriedAndShowNoKey) {
         // Rate limit and server failure: one request each.
         for (int status : {429, 500}) {
             server.once(CloudStandIn::error(status, "slow down"));
-            Caught c = caught([&] { configuration.completion(context, server.key(), 30); });
+            Caught c = caught([&] { configuration.completion(asked(30), server.key()); });
             EXPECT_EQ(c.provider, ProviderError::Kind::http) << c.what;
             EXPECT_EQ(c.status, status);
             server.once(CloudStandIn::error(status, "slow down"));
@@ -192,12 +198,12 @@ TEST(CloudStreaming, UnusableKeysSendNothing) {
         {"\r\n" + server.key(), ProviderError::Kind::unusableKey},
     };
     for (const auto& [key, refusal] : keys) {
-        EXPECT_EQ(caught([&] { configuration.completion(context, key, 30); }).provider, refusal);
+        EXPECT_EQ(caught([&] { configuration.completion(asked(30), key); }).provider, refusal);
         EXPECT_EQ(caught([&] { configuration.transform("Fix.", "x", {}, 10, key, 30); }).provider, refusal);
     }
     EXPECT_EQ(server.requestCount(), 0u);
     // White space around a good key is trimmed before it is sent.
-    EXPECT_EQ(configuration.completion(context, "  " + server.key() + " ", 30), "send it");
+    EXPECT_EQ(configuration.completion(asked(30), "  " + server.key() + " "), "send it");
     EXPECT_EQ(server.complaints(), std::vector<std::string>{});
 }
 
@@ -207,7 +213,7 @@ TEST(CloudStreaming, ErrorEventsInTheStream) {
         CloudStandIn server(provider);
         server.on(CloudStandIn::streamError({"send"}, "Overloaded"));
         CloudConfiguration configuration = configurationFor(server);
-        for (const Caught& c : {caught([&] { configuration.completion(context, server.key(), 30); }),
+        for (const Caught& c : {caught([&] { configuration.completion(asked(30), server.key()); }),
                                 caught([&] { configuration.transform("Fix.", "x", {}, 10, server.key(), 30); })}) {
             // The responses API's typed error event carries its message too.
             EXPECT_EQ(c.provider, ProviderError::Kind::vendor) << c.what;
@@ -222,7 +228,7 @@ TEST(CloudStreaming, CutStreamsAreTransportErrors) {
         CloudStandIn server(provider);
         server.on(CloudStandIn::text({"send", " it"}, {.truncate = true, .unfinished = true}));
         CloudConfiguration configuration = configurationFor(server);
-        EXPECT_TRUE(caught([&] { configuration.completion(context, server.key(), 30); }).transport);
+        EXPECT_TRUE(caught([&] { configuration.completion(asked(30), server.key()); }).transport);
         EXPECT_TRUE(caught([&] { configuration.transform("Fix.", "x", {}, 10, server.key(), 30); }).transport);
     }
 }
@@ -234,7 +240,7 @@ TEST(CloudStreaming, RedirectsAreNeverFollowed) {
         server.on(CloudStandIn::redirect(302, server.baseURL() + "/elsewhere"));
         CloudConfiguration configuration = configurationFor(server);
 
-        Caught c = caught([&] { configuration.completion(context, server.key(), 30); });
+        Caught c = caught([&] { configuration.completion(asked(30), server.key()); });
         EXPECT_EQ(c.provider, ProviderError::Kind::http) << c.what;
         EXPECT_EQ(c.status, 302);
         EXPECT_EQ(server.requestCount(), 1u);  // the stand-in never sees a second request
@@ -266,9 +272,7 @@ TEST(CloudStreaming, StalledStreamsRaceTheDeadlineOnTheTaskClock) {
         };
         server.once(CloudStandIn::text({"I will", " send", " it", " to", " you", " today"}, {.stallAfter = 4}));
         auto early = std::async(std::launch::async, [&] {
-            return InferenceTiming::clock.withValue(clock, [&] {
-                return InferenceTiming::partial.withValue(partial, [&] { return configuration.completion(context, server.key(), 1); });
-            });
+            return configuration.completion(asked(1, clock, partial), server.key());
         });
         ASSERT_TRUE(server.waitForStalls(1));
         bool candidate = seen.get_future().wait_for(10s) == std::future_status::ready;
@@ -287,7 +291,7 @@ TEST(CloudStreaming, StalledStreamsRaceTheDeadlineOnTheTaskClock) {
         clock->set(Clock::Instant{0});
         server.once(CloudStandIn::text({"send"}, {.holdHead = true}));
         auto late = std::async(std::launch::async, [&] {
-            return InferenceTiming::clock.withValue(clock, [&] { return configuration.completion(context, server.key(), 1); });
+            return configuration.completion(asked(1, clock), server.key());
         });
         ASSERT_TRUE(server.waitForStalls(2));
         clock->waitForSleepers(1);
@@ -298,8 +302,7 @@ TEST(CloudStreaming, StalledStreamsRaceTheDeadlineOnTheTaskClock) {
         clock->set(Clock::Instant{0});
         server.once(CloudStandIn::text({"She", " goes"}, {.stallAfter = 1}));
         auto rewrite = std::async(std::launch::async, [&] {
-            return InferenceTiming::clock.withValue(
-                clock, [&] { return configuration.transform("Fix.", "she go", {}, 10, server.key(), 2); });
+            return configuration.transform("Fix.", "she go", {}, 10, server.key(), 2, {}, clock);
         });
         ASSERT_TRUE(server.waitForStalls(3));
         clock->waitForSleepers(1);
@@ -315,7 +318,7 @@ TEST(CloudStreaming, NoTimeLeftSendsNothing) {
     server.on(CloudStandIn::text({"send"}));
     CloudConfiguration configuration = configurationFor(server);
     for (double seconds : {0.0, -1.0}) {
-        EXPECT_EQ(caught([&] { configuration.completion(context, server.key(), seconds); }).inference,
+        EXPECT_EQ(caught([&] { configuration.completion(asked(seconds), server.key()); }).inference,
                   InferenceError::deadline());
         EXPECT_EQ(caught([&] { configuration.transform("Fix.", "x", {}, 10, server.key(), seconds); }).inference,
                   InferenceError::deadline());
@@ -329,7 +332,7 @@ TEST(CloudStreaming, CancellationEndsAWaitingRequest) {
     CloudConfiguration configuration = configurationFor(server);
     std::stop_source inlineStop, rewriteStop;
     auto suggestion = std::async(std::launch::async, [&] {
-        return configuration.completion(context, server.key(), 30, inlineStop.get_token());
+        return configuration.completion(asked(30), server.key(), inlineStop.get_token());
     });
     auto rewrite = std::async(std::launch::async, [&] {
         return configuration.transform("Fix.", "x", {}, 10, server.key(), 30, rewriteStop.get_token());
@@ -347,7 +350,7 @@ TEST(CloudStreaming, OneTransportServesConcurrentSuggestions) {
     CloudConfiguration configuration = configurationFor(server);
     std::vector<std::future<std::string>> running;
     for (int i = 0; i < 6; ++i)
-        running.push_back(std::async(std::launch::async, [&] { return configuration.completion(context, server.key(), 30); }));
+        running.push_back(std::async(std::launch::async, [&] { return configuration.completion(asked(30), server.key()); }));
     for (auto& f : running) EXPECT_EQ(f.get(), "send it");
     EXPECT_EQ(server.requestCount(), 6u);
     EXPECT_EQ(server.complaints(), std::vector<std::string>{});

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "Completion/CompletionPrompt.h"
+#include "Completion/CompletionRequest.h"
 #include "Completion/SuggestionSize.h"
 #include "Completion/TextContext.h"
 #include "Platform/Clock.h"
@@ -207,13 +208,22 @@ protected:
 
     std::string complete(double seconds = 30, const std::string& model = "qwen2.5:3b", bool cloud = false,
                          std::stop_token stop = {}) {
-        return client.completion(context, model, seconds, cloud, stop);
+        return client.completion(asked(seconds), model, cloud, stop);
     }
-    // With the suggestion size's phrase length bound, as the suggestion pipeline binds it.
+    // A request of that phrase length, as the suggestion pipeline sends it.
     std::string completeWith(SuggestionSize::Phrase phrase, double seconds = 30) {
-        return CompletionPrompt::activeSize.withValue(SuggestionSize(phrase, SuggestionSize::Context::page),
-                                                      [&] { return complete(seconds); });
+        CompletionRequest request = asked(seconds);
+        request.size = SuggestionSize(phrase, SuggestionSize::Context::page);
+        return client.completion(request, "qwen2.5:3b", false);
     }
+    // The suggestion request of `context`; the clock, target and sink as given.
+    CompletionRequest asked(double seconds) const {
+        return CompletionRequest{.context = context, .remaining = seconds, .target = target, .partial = partial,
+                                 .clock = clock};
+    }
+    std::shared_ptr<Clock> clock;
+    std::optional<double> target;
+    InferenceTiming::PartialText partial;
 
     Ollama ollama;
     OllamaClient client{ollama.endpoint()};
@@ -290,7 +300,7 @@ TEST_F(OllamaClientTest, ServerNotRunningIsTheTransportError) {
     auto error = caught<HTTPError>([&] { absent.models(true); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), HTTPError::Kind::cannotConnect);
-    EXPECT_EQ(caught<HTTPError>([&] { absent.completion(context, "qwen2.5:3b", 30, false); })->kind(),
+    EXPECT_EQ(caught<HTTPError>([&] { absent.completion(asked(30), "qwen2.5:3b", false); })->kind(),
               HTTPError::Kind::cannotConnect);
 }
 
@@ -407,12 +417,12 @@ TEST_F(OllamaClientTest, EndingWithoutAnAnswerIsEmpty) {
     std::mutex m;
     std::vector<std::string> published;
     ollama.once(Ollama::chat, Ollama::chatReply({"I will send the", " report", " to", " you"}, {.unfinished = true}));
-    auto error = InferenceTiming::partial.withValue(
-        [&](const std::string& text) {
-            std::lock_guard lock(m);
-            published.push_back(text);
-        },
-        [&] { return inferenceError([&] { complete(); }); });
+    partial = [&](const std::string& text) {
+        std::lock_guard lock(m);
+        published.push_back(text);
+    };
+    auto error = inferenceError([&] { complete(); });
+    partial = nullptr;
     EXPECT_EQ(error, InferenceError::empty());
     EXPECT_FALSE(published.empty());
 
@@ -493,16 +503,15 @@ TEST_F(OllamaClientTest, NoTimeLeftAsksNothing) {
 }
 
 TEST_F(OllamaClientTest, TimeUsedByTheModelCheckEndsTheRequest) {
-    auto clock = std::make_shared<ManualClock>();
+    auto manual = std::make_shared<ManualClock>();
+    clock = manual;
     ollama.once(Ollama::tags, [](const Ollama::Request& r) {
         return r.standIn->stream({Ollama::models({Ollama::local("qwen2.5:3b", 2 * GB)})(r).body}, "application/json",
                                  {.holdHead = true});
     });
-    auto waiting = std::async(std::launch::async, [&] {
-        return InferenceTiming::clock.withValue(clock, [&] { return inferenceError([&] { complete(5); }); });
-    });
+    auto waiting = std::async(std::launch::async, [&] { return inferenceError([&] { complete(5); }); });
     ASSERT_TRUE(ollama.waitForStalls(1));
-    clock->advance(5s);
+    manual->advance(5s);
     ollama.release();
     ASSERT_EQ(waiting.wait_for(60s), std::future_status::ready);
     EXPECT_EQ(waiting.get(), InferenceError::deadline());
@@ -510,7 +519,7 @@ TEST_F(OllamaClientTest, TimeUsedByTheModelCheckEndsTheRequest) {
 }
 
 TEST(OllamaTiming, TimeRuleAnswersThreeWordsNearTheTarget) {
-    // The model check is held until 0.45 s have passed on the task's clock; with a target of
+    // The model check is held until 0.45 s have passed on the request's clock; with a target of
     // 0.5 s the limit is 0.42 s, so three words are enough and two are not.
     TextContext context{"Thanks for the notes. I will send the", "", "", ""};
     auto run = [&](std::vector<std::string> pieces) -> std::optional<std::string> {
@@ -522,17 +531,15 @@ TEST(OllamaTiming, TimeRuleAnswersThreeWordsNearTheTarget) {
                                      "application/json", {.holdHead = true});
         });
         ollama.once(Ollama::chat, Ollama::chatReply(std::move(pieces), {.unfinished = true}));
-        auto waiting = std::async(std::launch::async, [&] {
-            return InferenceTiming::clock.withValue(clock, [&] {
-                return InferenceTiming::target.withValue(0.5, [&]() -> std::optional<std::string> {
-                    try {
-                        return client.completion(context, "qwen2.5:3b", 30, false);
-                    } catch (const InferenceError& e) {
-                        EXPECT_EQ(e, InferenceError::empty());
-                        return std::nullopt;
-                    }
-                });
-            });
+        auto waiting = std::async(std::launch::async, [&]() -> std::optional<std::string> {
+            try {
+                return client.completion(
+                    CompletionRequest{.context = context, .remaining = 30, .target = 0.5, .clock = clock},
+                    "qwen2.5:3b", false);
+            } catch (const InferenceError& e) {
+                EXPECT_EQ(e, InferenceError::empty());
+                return std::nullopt;
+            }
         });
         EXPECT_TRUE(ollama.waitForStalls(1));
         clock->advance(450ms);
@@ -549,9 +556,9 @@ TEST_F(OllamaClientTest, SilentServerGivesTheLatestCandidateOrTheDeadline) {
     auto clock = std::make_shared<ManualClock>();
     auto run = [&](double seconds, InferenceTiming::PartialText partial) {
         return std::async(std::launch::async, [=, this] {
-            return InferenceTiming::clock.withValue(clock, [&] {
-                return InferenceTiming::partial.withValue(partial, [&] { return complete(seconds); });
-            });
+            return client.completion(
+                CompletionRequest{.context = context, .remaining = seconds, .partial = partial, .clock = clock},
+                "qwen2.5:3b", false);
         });
     };
 
@@ -657,12 +664,10 @@ TEST_F(OllamaClientTest, TransformFailures) {
     EXPECT_THROW(client.transform("Fix.", "bad \xFF text", {}, 50, "m", 30), json::exception);
 }
 
-TEST_F(OllamaClientTest, TransformDeadlineOnTheTaskClock) {
+TEST_F(OllamaClientTest, TransformDeadlineOnTheGivenClock) {
     auto clock = std::make_shared<ManualClock>();
     ollama.once(Ollama::compatible, Ollama::compatibleReply({"Hello"}, {.holdHead = true}));
-    auto waiting = std::async(std::launch::async, [&] {
-        return InferenceTiming::clock.withValue(clock, [&] { return client.transform("Fix.", "txt", {}, 50, "m", 3); });
-    });
+    auto waiting = std::async(std::launch::async, [&] { return client.transform("Fix.", "txt", {}, 50, "m", 3, {}, clock); });
     ASSERT_TRUE(ollama.waitForStalls(1));
     clock->waitForSleepers(1);
     clock->advance(3s);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Completion/CompletionRequest.h"
 #include "Completion/TextContext.h"
 #include "Providers/CloudConfiguration.h"
 #include "Providers/ModelErrors.h"
@@ -17,7 +18,8 @@ using namespace moxel::test;
 
 namespace {
 
-const TextContext context{"Thanks for the update. I will ", "", "", ""};
+// A suggestion request with 30 seconds to go.
+const CompletionRequest suggestion{.context = TextContext{"Thanks for the update. I will ", "", "", ""}, .remaining = 30};
 
 struct Outcome {
     std::optional<ProviderError::Kind> kind;
@@ -102,7 +104,7 @@ TEST(StreamDecoding, ByteOrderMarkAndEveryLineEnd) {
             for (std::size_t at = 0; at < body.size(); at += 7) chunks.push_back(body.substr(at, 7));
             return request.standIn->stream(std::move(chunks));
         });
-        EXPECT_EQ(configuration.completion(context, server.key(), 30), "send it");
+        EXPECT_EQ(configuration.completion(suggestion, server.key()), "send it");
         EXPECT_EQ(configuration.transform("Fix.", "x", {}, 50, server.key(), 30), "I will send it");
     }
 }
@@ -130,7 +132,7 @@ TEST(StreamDecoding, RefusalsEndTheRequestEndToEnd) {
         auto configuration = CloudConfiguration::forLoopbackTesting(provider, std::string(provider.defaultModel()),
                                                                     server.baseURL());
         try {
-            configuration.completion(context, server.key(), 30);
+            configuration.completion(suggestion, server.key());
             ADD_FAILURE() << "no error";
         } catch (const ProviderError& error) {
             if (provider == CloudProvider::openai) {

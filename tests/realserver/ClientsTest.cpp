@@ -40,7 +40,7 @@ protected:
     // An inline completion as the runtime answers it; empty when the model's words were not usable.
     std::string complete(const TextContext& context) {
         try {
-            return writer->completion(context, 60);
+            return writer->completion(CompletionRequest{.context = context, .remaining = 60});
         } catch (const InferenceError& error) {
             EXPECT_EQ(error.kind(), InferenceError::Kind::empty) << error.what();
             return {};
@@ -72,7 +72,7 @@ TEST_F(Clients, InlineCompletionOnTheChatRouteStreams) {
     // Clipboard text sends the suggestion through the chat route, streamed.
     auto chatty = serving(onTinyModel(row("quenta-pro-q4")), true);
     try {
-        chatty->completion(TextContext("Thanks for the", "", "Lunch at noon", ""), 60);
+        chatty->completion(CompletionRequest{.context = TextContext("Thanks for the", "", "Lunch at noon", ""), .remaining = 60});
     } catch (const InferenceError& error) {
         EXPECT_EQ(error.kind(), InferenceError::Kind::empty) << error.what();
     }
@@ -135,7 +135,7 @@ TEST_F(Clients, TokenizeGivesBytesAndTheSplitKeepsCharactersWhole) {
 // per request, so the body names none; each reading goes to the slot whose cached prompt it
 // shares most and stays there, so each step evaluates only the new token.
 TEST_F(Clients, GuidedPairsKeepEachReadingInItsOwnSlot) {
-    const CompletionPrompt prompt(TextContext("The patient came in for", "", "", ""), fieldsDirective());
+    const CompletionPrompt prompt(TextContext("The patient came in for", "", "", ""), {}, fieldsDirective());
     const BR::Readings readings = BR::readings(prompt, "");
     std::vector<int64_t> chosen;
     std::optional<int> fieldSlot;
@@ -175,7 +175,7 @@ TEST_F(Clients, GuidedPairsKeepEachReadingInItsOwnSlot) {
 }
 
 TEST_F(Clients, WarmUpAndTransform) {
-    writer->warm(TextContext("Dear Sam, thanks for the", "", "", ""));
+    writer->warm(CompletionRequest{.context = TextContext("Dear Sam, thanks for the", "", "", "")});
     try {
         const std::string reply = writer->transform("Make it shorter.", "Thanks a lot for the lovely flowers.", {}, 16, 60);
         EXPECT_FALSE(reply.empty());

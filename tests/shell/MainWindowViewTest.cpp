@@ -15,6 +15,7 @@ TEST(ShellMainWindowView, LoadsAndFollowsTheReadinessLine) {
     testing::qtApp();
     QQmlPropertyMap shell;
     shell.insert("readiness", QString("Checking permissions\u2026"));
+    shell.insert("notice", QString());
     shell.insert("dark", false);
     QQmlApplicationEngine engine;
     QStringList warnings;
@@ -36,6 +37,17 @@ TEST(ShellMainWindowView, LoadsAndFollowsTheReadinessLine) {
     shell.insert("readiness", QString("Ready"));
     EXPECT_EQ(readiness->property("text").toString(), "Ready");
     EXPECT_TRUE(window->findChild<QObject*>("permission-rows"));
+
+    // The latest notice shows under the readiness line while there is one.
+    auto* notice = window->findChild<QQuickItem*>("notice");
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isVisible());
+    const QString slow = "No suggestion: The model didn\u2019t answer within 2 seconds. Choose a faster model.";
+    shell.insert("notice", slow);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->property("text").toString(), slow);
+    shell.insert("notice", QString());
+    EXPECT_FALSE(notice->isVisible());
 
     const QColor light = window->color();
     shell.insert("dark", true);

@@ -71,12 +71,12 @@ public:
         loaded_.reset();
         changed_.notify_all();
     }
-    std::string completion(const TextContext&, double, std::stop_token) override { return ""; }
+    std::string completion(const CompletionRequest&, std::stop_token) override { return ""; }
     std::string transform(std::string_view, std::string_view, const std::vector<BuiltInRequest::Shot>&, int, double,
                           std::stop_token) override {
         return "";
     }
-    void warm(const TextContext&, std::stop_token) override {}
+    void warm(const CompletionRequest&, std::stop_token) override {}
 
     // Test controls.
     void hold(bool holding) {

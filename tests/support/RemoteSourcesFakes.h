@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Inference/RemoteSources.h"
+#include "Completion/CompletionRequest.h"
 #include "Completion/TextContext.h"
 #include "Platform/Clock.h"
 #include "Platform/HTTPStreaming.h"
@@ -189,11 +190,11 @@ struct RemoteBed {
             }
             warming.call(stop);
         };
-        d.cloudCompletion = [this](const CloudConfiguration& configuration, const TextContext& context,
-                                   const std::string& key, double seconds, std::stop_token stop) {
+        d.cloudCompletion = [this](const CloudConfiguration& configuration, const CompletionRequest& request,
+                                   const std::string& key, std::stop_token stop) {
             {
                 std::lock_guard lock(mutex);
-                completions.push_back(CompletionCall{configuration, key, seconds, context.prefix});
+                completions.push_back(CompletionCall{configuration, key, request.remaining, request.context.prefix});
             }
             return completion.call(stop);
         };

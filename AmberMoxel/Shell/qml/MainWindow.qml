@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Window
 import "../../Permissions/qml"
 
-// The main window: whether suggestions can appear, and the permissions they need.
+// The main window: whether suggestions can appear, the latest notice, and the permissions they
+// need.
 Window {
     id: root
     objectName: "main-window"
@@ -35,6 +36,18 @@ Window {
             text: shell ? shell.readiness : ""
             font.pixelSize: 14
             color: shell && shell.dark ? "#d8d0c4" : "#4a443d"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        Text {
+            objectName: "notice"
+            width: content.width
+            visible: text !== ""
+            wrapMode: Text.Wrap
+            text: shell ? shell.notice : ""
+            font.pixelSize: 14
+            color: shell && shell.dark ? "#f0c987" : "#8a5a12"
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -54,6 +54,46 @@ private:
 
 class KeyTapDesktop : public ::testing::Test {
 protected:
+    // The tap's owner: inputs noted, Tab the accept key, the claims of a suggestion shown.
+    struct Owner final : KeyboardTap::Owner {
+        explicit Owner(KeyTapDesktop& t) : t(t) {}
+        KeyTapDesktop& t;
+        void input(const Input& i, double) override {
+            std::lock_guard l(t.mutex);
+            t.inputs.push_back(i);
+        }
+        bool suggestionsEnabled() override { return true; }
+        bool hasSuggestion() override { return t.suggestion.load(); }
+        std::optional<bool> acceptance(uint16_t code, KeyFlags mods) override {
+            if (code == KeyCode::tab && mods == 0) return true;
+            return std::nullopt;
+        }
+        bool canAccept() override { return t.canAccept.load(); }
+        KeyClaims claims() override {
+            ClaimState state;
+            state.canAccept = t.suggestion.load();
+            state.hasSuggestion = t.suggestion.load();
+            state.acceptKeys = {AcceptKey(KeyCode::tab, 0, "\u21E5")};
+            if (t.flipClaims) state.canAccept = (++t.claimTurn % 2) == 0;
+            if (t.holding) state.showChord = t.holdChord;
+            return standardClaims(state);
+        }
+        bool passwordFieldFocused() override { return t.password.load(); }
+        void revoked() override {}
+    };
+    // The hold-to-show key as a key handler of the tap.
+    struct Chord final : KeyHandler {
+        explicit Chord(std::shared_ptr<HoldWatcher> watcher) : watcher(std::move(watcher)) {}
+        std::shared_ptr<HoldWatcher> watcher;
+        KeyVerdict keyDown(const KeyDown& k) override {
+            return k.event && watcher->keyDown(k.code, k.event->flags, k.repeat, k.event) ? KeyVerdict::swallow
+                                                                                           : KeyVerdict::next;
+        }
+        bool keyUp(uint16_t code) override { return watcher->keyUp(code); }
+        void modifiersChanged(KeyFlags flags, uint16_t code) override { watcher->modifiersChanged(flags, code); }
+    };
+
+protected:
     void SetUp() override {
         host = std::make_unique<HostProcess>(MOXEL_QT_HOST);
         ASSERT_TRUE(host->waitReady()) << "the host did not start";
@@ -69,26 +109,7 @@ protected:
         seams.freshProcessTrusted = [] { return true; };
         seams.endProcess = [] {};
         tap = std::make_unique<KeyboardTap>(seams);
-        tap->onInput = [this](const Input& i, double) {
-            std::lock_guard l(mutex);
-            inputs.push_back(i);
-        };
-        tap->acceptance = [](uint16_t code, KeyFlags mods) -> std::optional<bool> {
-            if (code == KeyCode::tab && mods == 0) return true;
-            return std::nullopt;
-        };
-        tap->canAccept = [this] { return canAccept.load(); };
-        tap->hasSuggestion = [this] { return suggestion.load(); };
-        tap->claims = [this] {
-            ClaimState state;
-            state.canAccept = suggestion.load();
-            state.hasSuggestion = suggestion.load();
-            state.acceptKeys = {AcceptKey(KeyCode::tab, 0, "\u21E5")};
-            if (flipClaims) state.canAccept = (++claimTurn % 2) == 0;
-            if (holding) state.showChord = holdChord;
-            return standardClaims(state);
-        };
-        tap->passwordFieldFocused = [this] { return password.load(); };
+        tap->setOwner(std::make_shared<Owner>(*this));
         main.run([this] {
             tap->start();
             return 0;
@@ -163,11 +184,7 @@ protected:
                 if (KeyboardTap::giveBack(held)) ++givenBack;
             };
             watcher->configure(ShowKey::ofChord(holdChord), ShowDelay::one);
-            tap->heldChord = [w = watcher](uint16_t code, KeyFlags flags, bool repeat, const KeyEvent& e) {
-                return w->keyDown(code, flags, repeat, &e);
-            };
-            tap->keyReleased = [w = watcher](uint16_t code) { return w->keyUp(code); };
-            tap->modifiersChanged = [w = watcher](KeyFlags flags, uint16_t code) { w->modifiersChanged(flags, code); };
+            tap->handlers().add(std::make_shared<Chord>(watcher));
             holding = true;
             tap->refreshClaims();
             return 0;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Completion/CompletionPrompt.h"
+#include "Completion/CompletionRequest.h"
 #include "Completion/TextContext.h"
 #include "Providers/CloudConfiguration.h"
 #include "Providers/CloudReasoning.h"
@@ -74,7 +75,7 @@ type OpenRouterReasoning = { reasoning?: { enabled?: boolean; effort?: string; m
         const std::string base = name(std::string(provider.rawValue()) + "_" + model);
         const std::string type = typeOf(provider);
         std::cout << "export const " << base << "_inline: " << type << " = "
-                  << json::parse(configuration.request(context, "key", 5).body).dump(2) << ";\n";
+                  << json::parse(configuration.request(CompletionRequest{.context = context, .remaining = 5}, "key", 5).body).dump(2) << ";\n";
         std::cout << "export const " << base << "_rewrite: " << type << " = "
                   << json::parse(configuration.transformRequest("Fix.", "teh cat", {}, 300, "key", 5).request.body).dump(2)
                   << ";\n";

@@ -79,6 +79,38 @@ private:
 
 class TypoFixDesktop : public ::testing::Test {
 protected:
+    // The tap's owner: inputs go to `handle`; a fix waiting claims Backspace. Password fields are
+    // left to the reader, which refuses to read them.
+    struct Owner final : KeyboardTap::Owner {
+        explicit Owner(TypoFixDesktop& t) : t(t) {}
+        TypoFixDesktop& t;
+        void input(const Input& input, double) override { t.handle(input); }
+        bool suggestionsEnabled() override { return true; }
+        bool hasSuggestion() override { return false; }
+        std::optional<bool> acceptance(uint16_t, KeyFlags) override { return std::nullopt; }
+        bool canAccept() override { return false; }
+        KeyClaims claims() override {
+            ClaimState state;
+            state.fixPending = t.typos->last.has_value();
+            return standardClaims(state);
+        }
+        bool passwordFieldFocused() override { return false; }
+        void revoked() override {}
+    };
+    // Backspace right after a fix takes it back; a take-back waits for the key's release.
+    struct TakeBack final : KeyHandler {
+        explicit TakeBack(TypoFixDesktop& t) : t(t) {}
+        TypoFixDesktop& t;
+        KeyVerdict keyDown(const KeyDown& k) override {
+            if (k.code != KeyCode::deleteKey || k.modifiers != 0 || k.repeat) return KeyVerdict::next;
+            return t.typos->takeBackspace() ? KeyVerdict::swallow : KeyVerdict::next;
+        }
+        bool keyUp(uint16_t code) override {
+            t.takeBack->released(code);
+            return false;
+        }
+    };
+
     void SetUp() override {
         auto languages = HunspellSpellChecking::installedLanguages({"/usr/share/hunspell"});
         if (std::find(languages.begin(), languages.end(), "en_US") == languages.end())
@@ -155,19 +187,8 @@ protected:
         seams.freshProcessTrusted = [] { return true; };
         seams.endProcess = [] {};
         tap = std::make_unique<KeyboardTap>(seams);
-        tap->onInput = [this](const Input& input, double) { handle(input); };
-        tap->backspace = [t = typos] { return t->takeBackspace(); };
-        tap->keyReleased = [t = takeBack](uint16_t code) {
-            t->released(code);
-            return false;
-        };
-        // Password fields are left to the reader, which refuses to read them.
-        tap->passwordFieldFocused = [] { return false; };
-        tap->claims = [t = typos] {
-            ClaimState state;
-            state.fixPending = t->last.has_value();
-            return standardClaims(state);
-        };
+        tap->setOwner(std::make_shared<Owner>(*this));
+        tap->handlers().add(std::make_shared<TakeBack>(*this));
         tap->start();
     }
 

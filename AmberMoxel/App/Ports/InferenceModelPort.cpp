@@ -1,0 +1,93 @@
+#include "App/Ports/InferenceModelPort.h"
+
+#include "App/AppModel.h"
+#include "Platform/Log.h"
+#include "Providers/ModelErrors.h"
+
+namespace moxel {
+
+InferenceModelPort::~InferenceModelPort() { stop(); }
+
+void InferenceModelPort::stop() {
+    for (auto& w : warming_) w.thread.request_stop();
+    warming_.clear();  // joins
+}
+
+ModelFailure InferenceModelPort::failureOf(std::exception_ptr error) {
+    ModelFailure failure;
+    try {
+        std::rethrow_exception(error);
+    } catch (const InferenceError& e) {
+        failure.timedOut = e.kind() == InferenceError::Kind::deadline;
+        failure.noFailure = e.kind() == InferenceError::Kind::empty || e.kind() == InferenceError::Kind::serviceUnavailable;
+        failure.message = e.what();
+    } catch (const ProviderError& e) {
+        failure.denied = e.kind() == ProviderError::Kind::denied;
+        failure.message = e.what();
+    } catch (const InferenceCenter::ModelNotReady& e) {
+        failure.noFailure = true;
+        failure.message = e.what();
+    } catch (const std::exception& e) {
+        failure.message = e.what();
+    } catch (...) {
+    }
+    return failure;
+}
+
+bool InferenceModelPort::ready() { return model_.inference_->ready(); }
+
+std::optional<ModelFailure> InferenceModelPort::admit(const std::optional<std::string>& bundleID) {
+    try {
+        model_.inference_->admit(bundleID);
+        return std::nullopt;
+    } catch (...) {
+        return failureOf(std::current_exception());
+    }
+}
+
+// The center runs the request on its worker; the engines call the request's partial sink on
+// their own threads, and the answer comes back on the main thread.
+RoadCancel InferenceModelPort::complete(CompletionRequest request, ModelAnswer done) {
+    auto answer = [done = std::move(done)](std::optional<std::string> text, std::exception_ptr error) {
+        if (!done) return;
+        if (error) done(std::nullopt, failureOf(error));
+        else done(std::move(text), std::nullopt);
+    };
+    std::weak_ptr<CenterTask> task = model_.inference_->complete(request, std::move(answer));
+    return [task] {
+        if (auto t = task.lock()) t->cancel();
+    };
+}
+
+void InferenceModelPort::warm(const CompletionRequest& request) {
+    auto runtime = model_.inference_->builtInRuntime();
+    if (!runtime) return;
+    std::erase_if(warming_, [](const Warming& w) { return w.done->load(); });
+    // The field moved on: an earlier warm-up is no longer worth finishing.
+    for (auto& w : warming_) w.thread.request_stop();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    warming_.push_back(Warming{std::jthread([runtime, request, done](std::stop_token stop) {
+                                   try {
+                                       runtime->warm(request, stop);
+                                   } catch (const std::exception& error) {
+                                       Log::debug("PIPELINE", std::string("warm-up not sent: ") + error.what());
+                                   } catch (...) {
+                                   }
+                                   *done = true;
+                               }),
+                               done});
+}
+
+void InferenceModelPort::warmInstructions() { model_.inference_->engines().warmInstructionEngine(); }
+
+void InferenceModelPort::reload() { model_.inference_->reload(); }
+
+std::string InferenceModelPort::label() { return model_.inference_->activeName(); }
+
+std::string InferenceModelPort::source() { return std::string(model_.inference_->source().rawValue()); }
+
+bool InferenceModelPort::remote() { return model_.inference_->usesRemote(); }
+
+bool InferenceModelPort::systemAnswers() { return model_.inference_->systemModelAnswers(); }
+
+}  // namespace moxel

@@ -1,0 +1,23 @@
+#include "App/Ports/NoticeFeedback.h"
+
+#include "App/AppModel.h"
+
+namespace moxel {
+
+void NoticeFeedback::notice(const std::string& title, const std::string& message) {
+    NoticeCenter& notices = *model_.notices_;
+    notices.deliver({ExtensionNotice{title, message, warningSymbol, 0, std::nullopt, std::nullopt}}, notices.now(), true);
+}
+
+void NoticeFeedback::react(MoxelReaction reaction) { model_.notices_->react(reaction); }
+
+// A busy notice (work under way) is not replaced by a failure.
+void NoticeFeedback::actionNotice(const std::string& text) {
+    const auto& shown = model_.actionNotice();
+    if (shown && shown->busy) return;
+    model_.showActionFailure(text);
+}
+
+void NoticeFeedback::accepted() { model_.guessTip_->accepted(); }
+
+}  // namespace moxel

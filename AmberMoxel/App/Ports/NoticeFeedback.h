@@ -1,0 +1,27 @@
+#pragma once
+// What the road tells the user, through the notice center: its notices are delivered as due
+// now (a card or a system notification, by the user's channel), its reactions go to the mascot
+// with their cool-downs, a failure in an own editor becomes the action notice beside its caret,
+// and the first confirmed acceptance retires the guess tip.
+#include "Pipeline/FeedbackPort.h"
+
+namespace moxel {
+
+class AppModel;
+
+class NoticeFeedback final : public FeedbackPort {
+public:
+    explicit NoticeFeedback(AppModel& model) : model_(model) {}
+
+    static constexpr const char* warningSymbol = "exclamationmark.triangle";
+
+    void notice(const std::string& title, const std::string& message) override;
+    void react(MoxelReaction reaction) override;
+    void actionNotice(const std::string& text) override;
+    void accepted() override;
+
+private:
+    AppModel& model_;
+};
+
+}  // namespace moxel

@@ -1,0 +1,91 @@
+#include "App/Ports/OverlayDisplay.h"
+
+#include <QFontMetricsF>
+
+#include "App/AppModel.h"
+#include "Overlay/SuggestionOverlay.h"
+#include "Overlay/TypingSession.h"
+
+namespace moxel {
+
+OverlayDisplay::OverlayDisplay(AppModel& model) : model_(model) {}
+
+OverlayDisplay::~OverlayDisplay() = default;
+
+SuggestionOverlay& OverlayDisplay::ensureOverlay() {
+    if (!overlay_) {
+        overlay_ = std::make_unique<SuggestionOverlay>();
+        applyLook();
+        applyKeyHelp();
+    }
+    return *overlay_;
+}
+
+void OverlayDisplay::applyLook() {
+    if (!overlay_) return;
+    SuggestionLook look;
+    if (auto color = model_.suggestionColor())
+        look.color = QColor::fromRgbF(float(color->red), float(color->green), float(color->blue));
+    look.opacity = model_.suggestionOpacity();
+    overlay_->look = look;
+}
+
+void OverlayDisplay::applyKeyHelp() {
+    if (overlay_) overlay_->setKeyHelp(model_.wordAccept().label, model_.allAccept().label);
+}
+
+void OverlayDisplay::forgetSessions() {
+    typingSession_.reset();
+    lastSession_.reset();
+}
+
+// The host's look is estimated from the field until a measured style exists.
+std::optional<SuggestionRenderPlan> OverlayDisplay::plan(const FieldSnapshot& field) {
+    if (!typingSession_ || !typingSession_->continues(field)) {
+        auto fresh = std::make_unique<TypingSession>(field, model_.mainQueue_);
+        if (typingSession_) lastSession_ = std::move(typingSession_);
+        typingSession_ = std::move(fresh);
+    }
+    auto style = typingSession_->style();
+    if (!style) style = SuggestionStyle::estimate(field);
+    if (!style) return std::nullopt;
+    return style->plan(field);
+}
+
+std::optional<TabHintKey> OverlayDisplay::keyCap(const FieldSnapshot& field, const SuggestionRenderPlan& plan) {
+    return model_.hintKeyToLeaveRoomFor(field, plan);
+}
+
+// Showing and hiding change which keys the tap grabs (accept keys, Escape).
+bool OverlayDisplay::show(const std::string& text, const SuggestionRenderPlan& plan,
+                          const std::optional<SuggestionHint>& hint) {
+    bool shown = ensureOverlay().show(text, plan, hint);
+    model_.refreshClaimsSoon();
+    emit model_.visibleSuggestionChanged();
+    return shown;
+}
+
+bool OverlayDisplay::keyCapRoom() { return overlay_ && overlay_->layout() && overlay_->layout()->hint.has_value(); }
+
+void OverlayDisplay::revealKeyCap() {
+    if (overlay_) overlay_->showHint();
+}
+
+void OverlayDisplay::hide() {
+    if (overlay_) overlay_->hide();
+    model_.refreshClaimsSoon();
+    emit model_.visibleSuggestionChanged();
+}
+
+double OverlayDisplay::advance(const std::string& text, const SuggestionRenderPlan& plan) {
+    return QFontMetricsF(plan.font).horizontalAdvance(QString::fromStdString(text));
+}
+
+// The desktop's look, not this application's: the key cap is drawn over other applications.
+bool OverlayDisplay::systemIsDark() { return model_.desktop_->systemIsDark(); }
+
+void OverlayDisplay::focusStep(FocusStep step) {
+    if (step == FocusStep::forgetTypingSession) forgetSessions();
+}
+
+}  // namespace moxel

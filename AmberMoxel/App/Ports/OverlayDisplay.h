@@ -1,0 +1,50 @@
+#pragma once
+// The road's grey text at another application's caret: the see-through overlay (made on first
+// show) with the look and key names the settings give it, the typing session that measures the
+// field's style, the key cap sized for the word-accept key, and the claims of the key tap, which
+// change whenever something is shown or hidden. It also forgets the measured look when focus
+// moves.
+#include <memory>
+
+#include "Pipeline/DisplayPort.h"
+#include "Pipeline/FocusSteps.h"
+
+namespace moxel {
+
+class AppModel;
+class SuggestionOverlay;
+class TypingSession;
+
+class OverlayDisplay final : public DisplayPort, public FocusListener {
+public:
+    explicit OverlayDisplay(AppModel& model);
+    ~OverlayDisplay() override;
+
+    std::optional<SuggestionRenderPlan> plan(const FieldSnapshot& field) override;
+    std::optional<TabHintKey> keyCap(const FieldSnapshot& field, const SuggestionRenderPlan& plan) override;
+    bool show(const std::string& text, const SuggestionRenderPlan& plan,
+              const std::optional<SuggestionHint>& hint) override;
+    bool keyCapRoom() override;
+    void revealKeyCap() override;
+    void hide() override;
+    double advance(const std::string& text, const SuggestionRenderPlan& plan) override;
+    bool systemIsDark() override;
+
+    void focusStep(FocusStep step) override;
+
+    SuggestionOverlay* overlay() const { return overlay_.get(); }
+    SuggestionOverlay& ensureOverlay();
+    // The colour and opacity of the grey text, and the key names of its hint.
+    void applyLook();
+    void applyKeyHelp();
+    // The measured look of the field is no longer known (focus or displays moved).
+    void forgetSessions();
+
+private:
+    AppModel& model_;
+    std::unique_ptr<SuggestionOverlay> overlay_;
+    std::unique_ptr<TypingSession> typingSession_;
+    std::unique_ptr<TypingSession> lastSession_;
+};
+
+}  // namespace moxel

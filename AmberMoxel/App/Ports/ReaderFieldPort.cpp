@@ -1,0 +1,96 @@
+#include "App/Ports/ReaderFieldPort.h"
+
+#include <atomic>
+
+#include "Accessibility/AccessibilityReader.h"
+#include "Accessibility/NearbyText.h"
+#include "Accessibility/ReadToken.h"
+#include "App/AppModel.h"
+#include "Keyboard/KeyboardTap.h"
+
+namespace moxel {
+
+RoadCancel ReaderFieldPort::read(std::function<void(FieldRead)> done) {
+    auto token = std::make_shared<ReadToken>();
+    AppModel& model = model_;
+    std::weak_ptr<bool> alive = model.alive_;
+    model.reader_->read(std::nullopt, model.apps_->excluded(), token,
+                        [&model, alive, done = std::move(done)](FieldRead read) {
+                            if (auto a = alive.lock(); a && *a) {
+                                model.notePasswordFocus(read);
+                                if (auto* field = read.snapshot(); field && !field->bundleID.empty())
+                                    model.apps_->met(field->bundleID,
+                                                     field->appName.empty() ? field->bundleID : field->appName);
+                            }
+                            if (done) done(std::move(read));
+                        });
+    return [token] { token->cancel(); };
+}
+
+void ReaderFieldPort::insert(const std::string& text, int64_t deleting, const FieldSnapshot& expected,
+                             std::function<void()> didPost, std::function<void(bool)> done) {
+    // The keys go out on the reader's thread; the road hears of them on the main thread, before
+    // the answer (which the reader posts after them).
+    std::function<void()> posted;
+    if (didPost) posted = [queue = model_.mainQueue_, didPost = std::move(didPost)] { queue->post(didPost); };
+    model_.reader_->insert(text, deleting, false, expected, model_.apps_->excluded(), [] { return true; },
+                           std::move(posted), std::move(done));
+}
+
+void ReaderFieldPort::giveBack(const AcceptKey& key, pid_t pid) { KeyboardTap::replay(key, int(pid)); }
+
+RoadCancel ReaderFieldPort::select(int64_t offset, const MarkSource& mark, std::function<void(bool)> done) {
+    auto wanted = std::make_shared<std::atomic<bool>>(true);
+    model_.reader_->moveCaret(offset, mark, [wanted, done = std::move(done)](bool moved) {
+        if (*wanted && done) done(moved);
+    });
+    return [wanted] { *wanted = false; };
+}
+
+void ReaderFieldPort::replace(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& expected,
+                              std::function<void(bool, bool)> done) {
+    model_.reader_->put(text.text, std::nullopt, int(deleting), expected, model_.apps_->excluded(),
+                        [done = std::move(done)](PutResult result) {
+                            if (done) done(result.written, result.styled);
+                        });
+}
+
+std::optional<pid_t> ReaderFieldPort::frontPID() { return model_.frontPID(); }
+
+bool ReaderFieldPort::composing() { return model_.reader_->inputMethodActive(); }
+
+bool ReaderFieldPort::admits(const FieldSnapshot& field, std::string_view typed) {
+    return model_.editEvidence_.admits(field, typed);
+}
+
+// The walk through the host's accessibility tree blocks: it runs on the reader's queue, on the
+// accessibility thread, and answers on the main thread.
+RoadCancel ReaderFieldPort::readNearby(const FieldSnapshot& field, std::function<void(std::string)> done) {
+    auto wanted = std::make_shared<std::atomic<bool>>(true);
+    std::weak_ptr<AccessibilityReader> weak = model_.reader_;
+    auto clock = model_.clock_;
+    model_.reader_->onQueue<std::string>(
+        [weak, field, clock, wanted]() -> std::string {
+            auto reader = weak.lock();
+            if (!reader || !*wanted || !reader->platform()) return {};
+            auto access = reader->sharedAccess();
+            if (!access) return {};
+            std::string text;
+            reader->platform()->perform([&] { text = NearbyText::read(field, *access, *clock); });
+            return text;
+        },
+        [wanted, done = std::move(done)](std::string text) {
+            if (done) done(*wanted ? std::move(text) : std::string());
+        });
+    return [wanted] { *wanted = false; };
+}
+
+RoadCancel ReaderFieldPort::readCaretLine(std::function<void(std::optional<MarkSource>)> done) {
+    auto wanted = std::make_shared<std::atomic<bool>>(true);
+    model_.reader_->readMarks(model_.apps_->excluded(), [wanted, done = std::move(done)](std::optional<MarkSource> mark) {
+        if (*wanted && done) done(std::move(mark));
+    });
+    return [wanted] { *wanted = false; };
+}
+
+}  // namespace moxel

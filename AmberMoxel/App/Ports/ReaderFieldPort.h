@@ -1,0 +1,36 @@
+#pragma once
+// The road's field in another application, through the accessibility reader: reads note the
+// password state and the application met, typing and template writes go through the reader's
+// queue, a swallowed key is given back by the key tap's replayer, and edit evidence decides
+// whether a field that does not claim to be editable is offered anything.
+#include <memory>
+
+#include "Pipeline/FieldPort.h"
+
+namespace moxel {
+
+class AppModel;
+
+class ReaderFieldPort final : public FieldPort {
+public:
+    explicit ReaderFieldPort(AppModel& model) : model_(model) {}
+
+    RoadCancel read(std::function<void(FieldRead)> done) override;
+    void insert(const std::string& text, int64_t deleting, const FieldSnapshot& expected, std::function<void()> didPost,
+                std::function<void(bool posted)> done) override;
+    void giveBack(const AcceptKey& key, pid_t pid) override;
+    RoadCancel select(int64_t offset, const MarkSource& mark, std::function<void(bool moved)> done) override;
+    void replace(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& expected,
+                 std::function<void(bool inserted, bool stylesKept)> done) override;
+    std::optional<pid_t> frontPID() override;
+    bool composing() override;
+    bool admits(const FieldSnapshot& field, std::string_view typed) override;
+    bool replaced() override { return false; }
+    RoadCancel readNearby(const FieldSnapshot& field, std::function<void(std::string)> done) override;
+    RoadCancel readCaretLine(std::function<void(std::optional<MarkSource>)> done) override;
+
+private:
+    AppModel& model_;
+};
+
+}  // namespace moxel

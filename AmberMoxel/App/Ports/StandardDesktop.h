@@ -1,0 +1,43 @@
+#pragma once
+// The desktop's own answers to the app model: this process, a beep through the display server,
+// the desktop's settings for its typing aids, key monitors as event filters on the application
+// object, the system clock and the desktop portal's light or dark look. It has no login item and no typing activity of its own; the
+// shell gives the login item by deriving from it.
+#include <map>
+#include <memory>
+
+#include "App/AppDesktop.h"
+
+namespace moxel {
+
+class PortalAppearance;
+
+class StandardDesktop : public AppDesktop {
+public:
+    StandardDesktop();
+    ~StandardDesktop() override;
+
+    int ownPID() override;
+    void beep() override;
+    void setTypingActivity(bool wanted) override {}
+    FnUsage fnUsage() override;
+    bool loginItemEnabled() override { return false; }
+    std::optional<std::string> registerLoginItem(bool on) override { return std::nullopt; }
+    std::optional<bool> readSystemTyping(const std::string& key) override;
+    void writeSystemTyping(const std::string& key, std::optional<bool> value) override;
+    std::optional<bool> readSystemSpelling(const std::string& key) override;
+    void writeSystemSpelling(const std::string& key, std::optional<bool> value) override;
+    int installKeyMonitor(std::function<bool(const KeyEvent&)> handler) override;
+    void removeKeyMonitor(int id) override;
+    double now() override;
+    bool systemIsDark() override;
+    std::optional<ClipboardContents> readClipboard() override;
+
+private:
+    class Filter;
+    std::unique_ptr<PortalAppearance> appearance_;
+    int next_ = 1;
+    std::map<int, std::unique_ptr<Filter>> filters_;
+};
+
+}  // namespace moxel

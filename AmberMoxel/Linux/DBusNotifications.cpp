@@ -1,0 +1,108 @@
+#include "Linux/DBusNotifications.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace moxel {
+
+DBusNotifications::DBusNotifications(QObject* parent) : QObject(parent) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    connected_ = bus.connect(service, path, interface, "ActionInvoked", this, SLOT(actionInvoked(uint, QString)));
+    bus.connect(service, path, interface, "NotificationClosed", this, SLOT(notificationClosed(uint, uint)));
+}
+
+DBusNotifications::~DBusNotifications() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    bus.disconnect(service, path, interface, "ActionInvoked", this, SLOT(actionInvoked(uint, QString)));
+    bus.disconnect(service, path, interface, "NotificationClosed", this, SLOT(notificationClosed(uint, uint)));
+}
+
+void DBusNotifications::ask(std::function<void(bool)> done) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        QMetaObject::invokeMethod(this, [done] { done(false); }, Qt::QueuedConnection);
+        return;
+    }
+    QDBusMessage question = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                           "org.freedesktop.DBus", "NameHasOwner");
+    question << QString::fromLatin1(service);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(question, 2000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [done](QDBusPendingCallWatcher* call) {
+        QDBusPendingReply<bool> reply = *call;
+        call->deleteLater();
+        done(!reply.isError() && reply.value());
+    });
+}
+
+void DBusNotifications::report(bool allowed) {
+    if (auto listener = listener_.lock()) listener->accessChanged(allowed ? NoticeAccess::allowed : NoticeAccess::denied);
+}
+
+void DBusNotifications::refresh() {
+    ask([this](bool allowed) { report(allowed); });
+}
+
+void DBusNotifications::post(const std::string& title, const std::string& body,
+                             std::optional<NoticeCenter::Action> action, std::function<void()> refused) {
+    std::string id = identifier(action);
+    ask([this, id, title, body, refused = std::move(refused)](bool allowed) {
+        report(allowed);
+        if (!allowed) {
+            if (refused) refused();
+            return;
+        }
+        notify(id, title, body);
+    });
+}
+
+void DBusNotifications::notify(const std::string& identifier, const std::string& title, const std::string& body) {
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, "Notify");
+    auto earlier = shown_.find(identifier);
+    uint replaces = earlier == shown_.end() ? 0u : earlier->second;
+    // A click on the notification itself is its "default" action.
+    call << QString::fromLatin1(appName) << replaces << QString() << QString::fromStdString(title)
+         << QString::fromStdString(body) << QStringList{QStringLiteral("default"), QStringLiteral("Open")}
+         << QVariantMap() << int(-1);
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 5000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, identifier](QDBusPendingCallWatcher* pending) {
+        QDBusPendingReply<uint> reply = *pending;
+        pending->deleteLater();
+        if (!reply.isError()) shown_[identifier] = reply.value();
+    });
+}
+
+void DBusNotifications::withdraw(NoticeCenter::Action action) {
+    auto shown = shown_.find(identifier(action));
+    if (shown == shown_.end()) return;
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, "CloseNotification");
+    call << shown->second;
+    shown_.erase(shown);
+    QDBusConnection::sessionBus().asyncCall(call, 5000);
+}
+
+void DBusNotifications::actionInvoked(uint id, const QString& key) {
+    // Anything but a click on the notification itself (a button of another kind) does nothing.
+    if (key != QStringLiteral("default")) return;
+    for (const auto& [identifier, shownID] : shown_) {
+        if (shownID != id) continue;
+        if (auto action = SystemNotifications::action(identifier))
+            if (auto listener = listener_.lock()) listener->clicked(*action);
+        return;
+    }
+}
+
+void DBusNotifications::notificationClosed(uint id, uint) {
+    std::erase_if(shown_, [id](const auto& entry) { return entry.second == id; });
+}
+
+std::shared_ptr<SystemNotifications> makeSystemNotifications() { return std::make_shared<DBusNotifications>(); }
+
+}  // namespace moxel

@@ -1,0 +1,48 @@
+#pragma once
+// The notice center's receivers in the application: a notice on the system channel is posted
+// as a desktop notification (or, when the user refused them, shown as a card), its click
+// performs its action, and a withdrawn action takes its notification back. The card under the
+// menu-bar icon, the mascot's animation, the icon's acknowledgement and pointer shapes are not
+// drawn by this build: the center keeps the card and the last reaction, and the app model's
+// status line shows the card.
+#include <memory>
+
+#include "Notices/NoticeCenter.h"
+#include "Notices/SystemNotifications.h"
+
+namespace moxel {
+
+class NoticeShell final : public NoticeCenter::Shell,
+                          public SystemNotifications::Listener,
+                          public std::enable_shared_from_this<NoticeShell> {
+public:
+    NoticeShell(NoticeCenter& center, std::shared_ptr<SystemNotifications> notifications);
+
+    static constexpr const char* cardSymbol = "bell";
+
+    // The card is not drawn here: the status line of the menu bar shows it.
+    void menuNotice(const NoticeCenter::MenuNotice& notice) override;
+    void systemNotice(const std::string& title, const std::string& body,
+                      std::optional<NoticeCenter::Action> action) override;
+    void withdraw(NoticeCenter::Action action) override;
+    void reaction(MoxelReaction kind) override {}
+    void ack(const ExtensionAck& ack) override {}
+    void cursor(const std::string& name) override {}
+
+    void accessChanged(NoticeAccess access) override { access_ = access; }
+    void clicked(NoticeCenter::Action action) override;
+
+    NoticeAccess access() const { return access_; }
+    const std::shared_ptr<SystemNotifications>& notifications() const { return notifications_; }
+
+    // Makes the shell of `center` over the notifications and hands it to the center (the shell
+    // does this once it has finished launching).
+    static std::shared_ptr<NoticeShell> attach(NoticeCenter& center, std::shared_ptr<SystemNotifications> notifications);
+
+private:
+    NoticeCenter& center_;
+    std::shared_ptr<SystemNotifications> notifications_;
+    NoticeAccess access_ = NoticeAccess::unknown;
+};
+
+}  // namespace moxel

@@ -1,0 +1,76 @@
+#pragma once
+// The road's ports to features that join it when they are built. Each is optional: the road
+// runs without it, and a feature that exists implements it and hands it to the road in the app
+// model.
+//   MarksPort      spelling marks and the mark under a typo fix just made
+//   MenusPort      the caret menus (slash and emoji) that take keys before the road
+//   CardsPort      the cards at the caret that close with a dropped suggestion
+//   TemplatesPort  what follows a template typed in place of a trigger (the fill card, team
+//                  counts, the walk through its stops, the time it saved)
+//
+// Main thread only; answers come back once, on the main thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Accessibility/FieldSnapshot.h"
+#include "Pipeline/RoadTypes.h"
+#include "Platform/TextAnalysis.h"
+
+namespace moxel {
+
+class PracticeEditor;
+
+class MarksPort {
+public:
+    virtual ~MarksPort() = default;
+    // Takes the marks under another application's text away.
+    virtual void hideMarks() = 0;
+    // Finds the screen boxes of the changed spans (UTF-16, from the start of the caret's line) and
+    // draws the fix mark under them.
+    virtual void markFix(const std::vector<UTF16Range>& spans, const FieldSnapshot& field) = 0;
+};
+
+class MenusPort {
+public:
+    virtual ~MenusPort() = default;
+    // An open slash or emoji menu takes the accept key.
+    virtual bool commit() = 0;
+    // No caret menu is open or collecting keys.
+    virtual bool quiet() = 0;
+    // An emoji query or a slash word is being typed before an own editor's caret ...
+    virtual bool typing(const std::string& prefix) = 0;
+    // ... and its menu opens in that editor.
+    virtual void present(const std::string& prefix, const std::shared_ptr<PracticeEditor>& editor) = 0;
+    // Closes the slash menu, the emoji menu, or both.
+    virtual void close(bool slash, bool emoji) = 0;
+    // Forgets the keys a menu collected (its trigger changed).
+    virtual void forgetKeys(bool slash, bool emoji) = 0;
+};
+
+class CardsPort {
+public:
+    virtual ~CardsPort() = default;
+    virtual void closeSelectionMenu() = 0;
+    virtual void closeFillCard() = 0;
+};
+
+class TemplatesPort {
+public:
+    virtual ~TemplatesPort() = default;
+    // Opens the fill card for a template with blanks to fill; true when it took over.
+    virtual bool presentFill(const RoadTemplate& text, const FieldSnapshot& field, int64_t deleting,
+                             const std::string& note, int keys) = 0;
+    // Time saved by a typed template: characters, keys it spared and characters it replaced.
+    virtual void recordTimeSaved(int64_t characters, int64_t keys, int64_t replaced) = 0;
+    // A template with an origin was typed: counts a use of a team template.
+    virtual void countUse(const RoadTemplate& text) = 0;
+    // The template is in: shows the expanded reaction and walks its stops when it has two or more.
+    virtual void begin(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& field) = 0;
+    // A template is being walked stop by stop.
+    virtual bool walking() = 0;
+};
+
+}  // namespace moxel

@@ -1,0 +1,103 @@
+// The road as the app model composes it: every port is the model's own and every registry holds
+// the model's part; a field that does not claim to be editable is offered suggestions once it has
+// shown the typing; the key cap drawn after an accepted word follows the desktop's look.
+#include <gtest/gtest.h>
+
+#include "App/Ports/AppPipelineHost.h"
+#include "App/Ports/AppTapOwner.h"
+#include "App/Ports/InferenceModelPort.h"
+#include "App/Ports/NoticeFeedback.h"
+#include "App/Ports/OverlayDisplay.h"
+#include "App/Ports/ReaderFieldPort.h"
+#include "Overlay/SuggestionOverlay.h"
+#include "appmodel/AppModelRoad.h"
+
+using namespace moxel;
+using moxel::testing::RoadRig;
+
+namespace {
+
+// A model that answers every request with the same words.
+class ReplyingRuntime final : public moxel::testing::ServingRuntime {
+public:
+    explicit ReplyingRuntime(std::string reply) : ServingRuntime(BuiltInModel::catalog().front()), reply_(std::move(reply)) {}
+
+protected:
+    std::string complete(const CompletionRequest&, std::stop_token) override { return reply_; }
+
+private:
+    std::string reply_;
+};
+
+template <typename Wanted, typename List>
+bool holds(const List& list) {
+    for (const auto& item : list)
+        if (dynamic_cast<Wanted*>(item.get())) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(AppModelRoad, EveryPortIsTheModelsOwnAndEveryRegistryHoldsItsPart) {
+    RoadRig rig({});
+    const auto& ports = rig.model->pipeline().ports();
+    EXPECT_TRUE(dynamic_cast<AppPipelineHost*>(ports.host.get()));
+    EXPECT_TRUE(dynamic_cast<ReaderFieldPort*>(rig.forwarding->real.get()));
+    EXPECT_TRUE(dynamic_cast<InferenceModelPort*>(rig.models->real.get()));
+    EXPECT_TRUE(dynamic_cast<OverlayDisplay*>(ports.display.get()));
+    EXPECT_TRUE(dynamic_cast<NoticeFeedback*>(ports.feedback.get()));
+    EXPECT_TRUE(ports.uptime && ports.continuous && ports.main && ports.offers && ports.typos);
+
+    // Focus changes reach the display (its measured look) and the model's own part.
+    EXPECT_TRUE(holds<OverlayDisplay>(ports.focus->listeners()));
+    EXPECT_TRUE(holds<AppFocusSteps>(ports.focus->listeners()));
+
+    // The keys go to the hold watcher, then the selection shortcut, then the typo fix's take-back.
+    const auto& handlers = rig.model->keyboard().handlers().handlers();
+    ASSERT_EQ(handlers.size(), 3u);
+    EXPECT_TRUE(dynamic_cast<HoldKeyHandler*>(handlers[0].get()));
+    EXPECT_TRUE(dynamic_cast<SelectionShortcutHandler*>(handlers[1].get()));
+    EXPECT_TRUE(dynamic_cast<TypoBackspaceHandler*>(handlers[2].get()));
+    EXPECT_TRUE(dynamic_cast<AppTapOwner*>(rig.model->keyboard().owner().get()));
+
+    // Notices reach the shell's receivers and come back to the model.
+    EXPECT_TRUE(dynamic_cast<AppNoticeOwner*>(rig.model->notices().owner().get()));
+    EXPECT_TRUE(dynamic_cast<NoticeShell*>(rig.model->notices().shell().get()));
+}
+
+TEST(AppModelRoad, FieldWithoutAnEditableClaimIsAskedForOnceItShowsTheTyping) {
+    auto runtime = std::make_shared<ReplyingRuntime>(" the boats");
+    RoadRig rig({.builtIn = runtime});
+    // The host says nothing of whether the field takes typing.
+    rig.access->set(rig.field, AX::editable, std::string("unknown"));
+    rig.show("Thanks for");
+    rig.type(" ");
+    rig.run([] { return false; }, 1.0);
+    EXPECT_EQ(runtime->requests(), 0) << "a field that never showed typing was asked for";
+
+    rig.type("t");  // the field shows a second key: it takes typing
+    ASSERT_TRUE(rig.run([&] { return runtime->requests() == 1; }));
+    ASSERT_TRUE(rig.run([&] { return !rig.model->pipeline().visibleSuggestion().empty(); }));
+}
+
+TEST(AppModelRoad, KeyCapAfterAnAcceptedWordFollowsTheDesktopsLook) {
+    for (bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark desktop" : "light desktop");
+        auto runtime = std::make_shared<ReplyingRuntime>(" the boats came in");
+        RoadRig rig({.builtIn = runtime});
+        dynamic_cast<moxel::testing::RecordingDesktop&>(rig.model->desktop()).dark = dark;
+        rig.show("Thanks for");
+        rig.type(" ");
+        ASSERT_TRUE(rig.run([&] { return !rig.model->pipeline().visibleSuggestion().empty(); }));
+        auto* overlay = moxel::testing::displayOf(*rig.model).overlay();
+        ASSERT_TRUE(overlay && overlay->layout());
+
+        rig.key(KeyboardTap::Input::accept(false));
+        ASSERT_TRUE(rig.run([&] { return rig.shown() != "Thanks for "; }));
+        ASSERT_TRUE(rig.run([&] {
+            const auto& layout = overlay->layout();
+            return layout && layout->hint && layout->text.find("the") == std::string::npos;
+        })) << "no key cap beside the rest of the suggestion";
+        EXPECT_EQ(overlay->layout()->hint->dark, dark);
+    }
+}

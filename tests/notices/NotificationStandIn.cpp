@@ -1,0 +1,121 @@
+#include "notices/NotificationStandIn.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+
+#include <cstdlib>
+#include <thread>
+
+#include "support/SpawnedProgram.h"
+
+namespace moxel::test {
+
+namespace {
+constexpr const char* service = "org.freedesktop.Notifications";
+constexpr const char* objectPath = "/org/freedesktop/Notifications";
+constexpr const char* interfaceName = "org.freedesktop.Notifications";
+constexpr const char* connectionName = "notification-stand-in";
+}  // namespace
+
+PrivateSessionBus& PrivateSessionBus::shared() {
+    // Lives to the end of the program: the daemon is stopped when the program ends.
+    static PrivateSessionBus bus;
+    return bus;
+}
+
+PrivateSessionBus::PrivateSessionBus() {
+    SpawnedProgram::Launch launch;
+    launch.program = "/usr/bin/dbus-daemon";
+    launch.arguments = {"--session", "--nofork", "--nopidfile", "--print-address=1"};
+    daemon_ = std::make_unique<SpawnedProgram>(launch);
+    if (!daemon_->started()) return;
+    if (auto line = daemon_->readLine(std::chrono::seconds(10)); line && !line->empty()) {
+        address_ = *line;
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+    }
+}
+
+NotificationServerStandIn::NotificationServerStandIn()
+    : connection_(QDBusConnection::connectToBus(QString::fromStdString(PrivateSessionBus::shared().address()),
+                                                QString::fromLatin1(connectionName))) {
+    if (!connection_.isConnected()) return;
+    ready_ = connection_.registerVirtualObject(objectPath, this, QDBusConnection::SingleNode) &&
+             connection_.registerService(service);
+}
+
+NotificationServerStandIn::~NotificationServerStandIn() {
+    if (connection_.isConnected()) {
+        connection_.unregisterService(service);
+        connection_.unregisterObject(objectPath);
+    }
+    QDBusConnection::disconnectFromBus(QString::fromLatin1(connectionName));
+}
+
+QString NotificationServerStandIn::introspect(const QString&) const {
+    return QStringLiteral(
+        "<interface name=\"org.freedesktop.Notifications\">"
+        "<method name=\"Notify\"><arg type=\"s\" direction=\"in\"/><arg type=\"u\" direction=\"in\"/>"
+        "<arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
+        "<arg type=\"as\" direction=\"in\"/><arg type=\"a{sv}\" direction=\"in\"/><arg type=\"i\" direction=\"in\"/>"
+        "<arg type=\"u\" direction=\"out\"/></method>"
+        "<method name=\"CloseNotification\"><arg type=\"u\" direction=\"in\"/></method>"
+        "<method name=\"GetCapabilities\"><arg type=\"as\" direction=\"out\"/></method>"
+        "<signal name=\"NotificationClosed\"><arg type=\"u\"/><arg type=\"u\"/></signal>"
+        "<signal name=\"ActionInvoked\"><arg type=\"u\"/><arg type=\"s\"/></signal>"
+        "</interface>");
+}
+
+bool NotificationServerStandIn::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
+    if (message.interface() != QLatin1String(interfaceName)) return false;
+    const auto arguments = message.arguments();
+    if (message.member() == QLatin1String("Notify") && arguments.size() == 8) {
+        Notification n;
+        n.app = arguments[0].toString().toStdString();
+        n.replaces = arguments[1].toUInt();
+        n.summary = arguments[3].toString().toStdString();
+        n.body = arguments[4].toString().toStdString();
+        n.actions = arguments[5].toStringList();
+        n.id = n.replaces != 0 ? n.replaces : nextID_++;
+        shown_.push_back(n);
+        connection.send(message.createReply(QVariant::fromValue(uint(n.id))));
+        return true;
+    }
+    if (message.member() == QLatin1String("CloseNotification") && arguments.size() == 1) {
+        uint id = arguments[0].toUInt();
+        closed_.push_back(id);
+        connection.send(message.createReply());
+        signal(QStringLiteral("NotificationClosed"), {QVariant::fromValue(id), QVariant::fromValue(uint(3))});
+        return true;
+    }
+    if (message.member() == QLatin1String("GetCapabilities")) {
+        connection.send(message.createReply(QStringList{QStringLiteral("actions"), QStringLiteral("body")}));
+        return true;
+    }
+    connection.send(message.createErrorReply(QDBusError::UnknownMethod, message.member()));
+    return true;
+}
+
+void NotificationServerStandIn::click(uint32_t id, const QString& key) {
+    signal(QStringLiteral("ActionInvoked"), {QVariant::fromValue(uint(id)), key});
+}
+
+void NotificationServerStandIn::signal(const QString& name, const QList<QVariant>& arguments) {
+    QDBusMessage message = QDBusMessage::createSignal(objectPath, interfaceName, name);
+    message.setArguments(arguments);
+    connection_.send(message);
+}
+
+bool pump(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limit.count()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+}  // namespace moxel::test
