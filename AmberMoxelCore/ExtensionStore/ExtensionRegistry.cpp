@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "Extensions/DecodingError.h"
+#include "Extensions/ExtensionScript.h"
 #include "Library/SignedFile.h"
 #include "Platform/Platform.h"
 #include "Text/SearchText.h"
@@ -44,27 +46,26 @@ std::vector<int64_t> numbers(std::string_view version) {
     return result;
 }
 
-[[noreturn]] void unreadable(const std::string& what) {
-    throw ExtensionError::invalid("The library index could not be read: " + what);
-}
+// A path within the document, as the reader's sentences name it.
+std::string at(const std::string& where, const char* name) { return where.empty() ? name : where + "." + name; }
 
 const nlohmann::json& member(const nlohmann::json& object, const char* name, const std::string& where) {
     auto found = object.find(name);
-    if (found == object.end()) unreadable(where + " has no “" + name + "”.");
+    if (found == object.end()) throw DecodingError::missing(at(where, name));
     return *found;
 }
 
 std::string text(const nlohmann::json& object, const char* name, const std::string& where) {
     const nlohmann::json& value = member(object, name, where);
-    if (!value.is_string()) unreadable("“" + std::string(name) + "” of " + where + " is not text.");
+    if (!value.is_string()) throw DecodingError::wrongType(at(where, name));
     return value.get<std::string>();
 }
 
 std::vector<std::string> texts(const nlohmann::json& value, const char* name, const std::string& where) {
-    if (!value.is_array()) unreadable("“" + std::string(name) + "” of " + where + " is not a list.");
+    if (!value.is_array()) throw DecodingError::wrongType(at(where, name));
     std::vector<std::string> result;
     for (const auto& item : value) {
-        if (!item.is_string()) unreadable("“" + std::string(name) + "” of " + where + " holds something other than text.");
+        if (!item.is_string()) throw DecodingError::wrongType(at(where, name));
         result.push_back(item.get<std::string>());
     }
     return result;
@@ -151,8 +152,11 @@ nlohmann::json ExtensionRegistry::json(const Index& index) {
 }
 
 ExtensionRegistry::Entry ExtensionRegistry::entry(const nlohmann::json& json) {
-    const std::string where = "a package";
-    if (!json.is_object()) unreadable("a package is not an object.");
+    return entry(json, "");
+}
+
+ExtensionRegistry::Entry ExtensionRegistry::entry(const nlohmann::json& json, const std::string& where) {
+    if (!json.is_object()) throw DecodingError::wrongType(where);
     Entry entry;
     entry.id = text(json, "id", where);
     entry.name = text(json, "name", where);
@@ -165,7 +169,7 @@ ExtensionRegistry::Entry ExtensionRegistry::entry(const nlohmann::json& json) {
     if (const nlohmann::json* tags = optionalMember(json, "tags")) entry.tags = texts(*tags, "tags", where);
     for (auto [name, field] : {std::pair{"icon", &entry.icon}, std::pair{"phrasebook", &entry.phrasebook}}) {
         if (const nlohmann::json* value = optionalMember(json, name)) {
-            if (!value->is_string()) unreadable("“" + std::string(name) + "” of a package is not text.");
+            if (!value->is_string()) throw DecodingError::wrongType(at(where, name));
             *field = value->get<std::string>();
         }
     }
@@ -173,20 +177,21 @@ ExtensionRegistry::Entry ExtensionRegistry::entry(const nlohmann::json& json) {
 }
 
 ExtensionRegistry::Index ExtensionRegistry::index(const nlohmann::json& json) {
-    const std::string where = "the index";
-    if (!json.is_object()) unreadable("the index is not an object.");
+    const std::string where;
+    if (!json.is_object()) throw DecodingError::wrongType(where);
     Index index;
     const nlohmann::json& version = member(json, "schemaVersion", where);
-    if (!version.is_number_integer()) unreadable("“schemaVersion” of the index is not a whole number.");
+    if (!version.is_number_integer()) throw DecodingError::wrongType("schemaVersion");
     index.schemaVersion = version.get<int64_t>();
     std::optional<Source> source = ExtensionRegistry::source(text(json, "source", where));
-    if (!source) unreadable("“source” of the index names no library.");
+    if (!source) throw DecodingError::wrongType("source");
     index.source = *source;
     index.shelf = text(json, "shelf", where);
     index.published = text(json, "published", where);
     const nlohmann::json& packages = member(json, "packages", where);
-    if (!packages.is_array()) unreadable("“packages” of the index is not a list.");
-    for (const auto& item : packages) index.packages.push_back(entry(item));
+    if (!packages.is_array()) throw DecodingError::wrongType("packages");
+    for (size_t i = 0; i < packages.size(); ++i)
+        index.packages.push_back(entry(packages[i], "packages[" + std::to_string(i) + "]"));
     return index;
 }
 
@@ -255,7 +260,7 @@ ExtensionRegistry::Index ExtensionRegistry::open(std::string_view data, Shelf sh
                                                   : "The community library's index is not signed by Amber Moxel's key.");
     }
     nlohmann::json json = nlohmann::json::parse(document, nullptr, false);
-    if (json.is_discarded()) unreadable("it is not JSON.");
+    if (json.is_discarded()) throw DecodingError::notJSON();
     Index read = index(json);
     if (read.schemaVersion != Index::schema) {
         throw ExtensionError::invalid("This version of Amber Moxel cannot read the library.");
@@ -311,6 +316,50 @@ std::optional<std::string> ExtensionRegistry::url(const Entry& entry) {
     if (!acceptablePath(entry.path)) return std::nullopt;
     // The path is relative, of plain pieces only: it stays on the base's host, below its path.
     return address(entry.path);
+}
+
+std::string ExtensionRegistry::download(const Entry& entry, std::optional<HTTPSession> configuration,
+                                        std::stop_token stop) {
+    std::optional<std::string> address = url(entry);
+    if (!address) throw ExtensionError::invalid("The library lists an invalid package path.");
+    Fetched fetched = fetch(*address, packageLimit, std::move(configuration), std::nullopt, timeout, stop);
+    if (!fetched.data) throw ExtensionError::invalid("Couldn't reach the extension library.");
+    if (shelf(entry) == Shelf::templates) {
+        // Template packs are not read by this build yet.
+        checkDigest(*fetched.data, entry);
+        throw ExtensionError::invalid("This version of Amber Moxel cannot read the library.");
+    }
+    verify(*fetched.data, entry, stop);
+    return std::move(*fetched.data);
+}
+
+void ExtensionRegistry::checkDigest(std::string_view bytes, const Entry& entry) {
+    std::string expected = entry.sha256;
+    std::transform(expected.begin(), expected.end(), expected.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (sha256(bytes) != expected) throw ExtensionError::invalid("The downloaded package does not match the library index.");
+}
+
+ExtensionPackage ExtensionRegistry::verify(std::string_view bytes, const Entry& entry, std::stop_token stop) {
+    checkDigest(bytes, entry);
+    std::optional<Shelf> listed = shelf(entry);
+    const bool json = entry.path.ends_with(".json");
+    const bool script = entry.path.ends_with(".js");
+    if (listed == Shelf::templates || (listed == Shelf::phrases && !json) || (listed != Shelf::phrases && !script))
+        throw ExtensionError::invalid("The library lists an invalid package path.");
+    ExtensionPackage package;
+    if (listed == Shelf::phrases) {
+        package = ExtensionPackage::decode(bytes);
+    } else if (entry.source == Source::community) {
+        // A community script's code runs only once the user has allowed extensions by other
+        // people: here its header alone says what it is.
+        package = ExtensionScript::header(bytes);
+    } else {
+        package = ExtensionScript::load(bytes, std::nullopt, nullptr, stop)->package();
+    }
+    if (package.id != entry.id || package.version != entry.version ||
+        package.isPhrasebook() != (listed == Shelf::phrases))
+        throw ExtensionError::invalid("The downloaded package is not the one the library lists.");
+    return package;
 }
 
 std::vector<ExtensionRegistry::Entry> ExtensionRegistry::search(std::string_view query,

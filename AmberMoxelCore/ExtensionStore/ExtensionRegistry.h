@@ -7,6 +7,7 @@
 // thread, and the fetches and downloads block while the request runs (call them off the main
 // thread). Every refusal is ExtensionError with the sentence shown to the user.
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stop_token>
@@ -17,6 +18,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "Extensions/ExtensionError.h"
+#include "Extensions/ExtensionPackage.h"
 #include "Platform/HTTPStreaming.h"
 #include "Security/SignedToken.h"
 
@@ -71,9 +73,10 @@ public:
         bool operator==(const Index&) const = default;
     };
 
-    // JSON forms. Reading throws ExtensionError naming what does not read.
+    // JSON forms.
     static nlohmann::json json(const Entry& entry);
     static nlohmann::json json(const Index& index);
+    // Reading throws DecodingError naming the member that does not read.
     static Entry entry(const nlohmann::json& json);
     static Index index(const nlohmann::json& json);
 
@@ -128,6 +131,18 @@ public:
     // The package's absolute address, or nothing when its path is not acceptable.
     static std::optional<std::string> url(const Entry& entry);
 
+    // Downloads a listed package (256,000 bytes at most) and verifies it against its entry:
+    // the digest, then the package's id, version and kind. Answers the verified bytes.
+    static std::string download(const Entry& entry, std::optional<HTTPSession> configuration,
+                                std::stop_token stop = {});
+    // The package the bytes of an extension or phrasebook entry hold, checked against it. A
+    // maker's script is loaded (its code runs, off the caller's thread); a community script is
+    // read from its header alone, so that none of its code runs before the user allows it.
+    static ExtensionPackage verify(std::string_view bytes, const Entry& entry, std::stop_token stop = {});
+    // Throws "The downloaded package does not match the library index." unless the bytes' digest
+    // is the entry's (either case).
+    static void checkDigest(std::string_view bytes, const Entry& entry);
+
     // The entries whose id, name, description, author and tags hold every word of the query,
     // case and diacritics ignored; all of them for a query without words.
     static std::vector<Entry> search(std::string_view query, const std::vector<Entry>& entries);
@@ -138,6 +153,9 @@ public:
 
     // The lower-case hexadecimal SHA-256 of `bytes`.
     static std::string sha256(std::string_view bytes);
+
+private:
+    static Entry entry(const nlohmann::json& json, const std::string& where);
 };
 
 }  // namespace moxel
