@@ -41,6 +41,7 @@ class KeyboardTap;
 class LatencyRecorder;
 class MainQueue;
 class ModelBuildFeed;
+class ExtensionServices;
 class SuggestionOverlay;
 class TakeBackTyping;
 class TypingSession;
@@ -229,6 +230,7 @@ struct AppModelSeams {
     InferenceCenter::CloudCompletion cloudCompletion;
     std::optional<std::vector<BuiltInModel>> catalogue;    // BuiltInModel::catalog() when absent
     std::shared_ptr<ModelBuildFeed> modelBuilds;
+    ExtensionRegistry::Keys shelfKeys;                     // the library's public keys by source
     CloudModelCatalog::Fetch cloudModelsFetch;             // the published list when empty
     std::filesystem::path storageRoot;                     // formed by the model when empty
 
@@ -310,6 +312,8 @@ public:
     SuggestionOverlay* overlay() const { return overlay_.get(); }
     const std::filesystem::path& storageRoot() const { return storageRoot_; }
     const std::shared_ptr<ModelBuildFeed>& modelBuilds() const { return modelBuilds_; }
+    // The installed extensions and phrasebooks, and the online library.
+    ExtensionServices& extensions() const { return *extensions_; }
     TypoFixes& typos() const { return *typos_; }
     // What is known of the other applications, and where the user turned the assistant off.
     AppRecords& apps() const { return *apps_; }
@@ -605,6 +609,7 @@ private:
     // Services, in the order they are built (destroyed in reverse).
     std::filesystem::path storageRoot_;
     std::shared_ptr<ModelBuildFeed> modelBuilds_;
+    std::shared_ptr<ExtensionServices> extensions_;
     std::shared_ptr<InferenceCenter> inference_;
     std::shared_ptr<AppRecords> apps_;
     std::shared_ptr<AccessibilityReader> reader_;

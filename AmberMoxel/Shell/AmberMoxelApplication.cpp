@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
     options.continuousClock = Clock::continuous();
     options.mainQueue = std::make_shared<AppMainQueue>();
     options.seams.environment = configuration.environment;
+    options.seams.shelfKeys = configuration.configuration.shelfKeys();
     options.seams.systemModel = configuration.runningUnderTests ? nullptr : Platform::systemModel();
     options.services.setGuessTipInFirstWeek = setTipInFirstWeek;
     options.services.loginItemEnabled = [&loginItem] { return loginItem.enabled(); };

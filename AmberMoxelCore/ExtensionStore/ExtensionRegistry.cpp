@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Extensions/DecodingError.h"
+#include "Extensions/ExtensionPackage.h"
 #include "Extensions/ExtensionScript.h"
 #include "Library/SignedFile.h"
 #include "Platform/Platform.h"

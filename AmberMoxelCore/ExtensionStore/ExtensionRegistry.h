@@ -18,11 +18,12 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "Extensions/ExtensionError.h"
-#include "Extensions/ExtensionPackage.h"
 #include "Platform/HTTPStreaming.h"
 #include "Security/SignedToken.h"
 
 namespace moxel {
+
+struct ExtensionPackage;
 
 class ExtensionRegistry {
 public:
