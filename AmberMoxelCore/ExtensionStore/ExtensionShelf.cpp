@@ -14,11 +14,17 @@ using Entry = ExtensionRegistry::Entry;
 using Item = ExtensionShelf::Item;
 
 void byName(std::vector<Item>& items) {
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        int order = ShelfText::compareNames(a.name, b.name);
-        if (order != 0) return order < 0;
-        return a.id < b.id;
+    std::vector<std::pair<std::string, size_t>> keys;
+    keys.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) keys.emplace_back(ShelfText::nameKey(items[i].name), i);
+    std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return items[a.second].id < items[b.second].id;
     });
+    std::vector<Item> sorted;
+    sorted.reserve(items.size());
+    for (const auto& key : keys) sorted.push_back(std::move(items[key.second]));
+    items = std::move(sorted);
 }
 
 std::vector<std::string> texts(const Item& item) {
@@ -181,11 +187,11 @@ ExtensionShelf::Shelf ExtensionShelf::make(const Inputs& inputs, std::string_vie
 
     Shelf shelf;
     for (auto& item : installed) {
-        if (item.knows() && matches(query, texts(item))) shelf.knows.push_back(item);
+        if (item.knows() && matches(query, texts(item))) shelf.knows.push_back(std::move(item));
     }
     for (auto* group : {&installed, &unreadable, &available}) {
         for (auto& item : *group) {
-            if (!item.knows() && matches(query, texts(item))) shelf.canLearn.push_back(item);
+            if (!item.id.empty() && !item.knows() && matches(query, texts(item))) shelf.canLearn.push_back(std::move(item));
         }
     }
     return shelf;
@@ -208,24 +214,42 @@ std::vector<ExtensionShelf::Item> ExtensionShelf::filtered(const Shelf& shelf, c
 }
 
 ExtensionShelf::Filter ExtensionShelf::effective(const Filter& chosen, const Shelf& shelf) {
-    if (filtered(shelf, chosen).empty() && !shelf.items().empty()) return Filter::all();
-    return chosen;
+    const bool anyTile = !shelf.knows.empty() || !shelf.canLearn.empty();
+    bool yields = false;
+    switch (chosen.which) {
+    case Filter::Kind::all: yields = anyTile; break;
+    case Filter::Kind::knows: yields = !shelf.knows.empty(); break;
+    case Filter::Kind::canLearn: yields = !shelf.canLearn.empty(); break;
+    case Filter::Kind::kind:
+        for (const auto* group : {&shelf.knows, &shelf.canLearn}) {
+            for (const Item& item : *group) {
+                if (std::find(item.tags.begin(), item.tags.end(), chosen.tag) != item.tags.end()) yields = true;
+            }
+        }
+        break;
+    }
+    return !yields && anyTile ? Filter::all() : chosen;
 }
 
 std::vector<ExtensionShelf::Chip> ExtensionShelf::chips(const Shelf& shelf, const Filter& chosen) {
-    std::vector<Item> items = shelf.items();
-    std::vector<Chip> chips = {{Filter::all(), "All", int(items.size())},
+    const size_t all = shelf.knows.size() + shelf.canLearn.size();
+    std::vector<Chip> chips = {{Filter::all(), "All", int(all)},
                                {Filter::knowing(), "Knows", int(shelf.knows.size())},
                                {Filter::learnable(), "Can learn", int(shelf.canLearn.size())}};
     std::map<std::string, int> counts;
-    for (const Item& item : items) {
-        std::set<std::string> tags(item.tags.begin(), item.tags.end());
-        for (const auto& tag : tags) ++counts[tag];
+    for (const auto* group : {&shelf.knows, &shelf.canLearn}) {
+        for (const Item& item : *group) {
+            for (size_t i = 0; i < item.tags.size(); ++i) {
+                // A tag listed twice on one tile counts once.
+                if (std::find(item.tags.begin(), item.tags.begin() + long(i), item.tags[i]) == item.tags.begin() + long(i))
+                    ++counts[item.tags[i]];
+            }
+        }
     }
     std::vector<std::pair<std::string, int>> kept;
     for (const auto& [tag, count] : counts) {
         bool isChosen = chosen.which == Filter::Kind::kind && chosen.tag == tag;
-        if (size_t(count) < items.size() || isChosen) kept.emplace_back(tag, count);
+        if (size_t(count) < all || isChosen) kept.emplace_back(tag, count);
     }
     std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
         if (a.second != b.second) return a.second > b.second;

@@ -21,13 +21,14 @@ PhraseShelf::Shelf PhraseShelf::make(const std::vector<ExtensionPackage>& instal
                                      const std::vector<ExtensionRegistry::Entry>& library,
                                      const std::set<std::string>& fromLibrary,
                                      const std::map<std::string, ExtensionPackage>& read, std::string_view query) {
-    std::vector<const ExtensionPackage*> sorted;
-    for (const auto& package : installed) sorted.push_back(&package);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const ExtensionPackage* a, const ExtensionPackage* b) {
-        int order = ShelfText::compareNames(a->name, b->name);
-        if (order != 0) return order < 0;
-        return a->id < b->id;
+    std::vector<std::pair<std::string, const ExtensionPackage*>> keyed;
+    for (const auto& package : installed) keyed.emplace_back(ShelfText::nameKey(package.name), &package);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return a.second->id < b.second->id;
     });
+    std::vector<const ExtensionPackage*> sorted;
+    for (const auto& [key, package] : keyed) sorted.push_back(package);
 
     std::set<std::string> installedIDs;
     std::vector<Item> installedTiles;

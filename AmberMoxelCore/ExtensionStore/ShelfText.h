@@ -14,5 +14,7 @@ bool matches(std::string_view query, const std::vector<std::string>& texts);
 
 // Negative, zero or positive as `a` sorts before, with or after `b` in a list of names.
 int compareNames(std::string_view a, std::string_view b);
+// A key whose byte order is that order: for sorting many names, each made once.
+std::string nameKey(std::string_view name);
 
 }  // namespace moxel::ShelfText
