@@ -18,9 +18,15 @@ test_pkgs=(
   openssl curl dbus dbus-x11 gnome-keyring libglib2.0-bin
   xvfb xauth at-spi2-core xdotool xcompmgr libgtk-3-dev xdg-utils nodejs
 )
+# The reach suite's applications and its window manager: only those whose cases run (the
+# others, gnome-text-editor featherpad kwrite libreoffice-writer libreoffice-gtk3 firefox-esr,
+# are installed by hand to work on their disabled cases).
+reach_pkgs=(
+  openbox x11-utils mousepad gedit chromium
+)
 
 pkgs=("${build_pkgs[@]}")
-[ "$what" = test ] && pkgs+=("${test_pkgs[@]}")
+[ "$what" = test ] && pkgs+=("${test_pkgs[@]}" "${reach_pkgs[@]}")
 
 missing=()
 for p in "${pkgs[@]}"; do

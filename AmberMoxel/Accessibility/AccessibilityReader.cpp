@@ -6,6 +6,7 @@
 
 #include "Accessibility/EditableDocument.h"
 #include "Completion/Graphemes.h"
+#include "Platform/Log.h"
 #include "Text/FontNames.h"
 
 namespace moxel {
@@ -137,6 +138,7 @@ void AccessibilityReader::read(std::optional<RunningApplication> app, std::set<s
         } else {
             answer = snapshot(app, excluded, inputMethod);
         }
+        noteOutcome(answer);
         main->post([completion = std::move(completion), answer = std::move(answer)]() mutable {
             completion(std::move(answer));
         });
@@ -159,18 +161,21 @@ FieldRead AccessibilityReader::snapshot(const std::optional<RunningApplication>&
 
 FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<RunningApplication>& app,
                                                       const std::set<std::string>& excluded, bool inputMethod) {
-    if (platform_->secureInput()) return FieldRead::blocked(secureInputReason);
-    if (inputMethod) return FieldRead::blocked("Input method active — host keeps control");
-    if (!app || app->bundleID.empty()) return FieldRead::blocked("No active application");
-    if (app->pid == ::getpid()) return FieldRead::blocked("Use the practice field to try suggestions");
+    if (platform_->secureInput()) return FieldRead::blocked(secureInputReason, "secure input: the keyboard is held");
+    if (inputMethod) return FieldRead::blocked("Input method active — host keeps control", "input method active");
+    if (!app || app->bundleID.empty()) return FieldRead::blocked("No active application", "no application in front");
+    if (app->pid == ::getpid()) return FieldRead::blocked("Use the practice field to try suggestions", "own application");
     const std::string& name = app->name.empty() ? app->bundleID : app->name;
-    if (excluded.count(app->bundleID)) return FieldRead::blocked("Disabled in " + name);
-    if (isProtectedApplication(app->bundleID)) return FieldRead::blocked("Protected application");
+    if (excluded.count(app->bundleID))
+        return FieldRead::blocked("Disabled in " + name, "excluded application " + app->bundleID);
+    if (isProtectedApplication(app->bundleID))
+        return FieldRead::blocked("Protected application", "protected application " + app->bundleID);
 
     auto& a = access();
     ElementRef application = platform_->applicationElement(*app);
     watch_->timedOut = false;
-    if (!application) return FieldRead::blocked(kNoField);
+    if (!application)
+        return FieldRead::blocked(kNoField, app->bundleID + " is not on the accessibility bus");
 
     auto focused = focusedElement(application, app->pid);
     if (focused.element) {
@@ -183,7 +188,7 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     if (focused.element) {
         auto subrole = a.value(focused.element, AX::subrole);
         if (auto* s = stringOf(subrole); s && *s == AX::secureTextFieldSubrole)
-            return FieldRead::blocked(secureInputReason);
+            return FieldRead::blocked(secureInputReason, "secure input: password field in focus");
     }
 
     ElementRef window = focusedWindowElement(application);
@@ -205,13 +210,13 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
 
     ElementRef element = focused.element;
     if (!element) {
-        if (!window) return FieldRead::blocked(kNoField);
+        if (!window) return FieldRead::blocked(kNoField, "nothing focused and no active window");
         requestEnhancedInterface(app->pid);
         element = focusedEditable(window);
         if (!element) {
-            if (timedOut()) return FieldRead::blocked(kBusy);
+            if (timedOut()) return FieldRead::blocked(kBusy, "no answer in time");
             if (windowFrame) return FieldRead::canvas(canvasHost(application, *app, application, windowFrame));
-            return FieldRead::blocked(kNoField);
+            return FieldRead::blocked(kNoField, "no focused text element in the active window");
         }
     }
 
@@ -228,6 +233,34 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     if (timedOut()) return FieldRead::blocked(kBusy);
     if (requestEnhancedInterface(app->pid)) nudgeIntoDocument(element);
     return std::move(first.result);
+}
+
+std::string AccessibilityReader::describe(const ElementRef& element) {
+    auto& a = access();
+    auto role = a.value(element, AX::roleDescription);
+    auto states = a.value(element, AX::states);
+    auto interfaces = a.value(element, AX::interfaces);
+    auto list = [](const std::optional<AccessValue>& v) {
+        std::string out;
+        if (auto* names = valueAs<std::vector<std::string>>(v))
+            for (const auto& n : *names) out += (out.empty() ? "" : " ") + n;
+        return out;
+    };
+    return "role '" + (stringOf(role) ? *stringOf(role) : std::string("?")) + "', states [" + list(states) +
+           "], interfaces [" + list(interfaces) + "]";
+}
+
+void AccessibilityReader::noteOutcome(const FieldRead& read) {
+    std::string line;
+    if (auto* reason = read.blockedReason()) {
+        const std::string& rule = *read.blockedRule();
+        line = "skipped (" + *reason + ")" + (rule.empty() ? "" : ": " + rule);
+    } else if (read.canvasHost()) {
+        line = "read from the screen: the accessibility interface gives no usable caret";
+    }
+    if (line == lastOutcome_) return;
+    lastOutcome_ = line;
+    if (!line.empty()) Log::debug("FIELD", line);
 }
 
 CanvasHost AccessibilityReader::canvasHost(const ElementRef& element, const RunningApplication& app,
@@ -251,23 +284,33 @@ AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementR
     const std::string& name = app.name.empty() ? app.bundleID : app.name;
     FieldRead result = fieldReader().snapshot(element, app.pid, app.bundleID, name);
     if (auto* reason = result.blockedReason()) {
-        if (timedOut()) return {FieldRead::blocked(kBusy), std::nullopt};
-        if (holdsOnlyInvisibles(element))
+        if (timedOut()) return {FieldRead::blocked(kBusy, "no answer in time: " + describe(element)), std::nullopt};
+        if (holdsOnlyInvisibles(element)) {
+            Log::debug("FIELD", "to be read from the screen: its text is only invisible characters");
             return {FieldRead::canvas(canvasHost(element, app, application, window)), std::nullopt};
+        }
         if (*reason == "This editor does not expose the cursor position" ||
             *reason == "This editor does not expose an editable text field") {
             auto roleValue = a.value(element, AX::role);
             std::string role = stringOf(roleValue) ? *stringOf(roleValue) : "AXUnknown";
-            if (documentRoles().count(role))
+            if (documentRoles().count(role)) {
+                Log::debug("FIELD", "to be read from the screen (" + *reason + "): " + *result.blockedRule() + ": " +
+                                        describe(element));
                 return {FieldRead::canvas(canvasHost(element, app, application, window)), role};
+            }
         }
+        auto& blocked = std::get<FieldRead::Blocked>(result.value);
+        blocked.rule = (blocked.rule.empty() ? std::string() : blocked.rule + ": ") + describe(element);
         return {std::move(result), std::nullopt};
     }
     if (result.canvasHost()) return {std::move(result), std::nullopt};
     FieldSnapshot snapshot = *result.snapshot();
     Point probe{snapshot.caret.minX(), snapshot.caret.y + snapshot.caret.height / 2};
-    if (!platform_->windowContains(app.pid, probe))
+    if (!platform_->windowContains(app.pid, probe)) {
+        Log::debug("FIELD", "to be read from the screen: the caret's place (" + std::to_string(int(probe.x)) + ", " +
+                                std::to_string(int(probe.y)) + ") lies in no window of the application");
         return {FieldRead::canvas(canvasHost(element, app, application, window)), std::nullopt};
+    }
     if (!snapshot.typeface || !snapshot.typeface->family) {
         if (auto toolbar = toolbarTypeface(application); toolbar && toolbar->family) {
             double size = snapshot.typeface ? snapshot.typeface->size : 12;
@@ -288,11 +331,28 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
         a.setTimeout(hint, 0.15);
         auto focused = a.value(hint, AX::focused);
         auto* f = valueAs<bool>(focused);
-        if (f && *f) {
+        // Toolkits report more than the field focused (a tab, a web document, a panel): an
+        // element that takes no typing is no answer, the application is asked instead.
+        const auto interfaces = a.value(hint, AX::interfaces);
+        auto* names = valueAs<std::vector<std::string>>(interfaces);
+        const auto editableValue = a.value(hint, AX::editable);
+        auto* editable = valueAs<bool>(editableValue);
+        bool container = (names && std::find(names->begin(), names->end(), "Text") == names->end()) ||
+                         (editable && !*editable);
+        if (f && *f && !container) {
             answer.element = hint;
             return answer;
         }
-        hintAnswered = f != nullptr;
+        // The field usually lies inside the focused container (an editor's view): looked for
+        // there before the whole application is searched.
+        if (f && *f && container) {
+            auto inner = a.value(hint, AX::focusedUIElement);
+            if (auto* e = valueAs<ElementRef>(inner); e && *e) {
+                answer.element = *e;
+                return answer;
+            }
+        }
+        hintAnswered = f != nullptr && !container;
     }
     // Nothing of the application in front holds the focus and none of its windows is active:
     // a toolkit takes the focus from its window while another client grabs the keyboard (GTK

@@ -232,6 +232,10 @@ private:
                                      const std::set<std::string>& excluded, bool inputMethod);
     CanvasHost canvasHost(const ElementRef& element, const RunningApplication& app, const ElementRef& application,
                           std::optional<Rect> window);
+    // The element as the debug log names it: its role, states and interfaces.
+    std::string describe(const ElementRef& element);
+    // Logs a read that offers nothing, once until the outcome changes (queue only).
+    void noteOutcome(const FieldRead& read);
     double now() const;
     bool timedOut() const { return watch_ && watch_->timedOut; }
 
@@ -264,6 +268,7 @@ private:
     };
     std::optional<WebAreas> webAreas_;
     ElementRef nudged_;
+    std::string lastOutcome_;
     Writers writers_;
 
     // Declared last: the queues stop (finishing their work) before the state above goes.

@@ -220,8 +220,10 @@ AccessibleFieldReader::AccessibleFieldReader(std::shared_ptr<TextFieldAccess> ac
 std::optional<std::string> AccessibleFieldReader::editableFieldRejection(const ElementRef& element, bool document) {
     auto& a = *access_;
     if (auto subrole = a.value(element, AX::subrole);
-        stringOf(subrole) && *stringOf(subrole) == AX::secureTextFieldSubrole)
+        stringOf(subrole) && *stringOf(subrole) == AX::secureTextFieldSubrole) {
+        lastRule_ = "password role";
         return "Protected field";
+    }
     std::string words;
     for (const char* name : {kIdentifier, kPlaceholder, AX::title}) {
         auto v = a.value(element, name);
@@ -229,20 +231,32 @@ std::optional<std::string> AccessibleFieldReader::editableFieldRejection(const E
     }
     words = graphemes::lowercased(words);
     for (const char* word : {"password", "passcode", "one-time", "verification code", "credit card", "security code"})
-        if (words.find(word) != std::string::npos) return "Protected field";
+        if (words.find(word) != std::string::npos) {
+            lastRule_ = std::string("its name or placeholder says \"") + word + "\"";
+            return "Protected field";
+        }
     if (document) return std::nullopt;
     const std::string refusal = "This editor does not expose an editable text field";
     auto roleValue = a.value(element, AX::role);
     auto* role = stringOf(roleValue);
-    if (!role || (*role != AX::textFieldRole && *role != AX::textAreaRole && *role != AX::comboBoxRole)) return refusal;
+    if (!role || (*role != AX::textFieldRole && *role != AX::textAreaRole && *role != AX::comboBoxRole)) {
+        lastRule_ = "role " + (role ? *role : std::string("unread")) + " is no text role";
+        return refusal;
+    }
     auto enabled = a.value(element, AX::enabled);
     if (auto* flag = valueAs<bool>(enabled); flag && !*flag) {
         // AT-SPI has no separate settable test: a value is settable when the field is editable.
         bool settable = isTrue(a.value(element, AX::editable));
-        if (!(*role == AX::textAreaRole && settable)) return refusal;
+        if (!(*role == AX::textAreaRole && settable)) {
+            lastRule_ = "state: not enabled";
+            return refusal;
+        }
     }
     auto editable = a.value(element, AX::editable);
-    if (auto* flag = valueAs<bool>(editable); flag && !*flag) return refusal;
+    if (auto* flag = valueAs<bool>(editable); flag && !*flag) {
+        lastRule_ = "state: not editable";
+        return refusal;
+    }
     return std::nullopt;
 }
 
@@ -391,7 +405,9 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
 
     // 1. Document and rejection.
     auto document = EditableDocument::make(element, a);
-    if (auto reason = editableFieldRejection(element, document.has_value())) return FieldRead::blocked(*reason);
+    lastRule_.clear();
+    if (auto reason = editableFieldRejection(element, document.has_value()))
+        return FieldRead::blocked(*reason, lastRule_);
 
     // 2. Composition.
     // Each answer is kept in a named value: `valueAs` points into it.
@@ -409,10 +425,11 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
     } else {
         auto v = value(AX::selectedTextRange);
         if (auto* r = valueAs<UTF16Range>(v)) selection = *r;
-        if (!selection) return FieldRead::blocked("Selection active or caret unavailable");
+        if (!selection)
+            return FieldRead::blocked("Selection active or caret unavailable", "no caret offset from the Text interface");
     }
     if (selection->location < 0 || selection->length != 0)
-        return FieldRead::blocked("Selection active or caret unavailable");
+        return FieldRead::blocked("Selection active or caret unavailable", "text selected");
     int64_t caret = selection->location;
     const int64_t fieldCaret = caret;
 
@@ -443,7 +460,7 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
         length = document->length();
     else if (fullValue())
         length = int64_t(full->size());
-    if (!length) return FieldRead::blocked("This editor does not expose its text length");
+    if (!length) return FieldRead::blocked("This editor does not expose its text length", "no Text interface");
     if (*length < caret) return FieldRead::blocked("Field changed while reading");
 
     // 6. Realignment.
@@ -482,7 +499,8 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
     std::u16string prefix;
     if (ranges.before.length > 0) {
         auto text = readRange(ranges.before);
-        if (!text) return FieldRead::blocked("This editor does not expose text around the cursor");
+        if (!text)
+            return FieldRead::blocked("This editor does not expose text around the cursor", "text before the caret unread");
         prefix = std::move(*text);
     }
     if (prefix.empty()) return FieldRead::blocked("Start typing to see a suggestion");
@@ -504,11 +522,45 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
     const int64_t lineStart = caret - int64_t(line.size());
     const bool rightToLeft = !TypedLinePick::isLeftToRight(line);
 
-    // 12. Measuring.
+    // Some hosts (KDE's text editor component) give character extents of no height, or a
+    // negative one at the caret: the line's height then comes from the font of the text
+    // before the caret, else from the desktop's fixed-pitch font those editors default to.
+    std::optional<double> flatHeight;
+    bool flatHeightRead = false;
+    auto lineHeightOfFont = [&]() -> std::optional<double> {
+        if (flatHeightRead) return flatHeight;
+        flatHeightRead = true;
+        if (!metrics_) return flatHeight;
+        if (caret > 0) {
+            const auto attributed = a.value(element, AX::attributedStringForRange, UTF16Range{caret - 1, 1});
+            if (auto* t = valueAs<AttributedText>(attributed))
+                if (auto* attributes = t->attributesAt(0))
+                    if (auto face = HostTypeface::fromAttributes(*attributes)) flatHeight = metrics_->lineHeight(*face);
+        }
+        if (!flatHeight) flatHeight = metrics_->fixedFontLineHeight();
+        return flatHeight;
+    };
+    auto rectOf = [&](const std::optional<AccessValue>& v) -> std::optional<Rect> {
+        if (auto r = readRect(v)) return r;
+        auto* raw = valueAs<Rect>(v);
+        if (!raw || !std::isfinite(raw->x) || !std::isfinite(raw->y) || !std::isfinite(raw->width) ||
+            !(raw->height <= 0) || (raw->x == 0 && raw->y == 0))
+            return std::nullopt;
+        auto height = lineHeightOfFont();
+        if (!height || !(*height > 0)) return std::nullopt;
+        return Rect{raw->x, raw->y, std::max(0.0, raw->width), *height};
+    };
+
+    // 12. Measuring. `lineShift` moves the caret's line where the host reports it too high.
+    double lineShift = 0;
     Leaves leaves;
     RangeMeasure measure = [&](UTF16Range r) -> std::optional<Rect> {
+        auto shifted = [&](std::optional<Rect> rect) {
+            if (rect && r.location >= lineStart) rect->y += lineShift;
+            return rect;
+        };
         if (!realigned) {
-            if (auto rect = readRect(a.value(element, AX::boundsForRange, r))) return rect;
+            if (auto rect = rectOf(a.value(element, AX::boundsForRange, r))) return shifted(rect);
         }
         if (r.location >= lineStart && r.end() <= caret) {
             auto found = leaf(r.location - lineStart, r.length, line, element, a, leaves);
@@ -526,15 +578,37 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
 
     // 14. Caret rectangle.
     std::optional<Rect> caretRect;
-    if (!realigned) caretRect = readRect(a.value(element, AX::boundsForRange, UTF16Range{caret, 0}));
+    if (!realigned) caretRect = rectOf(a.value(element, AX::boundsForRange, UTF16Range{caret, 0}));
     if (!caretRect && !realigned && isASCII(line)) {
         char16_t last = prefix.back();
         if (last < 0x80 && last != u'\n' && last != u'\r' && !u_isUWhiteSpace(last)) {
-            if (auto r = readRect(a.value(element, AX::boundsForRange, UTF16Range{caret - 1, 1})))
+            if (auto r = rectOf(a.value(element, AX::boundsForRange, UTF16Range{caret - 1, 1})))
                 caretRect = Rect{r->maxX(), r->minY(), 0, r->height};
         }
     }
     // (Text-marker bounds do not exist over AT-SPI: without these two the caret is missing.)
+
+    // Qt lays each paragraph of a plain text out on its own and reports every paragraph's
+    // lines at the first paragraph's height. When the caret's line lies level with the text's
+    // first character though line breaks come before it, it lies that many lines lower.
+    if (lineRect && !realigned && lineStart > 0) {
+        auto first = rectOf(a.value(element, AX::boundsForRange, UTF16Range{0, 1}));
+        int64_t breaks = 0;
+        if (first && std::abs(first->minY() - lineRect->minY()) < 1 && fullValue() &&
+            int64_t(full->size()) >= lineStart) {
+            for (int64_t i = 0; i < lineStart; ++i) {
+                char16_t u = (*full)[std::size_t(i)];
+                if (u == u'\r' && i + 1 < lineStart && (*full)[std::size_t(i + 1)] == u'\n') continue;
+                if (isLineBreakUnit(u)) ++breaks;
+            }
+        }
+        if (breaks > 0) {
+            lineShift = double(breaks) * lineRect->height;
+            if (caretRect && std::abs(caretRect->minY() - lineRect->minY()) < lineRect->height / 2)
+                caretRect->y += lineShift;
+            lineRect->y += lineShift;
+        }
+    }
 
     // 15. Fitting the caret to the line.
     double caretBar = 0;
@@ -665,7 +739,9 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
                 double reach = std::max(3 * caretRect->height, 64.0);
                 near = std::hypot(caretRect->x - fieldFrame->x, caretRect->y - fieldFrame->y) <= reach;
             }
-            if (!near) return FieldRead::blocked("This editor does not expose the cursor position");
+            if (!near)
+                return FieldRead::blocked("This editor does not expose the cursor position",
+                                          "no usable caret or character extents");
         }
     }
 

@@ -100,6 +100,7 @@ private:
     std::shared_ptr<TextFieldAccess> access_;
     std::shared_ptr<TypefaceMetrics> metrics_;
     std::shared_ptr<Clock> clock_;
+    std::string lastRule_;  // the detail of the last rejection, for the debug log
 };
 
 }  // namespace moxel

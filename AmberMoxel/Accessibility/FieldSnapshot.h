@@ -67,18 +67,25 @@ struct CanvasHost {
 struct FieldRead {
     struct Blocked {
         std::string reason;
+        std::string rule;  // for the debug log: which check refused the field, and on what
     };
     std::variant<FieldSnapshot, CanvasHost, Blocked> value;
 
     static FieldRead ready(FieldSnapshot snapshot) { return {std::move(snapshot)}; }
     static FieldRead canvas(CanvasHost host) { return {std::move(host)}; }
-    static FieldRead blocked(std::string reason) { return {Blocked{std::move(reason)}}; }
+    static FieldRead blocked(std::string reason, std::string rule = {}) {
+        return {Blocked{std::move(reason), std::move(rule)}};
+    }
 
     const FieldSnapshot* snapshot() const { return std::get_if<FieldSnapshot>(&value); }
     const CanvasHost* canvasHost() const { return std::get_if<CanvasHost>(&value); }
     const std::string* blockedReason() const {
         auto* b = std::get_if<Blocked>(&value);
         return b ? &b->reason : nullptr;
+    }
+    const std::string* blockedRule() const {
+        auto* b = std::get_if<Blocked>(&value);
+        return b ? &b->rule : nullptr;
     }
 };
 

@@ -36,6 +36,11 @@ public:
         return QFontMetricsF(*f).lineSpacing();
     }
 
+    std::optional<double> fixedFontLineHeight() override {
+        if (!QGuiApplication::instance()) return std::nullopt;
+        return QFontMetricsF(QFontDatabase::systemFont(QFontDatabase::FixedFont)).height();
+    }
+
     std::set<std::string> installedFamilies() override {
         std::set<std::string> names;
         if (!QGuiApplication::instance()) return names;

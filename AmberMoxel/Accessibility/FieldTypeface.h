@@ -29,6 +29,9 @@ public:
     virtual std::optional<double> lineHeight(const HostTypeface& typeface) = 0;
     // The installed font family names.
     virtual std::set<std::string> installedFamilies() = 0;
+    // The line height of the desktop's default fixed-pitch font, which editors that name no
+    // font of their own set their text in; nothing when unknown.
+    virtual std::optional<double> fixedFontLineHeight() { return std::nullopt; }
 };
 
 // Metrics through Qt's font database (fontconfig underneath). Answers nothing while no

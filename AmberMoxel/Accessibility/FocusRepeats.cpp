@@ -38,4 +38,33 @@ bool FocusRepeats::boundsChanged(const std::string& identity, int x, int y, int 
     return true;
 }
 
+void FocusChurn::deactivated(pid_t pid, std::string field, double now) {
+    if (field.empty()) return;  // nothing to come back to
+    if (pid_ == pid) return;    // held already: the field it left stays the one to come back to
+    pid_ = pid;
+    field_ = std::move(field);
+    until_ = now + settle;
+}
+
+FocusChurn::Judgement FocusChurn::judge(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity,
+                                        double now) {
+    using Kind = FocusObserver::Event::Kind;
+    if (!holding()) return {};
+    if (now >= until_ || pid != pid_) {
+        pid_ = 0;
+        return {Verdict::pass, true};
+    }
+    if (kind == Kind::focused && identity == field_) {
+        pid_ = 0;
+        return {Verdict::drop, false};
+    }
+    return {Verdict::hold, false};
+}
+
+bool FocusChurn::expired(double now) {
+    if (!holding() || now < until_) return false;
+    pid_ = 0;
+    return true;
+}
+
 }  // namespace moxel

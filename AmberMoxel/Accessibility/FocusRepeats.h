@@ -38,4 +38,35 @@ private:
     std::map<std::string, std::array<int, 4>> bounds_;
 };
 
+// Holds back the focus events that follow a window's deactivation. While another client grabs
+// the keyboard (the key tap does, for a key it claims) some toolkits report their window
+// deactivated and move focus through their own panes before they give it back to the field it
+// left; that round trip is no focus change. Events of the same process are held until focus is
+// back on the field (then they are dropped), until a moment has passed, or until another
+// process speaks up (then they go out, in order, as the changes they are).
+class FocusChurn {
+public:
+    static constexpr double settle = 0.6;  // seconds
+
+    enum class Verdict { pass, hold, drop };
+    struct Judgement {
+        Verdict verdict = Verdict::pass;
+        bool releaseHeld = false;  // the events held so far go out before this one
+    };
+
+    // A window of `pid` stopped being active while `field` (an element identity; empty when
+    // none is known) had the focus. Seconds of any steady clock.
+    void deactivated(pid_t pid, std::string field, double now);
+    Judgement judge(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity, double now);
+    // True once the hold has run out at `now` (it ends: what it held goes out).
+    bool expired(double now);
+    bool holding() const { return pid_ != 0; }
+    pid_t heldProcess() const { return pid_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string field_;
+    double until_ = 0;
+};
+
 }  // namespace moxel

@@ -100,6 +100,7 @@ inline constexpr const char* focused = "AXFocused";              // Boolean
 inline constexpr const char* editable = "AXEditable";            // Boolean
 inline constexpr const char* enabled = "AXEnabled";              // Boolean
 inline constexpr const char* states = "AXStates";                // list of the platform's state names
+inline constexpr const char* interfaces = "AXInterfaces";        // list of the platform's interface names
 inline constexpr const char* position = "AXPosition";            // point
 inline constexpr const char* size = "AXSize";                    // size
 inline constexpr const char* frame = "AXFrame";                  // rectangle

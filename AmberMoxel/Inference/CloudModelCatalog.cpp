@@ -5,9 +5,11 @@
 
 #include <exception>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "Platform/Log.h"
+#include "Providers/CloudReasoning.h"
 
 namespace moxel {
 
@@ -15,6 +17,16 @@ namespace {
 
 double secondsSince1970(CloudModelCatalog::WallTime time) {
     return std::chrono::duration<double>(time.time_since_epoch()).count();
+}
+
+// Cloud requests leave the reasoning switch out for the OpenRouter models the list marks.
+void publishMandatoryReasoning(const CloudModelList& list) {
+    std::set<std::string> models;
+    if (auto found = list.providers.find(std::string(CloudProvider(CloudProvider::openrouter).rawValue()));
+        found != list.providers.end())
+        for (const CloudModelList::Model& model : found->second)
+            if (model.reasoningMandatory) models.insert(model.id);
+    CloudReasoning::setListed(std::move(models));
 }
 
 }  // namespace
@@ -39,6 +51,7 @@ CloudModelCatalog::CloudModelCatalog(std::shared_ptr<Preferences> preferences, s
     // A cached list counts only when it is strictly newer than the built-in one.
     if (auto cached = CloudModelList::readStored(file_); cached && cached->updated > list_.updated)
         list_ = std::move(*cached);
+    publishMandatoryReasoning(list_);
 }
 
 CloudModelCatalog::~CloudModelCatalog() {
@@ -104,6 +117,7 @@ void CloudModelCatalog::finish(WallTime now, std::optional<CloudModelList> fresh
     // An older list is dropped; its read still counts.
     if (!(fresh->updated < list_.updated) && *fresh != list_) {
         list_ = std::move(*fresh);
+        publishMandatoryReasoning(list_);
         emit listChanged();
         try {
             list_.store(file_);

@@ -3,12 +3,14 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <set>
 
 #include <atspi/atspi.h>
 
 #include "Completion/Graphemes.h"
+#include "Linux/X11WindowOrigin.h"
 
 namespace moxel {
 
@@ -139,9 +141,11 @@ std::string axRole(AtspiRole role, AtspiAccessible* object) {
         return "AXWindow";
     case ATSPI_ROLE_PUSH_BUTTON:
         return "AXButton";
+    case ATSPI_ROLE_SECTION:
+        // An editable block of a web page (contenteditable) is a text area.
+        return hasState(object, ATSPI_STATE_EDITABLE) ? AX::textAreaRole : "AXGroup";
     case ATSPI_ROLE_PANEL:
     case ATSPI_ROLE_FILLER:
-    case ATSPI_ROLE_SECTION:
     case ATSPI_ROLE_SCROLL_PANE:
         return "AXGroup";
     default:
@@ -158,6 +162,53 @@ void watchFromHere(AtspiAccessible* object) {
     if (!base || !base->app || !base->app->bus) return;
     if (GMainContext* here = g_main_context_get_thread_default())
         atspi_dbus_connection_setup_with_g_main(base->app->bus, here);  // nothing when already so
+}
+
+// Hosts (by bus name) that answer places only relative to their window, as GTK 4 does
+// ("Unsupported coordinate space" for screen coordinates). Owner thread only.
+std::set<std::string>& windowOnlyHosts() {
+    static std::set<std::string> hosts;
+    return hosts;
+}
+
+// Extents on screen through `ask` (screen or window coordinates); window coordinates are moved
+// by the place of the process's window.
+template <typename Ask>
+std::optional<Rect> screenExtents(AtspiAccessible* object, Call& call, Ask ask) {
+    auto* base = ATSPI_OBJECT(object);
+    std::string host = base && base->app && base->app->bus_name ? base->app->bus_name : "";
+    bool windowOnly = windowOnlyHosts().count(host) > 0;
+    GError* error = nullptr;
+    AtspiRect* r = nullptr;
+    if (!windowOnly) {
+        r = ask(ATSPI_COORD_TYPE_SCREEN, &error);
+        if (error && error->message && std::strstr(error->message, "oordinate")) {
+            g_clear_error(&error);
+            if (r) g_free(r);
+            r = nullptr;
+            windowOnlyHosts().insert(host);
+            windowOnly = true;
+        }
+    }
+    std::optional<Point> origin;
+    if (windowOnly) {
+        guint pid = atspi_accessible_get_process_id(object, &error);
+        if (call.failed(error)) return std::nullopt;
+        origin = windowOrigin(pid_t(pid));
+        if (!origin) return std::nullopt;
+        r = ask(ATSPI_COORD_TYPE_WINDOW, &error);
+    }
+    if (call.failed(error) || !r) {
+        if (r) g_free(r);
+        return std::nullopt;
+    }
+    Rect rect{double(r->x), double(r->y), double(r->width), double(r->height)};
+    g_free(r);
+    if (origin) {
+        rect.x += origin->x;
+        rect.y += origin->y;
+    }
+    return rect;
 }
 
 // The reads of one element, made on the owner thread.
@@ -197,17 +248,28 @@ public:
             return takeString(text);
         }
         if (name == AX::states) return stateNames(object_);
+        if (name == AX::interfaces) {
+            std::vector<std::string> names;
+            if (GArray* list = atspi_accessible_get_interfaces(object_)) {
+                for (guint i = 0; i < list->len; ++i)
+                    if (const gchar* n = g_array_index(list, gchar*, i)) names.emplace_back(n);
+                for (guint i = 0; i < list->len; ++i) g_free(g_array_index(list, gchar*, i));
+                g_array_free(list, TRUE);
+            }
+            return names;
+        }
         if (name == AX::focused) return hasState(object_, ATSPI_STATE_FOCUSED);
         if (name == AX::editable) return hasState(object_, ATSPI_STATE_EDITABLE);
         if (name == AX::enabled) return hasState(object_, ATSPI_STATE_ENABLED);
         if (name == AX::position || name == AX::size || name == AX::frame) {
             AtspiComponent* component = atspi_accessible_get_component_iface(object_);
             if (!component) return std::nullopt;
-            AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error);
+            auto extents = screenExtents(object_, call_, [&](AtspiCoordType type, GError** e) {
+                return atspi_component_get_extents(component, type, e);
+            });
             g_object_unref(component);
-            if (call_.failed(error) || !r) return std::nullopt;
-            Rect rect{double(r->x), double(r->y), double(r->width), double(r->height)};
-            g_free(r);
+            if (!extents) return std::nullopt;
+            Rect rect = *extents;
             if (name == AX::position) return rect.origin();
             if (name == AX::size) return rect.size();
             return rect;
@@ -306,11 +368,11 @@ public:
         if (name == AX::boundsForRange) {
             // One character (or none: the caret's place) by its own extents, which every
             // toolkit reports; longer ranges by the range's extents.
-            AtspiRect* r = *end > *start + 1
-                               ? atspi_text_get_range_extents(iface, gint(*start), gint(*end), ATSPI_COORD_TYPE_SCREEN, &error)
-                               : atspi_text_get_character_extents(iface, gint(*start), ATSPI_COORD_TYPE_SCREEN, &error);
-            if (!call_.failed(error) && r) answer = Rect{double(r->x), double(r->y), double(r->width), double(r->height)};
-            if (r) g_free(r);
+            auto extents = screenExtents(object_, call_, [&](AtspiCoordType type, GError** e) {
+                return *end > *start + 1 ? atspi_text_get_range_extents(iface, gint(*start), gint(*end), type, e)
+                                         : atspi_text_get_character_extents(iface, gint(*start), type, e);
+            });
+            if (extents) answer = *extents;
         } else {
             AttributedText attributed{part, {}};
             int64_t at = *start;
@@ -440,42 +502,66 @@ private:
     }
 
     // Breadth-first search for the focused element among the element and its descendants.
+    // Toolkits mark more than the field focused (Qt the current tab of a tab bar, browsers the
+    // web document, LibreOffice the document's panel): the first focused element that takes
+    // text answers; until one is found the subtrees of other focused elements are searched
+    // first, and without one the last focused element found answers.
     std::optional<AccessValue> focusedDescendant() {
         constexpr int visitBudget = 1024;
         constexpr int depthLimit = 40;
         std::deque<std::pair<AtspiAccessible*, int>> queue;
         queue.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(object_)), 0);
-        std::optional<AccessValue> answer;
+        AtspiAccessible* found = nullptr;
+        bool takesText = false;
         int visits = 0;
         while (!queue.empty()) {
             auto [object, depth] = queue.front();
             queue.pop_front();
-            if (answer || call_.timedOut || ++visits > visitBudget) {
+            if (takesText || call_.timedOut || ++visits > visitBudget) {
                 g_object_unref(object);
                 continue;
             }
             GError* error = nullptr;
             AtspiStateSet* set = atspi_accessible_get_state_set(object);
-            bool focused = set && atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
+            bool focused = object != object_ && set && atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
+            bool editable = set && atspi_state_set_contains(set, ATSPI_STATE_EDITABLE);
+            // GTK 4 leaves "showing" off objects on screen (its text views among them) and
+            // keeps "visible" on: either one lets the search go down.
             bool showing = !set || atspi_state_set_contains(set, ATSPI_STATE_SHOWING) ||
+                           atspi_state_set_contains(set, ATSPI_STATE_VISIBLE) ||
                            atspi_accessible_get_role(object, nullptr) == ATSPI_ROLE_APPLICATION;
             if (set) g_object_unref(set);
             if (focused) {
-                answer = wrap(object, thread_);  // takes the reference
-                continue;
+                if (found) g_object_unref(found);
+                found = static_cast<AtspiAccessible*>(g_object_ref(object));
+                if (editable) {
+                    if (AtspiText* text = atspi_accessible_get_text_iface(object)) {
+                        g_object_unref(text);
+                        takesText = true;
+                        g_object_unref(object);
+                        continue;
+                    }
+                }
             }
-            if (showing && depth < depthLimit) {
+            if ((showing || focused) && depth < depthLimit) {
                 gint count = atspi_accessible_get_child_count(object, &error);
+                std::vector<AtspiAccessible*> children;
                 if (!call_.failed(error))
                     for (gint i = 0; i < count && i < visitBudget; ++i) {
                         AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, &error);
                         if (call_.failed(error)) break;
-                        if (child) queue.emplace_back(child, depth + 1);
+                        if (child) children.push_back(child);
                     }
+                // Below a focused element first.
+                if (focused)
+                    for (auto it = children.rbegin(); it != children.rend(); ++it) queue.emplace_front(*it, depth + 1);
+                else
+                    for (auto* child : children) queue.emplace_back(child, depth + 1);
             }
             g_object_unref(object);
         }
-        return answer;
+        if (!found) return std::nullopt;
+        return wrap(found, thread_);
     }
 
     ElementRef element_;

@@ -2,6 +2,7 @@
 
 // Before the X11 headers, whose macros (KeyPress, Status) would clash with these names.
 #include "Accessibility/SelectionMovesAtspi.h"
+#include "Linux/X11WindowOrigin.h"
 #include "Linux/XTestKeyboard.h"
 
 #include <chrono>
@@ -66,14 +67,12 @@ void onEvent(AtspiEvent* event, void* data) {
     if (kind) {
         GError* error = nullptr;
         guint pid = atspi_accessible_get_process_id(event->source, &error);
-        if (error)
+        if (error) {
             g_clear_error(&error);
-        else if (pid > 0 && self->repeats(*kind, pid_t(pid), identityOf(event->source))) {
-            // The same element or window again: focus only came back from a keyboard grab.
         } else if (pid > 0) {
             ElementRef element;
             if (*kind == FocusObserver::Event::Kind::focused) element = self->wrapSource(event->source);
-            self->received({*kind, pid_t(pid)}, std::move(element));
+            self->route(*kind, pid_t(pid), identityOf(event->source), std::move(element));
         }
     }
     g_boxed_free(atspi_event_get_type(), event);
@@ -155,9 +154,71 @@ bool AtspiFocusEvents::boundsChanged(const std::string& identity, int x, int y, 
     return repeats_.boundsChanged(identity, x, y, width, height);
 }
 
+namespace {
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
 void AtspiFocusEvents::deactivated(pid_t pid, const std::string& identity) {
-    std::lock_guard lock(mutex_);
-    repeats_.deactivated(pid, identity);
+    std::string field;
+    {
+        std::lock_guard lock(mutex_);
+        repeats_.deactivated(pid, identity);
+        if (focusedPID_ == pid && focusedElement_) field = focusedElement_->identity();
+    }
+    // A hold for another process ends here: what it held goes out first.
+    if (churn_.holding() && churn_.heldProcess() != pid) {
+        churn_ = FocusChurn{};
+        release();
+    }
+    bool was = churn_.holding();
+    churn_.deactivated(pid, field, steadySeconds());
+    if (!was && churn_.holding()) {
+        std::weak_ptr<AtspiFocusEvents> weak = weak_from_this();
+        auto delay = std::chrono::milliseconds(int(FocusChurn::settle * 1000) + 20);
+        thread_->postAfter(delay, [weak] {
+            if (auto self = weak.lock()) self->settled();
+        });
+    }
+}
+
+void AtspiFocusEvents::route(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity,
+                             ElementRef element) {
+    auto judgement = churn_.judge(kind, pid, identity, steadySeconds());
+    if (judgement.releaseHeld) release();
+    switch (judgement.verdict) {
+    case FocusChurn::Verdict::hold:
+        held_.push_back({kind, pid, identity, std::move(element)});
+        return;
+    case FocusChurn::Verdict::drop: {
+        // Focus is back where it was before the window lost it: nothing moved.
+        held_.clear();
+        std::lock_guard lock(mutex_);
+        repeats_.repeats(kind, pid, identity);
+        return;
+    }
+    case FocusChurn::Verdict::pass:
+        pass(kind, pid, identity, std::move(element));
+        return;
+    }
+}
+
+void AtspiFocusEvents::pass(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity,
+                            ElementRef element) {
+    // The same element or window again: focus only came back from a keyboard grab.
+    if (repeats(kind, pid, identity)) return;
+    received({kind, pid}, std::move(element));
+}
+
+void AtspiFocusEvents::release() {
+    auto held = std::move(held_);
+    held_.clear();
+    for (auto& h : held) pass(h.kind, h.pid, h.identity, std::move(h.element));
+}
+
+void AtspiFocusEvents::settled() {
+    if (churn_.expired(steadySeconds())) release();
 }
 
 void AtspiFocusEvents::unsubscribe() {
@@ -180,20 +241,7 @@ std::optional<pid_t> AtspiFocusEvents::frontPID() {
 
 namespace {
 
-std::optional<pid_t> windowPID(Display* d, Window w) {
-    static thread_local Atom pidAtom = None;
-    if (pidAtom == None) pidAtom = XInternAtom(d, "_NET_WM_PID", False);
-    Atom type;
-    int format;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::optional<pid_t> pid;
-    if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-        data && count == 1 && format == 32)
-        pid = pid_t(*reinterpret_cast<unsigned long*>(data));
-    if (data) XFree(data);
-    return pid;
-}
+std::optional<pid_t> windowPID(Display* d, Window w) { return windowProcess(d, w); }
 
 // Errors of requests about windows that just went away are expected and not fatal. The
 // handler is the process's; it is ours only while our requests run, and the one before it

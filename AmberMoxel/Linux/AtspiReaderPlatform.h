@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "Accessibility/AccessibilityReader.h"
 #include "Accessibility/FocusObserver.h"
@@ -39,10 +41,23 @@ public:
     // event whatever it repeats.
     bool repeats(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity);
     void deactivated(pid_t pid, const std::string& identity);
+    // An event to tell subscribers about, unless it is part of a window's round trip through
+    // deactivation (see FocusChurn) or only repeats the focus (see FocusRepeats).
+    void route(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity, ElementRef element);
     bool boundsChanged(const std::string& identity, int x, int y, int width, int height);
 
 private:
     void listen();
+    void pass(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity, ElementRef element);
+    void release();
+    void settled();
+
+    struct Held {
+        FocusObserver::Event::Kind kind;
+        pid_t pid;
+        std::string identity;
+        ElementRef element;
+    };
 
     std::shared_ptr<AtspiThread> thread_;
     mutable std::mutex mutex_;
@@ -52,6 +67,8 @@ private:
     pid_t focusedPID_ = 0;     // guarded by mutex_
     ElementRef focusedElement_;
     FocusRepeats repeats_;     // guarded by mutex_
+    FocusChurn churn_;         // AT-SPI thread only
+    std::vector<Held> held_;   // AT-SPI thread only
 };
 
 class AtspiReaderPlatform final : public ReaderPlatform {

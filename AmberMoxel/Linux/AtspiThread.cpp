@@ -1,5 +1,7 @@
 #include "Linux/AtspiThread.h"
 
+#include <algorithm>
+
 #include <atspi/atspi.h>
 
 namespace moxel {
@@ -105,6 +107,22 @@ void AtspiThread::post(std::function<void()> work) {
     auto job = std::make_shared<Job>();
     job->work = std::move(work);
     enqueue(std::move(job));
+}
+
+void AtspiThread::postAfter(std::chrono::milliseconds delay, std::function<void()> work) {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || !context_) return;
+    GSource* source = g_timeout_source_new(guint(std::max<int64_t>(0, delay.count())));
+    auto* job = new std::function<void()>(std::move(work));
+    g_source_set_callback(
+        source,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        job, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    g_source_attach(source, static_cast<GMainContext*>(context_));
+    g_source_unref(source);
 }
 
 void AtspiThread::stop() {

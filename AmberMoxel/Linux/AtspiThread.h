@@ -29,6 +29,8 @@ public:
 
     // Runs `work` on the owner thread (directly when called there). Fire and forget.
     void post(std::function<void()> work);
+    // Runs `work` on the owner thread once `delay` has passed (dropped when the thread stops).
+    void postAfter(std::chrono::milliseconds delay, std::function<void()> work);
 
     // Runs `work` on the owner thread and waits at most `limit` for it. Nothing when the limit
     // passed first: work that had not started by then is skipped, work under way finishes

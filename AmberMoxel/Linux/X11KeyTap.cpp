@@ -138,9 +138,14 @@ struct X11KeyTap::Impl {
         bool own;
     };
     std::deque<OwnRecord> ownRecords;
-    int repeatOf = -1;
-    bool probeDue = true;  // the key code of the last raw press when it was a repeat
-    std::chrono::steady_clock::time_point lastProbe{};
+    int repeatOf = -1;  // the key code of the last raw press when it was a repeat
+    // Another client's keyboard grab is seen in the focus events it causes, never probed with a
+    // grab of our own (a probe is a focus change for the application in front, and some react
+    // to it). The window with the input focus and the root window report focus changes to us.
+    Window focusWatched = None;
+    // When a grab took the focus from the watched window; a key of our own claims that comes
+    // with it makes the grab ours.
+    std::optional<std::chrono::steady_clock::time_point> grabSeen;
 
     ~Impl() {
         if (wake >= 0) ::close(wake);
@@ -192,6 +197,8 @@ struct X11KeyTap::Impl {
         XISetMask(bits, XI_RawButtonPress);
         XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
         XISelectEvents(dpy, root, &mask, 1);
+        XSelectInput(dpy, root, FocusChangeMask);
+        watchFocus();
         char keys[32];
         XQueryKeymap(dpy, keys);
         for (int kc = 8; kc < 256; ++kc) {
@@ -335,14 +342,47 @@ struct X11KeyTap::Impl {
         return set->count(unsigned(AnyModifier)) || set->count(mods & 0xFF);
     }
 
-    // Whether another client holds the keyboard. Our probe grab freezes the keyboard, so a
-    // key pressed meanwhile waits and goes on to its window once we let go.
-    void probe() {
-        lastProbe = std::chrono::steady_clock::now();
-        int status = XGrabKeyboard(dpy, root, False, GrabModeAsync, GrabModeSync, CurrentTime);
-        if (status == GrabSuccess) XUngrabKeyboard(dpy, CurrentTime);
-        XFlush(dpy);
-        heldElsewhere = status == AlreadyGrabbed || status == GrabFrozen;
+    // Follows the input focus: the focused window (and the root, for focus that follows the
+    // pointer) tell us when a grab takes the focus away and gives it back.
+    void watchFocus() {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(dpy, &focus, &revert);
+        if (focus == PointerRoot || focus == root) focus = None;
+        if (focus == focusWatched) return;
+        if (focusWatched != None) XSelectInput(dpy, focusWatched, NoEventMask);
+        if (focus != None) XSelectInput(dpy, focus, FocusChangeMask);
+        focusWatched = focus;
+    }
+
+    void setHeldElsewhere(bool held) {
+        if (heldElsewhere == held) return;
+        heldElsewhere = held;
+        grabsDirty = true;
+    }
+
+    // A grab took the focus: ours when a claimed key comes with it, else another client's once
+    // a moment has passed without one.
+    static constexpr auto ownGrabWindow = std::chrono::milliseconds(150);
+
+    void focusEvent(const XFocusChangeEvent& f) {
+        if (f.type == FocusOut && f.mode == NotifyGrab) {
+            if (!grabSeen) grabSeen = std::chrono::steady_clock::now();
+            return;
+        }
+        if (f.type == FocusIn && f.mode == NotifyUngrab) {
+            grabSeen.reset();
+            setHeldElsewhere(false);
+        }
+        // The focus moved (or a grab ended): watch where it is now.
+        watchFocus();
+    }
+
+    void judgeGrab() {
+        if (grabSeen && std::chrono::steady_clock::now() - *grabSeen >= ownGrabWindow) {
+            grabSeen.reset();
+            setHeldElsewhere(true);
+        }
     }
 
     // MARK: events
@@ -388,6 +428,8 @@ struct X11KeyTap::Impl {
     void rawKey(const XIRawEvent* r, bool press, std::stop_token stop) {
         int kc = r->detail;
         if (kc < 0 || kc > 255) return;
+        // Raw events do not come while another client holds the keyboard: it let go.
+        setHeldElsewhere(false);
         bool own = ownEvent(r->sourceid, kc, press, r->time);
         bool repeat = press && down.test(size_t(kc));
         repeatOf = repeat ? kc : -1;
@@ -417,6 +459,7 @@ struct X11KeyTap::Impl {
     // A claimed key: the keyboard is frozen until we let go of it.
     void grabbedKey(const XKeyEvent& k, std::stop_token stop) {
         int kc = int(k.keycode);
+        grabSeen.reset();  // the grab that took the focus just now was ours
         // The raw event of the same key came first and told whether it is one of ours.
         bool own = false;
         for (auto it = ownRecords.rbegin(); it != ownRecords.rend(); ++it) {
@@ -519,6 +562,10 @@ struct X11KeyTap::Impl {
             grabbedKey(ev.xkey, stop);
             return;
         }
+        if (ev.type == FocusIn || ev.type == FocusOut) {
+            focusEvent(ev.xfocus);
+            return;
+        }
         if (ev.type == MappingNotify) {
             XRefreshKeyboardMapping(&ev.xmapping);
             grabsDirty = true;
@@ -527,12 +574,10 @@ struct X11KeyTap::Impl {
 
     void run(std::stop_token stop) {
         int fd = ConnectionNumber(dpy);
-        bool hadClaims = false;
         while (!stop.stop_requested()) {
             {
                 std::lock_guard l(mutex);
                 if (requested) {
-                    if (!(*requested == claims)) probeDue = true;
                     claims = *requested;
                     requested.reset();
                     grabsDirty = true;
@@ -540,8 +585,6 @@ struct X11KeyTap::Impl {
             }
             if (grabsDirty) {
                 grabsDirty = false;
-                bool wants = enabled && !claims.empty() && !claims.secure;
-                hadClaims = wants;
                 applyGrabs();
             }
             while (XPending(dpy) && !stop.stop_requested()) {
@@ -549,23 +592,10 @@ struct X11KeyTap::Impl {
                 XNextEvent(dpy, &ev);
                 handle(ev, stop);
             }
-            // Whether another client holds the keyboard: looked at when the claims change
-            // (at most once a second: each successful probe is a brief focus change for the
-            // application in front) and, while one does, once a second until it lets go.
-            auto sinceProbe = std::chrono::steady_clock::now() - lastProbe;
-            if ((probeDue && hadClaims) || heldElsewhere) {
-                if (sinceProbe >= std::chrono::seconds(1)) {
-                    bool before = heldElsewhere;
-                    probe();
-                    probeDue = false;
-                    if (before != heldElsewhere) grabsDirty = true;
-                }
-            } else {
-                probeDue = false;
-            }
+            judgeGrab();
             if (grabsDirty) continue;
             pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
-            int n = ::poll(fds, 2, heldElsewhere || probeDue ? 100 : 1000);
+            int n = ::poll(fds, 2, grabSeen ? int(ownGrabWindow.count()) : 1000);
             if (n > 0 && (fds[1].revents & POLLIN)) {
                 uint64_t value;
                 [[maybe_unused]] auto r = ::read(wake, &value, sizeof value);

@@ -153,17 +153,32 @@ public:
         throw *error_;
     }
 
+    // Lines end at a line feed, a carriage return, or the two together (as event streams allow);
+    // the terminator is not part of the line.
     std::optional<std::string> nextLine() {
         std::unique_lock lock(mutex_);
         for (;;) {
             if (cancelled_) throw cancelledError();
-            size_t end = buffer_.find('\n', std::max(scanFrom_, readPos_));
+            if (skipLineFeed_ && readPos_ < buffer_.size()) {
+                // The line before ended with a carriage return at the end of what had arrived.
+                if (buffer_[readPos_] == '\n') ++readPos_;
+                scanFrom_ = std::max(scanFrom_, readPos_);
+                skipLineFeed_ = false;
+                continue;
+            }
+            size_t end = buffer_.find_first_of("\r\n", std::max(scanFrom_, readPos_));
             size_t pending = (end == std::string::npos ? buffer_.size() : end) - readPos_;
-            if (session_.maxLineBytes && pending > *session_.maxLineBytes + 1) failLineTooLong();
+            if (session_.maxLineBytes && pending > *session_.maxLineBytes) failLineTooLong();
             if (end != std::string::npos) {
                 std::string line = buffer_.substr(readPos_, end - readPos_);
-                if (!line.empty() && line.back() == '\r') line.pop_back();
                 readPos_ = end + 1;
+                if (buffer_[end] == '\r') {
+                    if (readPos_ < buffer_.size()) {
+                        if (buffer_[readPos_] == '\n') ++readPos_;
+                    } else {
+                        skipLineFeed_ = true;
+                    }
+                }
                 scanFrom_ = readPos_;
                 starved_ = false;
                 consumed();
@@ -174,7 +189,6 @@ public:
                 if (error_) throw *error_;
                 if (readPos_ >= buffer_.size()) return std::nullopt;
                 std::string line = buffer_.substr(readPos_);
-                if (!line.empty() && line.back() == '\r') line.pop_back();
                 readPos_ = buffer_.size();
                 consumed();
                 return line;
@@ -467,6 +481,7 @@ private:
     std::string buffer_;
     size_t readPos_ = 0;
     size_t scanFrom_ = 0;
+    bool skipLineFeed_ = false;  // the last line ended with a carriage return at the buffer's end
     bool paused_ = false;
     bool unpauseWanted_ = false;
     bool starved_ = false;

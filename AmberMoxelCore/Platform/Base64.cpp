@@ -29,7 +29,9 @@ std::string encode(std::string_view bytes) {
     return out;
 }
 
-std::optional<std::string> decode(std::string_view text) {
+namespace {
+
+std::optional<std::string> decodeBits(std::string_view text, bool canonical) {
     static const std::array<int8_t, 256> values = [] {
         std::array<int8_t, 256> table{};
         table.fill(-1);
@@ -53,7 +55,15 @@ std::optional<std::string> decode(std::string_view text) {
             bytes.push_back(static_cast<char>((buffer >> bits) & 0xFF));
         }
     }
+    // Two or four bits are left over before padding: they belong to no byte.
+    if (canonical && bits > 0 && (buffer & ((1u << bits) - 1)) != 0) return std::nullopt;
     return bytes;
 }
+
+}  // namespace
+
+std::optional<std::string> decode(std::string_view text) { return decodeBits(text, false); }
+
+std::optional<std::string> decodeCanonical(std::string_view text) { return decodeBits(text, true); }
 
 }  // namespace moxel::base64

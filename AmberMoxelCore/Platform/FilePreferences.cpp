@@ -5,11 +5,14 @@
 #include "Platform/Log.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -72,9 +75,12 @@ std::optional<PreferenceDate> dateFromSeconds(double seconds) {
 
 // --- One setting in its file form ---
 
-// The file form of a value, or nothing when it is of no kind the file can hold.
-std::optional<json> encodeSetting(const PreferenceValue& value) {
+// The file form of a value, or nothing when it is of no kind the file can hold or would nest
+// deeper than a file may. `depth` is the JSON nesting of the setting object itself.
+std::optional<json> encodeSetting(const PreferenceValue& value, int depth) {
+    if (depth > FilePreferences::maxNesting) return std::nullopt;
     struct Visitor {
+        int depth;
         std::optional<json> operator()(const std::string& text) const {
             if (!validUTF8(text)) return std::nullopt;
             return json{{"text", text}};
@@ -91,25 +97,27 @@ std::optional<json> encodeSetting(const PreferenceValue& value) {
         std::optional<json> operator()(const PreferenceBytes& bytes) const { return json{{"data", base64(bytes)}}; }
         std::optional<json> operator()(const PreferenceList& list) const {
             json elements = json::array();
+            if (depth + 1 > FilePreferences::maxNesting) return std::nullopt;
             for (const auto& element : list) {
-                auto encoded = encodeSetting(element);
+                auto encoded = encodeSetting(element, depth + 2);
                 if (!encoded) return std::nullopt;
                 elements.push_back(std::move(*encoded));
             }
             return json{{"list", std::move(elements)}};
         }
         std::optional<json> operator()(const PreferenceTable& table) const {
+            if (depth + 1 > FilePreferences::maxNesting) return std::nullopt;
             json members = json::object();
             for (const auto& [key, member] : table) {
                 if (!validUTF8(key)) return std::nullopt;
-                auto encoded = encodeSetting(member);
+                auto encoded = encodeSetting(member, depth + 2);
                 if (!encoded) return std::nullopt;
                 members[key] = std::move(*encoded);
             }
             return json{{"table", std::move(members)}};
         }
     };
-    return std::visit(Visitor{}, value.storage());
+    return std::visit(Visitor{depth}, value.storage());
 }
 
 std::optional<int64_t> wholeNumber(const json& number) {
@@ -129,10 +137,34 @@ std::optional<int64_t> wholeNumber(const json& number) {
     return std::nullopt;
 }
 
-// A setting object back to its value; nothing when it is malformed. A setting object has
-// exactly one member named after a kind; other members are ignored.
-std::optional<PreferenceValue> decodeSetting(const json& setting) {
-    if (!setting.is_object()) return std::nullopt;
+std::optional<PreferenceValue> decodeValue(const json& value);
+
+// The elements of an array or the members of an object, each read by decodeValue; nothing when
+// one of them cannot be read.
+std::optional<PreferenceValue> decodeElements(const json& array) {
+    PreferenceList list;
+    list.reserve(array.size());
+    for (const auto& element : array) {
+        auto value = decodeValue(element);
+        if (!value) return std::nullopt;
+        list.push_back(std::move(*value));
+    }
+    return PreferenceValue(std::move(list));
+}
+
+std::optional<PreferenceValue> decodeMembers(const json& object) {
+    PreferenceTable table;
+    for (const auto& [key, member] : object.items()) {
+        auto value = decodeValue(member);
+        if (!value) return std::nullopt;
+        table.emplace(key, std::move(*value));
+    }
+    return PreferenceValue(std::move(table));
+}
+
+// A setting object back to its value; nothing when it is not one. A setting object has exactly
+// one member named after a kind, holding a payload of that kind's form; other members are ignored.
+std::optional<PreferenceValue> decodeTagged(const json& setting) {
     const char* tag = nullptr;
     for (const char* candidate : tags) {
         if (setting.contains(candidate)) {
@@ -177,24 +209,59 @@ std::optional<PreferenceValue> decodeSetting(const json& setting) {
     }
     if (kind == "list") {
         if (!payload.is_array()) return std::nullopt;
-        PreferenceList list;
-        list.reserve(payload.size());
-        for (const auto& element : payload) {
-            auto value = decodeSetting(element);
-            if (!value) return std::nullopt;
-            list.push_back(std::move(*value));
-        }
-        return PreferenceValue(std::move(list));
+        return decodeElements(payload);
     }
     // "table"
     if (!payload.is_object()) return std::nullopt;
-    PreferenceTable table;
-    for (const auto& [key, member] : payload.items()) {
-        auto value = decodeSetting(member);
-        if (!value) return std::nullopt;
-        table.emplace(key, std::move(*value));
+    return decodeMembers(payload);
+}
+
+// One value of the file: a setting object, or plain JSON written by hand, read as the kind it
+// plainly is (a string as text, a number as a whole or real number, true/false, an array as a
+// list and any other object as a table, their elements read the same way). Nothing for null.
+std::optional<PreferenceValue> decodeValue(const json& value) {
+    switch (value.type()) {
+    case json::value_t::string: return PreferenceValue(value.get<std::string>());
+    case json::value_t::boolean: return PreferenceValue(value.get<bool>());
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+        if (auto n = wholeNumber(value)) return PreferenceValue(*n);
+        [[fallthrough]];
+    case json::value_t::number_float: {
+        double d = value.get<double>();
+        if (!std::isfinite(d)) return std::nullopt;
+        return PreferenceValue(d);
     }
-    return PreferenceValue(std::move(table));
+    case json::value_t::array: return decodeElements(value);
+    case json::value_t::object:
+        if (auto tagged = decodeTagged(value)) return tagged;
+        return decodeMembers(value);
+    default: return std::nullopt;  // null, binary
+    }
+}
+
+// The deepest nesting of arrays and objects in JSON text (the top-level object counts 1),
+// found without parsing; stops counting past `limit`.
+int nestingDepth(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) return deepest;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 std::optional<std::string> readWhole(const fs::path& file, std::string& problem) {
@@ -233,25 +300,80 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// Writes the file whole: a temporary file in the same folder, then a rename over the old one.
+// The file a write must replace: the settings file itself, or, when it is a symbolic link (a
+// settings file kept in a dotfiles folder), the file the link leads to, so that the link stays.
+fs::path writeTarget(const fs::path& file) {
+    fs::path target = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(target, error))) return target;
+        fs::path next = fs::read_symlink(target, error);
+        if (error) return target;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target;
+}
+
+// Temporary files are "." + the file's name + "." + six letters or digits (mkostemp's).
+std::string temporaryPrefix(const fs::path& file) { return "." + file.filename().string() + "."; }
+
+bool isOurTemporary(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+    for (size_t i = prefix.size(); i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+// Removes temporary files of `file` that a writer killed before its rename left behind. A
+// writer holds a lock on its temporary file until the rename, so a live one's is left alone.
+void removeStaleTemporaries(const fs::path& file) {
+    const std::string prefix = temporaryPrefix(file);
+    std::error_code error;
+    for (fs::directory_iterator it(file.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!isOurTemporary(name, prefix)) continue;
+        int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (::unlink(it->path().c_str()) == 0)
+                Log::warning("PREFS", "Removed " + it->path().string() + ", left by a write that did not finish.");
+        }
+        ::close(fd);
+    }
+}
+
+// Makes a finished rename in `folder` survive a power loss.
+void syncFolder(const fs::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Writes the file whole: a temporary file in the same folder, then a rename over the old one,
+// then the folder is synced.
 bool writeAtomically(const fs::path& file, const std::string& bytes, std::string& problem) {
-    std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string pattern = (file.parent_path() / (temporaryPrefix(file) + "XXXXXX")).string();
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         problem = std::strerror(errno);
         return false;
     }
+    ::flock(fd, LOCK_EX);  // held until the rename: tells a starting store this file is in use
     bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
     if (!ok) problem = std::strerror(errno);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        problem = std::strerror(errno);
-    }
     if (ok && ::rename(pattern.c_str(), file.c_str()) != 0) {
         ok = false;
         problem = std::strerror(errno);
     }
     if (!ok) ::unlink(pattern.c_str());
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        problem = std::strerror(errno);
+    }
+    if (ok) syncFolder(file.parent_path());
     return ok;
 }
 
@@ -276,11 +398,22 @@ FilePreferences::Contents FilePreferences::read(const fs::path& file) {
         contents.state = Contents::State::damaged;
         return contents;
     }
-    if (bytes->find_first_not_of(" \t\r\n") == std::string::npos) {
+    return decode(*bytes);
+}
+
+FilePreferences::Contents FilePreferences::decode(std::string_view bytes) {
+    Contents contents;
+    if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos) {
         contents.state = Contents::State::empty;
         return contents;
     }
-    json document = json::parse(*bytes, nullptr, false);
+    // Reading nests once per level: a file nested past the bound is damaged, not read.
+    if (nestingDepth(bytes, maxNesting) > maxNesting) {
+        contents.state = Contents::State::damaged;
+        contents.problem = "nested deeper than " + std::to_string(maxNesting) + " levels";
+        return contents;
+    }
+    json document = json::parse(bytes, nullptr, false);
     if (document.is_discarded()) {
         contents.state = Contents::State::damaged;
         contents.problem = "not JSON";
@@ -293,7 +426,7 @@ FilePreferences::Contents FilePreferences::read(const fs::path& file) {
     }
     size_t dropped = 0;
     for (const auto& [key, setting] : document.items()) {
-        if (auto value = decodeSetting(setting)) {
+        if (auto value = decodeValue(setting)) {
             contents.values.emplace(key, std::move(*value));
         } else {
             ++dropped;
@@ -312,12 +445,15 @@ std::string FilePreferences::encode(const PreferenceTable& values) {
     json document = json::object();
     for (const auto& [key, value] : values) {
         if (!validUTF8(key)) continue;
-        if (auto setting = encodeSetting(value)) document[key] = std::move(*setting);
+        if (auto setting = encodeSetting(value, 2)) document[key] = std::move(*setting);
     }
     return document.dump(2) + "\n";
 }
 
 FilePreferences::FilePreferences(fs::path file) : file_(std::move(file)) {
+    const fs::path target = writeTarget(file_);
+    removeStaleTemporaries(target);
+    if (target != file_) removeStaleTemporaries(file_);
     auto contents = read(file_);
     values_ = std::move(contents.values);
     if (contents.state == Contents::State::damaged) {
@@ -403,7 +539,7 @@ void FilePreferences::save() {
     fs::create_directories(file_.parent_path(), error);
     if (!keepDamagedFile()) return;
     std::string problem;
-    if (!writeAtomically(file_, bytes, problem)) {
+    if (!writeAtomically(writeTarget(file_), bytes, problem)) {
         Log::warning("PREFS", "Could not write the settings file " + file_.string() + " (" + problem + ").");
     }
 }

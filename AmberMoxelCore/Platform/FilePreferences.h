@@ -2,7 +2,13 @@
 // A settings store whose entries live in memory and are mirrored, after every change, into one
 // JSON file. Each entry is written as a small object naming its kind, e.g.
 //   { "countThisMac": { "bool": true }, "excludedApps": { "list": [ { "text": "a" } ] } }
-// Dates are seconds since 2001-01-01 00:00:00 UTC, bytes are Base64 text.
+// Dates are seconds since 2001-01-01 00:00:00 UTC, bytes are Base64 text. Values written by
+// hand as plain JSON read as the kinds they plainly are ("builtIn" as text, [1, 2] as a list,
+// {"a": 1} as a table); the file is written back in the tagged form.
+//
+// Writes replace the file atomically: a temporary file in the same folder, renamed over it, the
+// folder synced. A settings file that is a symbolic link keeps its link: the file it leads to is
+// replaced. Temporary files left by a writer that was killed are removed when a store starts.
 #include "Platform/Preferences.h"
 
 #include <filesystem>
@@ -12,6 +18,10 @@ namespace moxel {
 
 class FilePreferences final : public Preferences {
 public:
+    // The deepest nesting of JSON arrays and objects a file may have (the top-level object is 1).
+    // A deeper file is damaged; a value that would nest deeper is left out of the file.
+    static constexpr int maxNesting = 256;
+
     // What reading a settings file found.
     struct Contents {
         enum class State {
@@ -38,6 +48,8 @@ public:
 
     // Reads a file in this store's format without making a store.
     static Contents read(const std::filesystem::path& file);
+    // The same for a file's bytes (never "missing").
+    static Contents decode(std::string_view bytes);
     // The file's text for the given entries; entries that cannot be stored are left out.
     static std::string encode(const PreferenceTable& values);
 

@@ -2,6 +2,8 @@
 // The cloud model the user has chosen: a provider, a model identifier and a checked base address.
 // It builds the provider's own streamed requests for inline suggestions and rewrites and sends
 // them through the streaming transport.
+#include <nlohmann/json_fwd.hpp>
+
 #include <iosfwd>
 #include <stop_token>
 #include <string>
@@ -37,6 +39,9 @@ public:
     static constexpr int inlineOutputTokens = 128;
     static constexpr std::size_t transformCharacterLimit = 4000;
     static constexpr double minimumTimeout = 0.01;
+    // Tokens added to a request's budget for a model whose thinking cannot be switched off, so
+    // that the visible text keeps its own budget (Anthropic's smallest thinking budget).
+    static constexpr int thinkingRoom = 1024;
 
     // Checks the model identifier and the address (already trimmed by the caller). Throws
     // ProviderError::configuration when either is refused.
@@ -53,8 +58,11 @@ public:
     // The wire format of the provider's streamed replies.
     StreamFormat streamFormat() const;
 
-    // The streamed request of an inline suggestion. Throws ProviderError::missingKey for an
-    // unusable key and the JSON serialiser's error for text that is not UTF-8.
+    // The streamed request of an inline suggestion. Thinking is switched off with the provider's
+    // documented switch for the model; a model that cannot stop thinking gets `thinkingRoom`
+    // more tokens (OpenRouter: a model whose reasoning is mandatory, see CloudReasoning). Throws
+    // ProviderError::missingKey for an unusable key and the JSON serialiser's error for text
+    // that is not UTF-8.
     HTTPRequest request(const TextContext& context, std::string_view key, double timeout) const;
     // The streamed request of a rewrite and its stream format. Throws as request().
     CloudTransformRequest transformRequest(std::string_view instruction, std::string_view text,
@@ -62,7 +70,8 @@ public:
                                            std::string_view key, double timeout) const;
 
     // The text to insert for an inline suggestion, within `remainingSeconds` on the task's
-    // inference clock, through the one transport shared by every cloud completion.
+    // inference clock, through the one transport shared by every cloud completion. OpenRouter's
+    // refusal of the reasoning switch is answered once by asking again without it.
     std::string completion(const TextContext& context, std::string_view key, double remainingSeconds,
                            std::stop_token stop = {}) const;
     // The rewritten text (at most 4000 characters, trimmed), through a client of its own.
@@ -81,6 +90,9 @@ private:
         : provider_(provider), model_(std::move(model)), baseURL_(std::move(baseURL)) {}
 
     HTTPRequest frame(std::string_view path, const std::string& body, const std::string& key, double timeout) const;
+    void keepThinkingOut(nlohmann::json& body) const;
+    template <class Send>
+    auto withMandatoryReasoning(double remainingSeconds, const Send& send) const;
     static StreamingCompletionClient& transport();
 
     CloudProvider provider_;

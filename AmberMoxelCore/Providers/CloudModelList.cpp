@@ -52,10 +52,19 @@ std::optional<double> optionalNumber(const json& object, const char* key) {
     return found->get<double>();
 }
 
+// "reasoning": {"mandatory": true}, as OpenRouter's own model list gives it; any other shape
+// counts as not mandatory.
+bool reasoningMandatory(const json& object) {
+    auto reasoning = object.find("reasoning");
+    if (reasoning == object.end() || !reasoning->is_object()) return false;
+    auto mandatory = reasoning->find("mandatory");
+    return mandatory != reasoning->end() && mandatory->is_boolean() && mandatory->get<bool>();
+}
+
 CloudModelList::Model decodeModel(const json& object) {
     if (!object.is_object()) wrongType(object, "a model must be an object");
     return {requiredString(object, "id"), requiredString(object, "name"), optionalNumber(object, "input"),
-            optionalNumber(object, "output")};
+            optionalNumber(object, "output"), reasoningMandatory(object)};
 }
 
 CloudModelList decodeShape(const json& document) {
@@ -144,6 +153,7 @@ json encodeModel(const CloudModelList::Model& model) {
     json object = {{"id", model.id}, {"name", model.name}};
     if (model.input) object["input"] = *model.input;
     if (model.output) object["output"] = *model.output;
+    if (model.reasoningMandatory) object["reasoning"] = {{"mandatory", true}};
     return object;
 }
 

@@ -64,6 +64,8 @@ struct CloudModelList {
         std::string name;              // shown
         std::optional<double> input;   // dollars per million input tokens
         std::optional<double> output;  // dollars per million output tokens
+        // "reasoning": {"mandatory": true}: the model's thinking cannot be switched off.
+        bool reasoningMandatory = false;
         friend bool operator==(const Model&, const Model&) = default;
     };
 
@@ -85,7 +87,8 @@ struct CloudModelList {
     // that fails a check, and the JSON library's error (nlohmann::json::exception) for a body that
     // is not JSON of the list's shape.
     static CloudModelList decode(std::string_view bytes);
-    // Compact JSON: "updated", "providers", and per model "id", "name" and the prices present.
+    // Compact JSON: "updated", "providers", and per model "id", "name", the prices present and
+    // "reasoning" {"mandatory": true} where it holds.
     std::string encode() const;
 
     // The address of the published list on the product's web site.

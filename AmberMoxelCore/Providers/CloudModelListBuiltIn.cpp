@@ -58,7 +58,8 @@ std::string_view builtInJSON() {
       {"id": "anthropic/claude-haiku-5.5", "name": "Anthropic \u00b7 Claude Haiku 5.5", "input": 0.1, "output": 0.5},
       {"id": "openai/gpt-6-luna", "name": "OpenAI \u00b7 GPT-6 Luna", "input": 0.1, "output": 0.5},
       {"id": "mistralai/mistral-small-2603", "name": "Mistral \u00b7 Mistral Small 4", "input": 0.15, "output": 0.6},
-      {"id": "moonshotai/kimi-k3", "name": "MoonshotAI \u00b7 Kimi K3", "input": 0.239, "output": 11.936}
+      {"id": "moonshotai/kimi-k3", "name": "MoonshotAI \u00b7 Kimi K3", "input": 0.239, "output": 11.936,
+       "reasoning": {"mandatory": true}}
     ]
   }
 }

@@ -15,6 +15,13 @@ public:
 
     // An HTTP status other than 200; 0 when the response was not an HTTP response.
     static ProviderError http(int status) { return ProviderError(Kind::http, status, {}); }
+    // A 400 whose body says the model's reasoning cannot be switched off (OpenRouter's "Reasoning
+    // is mandatory for this endpoint and cannot be disabled."). Reads as http(400).
+    static ProviderError reasoningMandatory() {
+        ProviderError error(Kind::http, 400, {});
+        error.reasoningMandatory_ = true;
+        return error;
+    }
     // An error the provider reported inside its stream.
     static ProviderError vendor(std::string message) { return ProviderError(Kind::vendor, 0, std::move(message)); }
     static ProviderError configuration() { return ProviderError(Kind::configuration, 0, {}); }
@@ -29,6 +36,8 @@ public:
     int status() const { return status_; }
     // The message of the vendor case (empty for the other cases).
     const std::string& message() const { return message_; }
+    // The http case of a request refused because it switched off reasoning that is mandatory.
+    bool isReasoningMandatory() const { return reasoningMandatory_; }
 
     std::string errorDescription() const { return description_; }
     const char* what() const noexcept override { return description_.c_str(); }
@@ -39,6 +48,7 @@ private:
     int status_;
     std::string message_;
     std::string description_;
+    bool reasoningMandatory_ = false;
 };
 
 // A failure of a model request as the suggestion pipeline sees it. Equal when the cases are.

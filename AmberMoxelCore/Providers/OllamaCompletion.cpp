@@ -162,6 +162,8 @@ std::string OllamaClient::transformBody(std::string_view instruction, std::strin
         {"messages", std::move(messages)},
         {"temperature", 0.2},
         {"max_tokens", maxTokens},
+        // The compatible endpoint's switch for thinking models ("think" is the native API's).
+        {"reasoning_effort", "none"},
     };
     return body.dump();  // throws for text that is not UTF-8
 }

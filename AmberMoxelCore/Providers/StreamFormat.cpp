@@ -56,6 +56,9 @@ StreamEvent decodeResponses(const json& object, const std::string& type) {
 }
 
 StreamEvent decodeAnthropic(const json& object, const std::string& type) {
+    // A refusal ends the message with this stop reason; the text before it is not an answer.
+    if (const json* delta = objectAt(object, "delta"); delta && isString(member(*delta, "stop_reason"), "refusal"))
+        throw ProviderError::invalidStream();
     StreamEvent event;
     if (const json* delta = objectAt(object, "delta"); delta && isString(member(*delta, "type"), "text_delta"))
         event.text = stringAt(*delta, "text");
@@ -64,6 +67,10 @@ StreamEvent decodeAnthropic(const json& object, const std::string& type) {
 }
 
 StreamEvent decodeGoogle(const json& object) {
+    // A blocked prompt gets no candidates, only the reason.
+    if (const json* feedback = objectAt(object, "promptFeedback"); feedback && member(*feedback, "blockReason") &&
+                                                                     member(*feedback, "blockReason")->is_string())
+        throw ProviderError::invalidStream();
     const json* candidate = firstObjectIn(object, "candidates");
     if (!candidate) return {};
     const json* reason = member(*candidate, "finishReason");
@@ -138,26 +145,40 @@ std::string firstCharacters(std::string_view text, std::size_t limit) {
     return std::string(text.substr(0, static_cast<std::size_t>(end)));
 }
 
+namespace {
+
+// The message of an error value: the string itself, or the string "message" of an object.
+const json* messageOf(const json* error) {
+    if (!error) return nullptr;
+    if (error->is_string()) return error;
+    const json* text = member(*error, "message");
+    return text && text->is_string() ? text : nullptr;
+}
+
+[[noreturn]] void reported(const json* message) {
+    if (!message) throw ProviderError::invalidStream();
+    throw ProviderError::vendor(firstCharacters(message->get_ref<const std::string&>(), vendorMessageLimit));
+}
+
+}  // namespace
+
 StreamEvent CompletionStreamDecoder::decode(std::string_view data) const {
     if (data == "[DONE]") return {"", true};
-    json object = json::parse(data.begin(), data.end());
-    if (!object.is_object()) throw ProviderError::invalidStream();
+    // Whatever cannot be read is an unusable reply, never a parser's message.
+    json object = json::parse(data.begin(), data.end(), nullptr, false);
+    if (object.is_discarded() || !object.is_object()) throw ProviderError::invalidStream();
 
-    if (const json* error = member(object, "error")) {
-        const json* message = nullptr;
-        if (error->is_object()) {
-            const json* text = member(*error, "message");
-            if (text && text->is_string()) message = text;
-        } else if (error->is_string()) {
-            message = error;
-        }
-        if (!message) throw ProviderError::invalidStream();
-        throw ProviderError::vendor(firstCharacters(message->get_ref<const std::string&>(), vendorMessageLimit));
-    }
+    if (const json* error = member(object, "error")) reported(messageOf(error));
 
     std::string type = stringAt(object, "type");
-    if (type == "error" || type == "response.failed" || type == "response.incomplete")
-        throw ProviderError::invalidStream();
+    // A responses API error event carries its message at the top; a failed response in its
+    // "response"."error".
+    if (type == "error") reported(messageOf(&object));
+    if (type == "response.failed") {
+        const json* response = objectAt(object, "response");
+        reported(response ? messageOf(member(*response, "error")) : nullptr);
+    }
+    if (type == "response.incomplete") throw ProviderError::invalidStream();
 
     switch (format) {
     case StreamFormat::responses: return decodeResponses(object, type);

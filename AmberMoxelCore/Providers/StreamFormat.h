@@ -29,8 +29,9 @@ struct CompletionStreamDecoder {
 
     explicit CompletionStreamDecoder(StreamFormat format) : format(format) {}
 
-    // Throws ProviderError (an error, refusal or filtered reply reported in the stream, a payload
-    // that is not an object) or nlohmann::json::parse_error (a payload that is not JSON).
+    // Throws ProviderError for everything but text: an error, refusal, blocked prompt or filtered
+    // reply reported in the stream (vendor with the provider's message where it gives one), and
+    // a payload that is not a JSON object.
     Event decode(std::string_view data) const;
 
     friend bool operator==(const CompletionStreamDecoder&, const CompletionStreamDecoder&) = default;

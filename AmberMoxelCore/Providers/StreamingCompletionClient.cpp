@@ -209,12 +209,38 @@ bool beginsWith(std::string_view text, std::string_view head) {
     return nfc(firstCharacters(text, characterCount(head))) == nfc(head);
 }
 
+// An event stream may begin with a byte-order mark, which is not part of its first line.
+void dropByteOrderMark(std::string& line, bool& first) {
+    if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    first = false;
+}
+
 // The payload of a "data:" line, trimmed; nothing for any other line or an empty payload.
 std::optional<std::string_view> payloadOf(std::string_view line) {
     if (line.substr(0, 5) != "data:") return std::nullopt;
     std::string_view payload = trimScalars(line.substr(5), isSpaceOrTab);
     if (payload.empty()) return std::nullopt;
     return payload;
+}
+
+// The error of a streamed reply with a status other than 200. Only a 400 is looked into, for the
+// one refusal a caller answers by sending the request again; the body is not kept.
+ProviderError statusError(int status, const HTTPLines& lines) {
+    if (status != 400) return ProviderError::http(status);
+    static constexpr std::string_view mandatory = "Reasoning is mandatory for this endpoint and cannot be disabled.";
+    std::string body;
+    try {
+        while (body.size() < 16384) {
+            std::optional<std::string> line = lines.next();
+            if (!line) break;
+            body += *line;
+            body += '\n';
+        }
+    } catch (const std::exception&) {
+        // A broken body is still the status's failure.
+    }
+    if (body.find(mandatory) != std::string::npos) return ProviderError::reasoningMandatory();
+    return ProviderError::http(status);
 }
 
 // Cancels the line stream however the reading ends.
@@ -393,17 +419,19 @@ std::string StreamingCompletionClient::read(const HTTPRequest& request, StreamFo
     CancelOnExit cancelOnExit{opened.lines};
     std::stop_callback stopLines(cancelled, [&lines = opened.lines] { lines.cancel(); });
     if (record) record->headSeconds = secondsSince(start);
-    if (opened.response.status != 200) throw ProviderError::http(opened.response.status);
+    if (opened.response.status != 200) throw statusError(opened.response.status, opened.lines);
 
     CompletionPrompt prompt(context, std::nullopt);
     ReplyReader reader(prompt, std::string(prefilled), numbers, seconds, elapsed, progress);
     const CompletionStreamDecoder decoder(format);
     std::size_t total = 0;
+    bool firstLine = true;
 
     for (;;) {
         if (cancelled.stop_requested()) throw cancellation();
         std::optional<std::string> line = nextLine(opened.lines);
         if (!line) break;
+        dropByteOrderMark(*line, firstLine);
         if (cancelled.stop_requested()) throw cancellation();
         if (elapsed() >= duration(seconds)) throw InferenceError::deadline();
         if (line->size() > lineLimit) throw ProviderError::invalidStream();
@@ -441,15 +469,17 @@ std::string StreamingCompletionClient::readRaw(const HTTPRequest& request, Strea
     HTTPLinesReply opened = Platform::http()->lines(request, session_, stop);
     CancelOnExit cancelOnExit{opened.lines};
     std::stop_callback stopLines(stop, [&lines = opened.lines] { lines.cancel(); });
-    if (opened.response.status != 200) throw ProviderError::http(opened.response.status);
+    if (opened.response.status != 200) throw statusError(opened.response.status, opened.lines);
 
     const CompletionStreamDecoder decoder(format);
     std::string text;
     GrowingCount counter;
+    bool firstLine = true;
     for (;;) {
         if (stop.stop_requested()) throw cancellation();
         std::optional<std::string> line = nextLine(opened.lines);
         if (!line) break;
+        dropByteOrderMark(*line, firstLine);
         if (stop.stop_requested()) throw cancellation();
         // No event is longer than a stream line may be; this also bounds what one line adds.
         if (line->size() > lineLimit) throw ProviderError::invalidStream();

@@ -156,7 +156,9 @@ std::optional<SignedToken::Bytes> SignedToken::base64URL(std::string_view text) 
     }
     if (standard.size() % 4 == 1) return std::nullopt;
     while (standard.size() % 4 != 0) standard.push_back('=');
-    return base64Standard(standard);
+    std::optional<std::string> bytes = base64::decodeCanonical(standard);
+    if (!bytes) return std::nullopt;
+    return Bytes(bytes->begin(), bytes->end());
 }
 
 std::optional<P256PublicKey> SignedToken::publicKey(std::string_view text) {
@@ -242,9 +244,11 @@ std::optional<SignedToken::Time> SignedToken::date(std::string_view text) {
     std::chrono::year_month_day ymd{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                                     std::chrono::day(static_cast<unsigned>(day))};
     if (!ymd.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
-    auto moment = std::chrono::sys_days(ymd) + std::chrono::hours(hour) + std::chrono::minutes(minute) +
-                  std::chrono::seconds(second) + fraction - std::chrono::minutes(offsetMinutes);
-    return std::chrono::time_point_cast<Time::duration>(moment);
+    // Whole seconds in 64 bits cover every four-digit year; the sum is exact in a double.
+    const int64_t days = std::chrono::sys_days(ymd).time_since_epoch().count();
+    const int64_t seconds = days * 86400 + hour * 3600 + minute * 60 + second - int64_t(offsetMinutes) * 60;
+    return Time(std::chrono::duration<double>(static_cast<double>(seconds) +
+                                              std::chrono::duration<double>(fraction).count()));
 }
 
 }  // namespace moxel

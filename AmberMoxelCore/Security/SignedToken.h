@@ -34,7 +34,10 @@ public:
     SignedToken() = delete;
 
     using Bytes = std::vector<uint8_t>;
-    using Time = std::chrono::system_clock::time_point;
+    // Seconds since 1970 as a 64-bit float, as the platform's dates are: every year from 0000 to
+    // 9999 is held (a 64-bit count of nanoseconds ends in 2262), to well under a microsecond near
+    // today; compares with system_clock::now() without overflow.
+    using Time = std::chrono::time_point<std::chrono::system_clock, std::chrono::duration<double>>;
 
     // Why a token was refused. Callers word it for their users.
     class Failure : public std::exception {
@@ -58,7 +61,8 @@ public:
     // against `limit` (the token's largest size in UTF-8 bytes). Throws Failure.
     static Bytes signedPayload(std::string_view token, std::string_view prefix, const P256PublicKey& key,
                                std::size_t limit);
-    // base64url (RFC 4648 §5) without padding or white space; nothing for any other text.
+    // base64url (RFC 4648 §5) without padding or white space, the unused bits of the last
+    // character zero (one text per byte string); nothing for any other text.
     static std::optional<Bytes> base64URL(std::string_view text);
     // A P-256 public key from a PEM "PUBLIC KEY" block or from the standard base64 of its DER
     // SubjectPublicKeyInfo (white space anywhere ignored); nothing for anything else.

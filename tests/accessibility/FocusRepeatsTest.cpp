@@ -107,5 +107,66 @@ TEST(FocusRepeats, WindowBoundsCountOnlyWhenThePlaceOrSizeChanged) {
             << c.identity << " " << c.x << "," << c.y << " " << c.width << "x" << c.height;
 }
 
+// A window's round trip through deactivation, as browsers and office suites make it while
+// another client grabs the keyboard: focus wanders over their own panes and comes back.
+struct ChurnStep {
+    enum class What { deactivated, event, wait } what;
+    Kind kind = Kind::focused;
+    pid_t pid = 0;
+    std::string identity;
+    FocusChurn::Verdict verdict = FocusChurn::Verdict::pass;
+    bool releaseHeld = false;
+};
+
+void churn(const std::vector<ChurnStep>& steps, const char* story) {
+    FocusChurn hold;
+    double now = 100;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const ChurnStep& s = steps[i];
+        switch (s.what) {
+        case ChurnStep::What::deactivated: hold.deactivated(s.pid, s.identity, now); break;
+        case ChurnStep::What::wait:
+            now += FocusChurn::settle + 0.01;
+            EXPECT_EQ(hold.expired(now), s.releaseHeld) << story << ", step " << i;
+            break;
+        case ChurnStep::What::event: {
+            auto j = hold.judge(s.kind, s.pid, s.identity, now);
+            EXPECT_EQ(j.verdict, s.verdict) << story << ", step " << i << " (" << s.identity << ")";
+            EXPECT_EQ(j.releaseHeld, s.releaseHeld) << story << ", step " << i << " (" << s.identity << ")";
+            break;
+        }
+        }
+        now += 0.05;
+    }
+}
+
+TEST(FocusChurn, ARoundTripBackToTheFieldIsDroppedAndRealMovesGoOut) {
+    using C = ChurnStep;
+    using V = FocusChurn::Verdict;
+    churn({{C::What::deactivated, Kind::focused, 7, "app|/field"},
+           {C::What::event, Kind::focused, 7, "app|/root-pane", V::hold},
+           {C::What::event, Kind::focused, 7, "app|/panel", V::hold},
+           {C::What::event, Kind::windowActivated, 7, "app|/window", V::hold},
+           {C::What::event, Kind::focused, 7, "app|/field", V::drop},
+           {C::What::event, Kind::focused, 7, "app|/other", V::pass}},
+          "back to the same field");
+    churn({{C::What::deactivated, Kind::focused, 7, "app|/field"},
+           {C::What::event, Kind::focused, 7, "app|/dialog-entry", V::hold},
+           {C::What::wait, Kind::focused, 0, "", V::pass, true},
+           {C::What::event, Kind::focused, 7, "app|/field", V::pass}},
+          "a dialog of the same application keeps the focus");
+    churn({{C::What::deactivated, Kind::focused, 7, "app|/field"},
+           {C::What::event, Kind::focused, 7, "app|/root-pane", V::hold},
+           {C::What::event, Kind::windowActivated, 9, "other|/window", V::pass, true}},
+          "another application comes to the front");
+    churn({{C::What::deactivated, Kind::focused, 7, ""},
+           {C::What::event, Kind::focused, 7, "app|/root-pane", V::pass}},
+          "no field was known: nothing is held");
+    churn({{C::What::wait, Kind::focused, 0, "", V::pass, false},
+           {C::What::event, Kind::focused, 7, "app|/field", V::pass}},
+          "no deactivation: every event passes");
+}
+
 }  // namespace
 }  // namespace moxel
+

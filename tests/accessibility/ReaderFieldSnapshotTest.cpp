@@ -361,5 +361,97 @@ TEST(ReaderFieldSnapshot, AFieldReportingOneRectangleForItsLineGetsAnEstimatedCa
     EXPECT_FALSE(s.monospaced);
 }
 
+// Hosts whose character extents are off in ways seen on the desktop: the caret's line and its
+// height are mended from the text and the font.
+TEST(ReaderFieldSnapshot, ExtentsWithoutHeightOrOnTheFirstLineAreMended) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        std::map<std::string, std::string> attributes;  // of the text runs
+        // The host's answer for a range, from the true layout box of its first character.
+        std::function<std::optional<Rect>(UTF16Range, Rect)> bounds;
+        std::optional<Rect> caret;  // expected; nothing: no caret, the field is refused
+    };
+    auto flat = [](UTF16Range r, Rect box) -> std::optional<Rect> {
+        // Zero height everywhere, and a nonsense size at the caret (past the text).
+        if (r.length == 0) return Rect{box.x, box.y, -149, -1};
+        return Rect{box.x, box.y, 7.0 * double(r.length), 0};
+    };
+    auto firstLineHigh = [](UTF16Range r, Rect box) -> std::optional<Rect> {
+        return Rect{box.x, 200, r.length ? 7.0 * double(r.length) : 0, 16};
+    };
+    const std::vector<Case> cases = {
+        {"no height: the font's line height from the text's attributes", u"Hello world", {{"family-name", "Sans"}, {"size", "11"}},
+         flat, Rect{100 + 77, 200, 0, 15}},
+        {"no height and no font named: the fixed-pitch font's line height", u"Hello world", {}, flat,
+         Rect{100 + 77, 200, 0, 13}},
+        {"every line at the first line's height: the caret's line is found by its line breaks",
+         u"Dear Anna,\nthanks\nHello world", {{"family-name", "Sans"}, {"size", "11"}}, firstLineHigh,
+         Rect{100 + 77, 232, 0, 16}},
+        {"a host that places its lines well is left as it is", u"Dear Anna,\nHello world",
+         {{"family-name", "Sans"}, {"size", "11"}}, [](UTF16Range r, Rect box) -> std::optional<Rect> {
+             return Rect{box.x, box.y, r.length ? 7.0 * double(r.length) : 1, 16};
+         },
+         Rect{100 + 77, 216, 0, 16}},
+    };
+    class Metrics final : public TypefaceMetrics {
+    public:
+        bool hasFont(const HostTypeface&) override { return false; }
+        std::optional<double> advance(const HostTypeface&, std::u16string_view) override { return std::nullopt; }
+        std::optional<double> lineHeight(const HostTypeface&) override { return 15; }
+        std::set<std::string> installedFamilies() override { return {}; }
+        std::optional<double> fixedFontLineHeight() override { return 13; }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto access = std::make_shared<FieldAccess>();
+        auto f = text(c.text, int64_t(c.text.size()));
+        f.attributes = c.attributes;
+        auto e = access->field("f", f);
+        access->bounds = [&, f](const std::string&, UTF16Range r) { return c.bounds(r, f.box(r.location)); };
+        AccessibleFieldReader reader(access, std::make_shared<Metrics>(), std::make_shared<ManualClock>());
+        auto read = reader.snapshot(e, 1, "a", "A");
+        if (!c.caret) {
+            EXPECT_FALSE(read.snapshot());
+            continue;
+        }
+        ASSERT_TRUE(read.snapshot()) << *read.blockedReason() << " (" << *read.blockedRule() << ")";
+        EXPECT_EQ(read.snapshot()->caret, *c.caret);
+    }
+}
+
+TEST(ReaderFieldSnapshot, ARefusalNamesTheRuleThatRefused) {
+    struct Case {
+        const char* name;
+        std::function<ElementRef(FieldAccess&)> make;
+        const char* rule;
+    };
+    const std::vector<Case> cases = {
+        {"a role that holds no text",
+         [](FieldAccess& a) { return a.field("f", text(u"Hello", 5), "AXButton"); }, "role AXButton is no text role"},
+        {"not editable",
+         [](FieldAccess& a) {
+             auto e = a.field("f", text(u"Hello", 5));
+             a.set(e, AX::editable, false);
+             return e;
+         },
+         "state: not editable"},
+        {"a password by its placeholder",
+         [](FieldAccess& a) {
+             auto e = a.field("f", text(u"Hello", 5));
+             a.set(e, "AXPlaceholderValue", std::string("Your password"));
+             return e;
+         },
+         "its name or placeholder says \"password\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture x;
+        auto read = x.read(c.make(*x.access));
+        ASSERT_TRUE(read.blockedRule());
+        EXPECT_EQ(*read.blockedRule(), c.rule);
+    }
+}
+
 }  // namespace
 }  // namespace moxel

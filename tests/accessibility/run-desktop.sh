@@ -25,10 +25,12 @@ unset AT_SPI_BUS_ADDRESS 2>/dev/null || true
 "$launcher" --launch-immediately &
 launcher_pid=$!
 program_pid=
+wm_pid=
 
 cleanup() {
     status=$?
     if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; wait "$program_pid" 2>/dev/null || true; fi
+    if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; fi
     kill "$launcher_pid" 2>/dev/null || true
     wait "$launcher_pid" 2>/dev/null || true
     exit $status
@@ -41,6 +43,18 @@ gdbus wait --session --timeout 20 org.a11y.Bus
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
     org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
+
+# A window manager when the suite asks for one (MOXEL_DESKTOP_WM=openbox): applications
+# then get their windows framed, placed and focused as on a user's desktop.
+if [ -n "${MOXEL_DESKTOP_WM:-}" ]; then
+    "$MOXEL_DESKTOP_WM" >/dev/null 2>&1 &
+    wm_pid=$!
+    # Up once it has claimed the screen's window manager selection.
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.05
+    done
+fi
 
 "$@" &
 program_pid=$!

@@ -53,11 +53,10 @@ void expectFailure(const Refused& c) {
             EXPECT_EQ(e.message(), c.message);
             EXPECT_EQ(std::string(e.what()), "The provider reported: " + c.message);
         } else {
+            // A payload that is not JSON is an unusable reply, never the parser's message.
             EXPECT_EQ(e.kind(), ProviderError::Kind::invalidStream);
-            EXPECT_TRUE(c.failure == Failure::invalidStream);
+            EXPECT_TRUE(c.failure == Failure::invalidStream || c.failure == Failure::parse);
         }
-    } catch (const nlohmann::json::parse_error&) {
-        EXPECT_TRUE(c.failure == Failure::parse);
     }
 }
 

@@ -280,7 +280,7 @@ TEST_F(StreamingClient, EventErrorsEndTheRequest) {
     EXPECT_EQ(e.message(), "Overloaded");
 
     server.once(Server::completion, Server::events({"{not json"}));
-    EXPECT_THROW(complete(streamed()), nlohmann::json::parse_error);
+    EXPECT_EQ(providerError([&] { complete(streamed()); }).kind(), ProviderError::Kind::invalidStream);
 }
 
 TEST_F(StreamingClient, StreamWithoutUsableAnswerIsEmptyAndReportsTheRejectedReply) {

@@ -14,6 +14,7 @@
 #include "Platform/MainQueue.h"
 #include "Platform/MemoryPreferences.h"
 #include "Providers/CloudModelList.h"
+#include "Providers/CloudReasoning.h"
 #include "support/LoopbackServer.h"
 
 namespace fs = std::filesystem;
@@ -179,6 +180,28 @@ TEST_F(CloudCatalogTest, ANewerListIsUsedAndCached) {
     // The next launch starts from the cache.
     make();
     EXPECT_EQ(catalog->list(), *answer);
+}
+
+// OpenRouter models the list marks as reasoning without an off switch reach the cloud requests,
+// from the list the catalogue starts with and from every newer one it takes.
+TEST_F(CloudCatalogTest, MandatoryReasoningMarksReachTheCloudRequests) {
+    CloudReasoning::forgetLearned();
+    make();
+    EXPECT_TRUE(CloudReasoning::mandatory("moonshotai/kimi-k3"));  // the built-in list's mark
+    EXPECT_FALSE(CloudReasoning::mandatory("qwen/qwen3.7-flash"));
+
+    answer = dated("2099-01-01", false);
+    for (auto& model : answer->providers.at("openrouter")) model.reasoningMandatory = model.id == "qwen/qwen3.7-flash";
+    refresh(1'000'000);
+    EXPECT_TRUE(CloudReasoning::mandatory("qwen/qwen3.7-flash"));
+    EXPECT_FALSE(CloudReasoning::mandatory("moonshotai/kimi-k3"));
+    EXPECT_NE(readFile(file).find(R"("reasoning":{"mandatory":true})"), std::string::npos);
+
+    // The next launch reads the marks from the cache.
+    CloudReasoning::setListed({});
+    make();
+    EXPECT_TRUE(CloudReasoning::mandatory("qwen/qwen3.7-flash"));
+    CloudReasoning::setListed({});
 }
 
 TEST_F(CloudCatalogTest, OlderOrIdenticalListsChangeNothingButTheReadTime) {

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -204,40 +209,104 @@ TEST_F(FilePreferencesTest, RemovingAKeyRemovesItFromMemoryAndFile) {
     EXPECT_EQ(fileJSON(), json::object());
 }
 
-TEST_F(FilePreferencesTest, OneBadEntryCostsOnlyItself) {
+// A file edited by hand keeps every value: what is not a setting object is read as the kind it
+// plainly is; only a null costs its entry (and makes the file damaged, so it is kept aside).
+TEST_F(FilePreferencesTest, HandWrittenValuesReadAsTheirPlainKinds) {
     writeFile(R"({
         "good": {"text": "kept"},
         "extraMember": {"integer": 4, "note": "ignored"},
+        "plainText": "builtIn",
+        "plainInteger": 5,
+        "plainReal": 2.5,
+        "integralFloat": 3.0,
+        "plainTrue": true,
+        "plainList": ["gedit", 2, {"text": "tagged"}],
+        "plainTable": {"a": 1, "b": [true]},
         "twoTags": {"text": "a", "integer": 1},
-        "noTag": {"value": 1},
-        "notObject": 5,
-        "wrongType": {"bool": "yes"},
+        "wrongPayload": {"bool": "yes"},
         "listWithNumber": {"list": [{"text": "a"}, 5]},
-        "tableWithBadMember": {"table": {"a": {"real": "x"}}},
-        "fractionalInteger": {"integer": 1.5},
-        "integralFloat": {"integer": 3.0},
-        "hugeInteger": {"integer": 18446744073709551615},
-        "badBase64": {"data": "QUJ"},
-        "badBase64Char": {"data": "QU*D"},
+        "taggedInteger": {"integer": 3.0},
+        "hugeInteger": 18446744073709551615,
         "goodBase64": {"data": "QUJD"},
-        "realFromInteger": {"real": 3},
-        "farDate": {"date": 1e300}
+        "realFromInteger": {"real": 3}
     })");
     FilePreferences store(file);
-    EXPECT_EQ(store.dictionaryRepresentation(), (PreferenceTable{
-                                                     {"good", "kept"},
-                                                     {"extraMember", 4},
-                                                     {"integralFloat", 3},
-                                                     {"goodBase64", PreferenceBytes{'A', 'B', 'C'}},
-                                                     {"realFromInteger", 3.0},
-                                                 }));
+    EXPECT_EQ(store.dictionaryRepresentation(),
+              (PreferenceTable{
+                  {"good", "kept"},
+                  {"extraMember", 4},
+                  {"plainText", "builtIn"},
+                  {"plainInteger", 5},
+                  {"plainReal", 2.5},
+                  {"integralFloat", 3.0},
+                  {"plainTrue", true},
+                  {"plainList", PreferenceList{"gedit", 2, "tagged"}},
+                  {"plainTable", PreferenceTable{{"a", 1}, {"b", PreferenceList{true}}}},
+                  {"twoTags", PreferenceTable{{"text", "a"}, {"integer", 1}}},
+                  {"wrongPayload", PreferenceTable{{"bool", "yes"}}},
+                  {"listWithNumber", PreferenceList{"a", 5}},
+                  {"taggedInteger", 3},
+                  {"hugeInteger", 18446744073709551615.0},
+                  {"goodBase64", PreferenceBytes{'A', 'B', 'C'}},
+                  {"realFromInteger", 3.0},
+              }));
+    EXPECT_TRUE(logLines.empty());
+
+    // Written back in the tagged form; nothing is kept aside.
+    store.set(true, "x");
+    EXPECT_EQ(fileJSON()["plainList"], json::parse(R"({"list": [{"text": "gedit"}, {"integer": 2}, {"text": "tagged"}]})"));
+    EXPECT_EQ(fileJSON()["plainText"], json::parse(R"({"text": "builtIn"})"));
+    EXPECT_FALSE(fs::exists(file.string() + ".corrupt"));
+
+    // A null has no kind: its entry is dropped and the file counts as damaged.
+    writeFile(R"({"a": {"text": "kept"}, "b": null, "c": [1, null]})");
+    FilePreferences nulls(file);
+    EXPECT_EQ(nulls.dictionaryRepresentation(), (PreferenceTable{{"a", "kept"}}));
+    nulls.set(1, "y");
+    EXPECT_TRUE(fs::exists(file.string() + ".corrupt"));
+}
+
+// The settings lines of the README, taken as written, make a settings file that reads as meant.
+TEST_F(FilePreferencesTest, TheReadmeSettingsExamplesWorkAsWritten) {
+    std::ifstream readme(std::string(MOXEL_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(readme) << "README.md not found";
+    std::stringstream text;
+    text << readme.rdbuf();
+    // Every `"key": value` in backticks.
+    std::vector<std::string> lines;
+    const std::string all = text.str();
+    for (std::size_t at = all.find("`\""); at != std::string::npos; at = all.find("`\"", at + 1)) {
+        std::size_t end = all.find('`', at + 1);
+        if (end == std::string::npos) break;
+        std::string snippet = all.substr(at + 1, end - at - 1);
+        if (snippet.find("\": ") != std::string::npos) lines.push_back(snippet);
+        at = end;
+    }
+    ASSERT_GE(lines.size(), 6u);
+    // Each example on its own, as a user would put it into the file.
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        fs::remove_all(file.parent_path());
+        writeFile("{\n  " + line + "\n}\n");
+        json plain = json::parse("{" + line + "}");
+        FilePreferences store(file);
+        const auto& [key, value] = *plain.items().begin();
+        auto stored = store.object(key);
+        ASSERT_TRUE(stored.has_value());
+        if (value.is_string()) EXPECT_EQ(store.string(key), value.get<std::string>());
+        if (value.is_boolean()) EXPECT_EQ(store.boolValue(key), value.get<bool>());
+        if (value.is_array()) EXPECT_EQ(store.stringArray(key), value.get<std::vector<std::string>>());
+        store.set(1, "another");
+        EXPECT_FALSE(fs::exists(file.string() + ".corrupt"));
+        EXPECT_EQ(FilePreferences(file).object(key), stored);
+    }
 }
 
 // A file that is not a JSON object loads as an empty store; before the first write it is kept
 // aside so that the user's settings are never silently replaced by empty ones.
 TEST_F(FilePreferencesTest, DamagedFileIsKeptAsideBeforeTheFirstWrite) {
     const std::vector<std::string> damaged = {"[1, 2]", "{\"a\": ", "\"text\"", "42", "not json at all",
-                                              "{\"good\": {\"bool\": true}, \"bad\": {\"bool\": 1}}"};
+                                              "{\"good\": {\"bool\": true}, \"bad\": null}"};
     for (const auto& text : damaged) {
         SCOPED_TRACE(text);
         fs::remove_all(file.parent_path());
@@ -328,6 +397,118 @@ TEST_F(FilePreferencesTest, ConcurrentWritersLeaveAWholeFile) {
     writers.clear();
     EXPECT_EQ(fileJSON().size(), 100u);
     EXPECT_EQ(FilePreferences(file).dictionaryRepresentation(), store.dictionaryRepresentation());
+}
+
+// Reading nests once per level: a deep file would crash every start. Past the bound it is
+// damaged and kept aside like any other; the administrator's file is read the same way.
+TEST_F(FilePreferencesTest, DeeplyNestedFilesAreDamagedNotACrash) {
+    const int levels = 20000;
+    std::string deep = "{\"x\": {\"list\": ";
+    for (int i = 0; i < levels; ++i) deep += "[";
+    for (int i = 0; i < levels; ++i) deep += "]";
+    deep += "}, \"\\\\[\": {\"text\": \"[[[\"}}";
+    writeFile(deep);
+    FilePreferences store(file);
+    EXPECT_TRUE(store.dictionaryRepresentation().empty());
+    store.set(1, "fresh");
+    EXPECT_EQ(readText(file.string() + ".corrupt"), deep);
+    EXPECT_EQ(FilePreferences::read(file).state, FilePreferences::Contents::State::complete);
+
+    // Up to the bound reads; brackets inside strings do not count.
+    std::string nested = "{\"x\": ";
+    for (int i = 1; i < FilePreferences::maxNesting; ++i) nested += "[";
+    nested += "\"[{[\"";
+    for (int i = 1; i < FilePreferences::maxNesting; ++i) nested += "]";
+    nested += "}";
+    writeFile(nested);
+    EXPECT_EQ(FilePreferences::read(file).state, FilePreferences::Contents::State::complete);
+
+    // A value nested past the bound is never written, so the file stays readable.
+    PreferenceValue value = 1;
+    for (int i = 0; i < FilePreferences::maxNesting; ++i) value = PreferenceList{value};
+    FilePreferences writer(file);
+    writer.set(value, "tooDeep");
+    writer.set(2, "shallow");
+    EXPECT_EQ(FilePreferences::read(file).state, FilePreferences::Contents::State::complete);
+    EXPECT_FALSE(fileJSON().contains("tooDeep"));
+}
+
+// A settings file kept in a dotfiles folder through a symbolic link stays a link: writes replace
+// the file it leads to, atomically there.
+TEST_F(FilePreferencesTest, SymbolicLinksAreWrittenThrough) {
+    fs::create_directories(file.parent_path());
+    fs::path dotfiles = folder / "dotfiles";
+    fs::create_directories(dotfiles / "moxel");
+    std::ofstream(dotfiles / "moxel" / "prefs.json") << R"({"old": {"text": "kept"}})";
+    fs::create_symlink(dotfiles / "link.json", file);  // a link to a link
+    fs::create_symlink("moxel/prefs.json", dotfiles / "link.json");
+
+    FilePreferences store(file);
+    EXPECT_EQ(store.object("old"), PreferenceValue("kept"));
+    store.set(true, "new");
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_TRUE(fs::is_symlink(dotfiles / "link.json"));
+    EXPECT_EQ(json::parse(readText(dotfiles / "moxel" / "prefs.json")),
+              json::parse(R"({"new": {"bool": true}, "old": {"text": "kept"}})"));
+    // The temporary file was made beside the target and renamed there.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dotfiles / "moxel"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+}
+
+// A writer killed between making its temporary file and renaming it leaves that file; the next
+// store removes temporaries of its own naming, never a live writer's or anyone else's file.
+TEST_F(FilePreferencesTest, StaleTemporariesAreRemovedOnStart) {
+    fs::create_directories(file.parent_path());
+    const fs::path dir = file.parent_path();
+    for (const char* name : {".preferences.json.a1B2c3", ".preferences.json.ZZZZZZ"})
+        std::ofstream(dir / name) << "{\"half";
+    const std::vector<std::string> others = {".preferences.json.toolong1", "preferences.json.a1B2c3",
+                                             ".preferences.json.ab-cd1", ".other.json.a1B2c3", "notes.txt"};
+    for (const auto& name : others) std::ofstream(dir / name) << "x";
+    // A temporary whose writer is still at work holds a lock on it.
+    const fs::path live = dir / ".preferences.json.L1ve00";
+    std::ofstream(live) << "{";
+    pid_t holder = ::fork();
+    if (holder == 0) {
+        int fd = ::open(live.c_str(), O_RDONLY);
+        ::flock(fd, LOCK_EX);
+        ::pause();
+        ::_exit(0);
+    }
+    ::usleep(200'000);
+
+    FilePreferences store(file);
+    EXPECT_FALSE(fs::exists(dir / ".preferences.json.a1B2c3"));
+    EXPECT_FALSE(fs::exists(dir / ".preferences.json.ZZZZZZ"));
+    EXPECT_TRUE(fs::exists(live));
+    for (const auto& name : others) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+
+    // Killed writers at random moments leave a whole file, and no temporary once a store has
+    // started again.
+    FilePreferences(file).set(0, "count");
+    for (int round = 0; round < 20; ++round) {
+        pid_t writer = ::fork();
+        if (writer == 0) {
+            FilePreferences child(file);
+            for (int i = 0;; ++i) child.set(i, "count");
+        }
+        ::usleep(1000 + 997 * (round % 7));
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+    }
+    EXPECT_EQ(FilePreferences::read(file).state, FilePreferences::Contents::State::complete);
+    FilePreferences after(file);
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        ++files;
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".preferences.json.") &&
+                     std::find(others.begin(), others.end(), entry.path().filename().string()) == others.end())
+            << entry.path();
+    }
+    EXPECT_EQ(files, others.size() + 1);  // and the settings file: the lock holder has ended too
+    EXPECT_NE(after.object("count"), std::nullopt);
 }
 
 }  // namespace

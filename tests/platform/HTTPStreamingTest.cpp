@@ -74,7 +74,7 @@ TEST_F(HTTPStreamingTest, CutsLinesLikeTheStreamFormatsNeed) {
         {{"data: a", "bc\r", "\nnext"}, {"data: abc", "next"}},  // split inside a line and inside CRLF
         {{"a\n\n\r\nb"}, {"a", "", "", "b"}},                    // empty lines are delivered
         {{"last line without end"}, {"last line without end"}},
-        {{"a\rb\n"}, {"a\rb"}},                                  // a lone CR does not end a line
+        {{"a\rb\r", "\rc"}, {"a", "b", "", "c"}},               // a lone CR ends a line too (event streams)
         {{"h\xC3", "\xA9llo\n"}, {"h\xC3\xA9llo"}},              // UTF-8 split between writes
         {{}, {}},
     };

@@ -100,4 +100,19 @@ TEST_F(ManagedPreferencesTest, UserFileFollowsXdgConfigHome) {
     if (savedHome) ::setenv("HOME", home.c_str(), 1); else ::unsetenv("HOME");
 }
 
+// The administrator's file is read with the same bound: a deeply nested one forces nothing and
+// does not stop the program from starting.
+TEST_F(ManagedPreferencesTest, DeeplyNestedManagedFileForcesNothing) {
+    std::string deep = "{\"updates\": ";
+    for (int i = 0; i < 20000; ++i) deep += "{\"a\": ";
+    deep += "1";
+    for (int i = 0; i < 20000; ++i) deep += "}";
+    deep += "}";
+    writeManaged(deep);
+    ManagedPreferences store(userFile, managedFile);
+    EXPECT_FALSE(store.objectIsForced("updates"));
+    store.set(true, "updates");
+    EXPECT_EQ(store.object("updates"), PreferenceValue(true));
+}
+
 }  // namespace

@@ -136,6 +136,22 @@ TEST_F(SignedTokenTest, ValidTokensGiveTheirPayload) {
     EXPECT_EQ(failure(good, pub, good.size() - 1), Kind::malformed);
 }
 
+// 64 signature bytes take 86 characters with four unused bits: a token written with any of them
+// set is another text for the same signature and is refused.
+TEST_F(SignedTokenTest, OnlyTheCanonicalTextOfATokenIsAccepted) {
+    P256PublicKey pub = key();
+    std::string good = token("moxteam", base64(bytesOf("{}"), true));
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    const std::size_t last = alphabet.find(good.back());
+    ASSERT_EQ(last % 16, 0u);  // the unused bits of a canonical text are zero
+    for (std::size_t bits = 1; bits < 16; ++bits) {
+        std::string variant = good;
+        variant.back() = alphabet[last + bits];
+        EXPECT_EQ(failure(variant, pub), Kind::malformed) << variant;
+    }
+    EXPECT_EQ(SignedToken::signedPayload(good, "moxteam", pub, 4096), bytesOf("{}"));
+}
+
 TEST_F(SignedTokenTest, WrongShapesAreMalformed) {
     P256PublicKey pub = key();
     std::string payload = base64(bytesOf("{\"a\":1}"), true);
@@ -178,11 +194,11 @@ TEST_F(SignedTokenTest, SignaturesThatDoNotVerifyAreBad) {
         tampered[i] = tampered[i] == 'A' ? 'B' : 'A';
         EXPECT_EQ(failure(tampered, pub), Kind::badSignature) << i;
     }
-    // A payload text with the same decoded bytes is still another text: "YQ" and "YR" both read "a".
+    // "YR" would read "a" as "YQ" does, but its unused bits are set: it is not read at all.
     std::string signedYQ = token("moxteam", "YQ");
     std::string asYR = "moxteam.YR" + signedYQ.substr(signedYQ.rfind('.'));
-    ASSERT_EQ(SignedToken::base64URL("YR"), bytesOf("a"));
-    EXPECT_EQ(failure(asYR, pub), Kind::badSignature);
+    ASSERT_EQ(SignedToken::base64URL("YR"), std::nullopt);
+    EXPECT_EQ(failure(asYR, pub), Kind::malformed);
 
     const std::string message = "moxteam." + payload;
     EXPECT_EQ(failure(message + "." + base64(Bytes(64, 0), true), pub), Kind::badSignature);
@@ -245,16 +261,30 @@ TEST(SignedTokenBase64URL, ReadsOnlyTheUrlAlphabetWithoutPadding) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(SignedToken::base64URL(text), expected) << text;
 }
 
+// Seconds since 1970 of a date, or nothing.
+std::optional<double> secondsOf(std::string_view text) {
+    auto date = SignedToken::date(text);
+    if (!date) return std::nullopt;
+    return date->time_since_epoch().count();
+}
+
 TEST(SignedTokenDate, InternetDateTimesWithOrWithoutFraction) {
     using namespace std::chrono;
-    const auto base = sys_days(year(2026) / March / 4) + hours(5) + minutes(6) + seconds(7);
-    const std::pair<std::string, std::optional<SignedToken::Time>> cases[] = {
+    const double base = double(duration_cast<seconds>((sys_days(year(2026) / March / 4) + hours(5) + minutes(6) +
+                                                       seconds(7)).time_since_epoch()).count());
+    const std::pair<std::string, std::optional<double>> cases[] = {
         {"2026-03-04T05:06:07Z", base},
-        {"2026-03-04T05:06:07.123Z", base + milliseconds(123)},
-        {"2026-03-04T05:06:07.5Z", base + milliseconds(500)},
+        {"2026-03-04T05:06:07.123Z", base + 0.123},
+        {"2026-03-04T05:06:07.5Z", base + 0.5},
         {"2026-03-04T07:06:07+02:00", base},
-        {"2026-03-04T01:36:07.250-03:30", base + milliseconds(250)},
-        {"2024-02-29T00:00:00Z", sys_days(year(2024) / February / 29)},
+        {"2026-03-04T01:36:07.250-03:30", base + 0.25},
+        {"2024-02-29T00:00:00Z", 1709164800.0},
+        // A 64-bit count of nanoseconds ends in 2262 and begins in 1677: these are still right.
+        {"9999-12-31T23:59:59Z", 253402300799.0},
+        {"2262-04-12T00:00:00Z", 9223372800.0},
+        {"1600-01-01T00:00:00Z", -11676096000.0},
+        {"0000-01-01T00:00:00Z", -62167219200.0},
+        {"1970-01-01T00:00:00.000001Z", 0.000001},
         {"2026-03-04", std::nullopt},
         {"2026-03-04T05:06:07", std::nullopt},
         {"2026-03-04T05:06:07.123", std::nullopt},
@@ -267,7 +297,29 @@ TEST(SignedTokenDate, InternetDateTimesWithOrWithoutFraction) {
         {"2026-03-04T05:06:07Z trailing", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(SignedToken::date(text), expected) << text;
+    for (const auto& [text, expected] : cases) {
+        auto found = secondsOf(text);
+        ASSERT_EQ(found.has_value(), expected.has_value()) << text;
+        if (expected) EXPECT_NEAR(*found, *expected, 1e-5) << text;
+    }
+    // "Never expires" is later than now, and compares with the system clock without overflow.
+    EXPECT_GT(*SignedToken::date("9999-12-31T23:59:59Z"), std::chrono::system_clock::now());
+    EXPECT_LT(*SignedToken::date("1600-01-01T00:00:00Z"), std::chrono::system_clock::now());
+}
+
+// The last character's unused bits must be zero: one token text per payload, so a token can
+// serve as an identity.
+TEST(SignedTokenBase64URL, UnusedBitsMustBeZero) {
+    const std::pair<std::string, std::optional<Bytes>> cases[] = {
+        {"AQ", Bytes{1}},          // 01 = 000000 010000: four unused bits, zero
+        {"AR", std::nullopt},      // the same byte with an unused bit set
+        {"AQI", Bytes{1, 2}},      // two unused bits, zero
+        {"AQJ", std::nullopt},
+        {"AQ_", std::nullopt},
+        {"AQID", Bytes{1, 2, 3}},  // no unused bits
+        {"", Bytes{}},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(SignedToken::base64URL(text), expected) << text;
 }
 
 }  // namespace

@@ -66,15 +66,6 @@ Caught caught(F f) {
     return c;
 }
 
-// The token limit a body carries, wherever the provider keeps it.
-json limitOf(CloudProvider provider, const json& body) {
-    switch (provider) {
-    case CloudProvider::openai: return body.value("max_output_tokens", json());
-    case CloudProvider::google: return body.value("generationConfig", json::object()).value("maxOutputTokens", json());
-    default: return body.value("max_tokens", json());
-    }
-}
-
 // Collects log lines for a test's extent.
 class LogCapture {
 public:
@@ -114,7 +105,9 @@ TEST(CloudStreaming, EachProviderStreamsASuggestion) {
         EXPECT_EQ(server.complaints(), std::vector<std::string>{});
         ASSERT_EQ(server.requestCount(), 1u);
         json body = server.bodies().at(0);
-        EXPECT_EQ(limitOf(provider, body), 128);
+        // Gemini 3 cannot stop thinking: its budget has room for it.
+        const int room = provider == CloudProvider::google ? CloudConfiguration::thinkingRoom : 0;
+        EXPECT_EQ(CloudStandIn::tokenLimit(body), 128 + room);
         EXPECT_EQ(server.requests().at(0).path, server.path(provider.defaultModel()));
         if (provider != CloudProvider::google) { EXPECT_EQ(body["model"], provider.defaultModel()); }
         EXPECT_NE(body.dump().find("Thanks for the update."), std::string::npos);
@@ -137,7 +130,7 @@ TEST(CloudStreaming, EachProviderStreamsARewrite) {
         EXPECT_EQ(server.complaints(), std::vector<std::string>{});
         ASSERT_EQ(server.requestCount(), 1u);
         json body = server.bodies().at(0);
-        EXPECT_EQ(limitOf(provider, body), 300);
+        EXPECT_EQ(CloudStandIn::tokenLimit(body), 300 + (provider == CloudProvider::google ? CloudConfiguration::thinkingRoom : 0));
         EXPECT_NE(body.dump().find("she go home"), std::string::npos);
         EXPECT_NE(body.dump().find("I have a cat."), std::string::npos);
 
@@ -216,13 +209,9 @@ TEST(CloudStreaming, ErrorEventsInTheStream) {
         CloudConfiguration configuration = configurationFor(server);
         for (const Caught& c : {caught([&] { configuration.completion(context, server.key(), 30); }),
                                 caught([&] { configuration.transform("Fix.", "x", {}, 10, server.key(), 30); })}) {
-            if (provider == CloudProvider::openai) {
-                // The responses API reports a typed error event.
-                EXPECT_EQ(c.provider, ProviderError::Kind::invalidStream) << c.what;
-            } else {
-                EXPECT_EQ(c.provider, ProviderError::Kind::vendor) << c.what;
-                EXPECT_EQ(c.message, "Overloaded");
-            }
+            // The responses API's typed error event carries its message too.
+            EXPECT_EQ(c.provider, ProviderError::Kind::vendor) << c.what;
+            EXPECT_EQ(c.message, "Overloaded");
         }
     }
 }

@@ -602,6 +602,14 @@ TEST_F(OllamaClientTest, CancellationEndsAWaitingCompletion) {
 
 // ---- Transform
 
+// A thinking model on the compatible endpoint spends a small budget thinking unless the body
+// switches it off there ("think" belongs to the native API only).
+TEST_F(OllamaClientTest, TransformsSwitchThinkingOff) {
+    ollama.on(Ollama::compatible, Ollama::compatibleThinking(300, {"Dear Sam,", " thanks."}));
+    EXPECT_EQ(client.transform("Make it polite.", "dear sam thx", {}, 200, "qwen3:4b", 30), "Dear Sam, thanks.");
+    EXPECT_EQ(ollama.bodies(Ollama::compatible).at(0)["reasoning_effort"], "none");
+}
+
 TEST_F(OllamaClientTest, TransformEndToEnd) {
     ollama.on(Ollama::compatible, Ollama::compatibleReply({"  Dear Sam,", "\nthanks for the notes. \n"}));
     std::vector<OllamaClient::Example> examples = {{"hi bob", "Hello Bob,"}, {"thx", "Thank you."}};
@@ -616,6 +624,7 @@ TEST_F(OllamaClientTest, TransformEndToEnd) {
     EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
     json body = json::parse(requests[0].body);
     EXPECT_EQ(body, json::parse(R"({"model":"qwen2.5:3b","stream":true,"temperature":0.2,"max_tokens":300,
+        "reasoning_effort":"none",
         "messages":[{"role":"system","content":"Make it polite."},{"role":"user","content":"hi bob"},
                     {"role":"assistant","content":"Hello Bob,"},{"role":"user","content":"thx"},
                     {"role":"assistant","content":"Thank you."},{"role":"user","content":"dear sam thx for notes"}]})"));

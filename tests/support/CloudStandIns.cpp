@@ -59,7 +59,36 @@ bool googleContents(const json& value) {
     });
 }
 
+const json& at(const json& object, const char* key) {
+    static const json none;
+    if (!object.is_object()) return none;
+    auto it = object.find(key);
+    return it == object.end() ? none : *it;
+}
+
+// Whether the body carries the provider's switch that turns thinking off.
+bool thinkingSwitchedOff(CloudProvider provider, const json& body) {
+    switch (provider) {
+    case CloudProvider::openai: return at(at(body, "reasoning"), "effort") == "none";
+    case CloudProvider::anthropic: {
+        const json& type = at(at(body, "thinking"), "type");
+        return type == "disabled" || type == "between_tools";
+    }
+    case CloudProvider::google: return at(at(at(body, "generationConfig"), "thinkingConfig"), "thinkingBudget") == 0;
+    case CloudProvider::qwen: return at(body, "enable_thinking") == false;
+    case CloudProvider::openrouter: return at(at(body, "reasoning"), "enabled") == false;
+    default: return at(at(body, "thinking"), "type") == "disabled";
+    }
+}
+
 }  // namespace
+
+int CloudStandIn::tokenLimit(const json& body) {
+    for (const json* limit : {&at(body, "max_output_tokens"), &at(body, "max_tokens"),
+                              &at(at(body, "generationConfig"), "maxOutputTokens")})
+        if (limit->is_number_integer()) return limit->get<int>();
+    return 0;
+}
 
 CloudStandIn::CloudStandIn(CloudProvider provider, std::string key)
     : provider_(provider), key_(std::move(key)) {
@@ -321,6 +350,94 @@ CloudStandIn::Responder CloudStandIn::text(std::vector<std::string> pieces, Deli
         Delivery adjusted = delivery;
         if (adjusted.stallAfter) *adjusted.stallAfter += openers;  // the stall counts text pieces
         return standIn.stream(std::move(chunks), adjusted);
+    };
+}
+
+CloudStandIn::Responder CloudStandIn::thinking(int thoughtTokens, std::vector<std::string> pieces, bool switchable) {
+    return [thoughtTokens, pieces, switchable](const Request& request) -> Reply {
+        CloudStandIn& standIn = *request.standIn;
+        const CloudProvider provider = standIn.provider_;
+        const bool switchedOff = thinkingSwitchedOff(provider, request.body);
+        if (switchedOff && !switchable) {
+            if (provider == CloudProvider::openrouter)
+                return standIn.errorReply(400, "Reasoning is mandatory for this endpoint and cannot be disabled.");
+            // Sonnet 5.5 turns thinking off with "between_tools" only.
+            if (provider == CloudProvider::anthropic && at(at(request.body, "thinking"), "type") == "disabled")
+                return standIn.errorReply(400, "\"thinking.type.disabled\" is not supported for this model.");
+        }
+        if (switchedOff) return text(pieces)(request);
+
+        // Thinking, 32 tokens an event, up to the request's limit.
+        const int limit = tokenLimit(request.body);
+        const int thought = std::min(thoughtTokens, limit);
+        std::vector<std::string> chunks;
+        const Wire wire = wireOf(provider);
+        if (wire == Wire::anthropic) {
+            chunks.push_back(event({{"type", "message_start"}, {"message", {{"role", "assistant"}, {"content", json::array()}}}},
+                                   "message_start"));
+            chunks.push_back(event({{"type", "content_block_start"}, {"index", 0},
+                                    {"content_block", {{"type", "thinking"}, {"thinking", ""}}}},
+                                   "content_block_start"));
+        }
+        for (int done = 0; done < thought; done += 32) {
+            const std::string words(std::size_t(std::min(32, thought - done)), '.');
+            switch (wire) {
+            case Wire::responses:
+                chunks.push_back(event({{"type", "response.reasoning_summary_text.delta"}, {"delta", words}},
+                                       "response.reasoning_summary_text.delta"));
+                break;
+            case Wire::anthropic:
+                chunks.push_back(event({{"type", "content_block_delta"}, {"index", 0},
+                                        {"delta", {{"type", "thinking_delta"}, {"thinking", words}}}},
+                                       "content_block_delta"));
+                break;
+            case Wire::google:
+                chunks.push_back(event({{"candidates", json::array({{{"content", {{"parts", json::array({{{"text", words}, {"thought", true}}})},
+                                                                                   {"role", "model"}}},
+                                                                     {"index", 0}}})}},
+                                       {}, "\r\n\r\n"));
+                break;
+            case Wire::chat:
+                chunks.push_back(event({{"id", "chatcmpl-1"}, {"object", "chat.completion.chunk"},
+                                        {"choices", json::array({{{"index", 0},
+                                                                  {"delta", {{provider == CloudProvider::openrouter ? "reasoning" : "reasoning_content", words}}},
+                                                                  {"finish_reason", nullptr}}})}}));
+                break;
+            }
+        }
+        if (limit > thoughtTokens) {
+            for (const auto& piece : pieces) chunks.push_back(standIn.pieceEvent(piece));
+            std::string joined;
+            for (const auto& piece : pieces) joined += piece;
+            for (auto& closing : standIn.closingEvents(joined)) chunks.push_back(std::move(closing));
+            return standIn.stream(std::move(chunks));
+        }
+        // The budget is spent before any text: each provider's length stop.
+        switch (wire) {
+        case Wire::responses:
+            chunks.push_back(event({{"type", "response.incomplete"},
+                                    {"response", {{"status", "incomplete"}, {"incomplete_details", {{"reason", "max_output_tokens"}}}}}},
+                                   "response.incomplete"));
+            break;
+        case Wire::anthropic:
+            chunks.push_back(event({{"type", "content_block_stop"}, {"index", 0}}, "content_block_stop"));
+            chunks.push_back(event({{"type", "message_delta"}, {"delta", {{"stop_reason", "max_tokens"}}},
+                                    {"usage", {{"output_tokens", limit}}}},
+                                   "message_delta"));
+            chunks.push_back(event({{"type", "message_stop"}}, "message_stop"));
+            break;
+        case Wire::google:
+            chunks.push_back(event({{"candidates", json::array({{{"content", {{"parts", json::array()}, {"role", "model"}}},
+                                                                 {"finishReason", "MAX_TOKENS"}, {"index", 0}}})}},
+                                   {}, "\r\n\r\n"));
+            break;
+        case Wire::chat:
+            chunks.push_back(event({{"id", "chatcmpl-1"}, {"object", "chat.completion.chunk"},
+                                    {"choices", json::array({{{"index", 0}, {"delta", json::object()}, {"finish_reason", "length"}}})}}));
+            chunks.push_back("data: [DONE]\n\n");
+            break;
+        }
+        return standIn.stream(std::move(chunks));
     };
 }
 

@@ -92,6 +92,16 @@ public:
     static Responder events(std::vector<std::string> payloads, Delivery delivery = {});
     // A redirect to `location`.
     static Responder redirect(int status, std::string location);
+    // A model that thinks `thoughtTokens` tokens before it writes `pieces`, as the providers
+    // stream it (thinking blocks, reasoning deltas, thought parts, reasoning summaries). When the
+    // request's token limit is used up by thinking, the stream ends with the provider's length
+    // stop and no text. A request that carries the provider's switch turns the thinking off,
+    // unless `switchable` is false (OpenRouter then answers its 400 for the switch, Anthropic its
+    // 400 for "disabled").
+    static Responder thinking(int thoughtTokens, std::vector<std::string> pieces, bool switchable = true);
+
+    // The token limit a request body carries, wherever its provider keeps it (0 without one).
+    static int tokenLimit(const nlohmann::json& body);
 
     // One event of this provider's stream carrying `piece` (without the final event).
     std::string pieceEvent(std::string_view piece) const;

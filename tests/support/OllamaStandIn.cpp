@@ -183,4 +183,31 @@ OllamaStandIn::Responder OllamaStandIn::compatibleReply(std::vector<std::string>
     };
 }
 
+OllamaStandIn::Responder OllamaStandIn::compatibleThinking(int thoughtTokens, std::vector<std::string> pieces) {
+    return [thoughtTokens, pieces](const Request& request) {
+        if (request.body.is_object() && request.body.value("reasoning_effort", json()) == "none")
+            return compatibleReply(pieces)(request);
+        const std::string model = modelOf(request);
+        const json limit = request.body.is_object() ? request.body.value("max_tokens", json()) : json();
+        const int budget = limit.is_number_integer() ? limit.get<int>() : 1 << 30;
+        auto chunk = [&](json delta, json finish) {
+            return event({{"object", "chat.completion.chunk"}, {"model", model},
+                          {"choices", json::array({{{"index", 0}, {"delta", std::move(delta)}, {"finish_reason", std::move(finish)}}})}});
+        };
+        std::vector<std::string> chunks;
+        for (int done = 0; done < std::min(thoughtTokens, budget); done += 32)
+            chunks.push_back(chunk({{"role", "assistant"}, {"content", ""},
+                                    {"reasoning", std::string(std::size_t(std::min(32, thoughtTokens - done)), '.')}},
+                                   nullptr));
+        if (budget > thoughtTokens) {
+            for (const auto& piece : pieces) chunks.push_back(chunk({{"role", "assistant"}, {"content", piece}}, nullptr));
+            chunks.push_back(chunk({{"role", "assistant"}, {"content", ""}}, "stop"));
+        } else {
+            chunks.push_back(chunk({{"role", "assistant"}, {"content", ""}}, "length"));
+        }
+        chunks.push_back("data: [DONE]\n\n");
+        return request.standIn->stream(std::move(chunks), "text/event-stream", {});
+    };
+}
+
 }  // namespace moxel::test

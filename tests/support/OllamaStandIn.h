@@ -108,6 +108,10 @@ public:
     // POST "v1/chat/completions": chunks {"choices": [{"delta": {"content": piece}}]}, a finish
     // chunk and "data: [DONE]".
     static Responder compatibleReply(std::vector<std::string> pieces, Delivery delivery = {});
+    // POST "v1/chat/completions" of a thinking model: unless the body says "reasoning_effort"
+    // "none", `thoughtTokens` tokens of "reasoning" deltas come first, and when they use up the
+    // body's "max_tokens" the stream ends with finish reason "length" and no text.
+    static Responder compatibleThinking(int thoughtTokens, std::vector<std::string> pieces);
 
     // A streamed reply of these pieces, each sent on its own, delivered as asked.
     Reply stream(std::vector<std::string> chunks, std::string contentType, const Delivery& delivery);

@@ -387,7 +387,7 @@ TEST_F(KeyTapDesktop, NothingIsClaimedOrReadWhileAPasswordFieldHasFocus) {
 TEST_F(KeyTapDesktop, AKeyboardHeldByAnotherClientIsSecureInput) {
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
-    // The tap's own probe may hold the keyboard for an instant: try again until it lets go.
+    // The tap never grabs the keyboard itself, but keep trying in case a claimed key holds it.
     ASSERT_TRUE(eventually([&] {
         return XGrabKeyboard(other, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
                GrabSuccess;

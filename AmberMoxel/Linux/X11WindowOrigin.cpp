@@ -1,0 +1,101 @@
+#include "Linux/X11WindowOrigin.h"
+
+#include <mutex>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace moxel {
+
+namespace {
+
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+std::optional<Window> activeWindow(Display* d) {
+    Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<Window> window;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), active, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && count == 1 && format == 32)
+        window = Window(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    if (window && *window == None) window.reset();
+    return window;
+}
+
+// The first mapped window of `pid` among the root's children and, for framed windows, their
+// children.
+std::optional<Window> firstWindow(Display* d, pid_t pid) {
+    Window root = DefaultRootWindow(d), rootReturn, parent, *tops = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, root, &rootReturn, &parent, &tops, &count)) return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned int i = count; i-- > 0 && !found;) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, tops[i], &a) || a.map_state != IsViewable) continue;
+        if (windowProcess(d, tops[i]) == std::optional<pid_t>(pid)) {
+            found = tops[i];
+            break;
+        }
+        Window* inner = nullptr;
+        unsigned int innerCount = 0;
+        if (XQueryTree(d, tops[i], &rootReturn, &parent, &inner, &innerCount)) {
+            for (unsigned int k = 0; k < innerCount && !found; ++k)
+                if (windowProcess(d, inner[k]) == std::optional<pid_t>(pid)) found = inner[k];
+            if (inner) XFree(inner);
+        }
+    }
+    if (tops) XFree(tops);
+    return found;
+}
+
+}  // namespace
+
+std::optional<pid_t> windowProcess(void* display, unsigned long window) {
+    auto* d = static_cast<Display*>(display);
+    static thread_local Atom pidAtom = None;
+    if (pidAtom == None) pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<pid_t> pid;
+    if (XGetWindowProperty(d, Window(window), pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && count == 1 && format == 32)
+        pid = pid_t(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return pid;
+}
+
+std::optional<Point> windowOrigin(pid_t pid) {
+    static std::mutex mutex;
+    static Display* display = nullptr;
+    static bool tried = false;
+    std::lock_guard lock(mutex);
+    if (!tried) {
+        tried = true;
+        display = XOpenDisplay(nullptr);
+    }
+    if (!display || pid <= 0) return std::nullopt;
+    XErrorHandler previous = XSetErrorHandler(ignoreErrors);
+    std::optional<Window> window = activeWindow(display);
+    if (window && windowProcess(display, *window) != std::optional<pid_t>(pid)) window.reset();
+    if (!window) window = firstWindow(display, pid);
+    std::optional<Point> origin;
+    if (window) {
+        int x = 0, y = 0;
+        Window child;
+        if (XTranslateCoordinates(display, *window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+            origin = Point{double(x), double(y)};
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return origin;
+}
+
+}  // namespace moxel

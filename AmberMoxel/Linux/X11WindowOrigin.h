@@ -1,0 +1,19 @@
+#pragma once
+// Where a process's window lies on the screen, for hosts that give places only relative to
+// their window (GTK 4 answers no screen coordinates over the accessibility bus). Any thread;
+// one X connection of its own, opened on first use.
+#include <optional>
+#include <sys/types.h>
+
+#include "Screen/Geometry.h"
+
+namespace moxel {
+
+// The screen position of the top-left corner of the window of `pid` that is active (the window
+// manager's active window), else of its first mapped top-level window; nothing when it has none.
+std::optional<Point> windowOrigin(pid_t pid);
+
+// The process a window names in its _NET_WM_PID (`display` is a Display*, `window` a Window).
+std::optional<pid_t> windowProcess(void* display, unsigned long window);
+
+}  // namespace moxel

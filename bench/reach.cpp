@@ -1,0 +1,132 @@
+// Key to grey text in the applications of the reach suite, measured from outside through the
+// real program: the phrase is typed into the application's field at once (xdotool, 1 ms
+// between keys), and the time from the last key to grey text on screen next to the typed ink
+// is taken, with an Ollama stand-in on loopback that answers at once. Per application
+// (milliseconds): key_to_grey_median, key_to_grey_p95, and the rounds that showed nothing.
+// The time counts from the moment xdotool has sent the last key.
+//
+// Each application runs on a desktop of its own (Xvfb, D-Bus, accessibility bus, openbox):
+// without DISPLAY the benchmark runs itself once per application through
+// tests/accessibility/run-desktop.sh. MOXEL_REACH_APP names one application (mousepad, gedit,
+// gnome-text-editor, featherpad, kwrite, writer, firefox, chromium); MOXEL_REACH_ROUNDS the
+// rounds (20). Not run in CI.
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "reach/ReachDesk.h"
+
+namespace fs = std::filesystem;
+using namespace moxel::test;
+using namespace moxel::test::reach;
+
+namespace {
+
+const std::vector<std::string> kApplications{"mousepad", "gedit",  "gnome-text-editor", "featherpad",
+                                             "kwrite",   "writer", "firefox",           "chromium"};
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    std::size_t at = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
+    return values[at];
+}
+
+void KeyToGrey(benchmark::State& state, std::string name) {
+    auto app = application(name);
+    if (!app) {
+        state.SkipWithError("unknown application");
+        return;
+    }
+    ReachDesk desk(*app);
+    if (auto problem = desk.start()) {
+        state.SkipWithError(problem->c_str());
+        return;
+    }
+    const std::string field = app->kind == HostKind::browser ? "area" : "";
+    if (!desk.awaitReady(field)) {
+        state.SkipWithError("the program never showed a suggestion");
+        return;
+    }
+    int rounds = 20;
+    if (const char* r = std::getenv("MOXEL_REACH_ROUNDS")) rounds = std::max(1, std::atoi(r));
+    std::vector<double> times;
+    int missed = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < rounds; ++i) {
+            if (!desk.focusField(field)) {
+                ++missed;
+                continue;
+            }
+            desk.awaitNoSuggestion();
+            xdotool("type --delay 1 " + shellWord(typed));
+            auto sent = std::chrono::steady_clock::now();
+            std::optional<std::chrono::steady_clock::time_point> seen;
+            while (std::chrono::steady_clock::now() - sent < std::chrono::seconds(5)) {
+                if (auto p = desk.suggestion(); p && p->typedInk) {
+                    seen = std::chrono::steady_clock::now();
+                    break;
+                }
+            }
+            if (!seen) {
+                ++missed;
+                continue;
+            }
+            times.push_back(std::chrono::duration<double, std::milli>(*seen - sent).count());
+        }
+    }
+    state.counters["key_to_grey_median"] = percentile(times, 0.5);
+    state.counters["key_to_grey_p95"] = percentile(times, 0.95);
+    state.counters["missed"] = missed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* display = std::getenv("DISPLAY");
+    const char* only = std::getenv("MOXEL_REACH_APP");
+    if ((!display || !*display) && !std::getenv("MOXEL_DESKTOP_INNER")) {
+        // One desktop per application, one after another.
+        std::string wrapper = std::string(MOXEL_SOURCE_DIR) + "/tests/accessibility/run-desktop.sh";
+        std::error_code error;
+        std::string self = fs::read_symlink("/proc/self/exe", error).string();
+        int failed = 0;
+        for (const auto& name : kApplications) {
+            if (only && name != only) continue;
+            pid_t child = ::fork();
+            if (child == 0) {
+                ::setenv("MOXEL_REACH_APP", name.c_str(), 1);
+                ::setenv("MOXEL_DESKTOP_WM", "openbox", 1);
+                std::vector<char*> args{wrapper.data(), self.data()};
+                for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+                args.push_back(nullptr);
+                ::execv(wrapper.c_str(), args.data());
+                std::perror("run-desktop.sh");
+                ::_exit(1);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        return failed ? 1 : 0;
+    }
+    for (const auto& name : kApplications)
+        if (!only || name == only)
+            benchmark::RegisterBenchmark(("KeyToGrey/" + name).c_str(), KeyToGrey, name)
+                ->Iterations(1)
+                ->Unit(benchmark::kSecond)
+                ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

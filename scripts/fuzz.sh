@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the fuzzing targets of fuzz/ with clang's libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs each for a while from its seed corpus.
+#   scripts/fuzz.sh                 build and run every target for 60 s
+#   scripts/fuzz.sh 600 token       run only `token`, for 600 s
+#   FUZZ_BUILD_ONLY=1 scripts/fuzz.sh
+# Findings (crash-*, leak-*, timeout-*) are written to build-fuzz/findings/<target>/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(settings stream token envelope)
+
+command -v clang++ >/dev/null || { echo "clang++ is needed (apt-get install clang)"; exit 1; }
+mkdir -p "$out"
+core=$root/AmberMoxelCore
+# Each target with the few core sources it reads.
+declare -A sources=(
+    [settings]="Platform/FilePreferences.cpp Platform/Preferences.cpp Platform/Base64.cpp Platform/Log.cpp"
+    [stream]="Providers/StreamFormat.cpp Providers/ModelErrors.cpp"
+    [token]="Security/SignedToken.cpp Platform/Base64.cpp"
+    [envelope]="Library/SignedFile.cpp Security/SignedToken.cpp Platform/Base64.cpp Platform/Preferences.cpp Platform/Log.cpp"
+)
+flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
+       -fno-sanitize-recover=undefined -I"$core" -DMOXEL_FUZZING)
+libs=(-licuuc -licui18n -licudata -lcrypto -pthread)
+
+for target in "${targets[@]}"; do
+    files=("$root/fuzz/$target.cpp")
+    for source in ${sources[$target]}; do files+=("$core/$source"); done
+    echo "== building $target"
+    clang++ "${flags[@]}" "${files[@]}" "${libs[@]}" -o "$out/fuzz-$target"
+done
+[ -z "${FUZZ_BUILD_ONLY:-}" ] || exit 0
+
+for target in "${targets[@]}"; do
+    corpus=$out/corpus/$target
+    findings=$out/findings/$target
+    mkdir -p "$corpus" "$findings"
+    echo "== running $target for ${seconds}s"
+    # The seeds stay as they are in the tree; new inputs go to the build folder's corpus.
+    "$out/fuzz-$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=4096 \
+        -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" "$root/fuzz/corpus/$target" \
+        2>&1 | tail -n 25
+done

@@ -1,0 +1,676 @@
+#include "reach/ReachDesk.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <atspi/atspi.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace moxel::test::reach {
+
+namespace {
+
+bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (check()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::string tail(const fs::path& file, std::size_t lines) {
+    std::ifstream in(file, std::ios::binary);
+    std::deque<std::string> last;
+    std::string line;
+    while (std::getline(in, line)) {
+        last.push_back(line);
+        if (last.size() > lines) last.pop_front();
+    }
+    std::string out;
+    for (const auto& l : last) out += "  " + l + "\n";
+    return out;
+}
+
+// The page the browsers show: a textarea and a contenteditable that report their text to the
+// server at every change.
+const char* const kPage = R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>Reach</title>
+<style>
+body { margin: 24px; font: 16px "DejaVu Sans", sans-serif; background: #fff; color: #000; }
+#area, #edit { display: block; width: 640px; height: 140px; margin: 0 0 24px; padding: 6px;
+  border: 1px solid #999; font: 16px "DejaVu Sans", sans-serif; color: #000; background: #fff;
+  outline: none; caret-color: #000; }
+</style></head>
+<body>
+<textarea id="area" spellcheck="false"></textarea>
+<div id="edit" contenteditable="true" spellcheck="false"></div>
+<script>
+const area = document.getElementById("area"), edit = document.getElementById("edit");
+let sent = 0;
+function report() {
+  // An emptied or ended editable block keeps a line break of its own (a trailing <br>).
+  const body = JSON.stringify({n: ++sent, area: area.value, edit: edit.innerText.replace(/\n$/, "")});
+  fetch("/report", {method: "POST", body}).catch(() => {});
+}
+area.addEventListener("input", report);
+edit.addEventListener("input", report);
+area.focus();
+</script></body></html>
+)";
+
+const char* const kFirefoxPrefs = R"(user_pref("browser.shell.checkDefaultBrowser", false);
+user_pref("browser.startup.homepage_override.mstone", "ignore");
+user_pref("browser.aboutwelcome.enabled", false);
+user_pref("browser.tabs.warnOnClose", false);
+user_pref("datareporting.policy.dataSubmissionEnabled", false);
+user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
+user_pref("app.update.enabled", false);
+user_pref("browser.safebrowsing.malware.enabled", false);
+user_pref("browser.safebrowsing.phishing.enabled", false);
+user_pref("network.captive-portal-service.enabled", false);
+user_pref("network.connectivity-service.enabled", false);
+user_pref("extensions.autoDisableScopes", 15);
+user_pref("layout.spellcheckDefault", 0);
+user_pref("accessibility.force_disabled", -1);
+user_pref("browser.sessionstore.resume_from_crash", false);
+user_pref("font.name.sans-serif.x-western", "DejaVu Sans");
+)";
+
+// Every process descended from `pid`, `pid` included.
+std::set<pid_t> family(pid_t pid) {
+    std::map<pid_t, pid_t> parents;
+    if (DIR* proc = ::opendir("/proc")) {
+        while (dirent* entry = ::readdir(proc)) {
+            pid_t child = pid_t(std::atoi(entry->d_name));
+            if (child <= 0) continue;
+            std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+            std::string text;
+            std::getline(stat, text);
+            auto close = text.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(text.substr(close + 2));
+            char state;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            parents[child] = parent;
+        }
+        ::closedir(proc);
+    }
+    std::set<pid_t> out{pid};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto [child, parent] : parents)
+            if (out.count(parent) && out.insert(child).second) grew = true;
+    }
+    return out;
+}
+
+bool hasState(AtspiAccessible* object, AtspiStateType state) {
+    AtspiStateSet* set = atspi_accessible_get_state_set(object);
+    if (!set) return false;
+    bool has = atspi_state_set_contains(set, state);
+    g_object_unref(set);
+    return has;
+}
+
+std::optional<std::string> attribute(AtspiAccessible* object, const char* name) {
+    GError* error = nullptr;
+    GHashTable* attributes = atspi_accessible_get_attributes(object, &error);
+    if (error) g_clear_error(&error);
+    if (!attributes) return std::nullopt;
+    std::optional<std::string> out;
+    if (auto* value = static_cast<const char*>(g_hash_table_lookup(attributes, name))) out = value;
+    g_hash_table_unref(attributes);
+    return out;
+}
+
+bool hasText(AtspiAccessible* object) {
+    AtspiText* text = atspi_accessible_get_text_iface(object);
+    if (!text) return false;
+    g_object_unref(text);
+    return true;
+}
+
+// Breadth-first from `root` for the first object `wanted` accepts (a new reference), within
+// `budget` objects.
+AtspiAccessible* find(AtspiAccessible* root, const std::function<bool(AtspiAccessible*)>& wanted, int budget = 6000) {
+    std::deque<AtspiAccessible*> queue{static_cast<AtspiAccessible*>(g_object_ref(root))};
+    AtspiAccessible* found = nullptr;
+    int visits = 0;
+    while (!queue.empty()) {
+        AtspiAccessible* object = queue.front();
+        queue.pop_front();
+        if (found || ++visits > budget) {
+            g_object_unref(object);
+            continue;
+        }
+        if (object != root && wanted(object)) {
+            found = object;
+            continue;
+        }
+        GError* error = nullptr;
+        gint count = atspi_accessible_get_child_count(object, &error);
+        if (error) g_clear_error(&error);
+        for (gint i = 0; i < count && i < 2000; ++i) {
+            AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, &error);
+            if (error) {
+                g_clear_error(&error);
+                break;
+            }
+            if (child) queue.push_back(child);
+        }
+        g_object_unref(object);
+    }
+    return found;
+}
+
+struct Pixels {
+    ScreenRect area;
+    std::vector<uint32_t> rgb;  // 0xRRGGBB, row by row
+    uint32_t at(int x, int y) const { return rgb[std::size_t((y - area.y) * area.width + (x - area.x))]; }
+};
+
+bool isGrey(uint32_t p) {
+    int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+    int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    return hi - lo <= 12 && lo >= 70 && hi <= 200;
+}
+
+// The host's black text (the grey text's darkest cores stay above 60).
+bool isDark(uint32_t p) {
+    int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+    return std::max({r, g, b}) < 50;
+}
+
+}  // namespace
+
+// The test's own view of the accessibility bus: the application of the host's processes and
+// its focused field.
+struct ReachDesk::Probe {
+    AtspiAccessible* app = nullptr;
+    AtspiAccessible* field = nullptr;
+
+    Probe() { atspi_init(); }
+    ~Probe() {
+        if (field) g_object_unref(field);
+        if (app) g_object_unref(app);
+    }
+
+    bool findApp(pid_t host) {
+        if (app) return true;
+        std::set<pid_t> pids = family(host);
+        AtspiAccessible* desktop = atspi_get_desktop(0);
+        GError* error = nullptr;
+        gint count = atspi_accessible_get_child_count(desktop, &error);
+        if (error) g_clear_error(&error);
+        for (gint i = 0; i < count && !app; ++i) {
+            AtspiAccessible* candidate = atspi_accessible_get_child_at_index(desktop, i, &error);
+            if (error) g_clear_error(&error);
+            if (!candidate) continue;
+            guint pid = atspi_accessible_get_process_id(candidate, &error);
+            if (error) g_clear_error(&error);
+            if (pids.count(pid_t(pid))) app = candidate;
+            else g_object_unref(candidate);
+        }
+        g_object_unref(desktop);
+        return app != nullptr;
+    }
+
+    void take(AtspiAccessible* object) {
+        if (field) g_object_unref(field);
+        field = object;
+    }
+
+    // The focused object that has text, if any.
+    AtspiAccessible* focusedText() {
+        if (!app) return nullptr;
+        return find(app, [](AtspiAccessible* o) { return hasState(o, ATSPI_STATE_FOCUSED) && hasText(o); });
+    }
+
+    AtspiAccessible* byId(const std::string& id) {
+        if (!app) return nullptr;
+        return find(app, [&](AtspiAccessible* o) { return attribute(o, "id") == std::optional<std::string>(id); });
+    }
+
+    AtspiAccessible* editableText() {
+        if (!app) return nullptr;
+        return find(app, [](AtspiAccessible* o) { return hasState(o, ATSPI_STATE_EDITABLE) && hasText(o); });
+    }
+
+    std::optional<std::string> text(AtspiAccessible* object) {
+        if (!object) return std::nullopt;
+        AtspiText* iface = atspi_accessible_get_text_iface(object);
+        if (!iface) return std::nullopt;
+        GError* error = nullptr;
+        gchar* raw = atspi_text_get_text(iface, 0, -1, &error);
+        g_object_unref(iface);
+        if (error) {
+            g_clear_error(&error);
+            g_free(raw);
+            return std::nullopt;
+        }
+        std::string out = raw ? raw : "";
+        g_free(raw);
+        return out;
+    }
+
+    bool focus(AtspiAccessible* object) {
+        AtspiComponent* component = atspi_accessible_get_component_iface(object);
+        if (!component) return false;
+        GError* error = nullptr;
+        gboolean done = atspi_component_grab_focus(component, &error);
+        if (error) g_clear_error(&error);
+        g_object_unref(component);
+        return done;
+    }
+};
+
+std::optional<Application> application(const std::string& name) {
+    Application a;
+    a.name = name;
+    if (name == "mousepad") {
+        a.program = "/usr/bin/mousepad";
+    } else if (name == "gedit") {
+        a.program = "/usr/bin/gedit";
+        a.arguments = {"--standalone"};
+    } else if (name == "gnome-text-editor") {
+        a.program = "/usr/bin/gnome-text-editor";
+        a.arguments = {"--standalone"};
+        a.environment["GTK_A11Y"] = "atspi";
+        // Without GL on the display GTK 4 would try it first and start slowly.
+        a.environment["GSK_RENDERER"] = "cairo";
+    } else if (name == "featherpad") {
+        a.program = "/usr/bin/featherpad";
+        a.arguments = {"--standalone"};
+    } else if (name == "kwrite") {
+        // Started without a file it shows a welcome page, not a document.
+        a.program = "/usr/bin/kwrite";
+        a.arguments = {"{file}"};
+    } else if (name == "writer") {
+        a.program = "/usr/bin/libreoffice";
+        a.arguments = {"--writer", "--norestore", "--nologo", "--nofirststartwizard"};
+        a.environment["SAL_USE_VCLPLUGIN"] = "gtk3";
+        a.kind = HostKind::writer;
+    } else if (name == "firefox") {
+        a.program = "/usr/bin/firefox-esr";
+        a.arguments = {"--no-remote", "--new-instance", "--profile", "{profile}", "{page}"};
+        // Firefox's documented switch: accessibility on without asking the desktop.
+        a.environment["GNOME_ACCESSIBILITY"] = "1";
+        a.environment["MOZ_CRASHREPORTER_DISABLE"] = "1";
+        a.kind = HostKind::browser;
+    } else if (name == "chromium") {
+        a.program = "/usr/bin/chromium";
+        // As root Chromium needs --no-sandbox; the rest keep it off the closed network.
+        a.arguments = {"--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                       "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                       "--no-default-browser-check", "--password-store=basic", "--force-renderer-accessibility",
+                       "--user-data-dir={profile}", "{page}"};
+        a.kind = HostKind::browser;
+    } else {
+        return std::nullopt;
+    }
+    return a;
+}
+
+ReachDesk::ReachDesk(Application application) : application_(std::move(application)) {
+    std::string pattern = (fs::temp_directory_path() / "moxel-reach-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) root_ = pattern;
+}
+
+ReachDesk::~ReachDesk() {
+    if (program_) program_->stop();
+    program_.reset();
+    if (host_) host_->stop(SIGTERM, std::chrono::seconds(5));
+    host_.reset();
+    probe_.reset();
+    if (pages_) pages_->stop();
+    std::error_code error;
+    if (!root_.empty() && !std::getenv("MOXEL_KEEP_APP_FOLDERS")) fs::remove_all(root_, error);
+}
+
+std::optional<std::string> ReachDesk::startApplication() {
+    if (!fs::exists(application_.program)) return application_.program + " is not installed";
+    for (const char* folder : {"home", "config", "data", "cache", "runtime", "profile"})
+        fs::create_directories(root_ / folder);
+    fs::permissions(root_ / "runtime", fs::perms::owner_all);
+    if (application_.kind == HostKind::browser) {
+        pages_ = std::make_unique<LoopbackServer>();
+        pages_->on("GET", "/", Reply::text(200, kPage, "text/html; charset=utf-8"));
+        pages_->on("POST", "/report", Reply::text(204, ""));
+        pages_->on("GET", "/favicon.ico", Reply::text(404, ""));
+        if (application_.name == "firefox") {
+            std::ofstream prefs(root_ / "profile" / "user.js");
+            prefs << kFirefoxPrefs;
+        }
+    }
+    SpawnedProgram::Launch launch;
+    launch.program = application_.program;
+    for (std::string argument : application_.arguments) {
+        if (argument.find("{page}") != std::string::npos && pages_) argument.replace(argument.find("{page}"), 6, pages_->url("/"));
+        if (auto at = argument.find("{profile}"); at != std::string::npos)
+            argument.replace(at, 9, (root_ / "profile").string());
+        if (auto at = argument.find("{file}"); at != std::string::npos) {
+            std::ofstream(root_ / "reach.txt");
+            argument.replace(at, 6, (root_ / "reach.txt").string());
+        }
+        launch.arguments.push_back(argument);
+    }
+    launch.environment = {
+        {"HOME", (root_ / "home").string()},
+        {"XDG_CONFIG_HOME", (root_ / "config").string()},
+        {"XDG_DATA_HOME", (root_ / "data").string()},
+        {"XDG_CACHE_HOME", (root_ / "cache").string()},
+        {"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
+        {"NO_AT_BRIDGE", "0"},
+    };
+    for (const auto& [name, value] : application_.environment) launch.environment[name] = value;
+    launch.errorFile = root_ / "host.log";
+    host_ = std::make_unique<SpawnedProgram>(launch);
+    if (!host_->started()) return "the application did not start";
+    probe_ = std::make_unique<Probe>();
+    // Up once it is on the accessibility bus with a field that takes text.
+    bool up = eventually(
+        [&] {
+            if (!probe_->findApp(host_->pid())) return false;
+            AtspiAccessible* field = application_.kind == HostKind::browser ? probe_->byId("area") : probe_->editableText();
+            if (!field) return false;
+            g_object_unref(field);
+            return true;
+        },
+        // A word processor or a browser takes a minute or two to come up on a busy machine.
+        std::chrono::seconds(240));
+    if (!up) return "the application showed no text field on the accessibility bus";
+    return std::nullopt;
+}
+
+std::optional<std::string> ReachDesk::start() {
+    if (root_.empty()) return "no temporary folder";
+    screen_ = std::make_unique<ScreenProbe>();
+    if (!screen_->connected()) return "no X display";
+    ollama_ = std::make_unique<OllamaStandIn>();
+    ollama_->on(OllamaStandIn::tags, OllamaStandIn::models({OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
+    ollama_->on(OllamaStandIn::chat, continuingChat({" lovely", " spring", " flowers."}));
+    ollama_->on(OllamaStandIn::compatible, OllamaStandIn::compatibleReply({" lovely", " spring", " flowers."}));
+    if (auto problem = startApplication()) return problem;
+
+    AppUnderTestSetup setup;
+    setup.program = MOXEL_APP_PROGRAM;
+    setup.source = AppUnderTestSetup::Source::ollama;
+    setup.ollamaAddress = ollama_->base();
+    setup.ollamaModel = "moxel-writer:1b";
+    if (const char* log = std::getenv("MOXEL_LATENCY_LOG")) setup.environment["MOXEL_LATENCY_LOG"] = log;
+    program_ = std::make_unique<AppUnderTest>(std::move(setup));
+    if (auto problem = program_->start()) return "the program did not start: " + *problem;
+    return std::nullopt;
+}
+
+bool ReachDesk::type(const std::string& text) { return xdotool("type --delay 60 " + shellWord(text)); }
+bool ReachDesk::key(const std::string& keys) { return xdotool("key --delay 60 " + keys); }
+
+bool ReachDesk::focusField(const std::string& which) {
+    field_ = which;
+    if (!probe_ || !probe_->app) return false;
+    key("Escape");
+    AtspiAccessible* target = nullptr;
+    if (application_.kind == HostKind::browser) {
+        target = probe_->byId(which);
+    } else {
+        target = probe_->focusedText();
+        if (!target) target = probe_->editableText();
+    }
+    if (!target) return false;
+    probe_->focus(target);
+    probe_->take(target);
+    if (!eventually([&] { return hasState(target, ATSPI_STATE_FOCUSED); }, std::chrono::seconds(5))) return false;
+    // Emptied as a user would, with keys the program sees.
+    auto now = text();
+    if (now && !now->empty()) key("ctrl+a BackSpace");
+    return textOnce("") == "";
+}
+
+std::optional<std::string> ReachDesk::browserReport(const std::string& field) {
+    std::optional<json> last;
+    for (const auto& request : pages_->requests()) {
+        if (request.method != "POST" || request.path != "/report") continue;
+        json body = json::parse(request.body, nullptr, false);
+        if (body.is_object() && (!last || body.value("n", 0) > last->value("n", 0))) last = body;
+    }
+    if (!last) return std::string();
+    return last->value(field, std::string());
+}
+
+std::optional<std::string> ReachDesk::text() {
+    if (application_.kind == HostKind::browser) return browserReport(field_);
+    if (!probe_) return std::nullopt;
+    if (application_.kind == HostKind::writer) {
+        // Each paragraph is an object of its own: the one with the caret is read.
+        if (AtspiAccessible* focused = probe_->focusedText()) probe_->take(focused);
+    }
+    return probe_->text(probe_->field);
+}
+
+std::string ReachDesk::textOnce(const std::string& expected, std::chrono::milliseconds limit) {
+    std::string last = "<unread>";
+    eventually(
+        [&] {
+            if (auto t = text()) last = *t;
+            return last == expected;
+        },
+        limit);
+    return last;
+}
+
+std::optional<Placement> ReachDesk::suggestion() {
+    auto* display = XOpenDisplay(nullptr);
+    if (!display) return std::nullopt;
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    // The program's mapped windows; a window manager's frame holds the window one level down.
+    std::vector<ScreenRect> frames;
+    pid_t pid = program_ ? program_->pid() : 0;
+    for (const ScreenWindow& w : screen_->windows()) {
+        if (!w.viewable) continue;
+        bool ours = w.pid && *w.pid == pid;
+        if (!ours && !w.pid) {
+            Window root, parent, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(display, Window(w.id), &root, &parent, &children, &count)) {
+                Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+                for (unsigned int i = 0; i < count && !ours; ++i) {
+                    Atom type;
+                    int format;
+                    unsigned long n = 0, after = 0;
+                    unsigned char* data = nullptr;
+                    if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n,
+                                           &after, &data) == Success &&
+                        data && n == 1)
+                        ours = pid_t(*reinterpret_cast<unsigned long*>(data)) == pid;
+                    if (data) XFree(data);
+                }
+                if (children) XFree(children);
+            }
+        }
+        // The suggestion's window is a strip, not a page.
+        if (ours && w.frame.height < 160 && w.frame.width > 4) frames.push_back(w.frame);
+    }
+    std::optional<Placement> found;
+    const int screenW = DisplayWidth(display, DefaultScreen(display));
+    const int screenH = DisplayHeight(display, DefaultScreen(display));
+    for (const ScreenRect& frame : frames) {
+        // The window with some room around it: the host's ink to the left and above.
+        ScreenRect area{std::max(0, frame.x - 80), std::max(0, frame.y - 40), 0, 0};
+        area.width = std::min(screenW, frame.maxX() + 4) - area.x;
+        area.height = std::min(screenH, frame.maxY() + 40) - area.y;
+        if (area.width <= 0 || area.height <= 0) continue;
+        XImage* image = XGetImage(display, DefaultRootWindow(display), area.x, area.y, unsigned(area.width),
+                                  unsigned(area.height), AllPlanes, ZPixmap);
+        if (!image) continue;
+        Pixels px{area, std::vector<uint32_t>(std::size_t(area.width * area.height))};
+        for (int y = 0; y < area.height; ++y)
+            for (int x = 0; x < area.width; ++x) {
+                unsigned long p = XGetPixel(image, x, y);
+                uint32_t r = uint32_t((p & image->red_mask) >> __builtin_ctzl(image->red_mask));
+                uint32_t g = uint32_t((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
+                uint32_t b = uint32_t((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+                px.rgb[std::size_t(y * area.width + x)] = r << 16 | g << 8 | b;
+            }
+        XDestroyImage(image);
+
+        // Grey ink inside the window.
+        int gl = INT32_MAX, gt = INT32_MAX, gr = -1, gb = -1, greys = 0;
+        int x0 = std::max(frame.x, area.x), x1 = std::min(frame.maxX(), area.x + area.width);
+        int y0 = std::max(frame.y, area.y), y1 = std::min(frame.maxY(), area.y + area.height);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (isGrey(px.at(x, y))) {
+                    ++greys;
+                    gl = std::min(gl, x), gr = std::max(gr, x), gt = std::min(gt, y), gb = std::max(gb, y);
+                }
+        if (greys < 20) continue;
+        Placement p;
+        p.window = frame;
+        p.grey = {gl, gt, gr - gl + 1, gb - gt + 1};
+        // The first letters (" lo": no descenders) give the grey baseline: the lowest row with
+        // ink of more than a stem.
+        p.greyBaseline = gt;
+        for (int y = gt; y <= gb; ++y) {
+            int n = 0;
+            for (int x = gl; x < std::min(gr + 1, gl + 12); ++x) n += isGrey(px.at(x, y));
+            if (n >= 2) p.greyBaseline = y;
+        }
+        // The host's ink just before the grey text, in the grey text's rows and a little round
+        // them; a column dark taller than the grey ink is the caret bar and is left out.
+        int by0 = std::max(area.y, gt - 4), by1 = std::min(area.y + area.height, gb + 4);
+        int bx0 = std::max(area.x, gl - 60), bx1 = gl;
+        std::vector<bool> text(std::size_t(std::max(0, bx1 - bx0)), false);
+        int tl = INT32_MAX, tt = INT32_MAX, tr = -1;
+        for (int x = bx0; x < bx1; ++x) {
+            int dark = 0;
+            for (int y = by0; y < by1; ++y) dark += isDark(px.at(x, y));
+            if (dark == 0 || dark > gb - gt + 1) continue;
+            text[std::size_t(x - bx0)] = true;
+            tl = std::min(tl, x), tr = std::max(tr, x);
+        }
+        int tb = -1;
+        for (int y = by0; y < by1; ++y) {
+            int n = 0;
+            for (int x = bx0; x < bx1; ++x) n += text[std::size_t(x - bx0)] && isDark(px.at(x, y));
+            if (n > 0) tt = std::min(tt, y);
+            if (n >= 3) tb = y;
+        }
+        if (tr >= 0 && tb >= 0) {
+            p.typedInk = ScreenRect{tl, tt, tr - tl + 1, tb - tt + 1};
+            p.typedBaseline = tb;
+        }
+        // Host ink under the first word (the key cap of a hint may follow the text).
+        for (int y = gt; y <= gb; ++y)
+            for (int x = gl + 2; x <= std::min(gr, gl + 40); ++x) p.darkUnderGrey += isDark(px.at(x, y));
+        if (!found || greys > found->grey.width * found->grey.height) {
+            found = p;
+            shot_ = px.rgb;
+            shotArea_ = area;
+        }
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+void ReachDesk::saveShot(const std::string& name) {
+    const char* folder = std::getenv("MOXEL_REACH_SHOTS");
+    if (!folder || shot_.empty()) return;
+    std::ofstream out(fs::path(folder) / (application_.name + "-" + name + ".ppm"), std::ios::binary);
+    out << "P6\n" << shotArea_.width << " " << shotArea_.height << "\n255\n";
+    for (uint32_t v : shot_) out.put(char(v >> 16)).put(char(v >> 8 & 0xFF)).put(char(v & 0xFF));
+}
+
+std::optional<Placement> ReachDesk::awaitSuggestion(std::chrono::milliseconds limit) {
+    std::optional<Placement> p;
+    eventually(
+        [&] {
+            p = suggestion();
+            return p.has_value();
+        },
+        limit);
+    return p;
+}
+
+bool ReachDesk::awaitNoSuggestion(std::chrono::milliseconds limit) {
+    return eventually([&] { return !suggestion(); }, limit);
+}
+
+bool ReachDesk::awaitReady(const std::string& field, std::chrono::seconds limit) {
+    bool shown = eventually(
+        [&] {
+            if (!focusField(field)) return false;
+            type(typed);
+            return awaitSuggestion(std::chrono::seconds(6)).has_value();
+        },
+        limit);
+    if (!shown) return false;
+    key("Escape");
+    awaitNoSuggestion();
+    return focusField(field);
+}
+
+std::vector<std::string> ReachDesk::prompts() {
+    std::vector<std::string> out;
+    if (!ollama_) return out;
+    for (const auto& body : ollama_->bodies(OllamaStandIn::chat)) {
+        if (!body.is_object() || !body.value("stream", false)) continue;
+        std::string text;
+        if (auto m = body.find("messages"); m != body.end() && m->is_array())
+            for (const auto& message : *m)
+                if (message.is_object() && message.contains("content") && message["content"].is_string())
+                    text += message["content"].get<std::string>() + "\n";
+        out.push_back(text);
+    }
+    return out;
+}
+
+std::string ReachDesk::diagnostics() {
+    std::string out = "\nfield text: " + json(text().value_or("<unread>")).dump();
+    if (auto p = suggestion()) {
+        out += "\ngrey text at " + std::to_string(p->grey.x) + "," + std::to_string(p->grey.y) + " " +
+               std::to_string(p->grey.width) + "x" + std::to_string(p->grey.height) + ", baseline " +
+               std::to_string(p->greyBaseline) + ", host ink under it " + std::to_string(p->darkUnderGrey);
+        if (p->typedInk)
+            out += "; typed ink at " + std::to_string(p->typedInk->x) + "," + std::to_string(p->typedInk->y) + " " +
+                   std::to_string(p->typedInk->width) + "x" + std::to_string(p->typedInk->height) + ", baseline " +
+                   std::to_string(p->typedBaseline);
+    } else {
+        out += "\nno grey text on screen";
+    }
+    auto asked = prompts();
+    out += "\nmodel asked " + std::to_string(asked.size()) + " times";
+    if (!asked.empty()) out += ", last: " + json(asked.back().substr(asked.back().size() > 200 ? asked.back().size() - 200 : 0)).dump();
+    if (program_) out += "\nprogram's standard error (last lines):\n" + program_->errorTail(30);
+    if (!root_.empty()) out += "\napplication's standard error (last lines):\n" + tail(root_ / "host.log", 12);
+    return out;
+}
+
+std::optional<std::string> offLine(const Placement& p, int tolerance) {
+    if (!p.typedInk) return "no typed text just before the grey text";
+    int gap = p.grey.x - p.typedInk->maxX();
+    if (gap < -2 || gap > 30) return "the grey text is not right after the typed text (gap " + std::to_string(gap) + " px)";
+    if (std::abs(p.greyBaseline - p.typedBaseline) > tolerance)
+        return "the grey text's baseline is at " + std::to_string(p.greyBaseline) + ", the typed text's at " +
+               std::to_string(p.typedBaseline);
+    if (p.darkUnderGrey > 8) return "the grey text is drawn over the host's own text";
+    return std::nullopt;
+}
+
+}  // namespace moxel::test::reach

@@ -1,0 +1,120 @@
+#pragma once
+// One application from Debian's archive on a desktop of its own with the real program beside
+// it: the program runs with an Ollama stand-in that answers at once, the application is started
+// with its accessibility switch, and keys are typed through xdotool as a user types them. What
+// the tests check is read without help from the program: the field's text through the
+// accessibility bus (editors) or from the page's own reports to a loopback server (browsers),
+// and the grey text from the screen's pixels next to the host's own ink.
+// No test framework here: the reach tests and the reach benchmark share it.
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/AppUnderTest.h"
+#include "support/LoopbackServer.h"
+#include "support/OllamaStandIn.h"
+#include "support/ScreenProbe.h"
+#include "support/SpawnedProgram.h"
+
+namespace moxel::test::reach {
+
+// What the user types and what the stand-in model continues it with.
+inline const std::string typed = "Thanks for the";
+inline const std::string reply = " lovely spring flowers.";
+inline const std::string firstWord = " lovely";
+
+enum class HostKind { editor, writer, browser };
+
+struct Application {
+    std::string name;                 // as the tests name it
+    std::string program;              // absolute path of the executable
+    std::vector<std::string> arguments;  // "{page}", "{profile}" and "{file}" are filled in at start
+    std::map<std::string, std::optional<std::string>> environment;
+    HostKind kind = HostKind::editor;
+};
+
+// The applications of the suite by name: "mousepad", "gedit", "gnome-text-editor",
+// "featherpad", "kwrite", "writer", "firefox", "chromium".
+std::optional<Application> application(const std::string& name);
+
+// Where grey text shows on screen and the host's ink just left of it.
+struct Placement {
+    ScreenRect window;       // the program's window that holds the grey text
+    ScreenRect grey;         // the grey ink's box
+    int greyBaseline = 0;    // lowest row of the first letters' ink (no descenders in " lo")
+    std::optional<ScreenRect> typedInk;  // the host's dark ink in the 60 px before the grey text
+    int typedBaseline = 0;   // lowest row of that ink, a caret bar left out
+    int darkUnderGrey = 0;   // host ink inside the grey text's box (text drawn over text)
+};
+
+class ReachDesk {
+public:
+    explicit ReachDesk(Application application);
+    ~ReachDesk();
+    ReachDesk(const ReachDesk&) = delete;
+    ReachDesk& operator=(const ReachDesk&) = delete;
+
+    // Starts the stand-in, the application and the program; the reason when something failed.
+    std::optional<std::string> start();
+    const Application& app() const { return application_; }
+    AppUnderTest& program() { return *program_; }
+
+    // Gives the keyboard focus to a field: the browsers' "area" (a textarea) or "edit" (a
+    // contenteditable); editors have one field (""). Then empties it with keys.
+    bool focusField(const std::string& which);
+    // The field's text, or nothing when it could not be read.
+    std::optional<std::string> text();
+    // The text once it equals `expected` (or the last text read after `limit`).
+    std::string textOnce(const std::string& expected, std::chrono::milliseconds limit = std::chrono::seconds(8));
+
+    bool type(const std::string& text);
+    bool key(const std::string& keys);
+
+    // The program's grey text on screen now, if any.
+    std::optional<Placement> suggestion();
+    // Waits until grey text shows; nothing when none came within `limit`.
+    std::optional<Placement> awaitSuggestion(std::chrono::milliseconds limit = std::chrono::seconds(8));
+    bool awaitNoSuggestion(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // Writes the screen area of the last grey text found to $MOXEL_REACH_SHOTS/<app>-<name>.ppm.
+    void saveShot(const std::string& name);
+
+    // Types the phrase until the program shows suggestions at all (its tap, focus watch and
+    // model come up after it starts); false when it never did.
+    bool awaitReady(const std::string& field, std::chrono::seconds limit = std::chrono::seconds(90));
+
+    // The texts the model was asked to continue, in order.
+    std::vector<std::string> prompts();
+    // Last lines of the program's and the application's standard error, for failure messages.
+    std::string diagnostics();
+
+private:
+    std::optional<std::string> startApplication();
+    std::optional<std::string> browserReport(const std::string& field);
+
+    Application application_;
+    std::filesystem::path root_;
+    std::unique_ptr<OllamaStandIn> ollama_;
+    std::unique_ptr<LoopbackServer> pages_;
+    std::unique_ptr<SpawnedProgram> host_;
+    std::unique_ptr<AppUnderTest> program_;
+    std::unique_ptr<ScreenProbe> screen_;
+    struct Probe;
+    std::unique_ptr<Probe> probe_;
+    std::string field_;
+    std::vector<uint32_t> shot_;  // the last grey text's surroundings, 0xRRGGBB
+    ScreenRect shotArea_;
+};
+
+// Whether the grey text sits on the typed text's line: its first letters' baseline within
+// `tolerance` px of the typed ink's, right after that ink, over no host text. The reason
+// when not.
+std::optional<std::string> offLine(const Placement& p, int tolerance = 1);
+
+}  // namespace moxel::test::reach

@@ -1,0 +1,30 @@
+# The reach suite: the real program in applications from Debian's archive (text editors, a word
+# processor, two browsers), each on a desktop of its own with a window manager and the
+# accessibility bus, typed into through xdotool, with an Ollama stand-in that answers at once.
+include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)
+
+set(_reach_dir ${CMAKE_CURRENT_SOURCE_DIR}/reach)
+
+find_package(X11)
+pkg_check_modules(REACH_ATSPI IMPORTED_TARGET atspi-2)
+if(TARGET ambermoxel AND X11_FOUND AND REACH_ATSPI_FOUND)
+  # Shared with the reach benchmark.
+  add_library(MoxelReachDesk STATIC ${_reach_dir}/ReachDesk.cpp)
+  target_link_libraries(MoxelReachDesk PUBLIC MoxelTestSupport PkgConfig::REACH_ATSPI ${X11_LIBRARIES})
+  target_compile_definitions(MoxelReachDesk PUBLIC MOXEL_APP_PROGRAM="$<TARGET_FILE:ambermoxel>")
+  add_dependencies(MoxelReachDesk ambermoxel)
+
+  add_executable(test_reach_desktop ${_reach_dir}/ReachTest.cpp)
+  target_link_libraries(test_reach_desktop PRIVATE MoxelReachDesk GTest::gtest_main)
+  moxel_desktop_suites(test_reach_desktop "reach;desktop" ENVIRONMENT "MOXEL_DESKTOP_WM=openbox"
+    ${_reach_dir}/ReachTest.cpp)
+  # An application's start takes seconds (a browser's up to a minute on a loaded machine).
+  foreach(_suite ReachMousepad ReachGedit ReachGnomeTextEditor ReachFeatherpad ReachKwrite ReachWriter
+                 ReachFirefox ReachChromium)
+    if(TEST reach_desktop.${_suite})
+      set_tests_properties(reach_desktop.${_suite} PROPERTIES TIMEOUT 600)
+    endif()
+  endforeach()
+else()
+  message(STATUS "Reach desktop tests left out: the program, X11 or AT-SPI is missing")
+endif()
