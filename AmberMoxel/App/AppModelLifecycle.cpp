@@ -109,6 +109,8 @@ void AppModel::buildServices(AppModelOptions& options) {
     extensions_ = std::make_shared<ExtensionServices>(ExtensionServices::Dependencies{
         preferences_, seams.shelfKeys, Platform::folders(), storageRoot_, mainQueue_,
         [this] { return ExtensionServices::appValues(tone_, WritingTone::all(customTones_)); }, {}});
+    for (auto tones : {&AppModel::toneChanged, &AppModel::customTonesChanged})
+        connect(this, tones, this, [this] { extensions_->store().refreshSource(); });
 
     // The inference center.
     if (seams.inference) {

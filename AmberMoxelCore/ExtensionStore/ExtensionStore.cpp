@@ -80,12 +80,29 @@ struct ExtensionStore::Loaded {
     std::vector<UnloadableFile> unloadable;
 };
 
+class ExtensionStore::Snapshot final : public ExtensionSource {
+public:
+    std::vector<EnabledPackage> enabled() const override {
+        std::lock_guard guard(lock_);
+        return packages_;
+    }
+    void set(std::vector<EnabledPackage> packages) {
+        std::lock_guard guard(lock_);
+        packages_ = std::move(packages);
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<EnabledPackage> packages_;
+};
+
 ExtensionStore::ExtensionStore(Dependencies dependencies)
     : preferences_(std::move(dependencies.preferences)),
       policy_(std::move(dependencies.policy)),
       storageRoot_(std::move(dependencies.storageRoot)),
       deviceWord_(std::move(dependencies.deviceWord)),
       mainQueue_(std::move(dependencies.mainQueue)) {
+    source_ = std::make_shared<Snapshot>();
     if (dependencies.folders) builtInFolder_ = dependencies.folders->resource("Extensions");
     disabled_ = readSet(*preferences_, disabledKey);
     networkGrants_ = readSet(*preferences_, grantsKey);
@@ -121,7 +138,21 @@ void ExtensionStore::stop() {
 }
 
 void ExtensionStore::changed(Change change) {
+    if (change == Change::installed || change == Change::scripts || change == Change::disabled ||
+        change == Change::options)
+        refreshSource();
     if (onChange) onChange(change);
+}
+
+std::shared_ptr<const ExtensionSource> ExtensionStore::source() const { return source_; }
+
+void ExtensionStore::refreshSource() {
+    std::vector<EnabledPackage> packages;
+    for (const ExtensionPackage& package : enabled()) {
+        auto script = scripts_.find(package.id);
+        packages.push_back({package, values(package), script == scripts_.end() ? nullptr : script->second});
+    }
+    source_->set(std::move(packages));
 }
 
 void ExtensionStore::edited() {

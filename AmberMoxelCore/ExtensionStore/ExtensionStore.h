@@ -29,6 +29,7 @@
 #include "ExtensionStore/CompanyPolicy.h"
 #include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionRegistry.h"
+#include "Extensions/ExtensionCommands.h"
 #include "Extensions/ExtensionPackage.h"
 #include "Extensions/ExtensionScript.h"
 #include "Extensions/ExtensionUses.h"
@@ -130,6 +131,13 @@ public:
     };
     std::vector<Conflict> slashConflicts(const ExtensionPackage& package) const;
 
+    // The switched-on extensions with their option values and scripts, for readers on any
+    // thread (the typing pipeline, the caret menus): a copy the store renews on the main thread
+    // with every change of its packages, switches and values.
+    std::shared_ptr<const ExtensionSource> source() const;
+    // Renews that copy now (the application's own values changed).
+    void refreshSource();
+
     // ---- Switching, option values and removal
     void toggle(const std::string& id);
     void setValue(const SettingValue& value, const ExtensionPackage::Setting& setting, const ExtensionPackage& package);
@@ -209,6 +217,8 @@ private:
     bool loading_ = false;
     bool loadAgain_ = false;
     std::vector<std::function<void()>> loadWaiters_;
+    class Snapshot;
+    std::shared_ptr<Snapshot> source_;
 };
 
 }  // namespace moxel

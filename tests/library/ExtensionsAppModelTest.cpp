@@ -67,6 +67,17 @@ TEST(ExtensionsInTheAppModel, StartLoadsTheStoreOffTheMainThreadWithTheApplicati
     EXPECT_EQ(values.at("app.tone"), SettingValue::text("Formal"));
     EXPECT_EQ(values.at("app.voice").textValue().value_or("").rfind("Use a formal tone", 0), 0u);
 
+    // What typing reads, on any thread: the switched-on packages with their running scripts and
+    // values, renewed as the tone or the switches change.
+    std::vector<EnabledPackage> enabled = store.source()->enabled();
+    ASSERT_EQ(enabled.size(), 1u);
+    EXPECT_TRUE(enabled[0].script);
+    EXPECT_EQ(enabled[0].values.at("app.tone"), SettingValue::text("Formal"));
+    ExtensionCommands commands(store.source());
+    EXPECT_EQ(commands.slashRows().size(), 1u);
+    store.toggle("test.shout");
+    EXPECT_TRUE(store.source()->enabled().empty());
+
     rig.model->stop();
 }
 
