@@ -14,16 +14,14 @@ using Entry = ExtensionRegistry::Entry;
 using Item = ExtensionShelf::Item;
 
 void byName(std::vector<Item>& items) {
-    std::vector<std::pair<std::string, size_t>> keys;
-    keys.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i) keys.emplace_back(ShelfText::nameKey(items[i].name), i);
-    std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
-        if (a.first != b.first) return a.first < b.first;
-        return items[a.second].id < items[b.second].id;
-    });
+    std::vector<std::string> names, ids;
+    for (const Item& item : items) {
+        names.push_back(item.name);
+        ids.push_back(item.id);
+    }
     std::vector<Item> sorted;
     sorted.reserve(items.size());
-    for (const auto& key : keys) sorted.push_back(std::move(items[key.second]));
+    for (size_t i : ShelfText::nameOrder(names, ids)) sorted.push_back(std::move(items[i]));
     items = std::move(sorted);
 }
 

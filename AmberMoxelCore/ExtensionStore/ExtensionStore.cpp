@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "ExtensionStore/FileBytes.h"
 #include "Extensions/NetworkFetch.h"
 #include "Platform/Log.h"
 
@@ -24,15 +25,6 @@ std::set<std::string> readSet(Preferences& preferences, const char* key) {
 
 void writeSet(Preferences& preferences, const std::set<std::string>& ids, const char* key) {
     preferences.set(PreferenceValue(std::vector<std::string>(ids.begin(), ids.end())), key);
-}
-
-std::optional<std::string> readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return content.str();
 }
 
 // The entries of `folder` ending in `.extension`, sorted by name; nothing when it cannot be listed.
@@ -228,7 +220,7 @@ void ExtensionStore::startLoad() {
                 for (const auto& file : *files) {
                     auto size = sizeOf(file);
                     if (!size || *size > fileLimit) continue;
-                    auto bytes = readFile(file);
+                    auto bytes = FileBytes::read(file);
                     if (!bytes) continue;
                     try {
                         ExtensionPackage package = ExtensionPackage::decode(*bytes);
@@ -243,7 +235,7 @@ void ExtensionStore::startLoad() {
                     if (auto found = listed(*builtInFolder, "js")) builtInFiles = std::move(*found);
                 }
                 for (const auto& file : builtInFiles) {
-                    auto bytes = readFile(file);
+                    auto bytes = FileBytes::read(file);
                     if (!bytes) continue;
                     try {
                         ExtensionPackage header = ExtensionScript::header(*bytes);
@@ -253,7 +245,7 @@ void ExtensionStore::startLoad() {
                 }
                 for (const auto& file : builtInFiles) {
                     if (stop.stop_requested()) return;
-                    auto bytes = readFile(file);
+                    auto bytes = FileBytes::read(file);
                     if (!bytes) continue;
                     try {
                         if (!loaded->builtIn.count(ExtensionScript::header(*bytes).id)) continue;
@@ -287,7 +279,7 @@ void ExtensionStore::startLoad() {
                             loaded->unloadable.push_back({name, std::nullopt, "The file is larger than 256 KB."});
                             continue;
                         }
-                        auto bytes = readFile(file);
+                        auto bytes = FileBytes::read(file);
                         if (!bytes) {
                             loaded->unloadable.push_back({name, std::nullopt, "The file could not be read."});
                             continue;

@@ -1,42 +1,15 @@
 // Installing one package's bytes and bringing the packages from the maker's library up to date.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <system_error>
 
 #include "ExtensionStore/ExtensionStore.h"
+#include "ExtensionStore/FileBytes.h"
 #include "Library/LibraryCatalog.h"
 #include "Library/SignedFile.h"
 
 namespace moxel {
 
 namespace {
-
-// Writes `bytes` to a temporary file beside `file` and renames it into place; throws the
-// platform's error.
-void writeWhole(const std::filesystem::path& file, const std::string& bytes) {
-    std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-    int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) throw std::system_error(errno, std::generic_category(), file.string());
-    size_t written = 0;
-    int failure = 0;
-    while (!failure && written < bytes.size()) {
-        ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) failure = n < 0 ? errno : EIO;
-        else written += size_t(n);
-    }
-    if (!failure && ::fsync(descriptor) != 0) failure = errno;
-    if (::close(descriptor) != 0 && !failure) failure = errno;
-    if (!failure && std::rename(temporary.c_str(), file.c_str()) != 0) failure = errno;
-    if (failure) {
-        ::unlink(temporary.c_str());
-        throw std::system_error(failure, std::generic_category(), file.string());
-    }
-}
 
 std::string lowercaseASCII(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -99,7 +72,7 @@ void ExtensionStore::install(std::string bytes, Origin origin, std::function<voi
             const std::filesystem::path folder = phrasebook ? phraseDirectory() : directory();
             try {
                 std::filesystem::create_directories(folder);
-                writeWhole(folder / (id + (script ? ".js" : ".json")), bytes);
+                FileBytes::write(folder / (id + (script ? ".js" : ".json")), bytes);
             } catch (...) {
                 return fail(std::current_exception());
             }
@@ -293,7 +266,7 @@ void ExtensionStore::updateLibraryPackages(LibraryCatalog& catalog, std::functio
                         if (stop.stop_requested()) return;
                         try {
                             std::string bytes = ExtensionRegistry::download(entry, session, stop);
-                            writeWhole(folder / (entry.id + (extensions ? ".js" : ".json")), bytes);
+                            FileBytes::write(folder / (entry.id + (extensions ? ".js" : ".json")), bytes);
                             written.push_back(entry.id);
                         } catch (const std::exception&) {
                             // A failed download or write skips this id.

@@ -21,14 +21,13 @@ PhraseShelf::Shelf PhraseShelf::make(const std::vector<ExtensionPackage>& instal
                                      const std::vector<ExtensionRegistry::Entry>& library,
                                      const std::set<std::string>& fromLibrary,
                                      const std::map<std::string, ExtensionPackage>& read, std::string_view query) {
-    std::vector<std::pair<std::string, const ExtensionPackage*>> keyed;
-    for (const auto& package : installed) keyed.emplace_back(ShelfText::nameKey(package.name), &package);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        if (a.first != b.first) return a.first < b.first;
-        return a.second->id < b.second->id;
-    });
+    std::vector<std::string> names, ids;
+    for (const auto& package : installed) {
+        names.push_back(package.name);
+        ids.push_back(package.id);
+    }
     std::vector<const ExtensionPackage*> sorted;
-    for (const auto& [key, package] : keyed) sorted.push_back(package);
+    for (size_t i : ShelfText::nameOrder(names, ids)) sorted.push_back(&installed[i]);
 
     std::set<std::string> installedIDs;
     std::vector<Item> installedTiles;

@@ -67,6 +67,9 @@ icu::Collator* nameCollator() {
 
 }  // namespace
 
+namespace {
+
+// A key whose byte order is the order of names: made once per name when many are sorted.
 std::string nameKey(std::string_view name) {
     icu::Collator* collator = nameCollator();
     if (!collator) return std::string(name);
@@ -81,14 +84,19 @@ std::string nameKey(std::string_view name) {
     return key;
 }
 
-int compareNames(std::string_view a, std::string_view b) {
-    icu::Collator* collator = nameCollator();
-    if (!collator) return a.compare(b);
-    UErrorCode status = U_ZERO_ERROR;
-    UCollationResult result = collator->compareUTF8(icu::StringPiece(a.data(), int32_t(a.size())),
-                                                    icu::StringPiece(b.data(), int32_t(b.size())), status);
-    if (U_FAILURE(status)) return a.compare(b);
-    return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+}  // namespace
+
+std::vector<size_t> nameOrder(const std::vector<std::string>& names, const std::vector<std::string>& ids) {
+    std::vector<std::string> keys;
+    keys.reserve(names.size());
+    for (const std::string& name : names) keys.push_back(nameKey(name));
+    std::vector<size_t> order(names.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (keys[a] != keys[b]) return keys[a] < keys[b];
+        return ids[a] < ids[b];
+    });
+    return order;
 }
 
 }  // namespace moxel::ShelfText

@@ -12,9 +12,8 @@ namespace moxel::ShelfText {
 // a query without words matches everything.
 bool matches(std::string_view query, const std::vector<std::string>& texts);
 
-// Negative, zero or positive as `a` sorts before, with or after `b` in a list of names.
-int compareNames(std::string_view a, std::string_view b);
-// A key whose byte order is that order: for sorting many names, each made once.
-std::string nameKey(std::string_view name);
+// The positions of tiles in list order: by name (the file browser's order), equal names by id in plain text
+// order, ties kept in their given order. `names` and `ids` hold one entry per tile.
+std::vector<size_t> nameOrder(const std::vector<std::string>& names, const std::vector<std::string>& ids);
 
 }  // namespace moxel::ShelfText

@@ -2,9 +2,8 @@
 // pages ask of the shelves.
 #include "Library/LibraryCatalog.h"
 
-#include <fstream>
-#include <sstream>
 
+#include "ExtensionStore/FileBytes.h"
 #include "Library/SignedFile.h"
 
 namespace moxel {
@@ -133,12 +132,10 @@ const std::map<std::string, ExtensionUses>& LibraryCatalog::uses() {
     if (uses_) return *uses_;
     uses_.emplace();
     if (!usesFile_) return *uses_;
-    std::ifstream in(*usesFile_, std::ios::binary);
-    if (!in) return *uses_;
-    std::stringstream content;
-    content << in.rdbuf();
+    std::optional<std::string> bytes = FileBytes::read(*usesFile_);
+    if (!bytes) return *uses_;
     try {
-        *uses_ = ExtensionUses::decode(content.str());
+        *uses_ = ExtensionUses::decode(*bytes);
     } catch (const std::exception&) {
         // A file that does not read whole gives no uses; it is not read again.
     }

@@ -93,24 +93,13 @@ TEST(ExtensionInstall, NetworkQuestionComesAfterTheFileIsWritten) {
 
 // ---- Library updates over HTTPS
 
-class LibraryUpdateTest : public ::testing::Test {
+class LibraryUpdateTest : public test::LibraryServerTest {
 protected:
-    static void SetUpTestSuite() {
-        folder = new test::TemporaryFolder();
-        key = new test::FeedKey(test::FeedKey::make(folder->path(), "library"));
-    }
-    static void TearDownTestSuite() {
-        delete key;
-        delete folder;
-    }
     void SetUp() override {
-        previousHttp = Platform::http();
-        previousBase = ExtensionRegistry::base();
-        Platform::setHttp(std::make_shared<CurlHTTPStreaming>());
-        ExtensionRegistry::setBase(server.base());
+        LibraryServerTest::SetUp();
         LibraryCatalog::Dependencies d;
         d.preferences = bench.preferences;
-        d.keys = {{Source::library, key->publicKey}};
+        d.keys = {{Source::library, libraryKey->publicKey}};
         d.mainQueue = bench.queue;
         catalog = std::make_unique<LibraryCatalog>(std::move(d));
         catalog->setSession(server.session());
@@ -118,8 +107,7 @@ protected:
     void TearDown() override {
         catalog->stop();
         bench.store->stop();
-        Platform::setHttp(previousHttp);
-        ExtensionRegistry::setBase(previousBase);
+        LibraryServerTest::TearDown();
     }
 
     // Lists the packages on the maker's extensions shelf and serves their files.
@@ -133,8 +121,7 @@ protected:
             server.serve("/" + path, {.body = bytes});
         }
         nlohmann::json document = test::indexDocument("library", "extensions", published, entries);
-        server.serve("/" + index, {.body = test::envelopeSignedByOpenSSL(*key, folder->path(), document.dump()),
-                                   .etag = etag});
+        server.serve("/" + index, {.body = signedIndex(*libraryKey, document), .etag = etag});
     }
 
     std::vector<std::string> update() {
@@ -144,14 +131,9 @@ protected:
         return *ids;
     }
 
-    static inline test::TemporaryFolder* folder = nullptr;
-    static inline test::FeedKey* key = nullptr;
     const std::string index = ExtensionRegistry::indexPath(Shelf::extensions, Source::library);
-    test::LibraryStandIn server;
     StoreBench bench;
     std::unique_ptr<LibraryCatalog> catalog;
-    std::shared_ptr<HTTPStreaming> previousHttp;
-    std::string previousBase;
 };
 
 TEST_F(LibraryUpdateTest, NewerVersionsReplaceLibraryPackagesWithEntityTags) {

@@ -16,7 +16,6 @@ namespace {
 
 using Shelf = ExtensionRegistry::Shelf;
 using Source = ExtensionRegistry::Source;
-using test::LibraryStandIn;
 
 std::string refusal(const std::function<void()>& call) {
     try {
@@ -27,39 +26,12 @@ std::string refusal(const std::function<void()>& call) {
     }
 }
 
-class RegistryTest : public ::testing::Test {
+class RegistryTest : public test::LibraryServerTest {
 protected:
-    static void SetUpTestSuite() {
-        folder = new test::TemporaryFolder();
-        key = new test::FeedKey(test::FeedKey::make(folder->path(), "library"));
-        other = new test::FeedKey(test::FeedKey::make(folder->path(), "community"));
-    }
-    static void TearDownTestSuite() {
-        delete key;
-        delete other;
-        delete folder;
-    }
-    void SetUp() override {
-        previousHttp = Platform::http();
-        previousBase = ExtensionRegistry::base();
-        Platform::setHttp(std::make_shared<CurlHTTPStreaming>());
-        ExtensionRegistry::setBase(library.base());
-    }
-    void TearDown() override {
-        Platform::setHttp(previousHttp);
-        ExtensionRegistry::setBase(previousBase);
-    }
-
-    static std::string signedIndex(const test::FeedKey& by, const nlohmann::json& document) {
-        return test::envelopeSignedByOpenSSL(by, folder->path(), document.dump());
-    }
-
-    static inline test::TemporaryFolder* folder = nullptr;
-    static inline test::FeedKey* key = nullptr;
-    static inline test::FeedKey* other = nullptr;
-    LibraryStandIn library;
-    std::shared_ptr<HTTPStreaming> previousHttp;
-    std::string previousBase;
+    // The stand-in under the name the other tests of this file use.
+    test::LibraryStandIn& library = server;
+    const test::FeedKey& key() const { return *libraryKey; }
+    const test::FeedKey& other() const { return *communityKey; }
 };
 
 TEST(RegistryPaths, FeedsAndPackagePrefixes) {
@@ -172,7 +144,7 @@ TEST_F(RegistryTest, OpeningChecksSignatureSourceShelfAndPrefixes) {
         {test::listed("shout", path), test::listed("law", "extensions/library/phrases/law.json"),
          test::listed("theirs", "extensions/community/extensions/theirs.js")});
     ExtensionRegistry::Index index =
-        ExtensionRegistry::open(signedIndex(*key, document), Shelf::extensions, Source::library, key->publicKey);
+        ExtensionRegistry::open(signedIndex(key(), document), Shelf::extensions, Source::library, key().publicKey);
     ASSERT_EQ(index.packages.size(), 1u);  // entries under other prefixes are dropped
     EXPECT_EQ(index.packages[0].id, "shout");
     EXPECT_EQ(index.packages[0].source, Source::library);
@@ -181,7 +153,7 @@ TEST_F(RegistryTest, OpeningChecksSignatureSourceShelfAndPrefixes) {
     nlohmann::json community = test::indexDocument("community", "extensions", "2026-10-26", {
         test::listed("theirs", "extensions/community/extensions/theirs.js")});
     ExtensionRegistry::Index theirs =
-        ExtensionRegistry::open(signedIndex(*other, community), Shelf::extensions, Source::community, other->publicKey);
+        ExtensionRegistry::open(signedIndex(other(), community), Shelf::extensions, Source::community, other().publicKey);
     ASSERT_EQ(theirs.packages.size(), 1u);
     EXPECT_EQ(theirs.packages[0].source, Source::community);
 
@@ -198,21 +170,21 @@ TEST_F(RegistryTest, OpeningChecksSignatureSourceShelfAndPrefixes) {
         std::string sentence;
     };
     const std::vector<Case> cases = {
-        {"community document opened as the library's", signedIndex(*key, community), Shelf::extensions, Source::library,
-         key->publicKey, "The library sent the index of another shelf."},
-        {"phrases document opened as extensions", signedIndex(*key, phrases), Shelf::extensions, Source::library,
-         key->publicKey, "The library sent the index of another shelf."},
-        {"version 3", signedIndex(*key, version3), Shelf::extensions, Source::library, key->publicKey,
+        {"community document opened as the library's", signedIndex(key(), community), Shelf::extensions, Source::library,
+         key().publicKey, "The library sent the index of another shelf."},
+        {"phrases document opened as extensions", signedIndex(key(), phrases), Shelf::extensions, Source::library,
+         key().publicKey, "The library sent the index of another shelf."},
+        {"version 3", signedIndex(key(), version3), Shelf::extensions, Source::library, key().publicKey,
          "This version of Amber Moxel cannot read the library."},
-        {"no community key", signedIndex(*other, community), Shelf::extensions, Source::community, std::nullopt,
+        {"no community key", signedIndex(other(), community), Shelf::extensions, Source::community, std::nullopt,
          "This version of Amber Moxel has no key for the community library."},
-        {"no library key", signedIndex(*key, document), Shelf::extensions, Source::library, std::nullopt,
+        {"no library key", signedIndex(key(), document), Shelf::extensions, Source::library, std::nullopt,
          "This version of Amber Moxel has no key for the library."},
-        {"community signed with the wrong key", signedIndex(*key, community), Shelf::extensions, Source::community,
-         other->publicKey, "The community library's index is not signed by Amber Moxel's key."},
-        {"library signed with the wrong key", signedIndex(*other, document), Shelf::extensions, Source::library,
-         key->publicKey, "The library's index is not signed by Amber Moxel's key."},
-        {"not an envelope", "{}", Shelf::extensions, Source::library, key->publicKey,
+        {"community signed with the wrong key", signedIndex(key(), community), Shelf::extensions, Source::community,
+         other().publicKey, "The community library's index is not signed by Amber Moxel's key."},
+        {"library signed with the wrong key", signedIndex(other(), document), Shelf::extensions, Source::library,
+         key().publicKey, "The library's index is not signed by Amber Moxel's key."},
+        {"not an envelope", "{}", Shelf::extensions, Source::library, key().publicKey,
          "The library's index is not signed by Amber Moxel's key."},
     };
     for (const Case& c : cases) {
@@ -221,8 +193,8 @@ TEST_F(RegistryTest, OpeningChecksSignatureSourceShelfAndPrefixes) {
     }
     // A signed document that is no index passes the reader's refusal on.
     std::string notAnIndex = refusal([&] {
-        ExtensionRegistry::open(test::envelopeSignedByOpenSSL(*key, folder->path(), "[1]"), Shelf::extensions,
-                                Source::library, key->publicKey);
+        ExtensionRegistry::open(test::envelopeSignedByOpenSSL(key(), folder->path(), "[1]"), Shelf::extensions,
+                                Source::library, key().publicKey);
     });
     EXPECT_EQ(notAnIndex, "The data couldn’t be read because “the value” has the wrong type.");
 }
@@ -292,8 +264,8 @@ TEST_F(RegistryTest, IndexesAreFetchedAndOpenedWithTheSourcesKey) {
     const std::string path = "/" + ExtensionRegistry::indexPath(Shelf::phrases, Source::library);
     nlohmann::json document = test::indexDocument("library", "phrases", "2026-10-26",
                                                   {test::listed("law", "extensions/library/phrases/law.json")});
-    library.serve(path, {.body = signedIndex(*key, document), .etag = "\"p1\""});
-    const ExtensionRegistry::Keys keys = {{Source::library, key->publicKey}};
+    library.serve(path, {.body = signedIndex(key(), document), .etag = "\"p1\""});
+    const ExtensionRegistry::Keys keys = {{Source::library, key().publicKey}};
 
     ExtensionRegistry::Index index = ExtensionRegistry::index(Shelf::phrases, Source::library, keys, library.session());
     ASSERT_EQ(index.packages.size(), 1u);

@@ -18,29 +18,15 @@ using Shelf = ExtensionRegistry::Shelf;
 using Source = ExtensionRegistry::Source;
 using Change = LibraryCatalog::Change;
 
-class CatalogTest : public ::testing::Test {
+class CatalogTest : public test::LibraryServerTest {
 protected:
-    static void SetUpTestSuite() {
-        folder = new test::TemporaryFolder();
-        libraryKey = new test::FeedKey(test::FeedKey::make(folder->path(), "library"));
-        communityKey = new test::FeedKey(test::FeedKey::make(folder->path(), "community"));
-    }
-    static void TearDownTestSuite() {
-        delete libraryKey;
-        delete communityKey;
-        delete folder;
-    }
     void SetUp() override {
-        previousHttp = Platform::http();
-        previousBase = ExtensionRegistry::base();
-        Platform::setHttp(std::make_shared<CurlHTTPStreaming>());
-        ExtensionRegistry::setBase(server.base());
+        LibraryServerTest::SetUp();
         catalog = make({{Source::library, libraryKey->publicKey}, {Source::community, communityKey->publicKey}});
     }
     void TearDown() override {
         if (catalog) catalog->stop();
-        Platform::setHttp(previousHttp);
-        ExtensionRegistry::setBase(previousBase);
+        LibraryServerTest::TearDown();
     }
 
     std::unique_ptr<LibraryCatalog> make(ExtensionRegistry::Keys keys) {
@@ -80,16 +66,10 @@ protected:
         return result;
     }
 
-    static inline test::TemporaryFolder* folder = nullptr;
-    static inline test::FeedKey* libraryKey = nullptr;
-    static inline test::FeedKey* communityKey = nullptr;
-    test::LibraryStandIn server;
     std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>();
     std::unique_ptr<LibraryCatalog> catalog;
     std::vector<Change> changes;
-    std::shared_ptr<HTTPStreaming> previousHttp;
-    std::string previousBase;
 };
 
 TEST_F(CatalogTest, BothSourcesMergeWithTheLibraryFirstAndHidingCommunityTwins) {

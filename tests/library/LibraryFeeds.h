@@ -2,7 +2,10 @@
 // Signed library feeds for tests: keys made by the openssl command line, index documents built
 // as JSON, and envelopes whose signatures the openssl command line makes (DER in standard
 // base64), so that the reading code is checked against a signer other than its own.
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,7 +13,10 @@
 
 #include "ExtensionStore/ExtensionRegistry.h"
 #include "Library/SignedFile.h"
+#include "Linux/CurlHTTPStreaming.h"
+#include "Platform/Platform.h"
 #include "models/FeedKeys.h"
+#include "support/LibraryStandIn.h"
 
 namespace moxel::test {
 
@@ -47,5 +53,42 @@ inline std::string envelopeSignedByOpenSSL(const FeedKey& key, const std::filesy
                           {"signature", SignedFile::base64(der)}}
         .dump(2);
 }
+
+// Tests against an HTTPS library stand-in through the real libcurl transport, with a key for
+// each source made once per suite.
+class LibraryServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new TemporaryFolder();
+        libraryKey = new FeedKey(FeedKey::make(folder->path(), "library"));
+        communityKey = new FeedKey(FeedKey::make(folder->path(), "community"));
+    }
+    static void TearDownTestSuite() {
+        delete libraryKey;
+        delete communityKey;
+        delete folder;
+    }
+    void SetUp() override {
+        previousHttp = Platform::http();
+        previousBase = ExtensionRegistry::base();
+        Platform::setHttp(std::make_shared<CurlHTTPStreaming>());
+        ExtensionRegistry::setBase(server.base());
+    }
+    void TearDown() override {
+        Platform::setHttp(previousHttp);
+        ExtensionRegistry::setBase(previousBase);
+    }
+
+    static std::string signedIndex(const FeedKey& by, const nlohmann::json& document) {
+        return envelopeSignedByOpenSSL(by, folder->path(), document.dump());
+    }
+
+    static inline TemporaryFolder* folder = nullptr;
+    static inline FeedKey* libraryKey = nullptr;
+    static inline FeedKey* communityKey = nullptr;
+    LibraryStandIn server;
+    std::shared_ptr<HTTPStreaming> previousHttp;
+    std::string previousBase;
+};
 
 }  // namespace moxel::test
