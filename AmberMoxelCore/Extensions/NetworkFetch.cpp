@@ -169,18 +169,19 @@ void setTransport(std::shared_ptr<PinnedTransport> replacement) {
     transportSlot() = std::move(replacement);
 }
 
-std::string perform(const Address& address, std::function<bool()> abandoned) {
+std::string perform(const Address& address, std::function<bool()> abandoned, HostFilter hostAllowed) {
     auto addresses = Platform::addresses();
     auto fetching = transport();
     if (!addresses || !fetching) throw Failure::noAnswer();
-    return perform(address, *fetching, *addresses, std::move(abandoned));
+    return perform(address, *fetching, *addresses, std::move(abandoned), std::move(hostAllowed));
 }
 
 std::string perform(const Address& address, PinnedTransport& transport, const NetworkAddresses& addresses,
-                    std::function<bool()> abandoned) {
+                    std::function<bool()> abandoned, HostFilter hostAllowed) {
     using Steady = std::chrono::steady_clock;
+    if (address.host.empty() || (hostAllowed && !hostAllowed(address.host))) throw Failure::notAllowed();
     auto pinned = vetted(address.host, addresses);
-    if (address.host.empty() || !pinned) throw Failure::notAllowed();
+    if (!pinned) throw Failure::notAllowed();
     Steady::time_point deadline = Steady::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     Address current = address;
     int hops = 0;
@@ -204,6 +205,7 @@ std::string perform(const Address& address, PinnedTransport& transport, const Ne
                 throw Failure::status(response.status);
             }
             if (screened.url != *next) throw Failure::status(response.status);
+            if (hostAllowed && !hostAllowed(screened.host)) throw Failure::status(response.status);
             pinned = vetted(screened.host, addresses);
             if (!pinned) throw Failure::status(response.status);
             current = screened;

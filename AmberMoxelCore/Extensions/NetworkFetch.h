@@ -89,11 +89,14 @@ std::shared_ptr<PinnedTransport> makeDefaultTransport();
 // Resolves `target` against `base` (an absolute URL); nothing when it cannot be parsed.
 std::optional<std::string> resolveReference(const std::string& base, const std::string& target);
 
+// Which hosts a fetch may reach, at the start and after every redirect (empty: any public host).
+using HostFilter = std::function<bool(const std::string& host)>;
+
 // Fetches a screened address: the body as text, or throws Failure.
-std::string perform(const Address& address, std::function<bool()> abandoned = {});
+std::string perform(const Address& address, std::function<bool()> abandoned = {}, HostFilter hostAllowed = {});
 // The same with the seams given.
 std::string perform(const Address& address, PinnedTransport& transport, const NetworkAddresses& addresses,
-                    std::function<bool()> abandoned = {});
+                    std::function<bool()> abandoned = {}, HostFilter hostAllowed = {});
 
 }  // namespace NetworkFetch
 

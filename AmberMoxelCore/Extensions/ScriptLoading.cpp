@@ -243,6 +243,7 @@ void loadOnWorker(ExtensionScript::Runtime& rt, const ScriptHeader& header, cons
     if (isFunction(analyze)) rt.analyzer = analyze;
     rt.now = now;
     rt.checker = checker ? checker : Platform::spelling();
+    rt.hosts = ExtensionScript::hosts(header.source);
     context.setExceptionHandler({});
     rt.install(moxel);
 }

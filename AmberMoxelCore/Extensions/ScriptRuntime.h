@@ -152,6 +152,8 @@ struct ExtensionScript::Runtime {
     int fetches = 0;
     std::optional<std::chrono::system_clock::time_point> now;
     std::shared_ptr<SpellChecking> checker;
+    // The hosts the header declares (lower case): the only ones a fetch may reach.
+    std::set<std::string> hosts;
 
     // Services (ScriptServices.cpp).
     void install(const std::shared_ptr<ScriptValue>& moxel);

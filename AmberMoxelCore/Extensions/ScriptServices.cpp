@@ -414,8 +414,10 @@ std::string ExtensionScript::Runtime::fetch(const std::string& address) {
     }
     if (++fetches > 4) throw NetworkFetch::Failure{"a command can make 4 network calls."};
     NetworkFetch::Address screened = NetworkFetch::screen(address);
+    auto declared = [this](const std::string& host) { return hosts.count(host) > 0; };
+    if (!declared(screened.host)) throw NetworkFetch::Failure::notAllowed();
     if (transport) return transport(screened.url);
-    return NetworkFetch::perform(screened, callOver);
+    return NetworkFetch::perform(screened, callOver, declared);
 }
 
 std::optional<std::string> ExtensionScript::Runtime::renderBar(int64_t label, int64_t remaining) {

@@ -11,10 +11,12 @@
 #include "Linux/CurlPinnedTransport.h"
 #include "Platform/Platform.h"
 #include "ScriptSupport.h"
-#include "TlsStandIn.h"
+#include "support/TlsStandIn.h"
 
 using namespace moxel;
 using namespace moxel::testing;
+using moxel::test::TestCertificates;
+using moxel::test::TlsStandIn;
 using Bytes = NetworkAddresses::Bytes;
 
 namespace {
@@ -243,19 +245,24 @@ TEST(GuardedFetchTransport, RealLibcurlAgainstAnHttpsStandIn) {
 TEST(GuardedFetchTransport, AScriptFetchesThroughTheRealPath) {
     TlsStandIn server;
     server.on("/rates", {200, {}, "{\"eur\":1}", false, false});
-    server.on("/hop", {302, {{"Location", "https://other.test/rates"}}, "", false, false});
+    server.on("/hop", {302, {{"Location", "/rates"}}, "", false, false});
+    server.on("/away", {302, {{"Location", "https://other.test/rates"}}, "", false, false});
     server.on("/local", {302, {{"Location", "https://localhost/rates"}}, "", false, false});
     FetchSeams seams(publicNames(), std::make_shared<CurlPinnedTransport>(CurlPinnedTransport::Options{
                                         TestCertificates::shared().authority.string(), server.port()}));
     auto script = ExtensionScript::load(scriptFile(define(
         "network: true,"
         "commands: { get: { title: 'Get', run: function (ctx) {"
-        "  try { return moxel.fetch(ctx.args); } catch (e) { return 'error: ' + e.message; } } } }")));
+        "  try { return moxel.fetch(ctx.args); } catch (e) { return 'error: ' + e.message; } } } }"),
+        {{"hosts", {"standin.test"}}}));
     script->setNetworkAllowed(true);
     auto get = [&](const std::string& url) { return script->run("get", {"", "", url}, {}, "en").text; };
     EXPECT_EQ(get("https://standin.test/rates"), "{\"eur\":1}");
     EXPECT_EQ(get("https://standin.test/hop"), "{\"eur\":1}");
     EXPECT_EQ(get("https://standin.test/local"), "error: the request failed (302).");
+    // A public host the header does not declare is refused, first hand or after a redirect.
+    EXPECT_EQ(get("https://standin.test/away"), "error: the request failed (302).");
+    EXPECT_EQ(get("https://other.test/rates"), "error: that address is not allowed.");
     EXPECT_EQ(get("https://standin.test/missing"), "error: the request failed (404).");
     EXPECT_EQ(get("https://127.0.0.1/rates"), "error: that address is not allowed.");
 }

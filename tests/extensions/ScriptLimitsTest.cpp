@@ -76,7 +76,7 @@ TEST(ScriptLimits, TopLevelCodeThatNeverEndsFailsTheLoad) {
 TEST(ScriptLimits, AScriptThatAllocatesWithoutEndIsStopped) {
     auto script = ExtensionScript::load(scriptFile(define(
         "commands: { hoard: { title: 'Hoard', run: function () {"
-        "  var all = []; while (true) { all.push(new Array(1 << 16).fill(all.length + 0.5)); } } },"
+        "  var all = []; while (true) { all.push(new Array(1 << 20).fill(all.length + 0.5)); } } },"
         "            ok: { title: 'OK', run: function () { return 'fine'; } } }")));
     auto clock = std::make_shared<ManualClock>();
     auto call = onClock(clock, [&] { return sentenceOf([&] { script->run("hoard", {}, {}, "en"); }); });

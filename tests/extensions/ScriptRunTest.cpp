@@ -134,7 +134,8 @@ TEST(ScriptServices, NetworkRulesBeforeAnyRequest) {
         "  for (var i = 0; i < 5; i++) { try { out.push(moxel.fetch(ctx.args)); } catch (e) { out.push(e.message); } }"
         "  return out.join('|'); } } },"
         "analyze: function (line) { try { moxel.fetch('https://example.com/'); } catch (e) {"
-        "  moxel.mark({ start: 0, end: 1 }, e.message); } }");
+        "  moxel.mark({ start: 0, end: 1 }, e.message); } }",
+        {{"hosts", {"Example.com"}}});
     EXPECT_EQ(script->run("get", {"", "", "https://example.com/"}, {}, "en").text,
               "this extension is not allowed to use the network.|this extension is not allowed to use the "
                   "network.|this extension is not allowed to use the network.|this extension is not allowed to use "
@@ -153,6 +154,10 @@ TEST(ScriptServices, NetworkRulesBeforeAnyRequest) {
     EXPECT_EQ(script->run("get", {"", "", "http://example.com/"}, {}, "en").text,
               "that address is not allowed.|that address is not allowed.|that address is not allowed.|that address "
               "is not allowed.|a command can make 4 network calls.");
+    EXPECT_EQ(script->run("get", {"", "", "https://other.example/"}, {}, "en").text,
+              "that address is not allowed.|that address is not allowed.|that address is not allowed.|that address "
+              "is not allowed.|a command can make 4 network calls.");
+    EXPECT_EQ(fetched.size(), 4u);
     auto marks = script->findings("x", {});
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0].message, "network is only available while a command runs.");

@@ -1,4 +1,4 @@
-#include "TlsStandIn.h"
+#include "support/TlsStandIn.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,7 +13,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace moxel::testing {
+namespace moxel::test {
 
 namespace {
 
@@ -156,4 +156,4 @@ void TlsStandIn::answer(int socket) {
     done();
 }
 
-}  // namespace moxel::testing
+}  // namespace moxel::test

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace moxel::testing {
+namespace moxel::test {
 
 // A certificate authority and a certificate for "standin.test", "localhost", 127.0.0.1 and
 // 127.0.0.2, made once per test program in a temporary folder.
@@ -63,4 +63,4 @@ private:
     std::vector<std::thread> connections_;
 };
 
-}  // namespace moxel::testing
+}  // namespace moxel::test
