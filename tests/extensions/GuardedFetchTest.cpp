@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "Extensions/NetworkFetch.h"
 #include "Linux/CurlPinnedTransport.h"
@@ -229,7 +230,11 @@ TEST(GuardedFetchTransport, RealLibcurlAgainstAnHttpsStandIn) {
     EXPECT_EQ(get(trusting, "/exact").body.size(), 256'000u);
     EXPECT_EQ(get(trusting, "/over").outcome, Outcome::tooLarge);
     EXPECT_EQ(get(trusting, "/endless").outcome, Outcome::tooLarge);
-    EXPECT_LT(server.endlessBytes(), 4u << 20);
+    // The client closed the connection: the stand-in's writing ends. How much it wrote before
+    // that depends on the socket buffers, not on the client.
+    for (int i = 0; i < 500 && server.endlessDropped() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(server.endlessDropped(), 1);
     auto moved = get(trusting, "/moved");
     EXPECT_EQ(moved.status, 301);
     EXPECT_EQ(moved.location, "/page");

@@ -152,6 +152,7 @@ void TlsStandIn::answer(int socket) {
     if (reply.endless) {
         std::string chunk(16384, 'x');
         while (!stopping_ && SSL_write(ssl, chunk.data(), static_cast<int>(chunk.size())) > 0) endlessBytes_ += chunk.size();
+        if (!stopping_) ++endlessDropped_;
     }
     done();
 }

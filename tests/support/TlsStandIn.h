@@ -46,6 +46,8 @@ public:
     std::vector<std::pair<std::string, std::string>> requests() const;
     // Bytes written of endless bodies so far.
     std::size_t endlessBytes() const { return endlessBytes_; }
+    // Endless bodies whose writing ended because the client went away.
+    int endlessDropped() const { return endlessDropped_; }
 
 private:
     void serve();
@@ -56,6 +58,7 @@ private:
     void* context_ = nullptr;  // SSL_CTX
     std::atomic<bool> stopping_{false};
     std::atomic<std::size_t> endlessBytes_{0};
+    std::atomic<int> endlessDropped_{0};
     mutable std::mutex mutex_;
     std::map<std::string, Reply> replies_;
     std::vector<std::pair<std::string, std::string>> requests_;
