@@ -42,6 +42,7 @@ class LatencyRecorder;
 class MainQueue;
 class ModelBuildFeed;
 class ExtensionServices;
+struct Consent;
 class SuggestionOverlay;
 class TakeBackTyping;
 class TypingSession;
@@ -189,6 +190,9 @@ struct AppModelServices {
     std::function<void(bool)> setGuessTipInFirstWeek;
     std::function<void()> noticeRefused;
     std::function<void(const std::string& id)> showExtensionPage;
+    // Shows an extension question as an alert; answers whether the user allowed it (empty: the
+    // store refuses without asking).
+    std::function<void(const Consent&, std::function<void(bool)>)> askConsent;
     std::function<double()> nowSince1970;               // wall clock; system clock by default
     // Notice centre: title, message, symbol, action name.
     std::function<void(const std::string&, const std::string&, const std::string&, const std::string&)> postNotice;

@@ -111,6 +111,7 @@ void AppModel::buildServices(AppModelOptions& options) {
         [this] { return ExtensionServices::appValues(tone_, WritingTone::all(customTones_)); }, {}});
     for (auto tones : {&AppModel::toneChanged, &AppModel::customTonesChanged})
         connect(this, tones, this, [this] { extensions_->store().refreshSource(); });
+    if (services_.askConsent) extensions_->store().ask = services_.askConsent;
 
     // The inference center.
     if (seams.inference) {

@@ -9,6 +9,7 @@
 
 #include "App/AppMainQueue.h"
 #include "App/AppModel.h"
+#include "Extensions/ConsentAlert.h"
 #include "Latency/LatencyLog.h"
 #include "Latency/LatencyRecorder.h"
 #include "Linux/PermissionChecks.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     };
 
     MainWindow* window = nullptr;
+    ConsentAlert consentAlert;
     AppModelOptions options;
     options.preferences = settings;
     options.runningUnderTests = configuration.runningUnderTests;
@@ -99,6 +101,9 @@ int main(int argc, char** argv) {
     options.services.setGuessTipInFirstWeek = setTipInFirstWeek;
     options.services.loginItemEnabled = [&loginItem] { return loginItem.enabled(); };
     options.services.registerLoginItem = [&loginItem](bool on) { return loginItem.setEnabled(on); };
+    options.services.askConsent = [&consentAlert](const Consent& consent, std::function<void(bool)> answer) {
+        consentAlert.ask(consent, std::move(answer));
+    };
     options.services.applyAppearance = [&window](int appearance) {
         if (window) window->setAppearance(appearance);
     };

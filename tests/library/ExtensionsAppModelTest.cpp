@@ -25,12 +25,14 @@ struct ModelRig {
     test::FeedKey libraryKey = test::FeedKey::make(keys.path(), "library");
     std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
     std::unique_ptr<AppModel> model;
+    std::function<void(const Consent&, std::function<void(bool)>)> askConsent;
 
     void make() {
         AppModelOptions options;
         options.preferences = store;
         options.runningUnderTests = true;
         fakes.fill(options);
+        options.services.askConsent = askConsent;
         options.seams.storageRoot = storage.path();
         options.seams.shelfKeys = {{Source::library, libraryKey.publicKey}};
         model = std::make_unique<AppModel>(std::move(options));
@@ -79,6 +81,55 @@ TEST(ExtensionsInTheAppModel, StartLoadsTheStoreOffTheMainThreadWithTheApplicati
     EXPECT_TRUE(store.source()->enabled().empty());
 
     rig.model->stop();
+}
+
+TEST(ExtensionsInTheAppModel, TheStoresQuestionsGoToTheApplicationsAlert) {
+    const std::string fetcher =
+        test::script("test.fetcher", "1.0.0", "network: true, commands: { go: { title: 'Go', run: () => 'done' } }");
+    struct Case {
+        const char* name;
+        bool withAlert;
+        bool answer;
+        size_t asked;  // questions put: extensions by other people, then the network
+        std::string outcome;
+        bool granted;
+    };
+    const std::vector<Case> cases = {
+        {"allowed", true, true, 2, "installed", true},
+        {"refused", true, false, 1, "declined", false},
+        {"no alert", false, true, 0, "declined", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelRig rig;
+        std::vector<Consent> asked;
+        if (c.withAlert) {
+            rig.askConsent = [&](const Consent& consent, std::function<void(bool)> answer) {
+                asked.push_back(consent);
+                answer(c.answer);
+            };
+        }
+        rig.make();
+        rig.model->start();
+        ExtensionStore& store = rig.model->extensions().store();
+        while (!store.loadedFromDisk()) rig.fakes.queue->runNext();
+
+        std::optional<ExtensionStore::InstallResult> result;
+        store.install(fetcher, ExtensionStore::Origin::file, [&](ExtensionStore::InstallResult r) { result = r; });
+        while (!result) rig.fakes.queue->runNext();
+        EXPECT_EQ(test::outcome(*result), c.outcome);
+        ASSERT_EQ(asked.size(), c.asked);
+        if (c.asked > 0) {
+            EXPECT_EQ(asked[0], Consent::otherPeople());
+        }
+        if (c.asked > 1) {
+            EXPECT_EQ(asked[1].kind, Consent::Kind::network("test.fetcher"));
+            EXPECT_EQ(asked[1].title, "Allow test.fetcher name to use the network?");
+        }
+        EXPECT_EQ(store.networkGrants().count("test.fetcher") > 0, c.granted);
+        EXPECT_EQ(store.disabled().count("test.fetcher") > 0, c.outcome == "installed" && !c.granted);
+        rig.model->stop();
+    }
 }
 
 TEST(ExtensionsInTheAppModel, TheCatalogueReadsTheLibraryWithTheModelsKeys) {
