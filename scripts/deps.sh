@@ -12,11 +12,13 @@ build_pkgs=(
   libatspi2.0-dev at-spi2-core libx11-dev libxtst-dev libxi-dev libxfixes-dev libfontconfig-dev
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml-workerscript
+  qt6-svg-dev qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-shapes
 )
 test_pkgs=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   openssl curl dbus dbus-x11 gnome-keyring libglib2.0-bin
   xvfb xauth at-spi2-core xdotool xcompmgr libgtk-3-dev xdg-utils nodejs
+  python3-pyatspi gsettings-desktop-schemas
 )
 # The reach suite's applications and its window manager: only those whose cases run (the
 # others, gnome-text-editor featherpad kwrite libreoffice-writer libreoffice-gtk3 firefox-esr,

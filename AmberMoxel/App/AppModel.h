@@ -45,6 +45,7 @@ class ExtensionServices;
 struct Consent;
 class SuggestionOverlay;
 class TakeBackTyping;
+class TemplateStore;
 class TypingSession;
 
 // Whether suggestions can appear now, and if not, why not.
@@ -321,6 +322,9 @@ public:
     TypoFixes& typos() const { return *typos_; }
     // What is known of the other applications, and where the user turned the assistant off.
     AppRecords& apps() const { return *apps_; }
+
+    // Every template the user can expand: loaded off the main thread at start, stopped at stop.
+    TemplateStore& templates() const { return *templates_; }
 
     // ---- The pipeline's helpers of the model
     // How fast the user types in other applications; every typed key is recorded.
@@ -616,6 +620,8 @@ private:
     std::shared_ptr<ExtensionServices> extensions_;
     std::shared_ptr<InferenceCenter> inference_;
     std::shared_ptr<AppRecords> apps_;
+
+    std::shared_ptr<TemplateStore> templates_;
     std::shared_ptr<AccessibilityReader> reader_;
     std::shared_ptr<FocusObserver::Source> focusSource_;
     std::unique_ptr<KeyboardTap> keyboard_;

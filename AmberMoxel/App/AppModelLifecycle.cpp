@@ -26,6 +26,9 @@
 #include "Providers/CloudModelList.h"
 #include "Typing/TakeBackTyping.h"
 
+#include "Linux/VCardContactCards.h"
+#include "TemplateStore/TemplateStore.h"
+
 namespace moxel {
 
 namespace {
@@ -145,6 +148,11 @@ void AppModel::buildServices(AppModelOptions& options) {
     }
 
     apps_ = std::make_shared<AppRecords>(preferences_, Platform::apps(), std::string("app.ambermoxel"));
+
+    templates_ = std::make_shared<TemplateStore>(TemplateStore::Dependencies{
+        preferences_, storageRoot_, mainQueue_, continuous_, {}, {}, {},
+        std::make_shared<VCardContactCards>(preferences_), makeFolderWatch(), {}});
+    templates_->onError = [this](const std::string& sentence) { setErrorMessage(sentence); };
 
     // Field access and focus share one source of AT-SPI events.
     std::shared_ptr<AtspiFocusEvents> events;
@@ -421,6 +429,8 @@ void AppModel::start() {
     if (auto updates = inference_->updates()) updates->check();
     scheduleModelBuilds();
     extensions_->start();
+
+    templates_->start();
     emit readinessChanged();
 }
 
@@ -445,6 +455,8 @@ void AppModel::stop() {
     wakeTimer_.stop();
     passwordTimer_.stop();
     modelBuildsTimer_.stop();
+
+    templates_->stop();
 }
 
 // ---- Reactions

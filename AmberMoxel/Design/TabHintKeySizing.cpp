@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 
 #include "Completion/Graphemes.h"
+#include "Design/KeyCombo.h"
 #include "Ghost/GhostPalette.h"
 
 namespace moxel {
@@ -18,14 +19,7 @@ double half(double v) { return std::round(v * 2) / 2; }
 
 }  // namespace
 
-std::string tabHintLabel(const std::string& key) {
-    std::string lower = graphemes::lowercased(key);
-    if (lower == "tab" || key == "\u21E5") return "tab";
-    if (lower == "escape" || lower == "esc" || key == "\u238B") return "esc";
-    if (lower == "return" || lower == "enter" || key == "\u21A9") return "\u21A9";
-    if (lower == "space" || key == "\u2423") return "space";
-    return key;
-}
+std::string tabHintLabel(const std::string& key) { return KeyCap::display(key); }
 
 std::optional<TabHintKey> sizeTabHintKey(const std::string& key, const QFont& font) {
     TabHintKey cap;

@@ -10,6 +10,9 @@
 #include "App/AppMainQueue.h"
 #include "App/AppModel.h"
 #include "Extensions/ConsentAlert.h"
+#include "Kit/BrandFonts.h"
+#include "Kit/KitAppearance.h"
+#include "Kit/KitRegistration.h"
 #include "Latency/LatencyLog.h"
 #include "Latency/LatencyRecorder.h"
 #include "Linux/PermissionChecks.h"
@@ -87,6 +90,12 @@ int main(int argc, char** argv) {
         if (settings->boolValue(GuessTip::inFirstWeekKey) != on) settings->set(PreferenceValue(on), GuessTip::inFirstWeekKey);
     };
 
+    // The kits: their QML types, and the appearance they draw in (the desktop's, the reduced
+    // transparency setting of the application's own).
+    Kit::registerTypes();
+    KitAppearance::shared().usePreferences(settings);
+    KitAppearance::shared().follow(makeDesktopAppearanceSource());
+
     MainWindow* window = nullptr;
     ConsentAlert consentAlert;
     AppModelOptions options;
@@ -105,6 +114,7 @@ int main(int argc, char** argv) {
         consentAlert.ask(consent, std::move(answer));
     };
     options.services.applyAppearance = [&window](int appearance) {
+        KitAppearance::shared().setChoice(appearance);
         if (window) window->setAppearance(appearance);
     };
     AppModel model(std::move(options));
@@ -137,7 +147,11 @@ int main(int argc, char** argv) {
     steps.setupFinishedAt = [&model] { return model.preferences().doubleValue("setupFinishedAt"); };
     steps.setGuessTipInFirstWeek = setTipInFirstWeek;
     steps.applyAppearance = [&model] { model.applyAppearance(); };
-    steps.forceDark = [&mainWindow] { mainWindow.forceDark(); };
+    steps.forceDark = [&mainWindow] {
+        KitAppearance::shared().forceDark();
+        mainWindow.forceDark();
+    };
+    steps.registerFonts = [] { BrandFonts::registerFonts(); };
     steps.startModel = [&model] { model.start(); };
     steps.stopModel = [&model] { model.stop(); };
     steps.openMainWindow = [&mainWindow] { mainWindow.open(); };
@@ -175,6 +189,7 @@ int main(int argc, char** argv) {
     int status = app.exec();
     running = nullptr;
     handOver.reset();
+    KitAppearance::shared().stop();
     model.permissions().startedInBackground = [] { return false; };  // the delegate goes first
     if (lock) lock->release();
     return status;

@@ -98,6 +98,7 @@ bool ApplicationDelegate::decideBackgroundStart() {
 void ApplicationDelegate::startUp() {
     if (terminating_) return;
     startedInBackground_ = decideBackgroundStart();
+    call(steps_.registerFonts);
     double finished = steps_.setupFinishedAt ? steps_.setupFinishedAt() : 0;
     bool inFirstWeek = finished > 0 && seams_.nowSince1970() - finished < firstWeek;
     call(steps_.setGuessTipInFirstWeek, inFirstWeek);

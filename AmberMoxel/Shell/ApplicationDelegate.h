@@ -47,6 +47,7 @@ public:
     struct Steps {
         std::function<double()> setupFinishedAt;             // "setupFinishedAt", 0 when absent
         std::function<void(bool)> setGuessTipInFirstWeek;
+        std::function<void()> registerFonts;                 // the brand serif, before any window
         std::function<void()> applyAppearance;
         std::function<void()> forceDark;
         std::function<void()> startModel;

@@ -1,0 +1,121 @@
+#include "Kit/AppImages.h"
+
+#include <QFile>
+#include <QIcon>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSvgRenderer>
+#include <QTextStream>
+#include <chrono>
+#include <cmath>
+
+#include "Kit/SymbolIcon.h"
+#include "Linux/DesktopAppDirectory.h"
+#include "Linux/XdgFolders.h"
+
+namespace moxel {
+
+namespace {
+
+QImage symbolImage(const QString& name, int side) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (auto svg = SymbolIcon::svg(name)) {
+        QSvgRenderer renderer(SymbolIcon::tinted(*svg, QColor(0x5F, 0x5A, 0x63), 400));
+        QPainter painter(&image);
+        renderer.render(&painter);
+    }
+    return image;
+}
+
+// The Icon of a desktop entry, or empty.
+QString iconName(const std::string& identifier) {
+    std::string id = identifier;
+    if (id.size() > 8 && id.compare(id.size() - 8, 8, ".desktop") == 0) id.resize(id.size() - 8);
+    if (id.empty() || id.find('/') != std::string::npos) return {};
+    for (const auto& dir : DesktopAppDirectory::standardDataDirectories()) {
+        QFile file(QString::fromStdString((dir / "applications" / (id + ".desktop")).string()));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        QTextStream in(&file);
+        bool entry = false;
+        while (!in.atEnd()) {
+            QString line = in.readLine().trimmed();
+            if (line.startsWith('[')) entry = line == QLatin1String("[Desktop Entry]");
+            else if (entry && line.startsWith(QLatin1String("Icon="))) return line.mid(5).trimmed();
+        }
+        return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+AppImages::AppImages() {
+    now = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    lookUp = fromDesktop;
+}
+
+AppImages& AppImages::shared() {
+    static AppImages* images = new AppImages;
+    return *images;
+}
+
+QImage AppImages::fromDesktop(const std::string& identifier, int side) {
+    QString name = iconName(identifier);
+    QIcon icon;
+    if (name.startsWith('/')) icon = QIcon(name);
+    else if (!name.isEmpty()) icon = QIcon::fromTheme(name);
+    if (!icon.isNull()) {
+        QImage image = icon.pixmap(side, side).toImage();
+        if (!image.isNull()) return image;
+    }
+    return symbolImage(QStringLiteral("macwindow"), side);
+}
+
+QImage AppImages::image(const std::string& identifier, int side) {
+    if (identifier == ownIdentifier) {
+        if (auto resources = XdgFolders::standardResources()) {
+            QImage own(QString::fromStdString((*resources / "icons" / "ambermoxel.png").string()));
+            if (!own.isNull()) return own.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+    }
+    double at = now();
+    std::string key = identifier + "/" + std::to_string(side);
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        auto it = kept_.find(key);
+        if (it != kept_.end() && at - it->second.at < 60) return it->second.image;
+    }
+    QImage found = lookUp(identifier, side);
+    std::lock_guard<std::mutex> hold(lock_);
+    if (kept_.size() > 400) kept_.clear();
+    kept_[key] = Kept{found, at};
+    return found;
+}
+
+size_t AppImages::kept() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return kept_.size();
+}
+
+AppIcon::AppIcon(QQuickItem* parent) : QQuickPaintedItem(parent) { setImplicitSize(32, 32); }
+
+void AppIcon::setIdentifier(const QString& id) {
+    if (id == identifier_) return;
+    identifier_ = id;
+    emit changed();
+    update();
+}
+
+void AppIcon::paint(QPainter* painter) {
+    int side = int(std::ceil(std::min(width(), height()) * (window() ? window()->devicePixelRatio() : 1)));
+    if (side <= 0) return;
+    QImage image = AppImages::shared().image(identifier_.toStdString(), side);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    double s = std::min(width(), height());
+    painter->drawImage(QRectF((width() - s) / 2, (height() - s) / 2, s, s), image);
+}
+
+}  // namespace moxel

@@ -1,0 +1,29 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// The "Back to …" link at the top of a sub-page: a chevron and the page's name in copper
+// (13 pt semibold); Ctrl+[ runs it from anywhere in the window. Its tooltip is
+// "Back to <title> (Ctrl+[)".
+Item {
+    id: root
+    property string title
+    signal activated()
+    implicitWidth: row.implicitWidth
+    implicitHeight: row.implicitHeight
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Link
+    Accessible.name: "Back to " + title
+    Accessible.onPressAction: root.activated()
+    Keys.onSpacePressed: root.activated()
+    Row {
+        id: row
+        spacing: 4
+        SymbolIcon { name: "chevron.left"; pointSize: 13; weight: Font.DemiBold; color: Colours.copper; anchors.verticalCenter: parent.verticalCenter }
+        Text { text: root.title; font: Kit.systemFont(13, Font.DemiBold); color: Colours.copper; textFormat: Text.PlainText }
+    }
+    Hand { }
+    TapHandler { onTapped: root.activated() }
+    HoverHandler { id: hover }
+    ToolTipText { shown: hover.hovered; text: "Back to " + root.title + " (Ctrl+[)" }
+    Shortcut { sequence: "Ctrl+["; context: Qt.WindowShortcut; onActivated: root.activated() }
+}

@@ -1,0 +1,25 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// A square button showing only a symbol (15 pt, light, ink2), with a soft hover wash of radius 7
+// and a tooltip; the whole square takes clicks.
+Item {
+    id: root
+    property string symbol
+    property string label
+    property real size: 28
+    signal clicked()
+    implicitWidth: size
+    implicitHeight: size
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: root.clicked()
+    Keys.onSpacePressed: root.clicked()
+    Rectangle { anchors.fill: parent; radius: 7; color: Colours.inkTint(hover.hovered ? 0.08 : 0, Colours.look) }
+    SymbolIcon { anchors.centerIn: parent; name: root.symbol; pointSize: 15; weight: Font.Light; color: Colours.ink2 }
+    HoverHandler { id: hover }
+    Hand { }
+    TapHandler { onTapped: root.clicked() }
+    ToolTipText { shown: hover.hovered; text: root.label }
+}

@@ -1,0 +1,25 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// One card of a keyboard grid: a pressable button (scale 0.985 while pressed) with the pointing
+// hand, wearing the focus ring while the grid's focused card is this one. Return and Space on
+// the grid open it through the grid.
+Item {
+    id: root
+    property string card
+    property real radius: 16
+    property string focusedCard
+    property string label
+    signal activated()
+    default property alias face: holder.data
+    implicitWidth: holder.childrenRect.width
+    implicitHeight: holder.childrenRect.height
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: root.activated()
+    Pressable { id: press; anchors.fill: parent; scaleWhilePressed: 0.985; onClicked: root.activated()
+        Item { id: holder; anchors.fill: parent }
+    }
+    Hand { }
+    KeyboardRing { objectName: "ring"; visible: root.focusedCard === root.card && root.card.length > 0; cornerRadius: root.radius }
+}

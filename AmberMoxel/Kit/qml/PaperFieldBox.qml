@@ -1,0 +1,18 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// The text-field look of the paper pages around any text-entry content: 13-point text, 9 points
+// in at both ends, exactly 28 points tall (at least 28 and 5 points above and below with
+// `multiline`), a control face of radius 8 with a hairline edge, and the text box's I-beam and
+// click-to-focus. `fieldWidth` fixes the width (insets included); without it the box takes the
+// width it is given.
+TextBox {
+    id: root
+    property real fieldWidth: -1
+    property bool multiline: false
+    property real trailing: 9
+    implicitWidth: fieldWidth > 0 ? fieldWidth : 200
+    implicitHeight: multiline ? Math.max(28, contentHeight + 10) : 28
+    readonly property real contentHeight: childrenRect.height
+    PaperSurface { cornerRadius: 8; fill: Colours.control; edge: Colours.hairlineAt(0.14, Colours.look); z: -1 }
+}

@@ -1,0 +1,79 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// The application's segmented control: a capsule track with one text segment per option and a
+// raised thumb that glides (the move motion) to the chosen one. `options` is a list of
+// {value, title}; `selection` is the chosen value (the first option shows as chosen when none
+// matches, without changing it); a click sets it. `compact`: 12.5 pt, 14-point insets, 26 tall.
+Item {
+    id: root
+    property var options: []
+    property var selection
+    property bool compact: false
+    signal picked(var value)
+    readonly property int chosenIndex: {
+        for (var i = 0; i < options.length; ++i) if (options[i].value === selection) return i
+        return 0
+    }
+    implicitWidth: segments.implicitWidth + 6
+    implicitHeight: (compact ? 26 : 38) + 6
+    Accessible.role: Accessible.PageTabList
+
+    Rectangle { anchors.fill: parent; radius: height / 2; color: Colours.tabTrack }
+    Item {
+        id: thumb
+        objectName: "thumb"
+        readonly property Item target: segments.children[root.chosenIndex] || null
+        x: target ? target.x + 3 : 3
+        y: 3
+        width: target ? target.width : 0
+        height: root.compact ? 26 : 38
+        Behavior on x { enabled: thumb.width > 0; MotionAnimation { motion: Motion.Move } }
+        Behavior on width { enabled: thumb.width > 0; MotionAnimation { motion: Motion.Move } }
+        PaperShape {
+            x: -outset; y: -outset; width: parent.width + 2 * outset; height: parent.height + 2 * outset
+            radius: -1; fill: Colours.tabOn; edge: Colours.tabOnEdge
+            shadowY: 1; shadowBlur: 2; shadowColor: Colours.tabOnShadow
+        }
+    }
+    Row {
+        id: segments
+        x: 3
+        y: 3
+        Repeater {
+            model: root.options
+            Item {
+                id: segment
+                required property var modelData
+                required property int index
+                readonly property bool chosen: index === root.chosenIndex
+                objectName: "segment" + index
+                implicitWidth: title.implicitWidth + 2 * (root.compact ? 14 : 22)
+                implicitHeight: root.compact ? 26 : 38
+                width: implicitWidth
+                height: implicitHeight
+                activeFocusOnTab: true
+                Accessible.role: Accessible.PageTab
+                Accessible.name: modelData.title
+                Accessible.selected: chosen
+                Accessible.onPressAction: root.pick(modelData.value)
+                Keys.onSpacePressed: root.pick(modelData.value)
+                Text {
+                    id: title
+                    anchors.centerIn: parent
+                    text: segment.modelData.title
+                    font: Kit.systemFont(root.compact ? 12.5 : 14.5, Font.Medium)
+                    color: segment.chosen ? Colours.ink : Colours.ink2
+                    textFormat: Text.PlainText
+                    Behavior on color { MotionColorAnimation { motion: Motion.Move } }
+                }
+                Hand { }
+                TapHandler { onTapped: root.pick(segment.modelData.value) }
+            }
+        }
+    }
+    function pick(value) {
+        selection = value
+        picked(value)
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Whether the X server finds a window fully covered by others. Qt does not follow this, so the
+// window's visibility events are asked for and read as they pass. Off X (and for windows not
+// watched) nothing is ever covered. Main thread.
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+#include <QSet>
+
+class QWindow;
+
+namespace moxel {
+
+class WindowCover final : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+public:
+    static WindowCover& shared();
+    // Starts following the window once it has its native window (never made here, so that what
+    // must be set before, such as a transparent format, still can be); again: nothing.
+    void watch(QWindow* window);
+    bool covered(const QWindow* window) const;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+
+signals:
+    void changed();
+
+private:
+    WindowCover();
+    QSet<quint32> covered_;
+    QSet<quint32> watched_;
+};
+
+}  // namespace moxel

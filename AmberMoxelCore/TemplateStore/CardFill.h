@@ -1,0 +1,50 @@
+#pragma once
+// The user's own contact card, and what filling their details from it did. On the desktop the
+// card is a vCard file the user picked (Linux/VCardContactCards).
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace moxel {
+
+class ContactCardError : public std::runtime_error {
+public:
+    ContactCardError() : std::runtime_error("access to the contact card is off") {}
+};
+
+class ContactCards {
+public:
+    enum class Access { notDetermined, denied, restricted, authorized, limited };
+    virtual ~ContactCards() = default;
+    virtual Access access() const = 0;
+    // Asks the user; answers whether access was granted.
+    virtual bool requestAccess() = 0;
+    // Detail key ("name", "first", "email", "phone", "company", "role", "address", "website") →
+    // text; nothing when no card is the user's. Throws ContactCardError without access.
+    virtual std::optional<std::map<std::string, std::string>> myCard() = 0;
+};
+
+struct CardFill {
+    enum class Kind { filled, replaced, accessOff, noMyCard, notSaved };
+    struct Difference {
+        std::string key;
+        std::string yours;
+        std::string card;
+        bool operator==(const Difference&) const = default;
+    };
+
+    Kind kind = Kind::filled;
+    std::vector<std::string> added;       // filled
+    std::vector<Difference> differs;      // filled
+    std::vector<std::string> replaced;    // replaced
+
+    bool operator==(const CardFill&) const = default;
+
+    // A detail value for comparison: case and diacritics folded, split at white space and
+    // commas, empty pieces dropped, joined by single spaces.
+    static std::string fold(const std::string& value);
+};
+
+}  // namespace moxel

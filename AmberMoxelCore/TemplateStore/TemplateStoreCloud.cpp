@@ -1,0 +1,219 @@
+// The synced folder: moving the template files into a folder the user's sync tool keeps and
+// back, merging them with what another computer put there, keeping the store current with
+// changes made elsewhere, and folding the sync tool's conflict copies of the own pack back in.
+#include <algorithm>
+
+#include "TemplateStore/ClockTimers.h"
+#include "TemplateStore/TemplateFiles.h"
+#include "TemplateStore/TemplateStore.h"
+
+namespace moxel {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> TemplateStore::cloudRoot() const { return cloudAtCreation_; }
+
+bool TemplateStore::isConflictCopy(const std::string& name) {
+    fs::path path(name);
+    if (path.extension() != ".json" || name == "MyTemplates.json") return false;
+    return name.rfind("MyTemplates ", 0) == 0 || name.rfind("MyTemplates.sync-conflict-", 0) == 0;
+}
+
+TemplateSync::State TemplateStore::syncedState(const std::set<std::string>& ids) const {
+    TemplateSync::State state;
+    for (const auto& [id, source] : sources_) {
+        if (ids.count(id)) state.sources[id] = source;
+    }
+    for (const auto& id : fromLibrary_) {
+        if (ids.count(id)) state.fromLibrary.push_back(id);
+    }
+    for (const auto& [id, n] : partial_) {
+        if (ids.count(id)) state.partial[id] = n;
+    }
+    state.deleted = deletedTemplates();
+    return state;
+}
+
+bool TemplateStore::setInICloud(bool on, const std::optional<std::string>& folder) {
+    if (on == inICloud_) return true;
+    auto finish = [&] {
+        preferences_->set(PreferenceValue(on), "templatesInICloud");
+        assign(inICloud_, on, Field::inICloud);
+        if (onEdit) onEdit();
+        load();
+        watchCloud();
+        return true;
+    };
+    if (!on) {
+        std::set<std::string> ids;
+        for (const auto& p : packs_) ids.insert(p.id);
+        std::optional<std::string> details;
+        try {
+            details = me_.encoded();
+        } catch (const std::exception&) {
+        }
+        if (!writeAll(mine_, packs_, syncedState(ids), details, storageRoot_, true)) {
+            if (onError) onError("Could not copy your templates back to this computer.");
+            return false;
+        }
+        return finish();
+    }
+    if (teamService_ && teamService_->membership() && !policy().iCloudSync) return false;
+    std::string chosen = folder.value_or(cloudFolder_);
+    if (chosen.empty()) {
+        if (onError) onError("Choose a synced folder first.");
+        return false;
+    }
+    fs::path target = fs::path(chosen).lexically_normal();
+    std::error_code error;
+    fs::create_directories(target / "Templates", error);
+    if (error || !fs::is_directory(target / "Templates", error)) {
+        if (onError) onError("Could not open the synced folder.");
+        return false;
+    }
+    Stored local = stored(storageRoot_);
+    Stored there = stored(target);
+    TemplatePack mine;
+    if (!local.mine && !there.mine) {
+        mine = TemplatePack::mine({}, std::nullopt);
+    } else if (!there.mine) {
+        mine = *local.mine;
+    } else if (!local.mine) {
+        mine = *there.mine;
+    } else {
+        auto localTime = TemplateFiles::modified(storageRoot_ / "MyTemplates.json");
+        auto thereTime = TemplateFiles::modified(target / "MyTemplates.json");
+        auto deleted = deletedTemplates();
+        if (there.state) deleted.insert(there.state->deleted.begin(), there.state->deleted.end());
+        if (localTime && (!thereTime || *localTime > *thereTime))
+            mine = TemplateSync::merge(*local.mine, *there.mine, deleted);
+        else
+            mine = TemplateSync::merge(*there.mine, *local.mine, deleted);
+    }
+    auto capped = TemplateSync::capped(mine);
+    auto packs = TemplateSync::merge(there.packs, local.packs);
+    std::set<std::string> ids;
+    for (const auto& p : packs) ids.insert(p.id);
+    TemplateSync::State mineState = syncedState(ids);
+    TemplateSync::State state = there.state.value_or(TemplateSync::State{});
+    std::set<std::string> disabled(state.disabled.begin(), state.disabled.end());
+    disabled.insert(mineState.disabled.begin(), mineState.disabled.end());
+    std::set<std::string> library(state.fromLibrary.begin(), state.fromLibrary.end());
+    library.insert(mineState.fromLibrary.begin(), mineState.fromLibrary.end());
+    TemplateSync::State written;
+    written.disabled.assign(disabled.begin(), disabled.end());
+    written.sources = mineState.sources;
+    for (const auto& [id, source] : state.sources) written.sources[id] = source;
+    written.fromLibrary.assign(library.begin(), library.end());
+    written.partial = mineState.partial;
+    for (const auto& [id, n] : state.partial) written.partial[id] = n;
+    written.deleted = mineState.deleted;
+    written.deleted.insert(state.deleted.begin(), state.deleted.end());
+    std::optional<std::string> details = there.me ? there.me : local.me;
+    bool fine = true;
+    try {
+        fine = TemplateFiles::write(capped.pack.encoded(), target / "MyTemplates.json");
+        if (fine && details) fine = TemplateFiles::write(*details, target / "Me.json");
+        fs::create_directories(target / "Templates", error);
+        for (const auto& p : packs) {
+            if (!fine) break;
+            fine = TemplatePack::isValidID(p.id) && TemplateFiles::write(p.encoded(), target / "Templates" / (p.id + ".json"));
+        }
+    } catch (const std::exception&) {
+        fine = false;
+    }
+    if (!fine) {
+        if (onError) onError("Could not write to the synced folder.");
+        return false;
+    }
+    TemplateFiles::write(written.encoded(), target / "TemplateState.json");
+    if (auto sentence = capped.sentence(); sentence && onError) onError(*sentence);
+    cloudFolder_ = target.string();
+    preferences_->set(PreferenceValue(cloudFolder_), "templatesCloudFolder");
+    notify(Field::cloudFolder);
+    cloudAtCreation_ = target;
+    return finish();
+}
+
+void TemplateStore::refreshFromCloud() {
+    if (!inICloud_) return;
+    auto cloud = cloudRoot();
+    std::error_code error;
+    if (!cloud || !fs::exists(*cloud, error)) return;
+    // Deletions made on other computers count before their copies are folded.
+    if (auto data = TemplateFiles::read(*cloud / "TemplateState.json")) {
+        if (auto state = TemplateSync::State::decode(*data)) noteDeletedElsewhere(state->deleted);
+    }
+    foldConflictCopies(*cloud);
+    TemplatePack oldMine = mine_;
+    auto oldPacks = packs_;
+    load();
+    if (!(mine_ == oldMine) || !(packs_ == oldPacks)) {
+        if (onEdit) onEdit();
+    }
+}
+
+void TemplateStore::foldConflictCopies(const fs::path& folder) {
+    std::vector<fs::path> copies;
+    for (const auto& file : TemplateFiles::list(folder)) {
+        if (isConflictCopy(file.filename().string())) copies.push_back(file);
+    }
+    if (copies.empty()) return;
+    std::optional<TemplatePack> base;
+    if (auto data = TemplateFiles::read(folder / "MyTemplates.json")) {
+        try {
+            base = TemplatePack::decode(*data);
+        } catch (const std::exception&) {
+        }
+    }
+    // An own pack that does not read is left alone with the copies, for a later refresh: folding
+    // them into an empty pack would lose whatever the file holds.
+    if (!base) return;
+    auto deleted = deletedTemplates();
+    for (const auto& copy : copies) {
+        if (auto data = TemplateFiles::read(copy)) {
+            try {
+                TemplatePack other = TemplatePack::decode(*data);
+                if (other.isMine()) base = TemplateSync::merge(*base, other, deleted);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    auto capped = TemplateSync::capped(*base);
+    std::string encoded;
+    try {
+        encoded = capped.pack.encoded();
+    } catch (const std::exception&) {
+        return;
+    }
+    // The copies go only once what they held is written.
+    if (!TemplateFiles::write(encoded, folder / "MyTemplates.json")) return;
+    for (const auto& copy : copies) TemplateFiles::remove(copy);
+    if (auto sentence = capped.sentence(); sentence && onError) onError(*sentence);
+}
+
+void TemplateStore::watchCloud() {
+    if (!watch_) return;
+    if (!inICloud_ || !cloudRoot()) {
+        watch_->stop();
+        return;
+    }
+    std::weak_ptr<bool> life = stopped_;
+    auto queue = mainQueue_;
+    watch_->watch({*cloudRoot(), *cloudRoot() / "Templates"}, [this, life, queue] {
+        queue->post([this, life] {
+            auto alive = life.lock();
+            if (!alive || *alive || refreshQueued_ || !timers_) return;
+            // A sync tool writes several files in a row: one refresh a second after the first.
+            refreshQueued_ = true;
+            timers_->after(1.0, [this, life] {
+                auto still = life.lock();
+                if (!still || *still) return;
+                refreshQueued_ = false;
+                refreshFromCloud();
+            });
+        });
+    });
+}
+
+}  // namespace moxel

@@ -1,0 +1,24 @@
+#include "Templates/SlashEntry.h"
+
+#include "Completion/Graphemes.h"
+#include "Templates/TemplateText.h"
+
+namespace moxel::SlashMenu {
+
+std::string searchable(std::string_view text) {
+    std::string folded = templatetext::folded(templatetext::lowercased(text));
+    std::string out;
+    std::string word;
+    auto flush = [&] {
+        if (!word.empty()) out += " " + word;
+        word.clear();
+    };
+    for (auto c : templatetext::characters(folded)) {
+        if (templatetext::isLetterOrNumberScalar(templatetext::firstScalar(c))) word += c;
+        else flush();
+    }
+    flush();
+    return out.empty() ? " " : out;
+}
+
+}  // namespace moxel::SlashMenu

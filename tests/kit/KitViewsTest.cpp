@@ -1,0 +1,426 @@
+// Every kit component loads offscreen with no warning and passes qmllint, and each lays out to
+// its numbers: sizes, insets, heights of rows and chips, and what each state shows.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QRegularExpression>
+#include <functional>
+
+#include "KitScene.h"
+#include "Kit/SymbolIcon.h"
+
+namespace moxel {
+namespace {
+
+using kittest::Messages;
+using kittest::Scene;
+
+TEST(KitViews, EveryComponentLoadsWithoutWarnings) {
+    kittest::kitApp();
+    kittest::useLook(0);
+    int loaded = 0;
+    QDirIterator it(":/ambermoxel/Kit/qml", {"*.qml"}, QDir::Files);
+    while (it.hasNext()) {
+        QString path = it.next();
+        Messages messages;
+        Scene scene(QUrl("qrc" + path), {1240, 400});
+        EXPECT_TRUE(scene.root) << path.toStdString() << ": " << scene.errors.toStdString();
+        if (scene.window) scene.window->grabWindow();  // drawn once, so paint-time warnings show too
+        kittest::settle();
+        EXPECT_TRUE(messages.all().isEmpty()) << path.toStdString() << ": " << messages.all().join("\n").toStdString();
+        ++loaded;
+    }
+    EXPECT_GE(loaded, 60);
+}
+
+TEST(KitViews, QmlLintFindsNothing) {
+    QString lint = MOXEL_QMLLINT;
+    if (!QFile::exists(lint)) GTEST_SKIP() << "qmllint is not installed";
+    QDir dir(QString(MOXEL_SOURCE_DIR) + "/AmberMoxel/Kit/qml");
+    QStringList files;
+    for (const QString& name : dir.entryList({"*.qml"}, QDir::Files)) files << dir.filePath(name);
+    ASSERT_GE(files.size(), 60);
+    // The kit's C++ types are registered at run time and have no type description for the linter.
+    QStringList args{"--import", "disable", "--type", "disable", "--unqualified", "disable",
+                     "--property", "disable", "--compiler", "disable", "--alias", "disable"};
+    QProcess process;
+    process.start(lint, args + files);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString()
+                                     << process.readAllStandardError().toStdString();
+}
+
+struct Size {
+    const char* source;
+    double width, height;  // below 0: not checked
+    double minWidth = -1;
+};
+
+TEST(KitLayout, ComponentsTakeTheirSizes) {
+    kittest::useLook(0);
+    Size cases[] = {
+        {"BrandButton { text: \"Go\"; size: 0 }", -1, 32, 32},
+        {"BrandButton { text: \"Go\"; size: 1 }", -1, 30, 30},
+        {"BrandButton { text: \"Go\"; size: 2 }", -1, 28, 28},
+        {"BrandButton { text: \"Go\"; size: 3 }", -1, 26, 26},
+        {"BrandButton { symbol: \"plus\"; size: 3 }", 12 + 20, 26},
+        {"Segmented { options: [{value: 1, title: \"A\"}] }", -1, 44},
+        {"Segmented { compact: true; options: [{value: 1, title: \"A\"}] }", -1, 32},
+        {"KeyCap { key: \"K\"; capHeight: 20 }", 26, 20},
+        {"KeyCap { key: \"tab\"; capHeight: 30 }", -1, 30, 26},
+        {"KeyFace { label: \"K\" }", 40, 33},
+        {"KeyFace { label: \"K\"; large: true }", 88, 41},
+        {"TriggerChip { prefix: \";\"; name: \"addr\"; size: 0 }", -1, 17},
+        {"TriggerChip { prefix: \";\"; name: \"addr\"; size: 1 }", -1, 22},
+        {"TriggerChip { prefix: \";\"; name: \"addr\"; size: 2 }", -1, 28},
+        {"TriggerChip { prefix: \";\"; name: \"a\"; size: 1; minimumWidth: 60 }", 60, 22},
+        {"StatusChip { text: \"On\"; tone: 0 }", -1, 26},
+        {"SettingsPill { text: \"Pill\" }", -1, 22},
+        {"PaperField { title: \"Key\"; fieldWidth: 110 }", 110, 28},
+        {"ModelLoadingBanner { name: \"Gemma\"; compact: true }", -1, 32},
+        {"ModelLoadingBanner { name: \"Gemma\" }", -1, 30},
+        {"DownloadMeter { progress: 0.5; bytes: 1000 }", -1, 16},
+        {"TeachButton { text: \"Teach\"; small: true }", -1, 24},
+        {"TeachButton { text: \"Teach\" }", -1, 28},
+        {"GlyphButton { symbol: \"gearshape\"; size: 28 }", 28, 28},
+        {"StatusDot { }", 6, 6},
+        {"AppSwitch { }", 38, 22},
+        {"SymbolTile { symbol: \"cpu\"; side: 44 }", 44, 44},
+    };
+    for (const Size& c : cases) {
+        Scene scene(QByteArray(c.source));
+        ASSERT_TRUE(scene.item()) << c.source << ": " << scene.errors.toStdString();
+        auto* item = scene.item();
+        if (c.width >= 0) {
+            EXPECT_DOUBLE_EQ(item->implicitWidth(), c.width) << c.source;
+        }
+        if (c.height >= 0) {
+            EXPECT_DOUBLE_EQ(item->implicitHeight(), c.height) << c.source;
+        }
+        if (c.minWidth >= 0) {
+            EXPECT_GE(item->implicitWidth(), c.minWidth) << c.source;
+        }
+    }
+}
+
+TEST(KitLayout, ButtonsAreTheirLabelAndInsetsAtLeast) {
+    Scene wide("BrandButton { text: \"A long title for a button\"; size: 0 }");
+    auto* title = wide.find("title");
+    ASSERT_TRUE(title);
+    EXPECT_DOUBLE_EQ(wide.item()->implicitWidth(), title->implicitWidth() + 26);
+    Scene mini("BrandButton { text: \"A long title\"; size: 3 }");
+    EXPECT_DOUBLE_EQ(mini.item()->implicitWidth(), mini.find("title")->implicitWidth() + 20);
+    Scene disabled("BrandButton { text: \"Off\"; enabled: false }");
+    EXPECT_DOUBLE_EQ(disabled.item()->opacity(), 0.45);
+    Scene link("CopperLink { text: \"Off\"; enabled: false }");
+    EXPECT_DOUBLE_EQ(link.item()->opacity(), 0.4);
+}
+
+TEST(KitLayout, GroupsRowsAndCards) {
+    Scene one("PaperGroup { width: 400; PaperRow { title: \"One\" } }");
+    auto* rows = one.find("rows");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->property("rows").toInt(), 1);
+    EXPECT_DOUBLE_EQ(rows->implicitHeight(), 50);
+    EXPECT_FALSE(one.find("labelLine")->isVisible());  // no label, no accessory: the panel comes first
+    EXPECT_FALSE(one.find("footnote")->isVisible());
+
+    Scene three("PaperGroup { width: 400; label: \"Models\"; PaperRow { title: \"One\" } PaperRow { title: \"Two\" } "
+                "PaperRow { title: \"Three\" } }");
+    rows = three.find("rows");
+    EXPECT_EQ(rows->property("rows").toInt(), 3);
+    EXPECT_DOUBLE_EQ(rows->implicitHeight(), 50 + 1 + 49 + 1 + 49);
+    double divider = 0;
+    QMetaObject::invokeMethod(rows, "dividerAt", Q_RETURN_ARG(double, divider), Q_ARG(int, 1));
+    EXPECT_DOUBLE_EQ(divider, 50);
+    QMetaObject::invokeMethod(rows, "dividerAt", Q_RETURN_ARG(double, divider), Q_ARG(int, 0));
+    EXPECT_DOUBLE_EQ(divider, -1);
+    auto* first = rows->childItems().at(0);
+    EXPECT_DOUBLE_EQ(first->x(), 16);
+    EXPECT_DOUBLE_EQ(first->width(), 400 - 32);
+
+    Scene topic("TopicGroup { width: 480; name: \"Start\"; TopicRow { title: \"One line\" } TopicRow { title: \"Two\" } }");
+    auto* topicRows = topic.find("rows");
+    EXPECT_DOUBLE_EQ(topicRows->implicitHeight(), 52 + 1 + 52);  // 20-point lines and 16 above and below
+    EXPECT_FALSE(topic.find("foot")->isVisible());
+    Scene noted("TopicGroup { width: 480; name: \"Start\"; note: \"A note\"; TopicRow { title: \"One\" } }");
+    EXPECT_TRUE(noted.find("foot")->isVisible());
+
+    Scene card("TopicCard { width: 560; section: 0 }");
+    EXPECT_DOUBLE_EQ(card.find("header")->height(), 64);
+    EXPECT_DOUBLE_EQ(card.find("band")->height(), 104);
+    EXPECT_EQ(card.find("title")->property("text").toString(), "Is Moxel working?");
+    EXPECT_EQ(card.item()->property("title").toString(), "Is Moxel working?");
+    Scene apps("TopicCard { width: 560; section: 6 }");
+    EXPECT_EQ(apps.item()->property("title").toString(), "Apps");
+}
+
+TEST(KitLayout, DownloadsShowWhatTheyKnow) {
+    struct Case {
+        const char* properties;
+        const char* caption;  // in the caption's text, markup aside
+        double fill;
+    } cases[] = {
+        {"progress: 0.5; bytes: 0", "Starting\u2026", 150},
+        {"progress: 0.5; bytes: 0; lead: \"Qwen\"", "Qwen \u00B7 Starting\u2026", 150},
+        {"progress: 0.5; bytes: 2000; showsBytes: false", "50%", 150},
+        {"progress: 0.3; bytes: 1000; phase: 1; note: \"Waiting\"", "30% \u00B7 Waiting", 90},
+        {"progress: 0; bytes: 1000; phase: 1", "0% \u00B7 Zero KB of 1 KB", 0},
+        {"progress: 1; bytes: 1000; phase: 2", "100% \u00B7 Checking\u2026", 300},
+        {"progress: 1.7; bytes: 1000; showsBytes: false", "100%", 300},
+        {"progress: -0.2; bytes: 1000; phase: 1; showsBytes: false", "0%", 0},
+        {"progress: -0.2; bytes: 1000", "Starting\u2026", 0},  // clamped to nothing received
+        {"progress: 0.001; bytes: 1000000; showsBytes: false", "0%", 6},
+        {"progress: NaN; bytes: 1000", "", 0},
+    };
+    for (const Case& c : cases) {
+        Scene scene(QByteArray("DownloadMeter { width: 800; barWidth: 300; ") + c.properties + " }");
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        QString caption = scene.find("caption")->property("text").toString();
+        caption.remove(QRegularExpression("<[^>]*>"));
+        EXPECT_EQ(caption.toStdString(), c.caption) << c.properties;
+        kittest::settle(30);
+        auto* fill = scene.find("fill");
+        EXPECT_NEAR(fill->width(), c.fill, 0.5) << c.properties;
+    }
+    Scene meter("DownloadMeter { progress: 0.5; bytes: 2000; showsBytes: false }");
+    EXPECT_EQ(meter.item()->property("Accessible.description").toString(), QString());
+}
+
+TEST(KitLayout, ChipsFormsAndTiles) {
+    Scene chip("TriggerChip { prefix: \";\"; name: \"averyveryverylongtriggernamethatwraps\"; wraps: true; width: 120 }");
+    EXPECT_TRUE(chip.find("block")->isVisible());
+    EXPECT_GT(chip.item()->implicitHeight(), 22);
+    Scene fits("TriggerChip { prefix: \";\"; name: \"hi\"; wraps: true; width: 300 }");
+    EXPECT_FALSE(fits.find("block")->isVisible());
+    EXPECT_DOUBLE_EQ(fits.item()->implicitHeight(), 22);
+
+    Scene face("SymbolTile { symbol: \"moxel:face\"; side: 32 }");
+    EXPECT_NEAR(face.find("face")->width(), 19.2, 1e-9);
+    EXPECT_FALSE(face.find("symbol")->isVisible());
+    Scene unknown("SymbolTile { symbol: \"no.such.symbol\"; side: 44 }");
+    EXPECT_DOUBLE_EQ(unknown.find("symbol")->property("pointSize").toDouble(), 22);
+    EXPECT_FALSE(unknown.find("symbol")->property("known").toBool());
+    EXPECT_TRUE(SymbolIcon::svg("gearshape").has_value());
+    EXPECT_FALSE(SymbolIcon::svg("../fonts/OFL").has_value());
+
+    Scene empty("EmptyState { width: 600; title: \"Nothing\"; message: \"A long message that goes on and on and keeps going "
+                "well past one line of text in the middle of the page, never cut short.\" }");
+    auto* message = empty.find("message");
+    EXPECT_LE(message->width(), 360);
+    EXPECT_GT(message->property("lineCount").toInt(), 1);
+    EXPECT_FALSE(message->property("truncated").toBool());
+    EXPECT_FALSE(empty.find("actions")->isVisible());
+
+    Scene callout("Callout { width: 360; title: \"Only a title\" }");
+    EXPECT_FALSE(callout.find("message")->isVisible());
+    EXPECT_FALSE(callout.find("actions")->isVisible());
+
+    Scene key("TabHintKeyItem { label: \"\u21E5\"; textSize: 13 }");
+    EXPECT_EQ(key.item()->property("shown").toString(), "tab");
+    EXPECT_GE(key.item()->implicitHeight(), 15);
+    Scene none("TabHintKeyItem { label: \"Caps Lock\" }");
+    EXPECT_FALSE(none.item()->property("valid").toBool());
+    EXPECT_DOUBLE_EQ(none.item()->implicitWidth(), 0);
+}
+
+TEST(KitBehaviour, SegmentsSwitchesAndGrids) {
+    Scene segmented("Segmented { options: [{value: 1, title: \"One\"}, {value: 2, title: \"Two\"}]; selection: 9 }");
+    auto* control = segmented.item();
+    EXPECT_EQ(control->property("chosenIndex").toInt(), 0);  // unmatched: the first shows as chosen
+    EXPECT_EQ(control->property("selection").toInt(), 9);     // and the value stays
+    QMetaObject::invokeMethod(control, "pick", Q_ARG(QVariant, QVariant(2)));
+    EXPECT_EQ(control->property("chosenIndex").toInt(), 1);
+
+    Scene toggle("AppSwitch { label: \"Start at login\"; identifier: \"login-toggle\" }");
+    auto* sw = toggle.item();
+    sw->forceActiveFocus();
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QCoreApplication::sendEvent(toggle.window.get(), &space);
+    EXPECT_TRUE(sw->property("checked").toBool());
+    EXPECT_EQ(sw->objectName(), "login-toggle");
+
+    Scene grid(R"(
+CardKeyGrid {
+    id: grid
+    width: 1000
+    ids: ["a", "b", "c", "d", "e"]
+    start: "c"
+    property string opened
+    onActivate: function(id) { opened = id }
+    Repeater {
+        model: ["a", "b", "c", "d", "e"]
+        KeyedCard { required property string modelData; card: modelData; focusedCard: grid.focusedCard; height: 80; label: modelData }
+    }
+})");
+    ASSERT_TRUE(grid.item()) << grid.errors.toStdString();
+    auto* g = grid.item();
+    kittest::settle();
+    g->forceActiveFocus();
+    kittest::settle();
+    EXPECT_EQ(g->property("current").toString(), "c");
+    auto press = [&](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, mods);
+        QCoreApplication::sendEvent(grid.window.get(), &event);
+    };
+    press(Qt::Key_Down);
+    EXPECT_EQ(g->property("current").toString(), "e");  // 3 columns: below c is the last card
+    press(Qt::Key_Home);
+    EXPECT_EQ(g->property("current").toString(), "a");
+    press(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(g->property("current").toString(), "a");
+    press(Qt::Key_Return);
+    EXPECT_EQ(g->property("opened").toString(), "a");
+    std::function<int(QQuickItem*)> rings = [&](QQuickItem* item) {
+        int shown = item->objectName() == "ring" && item->isVisible();
+        for (QQuickItem* child : item->childItems()) shown += rings(child);
+        return shown;
+    };
+    EXPECT_EQ(g->property("focusedCard").toString(), "a");
+    EXPECT_EQ(rings(g), 1);  // on the focused card only
+}
+
+TEST(KitBehaviour, PopUpMenuOpensOverTheChosenEntryAndPicks) {
+    Scene scene(R"(
+PopUpMenu {
+    label: "Size"
+    selection: 2
+    entries: [{value: 1, title: "One"}, {value: 2, title: "Two"}, {value: 3, title: "Three", unavailable: "Not yet", dividerBefore: true}]
+})",
+                {300, 300});
+    auto* menu = scene.item();
+    ASSERT_TRUE(menu) << scene.errors.toStdString();
+    EXPECT_EQ(menu->property("chosen").toString(), "Two");
+    menu->forceActiveFocus();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(scene.window.get(), &down);
+    kittest::settle();
+    EXPECT_TRUE(menu->property("opened").toBool());
+    QMetaObject::invokeMethod(menu, "pick", Q_ARG(QVariant, 2));  // unavailable: nothing changes
+    EXPECT_EQ(menu->property("selection").toInt(), 2);
+    QMetaObject::invokeMethod(menu, "pick", Q_ARG(QVariant, 0));
+    EXPECT_EQ(menu->property("selection").toInt(), 1);
+    EXPECT_EQ(menu->property("chosen").toString(), "One");
+    Scene disabled("PopUpMenu { enabled: false; entries: [{value: 1, title: \"One\"}]; selection: 1 }");
+    QMetaObject::invokeMethod(disabled.item(), "open");
+    kittest::settle();
+    EXPECT_FALSE(disabled.item()->property("opened").toBool());
+}
+
+TEST(KitBehaviour, PopUpMenuPlacesItsCheckedEntryOverThePill) {
+    struct Case {
+        const char* name;
+        const char* selection;
+        const char* entries;
+        const char* chosen;
+        std::vector<int> checked, dividers;
+        int over;  // the entry whose top meets the pill's, or -1: the menu's own top
+    } cases[] = {
+        {"the chosen entry, further down", "3", "[{value: 1, title: \"One\"}, {value: 2, title: \"Two\"}, {value: 3, title: \"Three\"}]",
+         "Three", {2}, {}, 2},
+        {"no entry chosen: no title, nothing checked", "9", "[{value: 1, title: \"One\"}, {value: 2, title: \"Two\"}]", "", {}, {}, -1},
+        {"equal values: both checked, the first one's title and place", "2",
+         "[{value: 1, title: \"One\"}, {value: 2, title: \"Two\"}, {value: 2, title: \"Deux\"}]", "Two", {1, 2}, {}, 1},
+        {"a divider on the first entry is ignored, on the third it stands", "1",
+         "[{value: 1, title: \"One\", dividerBefore: true}, {value: 2, title: \"Two\"}, {value: 3, title: \"Three\", dividerBefore: true}]",
+         "One", {0}, {2}, 0},
+    };
+    for (const Case& c : cases) {
+        Scene scene(QByteArray("Item { width: 300; height: 400\n PopUpMenu { objectName: \"popup\"; x: 40; y: 180; selection: ") +
+                        c.selection + "; entries: " + c.entries + " } }",
+                    {300, 400});
+        ASSERT_TRUE(scene.item()) << c.name << ": " << scene.errors.toStdString();
+        QQuickItem* popup = scene.find("popup");
+        EXPECT_EQ(popup->property("chosen").toString(), c.chosen) << c.name;
+        QMetaObject::invokeMethod(popup, "open");
+        kittest::settle(10);
+        ASSERT_TRUE(popup->property("opened").toBool()) << c.name;
+        auto* menu = popup->findChild<QObject*>("menu");
+        ASSERT_TRUE(menu);
+        int count = menu->property("count").toInt();
+        std::vector<int> checked, dividers;
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            ASSERT_TRUE(item);
+            if (item->property("checked").toBool()) checked.push_back(i);
+            if (item->property("dividerLine").toBool()) dividers.push_back(i);
+            double top = item->mapToScene(QPointF(0, item->property("topInset").toDouble())).y();
+            if (i == c.over) {
+                EXPECT_NEAR(top, 180, 0.5) << c.name;
+            }
+        }
+        EXPECT_EQ(checked, c.checked) << c.name;
+        EXPECT_EQ(dividers, c.dividers) << c.name;
+        if (c.over < 0) {
+            auto* box = qvariant_cast<QQuickItem*>(menu->property("background"));
+            ASSERT_TRUE(box);
+            EXPECT_NEAR(box->mapToScene(QPointF(0, 0)).y(), 180, 0.5) << c.name;
+        }
+        QMetaObject::invokeMethod(popup, "pick", Q_ARG(QVariant, count));  // past the end: ignored
+        EXPECT_EQ(popup->property("chosen").toString(), c.chosen) << c.name;
+    }
+}
+
+TEST(KitBehaviour, AScrollFadesOnlyWhileMoreLiesBelow) {
+    kittest::useLook(0, true);  // the fade lands at once
+    struct Case {
+        double content, fade;
+        bool fades;
+        double solidFrom;
+    } cases[] = {
+        {100, 80, false, 0.925},  // shorter than the view
+        {200, 80, false, 0.925},  // exactly as tall
+        {200.5, 80, false, 0.925},
+        {201, 80, true, 0.925},  // 74 points of gradient, the last 6 solid
+        {400, 6, true, 0},       // a band of 6 points or less is solid, no stop above its top
+        {400, 3, true, 0},
+        {400, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        QByteArray source = "FadingScroll { width: 300; height: 200; fade: " + QByteArray::number(c.fade) +
+                            "; Rectangle { width: 100; height: " + QByteArray::number(c.content) + " } }";
+        Scene scene(source, {300, 200});
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        auto* band = scene.find("fade");
+        EXPECT_EQ(scene.item()->property("moreBelow").toBool(), c.fades) << source.constData();
+        EXPECT_DOUBLE_EQ(band->opacity(), c.fades ? 1 : 0) << source.constData();
+        EXPECT_DOUBLE_EQ(band->height(), c.fade) << source.constData();
+        EXPECT_NEAR(scene.item()->property("solidFrom").toDouble(), c.solidFrom, 1e-9) << source.constData();
+        if (!c.fades) continue;
+        auto* flick = qvariant_cast<QQuickItem*>(scene.item()->property("flickable"));
+        double end = c.content - 200;
+        flick->setProperty("contentY", end);  // at the end: no fade
+        kittest::settle();
+        EXPECT_FALSE(scene.item()->property("moreBelow").toBool()) << source.constData();
+        EXPECT_DOUBLE_EQ(band->opacity(), 0) << source.constData();
+        flick->setProperty("contentY", end - 1);  // back up by more than half a point
+        kittest::settle();
+        EXPECT_TRUE(scene.item()->property("moreBelow").toBool()) << source.constData();
+    }
+    kittest::useLook(0, false);
+}
+
+TEST(KitBehaviour, EntrancesStayStillUnderTestsAndReducedMotion) {
+    KitAppearance::shared().setUnderTests(true);
+    Scene still("EntersFromEdge { width: 300; height: 100; Rectangle { width: 300; height: 100 } }");
+    EXPECT_DOUBLE_EQ(still.find("entering")->mapToItem(still.item(), QPointF(0, 0)).x(), 0);
+    EXPECT_FALSE(still.find("entryClip")->clip());
+    Scene plays("EntersFromEdge { width: 300; height: 100; playsInTests: true; Rectangle { width: 300; height: 100 } }");
+    EXPECT_GT(plays.find("entering")->mapToItem(plays.item(), QPointF(0, 0)).x(), 0);  // sliding in from the right
+    EXPECT_TRUE(plays.find("entryClip")->clip());
+    QRectF clip = plays.find("entryClip")->mapRectToItem(plays.item(), QRectF(0, 0, plays.find("entryClip")->width(),
+                                                                              plays.find("entryClip")->height()));
+    EXPECT_EQ(clip, QRectF(-120, -120, 420, 340));
+    Scene outside("Arrives { width: 100; height: 50 }");
+    EXPECT_DOUBLE_EQ(outside.find("arriving")->opacity(), 1);
+    kittest::useLook(0, true);
+    Scene reduced("Reveal { Rectangle { width: 50; height: 50 } }");
+    EXPECT_DOUBLE_EQ(reduced.find("revealed")->opacity(), 1);
+    kittest::useLook(0, false);
+}
+
+}  // namespace
+}  // namespace moxel

@@ -1,0 +1,217 @@
+// On a desktop of its own (Xvfb, a D-Bus session, the accessibility bus): the kit's components
+// as a screen reader finds them over AT-SPI, and the desktop appearance adapter reading GNOME's
+// settings and the settings portal, and following their changes.
+#include <gtest/gtest.h>
+
+#include <gio/gio.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+#include <cerrno>
+
+#include "Kit/BrandFonts.h"
+#include "Kit/KitAppearance.h"
+#include "Kit/KitRegistration.h"
+#include "Linux/DesktopAppearance.h"
+
+namespace moxel {
+namespace {
+
+QGuiApplication& desktopApp() {
+    static int argc = 1;
+    static char* argv[] = {const_cast<char*>("kit-gallery"), nullptr};
+    static QGuiApplication* app = [] {
+        auto* a = new QGuiApplication(argc, argv);
+        QCoreApplication::setApplicationName("kit-gallery");
+        return a;
+    }();
+    return *app;
+}
+
+void wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Node {
+    int depth;
+    QString role, name, description;
+    bool checked, selected;
+};
+
+// The application's tree as the screen reader reads it; the event loop runs meanwhile.
+std::vector<Node> accessibleTree() {
+    QProcess reader;
+    reader.start("/usr/bin/python3", {MOXEL_KIT_ATSPI_SCRIPT, "kit-gallery"});
+    QElapsedTimer clock;
+    clock.start();
+    while (reader.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        reader.waitForFinished(10);
+    }
+    std::vector<Node> nodes;
+    for (const QByteArray& line : reader.readAllStandardOutput().split('\n')) {
+        if (line.trimmed().isEmpty()) continue;
+        QJsonObject o = QJsonDocument::fromJson(line).object();
+        nodes.push_back({o["depth"].toInt(), o["role"].toString(), o["name"].toString(), o["description"].toString(),
+                         o["checked"].toBool(), o["selected"].toBool()});
+    }
+    if (nodes.empty()) ADD_FAILURE() << reader.readAllStandardError().toStdString();
+    return nodes;
+}
+
+TEST(KitAccessibility, ComponentsHaveTheirNamesAndRoles) {
+    desktopApp();
+    BrandFonts::registerFonts();
+    Kit::registerTypes();
+    QQuickView view;
+    view.setSource(QUrl("qrc:/ambermoxel/Kit/qml/KitGallery.qml"));
+    ASSERT_EQ(view.status(), QQuickView::Ready);
+    view.resize(1240, 1000);
+    view.show();
+    wait(500);
+    std::vector<Node> tree = accessibleTree();
+    ASSERT_FALSE(tree.empty());
+    auto has = [&](const char* role, const char* name) {
+        for (const Node& n : tree)
+            if (n.role == role && n.name == QString::fromUtf8(name)) return &n;
+        return static_cast<const Node*>(nullptr);
+    };
+    struct Case {
+        const char* role;
+        const char* name;
+    } cases[] = {
+        {"push button", "Regular"},
+        {"push button", "Teach Moxel"},
+        {"push button", "Word accept key"},
+        {"push button", "Settings"},
+        {"check box", "On switch"},
+        {"check box", "Start at login"},
+        {"page tab", "Word"},
+        {"combo box", "Provider"},
+        {"link", "Privacy notice"},
+        {"link", "Back to Add-ons"},
+        {"link", "Copper link"},
+        {"label", "Command Shift K"},
+        {"label", "Control Option Space"},
+        {"label", "Shortcut semicolon addr"},
+        {"label", "Shortcut colon colon thanks"},
+        {"label", "Getting Gemma ready. Loading into memory."},
+        {"label", "Needs access"},
+        {"progress bar", "Downloading"},
+        {"progress bar", "Download paused"},
+        {"heading", "Palette"},
+        {"password text", "OpenAI key"},
+        {"text", "Name"},
+        {"label", "No templates yet. Templates you write or learn from the library show here, ready to expand from their trigger."},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(has(c.role, c.name)) << c.role << " \"" << c.name << "\"";
+    const Node* on = has("check box", "On switch");
+    const Node* off = has("check box", "Off switch");
+    ASSERT_TRUE(on && off);
+    EXPECT_TRUE(on->checked);
+    EXPECT_FALSE(off->checked);
+    const Node* line = has("page tab", "Line");
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->selected);
+    const Node* meter = has("progress bar", "Download paused");
+    EXPECT_TRUE(meter && meter->description.contains("30 percent"));
+    // Decoration stays out of the reader's way: no tile, dot or face is an element.
+    for (const Node& n : tree) EXPECT_NE(n.name, "keyboard") << n.role.toStdString();
+}
+
+// GNOME's settings of this process (the session runs the memory back end).
+void setGnome(const char* schema, const char* key, GVariant* value) {
+    GSettings* s = g_settings_new(schema);
+    g_settings_set_value(s, key, value);
+    g_settings_sync();
+    g_object_unref(s);
+}
+
+TEST(KitDesktopAppearance, ReadsAndFollowsGnomeSettings) {
+    desktopApp();
+    setGnome("org.gnome.desktop.interface", "color-scheme", g_variant_new_string("prefer-dark"));
+    setGnome("org.gnome.desktop.interface", "enable-animations", g_variant_new_boolean(FALSE));
+    setGnome("org.gnome.desktop.a11y.interface", "high-contrast", g_variant_new_boolean(TRUE));
+    DesktopAppearance appearance;
+    DesktopLook look = appearance.read();
+    EXPECT_EQ(look.dark, true);
+    EXPECT_TRUE(look.reduceMotion);
+    EXPECT_TRUE(look.highContrast);
+    EXPECT_FALSE(look.compositing);  // Xvfb without a compositing manager: the opaque forms
+    std::vector<DesktopLook> seen;
+    appearance.watch([&](const DesktopLook& l) { seen.push_back(l); });
+    setGnome("org.gnome.desktop.interface", "color-scheme", g_variant_new_string("prefer-light"));
+    for (int i = 0; i < 100 && seen.empty(); ++i) wait(50);  // up to 5 s on a busy machine
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().dark, false);
+    appearance.stop();
+    size_t before = seen.size();
+    setGnome("org.gnome.desktop.interface", "color-scheme", g_variant_new_string("default"));
+    wait(200);
+    EXPECT_EQ(seen.size(), before);  // stopped: no more reports
+    EXPECT_EQ(appearance.read().dark, std::nullopt);
+}
+
+TEST(KitDesktopAppearance, ThePortalWinsAndIsFollowed) {
+    desktopApp();
+    setGnome("org.gnome.desktop.interface", "color-scheme", g_variant_new_string("prefer-light"));
+    QProcess portal;
+    portal.start("/usr/bin/python3", {QString(MOXEL_KIT_ATSPI_SCRIPT).replace("atspi_tree.py", "fake_portal.py"), "1"});
+    ASSERT_TRUE(portal.waitForReadyRead(10000)) << portal.readAllStandardError().toStdString();
+    ASSERT_EQ(portal.readLine().trimmed(), "ready");
+    DesktopAppearance appearance;
+    EXPECT_EQ(appearance.read().dark, true);  // the portal's "prefer dark" over GNOME's light
+    KitAppearance& kit = KitAppearance::shared();
+    kit.follow(std::make_unique<DesktopAppearance>());
+    EXPECT_TRUE(kit.dark());
+    portal.write("color-scheme 2\n");
+    portal.waitForBytesWritten();
+    for (int i = 0; i < 100 && kit.dark(); ++i) wait(50);
+    EXPECT_FALSE(kit.dark());
+    portal.write("contrast 1\n");
+    for (int i = 0; i < 100 && !kit.highContrast(); ++i) wait(50);
+    EXPECT_TRUE(kit.highContrast());
+    kit.stop();
+    portal.closeWriteChannel();
+    portal.waitForFinished(5000);
+}
+
+}  // namespace
+}  // namespace moxel
+
+namespace moxel {
+namespace {
+
+TEST(KitDesktopWindow, AWindowFullyCoveredCannotBeSeen) {
+    desktopApp();
+    Kit::registerTypes();
+    QQuickView view;
+    view.setSource(QUrl("data:text/plain,import QtQuick%0Aimport AmberMoxel.Kit%0ATracksWindowVisibility { width: 200; height: 150 }"));
+    ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().size();
+    view.setGeometry(100, 100, 200, 150);
+    view.show();
+    auto seen = [&] { return view.rootObject()->property("windowVisible").toBool(); };
+    for (int i = 0; i < 100 && !seen(); ++i) wait(50);
+    EXPECT_TRUE(seen()) << "shown";
+    QWindow cover;
+    cover.setGeometry(50, 50, 400, 300);
+    cover.show();
+    for (int i = 0; i < 100 && seen(); ++i) wait(50);
+    EXPECT_FALSE(seen()) << "covered by another window";
+    cover.hide();
+    for (int i = 0; i < 100 && !seen(); ++i) wait(50);
+    EXPECT_TRUE(seen()) << "uncovered";
+}
+
+}  // namespace
+}  // namespace moxel
