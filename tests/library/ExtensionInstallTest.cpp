@@ -69,7 +69,7 @@ TEST(ExtensionInstall, ScriptsByOtherPeopleAskFirstAndRunNothingBeforeTheAnswer)
 TEST(ExtensionInstall, TheCompanyPolicyDecidesBeforeTheUser) {
     StoreBench bench;
     bench.load();
-    bench.policy = CompanyPolicy{false, std::vector<std::string>{"allowed.one"}};
+    bench.policy = CompanyPolicy{.communityExtensions = false, .allowedExtensions = std::vector<std::string>{"allowed.one"}};
     EXPECT_EQ(test::outcome(bench.install(test::script("allowed.one"), Origin::community)),
               "Your company has turned off extensions from other people.");
     EXPECT_EQ(test::outcome(bench.install(test::script("allowed.one"), Origin::file)), "installed");

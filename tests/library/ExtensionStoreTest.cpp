@@ -246,7 +246,7 @@ TEST(ExtensionStoreConsent, QuestionTextsAndTheCompanyPolicy) {
 
     StoreBench bench;
     bench.store->setAllowThirdParty(true);
-    bench.policy = CompanyPolicy{false, std::nullopt};
+    bench.policy = CompanyPolicy{.communityExtensions = false};
     bool answer = true;
     bench.store->confirmThirdParty([&](bool allowed) { answer = allowed; });
     EXPECT_FALSE(answer);
