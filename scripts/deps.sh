@@ -18,7 +18,7 @@ build_pkgs=(
 test_pkgs=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   openssl curl dbus dbus-x11 gnome-keyring libglib2.0-bin
-  xvfb xauth at-spi2-core xdotool xcompmgr libgtk-3-dev
+  xvfb xauth at-spi2-core xdotool xcompmgr libgtk-3-dev xdg-utils nodejs
   python3-numpy python3-yaml
   python3-pyatspi gsettings-desktop-schemas
 )

@@ -49,6 +49,8 @@ class KeyboardTap;
 class LatencyRecorder;
 class MainQueue;
 class ModelBuildFeed;
+class ExtensionServices;
+struct Consent;
 class SuggestionOverlay;
 class TakeBackTyping;
 class TemplateStore;
@@ -169,6 +171,10 @@ struct AppModelSeams {
     InferenceCenter::CloudCompletion cloudCompletion;
     std::optional<std::vector<BuiltInModel>> catalogue;    // BuiltInModel::catalog() when absent
     std::shared_ptr<ModelBuildFeed> modelBuilds;
+    ExtensionRegistry::Keys shelfKeys;                     // the library's public keys by source
+    // Puts an extension's question to the user and answers whether they allowed it (empty: the
+    // store refuses without asking).
+    std::function<void(const Consent&, std::function<void(bool)>)> askConsent;
     CloudModelCatalog::Fetch cloudModelsFetch;             // the published list when empty
     std::filesystem::path storageRoot;                     // formed by the model when empty
 
@@ -264,6 +270,8 @@ public:
     SuggestionOverlay* overlay() const;
     const std::filesystem::path& storageRoot() const { return storageRoot_; }
     const std::shared_ptr<ModelBuildFeed>& modelBuilds() const { return modelBuilds_; }
+    // The installed extensions and phrasebooks, and the online library.
+    ExtensionServices& extensions() const { return *extensions_; }
     TypoFixes& typos() const { return *typos_; }
     // What is known of the other applications, and where the user turned the assistant off.
     AppRecords& apps() const { return *apps_; }
@@ -574,6 +582,7 @@ private:
     std::unique_ptr<GuessTip> guessTip_;
     std::filesystem::path storageRoot_;
     std::shared_ptr<ModelBuildFeed> modelBuilds_;
+    std::shared_ptr<ExtensionServices> extensions_;
     std::shared_ptr<InferenceCenter> inference_;
     std::shared_ptr<AppRecords> apps_;
 

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "Accessibility/AccessibilityReader.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "Extensions/WritingTone.h"
 #include "App/AppMainQueue.h"
 #include "App/Ports/AppTapOwner.h"
 #include "App/Ports/InferenceModelPort.h"
@@ -80,9 +82,20 @@ void AppModel::buildServices(AppModelOptions& options) {
         } else {
             fetch = ModelBuildFeed::libraryFetch();
         }
-        modelBuilds_ = std::make_shared<ModelBuildFeed>(preferences_, storageRoot_ / ModelBuildFeed::fileName,
-                                                        std::nullopt, InferenceCenter::shortVersion(), fetch);
+        auto libraryKey = seams.shelfKeys.find(ExtensionRegistry::Source::library);
+        modelBuilds_ = std::make_shared<ModelBuildFeed>(
+            preferences_, storageRoot_ / ModelBuildFeed::fileName,
+            libraryKey == seams.shelfKeys.end() ? std::nullopt : std::optional<P256PublicKey>(libraryKey->second),
+            InferenceCenter::shortVersion(), fetch);
     }
+
+    // Extensions, phrasebooks and the online library.
+    extensions_ = std::make_shared<ExtensionServices>(ExtensionServices::Dependencies{
+        preferences_, seams.shelfKeys, Platform::folders(), storageRoot_, mainQueue_,
+        [this] { return ExtensionServices::appValues(tone_, WritingTone::all(customTones_)); }, {}});
+    for (auto tones : {&AppModel::toneChanged, &AppModel::customTonesChanged})
+        connect(this, tones, this, [this] { extensions_->store().refreshSource(); });
+    if (seams.askConsent) extensions_->store().ask = seams.askConsent;
 
     // The inference center.
     if (seams.inference) {
@@ -343,6 +356,7 @@ void AppModel::start() {
     inference_->resumeDownload();
     if (auto updates = inference_->updates()) updates->check();
     scheduleModelBuilds();
+    extensions_->start();
 
     templates_->start();
     emit readinessChanged();
@@ -353,6 +367,7 @@ void AppModel::stop() {
     stopped_ = true;
     permissions_->stop();
     inference_->stop();
+    extensions_->stop();
     invalidate(false);
     sessionEvents_->unsubscribe();
     for (auto& connection : displayConnections_) QObject::disconnect(connection);

@@ -10,6 +10,7 @@
 #include "App/AppMainQueue.h"
 #include "App/AppModel.h"
 #include "App/Ports/StandardDesktop.h"
+#include "Extensions/ConsentAlert.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
@@ -18,12 +19,15 @@
 #include "Linux/DBusNotifications.h"
 #include "Linux/PermissionChecks.h"
 #include "Platform/Clock.h"
+#include "Platform/Log.h"
 #include "Platform/Platform.h"
 #include "Platform/SmallSeams.h"
 #include "Shell/ApplicationDelegate.h"
 #include "Shell/AxProbe.h"
 #include "Shell/CommandLine.h"
 #include "Shell/LaunchFacts.h"
+#include "Shell/LibraryLinkReading.h"
+#include "Shell/LinkHandOver.h"
 #include "Shell/MainWindow.h"
 #include "Shell/QuitSignals.h"
 #include "Shell/ShellConfiguration.h"
@@ -33,20 +37,6 @@
 namespace moxel::AmberMoxelApplication {
 
 namespace {
-
-// Addresses of the application's own scheme handed over by the desktop ("ambermoxel %u").
-std::vector<std::string> handedURLs(const std::vector<std::string>& arguments) {
-    std::vector<std::string> urls;
-    for (size_t i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == CommandLine::libraryLink || arguments[i] == CommandLine::relaunchAfter ||
-            arguments[i] == CommandLine::eject) {
-            ++i;  // the flag's value is not a handed address
-            continue;
-        }
-        if (arguments[i].rfind("ambermoxel:", 0) == 0) urls.push_back(arguments[i]);
-    }
-    return urls;
-}
 
 std::shared_ptr<LatencyRecorder> latencyRecorder(const ShellConfiguration& configuration) {
     if (!configuration.latencyLog) return nullptr;
@@ -101,6 +91,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<SingleCopyLock> lock;
     if (auto path = SingleCopyLock::standardPath(configuration.environment, identifier))
         lock = std::make_unique<SingleCopyLock>(*path);
+    std::unique_ptr<LinkHandOver> handOver;
+    if (auto path = LinkHandOver::standardPath(configuration.environment, identifier))
+        handOver = std::make_unique<LinkHandOver>(*path);
     AutostartLoginItem loginItem(AutostartLoginItem::standardEntry(configuration.environment, identifier),
                                  PermissionChecks::executablePath());
 
@@ -117,6 +110,7 @@ int main(int argc, char** argv) {
     KitAppearance::shared().follow(makeDesktopAppearanceSource());
 
     MainWindow* window = nullptr;
+    ConsentAlert consentAlert;
     AppModelOptions options;
     options.preferences = settings;
     options.runningUnderTests = configuration.runningUnderTests;
@@ -124,9 +118,13 @@ int main(int argc, char** argv) {
     options.continuousClock = Clock::continuous();
     options.mainQueue = std::make_shared<AppMainQueue>();
     options.seams.environment = configuration.environment;
+    options.seams.shelfKeys = configuration.configuration.shelfKeys();
     options.seams.systemModel = configuration.runningUnderTests ? nullptr : Platform::systemModel();
     options.seams.notifications = makeSystemNotifications();
     options.desktop = std::make_shared<ShellDesktop>(loginItem);
+    options.seams.askConsent = [&consentAlert](const Consent& consent, std::function<void(bool)> answer) {
+        consentAlert.ask(consent, std::move(answer));
+    };
     AppModel model(std::move(options));
     QObject::connect(&model, &AppModel::appearanceApplied, [&window](int appearance) {
         KitAppearance::shared().setChoice(appearance);
@@ -142,6 +140,10 @@ int main(int argc, char** argv) {
     seams.bundleIdentifier = identifier;
     seams.processRunning = [](int32_t pid) { return !SingleCopy::terminated(pid); };
     seams.otherCopy = [&lock] { return lock && lock->otherCopy(); };
+    seams.handOver = [&configuration, &identifier](const std::vector<std::string>& addresses) {
+        auto path = LinkHandOver::standardPath(configuration.environment, identifier);
+        return path && LinkHandOver::send(*path, addresses, 500);
+    };
     seams.bootTime = BootTime::read;
     seams.loginItemEnabled = [&loginItem] { return loginItem.enabled(); };
     seams.defaults = settings;
@@ -167,12 +169,23 @@ int main(int argc, char** argv) {
     steps.openMainWindow = [&mainWindow] { mainWindow.open(); };
     steps.onboardingComplete = [&model] { return model.onboardingComplete(); };
     steps.setLibraryLink = [&model](const LibraryLink& link) {
+        Log::info("SHELL", "library link " + LibraryLinkReading::url(link));
         model.libraryLink = link;
         model.libraryLinkFrom.reset();
     };
     steps.show = [&model](const Destination& destination) { model.show(destination); };
 
+    ApplicationDelegate* running = nullptr;
+    steps.listenForLinks = [&handOver, &running, &lock] {
+        if (!handOver || !lock || !lock->held()) return;
+        if (!handOver->listen([&running](std::vector<std::string> addresses) {
+                if (running) running->openURLs(addresses);
+            }))
+            Log::warning("SHELL", "links opened while this copy runs cannot reach it");
+    };
+
     ApplicationDelegate delegate(std::move(seams), std::move(steps));
+    running = &delegate;
     QObject::connect(&mainWindow, &MainWindow::closed, [&delegate] { delegate.mainWindowClosed(); });
     // A relaunch for the permissions keeps a background start in the background.
     model.permissions().startedInBackground = [&delegate] { return delegate.startedInBackground(); };
@@ -180,12 +193,14 @@ int main(int argc, char** argv) {
         delegate.applicationWillTerminate();
         if (lock) lock->release();
     });
-    const auto urls = handedURLs(arguments);
+    const auto urls = LinkHandOver::handed(arguments);
     QTimer::singleShot(0, &app, [&delegate, urls] {
         if (!urls.empty()) delegate.openURLs(urls);
         delegate.applicationDidFinishLaunching();
     });
     int status = app.exec();
+    running = nullptr;
+    handOver.reset();
     KitAppearance::shared().stop();
     model.permissions().startedInBackground = [] { return false; };  // the delegate goes first
     if (lock) lock->release();

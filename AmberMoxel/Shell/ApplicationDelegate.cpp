@@ -6,6 +6,7 @@
 #include "Platform/Preferences.h"
 #include "Shell/CommandLine.h"
 #include "Shell/LibraryLinkReading.h"
+#include "Shell/LinkHandOver.h"
 #include "Platform/LaunchStart.h"
 
 namespace moxel {
@@ -55,12 +56,20 @@ void ApplicationDelegate::finishLaunching() {
     waitForOtherCopy(0);
 }
 
+void ApplicationDelegate::handOverLinks() {
+    if (handedOver_ || !seams_.handOver) return;
+    std::vector<std::string> addresses = LinkHandOver::addresses(seams_.arguments);
+    // Nothing to hand over counts as handed; a refused hand-over is tried again while waiting.
+    handedOver_ = addresses.empty() || seams_.handOver(addresses);
+}
+
 void ApplicationDelegate::waitForOtherCopy(double waited) {
     if (terminating_) return;
     if (waited > 0 && !seams_.otherCopy()) {
         startUp();
         return;
     }
+    handOverLinks();
     // Twenty waits of 0.1 s; counted, so a wait cut short still counts as a whole one.
     if (waited >= copyPatience - copyInterval / 2) {
         terminate();
@@ -95,6 +104,7 @@ void ApplicationDelegate::startUp() {
     call(steps_.setGuessTipInFirstWeek, inFirstWeek);
     call(steps_.applyAppearance);
     if (CommandLine::has(seams_.arguments, CommandLine::previewDark)) call(steps_.forceDark);
+    call(steps_.listenForLinks);
     startTask();
 }
 

@@ -27,6 +27,8 @@ public:
         std::function<bool(int32_t pid)> processRunning;
         // The other-copy test: another live copy runs.
         std::function<bool()> otherCopy;
+        // Hands library-link addresses to the copy that runs; true once it has taken them.
+        std::function<bool(const std::vector<std::string>&)> handOver;
         // The machine's boot time, whole seconds since 1970.
         std::function<std::optional<int64_t>()> bootTime;
         std::function<bool()> loginItemEnabled;
@@ -55,6 +57,8 @@ public:
         std::function<bool()> onboardingComplete;
         std::function<void(const LibraryLink&)> setLibraryLink;  // link set, its origin cleared
         std::function<void(const Destination&)> show;
+        // This copy runs: links handed over by later starts come in from now on.
+        std::function<void()> listenForLinks;
     };
 
     static constexpr double relaunchInterval = 0.2;
@@ -90,6 +94,7 @@ public:
 
 private:
     void waitForOtherCopy(double waited);
+    void handOverLinks();
     void startTask();
     void openLink(const LibraryLink& link);
     void openMainWindow();
@@ -109,6 +114,7 @@ private:
     bool terminating_ = false;
     bool modelStarted_ = false;
     bool stopped_ = false;
+    bool handedOver_ = false;
 };
 
 }  // namespace moxel

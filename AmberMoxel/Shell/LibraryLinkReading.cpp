@@ -26,6 +26,19 @@ std::optional<LibraryLink::Shelf> shelfNamed(const QString& lowered) {
     return std::nullopt;
 }
 
+std::string rawValue(LibraryLink::Shelf shelf) {
+    switch (shelf) {
+    case LibraryLink::Shelf::extensions: return "extensions";
+    case LibraryLink::Shelf::templatePacks: return "template-packs";
+    case LibraryLink::Shelf::phrasebooks: return "phrasebooks";
+    }
+    return "extensions";
+}
+
+std::string encoded(const std::string& text) {
+    return QUrl::toPercentEncoding(QString::fromStdString(text)).toStdString();
+}
+
 }  // namespace
 
 LibraryLink make(LibraryLink::Shelf shelf, std::string id, const std::vector<std::string>& templates) {
@@ -69,6 +82,18 @@ std::optional<LibraryLink> fromArguments(const std::vector<std::string>& argumen
     if (flag == arguments.end() || flag + 1 == arguments.end()) return std::nullopt;
     return fromURL(*(flag + 1));
 }
+
+std::string url(const LibraryLink& link) {
+    std::string address = "ambermoxel://library/" + rawValue(link.shelf) + "/" + encoded(link.id);
+    if (link.templates) {
+        std::string joined;
+        for (const std::string& item : *link.templates) joined += (joined.empty() ? "" : ",") + encoded(item);
+        address += "?templates=" + joined;
+    }
+    return address;
+}
+
+std::vector<std::string> arguments(const LibraryLink& link) { return {CommandLine::libraryLink, url(link)}; }
 
 Destination destination(const LibraryLink& link) {
     switch (link.shelf) {

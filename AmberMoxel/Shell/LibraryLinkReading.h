@@ -21,6 +21,12 @@ std::optional<LibraryLink> fromURL(const std::string& address);
 // The first "--library-link" and the address after it; nothing when absent or unreadable.
 std::optional<LibraryLink> fromArguments(const std::vector<std::string>& arguments);
 
+// The link as an address: ambermoxel://library/<shelf>/<id>, with "?templates=a,b" only when
+// templates are picked out; the id and each template are percent-encoded.
+std::string url(const LibraryLink& link);
+// The launch arguments that carry the link: "--library-link" and its address.
+std::vector<std::string> arguments(const LibraryLink& link);
+
 // Where the main window goes for a link's shelf.
 Destination destination(const LibraryLink& link);
 

@@ -119,10 +119,10 @@ void TypoChecks::check(const FieldSnapshot& snapshot, std::optional<uint64_t> re
     if (!sessionCurrent(revision)) return answer(false);
     if (!typos_.isValid(pass)) return answer(false);
 
-    std::vector<InlineFinding> findings;
+    std::vector<TypoFinding> findings;
     std::vector<UTF16Range> commands = hooks_.commandRanges ? hooks_.commandRanges(prefix) : std::vector<UTF16Range>{};
     for (const auto& finding : result->findings) {
-        InlineFinding moved = finding.moved(checkStart);
+        TypoFinding moved = finding.moved(checkStart);
         bool inCommand = std::any_of(commands.begin(), commands.end(),
                                      [&](const UTF16Range& r) { return overlaps(r, moved.range); });
         if (!inCommand) findings.push_back(std::move(moved));
@@ -416,7 +416,7 @@ std::function<std::optional<TypoChecks::Findings>(const std::string&)> TypoCheck
         Findings out;
         for (const auto& span : *spans) {
             if (span.kind != "spelling") continue;
-            InlineFinding finding;
+            TypoFinding finding;
             finding.range = {span.start, span.end - span.start};
             finding.kind = span.kind;
             finding.apply = !span.correction.empty();

@@ -34,7 +34,7 @@ public:
     // What the checkers found over a text (ranges relative to that text), and whether every
     // checker finished its analysis.
     struct Findings {
-        std::vector<InlineFinding> findings;
+        std::vector<TypoFinding> findings;
         bool complete = true;
     };
 

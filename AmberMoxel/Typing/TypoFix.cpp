@@ -34,13 +34,13 @@ int64_t afterLastLineFeed(std::string_view text) {
 
 }  // namespace
 
-InlineFinding InlineFinding::moved(int64_t offset) const {
-    InlineFinding out = *this;
+TypoFinding TypoFinding::moved(int64_t offset) const {
+    TypoFinding out = *this;
     out.range.location += offset;
     return out;
 }
 
-std::vector<TypoFix::Word> TypoFix::wordsToFix(std::string_view prefix, int64_t from, std::vector<InlineFinding> marks,
+std::vector<TypoFix::Word> TypoFix::wordsToFix(std::string_view prefix, int64_t from, std::vector<TypoFinding> marks,
                                          const std::set<std::string>& declined) {
     std::stable_sort(marks.begin(), marks.end(),
                      [](const auto& a, const auto& b) { return a.range.location < b.range.location; });
@@ -62,7 +62,7 @@ std::vector<TypoFix::Word> TypoFix::wordsToFix(std::string_view prefix, int64_t 
     return kept;
 }
 
-std::optional<TypoFix> TypoFix::plan(std::string_view prefix, int64_t from, std::vector<InlineFinding> marks,
+std::optional<TypoFix> TypoFix::plan(std::string_view prefix, int64_t from, std::vector<TypoFinding> marks,
                                      const std::set<std::string>& declined) {
     int64_t length = utf16Length(prefix);
     int64_t earliest = std::max(from, length - reach);

@@ -15,15 +15,15 @@ namespace moxel {
 
 // One finding of a checker over a text: its range, its corrections (best first) and whether
 // it may be corrected without asking the writer.
-struct InlineFinding {
+struct TypoFinding {
     UTF16Range range;
     std::vector<std::string> fixes;
     bool apply = false;
     std::string kind;  // "spelling" or "grammar"
 
     // The same finding with its range moved by `offset` units.
-    InlineFinding moved(int64_t offset) const;
-    bool operator==(const InlineFinding&) const = default;
+    TypoFinding moved(int64_t offset) const;
+    bool operator==(const TypoFinding&) const = default;
 };
 
 struct TypoFix {
@@ -53,11 +53,11 @@ struct TypoFix {
     // Every word after `from` that the findings allow to fix: an applicable finding with a
     // first fix that differs from the text, followed by at least one character, not
     // overlapping an earlier kept word, and not declined (lower case).
-    static std::vector<Word> wordsToFix(std::string_view prefix, int64_t from, std::vector<InlineFinding> marks,
+    static std::vector<Word> wordsToFix(std::string_view prefix, int64_t from, std::vector<TypoFinding> marks,
                                    const std::set<std::string>& declined);
     // The retype plan for the words within `reach` of the caret; nothing when there is none or
     // the span to retype holds a line break or characters of more than one UTF-16 unit.
-    static std::optional<TypoFix> plan(std::string_view prefix, int64_t from, std::vector<InlineFinding> marks,
+    static std::optional<TypoFix> plan(std::string_view prefix, int64_t from, std::vector<TypoFinding> marks,
                                        const std::set<std::string>& declined);
     // The first word lies on the caret's line and within `reach` of the caret.
     static bool canRetype(const std::vector<Word>& words, std::string_view prefix);

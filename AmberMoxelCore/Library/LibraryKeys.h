@@ -10,7 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "Extensions/ExtensionRegistry.h"
+#include "ExtensionStore/ExtensionRegistry.h"
 #include "Security/SignedToken.h"
 
 namespace moxel {

@@ -10,12 +10,12 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
-#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <array>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -130,18 +130,100 @@ bool verifies(const P256PublicKey& key, std::string_view raw, std::string_view m
     return valid;
 }
 
-std::string nfc(const std::string& text) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status)) return text;
-    icu::UnicodeString normalized = normalizer->normalize(icu::UnicodeString::fromUTF8(text), status);
-    if (U_FAILURE(status)) return text;
-    std::string out;
-    normalized.toUTF8String(out);
-    return out;
+// Days from 1970-01-01 to a civil date (proleptic Gregorian).
+int64_t daysFromCivil(int64_t year, int64_t month, int64_t day) {
+    year -= month <= 2;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+int daysInMonth(int64_t year, int64_t month) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+// Reads exactly `count` ASCII digits at `at`.
+std::optional<int64_t> digits(std::string_view text, size_t& at, size_t count) {
+    if (at + count > text.size()) return std::nullopt;
+    int64_t value = 0;
+    for (size_t i = 0; i < count; ++i) {
+        char c = text[at + i];
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    at += count;
+    return value;
+}
+
+bool take(std::string_view text, size_t& at, char c) {
+    if (at >= text.size() || text[at] != c) return false;
+    ++at;
+    return true;
+}
+
+// One serialises every read and write of the rollback record in this process.
+std::mutex& rollbackLock() {
+    static std::mutex lock;
+    return lock;
 }
 
 }  // namespace
+
+std::optional<SignedFile::Moment> SignedFile::publishedMoment(std::string_view text) {
+    size_t at = 0;
+    auto year = digits(text, at, 4);
+    if (!year || !take(text, at, '-')) return std::nullopt;
+    auto month = digits(text, at, 2);
+    if (!month || *month < 1 || *month > 12 || !take(text, at, '-')) return std::nullopt;
+    auto day = digits(text, at, 2);
+    if (!day || *day < 1 || *day > daysInMonth(*year, *month)) return std::nullopt;
+    Moment moment;
+    moment.seconds = daysFromCivil(*year, *month, *day) * 86400;
+    if (at == text.size()) return moment;
+
+    if (!take(text, at, 'T') && !take(text, at, 't') && !take(text, at, ' ')) return std::nullopt;
+    auto hour = digits(text, at, 2);
+    if (!hour || *hour > 23 || !take(text, at, ':')) return std::nullopt;
+    auto minute = digits(text, at, 2);
+    if (!minute || *minute > 59) return std::nullopt;
+    int64_t second = 0;
+    if (take(text, at, ':')) {
+        auto read = digits(text, at, 2);
+        if (!read || *read > 60) return std::nullopt;  // 60: a leap second
+        second = *read;
+        if (take(text, at, '.')) {
+            size_t start = at;
+            int64_t scale = 100000000;
+            while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+                moment.nanoseconds += (text[at] - '0') * scale;
+                scale /= 10;
+                ++at;
+            }
+            if (at == start) return std::nullopt;
+        }
+    }
+    int64_t offset = 0;
+    if (take(text, at, 'Z') || take(text, at, 'z')) {
+    } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        int64_t sign = text[at] == '-' ? -1 : 1;
+        ++at;
+        auto hours = digits(text, at, 2);
+        if (!hours || *hours > 23) return std::nullopt;
+        take(text, at, ':');
+        auto minutes = digits(text, at, 2);
+        if (!minutes || *minutes > 59) return std::nullopt;
+        offset = sign * (*hours * 3600 + *minutes * 60);
+    } else {
+        return std::nullopt;  // a time without its zone names no one moment
+    }
+    if (at != text.size()) return std::nullopt;
+    moment.seconds += *hour * 3600 + *minute * 60 + second - offset;
+    return moment;
+}
 
 std::optional<P256PrivateKey> P256PrivateKey::fromPEM(std::string_view pem) {
     BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
@@ -243,6 +325,9 @@ std::string SignedFile::seal(std::string_view document, const std::string& name,
 }
 
 bool SignedFile::accepts(const std::string& published, const std::string& feed, Preferences& preferences) {
+    std::optional<Moment> moment = publishedMoment(published);
+    if (!moment) return false;
+    std::lock_guard lock(rollbackLock());
     std::map<std::string, std::string> record;
     if (std::optional<PreferenceTable> table = preferences.dictionary(publishedKey)) {
         for (const auto& [path, value] : *table) {
@@ -255,7 +340,10 @@ bool SignedFile::accepts(const std::string& published, const std::string& feed, 
         }
     }
     auto entry = record.find(feed);
-    if (entry != record.end() && nfc(published) < nfc(entry->second)) return false;
+    if (entry != record.end()) {
+        std::optional<Moment> recorded = publishedMoment(entry->second);
+        if (recorded && *moment < *recorded) return false;
+    }
     record[feed] = published;
     PreferenceTable stored;
     for (const auto& [path, text] : record) stored[path] = PreferenceValue(text);

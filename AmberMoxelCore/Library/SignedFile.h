@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <compare>
+#include <cstdint>
 #include <string_view>
 
 #include "Platform/Preferences.h"
@@ -69,9 +71,19 @@ public:
     // The envelope of `document` signed with `key` under the key's name `name`, pretty-printed
     // with sorted members. Throws std::runtime_error when signing fails.
     static std::string seal(std::string_view document, const std::string& name, const P256PrivateKey& key);
-    // The rollback guard: false when `published` orders before the text last accepted from
-    // `feed`; otherwise records it and answers true.
+    // The rollback guard: false when `published` is not a date ("2026-10-26" or a date and time
+    // with its zone, "2026-10-26T12:00:00Z") or is earlier than the date last accepted from
+    // `feed`; otherwise records it and answers true. A recorded text that is not a date counts as
+    // no record. Calls are serialised: the read and the write of the record never interleave.
     static bool accepts(const std::string& published, const std::string& feed, Preferences& preferences);
+    // A publication date as seconds since 1970 (UTC) and nanoseconds; nothing when the text is
+    // not one of the forms above or names no real day or time.
+    struct Moment {
+        int64_t seconds = 0;
+        int64_t nanoseconds = 0;
+        auto operator<=>(const Moment&) const = default;
+    };
+    static std::optional<Moment> publishedMoment(std::string_view text);
 
     // Standard base64 with padding (RFC 4648 §4), without line breaks.
     static std::string base64(std::string_view bytes);

@@ -255,6 +255,11 @@ private:
         noProxy_ = noProxyList();
         curl_easy_setopt(e, CURLOPT_NOPROXY, noProxy_.c_str());
         if (shared_ && shared_->share) curl_easy_setopt(e, CURLOPT_SHARE, shared_->share);
+        if (session_.certificates) {
+            curl_blob blob{const_cast<char*>(session_.certificates->data()), session_.certificates->size(),
+                           CURL_BLOB_COPY};
+            curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
+        }
 
         const std::string& method = request_.method;
         bool hasBody = !request_.body.empty();
@@ -334,7 +339,7 @@ private:
                 CURLcode result = message->data.result;
                 std::lock_guard lock(mutex_);
                 if (cancelled_) return cancelledError();
-                if (result == CURLE_OK) return std::nullopt;
+                if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && cutAtLimit_)) return std::nullopt;
                 return transportError(result, errorBuffer_);
             }
             const auto now = clock_->now();
@@ -432,6 +437,16 @@ private:
             paused_ = true;
             return CURL_WRITEFUNC_PAUSE;
         }
+        if (session_.maxBodyBytes) {
+            // Bodies past the caller's limit are cut here, one byte over it, as they arrive.
+            size_t room = *session_.maxBodyBytes + 1 - std::min(buffer_.size(), *session_.maxBodyBytes + 1);
+            if (size > room) {
+                buffer_.append(data, room);
+                cutAtLimit_ = true;
+                changed_.notify_all();
+                return 0;
+            }
+        }
         buffer_.append(data, size);
         changed_.notify_all();
         return size;
@@ -471,6 +486,7 @@ private:
     bool unpauseWanted_ = false;
     bool starved_ = false;
     bool done_ = false;
+    bool cutAtLimit_ = false;
     std::optional<HTTPError> error_;
 
     std::optional<std::stop_callback<std::function<void()>>> stopCallback_;

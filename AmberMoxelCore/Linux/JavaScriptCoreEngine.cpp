@@ -1,12 +1,23 @@
 #include "Linux/JavaScriptCoreEngine.h"
 
 #include <JavaScriptCore/JavaScript.h>
+#include <unistd.h>
 #include <unicode/unistr.h>
 
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <set>
+
+// Exported by the library but not declared in its public headers.
+extern "C" {
+typedef bool (*JSShouldTerminateCallback)(JSContextRef ctx, void* context);
+void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit, JSShouldTerminateCallback callback,
+                                         void* context);
+void JSContextGroupClearExecutionTimeLimit(JSContextGroupRef group);
+JSObjectRef JSGetMemoryUsageStatistics(JSContextRef ctx);
+}
 
 namespace moxel {
 
@@ -23,6 +34,9 @@ struct State {
     JSGlobalContextRef context = nullptr;
     JSValueRef exception = nullptr;  // protected while stored
     std::weak_ptr<JavaScriptCoreContext::HandlerSlot> handler;
+    std::function<bool()> interrupt;
+    int depth = 0;                   // evaluations and calls running right now
+    std::size_t residentAtEntry = 0;  // the process's resident bytes when the outermost one began
 
     State() : context(JSGlobalContextCreate(nullptr)) {}
     ~State() {
@@ -83,6 +97,40 @@ void report(const StatePtr& state, JSValueRef exception) {
     }
     state->store(exception);
     JSValueUnprotect(state->context, exception);
+}
+
+// The process's resident memory in bytes (0 when it cannot be read).
+std::size_t residentBytes() {
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    if (!file) return 0;
+    unsigned long size = 0, resident = 0;
+    int read = std::fscanf(file, "%lu %lu", &size, &resident);
+    std::fclose(file);
+    return read == 2 ? resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Marks script code of the context as running for the extent of one evaluation or call.
+class Entry {
+public:
+    explicit Entry(jsc::State& state) : state_(state) {
+        if (state_.depth++ == 0 && state_.interrupt) state_.residentAtEntry = residentBytes();
+    }
+    ~Entry() { --state_.depth; }
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+
+private:
+    jsc::State& state_;
+};
+
+constexpr double pollSeconds = 0.01;
+
+// Fires on the thread that runs script code each time the poll interval has passed.
+bool shouldTerminate(JSContextRef ctx, void* data) {
+    auto* state = static_cast<jsc::State*>(data);
+    if (state->interrupt && state->interrupt()) return true;
+    JSContextGroupSetExecutionTimeLimit(JSContextGetGroup(ctx), pollSeconds, shouldTerminate, data);
+    return false;
 }
 
 // A value that a caller passes in, with a wrapper replaced by the value it wraps.
@@ -388,7 +436,11 @@ std::shared_ptr<ScriptValue> JavaScriptCoreValue::call(const ScriptAny::List& ar
     if (!function || !JSObjectIsFunction(ctx, function)) return nullptr;
     auto values = unwrappedList(state_, arguments);
     JSValueRef exception = nullptr;
-    JSValueRef result = JSObjectCallAsFunction(ctx, function, nullptr, values.size(), values.data(), &exception);
+    JSValueRef result;
+    {
+        Entry entry(*state_);
+        result = JSObjectCallAsFunction(ctx, function, nullptr, values.size(), values.data(), &exception);
+    }
     release(state_, values);
     if (exception) {
         report(state_, exception);
@@ -404,7 +456,11 @@ std::shared_ptr<ScriptValue> JavaScriptCoreValue::construct(const ScriptAny::Lis
     if (!constructor || !JSObjectIsConstructor(ctx, constructor)) return nullptr;
     auto values = unwrappedList(state_, arguments);
     JSValueRef exception = nullptr;
-    JSObjectRef result = JSObjectCallAsConstructor(ctx, constructor, values.size(), values.data(), &exception);
+    JSObjectRef result;
+    {
+        Entry entry(*state_);
+        result = JSObjectCallAsConstructor(ctx, constructor, values.size(), values.data(), &exception);
+    }
     release(state_, values);
     if (exception) {
         report(state_, exception);
@@ -436,7 +492,11 @@ void JavaScriptCoreContext::setExceptionHandler(ExceptionHandler handler) { hand
 std::shared_ptr<ScriptValue> JavaScriptCoreContext::evaluateScript(const std::string& source) {
     String script(source);
     JSValueRef exception = nullptr;
-    JSValueRef result = JSEvaluateScript(state_->context, script.ref, nullptr, nullptr, 1, &exception);
+    JSValueRef result;
+    {
+        Entry entry(*state_);
+        result = JSEvaluateScript(state_->context, script.ref, nullptr, nullptr, 1, &exception);
+    }
     if (exception) {
         report(state_, exception);
         return wrap(state_, JSValueMakeUndefined(state_->context));
@@ -481,6 +541,34 @@ std::shared_ptr<ScriptValue> JavaScriptCoreContext::function(int arity, NativeFu
         if (prototype && JSValueIsObject(ctx, prototype)) JSObjectSetPrototype(ctx, function, prototype);
     }
     return wrapped;
+}
+
+void JavaScriptCoreContext::setInterrupt(std::function<bool()> interrupt) {
+    JSContextGroupRef group = JSContextGetGroup(state_->context);
+    state_->interrupt = std::move(interrupt);
+    if (state_->interrupt) {
+        JSContextGroupSetExecutionTimeLimit(group, pollSeconds, shouldTerminate, state_.get());
+    } else {
+        JSContextGroupClearExecutionTimeLimit(group);
+    }
+}
+
+std::size_t JavaScriptCoreContext::memoryInUse() {
+    JSContextRef ctx = state_->context;
+    double heap = 0;
+    if (JSObjectRef statistics = JSGetMemoryUsageStatistics(ctx)) {
+        for (const char* name : {"heapSize", "extraMemorySize"}) {
+            String key{std::string(name)};
+            JSValueRef value = JSObjectGetProperty(ctx, statistics, key.ref, nullptr);
+            if (value && JSValueIsNumber(ctx, value)) heap += JSValueToNumber(ctx, value, nullptr);
+        }
+    }
+    std::size_t grown = 0;
+    if (state_->depth > 0) {
+        std::size_t now = residentBytes();
+        if (now > state_->residentAtEntry) grown = now - state_->residentAtEntry;
+    }
+    return std::max(static_cast<std::size_t>(heap > 0 ? heap : 0), grown);
 }
 
 std::shared_ptr<ScriptContext> JavaScriptCoreEngine::makeContext() {

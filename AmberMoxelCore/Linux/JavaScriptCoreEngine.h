@@ -1,6 +1,8 @@
 #pragma once
 // The script engine on WebKitGTK's JavaScriptCore (C API). Each context has its own virtual
-// machine. The adapter converts values and forwards calls; it has no locks, threads or limits.
+// machine. The adapter converts values and forwards calls; it has no locks or threads. An
+// interrupt, when set, is polled through the context group's execution time limit (a watchdog
+// that fires on the thread running script code) and ends runaway code.
 #include <memory>
 
 #include "Platform/ScriptEngine.h"
@@ -76,6 +78,8 @@ public:
     void setObject(const ScriptAny& value, const std::string& name) override;
     std::shared_ptr<ScriptValue> newObject() override;
     std::shared_ptr<ScriptValue> function(int arity, NativeFunction native) override;
+    void setInterrupt(std::function<bool()> interrupt) override;
+    std::size_t memoryInUse() override;
 
     struct HandlerSlot;
 

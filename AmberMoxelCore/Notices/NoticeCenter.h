@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "Extensions/ExtensionNotice.h"
+#include "Extensions/CommandResult.h"
 #include "MoxelReaction.h"
 #include "Platform/Clock.h"
 #include "Platform/MainQueue.h"

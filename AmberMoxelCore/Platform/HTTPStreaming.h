@@ -42,6 +42,12 @@ struct HTTPSession {
     // Longest body line a line stream holds; a longer one fails the stream with
     // HTTPError::lineTooLong instead of growing the buffer. Nothing: no limit.
     std::optional<std::size_t> maxLineBytes;
+    // Largest whole body (data()) worth receiving: once one byte more has arrived the transfer
+    // stops and the reply holds limit + 1 bytes, so the caller sees that it was over. Nothing:
+    // no limit.
+    std::optional<std::size_t> maxBodyBytes;
+    // PEM certificate authorities trusted in place of the system's (a test's own authority).
+    std::optional<std::string> certificates;
 };
 
 struct HTTPResponse {

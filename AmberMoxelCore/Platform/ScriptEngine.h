@@ -103,6 +103,13 @@ public:
     // A script function that calls `native` with the script's arguments, padded with
     // undefined values up to `arity`; its answer goes back to the script.
     virtual std::shared_ptr<ScriptValue> function(int arity, NativeFunction native) = 0;
+
+    // Asked every few milliseconds while script code of this context runs; answering true ends
+    // the running code at once with an exception that scripts cannot catch. Empty: never ended.
+    virtual void setInterrupt(std::function<bool()> interrupt) {}
+    // The bytes the script heap holds, or that the process's resident memory has grown by since
+    // the outermost running evaluation or call began, whichever is more; 0 when unknown.
+    virtual std::size_t memoryInUse() { return 0; }
 };
 
 class ScriptEngine {

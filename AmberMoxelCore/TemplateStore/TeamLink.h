@@ -23,6 +23,8 @@ struct CompanyPolicy {
     bool copyTeamTemplates = true;
     bool teamWinsClashes = false;
     bool iCloudSync = true;
+    // Extensions by other people that may still be installed from a file (ids compared in lower case).
+    std::optional<std::vector<std::string>> allowedExtensions;
     bool operator==(const CompanyPolicy&) const = default;
     // The policy of a Mac that no company set up.
     static CompanyPolicy open() { return {}; }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "Extensions/ExtensionRegistry.h"
+#include "ExtensionStore/ExtensionRegistry.h"
 #include "Platform/Log.h"
 #include "Platform/Platform.h"
 #include "Platform/SmallSeams.h"

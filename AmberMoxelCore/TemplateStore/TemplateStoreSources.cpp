@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Extensions/ExtensionError.h"
-#include "Extensions/ExtensionRegistry.h"
+#include "ExtensionStore/ExtensionRegistry.h"
 #include "TemplateStore/TemplateFiles.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/TemplateText.h"

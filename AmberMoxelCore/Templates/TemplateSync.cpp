@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Extensions/ExtensionRegistry.h"
+#include "ExtensionStore/ExtensionRegistry.h"
 #include "Templates/TemplateText.h"
 
 namespace moxel::TemplateSync {

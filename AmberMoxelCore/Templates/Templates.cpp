@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Extensions/ExtensionRegistry.h"
+#include "ExtensionStore/ExtensionRegistry.h"
 #include "Templates/MomentSource.h"
 #include "Templates/TemplateText.h"
 

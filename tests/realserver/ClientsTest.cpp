@@ -164,8 +164,12 @@ TEST_F(Clients, GuidedPairsKeepEachReadingInItsOwnSlot) {
 
     // The whole flow, guided: no parameter of the wrong type goes out.
     RequestLog log;
-    CompletionPrompt::activeDirective.withValue(fieldsDirective(),
-                                                [&] { complete(TextContext("The patient came in for", "", "", "")); });
+    try {
+        writer->completion(CompletionRequest{.context = TextContext("The patient came in for", "", "", ""),
+                                             .directive = fieldsDirective(), .remaining = 60});
+    } catch (const InferenceError& error) {
+        EXPECT_EQ(error.kind(), InferenceError::Kind::empty) << error.what();
+    }
     bool paired = false;
     for (const auto& body : log.bodies("/completion")) {
         if (body.contains("id_slot")) EXPECT_TRUE(body.at("id_slot").is_number_integer()) << body.dump();

@@ -19,8 +19,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // Finds the dictionary's misspellings among the ASCII words of a text.
-std::vector<InlineFinding> findMisspellings(const std::string& text, const std::map<std::string, std::string>& fixes) {
-    std::vector<InlineFinding> out;
+std::vector<TypoFinding> findMisspellings(const std::string& text, const std::map<std::string, std::string>& fixes) {
+    std::vector<TypoFinding> out;
     std::size_t i = 0;
     while (i < text.size()) {
         if (!std::isalpha(static_cast<unsigned char>(text[i]))) {
@@ -610,8 +610,8 @@ TEST(TypoChecksSpelling, FindingsFromTheSpellChecker) {
     ASSERT_TRUE(found);
     EXPECT_TRUE(found->complete);
     ASSERT_EQ(found->findings.size(), 2u);
-    EXPECT_EQ(found->findings[0], (InlineFinding{{2, 7}, {"receive", "relieve"}, true, "spelling"}));
-    EXPECT_EQ(found->findings[1], (InlineFinding{{10, 3}, {"xyz"}, false, "spelling"}));
+    EXPECT_EQ(found->findings[0], (TypoFinding{{2, 7}, {"receive", "relieve"}, true, "spelling"}));
+    EXPECT_EQ(found->findings[1], (TypoFinding{{10, 3}, {"xyz"}, false, "spelling"}));
 
     spelling->answer.reset();  // no answer in time
     found = check("text");

@@ -6,8 +6,8 @@
 namespace moxel {
 namespace {
 
-InlineFinding spelling(int64_t location, int64_t length, std::vector<std::string> fixes, bool apply = true) {
-    return InlineFinding{{location, length}, std::move(fixes), apply, "spelling"};
+TypoFinding spelling(int64_t location, int64_t length, std::vector<std::string> fixes, bool apply = true) {
+    return TypoFinding{{location, length}, std::move(fixes), apply, "spelling"};
 }
 
 TEST(TypoFixWords, WhichFindingsBecomeWords) {
@@ -15,7 +15,7 @@ TEST(TypoFixWords, WhichFindingsBecomeWords) {
         const char* name;
         std::string prefix;
         int64_t from;
-        std::vector<InlineFinding> marks;
+        std::vector<TypoFinding> marks;
         std::set<std::string> declined;
         std::vector<TypoFix::Word> expected;
     };
@@ -65,7 +65,7 @@ TEST(TypoFixPlan, NothingToRetype) {
     struct Case {
         const char* name;
         std::string prefix;
-        std::vector<InlineFinding> marks;
+        std::vector<TypoFinding> marks;
     };
     const Case cases[] = {
         {"no findings", "all fine ", {}},

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
-#include "FeedKeys.h"
+#include "models/FeedKeys.h"
 #include "Library/LibraryKeys.h"
 #include "Library/SignedFile.h"
 #include "Platform/MemoryPreferences.h"
@@ -96,6 +101,42 @@ TEST_F(SignedFileTest, EverySignatureFormOpens) {
     }
 }
 
+// An envelope made by another signer: Node's crypto with a raw r ‖ s signature in base64url,
+// the form the publishing tools write. Tampered copies are refused.
+TEST_F(SignedFileTest, NodeSignedEnvelopesOpenAndTamperedOnesDoNot) {
+    if (std::system("node --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";
+    const std::filesystem::path script = folder->path() / "seal.js";
+    test::writeWhole(script, R"JS(
+const crypto = require('crypto');
+const fs = require('fs');
+const folder = process.argv[2];
+const { privateKey, publicKey } = crypto.generateKeyPairSync('ec', { namedCurve: 'P-256' });
+const document = Buffer.from(JSON.stringify({ schemaVersion: 2, source: 'library', shelf: 'extensions',
+  published: '2026-10-26T12:00:00Z', packages: [] }) + '\n\u00e9', 'utf8');
+const signature = crypto.sign('sha256', document, { key: privateKey, dsaEncoding: 'ieee-p1363' });
+fs.writeFileSync(folder + '/node.pub.pem', publicKey.export({ type: 'spki', format: 'pem' }));
+fs.writeFileSync(folder + '/node.document', document);
+fs.writeFileSync(folder + '/node.envelope', JSON.stringify({ schemaVersion: 2, key: 'node-2026',
+  index: document.toString('base64'), signature: signature.toString('base64url') }));
+)JS");
+    ASSERT_EQ(std::system(("node '" + script.string() + "' '" + folder->path().string() + "'").c_str()), 0);
+    const std::string envelopeBytes = test::readWhole(folder->path() / "node.envelope");
+    const std::string document = test::readWhole(folder->path() / "node.document");
+    std::optional<P256PublicKey> nodeKey = SignedToken::publicKey(test::readWhole(folder->path() / "node.pub.pem"));
+    ASSERT_TRUE(nodeKey);
+    const nlohmann::json json = nlohmann::json::parse(envelopeBytes);
+    EXPECT_EQ(json["signature"].get<std::string>().size(), 86u);  // raw 64 bytes, base64url unpadded
+    EXPECT_EQ(SignedFile::open(envelopeBytes, nodeKey), document);
+
+    std::string changed = document;
+    changed[changed.find("2026")] = '3';
+    std::string flipped = json["signature"];
+    flipped[10] = flipped[10] == 'A' ? 'B' : 'A';
+    EXPECT_EQ(problem(envelope(SignedFile::base64(changed), json["signature"]), nodeKey), Kind::notSigned);
+    EXPECT_EQ(problem(envelope(json["index"], flipped), nodeKey), Kind::notSigned);
+    EXPECT_EQ(problem(envelopeBytes, key->publicKey), Kind::notSigned);
+}
+
 TEST_F(SignedFileTest, UntrustedEnvelopesAreNotSigned) {
     const std::string document = "{\"shelf\":\"models\"}";
     const std::string good = SignedFile::seal(document, "k1", key->key);
@@ -166,7 +207,7 @@ TEST(SignedFileBase64, StrictReading) {
     }
 }
 
-TEST(SignedFileRollback, AcceptsOnlyEqualOrLaterTextsPerFeed) {
+TEST(SignedFileRollback, AcceptsOnlyEqualOrLaterDatesPerFeed) {
     MemoryPreferences preferences;
     const std::string models = "feeds/library/models/index.json";
     const std::string extensions = "feeds/library/extensions/index.json";
@@ -176,38 +217,90 @@ TEST(SignedFileRollback, AcceptsOnlyEqualOrLaterTextsPerFeed) {
         bool accepted;
     };
     const std::vector<Step> steps = {
-        {"2026-10-26T12:00:00Z", models, true},       // first from the path
-        {"2026-10-26T12:00:00Z", models, true},       // the same again
-        {"2026-10-25T12:00:00Z", models, false},      // earlier
-        {"2026-01-01T00:00:00Z", extensions, true},   // another path is independent
-        {"2026-11-01T00:00:00Z", models, true},       // later replaces the record
-        {"2026-10-30T00:00:00Z", models, false},
-        {"2026-9-01T00:00:00Z", extensions, true},    // text order: "9" after "0"
-        {"2026-10-01T00:00:00Z", extensions, false},
+        {"2026-10-26T12:00:00Z", models, true},           // first from the path
+        {"2026-10-26T12:00:00Z", models, true},           // the same again
+        {"2026-10-26T14:00:00+02:00", models, true},      // the same moment in another zone
+        {"2026-10-25T12:00:00Z", models, false},          // earlier
+        {"2026-10-26T11:59:59.999Z", models, false},      // earlier by a fraction
+        {"2026-01-01", extensions, true},                 // another path is independent
+        {"2026-11-01T00:00:00Z", models, true},           // later replaces the record
+        {"2026-10-31T23:00:00-02:00", models, true},      // later once its zone is counted
+        {"2026-09-30T00:00:00Z", extensions, true},
+        {"2026-10-01T00:00:00Z", extensions, true},       // a date, not a text: October is after September
+        {"2026-09-01", extensions, false},
+        {"2026-9-01T00:00:00Z", extensions, false},       // not a date at all
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.published + " " + step.feed);
         EXPECT_EQ(SignedFile::accepts(step.published, step.feed, preferences), step.accepted);
     }
-    PreferenceTable expected = {{models, PreferenceValue("2026-11-01T00:00:00Z")},
-                                {extensions, PreferenceValue("2026-9-01T00:00:00Z")}};
+    PreferenceTable expected = {{models, PreferenceValue("2026-10-31T23:00:00-02:00")},
+                                {extensions, PreferenceValue("2026-10-01T00:00:00Z")}};
     EXPECT_EQ(preferences.object("shelfPublished"), PreferenceValue(expected));
 }
 
-TEST(SignedFileRollback, CanonicallyEquivalentTextsAreEqualAndBadRecordsAreReplaced) {
-    MemoryPreferences preferences;
-    EXPECT_TRUE(SignedFile::accepts("caf\u00E9", "a", preferences));
-    EXPECT_TRUE(SignedFile::accepts("cafe\u0301", "a", preferences));  // equal once composed
-    EXPECT_FALSE(SignedFile::accepts("cafe", "a", preferences));        // a proper prefix orders first
+TEST(SignedFileRollback, MalformedDatesAreRefusedAndLeaveTheRecord) {
+    for (const char* text : {"", "2026", "2026-10", "2026-9-01", "2026-13-01", "2026-02-29", "2026-04-31",
+                             "2026-10-26T12:00:00", "2026-10-26T24:00:00Z", "2026-10-26T12:60Z",
+                             "2026-10-26T12:00:00.Z", "2026-10-26T12:00:00Zx", " 2026-10-26", "２０２６-10-26",
+                             "tomorrow", "2026-10-26T12:00:00+2:00"}) {
+        SCOPED_TRACE(text);
+        MemoryPreferences preferences;
+        EXPECT_FALSE(SignedFile::publishedMoment(text));
+        EXPECT_FALSE(SignedFile::accepts(text, "a", preferences));
+        EXPECT_FALSE(preferences.object("shelfPublished"));
+    }
+    for (const char* text : {"2024-02-29", "2026-10-26T12:00Z", "2026-10-26t12:00:00z", "2026-10-26 12:00:00+0100",
+                             "2016-12-31T23:59:60Z", "1969-07-20T20:17:40Z"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(SignedFile::publishedMoment(text));
+    }
+    EXPECT_LT(*SignedFile::publishedMoment("1969-12-31T23:59:59Z"), *SignedFile::publishedMoment("1970-01-01"));
+}
 
-    preferences.set(PreferenceValue(PreferenceTable{{"a", PreferenceValue("z")}, {"b", PreferenceValue(int64_t{3})}}),
+TEST(SignedFileRollback, BadRecordsAreReplaced) {
+    MemoryPreferences preferences;
+    // A recorded text that is no date (written by an older reader) counts as no record.
+    preferences.set(PreferenceValue(PreferenceTable{{"a", PreferenceValue("z")}}), "shelfPublished");
+    EXPECT_TRUE(SignedFile::accepts("2026-01-01", "a", preferences));
+    EXPECT_EQ(preferences.object("shelfPublished"),
+              PreferenceValue(PreferenceTable{{"a", PreferenceValue("2026-01-01")}}));
+
+    preferences.set(PreferenceValue(PreferenceTable{{"a", PreferenceValue("2026-01-01")}, {"b", PreferenceValue(int64_t{3})}}),
                     "shelfPublished");
-    EXPECT_TRUE(SignedFile::accepts("0", "a", preferences));
-    EXPECT_EQ(preferences.object("shelfPublished"), PreferenceValue(PreferenceTable{{"a", PreferenceValue("0")}}));
+    EXPECT_TRUE(SignedFile::accepts("2025-01-01", "a", preferences));
+    EXPECT_EQ(preferences.object("shelfPublished"),
+              PreferenceValue(PreferenceTable{{"a", PreferenceValue("2025-01-01")}}));
 
     preferences.set(PreferenceValue("not a table"), "shelfPublished");
-    EXPECT_TRUE(SignedFile::accepts("1", "b", preferences));
-    EXPECT_EQ(preferences.object("shelfPublished"), PreferenceValue(PreferenceTable{{"b", PreferenceValue("1")}}));
+    EXPECT_TRUE(SignedFile::accepts("2025-01-02", "b", preferences));
+    EXPECT_EQ(preferences.object("shelfPublished"),
+              PreferenceValue(PreferenceTable{{"b", PreferenceValue("2025-01-02")}}));
+}
+
+// Readers on several threads (the catalogue, the package and template updates, the model feed)
+// share one record: whatever order they run in, the latest date accepted stays recorded and no
+// path's entry is lost to another's write.
+TEST(SignedFileRollback, ConcurrentReadersNeverLoseTheLatestDate) {
+    MemoryPreferences preferences;
+    constexpr int threads = 8;
+    constexpr int rounds = 200;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&preferences, t] {
+            const std::string feed = "feeds/" + std::to_string(t % 2);
+            for (int round = 0; round < rounds; ++round) {
+                int day = 1 + (round + t) % 28;
+                char text[16];
+                std::snprintf(text, sizeof text, "2026-02-%02d", day);
+                SignedFile::accepts(text, feed, preferences);
+            }
+        });
+    }
+    for (auto& worker : workers) worker.join();
+    EXPECT_EQ(preferences.object("shelfPublished"),
+              PreferenceValue(PreferenceTable{{"feeds/0", PreferenceValue("2026-02-28")},
+                                              {"feeds/1", PreferenceValue("2026-02-28")}}));
 }
 
 // Library keys from the application's configuration.

@@ -1,0 +1,320 @@
+#include "ExtensionStore/ExtensionShelf.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "ExtensionStore/ShelfText.h"
+#include "Text/Characters.h"
+
+namespace moxel {
+
+namespace {
+
+using Entry = ExtensionRegistry::Entry;
+using Item = ExtensionShelf::Item;
+
+void byName(std::vector<Item>& items) {
+    std::vector<std::string> names, ids;
+    for (const Item& item : items) {
+        names.push_back(item.name);
+        ids.push_back(item.id);
+    }
+    std::vector<Item> sorted;
+    sorted.reserve(items.size());
+    for (size_t i : ShelfText::nameOrder(names, ids)) sorted.push_back(std::move(items[i]));
+    items = std::move(sorted);
+}
+
+std::vector<std::string> texts(const Item& item) {
+    std::vector<std::string> result = {item.name, item.summary, item.command.value_or(""), item.capability.value_or(""),
+                                       item.author};
+    result.insert(result.end(), item.tags.begin(), item.tags.end());
+    return result;
+}
+
+const Entry* firstEntry(const std::vector<Entry>& library, const std::string& id) {
+    for (const Entry& entry : library) {
+        if (entry.id == id) return &entry;
+    }
+    return nullptr;
+}
+
+bool isBlank(char32_t c) { return c == ' ' || c == '\t'; }
+
+// Spaces and tabs off both ends (line breaks stay).
+std::string trimmedBlanks(const std::string& text) {
+    size_t start = 0, end = text.size();
+    while (start < end && isBlank(text[start])) ++start;
+    while (end > start && isBlank(text[end - 1])) --end;
+    return text.substr(start, end - start);
+}
+
+// The first white-space character (line breaks included), or npos.
+size_t firstWhiteSpace(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') return i;
+        // U+0085, U+00A0, U+1680, U+2000–U+200A, U+2028, U+2029, U+202F, U+205F, U+3000 in UTF-8.
+        if (c == 0xC2 && i + 1 < text.size()) {
+            unsigned char d = static_cast<unsigned char>(text[i + 1]);
+            if (d == 0x85 || d == 0xA0) return i;
+        }
+        if (c == 0xE1 && text.compare(i, 3, "\xE1\x9A\x80") == 0) return i;
+        if (c == 0xE2 && i + 2 < text.size()) {
+            unsigned char d = static_cast<unsigned char>(text[i + 1]), e = static_cast<unsigned char>(text[i + 2]);
+            if (d == 0x80 && (e <= 0x8A || e == 0xA8 || e == 0xA9 || e == 0xAF)) return i;
+            if (d == 0x81 && e == 0x9F) return i;
+        }
+        if (c == 0xE3 && text.compare(i, 3, "\xE3\x80\x80") == 0) return i;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+std::optional<ExtensionRegistry::Entry> ExtensionShelf::Item::update() const {
+    if (auto* knows = std::get_if<Knows>(&state)) return knows->update;
+    return std::nullopt;
+}
+
+std::string ExtensionShelf::Item::line() const {
+    if (broken) return "Can’t run";
+    if (command) return *command;
+    if (capability) return *capability;
+    return "Extension";
+}
+
+std::vector<ExtensionShelf::Item> ExtensionShelf::Shelf::items() const {
+    std::vector<Item> all = knows;
+    all.insert(all.end(), canLearn.begin(), canLearn.end());
+    return all;
+}
+
+bool ExtensionShelf::matches(std::string_view query, const std::vector<std::string>& texts) {
+    return ShelfText::matches(query, texts);
+}
+
+ExtensionShelf::Shelf ExtensionShelf::make(const Inputs& inputs, std::string_view query) {
+    std::unordered_set<std::string> known;
+    for (const auto& package : inputs.installed) known.insert(package.id);
+    for (const auto& file : inputs.broken) known.insert(file.id);
+
+    auto byOthers = [&](const std::string& id) {
+        return inputs.fromCommunity.count(id) > 0 || (!inputs.fromLibrary.count(id) && !inputs.builtIn.count(id));
+    };
+
+    std::vector<Item> installed;
+    for (const ExtensionPackage& package : inputs.installed) {
+        Item item;
+        const Entry* entry = firstEntry(inputs.library, package.id);
+        if (inputs.off.count(package.id)) {
+            item.state = Item::CanLearn{};
+        } else {
+            Item::Knows knows;
+            for (const Entry& candidate : inputs.library) {
+                if (candidate.id == package.id && ExtensionRegistry::isNewer(candidate.version, package.version)) {
+                    knows.update = candidate;
+                    break;
+                }
+            }
+            item.state = knows;
+        }
+        item.id = package.id;
+        item.name = package.name;
+        item.version = package.version;
+        item.author = package.author;
+        item.summary = package.description;
+        item.symbol = package.symbol();
+        item.command = inputs.command ? inputs.command(package) : std::nullopt;
+        item.capability = inputs.capability ? inputs.capability(package) : std::nullopt;
+        if (entry) {
+            item.entry = *entry;
+            item.tags = entry->tags.value_or(std::vector<std::string>{});
+        }
+        item.local = true;
+        item.builtIn = inputs.builtIn.count(package.id) > 0;
+        item.fromLibrary = inputs.fromLibrary.count(package.id) > 0;
+        item.network = package.network.value_or(false);
+        item.byOthers = byOthers(package.id);
+        installed.push_back(std::move(item));
+    }
+    byName(installed);
+
+    std::vector<Item> unreadable;
+    for (const UnloadableFile& file : inputs.broken) {
+        const Entry* entry = firstEntry(inputs.library, file.id);
+        Item item;
+        item.id = file.id;
+        item.name = file.name ? *file.name : entry ? entry->name : file.id;
+        item.summary = "Can’t run: " + file.reason;
+        item.broken = file.reason;
+        item.symbol = entry && entry->icon ? *entry->icon : "exclamationmark.triangle";
+        if (entry) {
+            item.author = entry->author;
+            item.version = entry->version;
+            item.tags = entry->tags.value_or(std::vector<std::string>{});
+            item.entry = *entry;
+        }
+        item.fromLibrary = inputs.fromLibrary.count(file.id) > 0;
+        item.byOthers = byOthers(file.id);
+        unreadable.push_back(std::move(item));
+    }
+    byName(unreadable);
+
+    std::vector<Item> available;
+    for (const Entry& entry : inputs.library) {
+        if (known.count(entry.id)) continue;
+        Item item;
+        item.id = entry.id;
+        item.name = entry.name;
+        item.author = entry.author;
+        item.version = entry.version;
+        item.summary = entry.description;
+        item.symbol = entry.icon.value_or("puzzlepiece.extension");
+        auto uses = inputs.uses.find(entry.id);
+        item.command = command(uses == inputs.uses.end() ? std::nullopt : std::optional<ExtensionUses>(uses->second));
+        item.capability = inputs.libraryLine ? inputs.libraryLine(entry) : std::nullopt;
+        item.tags = entry.tags.value_or(std::vector<std::string>{});
+        item.entry = entry;
+        item.fromLibrary = true;
+        item.network = std::find(entry.capabilities.begin(), entry.capabilities.end(), "network") != entry.capabilities.end();
+        item.byOthers = entry.source == ExtensionRegistry::Source::community;
+        available.push_back(std::move(item));
+    }
+    byName(available);
+
+    Shelf shelf;
+    for (auto& item : installed) {
+        if (item.knows() && matches(query, texts(item))) shelf.knows.push_back(std::move(item));
+    }
+    for (auto* group : {&installed, &unreadable, &available}) {
+        for (auto& item : *group) {
+            if (!item.id.empty() && !item.knows() && matches(query, texts(item))) shelf.canLearn.push_back(std::move(item));
+        }
+    }
+    return shelf;
+}
+
+std::vector<ExtensionShelf::Item> ExtensionShelf::filtered(const Shelf& shelf, const Filter& filter) {
+    switch (filter.which) {
+    case Filter::Kind::all: return shelf.items();
+    case Filter::Kind::knows: return shelf.knows;
+    case Filter::Kind::canLearn: return shelf.canLearn;
+    case Filter::Kind::kind: {
+        std::vector<Item> result;
+        for (const Item& item : shelf.items()) {
+            if (std::find(item.tags.begin(), item.tags.end(), filter.tag) != item.tags.end()) result.push_back(item);
+        }
+        return result;
+    }
+    }
+    return {};
+}
+
+ExtensionShelf::Filter ExtensionShelf::effective(const Filter& chosen, const Shelf& shelf) {
+    const bool anyTile = !shelf.knows.empty() || !shelf.canLearn.empty();
+    bool yields = false;
+    switch (chosen.which) {
+    case Filter::Kind::all: yields = anyTile; break;
+    case Filter::Kind::knows: yields = !shelf.knows.empty(); break;
+    case Filter::Kind::canLearn: yields = !shelf.canLearn.empty(); break;
+    case Filter::Kind::kind:
+        for (const auto* group : {&shelf.knows, &shelf.canLearn}) {
+            for (const Item& item : *group) {
+                if (std::find(item.tags.begin(), item.tags.end(), chosen.tag) != item.tags.end()) yields = true;
+            }
+        }
+        break;
+    }
+    return !yields && anyTile ? Filter::all() : chosen;
+}
+
+std::vector<ExtensionShelf::Chip> ExtensionShelf::chips(const Shelf& shelf, const Filter& chosen) {
+    const size_t all = shelf.knows.size() + shelf.canLearn.size();
+    std::vector<Chip> chips = {{Filter::all(), "All", int(all)},
+                               {Filter::knowing(), "Knows", int(shelf.knows.size())},
+                               {Filter::learnable(), "Can learn", int(shelf.canLearn.size())}};
+    std::map<std::string, int> counts;
+    for (const auto* group : {&shelf.knows, &shelf.canLearn}) {
+        for (const Item& item : *group) {
+            for (size_t i = 0; i < item.tags.size(); ++i) {
+                // A tag listed twice on one tile counts once.
+                if (std::find(item.tags.begin(), item.tags.begin() + long(i), item.tags[i]) == item.tags.begin() + long(i))
+                    ++counts[item.tags[i]];
+            }
+        }
+    }
+    std::vector<std::pair<std::string, int>> kept;
+    for (const auto& [tag, count] : counts) {
+        bool isChosen = chosen.which == Filter::Kind::kind && chosen.tag == tag;
+        if (size_t(count) < all || isChosen) kept.emplace_back(tag, count);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+        if (a.second != b.second) return a.second > b.second;
+        return a.first < b.first;
+    });
+    if (kept.size() > 5) kept.resize(5);
+    for (const auto& [tag, count] : kept) {
+        std::string title = tag;
+        if (!title.empty()) {
+            // The first character upper-cased, the rest unchanged.
+            size_t length = 1;
+            unsigned char lead = static_cast<unsigned char>(title[0]);
+            if (lead >= 0xF0) length = 4;
+            else if (lead >= 0xE0) length = 3;
+            else if (lead >= 0xC0) length = 2;
+            title = characters::uppercased(title.substr(0, length)) + title.substr(std::min(length, title.size()));
+        }
+        chips.push_back({Filter::ofKind(tag), title, count});
+    }
+    return chips;
+}
+
+std::optional<ExtensionShelf::Demo> ExtensionShelf::demo(const ExtensionUse& use) {
+    if (!use.isTyped()) return std::nullopt;
+    auto parts = use.parts();
+    if (!parts || parts->typed.empty() || parts->typed[0] != '/') return std::nullopt;
+    Demo demo;
+    const std::string& typed = parts->typed;
+    if (typed.rfind("//", 0) == 0) {
+        demo.command = "//";
+        demo.argument = trimmedBlanks(typed.substr(2));
+    } else if (size_t space = firstWhiteSpace(typed); space != std::string::npos) {
+        demo.command = typed.substr(0, space);
+        demo.argument = trimmedBlanks(typed.substr(space));
+    } else {
+        demo.command = typed;
+    }
+    demo.result = parts->result;
+    demo.menubar = use.menubar;
+    return demo;
+}
+
+std::vector<ExtensionShelf::Demo> ExtensionShelf::demos(const std::string& id, const std::map<std::string, ExtensionUses>& uses) {
+    std::vector<Demo> result;
+    auto found = uses.find(id);
+    if (found == uses.end()) return result;
+    for (const ExtensionUse& use : found->second.uses) {
+        if (auto made = demo(use)) result.push_back(std::move(*made));
+    }
+    return result;
+}
+
+std::optional<std::string> ExtensionShelf::command(const std::optional<ExtensionUses>& uses) {
+    if (!uses) return std::nullopt;
+    for (const ExtensionUse& use : uses->uses) {
+        if (!use.isTyped()) continue;
+        if (auto made = demo(use)) return made->command;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ExtensionShelf::command(const ExtensionPackage& package,
+                                                   const std::map<std::string, SettingValue>& values) {
+    for (const auto& entry : package.slashCommands(values)) {
+        if (!entry.insert && !entry.search) return "/" + entry.name;
+    }
+    return std::nullopt;
+}
+
+}  // namespace moxel

@@ -1,0 +1,270 @@
+// Loading a script file: its header, one run of its code in a fresh context on its own worker,
+// the declaration it gives `moxel.define`, and the checks that tie the two together.
+#include <cmath>
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "Extensions/DecodingError.h"
+#include "Extensions/ScriptHeader.h"
+#include "Extensions/ScriptRuntime.h"
+#include "Platform/Platform.h"
+#include "Platform/SpellChecking.h"
+
+namespace moxel {
+
+namespace {
+
+using json = nlohmann::json;
+using Value = std::shared_ptr<ScriptValue>;
+
+struct Capture {
+    Value spec;
+    bool defined = false;
+    std::optional<std::string> error;
+};
+
+[[noreturn]] void refuse(const std::string& sentence) { throw ExtensionError::invalid(sentence); }
+
+bool present(const Value& value) { return value && !value->isUndefined() && !value->isNull(); }
+
+bool isFunction(const Value& value) {
+    return value && value->isObject() && value->hasProperty("call") && value->hasProperty("apply");
+}
+
+// A property of an object; nothing for anything else.
+Value property(const Value& value, const std::string& name) {
+    if (!value || !value->isObject()) return nullptr;
+    return value->forProperty(name);
+}
+
+std::optional<std::string> text(const Value& value) {
+    if (!value || !value->isString()) return std::nullopt;
+    return value->toString();
+}
+
+// Script values as JSON, refusing what is not plain data: functions, dates and other objects
+// that are neither plain objects nor arrays, numbers that are not finite, cycles.
+class PlainData {
+public:
+    explicit PlainData(Value classOf) : classOf_(std::move(classOf)) {}
+
+    bool failed = false;
+
+    json convert(const Value& value, int depth = 0) {
+        if (!value || value->isUndefined() || value->isNull()) return nullptr;
+        if (depth > 64) return fail();
+        if (value->isBoolean()) return value->toBool();
+        if (value->isNumber()) {
+            double d = value->toDouble();
+            if (!std::isfinite(d)) return fail();
+            if (std::trunc(d) == d && std::fabs(d) < 9.2e18) return static_cast<int64_t>(d);
+            return d;
+        }
+        if (value->isString()) return value->toString().value_or("");
+        if (!value->isObject()) return fail();
+        auto kind = classOf_ ? classOf_->call({value}) : nullptr;
+        std::string name = kind && kind->isString() ? kind->toString().value_or("") : "";
+        if (name == "[object Array]") {
+            json list = json::array();
+            int32_t length = value->forProperty("length") ? value->forProperty("length")->toInt32() : 0;
+            for (int32_t i = 0; i < length && !failed; ++i) list.push_back(convert(value->objectAtIndexedSubscript(i), depth + 1));
+            return list;
+        }
+        if (name != "[object Object]") return fail();
+        json object = json::object();
+        auto members = value->toDictionary();
+        if (!members) return fail();
+        for (const auto& [key, unused] : *members) {
+            if (failed) break;
+            Value member = value->forProperty(key);
+            if (member && member->isUndefined()) continue;
+            object[key] = convert(member, depth + 1);
+        }
+        return object;
+    }
+
+private:
+    json fail() {
+        failed = true;
+        return nullptr;
+    }
+    Value classOf_;
+};
+
+// The text that pins the script's Date to one instant.
+std::string datePin(std::chrono::system_clock::time_point now) {
+    double milliseconds = std::chrono::duration<double, std::milli>(now.time_since_epoch()).count();
+    milliseconds = std::round(milliseconds);
+    char number[64];
+    std::snprintf(number, sizeof number, "%.1f", milliseconds);
+    return std::string(
+               "(function (pinned) {\n"
+               "  var RealDate = Date;\n"
+               "  function PinnedDate() {\n"
+               "    if (new.target === undefined) return String(new RealDate(pinned));\n"
+               "    if (arguments.length === 0) return new RealDate(pinned);\n"
+               "    return new RealDate(...arguments);\n"
+               "  }\n"
+               "  PinnedDate.prototype = RealDate.prototype;\n"
+               "  PinnedDate.now = function () { return pinned; };\n"
+               "  PinnedDate.UTC = RealDate.UTC;\n"
+               "  PinnedDate.parse = RealDate.parse;\n"
+               "  Date = PinnedDate;\n"
+               "})(") +
+           number + ");";
+}
+
+// Steps of loading that run on the script's worker.
+void loadOnWorker(ExtensionScript::Runtime& rt, const ScriptHeader& header, const std::shared_ptr<ScriptEngine>& engine,
+                  std::optional<std::chrono::system_clock::time_point> now, std::shared_ptr<SpellChecking> checker) {
+    auto capture = std::make_shared<Capture>();
+    rt.context = engine->makeContext();
+    ScriptContext& context = *rt.context;
+    rt.installGuard();
+    context.setExceptionHandler([capture](Value value) { capture->error = value ? value->toString() : std::nullopt; });
+    if (now) context.evaluateScript(datePin(*now));
+    Value classOf = context.evaluateScript(
+        "(function (toText) { return function (v) { return toText.call(v); }; })(Object.prototype.toString)");
+
+    Value moxel = context.newObject();
+    moxel->setObject(context.function(1,
+                                      [capture](const ScriptContext::Arguments& arguments) -> ScriptAny {
+                                          if (capture->defined) {
+                                              capture->error = "moxel.define is called once.";
+                                          } else {
+                                              capture->spec = arguments.at(0);
+                                              capture->defined = true;
+                                          }
+                                          return {};
+                                      }),
+                     "define");
+    context.setObject(moxel, "moxel");
+
+    context.evaluateScript(header.source);
+    if (auto stopped = rt.stopSentence()) refuse(*stopped);
+    if (!capture->defined) refuse(capture->error.value_or("The script must call moxel.define."));
+    if (capture->error) refuse(*capture->error);
+
+    const Value& spec = capture->spec;
+    PlainData plain(classOf);
+    json declaration = {{"schemaVersion", ExtensionPackage::extensionSchema}};
+    for (const char* key : {"id", "name", "version", "author", "description", "icon", "commandsFrom", "expansionsFrom"}) {
+        if (auto value = text(property(spec, key))) declaration[key] = *value;
+    }
+    for (const char* key : {"id", "name", "version", "author", "description"}) {
+        if (!declaration.contains(key) || declaration[key].get<std::string>() != header.text(key)) {
+            refuse("The header and moxel.define do not describe the same extension.");
+        }
+    }
+    auto headerIcon = header.fields.find("icon");
+    bool headerHasIcon = headerIcon != header.fields.end() && headerIcon->is_string();
+    if (headerHasIcon != declaration.contains("icon") ||
+        (headerHasIcon && headerIcon->get<std::string>() != declaration["icon"].get<std::string>())) {
+        refuse("The header and moxel.define name different icons.");
+    }
+
+    if (Value typed = property(spec, "typedExpansions"); typed && typed->isBoolean()) {
+        declaration["typedExpansions"] = typed->toBool();
+    }
+    if (auto tags = header.tags()) declaration["tags"] = *tags;
+    auto copyPlain = [&](const char* from, const char* to) {
+        Value value = property(spec, from);
+        if (!present(value)) return;
+        json converted = plain.convert(value);
+        if (!converted.is_null()) declaration[to] = std::move(converted);
+    };
+    copyPlain("settings", "settings");
+    copyPlain("actions", "actions");
+    copyPlain("compose", "compose");
+    copyPlain("style", "prompt");
+    if (Value model = property(spec, "model"); present(model)) {
+        if (model->isString()) {
+            declaration["model"] = model->toString().value_or("");
+        } else {
+            declaration["huggingface"] = plain.convert(model);
+        }
+    }
+
+    std::map<std::string, Value> runs;
+    if (Value commands = property(spec, "commands"); commands && commands->isObject()) {
+        json settings = json::array();
+        if (declaration.contains("settings") && declaration["settings"].is_array()) {
+            bool objects = true;
+            for (const json& item : declaration["settings"]) objects = objects && item.is_object();
+            if (objects) settings = declaration["settings"];
+        }
+        json records = json::array();
+        auto keys = commands->toDictionary().value_or(ScriptAny::Dictionary{});
+        for (const auto& [name, unused] : keys) {
+            Value command = commands->forProperty(name);
+            Value run = property(command, "run");
+            auto title = text(property(command, "title"));
+            if (!isFunction(run) || !title) refuse("Command " + name + " needs a title and a run(ctx) function.");
+            json record = {{"name", name}, {"title", *title}};
+            for (const char* key : {"nameFrom", "usage"}) {
+                if (auto value = text(property(command, key))) record[key] = *value;
+            }
+            Value selection = property(command, "selection");
+            if (present(selection)) {
+                if (!selection->isBoolean()) refuse("Command " + name + ": selection is true or omitted.");
+                if (selection->toBool()) record["selection"] = true;
+            }
+            for (const char* key : {"examples", "written"}) {
+                Value value = property(command, key);
+                if (present(value)) record[key] = plain.convert(value);
+            }
+            records.push_back(std::move(record));
+            runs[name] = run;
+            Value own = property(command, "settings");
+            if (present(own)) {
+                json list = plain.convert(own);
+                if (!own->isArray() || !list.is_array()) refuse("Command " + name + " settings must be a list.");
+                for (json& item : list) {
+                    if (item.is_object()) item["group"] = "/" + name;
+                    settings.push_back(std::move(item));
+                }
+            }
+        }
+        declaration["commands"] = std::move(records);
+        if (!settings.empty()) declaration["settings"] = std::move(settings);
+    }
+    Value analyze = property(spec, "analyze");
+    if (isFunction(analyze)) declaration["analyzes"] = true;
+    if (Value network = property(spec, "network"); present(network)) {
+        if (!network->isBoolean()) refuse("network is true or omitted.");
+        if (network->toBool()) declaration["network"] = true;
+    }
+    if (plain.failed) refuse("The extension declares something that is not plain data.");
+    if (auto stopped = rt.stopSentence()) refuse(*stopped);
+
+    rt.package = ExtensionPackage::decode(declaration.dump(-1, ' ', false, json::error_handler_t::replace));
+    rt.commands = std::move(runs);
+    if (isFunction(analyze)) rt.analyzer = analyze;
+    rt.now = now;
+    rt.checker = checker ? checker : Platform::spelling();
+    rt.hosts = ExtensionScript::hosts(header.source);
+    context.setExceptionHandler({});
+    rt.install(moxel);
+}
+
+}  // namespace
+
+std::shared_ptr<ExtensionScript> ExtensionScript::load(std::string_view bytes,
+                                                       std::optional<std::chrono::system_clock::time_point> now,
+                                                       std::shared_ptr<SpellChecking> checker, std::stop_token stop) {
+    auto header = std::make_shared<ScriptHeader>(ScriptHeader::read(bytes));
+    std::shared_ptr<ScriptEngine> engine = Platform::scripts();
+    if (!engine) refuse("Extensions need a JavaScript engine, and Amber Moxel has none on this platform yet.");
+    auto runtime = std::make_shared<Runtime>();
+    Runtime* rt = runtime.get();
+    rt->package.name = header->text("name");
+    rt->perform<bool>(loadLimit, rt->package.name + " did not answer in time.", stop,
+                      [rt, header, engine, now, checker](const std::function<bool()>&) {
+                          loadOnWorker(*rt, *header, engine, now, checker);
+                          return true;
+                      });
+    return std::shared_ptr<ExtensionScript>(new ExtensionScript(std::move(runtime)));
+}
+
+}  // namespace moxel

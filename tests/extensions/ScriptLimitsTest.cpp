@@ -1,0 +1,163 @@
+// Runaway scripts end within their limits with their sentence, and the script (and the
+// program) stay usable. Time is moved by hand on a clock bound for the caller.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+
+#include "Linux/JavaScriptCoreEngine.h"
+#include "Platform/SpellChecking.h"
+#include "ScriptSupport.h"
+
+using namespace moxel;
+using namespace moxel::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs `work` on its own thread with `clock` bound as the caller's clock.
+template <class F>
+auto onClock(std::shared_ptr<ManualClock> clock, F work) {
+    return std::async(std::launch::async, [clock, work = std::move(work)]() mutable {
+        return ExtensionScript::callerClock.withValue(clock, work);
+    });
+}
+
+// A checker whose every answer takes the given time on the clock.
+class SlowChecker final : public SpellChecking {
+public:
+    SlowChecker(std::shared_ptr<ManualClock> clock, Clock::Duration takes, bool answers)
+        : clock_(std::move(clock)), takes_(takes), answers_(answers) {}
+    std::optional<std::vector<TextSpan>> proofread(const std::string&) override {
+        clock_->advance(takes_);
+        if (!answers_) return std::nullopt;
+        return std::vector<TextSpan>{};
+    }
+    bool isSpelled(const std::string&, const std::string&) override { return true; }
+
+private:
+    std::shared_ptr<ManualClock> clock_;
+    Clock::Duration takes_;
+    bool answers_;
+};
+
+}  // namespace
+
+TEST(ScriptLimits, AScriptThatLoopsForEverIsStoppedAtItsLimit) {
+    auto clock = std::make_shared<ManualClock>();
+    std::promise<void> looping;
+    auto script = ExtensionScript::load(scriptFile(define(
+        "commands: { spin: { title: 'Spin', run: function () { moxel.loading(true); while (true) {} } },"
+        "            ok: { title: 'OK', run: function () { return 'fine'; } } }")));
+    std::vector<bool> loading;
+    script->setOnLoading([&](bool on) {
+        loading.push_back(on);
+        looping.set_value();
+    });
+    auto call = onClock(clock, [&] { return sentenceOf([&] { script->run("spin", {}, {}, "en"); }); });
+    looping.get_future().wait();
+    clock->advance(5s);
+    EXPECT_EQ(call.get(), "Tester did not answer in time.");
+    EXPECT_EQ(loading, std::vector<bool>{true});
+    // The worker is free again: the next command runs at once.
+    auto next = onClock(clock, [&] { return script->run("ok", {}, {}, "en").text; });
+    EXPECT_EQ(next.get(), "fine");
+}
+
+TEST(ScriptLimits, TopLevelCodeThatNeverEndsFailsTheLoad) {
+    auto clock = std::make_shared<ManualClock>();
+    auto load = onClock(clock, [] {
+        return sentenceOf([] { ExtensionScript::load(scriptFile("while (true) {}")); });
+    });
+    while (load.wait_for(20ms) != std::future_status::ready) clock->advance(1s);
+    EXPECT_EQ(load.get(), "Tester did not answer in time.");
+}
+
+TEST(ScriptLimits, AScriptThatAllocatesWithoutEndIsStopped) {
+    auto script = ExtensionScript::load(scriptFile(define(
+        "commands: { hoard: { title: 'Hoard', run: function () {"
+        "  var all = []; while (true) { all.push(new Array(1 << 20).fill(all.length + 0.5)); } } },"
+        "            ok: { title: 'OK', run: function () { return 'fine'; } } }")));
+    auto clock = std::make_shared<ManualClock>();
+    auto call = onClock(clock, [&] { return sentenceOf([&] { script->run("hoard", {}, {}, "en"); }); });
+    EXPECT_EQ(call.get(), "Tester used too much memory.");
+    EXPECT_EQ(onClock(clock, [&] { return script->run("ok", {}, {}, "en").text; }).get(), "fine");
+}
+
+TEST(ScriptLimits, ACallerThatStopsWaitingGetsCancellationAtOnce) {
+    auto clock = std::make_shared<ManualClock>();
+    std::promise<void> looping;
+    auto script = ExtensionScript::load(scriptFile(define(
+        "commands: { spin: { title: 'Spin', run: function () { moxel.loading(true); while (true) {} } } }")));
+    script->setOnLoading([&](bool) { looping.set_value(); });
+    std::stop_source stop;
+    auto call = onClock(clock, [&] {
+        try {
+            script->run("spin", {}, {}, "en", stop.get_token());
+            return std::string("answered");
+        } catch (const CancellationError&) {
+            return std::string("cancelled");
+        }
+    });
+    looping.get_future().wait();
+    stop.request_stop();
+    EXPECT_EQ(call.get(), "cancelled");
+    clock->advance(5s);  // the body still ends at its limit
+}
+
+TEST(ScriptChecks, LinesCacheOffsetsAndTrust) {
+    auto clock = std::make_shared<ManualClock>();
+    auto script = ExtensionScript::load(
+        scriptFile(define("actions: [{ id: 'fix', title: 'Fix', instruction: 'Fix it.' }],"
+                          "analyze: function (line, settings) {"
+                          "  globalThis.calls = (globalThis.calls || 0) + 1;"
+                          "  if (line.indexOf('slow') >= 0) moxel.proofread(line);"
+                          "  if (line.indexOf('boom') >= 0) throw new Error('no');"
+                          "  var at = line.indexOf('bad');"
+                          "  if (at >= 0) moxel.mark({ start: at, end: at + 3 }, 'Bad word.', { replacement: ['good', "
+                          "    'fine'], action: 'fix', kind: 'cliche' });"
+                          "  moxel.mark({ start: 0, end: 99 }, 'Too far.');"
+                          "  moxel.mark({ start: 0, end: 1 }, 'Hidden.', { underline: false });"
+                          "}")),
+        std::nullopt, std::make_shared<SlowChecker>(clock, 300ms, true));
+    auto check = [&](const std::string& text, ExtensionPackage::Values values = {}) {
+        return onClock(clock, [&] { return script->check(text, values); }).get();
+    };
+    ExtensionScript::Check first = check("a bad\n\n  \nbad and bad");
+    EXPECT_TRUE(first.complete);
+    ASSERT_EQ(first.marks.size(), 2u);
+    EXPECT_EQ(first.marks[0].lower, 2);
+    EXPECT_EQ(first.marks[0].upper, 5);
+    EXPECT_EQ(first.marks[1].lower, 10);
+    EXPECT_EQ(first.marks[0].fixes, (std::vector<std::string>{"good", "fine"}));
+    EXPECT_EQ(first.marks[0].actionID, "test.script.fix");
+    EXPECT_EQ(first.marks[0].kind, InlineFinding::Kind::cliche);
+    EXPECT_EQ(first.marks[0].source, "test.script");
+
+    ExtensionScript::Check again = check("bad and bad\na bad");
+    EXPECT_EQ(again.marks.size(), 2u);
+    ExtensionScript::Check slow = check("slow line\nbad");
+    EXPECT_FALSE(slow.complete);
+    EXPECT_EQ(slow.marks.size(), 1u);
+    ExtensionScript::Check thrown = check("boom");
+    EXPECT_TRUE(thrown.complete);
+    EXPECT_TRUE(thrown.marks.empty());
+    EXPECT_TRUE(check(std::string(50'001, 'a')).complete);
+}
+
+TEST(JavaScriptCoreInterrupt, EndsRunningCodeAndMeasuresMemory) {
+    JavaScriptCoreEngine engine;
+    auto context = engine.makeContext();
+    std::atomic<int> polls{0};
+    context->setInterrupt([&] { return ++polls > 3; });
+    auto value = context->evaluateScript("try { while (true) {} } catch (e) { 'caught' }");
+    EXPECT_TRUE(value->isUndefined());
+    ASSERT_TRUE(context->exception());
+    EXPECT_EQ(context->exception()->toString(), "JavaScript execution terminated.");
+    context->setException(nullptr);
+    context->setInterrupt({});
+    EXPECT_EQ(context->evaluateScript("1 + 1")->toString(), "2");
+    std::size_t before = context->memoryInUse();
+    context->evaluateScript("var kept = []; for (var i = 0; i < 200; i++) kept.push(new ArrayBuffer(1 << 20));");
+    EXPECT_GT(context->memoryInUse(), before + (100u << 20));
+}
