@@ -34,6 +34,7 @@
 #include "Notices/NoticeCenter.h"
 #include "Pipeline/DirectiveSources.h"
 #include "Notices/NoticeShell.h"
+#include "Panel/PanelInserter.h"
 #include "Platform/Preferences.h"
 #include "Platform/SystemTextSettings.h"
 #include "Suggestion/GuessTip.h"
@@ -481,6 +482,16 @@ public:
     // What a notice's action button does (the notice center's onAction).
     void performNoticeAction(NoticeCenter::Action action);
 
+    // The status panel: where a template chosen there goes (the application in front when it
+    // opened), and a new template its finder proposes.
+    PanelInserter& panel() const { return *panel_; }
+    void setPanelWorkspace(std::shared_ptr<PanelWorkspace> workspace) { panelWorkspace_ = std::move(workspace); }
+    std::shared_ptr<PanelWorkspace> panelWorkspace();
+    void panelOpening() { panel_->opening(); }
+    void insertFromPanel(const std::string& trigger, std::function<void(PanelInsertion)> done = nullptr);
+    void openNewTemplate(const std::string& trigger);
+    std::optional<Template> templateProposal;
+
     void finishOnboarding();
     bool openLinkedPage();
     void tryCommand(const std::string& command);
@@ -554,6 +565,7 @@ private:
     void buildPipeline(const AppModelSeams& seams);
     void wireServiceCallbacks();
     void wireAppRecords();
+    void buildPanel();
     void registerKeyHandlers();
     // The desktop's typing and spelling aids switched off again when the user had them off.
     void restoreSystemSwitches();
@@ -588,6 +600,8 @@ private:
 
     std::shared_ptr<TemplateStore> templates_;
     std::shared_ptr<AccessibilityReader> reader_;
+    std::unique_ptr<PanelInserter> panel_;
+    std::shared_ptr<PanelWorkspace> panelWorkspace_;
     std::shared_ptr<FocusObserver::Source> focusSource_;
     std::unique_ptr<KeyboardTap> keyboard_;
     std::unique_ptr<FocusObserver> focus_;

@@ -144,6 +144,9 @@ void AppModel::buildServices(AppModelOptions& options) {
         focusSource_ = events;
     }
     reader_ = seams.reader ? seams.reader : makeDesktopAccessibilityReader(mainQueue_, {}, events);
+
+    buildPanel();
+
     if (seams.frontPID) {
         frontPID_ = seams.frontPID;
     } else {

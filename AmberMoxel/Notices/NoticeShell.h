@@ -1,10 +1,9 @@
 #pragma once
 // The notice center's receivers in the application: a notice on the system channel is posted
 // as a desktop notification (or, when the user refused them, shown as a card), its click
-// performs its action, and a withdrawn action takes its notification back. The card under the
-// menu-bar icon, the mascot's animation, the icon's acknowledgement and pointer shapes are not
-// drawn by this build: the center keeps the card and the last reaction, and the app model's
-// status line shows the card.
+// performs its action, and a withdrawn action takes its notification back. A card for the status
+// area is announced as a change of the icon: the status item draws the icon and hangs the card
+// under it. The mascot's animation and pointer shapes are not drawn by this build.
 #include <memory>
 
 #include "Notices/NoticeCenter.h"
@@ -20,7 +19,7 @@ public:
 
     static constexpr const char* cardSymbol = "bell";
 
-    // The card is not drawn here: the status line of the menu bar shows it.
+    // The status item draws the card (the app model's menuBarChanged).
     void menuNotice(const NoticeCenter::MenuNotice& notice) override;
     void systemNotice(const std::string& title, const std::string& body,
                       std::optional<NoticeCenter::Action> action) override;

@@ -1,5 +1,6 @@
 #include "Shell/AmberMoxelApplication.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
@@ -32,6 +33,7 @@
 #include "Shell/QuitSignals.h"
 #include "Shell/ShellConfiguration.h"
 #include "Shell/SingleCopy.h"
+#include "StatusItem/StatusItem.h"
 #include "Suggestion/GuessTip.h"
 
 namespace moxel::AmberMoxelApplication {
@@ -73,7 +75,8 @@ int main(int argc, char** argv) {
     // ending the process on the spot.
     QuitSignals::installHandlers();
 
-    QGuiApplication app(argc, argv);
+    // Widgets for the status icon (QSystemTrayIcon); every window is Qt Quick.
+    QApplication app(argc, argv);
     // The short name keeps Qt's own caches beside ours ($XDG_CACHE_HOME/ambermoxel).
     QGuiApplication::setApplicationName("ambermoxel");
     QGuiApplication::setApplicationDisplayName(ShellConfiguration::name);
@@ -135,6 +138,12 @@ int main(int argc, char** argv) {
     MainWindow mainWindow(model);
     window = &mainWindow;
 
+    // The icon in the status area, its panel and the notices under it.
+    StatusItem::Hooks statusHooks;
+    statusHooks.openMainWindow = [&mainWindow] { mainWindow.open(); };
+    statusHooks.quit = [] { QCoreApplication::quit(); };
+    StatusItem statusItem(model, std::move(statusHooks));
+
     ApplicationDelegate::Seams seams;
     seams.arguments = arguments;
     seams.bundleIdentifier = identifier;
@@ -164,7 +173,10 @@ int main(int argc, char** argv) {
         mainWindow.forceDark();
     };
     steps.registerFonts = [] { BrandFonts::registerFonts(); };
-    steps.startModel = [&model] { model.start(); };
+    steps.startModel = [&model, &statusItem] {
+        statusItem.start();
+        model.start();
+    };
     steps.stopModel = [&model] { model.stop(); };
     steps.openMainWindow = [&mainWindow] { mainWindow.open(); };
     steps.onboardingComplete = [&model] { return model.onboardingComplete(); };

@@ -15,3 +15,19 @@ if(_shell_desktop)
   add_dependencies(test_shell_desktop ambermoxel)
   moxel_desktop_suites(test_shell_desktop "shell;desktop" ENVIRONMENT MOXEL_UNDER_TESTS=1 ${_shell_desktop})
 endif()
+
+# The status area's watcher stand-in, and the status icon's desktop suite over it and the Qt host.
+if(TARGET moxel_qt_host)
+  find_package(Qt6 REQUIRED COMPONENTS Core DBus)
+  add_executable(moxel_sni_watcher ${CMAKE_CURRENT_SOURCE_DIR}/shell/sni-watcher/main.cpp)
+  set_target_properties(moxel_sni_watcher PROPERTIES AUTOMOC ON)
+  target_link_libraries(moxel_sni_watcher PRIVATE Qt6::Core Qt6::DBus)
+  set(_status_desktop ${CMAKE_CURRENT_SOURCE_DIR}/shell/status-desktop/StatusPanelDesktopTest.cpp)
+  add_executable(test_status_desktop ${_status_desktop}
+    ${CMAKE_CURRENT_SOURCE_DIR}/accessibility/desktop/HostProcess.cpp)
+  target_link_libraries(test_status_desktop PRIVATE AmberMoxelApp MoxelTestSupport GTest::gtest_main Qt6::Widgets)
+  target_compile_definitions(test_status_desktop PRIVATE
+    MOXEL_SNI_WATCHER="$<TARGET_FILE:moxel_sni_watcher>" MOXEL_QT_HOST="$<TARGET_FILE:moxel_qt_host>")
+  add_dependencies(test_status_desktop moxel_sni_watcher moxel_qt_host)
+  moxel_desktop_suites(test_status_desktop "shell;desktop" ENVIRONMENT MOXEL_UNDER_TESTS=1 ${_status_desktop})
+endif()

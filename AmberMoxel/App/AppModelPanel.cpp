@@ -1,0 +1,51 @@
+// The status panel's insertion and new-template proposal.
+#include "App/AppModel.h"
+#include "Templates/MomentSource.h"
+
+namespace moxel {
+
+void AppModel::buildPanel() {
+    PanelInserter::Dependencies d;
+    d.expanding = [this](const std::string& trigger) { return templates_->expanding(trigger); };
+    d.workspace = [this] { return panelWorkspace(); };
+    d.prefix = [this] { return templatePrefix_; };
+    d.values = [this] { return templates_->me().snippetValues(templates_->company()); };
+    d.recordUse = [this](const Template& t) {
+        templates_->recordUse(t, std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()));
+    };
+    d.notices = notices_.get();
+    panel_ = std::make_unique<PanelInserter>(std::move(d));
+}
+
+std::shared_ptr<PanelWorkspace> AppModel::panelWorkspace() {
+    if (!panelWorkspace_) {
+        std::weak_ptr<AppRecords> apps = apps_;
+        panelWorkspace_ = std::make_shared<SystemPanelWorkspace>(
+            reader_,
+            [apps]() -> std::set<std::string> {
+                auto records = apps.lock();
+                return records ? std::set<std::string>(records->excluded().begin(), records->excluded().end())
+                               : std::set<std::string>{};
+            },
+            desktop_->ownPID());
+    }
+    return panelWorkspace_;
+}
+
+void AppModel::insertFromPanel(const std::string& trigger, std::function<void(PanelInsertion)> done) {
+    panel_->insert(trigger, [done = std::move(done)](PanelInsertion outcome) {
+        if (done) done(outcome);
+    });
+}
+
+void AppModel::openNewTemplate(const std::string& trigger) {
+    Template proposal;
+    proposal.id = Template::newID();
+    proposal.trigger = trigger;
+    templateProposal = proposal;
+    Destination destination;
+    destination.tab = MainTab::templates;
+    show(destination);
+}
+
+}  // namespace moxel

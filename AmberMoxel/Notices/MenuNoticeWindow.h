@@ -1,0 +1,48 @@
+#pragma once
+// The card of a notice under the status icon: one window that never takes the focus, hanging
+// below a point on screen, replaced by each new card. Its dismiss button counts as the user
+// dismissing the notice, its action button performs the action; a new card or the shell's own
+// close counts as neither. Main thread.
+#include <QObject>
+#include <QPointF>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Notices/NoticeCenter.h"
+
+class QQmlEngine;
+class QQuickWindow;
+
+namespace moxel {
+
+class MenuNoticeWindow final : public QObject {
+    Q_OBJECT
+public:
+    explicit MenuNoticeWindow(QQmlEngine& engine, QObject* parent = nullptr);
+    ~MenuNoticeWindow() override;
+
+    void show(const std::string& symbol, const std::string& title, const std::string& message,
+              std::optional<NoticeCenter::Action> action, QPointF at);
+    // Closes the card; `dismiss` tells the owner the user dismissed it.
+    void close(bool dismiss);
+    bool isShown() const;
+    QQuickWindow* window() const { return window_; }
+
+    std::function<void()> onDismiss;
+    std::function<void(NoticeCenter::Action)> onAction;
+
+private slots:
+    void dismissPressed();
+    void actionPressed();
+
+private:
+    void make();
+
+    QQmlEngine& engine_;
+    QQuickWindow* window_ = nullptr;
+    std::optional<NoticeCenter::Action> action_;
+};
+
+}  // namespace moxel

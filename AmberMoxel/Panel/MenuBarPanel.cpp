@@ -1,0 +1,127 @@
+#include "Panel/MenuBarPanel.h"
+
+#include "App/AppModel.h"
+#include "Panel/PanelTemplateList.h"
+
+namespace moxel {
+
+MenuBarPanel::MenuBarPanel(AppModel& model, Actions actions, bool settlesIn, QObject* parent)
+    : QObject(parent), model_(model), actions_(std::move(actions)), settlesIn_(settlesIn) {
+    templates_ = std::make_unique<PanelTemplateList>(
+        model_, PanelTemplateList::Actions{actions_.open, actions_.dismiss});
+    connect(&model_, &AppModel::readinessChanged, this, &MenuBarPanel::changed);
+    connect(&model_, &AppModel::pausedChanged, this, &MenuBarPanel::changed);
+    connect(&model_, &AppModel::updateStateChanged, this, &MenuBarPanel::changed);
+    connect(&model_.inference(), &InferenceCenter::readyChanged, this, &MenuBarPanel::changed);
+    connect(&model_.inference(), &InferenceCenter::loadingChanged, this, &MenuBarPanel::changed);
+    connect(&model_.inference(), &InferenceCenter::answeringChanged, this, &MenuBarPanel::changed);
+    connect(&model_.permissions(), &Permissions::changed, this, &MenuBarPanel::changed);
+}
+
+MenuBarPanel::~MenuBarPanel() = default;
+
+QObject* MenuBarPanel::templates() const { return templates_.get(); }
+
+QString MenuBarPanel::statusText() const {
+    std::string text = model_.readiness();
+    if (model_.inference().ready() && model_.moxelStatus() != MoxelStatus::noScreen)
+        text += " \xC2\xB7 " + model_.inference().activeName();
+    return QString::fromStdString(text);
+}
+
+QString MenuBarPanel::tone() const {
+    switch (model_.moxelStatus()) {
+    case MoxelStatus::ready: return "ready";
+    case MoxelStatus::loading:
+    case MoxelStatus::downloading:
+    case MoxelStatus::checking: return "working";
+    case MoxelStatus::noModel:
+    case MoxelStatus::paused: return "idle";
+    case MoxelStatus::noAccess:
+    case MoxelStatus::noScreen: return "warning";
+    }
+    return "idle";
+}
+
+bool MenuBarPanel::suggestionsOn() const { return model_.suggestionsOn(); }
+
+bool MenuBarPanel::switchEnabled() const { return model_.inference().ready() || model_.inference().loading(); }
+
+QString MenuBarPanel::switchTip() const {
+    if (!switchEnabled()) return "Choose a model to turn suggestions on";
+    if (model_.paused()) return "Turn suggestions back on everywhere";
+    return "Turn suggestions off everywhere";
+}
+
+QVariantList MenuBarPanel::rows() const {
+    QVariantList out;
+    auto row = [&](const char* title, const QString& trailing, bool attention, const char* action) {
+        QVariantMap m;
+        m["title"] = QString::fromUtf8(title);
+        m["trailing"] = trailing;
+        m["attention"] = attention;
+        m["action"] = QString::fromUtf8(action);
+        out.push_back(m);
+    };
+    const auto status = model_.moxelStatus();
+    if (status == MoxelStatus::noModel) {
+        row("Choose a model\xE2\x80\xA6", "to start", true, "model");
+    } else if (status == MoxelStatus::noAccess || status == MoxelStatus::noScreen) {
+        auto need = model_.permissions().need();
+        if (!need)
+            need = status == MoxelStatus::noAccess ? AccessNeed::allowAccessibility : AccessNeed::allowScreenRecording;
+        switch (*need) {
+        case AccessNeed::allowAccessibility: row("Allow Accessibility\xE2\x80\xA6", "for your apps", true, "status"); break;
+        case AccessNeed::reopenForKeyboard: row("Reopen Amber Moxel", "for your keyboard", true, "relaunch"); break;
+        case AccessNeed::allowScreenRecording: row("Allow Screen Recording\xE2\x80\xA6", "for your apps", true, "status"); break;
+        case AccessNeed::reopenForScreenRecording:
+            row("Reopen Amber Moxel", "for Screen Recording", true, "relaunch");
+            break;
+        }
+    }
+    if (model_.updateWaiting) row("Update Amber Moxel\xE2\x80\xA6", QString::fromStdString(*model_.updateWaiting), false, "update");
+    return out;
+}
+
+void MenuBarPanel::setSuggestions(bool on) { model_.setPaused(!on); }
+
+void MenuBarPanel::activateRow(const QString& action) {
+    Destination d;
+    if (action == "model") {
+        d.tab = MainTab::settings;
+        d.settings = SettingsSection::model;
+        if (actions_.open) actions_.open(d);
+    } else if (action == "status") {
+        d.tab = MainTab::settings;
+        d.settings = SettingsSection::status;
+        if (actions_.open) actions_.open(d);
+    } else if (action == "relaunch") {
+        dismiss();
+        model_.permissions().relaunch();
+    } else if (action == "update") {
+        dismiss();
+        emit model_.updateWanted();
+    }
+}
+
+void MenuBarPanel::openScratchpad() {
+    Destination d;
+    d.tab = MainTab::write;
+    if (actions_.open) actions_.open(d);
+}
+
+void MenuBarPanel::openSettings() {
+    Destination d;
+    d.tab = MainTab::settings;
+    if (actions_.open) actions_.open(d);
+}
+
+void MenuBarPanel::quit() {
+    if (actions_.quit) actions_.quit();
+}
+
+void MenuBarPanel::dismiss() {
+    if (actions_.dismiss) actions_.dismiss();
+}
+
+}  // namespace moxel

@@ -1,0 +1,125 @@
+#pragma once
+// The program's icon in the desktop's status area and what hangs from it: the icon shows the
+// application's mark (greyed while suggestions are off), an extension's status line or ringing
+// symbol, or the symbol of a notice waiting; a click opens the panel with the template finder,
+// a right-click opens the main window (or takes a waiting notice away), a middle click turns
+// suggestions off or on. Notices for the status area hang under the icon as cards. Without a
+// status area the main window opens where the panel would. Main thread.
+#include <QIcon>
+#include <QObject>
+#include <QPointF>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "Notices/NoticeCenter.h"
+
+class QQmlEngine;
+class QQuickWindow;
+class QSystemTrayIcon;
+
+namespace moxel {
+
+class AppModel;
+class MenuBarPanel;
+class MenuNoticeWindow;
+struct Destination;
+
+class StatusItem final : public QObject {
+    Q_OBJECT
+public:
+    enum class Click { primary, secondary, middle };
+
+    struct Hooks {
+        std::function<void()> openMainWindow;
+        std::function<void()> quit;
+        // Whether the desktop has a status area (QSystemTrayIcon's answer when empty).
+        std::function<bool()> trayAvailable;
+        // The pointer on screen (QCursor's when empty).
+        std::function<QPointF()> pointer;
+        // Seconds on a steady clock (the event loop's when empty).
+        std::function<double()> now;
+    };
+
+    static constexpr const char* clickKey = "menuBarIcon";
+    static constexpr double reopenPause = 0.5;
+    static constexpr double noticeDelay = 0.2;
+    static constexpr double noticeSnap = 80;
+    static constexpr const char* onTip =
+        "Amber Moxel \xE2\x80\x94 click for the panel; right-click to open it; middle-click to turn suggestions off.";
+    static constexpr const char* offTip =
+        "Amber Moxel \xE2\x80\x94 suggestions are off. Click for the panel; right-click to open it; middle-click to "
+        "turn them on.";
+
+    StatusItem(AppModel& model, Hooks hooks, QObject* parent = nullptr);
+    ~StatusItem() override;
+
+    // Puts the icon up (when the desktop has a status area) and hooks the notice center's cards.
+    void start();
+    bool available() const { return tray_ != nullptr; }
+    QSystemTrayIcon* tray() const { return tray_; }
+    QQmlEngine* engine() const { return engine_.get(); }
+
+    // What the icon shows now.
+    void updateStatusItem();
+    QString toolTip() const { return toolTip_; }
+    QString symbolShown() const { return symbol_; }
+    bool greyed() const { return greyed_; }
+
+    void clicked(Click click);
+    void togglePanel();
+    void closePanel();
+    bool panelShown() const;
+    QQuickWindow* panelWindow() const { return panelWindow_; }
+    MenuBarPanel* panel() const { return panel_.get(); }
+
+    // Notices under the icon.
+    void showNotice();
+    void placeNotice(bool force);
+    MenuNoticeWindow* noticeWindow() const { return notice_.get(); }
+    std::optional<QPointF> anchor() const;
+    std::optional<QPointF> rememberedClick() const { return menuBarClick_; }
+    // Reads "menuBarIcon" back against the screens there are now.
+    std::optional<QPointF> savedClick() const;
+
+    // The icon image for a symbol name ("alarm", a shipped symbol, else the bell), greyed when asked.
+    static QIcon symbolIcon(const QString& name, bool greyed, bool dark);
+
+signals:
+    void panelOpened();
+    void panelClosed();
+    void iconChanged();
+
+private:
+    void rememberClick();
+    void showPanel();
+    void openAt(const Destination& destination);
+    void ringFrame();
+    double now() const;
+    QPointF pointer() const;
+    void setIcon(const QString& symbol, bool greyed);
+
+    AppModel& model_;
+    Hooks hooks_;
+    QSystemTrayIcon* tray_ = nullptr;
+    std::unique_ptr<QQmlEngine> engine_;
+    QQuickWindow* panelWindow_ = nullptr;
+    std::unique_ptr<MenuBarPanel> panel_;
+    std::unique_ptr<MenuNoticeWindow> notice_;
+    std::optional<double> panelClosedAt_;
+    std::optional<QPointF> menuBarClick_;
+    std::optional<QPointF> noticeShownAt_;
+    uint64_t noticeGeneration_ = 0;
+    std::optional<std::string> lastNoticeID_;
+    QString toolTip_;
+    QString symbol_;
+    bool greyed_ = false;
+    QTimer ringTimer_;
+    int ringFrame_ = 0;
+    std::optional<ExtensionAck> ringing_;
+    bool started_ = false;
+    bool hadFocus_ = false;
+};
+
+}  // namespace moxel
