@@ -351,7 +351,8 @@ void AppModel::start() {
 
     discoverActiveApp();
     refreshActivity();
-    inference_->rescanEnvironmentKeys();
+    // Shell start-up files are read for a provider's key only where the cloud source is used.
+    if (inference_->source() == InferenceSource::cloud) inference_->rescanEnvironmentKeys();
     inference_->configure();
     inference_->resumeDownload();
     if (auto updates = inference_->updates()) updates->check();
