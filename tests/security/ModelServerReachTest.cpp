@@ -98,6 +98,16 @@ protected:
                                                 std::move(seams));
     }
 
+    // Seams that put the server's socket in a private folder of the test's own.
+    BuiltInRuntime::Seams privateSockets() const {
+        const fs::path sockets = stamps / "sockets";
+        fs::create_directories(sockets);
+        fs::permissions(sockets, fs::perms::owner_all);
+        BuiltInRuntime::Seams seams;
+        seams.socketFolder = [sockets] { return std::optional<fs::path>(sockets); };
+        return seams;
+    }
+
     BuiltInModel writing, tool;
     fs::path stamps;
 };
@@ -145,11 +155,7 @@ TEST_F(ModelServerReach, TheServerListensWhereNoOtherUserReaches) {
 // A server that cannot listen on a socket (an older build) is started again on a loopback port.
 TEST_F(ModelServerReach, AServerWithoutSocketsListensOnAPort) {
     HostFolder folder(json{{"noSockets", true}});
-    BuiltInRuntime::Seams seams;
-    const fs::path sockets = stamps / "sockets";
-    fs::create_directories(sockets);
-    fs::permissions(sockets, fs::perms::owner_all);
-    seams.socketFolder = [sockets] { return std::optional<fs::path>(sockets); };
+    BuiltInRuntime::Seams seams = privateSockets();
     auto runtime = make(folder, seams);
     runtime->start(writing);
     ASSERT_TRUE(runtime->base());
@@ -164,11 +170,7 @@ TEST_F(ModelServerReach, AServerWithoutSocketsListensOnAPort) {
 // tells its listener, and a request already on its way reaches nobody.
 TEST_F(ModelServerReach, ADeadServerIsNoticedAtOnceAndLeavesNoZombie) {
     HostFolder folder;
-    BuiltInRuntime::Seams seams;
-    const fs::path sockets = stamps / "sockets";
-    fs::create_directories(sockets);
-    fs::permissions(sockets, fs::perms::owner_all);
-    seams.socketFolder = [sockets] { return std::optional<fs::path>(sockets); };
+    BuiltInRuntime::Seams seams = privateSockets();
     auto runtime = make(folder, seams);
     std::promise<BuiltInModel> ended;
     runtime->whenServerEnds([&](const BuiltInModel& model) { ended.set_value(model); });
@@ -281,12 +283,7 @@ TEST_F(ModelServerReach, TheServerLeavesNoCoreDump) {
     raised.rlim_cur = before.rlim_max == RLIM_INFINITY ? 1 << 20 : before.rlim_max;
     ::setrlimit(RLIMIT_CORE, &raised);
     HostFolder folder;
-    BuiltInRuntime::Seams seams;
-    seams.socketFolder = [this] {
-        fs::create_directories(stamps / "sockets");
-        fs::permissions(stamps / "sockets", fs::perms::owner_all);
-        return std::optional<fs::path>(stamps / "sockets");
-    };
+    BuiltInRuntime::Seams seams = privateSockets();
     auto runtime = make(folder, seams);
     runtime->start(tool);
     ::setrlimit(RLIMIT_CORE, &before);

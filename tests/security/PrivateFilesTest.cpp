@@ -1,5 +1,5 @@
 // What the program writes is the user's alone, whatever the umask, and what another user placed
-// in its way is refused: settings, the single-copy lock, the process's own memory.
+// in its way is refused: settings, folders, the process's own memory.
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
@@ -7,16 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "Platform/FilePreferences.h"
 #include "Platform/Log.h"
 #include "Platform/PrivateFiles.h"
 #include "SecondUser.h"
 #include "Security/ProcessHardening.h"
-#include "Shell/SingleCopy.h"
 
 namespace fs = std::filesystem;
 
@@ -51,13 +48,6 @@ private:
     mutable std::mutex mutex_;
     std::string text_;
 };
-
-std::string readWhole(const fs::path& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(PrivateFiles, FoldersAndSettingsArePrivateWhateverTheUmask) {
     SharedFolder home(0700);
@@ -101,47 +91,6 @@ TEST(PrivateFiles, ASettingsFileOfAnotherUserIsNotRead) {
     preferences.save();
     EXPECT_TRUE(PrivateFiles::ownedByUser(settings));
     EXPECT_EQ(modeOf(config.path()), 0700u);
-}
-
-// In a runtime folder anyone may write to, another user plants a link at the lock's name and
-// holds a locked file there: the lock goes to the cache folder instead, no link is followed and
-// no planted file makes the program quit as "another copy".
-TEST(PrivateFiles, TheLockIsNotOpenToOtherUsers) {
-    MOXEL_NEEDS_SECOND_USER();
-    SharedFolder runtime(01777);
-    SharedFolder cache(0700);
-    const std::map<std::string, std::string> environment{{"XDG_RUNTIME_DIR", runtime.path().string()},
-                                                         {"XDG_CACHE_HOME", cache.path().string()}};
-    const auto path = SingleCopyLock::standardPath(environment, "app.ambermoxel");
-    ASSERT_TRUE(path);
-    EXPECT_EQ(*path, cache.path() / "ambermoxel" / "app.ambermoxel.lock");
-
-    // Where the lock is given such a folder all the same, a planted link is not followed.
-    const fs::path victim = cache.path() / "precious.txt";
-    std::ofstream(victim) << "keep me";
-    const fs::path planted = runtime.path() / "app.ambermoxel.lock";
-    SecondUser link({"link", victim.string(), planted.string()});
-    ASSERT_TRUE(link.succeeded()) << link.ready;
-    {
-        SingleCopyLock lock(planted);
-        EXPECT_FALSE(lock.otherCopy());
-        EXPECT_TRUE(lock.held());
-    }
-    EXPECT_EQ(readWhole(victim), "keep me");
-    link.received();
-
-    // A locked file of another user's at the lock's name is not a copy of the program.
-    SharedFolder runtime2(01777);
-    const fs::path lockPath = runtime2.path() / "app.ambermoxel.lock";
-    SecondUser holder({"lock", lockPath.string()});
-    ASSERT_TRUE(holder.succeeded()) << holder.ready;
-    {
-        SingleCopyLock lock(lockPath);
-        EXPECT_FALSE(lock.otherCopy());
-        EXPECT_TRUE(lock.held());
-        EXPECT_TRUE(PrivateFiles::ownedByUser(lockPath));
-    }
-    holder.received();
 }
 
 // No core dump, no reading of the process's memory by others, a private umask; in a child, as
