@@ -51,12 +51,11 @@ private:
 
 TEST(PrivateFiles, FoldersAndSettingsArePrivateWhateverTheUmask) {
     SharedFolder home(0700);
-    ScopedUmask open(0);
+    ScopedUmask anyone(0);
     const fs::path settings = home.path() / "config" / "ambermoxel" / "settings.json";
     {
         FilePreferences preferences(settings);
         preferences.set(PreferenceValue(std::string("builtIn")), "inferenceSource");
-        preferences.save();
     }
     EXPECT_EQ(modeOf(home.path() / "config"), 0700u);
     EXPECT_EQ(modeOf(settings.parent_path()), 0700u);
@@ -88,7 +87,6 @@ TEST(PrivateFiles, ASettingsFileOfAnotherUserIsNotRead) {
         << log.text();
     // Saving replaces it with a file of the user's own in a folder narrowed to the user.
     preferences.set(PreferenceValue(true), "started");
-    preferences.save();
     EXPECT_TRUE(PrivateFiles::ownedByUser(settings));
     EXPECT_EQ(modeOf(config.path()), 0700u);
 }
