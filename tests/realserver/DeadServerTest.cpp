@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -59,13 +61,13 @@ TEST_F(RealServer, AServerKilledMidTypingComesBackAndReachesNoSquatter) {
         std::promise<void> ended;
         std::jthread restart;
         runtime->whenServerEnds([&](const BuiltInModel& gone) {
-            ended.set_value();
             restart = std::jthread([&, gone] {
                 try {
                     runtime->start(gone);
                 } catch (...) {
                 }
             });
+            ended.set_value();
         });
         runtime->start(model);
         ASSERT_TRUE(runtime->runs(model));

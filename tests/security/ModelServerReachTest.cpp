@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -161,8 +164,7 @@ TEST_F(ModelServerReach, AServerWithoutSocketsListensOnAPort) {
     ASSERT_TRUE(runtime->base());
     EXPECT_EQ(runtime->base()->rfind("http://127.0.0.1:", 0), 0u) << *runtime->base();
     EXPECT_EQ(folder.servers().size(), 2u);
-    EXPECT_NO_THROW(
-        runtime->completion(CompletionRequest{.context = TextContext("Thank you for", "", "", ""), .remaining = 30}));
+    EXPECT_FALSE(runtime->transform("Shorten", "A long sentence.", {}, 20, 30).empty());
     runtime->stop();
 }
 

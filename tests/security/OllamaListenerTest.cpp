@@ -3,6 +3,8 @@
 // gets nothing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "Completion/CompletionRequest.h"
 #include "Platform/LoopbackListeners.h"
 #include "Providers/OllamaClient.h"
