@@ -46,7 +46,7 @@ public:
     virtual bool secure() = 0;
 };
 
-class CanvasReader final : public CanvasPort, public FocusListener, public std::enable_shared_from_this<CanvasReader> {
+class CanvasReader final : public CanvasPort, public FocusListener {
 public:
     struct Dependencies {
         std::shared_ptr<MainQueue> main;

@@ -2,6 +2,7 @@
 // the caret found and the text read before the typing, and when the caret search gives up.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -186,7 +187,7 @@ TEST_F(CanvasReaderTest, SnapshotHasTheCaretAndTheTextBeforeIt) {
     EXPECT_EQ(s->context.prefix, "Hi there Hello");
     EXPECT_EQ(s->selection.location, 14);
     EXPECT_EQ(s->documentLength, 14);
-    EXPECT_EQ(recognition->calls, 1) << "the lead is read once";
+    EXPECT_EQ(recognition->calls.load(), 1) << "the lead is read once";
 }
 
 TEST_F(CanvasReaderTest, CaretInTheMiddleOfItsLineAnswersNothing) {

@@ -3,7 +3,9 @@
 // command line on a line rendered by pango-view.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 #include "support/AppUnderTest.h"
 #include "support/OllamaStandIn.h"
