@@ -6,6 +6,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QString>
+
+#include "Completion/Graphemes.h"
+
 namespace moxel {
 
 namespace {
@@ -297,6 +304,184 @@ std::optional<CanvasCaret::Result> CanvasCaret::read(const ScreenFrame& P, const
     result.reading.lineStart = lineStartColumn / s + C.origin.x;
     result.caretHeight = h;
     return result;
+}
+
+namespace {
+
+// Typed words are measured in this face: Helvetica (as fontconfig resolves it) at 100 points.
+const QFont& reference() {
+    static const QFont font = [] {
+        QFont f(QStringLiteral("Helvetica"));
+        f.setPointSizeF(100);
+        return f;
+    }();
+    return font;
+}
+
+int roundAway(double v) { return int(std::round(v)); }
+
+bool blankUnit(char16_t u) { return u == u' ' || u == u'\t' || u == 0x00A0 || (u >= 0x2000 && u <= 0x200A) || u == 0x3000; }
+
+std::size_t lettersOf(const std::u16string& word) {
+    QString q = QString::fromStdU16String(word);
+    std::string utf8 = q.toStdString();
+    std::size_t n = 0;
+    graphemes::forEach(utf8, [&](std::size_t a, std::size_t b) {
+        std::string_view c = std::string_view(utf8).substr(a, b - a);
+        if (graphemes::isLetter(c) || graphemes::isNumber(c)) ++n;
+        return true;
+    });
+    return n;
+}
+
+}  // namespace
+
+std::optional<TypedLine> CanvasCaret::tail(const std::string& text, const ScreenFrame& F, const Rect& caret,
+                                           bool recognized, std::optional<int> minimumLetters) {
+    const double s = F.scale;
+    const int top = roundAway(s * (caret.minY() - F.origin.y)), H = roundAway(s * caret.height);
+    const int x = roundAway(s * (caret.minX() - F.origin.x));
+    if (!(top >= 0 && top + H < F.height && x >= 1 && x < F.width && H >= 6)) return std::nullopt;
+
+    // Words, backwards, as UTF-16 units.
+    const std::u16string units = QString::fromStdString(text).toStdU16String();
+    struct Word {
+        std::size_t start, end;
+        std::size_t letters;
+    };
+    std::vector<Word> words;
+    std::size_t letters = 0;
+    std::size_t end = units.size();
+    while (end > 0 && blankUnit(units[end - 1])) --end;
+    while (end > 0 && words.size() < 4 && letters < 12) {
+        std::size_t start = end;
+        while (start > 0 && !blankUnit(units[start - 1])) --start;
+        std::size_t count = lettersOf(units.substr(start, end - start));
+        if (count == 0) break;
+        words.insert(words.begin(), {start, end, count});
+        letters += count;
+        if (start == 0) break;
+        std::size_t next = start;
+        while (next > 0 && blankUnit(units[next - 1])) --next;
+        if (next == 0) break;
+        end = next;
+    }
+    const std::size_t needed = minimumLetters ? std::size_t(std::max(*minimumLetters, 0)) : (caret.height >= 40 ? 6 : 12);
+    if (words.empty() || letters < needed) return std::nullopt;
+
+    const auto bg = background(F, {x, x, top, top + H - 1});
+    auto ink = [&](int cx, int cy) { return difference(F.at(cx, cy), bg) > 80; };
+
+    const int c1 = x - ceilOf(s) - 1;
+    const int stripFrom = std::max(0, x - 2 * (H - 1)), stripTo = std::max(0, c1);
+    const int stripWidth = std::max(0, stripTo - stripFrom);
+    std::vector<int> usable;
+    if (top + 1 < F.height)
+        for (int y = std::max(0, top + 1); y <= std::min(std::max(top + 1, top + H - 2), F.height - 1); ++y) {
+            if (stripWidth > 0) {
+                int n = 0;
+                for (int cx = stripFrom; cx < stripTo; ++cx)
+                    if (ink(cx, y)) ++n;
+                if (n * 10 >= stripWidth * 9) continue;
+            }
+            usable.push_back(y);
+        }
+
+    // Baseline: the row where most columns' lowest ink lies.
+    std::vector<int> notes(size_t(F.height), 0);
+    bool noted = false;
+    for (int cx = std::max(0, x - 8 * H); cx < std::min(c1, F.width); ++cx)
+        for (auto it = usable.rbegin(); it != usable.rend(); ++it)
+            if (ink(cx, *it)) {
+                ++notes[size_t(*it)];
+                noted = true;
+                break;
+            }
+    if (!noted) return std::nullopt;
+    int baseline = 0;
+    for (int y = 0; y < F.height; ++y)
+        if (notes[size_t(y)] > notes[size_t(baseline)]) baseline = y;
+    std::vector<int> textRows;
+    for (int y : usable)
+        if (y <= baseline) textRows.push_back(y);
+
+    // A vertical border left of the text ends the walk.
+    int limit = -1;
+    if (c1 >= 1) {
+        const int from = std::max(0, top - H / 2) + 1;
+        const int to = std::max(from, std::min(top + H + H / 2, F.height - 1) - 1);
+        for (int cx = std::min(c1 - 1, F.width - 1); cx >= 0; --cx) {
+            int count = 0;
+            for (int y = from; y <= std::min(to, F.height - 1); ++y)
+                if (ink(cx, y)) ++count;
+            if (4 * count >= 3 * (H + 2 * (H / 2))) {
+                limit = cx + ceilOf(4 * s);
+                break;
+            }
+        }
+    }
+
+    // Ink segments from the caret leftwards, one a word.
+    const int g = H > 24 ? 16 * H / 100 : 4;
+    std::vector<std::pair<int, int>> segments;  // (left, right), right to left
+    bool inside = false;
+    int left = 0, right = 0, gap = 0;
+    for (int cx = c1; cx > limit; --cx) {
+        if (segments.size() >= words.size()) break;
+        bool isInk = false;
+        if (cx >= 0 && cx < F.width)
+            for (int y : textRows)
+                if (ink(cx, y)) {
+                    isInk = true;
+                    break;
+                }
+        if (isInk) {
+            if (!inside) right = cx;
+            left = cx;
+            gap = 0;
+            inside = true;
+        } else if (inside) {
+            if (++gap >= g) {
+                segments.push_back({left, right});
+                inside = false;
+            }
+        } else if (segments.empty() && x - cx > 2 * H) {
+            return std::nullopt;
+        }
+    }
+    if (inside && segments.size() < words.size()) segments.push_back({left, right});
+    if (segments.empty()) return std::nullopt;
+    if (segments.size() < words.size()) {
+        words.erase(words.begin(), words.begin() + std::ptrdiff_t(words.size() - segments.size()));
+        std::size_t kept = 0;
+        for (const auto& w : words) kept += w.letters;
+        if (words.empty() || kept < needed) return std::nullopt;
+    }
+    if (segments.size() != words.size()) return std::nullopt;
+    std::reverse(segments.begin(), segments.end());
+
+    const QFontMetricsF metrics(reference());
+    std::optional<double> smallest, largest;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i].letters < 2) continue;
+        QString word = QString::fromStdU16String(units.substr(words[i].start, words[i].end - words[i].start));
+        double advance = metrics.horizontalAdvance(word);
+        if (!(advance > 0)) continue;
+        double ratio = (segments[i].second - segments[i].first + 1) / advance;
+        smallest = smallest ? std::min(*smallest, ratio) : ratio;
+        largest = largest ? std::max(*largest, ratio) : ratio;
+    }
+    if (!smallest || *largest > *smallest * 1.45 + 0.02) return std::nullopt;
+
+    const double inkLeft = F.origin.x + segments.front().first / s;
+    const double width = caret.minX() - inkLeft;
+    if (caret.height >= width) return std::nullopt;
+    TypedLine line;
+    line.tail = QString::fromStdU16String(units.substr(words.front().start)).toStdString();
+    line.bounds = {inkLeft, caret.minY(), width, caret.height};
+    line.recognized = recognized;
+    line.inkLeft = true;
+    return line;
 }
 
 }  // namespace moxel

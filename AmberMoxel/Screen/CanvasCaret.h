@@ -11,6 +11,9 @@
 #include <array>
 #include <optional>
 
+#include <string>
+
+#include "Overlay/TypedLine.h"
 #include "Screen/Geometry.h"
 #include "Screen/ScreenFrame.h"
 
@@ -63,6 +66,12 @@ public:
     static std::optional<Bar> caret(const ScreenFrame& previous, const ScreenFrame& current, std::optional<int> height,
                                     double lower, double upper, bool blinkOnly);
     static std::array<int, 3> background(const ScreenFrame& frame, const Bar& bar);
+
+    // The ink of the last words of `text` left of the caret: the words (at most 4, until 12
+    // letters) whose ink segments' widths agree with the words' widths in the reference face.
+    // Needs a QGuiApplication (the words are measured with Qt).
+    static std::optional<TypedLine> tail(const std::string& text, const ScreenFrame& frame, const Rect& caret,
+                                         bool recognized, std::optional<int> minimumLetters);
 
 private:
     std::optional<ScreenFrame> last_;

@@ -354,7 +354,7 @@ void CanvasReader::finish(std::shared_ptr<Snapshot> job) {
         answer(std::nullopt);
         return;
     }
-    const std::size_t m = (job->host.typeface && job->host.typeface->name) ? 5 : 12;
+    const std::size_t m = (job->host.typeface && job->host.typeface->namedFont()) ? 5 : 12;
     if (!lead_ && leadReading_ && letters(lastLine(T)) < m) {
         std::weak_ptr<bool> alive = alive_;
         d_.timer->after(0.02, [this, alive, job] {
@@ -366,26 +366,52 @@ void CanvasReader::finish(std::shared_ptr<Snapshot> job) {
         answer(std::nullopt);
         return;
     }
-    const Latest& L = *latest_;
+    const Latest L = *latest_;
     const std::string text = lead_.value_or("") + T;
-    const int64_t length = graphemes::utf16Units(text);
-    FieldSnapshot s;
-    s.element = job->host.element;
-    s.pid = job->host.pid;
-    s.bundleID = job->host.bundleID;
-    s.appName = job->host.appName;
-    s.selection = {length, 0};
-    s.documentLength = length;
-    s.context = TextContext(text, "", "", "");
-    s.caret = L.reading.caret;
-    s.editable = s.estimatedGeometry = s.canvas = true;
-    s.typeface = job->host.typeface;
-    s.awaitingText = true;
-    if (L.reading.boxEdge) {
-        const Rect& c = L.reading.caret;
-        s.frame = Rect{c.minX() - 1, c.minY() - c.height, *L.reading.boxEdge - c.minX() + 1, 3 * c.height};
-    }
-    answer(std::move(s));
+    auto assemble = [job, L, text, answer](std::optional<TypedLine> line) {
+        const int64_t length = graphemes::utf16Units(text);
+        FieldSnapshot s;
+        s.element = job->host.element;
+        s.pid = job->host.pid;
+        s.bundleID = job->host.bundleID;
+        s.appName = job->host.appName;
+        s.selection = {length, 0};
+        s.documentLength = length;
+        s.context = TextContext(text, "", "", "");
+        s.caret = L.reading.caret;
+        s.editable = s.estimatedGeometry = s.canvas = true;
+        s.typeface = job->host.typeface;
+        if (L.reading.boxEdge) {
+            const Rect& c = L.reading.caret;
+            s.frame = Rect{c.minX() - 1, c.minY() - c.height, *L.reading.boxEdge - c.minX() + 1, 3 * c.height};
+        }
+        s.awaitingText = !line;
+        if (line) s.screen = L.frame;
+        s.line = std::move(line);
+        answer(std::move(s));
+    };
+    // The typed line whose ink tells the host's style: the typed words, or with too few letters
+    // the end of the caret line as read.
+    std::string lineText(lastLine(T));
+    if (letters(lineText) < m) lineText = std::string(lastLine(text));
+    std::weak_ptr<bool> alive = alive_;
+    auto queue = d_.main;
+    auto recognition = d_.recognition;
+    const std::optional<int> minimum = m == 5 ? std::optional<int>(5) : std::nullopt;
+    bool ran = work_.run([=](std::stop_token) {
+        std::optional<TypedLine> line = CanvasCaret::tail(lineText, *L.frame, L.reading.caret, false, minimum);
+        if (line) {
+            auto kept = graphemes::trim(line->tail, [](char32_t c) { return c == U' ' || c == U'\t'; });
+            if (T.size() < kept.size() || T.compare(T.size() - kept.size(), kept.size(), kept) != 0) line->recognized = true;
+        } else if (m == 5 && letters(lineText) >= 5 && recognition) {
+            auto read = ScreenText::read(*recognition, *L.frame, L.reading.caret, L.reading.lineStart);
+            if (read && letters(read->line) >= 5) line = TypedLine{read->line, read->lineBounds, true, true};
+        }
+        queue->post([alive, assemble, line] {
+            if (auto a = alive.lock(); a && *a) assemble(line);
+        });
+    });
+    if (!ran) assemble(std::nullopt);
 }
 
 }  // namespace moxel
