@@ -2,6 +2,7 @@
 // one grey image: light text on a dark ground is inverted, and small interface text is scaled
 // up (Tesseract reads best with letters some 20 pixels tall).
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -20,6 +21,8 @@ namespace {
 class TesseractTextRecognition final : public TextRecognition {
 public:
     bool start() {
+        // One thread a recognition: Tesseract's own worker threads only contend on a busy machine.
+        ::setenv("OMP_THREAD_LIMIT", "1", 0);
         auto api = std::make_unique<tesseract::TessBaseAPI>();
         if (api->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) return false;
         api_ = std::move(api);

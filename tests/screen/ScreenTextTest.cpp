@@ -138,7 +138,7 @@ TEST(TesseractRecognition, ReadsWhatTheCommandLineReads) {
     auto lines = recognition->recognise(frame);
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->size(), 1u);
-    const std::string oracle = output("tesseract " + png.string() + " stdout 2>/dev/null");
+    const std::string oracle = output("OMP_THREAD_LIMIT=1 tesseract " + png.string() + " stdout 2>/dev/null");
     EXPECT_EQ(squeezed(lines->front().text), squeezed(text));
     EXPECT_EQ(squeezed(oracle), squeezed(text)) << "the command line's reading";
     const Rect& box = lines->front().box;
