@@ -101,6 +101,8 @@ public:
         std::shared_ptr<MenusPort> menus;
         std::shared_ptr<CardsPort> cards;
         std::shared_ptr<TemplatesPort> templates;
+        // Fields of applications that draw their own text, read from the screen (absent: none).
+        std::shared_ptr<CanvasPort> canvas;
         // The typo fixer whose latest fix is marked (absent: no fix marks).
         std::shared_ptr<TypoFixes> typos;
         // Timing records (absent: nothing is recorded).
