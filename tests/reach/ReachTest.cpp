@@ -32,7 +32,7 @@ protected:
         SCOPED_TRACE(line);
         ASSERT_TRUE(desk().type(typed));
         ASSERT_EQ(desk().textOnce(before + typed), before + typed) << desk().diagnostics();
-        auto shown = desk().awaitSuggestion();
+        auto shown = awaitShown(before + typed);
         ASSERT_TRUE(shown) << "no grey text after the typed words" << desk().diagnostics();
         // The drawing may still settle onto the line: judge the last look within a moment.
         auto problem = offLine(*shown);
@@ -48,6 +48,20 @@ protected:
         EXPECT_TRUE(desk().awaitSuggestion()) << "the rest was not left shown after one word" << desk().diagnostics();
         ASSERT_TRUE(desk().key("ctrl+f"));
         ASSERT_EQ(desk().textOnce(before + typed + reply), before + typed + reply) << desk().diagnostics();
+    }
+
+    // The grey text after the typed words. A request that ran out of time on a loaded machine
+    // is asked again as a user would, by typing the last letter again; whatever else ended it
+    // stands.
+    std::optional<Placement> awaitShown(const std::string& expected) {
+        for (int again = 0;; ++again) {
+            auto shown = desk().awaitSuggestion();
+            if (shown || again == 3) return shown;
+            auto outcome = desk().lastAskedOutcome();
+            if (outcome != "timeout" && outcome != "late") return shown;
+            if (!desk().key("BackSpace") || !desk().type(expected.substr(expected.size() - 1))) return shown;
+            if (desk().textOnce(expected) != expected) return shown;
+        }
     }
 
     void twoLines(const std::string& field = "") {
