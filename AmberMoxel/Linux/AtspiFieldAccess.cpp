@@ -18,7 +18,7 @@ namespace moxel {
 
 // What one element answered within a batch (one field read): its role, states, place and
 // attributes do not change while it is read, and each asked again is another round trip to
-// the host. Failed answers are not kept.
+// the host. Calls that failed are not kept.
 struct ElementAnswers {
     std::optional<AtspiRole> role;
     std::optional<uint64_t> states;  // a bit per AtspiStateType
