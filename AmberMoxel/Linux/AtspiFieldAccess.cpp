@@ -324,8 +324,10 @@ public:
             auto known = lasting.find(key);
             if (known == lasting.end()) {
                 std::string id = takeString(atspi_accessible_get_accessible_id(object_, &error));
-                if (call_.failed(error)) return std::nullopt;
-                known = lasting.emplace(key, id).first;
+                // A host without identifiers (an older bridge) says so once.
+                bool failed = call_.failed(error);
+                if (failed && call_.timedOut) return std::nullopt;
+                known = lasting.emplace(key, failed ? std::string() : id).first;
             }
             if (known->second.empty()) return std::nullopt;
             return known->second;
