@@ -1330,10 +1330,11 @@ void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const 
         return;
     }
     bool arrived = landed(field, text, replace, snap);
-    // A busy host applies posted keys a while after they went out: the same field read before
-    // it took them all is read again a few times before the words count as not typed.
-    if (!arrived && task && !task->cancelled && attempt < 6 && snap && snap->pid == field.pid &&
-        sameElement(snap->element, field.element)) {
+    // A busy host applies posted keys a while after they went out, and may show no caret while
+    // it lays them out: the field read before it took them all (or unreadable meanwhile) is
+    // read again a few times before the words count as not typed.
+    if (!arrived && task && !task->cancelled && attempt < 6 &&
+        (!snap || (snap->pid == field.pid && sameElement(snap->element, field.element)))) {
         after(task, s_.continuous, 0.025 + 0.010 * attempt, [this, task, r, field, text, replace, now, held, attempt] {
             readField(task, [this, task, r, field, text, replace, now, held, attempt](FieldRead again) {
                 readBack(r, field, text, replace, now, std::move(again), held, task, attempt + 1);

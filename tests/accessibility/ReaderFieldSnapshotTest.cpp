@@ -433,8 +433,12 @@ TEST(ReaderFieldSnapshot, ExtentsWithoutHeightOrOnTheFirstLineAreMended) {
         }
         ASSERT_TRUE(read.snapshot()) << *read.blockedReason() << " (" << *read.blockedRule() << ")";
         EXPECT_EQ(read.snapshot()->caret, *c.caret);
-        if (c.typeface) EXPECT_EQ(read.snapshot()->typeface, c.typeface);
-        if (c.monospaced) EXPECT_EQ(read.snapshot()->monospaced, c.monospaced);
+        if (c.typeface) {
+            EXPECT_EQ(read.snapshot()->typeface, c.typeface);
+        }
+        if (c.monospaced) {
+            EXPECT_EQ(read.snapshot()->monospaced, c.monospaced);
+        }
     }
 }
 

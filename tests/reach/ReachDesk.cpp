@@ -215,7 +215,7 @@ bool isGrey(uint32_t p, uint32_t bg) {
 // light grey on a dark field).
 bool isInk(uint32_t p, uint32_t bg) {
     int b = luma(bg);
-    return std::abs(luma(p) - b) > std::max(b, 255 - b) * 7 / 10;
+    return std::abs(luma(p) - b) > std::max(b, 255 - b) * 4 / 5;
 }
 
 }  // namespace
