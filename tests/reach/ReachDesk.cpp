@@ -211,11 +211,10 @@ bool isGrey(uint32_t p, uint32_t bg) {
     return hi - lo <= 12 && lo >= 70 && hi <= 200 && apart >= 40;
 }
 
-// The host's text: far from the background, farther than grey text goes (black on white,
-// light grey on a dark field).
-bool isInk(uint32_t p, uint32_t bg) {
-    int b = luma(bg);
-    return std::abs(luma(p) - b) > std::max(b, 255 - b) * 4 / 5;
+// The host's text: farther from the background than the grey text's darkest (on a dark
+// field lightest) ink goes.
+bool isInk(uint32_t p, uint32_t bg, int greyReach) {
+    return std::abs(luma(p) - luma(bg)) > greyReach + 12;
 }
 
 }  // namespace
@@ -587,6 +586,10 @@ std::optional<Placement> ReachDesk::suggestion() {
                     gl = std::min(gl, x), gr = std::max(gr, x), gt = std::min(gt, y), gb = std::max(gb, y);
                 }
         if (greys < 20) continue;
+        int greyReach = 0;
+        for (int y = gt; y <= gb; ++y)
+            for (int x = gl; x <= gr; ++x)
+                if (isGrey(px.at(x, y), bg)) greyReach = std::max(greyReach, std::abs(luma(px.at(x, y)) - luma(bg)));
         Placement p;
         p.window = frame;
         p.grey = {gl, gt, gr - gl + 1, gb - gt + 1};
@@ -606,7 +609,7 @@ std::optional<Placement> ReachDesk::suggestion() {
         int tl = INT32_MAX, tt = INT32_MAX, tr = -1;
         for (int x = bx0; x < bx1; ++x) {
             int dark = 0;
-            for (int y = by0; y < by1; ++y) dark += isInk(px.at(x, y), bg);
+            for (int y = by0; y < by1; ++y) dark += isInk(px.at(x, y), bg, greyReach);
             if (dark == 0 || dark > gb - gt + 1) continue;
             text[std::size_t(x - bx0)] = true;
             tl = std::min(tl, x), tr = std::max(tr, x);
@@ -614,7 +617,7 @@ std::optional<Placement> ReachDesk::suggestion() {
         int tb = -1;
         for (int y = by0; y < by1; ++y) {
             int n = 0;
-            for (int x = bx0; x < bx1; ++x) n += text[std::size_t(x - bx0)] && isInk(px.at(x, y), bg);
+            for (int x = bx0; x < bx1; ++x) n += text[std::size_t(x - bx0)] && isInk(px.at(x, y), bg, greyReach);
             if (n > 0) tt = std::min(tt, y);
             if (n >= 3) tb = y;
         }
@@ -624,7 +627,7 @@ std::optional<Placement> ReachDesk::suggestion() {
         }
         // Host ink under the first word (the key cap of a hint may follow the text).
         for (int y = gt; y <= gb; ++y)
-            for (int x = gl + 2; x <= std::min(gr, gl + 40); ++x) p.darkUnderGrey += isInk(px.at(x, y), bg);
+            for (int x = gl + 2; x <= std::min(gr, gl + 40); ++x) p.darkUnderGrey += isInk(px.at(x, y), bg, greyReach);
         if (!found || greys > found->grey.width * found->grey.height) {
             found = p;
             shot_ = px.rgb;

@@ -80,12 +80,10 @@ protected:
 std::unique_ptr<ReachDesk> Reach::desk_;
 
 // Cases marked DISABLED_ do not pass reliably yet (run them with --gtest_also_run_disabled_tests):
-// featherpad passes but, with every suite running at once on a loaded machine, a request still
-// misses the two-second deadline now and then; Chromium's editable block sometimes loses the
-// rest after one word on its second line under the same load; gnome-text-editor's grey text is
-// set larger than its text and its text's ink is too light for the check; kwrite's grey text is
-// set in another face and starts 48 px right of the caret; LibreOffice takes longer than the
-// wait to come up on the accessibility bus; Firefox's accept keys still lose the rest.
+// gnome-text-editor's and kwrite's grey text does not yet sit where the test wants it (see
+// the failure message); LibreOffice takes longer than the wait to come up on the accessibility
+// bus; Firefox's editable block loses the rest after one word (a focus change of another
+// application right after the accept key), and each of its cases takes a minute or more.
 class ReachMousepad : public Reach {};
 class ReachGedit : public Reach {};
 class ReachGnomeTextEditor : public Reach {};
@@ -110,7 +108,7 @@ TEST_F(ReachGnomeTextEditor, DISABLED_SuggestsAndTakesOnTwoLines) {
     if (!HasFatalFailure()) twoLines();
 }
 
-TEST_F(ReachFeatherpad, DISABLED_SuggestsAndTakesOnTwoLines) {
+TEST_F(ReachFeatherpad, SuggestsAndTakesOnTwoLines) {
     open("featherpad");
     if (!HasFatalFailure()) twoLines();
 }
@@ -140,7 +138,7 @@ TEST_F(ReachChromium, TextareaSuggestsAndTakesOnTwoLines) {
     if (!HasFatalFailure()) twoLines("area");
 }
 
-TEST_F(ReachChromium, DISABLED_ContentEditableSuggestsAndTakesOnTwoLines) {
+TEST_F(ReachChromium, ContentEditableSuggestsAndTakesOnTwoLines) {
     open("chromium");
     if (!HasFatalFailure()) twoLines("edit");
 }
