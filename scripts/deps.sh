@@ -25,10 +25,10 @@ test_pkgs=(
   tesseract-ocr xterm pango1.0-tools
 )
 # The reach suite's applications and its window manager: only those whose cases run (the
-# others, gnome-text-editor featherpad kwrite libreoffice-writer libreoffice-gtk3 firefox-esr,
-# are installed by hand to work on their disabled cases).
+# others, gnome-text-editor kwrite libreoffice-writer libreoffice-gtk3 firefox-esr, are
+# installed by hand to work on their disabled cases).
 reach_pkgs=(
-  openbox x11-utils mousepad gedit chromium
+  openbox x11-utils mousepad gedit chromium featherpad
 )
 
 llama_pkgs=(git npm)

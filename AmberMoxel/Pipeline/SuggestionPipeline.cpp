@@ -1318,7 +1318,7 @@ void SuggestionPipeline::afterPosting(uint64_t r, const FieldSnapshot& field, co
     }
     auto task = startTask();
     readField(task, [this, task, r, field, text, replace, now, held](FieldRead read) {
-        readBack(r, field, text, replace, now, std::move(read), held);
+        readBack(r, field, text, replace, now, std::move(read), held, task);
     });
 }
 
@@ -1332,7 +1332,8 @@ bool SuggestionPipeline::landed(const FieldSnapshot& field, const std::string& t
 }
 
 void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
-                                  double now, FieldRead read, std::shared_ptr<PostedKeep> held) {
+                                  double now, FieldRead read, std::shared_ptr<PostedKeep> held,
+                                  std::shared_ptr<Task> task, int attempt) {
     const FieldSnapshot* snap = read.snapshot();
     if (settings().paused || session_.revision != r) {
         // The suggestion moved on while the field was read: the record still says whether the
@@ -1345,7 +1346,20 @@ void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const 
         }
         return;
     }
-    bool confirmed = landed(field, text, replace, snap) && session_.consume(text, r, now);
+    bool arrived = landed(field, text, replace, snap);
+    // A busy host applies posted keys a while after they went out, and may show no caret while
+    // it lays them out: the field read before it took them all (or unreadable meanwhile) is
+    // read again a few times before the words count as not typed.
+    if (!arrived && task && !task->cancelled && attempt < 6 &&
+        (!snap || (snap->pid == field.pid && sameElement(snap->element, field.element)))) {
+        after(task, s_.continuous, 0.025 + 0.010 * attempt, [this, task, r, field, text, replace, now, held, attempt] {
+            readField(task, [this, task, r, field, text, replace, now, held, attempt](FieldRead again) {
+                readBack(r, field, text, replace, now, std::move(again), held, task, attempt + 1);
+            });
+        });
+        return;
+    }
+    bool confirmed = arrived && session_.consume(text, r, now);
     if (confirmed) markPosted(held, LatencyStage::confirmed);
     if (!confirmed) {
         endPosted(held, "unconfirmed");
