@@ -47,6 +47,7 @@ OnboardingModel::OnboardingModel(AppModel& model, QObject* parent) : QObject(par
     RemoteSources& remote = center.remoteSources();
     connect(&remote, &RemoteSources::ollamaConnectedChanged, this, &OnboardingModel::controlsChanged);
     connect(&remote, &RemoteSources::ollamaModelChanged, this, &OnboardingModel::controlsChanged);
+    connect(&remote, &RemoteSources::ollamaModelsChanged, this, &OnboardingModel::controlsChanged);
     if (auto downloads = center.downloads()) {
         downloads_ = downloads;
         downloadsObserver_ = downloads->observe([this](ModelDownloads::Field) { emit modelsChanged(); });
@@ -86,8 +87,12 @@ bool OnboardingModel::forwardEnabled() const {
     if (step() != 2) return true;
     InferenceCenter& center = model_.inference();
     if (sourceChoice_ == QLatin1String("ollama")) {
+        // A model the server listed is chosen.
         const RemoteSources& remote = center.remoteSources();
-        return remote.ollamaConnected() && !remote.ollamaModel().empty();
+        const auto& listed = remote.ollamaModels();
+        return remote.ollamaConnected() && std::any_of(listed.begin(), listed.end(), [&](const LocalModel& m) {
+                   return m.name == remote.ollamaModel();
+               });
     }
     if (sourceChoice_ == QLatin1String("cloud")) return center.source() == InferenceSource::cloud;
     return true;

@@ -64,6 +64,7 @@ Item {
                 objectName: "step-body"
                 width: content.width
                 height: card.height - 30 - 24 - y - controls.height - 12
+                clip: true
                 sourceComponent: [welcome, keys, modelStep, access][wizard.step]
             }
         }

@@ -20,6 +20,13 @@ Column {
     Accessible.role: Accessible.StaticText
     Accessible.name: "Example: you type \u201C" + typed + "\u201D and a grey suggestion, \u201C" + guess.join("").trim() + "\u201D, appears after it."
 
+    function escaped(text) { return text.replace(/&/g, "&amp;").replace(/</g, "&lt;") }
+    // A colour laid over the box's paper, as "#rrggbb" (styled text takes no transparency).
+    function opaque(c, under) {
+        function channel(a, b) { return ("0" + Math.round(255 * (a * c.a + b * (1 - c.a))).toString(16)).slice(-2) }
+        return "#" + channel(c.r, under.r) + channel(c.g, under.g) + channel(c.b, under.b)
+    }
+
     CreamBox {
         width: demo.width
         radius: 14
@@ -33,7 +40,7 @@ Column {
             text: {
                 var done = demo.typed.substring(0, demo.shown) + demo.guess.slice(0, demo.taken).join("")
                 var grey = demo.shown >= demo.typed.length ? demo.guess.slice(demo.taken).join("") : ""
-                return done.replace(/&/g, "&amp;").replace(/</g, "&lt;") + "<font color=\"" + Colours.ghost + "\">" + grey + "</font>"
+                return demo.escaped(done) + "<font color=\"" + demo.opaque(Colours.ghost, Colours.paper2) + "\">" + demo.escaped(grey) + "</font>"
             }
         }
     }
