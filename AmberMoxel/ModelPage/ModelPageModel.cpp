@@ -56,8 +56,7 @@ QVariantList ModelPageModel::rows() const {
         row["name"] = text(m.name);
         row["summary"] = text(m.summary);
         row["sizeText"] = OnboardingModel::sizeText(m.downloadBytes());
-        row["memoryLine"] = m.memoryGB <= 8 ? QStringLiteral("Runs on any computer with 8 GB")
-                                            : QStringLiteral("Best with %1 GB of memory or more").arg(m.memoryGB);
+        row["memoryLine"] = OnboardingModel::memoryLine(m.memoryGB);
         row["inUse"] = inUse && installed;
         row["installed"] = installed;
         row["downloading"] = active;

@@ -146,6 +146,11 @@ QString OnboardingModel::sizeText(int64_t bytes) {
     return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(units[unit]);
 }
 
+QString OnboardingModel::memoryLine(int memoryGB) {
+    return memoryGB <= 8 ? QStringLiteral("Runs on any computer with 8 GB")
+                         : QStringLiteral("Best with %1 GB of memory or more").arg(memoryGB);
+}
+
 QVariantList OnboardingModel::writingModels() const {
     const auto models = writingModelList();
     const auto downloads = model_.inference().downloads();
@@ -158,8 +163,7 @@ QVariantList OnboardingModel::writingModels() const {
         row["name"] = text(m.name);
         row["summary"] = text(m.summary);
         row["sizeText"] = sizeText(m.downloadBytes());
-        row["memoryLine"] = m.memoryGB <= 8 ? QStringLiteral("Runs on any computer with 8 GB")
-                                            : QStringLiteral("Best with %1 GB of memory or more").arg(m.memoryGB);
+        row["memoryLine"] = memoryLine(m.memoryGB);
         row["installed"] = downloads && downloads->installed().count(m.id) > 0;
         row["recommended"] = models.size() >= 2 && m.id == recommended;
         row["chosen"] = text(m.id) == chosen;

@@ -101,6 +101,8 @@ public:
     Q_INVOKABLE void startDownload();
     Q_INVOKABLE void cancelDownload();
 
+    // "Runs on any computer with 8 GB", or "Best with 16 GB of memory or more".
+    static QString memoryLine(int memoryGB);
     // "1.2 GB": a byte count as the file style of a byte-count formatter gives it.
     static QString sizeText(int64_t bytes);
     // A download problem that says the hub could not be reached or gave nothing (no connection, no

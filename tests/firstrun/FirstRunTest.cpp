@@ -21,35 +21,15 @@
 #include "Onboarding/OnboardingModel.h"
 #include "Platform/MemoryPreferences.h"
 #include "Shell/MainWindow.h"
+#include "kit/KitScene.h"
+#include "support/ImageDifference.h"
 #include "support/QtTestApp.h"
 
 namespace moxel {
 namespace {
 
-// Warnings and worse logged while one is alive.
-class Messages {
-public:
-    Messages() {
-        current() = this;
-        previous_ = qInstallMessageHandler(&Messages::handle);
-    }
-    ~Messages() {
-        qInstallMessageHandler(previous_);
-        current() = nullptr;
-    }
-    QStringList all;
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtDebugMsg || type == QtInfoMsg) return;
-        if (current()) current()->all << text;
-    }
-    static Messages*& current() {
-        static Messages* m = nullptr;
-        return m;
-    }
-    QtMessageHandler previous_ = nullptr;
-};
+using kittest::Messages;
+using testing::differing;
 
 void settle(int rounds = 10) {
     for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
@@ -323,7 +303,7 @@ TEST(FirstRunViews, EveryViewLoadsWithoutAWarning) {
         }
     }
     useLook(false);
-    EXPECT_TRUE(messages.all.isEmpty()) << messages.all.join("\n").toStdString();
+    EXPECT_TRUE(messages.all().isEmpty()) << messages.all().join("\n").toStdString();
 }
 
 TEST(FirstRunViews, QmlLintFindsNothing) {
@@ -343,21 +323,6 @@ TEST(FirstRunViews, QmlLintFindsNothing) {
     ASSERT_TRUE(process.waitForFinished(120000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString()
                                      << process.readAllStandardError().toStdString();
-}
-
-// The share of pixels whose colour differs by more than `tolerance` in a channel.
-double differing(const QImage& a, const QImage& b, int tolerance) {
-    if (a.size() != b.size()) return 1;
-    long count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x)
-            if (std::abs(qRed(pa[x]) - qRed(pb[x])) > tolerance || std::abs(qGreen(pa[x]) - qGreen(pb[x])) > tolerance ||
-                std::abs(qBlue(pa[x]) - qBlue(pb[x])) > tolerance)
-                ++count;
-    }
-    return double(count) / (double(a.width()) * a.height());
 }
 
 // Each wizard step and the Model page in light and dark, against the reviewed pictures
