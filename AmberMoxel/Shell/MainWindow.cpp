@@ -21,6 +21,7 @@ MainWindow::MainWindow(AppModel& model, QObject* parent) : QObject(parent), mode
     connect(&model_, &AppModel::pausedChanged, this, &MainWindow::switchChanged);
     connect(&model_, &AppModel::menuBarChanged, this, &MainWindow::noticeChanged);
     connect(&model_, &AppModel::tabChanged, this, &MainWindow::tabChanged);
+    connect(&model_, &AppModel::errorMessageChanged, this, &MainWindow::errorChanged);
     connect(&model_, &AppModel::routeChanged, this, &MainWindow::tabChanged);
     connect(&model_.inference(), &InferenceCenter::readyChanged, this, &MainWindow::switchChanged);
     connect(&model_.inference(), &InferenceCenter::loadingChanged, this, &MainWindow::switchChanged);
@@ -91,6 +92,12 @@ QString MainWindow::switchHelp() const {
     return model_.paused() ? QStringLiteral("Turn suggestions back on everywhere")
                            : QStringLiteral("Turn suggestions off everywhere");
 }
+
+QString MainWindow::errorMessage() const {
+    return model_.errorMessage() ? QString::fromStdString(*model_.errorMessage()) : QString();
+}
+
+void MainWindow::dismissError() { model_.setErrorMessage(std::nullopt); }
 
 void MainWindow::chooseModel() {
     // The Model page: the Add-ons tab's main page, with no section or page open.

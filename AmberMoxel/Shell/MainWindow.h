@@ -35,6 +35,7 @@ class MainWindow final : public QObject {
     Q_PROPERTY(QString companyName READ companyName NOTIFY companyChanged)
     Q_PROPERTY(bool switchEnabled READ switchEnabled NOTIFY switchChanged)
     Q_PROPERTY(QString switchHelp READ switchHelp NOTIFY switchChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorChanged)
 
 public:
     static constexpr const char* frameKey = "mainWindowFrame";
@@ -74,6 +75,11 @@ public:
     bool switchEnabled() const;
     QString switchHelp() const;
 
+    // The error the app model reports for the user, shown as an alert over the main view.
+    QString errorMessage() const;
+    // "OK" (or any other way the alert goes): the error is cleared.
+    Q_INVOKABLE void dismissError();
+
     // The readiness line's "Choose a model": the Model page.
     Q_INVOKABLE void chooseModel();
     // The company chip: Settings at "Your company".
@@ -91,6 +97,7 @@ signals:
     void tabChanged();
     void companyChanged();
     void switchChanged();
+    void errorChanged();
     void closed();
 
 private:

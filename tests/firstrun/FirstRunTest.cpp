@@ -249,6 +249,15 @@ TEST(MainView, TabsShowTheirPagesAndChooseAModelOpensTheModelPage) {
     rig.window->setTab(0);
     rig.window->setTab(4);
     EXPECT_EQ(rig.model->settingsSection, SettingsSection::apps);
+    // An error comes up as an alert; OK clears it, and the same text again shows it again.
+    rig.model->setErrorMessage(std::string("The model could not start."));
+    settle();
+    EXPECT_TRUE(rig.visible("error-alert"));
+    EXPECT_EQ(rig.text("error-text"), "The model could not start.");
+    rig.window->dismissError();
+    settle();
+    EXPECT_FALSE(rig.visible("error-alert"));
+    EXPECT_FALSE(rig.model->errorMessage().has_value());
     // Without a model the switch can't be used.
     EXPECT_FALSE(rig.window->switchEnabled());
     EXPECT_EQ(rig.window->switchHelp(), "Choose a model to turn suggestions on");

@@ -30,6 +30,7 @@ TEST(ShellMainWindowView, LoadsAndFollowsTheReadinessLine) {
     shell.insert("noModel", false);
     shell.insert("switchEnabled", false);
     shell.insert("switchHelp", QString());
+    shell.insert("errorMessage", QString());
     QQmlApplicationEngine engine;
     QStringList warnings;
     QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {

@@ -37,6 +37,12 @@ Item {
         }
     }
 
+    ErrorAlert {
+        anchors.fill: parent
+        message: shell ? shell.errorMessage : ""
+        onDismissed: shell.dismissError()
+    }
+
     Component {
         id: writePage
         WritePage { objectName: "write-page" }
