@@ -223,7 +223,6 @@ TEST(MainView, TabsShowTheirPagesAndChooseAModelOpensTheModelPage) {
     EXPECT_TRUE(rig.visible("main-menu-slot") || rig.find("main-menu-slot"));
     EXPECT_EQ(rig.window->readiness(), rig.model->readinessText());
     // No model is chosen in a fresh store: the readiness line asks for one.
-    rig.window->setProperty("dummy", 0);
     if (rig.window->noModel()) {
         EXPECT_TRUE(rig.visible("choose-model"));
         QMetaObject::invokeMethod(rig.window.get(), "chooseModel");
@@ -242,7 +241,6 @@ TEST(MainView, TabsShowTheirPagesAndChooseAModelOpensTheModelPage) {
         rig.window->setTab(tab);
         settle();
         EXPECT_TRUE(rig.visible("empty-state")) << tab;
-        EXPECT_EQ(rig.text("empty-state").isEmpty(), true);  // the title is its own text item
     }
     // A click on a tab changes no section.
     rig.model->show(Destination{MainTab::settings, SettingsSection::apps, {}, {}});

@@ -43,7 +43,11 @@ Column {
         title: "API key"
         secure: true
         prompt: section.remote ? section.remote.cloudKeyPlaceholder : ""
-        input.onTextEdited: section.remote.cloudKeyDraft = key.text
+        // Never persisted: the draft goes to the keyring when the provider answers.
+        Connections {
+            target: key.input
+            function onTextEdited() { if (section.remote) section.remote.cloudKeyDraft = key.text }
+        }
     }
     Row {
         spacing: 10

@@ -36,7 +36,10 @@ Column {
             title: "Address"
             prompt: "http://127.0.0.1:11434"
             text: section.remote ? section.remote.ollamaAddress : ""
-            input.onEditingFinished: if (section.remote) section.remote.ollamaAddress = address.text
+            Connections {
+                target: address.input
+                function onEditingFinished() { if (section.remote) section.remote.ollamaAddress = address.text }
+            }
         }
         BrandButton {
             objectName: "ollama-connect"
