@@ -218,13 +218,16 @@ TEST_F(FirstRunDesktop, NewUserGoesThroughTheWizardWithOllamaToASuggestion) {
     // The main window says suggestions are ready, and the choice was stored.
     ASSERT_TRUE(await("Ready in your apps", {}, std::chrono::seconds(90))) << diagnostics();
     ASSERT_TRUE(await("Sections"));
-    {
+    nlohmann::json stored;
+    EXPECT_TRUE(eventually([&] {
         std::ifstream in(app->preferencesFile());
-        auto stored = nlohmann::json::parse(in, nullptr, false);
-        ASSERT_TRUE(stored.is_object());
-        EXPECT_EQ(stored.value("onboardingComplete", false), true);
-        EXPECT_EQ(stored.value("inferenceSource", std::string()), "ollama");
-    }
+        stored = nlohmann::json::parse(in, nullptr, false);
+        return stored.is_object() && stored.value("onboardingComplete", false) &&
+               stored.value("inferenceSource", std::string()) == "ollama";
+    })) << "stored: " << stored.dump();
+
+    // The host's window over the program's main window, as a user would bring it forward.
+    ASSERT_TRUE(xdotool("search --onlyvisible --pid " + std::to_string(host->pid()) + " --name . windowraise %@"));
 
     // A suggestion in the Qt host's field, taken whole with Control+F.
     const std::string typed = "Thanks for the";
