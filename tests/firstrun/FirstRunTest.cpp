@@ -190,7 +190,7 @@ TEST(FirstRunWizard, LastStepOffersSkipUntilAccessIsReadyAndSkipFinishes) {
     // The main size around the same top edge and horizontal centre; resizable now.
     EXPECT_EQ(w->size(), QSize(1200, 780));
     EXPECT_EQ(w->geometry().top(), before.top());
-    EXPECT_NEAR(w->geometry().center().x(), before.center().x(), 1);
+    EXPECT_NEAR(w->x() + w->width() / 2, before.x() + before.width() / 2, 2);  // the platform may nudge it
     EXPECT_EQ(w->maximumSize(), QSize(4000, 3000));
     // The wizard ends on the Write tab; its frame is remembered from now on.
     EXPECT_EQ(rig.model->tab(), MainTab::write);
@@ -310,7 +310,11 @@ TEST(FirstRunViews, EveryViewLoadsWithoutAWarning) {
         }
     }
     useLook(false);
-    EXPECT_TRUE(messages.all().isEmpty()) << messages.all().join("\n").toStdString();
+    // The offscreen platform's own notes on window calls it can't carry out are not the views'.
+    QStringList views;
+    for (const QString& m : messages.all())
+        if (!m.startsWith("This plugin does not support") && !m.startsWith("QStandardPaths:")) views << m;
+    EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
 }
 
 TEST(FirstRunViews, QmlLintFindsNothing) {

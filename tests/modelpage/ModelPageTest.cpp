@@ -121,7 +121,8 @@ TEST(ModelPageDownload, WizardDownloadMovesTheMeterAndEndsReadyOnTheModelPage) {
     EXPECT_EQ(rig.wizard().modelLead(), "A small model writes the suggestions.");
 
     rig.wizard().startDownload();
-    ASSERT_TRUE(gate->waitUntilReached());
+    // The start waits for the build feed and comes back through the event loop.
+    ASSERT_TRUE(eventually([&] { return gate->waitUntilReached(1, std::chrono::milliseconds(10)); }));
     // Part of the file has come: the meter shows it, the card offers Cancel.
     ASSERT_TRUE(eventually([&] {
         QQuickItem* meter = rig.item("download-meter");
@@ -152,7 +153,7 @@ TEST(ModelPageDownload, WizardDownloadMovesTheMeterAndEndsReadyOnTheModelPage) {
     EXPECT_FALSE(row.value("downloading").toBool());
 }
 
-TEST(ModelPageDownload, UnreachableHubPointsToTheOtherSources) {
+TEST(ModelPageDownload, HubThatGivesNothingPointsToTheOtherSources) {
     ASSERT_TRUE(ModelFiles::underTests());
     HubStandIn hub;
     const HubFile content = HubFile::generated(200'000, 5);

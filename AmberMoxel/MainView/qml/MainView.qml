@@ -29,9 +29,9 @@ Item {
             anchors.fill: parent
             sourceComponent: {
                 switch (shell ? shell.tab : 1) {
-                case 1: return writePage
-                case 3: return shell && (shell.addOnsSection === "" || shell.addOnsSection === "model") ? modelPage : notBuilt
-                default: return notBuilt
+                case 1: return writePageComponent
+                case 3: return shell && (shell.addOnsSection === "" || shell.addOnsSection === "model") ? modelPageComponent : notBuiltComponent
+                default: return notBuiltComponent
                 }
             }
         }
@@ -44,15 +44,15 @@ Item {
     }
 
     Component {
-        id: writePage
+        id: writePageComponent
         WritePage { objectName: "write-page" }
     }
     Component {
-        id: modelPage
+        id: modelPageComponent
         ModelPageHost { objectName: "model-page-host" }
     }
     Component {
-        id: notBuilt
+        id: notBuiltComponent
         Item {
             objectName: "empty-page"
             EmptyState {

@@ -1,5 +1,6 @@
 import QtQuick
 import AmberMoxel.Kit
+import "../../Onboarding/qml"
 
 // Ollama on this computer: the server's address and "Connect", what the server said, and its
 // models to choose from; "Use" makes the chosen one answer.

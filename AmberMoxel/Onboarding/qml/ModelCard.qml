@@ -36,6 +36,8 @@ Item {
             StepMarker { anchors.verticalCenter: parent.verticalCenter; current: card.row.chosen === true }
             Text {
                 x: 30
+                width: parent.width - 30 - (pill.visible ? pill.width + 8 : 0)
+                elide: Text.ElideRight
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.row.name || ""
                 font: Kit.systemFont(15, Font.DemiBold)
@@ -43,6 +45,7 @@ Item {
                 textFormat: Text.PlainText
             }
             SettingsPill {
+                id: pill
                 visible: card.row.recommended === true
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter

@@ -39,6 +39,8 @@ Column {
             spacing: 0
             Lead { width: parent.width; topPadding: 10; text: onboarding ? onboarding.modelLead : "" }
             Text {
+                width: parent.width
+                wrapMode: Text.Wrap
                 topPadding: 6
                 text: "Works offline \u00B7 Your writing never leaves this computer \u00B7 One download, then it\u2019s yours"
                 font: Kit.systemFont(12.5)

@@ -59,13 +59,20 @@ Item {
                 }
             }
 
-            Loader {
-                id: body
-                objectName: "step-body"
+            // The step's body scrolls when it is taller than the card leaves room for.
+            Flickable {
                 width: content.width
                 height: card.height - 30 - 24 - y - controls.height - 12
+                contentWidth: width
+                contentHeight: body.height
+                boundsBehavior: Flickable.StopAtBounds
                 clip: true
-                sourceComponent: [welcome, keys, modelStep, access][wizard.step]
+                Loader {
+                    id: body
+                    objectName: "step-body"
+                    width: content.width
+                    sourceComponent: [welcome, keys, modelStep, access][wizard.step]
+                }
             }
         }
 

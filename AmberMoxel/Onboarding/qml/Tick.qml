@@ -5,7 +5,6 @@ import QtQuick.Shapes
 Shape {
     id: tick
     property color color: "white"
-    preferredRendererType: Shape.CurveRenderer
     ShapePath {
         strokeColor: tick.color
         strokeWidth: 1.5

@@ -222,8 +222,12 @@ TEST_F(FirstRunDesktop, NewUserGoesThroughTheWizardWithOllamaToASuggestion) {
     EXPECT_TRUE(eventually([&] {
         std::ifstream in(app->preferencesFile());
         stored = nlohmann::json::parse(in, nullptr, false);
-        return stored.is_object() && stored.value("onboardingComplete", false) &&
-               stored.value("inferenceSource", std::string()) == "ollama";
+        // The settings file keeps each value with its type.
+        if (!stored.is_object()) return false;
+        auto complete = stored.value("onboardingComplete", nlohmann::json::object());
+        auto source = stored.value("inferenceSource", nlohmann::json::object());
+        return complete.is_object() && complete.value("bool", false) && source.is_object() &&
+               source.value("text", std::string()) == "ollama";
     })) << "stored: " << stored.dump();
 
     // The host's window over the program's main window, as a user would bring it forward.
