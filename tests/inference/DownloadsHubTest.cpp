@@ -83,7 +83,10 @@ protected:
 
 TEST_F(DownloadsHubTest, CancelledInterruptedResumedAndRemoved) {
     HubStandIn gateway;
-    const HubFile content = HubFile::generated(2 * 1'048'576, 23);
+    // Progress is reported in steps of half a percent; with 2,000,000 bytes the holds at 600,000
+    // and 1,200,000 fall on step boundaries, so the reported fraction reaches the hold exactly
+    // when its last byte has arrived.
+    const HubFile content = HubFile::generated(2'000'000, 23);
     BuiltInModel model;
     model.id = "hub-writing";
     model.name = "Hub Writing";
