@@ -23,7 +23,7 @@
 #include "Completion/SuggestionSession.h"
 #include "Inference/InferenceCenter.h"
 #include "Keyboard/KeyTapBackend.h"
-#include "Linux/SessionEvents.h"
+#include "App/SessionEvents.h"
 #include "Permissions/Permissions.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Typing/TypoChecks.h"

@@ -32,7 +32,7 @@
 #include "Platform/SecretStore.h"
 #include "Providers/APIKeys.h"
 #include "Providers/CloudConfiguration.h"
-#include "Providers/CloudProvider.h"
+#include "Platform/CloudProvider.h"
 #include "Providers/InferenceSource.h"
 #include "Providers/OllamaClient.h"
 #include "Providers/OllamaEndpoint.h"

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "ExtensionStore/ShelfText.h"
-#include "Text/Characters.h"
+#include "Platform/Characters.h"
 
 namespace moxel {
 

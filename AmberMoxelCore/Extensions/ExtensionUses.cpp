@@ -7,7 +7,7 @@
 
 #include "Extensions/DecodingError.h"
 #include "Extensions/IcuPattern.h"
-#include "Text/Characters.h"
+#include "Platform/Characters.h"
 
 namespace moxel {
 

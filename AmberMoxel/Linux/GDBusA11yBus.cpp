@@ -1,4 +1,4 @@
-#include "Linux/A11yBus.h"
+#include "Permissions/A11yBus.h"
 
 #include <memory>
 

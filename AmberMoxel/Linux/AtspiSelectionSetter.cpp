@@ -1,4 +1,4 @@
-#include "Accessibility/SelectionMovesAtspi.h"
+#include "Linux/AtspiSelectionSetter.h"
 
 #include <atspi/atspi.h>
 #include <dbus/dbus.h>

@@ -1,4 +1,4 @@
-#include "Linux/SessionEvents.h"
+#include "App/SessionEvents.h"
 
 #include <gio/gio.h>
 

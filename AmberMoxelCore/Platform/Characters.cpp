@@ -1,4 +1,4 @@
-#include "Text/Characters.h"
+#include "Platform/Characters.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>

@@ -1,8 +1,8 @@
 #pragma once
-// The session's accessibility bus over D-Bus (GDBus): whether it is reachable, whether toolkit
-// accessibility is switched on (org.a11y.Status "IsEnabled", the desktop's
-// "toolkit-accessibility" setting where it exists), switching it, and a real read of the
-// desktop's accessible children. Every call opens its own private connection, so any thread
+// The session's accessibility bus over D-Bus (GDBus, in Linux/GDBusA11yBus.cpp): whether it is
+// reachable, whether toolkit accessibility is switched on (org.a11y.Status "IsEnabled", the
+// desktop's "toolkit-accessibility" setting where it exists), switching it, and a real read of
+// the desktop's accessible children. Every call opens its own private connection, so any thread
 // may call, and a bus that restarts is found again.
 #include <optional>
 #include <string>

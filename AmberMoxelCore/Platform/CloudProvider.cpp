@@ -1,4 +1,4 @@
-#include "Providers/CloudProvider.h"
+#include "Platform/CloudProvider.h"
 
 namespace moxel {
 

@@ -1,4 +1,4 @@
-#include "Linux/PermissionChecks.h"
+#include "Permissions/PermissionChecks.h"
 
 #include <cerrno>
 #include <cstring>

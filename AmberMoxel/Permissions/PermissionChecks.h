@@ -1,5 +1,6 @@
 #pragma once
-// The X11 side of the permission checks and the start of a fresh copy of this program.
+// The X11 side of the permission checks and the start of a fresh copy of this program (defined
+// in Linux/X11PermissionChecks.cpp).
 #include <optional>
 #include <string>
 #include <vector>
