@@ -10,6 +10,8 @@
 #include "App/Ports/NoticeFeedback.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "App/Ports/ReaderFieldPort.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "Extensions/ExtensionOffers.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Overlay/SuggestionOverlay.h"
 
@@ -33,6 +35,10 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     p.focus->add(std::make_shared<AppFocusSteps>(*this));
     p.typos = typos_;
     p.latency = latency_;
+
+    // The extensions' typed expansions and script commands.
+    p.offers->add(std::make_shared<ExtensionOffers>(ExtensionOffers::Dependencies{ports_, extensions_->store(), *notices_}));
+
     if (seams.adjustPorts) seams.adjustPorts(p);
     pipeline_ = std::make_unique<SuggestionPipeline>(p);
 }
