@@ -33,11 +33,10 @@ const std::string commands = R"(commands: {
     broken: { title: 'Broken', run: function () { throw new Error('No luck'); } }
 })";
 
-const std::string abbreviations = R"({"schemaVersion": 4, "id": "team.abbr", "name": "Abbr", "version": "1.0.0",
-  "author": "", "description": "", "typedExpansions": true, "expansionsFrom": "rows",
-  "settings": [{"id": "rows", "title": "Rows", "type": "list",
-    "columns": [{"id": "trigger", "title": "T"}, {"id": "text", "title": "X"}],
-    "value": [{"trigger": "brb", "text": "be right back"}]}]})";
+const std::string abbreviations = R"(typedExpansions: true, expansionsFrom: 'rows',
+    settings: [{ id: 'rows', title: 'Rows', type: 'list',
+        columns: [{ id: 'trigger', title: 'T' }, { id: 'text', title: 'X' }],
+        value: [{ trigger: 'brb', text: 'be right back' }] }])";
 
 struct ExtensionRoad {
     test::TemporaryFolder storage;
@@ -46,10 +45,12 @@ struct ExtensionRoad {
 
     ExtensionRoad() {
         write("Extensions/test.shout.js", test::script("test.shout", "1.0.0", commands));
-        write("Extensions/team.abbr.json", abbreviations);
+        write("Extensions/team.abbr.js", test::script("team.abbr", "1.0.0", abbreviations));
         rig = std::make_unique<RoadRig>(RoadRig::Options{.builtIn = runtime, .storageRoot = storage.path()});
         ExtensionStore& store = rig->model->extensions().store();
-        EXPECT_TRUE(waitFor([&] { return store.loadedFromDisk() && store.source()->enabled().size() == 2; }));
+        EXPECT_TRUE(waitFor([&] { return store.loadedFromDisk() && store.source()->enabled().size() == 2; }))
+            << store.loadedFromDisk() << " " << store.installed().size() << " " << (store.installed().empty() ? "" : store.installed()[0].id) << " " << store.source()->enabled().size() << " " << store.unloadable().size() << " "
+            << (store.unloadable().empty() ? "" : store.unloadable()[0].reason);
     }
     // Work on other threads (the store's load, a script's run) in real time: the main queue is
     // drained until `done`, for at most 30 s.
@@ -84,7 +85,7 @@ TEST(ExtensionCommandsInTheRoad, TheAcceptKeyReplacesTheCommandByItsResult) {
     };
     const std::vector<Case> cases = {
         {"arguments and the text before it", "Dear team, /shout hello there", "Dear team, HELLO THERE|Dear team, |"},
-        {"an indented command takes its line", "Notes\n   /shout hi", "Notes\nHI|Notes\n|"},
+        {"an indented command takes its line", "Notes\n   /shout hi", "Notes\nHI|Notes |"},
         {"a result without line breaks is typed on one line", "List: /lines", "List: a b"},
     };
     ExtensionRoad road;

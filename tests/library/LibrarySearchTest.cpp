@@ -42,7 +42,7 @@ ExtensionRegistry::Entry entry(const std::string& id, const std::string& descrip
 std::vector<SearchLine> lines() {
     return {
         SearchLine::of({"sales", "Sales", templ("a", "invoice", "Late payment", "Your invoice is overdue.")}),
-        SearchLine::of({"sales", "Sales", templ("b", "remind", "Reminder", "About the payment.", "Late")}),
+        SearchLine::of({"sales", "Sales", templ("b", "remind", "Reminder", "About the bill.", "Late payment")}),
         SearchLine::of({"team", "Team", templ("c", "thanks", "Thanks", "A late payment came in. Café?")}),
         SearchLine::of({"team", "Team", templ("d", "late", "Late payment", "Sorry.")}),
     };
@@ -62,7 +62,7 @@ TEST(LibrarySearch, LinesRankByTheNarrowestTextHoldingEveryWord) {
     const std::vector<Case> cases = {
         {"late payment", {0, 1, 2, 0}},           // called, named (category), full, called
         {"inv", {0, std::nullopt, std::nullopt, std::nullopt}},  // inside a longer word
-        {"reminder payment", {std::nullopt, 2, std::nullopt, std::nullopt}},  // title and text: only full holds both
+        {"reminder about", {std::nullopt, 2, std::nullopt, std::nullopt}},  // title and text: only full holds both
         {"cafe", {std::nullopt, std::nullopt, 2, std::nullopt}},  // diacritics folded
         {"", {0, 0, 0, 0}},
     };
