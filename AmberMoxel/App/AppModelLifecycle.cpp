@@ -1,6 +1,7 @@
 // Building the services, starting and stopping them, and the model's reactions to the desktop:
 // focus, sleep and wake, locking, session switches and display changes.
 #include "App/AppModel.h"
+#include "Screen/CanvasReader.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -351,7 +352,8 @@ void AppModel::start() {
 
     discoverActiveApp();
     refreshActivity();
-    inference_->rescanEnvironmentKeys();
+    // Shell start-up files are read for a provider's key only where the cloud source is used.
+    if (inference_->source() == InferenceSource::cloud) inference_->rescanEnvironmentKeys();
     inference_->configure();
     inference_->resumeDownload();
     if (auto updates = inference_->updates()) updates->check();
@@ -386,6 +388,7 @@ void AppModel::stop() {
     passwordTimer_.stop();
     modelBuildsTimer_.stop();
 
+    if (canvas_) canvas_->stop();
     templates_->stop();
 }
 
@@ -438,6 +441,7 @@ void AppModel::focusChanged(FocusObserver::Change change) {
         return;
     case FocusObserver::Change::window:
         invalidate(false);
+        if (canvas_) canvas_->windowMoved();
         return;
     case FocusObserver::Change::element:
         pipeline_->focusShifted();
@@ -489,6 +493,7 @@ void AppModel::resumed(bool reloadingModel) {
 void AppModel::displaysChanged() {
     display_->forgetSessions();
     invalidate(false);
+    if (canvas_) canvas_->windowMoved();
 }
 
 void AppModel::discoverActiveApp() {

@@ -6,6 +6,7 @@
 
 #include "Accessibility/AccessibilityReader.h"
 #include "App/Ports/AppPipelineHost.h"
+#include "App/Ports/CanvasPorts.h"
 #include "App/Ports/InferenceModelPort.h"
 #include "App/Ports/NoticeFeedback.h"
 #include "App/Ports/OverlayDisplay.h"
@@ -38,6 +39,12 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
 
     // The extensions' typed expansions and script commands.
     p.offers->add(std::make_shared<ExtensionOffers>(ExtensionOffers::Dependencies{ports_, extensions_->store(), *notices_}));
+
+    CanvasReader::Dependencies canvas{mainQueue_, clock_, std::make_shared<QtCanvasTimer>(), makeX11WindowCapture(),
+                                      makeTesseractTextRecognition(), std::make_shared<AppCanvasFields>(*this), apps_.get()};
+    canvas_ = std::make_shared<CanvasReader>(std::move(canvas));
+    p.canvas = canvas_;
+    p.focus->add(canvas_);
 
     if (seams.adjustPorts) seams.adjustPorts(p);
     pipeline_ = std::make_unique<SuggestionPipeline>(p);

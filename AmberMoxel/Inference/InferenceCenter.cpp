@@ -204,6 +204,12 @@ InferenceCenter::InferenceCenter(Dependencies d, QObject* parent) : QObject(pare
     const bool writingGiven = d.builtInRuntime != nullptr;
     builtInRuntime_ = writingGiven ? std::move(d.builtInRuntime) : make(stamps_);
     builtInRuntime_->answersInline(true);
+    // A server that ended by itself is loaded again, as a fresh load.
+    builtInRuntime_->whenServerEnds([this, life = std::weak_ptr<int>(life_), queue = queue_](const BuiltInModel&) {
+        queue->post([this, life] {
+            if (life.lock()) loadBuiltIn();
+        });
+    });
     toolRuntime_ = make(stamps_);
     if (d.instructionRuntime) instructionRuntime_ = std::move(d.instructionRuntime);
     else if (writingGiven) instructionRuntime_ = builtInRuntime_;
