@@ -8,6 +8,7 @@
 #include "ExtensionStore/ExtensionRegistry.h"
 #include "ExtensionStore/ExtensionShelf.h"
 #include "ExtensionStore/PhraseShelf.h"
+#include "Library/LibrarySearch.h"
 #include "Library/SignedFile.h"
 #include "models/FeedKeys.h"
 
@@ -97,5 +98,26 @@ void OpenLargeIndex(benchmark::State& state) {
     }
 }
 BENCHMARK(OpenLargeIndex)->Unit(benchmark::kMillisecond);
+
+// The template library's search for one query: every previewed template of `range` packs (30
+// templates each) ranked, packs kept in shelf order. The lines are built once, as the catalogue
+// keeps them.
+void LibraryPackSearch(benchmark::State& state) {
+    std::vector<ExtensionRegistry::Entry> shelf = entries(int(state.range(0)));
+    std::vector<SearchLine> lines;
+    for (const auto& entry : shelf) {
+        for (int t = 0; t < 30; ++t) {
+            Template templ;
+            templ.id = std::to_string(t);
+            templ.trigger = "reply" + std::to_string(t);
+            templ.title = t % 4 ? "Late payment reminder" : "Réponse rapide";
+            templ.category = "Billing";
+            templ.text = "Dear ${1:name}, your invoice ${2:number} is now overdue. Kind regards.";
+            lines.push_back(SearchLine::of({entry.id, entry.name, templ}));
+        }
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(LibraryFind::packs("invoice overdue", shelf, lines));
+}
+BENCHMARK(LibraryPackSearch)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,11 +13,19 @@
 //   accept_to_posted     accept key -> its text's key events posted
 //   accept_to_confirmed  accept key -> the accepted text confirmed in the field
 //   typed_to_confirmed   a key typed through the suggestion -> confirmed in the field
+// Beside them, the floor no program can go under on this desktop:
+//   floor_atspi_read     one raw AT-SPI read of the host's field (its whole text, one call)
+//   floor_frame          one frame of the screen (from its refresh rate)
 // Needs an X display with the accessibility bus; without DISPLAY it runs itself through
 // tests/accessibility/run-desktop.sh. The program and host are found beside this benchmark in
 // the build folder, or at MOXEL_APP_PROGRAM and MOXEL_QT_HOST. Not run in CI.
+// GLib's headers before Qt's (Qt's keywords clash with GLib's member names).
+#include <atspi/atspi.h>
+
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,6 +83,69 @@ std::optional<double> between(const LatencyRecord& r, LatencyStage from, Latency
     auto a = r.stages.find(from), b = r.stages.find(to);
     if (a == r.stages.end() || b == r.stages.end()) return std::nullopt;
     return b->second - a->second;
+}
+
+// The focused object with a text interface below `object`, or null; the result holds a reference.
+AtspiAccessible* focusedText(AtspiAccessible* object, int depth = 0) {
+    if (!object || depth > 30) return nullptr;
+    if (AtspiStateSet* states = atspi_accessible_get_state_set(object)) {
+        bool focused = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+        g_object_unref(states);
+        if (AtspiText* text = focused ? atspi_accessible_get_text_iface(object) : nullptr) {
+            g_object_unref(text);
+            return static_cast<AtspiAccessible*>(g_object_ref(object));
+        }
+    }
+    const gint children = atspi_accessible_get_child_count(object, nullptr);
+    for (gint i = 0; i < children; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, nullptr);
+        AtspiAccessible* found = focusedText(child, depth + 1);
+        if (child) g_object_unref(child);
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+// Milliseconds of single AT-SPI reads of the whole text of the focused field of process `pid`.
+std::vector<double> rawReads(pid_t pid, int count) {
+    std::vector<double> times;
+    if (atspi_init() < 0) return times;
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    AtspiAccessible* field = nullptr;
+    const gint apps = desktop ? atspi_accessible_get_child_count(desktop, nullptr) : 0;
+    for (gint i = 0; i < apps && !field; ++i) {
+        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (app && pid_t(atspi_accessible_get_process_id(app, nullptr)) == pid) field = focusedText(app);
+        if (app) g_object_unref(app);
+    }
+    if (desktop) g_object_unref(desktop);
+    if (!field) return times;
+    AtspiText* text = atspi_accessible_get_text_iface(field);
+    for (int i = 0; text && i < count; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        GError* error = nullptr;
+        gchar* value = atspi_text_get_text(text, 0, -1, &error);
+        auto end = std::chrono::steady_clock::now();
+        if (error) {
+            g_error_free(error);
+            break;
+        }
+        g_free(value);
+        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    if (text) g_object_unref(text);
+    g_object_unref(field);
+    return times;
+}
+
+// One frame of the primary screen in milliseconds (0 when the screen reports no rate).
+double oneFrame() {
+    int argc = 1;
+    char name[] = "bench_mainroad";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->refreshRate() > 0 ? 1000.0 / screen->refreshRate() : 0;
 }
 
 class Road {
@@ -188,6 +259,12 @@ void MainRoadSuggestions(benchmark::State& state) {
         for (int i = 0; i < rounds; ++i) (road.round(std::chrono::seconds(10)) ? done : missed)++;
     }
     road.app->stop();
+    // The floor, read once the program is gone (the host's field still has the focus).
+    std::vector<double> reads = rawReads(road.host->pid(), 50);
+    state.counters["floor_atspi_read_p50_ms"] = percentile(reads, 0.5);
+    state.counters["floor_atspi_read_p95_ms"] = percentile(reads, 0.95);
+    state.counters["floor_atspi_read_n"] = double(reads.size());
+    state.counters["floor_frame_ms"] = oneFrame();
 
     LatencyLog::Reading reading;
     try {

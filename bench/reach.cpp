@@ -3,7 +3,10 @@
 // between keys), and the time from the last key to grey text on screen next to the typed ink
 // is taken, with an Ollama stand-in on loopback that answers at once. Per application
 // (milliseconds): key_to_grey_median, key_to_grey_p95, and the rounds that showed nothing.
-// The time counts from the moment xdotool has sent the last key.
+// The time counts from the moment xdotool has sent the last key. From the program's own
+// latency records of the requests that showed: field_read_median and field_read_p95, the
+// time from starting to read the field to having read it (re-reads of a host still behind
+// the typed keys included), and read_to_drawn_median.
 //
 // Each application runs on a desktop of its own (Xvfb, D-Bus, accessibility bus, openbox):
 // without DISPLAY the benchmark runs itself once per application through
@@ -19,6 +22,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -83,6 +87,23 @@ void KeyToGrey(benchmark::State& state, std::string name) {
             times.push_back(std::chrono::duration<double, std::milli>(*seen - sent).count());
         }
     }
+    std::vector<double> reads, drawn;
+    for (const auto& record : desk.records()) {
+        if (record.value("kind", "") != "asked" || record.value("outcome", "") != "shown") continue;
+        const auto& stages = record.value("stages", nlohmann::json::object());
+        // Stages are seconds after the key.
+        auto at = [&](const char* stage) -> std::optional<double> {
+            if (auto it = stages.find(stage); it != stages.end() && it->is_number()) return it->get<double>() * 1000;
+            return std::nullopt;
+        };
+        auto request = at("request"), read = at("read"), shown = at("drawn");
+        if (!request || !read) continue;
+        reads.push_back(*read - *request);
+        if (shown) drawn.push_back(*shown - *read);
+    }
+    state.counters["field_read_median"] = percentile(reads, 0.5);
+    state.counters["field_read_p95"] = percentile(reads, 0.95);
+    state.counters["read_to_drawn_median"] = percentile(drawn, 0.5);
     state.counters["key_to_grey_median"] = percentile(times, 0.5);
     state.counters["key_to_grey_p95"] = percentile(times, 0.95);
     state.counters["missed"] = missed;

@@ -7,6 +7,10 @@
 // to its own standard error before it exits, so that whoever started it can tell why; after a
 // requested stop it writes nothing.
 //
+// The server's end wakes the host at once (SIGCHLD), so that the host ends right after it and
+// whoever started the host notices. Neither the host nor the server may leave a core dump (it
+// would hold the server's key and the text of requests).
+//
 // Exit status: 2 when setting up fails; the server's own status when it ends by itself
 // (127 when it cannot be executed, 1 when a signal ended it); 0 after a requested stop.
 #include <cerrno>
@@ -16,6 +20,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -38,6 +43,8 @@ bool tailFull = false;  // the ring has wrapped
 int output = -1;        // the read end of the server's output pipe; -1 once it has ended
 
 void stop(int) { stopping = 1; }
+// Only interrupts the poll: the loop then looks at the child.
+void childEnded(int) {}
 void parentGone(int) { parentSignal = 1; }
 
 bool install(int signal, void (*handler)(int)) {
@@ -165,7 +172,11 @@ int main(int argc, char** argv) {
     if (room < sizeof serverName) return 2;
     std::memcpy(slash + 1, serverName, sizeof serverName);
 
-    if (!install(SIGTERM, stop) || !install(SIGINT, stop) || !install(SIGHUP, parentGone)) return 2;
+    if (!install(SIGTERM, stop) || !install(SIGINT, stop) || !install(SIGHUP, parentGone) ||
+        !install(SIGCHLD, childEnded))
+        return 2;
+    const struct rlimit noCore = {0, 0};
+    if (setrlimit(RLIMIT_CORE, &noCore) != 0) return 2;
     signal(SIGPIPE, SIG_IGN);
 
     // The parent's death ends the server even when standard input stays open elsewhere.
@@ -184,6 +195,15 @@ int main(int argc, char** argv) {
         end = moved;
     }
 
+    // SIGCHLD is held back outside the wait, so that an end between the check and the wait
+    // still cuts the wait short.
+    sigset_t childSignal;
+    sigset_t waiting;
+    sigemptyset(&childSignal);
+    sigaddset(&childSignal, SIGCHLD);
+    if (sigprocmask(SIG_BLOCK, &childSignal, &waiting) != 0) return 2;
+    sigdelset(&waiting, SIGCHLD);
+
     const pid_t host = getpid();
     const pid_t child = fork();
     if (child < 0) return 2;
@@ -191,6 +211,8 @@ int main(int argc, char** argv) {
         signal(SIGTERM, SIG_DFL);
         signal(SIGINT, SIG_DFL);
         signal(SIGHUP, SIG_DFL);
+        signal(SIGCHLD, SIG_DFL);
+        sigprocmask(SIG_UNBLOCK, &childSignal, nullptr);
         // A host killed outright takes its server with it.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != host) _exit(127);
@@ -226,7 +248,8 @@ int main(int argc, char** argv) {
         watched[0].revents = 0;
         watched[1].fd = output;  // a negative descriptor is left out of the poll
         watched[1].revents = 0;
-        if (poll(watched, 2, 100) > 0) {
+        const struct timespec tick = {0, 100 * 1000 * 1000};
+        if (ppoll(watched, 2, &tick, &waiting) > 0) {
             if (watched[1].revents != 0) drainOutput();
             if (watched[0].revents != 0) {
                 char byte;

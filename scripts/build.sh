@@ -8,6 +8,8 @@ mkdir -p "$build"
 # One build at a time in a build folder.
 exec 9>"$build/.build-lock"
 flock 9
+# Compiles that use a precompiled header are cached only with these relaxations (ccache, when present).
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
 # Optimised without debug information unless asked (MOXEL_BUILD_TYPE=RelWithDebInfo or Debug).
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MOXEL_BUILD_TYPE:-Release}" "$@" >/dev/null
 cmake --build "$build" -j "$jobs"

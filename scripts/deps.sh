@@ -11,6 +11,7 @@ build_pkgs=(
   libsecret-1-dev libglib2.0-dev libhunspell-dev hunspell-en-gb hunspell-en-us
   libjavascriptcoregtk-4.1-dev
   libatspi2.0-dev at-spi2-core libx11-dev libxtst-dev libxi-dev libxfixes-dev libfontconfig-dev
+  libtesseract-dev libleptonica-dev tesseract-ocr-eng
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qt6-svg-dev qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-shapes
@@ -21,12 +22,13 @@ test_pkgs=(
   xvfb xauth at-spi2-core xdotool xcompmgr libgtk-3-dev xdg-utils nodejs
   python3-numpy python3-yaml
   python3-pyatspi gsettings-desktop-schemas
+  tesseract-ocr xterm pango1.0-tools
 )
 # The reach suite's applications and its window manager: only those whose cases run (the
-# others, gnome-text-editor featherpad kwrite libreoffice-writer libreoffice-gtk3 firefox-esr,
-# are installed by hand to work on their disabled cases).
+# others, gnome-text-editor kwrite libreoffice-writer libreoffice-gtk3 firefox-esr, are
+# installed by hand to work on their disabled cases).
 reach_pkgs=(
-  openbox x11-utils mousepad gedit chromium
+  openbox x11-utils mousepad gedit chromium featherpad
 )
 
 llama_pkgs=(git npm)

@@ -174,8 +174,15 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     auto& a = access();
     ElementRef application = platform_->applicationElement(*app);
     watch_->timedOut = false;
-    if (!application)
-        return FieldRead::blocked(kNoField, app->bundleID + " is not on the accessibility bus");
+    // An application that tells the accessibility bus nothing draws its own text (a terminal):
+    // it is read from the screen.
+    if (!application) {
+        CanvasHost host;
+        host.pid = app->pid;
+        host.bundleID = app->bundleID;
+        host.appName = name;
+        return FieldRead::canvas(std::move(host));
+    }
 
     auto focused = focusedElement(application, app->pid);
     if (focused.element) {

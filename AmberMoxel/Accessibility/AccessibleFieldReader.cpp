@@ -525,8 +525,10 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
     // Some hosts (KDE's text editor component) give character extents of no height, or a
     // negative one at the caret: the line's height then comes from the font of the text
     // before the caret, else from the desktop's fixed-pitch font those editors default to.
+    // Such a host that names no font either sets its text in that fixed-pitch font.
     std::optional<double> flatHeight;
     bool flatHeightRead = false;
+    bool fixedFallback = false;
     auto lineHeightOfFont = [&]() -> std::optional<double> {
         if (flatHeightRead) return flatHeight;
         flatHeightRead = true;
@@ -537,7 +539,10 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
                 if (auto* attributes = t->attributesAt(0))
                     if (auto face = HostTypeface::fromAttributes(*attributes)) flatHeight = metrics_->lineHeight(*face);
         }
-        if (!flatHeight) flatHeight = metrics_->fixedFontLineHeight();
+        if (!flatHeight) {
+            flatHeight = metrics_->fixedFontLineHeight();
+            fixedFallback = flatHeight.has_value();
+        }
         return flatHeight;
     };
     auto rectOf = [&](const std::optional<AccessValue>& v) -> std::optional<Rect> {
@@ -683,6 +688,8 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
             if (auto* attributes = attributed->attributesAt(0)) typeface = HostTypeface::fromAttributes(*attributes);
     }
 
+    if (!typeface && fixedFallback) typeface = metrics_->fixedFont();
+
     // 17. Context.
     TextContext context(utf8(withSpaces(prefix)), utf8(withSpaces(suffix)), "", "");
 
@@ -769,6 +776,7 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
         monospaced.reset();
     else if (!monospaced && !tiny)
         monospaced = fixedPitch(line, lineStart, measure);
+    if (fixedFallback && typeface && !monospaced) monospaced = true;
 
     // 23. Frame.
     std::optional<Rect> frame;

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Completion/Graphemes.h"
-#include "Linux/DesktopAppDirectory.h"
+#include "Platform/StandardFolders.h"
 
 namespace moxel {
 
@@ -299,7 +299,7 @@ EditorAccessibility& EditorAccessibility::shared() {
         if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') root = config;
         else if (const char* home = std::getenv("HOME"); home && *home) root = fs::path(home) / ".config";
         return EditorAccessibility(root, [](const std::string& appID) {
-            return installFolder(appID, DesktopAppDirectory::standardDataDirectories());
+            return installFolder(appID, standard_folders::dataDirectories());
         });
     }();
     return instance;

@@ -41,6 +41,13 @@ public:
         return QFontMetricsF(QFontDatabase::systemFont(QFontDatabase::FixedFont)).height();
     }
 
+    std::optional<HostTypeface> fixedFont() override {
+        if (!QGuiApplication::instance()) return std::nullopt;
+        QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        if (f.family().isEmpty() || !(f.pointSizeF() > 0)) return std::nullopt;
+        return HostTypeface{std::nullopt, f.family().toStdString(), f.pointSizeF()};
+    }
+
     std::set<std::string> installedFamilies() override {
         std::set<std::string> names;
         if (!QGuiApplication::instance()) return names;

@@ -32,6 +32,8 @@ public:
     // The line height of the desktop's default fixed-pitch font, which editors that name no
     // font of their own set their text in; nothing when unknown.
     virtual std::optional<double> fixedFontLineHeight() { return std::nullopt; }
+    // That font itself (family and size in points); nothing when unknown.
+    virtual std::optional<HostTypeface> fixedFont() { return std::nullopt; }
 };
 
 // Metrics through Qt's font database (fontconfig underneath). Answers nothing while no

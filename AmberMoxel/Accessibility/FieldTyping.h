@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "Accessibility/FieldSnapshot.h"
-#include "Linux/PostedKeys.h"
 #include "Platform/Clock.h"
 
 #ifdef KeyPress
@@ -34,13 +33,16 @@ inline constexpr uint64_t command = 0x100000;
 inline constexpr uint64_t held = 0x1E0000;  // any of the four
 }  // namespace ModifierFlag
 
+// The tag our own key press records carry to mark them as made here; it never reaches the X server.
+inline constexpr uint64_t ownKeyPressTag = 0x416D6265724D7831ull;  // "AmberMx1"
+
 // One key press (a key-down and a key-up with the same flags).
 struct KeyPress {
     enum class Key { backspace, text, returnKey, leftArrow, rightArrow, v, c };
     Key key = Key::text;
     uint64_t flags = 0;
     std::string text;  // text presses only: whole characters, at most 20 UTF-16 units unless one character is longer
-    uint64_t tag = PostedKeys::ownEventTag;
+    uint64_t tag = ownKeyPressTag;
 
     // The stable key number of the press (Backspace 51, text 0, Return 36, Left 123, Right 124, V 9, C 8).
     int virtualKeyCode() const;

@@ -22,6 +22,8 @@ void PasteboardItem::set(const std::string& type, std::string bytes) {
 }
 
 std::optional<PasteboardLoan> PasteboardLoan::lend(const PasteboardItem& item, Pasteboard& pasteboard) {
+    // A password manager's item is never read, held or written back by us.
+    if (holdsSecret(pasteboard.types())) return std::nullopt;
     PasteboardLoan loan;
     loan.saved = pasteboard.items();
     if (!pasteboard.write({item})) {

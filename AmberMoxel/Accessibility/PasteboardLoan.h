@@ -68,8 +68,9 @@ struct PasteboardLoan {
     PasteboardItems saved;    // the content before the loan
     int64_t changeCount = 0;  // the count right after our item was written
 
-    // Saves the content and writes `item`. Nothing when the item could not be written (the
-    // user's content is then as it was).
+    // Saves the content and writes `item`. Nothing when the pasteboard holds a secret (it is
+    // then not read at all) or the item could not be written (the user's content is then as it
+    // was).
     static std::optional<PasteboardLoan> lend(const PasteboardItem& item, Pasteboard& pasteboard);
     // Puts the saved content back when the pasteboard still holds our item, or the state a
     // change we caused left it in (`alsoOurs`: counts of such changes); answers whether it did.

@@ -23,7 +23,7 @@
 #include "Completion/SuggestionSession.h"
 #include "Inference/InferenceCenter.h"
 #include "Keyboard/KeyTapBackend.h"
-#include "Linux/SessionEvents.h"
+#include "App/SessionEvents.h"
 #include "Permissions/Permissions.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Typing/TypoChecks.h"
@@ -44,6 +44,7 @@ namespace moxel {
 
 class AccessibilityReader;
 class InferenceModelPort;
+class CanvasReader;
 class OverlayDisplay;
 class Clock;
 class KeyboardTap;
@@ -552,6 +553,7 @@ private:
     friend class OverlayDisplay;
     friend class InferenceModelPort;
     friend class ReaderFieldPort;
+    friend class AppCanvasFields;
     friend class NoticeFeedback;
     friend class AppFocusSteps;
     friend class HoldKeyHandler;
@@ -618,6 +620,9 @@ private:
     std::shared_ptr<InferenceModelPort> model_;
     std::unique_ptr<SuggestionPipeline> pipeline_;
     std::shared_ptr<LatencyRecorder> latency_;
+
+    // Fields of applications that draw their own text, read from the screen.
+    std::shared_ptr<CanvasReader> canvas_;
     QTimer wakeTimer_;
     QTimer passwordTimer_;  // re-checks while a password field has the focus
     bool passwordFocused_ = false;

@@ -1,6 +1,7 @@
 // Building the services, starting and stopping them, and the model's reactions to the desktop:
 // focus, sleep and wake, locking, session switches and display changes.
 #include "App/AppModel.h"
+#include "Screen/CanvasReader.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -18,8 +19,8 @@
 #include "App/Ports/InferenceModelPort.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "Keyboard/KeyboardTap.h"
-#include "Linux/AtspiReaderPlatform.h"
-#include "Linux/XdgFolders.h"
+#include "Accessibility/DesktopFocus.h"
+#include "Platform/StandardFolders.h"
 #include "Models/ModelBuildFeed.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/TypingSession.h"
@@ -28,7 +29,6 @@
 #include "Providers/CloudModelList.h"
 #include "Typing/TakeBackTyping.h"
 
-#include "Linux/VCardContactCards.h"
 #include "TemplateStore/TemplateStore.h"
 
 namespace moxel {
@@ -42,7 +42,7 @@ std::filesystem::path formStorageRoot(bool underTests) {
         auto uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
         return std::filesystem::temp_directory_path() / ("AmberMoxel-tests-" + uuid);
     }
-    return XdgFolders::applicationSupport();
+    return standard_folders::applicationSupport();
 }
 
 }  // namespace
@@ -132,18 +132,18 @@ void AppModel::buildServices(AppModelOptions& options) {
 
     templates_ = std::make_shared<TemplateStore>(TemplateStore::Dependencies{
         preferences_, storageRoot_, mainQueue_, continuous_, {}, {}, {},
-        std::make_shared<VCardContactCards>(preferences_), makeFolderWatch(), {}});
+        makeContactCards(preferences_), makeFolderWatch(), {}});
     templates_->onError = [this](const std::string& sentence) { setErrorMessage(sentence); };
 
     // Field access and focus share one source of AT-SPI events.
-    std::shared_ptr<AtspiFocusEvents> events;
+    std::shared_ptr<FocusObserver::Source> events;
     if (seams.focusSource) {
         focusSource_ = seams.focusSource;
     } else {
-        events = std::make_shared<AtspiFocusEvents>();
+        events = makeDesktopFocusEvents();
         focusSource_ = events;
     }
-    reader_ = seams.reader ? seams.reader : makeDesktopAccessibilityReader(mainQueue_, {}, events);
+    reader_ = seams.reader ? seams.reader : makeDesktopReader(mainQueue_, events);
 
     buildPanel();
 
@@ -354,7 +354,8 @@ void AppModel::start() {
 
     discoverActiveApp();
     refreshActivity();
-    inference_->rescanEnvironmentKeys();
+    // Shell start-up files are read for a provider's key only where the cloud source is used.
+    if (inference_->source() == InferenceSource::cloud) inference_->rescanEnvironmentKeys();
     inference_->configure();
     inference_->resumeDownload();
     if (auto updates = inference_->updates()) updates->check();
@@ -389,6 +390,7 @@ void AppModel::stop() {
     passwordTimer_.stop();
     modelBuildsTimer_.stop();
 
+    if (canvas_) canvas_->stop();
     templates_->stop();
 }
 
@@ -441,6 +443,7 @@ void AppModel::focusChanged(FocusObserver::Change change) {
         return;
     case FocusObserver::Change::window:
         invalidate(false);
+        if (canvas_) canvas_->windowMoved();
         return;
     case FocusObserver::Change::element:
         pipeline_->focusShifted();
@@ -453,10 +456,8 @@ void AppModel::focusChanged(FocusObserver::Change change) {
 // already found the element the event names in focus, the event is old news: the work under way
 // is for that field, and dropping it would lose the suggestion for the keys just typed.
 bool AppModel::focusAlreadyRead() const {
-    auto events = std::dynamic_pointer_cast<AtspiFocusEvents>(focusSource_);
-    if (!events || !reader_) return false;
-    auto pid = events->lastFocusedPID();
-    ElementRef element = pid ? events->lastFocusedElement(*pid) : nullptr;
+    if (!reader_) return false;
+    ElementRef element = lastDesktopFocus(focusSource_);
     return element && !element->identity().empty() && element->identity() == reader_->lastFocusRead();
 }
 
@@ -492,6 +493,7 @@ void AppModel::resumed(bool reloadingModel) {
 void AppModel::displaysChanged() {
     display_->forgetSessions();
     invalidate(false);
+    if (canvas_) canvas_->windowMoved();
 }
 
 void AppModel::discoverActiveApp() {

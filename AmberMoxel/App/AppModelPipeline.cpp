@@ -6,10 +6,13 @@
 
 #include "Accessibility/AccessibilityReader.h"
 #include "App/Ports/AppPipelineHost.h"
+#include "App/Ports/CanvasPorts.h"
 #include "App/Ports/InferenceModelPort.h"
 #include "App/Ports/NoticeFeedback.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "App/Ports/ReaderFieldPort.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "Extensions/ExtensionOffers.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Overlay/SuggestionOverlay.h"
 
@@ -33,6 +36,16 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     p.focus->add(std::make_shared<AppFocusSteps>(*this));
     p.typos = typos_;
     p.latency = latency_;
+
+    // The extensions' typed expansions and script commands.
+    p.offers->add(std::make_shared<ExtensionOffers>(ExtensionOffers::Dependencies{ports_, extensions_->store(), *notices_}));
+
+    CanvasReader::Dependencies canvas{mainQueue_, clock_, std::make_shared<QtCanvasTimer>(), makeX11WindowCapture(),
+                                      makeTesseractTextRecognition(), std::make_shared<AppCanvasFields>(*this), apps_.get()};
+    canvas_ = std::make_shared<CanvasReader>(std::move(canvas));
+    p.canvas = canvas_;
+    p.focus->add(canvas_);
+
     if (seams.adjustPorts) seams.adjustPorts(p);
     pipeline_ = std::make_unique<SuggestionPipeline>(p);
 }

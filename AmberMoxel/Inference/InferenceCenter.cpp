@@ -1,6 +1,8 @@
 // The inference center's state, settings, lifecycle, derived values and workers.
 #include "Inference/InferenceCenter.h"
 
+#include "Platform/Platform.h"
+
 #include <QCoreApplication>
 #include <QVariantList>
 
@@ -204,6 +206,12 @@ InferenceCenter::InferenceCenter(Dependencies d, QObject* parent) : QObject(pare
     const bool writingGiven = d.builtInRuntime != nullptr;
     builtInRuntime_ = writingGiven ? std::move(d.builtInRuntime) : make(stamps_);
     builtInRuntime_->answersInline(true);
+    // A server that ended by itself is loaded again, as a fresh load.
+    builtInRuntime_->whenServerEnds([this, life = std::weak_ptr<int>(life_), queue = queue_](const BuiltInModel&) {
+        queue->post([this, life] {
+            if (life.lock()) loadBuiltIn();
+        });
+    });
     toolRuntime_ = make(stamps_);
     if (d.instructionRuntime) instructionRuntime_ = std::move(d.instructionRuntime);
     else if (writingGiven) instructionRuntime_ = builtInRuntime_;
@@ -214,7 +222,11 @@ InferenceCenter::InferenceCenter(Dependencies d, QObject* parent) : QObject(pare
     RemoteSources::Dependencies remote = std::move(d.remote);
     remote.preferences = preferences_;
     remote.mainQueue = queue_;
-    remote.keyStore = d.keyStore ? d.keyStore : std::make_shared<MemorySecretStore>();
+    // Keys the user types go to the desktop's keyring; a run under tests without a store of its
+    // own keeps them in memory.
+    if (d.keyStore) remote.keyStore = d.keyStore;
+    else if (d.underTests) remote.keyStore = std::make_shared<MemorySecretStore>();
+    else remote.keyStore = Platform::secrets();
     remote.environment = d.environment;
     if (!remote.cloudCompletion) remote.cloudCompletion = cloudCompletion_;
     remoteSources_ = std::make_unique<RemoteSources>(*remoteHost_, std::move(remote));

@@ -39,7 +39,7 @@
 #include "Platform/SystemModel.h"
 #include "Providers/CloudAccessPolicy.h"
 #include "Providers/CloudConfiguration.h"
-#include "Providers/CloudProvider.h"
+#include "Platform/CloudProvider.h"
 #include "Providers/InferenceSource.h"
 #include "Providers/OllamaClient.h"
 #include "Runtime/BuiltInRuntime.h"

@@ -32,7 +32,7 @@
 #include "Platform/SecretStore.h"
 #include "Providers/APIKeys.h"
 #include "Providers/CloudConfiguration.h"
-#include "Providers/CloudProvider.h"
+#include "Platform/CloudProvider.h"
 #include "Providers/InferenceSource.h"
 #include "Providers/OllamaClient.h"
 #include "Providers/OllamaEndpoint.h"
@@ -257,7 +257,8 @@ public:
 
 public slots:
     // The center calls this when `source` or `ready` changed, so the derived values refresh.
-    void hostStateChanged() { emit cloudPanelChanged(); }
+    // Also reads the shell start-up files once the cloud source is chosen.
+    void hostStateChanged();
 
 signals:
     void ollamaModelsChanged();
@@ -351,6 +352,7 @@ private:
     std::optional<int64_t> cloudSampleMilliseconds_;
     EnvironmentAPIKeys environmentKeys_;
     bool environmentKeysScanning_ = false;
+    bool environmentKeysScanned_ = false;  // the start-up files were read at least once
     std::optional<CloudConfiguration> configuredCloud_;
     std::optional<std::string> activeCloudKey_;
 

@@ -51,6 +51,8 @@ void RemoteSources::setCloudProvider(CloudProvider provider) {
     if (provider == cloudProvider_) return;
     cloudProvider_ = provider;
     emit cloudProviderChanged();
+    // A provider being set up: its key may be in a shell start-up file.
+    if (!environmentKeysScanned_) rescanEnvironmentKeys();
     loadCloudPreferences();
     deps_.preferences->set(PreferenceValue(provider.rawValue()), "cloudProvider");
     emit cloudPanelChanged();
@@ -284,8 +286,14 @@ void RemoteSources::removeCloudKey() {
     setCloudStatus(outside ? "Override removed. Test the environment key to reconnect." : "Key removed from the keyring");
 }
 
+void RemoteSources::hostStateChanged() {
+    if (host_.source() == InferenceSource::cloud && !environmentKeysScanned_) rescanEnvironmentKeys();
+    emit cloudPanelChanged();
+}
+
 void RemoteSources::rescanEnvironmentKeys() {
     if (environmentKeysScanning_) return;
+    environmentKeysScanned_ = true;
     setEnvironmentKeysScanning(true);
     Environment environment = deps_.currentEnvironment();
     runInBackground([this, post = poster(), environment = std::move(environment)](std::stop_token) {

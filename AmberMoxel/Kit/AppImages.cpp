@@ -10,8 +10,7 @@
 #include <cmath>
 
 #include "Kit/SymbolIcon.h"
-#include "Linux/DesktopAppDirectory.h"
-#include "Linux/XdgFolders.h"
+#include "Platform/StandardFolders.h"
 
 namespace moxel {
 
@@ -33,7 +32,7 @@ QString iconName(const std::string& identifier) {
     std::string id = identifier;
     if (id.size() > 8 && id.compare(id.size() - 8, 8, ".desktop") == 0) id.resize(id.size() - 8);
     if (id.empty() || id.find('/') != std::string::npos) return {};
-    for (const auto& dir : DesktopAppDirectory::standardDataDirectories()) {
+    for (const auto& dir : standard_folders::dataDirectories()) {
         QFile file(QString::fromStdString((dir / "applications" / (id + ".desktop")).string()));
         if (!file.open(QIODevice::ReadOnly)) continue;
         QTextStream in(&file);
@@ -76,7 +75,7 @@ QImage AppImages::fromDesktop(const std::string& identifier, int side) {
 
 QImage AppImages::image(const std::string& identifier, int side) {
     if (identifier == ownIdentifier) {
-        if (auto resources = XdgFolders::standardResources()) {
+        if (auto resources = standard_folders::resources()) {
             QImage own(QString::fromStdString((*resources / "icons" / "ambermoxel.png").string()));
             if (!own.isNull()) return own.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         }

@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "Ghost/GhostPalette.h"
-#include "Linux/XdgFolders.h"
+#include "Platform/StandardFolders.h"
 
 namespace moxel {
 
@@ -65,7 +65,7 @@ std::atomic<bool>& BrandFonts::usable() {
 void BrandFonts::registerFonts(std::optional<std::filesystem::path> fonts) {
     if (usable().load()) return;
     if (!fonts)
-        if (auto resources = XdgFolders::standardResources()) fonts = *resources / "fonts";
+        if (auto resources = standard_folders::resources()) fonts = *resources / "fonts";
     if (fonts) ApplicationFonts::registerFonts({*fonts});
     QFont probe(QString::fromLatin1(family));
     probe.setPixelSize(12);

@@ -7,7 +7,7 @@
 #include <map>
 #include <mutex>
 
-#include "Linux/XdgFolders.h"
+#include "Platform/StandardFolders.h"
 
 namespace moxel {
 
@@ -69,7 +69,7 @@ std::optional<QByteArray> SymbolIcon::svg(const QString& name) {
     if (it != read.end()) return it->second;
     std::optional<QByteArray> text;
     bool plain = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.startsWith(QLatin1Char('.'));
-    if (auto resources = XdgFolders::standardResources(); resources && plain) {
+    if (auto resources = standard_folders::resources(); resources && plain) {
         QFile file(QString::fromStdString((*resources / "icons").string()) + QLatin1Char('/') + name + ".svg");
         if (file.open(QIODevice::ReadOnly)) text = file.readAll();
     }

@@ -3,18 +3,18 @@
 #include <QEvent>
 #include <QTimer>
 
-#include "Linux/WindowCover.h"
+#include "Kit/WindowCovering.h"
 
 namespace moxel {
 
 bool WindowVisibilityProbe::canBeSeen(const QWindow* window) {
     if (!window || !window->isVisible()) return false;
     QWindow::Visibility v = window->visibility();
-    return v != QWindow::Minimized && v != QWindow::Hidden && window->isExposed() && !WindowCover::shared().covered(window);
+    return v != QWindow::Minimized && v != QWindow::Hidden && window->isExposed() && !windowCovering().covered(window);
 }
 
 WindowVisibilityProbe::WindowVisibilityProbe(QObject* parent) : QObject(parent) {
-    connect(&WindowCover::shared(), &WindowCover::changed, this, &WindowVisibilityProbe::update);
+    connect(&windowCovering(), &WindowCovering::changed, this, &WindowVisibilityProbe::update);
 }
 
 void WindowVisibilityProbe::setWindow(QWindow* window) {
@@ -39,7 +39,7 @@ bool WindowVisibilityProbe::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WindowVisibilityProbe::update() {
-    if (window_) WindowCover::shared().watch(window_);  // once it has its native window
+    if (window_) windowCovering().watch(window_);  // once it has its native window
     bool now = canBeSeen(window_);
     if (now == seen_) return;
     seen_ = now;

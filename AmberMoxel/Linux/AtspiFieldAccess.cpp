@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <set>
@@ -13,6 +15,17 @@
 #include "Linux/X11WindowOrigin.h"
 
 namespace moxel {
+
+// What one element answered within a batch (one field read): its role, states, place and
+// attributes do not change while it is read, and each asked again is another round trip to
+// the host. Calls that failed are not kept.
+struct ElementAnswers {
+    std::optional<AtspiRole> role;
+    std::optional<uint64_t> states;  // a bit per AtspiStateType
+    std::optional<std::optional<Rect>> extents;
+    std::map<std::pair<int, int>, Rect> rangeExtents;  // by the host's offsets
+    std::optional<std::map<std::string, std::string>> attributes;
+};
 
 namespace {
 
@@ -76,11 +89,29 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// A size in CSS pixels (96 to the inch) as points, the unit the readers expect.
+std::string pointsOfPixels(const std::string& pixels) {
+    char* end = nullptr;
+    double value = std::strtod(pixels.c_str(), &end);
+    if (end == pixels.c_str() || !std::isfinite(value)) return pixels;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value * 0.75);
+    return text;
+}
+
 std::string takeString(gchar* text) {
     if (!text) return {};
     std::string s(text);
     g_free(text);
     return s;
+}
+
+// What an element or application keeps for its life: its identifier and its toolkit's name.
+// Owner thread only; bounded.
+std::map<std::string, std::string>& lastingAnswers() {
+    static std::map<std::string, std::string> answers;
+    if (answers.size() > 512) answers.clear();
+    return answers;
 }
 
 ElementRef wrap(AtspiAccessible* object, const std::shared_ptr<AtspiThread>& thread) {
@@ -99,33 +130,17 @@ bool hasState(AtspiAccessible* object, AtspiStateType state) {
     return has;
 }
 
-std::vector<std::string> stateNames(AtspiAccessible* object) {
-    std::vector<std::string> names;
-    AtspiStateSet* set = atspi_accessible_get_state_set(object);
-    if (!set) return names;
-    GArray* states = atspi_state_set_get_states(set);
-    auto* enumClass = static_cast<GEnumClass*>(g_type_class_ref(ATSPI_TYPE_STATE_TYPE));
-    for (guint i = 0; states && i < states->len; ++i) {
-        auto state = g_array_index(states, AtspiStateType, i);
-        GEnumValue* value = g_enum_get_value(enumClass, state);
-        if (value) names.emplace_back(value->value_nick);
-    }
-    g_type_class_unref(enumClass);
-    if (states) g_array_free(states, TRUE);
-    g_object_unref(set);
-    return names;
-}
-
-std::string axRole(AtspiRole role, AtspiAccessible* object) {
+template <typename Has>
+std::string axRole(AtspiRole role, Has has) {
     switch (role) {
     case ATSPI_ROLE_PASSWORD_TEXT:
         return AX::textFieldRole;
     case ATSPI_ROLE_ENTRY:
     case ATSPI_ROLE_TEXT:
-        return hasState(object, ATSPI_STATE_MULTI_LINE) ? AX::textAreaRole : AX::textFieldRole;
+        return has(ATSPI_STATE_MULTI_LINE) ? AX::textAreaRole : AX::textFieldRole;
     case ATSPI_ROLE_PARAGRAPH:
     case ATSPI_ROLE_DOCUMENT_TEXT:
-        return hasState(object, ATSPI_STATE_EDITABLE) ? AX::textAreaRole : AX::staticTextRole;
+        return has(ATSPI_STATE_EDITABLE) ? AX::textAreaRole : AX::staticTextRole;
     case ATSPI_ROLE_DOCUMENT_WEB:
         return AX::webAreaRole;
     case ATSPI_ROLE_LABEL:
@@ -143,7 +158,7 @@ std::string axRole(AtspiRole role, AtspiAccessible* object) {
         return "AXButton";
     case ATSPI_ROLE_SECTION:
         // An editable block of a web page (contenteditable) is a text area.
-        return hasState(object, ATSPI_STATE_EDITABLE) ? AX::textAreaRole : "AXGroup";
+        return has(ATSPI_STATE_EDITABLE) ? AX::textAreaRole : "AXGroup";
     case ATSPI_ROLE_PANEL:
     case ATSPI_ROLE_FILLER:
     case ATSPI_ROLE_SCROLL_PANE:
@@ -215,10 +230,12 @@ std::optional<Rect> screenExtents(AtspiAccessible* object, Call& call, Ask ask) 
 class Reader {
 public:
     // `fresh`, in a batch: the elements already asked afresh in it.
+    // `answers`, in a batch: what the element answered earlier in it.
     Reader(const ElementRef& element, AXWatch* watch, std::shared_ptr<AtspiThread> thread,
-           AtspiFieldAccess::TextCache* cache = nullptr, std::set<std::string>* fresh = nullptr)
+           AtspiFieldAccess::TextCache* cache = nullptr, std::set<std::string>* fresh = nullptr,
+           ElementAnswers* answers = nullptr)
         : element_(element), object_(atspiElement(element)->object()), call_(timeoutOf(element), watch),
-          thread_(std::move(thread)), cache_(cache) {
+          thread_(std::move(thread)), cache_(cache), answers_(answers ? *answers : ownAnswers_) {
         watchFromHere(object_);
         // Ask the host afresh rather than trust what events have left in the cache, once in a
         // batch: every later call of the batch would otherwise ask again for the role, states
@@ -231,8 +248,9 @@ public:
     std::optional<AccessValue> attribute(const std::string& name) {
         GError* error = nullptr;
         if (name == AX::role || name == AX::subrole || name == AX::roleDescription) {
-            AtspiRole role = atspi_accessible_get_role(object_, &error);
-            if (call_.failed(error) || role == ATSPI_ROLE_INVALID) return std::nullopt;
+            auto known = role();
+            if (!known || *known == ATSPI_ROLE_INVALID) return std::nullopt;
+            AtspiRole role = *known;
             if (name == AX::roleDescription) {
                 std::string roleName = takeString(atspi_accessible_get_role_name(object_, &error));
                 if (call_.failed(error)) return std::nullopt;
@@ -242,7 +260,7 @@ public:
                 if (role == ATSPI_ROLE_PASSWORD_TEXT) return std::string(AX::secureTextFieldSubrole);
                 return std::nullopt;
             }
-            return axRole(role, object_);
+            return axRole(role, [this](AtspiStateType s) { return has(s); });
         }
         if (name == AX::title || name == AX::description) {
             gchar* text = name == AX::title ? atspi_accessible_get_name(object_, &error)
@@ -250,7 +268,7 @@ public:
             if (call_.failed(error)) return std::nullopt;
             return takeString(text);
         }
-        if (name == AX::states) return stateNames(object_);
+        if (name == AX::states) return stateNames();
         if (name == AX::interfaces) {
             std::vector<std::string> names;
             if (GArray* list = atspi_accessible_get_interfaces(object_)) {
@@ -261,18 +279,22 @@ public:
             }
             return names;
         }
-        if (name == AX::focused) return hasState(object_, ATSPI_STATE_FOCUSED);
-        if (name == AX::editable) return hasState(object_, ATSPI_STATE_EDITABLE);
-        if (name == AX::enabled) return hasState(object_, ATSPI_STATE_ENABLED);
+        if (name == AX::focused) return has(ATSPI_STATE_FOCUSED);
+        if (name == AX::editable) return has(ATSPI_STATE_EDITABLE);
+        if (name == AX::enabled) return has(ATSPI_STATE_ENABLED);
         if (name == AX::position || name == AX::size || name == AX::frame) {
-            AtspiComponent* component = atspi_accessible_get_component_iface(object_);
-            if (!component) return std::nullopt;
-            auto extents = screenExtents(object_, call_, [&](AtspiCoordType type, GError** e) {
-                return atspi_component_get_extents(component, type, e);
-            });
-            g_object_unref(component);
-            if (!extents) return std::nullopt;
-            Rect rect = *extents;
+            if (!answers_.extents) {
+                AtspiComponent* component = atspi_accessible_get_component_iface(object_);
+                if (!component) return std::nullopt;
+                auto extents = screenExtents(object_, call_, [&](AtspiCoordType type, GError** e) {
+                    return atspi_component_get_extents(component, type, e);
+                });
+                g_object_unref(component);
+                if (call_.timedOut) return std::nullopt;
+                answers_.extents = extents;
+            }
+            if (!*answers_.extents) return std::nullopt;
+            Rect rect = **answers_.extents;
             if (name == AX::position) return rect.origin();
             if (name == AX::size) return rect.size();
             return rect;
@@ -296,23 +318,34 @@ public:
         if (name == AX::focusedUIElement) return focusedDescendant();
         if (name == "AXFocusedWindow") return activeWindow();
         if (name == "AXIdentifier") {
-            std::string id = takeString(atspi_accessible_get_accessible_id(object_, &error));
-            if (call_.failed(error) || id.empty()) return std::nullopt;
-            return id;
+            // An element's identifier is fixed for its life: asked of the host once.
+            std::string key = "id|" + element_->identity();
+            auto& lasting = lastingAnswers();
+            auto known = lasting.find(key);
+            if (known == lasting.end()) {
+                std::string id = takeString(atspi_accessible_get_accessible_id(object_, &error));
+                // A host without identifiers (an older bridge) says so once.
+                bool failed = call_.failed(error);
+                if (failed && call_.timedOut) return std::nullopt;
+                known = lasting.emplace(key, failed ? std::string() : id).first;
+            }
+            if (known->second.empty()) return std::nullopt;
+            return known->second;
         }
         if (name == "AXPlaceholderValue") {
-            GHashTable* attributes = atspi_accessible_get_attributes(object_, &error);
-            if (call_.failed(error) || !attributes) return std::nullopt;
-            std::optional<AccessValue> answer;
-            if (auto* text = static_cast<const char*>(g_hash_table_lookup(attributes, "placeholder-text")))
-                answer = std::string(text);
-            g_hash_table_unref(attributes);
-            return answer;
+            auto* attributes = objectAttributes();
+            if (!attributes) return std::nullopt;
+            auto text = attributes->find("placeholder-text");
+            if (text == attributes->end()) return std::nullopt;
+            return text->second;
         }
         if (name == AX::caretElement) return caretElement();
         if (name == AX::toolkit) {
-            // Toolkits answer for the application's root object only; libatspi keeps the answer.
+            // Toolkits answer for the application's root object only; an application's toolkit
+            // is asked once.
             auto* base = ATSPI_OBJECT(object_);
+            std::string key = std::string("toolkit|") + (base && base->app && base->app->bus_name ? base->app->bus_name : "");
+            if (auto known = lastingAnswers().find(key); known != lastingAnswers().end()) return known->second;
             AtspiAccessible* root = base && base->app && base->app->root
                                         ? static_cast<AtspiAccessible*>(g_object_ref(base->app->root))
                                         : atspi_accessible_get_application(object_, &error);
@@ -320,6 +353,7 @@ public:
             std::string toolkit = takeString(atspi_accessible_get_toolkit_name(root, &error));
             g_object_unref(root);
             if (call_.failed(error) || toolkit.empty()) return std::nullopt;
+            lastingAnswers()[key] = toolkit;
             return toolkit;
         }
         if (name == AX::processIdentifier) {
@@ -384,11 +418,19 @@ public:
         if (name == AX::boundsForRange) {
             // One character (or none: the caret's place) by its own extents, which every
             // toolkit reports; longer ranges by the range's extents.
-            auto extents = screenExtents(object_, call_, [&](AtspiCoordType type, GError** e) {
-                return *end > *start + 1 ? atspi_text_get_range_extents(iface, gint(*start), gint(*end), type, e)
-                                         : atspi_text_get_character_extents(iface, gint(*start), type, e);
-            });
-            if (extents) answer = *extents;
+            std::pair<int, int> key{int(*start), int(*end > *start + 1 ? *end : *start + 1)};
+            if (auto known = answers_.rangeExtents.find(key); known != answers_.rangeExtents.end()) {
+                answer = known->second;
+            } else {
+                auto extents = screenExtents(object_, call_, [&](AtspiCoordType type, GError** e) {
+                    return *end > *start + 1 ? atspi_text_get_range_extents(iface, gint(*start), gint(*end), type, e)
+                                             : atspi_text_get_character_extents(iface, gint(*start), type, e);
+                });
+                if (extents) {
+                    answer = *extents;
+                    answers_.rangeExtents[key] = *extents;
+                }
+            }
         } else {
             AttributedText attributed{part, {}};
             int64_t at = *start;
@@ -411,6 +453,8 @@ public:
                         run.attributes[static_cast<const char*>(key)] = value ? static_cast<const char*>(value) : "";
                     g_hash_table_unref(attributes);
                 }
+                if (auto size = run.attributes.find("size"); size != run.attributes.end() && sizesInPixels())
+                    size->second = pointsOfPixels(size->second);
                 int64_t from = std::max<int64_t>(runStart, *start);
                 int64_t to = std::min<int64_t>(std::max<int64_t>(runEnd, at + 1), stop);
                 int64_t base = range->location;
@@ -428,10 +472,94 @@ public:
 
 private:
     bool isPassword() {
+        auto known = role();
+        return !known || *known == ATSPI_ROLE_PASSWORD_TEXT;
+    }
+
+    // GTK 4 gives text sizes in pixels where the other toolkits give points. Asked once per
+    // application.
+    bool sizesInPixels() {
+        auto* base = ATSPI_OBJECT(object_);
+        std::string key = std::string("pixels|") + (base && base->app && base->app->bus_name ? base->app->bus_name : "");
+        auto& lasting = lastingAnswers();
+        if (auto known = lasting.find(key); known != lasting.end()) return known->second == "yes";
         GError* error = nullptr;
-        AtspiRole role = atspi_accessible_get_role(object_, &error);
-        if (call_.failed(error)) return true;
-        return role == ATSPI_ROLE_PASSWORD_TEXT;
+        AtspiAccessible* root = base && base->app && base->app->root
+                                    ? static_cast<AtspiAccessible*>(g_object_ref(base->app->root))
+                                    : atspi_accessible_get_application(object_, &error);
+        if (call_.failed(error) || !root) return false;
+        std::string name = takeString(atspi_accessible_get_toolkit_name(root, &error));
+        std::string version;
+        if (!call_.failed(error)) version = takeString(atspi_accessible_get_toolkit_version(root, &error));
+        g_object_unref(root);
+        if (call_.failed(error)) return false;
+        bool pixels = name == "GTK" && std::atoi(version.c_str()) >= 4;
+        lastingAnswers()[key] = pixels ? "yes" : "no";
+        return pixels;
+    }
+
+    std::optional<AtspiRole> role() {
+        if (!answers_.role) {
+            GError* error = nullptr;
+            AtspiRole role = atspi_accessible_get_role(object_, &error);
+            if (call_.failed(error)) return std::nullopt;
+            answers_.role = role;
+        }
+        return answers_.role;
+    }
+
+    std::optional<uint64_t> states() {
+        if (!answers_.states) {
+            AtspiStateSet* set = atspi_accessible_get_state_set(object_);
+            if (!set) return std::nullopt;
+            uint64_t mask = 0;
+            GArray* list = atspi_state_set_get_states(set);
+            for (guint i = 0; list && i < list->len; ++i) {
+                auto state = g_array_index(list, AtspiStateType, i);
+                if (state >= 0 && state < 64) mask |= uint64_t(1) << state;
+            }
+            if (list) g_array_free(list, TRUE);
+            g_object_unref(set);
+            answers_.states = mask;
+        }
+        return answers_.states;
+    }
+
+    bool has(AtspiStateType state) {
+        auto mask = states();
+        return mask && state >= 0 && state < 64 && (*mask >> state & 1);
+    }
+
+    std::vector<std::string> stateNames() {
+        std::vector<std::string> names;
+        auto mask = states();
+        if (!mask) return names;
+        auto* enumClass = static_cast<GEnumClass*>(g_type_class_ref(ATSPI_TYPE_STATE_TYPE));
+        for (int state = 0; state < 64; ++state)
+            if (*mask >> state & 1)
+                if (GEnumValue* value = g_enum_get_value(enumClass, state)) names.emplace_back(value->value_nick);
+        g_type_class_unref(enumClass);
+        return names;
+    }
+
+    // The object's attributes (GetAttributes), or nothing.
+    const std::map<std::string, std::string>* objectAttributes() {
+        if (!answers_.attributes) {
+            GError* error = nullptr;
+            GHashTable* attributes = atspi_accessible_get_attributes(object_, &error);
+            if (call_.failed(error)) return nullptr;
+            std::map<std::string, std::string> all;
+            if (attributes) {
+                GHashTableIter iter;
+                gpointer key, value;
+                g_hash_table_iter_init(&iter, attributes);
+                while (g_hash_table_iter_next(&iter, &key, &value))
+                    all[static_cast<const char*>(key)] = value ? static_cast<const char*>(value) : "";
+                g_hash_table_unref(attributes);
+            }
+            answers_.attributes = std::move(all);
+        }
+        return &*answers_.attributes;
     }
 
     std::optional<std::string> wholeText() {
@@ -625,6 +753,8 @@ private:
     Call call_;
     std::shared_ptr<AtspiThread> thread_;
     AtspiFieldAccess::TextCache* cache_;
+    ElementAnswers ownAnswers_;
+    ElementAnswers& answers_;
     std::optional<std::string> text_;
     bool unitsAreUTF16_ = false;
 };
@@ -655,8 +785,19 @@ std::optional<int64_t> utf16ToScalarOffset(std::string_view text, int64_t utf16)
     return scalars;
 }
 
+struct AtspiFieldAccess::Answers {
+    std::map<std::string, ElementAnswers> elements;
+};
+
 AtspiFieldAccess::AtspiFieldAccess(std::shared_ptr<AXWatch> watch, std::shared_ptr<AtspiThread> thread)
-    : watch_(std::move(watch)), thread_(std::move(thread)) {}
+    : watch_(std::move(watch)), thread_(std::move(thread)), batchAnswers_(std::make_unique<Answers>()) {}
+
+AtspiFieldAccess::~AtspiFieldAccess() = default;
+
+ElementAnswers* AtspiFieldAccess::answersOf(const ElementRef& element) {
+    if (batchDepth_ == 0 || !element) return nullptr;
+    return &batchAnswers_->elements[element->identity()];
+}
 
 template <typename T>
 std::optional<T> AtspiFieldAccess::onOwner(const ElementRef& element, std::function<T()> work) {
@@ -672,7 +813,7 @@ std::optional<AccessValue> AtspiFieldAccess::value(const ElementRef& element, co
     if (!atspiElement(element)) return std::nullopt;
     auto answer = onOwner<std::optional<AccessValue>>(element, [&, element, attribute]() -> std::optional<AccessValue> {
         Reader reader(element, watch_.get(), thread_, batchDepth_ > 0 ? &batchTexts_ : nullptr,
-                      batchDepth_ > 0 ? &batchFresh_ : nullptr);
+                      batchDepth_ > 0 ? &batchFresh_ : nullptr, answersOf(element));
         return reader.attribute(attribute);
     });
     return answer ? *answer : std::nullopt;
@@ -688,7 +829,7 @@ std::optional<AccessValue> AtspiFieldAccess::value(const ElementRef& element, co
     if (!atspiElement(element)) return std::nullopt;
     auto answer = onOwner<std::optional<AccessValue>>(element, [&, element, attribute, parameter]() -> std::optional<AccessValue> {
         Reader reader(element, watch_.get(), thread_, batchDepth_ > 0 ? &batchTexts_ : nullptr,
-                      batchDepth_ > 0 ? &batchFresh_ : nullptr);
+                      batchDepth_ > 0 ? &batchFresh_ : nullptr, answersOf(element));
         return reader.parameterised(attribute, parameter);
     });
     return answer ? *answer : std::nullopt;
@@ -700,7 +841,7 @@ std::vector<std::optional<AccessValue>> AtspiFieldAccess::values(const ElementRe
     if (!atspiElement(element)) return none;
     auto answer = onOwner<std::vector<std::optional<AccessValue>>>(element, [&, element, attributes] {
         Reader reader(element, watch_.get(), thread_, batchDepth_ > 0 ? &batchTexts_ : nullptr,
-                      batchDepth_ > 0 ? &batchFresh_ : nullptr);
+                      batchDepth_ > 0 ? &batchFresh_ : nullptr, answersOf(element));
         std::vector<std::optional<AccessValue>> list;
         for (const auto& name : attributes) {
             list.push_back(reader.attribute(name));
@@ -715,6 +856,7 @@ AtspiFieldAccess::Batch::Batch(AtspiFieldAccess& access) : access_(access) {
     if (access_.batchDepth_++ == 0) {
         access_.batchTexts_.clear();
         access_.batchFresh_.clear();
+        access_.batchAnswers_->elements.clear();
     }
 }
 
@@ -722,6 +864,7 @@ AtspiFieldAccess::Batch::~Batch() {
     if (--access_.batchDepth_ == 0) {
         access_.batchTexts_.clear();
         access_.batchFresh_.clear();
+        access_.batchAnswers_->elements.clear();
     }
 }
 

@@ -22,6 +22,8 @@
 
 namespace moxel {
 
+struct ElementAnswers;
+
 class AtspiFieldAccess final : public TextFieldAccess {
 public:
     // Time a call may take when its element was given none.
@@ -29,6 +31,7 @@ public:
 
     explicit AtspiFieldAccess(std::shared_ptr<AXWatch> watch = nullptr,
                               std::shared_ptr<AtspiThread> thread = AtspiThread::shared());
+    ~AtspiFieldAccess() override;
 
     std::optional<AccessValue> value(const ElementRef& element, const std::string& attribute) override;
     std::optional<AccessValue> value(const ElementRef& element, const std::string& attribute,
@@ -40,8 +43,9 @@ public:
     void setTimeout(const ElementRef& element, double seconds) override;
 
     // While a batch is open, each element's text is fetched from its host once and kept until
-    // the batch closes, so that one field read sees one text; what libatspi keeps of an element
-    // is dropped once per batch rather than before every call. Open it on the owner thread only
+    // the batch closes, so that one field read sees one text; so are its role, states, place,
+    // character extents and attributes, each a round trip to the host. What libatspi keeps of
+    // an element is dropped once per batch rather than before every call. Open it on the owner thread only
     // (inside work posted there); batches nest.
     class Batch {
     public:
@@ -70,12 +74,16 @@ public:
 private:
     template <typename T>
     std::optional<T> onOwner(const ElementRef& element, std::function<T()> work);
+    // What the element answered earlier in the open batch; nothing outside a batch.
+    ElementAnswers* answersOf(const ElementRef& element);
+    struct Answers;
 
     std::shared_ptr<AXWatch> watch_;
     std::shared_ptr<AtspiThread> thread_;
     int batchDepth_ = 0;     // owner thread only
     TextCache batchTexts_;   // owner thread only
     std::set<std::string> batchFresh_;  // elements asked afresh in the open batch; owner thread only
+    std::unique_ptr<Answers> batchAnswers_;  // owner thread only
 };
 
 // An element for an AT-SPI object (an AtspiAccessible*, which gains a reference); call on the

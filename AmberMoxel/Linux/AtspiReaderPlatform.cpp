@@ -1,7 +1,7 @@
 #include "Linux/AtspiReaderPlatform.h"
 
 // Before the X11 headers, whose macros (KeyPress, Status) would clash with these names.
-#include "Accessibility/SelectionMovesAtspi.h"
+#include "Linux/AtspiSelectionSetter.h"
 #include "Linux/X11WindowOrigin.h"
 #include "Linux/XTestKeyboard.h"
 

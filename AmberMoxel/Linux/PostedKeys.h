@@ -15,16 +15,12 @@
 // Announcements expire: when no event is claimed within `lifetime` of the last announcement
 // (a tap that is not running, events the server dropped), they are forgotten, so a stale
 // announcement never swallows later XTEST events of someone else.
-//
-// `ownEventTag` is the constant our key press records carry (KeyPress::tag) to mark them as
-// made here; it never reaches the X server.
 #include <chrono>
 #include <cstdint>
 #include <vector>
 
 namespace moxel::PostedKeys {
 
-inline constexpr uint64_t ownEventTag = 0x416D6265724D7831ull;  // "AmberMx1"
 inline constexpr std::chrono::milliseconds lifetime{2000};
 
 // One key event about to be posted: the X key code, and press or release.

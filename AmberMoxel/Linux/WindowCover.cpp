@@ -18,6 +18,8 @@ WindowCover& WindowCover::shared() {
     return *cover;
 }
 
+WindowCovering& windowCovering() { return WindowCover::shared(); }
+
 void WindowCover::watch(QWindow* window) {
     if (!window || !window->handle() || !qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();

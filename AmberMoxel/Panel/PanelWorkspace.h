@@ -44,8 +44,12 @@ public:
     virtual void copy(const std::string& text) = 0;
 };
 
-// The desktop's own: fields through the accessibility reader, the front application and its
-// activation through X11, the clipboard through Qt.
+// Raises the top-most mapped window of `pid` and asks for its focus; false when it has none.
+// The desktop's (Linux/X11WindowRaise.cpp).
+bool raiseApplicationWindow(pid_t pid);
+
+// The desktop's own: fields and the front application through the accessibility reader, windows
+// raised through raiseApplicationWindow, the clipboard through Qt.
 class SystemPanelWorkspace final : public PanelWorkspace, public std::enable_shared_from_this<SystemPanelWorkspace> {
 public:
     static constexpr double activationPoll = 0.02;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Linux/A11yBus.h"
-#include "Linux/PermissionChecks.h"
+#include "Permissions/A11yBus.h"
+#include "Permissions/PermissionChecks.h"
 #include "Platform/MainQueue.h"
 
 namespace moxel {

@@ -7,8 +7,8 @@
 #include <unicode/unistr.h>
 
 #include "Accessibility/FocusObserver.h"
-#include "Linux/A11yBus.h"
-#include "Linux/PermissionChecks.h"
+#include "Permissions/A11yBus.h"
+#include "Permissions/PermissionChecks.h"
 #include "Permissions/AccessCopy.h"
 #include "Platform/MainQueue.h"
 

@@ -5,8 +5,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "Linux/A11yBus.h"
-#include "Linux/PermissionChecks.h"
+#include "Permissions/A11yBus.h"
+#include "Permissions/PermissionChecks.h"
 #include "Permissions/AccessState.h"
 #include "Permissions/Permissions.h"
 #include "Permissions/SerialQueue.h"

@@ -7,11 +7,13 @@
 //   CardsPort      the cards at the caret that close with a dropped suggestion
 //   TemplatesPort  what follows a template typed in place of a trigger (the fill card, team
 //                  counts, the walk through its stops, the time it saved)
+//   CanvasPort     the screen reader of applications that draw their own text
 //
 // Main thread only; answers come back once, on the main thread.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,22 @@ public:
     virtual void begin(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& field) = 0;
     // A template is being walked stop by stop.
     virtual bool walking() = 0;
+};
+
+class CanvasPort {
+public:
+    virtual ~CanvasPort() = default;
+    // Every typed text in any application (backspace as "\b").
+    virtual void type(const std::string& text) = 0;
+    // The words of a suggestion just typed into a canvas field for the user.
+    virtual void accepted(const std::string& text) = 0;
+    // A caret move or line break (false: the caret is forgotten and the search starts afresh) or
+    // a repeated key (true).
+    virtual void reset(bool keepingCaret) = 0;
+    // The canvas host can be read now (not given up on, captures allowed).
+    virtual bool reads(const CanvasHost& host) = 0;
+    // The field of the host as read from the screen, or nothing; answered once on the main thread.
+    virtual RoadCancel snapshot(const CanvasHost& host, std::function<void(std::optional<FieldSnapshot>)> done) = 0;
 };
 
 }  // namespace moxel

@@ -141,6 +141,7 @@ void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double sta
     using Kind = KeyboardTap::Input::Kind;
     switch (input.kind) {
     case Kind::typing:
+        if (s_.canvas) s_.canvas->type(input.text);
         cancelTask(keyRepeatTask_);
         tracker_.key(input.text);
         noteTyped(input.text);
@@ -154,6 +155,7 @@ void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double sta
         return;
     }
     case Kind::repeated: {
+        if (s_.canvas) s_.canvas->reset(true);
         typedSinceFocus_.clear();
         forgetHeldCaret();
         // Drop the suggestion state without starting a request.
@@ -185,6 +187,7 @@ void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double sta
     case Kind::newline: {
         // A caret moved inside a held line keeps it and looks at it again.
         std::optional<FieldSnapshot> held = heldLine_;
+        if (s_.canvas) s_.canvas->reset(false);
         tracker_ = FieldTracker{};
         typedSinceFocus_.clear();
         invalidate(false);
@@ -337,6 +340,18 @@ void SuggestionPipeline::readAttempt(std::shared_ptr<Task> task, double start, i
         const std::string* reason = answer.blockedReason();
         if (reason && *reason == busyReason && retries < busyRetries) {
             after(t, s_.continuous, busyWait, [this, t, start, retries, done] { readAttempt(t, start, retries + 1, done); });
+            return;
+        }
+        // A host that draws its own text is read from the screen.
+        if (const CanvasHost* host = answer.canvasHost(); host && s_.canvas && s_.canvas->reads(*host)) {
+            t->stop = s_.canvas->snapshot(*host, [this, life, weak, start, done, answer](std::optional<FieldSnapshot> field) {
+                auto alive = life.lock();
+                auto t = weak.lock();
+                if (!alive || !*alive || !t || t->cancelled) return;
+                t->stop = nullptr;
+                lastReadSeconds_ = readClock() - start;
+                done(field ? FieldRead::ready(std::move(*field)) : answer);
+            });
             return;
         }
         lastReadSeconds_ = readClock() - start;
@@ -1215,8 +1230,10 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
             if (auto alive = life.lock(); alive && *alive) slide(r, field, text, replace, held);
         },
         [this, life, r, field, text, replace, key, now, held](bool posted) {
-            if (auto alive = life.lock(); alive && *alive)
+            if (auto alive = life.lock(); alive && *alive) {
+                if (posted && field.canvas && s_.canvas) s_.canvas->accepted(text);
                 afterPosting(r, field, text, replace, key, now, posted, held);
+            }
         });
 }
 
@@ -1301,7 +1318,7 @@ void SuggestionPipeline::afterPosting(uint64_t r, const FieldSnapshot& field, co
     }
     auto task = startTask();
     readField(task, [this, task, r, field, text, replace, now, held](FieldRead read) {
-        readBack(r, field, text, replace, now, std::move(read), held);
+        readBack(r, field, text, replace, now, std::move(read), held, task);
     });
 }
 
@@ -1315,7 +1332,8 @@ bool SuggestionPipeline::landed(const FieldSnapshot& field, const std::string& t
 }
 
 void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
-                                  double now, FieldRead read, std::shared_ptr<PostedKeep> held) {
+                                  double now, FieldRead read, std::shared_ptr<PostedKeep> held,
+                                  std::shared_ptr<Task> task, int attempt) {
     const FieldSnapshot* snap = read.snapshot();
     if (settings().paused || session_.revision != r) {
         // The suggestion moved on while the field was read: the record still says whether the
@@ -1328,7 +1346,20 @@ void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const 
         }
         return;
     }
-    bool confirmed = landed(field, text, replace, snap) && session_.consume(text, r, now);
+    bool arrived = landed(field, text, replace, snap);
+    // A busy host applies posted keys a while after they went out, and may show no caret while
+    // it lays them out: the field read before it took them all (or unreadable meanwhile) is
+    // read again a few times before the words count as not typed.
+    if (!arrived && task && !task->cancelled && attempt < 6 &&
+        (!snap || (snap->pid == field.pid && sameElement(snap->element, field.element)))) {
+        after(task, s_.continuous, 0.025 + 0.010 * attempt, [this, task, r, field, text, replace, now, held, attempt] {
+            readField(task, [this, task, r, field, text, replace, now, held, attempt](FieldRead again) {
+                readBack(r, field, text, replace, now, std::move(again), held, task, attempt + 1);
+            });
+        });
+        return;
+    }
+    bool confirmed = arrived && session_.consume(text, r, now);
     if (confirmed) markPosted(held, LatencyStage::confirmed);
     if (!confirmed) {
         endPosted(held, "unconfirmed");

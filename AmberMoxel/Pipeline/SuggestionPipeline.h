@@ -101,6 +101,8 @@ public:
         std::shared_ptr<MenusPort> menus;
         std::shared_ptr<CardsPort> cards;
         std::shared_ptr<TemplatesPort> templates;
+        // Fields of applications that draw their own text, read from the screen (absent: none).
+        std::shared_ptr<CanvasPort> canvas;
         // The typo fixer whose latest fix is marked (absent: no fix marks).
         std::shared_ptr<TypoFixes> typos;
         // Timing records (absent: nothing is recorded).
@@ -394,8 +396,10 @@ private:
     void acceptSnippet(const Template& snippet, int64_t deleting);
     void afterPosting(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
                       const AcceptKey& key, double now, bool posted, std::shared_ptr<PostedKeep> held = nullptr);
+    // `task` reads again while the host has not applied every posted key yet (`attempt` so far).
     void readBack(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace, double now,
-                  FieldRead read, std::shared_ptr<PostedKeep> held = nullptr);
+                  FieldRead read, std::shared_ptr<PostedKeep> held = nullptr, std::shared_ptr<Task> task = nullptr,
+                  int attempt = 0);
     void slide(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
                const std::shared_ptr<PostedKeep>& held = nullptr);
     // Whether the read shows the accepted text typed where it was expected.

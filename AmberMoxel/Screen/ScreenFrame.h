@@ -1,6 +1,7 @@
 #pragma once
 // A captured area of the screen.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "Screen/Geometry.h"
@@ -15,6 +16,13 @@ struct ScreenFrame {
     std::vector<uint8_t> pixels;
     Point origin;        // where the top-left pixel lies on screen, in points
     double scale = 1;    // pixels per point
+
+    // The part of the frame under `rect` (points), rounded to whole pixels, halves away from
+    // zero; nothing when it reaches past the frame or is under one pixel. The answer's origin is
+    // `rect`'s own, not snapped to the pixel grid.
+    std::optional<ScreenFrame> cropped(const Rect& rect) const;
+    // The red, green and blue bytes of pixel (x, y); no bounds check.
+    const uint8_t* at(int x, int y) const { return &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
 
     bool operator==(const ScreenFrame&) const = default;
 };

@@ -18,7 +18,7 @@
 #include "Latency/LatencyLog.h"
 #include "Latency/LatencyRecorder.h"
 #include "Linux/DBusNotifications.h"
-#include "Linux/PermissionChecks.h"
+#include "Permissions/PermissionChecks.h"
 #include "Platform/Clock.h"
 #include "Platform/Log.h"
 #include "Platform/Platform.h"

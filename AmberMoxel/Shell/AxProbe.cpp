@@ -1,6 +1,6 @@
 #include "Shell/AxProbe.h"
 
-#include "Linux/A11yBus.h"
+#include "Permissions/A11yBus.h"
 #include "Shell/CommandLine.h"
 
 namespace moxel::AxProbe {

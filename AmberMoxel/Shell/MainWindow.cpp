@@ -1,27 +1,50 @@
 #include "Shell/MainWindow.h"
 
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include "App/AppModel.h"
+#include "Inference/InferenceCenter.h"
+#include "ModelPage/ModelPageModel.h"
+#include "Onboarding/OnboardingModel.h"
 #include "Permissions/PermissionRowsModel.h"
 
 namespace moxel {
 
 MainWindow::MainWindow(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
     connect(&model_, &AppModel::readinessChanged, this, &MainWindow::readinessChanged);
+    connect(&model_, &AppModel::readinessChanged, this, &MainWindow::switchChanged);
+    connect(&model_, &AppModel::pausedChanged, this, &MainWindow::switchChanged);
     connect(&model_, &AppModel::menuBarChanged, this, &MainWindow::noticeChanged);
+    connect(&model_, &AppModel::tabChanged, this, &MainWindow::tabChanged);
+    connect(&model_, &AppModel::errorMessageChanged, this, &MainWindow::errorChanged);
+    connect(&model_, &AppModel::routeChanged, this, &MainWindow::tabChanged);
+    connect(&model_.inference(), &InferenceCenter::readyChanged, this, &MainWindow::switchChanged);
+    connect(&model_.inference(), &InferenceCenter::loadingChanged, this, &MainWindow::switchChanged);
+    connect(&model_, &AppModel::onboardingCompleteChanged, this, [this] {
+        emit onboardingChanged();
+        // The window adapts on the next turn, after the view has switched.
+        QTimer::singleShot(0, this, [this] { applyState(false); });
+    });
 }
 
 MainWindow::~MainWindow() {
     blockSignals(true);  // the window closing as it goes is no news to anyone
+    saveFrame();
     // The views go before the objects they are bound to.
     engine_.reset();
+    modelPage_.reset();
+    onboarding_.reset();
     rows_.reset();
 }
 
 QString MainWindow::readiness() const { return model_.readinessText(); }
+
+bool MainWindow::noModel() const { return model_.moxelStatus() == MoxelStatus::noModel; }
 
 QString MainWindow::notice() const { return model_.noticeLineText(); }
 
@@ -37,22 +60,138 @@ void MainWindow::forceDark() {
     setAppearance(2);
 }
 
+bool MainWindow::onboarding() const { return !model_.onboardingComplete(); }
+
+int MainWindow::tab() const { return int(model_.tab()); }
+
+void MainWindow::setTab(int tab) {
+    if (tab < 0 || tab > int(MainTab::settings)) return;
+    if (MainTab(tab) != model_.tab()) model_.invalidate(false);
+    model_.setTab(MainTab(tab));
+}
+
+QString MainWindow::addOnsSection() const {
+    if (!model_.addOnsSection) return {};
+    switch (*model_.addOnsSection) {
+    case AddOnsSection::model: return QStringLiteral("model");
+    case AddOnsSection::extensions: return QStringLiteral("extensions");
+    case AddOnsSection::phrasebooks: return QStringLiteral("phrasebooks");
+    }
+    return {};
+}
+
+QStringList MainWindow::tabTitles() {
+    return {QStringLiteral("Home"), QStringLiteral("Write"), QStringLiteral("Templates"), QStringLiteral("Add-ons"),
+            QStringLiteral("Settings")};
+}
+
+bool MainWindow::switchEnabled() const { return model_.inference().ready() || model_.inference().loading(); }
+
+QString MainWindow::switchHelp() const {
+    if (!switchEnabled()) return QStringLiteral("Choose a model to turn suggestions on");
+    return model_.paused() ? QStringLiteral("Turn suggestions back on everywhere")
+                           : QStringLiteral("Turn suggestions off everywhere");
+}
+
+QString MainWindow::errorMessage() const {
+    return model_.errorMessage() ? QString::fromStdString(*model_.errorMessage()) : QString();
+}
+
+void MainWindow::dismissError() { model_.setErrorMessage(std::nullopt); }
+
+void MainWindow::chooseModel() {
+    // The Model page: the Add-ons tab's main page, with no section or page open.
+    model_.addOnsSection.reset();
+    model_.show(Destination{MainTab::addOns, {}, {}, {}});
+}
+
+void MainWindow::openCompany() { model_.show(Destination{MainTab::settings, SettingsSection::company, {}, {}}); }
+
 bool MainWindow::isOpen() const { return window_ && window_->isVisible(); }
+
+QRect MainWindow::switched(const QRect& from, int width, int height) {
+    const int x = from.x() + (from.width() - width) / 2;
+    return QRect(x, from.y(), width, height);
+}
+
+std::optional<QRect> MainWindow::savedFrame() const {
+    auto list = model_.preferences().array(frameKey);
+    if (!list || list->size() != 4) return std::nullopt;
+    int v[4];
+    for (int i = 0; i < 4; ++i) {
+        auto n = (*list)[i].integer();
+        if (!n) return std::nullopt;
+        v[i] = int(*n);
+    }
+    if (v[2] < 200 || v[3] < 200 || v[2] > 4000 || v[3] > 3000) return std::nullopt;
+    return QRect(v[0], v[1], v[2], v[3]);
+}
+
+void MainWindow::saveFrame() {
+    if (!window_ || !applied_ || *applied_) return;
+    const QRect r = window_->geometry();
+    model_.preferences().set(PreferenceValue(PreferenceList{PreferenceValue(int64_t(r.x())), PreferenceValue(int64_t(r.y())),
+                                                            PreferenceValue(int64_t(r.width())),
+                                                            PreferenceValue(int64_t(r.height()))}),
+                             frameKey);
+}
+
+void MainWindow::applyState(bool first) {
+    if (!window_) return;
+    const bool wizard = onboarding();
+    const std::optional<bool> previous = applied_;
+    if (previous && *previous == wizard) return;
+    applied_ = wizard;
+    if (wizard) {
+        QRect target = first ? QRect(window_->geometry().topLeft(), QSize(wizardWidth, wizardHeight))
+                             : switched(window_->geometry(), wizardWidth, wizardHeight);
+        window_->setMinimumSize(target.size());
+        window_->setMaximumSize(target.size());
+        window_->setGeometry(target);
+        return;
+    }
+    window_->setMinimumSize(QSize(960, 640));
+    window_->setMaximumSize(QSize(4000, 3000));
+    if (previous.value_or(false)) {
+        // The wizard has just ended: the main size around the same top edge and centre.
+        window_->setGeometry(switched(window_->geometry(), mainWidth, mainHeight));
+        saveFrame();
+    } else if (auto saved = savedFrame()) {
+        window_->setGeometry(*saved);
+    }
+}
 
 void MainWindow::open() {
     if (!engine_) {
         rows_ = std::make_unique<PermissionRowsModel>(&model_.permissions());
         rows_->setSystemAccess(true);
+        onboarding_ = std::make_unique<OnboardingModel>(model_);
+        modelPage_ = std::make_unique<ModelPageModel>(model_);
         engine_ = std::make_unique<QQmlApplicationEngine>();
-        engine_->rootContext()->setContextProperty("shell", this);
-        engine_->rootContext()->setContextProperty("permissionRows", rows_.get());
+        QQmlContext* context = engine_->rootContext();
+        context->setContextProperty("shell", this);
+        context->setContextProperty("app", &model_);
+        context->setContextProperty("inference", &model_.inference());
+        context->setContextProperty("onboarding", onboarding_.get());
+        context->setContextProperty("modelPage", modelPage_.get());
+        context->setContextProperty("permissionRows", rows_.get());
         engine_->load(QUrl(QStringLiteral("qrc:/ambermoxel/Shell/qml/MainWindow.qml")));
         const auto roots = engine_->rootObjects();
         window_ = roots.isEmpty() ? nullptr : qobject_cast<QWindow*>(roots.first());
-        if (window_)
+        if (window_) {
+            // Created at the state's size, centred on its screen.
+            const QSize size = onboarding() ? QSize(wizardWidth, wizardHeight) : QSize(mainWidth, mainHeight);
+            QRect frame(QPoint(0, 0), size);
+            if (QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen())
+                frame.moveCenter(screen->availableGeometry().center());
+            window_->setGeometry(frame);
+            applyState(true);
             connect(window_, &QWindow::visibleChanged, this, [this](bool visible) {
-                if (!visible) emit closed();
+                if (visible) return;
+                saveFrame();
+                emit closed();
             });
+        }
     }
     if (!window_) return;
     window_->show();

@@ -1,10 +1,16 @@
 #pragma once
-// The main window in its least form: the app model's readiness line, the latest notice (the
-// card or action notice the status line would show) and the permission rows.
-// Made on first open and kept after closing.
+// The application's one main window. It shows the first-run wizard until onboarding is complete
+// and the main view (header with the tabs, the suggestions switch and the main menu's place, over
+// the shown tab's page) afterwards, switching inside the same window as soon as the app model
+// says onboarding is complete. The wizard's frame is a fixed 860 × 600; the main window's starts
+// at 1200 × 780, is resizable up to 4000 × 3000 and is remembered in the settings ("Main") from
+// the end of the wizard on. A switch keeps the window's top edge and horizontal centre.
+// Made on first open and kept after closing (closing hides it). Main thread only.
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QQmlApplicationEngine;
 class QWindow;
@@ -13,13 +19,29 @@ namespace moxel {
 
 class AppModel;
 class PermissionRowsModel;
+class OnboardingModel;
+class ModelPageModel;
 
 class MainWindow final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString readiness READ readiness NOTIFY readinessChanged)
+    Q_PROPERTY(bool noModel READ noModel NOTIFY readinessChanged)
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
+    Q_PROPERTY(bool onboarding READ onboarding NOTIFY onboardingChanged)
+    Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
+    Q_PROPERTY(QString addOnsSection READ addOnsSection NOTIFY tabChanged)
+    Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)
+    Q_PROPERTY(QString companyName READ companyName NOTIFY companyChanged)
+    Q_PROPERTY(bool switchEnabled READ switchEnabled NOTIFY switchChanged)
+    Q_PROPERTY(QString switchHelp READ switchHelp NOTIFY switchChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorChanged)
+
 public:
+    static constexpr const char* frameKey = "mainWindowFrame";
+    static constexpr int wizardWidth = 860, wizardHeight = 600;
+    static constexpr int mainWidth = 1200, mainHeight = 780;
+
     explicit MainWindow(AppModel& model, QObject* parent = nullptr);
     ~MainWindow() override;
 
@@ -27,8 +49,11 @@ public:
     void open();
     bool isOpen() const;
     QWindow* window() const { return window_; }
+    OnboardingModel* onboardingModel() const { return onboarding_.get(); }
 
     QString readiness() const;
+    // The readiness line asks the user to choose a model.
+    bool noModel() const;
     // "Title: message" of the notice shown, else the action notice, else empty.
     QString notice() const;
     bool dark() const { return dark_; }
@@ -37,17 +62,57 @@ public:
     // The dark look for this run, whatever the saved appearance.
     void forceDark();
 
+    bool onboarding() const;
+    // The shown tab (home, write, templates, add-ons, settings as 0 … 4); setting it is a click on
+    // a tab: sections and routes stay as they were.
+    int tab() const;
+    void setTab(int tab);
+    // "model", "extensions", "phrasebooks" or "" (the Add-ons tab's main page).
+    QString addOnsSection() const;
+    static QStringList tabTitles();
+    // The company that set up this computer; none is known on this platform yet.
+    QString companyName() const { return {}; }
+    bool switchEnabled() const;
+    QString switchHelp() const;
+
+    // The error the app model reports for the user, shown as an alert over the main view.
+    QString errorMessage() const;
+    // "OK" (or any other way the alert goes): the error is cleared.
+    Q_INVOKABLE void dismissError();
+
+    // The readiness line's "Choose a model": the Model page.
+    Q_INVOKABLE void chooseModel();
+    // The company chip: Settings at "Your company".
+    Q_INVOKABLE void openCompany();
+
+    // The frame the window takes when it changes state: the target size around the same top edge
+    // and horizontal centre as `from`.
+    static QRect switched(const QRect& from, int width, int height);
+
 signals:
     void readinessChanged();
     void noticeChanged();
     void darkChanged();
+    void onboardingChanged();
+    void tabChanged();
+    void companyChanged();
+    void switchChanged();
+    void errorChanged();
     void closed();
 
 private:
+    // Gives the window the frame of the present state (first time: `first`).
+    void applyState(bool first);
+    void saveFrame();
+    std::optional<QRect> savedFrame() const;
+
     AppModel& model_;
     std::unique_ptr<PermissionRowsModel> rows_;
+    std::unique_ptr<OnboardingModel> onboarding_;
+    std::unique_ptr<ModelPageModel> modelPage_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QWindow* window_ = nullptr;
+    std::optional<bool> applied_;
     bool dark_ = false;
     bool forcedDark_ = false;
 };

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Platform/Log.h"
+#include "Platform/PrivateFiles.h"
 #include "Shell/CommandLine.h"
 
 namespace moxel {
@@ -73,7 +75,13 @@ std::optional<int32_t> readPID(int fd) {
 std::optional<std::filesystem::path> SingleCopyLock::standardPath(const std::map<std::string, std::string>& environment,
                                                                   const std::string& bundleIdentifier) {
     std::string name = SingleCopy::baseIdentifier(bundleIdentifier) + ".lock";
-    if (auto runtime = nonEmpty(environment, "XDG_RUNTIME_DIR")) return std::filesystem::path(*runtime) / name;
+    // Only a runtime folder of this user's that no one else may enter: in another, any user could
+    // plant a link or a locked file at the lock's name.
+    if (auto runtime = nonEmpty(environment, "XDG_RUNTIME_DIR")) {
+        if (PrivateFiles::isPrivateFolder(*runtime)) return std::filesystem::path(*runtime) / name;
+        Log::warning("SHELL", "The runtime folder " + *runtime +
+                                  " is not a private folder of this user's; the lock goes in the cache folder.");
+    }
     if (auto cache = nonEmpty(environment, "XDG_CACHE_HOME")) return std::filesystem::path(*cache) / "ambermoxel" / name;
     if (auto home = nonEmpty(environment, "HOME")) return std::filesystem::path(*home) / ".cache" / "ambermoxel" / name;
     return std::nullopt;
@@ -86,13 +94,24 @@ SingleCopyLock::~SingleCopyLock() { release(); }
 
 bool SingleCopyLock::otherCopy() {
     if (held()) return false;
-    std::error_code ignored;
-    if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ignored);
+    if (path_.has_parent_path() && !PrivateFiles::ensureFolder(path_.parent_path())) return false;
     // A few rounds: a file taken over or removed between our open and our lock is tried again.
     for (int round = 0; round < 5; ++round) {
-        int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Never through a link, and only a plain file of our own: anything else at the lock's
+        // name was put there by someone else and is removed.
+        int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (fd < 0 && errno == ELOOP) {
+            ::unlink(path_.c_str());
+            continue;
+        }
         if (fd < 0) {
             return false;
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+            ::close(fd);
+            ::unlink(path_.c_str());
+            continue;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             if (!sameFile(fd, path_)) {  // the holder removed it as we locked it
@@ -130,7 +149,7 @@ bool SingleCopyLock::otherCopy() {
 }
 
 std::optional<SingleCopy::Copy> SingleCopyLock::recorded() const {
-    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     auto pid = readPID(fd);
     ::close(fd);

@@ -1,4 +1,8 @@
 // The program ambermoxel.
+#include "Security/ProcessHardening.h"
 #include "Shell/AmberMoxelApplication.h"
 
-int main(int argc, char** argv) { return moxel::AmberMoxelApplication::main(argc, argv); }
+int main(int argc, char** argv) {
+    moxel::ProcessHardening::apply();
+    return moxel::AmberMoxelApplication::main(argc, argv);
+}

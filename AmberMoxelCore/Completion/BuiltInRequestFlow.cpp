@@ -1,5 +1,7 @@
 #include "Completion/BuiltInRequestFlow.h"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -10,6 +12,8 @@
 #include "Completion/CompletionPrompt.h"
 #include "Completion/FieldGuidance.h"
 #include "Platform/Clock.h"
+#include "Platform/HTTPStreaming.h"
+#include "Platform/LocalServerRoutes.h"
 #include "Providers/InferenceTiming.h"
 #include "Providers/ModelErrors.h"
 #include "Providers/StreamFormat.h"
@@ -38,6 +42,16 @@ bool probeRefused(const ProviderError& error) {
 std::shared_ptr<Clock> budgetClock(const CompletionRequest& request) {
     if (!request.clock || request.clock == Clock::continuous()) return Clock::uptime();
     return request.clock;
+}
+
+// The name an entry of the word-start memory goes by: a digest, so that the memory, which
+// outlives the request, holds neither the server's key nor the user's text.
+std::string memoryName(std::string text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
+    LocalServerRoutes::wipe(text);
+    return std::string(reinterpret_cast<const char*>(digest), size);
 }
 
 class Call {
@@ -115,7 +129,7 @@ private:
         if (!chat_ && fromCandidates_) {
             const auto promptMember = probe->find("prompt");
             if (promptMember != probe->end() && promptMember->is_string()) {
-                const std::string memoryKey = base_ + "\n" + key_ + "\n" + promptMember->get<std::string>();
+                const std::string memoryKey = memoryName(base_ + "\n" + key_ + "\n" + promptMember->get<std::string>());
                 auto alternatives = WordStartMemory::shared().candidates(memoryKey);
                 if (!alternatives) {
                     const json reply = client_.object(
@@ -145,6 +159,8 @@ private:
         json reply;
         try {
             reply = client_.object(make(json{{"content", unfinished_}, {"with_pieces", true}}, tokenizePath), stop_);
+        } catch (const HTTPError&) {
+            throw;  // the server is gone: no further request goes out
         } catch (const std::exception&) {
             return std::nullopt;
         }
@@ -169,7 +185,7 @@ private:
     }
 
     std::string base_;
-    std::string key_;
+    const std::string& key_;  // the caller's, alive for the whole call
     CompletionRequest request_;
     TextContext context_;
     double remaining_;

@@ -7,11 +7,12 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "Extensions/DecodingError.h"
+#include "Extensions/PackageDecodingError.h"
 #include "Extensions/ExtensionPackage.h"
 #include "Extensions/ExtensionScript.h"
 #include "Library/SignedFile.h"
 #include "Platform/Platform.h"
+#include "Templates/TemplatePack.h"
 #include "Text/SearchText.h"
 
 namespace moxel {
@@ -52,21 +53,21 @@ std::string at(const std::string& where, const char* name) { return where.empty(
 
 const nlohmann::json& member(const nlohmann::json& object, const char* name, const std::string& where) {
     auto found = object.find(name);
-    if (found == object.end()) throw DecodingError::missing(at(where, name));
+    if (found == object.end()) throw PackageDecodingError::missing(at(where, name));
     return *found;
 }
 
 std::string text(const nlohmann::json& object, const char* name, const std::string& where) {
     const nlohmann::json& value = member(object, name, where);
-    if (!value.is_string()) throw DecodingError::wrongType(at(where, name));
+    if (!value.is_string()) throw PackageDecodingError::wrongType(at(where, name));
     return value.get<std::string>();
 }
 
 std::vector<std::string> texts(const nlohmann::json& value, const char* name, const std::string& where) {
-    if (!value.is_array()) throw DecodingError::wrongType(at(where, name));
+    if (!value.is_array()) throw PackageDecodingError::wrongType(at(where, name));
     std::vector<std::string> result;
     for (const auto& item : value) {
-        if (!item.is_string()) throw DecodingError::wrongType(at(where, name));
+        if (!item.is_string()) throw PackageDecodingError::wrongType(at(where, name));
         result.push_back(item.get<std::string>());
     }
     return result;
@@ -157,7 +158,7 @@ ExtensionRegistry::Entry ExtensionRegistry::entry(const nlohmann::json& json) {
 }
 
 ExtensionRegistry::Entry ExtensionRegistry::entry(const nlohmann::json& json, const std::string& where) {
-    if (!json.is_object()) throw DecodingError::wrongType(where);
+    if (!json.is_object()) throw PackageDecodingError::wrongType(where);
     Entry entry;
     entry.id = text(json, "id", where);
     entry.name = text(json, "name", where);
@@ -170,7 +171,7 @@ ExtensionRegistry::Entry ExtensionRegistry::entry(const nlohmann::json& json, co
     if (const nlohmann::json* tags = optionalMember(json, "tags")) entry.tags = texts(*tags, "tags", where);
     for (auto [name, field] : {std::pair{"icon", &entry.icon}, std::pair{"phrasebook", &entry.phrasebook}}) {
         if (const nlohmann::json* value = optionalMember(json, name)) {
-            if (!value->is_string()) throw DecodingError::wrongType(at(where, name));
+            if (!value->is_string()) throw PackageDecodingError::wrongType(at(where, name));
             *field = value->get<std::string>();
         }
     }
@@ -179,18 +180,18 @@ ExtensionRegistry::Entry ExtensionRegistry::entry(const nlohmann::json& json, co
 
 ExtensionRegistry::Index ExtensionRegistry::index(const nlohmann::json& json) {
     const std::string where;
-    if (!json.is_object()) throw DecodingError::wrongType(where);
+    if (!json.is_object()) throw PackageDecodingError::wrongType(where);
     Index index;
     const nlohmann::json& version = member(json, "schemaVersion", where);
-    if (!version.is_number_integer()) throw DecodingError::wrongType("schemaVersion");
+    if (!version.is_number_integer()) throw PackageDecodingError::wrongType("schemaVersion");
     index.schemaVersion = version.get<int64_t>();
     std::optional<Source> source = ExtensionRegistry::source(text(json, "source", where));
-    if (!source) throw DecodingError::wrongType("source");
+    if (!source) throw PackageDecodingError::wrongType("source");
     index.source = *source;
     index.shelf = text(json, "shelf", where);
     index.published = text(json, "published", where);
     const nlohmann::json& packages = member(json, "packages", where);
-    if (!packages.is_array()) throw DecodingError::wrongType("packages");
+    if (!packages.is_array()) throw PackageDecodingError::wrongType("packages");
     for (size_t i = 0; i < packages.size(); ++i)
         index.packages.push_back(entry(packages[i], "packages[" + std::to_string(i) + "]"));
     return index;
@@ -261,7 +262,7 @@ ExtensionRegistry::Index ExtensionRegistry::open(std::string_view data, Shelf sh
                                                   : "The community library's index is not signed by Amber Moxel's key.");
     }
     nlohmann::json json = nlohmann::json::parse(document, nullptr, false);
-    if (json.is_discarded()) throw DecodingError::notJSON();
+    if (json.is_discarded()) throw PackageDecodingError::notJSON();
     Index read = index(json);
     if (read.schemaVersion != Index::schema) {
         throw ExtensionError::invalid("This version of Amber Moxel cannot read the library.");
@@ -325,12 +326,10 @@ std::string ExtensionRegistry::download(const Entry& entry, std::optional<HTTPSe
     if (!address) throw ExtensionError::invalid("The library lists an invalid package path.");
     Fetched fetched = fetch(*address, packageLimit, std::move(configuration), std::nullopt, timeout, stop);
     if (!fetched.data) throw ExtensionError::invalid("Couldn't reach the extension library.");
-    if (shelf(entry) == Shelf::templates) {
-        // Template packs are not read by this build yet.
-        checkDigest(*fetched.data, entry);
-        throw ExtensionError::invalid("This version of Amber Moxel cannot read the library.");
-    }
-    verify(*fetched.data, entry, stop);
+    if (shelf(entry) == Shelf::templates)
+        verifyTemplates(*fetched.data, entry);
+    else
+        verify(*fetched.data, entry, stop);
     return std::move(*fetched.data);
 }
 
@@ -338,6 +337,16 @@ void ExtensionRegistry::checkDigest(std::string_view bytes, const Entry& entry) 
     std::string expected = entry.sha256;
     std::transform(expected.begin(), expected.end(), expected.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     if (sha256(bytes) != expected) throw ExtensionError::invalid("The downloaded package does not match the library index.");
+}
+
+TemplatePack ExtensionRegistry::verifyTemplates(std::string_view bytes, const Entry& entry) {
+    checkDigest(bytes, entry);
+    if (shelf(entry) != Shelf::templates || !entry.path.ends_with(".json"))
+        throw ExtensionError::invalid("The library lists an invalid package path.");
+    TemplatePack pack = TemplatePack::decode(std::string(bytes));
+    if (pack.id != entry.id || pack.version != entry.version || pack.isMine())
+        throw ExtensionError::invalid("The downloaded package is not the one the library lists.");
+    return pack;
 }
 
 ExtensionPackage ExtensionRegistry::verify(std::string_view bytes, const Entry& entry, std::stop_token stop) {

@@ -23,6 +23,8 @@
 
 namespace moxel {
 
+struct TemplatePack;
+
 struct ExtensionPackage;
 
 class ExtensionRegistry {
@@ -77,7 +79,7 @@ public:
     // JSON forms.
     static nlohmann::json json(const Entry& entry);
     static nlohmann::json json(const Index& index);
-    // Reading throws DecodingError naming the member that does not read.
+    // Reading throws PackageDecodingError naming the member that does not read.
     static Entry entry(const nlohmann::json& json);
     static Index index(const nlohmann::json& json);
 
@@ -140,6 +142,9 @@ public:
     // maker's script is loaded (its code runs, off the caller's thread); a community script is
     // read from its header alone, so that none of its code runs before the user allows it.
     static ExtensionPackage verify(std::string_view bytes, const Entry& entry, std::stop_token stop = {});
+    // The template pack the bytes of a template-pack entry hold, checked against it (never the
+    // writer's own pack).
+    static TemplatePack verifyTemplates(std::string_view bytes, const Entry& entry);
     // Throws "The downloaded package does not match the library index." unless the bytes' digest
     // is the entry's (either case).
     static void checkDigest(std::string_view bytes, const Entry& entry);

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "ExtensionStore/ShelfText.h"
-#include "Text/Characters.h"
+#include "Platform/Characters.h"
 
 namespace moxel {
 
@@ -103,7 +103,10 @@ ExtensionShelf::Shelf ExtensionShelf::make(const Inputs& inputs, std::string_vie
         return inputs.fromCommunity.count(id) > 0 || (!inputs.fromLibrary.count(id) && !inputs.builtIn.count(id));
     };
 
+    // A tile is made and kept only when it matches the query: the shelf is made again for every
+    // key typed, and most tiles drop out.
     std::vector<Item> installed;
+    installed.reserve(inputs.installed.size());
     for (const ExtensionPackage& package : inputs.installed) {
         Item item;
         const Entry* entry = firstEntry(inputs.library, package.id);
@@ -136,7 +139,7 @@ ExtensionShelf::Shelf ExtensionShelf::make(const Inputs& inputs, std::string_vie
         item.fromLibrary = inputs.fromLibrary.count(package.id) > 0;
         item.network = package.network.value_or(false);
         item.byOthers = byOthers(package.id);
-        installed.push_back(std::move(item));
+        if (matches(query, texts(item))) installed.push_back(std::move(item));
     }
     byName(installed);
 
@@ -157,11 +160,12 @@ ExtensionShelf::Shelf ExtensionShelf::make(const Inputs& inputs, std::string_vie
         }
         item.fromLibrary = inputs.fromLibrary.count(file.id) > 0;
         item.byOthers = byOthers(file.id);
-        unreadable.push_back(std::move(item));
+        if (matches(query, texts(item))) unreadable.push_back(std::move(item));
     }
     byName(unreadable);
 
     std::vector<Item> available;
+    available.reserve(inputs.library.size());
     for (const Entry& entry : inputs.library) {
         if (known.count(entry.id)) continue;
         Item item;
@@ -179,17 +183,19 @@ ExtensionShelf::Shelf ExtensionShelf::make(const Inputs& inputs, std::string_vie
         item.fromLibrary = true;
         item.network = std::find(entry.capabilities.begin(), entry.capabilities.end(), "network") != entry.capabilities.end();
         item.byOthers = entry.source == ExtensionRegistry::Source::community;
-        available.push_back(std::move(item));
+        if (matches(query, texts(item))) available.push_back(std::move(item));
     }
     byName(available);
 
+    // Every tile kept above matches the query.
     Shelf shelf;
     for (auto& item : installed) {
-        if (item.knows() && matches(query, texts(item))) shelf.knows.push_back(std::move(item));
+        if (item.knows()) shelf.knows.push_back(std::move(item));
     }
+    shelf.canLearn.reserve(installed.size() - shelf.knows.size() + unreadable.size() + available.size());
     for (auto* group : {&installed, &unreadable, &available}) {
         for (auto& item : *group) {
-            if (!item.id.empty() && !item.knows() && matches(query, texts(item))) shelf.canLearn.push_back(std::move(item));
+            if (!item.id.empty() && !item.knows()) shelf.canLearn.push_back(std::move(item));
         }
     }
     return shelf;

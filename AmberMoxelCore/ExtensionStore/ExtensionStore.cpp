@@ -201,7 +201,7 @@ void ExtensionStore::startLoad() {
     const std::shared_ptr<SpellChecking> spelling = checker;
     std::weak_ptr<bool> alive = alive_;
     std::shared_ptr<MainQueue> queue = mainQueue_;
-    bool started = work_.run([=](std::stop_token stop) {
+    bool started = work_.run([=, this](std::stop_token stop) {
         auto loaded = std::make_shared<Loaded>();
         std::error_code error;
         // 1. The user's folder.

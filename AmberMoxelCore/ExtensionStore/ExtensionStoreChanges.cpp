@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ExtensionStore/ExtensionStore.h"
-#include "Text/Characters.h"
+#include "Platform/Characters.h"
 
 namespace moxel {
 

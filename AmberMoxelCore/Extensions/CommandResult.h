@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Extensions/TextSpan.h"
+#include "Platform/TextSpan.h"
 #include "Platform/ExtensionCursor.h"
 
 namespace moxel {

@@ -15,7 +15,7 @@
 #include "Platform/TextAnalysis.h"
 #include "Providers/ModelErrors.h"
 #include "Providers/ModelText.h"
-#include "Text/Characters.h"
+#include "Platform/Characters.h"
 #include "Text/SearchText.h"
 #include "Text/SentenceCase.h"
 

@@ -48,7 +48,14 @@ std::optional<ExtensionCommands::Line> ExtensionCommands::line(std::string_view 
         if (!enabled.script) continue;
         auto names = enabled.script->commandNames(enabled.values);
         if (std::find(names.begin(), names.end(), command->name) != names.end()) {
-            return Line{enabled.package.id, command->name, command->args, command->replaceUTF16};
+            bool written = false;
+            for (const auto& declared : enabled.package.commands.value_or(std::vector<ExtensionPackage::Command>{})) {
+                auto answers = enabled.package.names(declared, enabled.values);
+                if (declared.written && !declared.written->empty() &&
+                    std::find(answers.begin(), answers.end(), command->name) != answers.end())
+                    written = true;
+            }
+            return Line{enabled.package.id, command->name, command->args, command->replaceUTF16, written};
         }
     }
     return std::nullopt;

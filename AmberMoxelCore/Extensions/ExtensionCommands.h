@@ -40,6 +40,7 @@ public:
         std::string name;          // as typed, without its slash
         std::string args;
         int64_t replaceUTF16 = 0;  // units before the caret the command takes up
+        bool written = false;      // the package's command of that name has model-written examples
         bool operator==(const Line&) const = default;
     };
 

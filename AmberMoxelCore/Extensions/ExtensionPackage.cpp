@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Extensions/DecodingError.h"
+#include "Extensions/PackageDecodingError.h"
 
 namespace moxel {
 
@@ -16,7 +16,7 @@ using ordered = nlohmann::ordered_json;
 class Fields {
 public:
     Fields(const json& object, std::string path) : object_(object), path_(std::move(path)) {
-        if (!object_.is_object()) throw DecodingError::wrongType(path_);
+        if (!object_.is_object()) throw PackageDecodingError::wrongType(path_);
     }
 
     std::string at(const char* key) const { return path_.empty() ? key : path_ + "." + key; }
@@ -28,7 +28,7 @@ public:
 
     const json& required(const char* key) const {
         const json* found = find(key);
-        if (!found) throw DecodingError::missing(at(key));
+        if (!found) throw PackageDecodingError::missing(at(key));
         return *found;
     }
 
@@ -50,7 +50,7 @@ public:
     std::optional<bool> maybeFlag(const char* key) const {
         const json* found = optional(key);
         if (!found) return std::nullopt;
-        if (!found->is_boolean()) throw DecodingError::wrongType(at(key));
+        if (!found->is_boolean()) throw PackageDecodingError::wrongType(at(key));
         return found->get<bool>();
     }
 
@@ -64,7 +64,7 @@ public:
     std::optional<std::vector<T>> maybeList(const char* key, Read read) const {
         const json* found = optional(key);
         if (!found) return std::nullopt;
-        if (!found->is_array()) throw DecodingError::wrongType(at(key));
+        if (!found->is_array()) throw PackageDecodingError::wrongType(at(key));
         std::vector<T> list;
         for (std::size_t i = 0; i < found->size(); ++i) {
             list.push_back(read((*found)[i], at(key) + "[" + std::to_string(i) + "]"));
@@ -73,20 +73,20 @@ public:
     }
 
     static std::string textOf(const json& value, const std::string& path) {
-        if (!value.is_string()) throw DecodingError::wrongType(path);
+        if (!value.is_string()) throw PackageDecodingError::wrongType(path);
         return value.get<std::string>();
     }
 
     static int64_t integerOf(const json& value, const std::string& path) {
-        if (!value.is_number_integer()) throw DecodingError::wrongType(path);
+        if (!value.is_number_integer()) throw PackageDecodingError::wrongType(path);
         if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) {
-            throw DecodingError::wrongType(path);
+            throw PackageDecodingError::wrongType(path);
         }
         return value.get<int64_t>();
     }
 
     static std::vector<std::string> textsOf(const json& value, const std::string& path) {
-        if (!value.is_array()) throw DecodingError::wrongType(path);
+        if (!value.is_array()) throw PackageDecodingError::wrongType(path);
         std::vector<std::string> list;
         for (std::size_t i = 0; i < value.size(); ++i) {
             list.push_back(textOf(value[i], path + "[" + std::to_string(i) + "]"));
@@ -122,7 +122,7 @@ ExtensionPackage::Setting readSetting(const json& value, const std::string& path
     setting.title = f.text("title");
     std::string type = f.text("type");
     auto kind = ExtensionPackage::Setting::kind(type);
-    if (!kind) throw DecodingError::wrongType(f.at("type"));
+    if (!kind) throw PackageDecodingError::wrongType(f.at("type"));
     setting.type = *kind;
     setting.help = f.maybeText("help");
     setting.options = f.maybeTexts("options");
@@ -263,8 +263,6 @@ std::optional<ExtensionPackage::Setting::Kind> ExtensionPackage::Setting::kind(s
 }
 
 bool ExtensionPackage::Command::offersSelection() const { return selection.value_or(false) || usage == "<text>"; }
-
-bool ExtensionPackage::SlashEntry::needsArguments() const { return usage && !usage->empty() && usage->front() == '<'; }
 
 ExtensionPackage ExtensionPackage::fromJSON(const nlohmann::json& value) {
     Fields f(value, "");

@@ -15,6 +15,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "Extensions/SettingValue.h"
+#include "Extensions/SlashEntry.h"
 #include "Models/BuiltInModel.h"
 #include "Models/ExtensionModels.h"
 #include "Selection/PromptDirective.h"
@@ -139,22 +140,7 @@ struct ExtensionPackage final : PromptShaper {
     };
 
     // One row of the slash list (commands, templates, typed expansions, emoji); not stored.
-    struct SlashEntry {
-        std::string name;
-        std::string title;
-        std::optional<std::string> usage;
-        std::optional<std::string> insert;
-        std::optional<bool> active;
-        std::optional<std::string> search;
-        std::optional<std::string> text;
-        double weight = 0;
-        std::optional<std::string> pick;
-
-        bool operator==(const SlashEntry&) const = default;
-
-        // `usage` is present and begins with "<".
-        bool needsArguments() const;
-    };
+    using SlashEntry = moxel::SlashEntry;
 
     static constexpr int64_t phrasebookSchema = 3;
     static constexpr int64_t extensionSchema = 4;
@@ -202,10 +188,10 @@ struct ExtensionPackage final : PromptShaper {
     // MARK: Reading and writing
 
     // The one reader of package files: every rule of the format, in order. Throws
-    // ExtensionError with the sentence of the first broken rule, DecodingError when the bytes
+    // ExtensionError with the sentence of the first broken rule, PackageDecodingError when the bytes
     // are not JSON or a value has the wrong type, and the model check's own ExtensionError.
     static ExtensionPackage decode(std::string_view bytes);
-    // Typed reading alone, field by field, without the rules of `decode`; throws DecodingError.
+    // Typed reading alone, field by field, without the rules of `decode`; throws PackageDecodingError.
     static ExtensionPackage fromJSON(const nlohmann::json& json);
     // Every field under its key in declaration order; absent optional fields are left out.
     nlohmann::ordered_json toJSON() const;

@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Extensions/DecodingError.h"
+#include "Extensions/PackageDecodingError.h"
 #include "Extensions/IcuPattern.h"
-#include "Text/Characters.h"
+#include "Platform/Characters.h"
 
 namespace moxel {
 
@@ -17,22 +17,22 @@ using json = nlohmann::json;
 
 std::string requiredText(const json& object, const char* key, const std::string& path) {
     auto found = object.find(key);
-    if (found == object.end()) throw DecodingError::missing(path + "." + key);
-    if (!found->is_string()) throw DecodingError::wrongType(path + "." + key);
+    if (found == object.end()) throw PackageDecodingError::missing(path + "." + key);
+    if (!found->is_string()) throw PackageDecodingError::wrongType(path + "." + key);
     return found->get<std::string>();
 }
 
 std::optional<std::string> optionalText(const json& object, const char* key, const std::string& path) {
     auto found = object.find(key);
     if (found == object.end() || found->is_null()) return std::nullopt;
-    if (!found->is_string()) throw DecodingError::wrongType(path + "." + key);
+    if (!found->is_string()) throw PackageDecodingError::wrongType(path + "." + key);
     return found->get<std::string>();
 }
 
 std::optional<bool> optionalFlag(const json& object, const char* key, const std::string& path) {
     auto found = object.find(key);
     if (found == object.end() || found->is_null()) return std::nullopt;
-    if (!found->is_boolean()) throw DecodingError::wrongType(path + "." + key);
+    if (!found->is_boolean()) throw PackageDecodingError::wrongType(path + "." + key);
     return found->get<bool>();
 }
 
@@ -91,21 +91,21 @@ std::optional<ExtensionUse::Parts> ExtensionUse::partsOf(const std::string& text
 
 std::map<std::string, ExtensionUses> ExtensionUses::decode(std::string_view bytes) {
     json top = json::parse(bytes, nullptr, false);
-    if (top.is_discarded()) throw DecodingError::notJSON();
-    if (!top.is_object()) throw DecodingError::wrongType("");
+    if (top.is_discarded()) throw PackageDecodingError::notJSON();
+    if (!top.is_object()) throw PackageDecodingError::wrongType("");
     std::map<std::string, ExtensionUses> all;
     for (auto it = top.begin(); it != top.end(); ++it) {
         const std::string path = it.key();
         const json& value = it.value();
-        if (!value.is_object()) throw DecodingError::wrongType(path);
+        if (!value.is_object()) throw PackageDecodingError::wrongType(path);
         ExtensionUses record;
         auto uses = value.find("uses");
-        if (uses == value.end()) throw DecodingError::missing(path + ".uses");
-        if (!uses->is_array()) throw DecodingError::wrongType(path + ".uses");
+        if (uses == value.end()) throw PackageDecodingError::missing(path + ".uses");
+        if (!uses->is_array()) throw PackageDecodingError::wrongType(path + ".uses");
         for (std::size_t i = 0; i < uses->size(); ++i) {
             const json& item = (*uses)[i];
             std::string at = path + ".uses[" + std::to_string(i) + "]";
-            if (!item.is_object()) throw DecodingError::wrongType(at);
+            if (!item.is_object()) throw PackageDecodingError::wrongType(at);
             record.uses.push_back(ExtensionUse{requiredText(item, "where", at), requiredText(item, "title", at),
                                                requiredText(item, "text", at), optionalText(item, "choose", at),
                                                optionalFlag(item, "mark", at), optionalFlag(item, "fix", at),
@@ -113,7 +113,7 @@ std::map<std::string, ExtensionUses> ExtensionUses::decode(std::string_view byte
         }
         record.about = optionalText(value, "about", path);
         if (auto network = value.find("network"); network != value.end() && !network->is_null()) {
-            if (!network->is_object()) throw DecodingError::wrongType(path + ".network");
+            if (!network->is_object()) throw PackageDecodingError::wrongType(path + ".network");
             record.network = ExtensionNetworkUse{requiredText(*network, "asks", path + ".network"),
                                                  requiredText(*network, "sends", path + ".network"),
                                                  optionalText(*network, "note", path + ".network")};

@@ -63,7 +63,7 @@ struct ExtensionUses {
 
     bool operator==(const ExtensionUses&) const = default;
 
-    // Package id → its uses; throws DecodingError when the bytes are not a valid uses file.
+    // Package id → its uses; throws PackageDecodingError when the bytes are not a valid uses file.
     static std::map<std::string, ExtensionUses> decode(std::string_view bytes);
     nlohmann::ordered_json toJSON() const;
 };

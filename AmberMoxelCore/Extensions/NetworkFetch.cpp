@@ -8,7 +8,7 @@
 #include "Completion/Graphemes.h"
 #include "Extensions/PackageRules.h"
 #include "Platform/Platform.h"
-#include "Text/Characters.h"
+#include "Platform/Characters.h"
 
 namespace moxel {
 

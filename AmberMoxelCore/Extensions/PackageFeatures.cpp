@@ -8,7 +8,7 @@
 #include "Extensions/ExtensionPackage.h"
 #include "Extensions/PackageRules.h"
 #include "Extensions/SlashText.h"
-#include "Text/Characters.h"
+#include "Platform/Characters.h"
 
 namespace moxel {
 

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Extensions/DecodingError.h"
+#include "Extensions/PackageDecodingError.h"
 #include "Extensions/ExtensionError.h"
 #include "Extensions/ExtensionPackage.h"
 #include "Extensions/PackageRules.h"
@@ -214,7 +214,7 @@ ExtensionPackage ExtensionPackage::decode(std::string_view bytes) {
     if (bytes.size() > byteLimit) refuse("Package exceeds 256 KB.");
     json top = json::parse(bytes, nullptr, false);
     // A bare scalar is no document for the reader, as for the platform's parser.
-    if (top.is_discarded() || !(top.is_object() || top.is_array())) throw DecodingError::notJSON();
+    if (top.is_discarded() || !(top.is_object() || top.is_array())) throw PackageDecodingError::notJSON();
     if (!top.is_object()) refuse("The package is not a JSON object.");
     checkKeys(top);
 

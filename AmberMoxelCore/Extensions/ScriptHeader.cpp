@@ -5,7 +5,7 @@
 #include "Extensions/ExtensionScript.h"
 #include "Extensions/PackageRules.h"
 #include "Extensions/ScriptHeader.h"
-#include "Text/Characters.h"
+#include "Platform/Characters.h"
 
 namespace moxel {
 

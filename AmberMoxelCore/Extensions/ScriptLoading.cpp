@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Extensions/DecodingError.h"
+#include "Extensions/PackageDecodingError.h"
 #include "Extensions/ScriptHeader.h"
 #include "Extensions/ScriptRuntime.h"
 #include "Platform/Platform.h"

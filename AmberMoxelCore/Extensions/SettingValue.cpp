@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Completion/Graphemes.h"
-#include "Extensions/DecodingError.h"
+#include "Extensions/PackageDecodingError.h"
 
 namespace moxel {
 
@@ -86,7 +86,7 @@ std::optional<SettingValue> SettingValue::read(const nlohmann::json& json) {
 
 SettingValue SettingValue::fromJSON(const nlohmann::json& json, const std::string& path) {
     if (auto value = read(json)) return *value;
-    throw DecodingError::wrongType(path);
+    throw PackageDecodingError::wrongType(path);
 }
 
 namespace {

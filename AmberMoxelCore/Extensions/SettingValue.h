@@ -42,7 +42,7 @@ public:
     // The bare JSON form (also the plain value handed to scripts). An empty rows value writes [].
     nlohmann::json toJSON() const;
     // Tries a flag, a whole number, a text, a list of texts and a list of objects of texts, in
-    // that order; the first that reads wins, so [] reads as empty choices. Throws DecodingError
+    // that order; the first that reads wins, so [] reads as empty choices. Throws PackageDecodingError
     // (at `path`) when none reads.
     static SettingValue fromJSON(const nlohmann::json& json, const std::string& path = {});
     // The same, answering nothing instead of throwing.

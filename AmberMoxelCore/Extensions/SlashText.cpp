@@ -1,7 +1,7 @@
 #include "Extensions/SlashText.h"
 
 #include "Completion/Graphemes.h"
-#include "Text/Characters.h"
+#include "Platform/Characters.h"
 #include "Text/SentenceCase.h"
 
 namespace moxel {

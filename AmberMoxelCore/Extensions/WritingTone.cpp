@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "Text/Characters.h"
+#include "Platform/Characters.h"
 
 namespace moxel {
 

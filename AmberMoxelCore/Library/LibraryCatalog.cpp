@@ -43,6 +43,7 @@ void LibraryCatalog::assign(T& property, T value, Change change) {
 void LibraryCatalog::setTemplates(std::vector<Entry> value) {
     if (templates_ == value) return;
     templates_ = std::move(value);
+    searchCache_.reset();
     changed(Change::templates);
 }
 

@@ -25,9 +25,11 @@
 #include "ExtensionStore/ExtensionRegistry.h"
 #include "Extensions/ExtensionPackage.h"
 #include "Extensions/ExtensionUses.h"
+#include "Library/LibrarySearch.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Preferences.h"
 #include "Platform/SmallSeams.h"
+#include "Templates/TemplatePack.h"
 
 namespace moxel {
 
@@ -76,6 +78,8 @@ public:
     bool accepts(const ExtensionRegistry::Index& index, Shelf shelf);
     // Template-pack entries whose pack failed to read.
     int unreadPacks() const;
+    // The template-pack entry that updates an installed pack: same id, newer version.
+    std::optional<Entry> newer(const TemplatePack& pack) const;
 
     // Configuration of every request; nothing: the registry's choice.
     const std::optional<HTTPSession>& session() const { return session_; }
@@ -107,6 +111,24 @@ public:
     void loadPhrasebook(const Entry& entry, std::function<void()> done = {});
     // Every phrasebook neither read nor being read, six at a time.
     void readAllPhrasebooks(std::function<void()> done = {});
+
+    // ---- Template packs read for preview and search
+    const std::map<std::string, TemplatePack>& templatePreviews() const { return templatePreviews_; }
+    // Reads one pack of the shelf into templatePreviews (no check whether it is read already).
+    void previewTemplates(const Entry& entry, std::function<void()> done = {});
+    // Reads every pack of the shelf without a preview, six at a time; a second call while one
+    // runs starts nothing and ends with it.
+    void previewAllTemplates(std::function<void()> done = {});
+    // Refreshes first when the shelf is empty or the last refresh failed, then previews all.
+    void readForSearch(std::function<void()> done = {});
+
+    // The search lines of every previewed template, in shelf order then pack order; built once
+    // and kept until the shelf or the previews change.
+    const std::vector<SearchLine>& searchLines();
+    std::vector<LibraryTemplate> searchableTemplates();
+    // The templates matching every folded word, best rank first, shelf order among equals;
+    // nothing for no words.
+    std::vector<LibraryTemplate> templates(const std::vector<std::string>& finding);
 
     static constexpr int readsAtOnce = 6;
 
@@ -146,6 +168,9 @@ private:
     std::set<std::string> phraseLoading_, phraseFailed_;
     std::set<std::string> templatePreviewLoading_, previewFailed_;
     bool previewingAll_ = false;
+    std::vector<std::function<void()>> previewAllWaiting_;
+    std::map<std::string, TemplatePack> templatePreviews_;
+    std::optional<std::vector<SearchLine>> searchCache_;
     std::map<std::string, std::string> downloaded_;
 };
 

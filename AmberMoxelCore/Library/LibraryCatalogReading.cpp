@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "Extensions/ExtensionScript.h"
+#include "Templates/TemplatePack.h"
 #include "Library/LibraryCatalog.h"
 
 namespace moxel {
@@ -145,6 +146,110 @@ void LibraryCatalog::readAllPhrasebooks(std::function<void()> done) {
     readTogether(
         std::move(unread), [this](const Entry& entry, std::function<void()> ended) { loadPhrasebook(entry, std::move(ended)); },
         std::move(done));
+}
+
+// ---- Template packs
+
+void LibraryCatalog::previewTemplates(const Entry& entry, std::function<void()> done) {
+    const std::string id = entry.id;
+    templatePreviewLoading_.insert(id);
+    changed(Change::templatePreviewLoading);
+    // The preview or the failure mark is in place before the id leaves loading.
+    auto finish = [this, id, done](std::optional<TemplatePack> pack) {
+        if (pack) {
+            templatePreviews_.insert_or_assign(id, std::move(*pack));
+            searchCache_.reset();
+            changed(Change::templatePreviews);
+            if (previewFailed_.erase(id)) changed(Change::previewFailed);
+        } else if (previewFailed_.insert(id).second) {
+            changed(Change::previewFailed);
+        }
+        if (templatePreviewLoading_.erase(id)) changed(Change::templatePreviewLoading);
+        if (done) done();
+    };
+    packageData(entry, [this, finish](Bytes bytes) {
+        if (std::holds_alternative<std::exception_ptr>(bytes)) {
+            finish(std::nullopt);
+            return;
+        }
+        offMain<TemplatePack>(
+            [bytes = std::get<std::string>(std::move(bytes))](std::stop_token) { return TemplatePack::decode(bytes); },
+            [finish](std::variant<TemplatePack, std::exception_ptr> read) {
+                if (auto* pack = std::get_if<TemplatePack>(&read)) finish(std::move(*pack));
+                else finish(std::nullopt);
+            });
+    });
+}
+
+void LibraryCatalog::previewAllTemplates(std::function<void()> done) {
+    if (previewingAll_) {
+        if (done) previewAllWaiting_.push_back(std::move(done));
+        return;
+    }
+    std::vector<Entry> unread;
+    for (const Entry& entry : templates_)
+        if (!templatePreviews_.count(entry.id)) unread.push_back(entry);
+    if (unread.empty()) {
+        if (done) done();
+        return;
+    }
+    if (done) previewAllWaiting_.push_back(std::move(done));
+    previewingAll_ = true;
+    changed(Change::previewingAll);
+    readTogether(
+        std::move(unread), [this](const Entry& entry, std::function<void()> ended) { previewTemplates(entry, std::move(ended)); },
+        [this] {
+            previewingAll_ = false;
+            changed(Change::previewingAll);
+            auto waiting = std::move(previewAllWaiting_);
+            previewAllWaiting_.clear();
+            for (auto& wake : waiting) wake();
+        });
+}
+
+void LibraryCatalog::readForSearch(std::function<void()> done) {
+    if (templates_.empty() || failed_) {
+        refresh([this, done = std::move(done)]() mutable { previewAllTemplates(std::move(done)); });
+        return;
+    }
+    previewAllTemplates(std::move(done));
+}
+
+std::optional<LibraryCatalog::Entry> LibraryCatalog::newer(const TemplatePack& pack) const {
+    for (const Entry& entry : templates_)
+        if (entry.id == pack.id && ExtensionRegistry::isNewer(entry.version, pack.version)) return entry;
+    return std::nullopt;
+}
+
+// ---- Search
+
+const std::vector<SearchLine>& LibraryCatalog::searchLines() {
+    if (searchCache_) return *searchCache_;
+    std::vector<SearchLine> lines;
+    for (const Entry& entry : templates_) {
+        auto preview = templatePreviews_.find(entry.id);
+        if (preview == templatePreviews_.end()) continue;
+        for (const Template& t : preview->second.templates) lines.push_back(SearchLine::of({entry.id, entry.name, t}));
+    }
+    searchCache_ = std::move(lines);
+    return *searchCache_;
+}
+
+std::vector<LibraryTemplate> LibraryCatalog::searchableTemplates() {
+    std::vector<LibraryTemplate> items;
+    for (const SearchLine& line : searchLines()) items.push_back(line.item);
+    return items;
+}
+
+std::vector<LibraryTemplate> LibraryCatalog::templates(const std::vector<std::string>& finding) {
+    if (finding.empty()) return {};
+    std::vector<std::pair<int, const SearchLine*>> ranked;
+    for (const SearchLine& line : searchLines())
+        if (auto rank = line.rank(finding)) ranked.emplace_back(*rank, &line);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<LibraryTemplate> found;
+    for (const auto& [rank, line] : ranked) found.push_back(line->item);
+    return found;
 }
 
 }  // namespace moxel

@@ -13,6 +13,8 @@ namespace {
 
 constexpr const char* usage =
     "usage: ambermoxel-pack <command> <arguments>\n"
+    "  validate <pack file>           check one template pack and count its templates and blanks\n"
+    "  library <pack folder>          check every pack of a library working copy, its fill cases and results\n"
     "  models <file>                  check the model list in its library form\n"
     "  signed-models <file> [<key>]   open the signed model list with a P-256 public key file (PEM or base64)\n"
     "  sha256 <file>                  the digest a fill result is recorded under\n"
@@ -90,12 +92,19 @@ int run(const std::vector<std::string>& a, std::ostream& out, std::ostream& erro
     if (a.empty()) return wrongUse(error);
     const std::string& command = a[0];
     if (command == "record") return record(a, out, error);
+    if (command == "library" && a.size() == 2) {
+        PackTool::Report report = PackTool::library(a[1]);
+        for (const auto& line : report.lines) out << line << '\n';
+        for (const auto& problem : report.problems) error << problem << '\n';
+        return report.problems.empty() ? 0 : 1;
+    }
     if (a.size() < 2) return wrongUse(error);
     auto bytes = FileBytes::read(a[1]);
-    if (!bytes && (command == "models" || command == "signed-models" || command == "sha256")) {
+    if (!bytes && (command == "validate" || command == "models" || command == "signed-models" || command == "sha256")) {
         error << a[1] << ": cannot read it\n";
         return 1;
     }
+    if (command == "validate" && a.size() == 2) return printed(PackTool::validate(*bytes), out, error);
     if (command == "models" && a.size() == 2) return printed(PackTool::validateModels(*bytes), out, error);
     if (command == "sha256" && a.size() == 2) {
         out << PackTool::sha256(*bytes) << '\n';

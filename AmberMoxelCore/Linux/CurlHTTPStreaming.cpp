@@ -1,6 +1,7 @@
 #include "Linux/CurlHTTPStreaming.h"
 
 #include <curl/curl.h>
+#include <string.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +11,8 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include "Platform/LocalServerRoutes.h"
 
 namespace moxel {
 
@@ -122,6 +125,9 @@ public:
         if (worker_.joinable()) worker_.join();
         if (easy_) curl_easy_cleanup(easy_);
         if (multi_) curl_multi_cleanup(multi_);
+        // The header lines may hold a key: wiped before freed (the request wipes its own copy).
+        for (curl_slist* line = headerList_; line; line = line->next)
+            if (line->data) explicit_bzero(line->data, std::strlen(line->data));
         if (headerList_) curl_slist_free_all(headerList_);
     }
 
@@ -243,7 +249,24 @@ public:
 private:
     void configure() {
         CURL* e = easy_;
-        curl_easy_setopt(e, CURLOPT_URL, request_.url.c_str());
+        // A loopback port whose listener is no longer our server gets nothing: neither the key
+        // nor the text.
+        if (!LocalServerRoutes::allowed(request_.url)) {
+            failure_ = HTTPError(HTTPError::Kind::cannotConnect,
+                                 "The local model server's port is held by another program.");
+            return;
+        }
+        if (auto local = LocalServerRoutes::unixSocketURL(request_.url)) {
+            socketPath_ = std::move(local->socket);
+            socketURL_ = std::move(local->url);
+            curl_easy_setopt(e, CURLOPT_UNIX_SOCKET_PATH, socketPath_.c_str());
+            curl_easy_setopt(e, CURLOPT_URL, socketURL_.c_str());
+        } else if (request_.url.rfind("http+unix:", 0) == 0) {
+            failure_ = HTTPError(HTTPError::Kind::other, "The address of the local model server is not usable.");
+            return;
+        } else {
+            curl_easy_setopt(e, CURLOPT_URL, request_.url.c_str());
+        }
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer_);
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -289,6 +312,7 @@ private:
             }
             std::string line = value.empty() ? name + ";" : name + ": " + value;
             headerList_ = curl_slist_append(headerList_, line.c_str());
+            LocalServerRoutes::wipe(line);
         }
         // Send only what the caller set: no form content type, no "Expect: 100-continue".
         if (hasBody && !request_.header("Content-Type")) headerList_ = curl_slist_append(headerList_, "Content-Type:");
@@ -355,6 +379,7 @@ private:
     }
 
     std::string effectiveURL() {
+        if (!socketPath_.empty()) return request_.url;
         char* url = nullptr;
         curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &url);
         return url ? std::string(url) : request_.url;
@@ -461,6 +486,8 @@ private:
     // Touched by the transfer's own thread only.
     CURL* easy_ = nullptr;
     curl_slist* headerList_ = nullptr;
+    std::string socketPath_;
+    std::string socketURL_;
     std::string noProxy_;
     std::string acceptEncoding_;
     char errorBuffer_[CURL_ERROR_SIZE] = {};

@@ -17,7 +17,7 @@
 
 #include "Linux/TextDataDetector.h"
 #include "Platform/LanguageGuess.h"
-#include "Text/Characters.h"
+#include "Platform/Characters.h"
 
 namespace moxel {
 

@@ -243,4 +243,8 @@ std::optional<std::map<std::string, std::string>> VCardContactCards::myCard() {
     return read(text.str());
 }
 
+std::shared_ptr<ContactCards> makeContactCards(std::shared_ptr<Preferences> preferences) {
+    return std::make_shared<VCardContactCards>(std::move(preferences));
+}
+
 }  // namespace moxel

@@ -150,6 +150,11 @@ struct BuiltInModel {
     // draft model out: the server drafts for every request or none.
     std::vector<std::string> serverArguments(int port, int threads, const std::vector<std::string>& extra,
                                              const std::filesystem::path& hub, bool drafting = true) const;
+    // The same, listening on the Unix domain socket at `socket` (a path ending in ".sock") in
+    // place of a port: "--host <socket>" and no "--port".
+    std::vector<std::string> serverArguments(const std::filesystem::path& socket, int threads,
+                                             const std::vector<std::string>& extra, const std::filesystem::path& hub,
+                                             bool drafting = true) const;
 
     // The context of one server slot, in tokens.
     static constexpr int slotContext = 8192;

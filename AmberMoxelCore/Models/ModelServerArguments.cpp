@@ -4,6 +4,16 @@
 
 namespace moxel {
 
+std::vector<std::string> BuiltInModel::serverArguments(const std::filesystem::path& socket, int threads,
+                                                       const std::vector<std::string>& extra,
+                                                       const std::filesystem::path& hub, bool drafting) const {
+    std::vector<std::string> arguments = serverArguments(0, threads, extra, hub, drafting);
+    // "--host" and "--port" come first after the model and its alias.
+    arguments[5] = socket.string();
+    arguments.erase(arguments.begin() + 6, arguments.begin() + 8);
+    return arguments;
+}
+
 std::vector<std::string> BuiltInModel::serverArguments(int port, int threads, const std::vector<std::string>& extra,
                                                        const std::filesystem::path& hub, bool drafting) const {
     const bool writing = purpose == Purpose::writing;

@@ -1,4 +1,5 @@
 #include "Platform/FilePreferences.h"
+#include "Platform/PrivateFiles.h"
 
 #include "Platform/Base64.h"
 
@@ -307,6 +308,8 @@ fs::path writeTarget(const fs::path& file) {
     for (int hops = 0; hops < 40; ++hops) {
         std::error_code error;
         if (!fs::is_symlink(fs::symlink_status(target, error))) return target;
+        // A link another user planted is replaced, not followed.
+        if (!PrivateFiles::ownedByUser(target)) return file;
         fs::path next = fs::read_symlink(target, error);
         if (error) return target;
         target = next.is_absolute() ? next : target.parent_path() / next;
@@ -454,6 +457,13 @@ FilePreferences::FilePreferences(fs::path file) : file_(std::move(file)) {
     const fs::path target = writeTarget(file_);
     removeStaleTemporaries(target);
     if (target != file_) removeStaleTemporaries(file_);
+    // A file another user placed here could point the program at that user's servers.
+    struct stat info {};
+    if (::stat(file_.c_str(), &info) == 0 && info.st_uid != ::geteuid()) {
+        Log::warning("PREFS", "The settings file " + file_.string() + " belongs to another user (uid " +
+                                  std::to_string(info.st_uid) + ") and was not read; saved settings will replace it.");
+        return;
+    }
     auto contents = read(file_);
     values_ = std::move(contents.values);
     if (contents.state == Contents::State::damaged) {
@@ -535,8 +545,11 @@ void FilePreferences::save() {
         Log::error("PREFS", std::string("Settings were not saved: ") + error.what());
         return;
     }
-    std::error_code error;
-    fs::create_directories(file_.parent_path(), error);
+    std::string folderProblem;
+    if (!PrivateFiles::ensureFolder(file_.parent_path(), &folderProblem)) {
+        Log::warning("PREFS", "Could not write the settings file " + file_.string() + " (" + folderProblem + ").");
+        return;
+    }
     if (!keepDamagedFile()) return;
     std::string problem;
     if (!writeAtomically(writeTarget(file_), bytes, problem)) {

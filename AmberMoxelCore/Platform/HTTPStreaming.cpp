@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Platform/LocalServerRoutes.h"
+
 namespace moxel {
 namespace {
 
@@ -18,6 +20,11 @@ std::optional<std::string> findHeader(const HTTPHeaders& headers, std::string_vi
     for (const auto& [key, value] : headers)
         if (equalsIgnoringCase(key, name)) return value;
     return std::nullopt;
+}
+
+HTTPRequest::~HTTPRequest() {
+    for (auto& header : headers) LocalServerRoutes::wipe(header.second);
+    LocalServerRoutes::wipe(body);
 }
 
 void HTTPRequest::setHeader(std::string name, std::string value) {

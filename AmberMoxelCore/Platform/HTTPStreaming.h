@@ -19,7 +19,15 @@ using HTTPHeaders = std::vector<std::pair<std::string, std::string>>;
 // Case-insensitive header lookup; the first match wins.
 std::optional<std::string> findHeader(const HTTPHeaders& headers, std::string_view name);
 
+// Header values and the body may hold a key or the user's text: a request wipes them when it ends.
 struct HTTPRequest {
+    HTTPRequest() = default;
+    HTTPRequest(const HTTPRequest&) = default;
+    HTTPRequest(HTTPRequest&&) noexcept = default;
+    HTTPRequest& operator=(const HTTPRequest&) = default;
+    HTTPRequest& operator=(HTTPRequest&&) noexcept = default;
+    ~HTTPRequest();
+
     std::string method = "GET";
     std::string url;
     HTTPHeaders headers;

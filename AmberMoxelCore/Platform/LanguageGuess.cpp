@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "Text/Characters.h"
+#include "Platform/Characters.h"
 
 namespace moxel::LanguageGuess {
 

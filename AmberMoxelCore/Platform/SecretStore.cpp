@@ -1,6 +1,6 @@
 #include "Platform/SecretStore.h"
 
-#include "Providers/CloudProvider.h"
+#include "Platform/CloudProvider.h"
 
 #include <exception>
 

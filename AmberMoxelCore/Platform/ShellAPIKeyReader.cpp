@@ -14,7 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Providers/CloudProvider.h"
+#include "Platform/CloudProvider.h"
 
 namespace moxel {
 namespace {

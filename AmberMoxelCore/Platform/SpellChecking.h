@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Extensions/TextSpan.h"
+#include "Platform/TextSpan.h"
 
 namespace moxel {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Platform/LanguageGuess.h"
-#include "Text/Characters.h"
+#include "Platform/Characters.h"
 
 namespace moxel {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "Providers/CloudProvider.h"
+#include "Platform/CloudProvider.h"
 
 namespace moxel {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Platform/HTTPStreaming.h"
-#include "Providers/CloudProvider.h"
+#include "Platform/CloudProvider.h"
 #include "Providers/StreamFormat.h"
 
 namespace moxel {

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "Completion/CompletionPrompt.h"
 #include "Completion/Graphemes.h"
 #include "Completion/TextContext.h"
+#include "Platform/LoopbackListeners.h"
+#include "Platform/Log.h"
 #include "Platform/Platform.h"
 #include "Providers/ModelErrors.h"
 
@@ -88,6 +91,24 @@ void from_json(const json& in, LocalModel& model) {
 
 OllamaClient::OllamaClient(OllamaEndpoint endpoint, std::optional<HTTPSession> configuration)
     : endpoint_(std::move(endpoint)), configuration_(std::move(configuration)) {}
+
+OllamaListenerError::OllamaListenerError(int port)
+    : std::runtime_error("Another user's program is listening on Ollama's port " + std::to_string(port) +
+                         ", so nothing was sent to it. Start Ollama, or choose its address in Settings.") {}
+
+void OllamaClient::checkListener() const {
+    const std::string& url = endpoint_.url();
+    const auto colon = url.rfind(':');
+    if (colon == std::string::npos) return;
+    const int port = std::atoi(url.c_str() + colon + 1);
+    const bool ipv6 = url.find('[') != std::string::npos;
+    for (const auto& listener : LoopbackListeners::at(port, ipv6)) {
+        if (LoopbackListeners::trusted(listener.uid)) continue;
+        Log::warning("OLLAMA", "Port " + std::to_string(port) + " is held by uid " + std::to_string(listener.uid) +
+                                   "; no text was sent.");
+        throw OllamaListenerError(port);
+    }
+}
 
 HTTPSession OllamaClient::sessionSettings() const {
     HTTPSession settings = configuration_.value_or(HTTPSession{});

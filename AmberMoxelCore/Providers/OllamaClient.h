@@ -55,6 +55,12 @@ struct LocalModel {
 void to_json(nlohmann::json& json, const LocalModel& model);
 void from_json(const nlohmann::json& json, LocalModel& model);
 
+// The listener on Ollama's loopback port belongs to another user's program: nothing was sent.
+class OllamaListenerError : public std::runtime_error {
+public:
+    explicit OllamaListenerError(int port);
+};
+
 // Immutable after construction; any number of operations may run at once from any thread.
 // Every operation blocks, runs on a session of its own that never follows redirects, and
 // ends early with HTTPError(cancelled) when its stop token is requested.
@@ -95,6 +101,7 @@ public:
     // other status than 200, and what models() throws.
     void warm(const std::string& model, bool cloud, std::stop_token stop = {}) const;
 
+    // completion() and transform() first check who listens at the endpoint (checkListener).
     // The text to insert after the caret, streamed from "api/chat" within the request's
     // `remaining` seconds on its clock. Answers once the insertion reaches the word count of the
     // request's suggestion size, the reply ends or the time is nearly up. Throws
@@ -143,6 +150,9 @@ private:
     Session makeSession(std::stop_token stop) const { return Session(sessionSettings(), std::move(stop)); }
 
     HTTPSession sessionSettings() const;
+    // Throws OllamaListenerError when a program of another user listens at the endpoint's port
+    // (where the user's Ollama is not running, anyone may listen there).
+    void checkListener() const;
     void validate(const std::string& model, bool cloud, std::stop_token stop) const;
     static void validateResponse(const HTTPResponse& response, bool cloud);
 

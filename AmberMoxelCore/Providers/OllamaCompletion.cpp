@@ -87,6 +87,7 @@ std::string OllamaClient::completion(const CompletionRequest& suggestion, const 
     Session session = makeSession(std::move(stop));
     if (!(remainingSeconds > 0)) throw InferenceError::deadline();
 
+    checkListener();
     validate(model, cloud, session.token());
     if (session.token().stop_requested()) throw cancellation();
     const double used = seconds(elapsed());
@@ -171,6 +172,7 @@ std::string OllamaClient::transformBody(std::string_view instruction, std::strin
 std::string OllamaClient::transform(std::string_view instruction, std::string_view text,
                                     const std::vector<Example>& examples, int maxTokens, const std::string& model,
                                     double remainingSeconds, std::stop_token stop, std::shared_ptr<Clock> clock) const {
+    checkListener();
     HTTPRequest request;
     request.method = "POST";
     request.url = endpoint_.url("v1/chat/completions");

@@ -5,10 +5,12 @@
 #include <netinet/in.h>
 #include <sys/random.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <stdexcept>
@@ -18,8 +20,10 @@
 #include "Completion/CompletionPrompt.h"
 #include "Models/ModelFiles.h"
 #include "Platform/HTTPStreaming.h"
+#include "Platform/LocalServerRoutes.h"
 #include "Platform/Log.h"
 #include "Platform/Platform.h"
+#include "Platform/PrivateFiles.h"
 #include "Platform/TaskLocal.h"
 #include "Providers/ModelErrors.h"
 #include "Providers/StreamFormat.h"
@@ -114,6 +118,28 @@ BuiltInRuntime::BuiltInRuntime(fs::path stamps, HostLocator host, Seams seams)
 }
 
 BuiltInRuntime::~BuiltInRuntime() { stop(); }
+
+BuiltInRuntime::Child::~Child() { LocalServerRoutes::wipe(key); }
+
+BuiltInRuntime::Serving::~Serving() { LocalServerRoutes::wipe(key); }
+
+std::optional<fs::path> BuiltInRuntime::socketFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime && PrivateFiles::isPrivateFolder(runtime)) {
+        const fs::path folder = fs::path(runtime) / "ambermoxel";
+        if (PrivateFiles::ensureFolder(folder)) return folder;
+    }
+    fs::path cache;
+    if (const char* home = std::getenv("XDG_CACHE_HOME"); home && *home == '/') cache = home;
+    else if (const char* user = std::getenv("HOME"); user && *user == '/') cache = fs::path(user) / ".cache";
+    else return std::nullopt;
+    const fs::path folder = cache / "ambermoxel" / "sockets";
+    std::string problem;
+    if (PrivateFiles::ensureFolder(folder, &problem) && PrivateFiles::isPrivateFolder(folder.parent_path()))
+        return folder;
+    Log::warning("MODEL", "No private folder for the model server's socket (" + problem + ").");
+    return std::nullopt;
+}
 
 std::optional<fs::path> BuiltInRuntime::defaultHost() {
     std::error_code error;
@@ -232,6 +258,11 @@ std::string BuiltInRuntime::key() const {
     return key_;
 }
 
+void BuiltInRuntime::whenServerEnds(std::function<void(const BuiltInModel&)> listener) {
+    std::lock_guard lock(mutex_);
+    endedListener_ = std::move(listener);
+}
+
 std::optional<pid_t> BuiltInRuntime::hostProcessID() const {
     std::lock_guard lock(mutex_);
     if (!process_) return std::nullopt;
@@ -268,10 +299,14 @@ std::optional<BuiltInRuntime::Serving> BuiltInRuntime::serving() const {
 
 // ---- Children
 
-void BuiltInRuntime::end(const std::shared_ptr<HostProcess>& process) {
+void BuiltInRuntime::end(const std::shared_ptr<HostProcess>& process, int, const fs::path& socket) {
+    // A port's check stays: a request still on its way to a gone server must find it refused
+    // once another program takes the port.
     if (!process) return;
     process->closeInput();
     process->terminate();
+    // The server leaves its socket behind; nobody else could use it, but it is ours to tidy.
+    if (!socket.empty()) ::unlink(socket.c_str());
 }
 
 void BuiltInRuntime::verify(const BuiltInModel& model, std::stop_token stop) const {
@@ -294,22 +329,50 @@ void BuiltInRuntime::verify(const BuiltInModel& model, std::stop_token stop) con
     if (stop.stop_requested()) throw cancelled();
 }
 
-BuiltInRuntime::Child BuiltInRuntime::launch(const BuiltInModel& model) const {
+BuiltInRuntime::Child BuiltInRuntime::launch(const BuiltInModel& model, bool onPort) const {
     const std::optional<fs::path> host = host_ ? host_() : std::nullopt;
     std::error_code error;
     if (!host || !fs::is_regular_file(*host, error) || ::access(host->c_str(), X_OK) != 0)
         throw RuntimeError::missing();
 
-    const int port = seams_.port ? seams_.port() : availablePort();
+    static std::atomic<unsigned> launches{0};
     Child child;
     child.key = uuidText() + uuidText();
-    child.port = port;
-    child.base = "http://127.0.0.1:" + std::to_string(port);
+    const std::optional<fs::path> folder =
+        onPort ? std::nullopt : seams_.socketFolder ? seams_.socketFolder() : socketFolder();
+    if (folder) {
+        const fs::path socket = *folder / ("server-" + std::to_string(::getpid()) + "-" +
+                                           std::to_string(launches.fetch_add(1) + 1) + ".sock");
+        // The server takes a comma as a separator of several addresses.
+        if (socket.string().size() <= socketPathLimit && socket.string().find(',') == std::string::npos) {
+            child.socket = socket;
+            ::unlink(socket.c_str());  // left by a copy of ours that was killed
+        }
+    }
+    const int threads = seams_.threads.value_or(serverThreads());
+    std::vector<std::string> arguments;
+    if (!child.socket.empty()) {
+        child.base = LocalServerRoutes::unixSocketBase(child.socket);
+        arguments = model.serverArguments(child.socket, threads, {}, ModelFiles::hub(), drafts());
+    } else {
+        child.port = seams_.port ? seams_.port() : availablePort();
+        child.base = "http://127.0.0.1:" + std::to_string(child.port);
+        arguments = model.serverArguments(child.port, threads, {}, ModelFiles::hub(), drafts());
+    }
     // The key goes through the environment only, never on the command line.
-    child.process = HostProcess::launch(host->string(),
-                                        model.serverArguments(port, seams_.threads.value_or(serverThreads()), {}, ModelFiles::hub(), drafts()),
-                                        {{"PATH", "/usr/bin:/bin"}, {"LLAMA_API_KEY", child.key}});
-    Log::info("MODEL", "Started the model server for " + model.id + " on port " + std::to_string(port));
+    HostProcess::Environment environment{{"PATH", "/usr/bin:/bin"}, {"LLAMA_API_KEY", child.key}};
+    try {
+        child.process = HostProcess::launch(host->string(), arguments, environment);
+    } catch (...) {
+        LocalServerRoutes::wipe(environment[1].second);
+        throw;
+    }
+    LocalServerRoutes::wipe(environment[1].second);
+    if (child.port != 0) {
+        Log::info("MODEL", "Started the model server for " + model.id + " on port " + std::to_string(child.port));
+    } else {
+        Log::info("MODEL", "Started the model server for " + model.id + " on " + child.socket.string());
+    }
     return child;
 }
 
@@ -335,11 +398,25 @@ void BuiltInRuntime::ready(const Child& child, const BuiltInModel& model, const 
         std::string reason = reasonIn(output, child.key);
         return code == 127 ? RuntimeError::missing(std::move(reason)) : RuntimeError::failed(std::move(reason));
     };
+    // A port another program took before the server could bind it is tried again elsewhere; a
+    // server that cannot listen on a socket (an older build) is tried again on a port.
+    auto failEnded = [&]() {
+        if (child.process->errorOutput().find("couldn't bind") != std::string::npos) {
+            if (child.port != 0)
+                Log::warning("MODEL", "Port " + std::to_string(child.port) +
+                                          " is held by another program; the model server starts on another port.");
+            else
+                Log::warning("MODEL", "The model server could not listen on " + child.socket.string() +
+                                          "; it starts on a loopback port.");
+            throw NotBound{child.port == 0};
+        }
+        throw endedError();
+    };
 
     for (int attempt = 1;; ++attempt) {
         if (stop.stop_requested()) throw cancelled();
         if (!owned()) throw RuntimeError::failed();
-        if (!child.process->isRunning()) throw endedError();
+        if (!child.process->isRunning()) failEnded();
 
         bool healthy = false;
         try {
@@ -350,18 +427,30 @@ void BuiltInRuntime::ready(const Child& child, const BuiltInModel& model, const 
         if (!healthy) {
             if (!seams_.clock->sleepFor(duration(readyPause), stop)) throw cancelled();
             if (attempt >= tries) {
-                if (!child.process->isRunning()) throw endedError();
+                if (!child.process->isRunning()) failEnded();
                 throw RuntimeError::failed();
             }
             continue;
         }
 
-        // Something answers on the port: before the key goes out, make sure it is our server
-        // and not a process that took the port after we found it free.
-        if (!ServerListener::ownedBy(child.port, child.process->pid())) {
+        // Something answers: before the key goes out, make sure it is our server and not a
+        // process that took the port after we found it free.
+        if (child.port != 0 && !ServerListener::ownedBy(child.port, child.process->pid())) {
             Log::warning("MODEL", "Port " + std::to_string(child.port) +
-                                      " is held by another program; the model server was not started.");
-            throw RuntimeError::failed();
+                                      " is held by another program; the model server starts on another port.");
+            throw NotBound{false};
+        }
+        // From here on every request to the port asks first whether our server still holds it.
+        if (child.port != 0)
+            LocalServerRoutes::guardPort(child.port, [port = child.port, pid = child.process->pid()] {
+                return ServerListener::ownedBy(port, pid);
+            });
+        if (!child.socket.empty()) {
+            struct stat info {};
+            if (::lstat(child.socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != ::geteuid()) {
+                Log::warning("MODEL", "The model server's socket " + child.socket.string() + " is not ours.");
+                throw RuntimeError::failed();
+            }
         }
 
         if (model.purpose == BuiltInModel::Purpose::writing) {
@@ -377,71 +466,120 @@ void BuiltInRuntime::ready(const Child& child, const BuiltInModel& model, const 
         }
         if (stop.stop_requested()) throw cancelled();
         if (!owned()) throw RuntimeError::failed();
-        if (!child.process->isRunning()) throw endedError();
+        if (!child.process->isRunning()) failEnded();
         return;
     }
 }
 
 // ---- Start, replace, stop
 
-void BuiltInRuntime::stopLocked() {
+std::shared_ptr<HostProcess> BuiltInRuntime::stopLocked() {
     ++generation_;
-    end(process_);
-    process_.reset();
+    end(process_, port_, socket_);
+    std::shared_ptr<HostProcess> dropped = std::exchange(process_, nullptr);
+    port_ = 0;
+    socket_.clear();
     base_.reset();
-    key_.clear();
+    LocalServerRoutes::wipe(key_);
     loaded_.reset();
+    return dropped;
 }
 
 void BuiltInRuntime::stop() {
+    std::shared_ptr<HostProcess> dropped;  // dropped after the lock is released
     std::lock_guard lock(mutex_);
-    stopLocked();
+    dropped = stopLocked();
+}
+
+void BuiltInRuntime::installLocked(const Child& child, const BuiltInModel& model) {
+    process_ = child.process;
+    port_ = child.port;
+    socket_ = child.socket;
+    key_ = child.key;
+    base_ = child.base;
+    loaded_ = model;
+    // Noticed the moment the host ends (it ends right after its server), not at the next request.
+    const HostProcess* watched = child.process.get();
+    child.process->whenEnded([this, watched] { ended(watched); });
+}
+
+void BuiltInRuntime::ended(const HostProcess* process) {
+    std::shared_ptr<HostProcess> dropped;
+    std::optional<BuiltInModel> model;
+    std::function<void(const BuiltInModel&)> listener;
+    {
+        std::lock_guard lock(mutex_);
+        if (process_.get() != process) return;  // replaced or stopped meanwhile
+        const std::string output = blotted(process_->errorOutput(), key_);
+        Log::warning("MODEL", "The model server for " + (loaded_ ? loaded_->id : std::string("a model")) +
+                                  " ended by itself" + (output.empty() ? std::string(".") : ":\n" + output));
+        model = loaded_;
+        listener = endedListener_;
+        dropped = stopLocked();
+    }
+    if (model && listener) listener(*model);
 }
 
 void BuiltInRuntime::start(const BuiltInModel& model, std::stop_token stop) {
     if (stop.stop_requested()) throw cancelled();
     int64_t generation = 0;
     {
+        std::shared_ptr<HostProcess> dropped;
         std::lock_guard lock(mutex_);
         if (runsLocked(model)) return;
-        stopLocked();
+        dropped = stopLocked();
         generation = generation_;
     }
 
     verify(model, stop);
 
-    // A stop() or another start while the files were verified takes over: launch nothing.
-    {
-        std::lock_guard lock(mutex_);
-        if (generation_ != generation) throw cancelled();
-    }
-    Child child = launch(model);
-    {
-        std::lock_guard lock(mutex_);
-        if (generation_ != generation) {
-            end(child.process);
-            throw cancelled();
+    bool onPort = false;
+    for (int attempt = 1;; ++attempt) {
+        // A stop() or another start while the files were verified takes over: launch nothing.
+        {
+            std::lock_guard lock(mutex_);
+            if (generation_ != generation) throw cancelled();
         }
-        process_ = child.process;
-        key_ = child.key;
-        base_ = child.base;
-    }
+        Child child = launch(model, onPort);
+        {
+            std::lock_guard lock(mutex_);
+            if (generation_ != generation) {
+                end(child);
+                throw cancelled();
+            }
+            // Current while it readies, so that a stop() ends it; served once ready.
+            process_ = child.process;
+        }
 
-    auto owned = [this, process = child.process] {
-        std::lock_guard lock(mutex_);
-        return process_ == process;
-    };
-    try {
-        ready(child, model, owned, stop);
-    } catch (...) {
-        std::lock_guard lock(mutex_);
-        if (process_ == child.process) stopLocked();
-        throw;
-    }
+        auto owned = [this, process = child.process] {
+            std::lock_guard lock(mutex_);
+            return process_ == process;
+        };
+        auto abandon = [&] {
+            end(child);
+            std::lock_guard lock(mutex_);
+            if (process_ == child.process) process_.reset();
+        };
+        try {
+            ready(child, model, owned, stop);
+        } catch (const NotBound& failure) {
+            abandon();
+            if (attempt >= portTries) throw RuntimeError::failed();
+            onPort = onPort || failure.socket;
+            continue;
+        } catch (...) {
+            abandon();
+            throw;
+        }
 
-    std::lock_guard lock(mutex_);
-    if (process_ != child.process) throw RuntimeError::failed();
-    loaded_ = model;
+        std::lock_guard lock(mutex_);
+        if (process_ != child.process) {
+            end(child);
+            throw RuntimeError::failed();
+        }
+        installLocked(child, model);
+        return;
+    }
 }
 
 void BuiltInRuntime::replace(const BuiltInModel& model, std::stop_token stop) {
@@ -464,31 +602,42 @@ void BuiltInRuntime::replace(const BuiltInModel& model, std::stop_token stop) {
         if (generation_ != generation) throw cancelled();
     }
 
-    Child child = launch(model);
-    auto owned = [this, generation] {
-        std::lock_guard lock(mutex_);
-        return generation_ == generation && process_ && process_->isRunning();
-    };
-    try {
-        ready(child, model, owned, stop);
-    } catch (...) {
-        end(child.process);
-        throw;
-    }
-
-    std::shared_ptr<HostProcess> old;
-    {
-        std::lock_guard lock(mutex_);
-        if (generation_ != generation || !process_ || !process_->isRunning()) {
-            end(child.process);
-            throw cancelled();
+    bool onPort = false;
+    for (int attempt = 1;; ++attempt) {
+        Child child = launch(model, onPort);
+        auto owned = [this, generation] {
+            std::lock_guard lock(mutex_);
+            return generation_ == generation && process_ && process_->isRunning();
+        };
+        try {
+            ready(child, model, owned, stop);
+        } catch (const NotBound& failure) {
+            end(child);
+            if (attempt >= portTries) throw RuntimeError::failed();
+            onPort = onPort || failure.socket;
+            continue;
+        } catch (...) {
+            end(child);
+            throw;
         }
-        old = std::exchange(process_, child.process);
-        key_ = child.key;
-        base_ = child.base;
-        loaded_ = model;
+
+        std::shared_ptr<HostProcess> old;
+        int oldPort = 0;
+        fs::path oldSocket;
+        {
+            std::lock_guard lock(mutex_);
+            if (generation_ != generation || !process_ || !process_->isRunning()) {
+                end(child);
+                throw cancelled();
+            }
+            old = std::exchange(process_, nullptr);
+            oldPort = port_;
+            oldSocket = socket_;
+            installLocked(child, model);
+        }
+        end(old, oldPort, oldSocket);
+        return;
     }
-    end(old);
 }
 
 // ---- Requests

@@ -1,8 +1,15 @@
 #pragma once
 // One local model server for one built-in model: the model host started with the server's
-// command line on a free loopback port and a key made afresh for each launch, the wait until
-// the server answers, the swap to another model without a gap, the stop; and the requests that
-// use the running server (inline completion, transform, warm-up).
+// command line and a key made afresh for each launch, the wait until the server answers, the
+// swap to another model without a gap, the stop; and the requests that use the running server
+// (inline completion, transform, warm-up).
+//
+// The server listens on a Unix domain socket in a folder of this user's that no one else may
+// enter (under the runtime folder), so no other user can take its place. Only where no such
+// socket can be made does it listen on a free loopback port; then the listener's owner is
+// checked before the key first goes out and again before every later request. A server that
+// ends by itself is noticed at once (its host is watched and reaped) and reported to
+// whenServerEnds's listener.
 //
 // Every operation blocks and may be called from any thread; a stop() from another thread ends a
 // start or replace that is waiting for its server. Waits between readiness checks run on the
@@ -38,7 +45,7 @@ public:
 
     // The model the current server serves, once it is ready.
     virtual std::optional<BuiltInModel> loaded() const = 0;
-    // "http://127.0.0.1:<port>" of the current server.
+    // The current server's base address: "http+unix://<socket>" or "http://127.0.0.1:<port>".
     virtual std::optional<std::string> base() const = 0;
     // The current server's key; empty without a server.
     virtual std::string key() const = 0;
@@ -58,6 +65,9 @@ public:
     virtual void warm(const CompletionRequest& request, std::stop_token stop = {}) = 0;
     // Tells the runtime whether it answers inline completions (the writing runtime does).
     virtual void answersInline(bool) {}
+    // Called, on a thread of the runtime's, with the model whose ready server ended by itself
+    // (a crash, the out-of-memory killer); the runtime serves nothing from then on.
+    virtual void whenServerEnds(std::function<void(const BuiltInModel&)>) {}
 };
 
 class BuiltInRuntime final : public LocalInferenceRuntime {
@@ -93,6 +103,9 @@ public:
         std::function<int()> port;
         // The server's CPU threads; serverThreads() when empty.
         std::optional<int> threads;
+        // The folder of the server's socket; socketFolder() when empty. A seam that answers
+        // nothing makes the server listen on a loopback port.
+        std::function<std::optional<std::filesystem::path>()> socketFolder;
     };
 
     static constexpr int readyTries = 300;
@@ -121,6 +134,15 @@ public:
     static std::string reasonIn(std::string_view output, std::string_view key);
     // A free TCP port on 127.0.0.1. Throws RuntimeError::failed.
     static int availablePort();
+    // "ambermoxel" in the runtime folder ($XDG_RUNTIME_DIR) when that is a folder of this user's
+    // with mode 0700, else "ambermoxel/sockets" in the cache folder; made with mode 0700.
+    // Nothing when neither can be made.
+    static std::optional<std::filesystem::path> socketFolder();
+    // The longest socket path the system takes.
+    static constexpr std::size_t socketPathLimit = 107;
+    // Launches of one start or replace: a server that could not listen is launched again (on a
+    // new port, or on a port in place of a socket).
+    static constexpr int portTries = 3;
     // The server's CPU threads: 4, or fewer when this process may run on fewer processors (more
     // threads than processors make every token wait for threads that are not running).
     static int serverThreads();
@@ -134,6 +156,7 @@ public:
     void answersInline(bool answers) override;
     // The process id of the current model host, if any.
     std::optional<pid_t> hostProcessID() const;
+    void whenServerEnds(std::function<void(const BuiltInModel&)> listener) override;
 
     // Serves the model, stopping the current server first. Throws RuntimeError, the model
     // files' verification errors, the launch error (std::system_error) and HTTPError(cancelled)
@@ -156,35 +179,59 @@ public:
     void warm(const CompletionRequest& request, std::stop_token stop = {}) override;
 
 private:
+    // One launched server. The key is wiped when the last copy ends.
     struct Child {
         std::shared_ptr<HostProcess> process;
         std::string key;
         std::string base;
-        int port = 0;
+        int port = 0;                  // 0 when it listens on `socket`
+        std::filesystem::path socket;  // empty when it listens on `port`
+        Child() = default;
+        Child(const Child&) = default;
+        Child& operator=(const Child&) = default;
+        ~Child();
     };
     struct Serving {
         std::string base;
         std::string key;
         std::optional<BuiltInModel> model;
+        ~Serving();
+    };
+    // The server could not listen where it was told: another program holds the port, or the
+    // server cannot listen on a socket (`socket`).
+    struct NotBound {
+        bool socket = false;
     };
 
     void verify(const BuiltInModel& model, std::stop_token stop) const;
-    Child launch(const BuiltInModel& model) const;
+    // `onPort`: on a loopback port even where a socket could be made.
+    Child launch(const BuiltInModel& model, bool onPort = false) const;
     void ready(const Child& child, const BuiltInModel& model, const std::function<bool()>& owned,
                std::stop_token stop) const;
-    static void end(const std::shared_ptr<HostProcess>& process);
+    // Stops a server and removes its socket.
+    static void end(const std::shared_ptr<HostProcess>& process, int port, const std::filesystem::path& socket);
+    static void end(const Child& child) { end(child.process, child.port, child.socket); }
+    // Installs a ready server as the current one; called with the lock held.
+    void installLocked(const Child& child, const BuiltInModel& model);
+    // The current server ended by itself.
+    void ended(const HostProcess* process);
     bool runsLocked(const BuiltInModel& model) const;
     // Whether this runtime's servers get the model's draft model.
     bool drafts() const;
     bool runningLocked() const;
-    void stopLocked();
+    // Empties the state; the server's process is handed back to be dropped once the lock is
+    // released (dropping it waits for its watching thread, which may wait for the lock).
+    [[nodiscard]] std::shared_ptr<HostProcess> stopLocked();
     // The current server when one runs.
     std::optional<Serving> serving() const;
 
     mutable std::mutex mutex_;
     std::shared_ptr<HostProcess> process_;
+    int port_ = 0;                  // the current server's port, when it listens on one
+    std::filesystem::path socket_;  // the current server's socket, when it listens on one
     std::string key_;
     std::optional<std::string> base_;
+    std::function<void(const BuiltInModel&)> endedListener_;
     std::optional<BuiltInModel> loaded_;
     int64_t generation_ = 0;
     std::filesystem::path stamps_;

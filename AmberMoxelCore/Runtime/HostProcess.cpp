@@ -1,12 +1,16 @@
 #include "Runtime/HostProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -144,6 +148,17 @@ std::shared_ptr<HostProcess> HostProcess::launch(const std::string& executable,
 HostProcess::~HostProcess() {
     closeInput();
     terminate();
+    if (watcher_.joinable()) {
+        if (watcher_.get_id() == std::this_thread::get_id()) {
+            // Dropped by its own callback: the thread touches nothing of ours after it.
+            watcher_.detach();
+        } else {
+            const uint64_t one = 1;
+            [[maybe_unused]] ssize_t written = ::write(wake_, &one, sizeof one);
+            watcher_.join();
+        }
+    }
+    if (wake_ >= 0) ::close(wake_);
     std::lock_guard lock(mutex_);
     if (errors_ >= 0) ::close(errors_);
     if (!reapLocked()) Reaper::shared().add(pid_);
@@ -200,6 +215,31 @@ std::string HostProcess::errorOutput() {
         if (errorText_.size() > errorLimit) errorText_.erase(0, errorText_.size() - errorLimit);
     }
     return errorText_;
+}
+
+void HostProcess::whenEnded(std::function<void()> ended) {
+    std::lock_guard lock(mutex_);
+    if (watcher_.joinable() || !ended) return;
+    wake_ = ::eventfd(0, EFD_CLOEXEC);
+    // Without a process descriptor (an old kernel) the thread looks every 100 ms instead.
+    const int pidfd = ended_ ? -1 : static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    watcher_ = std::thread([this, pidfd, ended = std::move(ended)]() mutable { watch(pidfd, std::move(ended)); });
+}
+
+void HostProcess::watch(int pidfd, std::function<void()> ended) {
+    for (;;) {
+        pollfd watched[2] = {{wake_, POLLIN, 0}, {pidfd, POLLIN, 0}};
+        if (::poll(watched, 2, pidfd >= 0 ? -1 : 100) < 0 && errno != EINTR) ::usleep(100 * 1000);
+        if (watched[0].revents != 0) {
+            if (pidfd >= 0) ::close(pidfd);
+            return;  // dropped by its owner
+        }
+        std::lock_guard lock(mutex_);
+        if (reapLocked()) break;
+    }
+    if (pidfd >= 0) ::close(pidfd);
+    // Nothing of this object is touched after the call: it may end this object.
+    ended();
 }
 
 void HostProcess::terminate() {

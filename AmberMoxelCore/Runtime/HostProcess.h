@@ -4,13 +4,16 @@
 // The pipes are close-on-exec on our side, so no other child of ours keeps them open; the child
 // gets exactly the given environment, the null device as standard output, a pipe we read as
 // standard error (where the host reports a server that ended by itself) and no other descriptors.
+// whenEnded() watches the process from a thread of its own and reaps it the moment it ends.
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -44,12 +47,17 @@ public:
     void terminate();
     // What the process has written to its standard error so far (the last 8 KiB of it).
     std::string errorOutput();
+    // Calls `ended` once, on a watching thread, as soon as the process has ended (at once when it
+    // has already); the process is reaped first. The call may drop the last hold on this object.
+    // A second call does nothing.
+    void whenEnded(std::function<void()> ended);
 
     static constexpr std::size_t errorLimit = 8192;
 
 private:
     HostProcess(pid_t pid, int input, int errors) : pid_(pid), input_(input), errors_(errors) {}
     bool reapLocked();
+    void watch(int pidfd, std::function<void()> ended);
 
     std::mutex mutex_;
     pid_t pid_;
@@ -58,6 +66,8 @@ private:
     std::string errorText_;
     bool ended_ = false;
     int status_ = 0;
+    int wake_ = -1;  // eventfd that ends the watching thread early
+    std::thread watcher_;
 };
 
 }  // namespace moxel

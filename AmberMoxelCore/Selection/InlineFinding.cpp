@@ -6,7 +6,7 @@
 #include "Completion/Graphemes.h"
 #include "Platform/Platform.h"
 #include "Platform/TextAnalysis.h"
-#include "Text/Characters.h"
+#include "Platform/Characters.h"
 
 namespace moxel {
 

@@ -2,6 +2,7 @@
 // The user's own contact card, and what filling their details from it did. On the desktop the
 // card is a vCard file the user picked (Linux/VCardContactCards).
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,10 @@ public:
     // text; nothing when no card is the user's. Throws ContactCardError without access.
     virtual std::optional<std::map<std::string, std::string>> myCard() = 0;
 };
+
+class Preferences;
+// The desktop's contact cards: a vCard file the user picks, remembered in `preferences`.
+std::shared_ptr<ContactCards> makeContactCards(std::shared_ptr<Preferences> preferences);
 
 struct CardFill {
     enum class Kind { filled, replaced, accessOff, noMyCard, notSaved };

@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "Text/Characters.h"
+#include "Platform/Characters.h"
 
 namespace moxel {
 

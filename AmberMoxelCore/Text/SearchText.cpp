@@ -4,7 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include "Text/Characters.h"
+#include "Platform/Characters.h"
 
 namespace moxel::SearchText {
 

@@ -8,7 +8,7 @@
 #include "Platform/Platform.h"
 #include "Platform/SpellChecking.h"
 #include "Platform/TextAnalysis.h"
-#include "Text/Characters.h"
+#include "Platform/Characters.h"
 
 namespace moxel::SentenceCase {
 

@@ -304,6 +304,23 @@ void Updater::installStaged(const fs::path& staged) {
     fs::remove_all(staged, error);  // now the old build
 }
 
+bool Updater::relaunch(const fs::path& program, int pid, const std::vector<std::string>& arguments) const {
+    const fs::path file = c_.installFolder / program;
+    std::vector<std::string> words{file.string(), "--relaunch-after", std::to_string(pid)};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    // In a session of its own, so that it outlives this process as a user's start would.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    return spawned == 0;
+}
+
 bool Updater::managedByPackageManager(const fs::path& folder, const fs::path& database) {
     std::error_code error;
     const std::string wanted = fs::weakly_canonical(folder, error).string();

@@ -72,6 +72,11 @@ public:
     // throws UpdateError and leaves the installed build whole when it cannot.
     void installStaged(const std::filesystem::path& staged);
 
+    // Starts the installed program again, told to wait for this process (`pid`) to end first
+    // ("--relaunch-after"); `program` is relative to the install folder. The new copy is left
+    // running on its own. True once it started.
+    bool relaunch(const std::filesystem::path& program, int pid, const std::vector<std::string>& arguments = {}) const;
+
     // How an install may be replaced: by us, by us through the desktop's authorisation
     // (pkexec), or not at all (the package manager's).
     Install installMode() const;

@@ -31,7 +31,6 @@ TEST(PasteboardLoan, GivesBackOnlyWhatStillHoldsOurItem) {
     const Case cases[] = {
         {"unchanged", {rich}, false, true},
         {"empty clipboard", {}, false, true},
-        {"concealed item", {concealedItem()}, false, true},
         {"user copied meanwhile", {rich}, true, false},
     };
     for (const auto& c : cases) {

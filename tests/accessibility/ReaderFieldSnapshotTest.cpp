@@ -372,6 +372,8 @@ TEST(ReaderFieldSnapshot, ExtentsWithoutHeightOrOnTheFirstLineAreMended) {
         std::function<std::optional<Rect>(UTF16Range, Rect)> bounds;
         std::optional<Rect> caret;  // expected; nothing: no caret, the field is refused
         const char* toolkit = nullptr;
+        std::optional<HostTypeface> typeface = std::nullopt;  // expected, when given
+        std::optional<bool> monospaced = std::nullopt;          // expected, when given
     };
     auto flat = [](UTF16Range r, Rect box) -> std::optional<Rect> {
         // Zero height everywhere, and a nonsense size at the caret (past the text).
@@ -389,8 +391,8 @@ TEST(ReaderFieldSnapshot, ExtentsWithoutHeightOrOnTheFirstLineAreMended) {
     const std::vector<Case> cases = {
         {"no height: the font's line height from the text's attributes", u"Hello world", {{"family-name", "Sans"}, {"size", "11"}},
          flat, Rect{100 + 77, 200, 0, 15}},
-        {"no height and no font named: the fixed-pitch font's line height", u"Hello world", {}, flat,
-         Rect{100 + 77, 200, 0, 13}},
+        {"no height and no font named: the fixed-pitch font, its line height and its pitch", u"Hello world", {},
+         flat, Rect{100 + 77, 200, 0, 13}, nullptr, HostTypeface{std::nullopt, "Monospace", 9}, true},
         {"every line at the first line's height: the caret's line is found by its line breaks",
          u"Dear Anna,\nthanks\nHello world", {{"family-name", "Sans"}, {"size", "11"}}, firstLineHigh,
          Rect{100 + 77, 232, 0, 16}},
@@ -413,6 +415,7 @@ TEST(ReaderFieldSnapshot, ExtentsWithoutHeightOrOnTheFirstLineAreMended) {
         std::optional<double> lineHeight(const HostTypeface&) override { return 15; }
         std::set<std::string> installedFamilies() override { return {}; }
         std::optional<double> fixedFontLineHeight() override { return 13; }
+        std::optional<HostTypeface> fixedFont() override { return HostTypeface{std::nullopt, "Monospace", 9}; }
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -430,6 +433,12 @@ TEST(ReaderFieldSnapshot, ExtentsWithoutHeightOrOnTheFirstLineAreMended) {
         }
         ASSERT_TRUE(read.snapshot()) << *read.blockedReason() << " (" << *read.blockedRule() << ")";
         EXPECT_EQ(read.snapshot()->caret, *c.caret);
+        if (c.typeface) {
+            EXPECT_EQ(read.snapshot()->typeface, c.typeface);
+        }
+        if (c.monospaced) {
+            EXPECT_EQ(read.snapshot()->monospaced, c.monospaced);
+        }
     }
 }
 

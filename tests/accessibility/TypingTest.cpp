@@ -46,7 +46,7 @@ TEST(TypingPlan, TextIsCutIntoChunksOfWholeCharacters) {
         for (const auto& p : presses) {
             EXPECT_EQ(p.key, KeyPress::Key::text);
             EXPECT_EQ(p.virtualKeyCode(), 0);
-            EXPECT_EQ(p.tag, PostedKeys::ownEventTag);
+            EXPECT_EQ(p.tag, ownKeyPressTag);
             EXPECT_EQ(p.flags, 0u);
             joined += p.text;
         }

@@ -12,7 +12,7 @@
 #include "App/AppModel.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "Keyboard/KeyboardTap.h"
-#include "Linux/SessionEvents.h"
+#include "App/SessionEvents.h"
 #include "Platform/Clock.h"
 #include "Platform/MainQueue.h"
 #include "Platform/MemoryPreferences.h"

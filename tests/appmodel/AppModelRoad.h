@@ -97,6 +97,7 @@ struct RoadRig {
         PreferenceTable stored;
         std::shared_ptr<ServingRuntime> builtIn;
         std::shared_ptr<SystemNotifications> notifications;
+        std::filesystem::path storageRoot;  // the fakes' shared folder when empty
     };
 
     DesktopFakes fakes;
@@ -150,6 +151,7 @@ struct RoadRig {
         });
         options.seams.reader = std::make_shared<AccessibilityReader>(std::move(d));
         options.seams.notifications = std::move(o.notifications);
+        if (!o.storageRoot.empty()) options.seams.storageRoot = o.storageRoot;
         if (runtime) {
             fakes.inferenceStore->set(PreferenceValue(runtime->model().id), "builtInModel");
             options.seams.inference = fakes.center(runtime);

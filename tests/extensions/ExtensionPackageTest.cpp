@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Extensions/DecodingError.h"
+#include "Extensions/PackageDecodingError.h"
 #include "Extensions/ExtensionError.h"
 #include "Extensions/ExtensionPackage.h"
 
@@ -39,7 +39,7 @@ std::string refusal(const json& package) {
         return "accepted";
     } catch (const ExtensionError& e) {
         return e.what();
-    } catch (const DecodingError&) {
+    } catch (const PackageDecodingError&) {
         return "decoding error";
     }
 }
@@ -381,7 +381,7 @@ TEST(ExtensionPackageReading, BytesAndDocumentShape) {
         EXPECT_STREQ(e.what(), "The package is not a JSON object.");
     }
     for (const char* scalar : {"\"text\"", "42", "{", "\xff"}) {
-        EXPECT_THROW(ExtensionPackage::decode(scalar), DecodingError) << scalar;
+        EXPECT_THROW(ExtensionPackage::decode(scalar), PackageDecodingError) << scalar;
     }
 }
 

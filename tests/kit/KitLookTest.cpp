@@ -14,26 +14,14 @@
 #include "Kit/SettingsSummary.h"
 #include "Permissions/Permissions.h"
 #include "Platform/MemoryPreferences.h"
+#include "support/ImageDifference.h"
 
 namespace moxel {
 namespace {
 
 using kittest::Scene;
 
-// The share of pixels whose colour differs by more than `tolerance` in a channel.
-double differing(const QImage& a, const QImage& b, int tolerance) {
-    if (a.size() != b.size()) return 1;
-    long count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x)
-            if (std::abs(qRed(pa[x]) - qRed(pb[x])) > tolerance || std::abs(qGreen(pa[x]) - qGreen(pb[x])) > tolerance ||
-                std::abs(qBlue(pa[x]) - qBlue(pb[x])) > tolerance)
-                ++count;
-    }
-    return double(count) / (double(a.width()) * a.height());
-}
+using testing::differing;
 
 QImage photograph(int look) {
     kittest::useLook(look, true);  // still: no motion caught half-way

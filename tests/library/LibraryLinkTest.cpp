@@ -1,5 +1,7 @@
 // Library links written back as addresses and launch arguments, and their hand-over from a
 // second start to the running copy over the local socket.
+#include <cstdlib>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -61,9 +63,12 @@ TEST(LibraryLinkHandOver, StartsCarryHandedAndArgumentAddresses) {
               (Args{"ambermoxel://library/extensions/a", "ambermoxel://library/phrasebooks/b"}));
     EXPECT_EQ(LinkHandOver::handed({"ambermoxel", "--library-link", "ambermoxel://library/phrasebooks/b"}), Args{});
     EXPECT_EQ(LinkHandOver::addresses({"ambermoxel", "--background"}), Args{});
-    std::map<std::string, std::string> environment{{"XDG_RUNTIME_DIR", "/run/user/7"}};
+    char runtime[] = "/tmp/moxel-runtime-XXXXXX";  // a private folder of this user's, as a runtime folder is
+    ASSERT_NE(::mkdtemp(runtime), nullptr);
+    std::map<std::string, std::string> environment{{"XDG_RUNTIME_DIR", runtime}};
     EXPECT_EQ(LinkHandOver::standardPath(environment, "app.ambermoxel.dev"),
-              std::filesystem::path("/run/user/7/app.ambermoxel.links"));
+              std::filesystem::path(runtime) / "app.ambermoxel.links");
+    ::rmdir(runtime);
 }
 
 class HandOverSocket : public ::testing::Test {

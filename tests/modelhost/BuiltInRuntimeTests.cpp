@@ -15,6 +15,7 @@
 #include "Models/ModelFiles.h"
 #include "Platform/Clock.h"
 #include "Platform/HTTPStreaming.h"
+#include "Platform/LocalServerRoutes.h"
 #include "Runtime/BuiltInRuntime.h"
 #include "support/LoopbackServer.h"
 
@@ -62,6 +63,12 @@ protected:
     std::unique_ptr<BuiltInRuntime> make(const HostFolder& folder, bool manual = false,
                                          BuiltInRuntime::Seams seams = {}) {
         if (manual) seams.clock = clock;
+        if (!seams.socketFolder) {
+            const fs::path sockets = stamps / "sockets";
+            fs::create_directories(sockets);
+            fs::permissions(sockets, fs::perms::owner_all);
+            seams.socketFolder = [sockets] { return std::optional<fs::path>(sockets); };
+        }
         const fs::path host = folder.host();
         return std::make_unique<BuiltInRuntime>(stamps, [host] { return std::optional<fs::path>(host); }, seams);
     }
@@ -87,8 +94,6 @@ protected:
         stopDriving();
     }
 
-    static int portOf(const std::string& base) { return std::stoi(base.substr(base.rfind(':') + 1)); }
-
     BuiltInModel tool, writing, other;
     fs::path stamps;
     std::shared_ptr<CountingClock> clock = std::make_shared<CountingClock>();
@@ -105,15 +110,19 @@ TEST_F(RuntimeTest, StartsServesAndStops) {
     EXPECT_FALSE(runtime->runs(other));
     const std::string base = *runtime->base();
     const std::string key = runtime->key();
-    EXPECT_EQ(base, "http://127.0.0.1:" + std::to_string(portOf(base)));
     ASSERT_EQ(key.size(), 72u);
     EXPECT_EQ(key.find_first_not_of("0123456789ABCDEF-"), std::string::npos);
 
+    // The server listens on a socket in the runtime's private folder; no port is named.
     auto server = folder.waitForServer();
     ASSERT_TRUE(server);
+    const fs::path socket = (*server)["socket"].get<std::string>();
+    EXPECT_EQ(socket.parent_path(), stamps / "sockets");
+    EXPECT_EQ(base, LocalServerRoutes::unixSocketBase(socket));
     std::vector<std::string> expected{folder.server().string()};
-    for (const auto& argument : tool.serverArguments(portOf(base), BuiltInRuntime::serverThreads(), {}, ModelFiles::hub()))
+    for (const auto& argument : tool.serverArguments(socket, BuiltInRuntime::serverThreads(), {}, ModelFiles::hub()))
         expected.push_back(argument);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), "--port"), 0);
     EXPECT_EQ((*server)["arguments"].get<std::vector<std::string>>(), expected);
     EXPECT_EQ((*server)["environment"].get<std::vector<std::string>>(),
               (std::vector<std::string>{"PATH=/usr/bin:/bin", "LLAMA_API_KEY=" + key}));
@@ -129,6 +138,7 @@ TEST_F(RuntimeTest, StartsServesAndStops) {
     EXPECT_FALSE(runtime->runs(tool));
     EXPECT_TRUE(waitUntilGone((*server)["pid"].get<pid_t>()));
     EXPECT_TRUE(waitUntilGone(host));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(socket)));
 }
 
 // A writing model with a draft model drafts only where no inline suggestion is asked.
@@ -477,6 +487,7 @@ TEST_F(RuntimeTest, RefusesAPortTakenByAnotherProgram) {
     HostFolder folder(json{{"listen", false}});
     BuiltInRuntime::Seams seams;
     seams.port = [&] { return squatter.port(); };
+    seams.socketFolder = [] { return std::nullopt; };
     auto runtime = make(folder, false, seams);
 
     EXPECT_THROW(runtime->start(writing), RuntimeError);

@@ -219,6 +219,8 @@ TEST_F(Pipeline, FailedInsertionGivesTheKeyBackButMisplacedTextDoesNot) {
         field.typeElsewhere = c.elsewhere;
         key(Input::accept(false));
         queue->drain();
+        // Text that does not land is read again a few times first (a busy host applies keys late).
+        for (int i = 0; i < 10; ++i) tick(0.1);
         EXPECT_EQ(outcomes().back(), c.outcome);
         EXPECT_EQ(givenBack.size(), c.givenBack ? 1u : 0u);
         if (c.givenBack) EXPECT_EQ(givenBack[0].second, 42);
@@ -226,6 +228,28 @@ TEST_F(Pipeline, FailedInsertionGivesTheKeyBackButMisplacedTextDoesNot) {
         EXPECT_TRUE(pipeline().visibleSuggestion().empty());
         EXPECT_FALSE(pipeline().acceptanceInFlight());
     }
+}
+
+TEST_F(Pipeline, WordsTheHostAppliesLateAreConfirmedAndTheRestStays) {
+    // The keys go out, but the host shows them only from the third read on.
+    int reads = 0;
+    extend([&](Hooks& h) {
+        h.readField = [&](std::function<void(FieldRead)> done) -> RoadCancel {
+            if (!field.typed.empty() && ++reads == 3) field.prefix += field.typed.back();
+            done(FieldRead::ready(field.snapshot()));
+            return {};
+        };
+    });
+    showSuggestion("Thanks for the", " lovely spring flowers");
+    field.typeElsewhere = true;
+    key(Input::accept(false));
+    queue->drain();
+    for (int i = 0; i < 10; ++i) tick(0.1);
+    EXPECT_EQ(field.prefix, "Thanks for the lovely");
+    auto all = outcomes();
+    EXPECT_NE(std::find(all.begin(), all.end(), "took"), all.end());
+    EXPECT_EQ(std::find(all.begin(), all.end(), "unconfirmed"), all.end());
+    EXPECT_FALSE(pipeline().visibleSuggestion().empty()) << "the rest stays shown";
 }
 
 TEST_F(Pipeline, AcceptKeysWhileTypingAreQueuedAndNeverLost) {

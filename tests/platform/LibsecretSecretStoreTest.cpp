@@ -1,6 +1,6 @@
 #include "Linux/LibsecretSecretStore.h"
 #include "Platform/Platform.h"
-#include "Providers/CloudProvider.h"
+#include "Platform/CloudProvider.h"
 #include "support/SecretServiceSession.h"
 
 #include <gtest/gtest.h>

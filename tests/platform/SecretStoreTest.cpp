@@ -1,5 +1,5 @@
 #include "Platform/SecretStore.h"
-#include "Providers/CloudProvider.h"
+#include "Platform/CloudProvider.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "Platform/Platform.h"
 #include "Platform/TextAnalysis.h"
 #include "Platform/UnicodeTextAnalysis.h"
-#include "Text/Characters.h"
+#include "Platform/Characters.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Providers/CloudAccessPolicy.h"
-#include "Providers/CloudProvider.h"
+#include "Platform/CloudProvider.h"
 #include "Providers/InferenceSource.h"
 
 using namespace moxel;

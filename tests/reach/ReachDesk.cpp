@@ -185,16 +185,36 @@ struct Pixels {
     uint32_t at(int x, int y) const { return rgb[std::size_t((y - area.y) * area.width + (x - area.x))]; }
 };
 
-bool isGrey(uint32_t p) {
+int luma(uint32_t p) {
     int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
-    int hi = std::max({r, g, b}), lo = std::min({r, g, b});
-    return hi - lo <= 12 && lo >= 70 && hi <= 200;
+    return (r * 299 + g * 587 + b * 114) / 1000;
 }
 
-// The host's black text (the grey text's darkest cores stay above 60).
-bool isDark(uint32_t p) {
+// The field's background: the commonest colour of an area.
+uint32_t background(const Pixels& px, int x0, int y0, int x1, int y1) {
+    std::map<uint32_t, int> counts;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) ++counts[px.at(x, y)];
+    uint32_t best = 0xFFFFFF;
+    int most = 0;
+    for (auto [colour, n] : counts)
+        if (n > most) best = colour, most = n;
+    return best;
+}
+
+// Grey ink: a neutral colour well apart from the background (on a light field darker, on a
+// dark one lighter), not as far as the host's own text.
+bool isGrey(uint32_t p, uint32_t bg) {
     int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
-    return std::max({r, g, b}) < 50;
+    int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    int apart = std::abs(luma(p) - luma(bg));
+    return hi - lo <= 12 && lo >= 70 && hi <= 200 && apart >= 40;
+}
+
+// The host's text: farther from the background than the grey text's darkest (on a dark
+// field lightest) ink goes.
+bool isInk(uint32_t p, uint32_t bg, int greyReach) {
+    return std::abs(luma(p) - luma(bg)) > greyReach + 12;
 }
 
 }  // namespace
@@ -433,7 +453,10 @@ std::optional<std::string> ReachDesk::start() {
     setup.source = AppUnderTestSetup::Source::ollama;
     setup.ollamaAddress = ollama_->base();
     setup.ollamaModel = "moxel-writer:1b";
-    if (const char* log = std::getenv("MOXEL_LATENCY_LOG")) setup.environment["MOXEL_LATENCY_LOG"] = log;
+    // The program's latency records tell a request that ran out of time from one that failed.
+    const char* log = std::getenv("MOXEL_LATENCY_LOG");
+    latencyLog_ = log && *log ? fs::path(log) : root_ / "latency.jsonl";
+    setup.environment["MOXEL_LATENCY_LOG"] = latencyLog_.string();
     program_ = std::make_unique<AppUnderTest>(std::move(setup));
     if (auto problem = program_->start()) return "the program did not start: " + *problem;
     return std::nullopt;
@@ -554,13 +577,19 @@ std::optional<Placement> ReachDesk::suggestion() {
         int gl = INT32_MAX, gt = INT32_MAX, gr = -1, gb = -1, greys = 0;
         int x0 = std::max(frame.x, area.x), x1 = std::min(frame.maxX(), area.x + area.width);
         int y0 = std::max(frame.y, area.y), y1 = std::min(frame.maxY(), area.y + area.height);
+        if (x0 >= x1 || y0 >= y1) continue;
+        const uint32_t bg = background(px, x0, y0, x1, y1);
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
-                if (isGrey(px.at(x, y))) {
+                if (isGrey(px.at(x, y), bg)) {
                     ++greys;
                     gl = std::min(gl, x), gr = std::max(gr, x), gt = std::min(gt, y), gb = std::max(gb, y);
                 }
         if (greys < 20) continue;
+        int greyReach = 0;
+        for (int y = gt; y <= gb; ++y)
+            for (int x = gl; x <= gr; ++x)
+                if (isGrey(px.at(x, y), bg)) greyReach = std::max(greyReach, std::abs(luma(px.at(x, y)) - luma(bg)));
         Placement p;
         p.window = frame;
         p.grey = {gl, gt, gr - gl + 1, gb - gt + 1};
@@ -569,7 +598,7 @@ std::optional<Placement> ReachDesk::suggestion() {
         p.greyBaseline = gt;
         for (int y = gt; y <= gb; ++y) {
             int n = 0;
-            for (int x = gl; x < std::min(gr + 1, gl + 12); ++x) n += isGrey(px.at(x, y));
+            for (int x = gl; x < std::min(gr + 1, gl + 12); ++x) n += isGrey(px.at(x, y), bg);
             if (n >= 2) p.greyBaseline = y;
         }
         // The host's ink just before the grey text, in the grey text's rows and a little round
@@ -580,7 +609,7 @@ std::optional<Placement> ReachDesk::suggestion() {
         int tl = INT32_MAX, tt = INT32_MAX, tr = -1;
         for (int x = bx0; x < bx1; ++x) {
             int dark = 0;
-            for (int y = by0; y < by1; ++y) dark += isDark(px.at(x, y));
+            for (int y = by0; y < by1; ++y) dark += isInk(px.at(x, y), bg, greyReach);
             if (dark == 0 || dark > gb - gt + 1) continue;
             text[std::size_t(x - bx0)] = true;
             tl = std::min(tl, x), tr = std::max(tr, x);
@@ -588,7 +617,7 @@ std::optional<Placement> ReachDesk::suggestion() {
         int tb = -1;
         for (int y = by0; y < by1; ++y) {
             int n = 0;
-            for (int x = bx0; x < bx1; ++x) n += text[std::size_t(x - bx0)] && isDark(px.at(x, y));
+            for (int x = bx0; x < bx1; ++x) n += text[std::size_t(x - bx0)] && isInk(px.at(x, y), bg, greyReach);
             if (n > 0) tt = std::min(tt, y);
             if (n >= 3) tb = y;
         }
@@ -598,7 +627,7 @@ std::optional<Placement> ReachDesk::suggestion() {
         }
         // Host ink under the first word (the key cap of a hint may follow the text).
         for (int y = gt; y <= gb; ++y)
-            for (int x = gl + 2; x <= std::min(gr, gl + 40); ++x) p.darkUnderGrey += isDark(px.at(x, y));
+            for (int x = gl + 2; x <= std::min(gr, gl + 40); ++x) p.darkUnderGrey += isInk(px.at(x, y), bg, greyReach);
         if (!found || greys > found->grey.width * found->grey.height) {
             found = p;
             shot_ = px.rgb;
@@ -661,6 +690,25 @@ std::vector<std::string> ReachDesk::prompts() {
     return out;
 }
 
+std::vector<json> ReachDesk::records() {
+    std::vector<json> out;
+    if (latencyLog_.empty()) return out;
+    std::ifstream in(latencyLog_, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        json record = json::parse(line, nullptr, false);
+        if (record.is_object()) out.push_back(std::move(record));
+    }
+    return out;
+}
+
+std::optional<std::string> ReachDesk::lastAskedOutcome() {
+    auto all = records();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (it->value("kind", "") == "asked") return it->value("outcome", "");
+    return std::nullopt;
+}
+
 std::string ReachDesk::diagnostics() {
     std::string out = "\nfield text: " + json(text().value_or("<unread>")).dump();
     if (probe_)
@@ -680,6 +728,10 @@ std::string ReachDesk::diagnostics() {
     auto asked = prompts();
     out += "\nmodel asked " + std::to_string(asked.size()) + " times";
     if (!asked.empty()) out += ", last: " + json(asked.back().substr(asked.back().size() > 200 ? asked.back().size() - 200 : 0)).dump();
+    auto finished = records();
+    out += "\nlast requests (times in ms from the key):";
+    for (std::size_t i = finished.size() > 8 ? finished.size() - 8 : 0; i < finished.size(); ++i)
+        out += "\n  " + finished[i].dump();
     if (program_) out += "\nprogram's standard error (last lines):\n" + program_->errorTail(30);
     if (!root_.empty()) out += "\napplication's standard error (last lines):\n" + tail(root_ / "host.log", 12);
     return out;

@@ -91,6 +91,11 @@ public:
 
     // The texts the model was asked to continue, in order.
     std::vector<std::string> prompts();
+    // The program's finished latency records (one JSON object each: kind, cause, outcome,
+    // stages), oldest first.
+    std::vector<nlohmann::json> records();
+    // The outcome of the last finished request for a suggestion ("shown", "timeout", ...), if any.
+    std::optional<std::string> lastAskedOutcome();
     // Last lines of the program's and the application's standard error, for failure messages.
     std::string diagnostics();
 
@@ -100,6 +105,7 @@ private:
 
     Application application_;
     std::filesystem::path root_;
+    std::filesystem::path latencyLog_;
     std::unique_ptr<OllamaStandIn> ollama_;
     std::unique_ptr<LoopbackServer> pages_;
     std::unique_ptr<SpawnedProgram> host_;

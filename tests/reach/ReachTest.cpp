@@ -32,7 +32,7 @@ protected:
         SCOPED_TRACE(line);
         ASSERT_TRUE(desk().type(typed));
         ASSERT_EQ(desk().textOnce(before + typed), before + typed) << desk().diagnostics();
-        auto shown = desk().awaitSuggestion();
+        auto shown = awaitShown(before + typed);
         ASSERT_TRUE(shown) << "no grey text after the typed words" << desk().diagnostics();
         // The drawing may still settle onto the line: judge the last look within a moment.
         auto problem = offLine(*shown);
@@ -48,6 +48,20 @@ protected:
         EXPECT_TRUE(desk().awaitSuggestion()) << "the rest was not left shown after one word" << desk().diagnostics();
         ASSERT_TRUE(desk().key("ctrl+f"));
         ASSERT_EQ(desk().textOnce(before + typed + reply), before + typed + reply) << desk().diagnostics();
+    }
+
+    // The grey text after the typed words. A request that ran out of time on a loaded machine
+    // is asked again as a user would, by typing the last letter again; whatever else ended it
+    // stands.
+    std::optional<Placement> awaitShown(const std::string& expected) {
+        for (int again = 0;; ++again) {
+            auto shown = desk().awaitSuggestion();
+            if (shown || again == 3) return shown;
+            auto outcome = desk().lastAskedOutcome();
+            if (outcome != "timeout" && outcome != "late") return shown;
+            if (!desk().key("BackSpace") || !desk().type(expected.substr(expected.size() - 1))) return shown;
+            if (desk().textOnce(expected) != expected) return shown;
+        }
     }
 
     void twoLines(const std::string& field = "") {
@@ -66,12 +80,11 @@ protected:
 std::unique_ptr<ReachDesk> Reach::desk_;
 
 // Cases marked DISABLED_ do not pass reliably yet (run them with --gtest_also_run_disabled_tests):
-// featherpad passes but, with every suite running at once on a loaded machine, a request still
-// misses the two-second deadline now and then; Chromium's editable block sometimes loses the
-// rest after one word on its second line under the same load; gnome-text-editor's grey text is
-// set larger than its text and its text's ink is too light for the check; kwrite's grey text is
-// set in another face and starts 48 px right of the caret; LibreOffice takes longer than the
-// wait to come up on the accessibility bus; Firefox's accept keys still lose the rest.
+// gnome-text-editor's grey text sits on its line at its size, but its text's ink is nearly as
+// light as the grey (the test cannot tell them apart); kwrite's grey text starts about 48 px
+// right of the caret; LibreOffice takes longer than the wait to come up on the accessibility
+// bus; Firefox's editable block loses the rest after one word (a focus change of another
+// application right after the accept key), and each of its cases takes a minute or more.
 class ReachMousepad : public Reach {};
 class ReachGedit : public Reach {};
 class ReachGnomeTextEditor : public Reach {};
@@ -96,7 +109,7 @@ TEST_F(ReachGnomeTextEditor, DISABLED_SuggestsAndTakesOnTwoLines) {
     if (!HasFatalFailure()) twoLines();
 }
 
-TEST_F(ReachFeatherpad, DISABLED_SuggestsAndTakesOnTwoLines) {
+TEST_F(ReachFeatherpad, SuggestsAndTakesOnTwoLines) {
     open("featherpad");
     if (!HasFatalFailure()) twoLines();
 }
@@ -126,7 +139,7 @@ TEST_F(ReachChromium, TextareaSuggestsAndTakesOnTwoLines) {
     if (!HasFatalFailure()) twoLines("area");
 }
 
-TEST_F(ReachChromium, DISABLED_ContentEditableSuggestsAndTakesOnTwoLines) {
+TEST_F(ReachChromium, ContentEditableSuggestsAndTakesOnTwoLines) {
     open("chromium");
     if (!HasFatalFailure()) twoLines("edit");
 }

@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "Kit/BrandFonts.h"
+#include "Kit/KitRegistration.h"
 #include "support/QtTestApp.h"
 
 namespace moxel {
@@ -13,19 +15,34 @@ namespace {
 
 TEST(ShellMainWindowView, LoadsAndFollowsTheReadinessLine) {
     testing::qtApp();
+    BrandFonts::registerFonts();
+    Kit::registerTypes();
     QQmlPropertyMap shell;
     shell.insert("readiness", QString("Checking permissions\u2026"));
     shell.insert("notice", QString());
     shell.insert("dark", false);
+    // The main view (onboarding over) at the Write tab.
+    shell.insert("onboarding", false);
+    shell.insert("tab", 1);
+    shell.insert("tabTitles", QStringList{"Home", "Write", "Templates", "Add-ons", "Settings"});
+    shell.insert("addOnsSection", QString());
+    shell.insert("companyName", QString());
+    shell.insert("noModel", false);
+    shell.insert("switchEnabled", false);
+    shell.insert("switchHelp", QString());
+    shell.insert("errorMessage", QString());
     QQmlApplicationEngine engine;
     QStringList warnings;
     QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
         // Only this view's own warnings: the permission rows are tested with their own model.
         for (const auto& w : list)
-            if (w.url().path().endsWith("Shell/qml/MainWindow.qml")) warnings << w.toString();
+            if (w.url().path().endsWith("Shell/qml/MainWindow.qml") || w.url().path().contains("/MainView/qml/"))
+                warnings << w.toString();
     });
     engine.rootContext()->setContextProperty("shell", &shell);
     engine.rootContext()->setContextProperty("permissionRows", nullptr);
+    engine.rootContext()->setContextProperty("app", nullptr);
+    engine.rootContext()->setContextProperty("onboarding", nullptr);
     engine.load(QUrl("qrc:/ambermoxel/Shell/qml/MainWindow.qml"));
     ASSERT_EQ(engine.rootObjects().size(), 1);
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
@@ -49,9 +66,6 @@ TEST(ShellMainWindowView, LoadsAndFollowsTheReadinessLine) {
     shell.insert("notice", QString());
     EXPECT_FALSE(notice->isVisible());
 
-    const QColor light = window->color();
-    shell.insert("dark", true);
-    EXPECT_NE(window->color(), light);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,11 +75,12 @@ TEST(ShellSingleCopy, DevAndReleaseBuildsShareOneLock) {
     EXPECT_EQ(SingleCopy::baseIdentifier("app.ambermoxel.dev"), "app.ambermoxel");
     EXPECT_EQ(SingleCopy::baseIdentifier("app.ambermoxel"), "app.ambermoxel");
     EXPECT_EQ(SingleCopy::baseIdentifier(".dev"), "");
-    const std::map<std::string, std::string> runtime{{"XDG_RUNTIME_DIR", "/run/user/7"}, {"HOME", "/home/u"}};
+    TempFolder folder;  // private to this user, as a runtime folder is
+    ::chmod(folder.path.c_str(), 0700);
+    const std::map<std::string, std::string> runtime{{"XDG_RUNTIME_DIR", folder.path.string()}, {"HOME", "/home/u"}};
     EXPECT_EQ(SingleCopyLock::standardPath(runtime, "app.ambermoxel.dev"),
               SingleCopyLock::standardPath(runtime, "app.ambermoxel"));
-    EXPECT_EQ(SingleCopyLock::standardPath(runtime, "app.ambermoxel"),
-              std::filesystem::path("/run/user/7/app.ambermoxel.lock"));
+    EXPECT_EQ(SingleCopyLock::standardPath(runtime, "app.ambermoxel"), folder.path / "app.ambermoxel.lock");
     EXPECT_EQ(SingleCopyLock::standardPath({{"XDG_CACHE_HOME", "/c"}, {"HOME", "/home/u"}}, "app.ambermoxel"),
               std::filesystem::path("/c/ambermoxel/app.ambermoxel.lock"));
     EXPECT_EQ(SingleCopyLock::standardPath({{"XDG_RUNTIME_DIR", ""}, {"HOME", "/home/u"}}, "app.ambermoxel"),

@@ -118,7 +118,8 @@ std::optional<std::string> AppUnderTest::prepareFolders() {
         values["inferenceSource"] = "builtIn";
         values.emplace("builtInModel", std::string(BuiltInModel::defaultWritingID));
     }
-    if (!writeWhole(preferencesFile(), FilePreferences::encode(values))) return "the settings file was not written";
+    if (!setup_.firstRun && !writeWhole(preferencesFile(), FilePreferences::encode(values)))
+        return "the settings file was not written";
 
     if (!placeExecutable(setup_.program, programFolder() / setup_.program.filename()))
         return "the program could not be placed in " + programFolder().string();

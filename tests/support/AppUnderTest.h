@@ -49,6 +49,8 @@ struct AppUnderTestSetup {
     std::string ollamaModel;
     // Further settings, over the ones the source needs.
     PreferenceTable preferences;
+    // A new user: no settings file at all (the source and settings above are not written).
+    bool firstRun = false;
     // Further variables (an empty value removes one).
     std::map<std::string, std::optional<std::string>> environment;
     std::vector<std::string> arguments{"--background"};

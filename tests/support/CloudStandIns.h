@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Providers/CloudProvider.h"
+#include "Platform/CloudProvider.h"
 #include "support/LoopbackServer.h"
 #include "support/StreamHolds.h"
 #include "support/ModelServerStandIn.h"

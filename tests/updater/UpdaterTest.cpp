@@ -131,6 +131,14 @@ TEST(Updater, FindsDownloadsChecksStagesAndSwapsInTheNewestBuild) {
     EXPECT_FALSE(fs::exists(staged)) << "the old build was left behind";
 
     EXPECT_FALSE(desk.updater("2.1").check()) << "an up-to-date copy found an update";
+
+    // The new build starts, told to wait for this process.
+    const fs::path said = desk.root / "relaunched.txt";
+    writeFile(desk.install / "bin" / "ambermoxel", "#!/bin/sh\necho \"$@\" > " + said.string() + "\n");
+    fs::permissions(desk.install / "bin" / "ambermoxel", fs::perms::owner_all);
+    ASSERT_TRUE(updater.relaunch("bin/ambermoxel", 4321, {"--background"}));
+    for (int i = 0; i < 400 && readFile(said).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(readFile(said), "--relaunch-after 4321 --background\n");
 }
 
 TEST(Updater, RefusesATamperedOrMisSizedDownloadBeforeWritingAnything) {

@@ -10,8 +10,7 @@
 #include <unistd.h>
 
 #include "Keyboard/KeyCodes.h"
-#include "Linux/PortalAppearance.h"
-#include "Linux/X11Bell.h"
+#include "App/Ports/DesktopLook.h"
 #include "Platform/SystemTextSettings.h"
 
 namespace moxel {
@@ -52,7 +51,7 @@ StandardDesktop::~StandardDesktop() {
 
 int StandardDesktop::ownPID() { return int(::getpid()); }
 
-void StandardDesktop::beep() { X11Bell::ring(); }
+void StandardDesktop::beep() { ringDesktopBell(); }
 
 FnUsage StandardDesktop::fnUsage() { return FnUsages::read(); }
 
@@ -85,7 +84,7 @@ void StandardDesktop::removeKeyMonitor(int id) {
 
 bool StandardDesktop::systemIsDark() {
     // Made on first use, once the application object exists.
-    if (!appearance_ && QCoreApplication::instance()) appearance_ = std::make_unique<PortalAppearance>();
+    if (!appearance_ && QCoreApplication::instance()) appearance_ = makeDesktopLook();
     return appearance_ && appearance_->dark();
 }
 

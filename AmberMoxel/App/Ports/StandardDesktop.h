@@ -10,7 +10,7 @@
 
 namespace moxel {
 
-class PortalAppearance;
+class DesktopLook;
 
 class StandardDesktop : public AppDesktop {
 public:
@@ -35,7 +35,7 @@ public:
 
 private:
     class Filter;
-    std::unique_ptr<PortalAppearance> appearance_;
+    std::unique_ptr<DesktopLook> appearance_;
     int next_ = 1;
     std::map<int, std::unique_ptr<Filter>> filters_;
 };

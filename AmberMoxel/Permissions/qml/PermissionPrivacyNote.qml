@@ -1,4 +1,5 @@
 import QtQuick
+import AmberMoxel.Kit
 
 // The privacy note with its lock: what the application looks at and where text goes.
 Row {
@@ -12,11 +13,14 @@ Row {
     Accessible.name: noteText.text
     objectName: "permission-privacy-note"
 
-    Text {
+    // The lock is a drawn symbol: no font on a fresh desktop need have a lock glyph.
+    SymbolIcon {
         id: lock
-        text: "\u{1F512}"
-        font.pixelSize: note.size
+        name: "lock.shield"
+        pointSize: note.size
         color: "#2f7a45"
+        width: note.size + 2
+        height: note.size + 2
     }
     Text {
         id: noteText

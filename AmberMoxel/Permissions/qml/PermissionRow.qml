@@ -44,8 +44,11 @@ Item {
         id: trailingSlot
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        implicitWidth: row.customTrailing ? childrenRect.width : (row.granted ? chip.implicitWidth : button.implicitWidth)
-        implicitHeight: row.customTrailing ? childrenRect.height : 24
+        // The custom view comes after the chip and the button; sized from its implicit size, not
+        // from the children's rectangle, which follows this slot's own height.
+        readonly property Item custom: row.customTrailing && children.length > 2 ? children[2] : null
+        implicitWidth: custom ? custom.implicitWidth : (row.granted ? chip.implicitWidth : button.implicitWidth)
+        implicitHeight: custom ? custom.implicitHeight : 24
         width: implicitWidth
         height: implicitHeight
 

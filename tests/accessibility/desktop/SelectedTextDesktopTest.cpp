@@ -2,7 +2,7 @@
 // accessibility and typing, and by copying and pasting with the user's clipboard given back.
 #include "Accessibility/MarkText.h"
 #include "Accessibility/SelectedText.h"
-#include "Accessibility/SelectionMovesAtspi.h"
+#include "Linux/AtspiSelectionSetter.h"
 #include "PasteDesktopBench.h"
 
 namespace moxel {

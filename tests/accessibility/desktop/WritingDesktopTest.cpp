@@ -10,7 +10,7 @@
 #include "Accessibility/FieldTyping.h"
 #include "Accessibility/InPlaceReplace.h"
 #include "Accessibility/SelectionMoves.h"
-#include "Accessibility/SelectionMovesAtspi.h"
+#include "Linux/AtspiSelectionSetter.h"
 #include "Completion/Graphemes.h"
 #include "DesktopHost.h"
 #include "Linux/AtspiFieldAccess.h"

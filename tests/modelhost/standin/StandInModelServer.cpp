@@ -1,6 +1,7 @@
 // A stand-in for the local model server, built as an executable named "llama-server" for the
 // model host tests. It serves "health", "completion", "tokenize" and "v1/chat/completions" on
-// 127.0.0.1 at --port, with the key of --api-key or LLAMA_API_KEY (every path but "health" wants
+// 127.0.0.1 at --port, or on the Unix domain socket --host names when that ends in ".sock" (as
+// the real server does), with the key of --api-key or LLAMA_API_KEY (every path but "health" wants
 // "Authorization: Bearer <key>").
 //
 // It reads "standin.json" from its own folder (the folder of argv[0]) to be told how to behave:
@@ -11,20 +12,28 @@
 //   "listen": false     never bind the port; wait until stopped
 //   "reply": "text"     the text of completions ("" answers nothing usable)
 //   "say": "text"       written to standard error at start, as the real server logs its loading
+//   "noSockets": true   cannot listen on a socket (as an older server build)
 //   "sayLines": N       N numbered lines ("log line 1" …) written to standard error at start
 // and writes what it saw into that folder: "server-<pid>.json" (pid, parent, arguments,
 // environment, signal dispositions) once the port is bound (or at once when it will not listen), and one line per request to "requests.jsonl".
 #include <fcntl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <httplib.h>
@@ -38,6 +47,58 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
+
+// Copies bytes both ways between two connected sockets until either side ends.
+void relay(int a, int b) {
+    char buffer[16384];
+    pollfd ends[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+    for (;;) {
+        if (::poll(ends, 2, -1) < 0) break;
+        bool done = false;
+        for (int i = 0; i < 2 && !done; ++i) {
+            if (ends[i].revents == 0) continue;
+            const ssize_t n = ::read(ends[i].fd, buffer, sizeof buffer);
+            if (n <= 0 || ::send(ends[1 - i].fd, buffer, static_cast<size_t>(n), MSG_NOSIGNAL) != n) done = true;
+        }
+        if (done) break;
+    }
+    ::close(a);
+    ::close(b);
+}
+
+// A Unix socket at `path` whose connections reach the HTTP server at 127.0.0.1:`port`
+// (this build of the HTTP library serves TCP only); -1 when it cannot be bound.
+int unixListener(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return -1;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void serveUnix(int listener, int port) {
+    for (;;) {
+        const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) continue;
+        const int inner = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        if (inner < 0 || ::connect(inner, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(client);
+            if (inner >= 0) ::close(inner);
+            continue;
+        }
+        std::thread(relay, client, inner).detach();
+    }
+}
 
 json readConfig(const fs::path& folder) {
     std::ifstream in(folder / "standin.json");
@@ -284,6 +345,21 @@ int main(int argc, char** argv) {
         streamOut(response, std::move(chunks));
     });
 
+    if (host.size() > 5 && host.compare(host.size() - 5, 5, ".sock") == 0) {
+        const int listener = config.value("noSockets", false) ? -1 : unixListener(host);
+        const int inner = listener >= 0 ? server.bind_to_any_port("127.0.0.1") : -1;
+        if (inner < 0) {
+            std::fprintf(stderr, "srv    operator(): couldn't bind HTTP server socket, hostname: %s, port: %d\n",
+                         host.c_str(), port);
+            writeWhole(recordPath, dump(record));
+            return 1;
+        }
+        record["socket"] = host;
+        writeWhole(recordPath, dump(record));
+        std::thread(serveUnix, listener, inner).detach();
+        server.listen_after_bind();
+        return 0;
+    }
     // Like the real server: a port that is taken ends the program with a failure.
     if (!server.bind_to_port(host, port)) {
         std::fprintf(stderr, "srv    operator(): couldn't bind HTTP server socket, hostname: %s, port: %d\n",

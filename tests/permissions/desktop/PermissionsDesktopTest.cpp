@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "Linux/A11yBus.h"
-#include "Linux/PermissionChecks.h"
+#include "Permissions/A11yBus.h"
+#include "Permissions/PermissionChecks.h"
 #include "Permissions/AccessibilityPermission.h"
 #include "Permissions/Permissions.h"
 #include "Platform/MainQueue.h"

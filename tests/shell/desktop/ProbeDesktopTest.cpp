@@ -2,7 +2,7 @@
 
 #include <sys/wait.h>
 
-#include "Linux/A11yBus.h"
+#include "Permissions/A11yBus.h"
 #include "support/SpawnedProgram.h"
 
 namespace moxel {

@@ -1,0 +1,209 @@
+#include "App/SessionEvents.h"
+
+#include <gio/gio.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace moxel {
+
+namespace {
+
+// Listens on its own GLib main context and thread; every signal handler runs there.
+class DBusSessionEvents final : public SessionEvents {
+public:
+    ~DBusSessionEvents() override { unsubscribe(); }
+
+    void subscribe(std::function<void(Event)> deliver) override {
+        unsubscribe();
+        {
+            std::lock_guard guard(lock_);
+            deliver_ = std::move(deliver);
+        }
+        context_ = g_main_context_new();
+        loop_ = g_main_loop_new(context_, FALSE);
+        std::mutex readyLock;
+        std::condition_variable readyCondition;
+        bool ready = false;
+        thread_ = std::thread([this, &readyLock, &readyCondition, &ready] {
+            g_main_context_push_thread_default(context_);
+            listen();
+            {
+                std::lock_guard guard(readyLock);
+                ready = true;
+            }
+            readyCondition.notify_one();
+            g_main_loop_run(loop_);
+            unlisten();
+            g_main_context_pop_thread_default(context_);
+        });
+        std::unique_lock wait(readyLock);
+        readyCondition.wait(wait, [&] { return ready; });
+    }
+
+    void unsubscribe() override {
+        {
+            std::lock_guard guard(lock_);
+            deliver_ = nullptr;
+        }
+        if (!thread_.joinable()) return;
+        g_main_loop_quit(loop_);
+        thread_.join();
+        g_main_loop_unref(loop_);
+        g_main_context_unref(context_);
+        loop_ = nullptr;
+        context_ = nullptr;
+    }
+
+private:
+    struct Subscription {
+        GDBusConnection* connection;
+        guint id;
+    };
+
+    void emitEvent(Event event) {
+        std::lock_guard guard(lock_);
+        if (deliver_) deliver_(event);
+    }
+
+    static GDBusConnection* bus(GBusType type) {
+        GError* error = nullptr;
+        // A private connection: closing it never disturbs another user of the shared one.
+        gchar* address = g_dbus_address_get_for_bus_sync(type, nullptr, &error);
+        if (!address) {
+            if (error) g_error_free(error);
+            return nullptr;
+        }
+        auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+        GDBusConnection* c = g_dbus_connection_new_for_address_sync(address, flags, nullptr, nullptr, &error);
+        g_free(address);
+        if (error) g_error_free(error);
+        if (c) g_dbus_connection_set_exit_on_close(c, FALSE);
+        return c;
+    }
+
+    void watch(GDBusConnection* c, const char* sender, const char* iface, const char* member, const char* path,
+               GDBusSignalCallback callback) {
+        guint id = g_dbus_connection_signal_subscribe(c, sender, iface, member, path, nullptr,
+                                                      G_DBUS_SIGNAL_FLAGS_NONE, callback, this, nullptr);
+        subscriptions_.push_back({c, id});
+    }
+
+    // The object path of this process's logind session, if any.
+    static std::string sessionPath(GDBusConnection* system) {
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_sync(
+            system, "org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+            "GetSessionByPID", g_variant_new("(u)", guint32(getpid())), G_VARIANT_TYPE("(o)"),
+            G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error);
+        if (!reply) {
+            if (error) g_error_free(error);
+            if (const char* id = std::getenv("XDG_SESSION_ID"); id && *id) {
+                reply = g_dbus_connection_call_sync(system, "org.freedesktop.login1", "/org/freedesktop/login1",
+                                                    "org.freedesktop.login1.Manager", "GetSession",
+                                                    g_variant_new("(s)", id), G_VARIANT_TYPE("(o)"),
+                                                    G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+            }
+            if (!reply) return {};
+        }
+        const gchar* path = nullptr;
+        g_variant_get(reply, "(&o)", &path);
+        std::string answer = path ? path : "";
+        g_variant_unref(reply);
+        return answer;
+    }
+
+    void listen() {
+        if ((system_ = bus(G_BUS_TYPE_SYSTEM))) {
+            watch(system_, "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
+                  "/org/freedesktop/login1", &DBusSessionEvents::onSleep);
+            auto path = sessionPath(system_);
+            if (!path.empty()) {
+                watch(system_, "org.freedesktop.login1", "org.freedesktop.login1.Session", "Lock", path.c_str(),
+                      &DBusSessionEvents::onLock);
+                watch(system_, "org.freedesktop.login1", "org.freedesktop.login1.Session", "Unlock", path.c_str(),
+                      &DBusSessionEvents::onUnlock);
+                watch(system_, "org.freedesktop.login1", "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                      path.c_str(), &DBusSessionEvents::onSessionProperties);
+            }
+        }
+        if ((session_ = bus(G_BUS_TYPE_SESSION))) {
+            watch(session_, nullptr, "org.freedesktop.ScreenSaver", "ActiveChanged", nullptr,
+                  &DBusSessionEvents::onScreenSaver);
+            watch(session_, nullptr, "org.gnome.ScreenSaver", "ActiveChanged", nullptr,
+                  &DBusSessionEvents::onScreenSaver);
+        }
+    }
+
+    void unlisten() {
+        for (auto& s : subscriptions_) g_dbus_connection_signal_unsubscribe(s.connection, s.id);
+        subscriptions_.clear();
+        for (GDBusConnection** c : {&system_, &session_}) {
+            if (!*c) continue;
+            g_dbus_connection_close_sync(*c, nullptr, nullptr);
+            g_object_unref(*c);
+            *c = nullptr;
+        }
+    }
+
+    static bool firstBoolean(GVariant* parameters, bool& value) {
+        if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) return false;
+        gboolean b = FALSE;
+        g_variant_get(parameters, "(b)", &b);
+        value = b;
+        return true;
+    }
+
+    static void onSleep(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* p, gpointer self) {
+        bool going = false;
+        if (firstBoolean(p, going)) static_cast<DBusSessionEvents*>(self)->emitEvent(going ? Event::willSleep : Event::didWake);
+    }
+    static void onLock(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*, gpointer self) {
+        static_cast<DBusSessionEvents*>(self)->emitEvent(Event::screenLocked);
+    }
+    static void onUnlock(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*, gpointer self) {
+        static_cast<DBusSessionEvents*>(self)->emitEvent(Event::screenUnlocked);
+    }
+    static void onScreenSaver(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* p,
+                              gpointer self) {
+        bool active = false;
+        if (firstBoolean(p, active))
+            static_cast<DBusSessionEvents*>(self)->emitEvent(active ? Event::screenLocked : Event::screenUnlocked);
+    }
+    static void onSessionProperties(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                    GVariant* p, gpointer self) {
+        if (!g_variant_is_of_type(p, G_VARIANT_TYPE("(sa{sv}as)"))) return;
+        const gchar* iface = nullptr;
+        GVariant* changed = nullptr;
+        g_variant_get(p, "(&s@a{sv}@as)", &iface, &changed, nullptr);
+        if (changed) {
+            gboolean active = FALSE;
+            if (iface && std::string(iface) == "org.freedesktop.login1.Session" &&
+                g_variant_lookup(changed, "Active", "b", &active))
+                static_cast<DBusSessionEvents*>(self)->emitEvent(active ? Event::sessionBecameActive
+                                                                        : Event::sessionResignedActive);
+            g_variant_unref(changed);
+        }
+    }
+
+    std::mutex lock_;
+    std::function<void(Event)> deliver_;
+    GMainContext* context_ = nullptr;
+    GMainLoop* loop_ = nullptr;
+    std::thread thread_;
+    GDBusConnection* system_ = nullptr;
+    GDBusConnection* session_ = nullptr;
+    std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace
+
+std::shared_ptr<SessionEvents> makeSessionEvents() { return std::make_shared<DBusSessionEvents>(); }
+
+}  // namespace moxel

@@ -1,0 +1,71 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// The tab selector: one button per tab on a capsule track; the chosen tab sits on a raised pill
+// that glides to a newly chosen tab. Read as a tab bar named "Sections".
+Item {
+    id: tabs
+    property var titles: []
+    property int selection: 0
+    signal picked(int index)
+
+    implicitWidth: row.implicitWidth + 6
+    implicitHeight: 36
+    width: implicitWidth
+    height: implicitHeight
+    Accessible.role: Accessible.PageTabList
+    Accessible.name: "Sections"
+
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        color: Colours.tabTrack
+    }
+    Rectangle {
+        id: pill
+        readonly property Item target: repeater.count > tabs.selection && tabs.selection >= 0 ? repeater.itemAt(tabs.selection) : null
+        visible: target !== null
+        x: target ? target.x + 3 : 0
+        y: 3
+        width: target ? target.width : 0
+        height: 30
+        radius: 15
+        color: Colours.tabOn
+        border.width: 0.5
+        border.color: Colours.tabOnEdge
+        Behavior on x { MotionAnimation { motion: Motion.Move } }
+        Behavior on width { MotionAnimation { motion: Motion.Move } }
+    }
+    Row {
+        id: row
+        x: 3
+        y: 3
+        Repeater {
+            id: repeater
+            model: tabs.titles
+            delegate: Item {
+                id: tab
+                required property int index
+                required property string modelData
+                readonly property bool chosen: index === tabs.selection
+                objectName: "tab-" + modelData
+                width: label.implicitWidth + 32
+                height: 30
+                Accessible.role: Accessible.PageTab
+                Accessible.name: modelData
+                Accessible.selected: chosen
+                Accessible.onPressAction: tabs.picked(index)
+                Text {
+                    id: label
+                    anchors.centerIn: parent
+                    text: tab.modelData
+                    font: Kit.systemFont(13.5, Font.Medium)
+                    color: tab.chosen ? Colours.ink : Colours.ink2
+                    textFormat: Text.PlainText
+                }
+                Hand { anchors.fill: parent }
+                TapHandler { onTapped: tabs.picked(tab.index) }
+            }
+        }
+    }
+}

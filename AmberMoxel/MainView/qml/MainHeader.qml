@@ -1,0 +1,61 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// The header row: the tab selector in the middle; at the right the company chip (when a company
+// set up this computer), the main menu and the switch that turns suggestions on and off everywhere.
+Item {
+    id: header
+    implicitHeight: 60
+    height: 60
+
+    HeaderTabs {
+        objectName: "header-tabs"
+        anchors.centerIn: parent
+        titles: shell ? shell.tabTitles : []
+        selection: shell ? shell.tab : 1
+        onPicked: index => { if (shell) shell.tab = index }
+    }
+
+    Row {
+        anchors.right: parent.right
+        anchors.rightMargin: 18
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 12
+
+        CompanyChip {
+            objectName: "company-chip"
+            visible: shell ? shell.companyName !== "" : false
+            name: shell ? shell.companyName : ""
+            anchors.verticalCenter: parent.verticalCenter
+            onOpen: shell.openCompany()
+        }
+
+        // The main menu's place: its component goes here, one line.
+        Item {
+            id: mainMenuSlot
+            objectName: "main-menu-slot"
+            width: childrenRect.width
+            height: childrenRect.height
+            anchors.verticalCenter: parent.verticalCenter
+        }
+
+        AppSwitch {
+            id: suggestionsSwitch
+            objectName: "suggestions-switch"
+            anchors.verticalCenter: parent.verticalCenter
+            label: "Suggestions everywhere"
+            identifier: "global-suggestions-toggle"
+            enabled: shell ? shell.switchEnabled : false
+            onToggled: on => { if (app) app.paused = !on }
+            HoverHandler { id: switchHover }
+            ToolTipText { text: shell ? shell.switchHelp : ""; shown: switchHover.hovered }
+        }
+        // The switch follows the app model again after each click of its own.
+        Binding {
+            target: suggestionsSwitch
+            property: "checked"
+            value: app ? app.suggestionsOn : false
+            restoreMode: Binding.RestoreNone
+        }
+    }
+}

@@ -1,0 +1,68 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// The main window once onboarding is complete: the header over the shown tab's page, on the desk.
+// Pages that are not built yet show the kit's empty state.
+Item {
+    id: view
+    implicitWidth: 1200
+    implicitHeight: 780
+
+    DeskBackground { anchors.fill: parent }
+
+    MainHeader {
+        id: header
+        objectName: "main-header"
+        width: view.width
+    }
+
+    Item {
+        id: pageArea
+        objectName: "page-area"
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        Loader {
+            id: page
+            anchors.fill: parent
+            sourceComponent: {
+                switch (shell ? shell.tab : 1) {
+                case 1: return writePageComponent
+                case 3: return shell && (shell.addOnsSection === "" || shell.addOnsSection === "model") ? modelPageComponent : notBuiltComponent
+                default: return notBuiltComponent
+                }
+            }
+        }
+    }
+
+    ErrorAlert {
+        anchors.fill: parent
+        message: shell ? shell.errorMessage : ""
+        onDismissed: shell.dismissError()
+    }
+
+    Component {
+        id: writePageComponent
+        WritePage { objectName: "write-page" }
+    }
+    Component {
+        id: modelPageComponent
+        ModelPageHost { objectName: "model-page-host" }
+    }
+    Component {
+        id: notBuiltComponent
+        Item {
+            objectName: "empty-page"
+            EmptyState {
+                objectName: "empty-state"
+                anchors.centerIn: parent
+                width: 420
+                symbol: "tray"
+                title: shell ? shell.tabTitles[shell.tab] : ""
+                message: "This page isn\u2019t in this version yet."
+            }
+        }
+    }
+}

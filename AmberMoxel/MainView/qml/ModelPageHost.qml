@@ -1,0 +1,15 @@
+import QtQuick
+import AmberMoxel.Kit
+import "../../ModelPage/qml"
+
+// The Add-ons tab's main page: the Model page, scrolled.
+Item {
+    id: host
+    PaneScroll {
+        anchors.fill: parent
+        ModelPage {
+            objectName: "model-page"
+            width: parent ? parent.width : 760
+        }
+    }
+}

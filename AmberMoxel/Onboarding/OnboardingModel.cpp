@@ -1,0 +1,351 @@
+#include "Onboarding/OnboardingModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "App/AppModel.h"
+#include "Inference/InferenceCenter.h"
+#include "Models/ModelDownloads.h"
+#include "Models/ModelFiles.h"
+#include "Models/SystemMemory.h"
+#include "Permissions/Permissions.h"
+
+namespace moxel {
+
+namespace {
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+const char* const stepTitles[OnboardingModel::stepCount] = {"Welcome", "Keys", "Model", "Access"};
+const char* const stepHeadings[OnboardingModel::stepCount] = {
+    "Write ahead of yourself", "Three keys and a semicolon", "Get your writing model", "Let it work in your apps"};
+
+}  // namespace
+
+OnboardingModel::OnboardingModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
+    InferenceCenter& center = model_.inference();
+    switch (center.source()) {
+    case InferenceSource::ollama: sourceChoice_ = QStringLiteral("ollama"); break;
+    case InferenceSource::cloud: sourceChoice_ = QStringLiteral("cloud"); break;
+    default: break;
+    }
+    connect(&model_, &AppModel::onboardingStepChanged, this, [this] {
+        emit stepChanged();
+        emit controlsChanged();
+    });
+    connect(&model_, &AppModel::keysChanged, this, &OnboardingModel::keysChanged);
+    auto models = [this] {
+        emit modelsChanged();
+        emit controlsChanged();
+    };
+    connect(&center, &InferenceCenter::sourceChanged, this, models);
+    connect(&center, &InferenceCenter::readyChanged, this, models);
+    connect(&center, &InferenceCenter::loadingChanged, this, models);
+    connect(&center, &InferenceCenter::catalogueChanged, this, models);
+    connect(&center.builtInDownloads(), &BuiltInDownloads::wizardModelIDChanged, this, models);
+    connect(&center.builtInDownloads(), &BuiltInDownloads::preparingChanged, this, models);
+    RemoteSources& remote = center.remoteSources();
+    connect(&remote, &RemoteSources::ollamaConnectedChanged, this, &OnboardingModel::controlsChanged);
+    connect(&remote, &RemoteSources::ollamaModelChanged, this, &OnboardingModel::controlsChanged);
+    connect(&remote, &RemoteSources::ollamaModelsChanged, this, &OnboardingModel::controlsChanged);
+    if (auto downloads = center.downloads()) {
+        downloads_ = downloads;
+        downloadsObserver_ = downloads->observe([this](ModelDownloads::Field) { emit modelsChanged(); });
+    }
+    connect(&model_.permissions(), &Permissions::changed, this, [this] {
+        emit accessChanged();
+        emit controlsChanged();
+    });
+}
+
+OnboardingModel::~OnboardingModel() {
+    if (auto downloads = downloads_.lock()) downloads->unobserve(downloadsObserver_);
+}
+
+int OnboardingModel::step() const { return std::clamp(model_.onboardingStep(), 0, stepCount - 1); }
+
+QStringList OnboardingModel::titles() {
+    QStringList out;
+    for (const char* title : stepTitles) out << QString::fromUtf8(title);
+    return out;
+}
+
+QString OnboardingModel::heading() const { return QString::fromUtf8(stepHeadings[step()]); }
+
+QString OnboardingModel::eyebrow() const { return QStringLiteral("Step %1 of %2").arg(step() + 1).arg(stepCount); }
+
+QString OnboardingModel::forwardTitle() const {
+    switch (step()) {
+    case 0: return QStringLiteral("Get started");
+    case 3: return QStringLiteral("Open Scratchpad");
+    default: return QStringLiteral("Next: ") + titles().at(step() + 1);
+    }
+}
+
+bool OnboardingModel::forwardEnabled() const {
+    if (step() == 3) return accessReady();
+    if (step() != 2) return true;
+    InferenceCenter& center = model_.inference();
+    if (sourceChoice_ == QLatin1String("ollama")) {
+        // A model the server listed is chosen.
+        const RemoteSources& remote = center.remoteSources();
+        const auto& listed = remote.ollamaModels();
+        return remote.ollamaConnected() && std::any_of(listed.begin(), listed.end(), [&](const LocalModel& m) {
+                   return m.name == remote.ollamaModel();
+               });
+    }
+    if (sourceChoice_ == QLatin1String("cloud")) return center.source() == InferenceSource::cloud;
+    return true;
+}
+
+bool OnboardingModel::showsSkip() const { return step() == 3 && !accessReady(); }
+
+QString OnboardingModel::wordKey() const { return text(model_.wordAccept().label); }
+QString OnboardingModel::allKey() const { return text(model_.allAccept().label); }
+
+QString OnboardingModel::keysExplanation() const {
+    const std::string& label = model_.wordAccept().label;
+    const std::string name = label == "\u21E5" ? std::string("Tab") : label;
+    return text("The copper cursor means Moxel has a guess. " + name + " takes it, and typing ignores it.");
+}
+
+void OnboardingModel::setSourceChoice(const QString& choice) {
+    if (choice != QLatin1String("builtIn") && choice != QLatin1String("ollama") && choice != QLatin1String("cloud"))
+        return;
+    if (choice == sourceChoice_) return;
+    sourceChoice_ = choice;
+    emit controlsChanged();
+}
+
+std::vector<BuiltInModel> OnboardingModel::writingModelList() const {
+    std::vector<BuiltInModel> out;
+    for (const BuiltInModel& m : model_.inference().catalogue())
+        if (m.purpose == BuiltInModel::Purpose::writing) out.push_back(m);
+    return out;
+}
+
+QString OnboardingModel::choiceID() const {
+    const auto models = writingModelList();
+    const std::string& wanted = model_.inference().wizardModelID();
+    for (const BuiltInModel& m : models)
+        if (m.id == wanted) return text(m.id);
+    return models.empty() ? QString() : text(models.front().id);
+}
+
+QString OnboardingModel::sizeText(int64_t bytes) {
+    if (bytes < 1000) return QStringLiteral("%1 bytes").arg(bytes);
+    const char* units[] = {"KB", "MB", "GB", "TB"};
+    double value = double(bytes);
+    int unit = -1;
+    while (value >= 1000 && unit < 3) {
+        value /= 1000;
+        ++unit;
+    }
+    // Whole numbers for kilobytes and megabytes, one decimal above.
+    if (unit < 2) return QStringLiteral("%1 %2").arg(std::llround(value)).arg(units[unit]);
+    return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(units[unit]);
+}
+
+QString OnboardingModel::memoryLine(int memoryGB) {
+    return memoryGB <= 8 ? QStringLiteral("Runs on any computer with 8 GB")
+                         : QStringLiteral("Best with %1 GB of memory or more").arg(memoryGB);
+}
+
+QVariantList OnboardingModel::writingModels() const {
+    const auto models = writingModelList();
+    const auto downloads = model_.inference().downloads();
+    const QString chosen = choiceID();
+    const std::string recommended = BuiltInModel::recommendedWritingID(SystemMemory::physical());
+    QVariantList rows;
+    for (const BuiltInModel& m : models) {
+        QVariantMap row;
+        row["id"] = text(m.id);
+        row["name"] = text(m.name);
+        row["summary"] = text(m.summary);
+        row["sizeText"] = sizeText(m.downloadBytes());
+        row["memoryLine"] = memoryLine(m.memoryGB);
+        row["installed"] = downloads && downloads->installed().count(m.id) > 0;
+        row["recommended"] = models.size() >= 2 && m.id == recommended;
+        row["chosen"] = text(m.id) == chosen;
+        rows.append(row);
+    }
+    return rows;
+}
+
+QString OnboardingModel::modelLead() const {
+    return writingModelList().size() < 2 ? QStringLiteral("A small model writes the suggestions.")
+                                         : QStringLiteral("A small model writes the suggestions. Pick one to download.");
+}
+
+bool OnboardingModel::unreachable(const std::string& problem) {
+    // The download's own short forms for a hub that gave nothing, or went away part-way.
+    if (problem == ModelDownloadError::brief(ModelDownloadError::Kind::unavailable) ||
+        problem == ModelDownloadError::brief(ModelDownloadError::Kind::interrupted))
+        return true;
+    std::string lower = problem;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* sign : {"couldn't connect", "could not connect", "couldn’t connect", "resolve", "connection",
+                             "network", "timed out", "timeout", "unreachable", "proxy"})
+        if (lower.find(sign) != std::string::npos) return true;
+    return false;
+}
+
+QVariantMap OnboardingModel::download() const {
+    QVariantMap card;
+    const auto models = writingModelList();
+    const QString id = choiceID();
+    auto it = std::find_if(models.begin(), models.end(), [&](const BuiltInModel& m) { return text(m.id) == id; });
+    if (it == models.end()) return card;
+    const BuiltInModel& m = *it;
+    const QString name = text(m.name);
+    const auto downloads = model_.inference().downloads();
+    const auto& preparing = model_.inference().builtInDownloads().preparing();
+    const bool installed = downloads && downloads->installed().count(m.id) > 0;
+    const bool waiting = preparing && *preparing == m.id;
+    const bool active = waiting || (downloads && downloads->downloading() == m.id);
+    std::optional<double> partial;
+    std::optional<std::string> problem;
+    if (downloads && !installed) {
+        if (auto p = downloads->partial().find(m.id); p != downloads->partial().end()) partial = p->second;
+        if (auto p = downloads->problems().find(m.id); p != downloads->problems().end()) problem = p->second;
+    }
+    const bool checking = downloads && downloads->checking();
+    const QString size = sizeText(m.downloadBytes());
+
+    QString title;
+    if (installed) title = name + QStringLiteral(" is ready");
+    else if (active)
+        title = (checking && !waiting ? QStringLiteral("Checking ") : !partial ? QStringLiteral("Downloading ") : QStringLiteral("Resuming ")) +
+                name + QStringLiteral("\u2026");
+    else if (problem) title = name + QStringLiteral(" didn\u2019t finish downloading");
+    else if (!partial) title = QStringLiteral("Ready to download ") + name;
+    else title = name + QStringLiteral(" is partly downloaded");
+
+    QString detail, action, note;
+    int meter = 0;
+    double progress = 0;
+    int phase = 0;
+    bool warning = false;
+    if (active) {
+        meter = 1;
+        progress = waiting ? partial.value_or(0) : (downloads ? downloads->progress() : 0);
+        phase = !waiting && checking ? 2 : 0;
+        action = QStringLiteral("Cancel");
+    } else if (installed) {
+        detail = models.size() < 2 ? QStringLiteral("It runs on this computer, even offline.")
+                                   : QStringLiteral("You can change models later in Models.");
+    } else if (!partial) {
+        if (problem) {
+            detail = text(*problem);
+            warning = true;
+        } else {
+            detail = QStringLiteral("A one-time ") + size + QStringLiteral(" download, in the background.");
+        }
+        action = QStringLiteral("Download");
+    } else {
+        meter = 2;
+        progress = *partial;
+        phase = 1;
+        if (problem) note = text(*problem);
+        action = QStringLiteral("Resume");
+    }
+    card["id"] = id;
+    card["name"] = name;
+    card["title"] = title;
+    card["detail"] = detail;
+    card["action"] = action;
+    card["installed"] = installed;
+    card["meter"] = meter;
+    card["progress"] = progress;
+    card["bytes"] = double(m.downloadBytes());
+    card["phase"] = phase;
+    card["note"] = note;
+    card["warning"] = warning;
+    card["problem"] = problem ? text(*problem) : QString();
+    card["hubNote"] = problem && !active && unreachable(*problem) ? QString::fromUtf8(hubUnreachable) : QString();
+    return card;
+}
+
+QString OnboardingModel::modelNote() const {
+    const QVariantMap card = download();
+    if (card.isEmpty() || card.value("installed").toBool()) return {};
+    return QStringLiteral("Suggestions start once ") + card.value("name").toString() +
+           QStringLiteral(" is here. You can go on while it downloads.");
+}
+
+bool OnboardingModel::downloading() const {
+    const auto downloads = model_.inference().downloads();
+    return (downloads && downloads->downloading().has_value()) || model_.inference().builtInDownloads().preparing().has_value();
+}
+
+bool OnboardingModel::accessReady() const {
+    return model_.permissions().accessibilityGranted() && model_.permissions().screenRecording();
+}
+
+QString OnboardingModel::accessStatus() const {
+    const Permissions& p = model_.permissions();
+    if (accessReady()) return QStringLiteral("Accessibility and screen capture are on");
+    if (p.accessibilityGranted() && !p.keyboardReady())
+        return QStringLiteral("Accessibility is on. Amber Moxel reopens once when you continue, so it can see your keys.");
+    if (p.accessibilityGranted()) return QStringLiteral("Waiting for screen capture. The scratchpad works without it.");
+    if (p.state() != AppAccessState::unavailable)
+        return QStringLiteral("Waiting for Accessibility. The scratchpad works without it.");
+    return QStringLiteral("The desktop isn\u2019t letting this copy in yet. The scratchpad works without Accessibility.");
+}
+
+void OnboardingModel::goTo(int index) {
+    if (index >= 0 && index < step()) model_.setOnboardingStep(index);
+}
+
+void OnboardingModel::back() {
+    if (step() > 0) model_.setOnboardingStep(step() - 1);
+}
+
+void OnboardingModel::forward() {
+    if (!forwardEnabled()) return;
+    switch (step()) {
+    case 2: {
+        InferenceCenter& center = model_.inference();
+        if (sourceChoice_ == QLatin1String("ollama")) {
+            RemoteSources& remote = center.remoteSources();
+            if (center.source() != InferenceSource::ollama || !center.ready())
+                remote.useOllamaNamed(QString::fromStdString(remote.ollamaModel()));
+        } else if (sourceChoice_ == QLatin1String("builtIn")) {
+            const QVariantMap card = download();
+            if (!card.isEmpty() && !card.value("installed").toBool() && !downloading()) startDownload();
+            else if (card.value("installed").toBool() &&
+                     (center.source() != InferenceSource::builtIn || center.builtInModelID() != choiceID().toStdString()))
+                for (const BuiltInModel& m : writingModelList())
+                    if (text(m.id) == choiceID()) center.builtInDownloads().useBuiltIn(m);
+        }
+        model_.setOnboardingStep(3);
+        return;
+    }
+    case 3: finish(); return;
+    default: model_.setOnboardingStep(step() + 1); return;
+    }
+}
+
+void OnboardingModel::finish() {
+    if (!model_.onboardingComplete()) model_.finishOnboarding();
+}
+
+void OnboardingModel::choose(const QString& id) {
+    if (downloading()) return;
+    model_.inference().setWizardModelID(id.toStdString());
+    model_.inference().setWizardSystemModel(false);
+}
+
+void OnboardingModel::startDownload() {
+    InferenceCenter& center = model_.inference();
+    const std::string id = choiceID().toStdString();
+    if (id.empty()) return;
+    if (center.source() == InferenceSource::system)
+        for (const BuiltInModel& m : writingModelList())
+            if (m.id == id) center.builtInDownloads().useBuiltIn(m);
+    center.builtInDownloads().downloadFirst(id, 4);
+}
+
+void OnboardingModel::cancelDownload() { model_.inference().builtInDownloads().cancelDownload(); }
+
+}  // namespace moxel

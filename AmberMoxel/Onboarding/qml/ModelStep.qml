@@ -1,0 +1,95 @@
+import QtQuick
+import AmberMoxel.Kit
+import "../../ModelPage/qml"
+
+// Step three: where suggestions come from. A built-in model downloaded once (its cards and the
+// download card with the meter), Ollama on this computer, or a cloud provider with its key.
+Column {
+    id: step
+    spacing: 0
+    readonly property string source: onboarding ? onboarding.sourceChoice : "builtIn"
+
+    Reveal {
+        order: 1
+        width: step.width
+        Column {
+            width: step.width
+            topPadding: 14
+            spacing: 10
+            Segmented {
+                objectName: "source-choice"
+                compact: true
+                options: [{ value: "builtIn", title: "Built-in model" }, { value: "ollama", title: "Ollama on this computer" },
+                          { value: "cloud", title: "Cloud provider" }]
+                selection: step.source
+                onPicked: value => onboarding.sourceChoice = value
+            }
+        }
+    }
+
+    Loader {
+        width: step.width
+        sourceComponent: step.source === "ollama" ? ollama : step.source === "cloud" ? cloud : builtIn
+    }
+
+    Component {
+        id: builtIn
+        Column {
+            objectName: "builtin-choice"
+            spacing: 0
+            Lead { width: parent.width; topPadding: 10; text: onboarding ? onboarding.modelLead : "" }
+            Text {
+                width: parent.width
+                wrapMode: Text.Wrap
+                topPadding: 6
+                text: "Works offline \u00B7 Your writing never leaves this computer \u00B7 One download, then it\u2019s yours"
+                font: Kit.systemFont(12.5)
+                color: Colours.ink3
+                textFormat: Text.PlainText
+            }
+            Row {
+                topPadding: 12
+                spacing: 14
+                Repeater {
+                    model: onboarding ? onboarding.writingModels : []
+                    delegate: ModelCard {
+                        required property var modelData
+                        width: (step.width - 14) / 2
+                        row: modelData
+                        disabled: onboarding ? onboarding.downloading : false
+                        onChosen: onboarding.choose(modelData.id)
+                    }
+                }
+            }
+            Item { width: 1; height: 10 }
+            DownloadCard {
+                objectName: "download-card"
+                width: step.width
+                card: onboarding ? onboarding.download : ({})
+                onAct: action => {
+                    if (action === "Cancel") onboarding.cancelDownload()
+                    else onboarding.startDownload()
+                }
+            }
+            Text {
+                objectName: "model-note"
+                width: step.width
+                topPadding: 8
+                visible: text !== ""
+                wrapMode: Text.Wrap
+                text: onboarding ? onboarding.modelNote : ""
+                font: Kit.systemFont(12.5)
+                color: Colours.ink3
+                textFormat: Text.PlainText
+            }
+        }
+    }
+    Component {
+        id: ollama
+        OllamaSection { objectName: "ollama-choice"; topPadding: 12; compact: true }
+    }
+    Component {
+        id: cloud
+        CloudSection { objectName: "cloud-choice"; topPadding: 12; compact: true }
+    }
+}

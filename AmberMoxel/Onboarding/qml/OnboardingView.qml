@@ -1,0 +1,92 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// The first-run wizard: the list of steps at the left, and the page card with the step's header,
+// body and controls. The step shown is the app model's stored step (clamped); every move goes
+// through it, so the wizard reopens where it was left. Return presses the forward control.
+Item {
+    id: wizard
+    implicitWidth: 860
+    implicitHeight: 600
+    focus: true
+    Keys.onReturnPressed: if (onboarding && onboarding.forwardEnabled) onboarding.forward()
+    Keys.onEnterPressed: if (onboarding && onboarding.forwardEnabled) onboarding.forward()
+
+    readonly property int step: onboarding ? onboarding.step : 0
+
+    DeskBackground { anchors.fill: parent; wizard: true }
+
+    StepList {
+        objectName: "setup-progress"
+        x: 30
+        y: 70
+        titles: onboarding ? onboarding.titles : []
+        current: wizard.step
+        onPicked: index => onboarding.goTo(index)
+    }
+
+    Item {
+        id: card
+        objectName: "page-card"
+        x: 196
+        y: 40
+        width: wizard.width - 196 - 22
+        height: wizard.height - 40 - 22
+
+        PaperSurface {
+            cornerRadius: 18
+            fill: Colours.paper
+            edge: Colours.edge
+            shadowY: 14
+            shadowBlur: 34
+            shadowColor: Colours.shadow(0.1, Colours.look)
+        }
+
+        Column {
+            id: content
+            x: 44
+            y: 30
+            width: card.width - 88
+            spacing: 0
+
+            Reveal {
+                order: 0
+                width: content.width
+                StepHeader {
+                    width: content.width
+                    eyebrow: onboarding ? onboarding.eyebrow : ""
+                    heading: onboarding ? onboarding.heading : ""
+                }
+            }
+
+            // The step's body scrolls when it is taller than the card leaves room for.
+            Flickable {
+                width: content.width
+                height: card.height - 30 - 24 - y - controls.height - 12
+                contentWidth: width
+                contentHeight: body.height
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                Loader {
+                    id: body
+                    objectName: "step-body"
+                    width: content.width
+                    sourceComponent: [welcome, keys, modelStep, access][wizard.step]
+                }
+            }
+        }
+
+        WizardControls {
+            id: controls
+            objectName: "wizard-controls"
+            x: 44
+            width: card.width - 88
+            y: card.height - 24 - height
+        }
+    }
+
+    Component { id: welcome; WelcomeStep { objectName: "welcome-step" } }
+    Component { id: keys; KeysStep { objectName: "keys-step" } }
+    Component { id: modelStep; ModelStep { objectName: "model-step" } }
+    Component { id: access; AccessStep { objectName: "access-step" } }
+}

@@ -1,0 +1,51 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// The row under every step: the privacy line on the first step, Back on the others; at the right
+// "Skip for Now" while access is missing on the last step, and the forward control.
+Item {
+    id: controls
+    implicitHeight: 36
+    height: 36
+    readonly property int step: onboarding ? onboarding.step : 0
+
+    Row {
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 7
+        visible: controls.step === 0
+        SymbolIcon { name: "lock.shield"; color: Colours.ink4; pointSize: 12; width: 14; height: 14; anchors.verticalCenter: parent.verticalCenter }
+        Text { text: "Suggestions that stay on your computer"; font: Kit.systemFont(12.5); color: Colours.ink4; textFormat: Text.PlainText }
+    }
+    BrandButton {
+        objectName: "back"
+        visible: controls.step > 0
+        anchors.verticalCenter: parent.verticalCenter
+        kind: 1
+        text: "Back"
+        symbol: "chevron.left"
+        onClicked: onboarding.back()
+    }
+
+    Row {
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 10
+        BrandButton {
+            objectName: "skip"
+            visible: onboarding ? onboarding.showsSkip : false
+            kind: 1
+            text: "Skip for Now"
+            onClicked: onboarding.finish()
+            HoverHandler { id: skipHover }
+            ToolTipText { text: "Open the scratchpad. You can allow access later in Apps."; shown: skipHover.hovered }
+        }
+        BrandButton {
+            objectName: "forward"
+            kind: 0
+            text: onboarding ? onboarding.forwardTitle : ""
+            symbol: controls.step === 3 ? "sparkles" : ""
+            enabled: onboarding ? onboarding.forwardEnabled : false
+            onClicked: onboarding.forward()
+        }
+    }
+}

@@ -1,0 +1,487 @@
+#include "Screen/CanvasCaret.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
+
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QString>
+
+#include "Completion/Graphemes.h"
+
+namespace moxel {
+
+namespace {
+
+int difference(const uint8_t* a, const uint8_t* b) {
+    return std::max({std::abs(int(a[0]) - int(b[0])), std::abs(int(a[1]) - int(b[1])), std::abs(int(a[2]) - int(b[2]))});
+}
+
+int difference(const uint8_t* a, const std::array<int, 3>& c) {
+    return std::max({std::abs(int(a[0]) - c[0]), std::abs(int(a[1]) - c[1]), std::abs(int(a[2]) - c[2])});
+}
+
+bool changed(const ScreenFrame& p, const ScreenFrame& c, int x, int y) { return difference(p.at(x, y), c.at(x, y)) > 90; }
+
+bool sameGeometry(const ScreenFrame& a, const ScreenFrame& b) {
+    return a.width == b.width && a.height == b.height && a.origin == b.origin && a.scale == b.scale;
+}
+
+int ceilOf(double v) { return int(std::ceil(v)); }
+
+}  // namespace
+
+std::optional<CanvasCaret::Pair> CanvasCaret::next(const ScreenFrame& frame) {
+    std::optional<ScreenFrame> previous;
+    if (last_) {
+        if (sameGeometry(*last_, frame)) {
+            previous = std::move(last_);
+        } else {
+            Rect area{frame.origin.x, frame.origin.y, frame.width / frame.scale, frame.height / frame.scale};
+            auto crop = last_->cropped(area);
+            if (crop && sameGeometry(*crop, frame)) previous = std::move(crop);
+        }
+    }
+    last_ = frame;
+    if (!previous) return std::nullopt;
+    return Pair{std::move(*previous), frame, caretHeight_};
+}
+
+std::optional<CanvasCaret::Result> CanvasCaret::compare(const Pair& pair) {
+    if (auto shown = read(pair.previous, pair.current, pair.caretHeight, false)) return shown;
+    return read(pair.current, pair.previous, pair.caretHeight, true);
+}
+
+std::optional<CanvasCaret::Bar> CanvasCaret::caret(const ScreenFrame& P, const ScreenFrame& C, std::optional<int> height,
+                                                   double lower, double upper, bool blinkOnly) {
+    const int W = C.width, H = C.height;
+    const double s = C.scale;
+    if (W <= 0 || H <= 0 || P.width != W || P.height != H) return std::nullopt;
+    int lo, hi;
+    if (!height) {
+        lo = int(9 * s);
+        hi = int(150 * s);
+    } else {
+        lo = int(lower * *height);
+        hi = int(upper * *height);
+    }
+    lo = std::max(lo, 1);  // a bar is at least one changed row
+
+    // Longest run of changed pixels in every column (the topmost of equal runs).
+    std::vector<int> runLength(size_t(W), 0), runTop(size_t(W), 0);
+    long long changedCount = 0;
+    for (int x = 0; x < W; ++x) {
+        int best = 0, bestTop = 0, run = 0, top = 0;
+        for (int y = 0; y < H; ++y) {
+            if (changed(P, C, x, y)) {
+                ++changedCount;
+                if (run == 0) top = y;
+                ++run;
+                if (run > best) {
+                    best = run;
+                    bestTop = top;
+                }
+            } else {
+                run = 0;
+            }
+        }
+        runLength[size_t(x)] = best;
+        runTop[size_t(x)] = bestTop;
+    }
+    if (changedCount * 6 >= (long long)W * H) return std::nullopt;
+
+    auto qualifies = [&](int x) { return runLength[size_t(x)] >= lo && runLength[size_t(x)] <= hi; };
+    std::vector<Bar> bars;
+    const int widest = ceilOf(3 * s);
+    for (int x = 0; x < W;) {
+        if (!qualifies(x)) {
+            ++x;
+            continue;
+        }
+        Bar g{x, x, runTop[size_t(x)], runTop[size_t(x)] + runLength[size_t(x)] - 1};
+        int n = x + 1;
+        while (n < W && qualifies(n)) {
+            int t = runTop[size_t(n)], b = t + runLength[size_t(n)] - 1;
+            if (!(t <= g.bottom && b >= g.top)) break;
+            g.right = n;
+            g.top = std::min(g.top, t);
+            g.bottom = std::max(g.bottom, b);
+            ++n;
+        }
+        if (g.width() <= widest) bars.push_back(g);
+        x = n;
+    }
+
+    // Contrast: ink left of the bar's column against the background two points right of it.
+    std::vector<Bar> kept;
+    for (const Bar& b : bars) {
+        int d = b.right + int(2 * s);
+        if (d >= W) continue;
+        int count = 0;
+        for (int y = b.top; y <= b.bottom; ++y)
+            if (difference(C.at(b.left, y), C.at(d, y)) > 60) ++count;
+        if (count * 10 >= b.height() * 7) kept.push_back(b);
+    }
+
+    // Neighbours: text changing next to the bar ends lower than a caret does.
+    std::vector<Bar> filtered;
+    const int si = int(s);
+    for (const Bar& b : kept) {
+        const int h = b.height();
+        std::vector<int> notes;
+        auto look = [&](int from, int to) {
+            for (int x = std::max(from, 0); x < std::min(to, W); ++x) {
+                if (runLength[size_t(x)] >= lo) continue;
+                for (int y = b.bottom; y >= b.top; --y)
+                    if (changed(P, C, x, y)) {
+                        notes.push_back(y);
+                        break;
+                    }
+            }
+        };
+        look(std::max(0, b.left - 4 * h), std::max(0, b.left - si));
+        look(std::min(b.right + si, W), std::min(b.right + 4 * h, W));
+        if (notes.size() >= 3) {
+            std::sort(notes.begin(), notes.end());
+            int median = notes[notes.size() / 2];
+            if (!(b.bottom >= median + std::max(1, h / 10))) continue;
+        }
+        filtered.push_back(b);
+    }
+    if (filtered.empty()) return std::nullopt;
+    int m = 0;
+    for (const Bar& b : filtered) m = std::max(m, b.bottom - b.top);
+    std::optional<Bar> chosen;
+    for (const Bar& b : filtered)
+        if (4 * (b.bottom - b.top) >= 3 * m && (!chosen || b.left > chosen->left)) chosen = b;
+    if (!chosen) return std::nullopt;
+
+    if (blinkOnly) {
+        const int h = chosen->height();
+        long long near = 0;
+        for (int y = std::max(0, chosen->top - h); y <= std::min(chosen->bottom + h, H - 1); ++y)
+            for (int x = 0; x < W; ++x)
+                if (changed(P, C, x, y)) ++near;
+        if (near > 3LL * chosen->width() * h) return std::nullopt;
+    }
+    return chosen;
+}
+
+std::array<int, 3> CanvasCaret::background(const ScreenFrame& frame, const Bar& bar) {
+    const int h = bar.height();
+    std::unordered_map<int, int> counts;
+    int bestKey = -1, bestCount = 0;
+    for (int y = std::max(bar.top, 0); y <= bar.bottom && y < frame.height; y += 2)
+        for (int x = std::max(0, bar.left - 20 * h); x < std::min(bar.right + 2 * h, frame.width); x += 2) {
+            const uint8_t* p = frame.at(x, y);
+            int key = ((p[0] / 8) << 10) | ((p[1] / 8) << 5) | (p[2] / 8);
+            int n = ++counts[key];
+            if (n > bestCount) {
+                bestCount = n;
+                bestKey = key;
+            }
+        }
+    if (bestKey < 0) return {252, 252, 252};
+    return {((bestKey >> 10) & 31) * 8 + 4, ((bestKey >> 5) & 31) * 8 + 4, (bestKey & 31) * 8 + 4};
+}
+
+std::optional<CanvasCaret::Result> CanvasCaret::read(const ScreenFrame& P, const ScreenFrame& C,
+                                                     std::optional<int> caretHeight, bool blinkOnly) {
+    auto bar = caret(P, C, caretHeight, 0.8, 1.2, blinkOnly);
+    if (!bar) {
+        if (!caretHeight) return std::nullopt;
+        bar = caret(P, C, caretHeight, 0.4, 1.6, true);
+        if (!bar) return std::nullopt;
+    }
+    const int W = C.width, H = C.height;
+    const double s = C.scale;
+    const int left = bar->left, right = bar->right, top = bar->top, bottom = bar->bottom, h = bar->height();
+    const auto bg = background(C, *bar);
+    auto ink = [&](int x, int y) { return difference(C.at(x, y), bg) > 80; };
+
+    const int c1 = left - ceilOf(s) - 1;
+    const int stripFrom = std::max(0, left - 2 * (h - 1)), stripTo = std::max(0, c1);
+    const int stripWidth = std::max(0, stripTo - stripFrom);
+
+    std::vector<int> usable;
+    if (top + 1 < H) {
+        for (int y = std::max(0, top + 1); y <= std::min(std::max(top + 1, bottom - 1), H - 1); ++y) {
+            if (stripWidth > 0) {
+                int n = 0;
+                for (int x = stripFrom; x < stripTo; ++x)
+                    if (ink(x, y)) ++n;
+                if (n * 10 >= stripWidth * 9) continue;
+            }
+            usable.push_back(y);
+        }
+    }
+
+    int lineStartColumn = c1;
+    if (c1 >= 0 && !usable.empty()) {
+        int gap = 0;
+        for (int x = std::min(c1, W - 1); x >= 0; --x) {
+            int n = 0;
+            for (int y : usable)
+                if (ink(x, y) && ++n >= 2) break;
+            if (n >= 2) {
+                lineStartColumn = x;
+                gap = 0;
+            } else {
+                ++gap;
+            }
+            if (gap * 2 > 3 * h) break;
+        }
+    }
+
+    const int R = std::max(0, top - h / 2), Q = std::min(bottom + h / 2, H - 1);
+    const int bandFrom = R + 1, bandTo = std::min(std::max(R + 1, Q - 1), H - 1);
+    const int n = Q - R - 1;
+    const int d = right + int(2 * s);
+
+    std::optional<int> vertical;
+    for (int x = std::max(d, 0); x < W && n > 0; ++x) {
+        int count = 0;
+        for (int y = bandFrom; y <= bandTo; ++y)
+            if (ink(x, y)) ++count;
+        if (count * 20 >= n * 11) {
+            vertical = x;
+            break;
+        }
+    }
+
+    std::optional<int> horizontalEnd;
+    {
+        const int from = std::max(0, left - h), to = std::min(left, W - 1);
+        const int columns = to - from + 1;
+        for (int y = top - 1; y >= std::max(0, top - 2 * h) && columns > 0; --y) {
+            if (y >= H) continue;
+            int count = 0;
+            for (int x = from; x <= to; ++x)
+                if (ink(x, y)) ++count;
+            if (count * 10 >= columns * 9) {
+                int end = left, gap = 0;
+                for (int x = left; x < W; ++x) {
+                    if (ink(x, y)) {
+                        end = x;
+                        gap = 0;
+                    } else {
+                        ++gap;
+                        if (h <= 5 ? gap >= 4 : gap * 2 > h) break;
+                    }
+                }
+                horizontalEnd = end;
+                break;
+            }
+        }
+    }
+
+    std::optional<int> boxColumn;
+    for (auto edge : {vertical, horizontalEnd})
+        if (edge && *edge > right && (!boxColumn || *edge < *boxColumn)) boxColumn = edge;
+
+    int endColumn = right + 6 * h / 5;
+    endColumn = boxColumn ? std::min(endColumn, *boxColumn - ceilOf(9 * s)) : std::min(endColumn, W);
+    bool atLineEnd = true;
+    for (int x = std::max(d, 0); x < std::min(endColumn, W) && atLineEnd; ++x) {
+        int count = 0;
+        for (int y : usable) {
+            if (y < top + h / 4 || y > bottom - h / 4) continue;
+            if (ink(x, y) && ++count >= 2) {
+                atLineEnd = false;
+                break;
+            }
+        }
+    }
+
+    Result result;
+    result.reading.caret = {left / s + C.origin.x, top / s + C.origin.y, 0, h / s};
+    result.reading.atLineEnd = atLineEnd;
+    if (boxColumn) result.reading.boxEdge = *boxColumn / s + C.origin.x;
+    result.reading.lineStart = lineStartColumn / s + C.origin.x;
+    result.caretHeight = h;
+    return result;
+}
+
+namespace {
+
+// Typed words are measured in this face: Helvetica (as fontconfig resolves it) at 100 points.
+const QFont& reference() {
+    static const QFont font = [] {
+        QFont f(QStringLiteral("Helvetica"));
+        f.setPointSizeF(100);
+        return f;
+    }();
+    return font;
+}
+
+int roundAway(double v) { return int(std::round(v)); }
+
+bool blankUnit(char16_t u) { return u == u' ' || u == u'\t' || u == 0x00A0 || (u >= 0x2000 && u <= 0x200A) || u == 0x3000; }
+
+std::size_t lettersOf(const std::u16string& word) {
+    QString q = QString::fromStdU16String(word);
+    std::string utf8 = q.toStdString();
+    std::size_t n = 0;
+    graphemes::forEach(utf8, [&](std::size_t a, std::size_t b) {
+        std::string_view c = std::string_view(utf8).substr(a, b - a);
+        if (graphemes::isLetter(c) || graphemes::isNumber(c)) ++n;
+        return true;
+    });
+    return n;
+}
+
+}  // namespace
+
+std::optional<TypedLine> CanvasCaret::tail(const std::string& text, const ScreenFrame& F, const Rect& caret,
+                                           bool recognized, std::optional<int> minimumLetters) {
+    const double s = F.scale;
+    const int top = roundAway(s * (caret.minY() - F.origin.y)), H = roundAway(s * caret.height);
+    const int x = roundAway(s * (caret.minX() - F.origin.x));
+    if (!(top >= 0 && top + H < F.height && x >= 1 && x < F.width && H >= 6)) return std::nullopt;
+
+    // Words, backwards, as UTF-16 units.
+    const std::u16string units = QString::fromStdString(text).toStdU16String();
+    struct Word {
+        std::size_t start, end;
+        std::size_t letters;
+    };
+    std::vector<Word> words;
+    std::size_t letters = 0;
+    std::size_t end = units.size();
+    while (end > 0 && blankUnit(units[end - 1])) --end;
+    while (end > 0 && words.size() < 4 && letters < 12) {
+        std::size_t start = end;
+        while (start > 0 && !blankUnit(units[start - 1])) --start;
+        std::size_t count = lettersOf(units.substr(start, end - start));
+        if (count == 0) break;
+        words.insert(words.begin(), {start, end, count});
+        letters += count;
+        if (start == 0) break;
+        std::size_t next = start;
+        while (next > 0 && blankUnit(units[next - 1])) --next;
+        if (next == 0) break;
+        end = next;
+    }
+    const std::size_t needed = minimumLetters ? std::size_t(std::max(*minimumLetters, 0)) : (caret.height >= 40 ? 6 : 12);
+    if (words.empty() || letters < needed) return std::nullopt;
+
+    const auto bg = background(F, {x, x, top, top + H - 1});
+    auto ink = [&](int cx, int cy) { return difference(F.at(cx, cy), bg) > 80; };
+
+    const int c1 = x - ceilOf(s) - 1;
+    const int stripFrom = std::max(0, x - 2 * (H - 1)), stripTo = std::max(0, c1);
+    const int stripWidth = std::max(0, stripTo - stripFrom);
+    std::vector<int> usable;
+    if (top + 1 < F.height)
+        for (int y = std::max(0, top + 1); y <= std::min(std::max(top + 1, top + H - 2), F.height - 1); ++y) {
+            if (stripWidth > 0) {
+                int n = 0;
+                for (int cx = stripFrom; cx < stripTo; ++cx)
+                    if (ink(cx, y)) ++n;
+                if (n * 10 >= stripWidth * 9) continue;
+            }
+            usable.push_back(y);
+        }
+
+    // Baseline: the row where most columns' lowest ink lies.
+    std::vector<int> notes(size_t(F.height), 0);
+    bool noted = false;
+    for (int cx = std::max(0, x - 8 * H); cx < std::min(c1, F.width); ++cx)
+        for (auto it = usable.rbegin(); it != usable.rend(); ++it)
+            if (ink(cx, *it)) {
+                ++notes[size_t(*it)];
+                noted = true;
+                break;
+            }
+    if (!noted) return std::nullopt;
+    int baseline = 0;
+    for (int y = 0; y < F.height; ++y)
+        if (notes[size_t(y)] > notes[size_t(baseline)]) baseline = y;
+    std::vector<int> textRows;
+    for (int y : usable)
+        if (y <= baseline) textRows.push_back(y);
+
+    // A vertical border left of the text ends the walk.
+    int limit = -1;
+    if (c1 >= 1) {
+        const int from = std::max(0, top - H / 2) + 1;
+        const int to = std::max(from, std::min(top + H + H / 2, F.height - 1) - 1);
+        for (int cx = std::min(c1 - 1, F.width - 1); cx >= 0; --cx) {
+            int count = 0;
+            for (int y = from; y <= std::min(to, F.height - 1); ++y)
+                if (ink(cx, y)) ++count;
+            if (4 * count >= 3 * (H + 2 * (H / 2))) {
+                limit = cx + ceilOf(4 * s);
+                break;
+            }
+        }
+    }
+
+    // Ink segments from the caret leftwards, one a word.
+    const int g = H > 24 ? 16 * H / 100 : 4;
+    std::vector<std::pair<int, int>> segments;  // (left, right), right to left
+    bool inside = false;
+    int left = 0, right = 0, gap = 0;
+    for (int cx = c1; cx > limit; --cx) {
+        if (segments.size() >= words.size()) break;
+        bool isInk = false;
+        if (cx >= 0 && cx < F.width)
+            for (int y : textRows)
+                if (ink(cx, y)) {
+                    isInk = true;
+                    break;
+                }
+        if (isInk) {
+            if (!inside) right = cx;
+            left = cx;
+            gap = 0;
+            inside = true;
+        } else if (inside) {
+            if (++gap >= g) {
+                segments.push_back({left, right});
+                inside = false;
+            }
+        } else if (segments.empty() && x - cx > 2 * H) {
+            return std::nullopt;
+        }
+    }
+    if (inside && segments.size() < words.size()) segments.push_back({left, right});
+    if (segments.empty()) return std::nullopt;
+    if (segments.size() < words.size()) {
+        words.erase(words.begin(), words.begin() + std::ptrdiff_t(words.size() - segments.size()));
+        std::size_t kept = 0;
+        for (const auto& w : words) kept += w.letters;
+        if (words.empty() || kept < needed) return std::nullopt;
+    }
+    if (segments.size() != words.size()) return std::nullopt;
+    std::reverse(segments.begin(), segments.end());
+
+    const QFontMetricsF metrics(reference());
+    std::optional<double> smallest, largest;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i].letters < 2) continue;
+        QString word = QString::fromStdU16String(units.substr(words[i].start, words[i].end - words[i].start));
+        double advance = metrics.horizontalAdvance(word);
+        if (!(advance > 0)) continue;
+        double ratio = (segments[i].second - segments[i].first + 1) / advance;
+        smallest = smallest ? std::min(*smallest, ratio) : ratio;
+        largest = largest ? std::max(*largest, ratio) : ratio;
+    }
+    if (!smallest || *largest > *smallest * 1.45 + 0.02) return std::nullopt;
+
+    const double inkLeft = F.origin.x + segments.front().first / s;
+    const double width = caret.minX() - inkLeft;
+    if (caret.height >= width) return std::nullopt;
+    TypedLine line;
+    line.tail = QString::fromStdU16String(units.substr(words.front().start)).toStdString();
+    line.bounds = {inkLeft, caret.minY(), width, caret.height};
+    line.recognized = recognized;
+    line.inkLeft = true;
+    return line;
+}
+
+}  // namespace moxel

@@ -1,0 +1,81 @@
+#pragma once
+// Finds the blinking text caret of an application that draws its own text by comparing two
+// captures of the same screen area: the caret is a narrow vertical bar of ink that shows up or
+// vanishes between them while little else changes. From the bar it reads the caret rectangle
+// (screen points), whether the caret ends its line, where the line left of it begins and the
+// right edge of a box drawn around the text.
+//
+// The finder's remembered frame and caret height belong to the main thread; the static
+// functions are pure and run on any thread. Pixel positions are columns and rows of a frame,
+// row 0 at the top; every range is kept well-formed (an inverted range is empty).
+#include <array>
+#include <optional>
+
+#include <string>
+
+#include "Overlay/TypedLine.h"
+#include "Screen/Geometry.h"
+#include "Screen/ScreenFrame.h"
+
+namespace moxel {
+
+class CanvasCaret {
+public:
+    struct Bar {
+        int left = 0, right = 0, top = 0, bottom = 0;  // inclusive
+        int height() const { return bottom - top + 1; }
+        int width() const { return right - left + 1; }
+        bool operator==(const Bar&) const = default;
+    };
+    struct Reading {
+        Rect caret;                       // width 0, one caret tall
+        bool atLineEnd = false;           // nothing drawn right of the caret on its line
+        std::optional<double> boxEdge;    // screen x of a box's right edge around the text
+        std::optional<double> lineStart;  // screen x where the line left of the caret begins
+        bool operator==(const Reading&) const = default;
+    };
+    struct Result {
+        Reading reading;
+        int caretHeight = 0;  // pixels
+        bool operator==(const Result&) const = default;
+    };
+    // Two frames of one area to compare (the older first).
+    struct Pair {
+        ScreenFrame previous;
+        ScreenFrame current;
+        std::optional<int> caretHeight;
+    };
+
+    // Remembers `frame` and answers the pair to compare when the remembered frame covers it
+    // (the matching crop of a larger one); nothing for the first frame of an area.
+    std::optional<Pair> next(const ScreenFrame& frame);
+    // Learns the caret height of a found caret.
+    void found(const Result& result) { caretHeight_ = result.caretHeight; }
+    // Drops the remembered frame and height: the next frame is only remembered.
+    void forget() {
+        last_.reset();
+        caretHeight_.reset();
+    }
+    std::optional<int> caretHeight() const { return caretHeight_; }
+
+    // A caret that showed up between the pair's frames, else one that vanished (measured in the
+    // older frame).
+    static std::optional<Result> compare(const Pair& pair);
+    static std::optional<Result> read(const ScreenFrame& previous, const ScreenFrame& current,
+                                      std::optional<int> caretHeight, bool blinkOnly);
+    static std::optional<Bar> caret(const ScreenFrame& previous, const ScreenFrame& current, std::optional<int> height,
+                                    double lower, double upper, bool blinkOnly);
+    static std::array<int, 3> background(const ScreenFrame& frame, const Bar& bar);
+
+    // The ink of the last words of `text` left of the caret: the words (at most 4, until 12
+    // letters) whose ink segments' widths agree with the words' widths in the reference face.
+    // Needs a QGuiApplication (the words are measured with Qt).
+    static std::optional<TypedLine> tail(const std::string& text, const ScreenFrame& frame, const Rect& caret,
+                                         bool recognized, std::optional<int> minimumLetters);
+
+private:
+    std::optional<ScreenFrame> last_;
+    std::optional<int> caretHeight_;
+};
+
+}  // namespace moxel

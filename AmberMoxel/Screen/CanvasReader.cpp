@@ -1,0 +1,417 @@
+#include "Screen/CanvasReader.h"
+
+#include <algorithm>
+
+#include "AppRecords/AppRecords.h"
+#include "Completion/Graphemes.h"
+
+namespace moxel {
+
+struct CanvasReader::Snapshot {
+    CanvasHost host;
+    std::string typed;  // T
+    std::function<void(std::optional<FieldSnapshot>)> done;
+    double start = 0;
+    int waitRounds = 0;
+    bool started = false;
+    bool cancelled = false;
+    bool answered = false;
+};
+
+namespace {
+
+bool blank(std::string_view text) {
+    return graphemes::trim(text, [](char32_t c) { return c == U' ' || c == U'\t'; }).empty();
+}
+
+std::string_view lastLine(std::string_view text) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t start = i;
+        char32_t c = graphemes::decode(text, i);
+        if (graphemes::isLineBreakScalar(c)) at = i;
+        if (i == start) break;
+    }
+    return text.substr(at);
+}
+
+std::size_t letters(std::string_view text) {
+    std::size_t n = 0;
+    graphemes::forEach(text, [&](std::size_t a, std::size_t b) {
+        if (graphemes::isLetter(text.substr(a, b - a))) ++n;
+        return true;
+    });
+    return n;
+}
+
+}  // namespace
+
+CanvasReader::CanvasReader(Dependencies deps) : d_(std::move(deps)) {}
+
+CanvasReader::~CanvasReader() { stop(); }
+
+void CanvasReader::stop() {
+    *alive_ = false;
+    work_.stop();
+}
+
+void CanvasReader::post(std::function<void()> work) {
+    std::weak_ptr<bool> alive = alive_;
+    d_.main->post([alive, work = std::move(work)] {
+        if (auto a = alive.lock(); a && *a) work();
+    });
+}
+
+// ---- Events
+
+void CanvasReader::type(const std::string& text) {
+    // Keys typed into a password field never reach the text read from the screen.
+    if (d_.fields && d_.fields->secure()) return;
+    if (text == "\b") {
+        if (!typed_.empty()) typed_.resize(graphemes::offsetOfLast(typed_, 1));
+    } else {
+        typed_ += text;
+    }
+    if (graphemes::count(typed_) > typedLimit) reset(false);
+    captureSoon();
+}
+
+void CanvasReader::accepted(const std::string& text) { typed_ += text; }
+
+void CanvasReader::reset(bool keepingCaret) {
+    typed_.clear();
+    latest_.reset();
+    lead_.reset();
+    if (!keepingCaret) {
+        caret_.forget();
+        band_.reset();
+        misses_ = 0;
+        searchMisses_ = 0;
+        found_ = false;
+        gaveUp_.reset();  // the owner's part after a full reset: a fresh chance for the search
+    }
+    leadReading_ = 0;
+    ++generation_;
+}
+
+void CanvasReader::windowMoved() {
+    caret_.forget();
+    band_.reset();
+    latest_.reset();
+    misses_ = 0;
+}
+
+void CanvasReader::focusMoved() {
+    reset(false);
+    host_.reset();
+    elementMoved();
+}
+
+void CanvasReader::elementMoved() {
+    checked_.reset();
+    gaveUp_.reset();
+}
+
+void CanvasReader::focusStep(FocusStep step) {
+    if (step == FocusStep::resetCanvas) focusMoved();
+    if (step == FocusStep::canvasForgetChecks) elementMoved();
+}
+
+bool CanvasReader::reads(const CanvasHost& host) {
+    return d_.windows && gaveUp_ != std::optional<pid_t>(host.pid) && (!d_.fields || d_.fields->granted());
+}
+
+// ---- Captures
+
+void CanvasReader::captureSoon() {
+    if (!d_.windows || !d_.fields || !d_.fields->granted()) return;
+    auto pid = d_.fields->frontPID();
+    if (!pid || gaveUp_ == pid) return;
+    if (host_ && host_->pid == *pid) {
+        if (capturing_) {
+            captureAgain_ = true;
+            return;
+        }
+        capturing_ = true;
+        scheduledCapture(*host_);
+        return;
+    }
+    find(*pid);
+}
+
+void CanvasReader::scheduledCapture(CanvasHost host) {
+    captureAgain_ = false;
+    std::weak_ptr<bool> alive = alive_;
+    d_.timer->after(captureDelay, [this, alive, host] {
+        if (auto a = alive.lock(); !a || !*a) return;
+        capture(host, [this, host](std::optional<CanvasCaret::Reading>) {
+            if (captureAgain_) {
+                scheduledCapture(host);
+                return;
+            }
+            capturing_ = false;
+        });
+    });
+}
+
+void CanvasReader::find(pid_t pid) {
+    if (finding_ || checked_ == std::optional<pid_t>(pid)) return;
+    finding_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    d_.fields->read([this, alive, pid](FieldRead read) {
+        if (auto a = alive.lock(); !a || !*a) return;
+        finding_ = false;
+        if (const CanvasHost* host = read.canvasHost()) {
+            host_ = *host;
+            captureSoon();
+        } else if (const std::string* reason = read.blockedReason()) {
+            if (*reason != "The app is busy; trying again") checked_ = pid;
+        } else {
+            checked_ = pid;
+        }
+    });
+}
+
+void CanvasReader::capture(const CanvasHost& H, std::function<void(std::optional<CanvasCaret::Reading>)> done) {
+    const std::string T0 = typed_;
+    if (blank(T0)) {
+        done(std::nullopt);
+        return;
+    }
+    std::optional<Point> point;
+    if (latest_) point = Point{latest_->reading.caret.minX(), latest_->reading.caret.midY()};
+    else if (H.window) point = Point{H.window->midX(), H.window->midY()};
+    auto windows = d_.windows;
+    std::optional<Rect> band = band_;
+    struct Shot {
+        std::optional<Rect> window;
+        ScreenSampler::Capture capture;
+        bool whole = false;
+    };
+    auto finished = [this, H, T0, done](Shot shot) {
+        if (!shot.window || shot.capture.kind != ScreenSampler::Capture::Kind::frame) {
+            done(std::nullopt);
+            return;
+        }
+        std::shared_ptr<const ScreenFrame> frame = shot.capture.frame;
+        const bool firstCheck = typed_ == T0;
+        const uint64_t generation = generation_;
+        auto pair = caret_.next(*frame);
+        auto judged = [this, H, T0, done, frame, firstCheck, generation, window = *shot.window,
+                       whole = shot.whole](std::optional<CanvasCaret::Result> result) {
+            if (!result) {
+                if (!whole) {
+                    if (++misses_ >= bandMissLimit) {
+                        band_.reset();
+                        misses_ = 0;
+                        caret_.forget();
+                    }
+                } else if (!found_ && !(d_.apps && d_.apps->screenRead().count(H.bundleID))) {
+                    if (++searchMisses_ >= searchMissLimit) {
+                        gaveUp_ = H.pid;
+                        host_.reset();
+                        if (d_.apps) d_.apps->notFound(H.bundleID);
+                    }
+                }
+                done(std::nullopt);
+                return;
+            }
+            caret_.found(*result);
+            const Rect C = result->reading.caret;
+            const double h = C.height;
+            misses_ = 0;
+            if (!found_) {
+                found_ = true;
+                if (d_.apps) d_.apps->found(H.bundleID, true);
+            }
+            if (!band_ || C.minY() - band_->minY() < 2 * h || C.minY() > band_->maxY() - 3 * h)
+                band_ = Rect{window.x, C.minY() - 6 * h, window.width, 13 * h}.intersected(window).integral();
+            if (firstCheck && typed_ == T0 && generation == generation_) {
+                latest_ = Latest{T0, result->reading, frame};
+                readLead(frame, result->reading, T0);
+                done(result->reading);
+                return;
+            }
+            done(std::nullopt);
+        };
+        if (!pair) {
+            judged(std::nullopt);
+            return;
+        }
+        std::weak_ptr<bool> alive = alive_;
+        auto queue = d_.main;
+        work_.run([pair = std::move(*pair), queue, alive, judged](std::stop_token) mutable {
+            auto result = CanvasCaret::compare(pair);
+            queue->post([alive, judged, result] {
+                if (auto a = alive.lock(); a && *a) judged(result);
+            });
+        });
+    };
+    std::weak_ptr<bool> alive = alive_;
+    auto queue = d_.main;
+    pid_t pid = H.pid;
+    bool ran = work_.run([windows, pid, point, band, queue, alive, finished](std::stop_token) {
+        Shot shot;
+        shot.window = windows->window(pid, point, false);
+        if (shot.window) {
+            Rect area = *shot.window;
+            if (band && band->intersected(*shot.window) == *band) area = *band;
+            shot.whole = area == *shot.window;
+            shot.capture = windows->capture(area, pid);
+        }
+        queue->post([alive, finished, shot = std::move(shot)] {
+            if (auto a = alive.lock(); a && *a) finished(shot);
+        });
+    });
+    if (!ran) done(std::nullopt);
+}
+
+void CanvasReader::readLead(std::shared_ptr<const ScreenFrame> frame, const CanvasCaret::Reading& reading,
+                            const std::string& typed) {
+    if (lead_ || leadReading_) return;
+    if (!d_.recognition) {
+        lead_ = std::string();
+        return;
+    }
+    const uint64_t generation = ++leadCounter_;
+    leadReading_ = generation;
+    std::weak_ptr<bool> alive = alive_;
+    auto queue = d_.main;
+    auto recognition = d_.recognition;
+    work_.run([=, this](std::stop_token) {
+        auto read = ScreenText::read(*recognition, *frame, reading.caret, reading.lineStart);
+        queue->post([=, this] {
+            if (auto a = alive.lock(); !a || !*a) return;
+            if (leadReading_ != generation) return;  // a reset came first
+            std::string lead;
+            if (read) {
+                for (const auto& line : read->above) lead += line + "\n";
+                lead += ScreenText::existing(read->line, typed);
+            }
+            lead_ = std::move(lead);
+            leadReading_ = 0;
+        });
+    });
+}
+
+// ---- Snapshots
+
+bool CanvasReader::suitable(const std::string& T) const {
+    return latest_ && latest_->typed == T && latest_->reading.atLineEnd;
+}
+
+RoadCancel CanvasReader::snapshot(const CanvasHost& host, std::function<void(std::optional<FieldSnapshot>)> done) {
+    auto job = std::make_shared<Snapshot>();
+    job->host = host;
+    job->typed = typed_;
+    job->done = std::move(done);
+    host_ = host;
+    snapshotLoop(job);
+    std::weak_ptr<Snapshot> weak = job;
+    return [weak] {
+        if (auto j = weak.lock()) j->cancelled = true;
+    };
+}
+
+void CanvasReader::snapshotLoop(std::shared_ptr<Snapshot> job) {
+    std::weak_ptr<bool> alive = alive_;
+    auto again = [this, alive, job](double seconds) {
+        d_.timer->after(seconds, [this, alive, job] {
+            if (auto a = alive.lock(); a && *a) snapshotLoop(job);
+        });
+    };
+    // A capture already under way for other text is waited for, some 0.3 s at most.
+    if (!job->started) {
+        if (job->waitRounds < 30 && capturing_ && (!latest_ || latest_->typed != job->typed) && !job->cancelled) {
+            ++job->waitRounds;
+            again(0.01);
+            return;
+        }
+        job->started = true;
+        job->start = seconds(d_.uptime->now());
+    }
+    if (!suitable(job->typed) && !capturing_ && typed_ == job->typed && !job->cancelled &&
+        seconds(d_.uptime->now()) - job->start < snapshotPatience) {
+        capturing_ = true;
+        capture(job->host, [this, job, again](std::optional<CanvasCaret::Reading>) {
+            capturing_ = false;
+            if (suitable(job->typed)) finish(job);
+            else again(captureRetry);
+        });
+        return;
+    }
+    finish(job);
+}
+
+void CanvasReader::finish(std::shared_ptr<Snapshot> job) {
+    if (job->answered) return;
+    auto answer = [job](std::optional<FieldSnapshot> s) {
+        job->answered = true;
+        if (job->done) job->done(std::move(s));
+    };
+    const std::string& T = job->typed;
+    if (!suitable(T) || job->cancelled) {
+        answer(std::nullopt);
+        return;
+    }
+    const std::size_t m = (job->host.typeface && job->host.typeface->namedFont()) ? 5 : 12;
+    if (!lead_ && leadReading_ && letters(lastLine(T)) < m) {
+        std::weak_ptr<bool> alive = alive_;
+        d_.timer->after(0.02, [this, alive, job] {
+            if (auto a = alive.lock(); a && *a) finish(job);
+        });
+        return;
+    }
+    if (typed_ != T) {
+        answer(std::nullopt);
+        return;
+    }
+    const Latest L = *latest_;
+    const std::string text = lead_.value_or("") + T;
+    auto assemble = [job, L, text, answer](std::optional<TypedLine> line) {
+        const int64_t length = graphemes::utf16Units(text);
+        FieldSnapshot s;
+        s.element = job->host.element;
+        s.pid = job->host.pid;
+        s.bundleID = job->host.bundleID;
+        s.appName = job->host.appName;
+        s.selection = {length, 0};
+        s.documentLength = length;
+        s.context = TextContext(text, "", "", "");
+        s.caret = L.reading.caret;
+        s.editable = s.estimatedGeometry = s.canvas = true;
+        s.typeface = job->host.typeface;
+        if (L.reading.boxEdge) {
+            const Rect& c = L.reading.caret;
+            s.frame = Rect{c.minX() - 1, c.minY() - c.height, *L.reading.boxEdge - c.minX() + 1, 3 * c.height};
+        }
+        s.awaitingText = !line;
+        if (line) s.screen = L.frame;
+        s.line = std::move(line);
+        answer(std::move(s));
+    };
+    // The typed line whose ink tells the host's style: the typed words, or with too few letters
+    // the end of the caret line as read.
+    std::string lineText(lastLine(T));
+    if (letters(lineText) < m) lineText = std::string(lastLine(text));
+    std::weak_ptr<bool> alive = alive_;
+    auto queue = d_.main;
+    auto recognition = d_.recognition;
+    const std::optional<int> minimum = m == 5 ? std::optional<int>(5) : std::nullopt;
+    bool ran = work_.run([=](std::stop_token) {
+        std::optional<TypedLine> line = CanvasCaret::tail(lineText, *L.frame, L.reading.caret, false, minimum);
+        if (line) {
+            auto kept = graphemes::trim(line->tail, [](char32_t c) { return c == U' ' || c == U'\t'; });
+            if (T.size() < kept.size() || T.compare(T.size() - kept.size(), kept.size(), kept) != 0) line->recognized = true;
+        } else if (m == 5 && letters(lineText) >= 5 && recognition) {
+            auto read = ScreenText::read(*recognition, *L.frame, L.reading.caret, L.reading.lineStart);
+            if (read && letters(read->line) >= 5) line = TypedLine{read->line, read->lineBounds, true, true};
+        }
+        queue->post([alive, assemble, line] {
+            if (auto a = alive.lock(); a && *a) assemble(line);
+        });
+    });
+    if (!ran) assemble(std::nullopt);
+}
+
+}  // namespace moxel

@@ -1,0 +1,381 @@
+// The main window over a real app model, offscreen: the wizard's steps and moves (the step kept
+// in the settings, clamped when shown), the frame of each state, the switch to the main view at
+// the end, the tabs and the readiness line's way to the Model page, every view loaded without a
+// warning, qmllint, and the pictures of each step and of the Model page against the reviewed
+// references.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QImage>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include "App/AppModel.h"
+#include "Keyboard/KeyCodes.h"
+#include "Kit/BrandFonts.h"
+#include "Kit/KitAppearance.h"
+#include "Kit/KitRegistration.h"
+#include "Onboarding/OnboardingModel.h"
+#include "Platform/MemoryPreferences.h"
+#include "Shell/MainWindow.h"
+#include "kit/KitScene.h"
+#include "support/ImageDifference.h"
+#include "support/QtTestApp.h"
+
+namespace moxel {
+namespace {
+
+using kittest::Messages;
+using testing::differing;
+
+void settle(int rounds = 10) {
+    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+}
+
+void useLook(bool dark) {
+    DesktopLook look;
+    look.dark = dark;
+    look.reduceMotion = true;  // still pictures: nothing caught half-way
+    KitAppearance::shared().setDesktop(look);
+}
+
+// A real app model on a memory store (not started), and its main window.
+struct Rig {
+    std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<MainWindow> window;
+
+    explicit Rig(PreferenceTable values = {}) {
+        testing::qtApp();
+        static bool once = [] {
+            BrandFonts::registerFonts();
+            Kit::registerTypes();
+            return true;
+        }();
+        (void)once;
+        for (auto& [key, value] : values) store->set(value, key);
+        AppModelOptions options;
+        options.preferences = store;
+        options.runningUnderTests = true;
+        model = std::make_unique<AppModel>(std::move(options));
+        window = std::make_unique<MainWindow>(*model);
+    }
+    ~Rig() {
+        window.reset();
+        model.reset();
+    }
+    QQuickWindow* open() {
+        window->open();
+        settle();
+        return qobject_cast<QQuickWindow*>(window->window());
+    }
+    OnboardingModel& wizard() { return *window->onboardingModel(); }
+    QQuickItem* find(const QString& name) {
+        auto* w = qobject_cast<QQuickWindow*>(window->window());
+        return w ? find(w->contentItem(), name) : nullptr;
+    }
+    static QQuickItem* find(QQuickItem* from, const QString& name) {
+        if (!from) return nullptr;
+        if (from->objectName() == name) return from;
+        for (QQuickItem* child : from->childItems())
+            if (QQuickItem* found = find(child, name)) return found;
+        return nullptr;
+    }
+    bool visible(const QString& name) {
+        QQuickItem* item = find(name);
+        return item && item->isVisible();
+    }
+    QString text(const QString& name) {
+        QQuickItem* item = find(name);
+        return item ? item->property("text").toString() : QString("<no " + name + ">");
+    }
+};
+
+TEST(FirstRunWizard, ShowsTheStoredStepClampedAndStoresEveryMove) {
+    struct Case {
+        int stored;
+        int shown;
+        const char* eyebrow;
+        const char* heading;
+    } cases[] = {{-1, 0, "Step 1 of 4", "Write ahead of yourself"},
+                 {0, 0, "Step 1 of 4", "Write ahead of yourself"},
+                 {1, 1, "Step 2 of 4", "Three keys and a semicolon"},
+                 {2, 2, "Step 3 of 4", "Get your writing model"},
+                 {7, 3, "Step 4 of 4", "Let it work in your apps"}};
+    for (const Case& c : cases) {
+        Rig rig({{"onboardingStep", PreferenceValue(int64_t(c.stored))}});
+        rig.open();
+        EXPECT_EQ(rig.wizard().step(), c.shown) << c.stored;
+        EXPECT_EQ(rig.text("eyebrow"), c.eyebrow) << c.stored;
+        EXPECT_EQ(rig.text("heading"), c.heading) << c.stored;
+        // Showing a step changes nothing stored.
+        EXPECT_EQ(rig.store->integer("onboardingStep"), c.stored);
+    }
+
+    Rig rig;
+    rig.open();
+    EXPECT_TRUE(rig.visible("welcome-step"));
+    EXPECT_FALSE(rig.visible("back"));
+    EXPECT_EQ(rig.text("forward"), "Get started");
+    rig.wizard().forward();
+    settle();
+    EXPECT_EQ(rig.store->integer("onboardingStep"), 1);
+    EXPECT_TRUE(rig.visible("keys-step"));
+    EXPECT_EQ(rig.text("forward"), "Next: Model");
+    EXPECT_EQ(rig.text("keys-explanation"), "The copper cursor means Moxel has a guess. Tab takes it, and typing ignores it.");
+    // Only finished steps can be gone back to.
+    rig.wizard().goTo(2);
+    EXPECT_EQ(rig.wizard().step(), 1);
+    rig.wizard().goTo(0);
+    EXPECT_EQ(rig.wizard().step(), 0);
+    rig.wizard().forward();
+    rig.wizard().forward();
+    settle();
+    EXPECT_TRUE(rig.visible("model-step"));
+    EXPECT_EQ(rig.text("forward"), "Next: Access");
+    rig.wizard().back();
+    EXPECT_EQ(rig.store->integer("onboardingStep"), 1);
+}
+
+TEST(FirstRunWizard, KeysStepNamesTheKeysAsSet) {
+    Rig rig({{"onboardingStep", PreferenceValue(int64_t(1))}});
+    rig.model->setWordAccept(AcceptKey(14, KeyFlag::control, "\u2303E"));
+    rig.open();
+    EXPECT_EQ(rig.text("keys-explanation"),
+              "The copper cursor means Moxel has a guess. \u2303E takes it, and typing ignores it.");
+}
+
+TEST(FirstRunWizard, OllamaNeedsAServerAndAModelBeforeGoingOn) {
+    Rig rig({{"onboardingStep", PreferenceValue(int64_t(2))}});
+    rig.open();
+    EXPECT_TRUE(rig.visible("builtin-choice"));
+    EXPECT_TRUE(rig.wizard().forwardEnabled());
+    rig.wizard().setSourceChoice("ollama");
+    settle();
+    EXPECT_TRUE(rig.visible("ollama-choice"));
+    EXPECT_FALSE(rig.wizard().forwardEnabled());  // nothing connected yet
+    rig.wizard().forward();
+    EXPECT_EQ(rig.wizard().step(), 2);
+    rig.wizard().setSourceChoice("cloud");
+    settle();
+    EXPECT_TRUE(rig.visible("cloud-choice"));
+    EXPECT_FALSE(rig.wizard().forwardEnabled());  // no provider answers yet
+    rig.wizard().setSourceChoice("elsewhere");
+    EXPECT_EQ(rig.wizard().sourceChoice(), "cloud");
+}
+
+TEST(FirstRunWizard, LastStepOffersSkipUntilAccessIsReadyAndSkipFinishes) {
+    Rig rig({{"onboardingStep", PreferenceValue(int64_t(3))}});
+    QQuickWindow* w = rig.open();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(rig.visible("access-step"));
+    EXPECT_TRUE(rig.visible("skip"));
+    EXPECT_EQ(rig.text("forward"), "Open Scratchpad");
+    EXPECT_FALSE(rig.find("forward")->isEnabled());
+    EXPECT_EQ(rig.text("access-status"), "Waiting for Accessibility. The scratchpad works without it.");
+    // The wizard's frame is fixed.
+    EXPECT_EQ(w->size(), QSize(860, 600));
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    const QRect before = w->geometry();
+
+    rig.wizard().finish();
+    settle();
+    EXPECT_TRUE(rig.model->onboardingComplete());
+    EXPECT_TRUE(rig.store->boolValue("onboardingComplete"));
+    EXPECT_TRUE(rig.visible("main-view"));
+    EXPECT_FALSE(rig.find("onboarding"));
+    // The main size around the same top edge and horizontal centre; resizable now.
+    EXPECT_EQ(w->size(), QSize(1200, 780));
+    EXPECT_EQ(w->geometry().top(), before.top());
+    EXPECT_NEAR(w->x() + w->width() / 2, before.x() + before.width() / 2, 2);  // the platform may nudge it
+    EXPECT_EQ(w->maximumSize(), QSize(4000, 3000));
+    // The wizard ends on the Write tab; its frame is remembered from now on.
+    EXPECT_EQ(rig.model->tab(), MainTab::write);
+    EXPECT_TRUE(rig.store->array(MainWindow::frameKey).has_value());
+    // The stored step is not reset.
+    EXPECT_EQ(rig.store->integer("onboardingStep"), 3);
+}
+
+TEST(MainWindowFrame, SwitchKeepsTopEdgeAndCentre) {
+    EXPECT_EQ(MainWindow::switched(QRect(100, 900, 860, 600), 1200, 780), QRect(-70, 900, 1200, 780));
+    EXPECT_EQ(MainWindow::switched(QRect(0, 0, 1200, 780), 860, 600), QRect(170, 0, 860, 600));
+}
+
+TEST(MainWindowFrame, MainWindowReopensAtItsRememberedFrame) {
+    Rig rig({{"onboardingComplete", PreferenceValue(true)},
+             {MainWindow::frameKey, PreferenceValue(PreferenceList{PreferenceValue(int64_t(40)), PreferenceValue(int64_t(50)),
+                                                                   PreferenceValue(int64_t(1000)),
+                                                                   PreferenceValue(int64_t(700))})}});
+    QQuickWindow* w = rig.open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->geometry(), QRect(40, 50, 1000, 700));
+    EXPECT_EQ(w->minimumSize(), QSize(960, 640));
+}
+
+TEST(MainView, TabsShowTheirPagesAndChooseAModelOpensTheModelPage) {
+    Rig rig({{"onboardingComplete", PreferenceValue(true)}});
+    rig.open();
+    EXPECT_TRUE(rig.visible("main-header"));
+    EXPECT_TRUE(rig.visible("write-page"));
+    EXPECT_TRUE(rig.visible("main-menu-slot") || rig.find("main-menu-slot"));
+    EXPECT_EQ(rig.window->readiness(), rig.model->readinessText());
+    // No model is chosen in a fresh store: the readiness line asks for one.
+    if (rig.window->noModel()) {
+        EXPECT_TRUE(rig.visible("choose-model"));
+        QMetaObject::invokeMethod(rig.window.get(), "chooseModel");
+    } else {
+        rig.window->chooseModel();
+    }
+    settle();
+    EXPECT_EQ(rig.model->tab(), MainTab::addOns);
+    EXPECT_TRUE(rig.visible("model-page"));
+    EXPECT_TRUE(rig.visible("ollama-section"));
+    EXPECT_TRUE(rig.visible("cloud-section"));
+    EXPECT_EQ(rig.text("model-page-title"), "Model");
+
+    // Pages not built yet show the kit's empty state, never a blank area.
+    for (int tab : {0, 2, 4}) {
+        rig.window->setTab(tab);
+        settle();
+        EXPECT_TRUE(rig.visible("empty-state")) << tab;
+    }
+    // A click on a tab changes no section.
+    rig.model->show(Destination{MainTab::settings, SettingsSection::apps, {}, {}});
+    rig.window->setTab(0);
+    rig.window->setTab(4);
+    EXPECT_EQ(rig.model->settingsSection, SettingsSection::apps);
+    // An error comes up as an alert; OK clears it, and the same text again shows it again.
+    rig.model->setErrorMessage(std::string("The model could not start."));
+    settle();
+    EXPECT_TRUE(rig.visible("error-alert"));
+    EXPECT_EQ(rig.text("error-text"), "The model could not start.");
+    rig.window->dismissError();
+    settle();
+    EXPECT_FALSE(rig.visible("error-alert"));
+    EXPECT_FALSE(rig.model->errorMessage().has_value());
+    // Without a model the switch can't be used.
+    EXPECT_FALSE(rig.window->switchEnabled());
+    EXPECT_EQ(rig.window->switchHelp(), "Choose a model to turn suggestions on");
+}
+
+TEST(ModelTexts, SizesAndUnreachableHub) {
+    struct Size {
+        int64_t bytes;
+        const char* text;
+    } sizes[] = {{512, "512 bytes"}, {1'500, "2 KB"}, {812'000'000, "812 MB"}, {1'234'000'000, "1.2 GB"}, {16'000'000'000, "16.0 GB"}};
+    for (const Size& s : sizes) EXPECT_EQ(OnboardingModel::sizeText(s.bytes), s.text) << s.bytes;
+    struct Problem {
+        const char* text;
+        bool unreachable;
+    } problems[] = {{"Couldn't connect to server", true},
+                    {"Could not resolve host: huggingface.co", true},
+                    {"The download timed out", true},
+                    {"Couldn\u2019t download, try again", true},
+                    {"Connection lost", true},
+                    {"Not enough disk space", false},
+                    {"Failed its check, download again", false},
+                    {"Download failed, try again", false}};
+    for (const Problem& p : problems) EXPECT_EQ(OnboardingModel::unreachable(p.text), p.unreachable) << p.text;
+}
+
+// Every step, every source of the model step and every tab, drawn in light and dark: no warning
+// while any of it loads or draws.
+TEST(FirstRunViews, EveryViewLoadsWithoutAWarning) {
+    Messages messages;
+    for (bool dark : {false, true}) {
+        useLook(dark);
+        Rig rig;
+        QQuickWindow* w = rig.open();
+        ASSERT_TRUE(w);
+        for (int step = 0; step < 4; ++step) {
+            rig.model->setOnboardingStep(step);
+            settle();
+            w->grabWindow();
+            if (step == 2)
+                for (const char* source : {"ollama", "cloud", "builtIn"}) {
+                    rig.wizard().setSourceChoice(source);
+                    settle();
+                    w->grabWindow();
+                }
+        }
+        rig.wizard().finish();
+        settle();
+        for (int tab = 0; tab < 5; ++tab) {
+            rig.window->setTab(tab);
+            settle();
+            w->grabWindow();
+        }
+    }
+    useLook(false);
+    // The offscreen platform's own notes on window calls it can't carry out are not the views'.
+    QStringList views;
+    for (const QString& m : messages.all())
+        if (!m.startsWith("This plugin does not support") && !m.startsWith("QStandardPaths:")) views << m;
+    EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
+}
+
+TEST(FirstRunViews, QmlLintFindsNothing) {
+    QString lint = MOXEL_QMLLINT;
+    if (!QFile::exists(lint)) GTEST_SKIP() << "qmllint is not installed";
+    QStringList files;
+    for (const char* folder : {"Onboarding/qml", "MainView/qml", "ModelPage/qml", "Shell/qml", "Permissions/qml"}) {
+        QDirIterator it(QString(MOXEL_SOURCE_DIR) + "/AmberMoxel/" + folder, {"*.qml"}, QDir::Files);
+        while (it.hasNext()) files << it.next();
+    }
+    ASSERT_GE(files.size(), 25);
+    // The models come from C++ as context objects and have no type description for the linter.
+    QStringList args{"--import", "disable", "--type", "disable", "--unqualified", "disable",
+                     "--property", "disable", "--compiler", "disable", "--alias", "disable"};
+    QProcess process;
+    process.start(lint, args + files);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString()
+                                     << process.readAllStandardError().toStdString();
+}
+
+// Each wizard step and the Model page in light and dark, against the reviewed pictures
+// (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
+TEST(FirstRunLook, StepsAndModelPageLookAsReviewed) {
+    const bool update = qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1;
+    const char* steps[] = {"welcome", "keys", "model", "access"};
+    for (bool dark : {false, true}) {
+        useLook(dark);
+        Rig rig;
+        QQuickWindow* w = rig.open();
+        ASSERT_TRUE(w);
+        std::vector<std::pair<QString, QImage>> shots;
+        for (int step = 0; step < 4; ++step) {
+            rig.model->setOnboardingStep(step);
+            settle(20);
+            shots.emplace_back(QString("%1-%2.png").arg(steps[step], dark ? "dark" : "light"),
+                               w->grabWindow().convertToFormat(QImage::Format_RGB32));
+        }
+        rig.wizard().finish();
+        settle();
+        rig.window->chooseModel();
+        settle(20);
+        shots.emplace_back(QString("model-page-%1.png").arg(dark ? "dark" : "light"),
+                           w->grabWindow().convertToFormat(QImage::Format_RGB32));
+        for (const auto& [file, shot] : shots) {
+            ASSERT_FALSE(shot.isNull()) << file.toStdString();
+            const QString path = QString(MOXEL_FIRSTRUN_REFERENCES) + "/" + file;
+            if (update) {
+                ASSERT_TRUE(shot.save(path)) << path.toStdString();
+                continue;
+            }
+            QImage reference(path);
+            ASSERT_FALSE(reference.isNull()) << "no reference image " << path.toStdString();
+            double share = differing(shot, reference.convertToFormat(QImage::Format_RGB32), 24);
+            if (share > 0.01) shot.save(QString(::testing::TempDir().c_str()) + "/" + file);
+            EXPECT_LE(share, 0.01) << file.toStdString() << ": " << share * 100 << "% of the pixels differ; this run's picture is in "
+                                   << ::testing::TempDir();
+        }
+    }
+    useLook(false);
+}
+
+}  // namespace
+}  // namespace moxel

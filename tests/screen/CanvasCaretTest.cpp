@@ -1,0 +1,125 @@
+// The caret finder on made frames: a white strip with dark "letters" left of where a one-pixel
+// caret bar blinks.
+#include <gtest/gtest.h>
+
+#include "Screen/CanvasCaret.h"
+
+namespace moxel {
+namespace {
+
+constexpr int W = 220, H = 60;
+
+struct Canvas {
+    ScreenFrame frame;
+    Canvas() {
+        frame.width = W;
+        frame.height = H;
+        frame.origin = {100, 200};
+        frame.scale = 1;
+        frame.pixels.assign(size_t(W) * H * 4, 255);
+    }
+    Canvas& fill(int x0, int y0, int w, int h, uint8_t v = 20) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) {
+                uint8_t* p = &frame.pixels[(size_t(y) * W + x) * 4];
+                p[0] = p[1] = p[2] = v;
+            }
+        return *this;
+    }
+    // Letters of 6 × 12 pixels with 3-pixel gaps from x0 to x1.
+    Canvas& text(int x0, int x1, int top = 22) {
+        for (int x = x0; x + 6 <= x1; x += 9) fill(x, top, 6, 12);
+        return *this;
+    }
+    Canvas& caret(int x, int top = 20, int h = 16) { return fill(x, top, 1, h); }
+};
+
+TEST(CanvasCaretRead, FindsAShownOrVanishedCaretWithItsLineAndBox) {
+    struct Case {
+        const char* name;
+        Canvas before, after;
+        bool found;
+        bool atLineEnd = true;
+        std::optional<double> boxEdge;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"caret shows up after the text", Canvas().text(40, 90), Canvas().text(40, 90).caret(95), true});
+    cases.push_back({"caret vanishes", Canvas().text(40, 90).caret(95), Canvas().text(40, 90), true});
+    cases.push_back({"text right of the caret", Canvas().text(40, 90).text(100, 130),
+                     Canvas().text(40, 90).text(100, 130).caret(95), true, false});
+    cases.push_back({"box edge right of the caret", Canvas().text(40, 90).fill(180, 5, 1, 50),
+                     Canvas().text(40, 90).fill(180, 5, 1, 50).caret(95), true, true, 280.0});
+    cases.push_back({"identical frames", Canvas().text(40, 90).caret(95), Canvas().text(40, 90).caret(95), false});
+    cases.push_back({"a sixth or more changed", Canvas().text(40, 90), Canvas().text(40, 90).caret(95).fill(0, 0, W, 12),
+                     false});
+    cases.push_back({"bar too near the right edge", Canvas(), Canvas().caret(W - 2), false});
+    cases.push_back({"bar shorter than 9 points", Canvas().text(40, 90), Canvas().text(40, 90).caret(95, 24, 8), false});
+    for (const auto& c : cases) {
+        CanvasCaret finder;
+        EXPECT_FALSE(finder.next(c.before.frame)) << c.name << ": the first frame is only remembered";
+        auto pair = finder.next(c.after.frame);
+        ASSERT_TRUE(pair) << c.name;
+        auto result = CanvasCaret::compare(*pair);
+        ASSERT_EQ(result.has_value(), c.found) << c.name;
+        if (!result) continue;
+        EXPECT_EQ(result->reading.caret, (Rect{195, 220, 0, 16})) << c.name;
+        EXPECT_EQ(result->caretHeight, 16) << c.name;
+        EXPECT_EQ(result->reading.atLineEnd, c.atLineEnd) << c.name;
+        EXPECT_EQ(result->reading.boxEdge, c.boxEdge) << c.name;
+        EXPECT_EQ(result->reading.lineStart, std::optional<double>(140)) << c.name;
+    }
+}
+
+TEST(CanvasCaretRead, KeepsRangesWellFormedForTinyOrEdgeBars) {
+    // A remembered height of one row, and a caret at the frame's left edge: nothing crashes and
+    // every answer stays inside the frame.
+    Canvas before, after;
+    after.caret(0, 20, 2);
+    for (int height : {1, 2}) {
+        auto r = CanvasCaret::read(before.frame, after.frame, height, true);
+        if (r) EXPECT_GE(r->reading.caret.minX(), before.frame.origin.x);
+    }
+    Canvas left;
+    left.caret(1);
+    auto r = CanvasCaret::read(Canvas().frame, left.frame, std::nullopt, false);
+    ASSERT_TRUE(r);
+    EXPECT_LT(*r->reading.lineStart, 101);  // left of the frame: no walk
+}
+
+TEST(CanvasCaretNext, ComparesWithTheMatchingCropOfALargerFrame) {
+    CanvasCaret finder;
+    Canvas whole;
+    whole.text(40, 90);
+    finder.next(whole.frame);
+    auto band = whole.caret(95).frame.cropped({100, 210, 200, 40});
+    ASSERT_TRUE(band);
+    auto pair = finder.next(*band);
+    ASSERT_TRUE(pair) << "a band inside the last frame is compared with its crop";
+    EXPECT_TRUE(CanvasCaret::compare(*pair));
+    ScreenFrame elsewhere = *band;
+    elsewhere.origin = {0, 0};
+    EXPECT_FALSE(finder.next(elsewhere)) << "a frame outside the last one starts afresh";
+}
+
+TEST(ScreenFrameCrop, WholeFramesOnly) {
+    Canvas c;
+    EXPECT_EQ(c.frame.cropped({100, 200, W, H}), std::optional<ScreenFrame>(c.frame));
+    EXPECT_FALSE(c.frame.cropped({100, 200, W + 1, H}));
+    EXPECT_FALSE(c.frame.cropped({99, 200, 10, 10}));
+    EXPECT_FALSE(c.frame.cropped({100, 200, 0.2, 10}));
+    auto part = c.frame.cropped({110.3, 205, 10, 10});
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->origin, (Point{110.3, 205}));
+    EXPECT_EQ(part->width, 10);
+}
+
+TEST(CanvasCaretBackground, MostCommonColourOrLightGrey) {
+    Canvas c;
+    c.fill(0, 0, W, H, 40);
+    auto bg = CanvasCaret::background(c.frame, {100, 100, 20, 35});
+    EXPECT_EQ(bg, (std::array<int, 3>{44, 44, 44}));
+    EXPECT_EQ(CanvasCaret::background(c.frame, {100, 100, H + 5, H + 9}), (std::array<int, 3>{252, 252, 252}));
+}
+
+}  // namespace
+}  // namespace moxel

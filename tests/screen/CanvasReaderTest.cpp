@@ -1,0 +1,222 @@
+// The canvas reader with scripted captures: what typing keeps, how a snapshot is assembled from
+// the caret found and the text read before the typing, and when the caret search gives up.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "Platform/Clock.h"
+#include "Platform/MainQueue.h"
+#include "Screen/CanvasReader.h"
+
+namespace moxel {
+namespace {
+
+constexpr int W = 220, H = 60;
+const Rect window{100, 200, W, H};
+
+ScreenFrame canvas(bool caret, bool textAfter = false) {
+    ScreenFrame f;
+    f.width = W;
+    f.height = H;
+    f.origin = window.origin();
+    f.pixels.assign(size_t(W) * H * 4, 255);
+    auto fill = [&](int x0, int y0, int w, int h) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) std::fill_n(&f.pixels[(size_t(y) * W + x) * 4], 3, 20);
+    };
+    for (int x = 40; x + 6 <= 90; x += 9) fill(x, 22, 6, 12);
+    if (textAfter) fill(100, 22, 6, 12);
+    if (caret) fill(95, 20, 1, 16);
+    return f;
+}
+
+// Captures answer the scripted frames in turn, the last one again once they run out.
+class ScriptedWindows final : public WindowCapture {
+public:
+    std::optional<Rect> window(pid_t, std::optional<Point>, bool) override { return moxel::window; }
+    ScreenSampler::Capture capture(const Rect& area, pid_t) override {
+        std::lock_guard lock(mutex);
+        ++captures;
+        ScreenFrame f = frames.size() > 1 ? frames.front() : frames.back();
+        if (frames.size() > 1) frames.pop_front();
+        auto part = f.cropped(area);
+        return part ? ScreenSampler::Capture::of(std::make_shared<ScreenFrame>(*part)) : ScreenSampler::Capture::none();
+    }
+    std::mutex mutex;
+    std::deque<ScreenFrame> frames;
+    int captures = 0;
+};
+
+// The recogniser sees the caret line "Hi there Hello" left of the caret.
+class ScriptedRecognition final : public TextRecognition {
+public:
+    std::optional<std::vector<Line>> recognise(const ScreenFrame& image) override {
+        ++calls;
+        const double w = image.width, h = image.height;
+        return std::vector<Line>{{"Hi there Hello", {40 / w, 21 / h, 54 / w, 14 / h}}};
+    }
+    std::atomic<int> calls = 0;
+};
+
+class ManualTimer final : public CanvasTimer {
+public:
+    explicit ManualTimer(std::shared_ptr<ManualClock> clock) : clock_(std::move(clock)) {}
+    void after(double seconds, std::function<void()> work) override { waiting.push_back({seconds, std::move(work)}); }
+    // Moves the clock to the soonest wait and runs it.
+    bool fireOne() {
+        if (waiting.empty()) return false;
+        auto soonest = std::min_element(waiting.begin(), waiting.end(),
+                                        [](const auto& a, const auto& b) { return a.first < b.first; });
+        auto [wait, work] = std::move(*soonest);
+        waiting.erase(soonest);
+        for (auto& w : waiting) w.first -= wait;
+        clock_->advance(duration(wait));
+        work();
+        return true;
+    }
+    std::vector<std::pair<double, std::function<void()>>> waiting;
+
+private:
+    std::shared_ptr<ManualClock> clock_;
+};
+
+class Fields final : public CanvasFields {
+public:
+    std::optional<pid_t> frontPID() override { return 42; }
+    void read(std::function<void(FieldRead)> done) override {
+        ++reads;
+        CanvasHost host;
+        host.pid = 42;
+        host.bundleID = "xterm";
+        done(FieldRead::canvas(host));
+    }
+    bool granted() override { return true; }
+    bool secure() override { return password; }
+    int reads = 0;
+    bool password = false;
+};
+
+class CanvasReaderTest : public ::testing::Test {
+protected:
+    CanvasReaderTest() {
+        reader = std::make_shared<CanvasReader>(
+            CanvasReader::Dependencies{queue, clock, timer, windows, recognition, fields, nullptr});
+    }
+    ~CanvasReaderTest() override { reader->stop(); }
+
+    // Runs queued work and waits, letting worker threads answer, until `done` holds.
+    bool until(const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (done()) return true;
+            if (queue->drain()) continue;
+            // Time moves on only once no worker's answer is due.
+            if (!reader->working()) {
+                if (queue->drain()) continue;
+                if (timer->fireOne()) continue;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+
+    std::optional<FieldSnapshot> snapshot() {
+        CanvasHost host;
+        host.pid = 42;
+        host.bundleID = "xterm";
+        std::optional<std::optional<FieldSnapshot>> answer;
+        reader->snapshot(host, [&](std::optional<FieldSnapshot> s) { answer = std::move(s); });
+        EXPECT_TRUE(until([&] { return answer.has_value(); })) << "the snapshot never answered";
+        return answer ? *answer : std::nullopt;
+    }
+
+    void typeAll(const std::string& text) {
+        for (char c : text) reader->type(std::string(1, c));
+    }
+
+    std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualTimer> timer = std::make_shared<ManualTimer>(clock);
+    std::shared_ptr<ScriptedWindows> windows = std::make_shared<ScriptedWindows>();
+    std::shared_ptr<ScriptedRecognition> recognition = std::make_shared<ScriptedRecognition>();
+    std::shared_ptr<Fields> fields = std::make_shared<Fields>();
+    std::shared_ptr<CanvasReader> reader;
+};
+
+TEST_F(CanvasReaderTest, TypedTextFollowsKeysBackspacesAndAcceptedWords) {
+    windows->frames = {canvas(false)};
+    typeAll("ab");
+    reader->type("\b");
+    EXPECT_EQ(reader->typed(), "a");
+    reader->type("\b");
+    reader->type("\b");
+    EXPECT_EQ(reader->typed(), "");
+    reader->accepted(" lovely");
+    EXPECT_EQ(reader->typed(), " lovely");
+    reader->reset(true);
+    fields->password = true;
+    typeAll("secret");
+    EXPECT_EQ(reader->typed(), "") << "keys typed into a password field are not kept";
+    fields->password = false;
+    reader->type(std::string(CanvasReader::typedLimit, 'x'));
+    EXPECT_EQ(reader->typed().size(), CanvasReader::typedLimit);
+    reader->type("y");
+    EXPECT_EQ(reader->typed(), "") << "past the limit the typed text starts over";
+}
+
+TEST_F(CanvasReaderTest, SnapshotHasTheCaretAndTheTextBeforeIt) {
+    // Captures alternate: the caret blinks.
+    for (int i = 0; i < 20; ++i) windows->frames.push_back(canvas(i % 2 == 1));
+    typeAll("Hello");
+    EXPECT_EQ(fields->reads, 1) << "the first key discovers the canvas; later keys capture";
+    // Five letters are too few to measure the host's style by: the snapshot waits for the lead.
+    auto s = snapshot();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->canvas);
+    EXPECT_EQ(s->caret, (Rect{195, 220, 0, 16}));
+    EXPECT_EQ(reader->lead(), std::optional<std::string>("Hi there "));
+    EXPECT_EQ(s->context.prefix, "Hi there Hello");
+    const int captures = windows->captures;
+    s = snapshot();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(windows->captures, captures) << "the standing capture serves the same typed text";
+    EXPECT_EQ(s->context.prefix, "Hi there Hello");
+    EXPECT_EQ(s->selection.location, 14);
+    EXPECT_EQ(s->documentLength, 14);
+    EXPECT_EQ(recognition->calls.load(), 1) << "the lead is read once";
+}
+
+TEST_F(CanvasReaderTest, CaretInTheMiddleOfItsLineAnswersNothing) {
+    for (int i = 0; i < 60; ++i) windows->frames.push_back(canvas(i % 2 == 1, true));
+    typeAll("Hello");
+    EXPECT_FALSE(snapshot());
+}
+
+TEST_F(CanvasReaderTest, GivesUpAfterEightWholeWindowCapturesWithoutACaret) {
+    windows->frames = {canvas(false)};
+    CanvasHost host;
+    host.pid = 42;
+    typeAll("Hello");
+    for (int key = 0; key < 12 && !reader->gaveUp(); ++key) {
+        reader->type("x");
+        until([&] { return !reader->capturing(); });
+    }
+    EXPECT_EQ(reader->gaveUp(), std::optional<pid_t>(42));
+    EXPECT_FALSE(reader->reads(host));
+    reader->reset(false);
+    EXPECT_TRUE(reader->reads(host)) << "a caret move gives the search a fresh chance";
+}
+
+TEST_F(CanvasReaderTest, BlankTypingCapturesNothing) {
+    windows->frames = {canvas(false)};
+    typeAll(" \t ");
+    until([&] { return !reader->capturing(); });
+    EXPECT_EQ(windows->captures, 0);
+}
+
+}  // namespace
+}  // namespace moxel

@@ -1,0 +1,22 @@
+# Security: what another local user can reach. The tests act as a second user through the
+# moxel-second-user helper, started with setpriv under an unprivileged uid (they need root and
+# are skipped without it), against the real model host with the stand-in server. The core's
+# tests and the application's (app/) are two programs, both under the label "security".
+set(security_dir ${CMAKE_CURRENT_SOURCE_DIR}/security)
+add_executable(moxel-second-user ${security_dir}/helper/SecondUser.cpp)
+file(GLOB security_sources CONFIGURE_DEPENDS ${security_dir}/*.cpp)
+moxel_test_area(security SOURCES ${security_sources} ${CMAKE_CURRENT_SOURCE_DIR}/modelhost/HostFixture.cpp)
+file(GLOB security_app_sources CONFIGURE_DEPENDS ${security_dir}/app/*.cpp)
+add_executable(test_security_app ${security_app_sources} ${security_dir}/SecondUser.cpp)
+target_link_libraries(test_security_app PRIVATE MoxelTestSupport GTest::gtest_main AmberMoxelApp)
+gtest_discover_tests(test_security_app DISCOVERY_MODE PRE_TEST
+  PROPERTIES LABELS "security" TIMEOUT 120 ENVIRONMENT MOXEL_UNDER_TESTS=1)
+foreach(target test_security test_security_app)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/modelhost ${security_dir})
+  add_dependencies(${target} moxel-second-user)
+  target_compile_definitions(${target} PRIVATE MOXEL_SECOND_USER_PATH="$<TARGET_FILE:moxel-second-user>")
+endforeach()
+add_dependencies(test_security moxel-model-host moxel-standin-llama-server)
+target_compile_definitions(test_security PRIVATE
+  MOXEL_MODEL_HOST_PATH="$<TARGET_FILE:moxel-model-host>"
+  MOXEL_STANDIN_SERVER_PATH="$<TARGET_FILE:moxel-standin-llama-server>")
