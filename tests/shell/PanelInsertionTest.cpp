@@ -22,7 +22,7 @@ using test::writeText;
 class StandInWorkspace final : public PanelWorkspace {
 public:
     std::optional<std::pair<pid_t, std::string>> front{{4242, "Writer"}};
-    std::optional<FieldSnapshot> field = [] {
+    std::optional<FieldSnapshot> focused = [] {
         FieldSnapshot f;
         f.pid = 4242;
         f.editable = true;
@@ -38,8 +38,8 @@ public:
 
     std::optional<std::pair<pid_t, std::string>> frontmost() override { return front; }
     void field(pid_t, std::function<void(std::optional<FieldSnapshot>)> done) override {
-        if (holdReads) heldReads.push_back([this, done] { done(field); });
-        else done(field);
+        if (holdReads) heldReads.push_back([this, done] { done(focused); });
+        else done(focused);
     }
     void activate(pid_t pid, std::function<void(bool)> done) override {
         activated.push_back(pid);
@@ -110,7 +110,7 @@ TEST(PanelInsertion, CopiesWithANoticeWhenNoFieldTakesIt) {
         std::string message;
     } cases[] = {
         {"own application in front", [](StandInWorkspace& w) { w.front.reset(); }, "Paste it where it goes."},
-        {"no editable field", [](StandInWorkspace& w) { w.field.reset(); },
+        {"no editable field", [](StandInWorkspace& w) { w.focused.reset(); },
          "Writer had no text field to type it into. Paste it where it goes."},
         {"application would not come back", [](StandInWorkspace& w) { w.activates = false; },
          "Writer had no text field to type it into. Paste it where it goes."},

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QQuickWindow>
@@ -103,9 +105,11 @@ TEST(StatusPanelDesktop, AClickOpensThePanelAndReturnTypesTheTemplateIntoTheHost
     ASSERT_EQ(list.rows().size(), 1);
     EXPECT_EQ(list.rows()[0].toMap()["trigger"].toString(), "addr");
 
+    const bool fieldRead = model.panel().target() && model.panel().target()->field;
     ASSERT_TRUE(xdotool("key Return"));
     ASSERT_TRUE(pumpUntil([&] { return fieldText(host) == "1 Mill Lane"; }, 60000))
-        << "the field holds \"" << fieldText(host) << "\"";
+        << "the field holds \"" << fieldText(host) << "\"; the field was read at the opening: " << fieldRead
+        << "; the clipboard holds \"" << QGuiApplication::clipboard()->text().toStdString() << "\"";
     EXPECT_FALSE(item.panelShown());
     EXPECT_EQ(opened, 0);
 
