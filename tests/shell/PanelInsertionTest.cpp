@@ -158,9 +158,9 @@ TEST(PanelInsertion, TheFindersKeysChooseAndInsert) {
     auto& list = panel.templateList();
     EXPECT_EQ(list.total(), 2);
     EXPECT_EQ(list.targetName(), "Writer");
-    list.setQuery("a");
+    list.setQuery("ad");
     ASSERT_EQ(list.rows().size(), 1);
-    EXPECT_EQ(list.guess(), "ddr");
+    EXPECT_EQ(list.guess(), "dr");
     list.setQuery("");
     EXPECT_EQ(list.rows().size(), 2);
     EXPECT_TRUE(list.move(1));

@@ -40,7 +40,7 @@ struct StatusRig {
     int mainWindowOpened = 0;
     int quits = 0;
     double now = 100;
-    QPointF pointer{640, 10};
+    QPointF pointer{640, 4};  // in the top bar: an offscreen screen reserves none, so within 6 of its top
     QStringList warnings;
 
     explicit StatusRig(PreferenceTable stored = {}) {
