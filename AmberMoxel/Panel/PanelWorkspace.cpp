@@ -27,15 +27,19 @@ std::optional<std::pair<pid_t, std::string>> SystemPanelWorkspace::frontmost() {
     if (!reader_) return std::nullopt;
     auto app = reader_->frontApplication();
     if (!app || int(app->pid) == ownPID_) return std::nullopt;
+    front_ = std::make_shared<RunningApplication>(*app);
     std::string name = !app->name.empty() ? app->name : !app->bundleID.empty() ? app->bundleID : "the app";
     return std::make_pair(app->pid, name);
 }
 
 void SystemPanelWorkspace::field(pid_t pid, std::function<void(std::optional<FieldSnapshot>)> done) {
     if (!reader_) return done(std::nullopt);
-    RunningApplication app;
-    app.pid = pid;
-    reader_->read(app, excluded_ ? excluded_() : std::set<std::string>{}, nullptr,
+    // The reader needs the application's identity, not only its process.
+    std::optional<RunningApplication> app;
+    if (front_ && front_->pid == pid) app = *front_;
+    else if (auto now = reader_->frontApplication(); now && now->pid == pid) app = now;
+    if (!app) return done(std::nullopt);
+    reader_->read(*app, excluded_ ? excluded_() : std::set<std::string>{}, nullptr,
                   [done = std::move(done)](FieldRead read) {
                       auto* snapshot = read.snapshot();
                       if (snapshot && snapshot->editable && !snapshot->canvas) return done(*snapshot);

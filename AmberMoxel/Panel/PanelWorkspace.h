@@ -18,6 +18,7 @@ namespace moxel {
 
 class AccessibilityReader;
 class MainQueue;
+struct RunningApplication;
 
 struct PanelTarget {
     pid_t pid = 0;
@@ -69,6 +70,7 @@ private:
     void poll(pid_t pid, int left, std::function<void(bool)> done);
 
     std::shared_ptr<AccessibilityReader> reader_;
+    std::shared_ptr<RunningApplication> front_;
     std::function<std::set<std::string>()> excluded_;
     int ownPID_ = 0;
 };
