@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "Completion/LineBreaks.h"
 #include "ExtensionStore/ExtensionStore.h"
 #include "Extensions/ExtensionError.h"
 #include "Extensions/ExtensionScript.h"
@@ -15,18 +16,7 @@ namespace moxel {
 
 namespace {
 
-// Line feed, vertical tab, form feed, carriage return, U+0085, U+2028 and U+2029: the byte
-// length of the break starting at `at`, or 0.
-std::size_t breakAt(std::string_view text, std::size_t at) {
-    unsigned char c = static_cast<unsigned char>(text[at]);
-    if (c >= 0x0A && c <= 0x0D) return 1;
-    if (c == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0x85) return 2;
-    if (c == 0xE2 && at + 2 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0x80) {
-        unsigned char d = static_cast<unsigned char>(text[at + 2]);
-        if (d == 0xA8 || d == 0xA9) return 3;
-    }
-    return 0;
-}
+std::size_t breakAt(std::string_view text, std::size_t at) { return lineBreakLength(text, at); }
 
 // A script's live labels rendered on a thread of their own (the script answers on its worker)
 // and handed back on the main queue.

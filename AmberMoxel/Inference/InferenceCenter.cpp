@@ -285,6 +285,8 @@ InferenceCenter::InferenceCenter(Dependencies d, QObject* parent) : QObject(pare
             &InferenceCenter::wizardSystemModelChanged);
     connect(this, &InferenceCenter::sourceChanged, remoteSources_.get(), &RemoteSources::hostStateChanged);
     connect(this, &InferenceCenter::readyChanged, remoteSources_.get(), &RemoteSources::hostStateChanged);
+    // A stored cloud source is in use from the start: its key may be in a shell start-up file.
+    if (source_ == InferenceSource::cloud) remoteSources_->hostStateChanged();
     for (auto signal : {&RemoteSources::activeRemoteChanged, &RemoteSources::ollamaModelChanged,
                         &RemoteSources::activeOllamaCloudChanged, &RemoteSources::ollamaCloudConsentChanged})
         connect(remoteSources_.get(), signal, this, &InferenceCenter::answeringChanged);

@@ -221,6 +221,8 @@ public:
     const std::string& cloudStatus() const { return cloudStatus_; }
     std::optional<int64_t> cloudSampleMilliseconds() const { return cloudSampleMilliseconds_; }
     bool environmentKeysScanning() const { return environmentKeysScanning_; }
+    // Whether the shell start-up files were read (or are being read) since the start.
+    bool environmentKeysScanned() const { return environmentKeysScanned_; }
     const EnvironmentAPIKeys& environmentKeys() const { return environmentKeys_; }
     std::uint64_t cloudRevision() const { return cloudRevision_; }
     std::optional<std::uint64_t> activeCloudRevision() const { return activeCloudRevision_; }

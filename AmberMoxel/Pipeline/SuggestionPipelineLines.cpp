@@ -5,6 +5,7 @@
 
 #include "Completion/CompletionText.h"
 #include "Completion/Graphemes.h"
+#include "Completion/LineBreaks.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Platform/TextAnalysis.h"
 #include "Typing/TypoFixes.h"
@@ -18,17 +19,7 @@ constexpr int heldLineRereads = 4;
 constexpr double guessSeconds = 6;
 constexpr std::size_t guessCharacters = 140;
 
-// Length in bytes of the line break starting at `at`, or 0.
-std::size_t breakAt(std::string_view text, std::size_t at) {
-    unsigned char c = static_cast<unsigned char>(text[at]);
-    if (c >= 0x0A && c <= 0x0D) return 1;
-    if (c == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0x85) return 2;
-    if (c == 0xE2 && at + 2 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0x80) {
-        unsigned char d = static_cast<unsigned char>(text[at + 2]);
-        if (d == 0xA8 || d == 0xA9) return 3;
-    }
-    return 0;
-}
+std::size_t breakAt(std::string_view text, std::size_t at) { return lineBreakLength(text, at); }
 
 // The UTF-16 offset of the end of the line holding `caret` (UTF-16) in `text`.
 int64_t lineEnd(std::string_view text, int64_t caret) {

@@ -8,6 +8,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 
+#include "Kit/KitRegistration.h"
 #include "PermissionFakes.h"
 #include "Permissions/AccessCopy.h"
 #include "Permissions/PermissionPrivacyNote.h"
@@ -162,6 +163,8 @@ TEST(PermissionRowsActions, ReopenRowAndActionsReachPermissions) {
 
 // Loads a view from the compiled-in resources with `rows` as its model.
 std::unique_ptr<QQuickItem> load(QQmlEngine& engine, const QString& url, PermissionRowsModel* rows) {
+    // The views are drawn with the kit's components.
+    Kit::registerTypes();
     QQmlComponent component(&engine, QUrl(url));
     EXPECT_TRUE(component.isReady()) << url.toStdString() << " " << component.errorString().toStdString();
     if (!component.isReady()) return nullptr;

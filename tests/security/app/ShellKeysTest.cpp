@@ -19,20 +19,21 @@ TEST(ShellKeys, StartupFilesAreReadOnlyForTheCloudSource) {
     for (const Case c : {Case{"builtIn", false}, Case{"ollama", false}, Case{"cloud", true}}) {
         SCOPED_TRACE(c.source);
         moxel::testing::DesktopFakes fakes;
+        // The fakes' inference center keeps its settings in a store of its own.
+        fakes.inferenceStore->set(PreferenceValue(std::string(c.source)), "inferenceSource");
         AppModelOptions options;
-        options.preferences =
-            std::make_shared<MemoryPreferences>(PreferenceTable{{"inferenceSource", PreferenceValue(std::string(c.source))}});
+        options.preferences = std::make_shared<MemoryPreferences>();
         options.runningUnderTests = true;
         options.desktop = std::make_shared<moxel::testing::RecordingDesktop>();
         fakes.fill(options);
         AppModel model(std::move(options));
         model.start();
         RemoteSources& remote = model.inference().remoteSources();
-        EXPECT_EQ(remote.environmentKeysScanning(), c.reads);
+        EXPECT_EQ(remote.environmentKeysScanned(), c.reads);
         if (!c.reads) {
             // Setting up a provider reads them.
             remote.setCloudProviderText(remote.cloudProvider() == CloudProvider::openai ? "anthropic" : "openai");
-            EXPECT_TRUE(remote.environmentKeysScanning());
+            EXPECT_TRUE(remote.environmentKeysScanned());
         }
         model.stop();
     }
