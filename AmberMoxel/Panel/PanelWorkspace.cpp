@@ -40,9 +40,20 @@ void SystemPanelWorkspace::field(pid_t pid, std::function<void(std::optional<Fie
     else if (auto now = reader_->frontApplication(); now && now->pid == pid) app = now;
     if (!app) return done(std::nullopt);
     reader_->read(*app, excluded_ ? excluded_() : std::set<std::string>{}, nullptr,
-                  [done = std::move(done)](FieldRead read) {
+                  [app = *app, done = std::move(done)](FieldRead read) {
                       auto* snapshot = read.snapshot();
                       if (snapshot && snapshot->editable && !snapshot->canvas) return done(*snapshot);
+                      // An empty field, or a caret inside a line: nothing to suggest there, but
+                      // an editable field in focus that a template can be typed into.
+                      auto* reason = read.blockedReason();
+                      if (reason && AccessibilityReader::marksStillRead().contains(*reason)) {
+                          FieldSnapshot bare;
+                          bare.pid = app.pid;
+                          bare.bundleID = app.bundleID;
+                          bare.appName = !app.name.empty() ? app.name : app.bundleID;
+                          bare.editable = true;
+                          return done(bare);
+                      }
                       done(std::nullopt);
                   });
 }
@@ -68,6 +79,15 @@ void SystemPanelWorkspace::poll(pid_t pid, int left, std::function<void(bool)> d
 void SystemPanelWorkspace::type(std::string text, std::optional<StyledText::Placement> styled, FieldSnapshot field,
                                 std::function<void(bool)> done) {
     if (!reader_) return done(false);
+    if (!field.element) {
+        // A field read without its text: typed at its caret, the application checked in front.
+        if (reader_->inputMethodActive()) return done(false);
+        auto reader = reader_;
+        const pid_t pid = field.pid;
+        reader_->onQueue<bool>([reader, text = std::move(text), pid] { return reader->typeNow(text, 0, pid); },
+                               std::move(done));
+        return;
+    }
     reader_->put(std::move(text), std::move(styled), 0, std::move(field),
                  excluded_ ? excluded_() : std::set<std::string>{},
                  [done = std::move(done)](PutResult result) { done(result.written); });

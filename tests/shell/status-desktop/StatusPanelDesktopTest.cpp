@@ -53,9 +53,8 @@ std::string fieldText(HostProcess& host) {
     return report.is_object() ? report.value("text", std::string()) : std::string();
 }
 
-// Disabled until the field read at the panel's opening finds the host's field: the panel opens
-// and filters, but the read answers nothing and the template goes to the clipboard instead.
-TEST(StatusPanelDesktop, DISABLED_AClickOpensThePanelAndReturnTypesTheTemplateIntoTheHost) {
+// The host's field is empty: nothing to suggest there, yet the template is typed into it.
+TEST(StatusPanelDesktop, AClickOpensThePanelAndReturnTypesTheTemplateIntoTheHost) {
     HostProcess watcher(MOXEL_SNI_WATCHER);
     ASSERT_TRUE(watcher.waitReady()) << "the watcher did not start";
     desktopApp();
