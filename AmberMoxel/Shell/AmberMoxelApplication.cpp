@@ -190,8 +190,8 @@ int main(int argc, char** argv) {
     ApplicationDelegate* running = nullptr;
     steps.listenForLinks = [&handOver, &running, &lock] {
         if (!handOver || !lock || !lock->held()) return;
-        if (!handOver->listen([&running](std::vector<std::string> addresses) {
-                if (running) running->openURLs(addresses);
+        if (!handOver->listen([&running](std::vector<std::string> handed) {
+                if (running) running->anotherStart(handed);
             }))
             Log::warning("SHELL", "links opened while this copy runs cannot reach it");
     };

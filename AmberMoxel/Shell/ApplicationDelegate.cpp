@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "Platform/Log.h"
 #include "Platform/Preferences.h"
 #include "Shell/CommandLine.h"
 #include "Shell/LibraryLinkReading.h"
@@ -58,9 +59,9 @@ void ApplicationDelegate::finishLaunching() {
 
 void ApplicationDelegate::handOverLinks() {
     if (handedOver_ || !seams_.handOver) return;
-    std::vector<std::string> addresses = LinkHandOver::addresses(seams_.arguments);
-    // Nothing to hand over counts as handed; a refused hand-over is tried again while waiting.
-    handedOver_ = addresses.empty() || seams_.handOver(addresses);
+    // Even a bare start is handed over: the copy that runs brings its window forward. A refused
+    // hand-over is tried again while waiting.
+    handedOver_ = seams_.handOver(handedOver(seams_.arguments));
 }
 
 void ApplicationDelegate::waitForOtherCopy(double waited) {
@@ -137,7 +138,7 @@ void ApplicationDelegate::openLink(const LibraryLink& link) {
     if (steps_.onboardingComplete && steps_.onboardingComplete()) call(steps_.show, LibraryLinkReading::destination(link));
 }
 
-void ApplicationDelegate::openURLs(const std::vector<std::string>& urls) {
+bool ApplicationDelegate::openURLs(const std::vector<std::string>& urls) {
     for (const auto& url : urls) {
         auto link = LibraryLinkReading::fromURL(url);
         if (!link) continue;
@@ -146,8 +147,33 @@ void ApplicationDelegate::openURLs(const std::vector<std::string>& urls) {
             openMainWindow();
         else
             linkWaiting_ = true;
-        return;
+        return true;
     }
+    return false;
+}
+
+std::vector<std::string> ApplicationDelegate::handedOver(const std::vector<std::string>& arguments) {
+    std::vector<std::string> handed;
+    for (const char* flag : {CommandLine::background, CommandLine::loginItem, CommandLine::previewDark})
+        if (CommandLine::has(arguments, flag)) handed.emplace_back(flag);
+    for (auto& address : LinkHandOver::addresses(arguments)) handed.push_back(std::move(address));
+    return handed;
+}
+
+void ApplicationDelegate::anotherStart(const std::vector<std::string>& handed) {
+    if (terminating_) return;
+    std::vector<std::string> urls;
+    std::string flags;
+    for (const auto& item : handed) {
+        if (item.rfind("--", 0) == 0) flags += " " + item;
+        else urls.push_back(item);
+    }
+    Log::info("SHELL", "a later start handed over" + (flags.empty() ? std::string(" no flags") : flags));
+    if (CommandLine::has(handed, CommandLine::previewDark)) call(steps_.forceDark);
+    if (openURLs(urls)) return;
+    const bool background = CommandLine::has(handed, CommandLine::background) ||
+                            CommandLine::has(handed, CommandLine::loginItem);
+    if (started_ && !background) openMainWindow();
 }
 
 void ApplicationDelegate::openMainWindow() {

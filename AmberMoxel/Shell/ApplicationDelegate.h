@@ -27,7 +27,7 @@ public:
         std::function<bool(int32_t pid)> processRunning;
         // The other-copy test: another live copy runs.
         std::function<bool()> otherCopy;
-        // Hands library-link addresses to the copy that runs; true once it has taken them.
+        // Hands a start's flags and addresses to the copy that runs; true once it has taken them.
         std::function<bool(const std::vector<std::string>&)> handOver;
         // The machine's boot time, whole seconds since 1970.
         std::function<std::optional<int64_t>()> bootTime;
@@ -57,7 +57,7 @@ public:
         std::function<bool()> onboardingComplete;
         std::function<void(const LibraryLink&)> setLibraryLink;  // link set, its origin cleared
         std::function<void(const Destination&)> show;
-        // This copy runs: links handed over by later starts come in from now on.
+        // This copy runs: what later starts hand over comes in from now on.
         std::function<void()> listenForLinks;
     };
 
@@ -77,8 +77,15 @@ public:
     void finishLaunching();
     bool decideBackgroundStart();
     void startUp();
-    // Addresses handed to the application; the first library link among them is opened.
-    void openURLs(const std::vector<std::string>& urls);
+    // Addresses handed to the application; the first library link among them is opened. True
+    // when one was.
+    bool openURLs(const std::vector<std::string>& urls);
+    // What a later start hands to the copy that runs: the flags that copy acts on, then the
+    // start's addresses.
+    static std::vector<std::string> handedOver(const std::vector<std::string>& arguments);
+    // A later start handed its flags and addresses over: a link opens, "--preview-dark" turns
+    // the windows dark, and a start that is not a background one brings the main window forward.
+    void anotherStart(const std::vector<std::string>& handed);
     // The main window closed (it is kept for the next open).
     void mainWindowClosed() { mainWindowOpen_ = false; }
     // The application is about to quit.

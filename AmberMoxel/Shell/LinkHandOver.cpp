@@ -50,7 +50,7 @@ void serve(QLocalSocket* socket, const std::function<void(std::vector<std::strin
             socket->disconnectFromServer();
             std::vector<std::string> batch = std::move(*addresses);
             addresses->clear();
-            if (!batch.empty() && received) received(std::move(batch));
+            if (received) received(std::move(batch));  // an empty batch: a bare start
             return;
         }
     });

@@ -3,8 +3,9 @@
 // desktop opens (the browser runs "ambermoxel <address>") reaches the copy that already runs.
 // The copy that holds the single-copy lock listens on a local socket beside the lock file,
 // readable by its user only; a second start connects, writes its addresses one per line, ends
-// with an empty line and waits for "ok". Only addresses that read as library links are acted
-// on. Main thread (the listening side runs on the Qt event loop).
+// with an empty line and waits for "ok"; the start's flags go the same way, ahead of its
+// addresses (ApplicationDelegate::handedOver). Only addresses that read as library links are
+// acted on. Main thread (the listening side runs on the Qt event loop).
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -34,8 +35,8 @@ public:
     LinkHandOver& operator=(const LinkHandOver&) = delete;
 
     // The running copy: listens (replacing a socket a copy that is gone left behind; call it
-    // only while holding the single-copy lock) and hands every batch of addresses received to
-    // `received` on the main thread. False when the socket cannot be made.
+    // only while holding the single-copy lock) and hands every batch received, an empty one
+    // too, to `received` on the main thread. False when the socket cannot be made.
     bool listen(std::function<void(std::vector<std::string>)> received);
     bool listening() const;
 

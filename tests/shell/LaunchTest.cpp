@@ -23,6 +23,8 @@ struct LaunchBench {
     std::shared_ptr<MemoryPreferences> defaults = std::make_shared<MemoryPreferences>();
     std::function<bool(int32_t)> processRunning = [](int32_t) { return false; };
     std::function<bool()> otherCopy = [] { return false; };
+    std::function<bool()> handOver;  // none: no copy to hand over to
+    std::vector<std::vector<std::string>> handedOver;
     std::optional<int64_t> boot = 1765600000;
     bool loginEnabled = false;
     bool onboarded = true;
@@ -45,6 +47,11 @@ struct LaunchBench {
             ++otherCopyTests;
             return otherCopy();
         };
+        if (handOver)
+            seams.handOver = [this](const std::vector<std::string>& handed) {
+                handedOver.push_back(handed);
+                return handOver();
+            };
         seams.bootTime = [this] { return boot; };
         seams.loginItemEnabled = [this] { return loginEnabled; };
         seams.defaults = defaults;
@@ -306,6 +313,47 @@ TEST(ShellLaunch, LinkHandedOverDuringLaunchWinsOverTheArguments) {
     EXPECT_EQ(bench.shown.back().addOns, AddOnsSection::extensions);
     delegate.openURLs({"ambermoxel://elsewhere/extensions/x"});
     EXPECT_EQ(bench.shown.size(), 2u);
+}
+
+// A later start hands its flags and addresses to the copy that runs instead of losing them.
+TEST(ShellLaunch, LaterStartsHandTheirFlagsAndLinksToTheRunningCopy) {
+    using Args = std::vector<std::string>;
+    EXPECT_EQ(ApplicationDelegate::handedOver({"ambermoxel"}), Args{});
+    EXPECT_EQ(ApplicationDelegate::handedOver({"ambermoxel", "--smoke-test", "--library-link", "ambermoxel://library/extensions/a",
+                                               "--preview-dark", "--background"}),
+              (Args{"--background", "--preview-dark", "ambermoxel://library/extensions/a"}));
+
+    struct Case {
+        const char* name;
+        Args handed;
+        Args steps;
+    };
+    const Case cases[] = {
+        {"bare start", {}, {"open window"}},
+        {"background start", {"--background"}, {}},
+        {"login item", {"--login-item"}, {}},
+        {"dark preview", {"--preview-dark"}, {"dark", "open window"}},
+        {"link in the background", {"--background", "ambermoxel://library/extensions/word-count"},
+         {"link word-count", "open window"}},
+        {"not a library link", {"https://example.org/"}, {"open window"}},
+    };
+    for (const auto& c : cases) {
+        LaunchBench bench;
+        auto& delegate = bench.make();
+        delegate.applicationDidFinishLaunching();
+        bench.steps.clear();
+        delegate.anotherStart(c.handed);
+        EXPECT_EQ(bench.steps, c.steps) << c.name;
+    }
+
+    // The second copy hands a bare start over too, and still quits.
+    LaunchBench bench;
+    bench.otherCopy = [] { return true; };
+    bench.handOver = [] { return true; };
+    bench.make().applicationDidFinishLaunching();
+    bench.fireAll();
+    EXPECT_EQ(bench.handedOver, std::vector<Args>{Args{}});
+    EXPECT_EQ(bench.steps, Args{"terminate"});
 }
 
 TEST(ShellLaunch, BeforeOnboardingALinkOnlyWaitsInTheModel) {

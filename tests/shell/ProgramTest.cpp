@@ -113,7 +113,7 @@ TEST(ShellProgram, SmokeTestLineComesOnceStartUpFinished) {
     EXPECT_EQ(home.errorText().find("MainWindow.qml"), std::string::npos) << home.errorText();
 }
 
-TEST(ShellProgram, SecondCopyQuitsAndLeavesTheFirstAlone) {
+TEST(ShellProgram, SecondCopyHandsItsStartOverAndQuits) {
     ProgramHome home;
     test::SpawnedProgram first(home.launch({}));
     ASSERT_TRUE(waitForFile(home.lock(), 60000)) << home.errorText();
@@ -125,6 +125,14 @@ TEST(ShellProgram, SecondCopyQuitsAndLeavesTheFirstAlone) {
     EXPECT_EQ(second.readLine(std::chrono::milliseconds(100)), std::nullopt);  // never started up
     EXPECT_TRUE(first.running());
     EXPECT_TRUE(std::filesystem::exists(home.lock()));
+    // The first copy took the second start over (a bare start: its window comes forward).
+    EXPECT_NE(home.errorText().find("a later start handed over no flags"), std::string::npos) << home.errorText();
+
+    // A start's flags reach the running copy the same way.
+    test::SpawnedProgram third(home.launch({"--preview-dark", "--background"}));
+    EXPECT_TRUE(exitedWith(third.stop(0, std::chrono::seconds(60)), 0));
+    EXPECT_NE(home.errorText().find("a later start handed over --background --preview-dark"), std::string::npos)
+        << home.errorText();
     auto status = first.stop(SIGTERM, std::chrono::seconds(60));
     EXPECT_TRUE(exitedWith(status, 0)) << home.errorText();
     EXPECT_FALSE(std::filesystem::exists(home.lock()));
