@@ -193,7 +193,7 @@ TEST(StatusItem, ItsViewsPassTheLinter) {
     QStringList args{"--import", "disable", "--type", "disable", "--unqualified", "disable",
                      "--property", "disable", "--compiler", "disable"};
     for (auto file : {"Panel/qml/MenuBarPanel.qml", "Panel/qml/PanelRow.qml", "Panel/qml/PanelFootItem.qml",
-                      "Panel/qml/PanelTemplateRow.qml", "Notices/qml/MenuNoticeCard.qml"})
+                      "Panel/qml/PanelTemplateRow.qml", "Notices/qml/MenuNoticeCard.qml", "Shell/qml/MainMenu.qml"})
         args << QString(MOXEL_SOURCE_DIR) + "/AmberMoxel/" + file;
     QProcess process;
     process.start(lint, args);

@@ -37,6 +37,7 @@ Item {
             width: childrenRect.width
             height: childrenRect.height
             anchors.verticalCenter: parent.verticalCenter
+            Loader { source: "../../Shell/qml/MainMenu.qml" }
         }
 
         AppSwitch {

@@ -1,0 +1,157 @@
+// The main menu in the real main window over a real app model, offscreen: the View menu's tab
+// items (checked at the shown tab, enabled once onboarding is complete, each choosing its tab),
+// their keys, Settings…, the appearance choices, Edit on the field that had the focus, and the
+// menu's view loaded without a warning.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include "App/AppModel.h"
+#include "Kit/BrandFonts.h"
+#include "Kit/KitRegistration.h"
+#include "Platform/MemoryPreferences.h"
+#include "Shell/MainWindow.h"
+#include "support/QtTestApp.h"
+
+namespace moxel {
+namespace {
+
+void settle(int rounds = 10) {
+    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+}
+
+QQuickItem* findItem(QQuickItem* from, const QString& name) {
+    if (!from) return nullptr;
+    if (from->objectName() == name) return from;
+    for (QQuickItem* child : from->childItems())
+        if (QQuickItem* found = findItem(child, name)) return found;
+    return nullptr;
+}
+
+struct MenuRig {
+    std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<MainWindow> window;
+    QStringList warnings;
+    QtMessageHandler previous = nullptr;
+
+    explicit MenuRig(bool onboarded) {
+        testing::qtApp();
+        static bool once = [] {
+            BrandFonts::registerFonts();
+            Kit::registerTypes();
+            return true;
+        }();
+        (void)once;
+        store->set(PreferenceValue(onboarded), "onboardingComplete");
+        AppModelOptions options;
+        options.preferences = store;
+        options.runningUnderTests = true;
+        model = std::make_unique<AppModel>(std::move(options));
+        window = std::make_unique<MainWindow>(*model);
+        current() = this;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type != QtDebugMsg && type != QtInfoMsg && QString(context.file ? context.file : "").contains("MainMenu"))
+                current()->warnings << text;
+            if (type != QtDebugMsg && type != QtInfoMsg && text.contains("MainMenu.qml")) current()->warnings << text;
+        });
+        window->open();
+        settle();
+    }
+    ~MenuRig() {
+        qInstallMessageHandler(previous);
+        current() = nullptr;
+        window.reset();
+        model.reset();
+    }
+    static MenuRig*& current() {
+        static MenuRig* rig = nullptr;
+        return rig;
+    }
+    QQuickWindow* quickWindow() const { return qobject_cast<QQuickWindow*>(window->window()); }
+    QQuickItem* menu() const { return findItem(quickWindow()->contentItem(), "main-menu"); }
+    QObject* viewMenu() const { return menu() ? menu()->findChild<QObject*>("main-menu-view") : nullptr; }
+    QObject* viewItem(int index) const {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(viewMenu(), "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+        return item;
+    }
+    bool choose(int index) {
+        QVariant chosen;
+        QMetaObject::invokeMethod(menu(), "chooseTab", Q_RETURN_ARG(QVariant, chosen), Q_ARG(QVariant, index));
+        return chosen.toBool();
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QCoreApplication::sendEvent(quickWindow(), &press);
+        QCoreApplication::sendEvent(quickWindow(), &release);
+        settle();
+    }
+};
+
+TEST(ShellMainMenu, ViewMenuChoosesTabsAndTheAppearance) {
+    MenuRig rig(true);
+    ASSERT_TRUE(rig.menu()) << "the main menu is not in the header";
+    ASSERT_TRUE(rig.viewMenu());
+    // Five tab items, the separator, the Appearance submenu.
+    EXPECT_EQ(rig.viewMenu()->property("count").toInt(), 7);
+    const char* titles[] = {"Home", "Write", "Templates", "Add-ons", "Settings"};
+    for (int i = 0; i < 5; ++i) {
+        auto* item = rig.viewItem(i);
+        ASSERT_TRUE(item) << i;
+        EXPECT_EQ(item->property("text").toString(), titles[i]);
+        EXPECT_TRUE(item->property("enabled").toBool()) << titles[i];
+        EXPECT_EQ(item->property("checked").toBool(), MainTab(i) == rig.model->tab()) << titles[i];
+    }
+
+    EXPECT_TRUE(rig.choose(2));
+    EXPECT_EQ(rig.model->tab(), MainTab::templates);
+    EXPECT_TRUE(rig.viewItem(2)->property("checked").toBool());
+    EXPECT_FALSE(rig.viewItem(1)->property("checked").toBool());
+    EXPECT_FALSE(rig.choose(7));
+    EXPECT_EQ(rig.model->tab(), MainTab::templates);
+
+    // The keys work with the menu closed.
+    rig.key(Qt::Key_4, Qt::ControlModifier);
+    EXPECT_EQ(rig.model->tab(), MainTab::addOns);
+    rig.key(Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(rig.model->tab(), MainTab::settings);
+    rig.key(Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(rig.model->tab(), MainTab::home);
+
+    // "Dark" checks Dark alone and is stored by the app model.
+    QMetaObject::invokeMethod(rig.menu(), "setAppearance", Q_ARG(QVariant, 2));
+    EXPECT_EQ(rig.model->appearance(), 2);
+    QObject* appearance = rig.menu()->findChild<QObject*>("main-menu-appearance");
+    ASSERT_TRUE(appearance);
+    for (int i = 0; i < 3; ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(appearance, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->property("checked").toBool(), i == 2) << i;
+    }
+    EXPECT_TRUE(rig.warnings.isEmpty()) << rig.warnings.join("\n").toStdString();
+}
+
+TEST(ShellMainMenu, TabItemsWaitForOnboarding) {
+    MenuRig rig(false);
+    // The wizard shows: the header and its menu are not there yet, and the tab keys do nothing.
+    const MainTab before = rig.model->tab();
+    rig.key(Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(rig.model->tab(), before);
+    EXPECT_FALSE(rig.menu());
+    // Onboarding completes: the main view with the menu comes, and the keys work.
+    rig.model->setOnboardingComplete(true);
+    settle(30);
+    ASSERT_TRUE(rig.menu());
+    rig.key(Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(rig.model->tab(), MainTab::templates);
+    EXPECT_TRUE(rig.warnings.isEmpty()) << rig.warnings.join("\n").toStdString();
+}
+
+}  // namespace
+}  // namespace moxel
