@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QQmlApplicationEngine>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -151,6 +152,20 @@ TEST(ShellMainMenu, TabItemsWaitForOnboarding) {
     rig.key(Qt::Key_3, Qt::ControlModifier);
     EXPECT_EQ(rig.model->tab(), MainTab::templates);
     EXPECT_TRUE(rig.warnings.isEmpty()) << rig.warnings.join("\n").toStdString();
+}
+
+// Quit asks the window's engine to quit, which the application engine hands to the
+// application's quit, as the status panel's Quit does.
+TEST(ShellMainMenu, QuitAsksTheApplicationToQuit) {
+    MenuRig rig(true);
+    ASSERT_TRUE(rig.menu());
+    auto* engine = qobject_cast<QQmlApplicationEngine*>(qmlEngine(rig.menu()));
+    ASSERT_TRUE(engine);
+    int quits = 0;
+    QObject::connect(engine, &QQmlEngine::quit, [&quits] { ++quits; });
+    QMetaObject::invokeMethod(rig.menu(), "quit");
+    settle();
+    EXPECT_EQ(quits, 1);
 }
 
 }  // namespace
