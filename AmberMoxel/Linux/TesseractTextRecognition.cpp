@@ -1,6 +1,8 @@
 // Text recognition through Tesseract's C++ interface with the English data. The frame becomes
 // one grey image: light text on a dark ground is inverted, and small interface text is scaled
 // up (Tesseract reads best with letters some 20 pixels tall).
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +12,7 @@
 
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include "Screen/TextRecognition.h"
@@ -21,8 +24,6 @@ namespace {
 class TesseractTextRecognition final : public TextRecognition {
 public:
     bool start() {
-        // One thread a recognition: Tesseract's own worker threads only contend on a busy machine.
-        ::setenv("OMP_THREAD_LIMIT", "1", 0);
         auto api = std::make_unique<tesseract::TessBaseAPI>();
         if (api->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) return false;
         api_ = std::move(api);
@@ -35,7 +36,8 @@ public:
         if (api_) api_->End();
     }
 
-    std::optional<std::vector<Line>> recognise(const ScreenFrame& frame) override {
+    std::optional<std::vector<Line>> recognise(const ScreenFrame& frame, std::stop_token stop) override {
+        if (stop.stop_requested()) return std::nullopt;
         if (frame.width <= 0 || frame.height <= 0 || frame.pixels.size() < size_t(frame.width) * frame.height * 4)
             return std::nullopt;
         QImage grey(frame.width, frame.height, QImage::Format_Grayscale8);
@@ -55,11 +57,20 @@ public:
         QImage big = grey.scaled(grey.width() * factor, grey.height() * factor, Qt::IgnoreAspectRatio,
                                  Qt::SmoothTransformation);
         std::lock_guard lock(mutex_);
+        // A recognition that waited for the one before may no longer be wanted.
+        if (stop.stop_requested()) return std::nullopt;
         // Started on first use: the data takes a moment to load.
         if (!api_ && !start()) return std::nullopt;
+        oneThread();
         api_->SetImage(big.constBits(), big.width(), big.height(), 1, int(big.bytesPerLine()));
         api_->SetSourceResolution(300);
-        if (api_->Recognize(nullptr) != 0) return std::nullopt;
+        tesseract::ETEXT_DESC monitor;
+        monitor.cancel = [](void* token, int) { return static_cast<std::stop_token*>(token)->stop_requested(); };
+        monitor.cancel_this = &stop;
+        if (api_->Recognize(&monitor) != 0 || stop.stop_requested()) {
+            api_->Clear();
+            return std::nullopt;
+        }
         std::vector<Line> lines;
         std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
         if (it) {
@@ -80,6 +91,15 @@ public:
     }
 
 private:
+    // One thread a recognition: Tesseract's OpenMP workers only contend on a busy machine. The
+    // OpenMP runtime reads its environment when it loads, and the thread count belongs to the
+    // calling thread, so it is set on every recognising thread.
+    static void oneThread() {
+        using SetThreads = void (*)(int);
+        static const auto set = reinterpret_cast<SetThreads>(::dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+        if (set) set(1);
+    }
+
     std::mutex mutex_;
     std::unique_ptr<tesseract::TessBaseAPI> api_;
 };

@@ -278,8 +278,8 @@ void CanvasReader::readLead(std::shared_ptr<const ScreenFrame> frame, const Canv
     std::weak_ptr<bool> alive = alive_;
     auto queue = d_.main;
     auto recognition = d_.recognition;
-    work_.run([=, this](std::stop_token) {
-        auto read = ScreenText::read(*recognition, *frame, reading.caret, reading.lineStart);
+    work_.run([=, this](std::stop_token stop) {
+        auto read = ScreenText::read(*recognition, *frame, reading.caret, reading.lineStart, stop);
         queue->post([=, this] {
             if (auto a = alive.lock(); !a || !*a) return;
             if (leadReading_ != generation) return;  // a reset came first

@@ -45,13 +45,14 @@ ScreenFrame ScreenText::blanked(ScreenFrame f, const Rect& caret) {
 }
 
 std::optional<ScreenText::Reading> ScreenText::read(TextRecognition& recognition, const ScreenFrame& frame,
-                                                    const Rect& caret, std::optional<double> lineStart) {
+                                                    const Rect& caret, std::optional<double> lineStart,
+                                                    std::stop_token stop) {
     const double h = caret.height;
     double x0 = std::floor(std::max(lineStart.value_or(caret.minX()) - 3 * h, frame.origin.x));
     Rect area{x0, frame.origin.y, frame.origin.x + frame.width / frame.scale - x0, frame.height / frame.scale};
     std::optional<ScreenFrame> crop = area.width > 0 ? frame.cropped(area) : std::nullopt;
     const ScreenFrame& used = crop ? *crop : frame;
-    auto found = recognition.recognise(blanked(used, caret));
+    auto found = recognition.recognise(blanked(used, caret), stop);
     if (!found) return std::nullopt;
     const double W = used.width / used.scale, H = used.height / used.scale;
     std::vector<TextRecognition::Line> lines;

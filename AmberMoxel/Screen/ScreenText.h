@@ -23,7 +23,7 @@ public:
     static constexpr size_t aboveLimit = 12;
 
     static std::optional<Reading> read(TextRecognition& recognition, const ScreenFrame& frame, const Rect& caret,
-                                       std::optional<double> lineStart);
+                                       std::optional<double> lineStart, std::stop_token stop = {});
     // The reading from recognised lines whose boxes are in screen points.
     static std::optional<Reading> arrange(const std::vector<TextRecognition::Line>& lines, const Rect& caret);
     // The frame with the caret's stroke painted over by the pixels two columns right of it.

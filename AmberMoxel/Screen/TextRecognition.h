@@ -4,6 +4,7 @@
 // object (calls are serialised inside).
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ public:
         bool operator==(const Line&) const = default;
     };
     virtual ~TextRecognition() = default;
-    // The recognised lines in reading order; nothing when recognition failed.
-    virtual std::optional<std::vector<Line>> recognise(const ScreenFrame& image) = 0;
+    // The recognised lines in reading order; nothing when recognition failed or `stop` was
+    // requested (a recognition under way ends early).
+    virtual std::optional<std::vector<Line>> recognise(const ScreenFrame& image, std::stop_token stop = {}) = 0;
 };
 
 // Tesseract with the English data, started on first use (a recognition that cannot start fails).

@@ -15,6 +15,7 @@ namespace moxel {
 void StreamProgress::setCandidate(std::optional<std::string> candidate) {
     {
         std::lock_guard<std::mutex> guard(lock_);
+        if (closed_) return;
         latest_ = candidate;
     }
     if (!candidate) return;
@@ -23,6 +24,12 @@ void StreamProgress::setCandidate(std::optional<std::string> candidate) {
 
 std::optional<std::string> StreamProgress::latest() const {
     std::lock_guard<std::mutex> guard(lock_);
+    return latest_;
+}
+
+std::optional<std::string> StreamProgress::close() {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (latest_) closed_ = true;
     return latest_;
 }
 

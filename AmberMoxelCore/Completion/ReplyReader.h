@@ -25,11 +25,15 @@ public:
     void setCandidate(std::optional<std::string> candidate);
     // The latest candidate, or nothing before the first one.
     std::optional<std::string> latest() const;
+    // The latest candidate, taken as the answer: once there is one, later candidates are neither
+    // stored nor handed to the sink, so the last text the sink saw is the answer.
+    std::optional<std::string> close();
 
 private:
     const InferenceTiming::PartialText partial_;
     mutable std::mutex lock_;
     std::optional<std::string> latest_;
+    bool closed_ = false;
 };
 
 class ReplyReader {

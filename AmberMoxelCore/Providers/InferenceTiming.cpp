@@ -76,7 +76,7 @@ std::string stream(double seconds, std::shared_ptr<Clock> clock, PartialText par
     const Clock::Instant early = start + duration(std::max(0.0, seconds - earlyAnswerSeconds));
     const Clock::Instant end = start + duration(seconds);
     if (timing->sleepUntil(early, watchdogStop.get_token())) {
-        if (auto candidate = progress->latest()) {
+        if (auto candidate = progress->close()) {
             first.settle(std::move(*candidate));
         } else if (timing->sleepUntil(end, watchdogStop.get_token())) {
             first.settle(std::make_exception_ptr(InferenceError::deadline()));

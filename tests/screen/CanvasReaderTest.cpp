@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -54,12 +55,21 @@ public:
 // The recogniser sees the caret line "Hi there Hello" left of the caret.
 class ScriptedRecognition final : public TextRecognition {
 public:
-    std::optional<std::vector<Line>> recognise(const ScreenFrame& image) override {
+    std::optional<std::vector<Line>> recognise(const ScreenFrame& image, std::stop_token stop) override {
         ++calls;
+        if (hold) {
+            // A slow recognition: it ends when asked to stop (or after a minute, failing the test).
+            std::mutex m;
+            std::unique_lock lock(m);
+            std::condition_variable_any().wait_for(lock, stop, std::chrono::minutes(1), [] { return false; });
+            stopped = stop.stop_requested();
+            return std::nullopt;
+        }
         const double w = image.width, h = image.height;
         return std::vector<Line>{{"Hi there Hello", {40 / w, 21 / h, 54 / w, 14 / h}}};
     }
     std::atomic<int> calls = 0;
+    std::atomic<bool> hold = false, stopped = false;
 };
 
 class ManualTimer final : public CanvasTimer {
@@ -188,6 +198,19 @@ TEST_F(CanvasReaderTest, SnapshotHasTheCaretAndTheTextBeforeIt) {
     EXPECT_EQ(s->selection.location, 14);
     EXPECT_EQ(s->documentLength, 14);
     EXPECT_EQ(recognition->calls.load(), 1) << "the lead is read once";
+}
+
+TEST_F(CanvasReaderTest, StoppingEndsARecognitionUnderWay) {
+    for (int i = 0; i < 20; ++i) windows->frames.push_back(canvas(i % 2 == 1));
+    recognition->hold = true;
+    typeAll("Hello");
+    CanvasHost host;
+    host.pid = 42;
+    host.bundleID = "xterm";
+    reader->snapshot(host, [](std::optional<FieldSnapshot>) {});
+    ASSERT_TRUE(until([&] { return recognition->calls.load() == 1; })) << "the lead was never read";
+    reader->stop();
+    EXPECT_TRUE(recognition->stopped.load()) << "the program's quit waited for the recognition to finish";
 }
 
 TEST_F(CanvasReaderTest, CaretInTheMiddleOfItsLineAnswersNothing) {
