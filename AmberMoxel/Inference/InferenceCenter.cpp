@@ -1,5 +1,6 @@
 // The inference center's state, settings, lifecycle, derived values and workers.
 #include "Inference/InferenceCenter.h"
+#include "Inference/ModelUpdates.h"
 
 #include "Platform/Platform.h"
 
@@ -192,7 +193,10 @@ InferenceCenter::InferenceCenter(Dependencies d, QObject* parent) : QObject(pare
     refusedBuilds_ = readRefused(*preferences_);
 
     downloads_ = ModelDownloads::create(catalogue_, hub_, stamps_, queue_);
-    updates_ = d.updates ? std::move(d.updates) : std::make_shared<ModelUpdateKeeper>();
+    if (d.updates) updates_ = std::move(d.updates);
+    else updates_ = std::make_shared<ModelUpdates>(
+             preferences_, downloads_,
+             d.underTests ? std::shared_ptr<UpdateConditions>(std::make_shared<OpenConditions>()) : makeNetworkConditions());
 
     RuntimeFactory make = std::move(d.makeRuntime);
     if (!make) {
@@ -277,6 +281,13 @@ InferenceCenter::InferenceCenter(Dependencies d, QObject* parent) : QObject(pare
     updates_->begin = [this, life](const BuiltInModel& model) {
         if (life.lock()) builtInDownloads_->download(model);
     };
+    if (auto keeper = std::dynamic_pointer_cast<ModelUpdates>(updates_)) {
+        keeper->refused = [this, life](const BuiltInModel& build) {
+            if (!life.lock()) return false;
+            const auto found = refusedBuilds_.find(build.buildKey());
+            return found != refusedBuilds_.end() && found->second == version_;
+        };
+    }
 
     connect(engines_.get(), &InferenceEngines::toolModelIDChanged, this, &InferenceCenter::toolModelIDChanged);
     connect(builtInDownloads_.get(), &BuiltInDownloads::wizardModelIDChanged, this,

@@ -1,47 +1,99 @@
 #pragma once
-// What the Model page shows of the built-in models and does with them: one row per writing model
-// of the catalogue with its state (in use, downloaded, downloading with its progress, partly
-// downloaded, failed) and its action (Use, Download, Resume, Cancel). The Ollama and cloud
-// sections bind to the inference center's remote sources directly. Main thread only.
+// What the Model page shows and does: the card of the model that answers now (with the update
+// line and button of a built-in model), the source being browsed and its note, one row per
+// built-in writing model with its state and actions (Use, Download, Resume, Cancel, remove), and
+// the upkeep section (the automatic-update switch, the leftover model files and the confirmation
+// that removes one). The Ollama and cloud sections bind to the inference center's remote sources
+// directly. Main thread only.
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace moxel {
 
 class AppModel;
 class ModelDownloads;
+class ModelUpdates;
+struct BuiltInModel;
 
 class ModelPageModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(QString source READ source NOTIFY rowsChanged)
     Q_PROPERTY(QString status READ status NOTIFY rowsChanged)
+    Q_PROPERTY(QVariantMap inUse READ inUse NOTIFY rowsChanged)
+    Q_PROPERTY(QString browserSource READ browserSource WRITE setBrowserSource NOTIFY browserSourceChanged)
+    Q_PROPERTY(QString sourceNote READ sourceNote NOTIFY browserSourceChanged)
+    Q_PROPERTY(bool automatic READ automatic WRITE setAutomatic NOTIFY rowsChanged)
+    Q_PROPERTY(QVariantList leftovers READ leftovers NOTIFY leftoversChanged)
+    Q_PROPERTY(QVariantMap asking READ asking NOTIFY askingChanged)
 
 public:
     explicit ModelPageModel(AppModel& model, QObject* parent = nullptr);
     ~ModelPageModel() override;
 
-    // Rows {id, name, summary, sizeText, memoryLine, inUse, installed, downloading, progress,
-    // bytes, partial, problem, action}.
+    // Rows {id, name, summary, sizeText, memoryLine, recommended, inUse, installed, downloading,
+    // progress, checking, bytes, partial, problem, hubNote, action, actionTip, actionLabel,
+    // actionEnabled, removeTip, removeLabel, removeEnabled (no remove button when removeTip is empty)}.
     QVariantList rows() const;
     // The active source's id ("builtIn", "ollama", "cloud", "system").
     QString source() const;
     // The inference center's status line.
     QString status() const;
+    // {symbol, tint ("success", "copper", ""), title, detail, ready, loading, update, scratchpad}:
+    // `update` is the update view of the active built-in model (empty without one).
+    QVariantMap inUse() const;
+    // The section shown: "builtIn", "ollama" or "cloud" ("system" shows as "builtIn").
+    QString browserSource() const;
+    void setBrowserSource(const QString& source);
+    QString sourceNote() const;
+
+    bool automatic() const;
+    void setAutomatic(bool on);
+    // Rows {id, title, detail, label}.
+    QVariantList leftovers() const;
+    // {title, message} of the leftover whose removal is being confirmed; empty when none.
+    QVariantMap asking() const;
 
     // The row's action: "Use" makes it the active model, "Download" and "Resume" fetch it,
-    // "Cancel" stops its download.
+    // "Cancel" stops its download, "Remove" deletes its files (or its unfinished download).
     Q_INVOKABLE void act(const QString& id, const QString& action);
+    // The update button of a built-in model: Download Now, Try Again, Download, Resume (the
+    // update starts at once) or Cancel.
+    Q_INVOKABLE void updateAct(const QString& id);
+    // "Try in Scratchpad": the Write tab.
+    Q_INVOKABLE void openScratchpad();
+    // Rescans the model files that nothing uses.
+    Q_INVOKABLE void findLeftovers();
+    // "Remove…" on a leftover's row: asks for confirmation.
+    Q_INVOKABLE void ask(const QString& id);
+    // The confirmation went away without removing.
+    Q_INVOKABLE void dismiss();
+    // "Remove" in the confirmation: deletes the leftover, rescans and looks for updates again.
+    Q_INVOKABLE void removeAsked();
+
+    // The update view of a model: {updated, text, sentence, meter, progress, phase (0 running,
+    // 1 paused, 2 checking), bytes, action, help, spoken}; empty when nothing is to be said.
+    QVariantMap updateView(const BuiltInModel& model) const;
 
 signals:
     void rowsChanged();
+    void browserSourceChanged();
+    void leftoversChanged();
+    void askingChanged();
 
 private:
+    ModelUpdates* updates() const;
+    std::optional<BuiltInModel> activeBuiltIn() const;
+
     AppModel& model_;
     std::weak_ptr<ModelDownloads> downloads_;
     size_t observer_ = 0;
+    std::optional<std::string> asking_;
 };
 
 }  // namespace moxel

@@ -50,6 +50,7 @@ public:
     bool isOpen() const;
     QWindow* window() const { return window_; }
     OnboardingModel* onboardingModel() const { return onboarding_.get(); }
+    ModelPageModel* modelPageModel() const { return modelPage_.get(); }
 
     QString readiness() const;
     // The readiness line asks the user to choose a model.

@@ -232,8 +232,13 @@ TEST(MainView, TabsShowTheirPagesAndChooseAModelOpensTheModelPage) {
     settle();
     EXPECT_EQ(rig.model->tab(), MainTab::addOns);
     EXPECT_TRUE(rig.visible("model-page"));
-    EXPECT_TRUE(rig.visible("ollama-section"));
-    EXPECT_TRUE(rig.visible("cloud-section"));
+    // The page opens on the source that answers: the built-in models with their upkeep.
+    EXPECT_TRUE(rig.visible("active-model-status"));
+    EXPECT_TRUE(rig.visible("inference-source"));
+    EXPECT_TRUE(rig.visible("built-in-section"));
+    EXPECT_TRUE(rig.visible("model-upkeep"));
+    EXPECT_FALSE(rig.visible("ollama-section"));
+    EXPECT_FALSE(rig.visible("cloud-section"));
     EXPECT_EQ(rig.text("model-page-title"), "Model");
 
     // Pages not built yet show the kit's empty state, never a blank area.

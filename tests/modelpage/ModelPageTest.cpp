@@ -8,11 +8,14 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
 #include "App/AppModel.h"
 #include "Inference/InferenceCenter.h"
+#include "Inference/ModelUpdates.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitRegistration.h"
 #include "ModelPage/ModelPageModel.h"
@@ -21,6 +24,7 @@
 #include "Platform/MemoryPreferences.h"
 #include "Shell/MainWindow.h"
 #include "support/HubStandIn.h"
+#include "support/OllamaStandIn.h"
 #include "support/QtTestApp.h"
 
 namespace moxel {
@@ -172,6 +176,142 @@ TEST(ModelPageDownload, HubThatGivesNothingPointsToTheOtherSources) {
 
     ModelPageModel page(*rig.model);
     EXPECT_EQ(page.rows().value(0).toMap().value("hubNote").toString(), OnboardingModel::hubUnreachable);
+}
+
+
+TEST(ModelPageUpkeep, SectionsOneAtATimeUpdatesSwitchAndLeftoverRemoval) {
+    ASSERT_TRUE(ModelFiles::underTests());
+    HubStandIn hub;
+    const HubFile content = HubFile::generated(100'000, 7);
+    BuiltInModel model = servedModel("loop-writer", "Loop Writer", content, hub.url("/gw/"));
+    // A file in the maker's folder that no model uses.
+    const std::filesystem::path folder = ModelFiles::hub() / "models--larkspindle--gone-GGUF" / "blobs";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path blob = folder / std::string(64, 'e');
+    std::ofstream(blob, std::ios::binary) << std::string(3'000'000, 'x');
+
+    Rig rig({model});
+    // The real center keeps models current with the real keeper.
+    auto* keeper = dynamic_cast<ModelUpdates*>(rig.model->inference().updates().get());
+    ASSERT_NE(keeper, nullptr);
+    rig.model->finishOnboarding();
+    rig.window->chooseModel();
+    ASSERT_TRUE(eventually([&] { return rig.item("model-page") != nullptr; }));
+    ModelPageModel* page = rig.window->modelPageModel();
+    ASSERT_NE(page, nullptr);
+
+    // One section at a time, following the picker; the answering source stays.
+    const QString answering = page->source();
+    struct Case {
+        const char* source;
+        const char* shown;
+        const char* note;
+    };
+    for (const Case& c : {Case{"ollama", "ollama-section", "Use models you\u2019ve installed with Ollama on this computer."},
+                          Case{"cloud", "cloud-section",
+                               "Use a provider\u2019s model with your own API key. Text is sent to that provider."},
+                          Case{"builtIn", "built-in-section", "Download a model once and it runs on this computer, offline."}}) {
+        page->setBrowserSource(c.source);
+        for (const char* name : {"ollama-section", "cloud-section", "built-in-section"}) {
+            QQuickItem* section = rig.item(name);
+            ASSERT_NE(section, nullptr) << name;
+            EXPECT_EQ(section->isVisible(), std::string(name) == c.shown) << c.source << " " << name;
+        }
+        EXPECT_EQ(rig.text("source-note"), QString::fromUtf8(c.note));
+    }
+    EXPECT_EQ(page->source(), answering);
+
+    // The switch keeps models up to date, stored for the next launch.
+    EXPECT_TRUE(page->automatic());
+    page->setAutomatic(false);
+    EXPECT_FALSE(keeper->automatic());
+    EXPECT_EQ(rig.store->object(ModelUpdates::automaticKey), PreferenceValue(false));
+
+    // The leftover was found when the section showed; removing asks first.
+    ASSERT_TRUE(eventually([&] { return page->leftovers().size() == 1; }));
+    QQuickItem* freeSpace = rig.item("free-space-group");
+    ASSERT_TRUE(freeSpace && freeSpace->isVisible());
+    const QVariantMap row = page->leftovers().value(0).toMap();
+    EXPECT_EQ(row.value("title").toString(), "models--larkspindle--gone-GGUF, an earlier build");
+    EXPECT_EQ(row.value("detail").toString(), "3 MB. No build of the model uses it.");
+    page->ask(row.value("id").toString());
+    EXPECT_EQ(page->asking().value("title").toString(), "Remove models--larkspindle--gone-GGUF, an earlier build?");
+    EXPECT_EQ(page->asking().value("message").toString(), QString::fromUtf8("This frees 3 MB. It can\u2019t be undone."));
+    page->dismiss();
+    EXPECT_TRUE(page->asking().isEmpty());
+    EXPECT_TRUE(std::filesystem::exists(blob));
+    page->ask(row.value("id").toString());
+    page->removeAsked();
+    EXPECT_FALSE(std::filesystem::exists(blob));
+    EXPECT_TRUE(page->asking().isEmpty());
+    EXPECT_TRUE(page->leftovers().isEmpty());
+    ASSERT_TRUE(eventually([&] { return !rig.item("free-space-group")->isVisible(); }));
+}
+
+TEST(ModelPageUpkeep, DownloadedRowOffersRemoveAndTheCardTriesTheScratchpad) {
+    ASSERT_TRUE(ModelFiles::underTests());
+    HubStandIn hub;
+    const HubFile content = HubFile::generated(200'000, 9);
+    BuiltInModel model = servedModel("small-writer", "Small Writer", content, hub.url("/gw/"));
+    hub.serve("/gw/m/" + model.sha256 + "/" + model.file, content);
+    Rig rig({model});
+    rig.model->finishOnboarding();
+    rig.window->chooseModel();
+    ModelPageModel* page = rig.window->modelPageModel();
+    ASSERT_NE(page, nullptr);
+    auto row = [&] { return page->rows().value(0).toMap(); };
+    EXPECT_EQ(row().value("action").toString(), "Download");
+    EXPECT_TRUE(row().value("removeTip").toString().isEmpty());
+    EXPECT_EQ(row().value("actionLabel").toString(), "Download Small Writer, " + row().value("sizeText").toString());
+
+    page->act("small-writer", "Download");
+    ASSERT_TRUE(eventually([&] { return row().value("installed").toBool(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(row().value("removeTip").toString(), "Remove the downloaded Small Writer");
+    EXPECT_EQ(row().value("removeLabel").toString(), "Remove the download of Small Writer");
+    // The card names what answers; Try in Scratchpad goes to the Write tab once it is ready.
+    const QVariantMap card = page->inUse();
+    EXPECT_FALSE(card.value("title").toString().isEmpty());
+    page->openScratchpad();
+    EXPECT_EQ(rig.window->tab(), 1);
+
+    rig.model->inference().stop();
+    page->act("small-writer", "Remove");
+    ASSERT_TRUE(eventually([&] { return !row().value("installed").toBool(); }));
+    EXPECT_EQ(row().value("action").toString(), "Download");
+}
+
+
+TEST(ModelPageOllama, LocalAndCloudGroupsAndConsentGatesCloudModels) {
+    test::OllamaStandIn ollama;
+    ollama.on(test::OllamaStandIn::tags,
+              test::OllamaStandIn::models({test::OllamaStandIn::local("quill:2b", 2'000'000'000),
+                                           test::OllamaStandIn::cloud("gpt-oss:120b-cloud")}));
+    Rig rig({});
+    rig.model->finishOnboarding();
+    rig.window->chooseModel();
+    ModelPageModel* page = rig.window->modelPageModel();
+    ASSERT_NE(page, nullptr);
+    RemoteSources& remote = rig.model->inference().remoteSources();
+    remote.setOllamaAddressText(QString::fromStdString(ollama.base()));
+    page->setBrowserSource("ollama");
+    ASSERT_TRUE(eventually([&] { return rig.item("ollama-section") && rig.item("ollama-section")->isVisible(); }));
+    EXPECT_TRUE(rig.item("ollama-empty")->isVisible());
+    remote.connectOllama();
+    ASSERT_TRUE(eventually([&] { return remote.ollamaConnected() && rig.item("ollama-row-quill:2b"); }));
+    EXPECT_EQ(rig.text("ollama-connect"), "Reconnect");
+    EXPECT_FALSE(rig.item("ollama-empty")->isVisible());
+    QQuickItem* cloudGroup = rig.item("ollama-cloud");
+    ASSERT_TRUE(cloudGroup && cloudGroup->isVisible());
+    QQuickItem* cloudRow = rig.item("ollama-cloud-row-gpt-oss:120b-cloud");
+    ASSERT_NE(cloudRow, nullptr);
+    // The cloud model's Use waits for consent; the local one's does not.
+    QQuickItem* cloudUse = find(cloudRow, "activation-use");
+    QQuickItem* localUse = find(rig.item("ollama-row-quill:2b"), "activation-use");
+    ASSERT_TRUE(cloudUse && localUse);
+    EXPECT_FALSE(cloudUse->parentItem()->isEnabled());
+    EXPECT_TRUE(localUse->parentItem()->isEnabled());
+    remote.setOllamaCloudConsent(true);
+    ASSERT_TRUE(eventually([&] { return cloudUse->parentItem()->isEnabled(); }));
 }
 
 }  // namespace

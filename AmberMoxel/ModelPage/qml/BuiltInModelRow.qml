@@ -1,58 +1,94 @@
 import QtQuick
 import AmberMoxel.Kit
 
-// One built-in model on the Model page: its name, summary, size and memory, its state ("In use",
-// the meter while downloading, the problem of a failed download) and its action.
+// One built-in model on the Model page: its tile (green while it writes), name with
+// "Recommended" where it fits this computer, summary, a detail line (the meter while it
+// downloads or waits to resume, a failed download's problem, else its size and memory), its main
+// action (Cancel, Use, a spinner while it loads, "In use", Download or Resume) and the button
+// that removes its files or its unfinished download.
 Item {
     id: item
     property var row: ({})
     signal act(string action)
     objectName: "model-row-" + (row.id || "")
-    implicitHeight: column.implicitHeight + 20
+    implicitHeight: Math.max(column.implicitHeight, 36)
     Accessible.role: Accessible.Grouping
     Accessible.name: row.name || ""
 
-    Rectangle { width: parent.width; height: 1; color: Colours.hairline }
+    readonly property bool running: row.downloading === true
+    readonly property bool kept: !running && (row.partial === undefined ? -1 : row.partial) >= 0
+
+    SymbolTile {
+        id: tile
+        anchors.verticalCenter: parent.verticalCenter
+        side: 36
+        symbol: "cpu"
+        tint: item.row.inUse === true ? Colours.success : "transparent"
+    }
     Column {
         id: column
-        y: 10
-        width: parent.width - 140
-        spacing: 3
+        anchors.verticalCenter: parent.verticalCenter
+        x: tile.width + 14
+        width: parent.width - x - trailing.width - 14
+        spacing: 4
         Row {
             spacing: 8
-            Text { text: item.row.name || ""; font: Kit.systemFont(14, Font.DemiBold); color: Colours.ink; textFormat: Text.PlainText }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: item.row.name || ""
+                font: Kit.systemFont(13.5, Font.DemiBold)
+                color: Colours.ink
+                textFormat: Text.PlainText
+            }
             SettingsPill {
-                objectName: "in-use"
-                visible: item.row.inUse === true
-                text: "In use"
-                fill: Colours.successTint(0.1, Colours.look)
-                color: Colours.successText
+                objectName: "recommended"
+                visible: item.row.recommended === true
+                text: "Recommended"
+                fill: Colours.inkTint(0.07, Colours.look)
+                color: Colours.ink2
             }
         }
-        Text { width: parent.width; wrapMode: Text.Wrap; text: item.row.summary || ""; font: Kit.systemFont(13); color: Colours.ink2; textFormat: Text.PlainText }
         Text {
-            text: (item.row.installed ? "Downloaded" : (item.row.sizeText || "")) + " \u00B7 " + (item.row.memoryLine || "")
-            font: Kit.systemFont(12)
-            color: Colours.ink3
-            textFormat: Text.PlainText
-        }
-        DownloadMeter {
-            objectName: "row-meter"
-            visible: item.row.downloading === true || (item.row.partial || -1) >= 0
-            progress: item.row.downloading ? (item.row.progress || 0) : Math.max(0, item.row.partial || 0)
-            bytes: item.row.bytes || 0
-            phase: item.row.downloading ? (item.row.checking ? 2 : 0) : 1
-            note: item.row.downloading ? "" : (item.row.problem || "")
-            barWidth: 200
-        }
-        Text {
-            visible: !item.row.downloading && (item.row.partial || -1) < 0 && (item.row.problem || "") !== ""
             width: parent.width
             wrapMode: Text.Wrap
-            text: item.row.problem || ""
+            text: item.row.summary || ""
             font: Kit.systemFont(12.5)
-            color: Colours.warning
+            color: Colours.ink2
             textFormat: Text.PlainText
+        }
+        Item {
+            width: parent.width
+            height: Math.max(16, meter.visible ? meter.implicitHeight : 0)
+            DownloadMeter {
+                id: meter
+                objectName: "row-meter"
+                visible: item.running || item.kept
+                progress: item.running ? (item.row.progress || 0) : Math.max(0, item.row.partial || 0)
+                bytes: item.row.bytes || 0
+                phase: item.running ? (item.row.checking ? 2 : 0) : 1
+                note: item.running ? "" : (item.row.problem || "")
+                barWidth: 120
+            }
+            Row {
+                visible: !item.running && !item.kept && (item.row.problem || "") !== ""
+                spacing: 4
+                SymbolIcon { name: "exclamationmark.triangle"; pointSize: 12; color: Colours.warning }
+                Text {
+                    objectName: "row-problem"
+                    text: item.row.problem || ""
+                    font: Kit.systemFont(12.5)
+                    color: Colours.warning
+                    textFormat: Text.PlainText
+                }
+            }
+            Text {
+                objectName: "row-detail"
+                visible: !item.running && !item.kept && (item.row.problem || "") === ""
+                text: (item.row.sizeText || "") + " \u00B7 " + (item.row.memoryLine || "")
+                font: Kit.systemFont(12)
+                color: Colours.ink3
+                textFormat: Text.PlainText
+            }
         }
         Text {
             objectName: "row-hub-note"
@@ -65,14 +101,60 @@ Item {
             textFormat: Text.PlainText
         }
     }
-    BrandButton {
-        objectName: "row-action"
+    Row {
+        id: trailing
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        visible: (item.row.action || "") !== ""
-        kind: item.row.action === "Use" ? 0 : 1
-        size: 2
-        text: item.row.action || ""
-        onClicked: item.act(text)
+        spacing: 8
+        Item {
+            width: 120
+            height: 28
+            BrandButton {
+                objectName: "row-action"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: ["Use", "Download", "Resume", "Cancel"].indexOf(item.row.action || "") >= 0
+                enabled: item.row.actionEnabled !== false
+                opacity: enabled ? 1 : 0.45
+                kind: 1
+                size: 2
+                symbol: item.row.action === "Download" || item.row.action === "Resume" ? "arrow.down.circle" : ""
+                text: item.row.action || ""
+                Accessible.name: item.row.actionLabel || text
+                onClicked: if (enabled) item.act(text)
+                HoverHandler { id: actionHover }
+                ToolTipText { shown: actionHover.hovered && (item.row.actionTip || "") !== ""; text: item.row.actionTip || "" }
+            }
+            LoadingSpinner {
+                objectName: "row-spinner"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: item.row.action === "Loading"
+                label: "Loading the model"
+            }
+            SettingsPill {
+                objectName: "in-use"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: item.row.inUse === true
+                text: "In use"
+                symbol: "checkmark"
+                fill: Colours.copperTint(0.12, Colours.look)
+                color: Colours.copperText
+            }
+        }
+        Item {
+            width: 28
+            height: 28
+            GlyphButton {
+                objectName: "row-remove"
+                visible: (item.row.removeTip || "") !== ""
+                enabled: item.row.removeEnabled !== false
+                opacity: enabled ? 1 : 0.45
+                symbol: "minus"
+                label: item.row.removeLabel || ""
+                onClicked: if (enabled) item.act("Remove")
+            }
+        }
     }
 }

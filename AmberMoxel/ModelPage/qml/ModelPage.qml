@@ -1,13 +1,15 @@
 import QtQuick
 import AmberMoxel.Kit
 
-// The Model page: where suggestions come from. The built-in models (each with its state and
-// action, the download meter while one downloads), Ollama on this computer, and a cloud provider
-// with its key.
+// The Model page: where suggestions come from. The card of the model in use, the source picker
+// with a sentence about the source browsed, and that source's section: the built-in models with
+// their upkeep, Ollama on this computer, or a cloud provider with its key. The picker only
+// chooses the section; a section's "Use" changes the source that answers.
 Column {
     id: page
     spacing: 22
     topPadding: 22
+    readonly property string browsing: modelPage ? modelPage.browserSource : "builtIn"
 
     Column {
         spacing: 4
@@ -21,41 +23,45 @@ Column {
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
+    }
+
+    InUseCard { width: page.width }
+
+    Column {
+        spacing: 8
+        width: page.width
+        Segmented {
+            objectName: "inference-source"
+            options: [{ value: "builtIn", title: "On this computer" }, { value: "ollama", title: "Ollama" },
+                      { value: "cloud", title: "Cloud" }]
+            selection: page.browsing
+            onPicked: value => { if (modelPage) modelPage.browserSource = value }
+            Accessible.name: "Where suggestions come from"
+        }
         Text {
-            objectName: "model-status"
-            width: page.width
+            objectName: "source-note"
+            x: 2
+            width: page.width - 4
             wrapMode: Text.Wrap
-            text: modelPage ? modelPage.status : ""
-            font: Kit.systemFont(13)
-            color: Colours.ink2
+            text: modelPage ? modelPage.sourceNote : ""
+            font: Kit.systemFont(12)
+            color: Colours.ink3
             textFormat: Text.PlainText
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
     }
 
-    PaperGroup {
+    Column {
+        objectName: "built-in-section"
+        visible: page.browsing === "builtIn"
         width: page.width
-        Column {
-            width: parent ? parent.width : page.width
-            spacing: 10
-            Text {
-                text: "Built-in models"
-                font: Kit.systemFont(15, Font.DemiBold)
-                color: Colours.ink
-                textFormat: Text.PlainText
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-            Text {
-                width: parent.width
-                wrapMode: Text.Wrap
-                text: "Downloaded once, they run on this computer, even offline."
-                font: Kit.systemFont(13)
-                color: Colours.ink2
-                textFormat: Text.PlainText
-            }
+        spacing: 22
+        PaperGroup {
+            width: page.width
+            label: "Completion models"
+            footnote: "Smaller models answer faster. Larger ones usually write better. Downloads are checked before use."
             Repeater {
+                // Not a row of the group itself: its rows are the delegates.
+                visible: false
                 model: modelPage ? modelPage.rows : []
                 delegate: BuiltInModelRow {
                     required property var modelData
@@ -65,14 +71,17 @@ Column {
                 }
             }
         }
+        ModelUpkeep { objectName: "model-upkeep"; width: page.width; visible: page.browsing === "builtIn" }
     }
 
-    PaperGroup {
+    OllamaPageSection {
+        objectName: "ollama-section"
+        visible: page.browsing === "ollama"
         width: page.width
-        OllamaSection { objectName: "ollama-section" }
     }
 
     PaperGroup {
+        visible: page.browsing === "cloud"
         width: page.width
         CloudSection { objectName: "cloud-section" }
     }
