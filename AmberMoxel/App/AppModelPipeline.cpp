@@ -15,6 +15,7 @@
 #include "Extensions/ExtensionOffers.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Overlay/SuggestionOverlay.h"
+#include "TemplateStore/TemplateStore.h"
 
 namespace moxel {
 
@@ -37,8 +38,11 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     p.typos = typos_;
     p.latency = latency_;
 
-    // The extensions' typed expansions and script commands.
-    p.offers->add(std::make_shared<ExtensionOffers>(ExtensionOffers::Dependencies{ports_, extensions_->store(), *notices_}));
+    // The extensions' typed expansions, script commands, compose and phrasebook switches.
+    ExtensionOffers::Composing composing{[this] { return tone_; },
+                                         [this] { return templates_ ? templates_->me().value("name") : std::nullopt; }};
+    p.offers->add(std::make_shared<ExtensionOffers>(
+        ExtensionOffers::Dependencies{ports_, extensions_->store(), *notices_, inference_, std::move(composing)}));
 
     CanvasReader::Dependencies canvas{mainQueue_, clock_, std::make_shared<QtCanvasTimer>(), makeX11WindowCapture(),
                                       makeTesseractTextRecognition(), std::make_shared<AppCanvasFields>(*this), apps_.get()};

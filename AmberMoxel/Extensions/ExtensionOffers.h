@@ -2,10 +2,18 @@
 // What the switched-on extensions offer the typing road: their typed expansions as the trigger is
 // finished, and their script commands written on the caret's line. A command is recognised on
 // the main thread, run on a thread of its own (the script blocks on its worker within its time
-// limit) and its result comes back through the road's main queue: the command is replaced by
+// limit) and its result comes back through the road's main queue; a result that asks the model to
+// write its text goes to the model first (CommandWriting). The command is then replaced by
 // the result's text in the field it was typed in (flattened to one line unless the result keeps
 // its line breaks), its notices, acknowledgement, pointer and menu-bar items go to the notice
 // centre, and a failure is told with the command's label as title.
+//
+// Two slashes and a note compose: the model writes the text from the note, the text before it,
+// the text after the caret's line, the text on screen near the field (none for a model off this
+// computer) and the clipboard when the user lets it be read.
+//
+// A phrasebook's own command ("/book-" and the last part of its id) switches the book to its other
+// state once the command's text is gone, and says so in a notice.
 //
 // Registered once with the road's offer sources by the app model; the road's ports are read when
 // they are used, so stand-ins put in after registration are the ones used. Main thread only.
@@ -14,6 +22,8 @@
 #include <optional>
 #include <string>
 
+#include "Extensions/CommandSpinner.h"
+#include "Extensions/CommandWriting.h"
 #include "Extensions/ExtensionCommands.h"
 #include "ExtensionStore/BackgroundWork.h"
 #include "Notices/NoticeCenter.h"
@@ -23,13 +33,21 @@
 namespace moxel {
 
 class ExtensionStore;
+class InferenceCenter;
 
 class ExtensionOffers final : public OfferSource, public std::enable_shared_from_this<ExtensionOffers> {
 public:
+    // What compose reads of the application, on the main thread.
+    struct Composing {
+        std::function<std::string()> tone;
+        std::function<std::optional<std::string>()> writer;  // the user's own name
+    };
     struct Dependencies {
         const SuggestionPipeline::Ports& road;  // field, feedback, host and main queue
         ExtensionStore& store;
         NoticeCenter& notices;
+        std::shared_ptr<InferenceCenter> inference;  // writes the text a command asks the model for
+        Composing composing;
     };
 
     static constexpr const char* failedMessage = "That did not work";
@@ -43,6 +61,10 @@ public:
     // The text on one line: split at every line break, pieces trimmed of spaces and tabs, empty
     // pieces dropped, the rest joined with single spaces.
     static std::string flattened(std::string_view text);
+    // The command that switches a phrasebook: "book-" and the last non-empty part of its id split
+    // at "." (the whole id when it has none), at most 40 characters.
+    static std::string phrasebookCommand(const ExtensionPackage& book);
+    static constexpr const char* bookSymbol = "character.book.closed";
 
     std::optional<Expansion> expansion(const std::string& prefix, bool canvas) override;
     bool commandLine(const std::string& prefix) override;
@@ -52,12 +74,35 @@ public:
 
     // Stops the commands under way; their results are dropped.
     void stop();
+    // The spinner at the caret of the running command.
+    CommandSpinner& spinner() { return spinner_; }
 
 private:
     struct Work {
         ExtensionCommands::Line line;
         CommandInput input;
     };
+    // A note the model writes from.
+    struct ComposeWork {
+        std::string note;
+        std::string before;     // cut to the suggestion size
+        std::string following;  // the text after the caret's line
+    };
+    // A phrasebook switched to its other state.
+    struct BookSwitch {
+        std::string id;
+        std::string name;
+        bool on = false;
+    };
+    RoadCancel compose(const LineCommand& command, const FieldSnapshot& field, std::function<void()> finished);
+    // The sentence of a failure.
+    static std::string messageOf(std::exception_ptr error);
+    RoadCancel switchBook(const LineCommand& command, const FieldSnapshot& field, std::function<void()> finished);
+    struct Running;
+    // A command starts: its spinner epoch, and the cancel handle the road keeps.
+    void start(const std::shared_ptr<Running>& running);
+    RoadCancel cancelling(const std::shared_ptr<Running>& running);
+    void settle(const std::shared_ptr<Running>& running, std::optional<CommandResult> result, std::string failure);
     void commit(const LineCommand& command, const FieldSnapshot& field, CommandResult result);
     void fail(const std::string& label, const std::string& message);
     // The switched-on scripts as the notice centre renders their menu-bar labels.
@@ -67,6 +112,10 @@ private:
     ExtensionStore& store_;
     NoticeCenter& notices_;
     ExtensionCommands commands_;
+    CommandWriting writing_;
+    Composing composing_;
+    CommandSpinner spinner_;
+    std::shared_ptr<BackgroundWork> composeWork_ = std::make_shared<BackgroundWork>();
     BackgroundWork work_;
     std::shared_ptr<BackgroundWork> labelWork_;  // shared with the labels the notice centre keeps
 };

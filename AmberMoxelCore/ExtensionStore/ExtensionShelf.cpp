@@ -25,6 +25,7 @@ void byName(std::vector<Item>& items) {
     items = std::move(sorted);
 }
 
+// The tile's searched texts.
 std::vector<std::string> texts(const Item& item) {
     std::vector<std::string> result = {item.name, item.summary, item.command.value_or(""), item.capability.value_or(""),
                                        item.author};
@@ -32,11 +33,12 @@ std::vector<std::string> texts(const Item& item) {
     return result;
 }
 
-const Entry* firstEntry(const std::vector<Entry>& library, const std::string& id) {
-    for (const Entry& entry : library) {
-        if (entry.id == id) return &entry;
+// The position of the first entry with that id, or npos.
+size_t firstEntry(const std::vector<Entry>& library, const std::string& id) {
+    for (size_t i = 0; i < library.size(); ++i) {
+        if (library[i].id == id) return i;
     }
-    return nullptr;
+    return std::string::npos;
 }
 
 bool isBlank(char32_t c) { return c == ' ' || c == '\t'; }
@@ -72,9 +74,14 @@ size_t firstWhiteSpace(const std::string& text) {
 
 }  // namespace
 
-std::optional<ExtensionRegistry::Entry> ExtensionShelf::Item::update() const {
+const std::vector<ExtensionRegistry::Entry>& ExtensionShelf::Library::entries() const {
+    static const std::vector<ExtensionRegistry::Entry> none;
+    return entries_ ? *entries_ : none;
+}
+
+ExtensionShelf::EntryRef ExtensionShelf::Item::update() const {
     if (auto* knows = std::get_if<Knows>(&state)) return knows->update;
-    return std::nullopt;
+    return {};
 }
 
 std::string ExtensionShelf::Item::line() const {
@@ -95,6 +102,7 @@ bool ExtensionShelf::matches(std::string_view query, const std::vector<std::stri
 }
 
 ExtensionShelf::Shelf ExtensionShelf::make(const Inputs& inputs, std::string_view query) {
+    const std::vector<Entry>& library = inputs.library.entries();
     std::unordered_set<std::string> known;
     for (const auto& package : inputs.installed) known.insert(package.id);
     for (const auto& file : inputs.broken) known.insert(file.id);
@@ -102,25 +110,28 @@ ExtensionShelf::Shelf ExtensionShelf::make(const Inputs& inputs, std::string_vie
     auto byOthers = [&](const std::string& id) {
         return inputs.fromCommunity.count(id) > 0 || (!inputs.fromLibrary.count(id) && !inputs.builtIn.count(id));
     };
+    // The query's words, folded once for every tile.
+    const std::vector<std::string> words = ShelfText::words(query);
+    auto matching = [&](const Item& item) { return ShelfText::matches(words, texts(item)); };
 
     // A tile is made and kept only when it matches the query: the shelf is made again for every
-    // key typed, and most tiles drop out.
+    // key typed, and most tiles drop out. Tiles refer to the library's entries, never copy them.
     std::vector<Item> installed;
     installed.reserve(inputs.installed.size());
     for (const ExtensionPackage& package : inputs.installed) {
         Item item;
-        const Entry* entry = firstEntry(inputs.library, package.id);
+        const size_t entry = firstEntry(library, package.id);
         if (inputs.off.count(package.id)) {
             item.state = Item::CanLearn{};
         } else {
             Item::Knows knows;
-            for (const Entry& candidate : inputs.library) {
-                if (candidate.id == package.id && ExtensionRegistry::isNewer(candidate.version, package.version)) {
-                    knows.update = candidate;
+            for (size_t i = 0; i < library.size(); ++i) {
+                if (library[i].id == package.id && ExtensionRegistry::isNewer(library[i].version, package.version)) {
+                    knows.update = inputs.library.at(i);
                     break;
                 }
             }
-            item.state = knows;
+            item.state = std::move(knows);
         }
         item.id = package.id;
         item.name = package.name;
@@ -130,22 +141,23 @@ ExtensionShelf::Shelf ExtensionShelf::make(const Inputs& inputs, std::string_vie
         item.symbol = package.symbol();
         item.command = inputs.command ? inputs.command(package) : std::nullopt;
         item.capability = inputs.capability ? inputs.capability(package) : std::nullopt;
-        if (entry) {
-            item.entry = *entry;
-            item.tags = entry->tags.value_or(std::vector<std::string>{});
+        if (entry != std::string::npos) {
+            item.entry = inputs.library.at(entry);
+            item.tags = library[entry].tags.value_or(std::vector<std::string>{});
         }
         item.local = true;
         item.builtIn = inputs.builtIn.count(package.id) > 0;
         item.fromLibrary = inputs.fromLibrary.count(package.id) > 0;
         item.network = package.network.value_or(false);
         item.byOthers = byOthers(package.id);
-        if (matches(query, texts(item))) installed.push_back(std::move(item));
+        if (matching(item)) installed.push_back(std::move(item));
     }
     byName(installed);
 
     std::vector<Item> unreadable;
     for (const UnloadableFile& file : inputs.broken) {
-        const Entry* entry = firstEntry(inputs.library, file.id);
+        const size_t at = firstEntry(library, file.id);
+        const Entry* entry = at == std::string::npos ? nullptr : &library[at];
         Item item;
         item.id = file.id;
         item.name = file.name ? *file.name : entry ? entry->name : file.id;
@@ -156,17 +168,18 @@ ExtensionShelf::Shelf ExtensionShelf::make(const Inputs& inputs, std::string_vie
             item.author = entry->author;
             item.version = entry->version;
             item.tags = entry->tags.value_or(std::vector<std::string>{});
-            item.entry = *entry;
+            item.entry = inputs.library.at(at);
         }
         item.fromLibrary = inputs.fromLibrary.count(file.id) > 0;
         item.byOthers = byOthers(file.id);
-        if (matches(query, texts(item))) unreadable.push_back(std::move(item));
+        if (matching(item)) unreadable.push_back(std::move(item));
     }
     byName(unreadable);
 
     std::vector<Item> available;
-    available.reserve(inputs.library.size());
-    for (const Entry& entry : inputs.library) {
+    available.reserve(library.size());
+    for (size_t i = 0; i < library.size(); ++i) {
+        const Entry& entry = library[i];
         if (known.count(entry.id)) continue;
         Item item;
         item.id = entry.id;
@@ -179,11 +192,11 @@ ExtensionShelf::Shelf ExtensionShelf::make(const Inputs& inputs, std::string_vie
         item.command = command(uses == inputs.uses.end() ? std::nullopt : std::optional<ExtensionUses>(uses->second));
         item.capability = inputs.libraryLine ? inputs.libraryLine(entry) : std::nullopt;
         item.tags = entry.tags.value_or(std::vector<std::string>{});
-        item.entry = entry;
+        item.entry = inputs.library.at(i);
         item.fromLibrary = true;
         item.network = std::find(entry.capabilities.begin(), entry.capabilities.end(), "network") != entry.capabilities.end();
         item.byOthers = entry.source == ExtensionRegistry::Source::community;
-        if (matches(query, texts(item))) available.push_back(std::move(item));
+        if (matching(item)) available.push_back(std::move(item));
     }
     byName(available);
 

@@ -4,7 +4,9 @@
 // it can still learn, searched, filtered by chips, with the demo lines of the spotlight. Pure
 // functions over values; any thread.
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,11 +25,46 @@ class ExtensionShelf {
 public:
     ExtensionShelf() = delete;
 
+    // The library's entries, held once: tiles refer to them instead of copying them, so a shelf
+    // made again for every key costs no copies of the entries.
+    class Library {
+    public:
+        Library() = default;
+        Library(std::vector<ExtensionRegistry::Entry> entries)
+            : entries_(std::make_shared<const std::vector<ExtensionRegistry::Entry>>(std::move(entries))) {}
+        Library(std::initializer_list<ExtensionRegistry::Entry> entries)
+            : Library(std::vector<ExtensionRegistry::Entry>(entries)) {}
+        const std::vector<ExtensionRegistry::Entry>& entries() const;
+        // The entry at `index`, sharing the library's storage.
+        std::shared_ptr<const ExtensionRegistry::Entry> at(std::size_t index) const {
+            return {entries_, &(*entries_)[index]};
+        }
+
+    private:
+        std::shared_ptr<const std::vector<ExtensionRegistry::Entry>> entries_;
+    };
+
+    // One library entry a tile refers to; equal when the entries are.
+    class EntryRef {
+    public:
+        EntryRef() = default;
+        EntryRef(std::shared_ptr<const ExtensionRegistry::Entry> entry) : entry_(std::move(entry)) {}
+        explicit operator bool() const { return entry_ != nullptr; }
+        const ExtensionRegistry::Entry& operator*() const { return *entry_; }
+        const ExtensionRegistry::Entry* operator->() const { return entry_.get(); }
+        bool operator==(const EntryRef& other) const {
+            return entry_ == other.entry_ || (entry_ && other.entry_ && *entry_ == *other.entry_);
+        }
+
+    private:
+        std::shared_ptr<const ExtensionRegistry::Entry> entry_;
+    };
+
     struct Item {
         // knows(update:): installed and switched on, with a newer library version when there
         // is one; otherwise the tile can be learned.
         struct Knows {
-            std::optional<ExtensionRegistry::Entry> update;
+            EntryRef update;
             bool operator==(const Knows&) const = default;
         };
         struct CanLearn {
@@ -47,14 +84,14 @@ public:
         State state = CanLearn{};
         bool local = false;
         bool builtIn = false;
-        std::optional<ExtensionRegistry::Entry> entry;
+        EntryRef entry;
         bool fromLibrary = false;
         bool network = false;
         std::optional<std::string> broken;
         bool byOthers = false;
 
         bool knows() const { return std::holds_alternative<Knows>(state); }
-        std::optional<ExtensionRegistry::Entry> update() const;
+        EntryRef update() const;
         // The tile's second line.
         std::string line() const;
         bool operator==(const Item&) const = default;
@@ -70,7 +107,7 @@ public:
     struct Inputs {
         std::vector<ExtensionPackage> installed;
         std::set<std::string> off;
-        std::vector<ExtensionRegistry::Entry> library;
+        Library library;
         std::set<std::string> fromLibrary;
         std::set<std::string> builtIn;
         std::function<std::optional<std::string>(const ExtensionPackage&)> command;

@@ -34,8 +34,11 @@ std::string folded(const std::string& joined) {
 
 }  // namespace
 
-bool matches(std::string_view query, const std::vector<std::string>& texts) {
-    std::vector<std::string> words = SearchText::words(query, false);
+std::vector<std::string> words(std::string_view query) { return SearchText::words(query, false); }
+
+bool matches(std::string_view query, const std::vector<std::string>& texts) { return matches(words(query), texts); }
+
+bool matches(const std::vector<std::string>& words, const std::vector<std::string>& texts) {
     if (words.empty()) return true;
     std::string joined;
     for (size_t i = 0; i < texts.size(); ++i) {

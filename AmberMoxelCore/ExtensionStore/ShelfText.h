@@ -11,6 +11,9 @@ namespace moxel::ShelfText {
 // True when every whitespace-separated word of `query` occurs in `texts` joined by spaces;
 // a query without words matches everything.
 bool matches(std::string_view query, const std::vector<std::string>& texts);
+// The same with the query's folded words made once (`words(query)`) for many tiles.
+std::vector<std::string> words(std::string_view query);
+bool matches(const std::vector<std::string>& words, const std::vector<std::string>& texts);
 
 // The positions of tiles in list order: by name (the file browser's order), equal names by id in plain text
 // order, ties kept in their given order. `names` and `ids` hold one entry per tile.

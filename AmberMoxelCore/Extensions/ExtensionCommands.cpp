@@ -40,10 +40,8 @@ std::optional<Abbreviation::Match> ExtensionCommands::expansion(std::string_view
 std::optional<ExtensionCommands::Line> ExtensionCommands::line(std::string_view before,
                                                                std::string_view templatePrefix) const {
     auto command = SlashCommand::match(before, templatePrefix);
-    if (!command || command->name.empty() || command->name.front() == '~' || command->name == ExtensionPackage::equals ||
-        command->name == ExtensionPackage::doubleSlash) {
+    if (!command || command->name.empty() || command->name.front() == '~' || command->name == ExtensionPackage::equals)
         return std::nullopt;
-    }
     for (const EnabledPackage& enabled : source_->enabled()) {
         if (!enabled.script) continue;
         auto names = enabled.script->commandNames(enabled.values);
@@ -57,6 +55,9 @@ std::optional<ExtensionCommands::Line> ExtensionCommands::line(std::string_view 
             }
             return Line{enabled.package.id, command->name, command->args, command->replaceUTF16, written};
         }
+        auto composing = enabled.package.composeNames(enabled.values);
+        if (!command->args.empty() && std::find(composing.begin(), composing.end(), command->name) != composing.end())
+            return Line{enabled.package.id, command->name, command->args, command->replaceUTF16, true, true};
     }
     return std::nullopt;
 }

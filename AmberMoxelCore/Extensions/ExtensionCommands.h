@@ -41,6 +41,7 @@ public:
         std::string args;
         int64_t replaceUTF16 = 0;  // units before the caret the command takes up
         bool written = false;      // the package's command of that name has model-written examples
+        bool compose = false;      // the package's compose: the model writes from the note in `args`
         bool operator==(const Line&) const = default;
     };
 
@@ -54,7 +55,8 @@ public:
     // The typed expansion the text before the caret ends with.
     std::optional<Abbreviation::Match> expansion(std::string_view before) const;
     // The finished script command that ends the text before the caret (templates written with
-    // `templatePrefix` are not commands here).
+    // `templatePrefix` are not commands here); for each package its script's commands, then its
+    // compose names when a note follows.
     std::optional<Line> line(std::string_view before, std::string_view templatePrefix) const;
     // Runs the command on its script with the text around it; throws the script's ExtensionError
     // (or CancellationError), and ExtensionError when the package is no longer switched on.

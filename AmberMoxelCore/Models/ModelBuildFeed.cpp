@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "ExtensionStore/FileBytes.h"
 #include "Library/SignedFile.h"
 #include "Platform/Log.h"
 
@@ -16,33 +17,15 @@ namespace moxel {
 
 namespace {
 
-std::optional<std::string> readWhole(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return content.str();
-}
+std::optional<std::string> readWhole(const std::filesystem::path& file) { return FileBytes::read(file); }
 
-// Writes the bytes to a temporary file beside `file`, flushes it and renames it into place.
 bool writeAtomically(const std::filesystem::path& file, const std::string& bytes) {
-    std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-    int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0) return false;
-    size_t written = 0;
-    bool ok = true;
-    while (ok && written < bytes.size()) {
-        ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else written += static_cast<size_t>(n);
+    try {
+        FileBytes::write(file, bytes);
+        return true;
+    } catch (const std::system_error&) {
+        return false;
     }
-    ok = ok && fsync(descriptor) == 0;
-    ok = (::close(descriptor) == 0) && ok;
-    ok = ok && std::rename(temporary.c_str(), file.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
 }
 
 double secondsSince1970(std::chrono::system_clock::time_point time) {

@@ -1,6 +1,7 @@
 // Extensions as a user meets them while typing in another application's field, through the real
 // app model: a script command written on the caret's line is replaced by its result when the
-// accept key is pressed, a failing one is told with the command's label, and a typed expansion
+// accept key is pressed, one that asks the model has its text written by the model server (a
+// stand-in on loopback), a failing one is told with the command's label, and a typed expansion
 // of a switched-on package is offered as the trigger is finished.
 #include <gtest/gtest.h>
 
@@ -8,30 +9,56 @@
 #include <fstream>
 #include <thread>
 
+#include "Completion/Graphemes.h"
 #include "ExtensionStore/ExtensionServices.h"
+#include "Extensions/ExtensionError.h"
+#include "Providers/ModelErrors.h"
 #include "Extensions/ExtensionOffers.h"
+#include "Extensions/WrittenText.h"
 #include "appmodel/AppModelRoad.h"
 #include "library/LibraryFeeds.h"
 #include "library/StoreFixtures.h"
+#include "support/ModelServerStandIn.h"
 
 namespace moxel {
 namespace {
 
 using moxel::testing::RoadRig;
 
+using test::ModelServerStandIn;
+
+// Suggestions answer " and more"; instruction requests go to the model server stand-in.
 class QuietRuntime final : public moxel::testing::ServingRuntime {
 public:
-    QuietRuntime() : ServingRuntime(BuiltInModel::catalog().front()) {}
+    explicit QuietRuntime(const ModelServerStandIn& server)
+        : ServingRuntime(BuiltInModel::catalog().front()), base_(server.base()), key_(server.key()) {}
+    std::optional<std::string> base() const override { return base_; }
+    std::string key() const override { return key_; }
 
 protected:
     std::string complete(const CompletionRequest&, std::stop_token) override { return " and more"; }
+
+private:
+    std::string base_;
+    std::string key_;
 };
 
 const std::string commands = R"(commands: {
     shout: { title: 'Shout', usage: '<text>', run: function (ctx) { return ctx.args.toUpperCase() + '|' + ctx.before + '|'; } },
     lines: { title: 'Lines', run: function () { return 'a\n\n  b '; } },
-    broken: { title: 'Broken', run: function () { throw new Error('No luck'); } }
-})";
+    broken: { title: 'Broken', run: function () { throw new Error('No luck'); } },
+    reply: { title: 'Reply', written: [{ input: 'lunch', output: 'Lunch at noon suits me.' }],
+        run: function (ctx) {
+            moxel.notify('Reply', 'Written for you.');
+            return { ask: { instruction: 'Write a short reply.', text: ctx.args,
+                            examples: [{ user: 'tea', reply: 'Tea sounds lovely.' }], maxTokens: 64 } };
+        } }
+    ,
+    slow: { title: 'Slow', run: function (ctx) {
+            moxel.loading(true);
+            return { ask: { instruction: 'Write slowly.', text: ctx.args } };
+        } }
+}, compose: { instruction: 'Write what the note asks for.' })";
 
 const std::string abbreviations = R"(typedExpansions: true, expansionsFrom: 'rows',
     settings: [{ id: 'rows', title: 'Rows', type: 'list',
@@ -40,15 +67,20 @@ const std::string abbreviations = R"(typedExpansions: true, expansionsFrom: 'row
 
 struct ExtensionRoad {
     test::TemporaryFolder storage;
-    std::shared_ptr<QuietRuntime> runtime = std::make_shared<QuietRuntime>();
+    ModelServerStandIn server{"road-key"};
+    std::shared_ptr<QuietRuntime> runtime = std::make_shared<QuietRuntime>(server);
     std::unique_ptr<RoadRig> rig;
 
-    ExtensionRoad() {
+    explicit ExtensionRoad(bool withBook = false) {
         write("Extensions/test.shout.js", test::script("test.shout", "1.0.0", commands));
         write("Extensions/team.abbr.js", test::script("team.abbr", "1.0.0", abbreviations));
+        if (withBook) write("Phrases/shelf.legal.json", test::phrasebook("shelf.legal"));
         rig = std::make_unique<RoadRig>(RoadRig::Options{.builtIn = runtime, .storageRoot = storage.path()});
         ExtensionStore& store = rig->model->extensions().store();
-        EXPECT_TRUE(waitFor([&] { return store.loadedFromDisk() && store.source()->enabled().size() == 2; }))
+        EXPECT_TRUE(waitFor([&] {
+            return store.loadedFromDisk() && store.source()->enabled().size() >= 2 &&
+                   store.allowedPhrasebooks().size() == (withBook ? 1u : 0u);
+        }))
             << store.loadedFromDisk() << " " << store.installed().size() << " " << (store.installed().empty() ? "" : store.installed()[0].id) << " " << store.source()->enabled().size() << " " << store.unloadable().size() << " "
             << (store.unloadable().empty() ? "" : store.unloadable()[0].reason);
     }
@@ -106,6 +138,154 @@ TEST(ExtensionCommandsInTheRoad, AFailingCommandIsToldWithItsLabelAndLeavesTheTe
     EXPECT_NE(notices.shown()->message.find("No luck"), std::string::npos) << notices.shown()->message;
     EXPECT_EQ(notices.shown()->symbol, ExtensionOffers::failedSymbol);
     EXPECT_EQ(road.rig->shown(), "Hi /broken now");
+}
+
+TEST(ExtensionCommandsInTheRoad, TheModelWritesTheTextACommandAsksFor) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> reply;  // what the model server streams
+        std::string typed;
+        std::string shown;  // the field afterwards
+        std::optional<std::string> failure;
+    };
+    const std::vector<Case> cases = {
+        {"the reply is cleaned and typed", {"Sure, here it is: ", "Thanks, see you at noon."},
+         "Notes. /reply lunch", "Notes. Thanks, see you at noon.", std::nullopt},
+        {"a new sentence starts with a capital", {"```\nlunch works.\n```"}, "Fine. /reply lunch",
+         "Fine. Lunch works.", std::nullopt},
+        {"an empty reply types nothing", {"  "}, "Hello /reply lunch", "Hello /reply lunch",
+         "No usable continuation returned."},
+    };
+    ExtensionRoad road;
+    const auto& notices = road.rig->model->notices();
+    std::size_t asked = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        road.server.once(ModelServerStandIn::chat, ModelServerStandIn::chatReply(c.reply));
+        road.typeAndAccept(c.typed);
+        ASSERT_TRUE(road.waitFor([&] { return road.server.requests(ModelServerStandIn::chat).size() == asked + 1; }));
+        ++asked;
+        if (c.failure) {
+            ASSERT_TRUE(road.waitFor([&] { return notices.shown() && notices.shown()->title == "Writing"; }));
+            EXPECT_EQ(notices.shown()->message, *c.failure);
+        } else {
+            EXPECT_TRUE(road.waitFor([&] { return road.rig->shown() == c.shown; })) << road.rig->shown();
+            // The script's own notice comes with the written text.
+            EXPECT_TRUE(road.waitFor([&] { return notices.shown() && notices.shown()->title == "Reply"; }));
+        }
+        EXPECT_EQ(road.rig->shown(), c.shown);
+    }
+    // What the model was sent: the script's instruction, its example and the text to work on,
+    // with the ask's token limit, on the instruction road (not the suggestions' road).
+    const nlohmann::json body = road.server.bodies(ModelServerStandIn::chat).at(0);
+    const std::string sent = body.dump();
+    for (const char* part : {"Write a short reply.", "Tea sounds lovely.", "\"lunch\""})
+        EXPECT_NE(sent.find(part), std::string::npos) << part << " in " << sent;
+    EXPECT_EQ(body.value("max_tokens", 0), 64);
+    EXPECT_EQ(road.server.requests(ModelServerStandIn::chat).at(0).header("Authorization"), "Bearer road-key");
+    EXPECT_EQ(road.runtime->requests(), 0);
+}
+
+TEST(ExtensionCommandsInTheRoad, TheSpinnerShowsAtTheCaretWhileTheModelWrites) {
+    ExtensionRoad road;
+    std::shared_ptr<ExtensionOffers> offers;
+    for (const auto& source : road.rig->model->pipeline().ports().offers->sources())
+        if (auto found = std::dynamic_pointer_cast<ExtensionOffers>(source)) offers = found;
+    ASSERT_TRUE(offers);
+    test::StandInDelivery held;
+    held.holdHead = true;
+    road.server.once(ModelServerStandIn::chat, ModelServerStandIn::chatReply({"Done at last."}, held));
+    road.typeAndAccept("Ok. /slow please");
+    // The script asked for the spinner; it stays while the model's answer is held back.
+    ASSERT_TRUE(road.waitFor([&] { return road.server.requests(ModelServerStandIn::chat).size() == 1; }));
+    EXPECT_TRUE(road.waitFor([&] { return offers->spinner().loading(); }));
+    road.server.release();
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->shown() == "Ok. Done at last."; })) << road.rig->shown();
+    EXPECT_TRUE(road.waitFor([&] { return !offers->spinner().loading(); }));
+    // A script asking for the spinner after its command ended is not heard.
+    auto hook = offers->spinner().hook();
+    hook(true);
+    road.rig->fakes.queue->drain();
+    EXPECT_FALSE(offers->spinner().loading());
+}
+
+TEST(ExtensionCommandsInTheRoad, TwoSlashesAndANoteComposeTheText) {
+    ExtensionRoad road;
+    road.rig->model->setUseClipboardContext(false);
+    road.server.on(ModelServerStandIn::chat, ModelServerStandIn::chatReply({"Thanks so much for lunch, Sam!"}));
+    road.typeAndAccept("Dear Sam, // thank Sam for lunch");
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->shown().find("//") == std::string::npos; })) << road.rig->shown();
+    EXPECT_EQ(road.rig->shown().rfind("Dear Sam, ", 0), 0u) << road.rig->shown();
+    EXPECT_NE(road.rig->shown().find("so much for lunch, Sam!"), std::string::npos) << road.rig->shown();
+    const auto bodies = road.server.bodies(ModelServerStandIn::chat);
+    ASSERT_FALSE(bodies.empty());
+    EXPECT_NE(bodies.back().dump().find("thank Sam for lunch"), std::string::npos) << bodies.back().dump();
+    EXPECT_EQ(road.runtime->requests(), 0);
+
+    // Two slashes with no note are no command: nothing is asked, nothing changes.
+    const std::size_t asked = road.server.requests(ModelServerStandIn::chat).size();
+    road.typeAndAccept("P.S. // ");
+    road.rig->run([] { return false; }, 1.0);
+    EXPECT_EQ(road.rig->shown(), "P.S. // ");
+    EXPECT_EQ(road.server.requests(ModelServerStandIn::chat).size(), asked);
+}
+
+TEST(ExtensionCommandsInTheRoad, APhrasebookCommandSwitchesTheBookAndSaysSo) {
+    ExtensionRoad road(true);
+    ExtensionStore& store = road.rig->model->extensions().store();
+    const auto& notices = road.rig->model->notices();
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string shown;
+        std::string title;
+        bool off;  // the book is switched off afterwards
+    };
+    const std::vector<Case> cases = {
+        {"a book that is on is switched off", "Dear Sam, /book-legal", "Dear Sam, ", "Stopped using shelf.legal name",
+         true},
+        {"and on again", "Dear Sam, /book-legal", "Dear Sam, ", "Using shelf.legal name", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        road.typeAndAccept(c.typed);
+        ASSERT_TRUE(road.waitFor([&] { return notices.shown() && notices.shown()->title == c.title; }))
+            << (notices.shown() ? notices.shown()->title : "no notice");
+        EXPECT_EQ(notices.shown()->symbol, ExtensionOffers::bookSymbol);
+        EXPECT_TRUE(road.waitFor([&] { return road.rig->shown() == c.shown; })) << road.rig->shown();
+        EXPECT_EQ(store.disabled().count("shelf.legal") > 0, c.off);
+    }
+    EXPECT_EQ(road.runtime->requests(), 0);
+
+    // The command's name: the id's last part, at most 40 characters.
+    ExtensionPackage book;
+    for (const auto& [id, command] : std::vector<std::pair<std::string, std::string>>{
+             {"shelf.legal", "book-legal"},
+             {"plain", "book-plain"},
+             {"shelf.legal.", "book-legal"},
+             {"x." + std::string(50, 'a'), "book-" + std::string(35, 'a')}}) {
+        book.id = id;
+        EXPECT_EQ(ExtensionOffers::phrasebookCommand(book), command) << id;
+    }
+}
+
+TEST(ExtensionCommandsInTheRoad, ModelWrittenTextIsCleanedAndBounded) {
+    CommandResult script;
+    script.notices = {ExtensionNotice{"Reply", "Written.", "", 0, std::nullopt, std::nullopt}};
+    ModelAsk ask;
+    CommandResult written = WrittenText::result(ask, "Here is the text: fine by me.", script, "Notes. ");
+    EXPECT_EQ(written.text, "Fine by me.");
+    EXPECT_EQ(written.notices, script.notices);
+    EXPECT_FALSE(written.lineBreaks);
+    EXPECT_TRUE(WrittenText::result(ask, "One.\nTwo.", script, "").lineBreaks);
+    EXPECT_EQ(graphemes::count(WrittenText::result(ask, std::string(10000, 'a'), script, "").text), 10000u);
+    try {
+        WrittenText::result(ask, std::string(10001, 'a'), script, "");
+        ADD_FAILURE() << "a text over the limit was taken";
+    } catch (const ExtensionError& error) {
+        EXPECT_STREQ(error.what(), WrittenText::tooLong);
+    }
+    EXPECT_THROW(WrittenText::result(ask, "```\n```", script, ""), InferenceError);
 }
 
 TEST(ExtensionCommandsInTheRoad, ATypedExpansionIsOfferedAndTakenWithTheAcceptKey) {
