@@ -7,10 +7,17 @@
 #include <mutex>
 #include <sstream>
 
+#include <future>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QRawFont>
 
+#include "Platform/StandardFolders.h"
+#include "Screen/Asar.h"
 #include "Screen/FaceMatcher.h"
 #include "Screen/Faces.h"
 
@@ -150,10 +157,198 @@ std::vector<QFont> evidence(const std::vector<QFont>& own, const std::vector<std
     return out;
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, Shipped> shipped;
+std::map<std::string, std::shared_future<std::vector<QFont>>> lookups;
+
+const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+double modified(const fs::path& p) {
+    struct stat st{};
+    if (::stat(p.c_str(), &st) != 0) return 0;
+    return double(st.st_mtim.tv_sec) + (st.st_mtim.tv_nsec >= 500000000 ? 1 : 0);
+}
+
+double stamp(const fs::path& folder) {
+    return modified(folder) + modified(folder / "resources") + modified(folder / "resources" / "app.asar");
+}
+
+nlohmann::json toJSON(const Shipped& s) { return {{"families", s.families}, {"webFiles", s.webFiles}, {"files", s.files}}; }
+
+std::optional<std::vector<std::string>> strings(const nlohmann::json& j, const char* key) {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_array()) return std::nullopt;
+    std::vector<std::string> out;
+    for (const auto& v : *it) {
+        if (!v.is_string()) return std::nullopt;
+        out.push_back(v.get<std::string>());
+    }
+    return out;
+}
+
+nlohmann::json readStore(const fs::path& file) {
+    std::ifstream in(file);
+    if (!in) return nlohmann::json::object();
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    return j.is_object() ? j : nlohmann::json::object();
+}
+
+bool writeWhole(const fs::path& file, const std::string& text) {
+    std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return false;
+    bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(pattern.c_str(), file.c_str()) == 0;
+    if (!ok) ::unlink(pattern.c_str());
+    return ok;
+}
+
+std::string extensionOf(const std::string& name) {
+    auto dot = name.rfind('.');
+    return dot == std::string::npos ? "" : lower(name.substr(dot + 1));
+}
+
+struct Walk {
+    std::vector<std::string> files, families, webFiles;
+    void consider(const std::string& name, const std::optional<fs::path>& file) {
+        const std::string ext = extensionOf(name);
+        if (ext != "ttf" && ext != "otf" && ext != "ttc" && ext != "woff" && ext != "woff2") return;
+        std::vector<std::string> found = file ? HostFonts::families(file->string()) : std::vector<std::string>{};
+        if (!found.empty()) {
+            files.push_back(file->string());
+            families.insert(families.end(), found.begin(), found.end());
+        } else if (ext.rfind("woff", 0) == 0) {
+            webFiles.push_back(fs::path(name).filename().string());
+        }
+    }
+};
+
+}  // namespace
+
+std::optional<fs::path> applicationFolder(pid_t pid) {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+    if (ec || exe.empty()) return std::nullopt;
+    // A program among the system's commands has no folder of its own.
+    const std::string name = exe.parent_path().filename().string();
+    if (name == "bin" || name == "sbin" || name == "libexec") return std::nullopt;
+    return exe.parent_path();
+}
+
+Shipped scan(const fs::path& folder, const fs::path& support) {
+    const std::string key = folder.string();
+    {
+        std::lock_guard guard(lock);
+        if (auto it = shipped.find(key); it != shipped.end()) return it->second;
+    }
+    const double now = stamp(folder);
+    const fs::path storeFile = support / "shipped-fonts.json";
+    auto remember = [&](const Shipped& s) {
+        std::lock_guard guard(lock);
+        if (shipped.size() >= shippedLimit) shipped.erase(shipped.begin());
+        shipped[key] = s;
+    };
+    {
+        std::unique_lock guard(lock);
+        nlohmann::json table = readStore(storeFile);
+        auto entry = table.find(key);
+        if (entry != table.end() && entry->is_object() && entry->contains("stamp") && (*entry)["stamp"].is_number() &&
+            (*entry)["stamp"].get<double>() == now && entry->contains("found") && (*entry)["found"].is_object()) {
+            const auto& found = (*entry)["found"];
+            auto families = strings(found, "families"), webFiles = strings(found, "webFiles"), files = strings(found, "files");
+            std::error_code ec;
+            if (families && webFiles && files &&
+                std::all_of(files->begin(), files->end(), [&](const std::string& f) { return fs::exists(f, ec); })) {
+                guard.unlock();
+                Shipped s{*families, *webFiles, *files};
+                ApplicationFonts::registerFiles(s.files);
+                remember(s);
+                return s;
+            }
+        }
+    }
+
+    Walk walk;
+    const fs::path extraction = support / "Bundled" / folder.filename();
+    std::error_code ec;
+    size_t count = 0;
+    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (count >= 40000) break;
+        ++count;
+        const std::string name = it->path().filename().string();
+        const bool folderItem = it->is_directory(ec);
+        if (!name.empty() && name[0] == '.') {
+            if (folderItem) it.disable_recursion_pending();
+            continue;
+        }
+        if (it.depth() + 1 > 8 || name == "node_modules" || name == "DFonts" || name == "Fonts" || extensionOf(name) == "lproj") {
+            if (folderItem) it.disable_recursion_pending();
+            continue;
+        }
+        if (name == "app.asar") {
+            for (const Asar::Entry& e : Asar::fonts(it->path())) walk.consider(e.path, Asar::extract(e, it->path(), extraction));
+            continue;
+        }
+        if (!folderItem) walk.consider(name, it->path());
+    }
+    ApplicationFonts::registerFiles(walk.files);
+    Shipped result;
+    for (const std::string& f : walk.families)
+        if (!f.empty() && f[0] != '.' && lower(f).find("icon") == std::string::npos) result.families.push_back(f);
+    result.families = unique(result.families);
+    result.files = walk.files;
+    result.webFiles = walk.webFiles;
+    remember(result);
+    {
+        std::lock_guard guard(lock);
+        nlohmann::json table = readStore(storeFile);
+        table[key] = {{"stamp", now}, {"found", toJSON(result)}};
+        fs::create_directories(support, ec);
+        writeWhole(storeFile, table.dump());
+    }
+    return result;
+}
+
+std::vector<QFont> faces(const std::vector<std::string>& files) {
+    std::vector<QFont> out;
+    std::set<std::string> seen;
+    for (const std::string& file : files)
+        for (const std::string& family : families(file)) {
+            if (family.empty() || family[0] == '.' || lower(family).find("icon") != std::string::npos) continue;
+            for (const QFont& f : FaceMatcher::members(family))
+                if (FaceMatcher::draws(letters, f) && seen.insert(Faces::name(f)).second) out.push_back(f);
+        }
+    return out;
+}
+
+std::vector<QFont> shippedFaces(const fs::path& folder, const fs::path& support) {
+    std::shared_future<std::vector<QFont>> task;
+    {
+        std::lock_guard guard(lock);
+        auto it = lookups.find(folder.string());
+        if (it == lookups.end()) {
+            if (lookups.size() >= shippedLimit) lookups.erase(lookups.begin());
+            it = lookups.emplace(folder.string(), std::async(std::launch::deferred, [folder, support] {
+                                                      return faces(scan(folder, support).files);
+                                                  }).share()).first;
+        }
+        task = it->second;
+    }
+    return task.get();
+}
+
 HostHints hints(const FieldSnapshot& field, double now) {
     if (field.typeface && (field.typeface->name || field.typeface->family)) return HostHints::none();
     HostHints h;
-    if (field.pid > 0) h.faces = evidence({}, loadedFamilies(field.pid, now));
+    if (field.pid <= 0) return h;
+    std::vector<QFont> own;
+    if (auto folder = applicationFolder(field.pid)) own = shippedFaces(*folder, standard_folders::applicationSupport());
+    h.faces = evidence(own, loadedFamilies(field.pid, now));
     return h;
 }
 
@@ -165,7 +360,7 @@ std::vector<std::string> registerFiles(const std::vector<std::string>& files) {
     static std::mutex guard;
     static std::map<std::string, std::vector<std::string>> registered;
     std::vector<std::string> added;
-    if (!QGuiApplication::instance()) return added;
+    if (!QGuiApplication::instance() || files.empty()) return added;
     {
         std::lock_guard hold(guard);
         for (const std::string& file : files) {

@@ -3,6 +3,7 @@
 // the font files its processes (and their children and grandchildren) have mapped into memory,
 // read from /proc, and the font files the program registers for itself. Any thread; the cache
 // of loaded families has its own lock and holds at most `loadedLimit` processes.
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -28,6 +29,28 @@ std::set<std::string> mappedFontFiles(pid_t pid);
 std::vector<std::string> families(const std::string& fontFile);
 // The names without repeats, first occurrences kept.
 std::vector<std::string> unique(const std::vector<std::string>& names);
+// The fonts an application ships in its folder (the folder of its program; Electron programs
+// keep theirs in "resources/app.asar").
+struct Shipped {
+    std::vector<std::string> families;  // readable families, in order of discovery
+    std::vector<std::string> webFiles;  // names of web-font files that could not be read
+    std::vector<std::string> files;     // font files read (extracted copies for archived ones)
+    bool operator==(const Shipped&) const = default;
+};
+constexpr size_t shippedLimit = 64;  // application folders remembered in memory
+
+// The folder of the program a process runs, or nothing.
+std::optional<std::filesystem::path> applicationFolder(pid_t pid);
+// Scans an application folder once per run and per change: at most 40,000 items, 8 levels,
+// hidden items, "node_modules", "Fonts", "DFonts" and ".lproj" folders left out, fonts of
+// "app.asar" archives extracted under `support`/"Bundled". The result is registered for this
+// process and stored in `support`/"shipped-fonts.json", reused while the folder's stamp holds
+// and its files exist.
+Shipped scan(const std::filesystem::path& folder, const std::filesystem::path& support);
+// The usable faces in font files: their families' installed members drawing every letter.
+std::vector<QFont> faces(const std::vector<std::string>& files);
+// The faces an application folder ships: one scan per folder per run, shared by every caller.
+std::vector<QFont> shippedFaces(const std::filesystem::path& folder, const std::filesystem::path& support);
 // The families of the fonts mapped by the process and its descendants; read again when the
 // cached answer is older than 30 s of `now` (uptime seconds).
 std::vector<std::string> loadedFamilies(pid_t pid, double now);

@@ -208,6 +208,40 @@ TEST(HostFontsLoaded, FontsMappedByARunningProcess) {
     EXPECT_TRUE(HostFonts::evidence({}, {"No Such Family"}).empty());
 }
 
+TEST(HostFontsShipped, AnApplicationFolderIsScannedOnceAndRemembered) {
+    testing::qtApp();
+    const fs::path serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    if (!fs::exists(serif)) GTEST_SKIP() << "DejaVu Serif missing";
+    Scratch scratch;
+    const fs::path app = scratch.dir / "Editor", support = scratch.dir / "support";
+    fs::create_directories(app / "resources" / "share" / "type");
+    fs::copy_file(serif, app / "resources" / "share" / "type" / "Body.ttf");
+    fs::create_directories(app / "Fonts");
+    fs::copy_file(serif, app / "Fonts" / "Skipped.ttf");
+    fs::path deep = app;
+    for (int level = 1; level <= 8; ++level) deep /= "d" + std::to_string(level);  // a file here is at level 9
+    fs::create_directories(deep);
+    fs::copy_file(serif, deep / "Deep.ttf");
+    std::ofstream(app / "resources" / "broken.ttf") << "not a font";
+    std::ofstream(app / "resources" / "web.woff2") << "not a font either";
+    fs::copy_file(fs::path(MOXEL_SOURCE_DIR) / "tests/screen/fixtures/app.asar", app / "resources" / "app.asar");
+
+    auto found = HostFonts::scan(app, support);
+    EXPECT_EQ(found.families, std::vector<std::string>{"DejaVu Serif"});
+    ASSERT_EQ(found.files.size(), 1u);
+    EXPECT_EQ(fs::path(found.files[0]).filename(), "Body.ttf");
+    std::vector<std::string> web = found.webFiles;
+    std::sort(web.begin(), web.end());
+    EXPECT_EQ(web, (std::vector<std::string>{"a.woff", "web.woff2"})) << "unreadable web fonts by name, archived ones too";
+    EXPECT_TRUE(fs::exists(support / "shipped-fonts.json"));
+    EXPECT_TRUE(fs::is_directory(support / "Bundled" / "Editor")) << "archived fonts are written out";
+
+    auto faces = HostFonts::shippedFaces(app, support);
+    ASSERT_FALSE(faces.empty());
+    for (const QFont& f : faces) EXPECT_EQ(Faces::familyName(f), "DejaVu Serif");
+    EXPECT_EQ(HostFonts::scan(app, support), found) << "scanned once a run";
+}
+
 TEST(ApplicationFonts, RegisteredFilesJoinThePool) {
     testing::qtApp();
     const fs::path mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
