@@ -95,6 +95,7 @@ void CanvasReader::reset(bool keepingCaret) {
 }
 
 void CanvasReader::windowMoved() {
+    if (d_.windows) d_.windows->forgetWindows();
     caret_.forget();
     band_.reset();
     latest_.reset();
