@@ -96,7 +96,9 @@ std::string digest(const std::string& text) {
     return out;
 }
 
-bool writeAtomically(const fs::path& target, const std::string& bytes) {
+}  // namespace
+
+bool writeWhole(const fs::path& target, const std::string& bytes) {
     std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) return false;
@@ -113,8 +115,6 @@ bool writeAtomically(const fs::path& target, const std::string& bytes) {
     if (!ok) ::unlink(pattern.c_str());
     return ok;
 }
-
-}  // namespace
 
 std::vector<Entry> fonts(const fs::path& archive) {
     std::ifstream in(archive, std::ios::binary);
@@ -163,7 +163,7 @@ std::optional<fs::path> extract(const Entry& entry, const fs::path& archive, con
         if (in.gcount() != std::streamsize(entry.size)) return std::nullopt;
     }
     fs::create_directories(folder, ec);
-    if (!writeAtomically(target, bytes)) return std::nullopt;
+    if (!writeWhole(target, bytes)) return std::nullopt;
     return target;
 }
 

@@ -28,4 +28,7 @@ std::vector<Entry> fonts(const std::filesystem::path& archive);
 std::optional<std::filesystem::path> extract(const Entry& entry, const std::filesystem::path& archive,
                                              const std::filesystem::path& folder);
 
+// Writes the bytes to a temporary file beside `target`, then renames it into place.
+bool writeWhole(const std::filesystem::path& target, const std::string& bytes);
+
 }  // namespace moxel::Asar

@@ -196,17 +196,6 @@ nlohmann::json readStore(const fs::path& file) {
     return j.is_object() ? j : nlohmann::json::object();
 }
 
-bool writeWhole(const fs::path& file, const std::string& text) {
-    std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return false;
-    bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(pattern.c_str(), file.c_str()) == 0;
-    if (!ok) ::unlink(pattern.c_str());
-    return ok;
-}
-
 std::string extensionOf(const std::string& name) {
     auto dot = name.rfind('.');
     return dot == std::string::npos ? "" : lower(name.substr(dot + 1));
@@ -309,7 +298,7 @@ Shipped scan(const fs::path& folder, const fs::path& support) {
         nlohmann::json table = readStore(storeFile);
         table[key] = {{"stamp", now}, {"found", toJSON(result)}};
         fs::create_directories(support, ec);
-        writeWhole(storeFile, table.dump());
+        Asar::writeWhole(storeFile, table.dump());
     }
     return result;
 }

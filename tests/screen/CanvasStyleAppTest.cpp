@@ -12,23 +12,14 @@
 #include <QImage>
 
 #include "appmodel/AppModelFakes.h"
+#include "screen/PangoText.h"
 #include "Screen/Faces.h"
 
 namespace moxel {
 namespace {
 
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 TEST(CanvasStyleThroughTheApp, GreyTextTakesTheFittedFace) {
-    if (output("command -v pango-view").empty()) GTEST_SKIP() << "pango-view is not installed";
+    if (!testing::havePango()) GTEST_SKIP() << "pango-view is not installed";
     testing::DesktopFakes fakes;
     std::shared_ptr<DisplayPort> display;
     AppModelOptions options;
@@ -41,19 +32,10 @@ TEST(CanvasStyleThroughTheApp, GreyTextTakesTheFittedFace) {
 
     // What a terminal drew: "the quick brown fox" in DejaVu Sans 14, the caret after it.
     const std::string text = "the quick brown fox";
-    const auto png = std::filesystem::temp_directory_path() / ("moxel-canvas-style-" + std::to_string(::getpid()) + ".png");
-    output("pango-view -q --dpi=96 --margin=10 --font='DejaVu Sans 14' --text='" + text + "' -o " + png.string());
-    QImage image(QString::fromStdString(png.string()));
-    std::filesystem::remove(png);
-    ASSERT_FALSE(image.isNull());
-    image = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    auto frame = std::make_shared<ScreenFrame>();
-    frame->width = image.width();
-    frame->height = image.height();
-    frame->origin = {300, 400};
-    for (int y = 0; y < image.height(); ++y)
-        frame->pixels.insert(frame->pixels.end(), image.constScanLine(y), image.constScanLine(y) + image.width() * 4);
-    const Rect tail{310, 410, double(image.width() - 20), double(image.height() - 20)};
+    auto drawn = testing::pango("DejaVu Sans 14", text, {300, 400});
+    ASSERT_TRUE(drawn) << "pango-view made no image";
+    const auto frame = drawn->frame;
+    const Rect tail = drawn->tail;
 
     FieldSnapshot field;
     field.pid = 999999;  // no such process: nothing loaded to go by

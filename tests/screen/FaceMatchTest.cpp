@@ -14,6 +14,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 
+#include "screen/PangoText.h"
 #include "support/QtTestApp.h"
 #include "Screen/FaceFitting.h"
 #include "Screen/FaceMatcher.h"
@@ -22,16 +23,6 @@
 
 namespace moxel {
 namespace {
-
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
-}
 
 // A white frame with dark boxes (x, y, w, h in pixels) painted in.
 ScreenFrame boxes(int width, int height, const std::vector<std::array<int, 4>>& ink, uint8_t level = 0) {
@@ -172,39 +163,9 @@ TEST(FaceMatcherHelpers, SnapPriorDrawsAndPool) {
     EXPECT_EQ(FaceMatcher::faces().size(), pool.size());
 }
 
-struct Rendered {
-    std::shared_ptr<ScreenFrame> frame;
-    Rect tail;
-};
-
-// The text rendered by pango-view at 96 dpi (the test application's resolution), placed at
-// (100, 200) on a larger frame; the tail rectangle is its logical extent.
-std::optional<Rendered> pango(const std::string& font, const std::string& text, const std::string& fg,
-                              const std::string& bg, const std::filesystem::path& folder) {
-    const auto png = folder / "tail.png";
-    output("pango-view -q --dpi=96 --margin=10 --font='" + font + "' --text='" + text + "' --foreground='" + fg +
-           "' --background='" + bg + "' -o " + png.string() + " 2>/dev/null");
-    QImage image(QString::fromStdString(png.string()));
-    if (image.isNull()) return std::nullopt;
-    image = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    QImage frameImage(image.width() + 40, image.height() + 40, QImage::Format_RGBA8888_Premultiplied);
-    frameImage.fill(image.pixelColor(0, 0));
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(frameImage.scanLine(y + 20) + 20 * 4, image.constScanLine(y), size_t(image.width()) * 4);
-    auto frame = std::make_shared<ScreenFrame>();
-    frame->width = frameImage.width();
-    frame->height = frameImage.height();
-    frame->origin = {80, 180};
-    for (int y = 0; y < frameImage.height(); ++y)
-        frame->pixels.insert(frame->pixels.end(), frameImage.constScanLine(y), frameImage.constScanLine(y) + frameImage.width() * 4);
-    return Rendered{frame, Rect{110, 210, double(image.width() - 20), double(image.height() - 20)}};
-}
-
 TEST(FaceMatcherPango, RecoversFamilyAndSize) {
     testing::qtApp();
-    if (output("command -v pango-view").empty()) GTEST_SKIP() << "pango-view is not installed";
-    auto folder = std::filesystem::temp_directory_path() / ("moxel-faces-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    if (!testing::havePango()) GTEST_SKIP() << "pango-view is not installed";
     struct Case {
         const char* pangoFont;
         const char* family;
@@ -225,7 +186,7 @@ TEST(FaceMatcherPango, RecoversFamilyAndSize) {
     auto matcher = FaceMatcher::makeRendering();
     for (const Case& c : cases) {
         if (!QFontDatabase::families().contains(c.family)) continue;
-        auto drawn = pango(c.pangoFont, "the quick brown fox", c.fg, c.bg, folder);
+        auto drawn = testing::pango(c.pangoFont, "the quick brown fox", {80, 180}, c.fg, c.bg);
         ASSERT_TRUE(drawn) << "pango-view made no image";
         FaceQuery q;
         q.frame = drawn->frame;
@@ -254,7 +215,6 @@ TEST(FaceMatcherPango, RecoversFamilyAndSize) {
         auto wrong = matcher->match(q);
         if (wrong) EXPECT_LT(wrong->score, m->score) << c.pangoFont;
     }
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
