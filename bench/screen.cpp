@@ -19,6 +19,7 @@
 
 #include "Screen/CanvasCaret.h"
 #include "Screen/FaceMatcher.h"
+#include "Screen/Faces.h"
 #include "Screen/ScreenText.h"
 #include "Screen/TextRecognition.h"
 #include "Screen/WindowCapture.h"
@@ -148,29 +149,21 @@ void FaceMatch(benchmark::State& state) {
     auto frame = std::make_shared<ScreenFrame>();
     frame->width = image.width();
     frame->height = image.height();
-    int left = image.width(), right = 0, top = image.height(), bottom = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* row = image.constScanLine(y);
-        frame->pixels.insert(frame->pixels.end(), row, row + image.width() * 4);
-        for (int x = 0; x < image.width(); ++x)
-            if (row[x * 4] < 128) {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-    }
+    for (int y = 0; y < image.height(); ++y)
+        frame->pixels.insert(frame->pixels.end(), image.constScanLine(y), image.constScanLine(y) + image.width() * 4);
+    // The tail's logical extent: the pen at the margin, the caret at the end of its advance.
     FaceQuery query;
     query.frame = frame;
     query.tail = "Thanks for the";
-    query.tailBounds = {double(left), double(top) - 3, double(right - left + 2), double(bottom - top) + 6};
-    query.caretX = right + 2;
-    query.inkLeft = true;
+    query.tailBounds = {10, 10, double(image.width() - 20), double(image.height() - 20)};
+    query.caretX = query.tailBounds.maxX();
     query.unknown = true;
     auto matcher = FaceMatcher::makeRendering();
     for (auto _ : state) {
         auto start = Clock::now();
         auto match = matcher->match(query);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        if (match) state.SetLabel(match->font.family().toStdString() + " " + std::to_string(match->font.pointSizeF()));
+        if (match) state.SetLabel(Faces::name(match->font) + " " + std::to_string(match->font.pointSizeF()));
     }
 }
 BENCHMARK(FaceMatch)->UseManualTime()->Iterations(1)->Repetitions(5)->ComputeStatistics("p95", p95)->Unit(benchmark::kMillisecond);

@@ -95,6 +95,7 @@ void CanvasReader::reset(bool keepingCaret) {
 }
 
 void CanvasReader::windowMoved() {
+    if (d_.windows) d_.windows->forgetWindows();
     caret_.forget();
     band_.reset();
     latest_.reset();
@@ -167,6 +168,7 @@ void CanvasReader::find(pid_t pid) {
         } else if (const std::string* reason = read.blockedReason()) {
             if (*reason != "The app is busy; trying again") checked_ = pid;
         } else {
+            if (const FieldSnapshot* snapshot = read.snapshot()) d_.fields->readable(*snapshot);
             checked_ = pid;
         }
     });
@@ -355,7 +357,8 @@ void CanvasReader::finish(std::shared_ptr<Snapshot> job) {
         return;
     }
     const std::size_t m = (job->host.typeface && job->host.typeface->namedFont()) ? 5 : 12;
-    if (!lead_ && leadReading_ && letters(lastLine(T)) < m) {
+    const bool styleKnown = d_.fields->styleKnown();
+    if (!styleKnown && !lead_ && leadReading_ && letters(lastLine(T)) < m) {
         std::weak_ptr<bool> alive = alive_;
         d_.timer->after(0.02, [this, alive, job] {
             if (auto a = alive.lock(); a && *a) finish(job);
@@ -390,6 +393,10 @@ void CanvasReader::finish(std::shared_ptr<Snapshot> job) {
         s.line = std::move(line);
         answer(std::move(s));
     };
+    if (styleKnown) {
+        assemble(std::nullopt);
+        return;
+    }
     // The typed line whose ink tells the host's style: the typed words, or with too few letters
     // the end of the caret line as read.
     std::string lineText(lastLine(T));

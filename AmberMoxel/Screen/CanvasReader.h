@@ -44,6 +44,11 @@ public:
     virtual bool granted() = 0;
     // The focused field is a password field: nothing typed is kept.
     virtual bool secure() = 0;
+    // The host's text style in the current field is already measured: snapshots carry no typed
+    // line to measure it from.
+    virtual bool styleKnown() { return false; }
+    // A field thought to be drawn on a canvas proved readable.
+    virtual void readable(const FieldSnapshot&) {}
 };
 
 class CanvasReader final : public CanvasPort, public FocusListener {

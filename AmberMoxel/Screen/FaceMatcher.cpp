@@ -2,175 +2,339 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
+#include <set>
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
+#include <QRawFont>
 
+#include "Screen/FaceFitting.h"
 #include "Screen/Faces.h"
+#include "Screen/InkSample.h"
 
 namespace moxel {
 
+namespace FaceMatcher {
+
+const std::vector<double> zoomSteps = {1.0, 1.2, 1.25, 1.5, 1.1, 0.9, 0.8, 2.0};
+
+const std::vector<std::string> stylised = {"Optima",       "Avenir Next", "Gill Sans", "Futura", "Lucida Grande",
+                                           "Verdana",      "Tahoma",      "Trebuchet MS", "Palatino", "Baskerville",
+                                           "PT Sans",      "Poppins",     "Montserrat", "Nunito"};
+
+// The families applications commonly ship or name, then the ones Linux desktops install.
+const std::vector<std::string> families = {
+    "Helvetica Neue", "Helvetica", "Arial", "Avenir Next", "Verdana", "Tahoma", "Trebuchet MS", "Gill Sans", "Futura",
+    "Optima", "Lucida Grande", "Times New Roman", "Georgia", "Palatino", "Charter", "Iowan Old Style", "Baskerville",
+    "Menlo", "Monaco", "Courier New", "PT Sans", "PT Serif", "Inter", "Roboto", "Lato", "Open Sans", "Source Sans 3",
+    "Source Sans Pro", "Noto Sans", "Poppins", "Montserrat", "Nunito", "IBM Plex Sans", "IBM Plex Mono",
+    "JetBrains Mono", "Fira Sans", "Fira Code", "Ubuntu", "Merriweather", "Lora", "Segoe UI", "Calibri", "Cambria",
+    "Aptos", "Aptos Display",
+    "DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "Liberation Sans", "Liberation Serif", "Liberation Mono",
+    "Noto Serif", "Noto Sans Mono", "Cantarell", "Ubuntu Mono", "Hack", "Source Code Pro", "Nimbus Sans",
+    "Nimbus Roman", "Nimbus Mono PS"};
+
 namespace {
 
-// A binary picture of ink: which pixels differ from the background.
-struct Ink {
-    int width = 0, height = 0;
-    std::vector<uint8_t> on;
-    int left = 0, right = -1, top = 0, bottom = -1;  // the ink's box, inclusive
-    bool empty() const { return right < left || bottom < top; }
-    bool at(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && on[size_t(y * width + x)]; }
-    void box() {
-        left = width, right = -1, top = height, bottom = -1;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (on[size_t(y * width + x)]) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
-    }
-    // The row most glyphs stand on: the lowest row still holding a quarter of the fullest row's ink.
-    int baselineRow() const {
-        std::vector<int> counts(size_t(height), 0);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) counts[size_t(y)] += on[size_t(y * width + x)];
-        int most = *std::max_element(counts.begin(), counts.end());
-        for (int y = bottom; y >= top; --y)
-            if (counts[size_t(y)] * 4 >= most) return y + 1;
-        return bottom + 1;
-    }
-};
+std::mutex poolLock;
+std::optional<std::vector<QFont>> cachedFaces;
 
-double luma(const uint8_t* p) { return (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) / 255.0; }
+bool ready() { return QGuiApplication::instance() != nullptr; }
 
-// Renders text in a font, `pixels` logical pixels a point of font size, into an ink picture;
-// answers the baseline row too.
-std::pair<Ink, int> render(const QFont& font, const QString& text, double scale) {
-    QFontMetricsF m(font);
-    int w = int(std::ceil((m.horizontalAdvance(text) + m.height()) * scale)) + 4;
-    int h = int(std::ceil(m.height() * 1.5 * scale)) + 4;
-    QImage image(std::max(w, 1), std::max(h, 1), QImage::Format_Grayscale8);
-    image.fill(255);
-    int baseline = int(std::round((m.ascent() + m.height() * 0.25) * scale));
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.scale(scale, scale);
-        p.setFont(font);
-        p.setPen(Qt::black);
-        p.drawText(QPointF(m.height() * 0.5, double(baseline) / scale), text);
-    }
-    Ink ink{image.width(), image.height(), std::vector<uint8_t>(size_t(image.width() * image.height()))};
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* row = image.constScanLine(y);
-        for (int x = 0; x < image.width(); ++x) ink.on[size_t(y * ink.width + x)] = row[x] < 160;
-    }
-    ink.box();
-    return {ink, baseline};
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
 }
 
-// Overlap of two ink boxes laid on each other at their left and baseline: shared over all.
-double overlap(const Ink& a, int baseA, const Ink& b, int baseB) {
-    int shared = 0, total = 0;
-    int dx = b.left - a.left, dy = baseB - baseA;
-    int x0 = std::min(a.left, b.left - dx), x1 = std::max(a.right, b.right - dx);
-    int y0 = std::min(a.top, b.top - dy), y1 = std::max(a.bottom, b.bottom - dy);
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            bool p = a.at(x, y), q = b.at(x + dx, y + dy);
-            shared += p && q;
-            total += p || q;
-        }
-    return total ? double(shared) / double(total) : 0;
+void append(std::vector<QFont>& list, std::set<std::string>& names, const QFont& face) {
+    if (names.insert(Faces::name(face)).second) list.push_back(face);
+}
+
+std::vector<QFont> build() {
+    std::vector<QFont> list;
+    std::set<std::string> names;
+    const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    for (QFont::Weight w : {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold}) {
+        QFont f = general;
+        f.setWeight(w);
+        append(list, names, Faces::resolved(f, 100));
+        f.setItalic(true);
+        append(list, names, Faces::resolved(f, 100));
+    }
+    // Linux has no serif or rounded designs of the system face: those steps give nothing.
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (QFont::Weight w : {QFont::Normal, QFont::Bold}) {
+        QFont f = fixed;
+        f.setWeight(w);
+        append(list, names, Faces::resolved(f, 100));
+    }
+    const QStringList installed = QFontDatabase::families();
+    for (const std::string& family : families)
+        if (installed.contains(QString::fromStdString(family)))
+            for (const QFont& f : members(family)) append(list, names, f);
+    return list;
+}
+
+std::set<std::string> neutralNames() {
+    static std::once_flag once;
+    static std::set<std::string> names;
+    std::call_once(once, [] {
+        if (!ready()) return;
+        names.insert(Faces::name(Faces::system(100)));
+        names.insert(Faces::name(Faces::system(100, true)));
+    });
+    return names;
+}
+
+}  // namespace
+
+std::vector<QFont> faces() {
+    std::lock_guard guard(poolLock);
+    if (!ready()) return {};
+    if (!cachedFaces) cachedFaces = build();
+    return *cachedFaces;
+}
+
+void dropFaces() {
+    std::lock_guard guard(poolLock);
+    cachedFaces.reset();
+}
+
+std::vector<QFont> members(const std::string& family) {
+    if (!ready()) return {};
+    static const char* const excluded[] = {"condensed", "narrow", "compressed", "extended", "wide", "outline", "shadow"};
+    const QString fam = QString::fromStdString(family);
+    std::vector<QFont> out;
+    for (const QString& style : QFontDatabase::styles(fam)) {
+        QFont f = QFontDatabase::font(fam, style, 100);
+        f.setFamily(fam);
+        f.setStyleName(style);
+        f.setPointSizeF(100);
+        const int weight = Faces::weightClass(f);
+        if (weight < 5 || weight > 10) continue;
+        const std::string name = lower(Faces::name(f) + "-" + style.toStdString());
+        if (std::any_of(std::begin(excluded), std::end(excluded), [&](const char* w) { return name.find(w) != std::string::npos; }))
+            continue;
+        out.push_back(f);
+    }
+    return out;
+}
+
+std::optional<QFont> face(const std::string& name) {
+    for (const QFont& f : faces())
+        if (Faces::name(f) == name) return f;
+    if (auto f = Faces::named(name, 100); f && Faces::name(*f) == name) return f;
+    return std::nullopt;
+}
+
+bool draws(const std::string& text, const QFont& font) {
+    QString letters;
+    for (char c : text)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) letters += QChar(c);
+    if (letters.isEmpty()) return true;
+    QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid()) return false;
+    for (QChar c : letters)
+        if (!raw.supportsCharacter(c)) return false;
+    return true;
+}
+
+bool same(const QFont& a, const QFont& b) { return Faces::same(a, b); }
+
+bool isSystem(const QFont& font) {
+    if (!ready()) return false;
+    const std::string family = Faces::familyName(font);
+    return family == Faces::familyName(Faces::system(100)) || family == Faces::familyName(Faces::system(100, true));
+}
+
+double advance(const std::string& text, const QFont& font) {
+    return QFontMetricsF(font).horizontalAdvance(QString::fromStdString(text));
+}
+
+double prior(const QFont& font) {
+    if (neutralNames().count(Faces::name(font))) return -0.04;
+    double p = 0;
+    if (Faces::isItalic(font) || Faces::weightClass(font) >= 6) p += 0.03;
+    if (std::find(stylised.begin(), stylised.end(), Faces::familyName(font)) != stylised.end()) p += 0.03;
+    return p;
+}
+
+double snap(double size, double reported) {
+    const double ratio = size / reported;
+    double z = zoomSteps.front();
+    for (double step : zoomSteps)
+        if (std::abs(std::log(ratio / step)) < std::abs(std::log(ratio / z))) z = step;
+    return std::abs(std::log(ratio / z)) <= 0.06 ? z * reported : size;
+}
+
+}  // namespace FaceMatcher
+
+namespace {
+
+// Sorted by score less cost, highest first, equal ones keeping their order.
+template <class Cost>
+void rank(std::vector<Scored>& list, const Cost& cost) {
+    std::stable_sort(list.begin(), list.end(),
+                     [&](const Scored& a, const Scored& b) { return a.score - cost(a) > b.score - cost(b); });
+}
+
+template <class Cost>
+const Scored* bestOf(const std::vector<Scored>& list, const Cost& cost) {
+    const Scored* best = nullptr;
+    for (const Scored& e : list)
+        if (!best || e.score - cost(e) > best->score - cost(*best)) best = &e;
+    return best;
 }
 
 class RenderingMatcher final : public FaceMatching {
 public:
     std::optional<FaceMatch> match(const FaceQuery& q) override {
+        using namespace FaceMatcher;
         if (!q.frame || !QGuiApplication::instance() || q.tail.empty()) return std::nullopt;
-        const ScreenFrame& f = *q.frame;
-        const double s = f.scale > 0 ? f.scale : 1;
-        // The sample: the tail's rectangle, up to the caret, grown by a fifth of its height.
-        double grow = q.tailBounds.height * 0.2;
-        int x0 = std::max(0, int(std::floor((q.tailBounds.minX() - f.origin.x) * s)));
-        int x1 = std::min(f.width, int(std::ceil((std::max(q.caretX, q.tailBounds.maxX()) + q.penSearch - f.origin.x) * s)));
-        int y0 = std::max(0, int(std::floor((q.tailBounds.minY() - grow - f.origin.y) * s)));
-        int y1 = std::min(f.height, int(std::ceil((q.tailBounds.maxY() + grow - f.origin.y) * s)));
-        // Inside the field: its border and what lies outside it are no ink of the tail.
-        if (q.clip && q.clip->minY() <= q.tailBounds.minY() && q.clip->maxY() >= q.tailBounds.maxY()) {
-            y0 = std::max(y0, int(std::ceil((q.clip->minY() + 1.5 - f.origin.y) * s)));
-            y1 = std::min(y1, int(std::floor((q.clip->maxY() - 1.5 - f.origin.y) * s)));
-            x0 = std::max(x0, int(std::ceil((q.clip->minX() + 1.5 - f.origin.x) * s)));
-            x1 = std::min(x1, int(std::floor((q.clip->maxX() - 1.5 - f.origin.x) * s)));
-        }
-        if (x1 - x0 < 2 || y1 - y0 < 2 || f.pixels.size() < size_t(f.width * f.height * 4)) return std::nullopt;
+        const ScreenFrame& frame = *q.frame;
+        const double s = frame.scale > 0 ? frame.scale : 1;
+        auto sample = InkSample::make(frame, q.tailBounds, q.caretX + q.penSearch, q.clip, q.inkLeft ? 0 : 0.15);
+        if (!sample) return std::nullopt;
+        const double penX = (q.tailBounds.minX() - frame.origin.x) * s - sample->x0;
+        const FaceFit fit(*sample, q.tail, q.inkLeft, s, q.tailBounds.width, penX, q.penSearch);
 
-        // The background: the brightness most pixels of the sample share.
-        std::vector<int> histogram(33, 0);
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) ++histogram[size_t(std::lround(luma(&f.pixels[size_t((y * f.width + x) * 4)]) * 32))];
-        double background = double(std::max_element(histogram.begin(), histogram.end()) - histogram.begin()) / 32.0;
-        Ink ink{x1 - x0, y1 - y0, std::vector<uint8_t>(size_t((x1 - x0) * (y1 - y0)))};
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                ink.on[size_t((y - y0) * ink.width + (x - x0))] = std::abs(luma(&f.pixels[size_t((y * f.width + x) * 4)]) - background) > 0.25;
-        // Rows inked almost from end to end are rules and borders, not letters.
-        for (int y = 0; y < ink.height; ++y) {
-            int inked = 0;
-            for (int x = 0; x < ink.width; ++x) inked += ink.on[size_t(y * ink.width + x)];
-            if (inked * 10 >= ink.width * 9)
-                std::fill(ink.on.begin() + y * ink.width, ink.on.begin() + (y + 1) * ink.width, 0);
-        }
-        // Columns inked from top to bottom are edges and carets.
-        for (int x = 0; x < ink.width; ++x) {
-            int inked = 0;
-            for (int y = 0; y < ink.height; ++y) inked += ink.on[size_t(y * ink.width + x)];
-            if (inked * 10 >= ink.height * 9)
-                for (int y = 0; y < ink.height; ++y) ink.on[size_t(y * ink.width + x)] = 0;
-        }
-        ink.box();
-        if (ink.empty()) return std::nullopt;
-        int inkBase = ink.baselineRow();
-
+        // Candidates.
         std::vector<QFont> candidates;
+        std::set<std::string> evidenceNames;
+        for (const QFont& f : q.evidence) evidenceNames.insert(Faces::name(f));
         if (q.only) {
-            candidates.push_back(*q.only);
+            candidates.push_back(Faces::resolved(*q.only, 100));
         } else {
-            candidates = q.evidence;
-            candidates.push_back(Faces::system(12, q.fixedPitch.value_or(false)));
-            for (const QFont& face : Faces::all()) {
-                if (candidates.size() >= 16) break;
-                if (face.bold() || face.italic()) continue;
-                if (q.fixedPitch && Faces::isFixedPitch(face) != *q.fixedPitch) continue;
-                candidates.push_back(face);
+            for (const QFont& f : faces())
+                if (!evidenceNames.count(Faces::name(f))) candidates.push_back(f);
+            for (const QFont& f : q.evidence) candidates.push_back(Faces::resolved(f, 100));
+            if (q.fixedPitch)
+                std::erase_if(candidates, [&](const QFont& f) { return Faces::isFixedPitch(f) != *q.fixedPitch; });
+            std::vector<QFont> drawing;
+            for (const QFont& f : candidates)
+                if (draws(q.tail, f)) drawing.push_back(f);
+            if (!drawing.empty()) candidates = std::move(drawing);
+        }
+
+        std::vector<Scored> coarse;
+        for (auto& c : fit.coarseAll(candidates))
+            if (c) coarse.push_back(std::move(*c));
+
+        if (q.unknown && !q.only) {
+            auto trusted = [&](const Scored& e) { return isSystem(e.face) || evidenceNames.count(Faces::name(e.face)); };
+            std::optional<double> B;
+            for (const Scored& e : coarse)
+                if (trusted(e) && (!B || e.score > *B)) B = e.score;
+            const double T = B ? std::max(0.9, *B + 0.05) : 0.9;
+            std::erase_if(coarse, [&](const Scored& e) {
+                if (trusted(e)) return false;
+                const std::string family = Faces::familyName(e.face);
+                bool plain = std::find(stylised.begin(), stylised.end(), family) == stylised.end();
+                return !(plain && e.score >= T);
+            });
+        }
+
+        // The general list: the best dozen, refined.
+        std::vector<Scored> general = coarse;
+        std::stable_sort(general.begin(), general.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
+        if (general.size() > 12) general.resize(12);
+        general = fit.refine(general, false);
+
+        // The size ladder around a reported size.
+        struct Step {
+            std::vector<Scored> list;
+            std::map<std::string, double> deviation;
+            double value = 0;
+            double bestScore = 0;
+        };
+        std::optional<Step> kept;
+        const bool ladder = q.reportedSize && *q.reportedSize >= 6;
+        auto stepCost = [&](const Step& step) {
+            return [&step, only = bool(q.only)](const Scored& e) {
+                double miss = 0;
+                if (!only) {
+                    auto it = step.deviation.find(Faces::name(e.face));
+                    miss = it == step.deviation.end() ? 0 : 4 * std::max(it->second - 0.02, 0.0);
+                }
+                return prior(e.face) + miss;
+            };
+        };
+        if (ladder) {
+            for (double zoom : zoomSteps) {
+                const double target = zoom * *q.reportedSize;
+                Step step;
+                std::vector<Scored> pool;
+                for (const Scored& e : coarse)
+                    if (q.only || std::abs(e.size / target - 1) <= 0.06) pool.push_back(e);
+                if (pool.empty()) continue;
+                for (const Scored& e : pool) {
+                    double d = std::abs(e.size / target - 1);
+                    auto [it, fresh] = step.deviation.emplace(Faces::name(e.face), d);
+                    if (!fresh) it->second = std::min(it->second, d);
+                }
+                auto cost = stepCost(step);
+                rank(pool, cost);
+                if (pool.size() > 12) pool.resize(12);
+                if (q.only) {
+                    std::vector<Scored> pinned;
+                    for (const Scored& e : pool)
+                        if (auto sc = fit.trial(e.face, target, 0, e.dy, e.wholePixels))
+                            pinned.push_back(Scored{e.face, target, 0, e.dy, *sc, e.wholePixels});
+                    step.list = fit.refine(pinned, true);
+                } else {
+                    step.list = fit.refine(pool, false);
+                }
+                const Scored* best = bestOf(step.list, cost);
+                if (!best) continue;
+                step.value = best->score - cost(*best) - (zoom == 1.0 ? 0 : 0.02);
+                step.bestScore = best->score;
+                if (!kept || step.value > kept->value) kept = std::move(step);
             }
         }
-        const QString text = QString::fromStdString(q.tail).trimmed();
-        std::optional<FaceMatch> best;
-        for (QFont face : candidates) {
-            // Size the candidate so its ink is as wide as the sample's.
-            face.setPointSizeF(100);
-            auto [wide, wideBase] = render(face, text, 1);
-            if (wide.empty()) continue;
-            double size = 100.0 * double(ink.right - ink.left + 1) / s / double(wide.right - wide.left + 1);
-            if (!std::isfinite(size) || size < 3 || size > 400) continue;
-            face.setPointSizeF(size);
-            auto [drawn, drawnBase] = render(face, text, s);
-            if (drawn.empty()) continue;
-            double score = overlap(ink, inkBase, drawn, drawnBase);
-            if (best && score <= best->score) continue;
-            // Candidates are laid on the ink at its baseline, so the two baselines agree.
-            double baseRow = double(inkBase);
-            FaceMatch m;
-            m.font = face;
-            m.baseline = f.origin.y + (double(y0) + baseRow) / s;
-            m.inkBaseline = f.origin.y + (double(y0) + double(inkBase)) / s;
-            m.score = score;
-            m.backgroundLuma = background;
-            m.penShift = (double(x0 + ink.left) / s + f.origin.x) - q.tailBounds.minX();
-            if (!q.penSearch) m.penShift = 0;
-            best = m;
+
+        // Which list decides.
+        const std::vector<Scored>* deciding = &general;
+        bool stepCosts = false;
+        if (kept) {
+            double F = 0;
+            for (const Scored& e : general) F = std::max(F, e.score);
+            if (general.empty()) F = 0;
+            if (q.only || kept->bestScore >= F - 0.04 || F < 0.8) deciding = &kept->list, stepCosts = true;
         }
-        return best;
+        auto zero = [](const Scored&) { return 0.0; };
+        std::function<double(const Scored&)> cost = zero;
+        if (stepCosts) cost = stepCost(*kept);
+
+        const Scored* best = bestOf(*deciding, cost);
+        if (!best) return std::nullopt;
+        // The lightest upright member of the best family that scores about as well.
+        const std::string family = Faces::familyName(best->face);
+        const double floor = best->score - cost(*best) - 0.015;
+        const Scored* member = nullptr;
+        int memberKey = 0;
+        for (const Scored& e : *deciding) {
+            if (Faces::familyName(e.face) != family || e.score - cost(e) < floor) continue;
+            int key = Faces::weightClass(e.face) + (Faces::isItalic(e.face) ? 20 : 0);
+            if (!member || key < memberKey) member = &e, memberKey = key;
+        }
+        if (!member) member = best;
+
+        double size = member->size;
+        if (ladder) size = snap(size, *q.reportedSize);
+        QFont font = member->face;
+        font.setPointSizeF(size);
+
+        FaceMatch m;
+        m.font = font;
+        m.baseline = frame.origin.y + (sample->y0 + sample->baselineRow + member->dy) / s;
+        m.inkBaseline = frame.origin.y + (sample->y0 + sample->baselineRow) / s;
+        m.score = member->score;
+        m.backgroundLuma = sample->backgroundLuma;
+        m.penShift = member->dx / s;
+        return m;
     }
 };
 

@@ -49,6 +49,37 @@ namespace FaceMatcher {
 std::shared_ptr<FaceMatching> shared();
 void setShared(std::shared_ptr<FaceMatching> matcher);
 std::shared_ptr<FaceMatching> makeRendering();
+
+// Ratios between a reported size and the size on screen, in the order they are tried.
+extern const std::vector<double> zoomSteps;
+// Families whose style is distinctive: a small penalty, and never taken on score alone when
+// nothing is known of the host's face.
+extern const std::vector<std::string> stylised;
+// The families whose regular members make up the candidate pool after the system faces.
+extern const std::vector<std::string> families;
+
+// The candidate faces at 100 points: the system faces, then the members of the installed
+// listed families; one entry a face name. Built once (under a lock) and kept until `dropFaces`.
+std::vector<QFont> faces();
+// Forgets the pool, so that faces registered since join it on the next `faces()`.
+void dropFaces();
+// The usable members of an installed family at 100 points: weights regular to extra bold,
+// italics kept, narrow, wide and decorated members left out.
+std::vector<QFont> members(const std::string& family);
+// The face of that name (`Faces::name`) at 100 points, or nothing.
+std::optional<QFont> face(const std::string& name);
+// The font has glyphs for the text's ASCII letters and digits (true when there are none).
+bool draws(const std::string& text, const QFont& font);
+bool same(const QFont& a, const QFont& b);
+// One of the system's own text or fixed-pitch faces.
+bool isSystem(const QFont& font);
+// The text's advance on one line, points.
+double advance(const std::string& text, const QFont& font);
+// The style penalty of a face: negative for the system faces, positive for slanted, heavy and
+// stylised ones.
+double prior(const QFont& font);
+// `size` moved onto the nearest zoom step of `reported` when it lies within 6% (in log terms).
+double snap(double size, double reported);
 }  // namespace FaceMatcher
 
 }  // namespace moxel

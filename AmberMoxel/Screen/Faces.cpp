@@ -104,8 +104,26 @@ QFont system(double size, bool monospaced) {
     QFont f = QFontDatabase::systemFont(monospaced ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont);
     f.setPointSizeF(size);
     if (monospaced) f.setWeight(QFont::Normal);
+    return ready() ? resolved(f, size) : f;
+}
+
+QFont resolved(const QFont& font, double size) {
+    QFontInfo info(font);
+    QFont f = make(info.family(), info.styleName(), size);
+    f.setHintingPreference(font.hintingPreference());
     return f;
 }
+
+int weightClass(const QFont& font) {
+    // Qt's weights are fontconfig's on the OpenType scale: 100 thin … 900 black.
+    static const std::pair<int, int> table[] = {{150, 2}, {250, 3}, {350, 4}, {450, 5}, {550, 6}, {650, 8}, {750, 9}, {850, 10}};
+    const int w = QFontInfo(font).weight();
+    for (auto [below, cls] : table)
+        if (w < below) return cls;
+    return 11;
+}
+
+bool isItalic(const QFont& font) { return QFontInfo(font).style() != QFont::StyleNormal; }
 
 std::vector<QFont> all() {
     static std::once_flag once;

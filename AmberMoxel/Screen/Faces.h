@@ -23,8 +23,15 @@ bool isFixedPitch(const QFont& font);
 bool same(const QFont& a, const QFont& b);
 // The font has a glyph for every character of the text (line breaks skipped).
 bool draws(const QFont& font, const std::string& text);
-// The system's text font and its fixed-pitch font at `size` points.
+// The system's text font and its fixed-pitch font at `size` points, as the installed faces
+// they resolve to ("DejaVu Sans", not a generic name).
 QFont system(double size, bool monospaced = false);
+// The installed face a font resolves to, at `size` points.
+QFont resolved(const QFont& font, double size);
+// The weight on a 0 to 15 scale (5 regular, 6 medium, 8 semibold, 9 bold), from the face's
+// fontconfig weight as Qt reports it.
+int weightClass(const QFont& font);
+bool isItalic(const QFont& font);
 // Every installed face at 12 points, read once.
 std::vector<QFont> all();
 

@@ -99,6 +99,7 @@ public:
     std::optional<pid_t> frontPID() override { return 42; }
     void read(std::function<void(FieldRead)> done) override {
         ++reads;
+        if (ready) return done(FieldRead::ready(*ready));
         CanvasHost host;
         host.pid = 42;
         host.bundleID = "xterm";
@@ -106,8 +107,13 @@ public:
     }
     bool granted() override { return true; }
     bool secure() override { return password; }
+    bool styleKnown() override { return known; }
+    void readable(const FieldSnapshot& s) override { readables.push_back(s); }
     int reads = 0;
     bool password = false;
+    bool known = false;
+    std::optional<FieldSnapshot> ready;  // the focused field turns out readable
+    std::vector<FieldSnapshot> readables;
 };
 
 class CanvasReaderTest : public ::testing::Test {
@@ -211,6 +217,29 @@ TEST_F(CanvasReaderTest, StoppingEndsARecognitionUnderWay) {
     ASSERT_TRUE(until([&] { return recognition->calls.load() == 1; })) << "the lead was never read";
     reader->stop();
     EXPECT_TRUE(recognition->stopped.load()) << "the program's quit waited for the recognition to finish";
+}
+
+TEST_F(CanvasReaderTest, KnownStyleLeavesTheTypedLineOut) {
+    for (int i = 0; i < 20; ++i) windows->frames.push_back(canvas(i % 2 == 1));
+    fields->known = true;
+    typeAll("Hello");
+    auto s = snapshot();
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->line) << "the host's style is measured already";
+    EXPECT_TRUE(s->awaitingText);
+    EXPECT_FALSE(s->screen);
+}
+
+TEST_F(CanvasReaderTest, AFieldThatProvesReadableIsHandedOnOnce) {
+    FieldSnapshot field;
+    field.pid = 42;
+    field.bundleID = "gedit";
+    fields->ready = field;
+    typeAll("Hello");
+    ASSERT_EQ(fields->readables.size(), 1u);
+    EXPECT_EQ(fields->readables.front().bundleID, "gedit");
+    EXPECT_EQ(fields->reads, 1) << "the application is checked once";
+    EXPECT_EQ(windows->captures, 0);
 }
 
 TEST_F(CanvasReaderTest, CaretInTheMiddleOfItsLineAnswersNothing) {

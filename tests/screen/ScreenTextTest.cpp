@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include "Screen/ScreenText.h"
+#include "screen/PangoText.h"
 #include "Screen/TextRecognition.h"
 
 namespace moxel {
@@ -99,16 +100,7 @@ TEST(ScreenTextBlank, PaintsOverTheCaretUnlessAtTheEdge) {
     EXPECT_EQ(ScreenText::blanked(f, {8, 0, 0, 4}), f) << "no column two right of the stripe";
 }
 
-// Runs a command and answers its standard output.
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
-}
+using testing::output;
 
 std::string squeezed(std::string s) {
     std::string out;

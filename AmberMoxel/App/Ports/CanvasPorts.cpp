@@ -5,6 +5,7 @@
 #include "Accessibility/AccessibilityReader.h"
 #include "Accessibility/ReadToken.h"
 #include "App/AppModel.h"
+#include "App/Ports/OverlayDisplay.h"
 #include "Screen/ScreenSampler.h"
 
 namespace moxel {
@@ -26,5 +27,9 @@ void AppCanvasFields::read(std::function<void(FieldRead)> done) {
 bool AppCanvasFields::granted() { return ScreenSampler::grantedRecently(); }
 
 bool AppCanvasFields::secure() { return model_.passwordFocused(); }
+
+bool AppCanvasFields::styleKnown() { return model_.display_ && model_.display_->styleMeasured(); }
+
+void AppCanvasFields::readable(const FieldSnapshot& snapshot) { model_.editEvidence().admits(snapshot, ""); }
 
 }  // namespace moxel

@@ -19,6 +19,8 @@ public:
     void read(std::function<void(FieldRead)> done) override;
     bool granted() override;
     bool secure() override;
+    bool styleKnown() override;
+    void readable(const FieldSnapshot& snapshot) override;
 
 private:
     AppModel& model_;

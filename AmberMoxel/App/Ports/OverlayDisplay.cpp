@@ -5,6 +5,7 @@
 #include "App/AppModel.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/TypingSession.h"
+#include "Screen/HostFonts.h"
 
 namespace moxel {
 
@@ -39,12 +40,26 @@ void OverlayDisplay::forgetSessions() {
     lastSession_.reset();
 }
 
-// The host's look is estimated from the field until a measured style exists.
+bool OverlayDisplay::styleMeasured() const {
+    return typingSession_ && typingSession_->style() && typingSession_->style()->measured;
+}
+
+// The host's look is estimated from the field until a measured style exists. A field read from
+// the screen carries the capture and the typed line its look is measured from.
 std::optional<SuggestionRenderPlan> OverlayDisplay::plan(const FieldSnapshot& field) {
     if (!typingSession_ || !typingSession_->continues(field)) {
         auto fresh = std::make_unique<TypingSession>(field, model_.mainQueue_);
         if (typingSession_) lastSession_ = std::move(typingSession_);
         typingSession_ = std::move(fresh);
+    }
+    if (field.canvas && field.line && field.screen && !typingSession_->style() && !typingSession_->measuring()) {
+        auto screen = field.screen;
+        auto clock = model_.clock_;
+        auto hints = [clock](const FieldSnapshot& s, std::stop_token) {
+            return HostFonts::hints(s, std::chrono::duration<double>(clock->now()).count());
+        };
+        typingSession_->prepare(field, hints, [screen](const Rect&) { return ScreenSampler::Capture::of(screen); });
+        typingSession_->resolveStyle(field, true, [](std::optional<SuggestionStyle>) {});
     }
     auto style = typingSession_->style();
     if (!style) style = SuggestionStyle::estimate(field);

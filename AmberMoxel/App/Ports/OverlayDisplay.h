@@ -39,6 +39,8 @@ public:
     void applyKeyHelp();
     // The measured look of the field is no longer known (focus or displays moved).
     void forgetSessions();
+    // The current typing session holds a look measured on screen.
+    bool styleMeasured() const;
 
 private:
     AppModel& model_;

@@ -1,0 +1,71 @@
+#pragma once
+// Evidence of the typefaces a host application draws in, gathered ahead of the face matcher:
+// the font files its processes (and their children and grandchildren) have mapped into memory,
+// read from /proc, and the font files the program registers for itself. Any thread; the cache
+// of loaded families has its own lock and holds at most `loadedLimit` processes.
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include <QFont>
+
+#include "Accessibility/FieldSnapshot.h"
+#include "Screen/HostHints.h"
+
+namespace moxel::HostFonts {
+
+constexpr double loadedFreshness = 30;  // seconds of uptime
+constexpr size_t loadedLimit = 256;     // processes remembered
+
+// The children of a process and, depth permitting, theirs (at most 128 children a process).
+std::vector<pid_t> descendants(pid_t pid, int depth);
+// Up to 64 font files (.ttf, .otf, .ttc under a folder named fonts, in any case) mapped in
+// the process, as the kernel names them.
+std::set<std::string> mappedFontFiles(pid_t pid);
+// The family names inside a font file (empty when it cannot be read).
+std::vector<std::string> families(const std::string& fontFile);
+// The names without repeats, first occurrences kept.
+std::vector<std::string> unique(const std::vector<std::string>& names);
+// The fonts an application ships in its folder (the folder of its program; Electron programs
+// keep theirs in "resources/app.asar").
+struct Shipped {
+    std::vector<std::string> families;  // readable families, in order of discovery
+    std::vector<std::string> webFiles;  // names of web-font files that could not be read
+    std::vector<std::string> files;     // font files read (extracted copies for archived ones)
+    bool operator==(const Shipped&) const = default;
+};
+constexpr size_t shippedLimit = 64;  // application folders remembered in memory
+
+// The folder of the program a process runs, or nothing.
+std::optional<std::filesystem::path> applicationFolder(pid_t pid);
+// Scans an application folder once per run and per change: at most 40,000 items, 8 levels,
+// hidden items, "node_modules", "Fonts", "DFonts" and ".lproj" folders left out, fonts of
+// "app.asar" archives extracted under `support`/"Bundled". The result is registered for this
+// process and stored in `support`/"shipped-fonts.json", reused while the folder's stamp holds
+// and its files exist.
+Shipped scan(const std::filesystem::path& folder, const std::filesystem::path& support);
+// The usable faces in font files: their families' installed members drawing every letter.
+std::vector<QFont> faces(const std::vector<std::string>& files);
+// The faces an application folder ships: one scan per folder per run, shared by every caller.
+std::vector<QFont> shippedFaces(const std::filesystem::path& folder, const std::filesystem::path& support);
+// The families of the fonts mapped by the process and its descendants; read again when the
+// cached answer is older than 30 s of `now` (uptime seconds).
+std::vector<std::string> loadedFamilies(pid_t pid, double now);
+// Candidate faces in order of evidence: loaded families (only when there are at most 4), then
+// the families of the faces the host ships; at most ten families contribute, each with its
+// installed faces that draw every ASCII letter.
+std::vector<QFont> evidence(const std::vector<QFont>& own, const std::vector<std::string>& loaded);
+// What is known of the face the field is drawn in: nothing when the field names its face or
+// family, otherwise the evidence of the application's processes.
+HostHints hints(const FieldSnapshot& field, double now);
+
+}  // namespace moxel::HostFonts
+
+namespace moxel::ApplicationFonts {
+// Makes font files usable by this process (each file once) and drops the face matcher's pool so
+// that their families join it; answers the families the files added.
+std::vector<std::string> registerFiles(const std::vector<std::string>& files);
+}  // namespace moxel::ApplicationFonts

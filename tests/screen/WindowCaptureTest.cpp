@@ -1,0 +1,76 @@
+// Captures with a time limit: a capture that does not end in time answers failed, failures in a
+// row are recorded on the clock, and forgetting the windows clears the record.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "Screen/WindowCapture.h"
+
+namespace moxel {
+namespace {
+
+using Kind = ScreenSampler::Capture::Kind;
+
+// Answers the scripted outcomes in turn; `hold` keeps a capture from ending until released.
+class ScriptedCapture final : public WindowCapture {
+public:
+    std::optional<Rect> window(pid_t, std::optional<Point>, bool) override { return Rect{0, 0, 100, 100}; }
+    ScreenSampler::Capture capture(const Rect&, pid_t) override {
+        std::unique_lock hold(lock);
+        released.wait(hold, [this] { return !holding; });
+        Kind k = outcomes.empty() ? Kind::nothing : outcomes.front();
+        if (!outcomes.empty()) outcomes.erase(outcomes.begin());
+        if (k == Kind::frame) return ScreenSampler::Capture::of(std::make_shared<ScreenFrame>());
+        return k == Kind::failed ? ScreenSampler::Capture::failure() : ScreenSampler::Capture::none();
+    }
+    void forgetWindows() override { ++forgotten; }
+    void release() {
+        {
+            std::lock_guard hold(lock);
+            holding = false;
+        }
+        released.notify_all();
+    }
+    std::mutex lock;
+    std::condition_variable released;
+    bool holding = false;
+    std::vector<Kind> outcomes;
+    std::atomic<int> forgotten{0};
+};
+
+TEST(PatientWindowCapture, TimeLimitAndFailureRecord) {
+    auto inner = std::make_shared<ScriptedCapture>();
+    auto clock = std::make_shared<ManualClock>(Clock::Instant{std::chrono::seconds(100)});
+    PatientWindowCapture capture(inner, clock, 0.2);
+    const Rect area{10, 10, 50, 20};
+
+    inner->outcomes = {Kind::failed, Kind::failed, Kind::frame, Kind::failed};
+    EXPECT_EQ(capture.capture(area, 5).kind, Kind::failed);
+    clock->advance(std::chrono::seconds(2));
+    EXPECT_EQ(capture.capture(area, 5).kind, Kind::failed);
+    EXPECT_EQ(capture.failures(), (CaptureFailures{2, 100, 102}));
+    EXPECT_EQ(capture.capture(area, 5).kind, Kind::frame);
+    EXPECT_EQ(capture.failures(), (CaptureFailures{0, 100, 102})) << "a good capture ends the row; the times stay";
+    clock->advance(std::chrono::seconds(1));
+    EXPECT_EQ(capture.capture(area, 5).kind, Kind::failed);
+    EXPECT_EQ(capture.failures(), (CaptureFailures{1, 103, 103}));
+
+    // A capture that does not end in time fails and counts once, its late answer dropped.
+    inner->holding = true;
+    inner->outcomes = {Kind::frame};
+    EXPECT_EQ(capture.capture(area, 5).kind, Kind::failed);
+    EXPECT_EQ(capture.failures().count, 2);
+    inner->release();
+    inner->outcomes = {Kind::nothing};
+    EXPECT_EQ(capture.capture(area, 5).kind, Kind::nothing);
+    EXPECT_EQ(capture.failures().count, 0);
+
+    capture.forgetWindows();
+    EXPECT_EQ(capture.failures(), CaptureFailures{});
+    EXPECT_EQ(inner->forgotten.load(), 1);
+}
+
+}  // namespace
+}  // namespace moxel
