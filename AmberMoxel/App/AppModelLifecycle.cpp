@@ -361,11 +361,15 @@ void AppModel::start() {
 
     templates_->start();
     emit readinessChanged();
+
+    updates_->start();
 }
 
 void AppModel::stop() {
     if (!started_ || stopped_) return;
     stopped_ = true;
+
+    updates_->stop();
     permissions_->stop();
     inference_->stop();
     extensions_->stop();
