@@ -1,14 +1,11 @@
 #include "Updater/SystemEnding.h"
+#include "Linux/GLibSignalThread.h"
 
-#include <gio/gio.h>
-
-#include <condition_variable>
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace moxel {
@@ -26,25 +23,7 @@ public:
             std::lock_guard guard(lock_);
             ending_ = std::move(ending);
         }
-        context_ = g_main_context_new();
-        loop_ = g_main_loop_new(context_, FALSE);
-        std::mutex readyLock;
-        std::condition_variable readyCondition;
-        bool ready = false;
-        thread_ = std::thread([this, &readyLock, &readyCondition, &ready] {
-            g_main_context_push_thread_default(context_);
-            listen();
-            {
-                std::lock_guard guard(readyLock);
-                ready = true;
-            }
-            readyCondition.notify_one();
-            g_main_loop_run(loop_);
-            unlisten();
-            g_main_context_pop_thread_default(context_);
-        });
-        std::unique_lock wait(readyLock);
-        readyCondition.wait(wait, [&] { return ready; });
+        thread_.start([this] { listen(); }, [this] { unlisten(); });
     }
 
     void stop() override {
@@ -52,31 +31,13 @@ public:
             std::lock_guard guard(lock_);
             ending_ = nullptr;
         }
-        if (!thread_.joinable()) return;
-        g_main_loop_quit(loop_);
-        thread_.join();
-        g_main_loop_unref(loop_);
-        g_main_context_unref(context_);
-        loop_ = nullptr;
-        context_ = nullptr;
+        thread_.stop();
     }
 
 private:
     void listen() {
-        GError* error = nullptr;
-        // A private connection: closing it never disturbs another user of the shared one.
-        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
-        if (!address) {
-            if (error) g_error_free(error);
-            return;
-        }
-        auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-        system_ = g_dbus_connection_new_for_address_sync(address, flags, nullptr, nullptr, &error);
-        g_free(address);
-        if (error) g_error_free(error);
+        system_ = GLibSignalThread::privateBus(G_BUS_TYPE_SYSTEM);
         if (!system_) return;
-        g_dbus_connection_set_exit_on_close(system_, FALSE);
         subscription_ = g_dbus_connection_signal_subscribe(
             system_, "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForShutdown",
             "/org/freedesktop/login1", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &LogindSystemEnding::onShutdown, this, nullptr);
@@ -103,9 +64,7 @@ private:
 
     std::mutex lock_;
     std::function<void()> ending_;
-    GMainContext* context_ = nullptr;
-    GMainLoop* loop_ = nullptr;
-    std::thread thread_;
+    GLibSignalThread thread_;
     GDBusConnection* system_ = nullptr;
     guint subscription_ = 0;
 };

@@ -305,41 +305,38 @@ void UpdateCycle::downloaded(std::optional<fs::path> staged, std::optional<std::
         model_.updateReady(found_->shortVersion);
 }
 
-namespace {
-
-// Installs the staged build and starts it, told to wait for this process. Worker thread.
-std::optional<std::string> installAndStart(Updater& updater, const fs::path& staged, Updater::Install mode,
-                                           const fs::path& program, int pid) {
-    try {
-        updater.installStaged(staged, mode);
-    } catch (const std::exception& failure) {
-        return std::string(failure.what());
-    }
-    if (!updater.relaunch(program, pid)) Log::warning("UPDATE", "the new build was installed but did not start");
-    return std::nullopt;
+void UpdateCycle::install(std::function<void(std::optional<std::string>)> done) {
+    setState(State::installing);
+    auto updater = std::make_shared<Updater>(configuration());
+    const fs::path staged = *staged_, program = world_->program;
+    const auto mode = installMode();
+    const int pid = world_->ownPID();
+    staged_.reset();
+    work([this, updater, staged, mode, program, pid, done = std::move(done)]() -> std::function<void()> {
+        std::optional<std::string> failure;
+        try {
+            updater->installStaged(staged, mode);
+            // The new build starts, told to wait for this process to end.
+            if (!updater->relaunch(program, pid)) Log::warning("UPDATE", "the new build was installed but did not start");
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        return [this, failure, done] {
+            if (failure) setState(State::failed, *failure);
+            done(failure);
+        };
+    });
 }
-
-}  // namespace
 
 void UpdateCycle::installOnQuit() {
     std::weak_ptr<bool> alive = alive_;
     quitInstall_.setInstall([this, alive] {
         if (!alive.lock() || !staged_) return quitInstall_.failed();
-        setState(State::installing);
-        auto updater = std::make_shared<Updater>(configuration());
-        const fs::path staged = *staged_, program = world_->program;
-        const auto mode = installMode();
-        const int pid = world_->ownPID();
-        work([this, updater, staged, mode, program, pid]() -> std::function<void()> {
-            auto failure = installAndStart(*updater, staged, mode, program, pid);
-            return [this, failure] {
-                if (failure) {
-                    setState(State::failed, *failure);
-                    quitInstall_.failed();
-                } else {
-                    quitInstall_.relaunching();
-                }
-            };
+        install([this](std::optional<std::string> failure) {
+            if (failure)
+                quitInstall_.failed();
+            else
+                quitInstall_.relaunching();
         });
     });
 }
@@ -347,20 +344,8 @@ void UpdateCycle::installOnQuit() {
 void UpdateCycle::installAndRelaunch() {
     if (state_ != State::ready || !staged_) return;
     quitInstall_.setInstall(nullptr);
-    setState(State::installing);
-    auto updater = std::make_shared<Updater>(configuration());
-    const fs::path staged = *staged_, program = world_->program;
-    const auto mode = installMode();
-    const int pid = world_->ownPID();
-    work([this, updater, staged, mode, program, pid]() -> std::function<void()> {
-        auto failure = installAndStart(*updater, staged, mode, program, pid);
-        return [this, failure] {
-            staged_.reset();
-            if (failure)
-                setState(State::failed, *failure);
-            else
-                quitNow();
-        };
+    install([this](std::optional<std::string> failure) {
+        if (!failure) quitNow();
     });
 }
 

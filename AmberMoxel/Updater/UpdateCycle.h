@@ -139,6 +139,8 @@ private:
     void clearReminder();
     void showWindow();
     void installOnQuit();
+    // Swaps the staged build in and starts it (worker thread); `done` gets the failure, if any.
+    void install(std::function<void(std::optional<std::string>)> done);
     void quitNow();
 
     AppModel& model_;
