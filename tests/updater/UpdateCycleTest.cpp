@@ -257,7 +257,7 @@ TEST(UpdateCycle, AnInstallTheUserMayNotReplaceGoesThroughTheAuthorisingProgram)
         // Staged in the user's own folder, not beside the install.
         EXPECT_TRUE(fs::exists(rig.desk.root / "staging" / ".ambermoxel-update-2.0")) << c.name;
         updates.installAndRelaunch();
-        ASSERT_TRUE(rig.until([&] { return updates.state() != UpdateCycle::State::installing; })) << c.name;
+        ASSERT_TRUE(rig.until([&] { return updates.state() == UpdateCycle::State::failed || rig.quits > 0; })) << c.name;
         setenv("PATH", path.c_str(), 1);
         EXPECT_EQ(readFile(asked), std::string(MOXEL_UPDATE_HELPER) + " " + (rig.desk.root / "staging" / ".ambermoxel-update-2.0").string() +
                                        " " + rig.desk.install.string() + "\n")
