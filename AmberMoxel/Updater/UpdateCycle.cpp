@@ -205,6 +205,8 @@ void UpdateCycle::schedule(double seconds) {
 
 void UpdateCycle::checkInBackground() {
     if (started_ && automaticallyChecksForUpdates()) schedule(checkInterval);
+    // Without a release key nothing could be installed: nothing is told.
+    if (publicKey().empty()) return;
     if (state_ == State::checking || state_ == State::downloading || state_ == State::installing ||
         state_ == State::ready)
         return;
