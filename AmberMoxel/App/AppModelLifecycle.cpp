@@ -25,6 +25,7 @@
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/TypingSession.h"
 #include "Platform/Log.h"
+#include "Updater/UpdateCycle.h"
 #include "Platform/Platform.h"
 #include "Providers/CloudModelList.h"
 #include "Typing/TakeBackTyping.h"
