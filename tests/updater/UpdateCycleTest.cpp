@@ -336,7 +336,9 @@ TEST(UpdateCycle, TheReadmeSettingsAreTheOnesItReads) {
         else if (key == UpdateCycle::automaticChecksKey) EXPECT_EQ(model.automaticUpdates(), value[key].get<bool>());
         else if (key == UpdateCycle::automaticDownloadsKey) EXPECT_EQ(model.installsUpdatesAutomatically(), value[key].get<bool>());
         else ADD_FAILURE() << "a setting the updater does not read";
-        if (key == UpdateCycle::feedKey) EXPECT_EQ(value[key], UpdateCycle::defaultFeed) << "the README names another built-in feed";
+        if (key == UpdateCycle::feedKey) {
+            EXPECT_EQ(value[key], UpdateCycle::defaultFeed) << "the README names another built-in feed";
+        }
         ++seen;
         fs::remove_all(folder);
     }
