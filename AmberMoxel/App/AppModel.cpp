@@ -15,6 +15,7 @@
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/TypingSession.h"
 #include "Platform/Platform.h"
+#include "Updater/UpdateCycle.h"
 
 namespace moxel {
 
@@ -104,6 +105,9 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     restoreSystemSwitches();
     holdWatcher_->configure(showKey_, showDelay_);
     wireServiceCallbacks();
+
+    updates_ = std::make_shared<UpdateCycle>(*this, options.seams.updateWorld, mainQueue_);
+    setUpdater(updates_);
 }
 
 AppModel::~AppModel() {

@@ -57,6 +57,8 @@ class SuggestionOverlay;
 class TakeBackTyping;
 class TemplateStore;
 class TypingSession;
+class UpdateCycle;
+struct UpdateWorld;
 
 // Whether suggestions can appear now, and if not, why not.
 enum class MoxelStatus { ready, loading, downloading, noModel, checking, noAccess, noScreen, paused };
@@ -189,6 +191,9 @@ struct AppModelSeams {
     // Lets a test stand a fake in for a port after the model made its own (the model's own are
     // in the ports given; a replacement may forward to them).
     std::function<void(SuggestionPipeline::Ports&)> adjustPorts;
+
+    // The updater's machine (feed transport, install folder, timers, quit); the desktop's when empty.
+    std::shared_ptr<UpdateWorld> updateWorld;
 };
 
 struct AppModelOptions {
@@ -493,6 +498,9 @@ public:
     void openNewTemplate(const std::string& trigger);
     std::optional<Template> templateProposal;
 
+    // The updater: checks, reminders, the update window and the install on quit.
+    UpdateCycle& updates() const { return *updates_; }
+
     void finishOnboarding();
     bool openLinkedPage();
     void tryCommand(const std::string& command);
@@ -695,6 +703,8 @@ private:
     std::shared_ptr<AppUpdater> updater_;
     bool automaticUpdates_ = false;
     bool installsUpdatesAutomatically_ = false;
+
+    std::shared_ptr<UpdateCycle> updates_;
 };
 
 // The default accept keys and selection shortcut.

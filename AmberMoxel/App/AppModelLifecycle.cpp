@@ -25,6 +25,7 @@
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/TypingSession.h"
 #include "Platform/Log.h"
+#include "Updater/UpdateCycle.h"
 #include "Platform/Platform.h"
 #include "Providers/CloudModelList.h"
 #include "Typing/TakeBackTyping.h"
@@ -364,11 +365,15 @@ void AppModel::start() {
 
     templates_->start();
     emit readinessChanged();
+
+    updates_->start();
 }
 
 void AppModel::stop() {
     if (!started_ || stopped_) return;
     stopped_ = true;
+
+    updates_->stop();
     permissions_->stop();
     inference_->stop();
     extensions_->stop();

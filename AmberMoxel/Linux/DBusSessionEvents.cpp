@@ -1,4 +1,5 @@
 #include "App/SessionEvents.h"
+#include "Linux/GLibSignalThread.h"
 
 #include <gio/gio.h>
 
@@ -25,25 +26,7 @@ public:
             std::lock_guard guard(lock_);
             deliver_ = std::move(deliver);
         }
-        context_ = g_main_context_new();
-        loop_ = g_main_loop_new(context_, FALSE);
-        std::mutex readyLock;
-        std::condition_variable readyCondition;
-        bool ready = false;
-        thread_ = std::thread([this, &readyLock, &readyCondition, &ready] {
-            g_main_context_push_thread_default(context_);
-            listen();
-            {
-                std::lock_guard guard(readyLock);
-                ready = true;
-            }
-            readyCondition.notify_one();
-            g_main_loop_run(loop_);
-            unlisten();
-            g_main_context_pop_thread_default(context_);
-        });
-        std::unique_lock wait(readyLock);
-        readyCondition.wait(wait, [&] { return ready; });
+        thread_.start([this] { listen(); }, [this] { unlisten(); });
     }
 
     void unsubscribe() override {
@@ -51,13 +34,7 @@ public:
             std::lock_guard guard(lock_);
             deliver_ = nullptr;
         }
-        if (!thread_.joinable()) return;
-        g_main_loop_quit(loop_);
-        thread_.join();
-        g_main_loop_unref(loop_);
-        g_main_context_unref(context_);
-        loop_ = nullptr;
-        context_ = nullptr;
+        thread_.stop();
     }
 
 private:
@@ -71,22 +48,7 @@ private:
         if (deliver_) deliver_(event);
     }
 
-    static GDBusConnection* bus(GBusType type) {
-        GError* error = nullptr;
-        // A private connection: closing it never disturbs another user of the shared one.
-        gchar* address = g_dbus_address_get_for_bus_sync(type, nullptr, &error);
-        if (!address) {
-            if (error) g_error_free(error);
-            return nullptr;
-        }
-        auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-        GDBusConnection* c = g_dbus_connection_new_for_address_sync(address, flags, nullptr, nullptr, &error);
-        g_free(address);
-        if (error) g_error_free(error);
-        if (c) g_dbus_connection_set_exit_on_close(c, FALSE);
-        return c;
-    }
+    static GDBusConnection* bus(GBusType type) { return GLibSignalThread::privateBus(type); }
 
     void watch(GDBusConnection* c, const char* sender, const char* iface, const char* member, const char* path,
                GDBusSignalCallback callback) {
@@ -194,9 +156,7 @@ private:
 
     std::mutex lock_;
     std::function<void(Event)> deliver_;
-    GMainContext* context_ = nullptr;
-    GMainLoop* loop_ = nullptr;
-    std::thread thread_;
+    GLibSignalThread thread_;
     GDBusConnection* system_ = nullptr;
     GDBusConnection* session_ = nullptr;
     std::vector<Subscription> subscriptions_;

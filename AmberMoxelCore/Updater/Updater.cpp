@@ -260,7 +260,8 @@ std::optional<AppcastItem> Updater::check() {
 fs::path Updater::stagingFolder(const std::string& version) const {
     std::string safe;
     for (char ch : version) safe += (std::isalnum(static_cast<unsigned char>(ch)) || ch == '.') ? ch : '_';
-    return c_.installFolder.parent_path() / ("." + c_.installFolder.filename().string() + "-update-" + safe);
+    const fs::path root = c_.stagingRoot.empty() ? c_.installFolder.parent_path() : c_.stagingRoot;
+    return root / ("." + c_.installFolder.filename().string() + "-update-" + safe);
 }
 
 fs::path Updater::download(const AppcastItem& item) {
@@ -276,6 +277,8 @@ fs::path Updater::download(const AppcastItem& item) {
     fs::remove_all(staged, error);
     fs::create_directories(staged, error);
     if (error) throw UpdateError("The update could not be unpacked.");
+    fs::permissions(staged, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec, error);
     const fs::path file = staged.string() + ".tar.gz";
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -293,15 +296,62 @@ fs::path Updater::download(const AppcastItem& item) {
     return staged;
 }
 
-void Updater::installStaged(const fs::path& staged) {
-    if (installMode() == Install::tellOnly) throw UpdateError("The package manager keeps Amber Moxel up to date.");
+void Updater::installStaged(const fs::path& staged, Install mode) {
+    if (mode == Install::tellOnly) throw UpdateError("The package manager keeps Amber Moxel up to date.");
     std::error_code error;
     if (!fs::is_directory(staged, error) || fs::is_empty(staged, error))
         throw UpdateError("The update was not unpacked.");
+    if (mode == Install::replace) return UpdateInstall::swap(staged, c_.installFolder);
+    if (c_.authorise.empty()) throw UpdateError("The update could not be installed.");
+    // The fixed argument list of the authorising program; no shell reads it.
+    std::vector<std::string> words = c_.authorise;
+    words.push_back(fs::absolute(staged).lexically_normal().string());
+    words.push_back(fs::absolute(c_.installFolder).lexically_normal().string());
+    const int status = run(words);
+    fs::remove_all(staged, error);
+    if (status != 0) throw UpdateError("The update could not be installed.");
+}
+
+void UpdateInstall::swap(const fs::path& staged, const fs::path& install) {
+    std::error_code error;
+    fs::path incoming = staged;
+    const bool beside = fs::equivalent(staged.parent_path(), install.parent_path(), error);
+    if (!beside) {
+        incoming = install.parent_path() / ("." + install.filename().string() + "-update-incoming");
+        fs::remove_all(incoming, error);
+        fs::copy(staged, incoming, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+        if (error) {
+            fs::remove_all(incoming, error);
+            throw UpdateError("The update could not be installed.");
+        }
+    }
     // One step: the two folders exchange names, so the install is always whole.
-    if (renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, c_.installFolder.c_str(), RENAME_EXCHANGE) != 0)
+    if (renameat2(AT_FDCWD, incoming.c_str(), AT_FDCWD, install.c_str(), RENAME_EXCHANGE) != 0) {
+        if (!beside) fs::remove_all(incoming, error);
         throw UpdateError("The update could not be installed.");
-    fs::remove_all(staged, error);  // now the old build
+    }
+    fs::remove_all(incoming, error);  // now the old build
+}
+
+int UpdateInstall::main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s STAGED-FOLDER INSTALL-FOLDER\n", argc > 0 ? argv[0] : "ambermoxel-update-install");
+        return 2;
+    }
+    const fs::path staged(argv[1]), install(argv[2]);
+    std::error_code error;
+    if (!staged.is_absolute() || !install.is_absolute() || install.lexically_normal() == install.root_path() ||
+        !fs::is_directory(staged, error) || !fs::is_directory(install, error)) {
+        std::fprintf(stderr, "Both folders must exist and be given in full.\n");
+        return 2;
+    }
+    try {
+        swap(staged, install);
+    } catch (const UpdateError& failure) {
+        std::fprintf(stderr, "%s\n", failure.what());
+        return 1;
+    }
+    return 0;
 }
 
 bool Updater::relaunch(const fs::path& program, int pid, const std::vector<std::string>& arguments) const {

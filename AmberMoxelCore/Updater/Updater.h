@@ -57,6 +57,13 @@ public:
         std::shared_ptr<FileTransport> transport;  // libcurl's when empty
         std::filesystem::path packageDatabase = "/var/lib/dpkg/info";
         int64_t largest = 512ll * 1024 * 1024;     // bytes a feed or an update may have at most
+        // Where new builds are unpacked: beside the install folder when empty (an install the
+        // user may not write stages in a folder of the user's).
+        std::filesystem::path stagingRoot;
+        // For an install the user may not replace: the authorising program and the install
+        // helper it runs as the administrator, given the staged folder and the install folder
+        // (for example {"pkexec", "/opt/ambermoxel/bin/ambermoxel-update-install"}).
+        std::vector<std::string> authorise;
     };
     enum class Install { replace, authorise, tellOnly };
 
@@ -68,9 +75,11 @@ public:
     // beside the install folder; answers that folder. Throws UpdateError (nothing is left
     // staged when the download is refused).
     std::filesystem::path download(const AppcastItem& item);
-    // Swaps the staged build in for the installed one in one step and removes the old one;
-    // throws UpdateError and leaves the installed build whole when it cannot.
-    void installStaged(const std::filesystem::path& staged);
+    // Swaps the staged build in for the installed one in one step and removes the old one
+    // (through the authorising program when the install asks for it); throws UpdateError and
+    // leaves the installed build whole when it cannot.
+    void installStaged(const std::filesystem::path& staged, Install mode);
+    void installStaged(const std::filesystem::path& staged) { installStaged(staged, installMode()); }
 
     // Starts the installed program again, told to wait for this process (`pid`) to end first
     // ("--relaunch-after"); `program` is relative to the install folder. The new copy is left
@@ -88,5 +97,16 @@ private:
 
     Configuration c_;
 };
+
+// The swap itself, also run as the administrator by the install helper program: a staged build
+// on another file system is first copied beside the install folder; the two folders then
+// exchange names in one step and the old build is removed. Throws UpdateError; the installed
+// build stays whole when it cannot.
+namespace UpdateInstall {
+void swap(const std::filesystem::path& staged, const std::filesystem::path& install);
+// The helper program: exactly two absolute folder paths, the staged build and the install.
+// Answers the exit status (0 once swapped).
+int main(int argc, char** argv);
+}  // namespace UpdateInstall
 
 }  // namespace moxel

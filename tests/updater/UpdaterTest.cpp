@@ -13,102 +13,13 @@
 
 #include "Platform/Base64.h"
 #include "Updater/Updater.h"
+#include "updater/UpdateDesk.h"
 
 namespace moxel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-int shell(const std::string& command) { return std::system(command.c_str()); }
-
-// A temporary folder with an install, a signing key and a feed server.
-struct UpdateDesk {
-    fs::path root;
-    fs::path install;
-    httplib::Server server;
-    int port = 0;
-    std::thread thread;
-    std::string publicKey;
-    std::map<std::string, std::string> files;  // served path → body
-
-    UpdateDesk() {
-        std::random_device random;
-        root = fs::temp_directory_path() / ("moxel-updater-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-        install = root / "apps" / "ambermoxel";
-        writeFile(install / "version.txt", "1.0");
-        writeFile(install / "bin" / "ambermoxel", "old build");
-        // The key pair, made by the openssl command line as a release would.
-        const std::string key = (root / "key.pem").string();
-        EXPECT_EQ(shell("openssl genpkey -algorithm ed25519 -out " + key + " 2>/dev/null"), 0);
-        EXPECT_EQ(shell("openssl pkey -in " + key + " -pubout -outform DER -out " + (root / "pub.der").string() + " 2>/dev/null"), 0);
-        const std::string der = readFile(root / "pub.der");
-        publicKey = base64::encode(der.substr(der.size() - 32));
-        server.Get(R"(/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
-            auto it = files.find(request.path);
-            if (it == files.end()) return void(response.status = 404);
-            response.set_content(it->second, "application/octet-stream");
-        });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-    }
-    ~UpdateDesk() {
-        server.stop();
-        if (thread.joinable()) thread.join();
-        std::error_code error;
-        fs::remove_all(root, error);
-    }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
-
-    // A build archive holding version.txt and the program.
-    std::string build(const std::string& version) {
-        const fs::path folder = root / ("build-" + version);
-        writeFile(folder / "version.txt", version);
-        writeFile(folder / "bin" / "ambermoxel", "build " + version);
-        const fs::path archive = root / ("build-" + version + ".tar.gz");
-        EXPECT_EQ(shell("tar -czf " + archive.string() + " -C " + folder.string() + " ."), 0);
-        return readFile(archive);
-    }
-    std::string sign(const std::string& bytes) {
-        writeFile(root / "payload", bytes);
-        EXPECT_EQ(shell("openssl pkeyutl -sign -rawin -inkey " + (root / "key.pem").string() + " -in " +
-                        (root / "payload").string() + " -out " + (root / "payload.sig").string() + " 2>/dev/null"),
-                  0);
-        return base64::encode(readFile(root / "payload.sig"));
-    }
-    // Serves a feed with one item per (version, archive, signature, length).
-    void feed(const std::vector<std::tuple<std::string, std::string, std::string, int64_t>>& items) {
-        std::string xml = R"(<?xml version="1.0" encoding="utf-8"?>
-<rss version="2.0" xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel><title>Amber Moxel</title>)";
-        for (auto& [version, archive, signature, length] : items) {
-            files["/builds/" + version + ".tar.gz"] = archive;
-            xml += "<item><title>Version " + version + "</title><sparkle:version>" + version +
-                   "</sparkle:version><sparkle:shortVersionString>" + version +
-                   "</sparkle:shortVersionString><enclosure url=\"" + url("/builds/" + version + ".tar.gz") +
-                   "\" length=\"" + std::to_string(length) + "\" type=\"application/octet-stream\" sparkle:edSignature=\"" +
-                   signature + "\"/></item>";
-        }
-        files["/appcast.xml"] = xml + "</channel></rss>";
-    }
-    Updater updater(std::string current = "1.0") {
-        Updater::Configuration c;
-        c.feedURL = url("/appcast.xml");
-        c.publicKey = publicKey;
-        c.currentVersion = std::move(current);
-        c.installFolder = install;
-        c.packageDatabase = root / "dpkg";
-        return Updater(std::move(c));
-    }
-};
+using namespace moxel::testing;
 
 TEST(Updater, FindsDownloadsChecksStagesAndSwapsInTheNewestBuild) {
     UpdateDesk desk;

@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Window
+import "../../Permissions/qml"
+
+// The updater's window: what was found, the download, and the install-and-relaunch button.
+// Closing the window puts the update off (a downloaded one installs when the program quits).
+Window {
+    id: root
+    objectName: "update-window"
+    title: "Software Update"
+    flags: Qt.Dialog
+    width: 420
+    height: content.implicitHeight + 40
+    minimumWidth: 320
+    color: "#f4efe7"
+
+    readonly property string phase: updates ? updates.state : "idle"
+    readonly property bool working: phase === "checking" || phase === "downloading" || phase === "installing"
+
+    onClosing: function (close) {
+        close.accepted = false
+        if (updates) updates.later()
+    }
+
+    Column {
+        id: content
+        x: 20
+        y: 20
+        width: root.width - 40
+        spacing: 12
+
+        Text {
+            objectName: "update-title"
+            width: content.width
+            wrapMode: Text.Wrap
+            text: updates ? updates.title : ""
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            color: "#1f1c19"
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+
+        Text {
+            objectName: "update-detail"
+            width: content.width
+            wrapMode: Text.Wrap
+            visible: text !== ""
+            text: updates ? updates.detail : ""
+            font.pixelSize: 13
+            color: "#4a443d"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        Row {
+            anchors.right: parent.right
+            spacing: 8
+
+            PermissionButton {
+                objectName: "update-later"
+                visible: !root.working
+                title: root.phase === "found" && updates && updates.installable || root.phase === "ready" ? "Later" : "OK"
+                onClicked: if (updates) updates.later()
+            }
+            PermissionButton {
+                objectName: "update-download"
+                visible: root.phase === "found" && updates !== null && updates.installable
+                title: "Install Update"
+                ink: true
+                onClicked: if (updates) updates.download()
+            }
+            PermissionButton {
+                objectName: "SUStatusInstallAndRelaunch"
+                visible: root.phase === "ready"
+                title: "Install and Relaunch"
+                ink: true
+                onClicked: if (updates) updates.installAndRelaunch()
+            }
+        }
+    }
+}

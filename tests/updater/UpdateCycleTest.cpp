@@ -1,0 +1,363 @@
+// The updater as the running program reaches it, through the real app model: a feed served on
+// loopback, timers on a manual clock, a stand-in for the new build that notes how it was started,
+// a stand-in `pkexec` on PATH. An update found in the background becomes a notice, is downloaded
+// and checked, installed when the program quits and started again; a bad signature is refused
+// with its message; a shutdown or a waiting newer copy quits at once without installing.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QProcess>
+#include <QWindow>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <csignal>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "Platform/FilePreferences.h"
+#include "Typing/DelayedWork.h"
+#include "Updater/SystemEnding.h"
+#include "Updater/UpdateCycle.h"
+#include "appmodel/AppModelFakes.h"
+#include "updater/UpdateDesk.h"
+
+extern char** environ;
+
+namespace moxel {
+namespace {
+
+using namespace moxel::testing;
+
+class FakeSystemEnding final : public SystemEnding {
+public:
+    void watch(std::function<void()> ending) override { ending_ = std::move(ending); }
+    void stop() override { ending_ = nullptr; }
+    void powerOff() {
+        if (ending_) ending_();
+    }
+
+private:
+    std::function<void()> ending_;
+};
+
+// The new build: notes its arguments, as the relaunched program would receive them.
+std::string relaunchNoting(const fs::path& said) {
+    return "#!/bin/sh\necho \"$@\" > " + said.string() + "\n";
+}
+
+struct UpdateRig {
+    UpdateDesk desk;
+    DesktopFakes fakes;
+    std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ClockDelayedWork> delayed = std::make_shared<ClockDelayedWork>(clock);
+    std::shared_ptr<FakeSystemEnding> ending = std::make_shared<FakeSystemEnding>();
+    std::shared_ptr<UpdateWorld> world = std::make_shared<UpdateWorld>();
+    double now = 1700000000;
+    bool active = false;
+    bool replacement = false;
+    int quits = 0;
+    fs::path said;
+    std::unique_ptr<AppModel> model;
+
+    explicit UpdateRig(bool window = false) {
+        said = desk.root / "relaunched.txt";
+        store->set(PreferenceValue(desk.url("/appcast.xml")), UpdateCycle::feedKey);
+        store->set(PreferenceValue(desk.publicKey), UpdateCycle::publicKeyKey);
+        world->currentVersion = "1.0";
+        world->installFolder = desk.install;
+        world->program = "bin/ambermoxel";
+        world->packageDatabase = desk.root / "dpkg";
+        world->stagingRoot = desk.root / "staging";
+        world->needsAuthorisation = [] { return false; };
+        world->delayed = delayed;
+        world->now = [this] { return now; };
+        world->appActive = [this] { return active; };
+        world->ownPID = [] { return 4321; };
+        world->systemEnding = ending;
+        world->replacementWaiting = [this](int) { return replacement; };
+        world->quit = [this] { ++quits; };
+        world->window = window;
+
+        AppModelOptions options;
+        options.preferences = store;
+        options.runningUnderTests = true;
+        options.desktop = std::make_shared<RecordingDesktop>();
+        fakes.fill(options);
+        options.seams.updateWorld = world;
+        model = std::make_unique<AppModel>(std::move(options));
+    }
+    UpdateCycle& updates() { return model->updates(); }
+
+    // Serves version 2.0 signed with the desk's key (or with `signature`).
+    void serve(std::optional<std::string> signature = std::nullopt) {
+        const std::string build = desk.build("2.0", relaunchNoting(said));
+        desk.feed({{"2.0", build, signature ? *signature : desk.sign(build), int64_t(build.size())}});
+    }
+    // Runs the main queue until `done` holds (the worker's results arrive through it).
+    bool until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            const bool ran = fakes.queue->runOne();
+            if (!ran && delayed->runDue() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    // The application is asked to quit; answers whether the quit went through at once.
+    bool quit() {
+        QEvent event(QEvent::Quit);
+        return !updates().eventFilter(QCoreApplication::instance(), &event);
+    }
+    std::string installed() const { return readFile(desk.install / "version.txt"); }
+};
+
+TEST(UpdateCycle, AnUpdateFoundInTheBackgroundIsToldDownloadedAndInstalledAtQuit) {
+    UpdateRig rig;
+    rig.serve();
+    auto& updates = rig.updates();
+    EXPECT_EQ(rig.model->updater(), &updates);
+    EXPECT_TRUE(rig.model->automaticUpdates());
+    rig.model->start();
+
+    // The first scheduled check comes 10 s after the start.
+    rig.clock->advance(duration(UpdateCycle::startDelay - 1));
+    EXPECT_EQ(rig.delayed->runDue(), 0);
+    rig.clock->advance(duration(1));
+    EXPECT_EQ(rig.delayed->runDue(), 1);
+    ASSERT_TRUE(rig.until([&] { return updates.state() == UpdateCycle::State::found; }));
+    EXPECT_EQ(rig.model->lastUpdateCheck, rig.now);
+    // Behind another application: a notice, not a window.
+    EXPECT_EQ(rig.model->updateWaiting, "2.0");
+    ASSERT_TRUE(rig.model->notices().shown());
+    EXPECT_EQ(rig.model->notices().shown()->title, "Amber Moxel 2.0 is ready");
+    EXPECT_EQ(rig.model->notices().shown()->message, "See what\u2019s new, and update when you like.");
+
+    // The notice's "Update…" button: the reminder is attended to, the update shown.
+    rig.model->notices().perform(NoticeCenter::Action::showUpdate);
+    EXPECT_FALSE(rig.model->updateWaiting);
+    EXPECT_EQ(updates.title().toStdString(), "Amber Moxel 2.0 is ready");
+    updates.download();
+    EXPECT_EQ(updates.stateName().toStdString(), "downloading");
+    ASSERT_TRUE(rig.until([&] { return updates.state() == UpdateCycle::State::ready; }));
+    EXPECT_EQ(rig.installed(), "1.0") << "installed before the quit";
+    EXPECT_EQ(updates.detail().toStdString(), "Install and relaunch when you\u2019re ready.");
+
+    // The quit waits for the install, then goes through; the new build starts, told to wait.
+    EXPECT_FALSE(rig.quit());
+    EXPECT_EQ(updates.stateName().toStdString(), "installing");
+    ASSERT_TRUE(rig.until([&] { return rig.quits == 1; }));
+    EXPECT_EQ(rig.installed(), "2.0");
+    ASSERT_TRUE(rig.until([&] { return !readFile(rig.said).empty(); }));
+    EXPECT_EQ(readFile(rig.said), "--relaunch-after 4321\n");
+    EXPECT_TRUE(rig.quit()) << "the second quit was held again";
+
+    // The next scheduled check is a day after the first.
+    rig.clock->advance(duration(UpdateCycle::checkInterval - UpdateCycle::startDelay - 1));
+    rig.delayed->runDue();
+    EXPECT_EQ(rig.delayed->pending(), 1);
+}
+
+QStringList* viewWarnings = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    // The view's own warnings (the offscreen platform speaks of what it cannot do).
+    if (viewWarnings && type != QtDebugMsg && type != QtInfoMsg && message.contains(".qml")) *viewWarnings << message;
+}
+
+TEST(UpdateCycle, ABadSignatureIsRefusedWithItsMessageAndTheWindowShowsIt) {
+    QStringList warnings;
+    viewWarnings = &warnings;
+    QtMessageHandler previous = qInstallMessageHandler(collect);
+    UpdateRig rig(true);
+    rig.serve(base64::encode(std::string(64, 'x')));
+    auto& updates = rig.updates();
+    rig.model->start();
+    updates.checkForUpdates();
+    ASSERT_TRUE(updates.window());
+    EXPECT_TRUE(updates.window()->isVisible());
+    ASSERT_TRUE(rig.until([&] { return updates.state() == UpdateCycle::State::found; }));
+    EXPECT_FALSE(rig.model->updateWaiting) << "the user asked: no reminder";
+    auto text = [&](const char* name) {
+        QObject* found = updates.window()->findChild<QObject*>(name);
+        return found ? found->property(found->property("title").isValid() ? "title" : "text").toString().toStdString()
+                     : std::string("<none>");
+    };
+    EXPECT_EQ(text("update-title"), "Amber Moxel 2.0 is ready");
+    QMetaObject::invokeMethod(updates.window()->findChild<QObject*>("update-download"), "clicked");
+    ASSERT_TRUE(rig.until([&] { return updates.state() == UpdateCycle::State::failed; }));
+    EXPECT_EQ(text("update-detail"), "The update is not signed by Amber Moxel\u2019s key.");
+    EXPECT_FALSE(updates.window()->findChild<QObject*>(UpdateCycle::installButton)->property("visible").toBool());
+    EXPECT_FALSE(fs::exists(rig.desk.root / "apps" / ".ambermoxel-update-2.0"));
+    EXPECT_TRUE(rig.quit()) << "nothing to install, yet the quit was held";
+    EXPECT_EQ(rig.installed(), "1.0");
+    // Closing the window puts it away.
+    updates.window()->close();
+    EXPECT_FALSE(updates.window()->isVisible());
+    EXPECT_EQ(updates.stateName().toStdString(), "idle");
+    qInstallMessageHandler(previous);
+    viewWarnings = nullptr;
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+TEST(UpdateCycle, AShutdownOrAWaitingNewerCopyQuitsAtOnceWithoutInstalling) {
+    for (const char* ending : {"shutdown", "newer copy"}) {
+        UpdateRig rig;
+        rig.serve();
+        rig.store->set(PreferenceValue(true), UpdateCycle::automaticDownloadsKey);
+        auto& updates = rig.updates();
+        rig.model->start();
+        updates.checkInBackground();
+        // Downloaded by itself, then told as ready to install.
+        ASSERT_TRUE(rig.until([&] { return updates.state() == UpdateCycle::State::ready; })) << ending;
+        EXPECT_TRUE(rig.model->updateDownloaded) << ending;
+        EXPECT_EQ(rig.model->notices().shown()->title, "Amber Moxel 2.0 is ready to install") << ending;
+        if (std::string(ending) == "shutdown") {
+            rig.ending->powerOff();
+            ASSERT_TRUE(rig.until([&] { return rig.quits == 1; })) << ending;
+            EXPECT_TRUE(updates.systemEnding());
+        } else {
+            rig.replacement = true;
+        }
+        EXPECT_TRUE(rig.quit()) << ending;
+        EXPECT_EQ(updates.stateName().toStdString(), "ready") << ending;
+        EXPECT_EQ(rig.installed(), "1.0") << ending;
+    }
+}
+
+TEST(UpdateCycle, AnInstallTheUserMayNotReplaceGoesThroughTheAuthorisingProgram) {
+    struct Case {
+        const char* name;
+        int status;  // how the stand-in pkexec ends when it does not run the helper
+        const char* installed;
+    } cases[] = {{"authorised", -1, "2.0"}, {"dismissed", 126, "1.0"}};
+    for (auto& c : cases) {
+        UpdateRig rig;
+        rig.serve();
+        const fs::path bin = rig.desk.root / "stand-ins";
+        const fs::path asked = rig.desk.root / "pkexec-asked.txt";
+        writeFile(bin / "pkexec", "#!/bin/sh\necho \"$@\" > " + asked.string() + "\n" +
+                                      (c.status < 0 ? std::string("exec \"$@\"\n") : "exit " + std::to_string(c.status) + "\n"));
+        fs::permissions(bin / "pkexec", fs::perms::owner_all);
+        const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+        setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+        rig.world->needsAuthorisation = [] { return true; };
+        rig.world->authorise = {"pkexec", MOXEL_UPDATE_HELPER};
+        auto& updates = rig.updates();
+        rig.model->start();
+        updates.checkForUpdates();
+        ASSERT_TRUE(rig.until([&] { return updates.state() == UpdateCycle::State::found; })) << c.name;
+        updates.download();
+        ASSERT_TRUE(rig.until([&] { return updates.state() == UpdateCycle::State::ready; })) << c.name;
+        // Staged in the user's own folder, not beside the install.
+        EXPECT_TRUE(fs::exists(rig.desk.root / "staging" / ".ambermoxel-update-2.0")) << c.name;
+        updates.installAndRelaunch();
+        ASSERT_TRUE(rig.until([&] { return updates.state() == UpdateCycle::State::failed || rig.quits > 0; })) << c.name;
+        setenv("PATH", path.c_str(), 1);
+        EXPECT_EQ(readFile(asked), std::string(MOXEL_UPDATE_HELPER) + " " + (rig.desk.root / "staging" / ".ambermoxel-update-2.0").string() +
+                                       " " + rig.desk.install.string() + "\n")
+            << c.name;
+        EXPECT_EQ(rig.installed(), c.installed) << c.name;
+        EXPECT_TRUE(fs::exists(rig.desk.install / "bin" / "ambermoxel")) << c.name;
+        if (c.status < 0) {
+            EXPECT_EQ(rig.quits, 1) << c.name;
+            ASSERT_TRUE(rig.until([&] { return !readFile(rig.said).empty(); })) << c.name;
+        } else {
+            EXPECT_EQ(rig.quits, 0) << c.name;
+            EXPECT_EQ(updates.detail().toStdString(), "The update could not be installed.") << c.name;
+        }
+    }
+}
+
+TEST(UpdateCycle, ACopyStartedToReplaceThisOneIsSeen) {
+    const std::string self = std::to_string(::getpid());
+    EXPECT_FALSE(replacementWaiting(::getpid()));
+    std::vector<std::string> words{"/bin/sh", "-c", "sleep 60; true", "ambermoxel", "--relaunch-after", self};
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    EXPECT_TRUE(replacementWaiting(::getpid()));
+    EXPECT_FALSE(replacementWaiting(::getpid() + 100000));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
+TEST(UpdateCycle, SettingsHaveBuiltInValuesAndTheApplicationRunByItsTestsReachesNoFeed) {
+    DesktopFakes fakes;
+    AppModelOptions options;
+    options.preferences = std::make_shared<MemoryPreferences>();
+    options.runningUnderTests = true;
+    options.desktop = std::make_shared<RecordingDesktop>();
+    fakes.fill(options);
+    AppModel model(std::move(options));
+    model.start();
+    EXPECT_EQ(model.updates().feedURL(), UpdateCycle::defaultFeed);
+    EXPECT_EQ(model.updates().publicKey(), UpdateCycle::defaultPublicKey);
+    EXPECT_TRUE(model.automaticUpdates());
+    EXPECT_FALSE(model.installsUpdatesAutomatically());
+    model.setInstallsUpdatesAutomatically(true);
+    EXPECT_TRUE(model.preferences().boolValue(UpdateCycle::automaticDownloadsKey));
+    model.setAutomaticUpdates(false);
+    EXPECT_FALSE(model.preferences().boolValue(UpdateCycle::automaticChecksKey));
+}
+
+// The updater's settings lines of the README, written as a user would, are what it reads.
+TEST(UpdateCycle, TheReadmeSettingsAreTheOnesItReads) {
+    std::ifstream readme(std::string(MOXEL_SOURCE_DIR) + "/README.md");
+    std::stringstream text;
+    text << readme.rdbuf();
+    const std::string all = text.str();
+    int seen = 0;
+    for (std::size_t at = all.find("`\"SU"); at != std::string::npos; at = all.find("`\"SU", at + 1)) {
+        const std::string line = all.substr(at + 1, all.find('`', at + 1) - at - 1);
+        SCOPED_TRACE(line);
+        const nlohmann::json value = nlohmann::json::parse("{" + line + "}");
+        const std::string key = value.begin().key();
+        const fs::path folder = fs::temp_directory_path() / ("moxel-update-readme-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        writeFile(folder / "preferences.json", "{\n  " + line + "\n}\n");
+        DesktopFakes fakes;
+        AppModelOptions options;
+        options.preferences = std::make_shared<FilePreferences>(folder / "preferences.json");
+        options.runningUnderTests = true;
+        options.desktop = std::make_shared<RecordingDesktop>();
+        fakes.fill(options);
+        AppModel model(std::move(options));
+        auto& updates = model.updates();
+        if (key == UpdateCycle::feedKey) EXPECT_EQ(updates.feedURL(), value[key].get<std::string>());
+        else if (key == UpdateCycle::publicKeyKey) EXPECT_EQ(updates.publicKey(), value[key].get<std::string>());
+        else if (key == UpdateCycle::automaticChecksKey) EXPECT_EQ(model.automaticUpdates(), value[key].get<bool>());
+        else if (key == UpdateCycle::automaticDownloadsKey) EXPECT_EQ(model.installsUpdatesAutomatically(), value[key].get<bool>());
+        else ADD_FAILURE() << "a setting the updater does not read";
+        if (key == UpdateCycle::feedKey) {
+            EXPECT_EQ(value[key], UpdateCycle::defaultFeed) << "the README names another built-in feed";
+        }
+        ++seen;
+        fs::remove_all(folder);
+    }
+    EXPECT_EQ(seen, 4);
+}
+
+TEST(UpdateCycle, TheWindowPassesQmlLint) {
+    QString lint = MOXEL_QMLLINT;
+    if (!QFile::exists(lint)) GTEST_SKIP() << "qmllint is not installed";
+    // The updater object comes from C++ and has no type description for the linter.
+    QStringList args{"--import", "disable", "--type", "disable", "--unqualified", "disable",
+                     "--property", "disable", "--compiler", "disable",
+                     QString(MOXEL_SOURCE_DIR) + "/AmberMoxel/Updater/qml/UpdateWindow.qml"};
+    QProcess process;
+    process.start(lint, args);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString()
+                                     << process.readAllStandardError().toStdString();
+}
+
+}  // namespace
+}  // namespace moxel
