@@ -26,7 +26,7 @@
 
 #include "../tests/accessibility/desktop/HostProcess.cpp"
 #include "Accessibility/AccessibilityReader.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Linux/AtspiReaderPlatform.h"
 
 namespace {

@@ -2,7 +2,8 @@ cmake_minimum_required(VERSION 3.25)
 # Checks every quoted include of the layers' files (cmake -DRULES=<rules> -P CheckLayers.cmake).
 # An include is looked up beside the including file, then below its own root, then below the
 # other roots (the compiler's order); the file found belongs to the layer with the longest
-# matching place, and that layer must be one that the including file's layer uses.
+# matching place, and that layer must be one that the including file's layer uses. A layer's
+# system includes (<...>) must match none of the patterns it forbids.
 include(${RULES})
 
 function(layer_of path out)
@@ -41,6 +42,18 @@ foreach(layer IN LISTS MOXEL_LAYERS)
         endif()
       endif()
     endforeach()
+    if(MOXEL_LAYER_${layer}_NO_SYSTEM)
+      file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<")
+      foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>.*" "\\1" name "${line}")
+        foreach(pattern IN LISTS MOXEL_LAYER_${layer}_NO_SYSTEM)
+          if(name MATCHES "${pattern}")
+            string(APPEND faults "  ${file}: <${name}> is a system header that ${layer} may not include (it belongs behind a seam)\n")
+            break()
+          endif()
+        endforeach()
+      endforeach()
+    endif()
   endforeach()
 endforeach()
 if(faults)

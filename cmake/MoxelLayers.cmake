@@ -3,12 +3,15 @@
 # every layer's sources and headers is checked against those names (cmake/CheckLayers.cmake): a
 # dependency that runs the wrong way fails the build with the file and the include it names.
 
-# moxel_layer(<name> ROOT <dir> FOLDERS <folder>... [FILES <file>...] [USES <layer>...])
+# moxel_layer(<name> ROOT <dir> FOLDERS <folder>... [FILES <file>...] [USES <layer>...]
+#             [NO_SYSTEM <regex>...])
 # Sets <name>_SOURCES (the .cpp files below the folders, and the named top-level .cpp files) and
 # <name>_HEADERS (their .h files) in the caller's scope. New files in those folders, and new
 # folders of a layer that takes the rest of its root, are picked up at the next build.
+# NO_SYSTEM names the system headers (<...> includes, matched by regular expression) that the
+# layer's files may not include: those belong behind a seam in another layer.
 function(moxel_layer name)
-  cmake_parse_arguments(ARG "" "ROOT" "FOLDERS;FILES;USES" ${ARGN})
+  cmake_parse_arguments(ARG "" "ROOT" "FOLDERS;FILES;USES;NO_SYSTEM" ${ARGN})
   set(sources "")
   set(headers "")
   set(places "")
@@ -31,6 +34,7 @@ function(moxel_layer name)
   set_property(GLOBAL PROPERTY MOXEL_LAYER_${name}_ROOT ${ARG_ROOT})
   set_property(GLOBAL PROPERTY MOXEL_LAYER_${name}_PLACES ${places})
   set_property(GLOBAL PROPERTY MOXEL_LAYER_${name}_USES ${name} ${ARG_USES})
+  set_property(GLOBAL PROPERTY MOXEL_LAYER_${name}_NO_SYSTEM ${ARG_NO_SYSTEM})
   set_property(GLOBAL PROPERTY MOXEL_LAYER_${name}_FILES ${sources} ${headers})
   set_property(GLOBAL APPEND PROPERTY MOXEL_LAYER_ROOTS ${ARG_ROOT})
   set(${name}_SOURCES ${sources} PARENT_SCOPE)
@@ -67,10 +71,12 @@ function(moxel_layer_check)
     get_property(places GLOBAL PROPERTY MOXEL_LAYER_${layer}_PLACES)
     get_property(uses GLOBAL PROPERTY MOXEL_LAYER_${layer}_USES)
     get_property(files GLOBAL PROPERTY MOXEL_LAYER_${layer}_FILES)
+    get_property(no_system GLOBAL PROPERTY MOXEL_LAYER_${layer}_NO_SYSTEM)
     string(APPEND rules "set(MOXEL_LAYER_${layer}_ROOT ${root})\n")
     string(APPEND rules "set(MOXEL_LAYER_${layer}_PLACES ${places})\n")
     string(APPEND rules "set(MOXEL_LAYER_${layer}_USES ${uses})\n")
     string(APPEND rules "set(MOXEL_LAYER_${layer}_FILES ${files})\n")
+    string(APPEND rules "set(MOXEL_LAYER_${layer}_NO_SYSTEM \"${no_system}\")\n")
     list(APPEND all ${files})
   endforeach()
   set(rules_file ${CMAKE_BINARY_DIR}/MoxelLayerRules.cmake)

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "Accessibility/EditableDocument.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Platform/Log.h"
 #include "Text/FontNames.h"
 

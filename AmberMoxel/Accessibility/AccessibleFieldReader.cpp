@@ -10,7 +10,7 @@
 
 #include "Accessibility/EditableDocument.h"
 #include "Accessibility/VisibleTextResolver.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 

@@ -1,6 +1,6 @@
 #include "Accessibility/EditEvidence.h"
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Platform/StandardFolders.h"
 
 namespace moxel {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 

@@ -11,7 +11,7 @@
 #include <QGuiApplication>
 #include <QString>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Text/FontNames.h"
 
 namespace moxel {

@@ -1,6 +1,6 @@
 #include "Accessibility/FieldTyping.h"
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 

@@ -3,7 +3,7 @@
 #include "Accessibility/AccessibleFieldReader.h"
 #include "Accessibility/EditableDocument.h"
 #include "Accessibility/TextBoxes.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Completion/TextContext.h"
 
 namespace moxel {

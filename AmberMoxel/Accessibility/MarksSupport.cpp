@@ -2,7 +2,7 @@
 
 #include "Accessibility/MarkText.h"
 #include "Accessibility/TextBoxes.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 

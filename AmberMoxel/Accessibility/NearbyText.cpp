@@ -5,7 +5,7 @@
 #include <set>
 
 #include "Accessibility/TextBoxes.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 

@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QUrl>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 

@@ -3,7 +3,7 @@
 #include <QUuid>
 
 #include "Accessibility/SelectionMoves.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 

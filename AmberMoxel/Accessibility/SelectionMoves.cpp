@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 

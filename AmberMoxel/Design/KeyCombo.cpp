@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Text/KeyGlyph.h"
 
 namespace moxel::KeyCap {

@@ -5,7 +5,7 @@
 
 #include <QFontMetricsF>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Design/KeyCombo.h"
 #include "Ghost/GhostPalette.h"
 

@@ -5,7 +5,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Text/KeyGlyph.h"
 
 namespace moxel {

@@ -70,7 +70,7 @@ bool isMenuKey(uint16_t code);
 KeyFlags modifierFlag(uint16_t code);
 }  // namespace KeyCode
 
-// The table between key codes and X11 keysyms.
+// The table between key codes and X11 keysyms (defined in Linux/X11KeyCodes.cpp).
 namespace KeyCodes {
 // The Fn key's keysym (XF86Fn, which the headers only spell through a helper macro).
 inline constexpr unsigned long fnKeysym = 0x100811D0;

@@ -10,7 +10,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Platform/Clock.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"

@@ -11,7 +11,7 @@
 
 #include <atspi/atspi.h>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Linux/X11WindowOrigin.h"
 
 namespace moxel {

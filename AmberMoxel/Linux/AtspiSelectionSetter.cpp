@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Linux/AtspiFieldAccess.h"
 
 namespace moxel {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Linux/PostedKeys.h"
 
 namespace moxel {

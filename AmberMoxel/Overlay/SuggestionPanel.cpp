@@ -1,14 +1,11 @@
 #include "Overlay/SuggestionPanel.h"
 
-#include <string>
-
 #include <QGuiApplication>
 #include <QPropertyAnimation>
 #include <QSurfaceFormat>
 
-#include <X11/Xlib.h>
-
 #include "Design/Motion.h"
+#include "Overlay/ScreenCompositing.h"
 
 namespace moxel {
 
@@ -47,13 +44,6 @@ bool SuggestionPanel::isTestRun() {
     return underTests;
 }
 
-bool SuggestionPanel::composited() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display* display = x11 ? x11->display() : nullptr;
-    if (!display) return false;
-    std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
-    Atom selection = XInternAtom(display, name.c_str(), False);
-    return XGetSelectionOwner(display, selection) != None;
-}
+bool SuggestionPanel::composited() { return screenCompositing().value_or(false); }
 
 }  // namespace moxel

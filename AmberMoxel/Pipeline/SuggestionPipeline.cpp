@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "Completion/CompletionText.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Latency/LatencyRecorder.h"
 #include "Platform/Log.h"
 #include "Platform/TextAnalysis.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Completion/CompletionText.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Text/SentenceCase.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "Completion/CompletionText.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Completion/LineBreaks.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Platform/TextAnalysis.h"

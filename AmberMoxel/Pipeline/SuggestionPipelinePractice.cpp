@@ -3,7 +3,7 @@
 #include <unicode/unistr.h>
 
 #include "Completion/CompletionText.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Latency/LatencyRecorder.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Platform/TextAnalysis.h"

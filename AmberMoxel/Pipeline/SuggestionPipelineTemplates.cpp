@@ -1,7 +1,7 @@
 // Accepting a template shown in place of a suggestion: a typed expansion with stops, or a
 // template offered while typing. It replaces the typed trigger as a whole, goes through the
 // fill card when it has blanks, and is otherwise typed at once.
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Platform/TextAnalysis.h"
 

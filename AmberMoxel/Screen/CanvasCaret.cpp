@@ -11,7 +11,7 @@
 #include <QFontMetricsF>
 #include <QString>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "AppRecords/AppRecords.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 

@@ -5,7 +5,7 @@
 
 #include <unicode/unistr.h>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 

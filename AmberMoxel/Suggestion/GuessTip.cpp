@@ -7,7 +7,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 

@@ -1,6 +1,6 @@
 #include "Suggestion/SuggestionDraft.h"
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Platform/TextAnalysis.h"
 
 namespace moxel {

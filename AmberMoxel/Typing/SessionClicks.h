@@ -2,7 +2,7 @@
 // Counts the left-mouse-down events of the X session into SessionInputs, on a thread of its own
 // with its own display connection (XInput2 raw button events on the root window). Key-downs
 // are counted by whoever sees the user's keys (the keyboard tap's hook calls
-// SessionInputs::note()).
+// SessionInputs::note()). Defined by the platform (Linux/X11SessionClicks.cpp).
 #include <memory>
 
 namespace moxel {

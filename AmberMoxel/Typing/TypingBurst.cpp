@@ -1,6 +1,6 @@
 #include "Typing/TypingBurst.h"
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Platform/Log.h"
 #include "Platform/SpellChecking.h"

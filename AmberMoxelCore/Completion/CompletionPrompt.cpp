@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Completion/CompletionText.h"
 #include "Platform/Platform.h"
 #include "Platform/TextAnalysis.h"

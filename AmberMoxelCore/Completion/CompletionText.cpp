@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Platform/Platform.h"
 #include "Platform/TextAnalysis.h"
 #include "Text/SentenceCase.h"

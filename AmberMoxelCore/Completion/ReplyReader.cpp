@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Completion/CompletionText.h"
 #include "Providers/ModelErrors.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 

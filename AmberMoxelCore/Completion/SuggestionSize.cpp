@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Completion/TextContext.h"
 
 namespace moxel {

@@ -9,7 +9,7 @@
 #include <array>
 #include <memory>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 

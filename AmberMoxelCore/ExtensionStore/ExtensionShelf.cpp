@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "ExtensionStore/ShelfText.h"
-#include "Platform/Characters.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 
@@ -282,7 +282,7 @@ std::vector<ExtensionShelf::Chip> ExtensionShelf::chips(const Shelf& shelf, cons
             if (lead >= 0xF0) length = 4;
             else if (lead >= 0xE0) length = 3;
             else if (lead >= 0xC0) length = 2;
-            title = characters::uppercased(title.substr(0, length)) + title.substr(std::min(length, title.size()));
+            title = graphemes::uppercased(title.substr(0, length)) + title.substr(std::min(length, title.size()));
         }
         chips.push_back({Filter::ofKind(tag), title, count});
     }

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ExtensionStore/ExtensionStore.h"
-#include "Platform/Characters.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 
@@ -135,10 +135,10 @@ bool ExtensionStore::accept(const std::string& word, const std::optional<std::st
     if (auto value = current.find(found->setting.id); value != current.end()) {
         if (auto existing = value->second.rowsValue()) rows = *existing;
     }
-    const std::string lower = characters::lowercased(word);
+    const std::string lower = graphemes::lowercased(word);
     for (const auto& row : rows) {
         auto cell = row.find(column);
-        if (cell != row.end() && characters::lowercased(cell->second) == lower) return true;
+        if (cell != row.end() && graphemes::lowercased(cell->second) == lower) return true;
     }
     rows.push_back({{column, word}});
     SettingValue next = SettingValue::rows(rows);

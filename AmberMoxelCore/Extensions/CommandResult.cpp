@@ -1,6 +1,6 @@
 #include "Extensions/CommandResult.h"
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Extensions/IcuPattern.h"
 #include "Platform/Platform.h"
 #include "Platform/SpellChecking.h"

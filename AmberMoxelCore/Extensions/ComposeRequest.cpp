@@ -7,7 +7,7 @@
 #include <map>
 #include <mutex>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Completion/TextContext.h"
 #include "Extensions/IcuPattern.h"
 #include "Extensions/WritingTone.h"
@@ -15,7 +15,6 @@
 #include "Platform/TextAnalysis.h"
 #include "Providers/ModelErrors.h"
 #include "Providers/ModelText.h"
-#include "Platform/Characters.h"
 #include "Text/SearchText.h"
 #include "Text/SentenceCase.h"
 
@@ -31,7 +30,7 @@ bool isWhite(char32_t c) { return graphemes::isWhiteSpaceScalar(c); }
 
 // Trimmed of white space, line breaks and punctuation at both ends, and lower-cased.
 std::string checkWord(std::string_view reply) {
-    auto drop = [](char32_t c) { return graphemes::isWhiteSpaceScalar(c) || characters::isPunctuation(static_cast<UChar32>(c)); };
+    auto drop = [](char32_t c) { return graphemes::isWhiteSpaceScalar(c) || graphemes::isPunctuationScalar(static_cast<UChar32>(c)); };
     std::string_view text = reply;
     while (!text.empty()) {
         std::size_t i = 0;
@@ -47,7 +46,7 @@ std::string checkWord(std::string_view reply) {
         if (!drop(c)) break;
         text.remove_suffix(text.size() - start);
     }
-    return characters::lowercased(text);
+    return graphemes::lowercased(text);
 }
 
 bool startsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
@@ -295,7 +294,7 @@ std::string droppingEcho(const std::string& reply, const std::string& before) {
         if (sentence[i] == ',') cuts.push_back(i);
     }
     cuts.push_back(sentence.size());
-    std::string lowerReply = characters::lowercased(reply);
+    std::string lowerReply = graphemes::lowercased(reply);
     for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
         std::string candidate = sentence.substr(0, *cut);
         std::size_t first = candidate.find_first_not_of(" ,");
@@ -307,7 +306,7 @@ std::string droppingEcho(const std::string& reply, const std::string& before) {
             if (candidate[i] != ' ' && (i == 0 || candidate[i - 1] == ' ')) ++words;
         }
         if (words <= 2) continue;
-        std::string lowerCandidate = characters::lowercased(candidate);
+        std::string lowerCandidate = graphemes::lowercased(candidate);
         if (!startsWith(lowerReply, lowerCandidate)) continue;
         std::size_t characters = graphemes::count(candidate);
         std::string rest = reply.substr(graphemes::offsetAfter(reply, characters));
@@ -325,7 +324,7 @@ std::vector<std::string> foldedWords(std::string_view text) {
     for (std::size_t i = 0; i < folded.size();) {
         std::size_t at = i;
         char32_t c = graphemes::decode(folded, i);
-        bool keep = characters::isLetter(static_cast<UChar32>(c)) || u_isdigit(static_cast<UChar32>(c));
+        bool keep = graphemes::isLetterScalar(static_cast<UChar32>(c)) || u_isdigit(static_cast<UChar32>(c));
         if (keep) {
             word.append(folded.substr(at, i - at));
         } else if (!word.empty()) {
@@ -351,7 +350,7 @@ std::optional<Shape> Shape::of(std::string_view request) {
         {"a couple of", 2}, {"a couple", 2}, {"a few", 3}, {"several", 4}, {"one", 1}, {"two", 2},
         {"three", 3},       {"four", 4},     {"five", 5},  {"six", 6},     {"seven", 7}, {"eight", 8},
         {"nine", 9},        {"ten", 10},     {"a", 1},     {"an", 1}};
-    std::string lower = characters::lowercased(request);
+    std::string lower = graphemes::lowercased(request);
     if (lower.find("one-line") != std::string::npos || lower.find("one line") != std::string::npos) {
         return Shape{Unit::sentences, 1};
     }
@@ -532,12 +531,12 @@ const std::set<std::string>& writeVerbs() {
 
 std::optional<Kind> kind(std::string_view note) {
     std::vector<std::string> words;
-    for (const std::string& word : whiteSpaceWords(characters::lowercased(note))) {
+    for (const std::string& word : whiteSpaceWords(graphemes::lowercased(note))) {
         std::string letters;
         for (std::size_t i = 0; i < word.size();) {
             std::size_t at = i;
             char32_t c = graphemes::decode(word, i);
-            if (characters::isLetter(static_cast<UChar32>(c))) letters.append(word.substr(at, i - at));
+            if (graphemes::isLetterScalar(static_cast<UChar32>(c))) letters.append(word.substr(at, i - at));
         }
         words.push_back(std::move(letters));
     }
@@ -712,7 +711,7 @@ Prompt prompt(Kind kind, std::string_view noteText, std::string_view beforeText,
     if (kind != Kind::answer && tone) {
         std::string named = trimmed(*tone);
         if (!named.empty()) {
-            request.system += " Use a " + characters::lowercased(named) + " tone: " + WritingTone::gloss(named) + ".";
+            request.system += " Use a " + graphemes::lowercased(named) + " tone: " + WritingTone::gloss(named) + ".";
         }
     }
     bool writes = kind == Kind::write || kind == Kind::say;

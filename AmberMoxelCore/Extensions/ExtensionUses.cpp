@@ -7,7 +7,7 @@
 
 #include "Extensions/PackageDecodingError.h"
 #include "Extensions/IcuPattern.h"
-#include "Platform/Characters.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 
@@ -50,11 +50,11 @@ std::string ExtensionNetworkUse::sentence(std::string_view name) const {
 }
 
 bool ExtensionNetworkUse::names(const std::set<std::string>& hosts) const {
-    std::string lowered = characters::lowercased(asks);
+    std::string lowered = graphemes::lowercased(asks);
     for (const std::string& host : hosts) {
         std::vector<std::string> pieces;
         std::string piece;
-        for (char c : characters::lowercased(host) + ".") {
+        for (char c : graphemes::lowercased(host) + ".") {
             if (c != '.') {
                 piece += c;
             } else if (!piece.empty()) {

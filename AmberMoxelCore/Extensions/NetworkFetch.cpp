@@ -5,10 +5,9 @@
 #include <chrono>
 #include <mutex>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Extensions/PackageRules.h"
 #include "Platform/Platform.h"
-#include "Platform/Characters.h"
 
 namespace moxel {
 
@@ -39,7 +38,7 @@ private:
 };
 
 std::string hostKey(std::string host) {
-    host = characters::lowercased(host);
+    host = graphemes::lowercased(host);
     while (!host.empty() && host.front() == '[') host.erase(host.begin());
     while (!host.empty() && host.back() == ']') host.pop_back();
     return host;

@@ -3,12 +3,11 @@
 // symbol, and its share of the completion prompt.
 #include <algorithm>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Completion/TextContext.h"
 #include "Extensions/ExtensionPackage.h"
 #include "Extensions/PackageRules.h"
 #include "Extensions/SlashText.h"
-#include "Platform/Characters.h"
 
 namespace moxel {
 
@@ -40,7 +39,7 @@ std::optional<SettingValue::Rows> rowsOf(const ExtensionPackage::Values& values,
 // MARK: Texts derived from a package
 
 std::vector<std::string> ExtensionPackage::slashNames(std::string_view text) {
-    std::string lower = characters::lowercased(text);
+    std::string lower = graphemes::lowercased(text);
     std::vector<std::string> names;
     std::size_t start = 0;
     auto take = [&](std::string_view piece) {

@@ -2,7 +2,7 @@
 
 #include <unicode/uchar.h>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel::package_rules {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Extensions/ExtensionError.h"
 #include "Extensions/ExtensionPackage.h"
 #include "Extensions/PackageRules.h"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Extensions/ScriptRuntime.h"
 #include "Platform/TextAnalysis.h"
 

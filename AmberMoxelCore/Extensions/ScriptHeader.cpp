@@ -5,7 +5,7 @@
 #include "Extensions/ExtensionScript.h"
 #include "Extensions/PackageRules.h"
 #include "Extensions/ScriptHeader.h"
-#include "Platform/Characters.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 
@@ -72,7 +72,7 @@ std::set<std::string> ExtensionScript::hosts(std::string_view bytes) {
         std::set<std::string> names;
         for (const auto& host : *found) {
             if (!host.is_string()) return {};
-            names.insert(characters::lowercased(host.get<std::string>()));
+            names.insert(graphemes::lowercased(host.get<std::string>()));
         }
         return names;
     } catch (const ExtensionError&) {

@@ -1,6 +1,6 @@
 // Running one command of a script: finding its function (or compiling the user's own code),
 // the argument it receives, and turning what it gives back into a result or a sentence.
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Extensions/ScriptRuntime.h"
 #include "Selection/WritingLanguage.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <random>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Extensions/NetworkFetch.h"
 #include "Extensions/PackageRules.h"
 #include "Extensions/ScriptRuntime.h"

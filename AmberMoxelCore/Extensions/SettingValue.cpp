@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Extensions/PackageDecodingError.h"
 
 namespace moxel {

@@ -1,7 +1,6 @@
 #include "Extensions/SlashText.h"
 
-#include "Completion/Graphemes.h"
-#include "Platform/Characters.h"
+#include "Platform/Graphemes.h"
 #include "Text/SentenceCase.h"
 
 namespace moxel {
@@ -93,7 +92,7 @@ std::string_view firstNonEmptyLine(std::string_view text) {
 
 bool opensTrigger(std::string_view body, std::size_t at) {
     if (at == 0) return true;
-    UChar32 before = characters::scalarBefore(body, at);
+    UChar32 before = graphemes::scalarBefore(body, at);
     switch (before) {
     case ' ':
     case '\t':
@@ -139,7 +138,7 @@ std::optional<Abbreviation::Match> Abbreviation::match(std::string_view prefix, 
 std::string Abbreviation::fitted(std::string_view text, std::string_view after) {
     std::string_view first = graphemes::first(text);
     if (first.empty() || !graphemes::isLetter(first)) return std::string(text);
-    std::string head = SentenceCase::startsSentence(after) ? characters::uppercased(first) : characters::lowercased(first);
+    std::string head = SentenceCase::startsSentence(after) ? graphemes::uppercased(first) : graphemes::lowercased(first);
     return head + std::string(text.substr(first.size()));
 }
 
@@ -152,7 +151,7 @@ std::optional<std::string> Abbreviation::slashText(std::string_view name, const 
     }
     if (auto exact = expansions.find(std::string(rest)); exact != expansions.end()) return exact->second;
     for (const auto& [trigger, text] : expansions) {
-        if (characters::lowercased(trigger) == rest) return text;
+        if (graphemes::lowercased(trigger) == rest) return text;
     }
     return std::nullopt;
 }

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "Platform/Characters.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 
@@ -19,19 +19,19 @@ std::string WritingTone::gloss(std::string_view tone) {
         {"Executive", "brisk and decisive"},
     };
     if (auto found = glosses.find(tone); found != glosses.end()) return found->second;
-    return characters::lowercased(tone);
+    return graphemes::lowercased(tone);
 }
 
 std::optional<std::string> WritingTone::voice(std::string_view tone) {
     if (tone == standard) return std::nullopt;
-    return "Use a " + characters::lowercased(tone) + " tone: " + gloss(tone) + ".";
+    return "Use a " + graphemes::lowercased(tone) + " tone: " + gloss(tone) + ".";
 }
 
 std::vector<std::string> WritingTone::all(const std::vector<std::string>& own) {
     std::vector<std::string> tones;
     std::vector<std::string> seen;
     auto add = [&](const std::string& tone) {
-        std::string key = characters::lowercased(tone);
+        std::string key = graphemes::lowercased(tone);
         if (std::find(seen.begin(), seen.end(), key) != seen.end()) return;
         seen.push_back(std::move(key));
         tones.push_back(tone);

@@ -1,6 +1,6 @@
 #include "Fill/CompanyDetails.h"
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 

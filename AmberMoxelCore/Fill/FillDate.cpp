@@ -3,7 +3,7 @@
 #include <limits>
 #include <set>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Fill/HumanDate.h"
 #include "Templates/TemplateText.h"
 

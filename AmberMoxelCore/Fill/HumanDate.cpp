@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Templates/TemplateText.h"
 #include "Templates/WritingLanguage.h"
 

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "ExtensionStore/FileBytes.h"
 #include "Extensions/ExtensionPackage.h"
 #include "Library/FillCases.h"

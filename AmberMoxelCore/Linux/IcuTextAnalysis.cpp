@@ -17,13 +17,13 @@
 
 #include "Linux/TextDataDetector.h"
 #include "Platform/LanguageGuess.h"
-#include "Platform/Characters.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 
 namespace {
 
-namespace ch = characters;
+namespace ch = graphemes;
 
 // ---------------------------------------------------------------------------------------------
 // Break iterators: one prototype per kind and locale, cloned for each text.
@@ -157,7 +157,7 @@ std::optional<LanguageLikelihood> recognise(std::string_view text,
     for (std::size_t i = 0; i < text.size();) {
         const UChar32 c = ch::scalarAt(text, i);
         i += U8_LENGTH(c < 0 ? 0xFFFD : c);
-        if (c < 0x80 ? !((c | 0x20) >= 'a' && (c | 0x20) <= 'z') : !ch::isLetter(c)) continue;
+        if (c < 0x80 ? !((c | 0x20) >= 'a' && (c | 0x20) <= 'z') : !ch::isLetterScalar(c)) continue;
         UErrorCode status = U_ZERO_ERROR;
         const UScriptCode script = uscript_getScript(c, &status);
         if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED) continue;
@@ -360,8 +360,8 @@ LexicalClass separatorClass(std::string_view text, TextRange range) {
     for (std::size_t i = 0; i < piece.size();) {
         const UChar32 c = ch::scalarAt(piece, i);
         i += U8_LENGTH(c < 0 ? 0xFFFD : c);
-        if (ch::isLineBreak(c)) lineBreak = true;
-        if (!ch::isWhiteSpace(c)) space = false;
+        if (ch::isLineBreakScalar(c)) lineBreak = true;
+        if (!ch::isWhiteSpaceScalar(c)) space = false;
     }
     if (space) return lineBreak ? LexicalClass::paragraphBreak : LexicalClass::otherWhitespace;
 
@@ -371,14 +371,14 @@ LexicalClass separatorClass(std::string_view text, TextRange range) {
             return LexicalClass::sentenceTerminator;
         case '"': case '\'': {
             const UChar32 before = ch::scalarBefore(text, range.start);
-            const bool opening = before < 0 || ch::isWhiteSpace(before) ||
+            const bool opening = before < 0 || ch::isWhiteSpaceScalar(before) ||
                                  u_charType(before) == U_START_PUNCTUATION;
             return opening ? LexicalClass::openQuote : LexicalClass::closeQuote;
         }
         case '-': case 0x2010: case 0x2011: {
             const UChar32 before = ch::scalarBefore(text, range.start);
             const UChar32 after = ch::scalarAt(text, range.end);
-            if (ch::isLetter(before) && ch::isLetter(after)) return LexicalClass::wordJoiner;
+            if (ch::isLetterScalar(before) && ch::isLetterScalar(after)) return LexicalClass::wordJoiner;
             return LexicalClass::dash;
         }
         default:
@@ -411,7 +411,7 @@ bool endsWithTitle(std::string_view sentence) {
     std::size_t start = end - 1;
     while (start > 0 && std::isalpha(static_cast<unsigned char>(sentence[start - 1]))) --start;
     if (start == end - 1) return false;
-    if (start > 0 && ch::isLetter(ch::scalarBefore(sentence, start))) return false;
+    if (start > 0 && ch::isLetterScalar(ch::scalarBefore(sentence, start))) return false;
     return titles.count(ch::lowercased(sentence.substr(start, end - 1 - start))) > 0;
 }
 

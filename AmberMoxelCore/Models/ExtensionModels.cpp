@@ -4,7 +4,7 @@
 #include <cctype>
 #include <nlohmann/json.hpp>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Extensions/ExtensionError.h"
 #include "Models/ModelFiles.h"
 #include "Models/ModelPatterns.h"

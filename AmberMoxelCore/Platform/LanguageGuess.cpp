@@ -8,13 +8,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "Platform/Characters.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel::LanguageGuess {
 
 namespace {
 
-namespace ch = characters;
+namespace ch = graphemes;
 
 // Candidate languages in their fixed order; a set of them is a bit mask over this order.
 enum Language : uint8_t { en, es, fr, de, pt, it, tr, languageCount };

@@ -10,13 +10,13 @@
 #include <string>
 
 #include "Platform/LanguageGuess.h"
-#include "Platform/Characters.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 
 namespace {
 
-namespace ch = characters;
+namespace ch = graphemes;
 
 // Unicode default word boundaries (UAX #29), as the "\b" assertion of a Unicode-word-mode
 // regular expression finds them; made once and cloned for each text.
@@ -69,10 +69,10 @@ public:
         return ch::singleScalar(ch::nfc(c));
     }
 
-    bool lineBreak(std::size_t i) const { return ch::isLineBreak(first(i)); }
-    bool letter(std::size_t i) const { return ch::isLetter(first(i)); }
-    bool number(std::size_t i) const { return ch::isNumber(first(i)); }
-    bool whiteSpace(std::size_t i) const { return ch::isWhiteSpace(first(i)); }
+    bool lineBreak(std::size_t i) const { return ch::isLineBreakScalar(first(i)); }
+    bool letter(std::size_t i) const { return ch::isLetterScalar(first(i)); }
+    bool number(std::size_t i) const { return ch::isNumberScalar(first(i)); }
+    bool whiteSpace(std::size_t i) const { return ch::isWhiteSpaceScalar(first(i)); }
     bool strong(std::size_t i) const { return holds(questionOrExclamation, member(i)); }
     bool terminator(std::size_t i) const {
         UChar32 c = member(i);
@@ -167,7 +167,7 @@ std::vector<TextRange> UnicodeTextAnalysis::words(std::string_view text) {
             for (std::size_t k = previous; k < position && !wordLike; ++k) {
                 if (!characterStart[k]) continue;
                 const UChar32 first = ch::scalarAt(text, k);
-                wordLike = ch::isLetter(first) || ch::isNumber(first);
+                wordLike = ch::isLetterScalar(first) || ch::isNumberScalar(first);
             }
             if (wordLike) result.push_back({previous, position});
         }

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Platform/ShellAPIKeyReader.h"
 
 extern char** environ;

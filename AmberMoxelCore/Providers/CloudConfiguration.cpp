@@ -15,7 +15,7 @@
 #include <ostream>
 
 #include "Completion/CompletionRequest.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Completion/TextContext.h"
 #include "Providers/CloudReasoning.h"
 #include "Providers/InferenceTiming.h"

@@ -16,7 +16,7 @@
 #include <set>
 #include <system_error>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Platform/Platform.h"
 
 namespace moxel {

@@ -8,7 +8,7 @@
 #include <bitset>
 #include <cstdlib>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel::ModelText {
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "Completion/CompletionPrompt.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Completion/TextContext.h"
 #include "Platform/LoopbackListeners.h"
 #include "Platform/Log.h"

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "Completion/CompletionRequest.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Completion/ReplyReader.h"
 #include "Completion/SuggestionSize.h"
 #include "Completion/TextContext.h"

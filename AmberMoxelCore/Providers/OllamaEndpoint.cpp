@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 

@@ -3,10 +3,9 @@
 #include <set>
 #include <unordered_map>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Platform/Platform.h"
 #include "Platform/TextAnalysis.h"
-#include "Platform/Characters.h"
 
 namespace moxel {
 
@@ -102,7 +101,7 @@ std::vector<InlineFinding> RepetitionDetector::findings(std::string_view text) c
     int64_t number = 0;
     Platform::text()->enumerate(TextUnit::word, text, [&](TextRange range) {
         std::string_view token = range.of(text);
-        std::string lower = characters::lowercased(token);
+        std::string lower = graphemes::lowercased(token);
         if (graphemes::count(lower) <= 3 || ignore.count(lower)) return true;
         bool letters = true;
         graphemes::forEach(lower, [&](std::size_t start, std::size_t end) {
@@ -135,7 +134,7 @@ std::vector<InlineFinding> PassiveVoiceDetector::findings(std::string_view text)
     };
     std::vector<Word> words;
     for (const TaggedWord& tagged : Platform::text()->taggedWords(text)) {
-        words.push_back({characters::lowercased(tagged.range.of(text)), tagged.lexicalClass, utf16Range(text, tagged.range)});
+        words.push_back({graphemes::lowercased(tagged.range.of(text)), tagged.lexicalClass, utf16Range(text, tagged.range)});
     }
     std::vector<InlineFinding> found;
     auto endsWith = [](const std::string& word, const char* end) {

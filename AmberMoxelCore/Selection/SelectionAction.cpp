@@ -1,6 +1,6 @@
 #include "Selection/SelectionAction.h"
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 

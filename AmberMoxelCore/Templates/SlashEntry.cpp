@@ -1,6 +1,6 @@
 #include "Templates/SlashEntry.h"
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Templates/TemplateText.h"
 
 namespace moxel::SlashMenu {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <random>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Templates/MomentSource.h"
 #include "Templates/TemplateText.h"
 #include "Templates/TypedJSON.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Templates/TemplateText.h"
 
 namespace moxel {

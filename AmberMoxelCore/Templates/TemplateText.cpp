@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Fill/IcuLocale.h"
 #include "Text/SearchText.h"
 

@@ -8,13 +8,13 @@
 #include <memory>
 #include <mutex>
 
-#include "Platform/Characters.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 
 namespace {
 
-std::size_t characterCount(std::string_view text) { return characters::boundaries(text).size() - 1; }
+std::size_t characterCount(std::string_view text) { return graphemes::boundaries(text).size() - 1; }
 
 // The scalar at byte `i` (U+FFFD for an invalid sequence) and the bytes it takes.
 std::pair<UChar32, std::size_t> scalarAt(std::string_view text, std::size_t i) {
@@ -129,7 +129,7 @@ std::optional<std::string> FontNames::family(std::string_view text, const Famili
         bool plain = true;
         for (std::size_t i = 0; i < c.size() && plain;) {
             auto [scalar, width] = scalarAt(c, i);
-            if (characters::isNumber(scalar) ||
+            if (graphemes::isNumberScalar(scalar) ||
                 (scalar < 0x80 && std::string_view(".:;!?").find(char(scalar)) != std::string_view::npos))
                 plain = false;
             i += width;
@@ -199,16 +199,16 @@ std::optional<std::string> FontNames::family(std::string_view fileName, const st
     std::string_view base = fileName;
     if (auto slash = base.rfind('/'); slash != std::string_view::npos) base.remove_prefix(slash + 1);
     if (auto dot = base.rfind('.'); dot != std::string_view::npos && dot > 0) base = base.substr(0, dot);
-    std::string stem = withoutSpaces(characters::lowercased(base));
+    std::string stem = withoutSpaces(graphemes::lowercased(base));
     for (const char* excluded : {"icon", "katex", "glyph", "emoji", "symbol", "awesome"})
         if (stem.find(excluded) != std::string::npos) return std::nullopt;
 
     const std::string* best = nullptr;
     std::size_t bestLength = 0;
     for (const auto& family : known) {
-        std::string key = withoutSpaces(characters::lowercased(family));
+        std::string key = withoutSpaces(graphemes::lowercased(family));
         if (characterCount(key) < 2 || stem.compare(0, key.size(), key) != 0) continue;
-        if (key.size() < stem.size() && characters::isLetter(scalarAt(stem, key.size()).first)) continue;
+        if (key.size() < stem.size() && graphemes::isLetterScalar(scalarAt(stem, key.size()).first)) continue;
         if (key.size() > bestLength) {
             best = &family;
             bestLength = key.size();
@@ -261,7 +261,7 @@ std::vector<std::string> GoogleFontFamilies::parse(std::string_view text) {
     };
     for (std::size_t i = 0; i < text.size();) {
         auto [scalar, width] = scalarAt(text, i);
-        if (characters::isLineBreak(scalar)) {
+        if (graphemes::isLineBreakScalar(scalar)) {
             take(i);
             start = i + width;
         }

@@ -4,7 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include "Platform/Characters.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel::SearchText {
 
@@ -73,10 +73,10 @@ std::string fold(std::string_view text, bool straightApostrophes) {
 
 std::vector<std::string> words(std::string_view text, bool straightApostrophes) {
     std::vector<std::string> result;
-    const std::vector<std::size_t> bounds = characters::boundaries(text);
+    const std::vector<std::size_t> bounds = graphemes::boundaries(text);
     std::size_t pieceStart = 0;
     for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
-        if (!characters::isWhiteSpace(characters::scalarAt(text, bounds[i]))) continue;
+        if (!graphemes::isWhiteSpaceScalar(graphemes::scalarAt(text, bounds[i]))) continue;
         if (bounds[i] > pieceStart)
             result.push_back(fold(text.substr(pieceStart, bounds[i] - pieceStart), straightApostrophes));
         pieceStart = bounds[i + 1];

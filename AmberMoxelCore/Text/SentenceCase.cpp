@@ -8,13 +8,13 @@
 #include "Platform/Platform.h"
 #include "Platform/SpellChecking.h"
 #include "Platform/TextAnalysis.h"
-#include "Platform/Characters.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel::SentenceCase {
 
 namespace {
 
-namespace ch = characters;
+namespace ch = graphemes;
 
 // Characters passed over when looking back for the end of a sentence.
 bool passedOver(UChar32 c) {
@@ -37,7 +37,7 @@ bool canLowercase(std::string_view rest) {
     auto character = [&](std::size_t i) { return rest.substr(bounds[i], bounds[i + 1] - bounds[i]); };
 
     std::size_t wordEnd = 0;
-    while (wordEnd < count && ch::isLetter(ch::scalarAt(rest, bounds[wordEnd]))) ++wordEnd;
+    while (wordEnd < count && ch::isLetterScalar(ch::scalarAt(rest, bounds[wordEnd]))) ++wordEnd;
     if (wordEnd == 0 || !ch::isUppercase(character(0))) return false;
 
     for (std::size_t i = 1; i < wordEnd; ++i) {
@@ -92,7 +92,7 @@ bool startsSentence(std::string_view before) {
         const UChar32 first = ch::scalarAt(before, bounds[i - 1]);
         const UChar32 single = ch::singleScalar(character);
         if (single >= 0 && passedOver(single)) continue;
-        if (ch::isLineBreak(first)) return true;
+        if (ch::isLineBreakScalar(first)) return true;
         return single >= 0 && endsSentence(single);
     }
     return true;
@@ -105,16 +105,16 @@ std::string fit(std::string_view text, std::string_view after) {
     std::size_t leadEnd = 0;  // characters of the lead
     while (leadEnd < count) {
         const UChar32 first = ch::scalarAt(text, bounds[leadEnd]);
-        if (!ch::isWhiteSpace(first) || ch::isLineBreak(first)) break;
+        if (!ch::isWhiteSpaceScalar(first) || ch::isLineBreakScalar(first)) break;
         ++leadEnd;
     }
     const std::string_view lead = text.substr(0, bounds[leadEnd]);
     const std::string_view rest = text.substr(bounds[leadEnd]);
-    if (rest.empty() || !ch::isLetter(ch::scalarAt(rest, 0))) return std::string(text);
+    if (rest.empty() || !ch::isLetterScalar(ch::scalarAt(rest, 0))) return std::string(text);
 
     auto lastCharacterIsWhiteSpace = [&] {
         const std::vector<std::size_t> afterBounds = ch::boundaries(after);
-        return ch::isWhiteSpace(ch::scalarAt(after, afterBounds[afterBounds.size() - 2]));
+        return ch::isWhiteSpaceScalar(ch::scalarAt(after, afterBounds[afterBounds.size() - 2]));
     };
     const bool newWord = !lead.empty() || after.empty() || lastCharacterIsWhiteSpace();
     if (!newWord) return std::string(text);

@@ -7,7 +7,7 @@
 
 #include "Accessibility/FieldSnapshot.h"
 #include "Accessibility/PasteboardLoan.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Platform/Clock.h"
 
 namespace moxel::testing {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "Completion/CompletionPrompt.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "CompletionTestSupport.h"
 
 namespace moxel {

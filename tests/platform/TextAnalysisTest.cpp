@@ -10,7 +10,7 @@
 #include "Platform/Platform.h"
 #include "Platform/TextAnalysis.h"
 #include "Platform/UnicodeTextAnalysis.h"
-#include "Platform/Characters.h"
+#include "Platform/Graphemes.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
@@ -129,9 +129,63 @@ TEST(CharacterBoundaries, AgreeWithIcuOnMixedText) {
         std::string text;
         const int length = 1 + static_cast<int>(next() % 12);
         for (int i = 0; i < length; ++i) text += pieces[next() % pieces.size()];
-        ASSERT_EQ(characters::boundaries(text), referenceBoundaries(text)) << text;
+        const std::vector<std::size_t> reference = referenceBoundaries(text);
+        ASSERT_EQ(graphemes::boundaries(text), reference) << text;
+        std::vector<std::size_t> backward{text.size()};
+        graphemes::forEachBackward(text, [&](std::size_t start, std::size_t) {
+            backward.push_back(start);
+            return true;
+        });
+        std::reverse(backward.begin(), backward.end());
+        ASSERT_EQ(backward, reference) << text;
     }
-    EXPECT_EQ(characters::boundaries(""), std::vector<std::size_t>{0});
+    EXPECT_EQ(graphemes::boundaries(""), std::vector<std::size_t>{0});
+}
+
+TEST(CharacterCase, TellsCaseOfWholeCharacters) {
+    struct Case {
+        std::string character;
+        bool upper, lower, cased;
+    };
+    const std::vector<Case> table{
+        {"A", true, false, true},
+        {"a", false, true, true},
+        {"1", false, false, false},
+        {"E\xCC\x81", true, false, true},       // E + combining acute: two scalars, told by mapping
+        {"e\xCC\x81", false, true, true},
+        {"\xC3\x9F", false, true, true},        // ß, whose upper case is two letters
+        {"\xC7\x85", false, false, true},       // ǅ, title case: neither upper nor lower
+        {"\xE2\x84\x96", false, false, false},  // №
+        {"", false, false, false},
+    };
+    for (const Case& c : table) {
+        EXPECT_EQ(graphemes::isUppercase(c.character), c.upper) << c.character;
+        EXPECT_EQ(graphemes::isLowercase(c.character), c.lower) << c.character;
+        EXPECT_EQ(graphemes::isCased(c.character), c.cased) << c.character;
+    }
+    EXPECT_EQ(graphemes::uppercased("stra\xC3\x9F" "e"), "STRASSE");
+    EXPECT_EQ(graphemes::lowercased("MiXeD 42"), "mixed 42");                  // ASCII shortcut
+    EXPECT_EQ(graphemes::lowercased("\xC3\x89T\xC3\x89"), "\xC3\xA9t\xC3\xA9");  // ÉTÉ
+}
+
+TEST(CharacterCase, ScalarsPastEitherEndPassNoTest) {
+    const std::string text = "a\xC3\xA9";  // a é
+    EXPECT_EQ(graphemes::scalarAt(text, 1), 0xE9);
+    EXPECT_EQ(graphemes::scalarBefore(text, 3), 0xE9);
+    EXPECT_EQ(graphemes::scalarAt(text, 2), 0xFFFD);  // inside é
+    const UChar32 past = graphemes::scalarAt(text, 3);
+    const UChar32 before = graphemes::scalarBefore(text, 0);
+    EXPECT_EQ(past, -1);
+    EXPECT_EQ(before, -1);
+    for (bool (*test)(char32_t) : {graphemes::isWhiteSpaceScalar, graphemes::isLetterScalar,
+                                   graphemes::isNumberScalar, graphemes::isPunctuationScalar,
+                                   graphemes::isSpaceScalar, graphemes::isLineBreakScalar,
+                                   graphemes::isLowercaseScalar}) {
+        EXPECT_FALSE(test(past));
+    }
+    EXPECT_EQ(graphemes::singleScalar("\xC3\xA9"), 0xE9);
+    EXPECT_EQ(graphemes::singleScalar("e\xCC\x81"), -1);
+    EXPECT_EQ(graphemes::singleScalar(""), -1);
 }
 
 TEST(CharacterBoundaries, WordAndSentenceRangesFallOnCharacterBoundaries) {
@@ -143,7 +197,7 @@ TEST(CharacterBoundaries, WordAndSentenceRangesFallOnCharacterBoundaries) {
         "bad \xFF\xFE bytes. And \xC3 cut",
     };
     for (const std::string& text : texts) {
-        const auto bounds = characters::boundaries(text);
+        const auto bounds = graphemes::boundaries(text);
         auto onBoundary = [&](std::size_t offset) {
             return std::binary_search(bounds.begin(), bounds.end(), offset);
         };

@@ -12,7 +12,7 @@
 
 #include "Accessibility/FieldTyping.h"
 #include "Accessibility/SelectionMoves.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Platform/Clock.h"
 
 namespace moxel::testing {

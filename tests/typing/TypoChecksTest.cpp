@@ -5,7 +5,7 @@
 #include <deque>
 #include <map>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Linux/HunspellSpellChecking.h"
 #include "Platform/Clock.h"
 #include "Platform/MemoryPreferences.h"

@@ -2,7 +2,7 @@
 // in the field and its take-back by Backspace.
 #include <gtest/gtest.h>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Platform/Clock.h"
 #include "Typing/DelayedWork.h"
 #include "Typing/TypoFixes.h"

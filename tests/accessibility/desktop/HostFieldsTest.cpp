@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "DesktopHost.h"
 #include "Linux/AtspiFieldAccess.h"
 #include "Overlay/HostTypeface.h"

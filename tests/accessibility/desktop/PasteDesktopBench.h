@@ -18,7 +18,7 @@
 
 #include "Accessibility/FieldSnapshot.h"
 #include "Accessibility/PasteboardLoan.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "DesktopHost.h"
 #include "Linux/AtspiFieldAccess.h"
 #include "Linux/QtClipboard.h"

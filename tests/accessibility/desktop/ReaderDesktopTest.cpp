@@ -10,7 +10,7 @@
 
 #include "Accessibility/AccessibilityReader.h"
 #include "Accessibility/FocusObserver.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "DesktopHost.h"
 #include "Linux/AtspiReaderPlatform.h"
 

@@ -11,7 +11,7 @@
 #include "Accessibility/InPlaceReplace.h"
 #include "Accessibility/SelectionMoves.h"
 #include "Linux/AtspiSelectionSetter.h"
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "DesktopHost.h"
 #include "Linux/AtspiFieldAccess.h"
 #include "Linux/PostedKeys.h"

@@ -1,15 +1,15 @@
-#include "Typing/SessionClicks.h"
-
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <thread>
 
+#include "Typing/DelayedWork.h"
+#include "Typing/SessionClicks.h"
+
+// X11 after ours.
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
-
-#include "Typing/DelayedWork.h"
 
 namespace moxel {
 

@@ -1,10 +1,11 @@
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
+#include <unicode/utf8.h>
 
 #include <memory>
 
@@ -116,6 +117,13 @@ namespace {
 
 bool ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
+bool isASCII(std::string_view text) {
+    for (char c : text) {
+        if (!ascii(c)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // Between two ASCII bytes there is always a character boundary, except inside CR LF (marks that
@@ -155,6 +163,21 @@ void forEachBackward(std::string_view text, const std::function<bool(std::size_t
         if (!body(start, end)) return;
         end = start;
     }
+}
+
+std::vector<std::size_t> boundaries(std::string_view text) {
+    std::vector<std::size_t> result;
+    result.reserve(text.size() + 1);
+    eachBoundary(text, [&](std::size_t offset) { result.push_back(offset); });
+    return result;
+}
+
+void eachBoundary(std::string_view text, const std::function<void(std::size_t)>& visit) {
+    visit(0);
+    forEach(text, [&](std::size_t, std::size_t end) {
+        visit(end);
+        return true;
+    });
 }
 
 std::vector<std::string_view> split(std::string_view text) {
@@ -230,21 +253,70 @@ int64_t utf16Units(std::string_view text) {
     return units;
 }
 
-bool isSpaceScalar(char32_t c) { return c == 0x09 || u_charType(c) == U_SPACE_SEPARATOR; }
+UChar32 scalarAt(std::string_view text, std::size_t offset) {
+    if (offset >= text.size()) return -1;
+    int32_t i = static_cast<int32_t>(offset);
+    UChar32 c = 0;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, static_cast<int32_t>(text.size()), c);
+    return c < 0 ? 0xFFFD : c;
+}
+
+UChar32 scalarBefore(std::string_view text, std::size_t offset) {
+    if (offset == 0 || offset > text.size()) return -1;
+    int32_t i = static_cast<int32_t>(offset);
+    UChar32 c = 0;
+    U8_PREV(reinterpret_cast<const uint8_t*>(text.data()), 0, i, c);
+    return c < 0 ? 0xFFFD : c;
+}
+
+UChar32 singleScalar(std::string_view character) {
+    if (character.empty()) return -1;
+    int32_t i = 0;
+    const int32_t n = static_cast<int32_t>(character.size());
+    UChar32 c = 0;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(character.data()), i, n, c);
+    return i == n && c >= 0 ? c : -1;
+}
+
+namespace {
+
+bool isScalar(char32_t c) { return c <= 0x10FFFF; }
+
+}  // namespace
+
+bool isSpaceScalar(char32_t c) { return c == 0x09 || (isScalar(c) && u_charType(c) == U_SPACE_SEPARATOR); }
 bool isLineBreakScalar(char32_t c) {
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
-bool isWhiteSpaceScalar(char32_t c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
-bool isLowercaseScalar(char32_t c) { return u_hasBinaryProperty(c, UCHAR_LOWERCASE); }
+bool isWhiteSpaceScalar(char32_t c) { return isScalar(c) && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
+bool isLetterScalar(char32_t c) { return isScalar(c) && u_hasBinaryProperty(c, UCHAR_ALPHABETIC); }
+bool isNumberScalar(char32_t c) {
+    return isScalar(c) && u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+bool isPunctuationScalar(char32_t c) { return isScalar(c) && (U_GET_GC_MASK(c) & U_GC_P_MASK) != 0; }
+bool isLowercaseScalar(char32_t c) { return isScalar(c) && u_hasBinaryProperty(c, UCHAR_LOWERCASE); }
 
 bool isWhiteSpace(std::string_view ch) { return !ch.empty() && isWhiteSpaceScalar(firstScalar(ch)); }
-bool isLetter(std::string_view ch) { return !ch.empty() && u_hasBinaryProperty(firstScalar(ch), UCHAR_ALPHABETIC); }
-bool isNumber(std::string_view ch) {
-    return !ch.empty() && u_getIntPropertyValue(firstScalar(ch), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+bool isLetter(std::string_view ch) { return !ch.empty() && isLetterScalar(firstScalar(ch)); }
+bool isNumber(std::string_view ch) { return !ch.empty() && isNumberScalar(firstScalar(ch)); }
+bool isPunctuation(std::string_view ch) { return !ch.empty() && isPunctuationScalar(firstScalar(ch)); }
+
+bool isCased(std::string_view character) {
+    UChar32 c = singleScalar(character);
+    if (c >= 0 && u_hasBinaryProperty(c, UCHAR_CASED)) return true;
+    return uppercased(character) != character || lowercased(character) != character;
 }
-bool isPunctuation(std::string_view ch) {
-    if (ch.empty()) return false;
-    return (U_GET_GC_MASK(firstScalar(ch)) & U_GC_P_MASK) != 0;
+
+bool isUppercase(std::string_view character) {
+    UChar32 c = singleScalar(character);
+    if (c >= 0 && u_hasBinaryProperty(c, UCHAR_UPPERCASE)) return true;
+    return !character.empty() && uppercased(character) == character && isCased(character);
+}
+
+bool isLowercase(std::string_view character) {
+    UChar32 c = singleScalar(character);
+    if (c >= 0 && u_hasBinaryProperty(c, UCHAR_LOWERCASE)) return true;
+    return !character.empty() && lowercased(character) == character && isCased(character);
 }
 
 std::string_view trimStart(std::string_view text, bool (*drop)(char32_t)) {
@@ -284,22 +356,16 @@ std::string_view dropLeadingWhiteSpace(std::string_view text) {
 }
 
 std::string nfc(std::string_view text) {
-    bool ascii = true;
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii) return std::string(text);
+    if (isASCII(text)) return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    const icu::Normalizer2& n = nfcNormalizer();
-    if (n.isNormalized(source, status) && U_SUCCESS(status)) return std::string(text);
+    const icu::Normalizer2& normalizer = nfcNormalizer();
+    icu::StringPiece piece(text.data(), static_cast<int32_t>(text.size()));
+    if (normalizer.isNormalizedUTF8(piece, status) && U_SUCCESS(status)) return std::string(text);
     status = U_ZERO_ERROR;
-    icu::UnicodeString normal = n.normalize(source, status);
     std::string out;
-    normal.toUTF8String(out);
+    icu::StringByteSink<std::string> sink(&out);
+    normalizer.normalizeUTF8(0, piece, sink, nullptr, status);
+    if (U_FAILURE(status)) return std::string(text);
     return out;
 }
 
@@ -310,17 +376,6 @@ bool isBoundary(std::string_view text, std::size_t offset) {
     Walk walk(text);
     return walk->isBoundary(static_cast<int32_t>(offset));
 }
-
-namespace {
-
-bool isASCII(std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::optional<std::size_t> startsWith(std::string_view text, std::string_view start) {
     if (start.empty()) return 0;
@@ -358,7 +413,22 @@ std::optional<std::size_t> startsWith(std::string_view text, std::string_view st
 
 bool contains(std::string_view text, std::string_view piece) { return text.find(piece) != std::string_view::npos; }
 
+std::string uppercased(std::string_view text) {
+    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    s.toUpper(icu::Locale::getRoot());
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
 std::string lowercased(std::string_view text) {
+    if (isASCII(text)) {
+        std::string out(text);
+        for (char& ch : out) {
+            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        }
+        return out;
+    }
     icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     s.toLower(icu::Locale::getRoot());
     std::string out;

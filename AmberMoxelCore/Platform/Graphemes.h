@@ -1,7 +1,8 @@
 #pragma once
-// Character-level helpers of the completion rules: a character is an extended grapheme
-// cluster of UTF-8 text; its class is decided by its first scalar; text equality is
-// canonical equivalence (NFC).
+// Characters of UTF-8 text and the Unicode tests on them: a character is an extended grapheme
+// cluster; its class is decided by its first scalar; text equality is canonical equivalence (NFC).
+#include <unicode/umachine.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,12 @@ namespace moxel::graphemes {
 void forEach(std::string_view text, const std::function<bool(std::size_t, std::size_t)>& body);
 // The same from the end backwards.
 void forEachBackward(std::string_view text, const std::function<bool(std::size_t, std::size_t)>& body);
+// Byte offsets of every character boundary, from 0 to text.size() inclusive ({0} when empty).
+std::vector<std::size_t> boundaries(std::string_view text);
+// Calls `visit` with each of those offsets in order, without storing them.
+void eachBoundary(std::string_view text, const std::function<void(std::size_t)>& visit);
+// Whether a byte offset of the text lies between two characters (or at either end).
+bool isBoundary(std::string_view text, std::size_t offset);
 
 std::vector<std::string_view> split(std::string_view text);
 std::size_t count(std::string_view text);
@@ -34,19 +41,38 @@ int64_t utf16Units(std::string_view text);
 void appendScalar(std::string& out, char32_t scalar);
 // Decodes the scalar at `i`, moving `i` past it (U+FFFD for a broken sequence).
 char32_t decode(std::string_view text, std::size_t& i);
+// The scalar that starts at byte `offset` (U+FFFD for an invalid sequence, -1 past the end).
+UChar32 scalarAt(std::string_view text, std::size_t offset);
+// The scalar that ends at byte `offset` (-1 at the start).
+UChar32 scalarBefore(std::string_view text, std::size_t offset);
+// The only scalar of a one-scalar character, or -1.
+UChar32 singleScalar(std::string_view character);
 
-// Scalar sets of the text conventions.
-bool isSpaceScalar(char32_t c);      // space separators and tab
-bool isLineBreakScalar(char32_t c);  // U+000A–U+000D, U+0085, U+2028, U+2029
+// Tests on one scalar (a value that is no scalar, such as -1, passes none).
+bool isSpaceScalar(char32_t c);        // space separators and tab
+bool isLineBreakScalar(char32_t c);    // U+000A–U+000D, U+0085, U+2028, U+2029
 inline bool isSpaceOrLineBreakScalar(char32_t c) { return isSpaceScalar(c) || isLineBreakScalar(c); }
-bool isWhiteSpaceScalar(char32_t c);  // the White_Space property
+bool isWhiteSpaceScalar(char32_t c);   // White_Space
+bool isLetterScalar(char32_t c);       // Alphabetic
+bool isNumberScalar(char32_t c);       // any numeric type
+bool isPunctuationScalar(char32_t c);  // a punctuation general category
+bool isLowercaseScalar(char32_t c);    // Lowercase
 
 // Character classes by the first scalar.
 bool isWhiteSpace(std::string_view character);
 bool isLetter(std::string_view character);
 bool isNumber(std::string_view character);
 bool isPunctuation(std::string_view character);
-bool isLowercaseScalar(char32_t c);
+
+// Case tests on a whole character, the way a character is told upper or lower case:
+// a single cased scalar with the property, or a cased character that the mapping leaves as it is.
+bool isUppercase(std::string_view character);
+bool isLowercase(std::string_view character);
+// A character is cased when it is a single cased scalar or changes under a case mapping.
+bool isCased(std::string_view character);
+// Full case mappings without a locale.
+std::string uppercased(std::string_view text);
+std::string lowercased(std::string_view text);
 
 // Trims scalars of the given kind from both ends (or one end).
 std::string_view trim(std::string_view text, bool (*drop)(char32_t));
@@ -65,9 +91,5 @@ bool equivalent(std::string_view a, std::string_view b);
 // characters), the byte length of that beginning in `text`; else nothing.
 std::optional<std::size_t> startsWith(std::string_view text, std::string_view start);
 bool contains(std::string_view text, std::string_view piece);
-// Whether a byte offset of the text lies between two characters (or at either end).
-bool isBoundary(std::string_view text, std::size_t offset);
-
-std::string lowercased(std::string_view text);
 
 }  // namespace moxel::graphemes
