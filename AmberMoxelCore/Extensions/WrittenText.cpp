@@ -1,6 +1,6 @@
 #include "Extensions/WrittenText.h"
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "Extensions/ExtensionError.h"
 #include "Providers/ModelErrors.h"
 #include "Text/SentenceCase.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <thread>
 
-#include "Completion/Graphemes.h"
+#include "Platform/Graphemes.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/ExtensionError.h"
 #include "Providers/ModelErrors.h"
