@@ -361,11 +361,12 @@ TEST_F(ModelDownloadsTest, FailuresLeaveTheirShortTextBesideTheModel) {
         events_.clear();
         outcomes_.clear();
 
-        // The next download clears the text and resumes the part.
+        // The next download clears the text and resumes the part. (Its fetch may begin at once,
+        // so it is scripted first.)
+        fetch_->script(model.files()[1].sha256, {});
         start(model);
         EXPECT_TRUE(downloads_->problems().empty());
         EXPECT_EQ(downloads_->progress(), 0.55);
-        fetch_->script(model.files()[1].sha256, {});
         runUntilIdle();
         EXPECT_EQ(outcomes_.at(0).kind, Outcome::Kind::finished);
         events_.clear();
