@@ -168,5 +168,17 @@ TEST(ShellMainMenu, QuitAsksTheApplicationToQuit) {
     EXPECT_EQ(quits, 1);
 }
 
+// Check for Updates… reaches the updater through the app model's request for it.
+TEST(ShellMainMenu, CheckForUpdatesAsksTheUpdater) {
+    MenuRig rig(true);
+    ASSERT_TRUE(rig.menu());
+    int wanted = 0;
+    QObject::connect(rig.model.get(), &AppModel::updateWanted, [&wanted] { ++wanted; });
+    QMetaObject::invokeMethod(rig.menu(), "checkForUpdates");
+    settle();
+    EXPECT_EQ(wanted, 1);
+    EXPECT_TRUE(rig.warnings.isEmpty()) << rig.warnings.join("\n").toStdString();
+}
+
 }  // namespace
 }  // namespace moxel

@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic as Controls
 import AmberMoxel.Kit
 
-// The main menu of the main window: the application's items (Settings…, Quit), Edit for the
-// field that had the focus when the menu opened, and View with one item a tab and the
-// appearance. Reads the window's `shell` and the app model `app`; either may be missing.
+// The main menu of the main window: the application's items (Settings…, Check for Updates…,
+// Quit), Edit for the field that had the focus when the menu opened, and View with one item a
+// tab and the appearance. Reads the window's `shell` and the app model `app`; either may be missing.
 Item {
     id: root
     objectName: "main-menu"
@@ -31,6 +31,8 @@ Item {
         bringForward()
     }
     function setAppearance(choice) { if (app) app.appearance = choice }
+    // The updater checks and shows its window.
+    function checkForUpdates() { if (app) app.updateWanted() }
     function quit() { Qt.quit() }
     function bringForward() {
         const window = root.Window.window
@@ -63,6 +65,7 @@ Item {
         objectName: "main-menu-popup"
 
         Controls.MenuItem { text: "Settings\u2026"; onTriggered: root.openSettings() }
+        Controls.MenuItem { text: "Check for Updates\u2026"; onTriggered: root.checkForUpdates() }
         Controls.MenuSeparator { }
         Controls.MenuItem { text: "Quit Amber Moxel"; onTriggered: root.quit() }
         Controls.MenuSeparator { }
