@@ -1,8 +1,11 @@
 #include "Shell/MainWindow.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -161,6 +164,32 @@ void MainWindow::applyState(bool first) {
     }
 }
 
+namespace {
+
+// A popup of the window is open: its overlay shows a child.
+bool popupOpen(QQuickWindow* window) {
+    if (!window || !window->contentItem()) return false;
+    for (QQuickItem* child : window->contentItem()->childItems()) {
+        if (!child->inherits("QQuickOverlay")) continue;
+        for (QQuickItem* popup : child->childItems())
+            if (popup->isVisible()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_ || event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const auto modifiers = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (key->key() != Qt::Key_Escape || modifiers != Qt::NoModifier || !window_->isVisible() ||
+        popupOpen(qobject_cast<QQuickWindow*>(window_)))
+        return QObject::eventFilter(watched, event);
+    window_->close();
+    return true;
+}
+
 void MainWindow::open() {
     if (!engine_) {
         rows_ = std::make_unique<PermissionRowsModel>(&model_.permissions());
@@ -186,6 +215,7 @@ void MainWindow::open() {
                 frame.moveCenter(screen->availableGeometry().center());
             window_->setGeometry(frame);
             applyState(true);
+            window_->installEventFilter(this);
             connect(window_, &QWindow::visibleChanged, this, [this](bool visible) {
                 if (visible) return;
                 saveFrame();

@@ -101,6 +101,10 @@ signals:
     void errorChanged();
     void closed();
 
+protected:
+    // Escape with no modifier closes the window, unless a popup (a menu, a sheet) is open.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Gives the window the frame of the present state (first time: `first`).
     void applyState(bool first);

@@ -168,6 +168,24 @@ TEST(ShellMainMenu, QuitAsksTheApplicationToQuit) {
     EXPECT_EQ(quits, 1);
 }
 
+// Escape closes the main window, but not with a modifier held or while a menu is open.
+TEST(ShellMainMenu, EscapeClosesTheMainWindow) {
+    MenuRig rig(true);
+    ASSERT_TRUE(rig.window->isOpen());
+    rig.key(Qt::Key_Escape, Qt::ShiftModifier);
+    rig.key(Qt::Key_Escape, Qt::ControlModifier);
+    EXPECT_TRUE(rig.window->isOpen()) << "Escape with a modifier is not the close key";
+    QMetaObject::invokeMethod(rig.menu(), "open");
+    settle();
+    rig.key(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(rig.window->isOpen()) << "Escape closes the open menu first";
+    rig.key(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(rig.window->isOpen());
+    rig.window->open();
+    settle();
+    EXPECT_TRUE(rig.window->isOpen()) << "a closed window opens again";
+}
+
 // Check for Updates… reaches the updater through the app model's request for it.
 TEST(ShellMainMenu, CheckForUpdatesAsksTheUpdater) {
     MenuRig rig(true);
