@@ -14,6 +14,7 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <csignal>
 #include <cstdlib>
 #include <spawn.h>
@@ -283,6 +284,15 @@ TEST(UpdateCycle, ACopyStartedToReplaceThisOneIsSeen) {
     argv.push_back(nullptr);
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    // A new process shows its command line only once its program has started.
+    auto started = [&] {
+        std::ifstream in("/proc/" + std::to_string(child) + "/cmdline", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {}).find("--relaunch-after") != std::string::npos;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!started() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(started()) << "the stand-in copy never started";
     EXPECT_TRUE(replacementWaiting(::getpid()));
     EXPECT_FALSE(replacementWaiting(::getpid() + 100000));
     ::kill(child, SIGKILL);
