@@ -219,6 +219,8 @@ void MainWindow::open() {
             connect(window_, &QWindow::visibleChanged, this, [this](bool visible) {
                 if (visible) return;
                 saveFrame();
+                // The suggestion shown and its pending work go with the window.
+                model_.invalidate(false);
                 emit closed();
             });
         }

@@ -13,6 +13,7 @@
 #include "App/AppModel.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitRegistration.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Platform/MemoryPreferences.h"
 #include "Shell/MainWindow.h"
 #include "support/QtTestApp.h"
@@ -179,8 +180,11 @@ TEST(ShellMainMenu, EscapeClosesTheMainWindow) {
     settle();
     rig.key(Qt::Key_Escape, Qt::NoModifier);
     EXPECT_TRUE(rig.window->isOpen()) << "Escape closes the open menu first";
+    const auto revision = rig.model->pipeline().session().revision;
     rig.key(Qt::Key_Escape, Qt::NoModifier);
     EXPECT_FALSE(rig.window->isOpen());
+    EXPECT_GT(rig.model->pipeline().session().revision, revision) << "closing drops the shown suggestion";
+    EXPECT_TRUE(rig.model->pipeline().session().dismissed);
     rig.window->open();
     settle();
     EXPECT_TRUE(rig.window->isOpen()) << "a closed window opens again";
