@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "OffscreenQuick.h"
 #include "App/AppModel.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitAppearance.h"
@@ -22,31 +23,9 @@
 
 namespace {
 
-QGuiApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench_firstrun";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* a = [] {
-        qputenv("QT_QUICK_BACKEND", "software");
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("MOXEL_UNDER_TESTS", "1");
-        auto* made = new QGuiApplication(argc, argv);
-        moxel::BrandFonts::registerFonts();
-        moxel::Kit::registerTypes();
-        moxel::DesktopLook still;
-        still.reduceMotion = true;  // every frame final: the costs of building and drawing alone
-        moxel::KitAppearance::shared().setDesktop(still);
-        return made;
-    }();
-    return *a;
-}
+QGuiApplication& app() { return moxel::bench::offscreenQuickApp({.underTests = true}); }
 
-void report(benchmark::State& state, std::vector<double>& samples) {
-    if (samples.empty()) return;
-    std::sort(samples.begin(), samples.end());
-    state.counters["median_ms"] = samples[samples.size() / 2];
-    state.counters["p95_ms"] = samples[std::min(samples.size() - 1, size_t(double(samples.size()) * 0.95))];
-}
+void report(benchmark::State& state, std::vector<double>& samples) { moxel::bench::reportMedianP95(state, samples); }
 
 double since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -15,36 +15,16 @@
 #include <memory>
 #include <vector>
 
+#include "OffscreenQuick.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
 
 namespace {
 
-QGuiApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench_kit";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* a = [] {
-        qputenv("QT_QUICK_BACKEND", "software");
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto* made = new QGuiApplication(argc, argv);
-        moxel::BrandFonts::registerFonts();
-        moxel::Kit::registerTypes();
-        moxel::DesktopLook still;
-        still.reduceMotion = true;  // every frame final: the costs of building and drawing alone
-        moxel::KitAppearance::shared().setDesktop(still);
-        return made;
-    }();
-    return *a;
-}
+QGuiApplication& app() { return moxel::bench::offscreenQuickApp(); }
 
-void report(benchmark::State& state, std::vector<double>& samples) {
-    if (samples.empty()) return;
-    std::sort(samples.begin(), samples.end());
-    state.counters["median_ms"] = samples[samples.size() / 2];
-    state.counters["p95_ms"] = samples[std::min(samples.size() - 1, size_t(double(samples.size()) * 0.95))];
-}
+void report(benchmark::State& state, std::vector<double>& samples) { moxel::bench::reportMedianP95(state, samples); }
 
 void GalleryBuildAndFirstRender(benchmark::State& state) {
     app();

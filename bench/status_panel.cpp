@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "OffscreenQuick.h"
 #include "App/AppModel.h"
 #include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
@@ -28,29 +29,9 @@ namespace {
 
 using namespace moxel;
 
-QGuiApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench_status_panel";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* a = [] {
-        qputenv("QT_QUICK_BACKEND", "software");
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto* made = new QGuiApplication(argc, argv);
-        Kit::registerTypes();
-        DesktopLook still;
-        still.reduceMotion = true;
-        KitAppearance::shared().setDesktop(still);
-        return made;
-    }();
-    return *a;
-}
+QGuiApplication& app() { return moxel::bench::offscreenQuickApp({.brandFonts = false}); }
 
-void report(benchmark::State& state, std::vector<double>& samples) {
-    if (samples.empty()) return;
-    std::sort(samples.begin(), samples.end());
-    state.counters["median_ms"] = samples[samples.size() / 2];
-    state.counters["p95_ms"] = samples[std::min(samples.size() - 1, size_t(double(samples.size()) * 0.95))];
-}
+void report(benchmark::State& state, std::vector<double>& samples) { moxel::bench::reportMedianP95(state, samples); }
 
 // 8 packs of 250 templates with words to search among.
 struct Desk {
