@@ -41,6 +41,7 @@
 #include "support/OllamaStandIn.h"
 #include "support/ScreenProbe.h"
 #include "support/SpawnedProgram.h"
+#include "support/SourceTree.h"
 
 namespace fs = std::filesystem;
 using namespace moxel;
@@ -321,7 +322,7 @@ int main(int argc, char** argv) {
     // Without a display, run again on a desktop of our own.
     const char* display = std::getenv("DISPLAY");
     if ((!display || !*display) && !std::getenv("MOXEL_DESKTOP_INNER")) {
-        std::string wrapper = std::string(MOXEL_SOURCE_DIR) + "/tests/accessibility/run-desktop.sh";
+        std::string wrapper = moxel::test::sourceDir() + "/tests/accessibility/run-desktop.sh";
         std::error_code error;
         std::string self = fs::read_symlink("/proc/self/exe", error).string();
         std::vector<char*> args{wrapper.data(), self.data()};

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "reach/ReachDesk.h"
+#include "support/SourceTree.h"
 
 namespace fs = std::filesystem;
 using namespace moxel::test;
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
     const char* only = std::getenv("MOXEL_REACH_APP");
     if ((!display || !*display) && !std::getenv("MOXEL_DESKTOP_INNER")) {
         // One desktop per application, one after another.
-        std::string wrapper = std::string(MOXEL_SOURCE_DIR) + "/tests/accessibility/run-desktop.sh";
+        std::string wrapper = moxel::test::sourceDir() + "/tests/accessibility/run-desktop.sh";
         std::error_code error;
         std::string self = fs::read_symlink("/proc/self/exe", error).string();
         int failed = 0;

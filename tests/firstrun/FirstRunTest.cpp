@@ -24,6 +24,7 @@
 #include "kit/KitScene.h"
 #include "support/ImageDifference.h"
 #include "support/QtTestApp.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {
@@ -327,7 +328,7 @@ TEST(FirstRunViews, QmlLintFindsNothing) {
     if (!QFile::exists(lint)) GTEST_SKIP() << "qmllint is not installed";
     QStringList files;
     for (const char* folder : {"Onboarding/qml", "MainView/qml", "ModelPage/qml", "Shell/qml", "Permissions/qml"}) {
-        QDirIterator it(QString(MOXEL_SOURCE_DIR) + "/AmberMoxel/" + folder, {"*.qml"}, QDir::Files);
+        QDirIterator it(QString::fromStdString(moxel::test::sourceDir()) + "/AmberMoxel/" + folder, {"*.qml"}, QDir::Files);
         while (it.hasNext()) files << it.next();
     }
     ASSERT_GE(files.size(), 25);

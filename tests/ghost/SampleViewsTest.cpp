@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include "GhostQt.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {
@@ -33,7 +34,7 @@ TEST(GhostViews, EveryViewLoads) {
 TEST(GhostViews, QmlLintFindsNothing) {
     QString lint = MOXEL_QMLLINT;
     if (!QFile::exists(lint)) GTEST_SKIP() << "qmllint is not installed";
-    QDir dir(QString(MOXEL_SOURCE_DIR) + "/AmberMoxel/Ghost/qml");
+    QDir dir(QString::fromStdString(moxel::test::sourceDir()) + "/AmberMoxel/Ghost/qml");
     QStringList files;
     for (const QString& name : dir.entryList({"*.qml"}, QDir::Files)) files << dir.filePath(name);
     ASSERT_FALSE(files.isEmpty());

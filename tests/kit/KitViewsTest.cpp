@@ -10,6 +10,7 @@
 
 #include "KitScene.h"
 #include "Kit/SymbolIcon.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {
@@ -38,7 +39,7 @@ TEST(KitViews, EveryComponentLoadsWithoutWarnings) {
 TEST(KitViews, QmlLintFindsNothing) {
     QString lint = MOXEL_QMLLINT;
     if (!QFile::exists(lint)) GTEST_SKIP() << "qmllint is not installed";
-    QDir dir(QString(MOXEL_SOURCE_DIR) + "/AmberMoxel/Kit/qml");
+    QDir dir(QString::fromStdString(moxel::test::sourceDir()) + "/AmberMoxel/Kit/qml");
     QStringList files;
     for (const QString& name : dir.entryList({"*.qml"}, QDir::Files)) files << dir.filePath(name);
     ASSERT_GE(files.size(), 60);

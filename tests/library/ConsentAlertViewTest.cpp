@@ -9,6 +9,7 @@
 
 #include "Extensions/ConsentAlert.h"
 #include "support/QtTestApp.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {
@@ -80,7 +81,7 @@ TEST(ConsentAlertView, QmlLintFindsNothing) {
     // The alert object comes from C++ and has no type description for the linter.
     QStringList args{"--import", "disable", "--type", "disable", "--unqualified", "disable",
                      "--property", "disable", "--compiler", "disable",
-                     QString(MOXEL_SOURCE_DIR) + "/AmberMoxel/Extensions/qml/ConsentAlert.qml"};
+                     QString::fromStdString(moxel::test::sourceDir()) + "/AmberMoxel/Extensions/qml/ConsentAlert.qml"};
     QProcess process;
     process.start(lint, args);
     ASSERT_TRUE(process.waitForFinished(60000));

@@ -14,6 +14,7 @@
 #include "Library/PackTool.h"
 #include "Templates/TemplatePack.h"
 #include "models/FeedKeys.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {
@@ -227,7 +228,7 @@ TEST(PackToolLibrary, EveryProblemOfAFolderIsASentenceNamingItsFile) {
 // The README's examples, each command run as written from the fixture's library folder, print
 // what the README shows and end with status 0.
 TEST(PackToolLibrary, TheReadmeExamplesRunAsWritten) {
-    std::ifstream readme(std::string(MOXEL_SOURCE_DIR) + "/README.md");
+    std::ifstream readme(moxel::test::sourceDir() + "/README.md");
     std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
     std::size_t section = text.find("## Checking the library's packs");
     ASSERT_NE(section, std::string::npos);
@@ -248,7 +249,7 @@ TEST(PackToolLibrary, TheReadmeExamplesRunAsWritten) {
             examples.back().shown += line + "\n";
     }
     ASSERT_EQ(examples.size(), 2u);
-    const std::string folder = std::string(MOXEL_SOURCE_DIR) + "/tests/library/fixtures/library";
+    const std::string folder = moxel::test::sourceDir() + "/tests/library/fixtures/library";
     const std::string tool = std::filesystem::path(MOXEL_PACK_TOOL).parent_path().string();
     for (const Example& example : examples) {
         SCOPED_TRACE(example.command);

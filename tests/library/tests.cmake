@@ -7,7 +7,7 @@ moxel_test_area(library SOURCES ${_library_sources} LIBS AmberMoxelApp Qt6::Netw
 # The pack tool's own program is started by one test.
 add_dependencies(test_library ambermoxel-pack)
 target_compile_definitions(test_library PRIVATE MOXEL_PACK_TOOL="$<TARGET_FILE:ambermoxel-pack>"
-  MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint" MOXEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint")
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)
 file(GLOB _library_desktop CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/library/desktop/*.cpp)

@@ -21,6 +21,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include "support/SourceTree.h"
 
 using namespace moxel;
 namespace fs = std::filesystem;
@@ -268,7 +269,7 @@ TEST_F(FilePreferencesTest, HandWrittenValuesReadAsTheirPlainKinds) {
 
 // The settings lines of the README, taken as written, make a settings file that reads as meant.
 TEST_F(FilePreferencesTest, TheReadmeSettingsExamplesWorkAsWritten) {
-    std::ifstream readme(std::string(MOXEL_SOURCE_DIR) + "/README.md");
+    std::ifstream readme(moxel::test::sourceDir() + "/README.md");
     ASSERT_TRUE(readme) << "README.md not found";
     std::stringstream text;
     text << readme.rdbuf();

@@ -9,6 +9,7 @@
 
 #include "Models/ExtensionModels.h"
 #include "RealServerFixture.h"
+#include "support/SourceTree.h"
 
 namespace fs = std::filesystem;
 
@@ -23,7 +24,7 @@ struct Ran {
 // Runs a shell command line from the source folder.
 Ran run(const std::string& command) {
     Ran ran;
-    FILE* pipe = ::popen(("cd '" + std::string(MOXEL_SOURCE_DIR) + "' && " + command + " 2>&1").c_str(), "r");
+    FILE* pipe = ::popen(("cd '" + moxel::test::sourceDir() + "' && " + command + " 2>&1").c_str(), "r");
     if (!pipe) return ran;
     char chunk[4096];
     while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) ran.output.append(chunk, n);

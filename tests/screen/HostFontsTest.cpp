@@ -19,6 +19,7 @@
 #include "Screen/FaceMatcher.h"
 #include "Screen/Faces.h"
 #include "Screen/HostFonts.h"
+#include "support/SourceTree.h"
 
 extern char** environ;
 
@@ -59,7 +60,7 @@ void writeArchive(const fs::path& file, const std::string& json, const std::stri
 }
 
 TEST(Asar, ReadsWhatTheArchiverWrites) {
-    const fs::path archive = fs::path(MOXEL_SOURCE_DIR) / "tests/screen/fixtures/app.asar";
+    const fs::path archive = fs::path(moxel::test::sourceDir()) / "tests/screen/fixtures/app.asar";
     auto entries = Asar::fonts(archive);
     std::map<std::string, Asar::Entry> byPath;
     for (const auto& e : entries) byPath[e.path] = e;
@@ -224,7 +225,7 @@ TEST(HostFontsShipped, AnApplicationFolderIsScannedOnceAndRemembered) {
     fs::copy_file(serif, deep / "Deep.ttf");
     std::ofstream(app / "resources" / "broken.ttf") << "not a font";
     std::ofstream(app / "resources" / "web.woff2") << "not a font either";
-    fs::copy_file(fs::path(MOXEL_SOURCE_DIR) / "tests/screen/fixtures/app.asar", app / "resources" / "app.asar");
+    fs::copy_file(fs::path(moxel::test::sourceDir()) / "tests/screen/fixtures/app.asar", app / "resources" / "app.asar");
 
     auto found = HostFonts::scan(app, support);
     EXPECT_EQ(found.families, std::vector<std::string>{"DejaVu Serif"});

@@ -18,6 +18,7 @@
 #include "StatusItem/StatusItem.h"
 #include "appmodel/AppModelFakes.h"
 #include "support/QtTestApp.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {
@@ -194,7 +195,7 @@ TEST(StatusItem, ItsViewsPassTheLinter) {
                      "--property", "disable", "--compiler", "disable"};
     for (auto file : {"Panel/qml/MenuBarPanel.qml", "Panel/qml/PanelRow.qml", "Panel/qml/PanelFootItem.qml",
                       "Panel/qml/PanelTemplateRow.qml", "Notices/qml/MenuNoticeCard.qml", "Shell/qml/MainMenu.qml"})
-        args << QString(MOXEL_SOURCE_DIR) + "/AmberMoxel/" + file;
+        args << QString::fromStdString(moxel::test::sourceDir()) + "/AmberMoxel/" + file;
     QProcess process;
     process.start(lint, args);
     ASSERT_TRUE(process.waitForFinished(60000));

@@ -5,6 +5,7 @@
 
 #include "Linux/VCardContactCards.h"
 #include "templatestore/StoreRig.h"
+#include "support/SourceTree.h"
 
 using namespace moxel;
 using namespace moxel::test;
@@ -12,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path fixture(const char* name) { return fs::path(MOXEL_SOURCE_DIR) / "tests" / "templatestore" / "vcards" / name; }
+fs::path fixture(const char* name) { return fs::path(moxel::test::sourceDir()) / "tests" / "templatestore" / "vcards" / name; }
 
 struct Card final : ContactCards {
     Access state = Access::authorized;

@@ -26,6 +26,7 @@
 #include "Updater/UpdateCycle.h"
 #include "appmodel/AppModelFakes.h"
 #include "updater/UpdateDesk.h"
+#include "support/SourceTree.h"
 
 extern char** environ;
 
@@ -320,7 +321,7 @@ TEST(UpdateCycle, SettingsHaveBuiltInValuesAndTheApplicationRunByItsTestsReaches
 
 // The updater's settings lines of the README, written as a user would, are what it reads.
 TEST(UpdateCycle, TheReadmeSettingsAreTheOnesItReads) {
-    std::ifstream readme(std::string(MOXEL_SOURCE_DIR) + "/README.md");
+    std::ifstream readme(moxel::test::sourceDir() + "/README.md");
     std::stringstream text;
     text << readme.rdbuf();
     const std::string all = text.str();
@@ -361,7 +362,7 @@ TEST(UpdateCycle, TheWindowPassesQmlLint) {
     // The updater object comes from C++ and has no type description for the linter.
     QStringList args{"--import", "disable", "--type", "disable", "--unqualified", "disable",
                      "--property", "disable", "--compiler", "disable",
-                     QString(MOXEL_SOURCE_DIR) + "/AmberMoxel/Updater/qml/UpdateWindow.qml"};
+                     QString::fromStdString(moxel::test::sourceDir()) + "/AmberMoxel/Updater/qml/UpdateWindow.qml"};
     QProcess process;
     process.start(lint, args);
     ASSERT_TRUE(process.waitForFinished(60000));

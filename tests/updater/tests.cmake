@@ -5,4 +5,4 @@ file(GLOB _updater_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/updater
 moxel_test_area(updater SOURCES ${_updater_sources} LIBS AmberMoxelApp LABELS shell)
 add_dependencies(test_updater ambermoxel-update-install)
 target_compile_definitions(test_updater PRIVATE MOXEL_UPDATE_HELPER="$<TARGET_FILE:ambermoxel-update-install>"
-  MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint" MOXEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint")

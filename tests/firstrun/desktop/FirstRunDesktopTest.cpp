@@ -24,6 +24,7 @@
 #include "support/OllamaStandIn.h"
 #include "support/ScreenProbe.h"
 #include "support/SpawnedProgram.h"
+#include "support/SourceTree.h"
 
 namespace fs = std::filesystem;
 
@@ -165,7 +166,7 @@ protected:
 TEST_F(FirstRunDesktop, NewUserGoesThroughTheWizardWithOllamaToASuggestion) {
     const std::string command = readmeFirstRunCommand();
     ASSERT_FALSE(command.empty()) << "the README has no first-run command";
-    const fs::path program = fs::path(MOXEL_SOURCE_DIR) / command;
+    const fs::path program = fs::path(moxel::test::sourceDir()) / command;
     ASSERT_TRUE(fs::exists(program) && fs::equivalent(program, MOXEL_APP_PROGRAM))
         << "the README's command \"" << command << "\" is not the program built here";
 
