@@ -634,6 +634,9 @@ private:
     QTimer wakeTimer_;
     QTimer passwordTimer_;  // re-checks while a password field has the focus
     bool passwordFocused_ = false;
+    // When the last key went unseen while a password field was thought to have the focus; any
+    // other input (a click, a seen key) forgets it.
+    std::optional<double> heldBackKeyAt_;
     QTimer modelBuildsTimer_;
     bool started_ = false;
     bool stopped_ = false;

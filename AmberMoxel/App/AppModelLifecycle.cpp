@@ -425,6 +425,14 @@ void AppModel::notePasswordFocus(const FieldRead& read) {
     if (secure) passwordTimer_.start();
     else passwordTimer_.stop();
     if (keyboard_) keyboard_->refreshClaims();
+    // Focus events can come well after the keys typed into the field that took the focus from
+    // the password field: keys typed since, held back as secure, are asked about now (timed from
+    // now: the keys may be a second old).
+    auto heldBack = std::exchange(heldBackKeyAt_, std::nullopt);
+    if (!secure && heldBack && pipeline_ && !paused_) {
+        Log::debug("PIPELINE", "keys typed after the password field had the focus: asking");
+        pipeline_->requestExternal(readClock(), 0, std::nullopt, "typed");
+    }
 }
 
 void AppModel::checkPasswordFocus() {

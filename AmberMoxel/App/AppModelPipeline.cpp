@@ -60,6 +60,7 @@ SuggestionOverlay* AppModel::overlay() const { return display_ ? display_->overl
 // ---- The key tap's inputs
 
 void AppModel::keyInput(const KeyboardTap::Input& input, double time) {
+    heldBackKeyAt_.reset();
     if (frontmostIsSelf()) return;
     // Typo fixing follows the same keys: typed text, line breaks and caret moves; the typing
     // rhythm every typed key.

@@ -288,6 +288,7 @@ bool KeyboardTap::handle(const KeyEvent& event) {
     double t = uptime();
     if (secureInput()) {
         report(Input::move(), t);
+        if (owner_) owner_->keyHeldBack(t);
         return pass;
     }
     const uint16_t code = event.keyCode;

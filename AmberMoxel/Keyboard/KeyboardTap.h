@@ -61,6 +61,8 @@ public:
         virtual KeyClaims claims() = 0;
         // A password field has the focus (input is secure: no key is looked at).
         virtual bool passwordFieldFocused() = 0;
+        // A key went by unseen because input was secure (told after its input, with its time).
+        virtual void keyHeldBack(double time) {}
         // The permission to watch keys was taken away (the tap has stopped).
         virtual void revoked() = 0;
     };

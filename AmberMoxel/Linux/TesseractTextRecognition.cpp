@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -56,12 +57,27 @@ public:
         const int factor = 2;
         QImage big = grey.scaled(grey.width() * factor, grey.height() * factor, Qt::IgnoreAspectRatio,
                                  Qt::SmoothTransformation);
-        std::lock_guard lock(mutex_);
-        // A recognition that waited for the one before may no longer be wanted.
+        // One recognition at a time; one that waits for the engine gives up as soon as it is not
+        // wanted any more.
+        {
+            std::unique_lock wait(mutex_);
+            if (!free_.wait(wait, stop, [this] { return !busy_; })) return std::nullopt;
+            busy_ = true;
+        }
+        struct Release {
+            TesseractTextRecognition& self;
+            ~Release() {
+                {
+                    std::lock_guard l(self.mutex_);
+                    self.busy_ = false;
+                }
+                self.free_.notify_all();
+            }
+        } release{*this};
         if (stop.stop_requested()) return std::nullopt;
         // Started on first use: the data takes a moment to load.
         if (!api_ && !start()) return std::nullopt;
-        oneThread();
+        loadSizedTeams();
         api_->SetImage(big.constBits(), big.width(), big.height(), 1, int(big.bytesPerLine()));
         api_->SetSourceResolution(300);
         tesseract::ETEXT_DESC monitor;
@@ -91,16 +107,23 @@ public:
     }
 
 private:
-    // One thread a recognition: Tesseract's OpenMP workers only contend on a busy machine. The
-    // OpenMP runtime reads its environment when it loads, and the thread count belongs to the
-    // calling thread, so it is set on every recognising thread.
-    static void oneThread() {
-        using SetThreads = void (*)(int);
-        static const auto set = reinterpret_cast<SetThreads>(::dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-        if (set) set(1);
+    // OpenMP teams sized to the machine's load: on a busy machine Tesseract's teams (its loops
+    // ask for four threads outright) wait on one another for seconds a word, and a cancelled
+    // recognition cannot end before its word does. Dynamic teams take no more threads than the
+    // processors the load leaves free. The OpenMP runtime reads its environment when it loads
+    // and these settings belong to the calling thread, so they are made on every recognising
+    // thread.
+    static void loadSizedTeams() {
+        using SetInt = void (*)(int);
+        static const auto dynamic = reinterpret_cast<SetInt>(::dlsym(RTLD_DEFAULT, "omp_set_dynamic"));
+        static const auto threads = reinterpret_cast<SetInt>(::dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+        if (dynamic) dynamic(1);
+        if (threads) threads(1);
     }
 
     std::mutex mutex_;
+    std::condition_variable_any free_;
+    bool busy_ = false;  // a recognition holds the engine
     std::unique_ptr<tesseract::TessBaseAPI> api_;
 };
 

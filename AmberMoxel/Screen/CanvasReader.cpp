@@ -91,6 +91,7 @@ void CanvasReader::reset(bool keepingCaret) {
         gaveUp_.reset();  // the owner's part after a full reset: a fresh chance for the search
     }
     leadReading_ = 0;
+    leadStop_.request_stop();
     ++generation_;
 }
 
@@ -277,11 +278,16 @@ void CanvasReader::readLead(std::shared_ptr<const ScreenFrame> frame, const Canv
     }
     const uint64_t generation = ++leadCounter_;
     leadReading_ = generation;
+    leadStop_ = std::stop_source();
     std::weak_ptr<bool> alive = alive_;
     auto queue = d_.main;
     auto recognition = d_.recognition;
-    work_.run([=, this](std::stop_token stop) {
-        auto read = ScreenText::read(*recognition, *frame, reading.caret, reading.lineStart, stop);
+    work_.run([=, this, dropped = leadStop_.get_token()](std::stop_token quitting) {
+        // A reading nobody waits for any more ends early: recognitions queue for one engine.
+        std::stop_source stop;
+        std::stop_callback onQuit(quitting, [&stop] { stop.request_stop(); });
+        std::stop_callback onDrop(dropped, [&stop] { stop.request_stop(); });
+        auto read = ScreenText::read(*recognition, *frame, reading.caret, reading.lineStart, stop.get_token());
         queue->post([=, this] {
             if (auto a = alive.lock(); !a || !*a) return;
             if (leadReading_ != generation) return;  // a reset came first

@@ -8,6 +8,7 @@
 // reader's own and answer through the main queue; waits run on the injected timer.
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <sys/types.h>
 
@@ -124,6 +125,7 @@ private:
     std::optional<Latest> latest_;
     std::optional<std::string> lead_;
     uint64_t leadReading_ = 0;  // the generation of the running lead reading (0: none)
+    std::stop_source leadStop_;  // stops the running lead reading once a reset drops it
     uint64_t leadCounter_ = 0;
     uint64_t generation_ = 0;   // grows with every reset: late answers of older work are dropped
     int misses_ = 0;

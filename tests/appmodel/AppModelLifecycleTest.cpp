@@ -318,6 +318,53 @@ TEST(AppModelTapHooks, PasswordFieldInFocusMakesTheTapSecure) {
     rig.model->stop();
 }
 
+// Focus events can come after the keys typed into the field that took the focus from a password
+// field: those keys went by as secure, and once a read finds a plain field they are asked about.
+TEST(AppModelTapHooks, KeysHeldBackByAStalePasswordFocusAreAskedAboutOnceItClears) {
+    struct Case {
+        const char* name;
+        bool keyWhileSecure;
+        bool clickAfter;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"a key held back", true, false, true},
+        {"nothing typed", false, false, false},
+        {"a click after the key", true, true, false},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.front = 42;
+        rig.model->start();
+        rig.fakes.grant(*rig.model);
+        while (rig.fakes.backend->installs == 0) rig.fakes.queue->runNext();
+        rig.fakes.queue->drain();
+        auto& tap = rig.tap();
+        rig.model->notePasswordFocus(FieldRead::blocked(AccessibilityReader::secureInputReason));
+        ASSERT_TRUE(tap.secureInput()) << c.name;
+        if (c.keyWhileSecure) {
+            KeyEvent key;
+            key.type = KeyEvent::Type::keyDown;
+            key.keyCode = 0;
+            key.text = "a";
+            key.charactersIgnoringModifiers = "a";
+            EXPECT_TRUE(tap.handle(key)) << c.name;
+        }
+        if (c.clickAfter) tap.pointer(KeyTapBackend::Pointer::click);
+        rig.advance(1);
+        rig.model->fireDue();
+        const int before = rig.reads();
+        FieldSnapshot field;
+        field.appName = "Writer";
+        rig.model->notePasswordFocus(FieldRead::ready(field));
+        rig.advance(1);
+        rig.model->fireDue();
+        EXPECT_FALSE(tap.secureInput()) << c.name;
+        EXPECT_EQ(rig.reads() > before, c.asks) << c.name;
+        rig.model->stop();
+    }
+}
+
 TEST(AppModelTapHooks, HoldWatcherHooksStandAsideWhileAShortcutIsRecorded) {
     Rig rig;
     // Registered at construction, before start(); the hold watcher's handler comes first.

@@ -219,6 +219,20 @@ TEST_F(CanvasReaderTest, StoppingEndsARecognitionUnderWay) {
     EXPECT_TRUE(recognition->stopped.load()) << "the program's quit waited for the recognition to finish";
 }
 
+// Recognitions queue for one engine: a lead reading that a reset dropped must not hold the next.
+TEST_F(CanvasReaderTest, AResetEndsTheLeadReadingItDropped) {
+    for (int i = 0; i < 20; ++i) windows->frames.push_back(canvas(i % 2 == 1));
+    recognition->hold = true;
+    typeAll("Hello");
+    CanvasHost host;
+    host.pid = 42;
+    host.bundleID = "xterm";
+    reader->snapshot(host, [](std::optional<FieldSnapshot>) {});
+    ASSERT_TRUE(until([&] { return recognition->calls.load() == 1; })) << "the lead was never read";
+    reader->reset(false);
+    EXPECT_TRUE(until([&] { return recognition->stopped.load(); })) << "the dropped reading went on";
+}
+
 TEST_F(CanvasReaderTest, KnownStyleLeavesTheTypedLineOut) {
     for (int i = 0; i < 20; ++i) windows->frames.push_back(canvas(i % 2 == 1));
     fields->known = true;

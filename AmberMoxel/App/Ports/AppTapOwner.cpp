@@ -28,6 +28,10 @@ KeyClaims AppTapOwner::claims() { return model_.live() ? model_.keyClaims() : Ke
 
 bool AppTapOwner::passwordFieldFocused() { return model_.live() && model_.passwordFocused_; }
 
+void AppTapOwner::keyHeldBack(double time) {
+    if (model_.live() && model_.passwordFocused_) model_.heldBackKeyAt_ = time;
+}
+
 void AppTapOwner::revoked() {
     if (model_.live()) model_.permissions_->relaunch();
 }

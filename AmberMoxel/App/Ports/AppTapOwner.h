@@ -23,6 +23,7 @@ public:
     bool canAccept() override;
     KeyClaims claims() override;
     bool passwordFieldFocused() override;
+    void keyHeldBack(double time) override;
     void revoked() override;
 
 private:
