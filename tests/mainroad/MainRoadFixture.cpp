@@ -137,7 +137,7 @@ void MainRoad::replacedByTheApplicationIsReadAfresh(const std::string& field) {
     auto asked = modelPrompts();
     for (std::size_t i = before; i < asked.size(); ++i)
         if (asked[i].find(typed + "Thanks") != std::string::npos) {
-            ADD_FAILURE() << "the model was asked about text the field no longer holds: " << asked[i];
+            ADD_FAILURE() << "the model was asked about text the field no longer holds: " << asked[i] << diagnostics();
             break;
         }
 }
