@@ -194,6 +194,7 @@ TEST(AboutWindow, LinksOpenTheirAddresses) {
 }
 
 TEST(AboutWindow, CopyingBuildDetailsPutsTheSummaryOnTheClipboard) {
+    testing::qtApp();
     AboutWindow about(AboutInfo::fromInfo({{"MoxelBuildCommit", "3f2a9c1"}, {"MoxelBuildDirty", true}}), std::nullopt,
                       /*development=*/true);
     EXPECT_TRUE(about.showsBuildLine());
