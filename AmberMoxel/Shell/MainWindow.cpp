@@ -18,6 +18,7 @@
 #include "ModelPage/ModelPageModel.h"
 #include "Onboarding/OnboardingModel.h"
 #include "Permissions/PermissionRowsModel.h"
+#include "Platform/Log.h"
 #include "Platform/StandardFolders.h"
 #include "Shell/ShellConfiguration.h"
 
@@ -291,8 +292,10 @@ bool MainWindow::prewarm(MainTab tab) {
     }
     component->completeCreate();
     if (!item) return false;
-    (void)offscreen.grabWindow();
+    const bool drawn = !offscreen.grabWindow().isNull();
     page.reset();
+    Log::debug("SHELL", std::string("page built ahead of time: ") + tabTitles()[int(tab)].toStdString() +
+                            (drawn ? "" : " (not drawn)"));
     emit pageWarmed(int(tab));
     return true;
 }
