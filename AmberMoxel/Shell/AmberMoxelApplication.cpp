@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
     if (auto recorder = latencyRecorder(configuration)) model.setLatency(recorder);
 
     MainWindow mainWindow(model);
+    mainWindow.setInfo(configuration.info);
     window = &mainWindow;
 
     // The icon in the status area, its panel and the notices under it.

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -10,15 +11,28 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "About/AboutWindow.h"
 #include "App/AppModel.h"
 #include "Inference/InferenceCenter.h"
+#include "Linux/X11InputIdle.h"
 #include "ModelPage/ModelPageModel.h"
 #include "Onboarding/OnboardingModel.h"
 #include "Permissions/PermissionRowsModel.h"
+#include "Platform/Log.h"
+#include "Platform/StandardFolders.h"
+#include "Shell/ShellConfiguration.h"
 
 namespace moxel {
 
-MainWindow::MainWindow(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
+MainWindow::MainWindow(AppModel& model, QObject* parent)
+    : QObject(parent),
+      model_(model),
+      info_(ShellConfiguration::builtInInfo()),
+      prewarmer_(TabPrewarmer::Seams{x11InputAge,
+                                     [this](double seconds, std::function<void()> work) {
+                                         QTimer::singleShot(int(seconds * 1000), this, std::move(work));
+                                     }},
+                 [this](MainTab tab) { prewarm(tab); }) {
     connect(&model_, &AppModel::readinessChanged, this, &MainWindow::readinessChanged);
     connect(&model_, &AppModel::readinessChanged, this, &MainWindow::switchChanged);
     connect(&model_, &AppModel::pausedChanged, this, &MainWindow::switchChanged);
@@ -39,6 +53,7 @@ MainWindow::~MainWindow() {
     blockSignals(true);  // the window closing as it goes is no news to anyone
     saveFrame();
     // The views go before the objects they are bound to.
+    about_.reset();
     engine_.reset();
     modelPage_.reset();
     onboarding_.reset();
@@ -204,6 +219,8 @@ void MainWindow::open() {
         context->setContextProperty("onboarding", onboarding_.get());
         context->setContextProperty("modelPage", modelPage_.get());
         context->setContextProperty("permissionRows", rows_.get());
+        // Pages built ahead of time off screen see true (see `prewarm`).
+        context->setContextProperty("prewarming", false);
         engine_->load(QUrl(QStringLiteral("qrc:/ambermoxel/Shell/qml/MainWindow.qml")));
         const auto roots = engine_->rootObjects();
         window_ = roots.isEmpty() ? nullptr : qobject_cast<QWindow*>(roots.first());
@@ -229,6 +246,58 @@ void MainWindow::open() {
     window_->show();
     window_->raise();
     window_->requestActivate();
+    if (model_.onboardingComplete())
+        prewarmer_.start([this] { return model_.tab(); }, TabPrewarmer::quiet, TabPrewarmer::step, TabPrewarmer::patience);
+}
+
+void MainWindow::openAbout() {
+    if (!about_) about_ = std::make_unique<AboutWindow>(AboutInfo::fromInfo(info_), standard_folders::resources());
+    about_->open();
+}
+
+namespace {
+
+QQuickItem* findNamed(QQuickItem* from, const QString& name) {
+    if (!from) return nullptr;
+    if (from->objectName() == name) return from;
+    for (QQuickItem* child : from->childItems())
+        if (QQuickItem* found = findNamed(child, name)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+bool MainWindow::prewarm(MainTab tab) {
+    auto* shown = qobject_cast<QQuickWindow*>(window_);
+    QQuickItem* view = shown ? findNamed(shown->contentItem(), QStringLiteral("main-view")) : nullptr;
+    if (!view) return false;
+    QVariant chosen;
+    if (!QMetaObject::invokeMethod(view, "pageFor", Q_RETURN_ARG(QVariant, chosen), Q_ARG(QVariant, int(tab)),
+                                   Q_ARG(QVariant, addOnsSection())))
+        return false;
+    auto* component = qobject_cast<QQmlComponent*>(chosen.value<QObject*>());
+    if (!component) return false;
+    QQmlContext context(component->creationContext() ? component->creationContext() : engine_->rootContext());
+    context.setContextProperty("prewarming", true);
+    // Never shown: the window is drawn once into an image, off every screen.
+    QQuickWindow offscreen;
+    offscreen.setFlags(Qt::FramelessWindowHint | Qt::Tool);
+    offscreen.setGeometry(-20000, -20000, 1200, 720);
+    std::unique_ptr<QObject> page(component->beginCreate(&context));
+    if (!page) return false;
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    if (item) {
+        item->setParentItem(offscreen.contentItem());
+        item->setSize(QSizeF(1200, 720));
+    }
+    component->completeCreate();
+    if (!item) return false;
+    const bool drawn = !offscreen.grabWindow().isNull();
+    page.reset();
+    Log::debug("SHELL", std::string("page built ahead of time: ") + tabTitles()[int(tab)].toStdString() +
+                            (drawn ? "" : " (not drawn)"));
+    emit pageWarmed(int(tab));
+    return true;
 }
 
 }  // namespace moxel

@@ -12,6 +12,10 @@
 #include <memory>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
+#include "Shell/TabPrewarmer.h"
+
 class QQmlApplicationEngine;
 class QWindow;
 
@@ -21,6 +25,7 @@ class AppModel;
 class PermissionRowsModel;
 class OnboardingModel;
 class ModelPageModel;
+class AboutWindow;
 
 class MainWindow final : public QObject {
     Q_OBJECT
@@ -86,6 +91,18 @@ public:
     // The company chip: Settings at "Your company".
     Q_INVOKABLE void openCompany();
 
+    // The About window (made on first use, kept), with the build facts of `setInfo`.
+    Q_INVOKABLE void openAbout();
+    AboutWindow* aboutWindow() const { return about_.get(); }
+    // The information dictionary the About window reads (the compiled-in one until set).
+    void setInfo(nlohmann::json info) { info_ = std::move(info); }
+
+    // Builds the page the main view shows for `tab` once, off screen at 1200 × 720, marked as
+    // prewarming so that its work for a page on screen does not run; then lets it go. False when
+    // the main view is not loaded.
+    bool prewarm(MainTab tab);
+    TabPrewarmer& prewarmer() { return prewarmer_; }
+
     // The frame the window takes when it changes state: the target size around the same top edge
     // and horizontal centre as `from`.
     static QRect switched(const QRect& from, int width, int height);
@@ -100,6 +117,7 @@ signals:
     void switchChanged();
     void errorChanged();
     void closed();
+    void pageWarmed(int tab);
 
 protected:
     // Escape with no modifier closes the window, unless a popup (a menu, a sheet) is open.
@@ -117,6 +135,9 @@ private:
     std::unique_ptr<ModelPageModel> modelPage_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QWindow* window_ = nullptr;
+    std::unique_ptr<AboutWindow> about_;
+    nlohmann::json info_;
+    TabPrewarmer prewarmer_;
     std::optional<bool> applied_;
     bool dark_ = false;
     bool forcedDark_ = false;

@@ -8,6 +8,16 @@ Item {
     implicitWidth: 1200
     implicitHeight: 780
 
+    // The page a tab shows (the Add-ons tab by its section); the shell also builds it ahead of
+    // time off screen.
+    function pageFor(tab, section) {
+        switch (tab) {
+        case 1: return writePageComponent
+        case 3: return section === "" || section === "model" ? modelPageComponent : notBuiltComponent
+        default: return notBuiltComponent
+        }
+    }
+
     DeskBackground { anchors.fill: parent }
 
     MainHeader {
@@ -27,13 +37,7 @@ Item {
         Loader {
             id: page
             anchors.fill: parent
-            sourceComponent: {
-                switch (shell ? shell.tab : 1) {
-                case 1: return writePageComponent
-                case 3: return shell && (shell.addOnsSection === "" || shell.addOnsSection === "model") ? modelPageComponent : notBuiltComponent
-                default: return notBuiltComponent
-                }
-            }
+            sourceComponent: view.pageFor(shell ? shell.tab : 1, shell ? shell.addOnsSection : "")
         }
     }
 

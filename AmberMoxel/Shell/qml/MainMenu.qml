@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic as Controls
 import AmberMoxel.Kit
 
-// The main menu of the main window: the application's items (Settings…, Check for Updates…,
+// The main menu of the main window: the application's items (About, Settings…, Check for Updates…,
 // Quit), Edit for the field that had the focus when the menu opened, and View with one item a
 // tab and the appearance. Reads the window's `shell` and the app model `app`; either may be missing.
 Item {
@@ -30,6 +30,8 @@ Item {
         shell.tab = root.tabTitles.length - 1
         bringForward()
     }
+    // The About window, in front.
+    function openAbout() { if (shell) shell.openAbout() }
     function setAppearance(choice) { if (app) app.appearance = choice }
     // The updater checks and shows its window.
     function checkForUpdates() { if (app) app.updateWanted() }
@@ -64,6 +66,8 @@ Item {
         id: menu
         objectName: "main-menu-popup"
 
+        Controls.MenuItem { objectName: "main-menu-about"; text: "About Amber Moxel"; onTriggered: root.openAbout() }
+        Controls.MenuSeparator { }
         Controls.MenuItem { text: "Settings\u2026"; onTriggered: root.openSettings() }
         Controls.MenuItem { text: "Check for Updates\u2026"; onTriggered: root.checkForUpdates() }
         Controls.MenuSeparator { }
