@@ -323,6 +323,26 @@ TEST(MainView, CompanyChipShowsTheManagedMembershipAndOpensYourCompany) {
     }
 }
 
+// The mark shows the name's whole first character, upper-cased where it has an upper case.
+TEST(MainView, CompanyMarkShowsTheWholeFirstCharacter) {
+    struct Case {
+        const char* name;
+        const char* initial;
+    } cases[] = {{"larkspur & co", "L"},
+                 {"e\u0301cole du nord", "E\u0301"},
+                 {"\u00e9tudes", "\u00c9"},
+                 {"\U0001F469\u200D\U0001F4BB studio", "\U0001F469\u200D\U0001F4BB"},
+                 {"\U0001F44D\U0001F3FD thumbs", "\U0001F44D\U0001F3FD"},
+                 {"\U0001F1EC\U0001F1E7 Ltd", "\U0001F1EC\U0001F1E7"},
+                 {"", ""}};
+    kittest::Scene scene(QUrl("qrc:/ambermoxel/MainView/qml/CompanyMark.qml"), {40, 40});
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    for (const Case& c : cases) {
+        scene.item()->setProperty("name", QString::fromUtf8(c.name));
+        EXPECT_EQ(scene.find("company-initial")->property("text").toString(), QString::fromUtf8(c.initial)) << c.name;
+    }
+}
+
 TEST(MainView, CompanyPolicyReadsItsSwitchesOverTheOpenPolicy) {
     MemoryPreferences store;
     store.set(PreferenceValue(PreferenceTable{
