@@ -12,12 +12,10 @@
 
 #include "App/AppModel.h"
 #include "Inference/InferenceCenter.h"
-#include "Kit/BrandFonts.h"
-#include "Kit/KitRegistration.h"
 #include "Onboarding/OnboardingModel.h"
 #include "Platform/MemoryPreferences.h"
 #include "Shell/MainWindow.h"
-#include "support/QtTestApp.h"
+#include "kit/KitScene.h"
 
 namespace moxel::pagetest {
 
@@ -31,13 +29,7 @@ inline bool eventually(const std::function<bool()>& check, std::chrono::millisec
     return true;
 }
 
-inline QQuickItem* find(QQuickItem* from, const QString& name) {
-    if (!from) return nullptr;
-    if (from->objectName() == name) return from;
-    for (QQuickItem* child : from->childItems())
-        if (QQuickItem* found = find(child, name)) return found;
-    return nullptr;
-}
+inline QQuickItem* find(QQuickItem* from, const QString& name) { return kittest::Scene::find(from, name); }
 
 struct Rig {
     std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
@@ -47,13 +39,7 @@ struct Rig {
 
     // `seams` adjusts the model's seams before it is made.
     explicit Rig(std::vector<BuiltInModel> catalogue, const std::function<void(AppModelSeams&)>& seams = {}) {
-        testing::qtApp();
-        static bool once = [] {
-            BrandFonts::registerFonts();
-            Kit::registerTypes();
-            return true;
-        }();
-        (void)once;
+        kittest::kitApp();
         store->set(PreferenceValue(int64_t(2)), "onboardingStep");
         AppModelOptions options;
         options.preferences = store;
