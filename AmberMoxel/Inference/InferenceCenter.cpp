@@ -232,6 +232,10 @@ InferenceCenter::InferenceCenter(Dependencies d, QObject* parent) : QObject(pare
     else if (d.underTests) remote.keyStore = std::make_shared<MemorySecretStore>();
     else remote.keyStore = Platform::secrets();
     remote.environment = d.environment;
+    // A rescan reads the environment the center was given (the process's own at start), so the
+    // shell files it names are the ones of that environment's home.
+    if (!remote.currentEnvironment && !d.environment.empty())
+        remote.currentEnvironment = [environment = d.environment] { return environment; };
     if (!remote.cloudCompletion) remote.cloudCompletion = cloudCompletion_;
     remoteSources_ = std::make_unique<RemoteSources>(*remoteHost_, std::move(remote));
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Models/ByteCount.h"
+
 namespace moxel {
 
 std::optional<DownloadFigures> DownloadFigures::make(double progress, double bytes) {
@@ -21,26 +23,6 @@ QString DownloadFigures::percentText() const {
     return locale.toString(percent) + locale.percent();
 }
 
-QString DownloadFigures::byteText(int64_t count) {
-    QLocale locale;
-    if (count == 0) return QStringLiteral("Zero KB");
-    if (count == 1) return QStringLiteral("1 byte");
-    if (count < 1000) return locale.toString(qlonglong(count)) + QStringLiteral(" bytes");
-    static const char* units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
-    double value = double(count);
-    int unit = -1;
-    do {
-        value /= 1000;
-        ++unit;
-    } while (value >= 999.95 && unit < 5);
-    int digits = unit == 0 ? 0 : unit == 1 ? 1 : 2;
-    QString text = locale.toString(value, 'f', digits);
-    if (digits > 0) {  // no trailing zeros: "1.1 GB", "2 GB"
-        QChar point = locale.decimalPoint().at(0);
-        while (text.endsWith(QLatin1Char('0')) && text.contains(point)) text.chop(1);
-        if (text.endsWith(point)) text.chop(1);
-    }
-    return text + QLatin1Char(' ') + QLatin1String(units[unit]);
-}
+QString DownloadFigures::byteText(int64_t count) { return QString::fromStdString(ByteCount::file(count)); }
 
 }  // namespace moxel

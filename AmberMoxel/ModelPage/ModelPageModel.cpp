@@ -1,14 +1,24 @@
 #include "ModelPage/ModelPageModel.h"
 
+#include <QDesktopServices>
 #include <QLocale>
+#include <QUrl>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <set>
 
 #include "App/AppModel.h"
 #include "Inference/InferenceCenter.h"
 #include "Inference/ModelUpdates.h"
 #include "Models/ModelCleanup.h"
 #include "Models/ModelDownloads.h"
+#include "Kit/Links.h"
+#include "Models/LegalWords.h"
+#include "Platform/Platform.h"
+#include "Platform/SmallSeams.h"
+#include "Providers/CloudModelList.h"
 #include "Models/ModelUpdateWords.h"
 #include "Models/SystemMemory.h"
 #include "Onboarding/OnboardingModel.h"
@@ -57,7 +67,17 @@ ModelPageModel::ModelPageModel(AppModel& model, QObject* parent) : QObject(paren
                         &InferenceCenter::standingInChanged, &InferenceCenter::answeringChanged,
                         &InferenceCenter::refusedBuildsChanged})
         connect(&center, signal, this, &ModelPageModel::rowsChanged);
+    connect(&center, &InferenceCenter::toolModelIDChanged, this, &ModelPageModel::rowsChanged);
     connect(&center, &InferenceCenter::browserSourceChanged, this, &ModelPageModel::browserSourceChanged);
+    RemoteSources& remote = center.remoteSources();
+    for (auto signal : {&RemoteSources::cloudProviderChanged, &RemoteSources::cloudModelChanged,
+                        &RemoteSources::cloudKeyDraftChanged, &RemoteSources::cloudKeySavedChanged,
+                        &RemoteSources::cloudConsentChanged, &RemoteSources::cloudConnectingChanged,
+                        &RemoteSources::cloudSampleMillisecondsChanged, &RemoteSources::environmentKeysScanningChanged,
+                        &RemoteSources::cloudPanelChanged})
+        connect(&remote, signal, this, &ModelPageModel::cloudChanged);
+    if (const auto& list = center.cloudModels())
+        connect(list.get(), &CloudModelCatalog::listChanged, this, &ModelPageModel::cloudChanged);
     connect(&center.builtInDownloads(), &BuiltInDownloads::preparingChanged, this, &ModelPageModel::rowsChanged);
     connect(&center.builtInDownloads(), &BuiltInDownloads::leftoversChanged, this, &ModelPageModel::leftoversChanged);
     if (ModelUpdates* keeper = updates()) connect(keeper, &ModelUpdates::changed, this, &ModelPageModel::rowsChanged);
@@ -186,86 +206,143 @@ QString ModelPageModel::sourceNote() const {
 
 // ---- Built-in rows
 
-QVariantList ModelPageModel::rows() const {
+QVariantMap ModelPageModel::row(const BuiltInModel& m, bool writing) const {
     InferenceCenter& center = model_.inference();
     const auto downloads = center.downloads();
     const auto& preparing = center.builtInDownloads().preparing();
     const bool anyRunning = preparing.has_value() || (downloads && downloads->downloading().has_value());
-    const std::string recommended = BuiltInModel::recommendedWritingID(SystemMemory::physical());
-    QVariantList out;
-    for (const BuiltInModel& m : center.catalogue()) {
-        if (m.purpose != BuiltInModel::Purpose::writing) continue;
-        const bool installed = downloads && downloads->installed().count(m.id) > 0;
-        const bool active =
-            !installed && ((preparing && *preparing == m.id) || (downloads && downloads->downloading() == m.id));
-        const bool selected = center.source() == InferenceSource::builtIn && center.builtInModelID() == m.id &&
-                              !center.standingIn();
-        double partial = -1;
-        QString problem;
-        if (downloads && !installed) {
-            if (auto p = downloads->partial().find(m.id); p != downloads->partial().end()) partial = p->second;
-            if (auto p = downloads->problems().find(m.id); p != downloads->problems().end()) problem = text(p->second);
-        }
-        const QString size = OnboardingModel::sizeText(m.downloadBytes());
-        QVariantMap row;
-        row["id"] = text(m.id);
-        row["name"] = text(m.name);
-        row["summary"] = text(m.summary);
-        row["sizeText"] = size;
-        row["memoryLine"] = OnboardingModel::memoryLine(m.memoryGB);
-        row["recommended"] = m.id == recommended;
-        row["inUse"] = selected && installed && center.ready();
-        row["selected"] = selected;
-        row["installed"] = installed;
-        row["downloading"] = active;
-        row["progress"] = active ? (preparing && *preparing == m.id ? std::max(0.0, partial) : downloads->progress()) : 0.0;
-        row["checking"] = active && downloads && downloads->checking();
-        row["bytes"] = double(m.downloadBytes());
-        row["partial"] = partial;
-        row["problem"] = problem;
-        row["hubNote"] = !active && !problem.isEmpty() && OnboardingModel::unreachable(problem.toStdString())
-                             ? QString::fromUtf8(OnboardingModel::hubUnreachable)
-                             : QString();
-        QString action;
-        QString tip;
-        QString label;
-        bool enabled = true;
-        if (active) action = QStringLiteral("Cancel");
-        else if (installed) {
-            if (selected && center.loading()) action = QStringLiteral("Loading");
-            else if (selected && center.ready()) action = QString();
-            else action = QStringLiteral("Use");
-            label = action == QLatin1String("Use") ? QStringLiteral("Use this model") : QString();
-        } else {
-            action = partial >= 0 ? QStringLiteral("Resume") : QStringLiteral("Download");
-            enabled = !anyRunning;
-            if (partial >= 0) {
-                tip = QStringLiteral("Continue the download: %1 of %2 is already here").arg(percent(partial), size);
-                label = QStringLiteral("Resume the download of %1, %2 done").arg(text(m.name), percent(partial));
-            } else {
-                tip = QStringLiteral("Download ") + size;
-                label = QStringLiteral("Download %1, %2").arg(text(m.name), size);
-            }
-        }
-        row["action"] = action;
-        row["actionTip"] = tip;
-        row["actionLabel"] = label.isEmpty() ? action : label;
-        row["actionEnabled"] = enabled;
-        // The remove button: the files of an installed model, or an unfinished download.
-        QString removeTip;
-        QString removeLabel;
-        if (!active && installed) {
-            removeTip = QStringLiteral("Remove the downloaded ") + text(m.name);
-            removeLabel = QStringLiteral("Remove the download of ") + text(m.name);
-        } else if (!active && partial >= 0) {
-            removeTip = removeLabel = QStringLiteral("Discard the unfinished download of ") + text(m.name);
-        }
-        row["removeTip"] = removeTip;
-        row["removeLabel"] = removeLabel;
-        row["removeEnabled"] = !(selected && center.loading());
-        out.append(row);
+    const bool installed = downloads && downloads->installed().count(m.id) > 0;
+    const bool active =
+        !installed && ((preparing && *preparing == m.id) || (downloads && downloads->downloading() == m.id));
+    // Writing rows: the chosen model of the built-in source; translation rows are never selected.
+    const bool selected = writing && center.source() == InferenceSource::builtIn && center.builtInModelID() == m.id &&
+                          !center.standingIn();
+    bool toolInUse = false;
+    if (!writing && installed)
+        if (const auto tool = center.engines().toolModel()) toolInUse = tool->id == m.id;
+    double partial = -1;
+    QString problem;
+    if (downloads && !installed) {
+        if (auto p = downloads->partial().find(m.id); p != downloads->partial().end()) partial = p->second;
+        if (auto p = downloads->problems().find(m.id); p != downloads->problems().end()) problem = text(p->second);
     }
+    const QString size = OnboardingModel::sizeText(m.downloadBytes());
+    QVariantMap row;
+    row["id"] = text(m.id);
+    row["name"] = text(m.name);
+    row["summary"] = text(m.summary);
+    row["writing"] = writing;
+    row["sizeText"] = size;
+    row["memoryLine"] = OnboardingModel::memoryLine(m.memoryGB);
+    // The idle detail line: size and memory for a writing model, its own file's size for a
+    // translation model.
+    row["detail"] = writing ? size + QStringLiteral(" \u00B7 ") +
+                                  (m.memoryGB < 9 ? QStringLiteral("runs on any computer with 8 GB")
+                                                  : QStringLiteral("best with %1 GB of memory or more").arg(m.memoryGB))
+                            : OnboardingModel::sizeText(m.bytes);
+    row["recommended"] = writing ? m.id == BuiltInModel::recommendedWritingID(SystemMemory::physical())
+                                 : m.id == BuiltInModel::defaultToolID;
+    row["inUse"] = writing ? selected && installed && center.ready() : toolInUse;
+    row["selected"] = selected;
+    row["installed"] = installed;
+    row["downloading"] = active;
+    row["progress"] = active ? (preparing && *preparing == m.id ? std::max(0.0, partial) : downloads->progress()) : 0.0;
+    row["checking"] = active && downloads && downloads->checking();
+    row["bytes"] = double(m.downloadBytes());
+    row["partial"] = partial;
+    row["problem"] = problem;
+    row["hubNote"] = !active && !problem.isEmpty() && OnboardingModel::unreachable(problem.toStdString())
+                         ? QString::fromUtf8(OnboardingModel::hubUnreachable)
+                         : QString();
+    QString action;
+    QString tip;
+    QString label;
+    bool enabled = true;
+    if (active) action = QStringLiteral("Cancel");
+    else if (installed && !writing) {
+        action = toolInUse ? QString() : QStringLiteral("Use");
+        label = toolInUse ? QString() : QStringLiteral("Use this model for translation");
+    } else if (installed) {
+        if (selected && center.loading()) action = QStringLiteral("Loading");
+        else if (selected && center.ready()) action = QString();
+        else action = QStringLiteral("Use");
+        label = action == QLatin1String("Use") ? QStringLiteral("Use this model") : QString();
+    } else {
+        action = partial >= 0 ? QStringLiteral("Resume") : QStringLiteral("Download");
+        enabled = !anyRunning;
+        if (partial >= 0) {
+            tip = QStringLiteral("Continue the download: %1 of %2 is already here").arg(percent(partial), size);
+            label = QStringLiteral("Resume the download of %1, %2 done").arg(text(m.name), percent(partial));
+        } else {
+            tip = QStringLiteral("Download ") + size;
+            label = QStringLiteral("Download %1, %2").arg(text(m.name), size);
+        }
+    }
+    row["action"] = action;
+    row["actionTip"] = tip;
+    row["actionLabel"] = label.isEmpty() ? action : label;
+    row["actionEnabled"] = enabled;
+    // The remove button: the files of an installed model, or an unfinished download.
+    QString removeTip;
+    QString removeLabel;
+    if (!active && installed) {
+        removeTip = QStringLiteral("Remove the downloaded ") + text(m.name);
+        removeLabel = QStringLiteral("Remove the download of ") + text(m.name);
+    } else if (!active && partial >= 0) {
+        removeTip = removeLabel = QStringLiteral("Discard the unfinished download of ") + text(m.name);
+    }
+    row["removeTip"] = removeTip;
+    row["removeLabel"] = removeLabel;
+    row["removeEnabled"] = !(selected && center.loading());
+    return row;
+}
+
+QVariantList ModelPageModel::rows() const {
+    QVariantList out;
+    for (const BuiltInModel& m : model_.inference().catalogue())
+        if (m.purpose == BuiltInModel::Purpose::writing) out.append(row(m, true));
     return out;
+}
+
+namespace {
+
+std::set<std::string> installedIDs(const InferenceCenter& center) {
+    const auto downloads = center.downloads();
+    return downloads ? downloads->installed() : std::set<std::string>{};
+}
+
+std::vector<BuiltInModel> writingModels(const InferenceCenter& center) {
+    std::vector<BuiltInModel> models;
+    for (const BuiltInModel& m : center.catalogue())
+        if (m.purpose == BuiltInModel::Purpose::writing) models.push_back(m);
+    return models;
+}
+
+}  // namespace
+
+QString ModelPageModel::completionLegal() const {
+    const InferenceCenter& center = model_.inference();
+    return text(LegalWords::gemma(writingModels(center), installedIDs(center)).value_or(""));
+}
+
+QVariantMap ModelPageModel::translation() const {
+    const InferenceCenter& center = model_.inference();
+    const std::vector<BuiltInModel> tools = center.engines().toolModels();
+    QVariantMap group;
+    QVariantList rows;
+    for (const BuiltInModel& m : tools) rows.append(row(m, false));
+    group["rows"] = rows;
+    group["legal"] = text(LegalWords::gemma(tools, installedIDs(center)).value_or(""));
+    // The chosen translation model's update line.
+    QVariantMap line;
+    for (const BuiltInModel& m : tools) {
+        if (m.id != center.toolModelID()) continue;
+        line = updateView(m);
+        if (!line.isEmpty()) line["id"] = text(m.id);
+        break;
+    }
+    group["line"] = line;
+    return group;
 }
 
 void ModelPageModel::act(const QString& id, const QString& action) {
@@ -274,12 +351,22 @@ void ModelPageModel::act(const QString& id, const QString& action) {
         center.builtInDownloads().cancelDownload();
         return;
     }
-    for (const BuiltInModel& m : center.catalogue()) {
-        if (text(m.id) != id || m.purpose != BuiltInModel::Purpose::writing) continue;
-        if (action == QLatin1String("Use")) center.builtInDownloads().useBuiltIn(m);
-        else if (action == QLatin1String("Download") || action == QLatin1String("Resume"))
-            center.builtInDownloads().downloadFirst(m.id, 4);
-        else if (action == QLatin1String("Remove")) center.builtInDownloads().remove(m);
+    std::vector<BuiltInModel> models = center.catalogue();
+    for (const BuiltInModel& m : center.engines().toolModels())
+        if (std::none_of(models.begin(), models.end(), [&](const BuiltInModel& k) { return k.id == m.id; }))
+            models.push_back(m);
+    for (const BuiltInModel& m : models) {
+        if (text(m.id) != id || m.purpose == BuiltInModel::Purpose::part) continue;
+        const bool writing = m.purpose == BuiltInModel::Purpose::writing;
+        if (action == QLatin1String("Use")) {
+            if (writing) center.builtInDownloads().useBuiltIn(m);
+            else center.engines().useToolModel(m);
+        } else if (action == QLatin1String("Download") || action == QLatin1String("Resume")) {
+            if (writing) center.builtInDownloads().downloadFirst(m.id, 4);
+            else center.builtInDownloads().download(m);
+        } else if (action == QLatin1String("Remove")) {
+            center.builtInDownloads().remove(m);
+        }
         return;
     }
 }
@@ -299,6 +386,119 @@ void ModelPageModel::updateAct(const QString& id) {
 }
 
 void ModelPageModel::openScratchpad() { model_.show(Destination{MainTab::write, {}, {}, {}}); }
+
+// ---- Cloud section
+
+QVariantMap ModelPageModel::cloud() const {
+    InferenceCenter& center = model_.inference();
+    const RemoteSources& remote = center.remoteSources();
+    const CloudProvider provider = remote.cloudProvider();
+    const std::string name(provider.title());
+    const std::optional<std::string> variable = remote.environmentKeys().variable(provider);
+    const bool saved = remote.cloudKeySaved();
+    const bool draft = remote.hasCloudKeyDraft();
+    QVariantMap cloud;
+
+    QVariantList choices;
+    bool known = false;
+    if (const auto& list = center.cloudModels()) {
+        for (const CloudModelPreset& preset : list->list().presets(provider)) {
+            choices.append(QVariantMap{{"value", text(preset.id)}, {"title", text(preset.label())}});
+            known = known || preset.id == remote.cloudModel();
+        }
+    }
+    if (!known) choices.prepend(QVariantMap{{"value", QString()}, {"title", QStringLiteral("Other")}});
+    cloud["choices"] = choices;
+    cloud["preset"] = known ? text(remote.cloudModel()) : QString();
+
+    // Where the key that "Use Model" would use comes from.
+    std::string title;
+    std::string detail;
+    if (draft) {
+        title = "Using the key you entered";
+        detail = "It\u2019s saved to your keyring when you choose Use Model.";
+    } else if (saved) {
+        title = "Using your saved key";
+        detail = "Stored in your keyring.";
+    } else if (variable) {
+        title = "Found a key on this computer";
+        detail = *variable + ", from " + remote.environmentKeys().file(provider).value_or("your environment") +
+                 ". It stays in memory and isn\u2019t saved.";
+    } else if (remote.environmentKeysScanning()) {
+        title = "Looking for a key\u2026";
+        detail = "Checking your environment and shell files.";
+    } else {
+        title = "No key yet";
+        detail = "Paste a " + name + " key below, or choose Rescan to look in your shell files.";
+    }
+    cloud["keyTitle"] = text(title);
+    cloud["keyDetail"] = text(detail);
+    cloud["keyRowTitle"] = saved || variable ? QStringLiteral("Use a different key") : QStringLiteral("API key");
+    cloud["keyButton"] = saved && variable ? QStringLiteral("Use Found Key")
+                         : saved           ? QStringLiteral("Remove")
+                         : draft           ? QStringLiteral("Clear")
+                                           : QString();
+
+    cloud["consentTitle"] = text("Allow the scratchpad to use " + name);
+    cloud["consentDetail"] =
+        provider == CloudProvider::openrouter
+            ? QStringLiteral("OpenRouter passes your text to the model\u2019s provider. Both their data policies apply. "
+                             "Other apps need their own approval in Apps.")
+            : text("Text near your cursor is sent to " + name +
+                   ", under its data policies. Other apps need their own approval in Apps.");
+    const auto sample = remote.cloudSampleMilliseconds();
+    cloud["slow"] = sample.has_value() && *sample > 400;
+    cloud["useTitle"] = remote.cloudConnecting()        ? QString()
+                        : remote.cloudSelectionIsActive() ? QStringLiteral("In Use")
+                                                          : QStringLiteral("Use Model");
+    cloud["useEnabled"] = !remote.cloudConnecting() && !remote.cloudSelectionIsActive() && remote.cloudConsent() &&
+                          remote.cloudKeyAvailable() && !remote.cloudModel().empty();
+    cloud["documentation"] = text(std::string(provider.documentation()));
+    return cloud;
+}
+
+void ModelPageModel::pickCloudPreset(const QString& value) {
+    if (!value.isEmpty()) model_.inference().remoteSources().setCloudModel(value.toStdString());
+}
+
+void ModelPageModel::pressKeyButton() {
+    RemoteSources& remote = model_.inference().remoteSources();
+    if (remote.cloudKeySaved()) remote.removeCloudKey();
+    else if (remote.hasCloudKeyDraft()) remote.setCloudKeyDraft("");
+}
+
+void ModelPageModel::refreshCloudList() {
+    if (const auto& list = model_.inference().cloudModels()) list->refreshIfDue(std::chrono::system_clock::now());
+}
+
+// ---- Legal lines
+
+void ModelPageModel::openLink(const QString& link) {
+    const QString scheme = QString::fromLatin1(LegalWords::licenceScheme) + QLatin1Char(':');
+    if (!link.startsWith(scheme)) {
+        Links::open(QUrl(link));
+        return;
+    }
+    // The host as written (QUrl would lower-case it): up to the first "/", "?" or "#".
+    std::string host;
+    const QString rest = link.mid(scheme.size());
+    if (rest.startsWith(QLatin1String("//"))) {
+        for (QChar c : rest.mid(2)) {
+            if (c == QLatin1Char('/') || c == QLatin1Char('?') || c == QLatin1Char('#')) break;
+            host += QString(c).toStdString();
+        }
+    }
+    const LegalWords::Document document = LegalWords::document(host);
+    const auto folders = Platform::folders();
+    const auto file = folders ? folders->resource(document.resourcePath) : std::nullopt;
+    std::error_code error;
+    if (file && std::filesystem::is_regular_file(*file, error)) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file->string())));
+        return;
+    }
+    model_.setErrorMessage(
+        std::string("A copy of Amber Moxel run from its source has no copy of this file. The app you download has it."));
+}
 
 // ---- Upkeep
 

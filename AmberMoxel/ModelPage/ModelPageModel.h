@@ -31,15 +31,24 @@ class ModelPageModel final : public QObject {
     Q_PROPERTY(bool automatic READ automatic WRITE setAutomatic NOTIFY rowsChanged)
     Q_PROPERTY(QVariantList leftovers READ leftovers NOTIFY leftoversChanged)
     Q_PROPERTY(QVariantMap asking READ asking NOTIFY askingChanged)
+    Q_PROPERTY(QVariantMap translation READ translation NOTIFY rowsChanged)
+    Q_PROPERTY(QString completionLegal READ completionLegal NOTIFY rowsChanged)
+    Q_PROPERTY(QVariantMap cloud READ cloud NOTIFY cloudChanged)
 
 public:
     explicit ModelPageModel(AppModel& model, QObject* parent = nullptr);
     ~ModelPageModel() override;
 
-    // Rows {id, name, summary, sizeText, memoryLine, recommended, inUse, installed, downloading,
-    // progress, checking, bytes, partial, problem, hubNote, action, actionTip, actionLabel,
-    // actionEnabled, removeTip, removeLabel, removeEnabled (no remove button when removeTip is empty)}.
+    // Rows of the writing models {id, name, summary, writing, sizeText, memoryLine, detail,
+    // recommended, inUse, installed, downloading, progress, checking, bytes, partial, problem,
+    // hubNote, action, actionTip, actionLabel, actionEnabled, removeTip, removeLabel, removeEnabled
+    // (no remove button when removeTip is empty)}.
     QVariantList rows() const;
+    // The translation models: {rows (as above, `writing` false), legal (the terms line of the first
+    // one not downloaded, Markdown, or empty), line (the update view of the chosen one, with its id)}.
+    QVariantMap translation() const;
+    // The terms line under the writing models (Markdown), or empty.
+    QString completionLegal() const;
     // The active source's id ("builtIn", "ollama", "cloud", "system").
     QString source() const;
     // The inference center's status line.
@@ -76,6 +85,20 @@ public:
     // "Remove" in the confirmation: deletes the leftover, rescans and looks for updates again.
     Q_INVOKABLE void removeAsked();
 
+    // The cloud section's derived texts: {choices [{value, title}], preset (the pop-up's value, ""
+    // for "Other"), keyTitle, keyDetail, keyRowTitle, keyButton ("Use Found Key", "Remove", "Clear"
+    // or ""), consentTitle, consentDetail, slow (the last sample took over 400 ms), useTitle,
+    // useEnabled, documentation (the provider's model page)}.
+    QVariantMap cloud() const;
+    // The Model pop-up: a preset's id becomes the model id; "" ("Other") changes nothing.
+    Q_INVOKABLE void pickCloudPreset(const QString& value);
+    // The key button: "Use Found Key" and "Remove" delete the saved key, "Clear" empties the draft.
+    Q_INVOKABLE void pressKeyButton();
+    // The cloud section came into view: the published model list is fetched when it is due.
+    Q_INVOKABLE void refreshCloudList();
+    // A link of a legal line: a licence link opens that document, any other link the browser.
+    Q_INVOKABLE void openLink(const QString& link);
+
     // The update view of a model: {updated, text, sentence, meter, progress, phase (0 running,
     // 1 paused, 2 checking), bytes, action, help, spoken}; empty when nothing is to be said.
     QVariantMap updateView(const BuiltInModel& model) const;
@@ -85,10 +108,12 @@ signals:
     void browserSourceChanged();
     void leftoversChanged();
     void askingChanged();
+    void cloudChanged();
 
 private:
     ModelUpdates* updates() const;
     std::optional<BuiltInModel> activeBuiltIn() const;
+    QVariantMap row(const BuiltInModel& model, bool writing) const;
 
     AppModel& model_;
     std::weak_ptr<ModelDownloads> downloads_;

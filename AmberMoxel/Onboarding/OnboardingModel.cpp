@@ -5,6 +5,8 @@
 
 #include "App/AppModel.h"
 #include "Inference/InferenceCenter.h"
+#include "Models/ByteCount.h"
+#include "Models/LegalWords.h"
 #include "Models/ModelDownloads.h"
 #include "Models/ModelFiles.h"
 #include "Models/SystemMemory.h"
@@ -132,19 +134,7 @@ QString OnboardingModel::choiceID() const {
     return models.empty() ? QString() : text(models.front().id);
 }
 
-QString OnboardingModel::sizeText(int64_t bytes) {
-    if (bytes < 1000) return QStringLiteral("%1 bytes").arg(bytes);
-    const char* units[] = {"KB", "MB", "GB", "TB"};
-    double value = double(bytes);
-    int unit = -1;
-    while (value >= 1000 && unit < 3) {
-        value /= 1000;
-        ++unit;
-    }
-    // Whole numbers for kilobytes and megabytes, one decimal above.
-    if (unit < 2) return QStringLiteral("%1 %2").arg(std::llround(value)).arg(units[unit]);
-    return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(units[unit]);
-}
+QString OnboardingModel::sizeText(int64_t bytes) { return QString::fromStdString(ByteCount::file(bytes)); }
 
 QString OnboardingModel::memoryLine(int memoryGB) {
     return memoryGB <= 8 ? QStringLiteral("Runs on any computer with 8 GB")
@@ -272,6 +262,18 @@ QString OnboardingModel::modelNote() const {
     return QStringLiteral("Suggestions start once ") + card.value("name").toString() +
            QStringLiteral(" is here. You can go on while it downloads.");
 }
+
+QString OnboardingModel::termsLine() const {
+    const auto models = writingModelList();
+    const QString id = choiceID();
+    auto it = std::find_if(models.begin(), models.end(), [&](const BuiltInModel& m) { return text(m.id) == id; });
+    if (it == models.end()) return {};
+    const auto downloads = model_.inference().downloads();
+    if (downloads && downloads->installed().count(it->id) > 0) return {};
+    return text(LegalWords::gemma(*it).value_or(""));
+}
+
+QString OnboardingModel::agreement() { return text(LegalWords::agreement()); }
 
 bool OnboardingModel::downloading() const {
     const auto downloads = model_.inference().downloads();

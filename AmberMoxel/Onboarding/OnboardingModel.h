@@ -41,6 +41,8 @@ class OnboardingModel final : public QObject {
     Q_PROPERTY(QString modelLead READ modelLead NOTIFY modelsChanged)
     Q_PROPERTY(QVariantMap download READ download NOTIFY modelsChanged)
     Q_PROPERTY(QString modelNote READ modelNote NOTIFY modelsChanged)
+    Q_PROPERTY(QString termsLine READ termsLine NOTIFY modelsChanged)
+    Q_PROPERTY(QString agreement READ agreement CONSTANT)
     Q_PROPERTY(bool downloading READ downloading NOTIFY modelsChanged)
     Q_PROPERTY(bool accessReady READ accessReady NOTIFY accessChanged)
     Q_PROPERTY(QString accessStatus READ accessStatus NOTIFY accessChanged)
@@ -85,6 +87,10 @@ public:
     // note, warning, problem, hubNote}.
     QVariantMap download() const;
     QString modelNote() const;
+    // The chosen model's terms line (Markdown) while it is not downloaded; empty when it has none.
+    QString termsLine() const;
+    // The welcome step's agreement line (Markdown).
+    static QString agreement();
     bool downloading() const;
     bool accessReady() const;
     QString accessStatus() const;
@@ -103,7 +109,7 @@ public:
 
     // "Runs on any computer with 8 GB", or "Best with 16 GB of memory or more".
     static QString memoryLine(int memoryGB);
-    // "1.2 GB": a byte count as the file style of a byte-count formatter gives it.
+    // "1.23 GB": a byte count in the file style (ByteCount::file).
     static QString sizeText(int64_t bytes);
     // A download problem that says the hub could not be reached or gave nothing (no connection, no
     // name, refused, cut off).

@@ -13,6 +13,7 @@
 
 #include "About/AboutWindow.h"
 #include "App/AppModel.h"
+#include "CompanyPage/CompanyMembershipSource.h"
 #include "Inference/InferenceCenter.h"
 #include "Linux/X11InputIdle.h"
 #include "ModelPage/ModelPageModel.h"
@@ -121,6 +122,11 @@ void MainWindow::chooseModel() {
     // The Model page: the Add-ons tab's main page, with no section or page open.
     model_.addOnsSection.reset();
     model_.show(Destination{MainTab::addOns, {}, {}, {}});
+}
+
+QString MainWindow::companyName() const {
+    const auto company = CompanyMembershipSource::company(model_.preferences());
+    return company ? QString::fromStdString(company->org.value_or("")) : QString();
 }
 
 void MainWindow::openCompany() { model_.show(Destination{MainTab::settings, SettingsSection::company, {}, {}}); }

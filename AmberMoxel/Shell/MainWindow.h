@@ -76,8 +76,8 @@ public:
     // "model", "extensions", "phrasebooks" or "" (the Add-ons tab's main page).
     QString addOnsSection() const;
     static QStringList tabTitles();
-    // The company that set up this computer; none is known on this platform yet.
-    QString companyName() const { return {}; }
+    // The name of the company that set up this computer (its managed membership), else empty.
+    QString companyName() const;
     bool switchEnabled() const;
     QString switchHelp() const;
 

@@ -1,5 +1,7 @@
 #include "Models/ModelUpdateWords.h"
 
+#include "Models/ByteCount.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -40,28 +42,7 @@ std::string lowerFirst(const std::string& text) {
 
 }  // namespace
 
-std::string fileSize(int64_t bytes) {
-    if (bytes < 0) bytes = 0;
-    if (bytes == 0) return "Zero KB";
-    if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-    const char* units[] = {"KB", "MB", "GB", "TB", "PB"};
-    double value = double(bytes);
-    int unit = -1;
-    while (value >= 999.5 && unit < 4) {
-        value /= 1000;
-        ++unit;
-    }
-    char buffer[32];
-    // Whole kilobytes; one decimal for megabytes, two above, trailing zeros dropped.
-    const int decimals = unit == 0 ? 0 : unit == 1 ? 1 : 2;
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    std::string number = buffer;
-    if (number.find('.') != std::string::npos) {
-        while (number.back() == '0') number.pop_back();
-        if (number.back() == '.') number.pop_back();
-    }
-    return number + " " + units[unit];
-}
+std::string fileSize(int64_t bytes) { return ByteCount::file(bytes); }
 
 std::string unbrokenSize(int64_t bytes) { return replaceSpaces(fileSize(bytes)); }
 

@@ -12,12 +12,20 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 #include "App/AppModel.h"
 #include "Keyboard/KeyCodes.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
+#include "CompanyPage/CompanyMembershipSource.h"
+#include "Linux/ManagedPreferences.h"
+#include "ModelPage/ModelPageModel.h"
+#include "Models/LegalWords.h"
 #include "Onboarding/OnboardingModel.h"
 #include "Platform/MemoryPreferences.h"
 #include "Shell/MainWindow.h"
@@ -267,11 +275,128 @@ TEST(MainView, TabsShowTheirPagesAndChooseAModelOpensTheModelPage) {
     EXPECT_EQ(rig.window->switchHelp(), "Choose a model to turn suggestions on");
 }
 
+TEST(FirstRunWizard, AgreementOnTheWelcomeStepOnlyAndTheChosenModelsTerms) {
+    Rig rig;
+    rig.open();
+    QQuickItem* agreement = rig.find("agreement");
+    ASSERT_NE(agreement, nullptr);
+    EXPECT_TRUE(rig.visible("agreement"));
+    EXPECT_EQ(agreement->property("markdown").toString().toStdString(), LegalWords::agreement());
+    rig.wizard().forward();
+    settle();
+    EXPECT_FALSE(rig.visible("agreement"));
+    rig.wizard().forward();
+    settle();
+    // The chosen built-in model's terms line, while it is not downloaded.
+    const std::string choice = rig.wizard().choiceID().toStdString();
+    std::optional<std::string> terms;
+    for (const BuiltInModel& m : rig.model->inference().catalogue())
+        if (m.id == choice) terms = LegalWords::gemma(m);
+    EXPECT_EQ(rig.wizard().termsLine().toStdString(), terms.value_or(""));
+    EXPECT_EQ(rig.visible("terms-line"), terms.has_value());
+}
+
+TEST(MainView, CompanyChipShowsTheManagedMembershipAndOpensYourCompany) {
+    const PreferenceTable member{{"lid", PreferenceValue("m-1")}, {"org", PreferenceValue("larkspur & co")}};
+    struct Case {
+        const char* what;
+        bool forced;
+        PreferenceTable value;
+        const char* name;
+    } cases[] = {
+        {"managed", true, member, "larkspur & co"},
+        {"the user's own file", false, member, ""},
+        {"no membership id", true, {{"org", PreferenceValue("No Id")}}, ""},
+        {"no organisation", true, {{"lid", PreferenceValue("m-2")}}, ""},
+    };
+    for (const Case& c : cases) {
+        Rig rig({{"onboardingComplete", PreferenceValue(true)}, {CompanyMembershipSource::key, PreferenceValue(c.value)}});
+        if (c.forced) rig.store->setForced({CompanyMembershipSource::key});
+        rig.open();
+        EXPECT_EQ(rig.window->companyName().toStdString(), c.name) << c.what;
+        EXPECT_EQ(rig.visible("company-chip"), std::string(c.name) != "") << c.what;
+        if (std::string(c.name).empty()) continue;
+        EXPECT_EQ(rig.find("company-chip")->property("name").toString().toStdString(), c.name);
+        rig.window->openCompany();
+        EXPECT_EQ(rig.model->tab(), MainTab::settings);
+        EXPECT_EQ(rig.model->settingsSection, SettingsSection::company);
+    }
+}
+
+// The mark shows the name's whole first character, upper-cased where it has an upper case.
+TEST(MainView, CompanyMarkShowsTheWholeFirstCharacter) {
+    struct Case {
+        const char* name;
+        const char* initial;
+    } cases[] = {{"larkspur & co", "L"},
+                 {"e\u0301cole du nord", "E\u0301"},
+                 {"\u00e9tudes", "\u00c9"},
+                 {"\U0001F469\u200D\U0001F4BB studio", "\U0001F469\u200D\U0001F4BB"},
+                 {"\U0001F44D\U0001F3FD thumbs", "\U0001F44D\U0001F3FD"},
+                 {"\U0001F1EC\U0001F1E7 Ltd", "\U0001F1EC\U0001F1E7"},
+                 {"", ""}};
+    kittest::Scene scene(QUrl("qrc:/ambermoxel/MainView/qml/CompanyMark.qml"), {40, 40});
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    for (const Case& c : cases) {
+        scene.item()->setProperty("name", QString::fromUtf8(c.name));
+        EXPECT_EQ(scene.find("company-initial")->property("text").toString(), QString::fromUtf8(c.initial)) << c.name;
+    }
+}
+
+TEST(MainView, CompanyPolicyReadsItsSwitchesOverTheOpenPolicy) {
+    MemoryPreferences store;
+    store.set(PreferenceValue(PreferenceTable{
+                  {"lid", PreferenceValue("m-3")},
+                  {"policy", PreferenceValue(PreferenceTable{
+                                 {"personalTemplates", PreferenceValue(false)},
+                                 {"teamWinsClashes", PreferenceValue(true)},
+                                 {"iCloudSync", PreferenceValue("no")},  // not a switch: the open value stays
+                                 {"allowedExtensions", PreferenceValue(std::vector<std::string>{"app.one"})}})}}),
+              CompanyMembershipSource::key);
+    store.setForced({CompanyMembershipSource::key});
+    const auto membership = CompanyMembershipSource::read(store);
+    ASSERT_TRUE(membership.has_value());
+    EXPECT_EQ(membership->lid, "m-3");
+    EXPECT_EQ(membership->org, std::nullopt);
+    CompanyPolicy expected = CompanyPolicy::open();
+    expected.personalTemplates = false;
+    expected.teamWinsClashes = true;
+    expected.allowedExtensions = std::vector<std::string>{"app.one"};
+    EXPECT_EQ(membership->policy, expected);
+    // It sets the computer up but names no company: no chip.
+    EXPECT_EQ(CompanyMembershipSource::company(store), std::nullopt);
+}
+
+// The README's company line, written into an administrator's file as it stands, is read.
+TEST(MainView, TheReadmeCompanyLineIsTheOneItReads) {
+    std::ifstream readme(moxel::test::sourceDir() + "/README.md");
+    std::stringstream all;
+    all << readme.rdbuf();
+    const std::string text = all.str();
+    const std::size_t at = text.find("`\"companyMembership\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = text.substr(at + 1, text.find('`', at + 1) - at - 1);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("moxel-company-readme-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "managed.json") << "{\n  " << line << "\n}\n";
+    ManagedPreferences managed(folder / "preferences.json", folder / "managed.json");
+    const auto company = CompanyMembershipSource::company(managed);
+    ASSERT_TRUE(company.has_value()) << line;
+    EXPECT_EQ(company->lid, "larkspur-2291");
+    EXPECT_EQ(company->org, "Larkspur & Co");
+    // The same line in the user's own file does nothing.
+    ManagedPreferences user(folder / "managed.json", folder / "none.json");
+    EXPECT_EQ(CompanyMembershipSource::company(user), std::nullopt);
+    std::filesystem::remove_all(folder);
+}
+
 TEST(ModelTexts, SizesAndUnreachableHub) {
     struct Size {
         int64_t bytes;
         const char* text;
-    } sizes[] = {{512, "512 bytes"}, {1'500, "2 KB"}, {812'000'000, "812 MB"}, {1'234'000'000, "1.2 GB"}, {16'000'000'000, "16.0 GB"}};
+    } sizes[] = {{512, "512 bytes"}, {1'500, "2 KB"}, {812'000'000, "812 MB"}, {1'234'000'000, "1.23 GB"}, {16'000'000'000, "16 GB"}};
     for (const Size& s : sizes) EXPECT_EQ(OnboardingModel::sizeText(s.bytes), s.text) << s.bytes;
     struct Problem {
         const char* text;
@@ -311,6 +436,13 @@ TEST(FirstRunViews, EveryViewLoadsWithoutAWarning) {
         settle();
         for (int tab = 0; tab < 5; ++tab) {
             rig.window->setTab(tab);
+            settle();
+            w->grabWindow();
+        }
+        // Each section of the Model page.
+        rig.window->chooseModel();
+        for (const char* source : {"ollama", "cloud", "builtIn"}) {
+            rig.window->modelPageModel()->setBrowserSource(source);
             settle();
             w->grabWindow();
         }

@@ -19,6 +19,9 @@
 #include "Kit/BrandFonts.h"
 #include "Kit/KitRegistration.h"
 #include "ModelPage/ModelPageModel.h"
+#include "Kit/Links.h"
+#include "Models/ByteCount.h"
+#include "Models/LegalWords.h"
 #include "Models/ModelFiles.h"
 #include "Onboarding/OnboardingModel.h"
 #include "Platform/MemoryPreferences.h"
@@ -26,30 +29,16 @@
 #include "support/HubStandIn.h"
 #include "support/OllamaStandIn.h"
 #include "support/QtTestApp.h"
+#include "modelpage/PageRig.h"
 
 namespace moxel {
 namespace {
 
 using test::HubFile;
 using test::HubStandIn;
-
-bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!check()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-QQuickItem* find(QQuickItem* from, const QString& name) {
-    if (!from) return nullptr;
-    if (from->objectName() == name) return from;
-    for (QQuickItem* child : from->childItems())
-        if (QQuickItem* found = find(child, name)) return found;
-    return nullptr;
-}
+using pagetest::eventually;
+using pagetest::find;
+using pagetest::Rig;
 
 // A writing model whose one file the stand-in serves at its gateway address.
 BuiltInModel servedModel(const std::string& id, const std::string& name, const HubFile& content, const std::string& gateway) {
@@ -67,43 +56,6 @@ BuiltInModel servedModel(const std::string& id, const std::string& name, const H
     model.source = ModelSource::gateway(gateway);
     return model;
 }
-
-struct Rig {
-    std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
-    std::unique_ptr<AppModel> model;
-    std::unique_ptr<MainWindow> window;
-    QQuickWindow* quick = nullptr;
-
-    explicit Rig(std::vector<BuiltInModel> catalogue) {
-        testing::qtApp();
-        static bool once = [] {
-            BrandFonts::registerFonts();
-            Kit::registerTypes();
-            return true;
-        }();
-        (void)once;
-        store->set(PreferenceValue(int64_t(2)), "onboardingStep");
-        AppModelOptions options;
-        options.preferences = store;
-        options.runningUnderTests = true;
-        options.seams.catalogue = std::move(catalogue);
-        model = std::make_unique<AppModel>(std::move(options));
-        window = std::make_unique<MainWindow>(*model);
-        window->open();
-        quick = qobject_cast<QQuickWindow*>(window->window());
-    }
-    ~Rig() {
-        model->inference().stop();
-        window.reset();
-        model.reset();
-    }
-    QQuickItem* item(const QString& name) { return quick ? find(quick->contentItem(), name) : nullptr; }
-    QString text(const QString& name) {
-        QQuickItem* i = item(name);
-        return i ? i->property("text").toString() : QString();
-    }
-    OnboardingModel& wizard() { return *window->onboardingModel(); }
-};
 
 TEST(ModelPageDownload, WizardDownloadMovesTheMeterAndEndsReadyOnTheModelPage) {
     ASSERT_TRUE(ModelFiles::underTests()) << "run through CTest (MOXEL_UNDER_TESTS=1)";
@@ -280,6 +232,62 @@ TEST(ModelPageUpkeep, DownloadedRowOffersRemoveAndTheCardTriesTheScratchpad) {
     EXPECT_EQ(row().value("action").toString(), "Download");
 }
 
+
+TEST(ModelPageLegal, TranslationGroupAndTermsLinesAndTheirLinks) {
+    ASSERT_TRUE(ModelFiles::underTests());
+    HubStandIn hub;
+    const HubFile content = HubFile::generated(100'000, 3);
+    BuiltInModel writer = servedModel("terms-writer", "Quill", content, hub.url("/gw/"));
+    writer.license = "Gemma Terms of Use";
+    BuiltInModel tool = servedModel("terms-tool", "Tork", HubFile::generated(2'500'000, 4), hub.url("/gw/"));
+    tool.purpose = BuiltInModel::Purpose::tool;
+    tool.license = "Gemma Terms of Use";
+
+    Rig rig({writer, tool});
+    rig.model->finishOnboarding();
+    rig.window->chooseModel();
+    ModelPageModel* page = rig.window->modelPageModel();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(eventually([&] { return rig.item("translation-group") && rig.item("translation-group")->isVisible(); }));
+    EXPECT_EQ(rig.item("completion-legal")->property("markdown").toString().toStdString(), *LegalWords::gemma(writer));
+    EXPECT_EQ(rig.item("translation-legal")->property("markdown").toString().toStdString(), *LegalWords::gemma(tool));
+    EXPECT_TRUE(rig.item("completion-legal")->isVisible());
+    // A translation row: its own file's size, a download, no memory line, and no pill off the
+    // default translation model.
+    const QVariantMap row = page->translation().value("rows").toList().value(0).toMap();
+    EXPECT_EQ(row.value("id").toString(), "terms-tool");
+    EXPECT_FALSE(row.value("writing").toBool());
+    EXPECT_EQ(row.value("detail").toString().toStdString(), ByteCount::file(tool.bytes));
+    EXPECT_EQ(row.value("action").toString(), "Download");
+    EXPECT_FALSE(row.value("recommended").toBool());
+    EXPECT_EQ(page->rows().value(0).toMap().value("detail").toString(),
+              QString::fromStdString(ByteCount::file(writer.bytes)) + QString::fromUtf8(" \u00B7 runs on any computer with 8 GB"));
+
+    // A licence link opens its document, which a copy run from its source does not have; any
+    // other link goes to the browser.
+    page->openLink("ambermoxel-licences://gemmaTerms");
+    EXPECT_EQ(rig.model->errorMessage(),
+              "A copy of Amber Moxel run from its source has no copy of this file. The app you download has it.");
+    QUrl opened;
+    Links::setOpener([&](const QUrl& url) {
+        opened = url;
+        return true;
+    });
+    page->openLink("https://ambermoxel.app/terms/");
+    Links::setOpener([](const QUrl&) { return false; });
+    EXPECT_EQ(opened, QUrl("https://ambermoxel.app/terms/"));
+}
+
+TEST(ModelPageLegal, WithoutTranslationModelsTheGroupIsAbsent) {
+    HubStandIn hub;
+    BuiltInModel writer = servedModel("plain-writer", "Plain", HubFile::generated(100'000, 5), hub.url("/gw/"));
+    Rig plain({writer});
+    plain.model->finishOnboarding();
+    plain.window->chooseModel();
+    ASSERT_TRUE(eventually([&] { return plain.item("translation-group") != nullptr; }));
+    EXPECT_FALSE(plain.item("translation-group")->isVisible());
+    EXPECT_FALSE(plain.item("completion-legal")->isVisible());  // not under the Gemma terms
+}
 
 TEST(ModelPageOllama, LocalAndCloudGroupsAndConsentGatesCloudModels) {
     test::OllamaStandIn ollama;

@@ -1,11 +1,11 @@
 import QtQuick
 import AmberMoxel.Kit
 
-// One built-in model on the Model page: its tile (green while it writes), name with
-// "Recommended" where it fits this computer, summary, a detail line (the meter while it
-// downloads or waits to resume, a failed download's problem, else its size and memory), its main
-// action (Cancel, Use, a spinner while it loads, "In use", Download or Resume) and the button
-// that removes its files or its unfinished download.
+// One built-in model on the Model page, a writing or a translation model: its tile (green while
+// it is in use), name with "Recommended" where it fits, summary, a detail line (the meter while
+// it downloads or waits to resume, a failed download's problem, else its size, with the memory a
+// writing model needs), its main action (Cancel, Use, a spinner while a writing model loads,
+// "In use", Download or Resume) and the button that removes its files or its unfinished download.
 Item {
     id: item
     property var row: ({})
@@ -22,7 +22,7 @@ Item {
         id: tile
         anchors.verticalCenter: parent.verticalCenter
         side: 36
-        symbol: "cpu"
+        symbol: item.row.writing === false ? "globe" : "cpu"
         tint: item.row.inUse === true ? Colours.success : "transparent"
     }
     Column {
@@ -84,7 +84,7 @@ Item {
             Text {
                 objectName: "row-detail"
                 visible: !item.running && !item.kept && (item.row.problem || "") === ""
-                text: (item.row.sizeText || "") + " \u00B7 " + (item.row.memoryLine || "")
+                text: item.row.detail || ""
                 font: Kit.systemFont(12)
                 color: Colours.ink3
                 textFormat: Text.PlainText

@@ -1,24 +1,15 @@
 import QtQuick
 import AmberMoxel.Kit
 
-// A cloud provider: which one, the model, the API key (kept in the desktop's keyring, never in a
-// file) and "Use Model", which tries a sample sentence before the provider answers.
+// The wizard's cloud provider: which one, the API key (kept in the desktop's keyring, never in a
+// file) and "Use Model", which tries a sample sentence before the provider answers. The Model
+// page has the whole section (CloudPageSection).
 Column {
     id: section
-    property bool compact: false
     readonly property var remote: inference ? inference.remoteSources : null
     spacing: 10
     width: parent ? parent.width : 600
 
-    Text {
-        visible: !section.compact
-        text: "Cloud provider"
-        font: Kit.systemFont(15, Font.DemiBold)
-        color: Colours.ink
-        textFormat: Text.PlainText
-        Accessible.role: Accessible.Heading
-        Accessible.name: text
-    }
     Text {
         width: section.width
         wrapMode: Text.Wrap
@@ -35,46 +26,6 @@ Column {
                   { value: "openrouter", title: "OpenRouter" }]
         selection: section.remote ? section.remote.cloudProvider : "openai"
         onPicked: value => section.remote.cloudProvider = value
-    }
-    // The model id as typed (any id the account can use) and, for providers that need one,
-    // the base address; only on the Model page.
-    PaperField {
-        id: modelID
-        objectName: "cloud-model-id"
-        visible: !section.compact
-        width: Math.min(260, section.width)
-        title: "Model ID"
-        text: section.remote ? section.remote.cloudModel : ""
-        Connections {
-            target: modelID.input
-            function onTextEdited() { if (section.remote) section.remote.cloudModel = modelID.text }
-        }
-    }
-    Column {
-        visible: !section.compact && section.remote !== null
-                 && (section.remote.cloudProvider === "qwen" || section.remote.cloudProvider === "kimi")
-        spacing: 4
-        PaperField {
-            id: baseURL
-            objectName: "cloud-base-url"
-            width: Math.min(260, section.width)
-            title: "Base URL"
-            text: section.remote ? section.remote.cloudAddress : ""
-            Connections {
-                target: baseURL.input
-                function onTextEdited() { if (section.remote) section.remote.cloudAddress = baseURL.text }
-            }
-        }
-        Text {
-            width: section.width
-            wrapMode: Text.Wrap
-            text: section.remote && section.remote.cloudProvider === "qwen"
-                  ? "From your Alibaba Cloud workspace, in the same region as your key."
-                  : "The international or China endpoint that matches your key."
-            font: Kit.systemFont(12)
-            color: Colours.ink3
-            textFormat: Text.PlainText
-        }
     }
     PaperField {
         id: key

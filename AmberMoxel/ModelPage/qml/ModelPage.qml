@@ -55,20 +55,89 @@ Column {
         visible: page.browsing === "builtIn"
         width: page.width
         spacing: 22
-        PaperGroup {
+        Column {
             width: page.width
-            label: "Completion models"
-            footnote: "Smaller models answer faster. Larger ones usually write better. Downloads are checked before use."
-            Repeater {
-                // Not a row of the group itself: its rows are the delegates.
-                visible: false
-                model: modelPage ? modelPage.rows : []
-                delegate: BuiltInModelRow {
-                    required property var modelData
-                    width: page.width - 32
-                    row: modelData
-                    onAct: action => modelPage.act(modelData.id, action)
+            spacing: 8
+            PaperGroup {
+                width: page.width
+                label: "Completion models"
+                footnote: "Smaller models answer faster. Larger ones usually write better. Downloads are checked before use."
+                Repeater {
+                    // Not a row of the group itself: its rows are the delegates.
+                    visible: false
+                    model: modelPage ? modelPage.rows : []
+                    delegate: BuiltInModelRow {
+                        required property var modelData
+                        width: page.width - 32
+                        row: modelData
+                        onAct: action => modelPage.act(modelData.id, action)
+                    }
                 }
+            }
+            LegalLine {
+                objectName: "completion-legal"
+                x: 2
+                width: page.width - 4
+                visible: markdown !== ""
+                markdown: modelPage ? modelPage.completionLegal : ""
+                size: 13
+            }
+        }
+        Column {
+            id: translationGroup
+            objectName: "translation-group"
+            readonly property var group: modelPage ? modelPage.translation : ({})
+            readonly property var line: group.line || ({})
+            visible: (group.rows || []).length > 0
+            width: page.width
+            spacing: 8
+            PaperGroup {
+                width: page.width
+                label: "Translation model"
+                footnote: "Optional. Translate uses one once it\u2019s downloaded; until then your writing model translates. They don\u2019t write your suggestions."
+                accessory: Component {
+                    Row {
+                        objectName: "translation-line"
+                        readonly property var line: modelPage ? (modelPage.translation.line || ({})) : ({})
+                        visible: line.text !== undefined
+                        height: Math.max(16, implicitHeight)
+                        spacing: 10
+                        ModelUpdateLine {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 220
+                            view: parent.line
+                            barWidth: 96
+                            fontSize: 12.5
+                            textColor: Colours.ink3
+                        }
+                        ModelUpdateAction {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: title !== ""
+                            link: true
+                            view: parent.line
+                            onTriggered: modelPage.updateAct(parent.line.id)
+                        }
+                    }
+                }
+                Repeater {
+                    // Not a row of the group itself: its rows are the delegates.
+                    visible: false
+                    model: translationGroup.group.rows || []
+                    delegate: BuiltInModelRow {
+                        required property var modelData
+                        width: page.width - 32
+                        row: modelData
+                        onAct: action => modelPage.act(modelData.id, action)
+                    }
+                }
+            }
+            LegalLine {
+                objectName: "translation-legal"
+                x: 2
+                width: page.width - 4
+                visible: markdown !== ""
+                markdown: translationGroup.group.legal || ""
+                size: 13
             }
         }
         ModelUpkeep { objectName: "model-upkeep"; width: page.width; visible: page.browsing === "builtIn" }
@@ -80,9 +149,9 @@ Column {
         width: page.width
     }
 
-    PaperGroup {
+    CloudPageSection {
+        objectName: "cloud-section"
         visible: page.browsing === "cloud"
         width: page.width
-        CloudSection { objectName: "cloud-section" }
     }
 }

@@ -100,33 +100,53 @@ Column {
         }
     }
 
-    PaperGroup {
+    Column {
         objectName: "ollama-cloud"
         visible: section.cloudModels.length > 0
         width: section.width
-        label: "Ollama Cloud"
-        footnote: "Your text is sent to Ollama. Sign in to Ollama first."
-        PaperSwitch {
-            title: "Allow the scratchpad to use Ollama Cloud"
-            detail: "Other apps need their own approval in Apps."
-            isOn: section.remote ? section.remote.ollamaCloudConsent : false
-            onToggled: on => { if (section.remote) section.remote.ollamaCloudConsent = on }
-        }
-        Repeater {
-            // Not a row of the group itself: its rows are the delegates.
-            visible: false
-            model: section.cloudModels
-            delegate: PaperRow {
-                required property var modelData
-                objectName: "ollama-cloud-row-" + modelData.name
-                title: modelData.name
-                detail: "Runs on Ollama\u2019s servers"
-                ModelActivation {
-                    selected: section.selected(modelData.name)
-                    remote: true
-                    enabled: section.remote ? section.remote.ollamaCloudConsent : false
-                    onActivated: section.remote.useOllamaNamed(modelData.name)
+        spacing: 8
+        PaperGroup {
+            width: section.width
+            label: "Ollama Cloud"
+            PaperSwitch {
+                title: "Allow the scratchpad to use Ollama Cloud"
+                detail: "Other apps need their own approval in Apps."
+                isOn: section.remote ? section.remote.ollamaCloudConsent : false
+                onToggled: on => { if (section.remote) section.remote.ollamaCloudConsent = on }
+            }
+            Repeater {
+                // Not a row of the group itself: its rows are the delegates.
+                visible: false
+                model: section.cloudModels
+                delegate: PaperRow {
+                    required property var modelData
+                    objectName: "ollama-cloud-row-" + modelData.name
+                    title: modelData.name
+                    detail: "Runs on Ollama\u2019s servers"
+                    ModelActivation {
+                        selected: section.selected(modelData.name)
+                        remote: true
+                        enabled: section.remote ? section.remote.ollamaCloudConsent : false
+                        onActivated: section.remote.useOllamaNamed(modelData.name)
+                    }
                 }
+            }
+        }
+        Row {
+            x: 2
+            spacing: 4
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Your text is sent to Ollama. Sign in to Ollama first."
+                font: Kit.systemFont(13)
+                color: Colours.ink2
+                textFormat: Text.PlainText
+            }
+            HandLink {
+                objectName: "ollama-cloud-learn-more"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Learn more"
+                destination: "https://docs.ollama.com/cloud"
             }
         }
     }

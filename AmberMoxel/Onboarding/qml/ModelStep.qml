@@ -82,6 +82,14 @@ Column {
                 color: Colours.ink3
                 textFormat: Text.PlainText
             }
+            LegalLine {
+                objectName: "terms-line"
+                width: step.width
+                topPadding: 8
+                visible: markdown !== ""
+                markdown: onboarding ? onboarding.termsLine : ""
+                size: 12.5
+            }
         }
     }
     Component {
@@ -90,6 +98,6 @@ Column {
     }
     Component {
         id: cloud
-        CloudSection { objectName: "cloud-choice"; topPadding: 12; compact: true }
+        CloudSection { objectName: "cloud-choice"; topPadding: 12 }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import AmberMoxel.Kit
+import "../../ModelPage/qml"
 
 // The first-run wizard: the list of steps at the left, and the page card with the step's header,
 // body and controls. The step shown is the app model's stored step (clamped); every move goes
@@ -62,7 +63,7 @@ Item {
             // The step's body scrolls when it is taller than the card leaves room for.
             Flickable {
                 width: content.width
-                height: card.height - 30 - 24 - y - controls.height - 12
+                height: card.height - 30 - 24 - y - controls.height - 12 - (agreement.visible ? agreement.height + 14 : 0)
                 contentWidth: width
                 contentHeight: body.height
                 boundsBehavior: Flickable.StopAtBounds
@@ -73,6 +74,24 @@ Item {
                     width: content.width
                     sourceComponent: [welcome, keys, modelStep, access][wizard.step]
                 }
+            }
+        }
+
+        // The agreement, on the welcome step only, between the step's body and the controls.
+        Reveal {
+            id: agreement
+            order: 3
+            visible: wizard.step === 0
+            x: 44
+            width: card.width - 88
+            height: agreementLine.implicitHeight
+            y: controls.y - 14 - height
+            LegalLine {
+                id: agreementLine
+                objectName: "agreement"
+                width: agreement.width
+                markdown: onboarding ? onboarding.agreement : ""
+                size: 12.5
             }
         }
 

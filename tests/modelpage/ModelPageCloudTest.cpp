@@ -1,0 +1,175 @@
+// The cloud section of the Model page over a real app model: the Model pop-up over the published
+// presets, where the key comes from and the button beside the key field, the permission's words
+// per provider, the slow-answer warning after a slow sample, and the section's groups on screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+#include "Inference/InferenceCenter.h"
+#include "ModelPage/ModelPageModel.h"
+#include "Platform/SecretStore.h"
+#include "Providers/CloudModelList.h"
+#include "modelpage/PageRig.h"
+
+namespace moxel {
+namespace {
+
+using pagetest::eventually;
+using pagetest::Rig;
+using Environment = std::map<std::string, std::string>;
+
+struct CloudRig : Rig {
+    explicit CloudRig(Environment environment, std::shared_ptr<MemorySecretStore> keys = nullptr,
+                      std::function<void(AppModelSeams&)> more = {})
+        : Rig({}, [&](AppModelSeams& seams) {
+              // A home of its own with no shell files, so a rescan finds only what the test gives.
+              environment["HOME"] = home();
+              seams.environment = environment;
+              seams.keyStore = keys ? keys : std::make_shared<MemorySecretStore>();
+              if (more) more(seams);
+          }) {
+        model->finishOnboarding();
+        window->chooseModel();
+        page().setBrowserSource("cloud");
+    }
+    static std::string home() {
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("moxel-cloud-home-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        return folder.string();
+    }
+    ModelPageModel& page() { return *window->modelPageModel(); }
+    RemoteSources& remote() { return model->inference().remoteSources(); }
+    QString said(const char* field) { return page().cloud().value(field).toString(); }
+};
+
+TEST(ModelPageCloud, KeySourceRowAndKeyButtonFollowWhereTheKeyComesFrom) {
+    CloudRig rig(Environment{{"OPENAI_API_KEY", "sk-from-environment"}});
+    rig.remote().setCloudProviderText("openai");
+    // Found in the environment.
+    EXPECT_EQ(rig.said("keyTitle"), "Found a key on this computer");
+    EXPECT_EQ(rig.said("keyDetail"), QString::fromUtf8("OPENAI_API_KEY, from your environment. It stays in memory and isn\u2019t saved."));
+    EXPECT_EQ(rig.said("keyRowTitle"), "Use a different key");
+    EXPECT_EQ(rig.said("keyButton"), "");
+    // A draft of spaces is no key.
+    rig.remote().setCloudKeyDraft("   ");
+    EXPECT_EQ(rig.said("keyTitle"), "Found a key on this computer");
+    EXPECT_EQ(rig.said("keyButton"), "");
+    // A typed key wins, and Clear empties it.
+    rig.remote().setCloudKeyDraft("sk-typed");
+    EXPECT_EQ(rig.said("keyTitle"), "Using the key you entered");
+    EXPECT_EQ(rig.said("keyDetail"), QString::fromUtf8("It\u2019s saved to your keyring when you choose Use Model."));
+    EXPECT_EQ(rig.said("keyButton"), "Clear");
+    rig.page().pressKeyButton();
+    EXPECT_EQ(rig.remote().cloudKeyDraft(), "");
+    EXPECT_EQ(rig.said("keyButton"), "");
+
+    // Nothing anywhere for another provider.
+    rig.remote().setCloudProviderText("anthropic");
+    // The first provider change looks in the shell files once.
+    EXPECT_EQ(rig.said("keyTitle"), QString::fromUtf8("Looking for a key\u2026"));
+    EXPECT_EQ(rig.said("keyDetail"), "Checking your environment and shell files.");
+    ASSERT_TRUE(eventually([&] { return !rig.remote().environmentKeysScanning(); }));
+    EXPECT_EQ(rig.said("keyTitle"), "No key yet");
+    EXPECT_EQ(rig.said("keyDetail"), "Paste a Anthropic key below, or choose Rescan to look in your shell files.");
+    EXPECT_EQ(rig.said("keyRowTitle"), "API key");
+}
+
+TEST(ModelPageCloud, SavedKeyBesideAFoundKeyIsRemovedByUseFoundKey) {
+    auto keys = std::make_shared<MemorySecretStore>();
+    keys->set(Secret::apiKey(CloudProvider::openai), "sk-saved");
+    CloudRig rig(Environment{{"OPENAI_API_KEY", "sk-from-environment"}}, keys);
+    rig.store->set(PreferenceValue(true), "cloudKeySaved.openai");
+    rig.remote().setCloudProviderText("deepseek");
+    rig.remote().setCloudProviderText("openai");
+    ASSERT_TRUE(rig.remote().cloudKeySaved());
+    EXPECT_EQ(rig.said("keyTitle"), "Using your saved key");
+    EXPECT_EQ(rig.said("keyDetail"), "Stored in your keyring.");
+    EXPECT_EQ(rig.said("keyButton"), "Use Found Key");
+    rig.page().pressKeyButton();
+    EXPECT_FALSE((*keys)[Secret::apiKey(CloudProvider::openai)].has_value());
+    EXPECT_EQ(rig.said("keyTitle"), "Found a key on this computer");
+    EXPECT_EQ(rig.remote().cloudStatus(), "Override removed. Test the environment key to reconnect.");
+}
+
+TEST(ModelPageCloud, ModelPopUpShowsOtherForATypedIdAndPresetsFillTheId) {
+    CloudRig rig(Environment{});
+    rig.remote().setCloudProviderText("openai");
+    const auto presets = CloudModelList::builtIn().presets(CloudProvider::openai);
+    ASSERT_GE(presets.size(), 2u);
+    rig.remote().setCloudModel("my-own-model");
+    QVariantList choices = rig.page().cloud().value("choices").toList();
+    ASSERT_EQ(choices.size(), qsizetype(presets.size() + 1));
+    EXPECT_EQ(choices.value(0).toMap().value("title").toString(), "Other");
+    EXPECT_EQ(rig.said("preset"), "");
+    // "Other" keeps the typed id; a preset replaces it.
+    rig.page().pickCloudPreset("");
+    EXPECT_EQ(rig.remote().cloudModel(), "my-own-model");
+    rig.page().pickCloudPreset(QString::fromStdString(presets[1].id));
+    EXPECT_EQ(rig.remote().cloudModel(), presets[1].id);
+    EXPECT_EQ(rig.said("preset").toStdString(), presets[1].id);
+    choices = rig.page().cloud().value("choices").toList();
+    ASSERT_EQ(choices.size(), qsizetype(presets.size()));
+    EXPECT_EQ(choices.value(0).toMap().value("title").toString().toStdString(), presets[0].label());
+}
+
+TEST(ModelPageCloud, PermissionWordsNameTheProviderExceptOpenRouter) {
+    CloudRig rig(Environment{});
+    struct Case {
+        const char* provider;
+        const char* title;
+        const char* detail;
+    } cases[] = {
+        {"openai", "Allow the scratchpad to use OpenAI",
+         "Text near your cursor is sent to OpenAI, under its data policies. Other apps need their own approval in Apps."},
+        {"kimi", "Allow the scratchpad to use Kimi",
+         "Text near your cursor is sent to Kimi, under its data policies. Other apps need their own approval in Apps."},
+        {"openrouter", "Allow the scratchpad to use OpenRouter",
+         "OpenRouter passes your text to the model\u2019s provider. Both their data policies apply. Other apps need their "
+         "own approval in Apps."},
+    };
+    for (const Case& c : cases) {
+        rig.remote().setCloudProviderText(c.provider);
+        EXPECT_EQ(rig.said("consentTitle"), QString::fromUtf8(c.title)) << c.provider;
+        EXPECT_EQ(rig.said("consentDetail"), QString::fromUtf8(c.detail)) << c.provider;
+        EXPECT_EQ(rig.said("documentation").toStdString(),
+                  std::string(CloudProvider::fromRawValue(c.provider)->documentation()));
+    }
+    // The base address row only for the providers that need one.
+    for (const char* provider : {"qwen", "kimi", "openai"}) {
+        rig.remote().setCloudProviderText(provider);
+        ASSERT_TRUE(eventually([&] {
+            QQuickItem* row = rig.item("cloud-base-url-row");
+            return row && row->isVisible() == (std::string(provider) != "openai");
+        })) << provider;
+    }
+}
+
+TEST(ModelPageCloud, ASlowSampleShowsTheWarningAndTheButtonReadsInUse) {
+    CloudRig rig(Environment{}, nullptr, [](AppModelSeams& seams) {
+        seams.cloudCompletion = [](const CloudConfiguration&, const CompletionRequest&, const std::string&,
+                                   std::stop_token) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(450));
+            return std::string(" so much");
+        };
+    });
+    rig.remote().setCloudProviderText("openai");
+    EXPECT_FALSE(rig.page().cloud().value("slow").toBool());
+    EXPECT_FALSE(rig.page().cloud().value("useEnabled").toBool());  // no key, no permission
+    rig.remote().setCloudKeyDraft("sk-typed");
+    rig.remote().setCloudConsent(true);
+    EXPECT_TRUE(rig.page().cloud().value("useEnabled").toBool());
+    EXPECT_EQ(rig.said("useTitle"), "Use Model");
+    rig.remote().useCloudModel();
+    ASSERT_TRUE(eventually([&] { return rig.remote().cloudSelectionIsActive(); })) << rig.remote().cloudStatus();
+    EXPECT_TRUE(rig.page().cloud().value("slow").toBool());
+    EXPECT_EQ(rig.said("useTitle"), "In Use");
+    EXPECT_FALSE(rig.page().cloud().value("useEnabled").toBool());
+    ASSERT_TRUE(eventually([&] { return rig.item("cloud-slow") && rig.item("cloud-slow")->isVisible(); }));
+    EXPECT_TRUE(rig.item("cloud-key-source")->isVisible());
+}
+
+}  // namespace
+}  // namespace moxel
