@@ -488,6 +488,10 @@ void ModelPageModel::openLink(const QString& link) {
             host += QString(c).toStdString();
         }
     }
+    if (openLicences) {
+        openLicences(host);
+        return;
+    }
     const LegalWords::Document document = LegalWords::document(host);
     const auto folders = Platform::folders();
     const auto file = folders ? folders->resource(document.resourcePath) : std::nullopt;

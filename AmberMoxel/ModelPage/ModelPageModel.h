@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,6 +99,9 @@ public:
     Q_INVOKABLE void refreshCloudList();
     // A link of a legal line: a licence link opens that document, any other link the browser.
     Q_INVOKABLE void openLink(const QString& link);
+    // Opens the notices window at the document a licence link names (its host as written).
+    // Unset, the document's file is opened as the desktop opens it.
+    std::function<void(const std::string& document)> openLicences;
 
     // The update view of a model: {updated, text, sentence, meter, progress, phase (0 running,
     // 1 paused, 2 checking), bytes, action, help, spoken}; empty when nothing is to be said.

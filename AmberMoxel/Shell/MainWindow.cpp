@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "About/AboutWindow.h"
+#include "About/LicencesWindow.h"
 #include "App/AppModel.h"
 #include "CompanyPage/CompanyMembershipSource.h"
 #include "Inference/InferenceCenter.h"
@@ -217,6 +218,7 @@ void MainWindow::open() {
         rows_->setSystemAccess(true);
         onboarding_ = std::make_unique<OnboardingModel>(model_);
         modelPage_ = std::make_unique<ModelPageModel>(model_);
+        modelPage_->openLicences = [this](const std::string& document) { openLicences(document); };
         engine_ = std::make_unique<QQmlApplicationEngine>();
         QQmlContext* context = engine_->rootContext();
         context->setContextProperty("shell", this);
@@ -259,6 +261,14 @@ void MainWindow::open() {
 void MainWindow::openAbout() {
     if (!about_) about_ = std::make_unique<AboutWindow>(AboutInfo::fromInfo(info_), standard_folders::resources());
     about_->open();
+}
+
+// A legal line's licence link: the notices window at the document it names; a host that names
+// none (another letter case included) opens the acknowledgements.
+void MainWindow::openLicences(const std::string& document) {
+    if (!about_) about_ = std::make_unique<AboutWindow>(AboutInfo::fromInfo(info_), standard_folders::resources());
+    about_->licences().open(
+        LicenceDocuments::named(QString::fromStdString(document)).value_or(LicenceDocument::notices));
 }
 
 namespace {

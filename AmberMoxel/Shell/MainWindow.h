@@ -93,6 +93,8 @@ public:
 
     // The About window (made on first use, kept), with the build facts of `setInfo`.
     Q_INVOKABLE void openAbout();
+    // Opens the notices window at a licence link's document (its raw value).
+    void openLicences(const std::string& document);
     AboutWindow* aboutWindow() const { return about_.get(); }
     // The information dictionary the About window reads (the compiled-in one until set).
     void setInfo(nlohmann::json info) { info_ = std::move(info); }

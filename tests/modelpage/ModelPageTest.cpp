@@ -4,6 +4,9 @@
 // hub that can't be reached says so and points to Ollama and the cloud.
 #include <gtest/gtest.h>
 
+#include "About/AboutWindow.h"
+#include "About/LicencesWindow.h"
+
 #include <QCoreApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -13,6 +16,8 @@
 #include <functional>
 #include <thread>
 
+#include "About/AboutWindow.h"
+#include "About/LicencesWindow.h"
 #include "App/AppModel.h"
 #include "Inference/InferenceCenter.h"
 #include "Inference/ModelUpdates.h"
@@ -263,11 +268,12 @@ TEST(ModelPageLegal, TranslationGroupAndTermsLinesAndTheirLinks) {
     EXPECT_EQ(page->rows().value(0).toMap().value("detail").toString(),
               QString::fromStdString(ByteCount::file(writer.bytes)) + QString::fromUtf8(" \u00B7 runs on any computer with 8 GB"));
 
-    // A licence link opens its document, which a copy run from its source does not have; any
-    // other link goes to the browser.
+    // A licence link opens the notices window at its document; any other link goes to the
+    // browser.
     page->openLink("ambermoxel-licences://gemmaTerms");
-    EXPECT_EQ(rig.model->errorMessage(),
-              "A copy of Amber Moxel run from its source has no copy of this file. The app you download has it.");
+    ASSERT_TRUE(rig.window->aboutWindow());
+    EXPECT_EQ(rig.window->aboutWindow()->licences().documentName(), "gemmaTerms");
+    EXPECT_FALSE(rig.model->errorMessage());
     QUrl opened;
     Links::setOpener([&](const QUrl& url) {
         opened = url;

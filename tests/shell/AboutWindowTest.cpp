@@ -20,6 +20,7 @@
 #include "Kit/BrandFonts.h"
 #include "Kit/KitRegistration.h"
 #include "Kit/Links.h"
+#include "ModelPage/ModelPageModel.h"
 #include "Platform/MemoryPreferences.h"
 #include "Shell/MainWindow.h"
 #include "support/QtTestApp.h"
@@ -255,6 +256,40 @@ TEST(AboutWindow, LicencesShowTheShippedDocuments) {
     licences.choose("no such document");
     EXPECT_EQ(changes, 0) << "choosing the shown row changes nothing";
     EXPECT_TRUE(rig.warnings.isEmpty()) << rig.warnings.join("\n").toStdString();
+}
+
+// A legal line's licence links open the notices window at the document they name; a host in
+// another letter case or naming nothing opens the acknowledgements; other links the browser.
+TEST(AboutWindow, LegalLineLinksOpenTheNoticesWindow) {
+    AboutRig rig;
+    ModelPageModel* page = rig.window->modelPageModel();
+    ASSERT_TRUE(page);
+    struct Case {
+        const char* link;
+        const char* document;
+    };
+    const Case cases[] = {
+        {"ambermoxel-licences://gemmaPolicy", "gemmaPolicy"},
+        {"ambermoxel-licences://gemmaTerms/ignored?path=1#too", "gemmaTerms"},
+        {"ambermoxel-licences://GEMMATERMS", "notices"},
+        {"ambermoxel-licences://apache", "apache"},
+        {"ambermoxel-licences://", "notices"},
+    };
+    for (const auto& c : cases) {
+        page->openLink(c.link);
+        settle();
+        ASSERT_TRUE(rig.window->aboutWindow()) << c.link;
+        LicencesWindow& licences = rig.window->aboutWindow()->licences();
+        auto* window = qobject_cast<QQuickWindow*>(licences.window());
+        ASSERT_TRUE(window) << c.link;
+        EXPECT_TRUE(window->isVisible()) << c.link;
+        EXPECT_EQ(licences.documentName().toStdString(), c.document) << c.link;
+    }
+    EXPECT_TRUE(rig.opened.empty()) << "a licence link went to the browser";
+    page->openLink("https://ambermoxel.app/terms/");
+    ASSERT_EQ(rig.opened.size(), 1u);
+    EXPECT_EQ(rig.opened.front().toString().toStdString(), "https://ambermoxel.app/terms/");
+    EXPECT_EQ(rig.window->aboutWindow()->licences().documentName(), "notices") << "the window was left alone";
 }
 
 TEST(AboutWindow, ItsViewsPassTheLinter) {
