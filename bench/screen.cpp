@@ -131,7 +131,7 @@ void XtermKeyToText(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
 }
-BENCHMARK(XtermKeyToText)->UseManualTime()->Iterations(1)->Repetitions(10)->ComputeStatistics("p95", p95)->Unit(benchmark::kMillisecond);
+BENCHMARK(XtermKeyToText)->UseManualTime()->Iterations(1)->Repetitions(20)->ComputeStatistics("p95", p95)->Unit(benchmark::kMillisecond);
 
 void FaceMatch(benchmark::State& state) {
     static int argc = 1;
@@ -166,6 +166,6 @@ void FaceMatch(benchmark::State& state) {
         if (match) state.SetLabel(Faces::name(match->font) + " " + std::to_string(match->font.pointSizeF()));
     }
 }
-BENCHMARK(FaceMatch)->UseManualTime()->Iterations(1)->Repetitions(5)->ComputeStatistics("p95", p95)->Unit(benchmark::kMillisecond);
+BENCHMARK(FaceMatch)->UseManualTime()->Iterations(1)->Repetitions(20)->ComputeStatistics("p95", p95)->Unit(benchmark::kMillisecond);
 
 }  // namespace

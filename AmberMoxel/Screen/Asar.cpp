@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Screen/NameDigest.h"
+
 namespace moxel::Asar {
 
 namespace fs = std::filesystem;
@@ -87,15 +89,6 @@ void walk(const nlohmann::json& folder, const std::string& prefix, uint64_t base
     }
 }
 
-// 64-bit FNV-1a, as sixteen hexadecimal digits.
-std::string digest(const std::string& text) {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
-    char out[17];
-    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-    return out;
-}
-
 }  // namespace
 
 bool writeWhole(const fs::path& target, const std::string& bytes) {
@@ -139,7 +132,7 @@ std::optional<fs::path> extract(const Entry& entry, const fs::path& archive, con
     for (const std::string& level : levels)
         if (!safeName(level)) return std::nullopt;
 
-    const fs::path target = folder / (digest(archive.string() + "\n" + entry.path) + "-" + levels.back());
+    const fs::path target = folder / (nameDigest(archive.string() + "\n" + entry.path) + "-" + levels.back());
     std::error_code ec;
     if (fs::is_regular_file(target, ec) && entry.size >= 0 && fs::file_size(target, ec) == uint64_t(entry.size) && !ec)
         return target;
