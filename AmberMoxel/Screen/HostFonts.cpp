@@ -17,6 +17,7 @@
 
 #include "Platform/StandardFolders.h"
 #include "Screen/AppFaces.h"
+#include "Kit/BrandFonts.h"
 #include "Screen/Asar.h"
 #include "Screen/Bounded.h"
 #include "Screen/FaceMatcher.h"
@@ -358,7 +359,10 @@ void warm(pid_t pid, const fs::path& support) {
     auto folder = applicationFolder(pid);
     if (!folder) return;
     auto l = lookup(*folder);
-    warming().post([l, folder = *folder, support] { l->run(folder, support); });
+    warming().post([l, folder = *folder, support] {
+        ApplicationFonts::prepare(folder);
+        l->run(folder, support);
+    });
 }
 
 bool scanStarted(const fs::path& folder) {
@@ -399,7 +403,10 @@ HostHints hints(const FieldSnapshot& field, double now, std::stop_token stop) {
     HostHints h;
     if (field.pid <= 0) return h;
     ShippedFaces own;
-    if (auto folder = applicationFolder(field.pid)) own = shippedFaces(*folder, standard_folders::applicationSupport());
+    if (auto folder = applicationFolder(field.pid)) {
+        ApplicationFonts::prepare(*folder);
+        own = shippedFaces(*folder, standard_folders::applicationSupport());
+    }
     if (auto face = AppFaces::settled(AppFaces::identity(field.bundleID, field.pid), field.webContent, own.faces)) {
         h.known = face;
         h.settled = true;
@@ -412,6 +419,19 @@ HostHints hints(const FieldSnapshot& field, double now, std::stop_token stop) {
 }  // namespace HostFonts
 
 namespace ApplicationFonts {
+
+bool prepare(const std::filesystem::path& folder) {
+    static std::mutex guard;
+    static std::set<std::string> prepared;
+    {
+        std::lock_guard hold(guard);
+        if (prepared.size() >= 256 && !prepared.count(folder.string())) prepared.erase(prepared.begin());
+        if (!prepared.insert(folder.string()).second) return false;
+    }
+    if (!QGuiApplication::instance()) return true;
+    if (!registerFonts({folder / "DFonts", folder / "Fonts"}).isEmpty()) FaceMatcher::dropFaces();
+    return true;
+}
 
 std::vector<std::string> registerFiles(const std::vector<std::string>& files) {
     static std::mutex guard;

@@ -90,6 +90,10 @@ HostHints hints(const FieldSnapshot& field, double now, std::stop_token stop = {
 }  // namespace moxel::HostFonts
 
 namespace moxel::ApplicationFonts {
+// Registers the fonts an application keeps in the "DFonts" and "Fonts" folders of its program
+// folder, the first time the folder is given (at most 256 folders are remembered); answers
+// whether this call registered them.
+bool prepare(const std::filesystem::path& folder);
 // Makes font files usable by this process (each file once) and drops the face matcher's pool so
 // that their families join it; answers the families the files added.
 std::vector<std::string> registerFiles(const std::vector<std::string>& files);

@@ -3,7 +3,9 @@
 // downloaded in an earlier run are usable from the start.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include <QFontDatabase>
@@ -35,22 +37,26 @@ struct AppRig {
 
 TEST(HostFontsThroughTheApp, TheFrontApplicationsFontsAreLookedForAtOnce) {
     testing::ScratchFolder scratch("hostfonts-app");
+    if (!testing::renamedFont("Moxel Testf")) GTEST_SKIP() << "DejaVu Sans missing";
     struct Case {
         const char* name;
         bool paused;
         bool excluded;
         bool scanned;
+        std::string family;  // kept in the application's "Fonts" folder
     };
     const Case cases[] = {
-        {"in front", false, false, true},
-        {"suggestions paused", true, false, false},
-        {"an excluded application", false, true, false},
+        {"in front", false, false, true, "Moxel Testf"},
+        {"suggestions paused", true, false, false, "Moxel Testg"},
+        {"an excluded application", false, true, false, "Moxel Testh"},
     };
     int n = 0;
     for (const Case& c : cases) {
-        // An application in a folder of its own, running.
+        // An application in a folder of its own, running, with a font of its own.
         const fs::path folder = scratch.dir / ("Editor" + std::to_string(n++));
         fs::create_directories(folder / "resources");
+        fs::create_directories(folder / "Fonts");
+        std::ofstream(folder / "Fonts" / "Own.ttf", std::ios::binary) << *testing::renamedFont(c.family);
         fs::copy_file("/bin/sleep", folder / "editor");
         test::SpawnedProgram::Launch launch;
         launch.program = (folder / "editor").string();
@@ -63,7 +69,15 @@ TEST(HostFontsThroughTheApp, TheFrontApplicationsFontsAreLookedForAtOnce) {
         if (c.excluded) rig.model->apps().setExcluded("org.example.Editor", true);
         rig.model->discoverActiveApp();
         EXPECT_EQ(HostFonts::scanStarted(folder), c.scanned) << c.name;
+        if (!c.scanned) continue;
+        // The folder's own fonts are registered in the background.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!QFontDatabase::families().contains(QString::fromStdString(c.family)) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(QFontDatabase::families().contains(QString::fromStdString(c.family))) << c.name;
     }
+    EXPECT_FALSE(QFontDatabase::families().contains("Moxel Testg"));
 }
 
 TEST(HostFontsThroughTheApp, WebFontsOfAnEarlierRunAreRegisteredAtStart) {
