@@ -494,6 +494,8 @@ void AppModel::resumed(bool reloadingModel) {
     focus_->attach();
     pipeline_->focusMoved();
     if (reader_) reader_->reset();
+    // Window lists, capture failures and redirected windows are stale after sleep or a lock.
+    if (canvas_) canvas_->windowMoved();
     permissions_->refresh();
     // The pipeline reloads at most once in 20 s, and only a model that is ready.
     if (reloadingModel) pipeline_->reloadModel();

@@ -134,26 +134,36 @@ std::optional<fs::path> extract(const Entry& entry, const fs::path& archive, con
 
     const fs::path target = folder / (nameDigest(archive.string() + "\n" + entry.path) + "-" + levels.back());
     std::error_code ec;
-    if (fs::is_regular_file(target, ec) && entry.size >= 0 && fs::file_size(target, ec) == uint64_t(entry.size) && !ec)
-        return target;
-
+    // Without the archive's bytes, a copy of the entry's size made earlier is the best there is.
+    auto kept = [&]() -> std::optional<fs::path> {
+        if (fs::is_regular_file(target, ec) && entry.size >= 0 && fs::file_size(target, ec) == uint64_t(entry.size) && !ec)
+            return target;
+        return std::nullopt;
+    };
     std::string bytes;
     if (entry.unpacked) {
         fs::path file = archive;
         file += ".unpacked";
         for (const std::string& level : levels) file /= level;
         std::ifstream in(file, std::ios::binary);
-        if (!in) return std::nullopt;
+        if (!in) return kept();
         bytes.assign(std::istreambuf_iterator<char>(in), {});
-        if (in.bad()) return std::nullopt;
+        if (in.bad()) return kept();
     } else {
-        if (entry.size < 0 || entry.size > (int64_t(1) << 30)) return std::nullopt;
+        if (entry.size < 0 || entry.size > (int64_t(1) << 30)) return kept();
         std::ifstream in(archive, std::ios::binary);
-        if (!in) return std::nullopt;
+        if (!in) return kept();
         in.seekg(std::streamoff(entry.offset));
         bytes.resize(size_t(entry.size));
         in.read(bytes.data(), std::streamsize(entry.size));
-        if (in.gcount() != std::streamsize(entry.size)) return std::nullopt;
+        if (in.gcount() != std::streamsize(entry.size)) return kept();
+    }
+    // A copy already there is kept only when it holds these very bytes (an updated archive may
+    // hold another font of the same name and size).
+    if (fs::is_regular_file(target, ec) && fs::file_size(target, ec) == bytes.size() && !ec) {
+        std::ifstream held(target, std::ios::binary);
+        std::string there{std::istreambuf_iterator<char>(held), {}};
+        if (there == bytes) return target;
     }
     fs::create_directories(folder, ec);
     if (!writeWhole(target, bytes)) return std::nullopt;

@@ -160,6 +160,12 @@ TEST(Asar, HeaderRulesAndNamesThatClimbOut) {
     EXPECT_NE(slurp(*x), slurp(*y));
     fs::remove(a);
     EXPECT_EQ(Asar::extract(two[0], a, scratch.dir / "same"), x);
+    // An updated archive: a font of the same name and size with other bytes replaces the copy.
+    writeArchive(a, R"({"files":{"a":{"files":{"Mono.ttf":{"size":4,"offset":"0"}}}}})", "CCCC");
+    auto updated = Asar::extract(Asar::fonts(a).at(0), a, scratch.dir / "same");
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(*updated, *x);
+    EXPECT_EQ(slurp(*updated), "CCCC") << "told apart by content, not by size";
 }
 
 // A child process that maps the given files and waits.
