@@ -128,10 +128,12 @@ bool download(const std::string& family, std::stop_token stop) {
     std::error_code error;
     fs::create_directories(into, error);
     for (const std::string& link : kept) {
+        if (stop.stop_requested()) return false;  // the program is ending: register nothing
         auto bytes = text(link, fileLimit, stop);
         if (!bytes) continue;
         if (!Asar::writeWhole(into / fileName(link), *bytes)) Log::warning("FONTS", "a downloaded font could not be written");
     }
+    if (stop.stop_requested()) return false;
     registerFolder(into);
     return !kept.empty();
 }
