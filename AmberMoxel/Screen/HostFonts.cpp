@@ -8,7 +8,9 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QFontDatabase>
@@ -360,6 +362,9 @@ void warm(pid_t pid, const fs::path& support) {
     if (!folder) return;
     auto l = lookup(*folder);
     warming().post([l, folder = *folder, support] {
+        // Background work: this worker gives way to the program's other threads.
+        static thread_local bool lowered = (::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10), true);
+        (void)lowered;
         ApplicationFonts::prepare(folder);
         l->run(folder, support);
     });
