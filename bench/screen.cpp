@@ -2,6 +2,8 @@
 //   XtermKeyToCaret    a key typed into xterm (on $DISPLAY) until the caret shows in captures of
 //                      its window: capture, compare, capture again
 //   XtermKeyToText     the same, then the text before the caret recognised (Tesseract)
+//   CaptureInView      one capture of a strip of xterm's window (shared memory)
+//   CaptureCovered     the same strip with a second xterm over it (the window's own copy)
 //   FaceMatch          one face match of a line pango-view rendered in DejaVu Sans 14
 // Manual times, so the figures are wall-clock latencies; median and p95 in the aggregates.
 #include <benchmark/benchmark.h>
@@ -131,7 +133,42 @@ void XtermKeyToText(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
 }
-BENCHMARK(XtermKeyToText)->UseManualTime()->Iterations(1)->Repetitions(10)->ComputeStatistics("p95", p95)->Unit(benchmark::kMillisecond);
+BENCHMARK(XtermKeyToText)->UseManualTime()->Iterations(1)->Repetitions(20)->ComputeStatistics("p95", p95)->Unit(benchmark::kMillisecond);
+
+// One capture of a strip the size a snapshot asks for around the caret.
+void timeCaptures(benchmark::State& state, Xterm& x) {
+    const Rect strip{x.window->x + 10, x.window->y + 10, 300, 40};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        auto shot = x.windows->capture(strip, x.program->pid());
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!shot.frame) return state.SkipWithError("nothing was captured");
+    }
+}
+
+void CaptureInView(benchmark::State& state) {
+    auto& x = xterm();
+    if (!x.problem.empty()) return state.SkipWithError(x.problem.c_str());
+    timeCaptures(state, x);
+}
+BENCHMARK(CaptureInView)->UseManualTime()->Iterations(1)->Repetitions(50)->ComputeStatistics("p95", p95)->Unit(benchmark::kMillisecond);
+
+void CaptureCovered(benchmark::State& state) {
+    auto& x = xterm();
+    if (!x.problem.empty()) return state.SkipWithError(x.problem.c_str());
+    // A second terminal mapped over the first.
+    static std::unique_ptr<test::SpawnedProgram> cover = [] {
+        test::SpawnedProgram::Launch launch;
+        launch.program = "/usr/bin/xterm";
+        launch.arguments = {"-bg", "black", "-geometry", "40x6+60+50", "-e", "sh", "-c", "exec cat > /dev/null"};
+        return std::make_unique<test::SpawnedProgram>(launch);
+    }();
+    static std::shared_ptr<WindowCapture> probe = makeX11WindowCapture();
+    for (int i = 0; i < 100 && !probe->window(cover->pid(), std::nullopt, false); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    timeCaptures(state, x);
+}
+BENCHMARK(CaptureCovered)->UseManualTime()->Iterations(1)->Repetitions(50)->ComputeStatistics("p95", p95)->Unit(benchmark::kMillisecond);
 
 void FaceMatch(benchmark::State& state) {
     static int argc = 1;
@@ -166,6 +203,6 @@ void FaceMatch(benchmark::State& state) {
         if (match) state.SetLabel(Faces::name(match->font) + " " + std::to_string(match->font.pointSizeF()));
     }
 }
-BENCHMARK(FaceMatch)->UseManualTime()->Iterations(1)->Repetitions(5)->ComputeStatistics("p95", p95)->Unit(benchmark::kMillisecond);
+BENCHMARK(FaceMatch)->UseManualTime()->Iterations(1)->Repetitions(20)->ComputeStatistics("p95", p95)->Unit(benchmark::kMillisecond);
 
 }  // namespace

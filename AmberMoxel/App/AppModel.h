@@ -59,6 +59,7 @@ class TemplateStore;
 class TypingSession;
 class UpdateCycle;
 struct UpdateWorld;
+class WindowCapture;
 
 // Whether suggestions can appear now, and if not, why not.
 enum class MoxelStatus { ready, loading, downloading, noModel, checking, noAccess, noScreen, paused };
@@ -194,6 +195,8 @@ struct AppModelSeams {
 
     // The updater's machine (feed transport, install folder, timers, quit); the desktop's when empty.
     std::shared_ptr<UpdateWorld> updateWorld;
+    // Captures of other applications' windows (the canvas reader's); X11's when empty.
+    std::shared_ptr<WindowCapture> windows;
 };
 
 struct AppModelOptions {

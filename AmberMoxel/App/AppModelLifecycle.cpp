@@ -2,6 +2,8 @@
 // focus, sleep and wake, locking, session switches and display changes.
 #include "App/AppModel.h"
 #include "Screen/CanvasReader.h"
+#include "Screen/HostFonts.h"
+#include "Screen/WebFonts.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -324,6 +326,8 @@ void AppModel::start() {
         [this, live](const KeyEvent& event) { return live() && !stopped_ && ownKeyDown(event); });
 
     permissions_->start();
+    // Web font families downloaded in earlier runs.
+    WebFonts::registerCached();
 
     // Sleep, wake, locking and session switches.
     auto queue = mainQueue_;
@@ -498,6 +502,8 @@ void AppModel::resumed(bool reloadingModel) {
     focus_->attach();
     pipeline_->focusMoved();
     if (reader_) reader_->reset();
+    // Window lists, capture failures and redirected windows are stale after sleep or a lock.
+    if (canvas_) canvas_->windowMoved();
     permissions_->refresh();
     // The pipeline reloads at most once in 20 s, and only a model that is ready.
     if (reloadingModel) pipeline_->reloadModel();
@@ -514,6 +520,10 @@ void AppModel::discoverActiveApp() {
     if (!front || front->bundleID.empty() || int(front->pid) == desktop_->ownPID()) return;
     std::string name = front->name.empty() ? front->bundleID : front->name;
     apps_->met(front->bundleID, name);
+    // The fonts the application ships are looked for before its first suggestion.
+    const auto& excluded = apps_->excluded();
+    if (!paused_ && std::find(excluded.begin(), excluded.end(), front->bundleID) == excluded.end())
+        HostFonts::warm(front->pid, standard_folders::applicationSupport());
     if (name != activeApp) {
         activeApp = name;
         emit activeAppChanged();

@@ -44,7 +44,7 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     p.offers->add(std::make_shared<ExtensionOffers>(
         ExtensionOffers::Dependencies{ports_, extensions_->store(), *notices_, inference_, std::move(composing)}));
 
-    auto windows = std::make_shared<PatientWindowCapture>(makeX11WindowCapture(), clock_);
+    auto windows = std::make_shared<PatientWindowCapture>(seams.windows ? seams.windows : makeX11WindowCapture(), clock_);
     CanvasReader::Dependencies canvas{mainQueue_, clock_, std::make_shared<QtCanvasTimer>(), windows,
                                       makeTesseractTextRecognition(), std::make_shared<AppCanvasFields>(*this), apps_.get()};
     canvas_ = std::make_shared<CanvasReader>(std::move(canvas));

@@ -1,28 +1,34 @@
 // Window captures on X11: the window list from the window manager's stacking list
 // (_NET_CLIENT_LIST_STACKING) or, without a window manager, the root window's children; each
-// window's process from _NET_WM_PID; pixels with XGetImage, converted once into a frame.
-#include <cmath>
-#include <cstring>
+// window's process from _NET_WM_PID. Pixels through shared memory (XShm) or XGetImage, converted
+// once into a frame; where another window covers the area, or it reaches past the screen, from the
+// window's own off-screen copy (XComposite), since the screen then holds other pixels.
+#include <algorithm>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+#include "Linux/XCompositeWindows.h"
+#include "Linux/XshmImage.h"
 #include "Screen/WindowCapture.h"
 
+// X11 after ours.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace moxel {
 
 namespace {
 
-int quietHandler(Display*, XErrorEvent*) { return 0; }
-
 class X11WindowCapture final : public WindowCapture {
 public:
-    explicit X11WindowCapture(Display* d) : display_(d) {}
+    explicit X11WindowCapture(Display* d)
+        : display_(d), reader_(std::make_unique<XImageReader>(d)), composite_(std::make_unique<XCompositeWindows>(d)) {}
     ~X11WindowCapture() override {
-        if (display_) XCloseDisplay(display_);
+        // Windows given back and the segment detached while the connection is open.
+        composite_.reset();
+        reader_.reset();
+        XCloseDisplay(display_);
     }
 
     std::optional<Rect> window(pid_t pid, std::optional<Point> point, bool exactly) override {
@@ -34,57 +40,48 @@ public:
 
     ScreenSampler::Capture capture(const Rect& area, pid_t pid) override {
         std::lock_guard lock(mutex_);
-        auto previous = XSetErrorHandler(quietHandler);
-        struct Restore {
-            XErrorHandler h;
-            ~Restore() { XSetErrorHandler(h); }
-        } restore{previous};
         auto found = find(pid, Point{area.midX(), area.midY()}, false);
         if (!found) return ScreenSampler::Capture::none();
         Rect region = area.intersected(found->frame).integral();
-        // The screen's own bounds: X refuses reads past them.
-        Rect screen{0, 0, double(DisplayWidth(display_, DefaultScreen(display_))),
-                    double(DisplayHeight(display_, DefaultScreen(display_)))};
-        region = region.intersected(screen);
         if (region.width < 8 || region.height < 8) return ScreenSampler::Capture::none();
-        int x = int(region.x - found->frame.x), y = int(region.y - found->frame.y);
-        XImage* image = XGetImage(display_, found->id, x, y, unsigned(region.width), unsigned(region.height), AllPlanes,
-                                  ZPixmap);
-        if (!image) return ScreenSampler::Capture::failure();
-        auto frame = std::make_shared<ScreenFrame>();
-        frame->width = image->width;
-        frame->height = image->height;
+        const int x = int(region.x - found->frame.x), y = int(region.y - found->frame.y);
+        const auto w = unsigned(region.width), h = unsigned(region.height);
+        std::optional<ScreenFrame> pixels;
+        if (hidden(found->id, region)) {
+            pixels = composite_->read(found->id, found->visual, found->depth, found->border, x, y, w, h, *reader_);
+            // Without the extension, what the screen shows of it.
+            if (!pixels) region = region.intersected(screen());
+        }
+        if (!pixels) {
+            if (region.width < 8 || region.height < 8) return ScreenSampler::Capture::none();
+            pixels = reader_->read(found->id, found->visual, found->depth, int(region.x - found->frame.x),
+                                  int(region.y - found->frame.y), unsigned(region.width), unsigned(region.height));
+        }
+        if (!pixels) return ScreenSampler::Capture::failure();
+        auto frame = std::make_shared<ScreenFrame>(std::move(*pixels));
         frame->origin = region.origin();
         frame->scale = 1;
-        frame->pixels.resize(size_t(frame->width) * size_t(frame->height) * 4);
-        const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00 &&
-                            image->blue_mask == 0xff;
-        for (int row = 0; row < image->height; ++row) {
-            uint8_t* out = &frame->pixels[size_t(row) * size_t(frame->width) * 4];
-            for (int col = 0; col < image->width; ++col, out += 4) {
-                unsigned long p;
-                if (direct) {
-                    uint32_t v;
-                    std::memcpy(&v, image->data + row * image->bytes_per_line + col * 4, 4);
-                    p = v;
-                } else {
-                    p = XGetPixel(image, col, row);
-                }
-                out[0] = uint8_t((p >> 16) & 0xff);
-                out[1] = uint8_t((p >> 8) & 0xff);
-                out[2] = uint8_t(p & 0xff);
-                out[3] = 255;
-            }
-        }
-        XDestroyImage(image);
         return ScreenSampler::Capture::of(frame);
+    }
+
+    void forgetWindows() override {
+        std::lock_guard lock(mutex_);
+        composite_->forget();
     }
 
 private:
     struct Found {
         Window id;
         Rect frame;
+        Visual* visual;
+        int depth;
+        int border;
     };
+
+    Rect screen() const {
+        return {0, 0, double(DisplayWidth(display_, DefaultScreen(display_))),
+                double(DisplayHeight(display_, DefaultScreen(display_)))};
+    }
 
     std::optional<pid_t> pidOf(Window w) {
         Atom atom = XInternAtom(display_, "_NET_WM_PID", False);
@@ -99,6 +96,17 @@ private:
             pid = pid_t(*reinterpret_cast<unsigned long*>(data));
         if (data) XFree(data);
         return pid;
+    }
+
+    std::vector<Window> children(Window of, Window* parent = nullptr) {
+        Window rootReturn = 0, up = 0;
+        Window* list = nullptr;
+        unsigned int n = 0;
+        std::vector<Window> out;
+        if (XQueryTree(display_, of, &rootReturn, &up, &list, &n)) out.assign(list, list + n);
+        if (list) XFree(list);
+        if (parent) *parent = up;
+        return out;
     }
 
     // Top-level windows, bottom of the stack first.
@@ -118,16 +126,37 @@ private:
         }
         if (data) XFree(data);
         if (!out.empty()) return out;
-        Window rootReturn, parent;
-        Window* children = nullptr;
-        unsigned int n = 0;
-        if (XQueryTree(display_, root, &rootReturn, &parent, &children, &n)) out.assign(children, children + n);
-        if (children) XFree(children);
-        return out;
+        return children(root);
+    }
+
+    // Whether the screen shows something else than the window somewhere in `region` (screen
+    // points): a viewable window above the window's top-level one overlaps it, or it reaches past
+    // the screen.
+    bool hidden(Window window, const Rect& region) {
+        XErrorTrap trap;
+        const Rect inner = region.insetBy(0.5, 0.5);  // touching edges do not cover
+        if (screen().intersected(region) != region) return true;
+        Window root = DefaultRootWindow(display_), top = window, parent = 0;
+        for (int depth = 0; depth < 64; ++depth) {
+            children(top, &parent);
+            if (!parent || parent == root) break;
+            top = parent;
+        }
+        const std::vector<Window> siblings = children(root);
+        auto at = std::find(siblings.begin(), siblings.end(), top);
+        if (at == siblings.end()) return false;
+        for (auto it = at + 1; it != siblings.end(); ++it) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(display_, *it, &a) || a.map_state != IsViewable || a.c_class != InputOutput)
+                continue;
+            const double b = a.border_width;
+            if (Rect{double(a.x), double(a.y), a.width + 2 * b, a.height + 2 * b}.intersects(inner)) return true;
+        }
+        return false;
     }
 
     std::optional<Found> find(pid_t pid, std::optional<Point> point, bool exactly) {
-        auto previous = XSetErrorHandler(quietHandler);
+        XErrorTrap trap;
         std::optional<Found> first, holding;
         std::vector<Window> windows = stack();
         Window root = DefaultRootWindow(display_);
@@ -140,11 +169,10 @@ private:
             int x = 0, y = 0;
             Window child;
             XTranslateCoordinates(display_, *it, root, 0, 0, &x, &y, &child);
-            Found f{*it, {double(x), double(y), double(a.width), double(a.height)}};
+            Found f{*it, {double(x), double(y), double(a.width), double(a.height)}, a.visual, a.depth, a.border_width};
             if (!first) first = f;
             if (point && f.frame.contains(*point)) holding = f;
         }
-        XSetErrorHandler(previous);
         if (holding) return holding;
         if (!point || !exactly) return first;
         return std::nullopt;
@@ -152,6 +180,8 @@ private:
 
     std::mutex mutex_;
     Display* display_;
+    std::unique_ptr<XImageReader> reader_;
+    std::unique_ptr<XCompositeWindows> composite_;
 };
 
 }  // namespace

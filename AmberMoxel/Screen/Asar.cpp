@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Screen/NameDigest.h"
+
 namespace moxel::Asar {
 
 namespace fs = std::filesystem;
@@ -87,15 +89,6 @@ void walk(const nlohmann::json& folder, const std::string& prefix, uint64_t base
     }
 }
 
-// 64-bit FNV-1a, as sixteen hexadecimal digits.
-std::string digest(const std::string& text) {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
-    char out[17];
-    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-    return out;
-}
-
 }  // namespace
 
 bool writeWhole(const fs::path& target, const std::string& bytes) {
@@ -139,28 +132,38 @@ std::optional<fs::path> extract(const Entry& entry, const fs::path& archive, con
     for (const std::string& level : levels)
         if (!safeName(level)) return std::nullopt;
 
-    const fs::path target = folder / (digest(archive.string() + "\n" + entry.path) + "-" + levels.back());
+    const fs::path target = folder / (nameDigest(archive.string() + "\n" + entry.path) + "-" + levels.back());
     std::error_code ec;
-    if (fs::is_regular_file(target, ec) && entry.size >= 0 && fs::file_size(target, ec) == uint64_t(entry.size) && !ec)
-        return target;
-
+    // Without the archive's bytes, a copy of the entry's size made earlier is the best there is.
+    auto kept = [&]() -> std::optional<fs::path> {
+        if (fs::is_regular_file(target, ec) && entry.size >= 0 && fs::file_size(target, ec) == uint64_t(entry.size) && !ec)
+            return target;
+        return std::nullopt;
+    };
     std::string bytes;
     if (entry.unpacked) {
         fs::path file = archive;
         file += ".unpacked";
         for (const std::string& level : levels) file /= level;
         std::ifstream in(file, std::ios::binary);
-        if (!in) return std::nullopt;
+        if (!in) return kept();
         bytes.assign(std::istreambuf_iterator<char>(in), {});
-        if (in.bad()) return std::nullopt;
+        if (in.bad()) return kept();
     } else {
-        if (entry.size < 0 || entry.size > (int64_t(1) << 30)) return std::nullopt;
+        if (entry.size < 0 || entry.size > (int64_t(1) << 30)) return kept();
         std::ifstream in(archive, std::ios::binary);
-        if (!in) return std::nullopt;
+        if (!in) return kept();
         in.seekg(std::streamoff(entry.offset));
         bytes.resize(size_t(entry.size));
         in.read(bytes.data(), std::streamsize(entry.size));
-        if (in.gcount() != std::streamsize(entry.size)) return std::nullopt;
+        if (in.gcount() != std::streamsize(entry.size)) return kept();
+    }
+    // A copy already there is kept only when it holds these very bytes (an updated archive may
+    // hold another font of the same name and size).
+    if (fs::is_regular_file(target, ec) && fs::file_size(target, ec) == bytes.size() && !ec) {
+        std::ifstream held(target, std::ios::binary);
+        std::string there{std::istreambuf_iterator<char>(held), {}};
+        if (there == bytes) return target;
     }
     fs::create_directories(folder, ec);
     if (!writeWhole(target, bytes)) return std::nullopt;

@@ -7,9 +7,10 @@
 #include <mutex>
 #include <sstream>
 
-#include <future>
 #include <nlohmann/json.hpp>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QFontDatabase>
@@ -17,9 +18,14 @@
 #include <QRawFont>
 
 #include "Platform/StandardFolders.h"
+#include "Screen/AppFaces.h"
+#include "Kit/BrandFonts.h"
 #include "Screen/Asar.h"
+#include "Screen/Bounded.h"
 #include "Screen/FaceMatcher.h"
 #include "Screen/Faces.h"
+#include "Screen/WebFonts.h"
+#include "Text/FontNames.h"
 
 namespace moxel {
 
@@ -131,13 +137,15 @@ std::vector<std::string> loadedFamilies(pid_t pid, double now) {
     return names;
 }
 
-std::vector<QFont> evidence(const std::vector<QFont>& own, const std::vector<std::string>& loadedNames) {
+std::vector<QFont> evidence(const std::vector<QFont>& own, const std::vector<std::string>& loadedNames,
+                            const std::vector<std::string>& named, std::stop_token stop) {
     std::vector<std::string> names;
     if (loadedNames.size() <= 4) names = loadedNames;
     for (const QFont& f : own) {
         std::string family = Faces::familyName(f);
         if (!family.empty()) names.push_back(family);
     }
+    names.insert(names.end(), named.begin(), named.end());
     names = unique(names);
     static const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::vector<QFont> out;
@@ -148,7 +156,7 @@ std::vector<QFont> evidence(const std::vector<QFont>& own, const std::vector<std
         for (const QFont& f : own)
             if (Faces::familyName(f) == name) candidates.push_back(f);
         if (candidates.empty())
-            for (const QFont& f : FaceMatcher::members(name))
+            for (const QFont& f : facesOfFamilies({name}, stop))
                 if (FaceMatcher::draws(letters, f)) candidates.push_back(f);
         if (candidates.empty()) continue;
         out.insert(out.end(), candidates.begin(), candidates.end());
@@ -162,7 +170,35 @@ namespace {
 namespace fs = std::filesystem;
 
 std::map<std::string, Shipped> shipped;
-std::map<std::string, std::shared_future<std::vector<QFont>>> lookups;
+
+// One folder's scan: run once, by whoever comes first (a caller or the warming worker); the
+// others wait for it.
+struct Lookup {
+    std::once_flag once;
+    ShippedFaces found;
+    void run(const fs::path& folder, const fs::path& support) {
+        std::call_once(once, [&] {
+            Shipped s = scan(folder, support);
+            found = {faces(s.files), s.webFiles};
+        });
+    }
+};
+std::map<std::string, std::shared_ptr<Lookup>> lookups;
+
+std::shared_ptr<Lookup> lookup(const fs::path& folder) {
+    std::lock_guard guard(lock);
+    auto it = lookups.find(folder.string());
+    if (it == lookups.end()) {
+        if (lookups.size() >= shippedLimit) lookups.erase(lookups.begin());
+        it = lookups.emplace(folder.string(), std::make_shared<Lookup>()).first;
+    }
+    return it->second;
+}
+
+BoundedWork& warming() {
+    static BoundedWork work(1);
+    return work;
+}
 
 const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
@@ -315,35 +351,92 @@ std::vector<QFont> faces(const std::vector<std::string>& files) {
     return out;
 }
 
-std::vector<QFont> shippedFaces(const fs::path& folder, const fs::path& support) {
-    std::shared_future<std::vector<QFont>> task;
-    {
-        std::lock_guard guard(lock);
-        auto it = lookups.find(folder.string());
-        if (it == lookups.end()) {
-            if (lookups.size() >= shippedLimit) lookups.erase(lookups.begin());
-            it = lookups.emplace(folder.string(), std::async(std::launch::deferred, [folder, support] {
-                                                      return faces(scan(folder, support).files);
-                                                  }).share()).first;
-        }
-        task = it->second;
-    }
-    return task.get();
+ShippedFaces shippedFaces(const fs::path& folder, const fs::path& support) {
+    auto l = lookup(folder);
+    l->run(folder, support);
+    return l->found;
 }
 
-HostHints hints(const FieldSnapshot& field, double now) {
+void warm(pid_t pid, const fs::path& support) {
+    auto folder = applicationFolder(pid);
+    if (!folder) return;
+    auto l = lookup(*folder);
+    warming().post([l, folder = *folder, support] {
+        // Background work: this worker gives way to the program's other threads.
+        static thread_local bool lowered = (::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10), true);
+        (void)lowered;
+        ApplicationFonts::prepare(folder);
+        l->run(folder, support);
+    });
+}
+
+bool scanStarted(const fs::path& folder) {
+    std::lock_guard guard(lock);
+    return lookups.count(folder.string()) > 0;
+}
+
+void forgetThisRun() {
+    std::lock_guard guard(lock);
+    lookups.clear();
+    shipped.clear();
+}
+
+std::vector<std::string> namedFamilies(const std::vector<std::string>& webFiles) {
+    if (webFiles.empty()) return {};
+    std::set<std::string> known = FontNames::googleFamilies();
+    for (const QString& f : QFontDatabase::families()) known.insert(f.toStdString());
+    const std::vector<std::string> list(known.begin(), known.end());
+    std::vector<std::string> out;
+    for (const std::string& file : webFiles)
+        if (auto family = FontNames::family(file, list)) out.push_back(*family);
+    return unique(out);
+}
+
+std::vector<QFont> facesOfFamilies(const std::vector<std::string>& families, std::stop_token stop) {
+    std::vector<QFont> out;
+    for (const std::string& family : families) {
+        std::vector<QFont> members = FaceMatcher::members(family);
+        if (members.empty() && FontNames::googleFamilies().count(family) && WebFonts::ensure(family, stop))
+            members = FaceMatcher::members(family);
+        out.insert(out.end(), members.begin(), members.end());
+    }
+    return out;
+}
+
+HostHints hints(const FieldSnapshot& field, double now, std::stop_token stop) {
     if (field.typeface && (field.typeface->name || field.typeface->family)) return HostHints::none();
     HostHints h;
     if (field.pid <= 0) return h;
-    std::vector<QFont> own;
-    if (auto folder = applicationFolder(field.pid)) own = shippedFaces(*folder, standard_folders::applicationSupport());
-    h.faces = evidence(own, loadedFamilies(field.pid, now));
+    ShippedFaces own;
+    if (auto folder = applicationFolder(field.pid)) {
+        ApplicationFonts::prepare(*folder);
+        own = shippedFaces(*folder, standard_folders::applicationSupport());
+    }
+    if (auto face = AppFaces::settled(AppFaces::identity(field.bundleID, field.pid), field.webContent, own.faces)) {
+        h.known = face;
+        h.settled = true;
+        return h;
+    }
+    h.faces = evidence(own.faces, loadedFamilies(field.pid, now), namedFamilies(own.webFiles), stop);
     return h;
 }
 
 }  // namespace HostFonts
 
 namespace ApplicationFonts {
+
+bool prepare(const std::filesystem::path& folder) {
+    static std::mutex guard;
+    static std::set<std::string> prepared;
+    {
+        std::lock_guard hold(guard);
+        if (prepared.size() >= 256 && !prepared.count(folder.string())) prepared.erase(prepared.begin());
+        if (!prepared.insert(folder.string()).second) return false;
+    }
+    if (!QGuiApplication::instance()) return true;
+    if (!registerFonts({folder / "DFonts", folder / "Fonts"}).isEmpty()) FaceMatcher::dropFaces();
+    return true;
+}
 
 std::vector<std::string> registerFiles(const std::vector<std::string>& files) {
     static std::mutex guard;

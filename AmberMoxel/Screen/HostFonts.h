@@ -1,11 +1,14 @@
 #pragma once
 // Evidence of the typefaces a host application draws in, gathered ahead of the face matcher:
-// the font files its processes (and their children and grandchildren) have mapped into memory,
-// read from /proc, and the font files the program registers for itself. Any thread; the cache
-// of loaded families has its own lock and holds at most `loadedLimit` processes.
+// the face earlier matches in the application settled on, the font files its processes (and
+// their children and grandchildren) have mapped into memory, read from /proc, the fonts its
+// program folder ships, and the known web font families named by its web font files (fetched
+// when missing). Any thread; the caches have their own lock and are bounded (`loadedLimit`
+// processes, `shippedLimit` folders).
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -49,22 +52,48 @@ std::optional<std::filesystem::path> applicationFolder(pid_t pid);
 Shipped scan(const std::filesystem::path& folder, const std::filesystem::path& support);
 // The usable faces in font files: their families' installed members drawing every letter.
 std::vector<QFont> faces(const std::vector<std::string>& files);
-// The faces an application folder ships: one scan per folder per run, shared by every caller.
-std::vector<QFont> shippedFaces(const std::filesystem::path& folder, const std::filesystem::path& support);
+// The faces an application folder ships and the names of its unreadable web font files.
+struct ShippedFaces {
+    std::vector<QFont> faces;
+    std::vector<std::string> webFiles;
+};
+// One scan per folder per run, shared by every caller (a running scan is awaited).
+ShippedFaces shippedFaces(const std::filesystem::path& folder, const std::filesystem::path& support);
+// Starts the scan of the folder of the application a process runs in the background, so that
+// the first suggestion there finds it done or under way. Returns at once.
+void warm(pid_t pid, const std::filesystem::path& support);
+// Whether the folder's scan was started in this run.
+bool scanStarted(const std::filesystem::path& folder);
+// Forgets this run's scans (in memory only; the stored ones stay), as a new run starts without them.
+void forgetThisRun();
+// The known families (installed, or known web font families) that web font file names stand for,
+// without repeats.
+std::vector<std::string> namedFamilies(const std::vector<std::string>& webFiles);
+// The installed faces of each family in turn; a known web family without installed faces is
+// fetched first.
+// A stop request ends a wait for a download.
+std::vector<QFont> facesOfFamilies(const std::vector<std::string>& families, std::stop_token stop = {});
 // The families of the fonts mapped by the process and its descendants; read again when the
 // cached answer is older than 30 s of `now` (uptime seconds).
 std::vector<std::string> loadedFamilies(pid_t pid, double now);
-// Candidate faces in order of evidence: loaded families (only when there are at most 4), then
-// the families of the faces the host ships; at most ten families contribute, each with its
-// installed faces that draw every ASCII letter.
-std::vector<QFont> evidence(const std::vector<QFont>& own, const std::vector<std::string>& loaded);
+// Candidate faces in order of evidence: loaded families (only when there are at most 4), the
+// families of the faces the host ships, then the named web families; at most ten families
+// contribute, with the shipped faces of that family or else its installed faces that draw every
+// ASCII letter.
+std::vector<QFont> evidence(const std::vector<QFont>& own, const std::vector<std::string>& loaded,
+                            const std::vector<std::string>& named = {}, std::stop_token stop = {});
 // What is known of the face the field is drawn in: nothing when the field names its face or
-// family, otherwise the evidence of the application's processes.
-HostHints hints(const FieldSnapshot& field, double now);
+// family; the settled face of the application when its tally has settled; otherwise the
+// evidence of the application's folder and processes.
+HostHints hints(const FieldSnapshot& field, double now, std::stop_token stop = {});
 
 }  // namespace moxel::HostFonts
 
 namespace moxel::ApplicationFonts {
+// Registers the fonts an application keeps in the "DFonts" and "Fonts" folders of its program
+// folder, the first time the folder is given (at most 256 folders are remembered); answers
+// whether this call registered them.
+bool prepare(const std::filesystem::path& folder);
 // Makes font files usable by this process (each file once) and drops the face matcher's pool so
 // that their families join it; answers the families the files added.
 std::vector<std::string> registerFiles(const std::vector<std::string>& files);

@@ -1,61 +1,52 @@
 #include "Screen/WindowCapture.h"
 
-#include <future>
+#include <atomic>
 
 namespace moxel {
 
 PatientWindowCapture::PatientWindowCapture(std::shared_ptr<WindowCapture> inner, std::shared_ptr<Clock> clock, double patience)
-    : inner_(std::move(inner)), clock_(std::move(clock)), patience_(patience) {
-    worker_ = std::jthread([this] {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock hold(lock_);
-                wake_.wait(hold, [this] { return stopping_ || !jobs_.empty(); });
-                if (jobs_.empty()) return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            job();
-        }
-    });
-}
+    : inner_(std::move(inner)), clock_(std::move(clock)), patience_(patience) {}
 
-PatientWindowCapture::~PatientWindowCapture() {
-    {
-        std::lock_guard hold(lock_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-}
+PatientWindowCapture::~PatientWindowCapture() = default;
 
 std::optional<Rect> PatientWindowCapture::window(pid_t pid, std::optional<Point> point, bool exactly) {
     return inner_ ? inner_->window(pid, point, exactly) : std::nullopt;
 }
 
+namespace {
+
+// One capture: its outcome once it has ended, and whether the time limit ran out first.
+struct Attempt {
+    std::mutex lock;
+    std::optional<ScreenSampler::Capture> ended;
+    bool abandoned = false;
+};
+
+}  // namespace
+
 ScreenSampler::Capture PatientWindowCapture::capture(const Rect& area, pid_t pid) {
     if (!inner_) return ScreenSampler::Capture::none();
-    auto attempt = std::make_shared<std::promise<ScreenSampler::Capture>>();
-    auto answer = attempt->get_future();
-    auto abandoned = std::make_shared<std::atomic<bool>>(false);
-    {
-        std::lock_guard hold(lock_);
-        if (stopping_) return ScreenSampler::Capture::none();
-        jobs_.push_back([this, attempt, abandoned, area, pid] {
-            ScreenSampler::Capture c = inner_->capture(area, pid);
-            if (!abandoned->load()) {
-                if (c.kind == ScreenSampler::Capture::Kind::failed) record();
-                else {
-                    std::lock_guard hold(lock_);
-                    failures_.count = 0;
-                }
+    auto attempt = std::make_shared<Attempt>();
+    auto outcome = work_.bounded<ScreenSampler::Capture>(patience_, [this, attempt, area, pid] {
+        ScreenSampler::Capture c = inner_->capture(area, pid);
+        std::lock_guard hold(attempt->lock);
+        attempt->ended = c;
+        // A capture given up on was counted when the limit passed; its late outcome is dropped.
+        if (!attempt->abandoned) {
+            if (c.kind == ScreenSampler::Capture::Kind::failed) record();
+            else {
+                std::lock_guard failures(lock_);
+                failures_.count = 0;
             }
-            attempt->set_value(std::move(c));
-        });
+        }
+        return std::optional(std::move(c));
+    });
+    if (outcome) return *outcome;
+    {
+        std::lock_guard hold(attempt->lock);
+        if (attempt->ended) return *attempt->ended;
+        attempt->abandoned = true;
     }
-    wake_.notify_one();
-    if (answer.wait_for(std::chrono::duration<double>(patience_)) == std::future_status::ready) return answer.get();
-    abandoned->store(true);
     record();
     return ScreenSampler::Capture::failure();
 }

@@ -1,16 +1,13 @@
 #pragma once
 // The windows of other applications and captures of their pixels, in top-left screen points.
 // Blocking; any thread (calls are serialised inside).
-#include <condition_variable>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <sys/types.h>
-#include <thread>
 
 #include "Platform/Clock.h"
+#include "Screen/Bounded.h"
 #include "Screen/Geometry.h"
 #include "Screen/ScreenSampler.h"
 
@@ -38,9 +35,9 @@ struct CaptureFailures {
     bool operator==(const CaptureFailures&) const = default;
 };
 
-// Captures with a time limit: each runs on the wrapper's own thread, and one that has not ended
-// within `patience` seconds answers failed (its late outcome is dropped). Failures are recorded
-// on the injected clock. Any thread; one capture at a time.
+// Captures with a time limit: each runs on the wrapper's own worker (one at a time), and one that
+// has not ended within `patience` seconds answers failed, counted once (its late outcome is
+// dropped). Failures are recorded on the injected clock. Any thread.
 class PatientWindowCapture final : public WindowCapture {
 public:
     static constexpr double defaultPatience = 1.5;
@@ -60,14 +57,13 @@ private:
     std::shared_ptr<Clock> clock_;
     double patience_;
     mutable std::mutex lock_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
     CaptureFailures failures_;
-    bool stopping_ = false;
-    std::jthread worker_;
+    BoundedWork work_{1};  // last: joined before the rest goes
 };
 
-// Captures of X11 windows (nothing without a display).
+// Captures of X11 windows (nothing without a display): through shared memory where the server
+// offers it, and from the window's own off-screen copy (XComposite) where other windows cover the
+// area or it reaches past the screen.
 std::shared_ptr<WindowCapture> makeX11WindowCapture();
 
 }  // namespace moxel

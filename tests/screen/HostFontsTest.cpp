@@ -3,7 +3,9 @@
 // evidence they give and fonts registered for this process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -15,11 +17,15 @@
 #include <QFontDatabase>
 
 #include "support/QtTestApp.h"
+#include "Platform/MemoryPreferences.h"
+#include "Platform/Platform.h"
+#include "Screen/AppFaces.h"
 #include "Screen/Asar.h"
 #include "Screen/FaceMatcher.h"
 #include "Screen/Faces.h"
 #include "Screen/HostFonts.h"
 #include "support/SourceTree.h"
+#include "support/SpawnedProgram.h"
 
 extern char** environ;
 
@@ -154,6 +160,12 @@ TEST(Asar, HeaderRulesAndNamesThatClimbOut) {
     EXPECT_NE(slurp(*x), slurp(*y));
     fs::remove(a);
     EXPECT_EQ(Asar::extract(two[0], a, scratch.dir / "same"), x);
+    // An updated archive: a font of the same name and size with other bytes replaces the copy.
+    writeArchive(a, R"({"files":{"a":{"files":{"Mono.ttf":{"size":4,"offset":"0"}}}}})", "CCCC");
+    auto updated = Asar::extract(Asar::fonts(a).at(0), a, scratch.dir / "same");
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(*updated, *x);
+    EXPECT_EQ(slurp(*updated), "CCCC") << "told apart by content, not by size";
 }
 
 // A child process that maps the given files and waits.
@@ -237,10 +249,84 @@ TEST(HostFontsShipped, AnApplicationFolderIsScannedOnceAndRemembered) {
     EXPECT_TRUE(fs::exists(support / "shipped-fonts.json"));
     EXPECT_TRUE(fs::is_directory(support / "Bundled" / "Editor")) << "archived fonts are written out";
 
-    auto faces = HostFonts::shippedFaces(app, support);
+    auto shippedFaces = HostFonts::shippedFaces(app, support);
+    const auto& faces = shippedFaces.faces;
     ASSERT_FALSE(faces.empty());
     for (const QFont& f : faces) EXPECT_EQ(Faces::familyName(f), "DejaVu Serif");
+    EXPECT_EQ(shippedFaces.webFiles.size(), 2u);
     EXPECT_EQ(HostFonts::scan(app, support), found) << "scanned once a run";
+}
+
+TEST(HostFontsShipped, TheStoredScanIsReusedAfterARestart) {
+    testing::qtApp();
+    const fs::path serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    const fs::path mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    if (!fs::exists(serif) || !fs::exists(mono)) GTEST_SKIP() << "DejaVu fonts missing";
+    Scratch scratch;
+    const fs::path app = scratch.dir / "Viewer", support = scratch.dir / "support";
+    const fs::path type = app / "resources" / "share" / "type";
+    fs::create_directories(type);
+    fs::copy_file(serif, type / "Body.ttf");
+    HostFonts::forgetThisRun();
+    const auto first = HostFonts::scan(app, support);
+    ASSERT_EQ(first.families, std::vector<std::string>{"DejaVu Serif"});
+
+    // A font added deep inside leaves the stamp (program folder, resources, archive) as it was.
+    fs::copy_file(mono, type / "Code.ttf");
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::string> families;
+    };
+    const Step steps[] = {
+        {"unchanged stamp, files there: the stored scan", [] {}, {"DejaVu Serif"}},
+        {"the resources folder changed a second later: scanned afresh",
+         [&] { fs::last_write_time(app / "resources", fs::last_write_time(app / "resources") + std::chrono::seconds(1)); },
+         {"DejaVu Sans Mono", "DejaVu Serif"}},
+        {"a listed file gone: scanned afresh", [&] { fs::remove(type / "Body.ttf"); }, {"DejaVu Sans Mono"}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        HostFonts::forgetThisRun();  // as a new run starts: nothing in memory, the stored file stays
+        auto again = HostFonts::scan(app, support);
+        std::sort(again.families.begin(), again.families.end());
+        EXPECT_EQ(again.families, step.families) << step.name;
+    }
+}
+
+TEST(HostFontsHints, ASettledFaceComesFirstAndWebContentNever) {
+    testing::qtApp();
+    auto saved = Platform::preferences();
+    Platform::setPreferences(std::make_shared<MemoryPreferences>());
+    AppFaces::reload();
+    // A host whose program lies among the system's commands: no folder of its own.
+    test::SpawnedProgram::Launch launch;
+    launch.program = "/bin/sleep";
+    launch.arguments = {"30"};
+    test::SpawnedProgram host(launch);
+    FieldSnapshot field;
+    field.pid = host.pid();
+    field.bundleID = "org.example.Term";
+    // (A face other tests here do not register from files of their own.)
+    for (int i = 0; i < 3; ++i) AppFaces::record(AppFaces::identity(field.bundleID, field.pid), "DejaVu Sans", false);
+
+    auto hints = HostFonts::hints(field, 1000);
+    ASSERT_TRUE(hints.known);
+    EXPECT_EQ(Faces::name(*hints.known), "DejaVu Sans");
+    EXPECT_TRUE(hints.settled);
+    EXPECT_TRUE(hints.faces.empty());
+
+    field.webContent = true;
+    hints = HostFonts::hints(field, 1000);
+    EXPECT_FALSE(hints.known);
+    EXPECT_FALSE(hints.settled);
+
+    field.webContent = false;
+    field.typeface = HostTypeface{std::nullopt, std::string("DejaVu Sans"), 12};
+    hints = HostFonts::hints(field, 1000);
+    EXPECT_FALSE(hints.known) << "a field that names its family needs no hints";
+    Platform::setPreferences(saved);
+    AppFaces::reload();
 }
 
 TEST(ApplicationFonts, RegisteredFilesJoinThePool) {

@@ -1,4 +1,5 @@
-// Captures with a time limit: a capture that does not end in time answers failed, failures in a
+// Time-limited waits: the work's value, or nothing once the limit passes (the work still ends);
+// captures with a time limit: a capture that does not end in time answers failed, failures in a
 // row are recorded on the clock, and forgetting the windows clears the record.
 #include <gtest/gtest.h>
 
@@ -39,6 +40,45 @@ public:
     std::vector<Kind> outcomes;
     std::atomic<int> forgotten{0};
 };
+
+// Work that waits until released.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<int> ended{0};
+    void wait() {
+        std::unique_lock hold(lock);
+        opened.wait(hold, [this] { return open; });
+    }
+    void release() {
+        {
+            std::lock_guard hold(lock);
+            open = true;
+        }
+        opened.notify_all();
+    }
+};
+
+TEST(BoundedWork, AnswersTheValueOrNothingOnceTheLimitPasses) {
+    Gate gate;
+    {
+        BoundedWork work(2);
+        EXPECT_EQ(work.bounded<int>(5, [] { return std::optional(7); }), 7);
+        EXPECT_EQ(work.bounded<bool>(5, [] { return std::optional<bool>(); }), std::nullopt) << "work that answers nothing";
+        // Slower than its limit: nothing, and the work goes on to its end.
+        EXPECT_EQ(work.bounded<int>(0.05, [&] {
+            gate.wait();
+            ++gate.ended;
+            return std::optional(1);
+        }), std::nullopt);
+        EXPECT_EQ(gate.ended.load(), 0);
+        // The other worker still answers meanwhile.
+        EXPECT_EQ(work.bounded<std::string>(5, [] { return std::optional<std::string>("free"); }), "free");
+        gate.release();
+    }  // waits for the work under way
+    EXPECT_EQ(gate.ended.load(), 1);
+}
 
 TEST(PatientWindowCapture, TimeLimitAndFailureRecord) {
     auto inner = std::make_shared<ScriptedCapture>();

@@ -5,7 +5,7 @@ include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)
 
 set(_screen_dir ${CMAKE_CURRENT_SOURCE_DIR}/screen)
 
-file(GLOB _screen_unit CONFIGURE_DEPENDS ${_screen_dir}/*Test.cpp)
+file(GLOB _screen_unit CONFIGURE_DEPENDS ${_screen_dir}/*.cpp)
 moxel_test_area(screen SOURCES ${_screen_unit} LIBS AmberMoxelApp Qt6::Gui)
 
 find_package(X11)
@@ -23,4 +23,13 @@ if(TARGET ambermoxel AND X11_FOUND)
   endforeach()
 else()
   message(STATUS "Screen desktop tests left out: the program or X11 is missing")
+endif()
+
+# Captures of covered windows and shared-memory reads, on a desktop of their own.
+if(X11_FOUND)
+  file(GLOB _screen_capture CONFIGURE_DEPENDS ${_screen_dir}/capture/*Test.cpp)
+  add_executable(test_screen_capture ${_screen_capture})
+  target_link_libraries(test_screen_capture PRIVATE MoxelTestSupport GTest::gtest_main AmberMoxelApp X11::X11
+    X11::Xext X11::Xcomposite)
+  moxel_desktop_suites(test_screen_capture "screen;desktop" ${_screen_capture})
 endif()

@@ -6,6 +6,7 @@
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/TypingSession.h"
 #include "Screen/HostFonts.h"
+#include "Screen/WebFonts.h"
 
 namespace moxel {
 
@@ -51,12 +52,23 @@ std::optional<SuggestionRenderPlan> OverlayDisplay::plan(const FieldSnapshot& fi
         auto fresh = std::make_unique<TypingSession>(field, model_.mainQueue_);
         if (typingSession_) lastSession_ = std::move(typingSession_);
         typingSession_ = std::move(fresh);
+        // A family the host names but this computer lacks is fetched; once it can be used the
+        // look is measured again.
+        if (field.typeface && field.typeface->family && !field.typeface->namedFont()) {
+            std::weak_ptr<bool> alive = model_.alive_;
+            auto queue = model_.mainQueue_;
+            WebFonts::fetch(*field.typeface->family, [this, alive, queue] {
+                queue->post([this, alive] {
+                    if (auto a = alive.lock(); a && *a) forgetSessions();
+                });
+            });
+        }
     }
     if (field.canvas && field.line && field.screen && !typingSession_->style() && !typingSession_->measuring()) {
         auto screen = field.screen;
         auto clock = model_.clock_;
-        auto hints = [clock](const FieldSnapshot& s, std::stop_token) {
-            return HostFonts::hints(s, std::chrono::duration<double>(clock->now()).count());
+        auto hints = [clock](const FieldSnapshot& s, std::stop_token stop) {
+            return HostFonts::hints(s, std::chrono::duration<double>(clock->now()).count(), stop);
         };
         typingSession_->prepare(field, hints, [screen](const Rect&) { return ScreenSampler::Capture::of(screen); });
         typingSession_->resolveStyle(field, true, [](std::optional<SuggestionStyle>) {});
