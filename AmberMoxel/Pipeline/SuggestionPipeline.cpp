@@ -17,6 +17,7 @@ namespace moxel {
 namespace {
 
 constexpr const char* busyReason = "The app is busy; trying again";
+constexpr const char* emptyFieldReason = "Start typing to see a suggestion";
 constexpr const char* tooLong = "The model took too long. Try again, or choose another model.";
 constexpr const char* noSuggestionTitle = "No suggestion";
 constexpr const char* generalFailure = "The model could not return a suggestion.";
@@ -342,6 +343,11 @@ void SuggestionPipeline::readAttempt(std::shared_ptr<Task> task, double start, i
             after(t, s_.continuous, busyWait, [this, t, start, retries, done] { readAttempt(t, start, retries + 1, done); });
             return;
         }
+        // The field's own text, read (or found empty at the caret), supersedes the keys the screen
+        // reading keeps: an application may have replaced the text since (a chat box after
+        // sending), and a later read from the screen must not put the old keys back.
+        if (s_.canvas && !answer.canvasHost() && (answer.snapshot() || (reason && *reason == emptyFieldReason)))
+            s_.canvas->reset(true);
         // A host that draws its own text is read from the screen.
         if (const CanvasHost* host = answer.canvasHost(); host && s_.canvas && s_.canvas->reads(*host)) {
             t->stop = s_.canvas->snapshot(*host, [this, life, weak, start, done, answer](std::optional<FieldSnapshot> field) {
