@@ -52,6 +52,9 @@ std::filesystem::path formStorageRoot(bool underTests) {
 
 void AppModel::buildServices(AppModelOptions& options) {
     auto& seams = options.seams;
+    // A mirror of the model gateway from the settings, before the catalogue is first used.
+    if (auto address = preferences_ ? preferences_->string(ModelGateway::addressKey) : std::nullopt)
+        if (!ModelGateway::useAddress(*address)) Log::info("MODELS", "The model gateway address in the settings was set aside.");
     if (!mainQueue_) mainQueue_ = std::make_shared<AppMainQueue>();
     if (!clock_) clock_ = Clock::uptime();
     continuous_ = options.continuousClock ? options.continuousClock : Clock::continuous();

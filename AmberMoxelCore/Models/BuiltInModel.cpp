@@ -1,6 +1,8 @@
 #include "Models/BuiltInModel.h"
 
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 #include "Models/ModelFiles.h"
 
@@ -150,6 +152,26 @@ std::string ModelGateway::base() {
 void ModelGateway::setBase(std::string address) {
     std::lock_guard lock(gatewayLock);
     gatewayAddress() = std::move(address);
+}
+
+bool ModelGateway::useAddress(const std::string& address) {
+    auto after = [&](std::string_view prefix) -> std::optional<std::string_view> {
+        if (address.size() <= prefix.size() || address.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+        return std::string_view(address).substr(prefix.size());
+    };
+    bool usable = false;
+    if (auto rest = after("https://")) {
+        usable = rest->front() != '/';
+    } else if (auto rest = after("http://")) {
+        // The host ends at the port, the path, or the end.
+        for (std::string_view host : {"127.0.0.1", "localhost", "[::1]"}) {
+            if (rest->substr(0, host.size()) != host) continue;
+            usable = rest->size() == host.size() || (*rest)[host.size()] == ':' || (*rest)[host.size()] == '/';
+        }
+    }
+    if (!usable || address.find_first_of(" \t\r\n@?#") != std::string::npos) return false;
+    setBase(address.back() == '/' ? address : address + "/");
+    return true;
 }
 
 ModelSource ModelSource::gateway(std::string base) {

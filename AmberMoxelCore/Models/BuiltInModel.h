@@ -28,6 +28,11 @@ public:
     // shipped one before the catalogue is first used; the catalogue keeps the address it was made with.
     static std::string base();
     static void setBase(std::string address);
+
+    // The setting that points the program at a mirror of the gateway (files are checked by digest).
+    static constexpr const char* addressKey = "modelGatewayAddress";
+    // Takes `address` as the base when it is HTTPS, or HTTP on a loopback host; false otherwise.
+    static bool useAddress(const std::string& address);
 };
 
 // Where a model file is downloaded from.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "Models/BuiltInModel.h"
 #include "Models/SystemMemory.h"
 
@@ -262,6 +264,39 @@ TEST(BuiltInCatalogue, RetiredRows) {
         EXPECT_TRUE(model.chatSuggestions);
         EXPECT_EQ(model.fieldGuidance, 1.0);
     }
+}
+
+// A gateway address from the settings is taken only over HTTPS or plain HTTP on a loopback host;
+// anything else leaves the base as it was.
+TEST(ModelGatewayAddress, HttpsOrLoopbackOnly) {
+    const std::string shipped = ModelGateway::base();
+    struct Case {
+        std::string address;
+        std::optional<std::string> base;  // nothing: refused
+    };
+    const std::vector<Case> cases = {
+        {"https://mirror.example/models", "https://mirror.example/models/"},
+        {"https://mirror.example/", "https://mirror.example/"},
+        {"http://127.0.0.1:8123/gw/", "http://127.0.0.1:8123/gw/"},
+        {"http://localhost:9", "http://localhost:9/"},
+        {"http://[::1]:80/gw", "http://[::1]:80/gw/"},
+        {"http://mirror.example/gw/", std::nullopt},
+        {"http://localhost.mirror.example/", std::nullopt},
+        {"http://127.0.0.1@mirror.example/", std::nullopt},
+        {"http://127.0.0.1.mirror.example/", std::nullopt},
+        {"ftp://127.0.0.1/", std::nullopt},
+        {"https://", std::nullopt},
+        {"https:///path", std::nullopt},
+        {"https://mirror.example/a b", std::nullopt},
+        {"https://mirror.example/?next=1", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ModelGateway::setBase(shipped);
+        EXPECT_EQ(ModelGateway::useAddress(c.address), c.base.has_value()) << c.address;
+        EXPECT_EQ(ModelGateway::base(), c.base.value_or(shipped)) << c.address;
+    }
+    ModelGateway::setBase(shipped);
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ std::optional<std::string> AppUnderTest::start() {
     if (!line) return "the program's shell never told its process id";
     pid_ = pid_t(std::atoi(line->c_str() + 4));
     if (pid_ <= 0) return "unreadable process id: " + *line;
-    if (setup_.source == AppUnderTestSetup::Source::builtIn)
+    if (setup_.source == AppUnderTestSetup::Source::builtIn && setup_.placeModelFiles)
         if (auto problem = placeModel()) return problem;
     if (!program_->write("go")) return "the program's shell went away";
     return std::nullopt;

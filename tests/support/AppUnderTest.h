@@ -42,6 +42,8 @@ struct AppUnderTestSetup {
     // A GGUF file to place as the chosen model's own file (grown to the catalogue's size, the
     // rest of it a hole) when `standInServer` is a real llama-server; empty: a placeholder.
     std::filesystem::path modelWeights;
+    // Built-in: false leaves the model's files out, for the program to download them.
+    bool placeModelFiles = true;
     // MOXEL_UNDER_TESTS=1 for the program; nothing when the source is built in (see above).
     std::optional<bool> underTests;
     // Ollama: the server's address and the model to use.

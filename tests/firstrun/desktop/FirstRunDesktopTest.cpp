@@ -5,14 +5,23 @@
 // window saying "Ready in your apps", and typing in the Qt host's field brings a suggestion that
 // the whole-accept key types into it. The program is the one the README's first-run section
 // names.
+//
+// The built-in choice: a copy of the program whose build information trusts a test signing key,
+// a model-build list signed with it that moves the writing model to a small real model file, and
+// the loopback hub stand-in as the model gateway (a setting). The download moves the meter, the
+// real model server loads the file, and the main window says "Ready in your apps".
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,7 +29,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Library/LibraryKeys.h"
+#include "Library/SignedFile.h"
+#include "Models/BuiltInModel.h"
+#include "Models/ModelBuildFeed.h"
+#include "Models/ModelList.h"
+#include "Platform/FilePreferences.h"
+#include "models/FeedKeys.h"
 #include "support/AppUnderTest.h"
+#include "support/HubStandIn.h"
 #include "support/OllamaStandIn.h"
 #include "support/ScreenProbe.h"
 #include "support/SpawnedProgram.h"
@@ -41,7 +58,7 @@ bool eventually(const std::function<bool()>& check, std::chrono::milliseconds li
 }
 
 struct Element {
-    std::string role, name;
+    std::string role, name, description;
     bool enabled = false;
     ScreenRect rect;
 };
@@ -63,6 +80,7 @@ std::vector<Element> elements(pid_t pid) {
         Element e;
         e.role = j.value("role", std::string());
         e.name = j.value("name", std::string());
+        e.description = j.value("description", std::string());
         e.enabled = j.value("enabled", false);
         if (auto r = j.find("rect"); r != j.end() && r->is_array() && r->size() == 4)
             e.rect = {(*r)[0].get<int>(), (*r)[1].get<int>(), (*r)[2].get<int>(), (*r)[3].get<int>()};
@@ -148,6 +166,26 @@ protected:
         for (const ScreenWindow& w : screen.viewableWindows(app->pid()))
             if (w.frame.x <= at.x + 40 && w.frame.maxX() >= at.x && w.frame.y < at.maxY() && w.frame.maxY() > at.y) overlay = true;
         return overlay && screen.greyPixels({at.x + std::max(at.width, 1) + 2, at.y, 200, std::max(at.height, 8)}) > 20;
+    }
+    // Types `typed` into the Qt host's field until a suggestion shows at the caret, takes it whole
+    // with Control+F, and answers whether the field then passes `taken`.
+    bool takeSuggestion(const std::string& typed, const std::function<bool(const std::string&)>& taken) {
+        return eventually(
+            [&] {
+                key("Escape");
+                if (host->send("focus single") != std::optional<std::string>("ok")) return false;
+                if (!eventually([&] { return host->sendJSON("report single").value("focused", false); },
+                                std::chrono::seconds(10)))
+                    return false;
+                key("ctrl+a BackSpace");
+                type(typed);
+                if (!eventually([&] { return fieldText() == typed; }, std::chrono::seconds(10))) return false;
+                // The grey text on screen at the caret, in a window of the program.
+                if (!eventually([&] { return suggestionShown(); }, std::chrono::seconds(15))) return false;
+                key("ctrl+f");
+                return eventually([&] { return taken(fieldText()); }, std::chrono::seconds(5));
+            },
+            std::chrono::seconds(120));
     }
     std::string diagnostics() {
         std::string out = "\nshowing elements:";
@@ -236,22 +274,156 @@ TEST_F(FirstRunDesktop, NewUserGoesThroughTheWizardWithOllamaToASuggestion) {
 
     // A suggestion in the Qt host's field, taken whole with Control+F.
     const std::string typed = "Thanks for the";
-    bool taken = eventually(
-        [&] {
-            key("Escape");
-            if (host->send("focus single") != std::optional<std::string>("ok")) return false;
-            if (!eventually([&] { return host->sendJSON("report single").value("focused", false); }, std::chrono::seconds(10)))
-                return false;
-            key("ctrl+a BackSpace");
-            type(typed);
-            if (!eventually([&] { return fieldText() == typed; }, std::chrono::seconds(10))) return false;
-            // The grey text on screen at the caret, in a window of the program.
-            if (!eventually([&] { return suggestionShown(); }, std::chrono::seconds(15))) return false;
-            key("ctrl+f");
-            return eventually([&] { return fieldText() == typed + " lovely spring flowers."; }, std::chrono::seconds(5));
-        },
-        std::chrono::seconds(120));
-    EXPECT_TRUE(taken) << "no suggestion reached the Qt host's field; it holds \"" << fieldText() << "\"" << diagnostics();
+    EXPECT_TRUE(takeSuggestion(typed, [&](const std::string& now) { return now == typed + " lovely spring flowers."; }))
+        << "no suggestion reached the Qt host's field; it holds \"" << fieldText() << "\"" << diagnostics();
+}
+
+// The built-in source end to end: the installed copy carries its own build information.
+class FirstRunBuiltInDesktop : public FirstRunDesktop {
+protected:
+    // A llama-server of the program's model host runs with the file of that digest.
+    bool serverLoads(const std::string& sha256) {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::error_code error;
+            const fs::path exe = fs::read_symlink(entry.path() / "exe", error);
+            if (error || exe.parent_path() != app->hostFolder() || exe.filename() != "llama-server") continue;
+            std::string line = test::readWhole(entry.path() / "cmdline");
+            std::replace(line.begin(), line.end(), '\0', ' ');
+            for (const std::string& word : {std::string("/blobs/") + sha256, std::string("/snapshots/") + sha256.substr(0, 40)})
+                if (line.find(word) != std::string::npos) return true;
+        }
+        return false;
+    }
+    // The first percentage in a meter's spoken description ("12 percent, …").
+    static int percent(const std::string& description) {
+        return description.empty() || !std::isdigit(static_cast<unsigned char>(description[0])) ? -1
+                                                                                                : std::atoi(description.c_str());
+    }
+};
+
+TEST_F(FirstRunBuiltInDesktop, NewUserDownloadsTheBuiltInModelWithTheMeterMovingToReady) {
+    std::string weights = test::readWhole(MOXEL_REAL_MODEL);
+    ASSERT_GT(weights.size(), 2'000'000u) << "no model file at " << MOXEL_REAL_MODEL;
+    // The writing model and its instruction part, each a loadable model file of its own.
+    const HubFile writer = HubFile::literal(weights);
+    const HubFile instructions = HubFile::literal(weights + std::string(4096, '\0'));
+    const BuiltInModel* quenta = nullptr;
+    for (const BuiltInModel& row : BuiltInModel::catalog())
+        if (row.id == BuiltInModel::defaultWritingID) quenta = &row;
+    ASSERT_TRUE(quenta && quenta->instructionsID);
+
+    HubStandIn hub;
+    const std::string writerPath = "/gw/m/" + writer.sha256() + "/" + quenta->file;
+    const std::string partFile = quenta->instructions().file;
+    hub.serve(writerPath, writer);
+    const std::string partPath = "/gw/m/" + instructions.sha256() + "/" + partFile;
+    hub.serve(partPath, instructions);
+    auto gate = std::make_shared<test::Gate>();
+    HubStandIn::Behaviour held;
+    held.holdAfter = int64_t(weights.size() / 3);
+    held.gate = gate;
+    hub.once(writerPath, held);
+
+    // The list the library would publish: the small build in front of the shipped one.
+    test::TemporaryFolder keys;
+    const test::FeedKey key = test::FeedKey::make(keys.path(), "library");
+    ModelList::Build small(writer.sha256().substr(0, 40), quenta->file, writer.size(), writer.sha256(), ModelList::gateway,
+                           {{*quenta->instructionsID,
+                             ModelList::Part{instructions.sha256().substr(0, 40), partFile, instructions.size(),
+                                             instructions.sha256(), ModelList::gateway}}},
+                           "0.0");
+    ModelList list("2026-12-01T00:00:00Z",
+                   {{quenta->id, ModelList::Model{{small, ModelList::Build(*quenta)}, {}}}});
+    ASSERT_NO_THROW(list.validate());
+
+    AppUnderTestSetup setup;
+    setup.program = MOXEL_APP_PROGRAM;
+    setup.source = AppUnderTestSetup::Source::builtIn;
+    setup.modelHost = MOXEL_MODEL_HOST;
+    setup.standInServer = MOXEL_MODEL_SERVER;
+    setup.hostInBuildTree = true;
+    setup.placeModelFiles = false;
+    setup.firstRun = true;
+    setup.arguments = {};
+    app = std::make_unique<AppUnderTest>(setup);
+    ASSERT_FALSE(app->root().empty());
+    // Its build information (the resources folder beside the program), the stored list, and
+    // the gateway address as the only setting.
+    const fs::path resources = app->programFolder() / "resources";
+    fs::create_directories(resources);
+    for (const auto& entry : fs::directory_iterator(fs::path(moxel::test::sourceDir()) / "resources"))
+        fs::create_symlink(entry.path(), resources / entry.path().filename());
+    test::writeWhole(resources / "info.json",
+                     nlohmann::json{{AppConfiguration::libraryKeyName, key.publicPEM}}.dump());
+    fs::create_directories(app->dataFolder());
+    test::writeWhole(app->dataFolder() / ModelBuildFeed::fileName,
+                     SignedFile::seal(ModelList::json(list).dump(), ModelList::shelfName, key.key));
+    fs::create_directories(app->preferencesFile().parent_path());
+    test::writeWhole(app->preferencesFile(),
+                     FilePreferences::encode(PreferenceTable{{ModelGateway::addressKey, PreferenceValue(hub.url("/gw/"))}}));
+    if (auto problem = app->start()) FAIL() << *problem;
+
+    auto heading = await("Write ahead of yourself");
+    ASSERT_TRUE(heading) << "the wizard did not open" << diagnostics();
+    focusWizard(*heading);
+    press("Get started", "push button");
+    ASSERT_TRUE(await("Three keys and a semicolon")) << diagnostics();
+    press("Next: Model", "push button");
+    ASSERT_TRUE(await("Get your writing model")) << diagnostics();
+
+    // The built-in choice is the first; the small model's card, then Download.
+    press(quenta->name + ", " + quenta->summary);
+    ASSERT_TRUE(await("Ready to download " + quenta->name)) << diagnostics();
+    press("Download", "push button");
+
+    // Held a third of the way: the meter shows part of the file.
+    ASSERT_TRUE(gate->waitUntilReached(1, std::chrono::seconds(60))) << "the download never began" << diagnostics();
+    ASSERT_TRUE(await("Downloading " + quenta->name + "\u2026")) << diagnostics();
+    std::optional<Element> meter;
+    ASSERT_TRUE(eventually([&] {
+        meter = find("Downloading", "progress bar");
+        return meter && percent(meter->description) > 0;
+    })) << diagnostics();
+    const int partWay = percent(meter->description);
+    EXPECT_LT(partWay, 100) << meter->description;
+    gate->open();
+
+    // Downloaded and checked; the step goes on.
+    ASSERT_TRUE(await(quenta->name + " is ready", {}, std::chrono::seconds(90))) << diagnostics();
+    // Both files came from the gateway the setting names, by the listed digests.
+    std::set<std::string> fetched;
+    for (const RecordedRequest& request : hub.requests())
+        if (request.method == "GET") fetched.insert(request.path);
+    EXPECT_TRUE(fetched.count(writerPath) && fetched.count(partPath)) << fetched.size() << " files fetched";
+    press("Next: Access", "push button");
+    ASSERT_TRUE(await("Let it work in your apps")) << diagnostics();
+    std::optional<Element> finish;
+    ASSERT_TRUE(eventually([&] {
+        if (auto open = find("Open Scratchpad", "push button"); open && open->enabled) finish = open;
+        else finish = find("Skip for Now", "push button");
+        return finish.has_value();
+    })) << diagnostics();
+    click(*finish);
+
+    // The real model server has loaded the downloaded file.
+    ASSERT_TRUE(await("Ready in your apps", {}, std::chrono::seconds(120))) << diagnostics();
+    EXPECT_TRUE(serverLoads(writer.sha256())) << "no llama-server of the program runs the downloaded file" << diagnostics();
+    nlohmann::json stored;
+    EXPECT_TRUE(eventually([&] {
+        std::ifstream in(app->preferencesFile());
+        stored = nlohmann::json::parse(in, nullptr, false);
+        if (!stored.is_object()) return false;
+        auto source = stored.value("inferenceSource", nlohmann::json::object());
+        return source.is_object() && source.value("text", std::string()) == "builtIn";
+    })) << "stored: " << stored.dump();
+
+    // What the small model says (random words) follows the typed ones in the Qt host's field.
+    ASSERT_TRUE(xdotool("search --onlyvisible --pid " + std::to_string(host->pid()) + " --name . windowraise %@"));
+    const std::string typed = "Thanks for the";
+    EXPECT_TRUE(takeSuggestion(typed, [&](const std::string& now) { return now.size() > typed.size() && now.starts_with(typed); }))
+        << "no suggestion reached the Qt host's field; it holds \"" << fieldText() << "\"" << diagnostics();
 }
 
 }  // namespace

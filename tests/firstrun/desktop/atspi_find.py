@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # Prints, as JSON lines, the showing elements of the application with a process id: role name,
-# name, whether enabled, and the screen rectangle. Usage: atspi_find.py <pid>
+# name, description, whether enabled, and the screen rectangle. Usage: atspi_find.py <pid>
 import json
 import sys
 
@@ -22,6 +22,7 @@ def walk(node, out, depth):
             out.append({
                 "role": node.getRoleName(),
                 "name": node.name,
+                "description": node.description or "",
                 "enabled": states.contains(pyatspi.STATE_ENABLED),
                 "rect": rect,
             })
