@@ -104,7 +104,7 @@ TEST_F(ReachGedit, SuggestsAndTakesOnTwoLines) {
     if (!HasFatalFailure()) twoLines();
 }
 
-TEST_F(ReachGnomeTextEditor, DISABLED_SuggestsAndTakesOnTwoLines) {
+TEST_F(ReachGnomeTextEditor, SuggestsAndTakesOnTwoLines) {
     open("gnome-text-editor");
     if (!HasFatalFailure()) twoLines();
 }
@@ -114,7 +114,7 @@ TEST_F(ReachFeatherpad, SuggestsAndTakesOnTwoLines) {
     if (!HasFatalFailure()) twoLines();
 }
 
-TEST_F(ReachKwrite, DISABLED_SuggestsAndTakesOnTwoLines) {
+TEST_F(ReachKwrite, SuggestsAndTakesOnTwoLines) {
     open("kwrite");
     if (!HasFatalFailure()) twoLines();
 }
