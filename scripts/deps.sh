@@ -28,7 +28,7 @@ test_pkgs=(
 # others, gnome-text-editor kwrite libreoffice-writer libreoffice-gtk3 firefox-esr, are
 # installed by hand to work on their disabled cases).
 reach_pkgs=(
-  openbox x11-utils mousepad gedit chromium featherpad gnome-text-editor kwrite
+  openbox x11-utils mousepad gedit chromium featherpad gnome-text-editor kwrite firefox-esr
 )
 
 llama_pkgs=(git npm)

@@ -29,6 +29,9 @@ public:
 
     // The process of the last object that gained focus or whose window was activated.
     std::optional<pid_t> lastFocusedPID() const;
+    // Asked first by `frontPID`: the process whose window holds the input focus (the desktop
+    // reader sets it; called on any thread).
+    void setInputFocus(std::function<std::optional<pid_t>()> ask);
 
     // The element of `pid` that last gained focus, if any.
     ElementRef lastFocusedElement(pid_t pid) const;
@@ -43,25 +46,33 @@ public:
     void deactivated(pid_t pid, const std::string& identity);
     // An event to tell subscribers about, unless it is part of a window's round trip through
     // deactivation (see FocusChurn) or only repeats the focus (see FocusRepeats).
-    void route(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity, ElementRef element);
+    // `container`: a focus event that names a document or window rather than a field (see
+    // FocusPassage).
+    void route(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity, ElementRef element,
+               bool container = false);
     bool boundsChanged(const std::string& identity, int x, int y, int width, int height);
 
 private:
     void listen();
-    void pass(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity, ElementRef element);
+    void pass(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity, ElementRef element,
+              bool container);
+    void tell(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity, ElementRef element);
     void release();
     void settled();
+    void passageSettled();
 
     struct Held {
         FocusObserver::Event::Kind kind;
         pid_t pid;
         std::string identity;
         ElementRef element;
+        bool container = false;
     };
 
     std::shared_ptr<AtspiThread> thread_;
     mutable std::mutex mutex_;
     std::function<void(FocusObserver::Event)> deliver_;
+    std::function<std::optional<pid_t>()> inputFocus_;  // guarded by mutex_
     void* listener_ = nullptr;  // AtspiEventListener*, touched on the AT-SPI thread
     std::atomic<pid_t> lastPID_{0};
     pid_t focusedPID_ = 0;     // guarded by mutex_
@@ -69,6 +80,8 @@ private:
     FocusRepeats repeats_;     // guarded by mutex_
     FocusChurn churn_;         // AT-SPI thread only
     std::vector<Held> held_;   // AT-SPI thread only
+    FocusPassage passage_;     // AT-SPI thread only
+    std::optional<Held> passageHeld_;  // AT-SPI thread only
 };
 
 class AtspiReaderPlatform final : public ReaderPlatform {

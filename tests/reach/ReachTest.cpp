@@ -124,12 +124,12 @@ TEST_F(ReachWriter, DISABLED_SuggestsAndTakesOnTwoLines) {
     if (!HasFatalFailure()) twoLines();
 }
 
-TEST_F(ReachFirefox, DISABLED_TextareaSuggestsAndTakesOnTwoLines) {
+TEST_F(ReachFirefox, TextareaSuggestsAndTakesOnTwoLines) {
     open("firefox");
     if (!HasFatalFailure()) twoLines("area");
 }
 
-TEST_F(ReachFirefox, DISABLED_ContentEditableSuggestsAndTakesOnTwoLines) {
+TEST_F(ReachFirefox, ContentEditableSuggestsAndTakesOnTwoLines) {
     open("firefox");
     if (!HasFatalFailure()) twoLines("edit");
 }
