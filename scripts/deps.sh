@@ -29,6 +29,7 @@ test_pkgs=(
 # installed by hand to work on their disabled cases).
 reach_pkgs=(
   openbox x11-utils mousepad gedit chromium featherpad gnome-text-editor kwrite firefox-esr
+  libreoffice-writer libreoffice-gtk3
 )
 
 llama_pkgs=(git npm)

@@ -112,7 +112,15 @@ bool SuggestionOverlay::show(const std::string& text, const SuggestionRenderPlan
 void SuggestionOverlay::applyMask() {
     if (!layout_) return;
     const Rect& F = layout_->frame;
-    QImage image(int(F.width), int(F.height), QImage::Format_ARGB32_Premultiplied);
+    // What the window draws, so that the cut matches its pixels exactly; drawn here when the
+    // window cannot be rendered off screen.
+    QImage image = panel_->grabWindow();
+    if (image.size() == QSize(int(F.width), int(F.height)) && image.hasAlphaChannel()) {
+        QBitmap bits = QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly));
+        panel_->setMask(QRegion(bits));
+        return;
+    }
+    image = QImage(int(F.width), int(F.height), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
