@@ -46,15 +46,6 @@ void FocusObserver::stop() {
 void FocusObserver::handle(const Event& event) {
     if (!started_) return;
     bool activation = event.kind == Event::Kind::focused || event.kind == Event::Kind::windowActivated;
-    if (activation && !front_) {
-        // Nothing was known in front when watching began (no window held the input focus, or
-        // its process was unknown): the application that holds the focus now was there
-        // already, and its first focus event is a move inside it.
-        if (auto now = source_->frontPID(); now && *now == event.pid) {
-            front_ = event.pid;
-            if (accessibilityGranted) attached_ = event.pid;
-        }
-    }
     if (activation && (!front_ || *front_ != event.pid)) {
         // Another application came to the front: attach to it before telling anyone.
         Log::debug("FOCUS", std::string(event.kind == Event::Kind::focused ? "focus" : "window activated") +

@@ -284,19 +284,7 @@ std::optional<pid_t> AtspiFocusEvents::lastFocusedPID() const {
     return pid;
 }
 
-void AtspiFocusEvents::setInputFocus(std::function<std::optional<pid_t>()> ask) {
-    std::lock_guard lock(mutex_);
-    inputFocus_ = std::move(ask);
-}
-
 std::optional<pid_t> AtspiFocusEvents::frontPID() {
-    std::function<std::optional<pid_t>()> ask;
-    {
-        std::lock_guard lock(mutex_);
-        ask = inputFocus_;
-    }
-    if (ask)
-        if (auto pid = ask()) return pid;
     return lastFocusedPID();
 }
 
@@ -515,13 +503,7 @@ std::shared_ptr<AccessibilityReader> makeDesktopAccessibilityReader(std::shared_
     AccessibilityReader::Dependencies d;
     d.access = access;
     d.watch = watch;
-    auto platform = std::make_shared<AtspiReaderPlatform>(access, events, metrics);
-    std::weak_ptr<AtspiReaderPlatform> weak = platform;
-    events->setInputFocus([weak]() -> std::optional<pid_t> {
-        if (auto p = weak.lock()) return p->focusedWindowPID();
-        return std::nullopt;
-    });
-    d.platform = platform;
+    d.platform = std::make_shared<AtspiReaderPlatform>(access, events, metrics);
     d.mainQueue = std::move(mainQueue);
     d.inputMethodActive = std::move(inputMethodActive);
     d.metrics = metrics;

@@ -29,9 +29,6 @@ public:
 
     // The process of the last object that gained focus or whose window was activated.
     std::optional<pid_t> lastFocusedPID() const;
-    // Asked first by `frontPID`: the process whose window holds the input focus (the desktop
-    // reader sets it; called on any thread).
-    void setInputFocus(std::function<std::optional<pid_t>()> ask);
 
     // The element of `pid` that last gained focus, if any.
     ElementRef lastFocusedElement(pid_t pid) const;
@@ -72,7 +69,6 @@ private:
     std::shared_ptr<AtspiThread> thread_;
     mutable std::mutex mutex_;
     std::function<void(FocusObserver::Event)> deliver_;
-    std::function<std::optional<pid_t>()> inputFocus_;  // guarded by mutex_
     void* listener_ = nullptr;  // AtspiEventListener*, touched on the AT-SPI thread
     std::atomic<pid_t> lastPID_{0};
     pid_t focusedPID_ = 0;     // guarded by mutex_

@@ -429,41 +429,5 @@ TEST(ReaderObject, FocusObserverReportsWhatChanged) {
     EXPECT_FALSE(source->deliver);
 }
 
-// Nothing was in front when watching began; the first focus event of the application that
-// holds the input focus by then is a move inside it, another application's is a switch.
-TEST(ReaderObject, FocusObserverStartedWithNothingInFront) {
-    using Kind = FocusObserver::Event::Kind;
-    struct Case {
-        const char* name;
-        FocusObserver::Event event;
-        std::vector<std::string> expected;
-    };
-    const std::vector<Case> cases = {
-        {"the application in front by now", {Kind::focused, 20}, {"attach", "element"}},
-        {"its window activated", {Kind::windowActivated, 20}, {"attach", "element"}},
-        {"another application", {Kind::focused, 21}, {"attach", "attach", "app"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto source = std::make_shared<FakeSource>();
-        auto main = std::make_shared<ManualMainQueue>();
-        std::vector<std::string> log;
-        FocusObserver observer(source, main);
-        observer.accessibilityGranted = true;
-        observer.changed = [&](FocusObserver::Change change) {
-            log.push_back(change == FocusObserver::Change::app ? "app" : change == FocusObserver::Change::element ? "element" : "window");
-        };
-        observer.start();
-        EXPECT_FALSE(observer.attached());
-        source->log = &log;
-        source->front = 20;
-        source->deliver(c.event);
-        main->drain();
-        EXPECT_EQ(log, c.expected);
-        EXPECT_EQ(observer.attached(), std::optional<pid_t>(c.event.pid));
-        observer.stop();
-    }
-}
-
 }  // namespace
 }  // namespace moxel
