@@ -28,7 +28,8 @@ test_pkgs=(
 # others, gnome-text-editor kwrite libreoffice-writer libreoffice-gtk3 firefox-esr, are
 # installed by hand to work on their disabled cases).
 reach_pkgs=(
-  openbox x11-utils mousepad gedit chromium featherpad
+  openbox x11-utils mousepad gedit chromium featherpad gnome-text-editor kwrite firefox-esr
+  libreoffice-writer libreoffice-gtk3
 )
 
 llama_pkgs=(git npm)

@@ -529,6 +529,7 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
     std::optional<double> flatHeight;
     bool flatHeightRead = false;
     bool fixedFallback = false;
+    std::optional<HostTypeface> fixedFace;
     auto lineHeightOfFont = [&]() -> std::optional<double> {
         if (flatHeightRead) return flatHeight;
         flatHeightRead = true;
@@ -542,8 +543,49 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
         if (!flatHeight) {
             flatHeight = metrics_->fixedFontLineHeight();
             fixedFallback = flatHeight.has_value();
+            fixedFace = metrics_->fixedFont();
+            // The host may set that font at another size (or resolution): its pitch, from the
+            // x of the line's first and last characters, gives the size and the line's height.
+            const int64_t steps = caret - 1 - lineStart;
+            if (fixedFace && steps >= 2) {
+                const auto first = a.value(element, AX::boundsForRange, UTF16Range{lineStart, 0});
+                const auto last = a.value(element, AX::boundsForRange, UTF16Range{caret - 1, 0});
+                auto* from = valueAs<Rect>(first);
+                auto* to = valueAs<Rect>(last);
+                auto own = metrics_->advance(*fixedFace, u"0");
+                if (from && to && own && *own > 0) {
+                    double ratio = (to->x - from->x) / double(steps) / *own;
+                    HostTypeface fitted = *fixedFace;
+                    fitted.size = std::round(fixedFace->size * ratio * 4) / 4;
+                    if (ratio > 0.5 && ratio < 3) {
+                        if (auto height = metrics_->lineHeight(fitted)) {
+                            fixedFace = fitted;
+                            flatHeight = *height;
+                        }
+                    }
+                }
+            }
         }
         return flatHeight;
+    };
+    // The same component counts its left border (line numbers, marks) into every x it gives,
+    // though the text area it reports starts right of that border: the caret's line starts
+    // that much right of where its first character is drawn, at the area's left edge. (A few
+    // points in is the text's own margin, no border.)
+    std::optional<double> flatShift;
+    auto flatShiftOf = [&]() -> double {
+        if (flatShift) return *flatShift;
+        flatShift = 0.0;
+        const auto start = a.value(element, AX::boundsForRange, UTF16Range{lineStart, 0});
+        const auto position = value(AX::position);
+        const auto size = value(AX::size);
+        auto* first = valueAs<Rect>(start);
+        auto* origin = valueAs<Point>(position);
+        auto* area = valueAs<Size>(size);
+        if (first && origin && area && std::isfinite(first->x) && !(first->height > 0) && first->x > origin->x + 6 &&
+            first->x - origin->x < area->width / 2)
+            flatShift = first->x - origin->x;
+        return *flatShift;
     };
     auto rectOf = [&](const std::optional<AccessValue>& v) -> std::optional<Rect> {
         if (auto r = readRect(v)) return r;
@@ -553,7 +595,7 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
             return std::nullopt;
         auto height = lineHeightOfFont();
         if (!height || !(*height > 0)) return std::nullopt;
-        return Rect{raw->x, raw->y, std::max(0.0, raw->width), *height};
+        return Rect{raw->x - flatShiftOf(), raw->y, std::max(0.0, raw->width), *height};
     };
 
     // 12. Measuring. `lineShift` moves the caret's line where the host reports it too high.
@@ -688,7 +730,7 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
             if (auto* attributes = attributed->attributesAt(0)) typeface = HostTypeface::fromAttributes(*attributes);
     }
 
-    if (!typeface && fixedFallback) typeface = metrics_->fixedFont();
+    if (!typeface && fixedFallback) typeface = fixedFace;
 
     // 17. Context.
     TextContext context(utf8(withSpaces(prefix)), utf8(withSpaces(suffix)), "", "");

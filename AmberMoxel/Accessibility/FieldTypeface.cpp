@@ -44,8 +44,10 @@ public:
     std::optional<HostTypeface> fixedFont() override {
         if (!QGuiApplication::instance()) return std::nullopt;
         QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        if (f.family().isEmpty() || !(f.pointSizeF() > 0)) return std::nullopt;
-        return HostTypeface{std::nullopt, f.family().toStdString(), f.pointSizeF()};
+        // The family it resolves to ("Monospace" names none that is installed).
+        QString family = QFontInfo(f).family();
+        if (family.isEmpty() || !(f.pointSizeF() > 0)) return std::nullopt;
+        return HostTypeface{std::nullopt, family.toStdString(), f.pointSizeF()};
     }
 
     std::set<std::string> installedFamilies() override {

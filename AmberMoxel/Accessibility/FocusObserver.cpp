@@ -1,5 +1,9 @@
 #include "Accessibility/FocusObserver.h"
 
+#include <string>
+
+#include "Platform/Log.h"
+
 namespace moxel {
 
 FocusObserver::FocusObserver(std::shared_ptr<Source> source, std::shared_ptr<MainQueue> mainQueue)
@@ -44,6 +48,9 @@ void FocusObserver::handle(const Event& event) {
     bool activation = event.kind == Event::Kind::focused || event.kind == Event::Kind::windowActivated;
     if (activation && (!front_ || *front_ != event.pid)) {
         // Another application came to the front: attach to it before telling anyone.
+        Log::debug("FOCUS", std::string(event.kind == Event::Kind::focused ? "focus" : "window activated") +
+                                " in process " + std::to_string(event.pid) + ", in front before: " +
+                                (front_ ? std::to_string(*front_) : std::string("none")));
         attach();
         front_ = event.pid;
         if (accessibilityGranted) attached_ = event.pid;

@@ -67,4 +67,28 @@ bool FocusChurn::expired(double now) {
     return true;
 }
 
+FocusPassage::Judgement FocusPassage::judge(FocusObserver::Event::Kind kind, pid_t pid, bool container,
+                                            double now) {
+    using Kind = FocusObserver::Event::Kind;
+    Judgement j;
+    if (holding()) {
+        if (now >= until_ || pid != pid_) j.releaseHeld = true;
+        else if (kind == Kind::focused) j.dropHeld = true;
+        else return j;  // the window's own news goes out; the passage stays held
+        pid_ = 0;
+    }
+    if (kind == Kind::focused && container) {
+        pid_ = pid;
+        until_ = now + settle;
+        j.hold = true;
+    }
+    return j;
+}
+
+bool FocusPassage::expired(double now) {
+    if (!holding() || now < until_) return false;
+    pid_ = 0;
+    return true;
+}
+
 }  // namespace moxel

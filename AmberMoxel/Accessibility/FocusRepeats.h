@@ -69,4 +69,31 @@ private:
     double until_ = 0;
 };
 
+// Holds a focus event that names a container (a document, a frame, a window) rather than a
+// field. Some toolkits move focus to the document while another client grabs the keyboard and
+// back to the field once the grab ends, without reporting their window deactivated; the
+// document's focus is then only a passage. A focus event of the same process within a moment
+// drops it; otherwise it goes out when the moment has passed or another process speaks up.
+class FocusPassage {
+public:
+    static constexpr double settle = 0.6;  // seconds
+
+    struct Judgement {
+        bool hold = false;         // the caller keeps this event back
+        bool releaseHeld = false;  // the event held so far goes out before this one
+        bool dropHeld = false;     // the event held so far is forgotten
+    };
+
+    // `container`: the event names a document or window rather than a field. Seconds of any
+    // steady clock.
+    Judgement judge(FocusObserver::Event::Kind kind, pid_t pid, bool container, double now);
+    // True once the hold has run out at `now` (it ends: what it held goes out).
+    bool expired(double now);
+    bool holding() const { return pid_ != 0; }
+
+private:
+    pid_t pid_ = 0;
+    double until_ = 0;
+};
+
 }  // namespace moxel

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <set>
 
 #include <atspi/atspi.h>
@@ -186,6 +187,59 @@ std::set<std::string>& windowOnlyHosts() {
     return hosts;
 }
 
+std::optional<Rect> placeOf(AtspiAccessible* object) {
+    AtspiComponent* component = atspi_accessible_get_component_iface(object);
+    if (!component) return std::nullopt;
+    GError* error = nullptr;
+    AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error);
+    g_object_unref(component);
+    if (error) g_clear_error(&error);
+    if (!r) return std::nullopt;
+    Rect rect{double(r->x), double(r->y), double(r->width), double(r->height)};
+    g_free(r);
+    return rect;
+}
+
+// How far a host's own widgets, embedded in a toolkit's window below that toolkit's menu bar,
+// lie from where they say: a word processor's root pane counts its place from the window's
+// top, leaving the menu bar out, though it fills the window below it. Asked once per object
+// (by bus name and path); owner thread only.
+Point embeddedShift(AtspiAccessible* object, const std::string& host) {
+    static std::map<std::string, Point> known;
+    auto* base = object ? ATSPI_OBJECT(object) : nullptr;
+    const std::string key = host + "|" + (base && base->path ? base->path : "");
+    if (auto it = known.find(key); it != known.end()) return it->second;
+    if (known.size() > 4096) known.clear();
+    Point shift{0, 0};
+    AtspiAccessible* node = object ? static_cast<AtspiAccessible*>(g_object_ref(object)) : nullptr;
+    for (int depth = 0; node && depth < 32; ++depth) {
+        GError* error = nullptr;
+        AtspiRole role = atspi_accessible_get_role(node, &error);
+        if (error) {
+            g_clear_error(&error);
+            break;
+        }
+        if (role == ATSPI_ROLE_APPLICATION) break;
+        AtspiAccessible* parent = atspi_accessible_get_parent(node, &error);
+        if (error) g_clear_error(&error);
+        if (role == ATSPI_ROLE_ROOT_PANE && parent) {
+            // The pane fills its window below the menu bar: its bottom is the window's.
+            auto inner = placeOf(node), outer = placeOf(parent);
+            if (inner && outer && inner->width == outer->width && inner->height < outer->height) {
+                double dy = outer->maxY() - inner->maxY();
+                if (dy > 0 && dy <= 80 && inner->minY() + dy <= outer->maxY()) shift = {0, dy};
+            }
+            g_object_unref(parent);
+            break;
+        }
+        g_object_unref(node);
+        node = parent;
+    }
+    if (node) g_object_unref(node);
+    known[key] = shift;
+    return shift;
+}
+
 // Extents on screen through `ask` (screen or window coordinates); window coordinates are moved
 // by the place of the process's window.
 template <typename Ask>
@@ -222,6 +276,10 @@ std::optional<Rect> screenExtents(AtspiAccessible* object, Call& call, Ask ask) 
     if (origin) {
         rect.x += origin->x;
         rect.y += origin->y;
+    } else {
+        Point shift = embeddedShift(object, host);
+        rect.x += shift.x;
+        rect.y += shift.y;
     }
     return rect;
 }

@@ -2,6 +2,7 @@
 
 // Before the X11 headers, whose macros (KeyPress, Status) would clash with these names.
 #include "Linux/AtspiSelectionSetter.h"
+#include "Platform/Log.h"
 #include "Linux/X11WindowOrigin.h"
 #include "Linux/XTestKeyboard.h"
 
@@ -25,6 +26,25 @@ std::string identityOf(AtspiAccessible* object) {
     auto* base = ATSPI_OBJECT(object);
     if (!base || !base->path) return {};
     return std::string(base->app && base->app->bus_name ? base->app->bus_name : "") + "|" + base->path;
+}
+
+// Roles of objects that hold fields rather than take text: a browser's page or panel, a window.
+bool isContainer(AtspiRole role) {
+    switch (role) {
+    case ATSPI_ROLE_DOCUMENT_WEB:
+    case ATSPI_ROLE_DOCUMENT_FRAME:
+    case ATSPI_ROLE_FRAME:
+    case ATSPI_ROLE_WINDOW:
+    case ATSPI_ROLE_INTERNAL_FRAME:
+    case ATSPI_ROLE_PANEL:
+    case ATSPI_ROLE_FILLER:
+    case ATSPI_ROLE_SCROLL_PANE:
+    case ATSPI_ROLE_ROOT_PANE:
+    case ATSPI_ROLE_LAYERED_PANE:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void onEvent(AtspiEvent* event, void* data) {
@@ -71,8 +91,13 @@ void onEvent(AtspiEvent* event, void* data) {
             g_clear_error(&error);
         } else if (pid > 0) {
             ElementRef element;
-            if (*kind == FocusObserver::Event::Kind::focused) element = self->wrapSource(event->source);
-            self->route(*kind, pid_t(pid), identityOf(event->source), std::move(element));
+            bool container = false;
+            if (*kind == FocusObserver::Event::Kind::focused) {
+                element = self->wrapSource(event->source);
+                AtspiRole role = atspi_accessible_get_role(event->source, nullptr);
+                container = isContainer(role);
+            }
+            self->route(*kind, pid_t(pid), identityOf(event->source), std::move(element), container);
         }
     }
     g_boxed_free(atspi_event_get_type(), event);
@@ -184,12 +209,12 @@ void AtspiFocusEvents::deactivated(pid_t pid, const std::string& identity) {
 }
 
 void AtspiFocusEvents::route(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity,
-                             ElementRef element) {
+                             ElementRef element, bool container) {
     auto judgement = churn_.judge(kind, pid, identity, steadySeconds());
     if (judgement.releaseHeld) release();
     switch (judgement.verdict) {
     case FocusChurn::Verdict::hold:
-        held_.push_back({kind, pid, identity, std::move(element)});
+        held_.push_back({kind, pid, identity, std::move(element), container});
         return;
     case FocusChurn::Verdict::drop: {
         // Focus is back where it was before the window lost it: nothing moved.
@@ -199,22 +224,49 @@ void AtspiFocusEvents::route(FocusObserver::Event::Kind kind, pid_t pid, const s
         return;
     }
     case FocusChurn::Verdict::pass:
-        pass(kind, pid, identity, std::move(element));
+        pass(kind, pid, identity, std::move(element), container);
         return;
     }
 }
 
 void AtspiFocusEvents::pass(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity,
+                            ElementRef element, bool container) {
+    auto judgement = passage_.judge(kind, pid, container, steadySeconds());
+    if (judgement.releaseHeld || judgement.dropHeld) {
+        auto held = std::move(passageHeld_);
+        passageHeld_.reset();
+        if (held && judgement.releaseHeld) tell(held->kind, held->pid, held->identity, std::move(held->element));
+    }
+    if (judgement.hold) {
+        passageHeld_ = Held{kind, pid, identity, std::move(element), container};
+        std::weak_ptr<AtspiFocusEvents> weak = weak_from_this();
+        auto delay = std::chrono::milliseconds(int(FocusPassage::settle * 1000) + 20);
+        thread_->postAfter(delay, [weak] {
+            if (auto self = weak.lock()) self->passageSettled();
+        });
+        return;
+    }
+    tell(kind, pid, identity, std::move(element));
+}
+
+void AtspiFocusEvents::tell(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity,
                             ElementRef element) {
     // The same element or window again: focus only came back from a keyboard grab.
     if (repeats(kind, pid, identity)) return;
     received({kind, pid}, std::move(element));
 }
 
+void AtspiFocusEvents::passageSettled() {
+    if (!passage_.expired(steadySeconds()) || !passageHeld_) return;
+    auto held = std::move(*passageHeld_);
+    passageHeld_.reset();
+    tell(held.kind, held.pid, held.identity, std::move(held.element));
+}
+
 void AtspiFocusEvents::release() {
     auto held = std::move(held_);
     held_.clear();
-    for (auto& h : held) pass(h.kind, h.pid, h.identity, std::move(h.element));
+    for (auto& h : held) pass(h.kind, h.pid, h.identity, std::move(h.element), h.container);
 }
 
 void AtspiFocusEvents::settled() {

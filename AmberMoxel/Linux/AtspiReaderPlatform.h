@@ -43,20 +43,27 @@ public:
     void deactivated(pid_t pid, const std::string& identity);
     // An event to tell subscribers about, unless it is part of a window's round trip through
     // deactivation (see FocusChurn) or only repeats the focus (see FocusRepeats).
-    void route(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity, ElementRef element);
+    // `container`: a focus event that names a document or window rather than a field (see
+    // FocusPassage).
+    void route(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity, ElementRef element,
+               bool container = false);
     bool boundsChanged(const std::string& identity, int x, int y, int width, int height);
 
 private:
     void listen();
-    void pass(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity, ElementRef element);
+    void pass(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity, ElementRef element,
+              bool container);
+    void tell(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity, ElementRef element);
     void release();
     void settled();
+    void passageSettled();
 
     struct Held {
         FocusObserver::Event::Kind kind;
         pid_t pid;
         std::string identity;
         ElementRef element;
+        bool container = false;
     };
 
     std::shared_ptr<AtspiThread> thread_;
@@ -69,6 +76,8 @@ private:
     FocusRepeats repeats_;     // guarded by mutex_
     FocusChurn churn_;         // AT-SPI thread only
     std::vector<Held> held_;   // AT-SPI thread only
+    FocusPassage passage_;     // AT-SPI thread only
+    std::optional<Held> passageHeld_;  // AT-SPI thread only
 };
 
 class AtspiReaderPlatform final : public ReaderPlatform {

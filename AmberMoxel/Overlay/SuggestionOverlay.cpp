@@ -95,10 +95,13 @@ bool SuggestionOverlay::show(const std::string& text, const SuggestionRenderPlan
     layout_ = std::move(laid);
     hintRoom_ = layout_->hint;
     hintShown_ = false;
+    shaped_ = !SuggestionPanel::composited();
+    // Cut to its glyphs, a window shows the edge pixels of smoothed letters over black, not over
+    // the field: the letters would look darker than their grey. Whole pixels keep the colour.
+    if (shaped_) layout_->font.setStyleStrategy(QFont::StyleStrategy(layout_->font.styleStrategy() | QFont::NoAntialias));
     emit changed();
     const Rect& F = layout_->frame;
     panel_->setGeometry(int(F.x), int(F.y), int(F.width), int(F.height));
-    shaped_ = !SuggestionPanel::composited();
     if (shaped_) applyMask();
     else panel_->setMask(QRegion());
     panel_->orderFront();
@@ -109,15 +112,28 @@ bool SuggestionOverlay::show(const std::string& text, const SuggestionRenderPlan
 void SuggestionOverlay::applyMask() {
     if (!layout_) return;
     const Rect& F = layout_->frame;
-    QImage image(int(F.width), int(F.height), QImage::Format_ARGB32_Premultiplied);
+    // What the window draws, so that the cut matches its pixels exactly; drawn here when the
+    // window cannot be rendered off screen.
+    QImage image = panel_->grabWindow();
+    if (image.size() == QSize(int(F.width), int(F.height)) && image.hasAlphaChannel()) {
+        QBitmap bits = QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly));
+        panel_->setMask(QRegion(bits));
+        return;
+    }
+    image = QImage(int(F.width), int(F.height), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
         p.setFont(layout_->font);
         p.setPen(Qt::black);
         p.drawText(QPointF(layout_->baseline.x, layout_->baseline.y), QString::fromStdString(layout_->text));
-        if (hintShown_ && hintRoom_)
-            p.fillRect(toQ(hintRoom_->footprint.offsetBy(-F.minX(), -F.minY())), Qt::black);
+        if (hintShown_ && hintRoom_) {
+            // The cap's outline: its face grown by a point, the corners rounded as drawn.
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            double r = hintRoom_->key.radius + 1;
+            p.drawRoundedRect(toQ(hintRoom_->footprint.offsetBy(-F.minX(), -F.minY())), r, r);
+        }
     }
     QBitmap bits = QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly));
     panel_->setMask(QRegion(bits));

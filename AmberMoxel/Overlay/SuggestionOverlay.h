@@ -60,6 +60,7 @@ class SuggestionOverlay : public QObject {
     Q_PROPERTY(QFont font READ font NOTIFY changed)
     Q_PROPERTY(QColor color READ color NOTIFY changed)
     Q_PROPERTY(double textOpacity READ textOpacity NOTIFY changed)
+    Q_PROPERTY(bool blended READ blended NOTIFY changed)
     Q_PROPERTY(QPointF baseline READ baseline NOTIFY changed)
     Q_PROPERTY(QRectF hintRect READ hintRect NOTIFY changed)
     Q_PROPERTY(QString hintLabel READ hintLabel NOTIFY changed)
@@ -100,6 +101,9 @@ public:
     QFont font() const;
     QColor color() const;
     double textOpacity() const { return look.opacity; }
+    // Whether translucent pixels blend with what lies below: not when the window is cut to its
+    // drawing; letters and the key cap are then drawn in whole, opaque pixels.
+    bool blended() const { return !shaped_; }
     QPointF baseline() const;
     QRectF hintRect() const;
     QString hintLabel() const;

@@ -167,6 +167,52 @@ TEST(FocusChurn, ARoundTripBackToTheFieldIsDroppedAndRealMovesGoOut) {
           "no deactivation: every event passes");
 }
 
+// A grab moves focus to the document and back to a field without deactivating the window:
+// the document's focus is dropped once a focus of the same process follows within a moment.
+TEST(FocusPassage, ADocumentFocusFollowedAtOnceIsDroppedAndOneThatStaysGoesOut) {
+    struct Step {
+        Kind kind;
+        pid_t pid;
+        bool container;
+        double at;
+        bool hold, releaseHeld, dropHeld;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        bool expiredAtEnd;  // the hold has run out by the end plus a moment
+    };
+    const std::vector<Case> cases = {
+        {"the document, then the field at once",
+         {{Kind::focused, 7, true, 0.0, true, false, false}, {Kind::focused, 7, false, 0.1, false, false, true}}, false},
+        {"the document stays focused",
+         {{Kind::focused, 7, true, 0.0, true, false, false}}, true},
+        {"the document, then a field after the moment",
+         {{Kind::focused, 7, true, 0.0, true, false, false}, {Kind::focused, 7, false, 0.7, false, true, false}}, false},
+        {"another application speaks up",
+         {{Kind::focused, 7, true, 0.0, true, false, false}, {Kind::windowActivated, 9, false, 0.1, false, true, false}},
+         false},
+        {"the window's own news passes while the document is held",
+         {{Kind::focused, 7, true, 0.0, true, false, false}, {Kind::windowResized, 7, false, 0.1, false, false, false},
+          {Kind::focused, 7, false, 0.2, false, false, true}},
+         false},
+        {"a field's focus is never held", {{Kind::focused, 7, false, 0.0, false, false, false}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FocusPassage passage;
+        double last = 0;
+        for (const auto& step : c.steps) {
+            auto j = passage.judge(step.kind, step.pid, step.container, step.at);
+            EXPECT_EQ(j.hold, step.hold) << step.at;
+            EXPECT_EQ(j.releaseHeld, step.releaseHeld) << step.at;
+            EXPECT_EQ(j.dropHeld, step.dropHeld) << step.at;
+            last = step.at;
+        }
+        EXPECT_EQ(passage.expired(last + FocusPassage::settle), c.expiredAtEnd);
+    }
+}
+
 }  // namespace
 }  // namespace moxel
 

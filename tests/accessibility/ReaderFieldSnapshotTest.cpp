@@ -380,6 +380,8 @@ TEST(ReaderFieldSnapshot, ExtentsWithoutHeightOrOnTheFirstLineAreMended) {
         if (r.length == 0) return Rect{box.x, box.y, -149, -1};
         return Rect{box.x, box.y, 7.0 * double(r.length), 0};
     };
+    // The same, with a left border of 40 counted into every x (the text area starts right of it).
+    auto flatBorder = [flat](UTF16Range r, Rect box) { return flat(r, Rect{box.x + 40, box.y, box.width, box.height}); };
     auto firstLineHigh = [](UTF16Range r, Rect box) -> std::optional<Rect> {
         return Rect{box.x, 200, r.length ? 7.0 * double(r.length) : 0, 16};
     };
@@ -393,6 +395,10 @@ TEST(ReaderFieldSnapshot, ExtentsWithoutHeightOrOnTheFirstLineAreMended) {
          flat, Rect{100 + 77, 200, 0, 15}},
         {"no height and no font named: the fixed-pitch font, its line height and its pitch", u"Hello world", {},
          flat, Rect{100 + 77, 200, 0, 13}, nullptr, HostTypeface{std::nullopt, "Monospace", 9}, true},
+        {"no height and a left border counted in: the caret's line starts at the text area's left edge",
+         u"Hello world", {{"family-name", "Sans"}, {"size", "11"}}, flatBorder, Rect{96 + 77, 200, 0, 15}},
+        {"the same on a later line", u"Dear Anna,\nHello world", {{"family-name", "Sans"}, {"size", "11"}}, flatBorder,
+         Rect{96 + 77, 216, 0, 15}},
         {"every line at the first line's height: the caret's line is found by its line breaks",
          u"Dear Anna,\nthanks\nHello world", {{"family-name", "Sans"}, {"size", "11"}}, firstLineHigh,
          Rect{100 + 77, 232, 0, 16}},

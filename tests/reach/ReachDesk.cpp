@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -163,6 +164,12 @@ AtspiAccessible* find(AtspiAccessible* root, const std::function<bool(AtspiAcces
             found = object;
             continue;
         }
+        // Menus and tool bars hold no field, and a word processor's hold thousands of objects.
+        AtspiRole role = atspi_accessible_get_role(object, nullptr);
+        if (role == ATSPI_ROLE_MENU_BAR || role == ATSPI_ROLE_MENU || role == ATSPI_ROLE_TOOL_BAR) {
+            g_object_unref(object);
+            continue;
+        }
         GError* error = nullptr;
         gint count = atspi_accessible_get_child_count(object, &error);
         if (error) g_clear_error(&error);
@@ -202,13 +209,19 @@ uint32_t background(const Pixels& px, int x0, int y0, int x1, int y1) {
     return best;
 }
 
+// The grey the program draws suggestions in over a field of that brightness: 0.55 of white
+// on a light field, 0.62 on a dark one.
+int suggestionGrey(uint32_t bg) { return luma(bg) < 122 ? 158 : 140; }
+
 // Grey ink: a neutral colour well apart from the background (on a light field darker, on a
-// dark one lighter), not as far as the host's own text.
+// dark one lighter), between it and the suggestion's grey; a host's text lies farther out.
 bool isGrey(uint32_t p, uint32_t bg) {
     int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
     int hi = std::max({r, g, b}), lo = std::min({r, g, b});
     int apart = std::abs(luma(p) - luma(bg));
-    return hi - lo <= 12 && lo >= 70 && hi <= 200 && apart >= 40;
+    int grey = suggestionGrey(bg);
+    bool inside = luma(bg) < 122 ? luma(p) <= grey + 6 : luma(p) >= grey - 6;
+    return hi - lo <= 12 && lo >= 70 && hi <= 200 && apart >= 40 && inside;
 }
 
 // The host's text: farther from the background than the grey text's darkest (on a dark
@@ -223,6 +236,7 @@ bool isInk(uint32_t p, uint32_t bg, int greyReach) {
 // its focused field.
 struct ReachDesk::Probe {
     AtspiAccessible* app = nullptr;
+    pid_t appPid = 0;
     AtspiAccessible* field = nullptr;
 
     Probe() { atspi_init(); }
@@ -232,7 +246,13 @@ struct ReachDesk::Probe {
     }
 
     bool findApp(pid_t host) {
-        if (app) return true;
+        // A word processor restarts itself once after making a fresh profile: the application
+        // first seen may be gone.
+        if (app && ::kill(appPid, 0) == 0) return true;
+        if (app) {
+            g_object_unref(app);
+            app = nullptr;
+        }
         std::set<pid_t> pids = family(host);
         AtspiAccessible* desktop = atspi_get_desktop(0);
         GError* error = nullptr;
@@ -244,8 +264,12 @@ struct ReachDesk::Probe {
             if (!candidate) continue;
             guint pid = atspi_accessible_get_process_id(candidate, &error);
             if (error) g_clear_error(&error);
-            if (pids.count(pid_t(pid))) app = candidate;
-            else g_object_unref(candidate);
+            if (pids.count(pid_t(pid))) {
+                app = candidate;
+                appPid = pid_t(pid);
+            } else {
+                g_object_unref(candidate);
+            }
         }
         g_object_unref(desktop);
         return app != nullptr;

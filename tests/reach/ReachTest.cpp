@@ -79,12 +79,8 @@ protected:
 
 std::unique_ptr<ReachDesk> Reach::desk_;
 
-// Cases marked DISABLED_ do not pass reliably yet (run them with --gtest_also_run_disabled_tests):
-// gnome-text-editor's grey text sits on its line at its size, but its text's ink is nearly as
-// light as the grey (the test cannot tell them apart); kwrite's grey text starts about 48 px
-// right of the caret; LibreOffice takes longer than the wait to come up on the accessibility
-// bus; Firefox's editable block loses the rest after one word (a focus change of another
-// application right after the accept key), and each of its cases takes a minute or more.
+// Each application's suite starts it once; a browser or the word processor takes longer to
+// come up than an editor.
 class ReachMousepad : public Reach {};
 class ReachGedit : public Reach {};
 class ReachGnomeTextEditor : public Reach {};
@@ -104,7 +100,7 @@ TEST_F(ReachGedit, SuggestsAndTakesOnTwoLines) {
     if (!HasFatalFailure()) twoLines();
 }
 
-TEST_F(ReachGnomeTextEditor, DISABLED_SuggestsAndTakesOnTwoLines) {
+TEST_F(ReachGnomeTextEditor, SuggestsAndTakesOnTwoLines) {
     open("gnome-text-editor");
     if (!HasFatalFailure()) twoLines();
 }
@@ -114,22 +110,22 @@ TEST_F(ReachFeatherpad, SuggestsAndTakesOnTwoLines) {
     if (!HasFatalFailure()) twoLines();
 }
 
-TEST_F(ReachKwrite, DISABLED_SuggestsAndTakesOnTwoLines) {
+TEST_F(ReachKwrite, SuggestsAndTakesOnTwoLines) {
     open("kwrite");
     if (!HasFatalFailure()) twoLines();
 }
 
-TEST_F(ReachWriter, DISABLED_SuggestsAndTakesOnTwoLines) {
+TEST_F(ReachWriter, SuggestsAndTakesOnTwoLines) {
     open("writer");
     if (!HasFatalFailure()) twoLines();
 }
 
-TEST_F(ReachFirefox, DISABLED_TextareaSuggestsAndTakesOnTwoLines) {
+TEST_F(ReachFirefox, TextareaSuggestsAndTakesOnTwoLines) {
     open("firefox");
     if (!HasFatalFailure()) twoLines("area");
 }
 
-TEST_F(ReachFirefox, DISABLED_ContentEditableSuggestsAndTakesOnTwoLines) {
+TEST_F(ReachFirefox, ContentEditableSuggestsAndTakesOnTwoLines) {
     open("firefox");
     if (!HasFatalFailure()) twoLines("edit");
 }

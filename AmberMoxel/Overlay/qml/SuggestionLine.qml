@@ -15,6 +15,7 @@ Item {
         color: overlay.color
         textFormat: Text.PlainText
         renderType: Text.NativeRendering
+        antialiasing: overlay.blended
         Accessible.role: Accessible.StaticText
         Accessible.name: "Suggested continuation"
         Accessible.description: overlay.keyHelp
@@ -30,6 +31,7 @@ Item {
         radius: overlay.hintRadius
         dark: overlay.hintDark
         shown: overlay.hintShown
-        fadeDuration: overlay.capFade
+        blended: overlay.blended
+        fadeDuration: overlay.blended ? overlay.capFade : 0
     }
 }

@@ -76,6 +76,20 @@ int greyPixels(const Rect& area) {
     return count;
 }
 
+// Pixels of an area darker than `grey`: letters drawn in that grey over a white field add
+// none, whether smoothed against the field or cut out whole.
+int darkerThan(const Rect& area, const QColor& grey) {
+    QImage shot = QGuiApplication::primaryScreen()
+                      ->grabWindow(0, int(area.x), int(area.y), int(area.width), int(area.height))
+                      .toImage()
+                      .convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < qGray(grey.rgb()) - 3) ++count;
+    return count;
+}
+
 struct MapState {
     bool viewable = false;
     Rect geometry;
@@ -126,6 +140,7 @@ protected:
         // Nothing grey after the caret before the suggestion shows.
         Rect after{caret.maxX() + 1, caret.minY(), 120, caret.height};
         ASSERT_EQ(greyPixels(after), 0);
+        const int darkBefore = darkerThan(after, plan.color);
 
         SuggestionOverlay overlay;
         SuggestionHint hint{TabHintKey{"tab", 24, 13, 9, 6, -2, 4}, field, caret, false};
@@ -140,6 +155,7 @@ protected:
         EXPECT_EQ(overlay.shaped(), !SuggestionPanel::composited());
 
         EXPECT_TRUE(eventually([&] { return greyPixels(after) > 20; })) << "no grey suggestion after the caret";
+        EXPECT_EQ(darkerThan(after, plan.color), darkBefore) << "the suggestion's letters are darker than its grey";
         // The host keeps the keyboard focus.
         EXPECT_TRUE(host->sendJSON("report single").value("focused", false));
         EXPECT_FALSE(QGuiApplication::focusWindow());
