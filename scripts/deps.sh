@@ -24,9 +24,7 @@ test_pkgs=(
   python3-pyatspi gsettings-desktop-schemas
   tesseract-ocr xterm pango1.0-tools
 )
-# The reach suite's applications and its window manager: only those whose cases run (the
-# others, gnome-text-editor kwrite libreoffice-writer libreoffice-gtk3 firefox-esr, are
-# installed by hand to work on their disabled cases).
+# The reach suite's applications and its window manager.
 reach_pkgs=(
   openbox x11-utils mousepad gedit chromium featherpad gnome-text-editor kwrite firefox-esr
   libreoffice-writer libreoffice-gtk3
