@@ -98,6 +98,7 @@ struct RoadRig {
         std::shared_ptr<ServingRuntime> builtIn;
         std::shared_ptr<SystemNotifications> notifications;
         std::filesystem::path storageRoot;  // the fakes' shared folder when empty
+        std::function<void(SuggestionPipeline::Ports&)> adjustPorts;  // more stand-ins for the road
     };
 
     DesktopFakes fakes;
@@ -137,7 +138,7 @@ struct RoadRig {
         options.runningUnderTests = true;
         options.desktop = std::make_shared<RecordingDesktop>();
         // Accepted text goes into the field at once (no keys are posted to a display).
-        fakes.fill(options, [this](SuggestionPipeline::Ports& p) {
+        fakes.fill(options, [this, adjust = o.adjustPorts](SuggestionPipeline::Ports& p) {
             forwarding = std::make_shared<ForwardingField>(p.field);
             forwarding->typeInstead = [this](const std::string& text, int64_t deleting) {
                 auto laid = QString::fromStdU16String(access->fields["field"].text);
@@ -148,6 +149,7 @@ struct RoadRig {
             models = std::make_shared<CountingReloads>(p.model);
             models->forwardReloads = true;
             p.model = models;
+            if (adjust) adjust(p);
         });
         options.seams.reader = std::make_shared<AccessibilityReader>(std::move(d));
         options.seams.notifications = std::move(o.notifications);

@@ -13,10 +13,12 @@
 #include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/ExtensionError.h"
 #include "Providers/ModelErrors.h"
+#include "Extensions/EditorCommands.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Extensions/WrittenText.h"
 #include "appmodel/AppModelRoad.h"
 #include "library/LibraryFeeds.h"
+#include "library/OwnEditor.h"
 #include "library/StoreFixtures.h"
 #include "support/ModelServerStandIn.h"
 
@@ -57,8 +59,13 @@ const std::string commands = R"(commands: {
     slow: { title: 'Slow', run: function (ctx) {
             moxel.loading(true);
             return { ask: { instruction: 'Write slowly.', text: ctx.args } };
+        } },
+    calc: { title: 'Calculate', nameFrom: 'calcname', run: function (ctx) {
+            var parts = ctx.args.split('*');
+            return String(Number(parts[0]) * Number(parts[1]));
         } }
-}, compose: { instruction: 'Write what the note asks for.' })";
+}, settings: [{ id: 'calcname', title: 'Name', type: 'text', value: '/=' }],
+compose: { instruction: 'Write what the note asks for.' })";
 
 const std::string abbreviations = R"(typedExpansions: true, expansionsFrom: 'rows',
     settings: [{ id: 'rows', title: 'Rows', type: 'list',
@@ -119,6 +126,7 @@ TEST(ExtensionCommandsInTheRoad, TheAcceptKeyReplacesTheCommandByItsResult) {
         {"arguments and the text before it", "Dear team, /shout hello there", "Dear team, HELLO THERE|Dear team, |"},
         {"an indented command takes its line", "Notes\n   /shout hi", "Notes\nHI|Notes |"},
         {"a result without line breaks is typed on one line", "List: /lines", "List: a b"},
+        {"a slash and an equals sign calculate", "Total: /=12*3", "Total: 36"},
     };
     ExtensionRoad road;
     for (const Case& c : cases) {
@@ -312,6 +320,110 @@ TEST(ExtensionCommandsInTheRoad, ResultsAreFlattenedToOneLine) {
                                            {"kept  inside", "kept  inside"}}) {
         EXPECT_EQ(ExtensionOffers::flattened(c.text), c.flat) << c.text;
     }
+}
+
+}  // namespace
+}  // namespace moxel
+
+namespace moxel {
+namespace {
+
+std::shared_ptr<ExtensionOffers> offersOf(RoadRig& rig) {
+    for (const auto& source : rig.model->pipeline().ports().offers->sources())
+        if (auto found = std::dynamic_pointer_cast<ExtensionOffers>(source)) return found;
+    return nullptr;
+}
+
+TEST(CommandsInOwnEditors, TheCommandBeforeTheCaretIsReplacedByItsResult) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"arguments and the text before it", "Dear team, /shout hello", "Dear team, HELLO|Dear team, |"},
+        {"line breaks are kept in an own editor", "List: /lines", "List: a\n\n  b "},
+        {"the calculation slash", "Total: /=6*7", "Total: 42"},
+    };
+    ExtensionRoad road;
+    auto offers = offersOf(*road.rig);
+    ASSERT_TRUE(offers);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto editor = std::make_shared<test::OwnEditor>();
+        editor->set(c.typed);
+        EXPECT_TRUE(offers->expandSlashCommand(editor));
+        EXPECT_TRUE(road.waitFor([&] { return editor->content == c.shown; })) << editor->content;
+        EXPECT_TRUE(road.waitFor([&] { return !offers->editorCommandRunning(); }));
+        EXPECT_EQ(editor->selected, (UTF16Range{utf16Length(c.shown), 0}));
+    }
+    // No command, or a selection: the key is not used.
+    auto editor = std::make_shared<test::OwnEditor>();
+    editor->set("Just words");
+    EXPECT_FALSE(offers->expandSlashCommand(editor));
+    editor->set("Hi /shout x");
+    editor->selected = UTF16Range{0, 2};
+    EXPECT_FALSE(offers->expandSlashCommand(editor));
+    EXPECT_EQ(editor->content, "Hi /shout x");
+    EXPECT_EQ(road.runtime->requests(), 0);
+}
+
+TEST(CommandsInOwnEditors, AFailureIsTheActionNoticeForEightSeconds) {
+    ExtensionRoad road;
+    auto offers = offersOf(*road.rig);
+    ASSERT_TRUE(offers);
+    auto editor = std::make_shared<test::OwnEditor>();
+    editor->set("Hi /broken now");
+    ASSERT_TRUE(offers->expandSlashCommand(editor));
+    AppModel& model = *road.rig->model;
+    ASSERT_TRUE(road.waitFor([&] { return model.actionNotice().has_value(); }));
+    EXPECT_NE(model.actionNotice()->text.find("No luck"), std::string::npos) << model.actionNotice()->text;
+    EXPECT_FALSE(model.actionNotice()->busy);
+    // Only the action notice: no notice of the notice centre, and the text stays.
+    EXPECT_FALSE(model.notices().shown().has_value());
+    EXPECT_EQ(editor->content, "Hi /broken now");
+    road.rig->run([&] { return false; }, 7.5);
+    EXPECT_TRUE(model.actionNotice().has_value());
+    EXPECT_TRUE(road.rig->run([&] { return !model.actionNotice().has_value(); }, 1.0));
+}
+
+TEST(CommandsInOwnEditors, OneCommandAtATimeWithItsSpinnerBesideTheCaret) {
+    ExtensionRoad road;
+    auto offers = offersOf(*road.rig);
+    ASSERT_TRUE(offers);
+    test::StandInDelivery held;
+    held.holdHead = true;
+    road.server.once(ModelServerStandIn::chat, ModelServerStandIn::chatReply({"Done at last."}, held));
+    auto editor = std::make_shared<test::OwnEditor>();
+    editor->caret = Rect{100, 200, 2, 16};
+    editor->set("Ok. /slow please");
+    ASSERT_TRUE(offers->expandSlashCommand(editor));
+    ASSERT_TRUE(road.waitFor([&] { return road.server.requests(ModelServerStandIn::chat).size() == 1; }));
+    EXPECT_TRUE(road.waitFor([&] { return offers->spinner().loading(); }));
+    // While it runs, another editor's command is not started, but the key is used.
+    auto other = std::make_shared<test::OwnEditor>();
+    other->set("Hi /shout x");
+    EXPECT_TRUE(offers->expandSlashCommand(other));
+    road.rig->run([] { return false; }, 0.5);
+    EXPECT_EQ(other->content, "Hi /shout x");
+    road.server.release();
+    ASSERT_TRUE(road.waitFor([&] { return editor->content == "Ok. Done at last."; })) << editor->content;
+    EXPECT_TRUE(road.waitFor([&] { return !offers->spinner().loading() && !offers->editorCommandRunning(); }));
+
+    // An editor with no caret on screen shows no spinner; one changed meanwhile keeps its text.
+    road.server.once(ModelServerStandIn::chat, ModelServerStandIn::chatReply({"Late words."}, held));
+    editor->caret.reset();
+    editor->set("Ok. /slow again");
+    ASSERT_TRUE(offers->expandSlashCommand(editor));
+    ASSERT_TRUE(road.waitFor([&] { return road.server.requests(ModelServerStandIn::chat).size() == 2; }));
+    road.rig->run([] { return false; }, 0.2);
+    EXPECT_FALSE(offers->spinner().loading());
+    editor->set("Ok. /slow again, edited");
+    const int inserts = editor->inserts;
+    road.server.release();
+    EXPECT_TRUE(road.waitFor([&] { return !offers->editorCommandRunning(); }));
+    EXPECT_EQ(editor->content, "Ok. /slow again, edited");
+    EXPECT_EQ(editor->inserts, inserts);
 }
 
 }  // namespace
