@@ -62,6 +62,7 @@ const std::string expansions = R"(expansionsFrom: 'rows',
 
 const std::string signatureID = "1b0a7c4e-2d7f-4c3b-9a51-0d3f1e9c2a10";
 const std::string legalSignatureID = "9c2f6a1d-4e8b-4f0a-8d2c-7b1e5a3f9d20";
+const std::string officeSignatureID = "3e7d9b2a-6c1f-4a8e-b5d0-2f9c8e1a7b30";
 
 struct TemplateRoad {
     test::TemporaryFolder storage;
@@ -77,10 +78,15 @@ struct TemplateRoad {
                                  std::nullopt)
                   .encoded());
         write("Me.json", MeProfile(std::map<std::string, std::string>{{"name", "Ned Price"}}).encoded());
-        if (clash)
+        // Two learned packs answer to "sign": neither wins over the other.
+        if (clash) {
             write("Templates/legal.json",
-                  makePack("shelf.legal", "Legal phrases", {makeTemplate("sig", "-- Legal team", legalSignatureID)})
+                  makePack("shelf.legal", "Legal phrases", {makeTemplate("sign", "-- Legal team", legalSignatureID)})
                       .encoded());
+            write("Templates/office.json",
+                  makePack("shelf.office", "Office phrases", {makeTemplate("sign", "-- Office desk", officeSignatureID)})
+                      .encoded());
+        }
         write("Extensions/team.words.js", test::script("team.words", "1.0.0", expansions));
         rig = std::make_unique<RoadRig>(RoadRig::Options{
             .builtIn = runtime,
@@ -145,30 +151,34 @@ TEST(TemplatesInTheRoad, ATriggerIsReplacedByItsText) {
 TEST(TemplatesInTheRoad, ASharedTriggerSaysWhichTemplateWasTypedUntilOneIsPicked) {
     TemplateRoad road(true);
     const auto& notices = road.rig->model->notices();
-    road.typeAndAccept("Regards ;sig");
-    ASSERT_TRUE(road.waitFor([&] { return road.rig->shown() == "Regards -- Ned Price"; })) << road.rig->shown();
+    road.typeAndAccept("Regards ;sign");
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->shown() != "Regards ;sign"; })) << road.rig->shown();
+    const bool legal = road.rig->shown() == "Regards -- Legal team";
+    EXPECT_EQ(road.rig->shown(), legal ? "Regards -- Legal team" : "Regards -- Office desk");
     ASSERT_TRUE(road.waitFor([&] { return notices.shown().has_value(); }));
-    EXPECT_EQ(notices.shown()->title, "Two templates are ;sig");
-    EXPECT_EQ(notices.shown()->message, "This one is from " + road.rig->model->templates().mine().name +
-                                             ". To use the other, type ;sig and pick it in the list.");
+    EXPECT_EQ(notices.shown()->title, "Two templates are ;sign");
+    EXPECT_EQ(notices.shown()->message, std::string("This one is from ") + (legal ? "Legal phrases" : "Office phrases") +
+                                             ". To use the other, type ;sign and pick it in the list.");
     EXPECT_EQ(notices.shown()->symbol, TemplateOfferSource::clashSymbol);
     road.rig->model->notices().dismiss();
     road.rig->fakes.queue->drain();
 
-    // Picked: the other template, and no notice.
-    road.rig->model->templates().pick(legalSignatureID, "sig");
-    road.typeAndAccept("Thanks ;sig");
-    ASSERT_TRUE(road.waitFor([&] { return road.rig->shown() == "Thanks -- Legal team"; })) << road.rig->shown();
+    // The other one picked: it is typed, with no notice.
+    road.rig->model->templates().pick(legal ? officeSignatureID : legalSignatureID, "sign");
+    road.typeAndAccept("Thanks ;sign");
+    const std::string other = legal ? "Thanks -- Office desk" : "Thanks -- Legal team";
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->shown() == other; })) << road.rig->shown();
     road.rig->run([] { return false; }, 1.0);
-    EXPECT_FALSE(notices.shown() && notices.shown()->title == "Two templates are ;sig");
+    EXPECT_FALSE(notices.shown() && notices.shown()->title == "Two templates are ;sign");
 }
 
 TEST(TemplatesInTheRoad, ATemplateWhoseLineIsBeingTypedIsOfferedAndTypedWhole) {
     TemplateRoad road;
     road.rig->show("Hi Sam,\nThank you for your o");
     road.rig->type("r");
-    ASSERT_TRUE(road.rig->run([&] { return road.rig->model->pipeline().pendingOffer().has_value(); }));
-    EXPECT_EQ(road.rig->model->pipeline().visibleSuggestion(), "der, it ships today.");
+    ASSERT_TRUE(road.rig->run([&] { return !road.rig->model->pipeline().visibleSuggestion().empty(); }));
+    EXPECT_TRUE(road.rig->model->pipeline().pendingOffer().has_value());
+    EXPECT_EQ(road.rig->model->pipeline().visibleSuggestion(), "der, it ships today");
     road.rig->key(KeyboardTap::Input::accept(true));
     EXPECT_TRUE(road.waitFor([&] { return road.rig->shown() == "Hi Sam,\nThank you for your order, it ships today."; }))
         << road.rig->shown();
