@@ -99,6 +99,8 @@ struct RoadRig {
         std::shared_ptr<SystemNotifications> notifications;
         std::filesystem::path storageRoot;  // the fakes' shared folder when empty
         std::function<void(SuggestionPipeline::Ports&)> adjustPorts;  // more stand-ins for the road
+        // An inference center of the test's, made on the rig's queue and clocks.
+        std::function<std::shared_ptr<InferenceCenter>(DesktopFakes&)> inference;
     };
 
     DesktopFakes fakes;
@@ -158,6 +160,7 @@ struct RoadRig {
             fakes.inferenceStore->set(PreferenceValue(runtime->model().id), "builtInModel");
             options.seams.inference = fakes.center(runtime);
         }
+        if (o.inference) options.seams.inference = o.inference(fakes);
         model = std::make_unique<AppModel>(std::move(options));
         fakes.startWithTap(*model);
     }

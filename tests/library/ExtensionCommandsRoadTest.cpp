@@ -20,6 +20,7 @@
 #include "library/LibraryFeeds.h"
 #include "library/OwnEditor.h"
 #include "library/StoreFixtures.h"
+#include "inference/CenterTestFakes.h"
 #include "support/ModelServerStandIn.h"
 
 namespace moxel {
@@ -78,11 +79,13 @@ struct ExtensionRoad {
     std::shared_ptr<QuietRuntime> runtime = std::make_shared<QuietRuntime>(server);
     std::unique_ptr<RoadRig> rig;
 
-    explicit ExtensionRoad(bool withBook = false) {
+    explicit ExtensionRoad(bool withBook = false,
+                           std::function<std::shared_ptr<InferenceCenter>(moxel::testing::DesktopFakes&)> inference = {}) {
         write("Extensions/test.shout.js", test::script("test.shout", "1.0.0", commands));
         write("Extensions/team.abbr.js", test::script("team.abbr", "1.0.0", abbreviations));
         if (withBook) write("Phrases/shelf.legal.json", test::phrasebook("shelf.legal"));
-        rig = std::make_unique<RoadRig>(RoadRig::Options{.builtIn = runtime, .storageRoot = storage.path()});
+        rig = std::make_unique<RoadRig>(
+            RoadRig::Options{.builtIn = runtime, .storageRoot = storage.path(), .inference = std::move(inference)});
         ExtensionStore& store = rig->model->extensions().store();
         EXPECT_TRUE(waitFor([&] {
             return store.loadedFromDisk() && store.source()->enabled().size() >= 2 &&
@@ -294,6 +297,48 @@ TEST(ExtensionCommandsInTheRoad, ModelWrittenTextIsCleanedAndBounded) {
         EXPECT_STREQ(error.what(), WrittenText::tooLong);
     }
     EXPECT_THROW(WrittenText::result(ask, "```\n```", script, ""), InferenceError);
+}
+
+// The model is still loading when a command asks it for text: after its wait the command fails
+// with the sentence that says so, and the text stays.
+TEST(ExtensionCommandsInTheRoad, AModelStillLoadingIsTold) {
+    test::TemporaryFolder stamps;
+    const BuiltInModel model = test::modelRecord("writer", "weights");
+    test::placeFile(model, "weights");
+    auto loading = std::make_shared<test::FakeRuntime>();  // its start waits for allow()
+    ExtensionRoad road(false, [&](moxel::testing::DesktopFakes& fakes) {
+        fakes.inferenceStore->set(PreferenceValue(model.id), "builtInModel");
+        InferenceCenter::Dependencies c;
+        c.preferences = fakes.inferenceStore;
+        c.mainQueue = fakes.queue;
+        c.clock = fakes.continuous;
+        c.stamps = stamps.path();
+        c.builtInRuntime = loading;
+        c.catalogue = {model};
+        c.version = "1.0 (100)";
+        c.memory = 16ull << 30;
+        c.underTests = true;
+        return std::make_shared<InferenceCenter>(std::move(c));
+    });
+    InferenceCenter& center = road.rig->model->inference();
+    ASSERT_TRUE(road.waitFor([&] { return center.loading(); })) << center.status();
+    const auto& notices = road.rig->model->notices();
+    std::shared_ptr<ExtensionOffers> offers;
+    for (const auto& source : road.rig->model->pipeline().ports().offers->sources())
+        if (auto found = std::dynamic_pointer_cast<ExtensionOffers>(source)) offers = found;
+    ASSERT_TRUE(offers);
+    road.typeAndAccept("Notes. /slow please");
+    // The script has answered (it asked for the spinner) and the command waits for the model on
+    // the program's clock, then gives up.
+    ASSERT_TRUE(road.waitFor([&] { return offers->spinner().loading(); }));
+    ASSERT_TRUE(road.rig->run([&] { return notices.shown().has_value(); }, 40.0));
+    EXPECT_EQ(notices.shown()->title, "Running /slow");
+    EXPECT_EQ(notices.shown()->message, "The model is still loading. Try again in a moment.");
+    EXPECT_EQ(road.rig->shown(), "Notes. /slow please");
+    EXPECT_FALSE(offers->spinner().loading());
+    EXPECT_TRUE(road.server.requests(ModelServerStandIn::chat).empty());
+    loading->allow();
+    test::removeFiles(model);
 }
 
 TEST(ExtensionCommandsInTheRoad, ATypedExpansionIsOfferedAndTakenWithTheAcceptKey) {
