@@ -33,7 +33,7 @@ std::optional<std::string> regionOf(const std::string& locale) {
 }  // namespace
 
 TemplateOfferSource::TemplateOfferSource(Dependencies d)
-    : road_(d.road), templates_(d.templates), extensions_(d.extensions) {
+    : road_(d.road), templates_(*d.templates), store_(d.templates), extensions_(d.extensions) {
     typing_ = std::make_shared<CommandTyping>(road_, d.notices, nullptr);
     // The index is made again after any change of the templates in use.
     observing_ = templates_.observe([this](TemplateStore::Field field) {
@@ -50,7 +50,9 @@ TemplateOfferSource::TemplateOfferSource(Dependencies d)
     });
 }
 
-TemplateOfferSource::~TemplateOfferSource() { templates_.unobserve(observing_); }
+TemplateOfferSource::~TemplateOfferSource() {
+    if (auto store = store_.lock()) store->unobserve(observing_);
+}
 
 const TemplateOffers& TemplateOfferSource::index() {
     if (!index_) {

@@ -32,7 +32,7 @@ class TemplateOfferSource final : public OfferSource,
 public:
     struct Dependencies {
         const SuggestionPipeline::Ports& road;  // host (settings, clipboard), field, feedback, main queue
-        TemplateStore& templates;
+        std::shared_ptr<TemplateStore> templates;
         ExtensionStore& extensions;  // the packages' expansions answer a trigger no template has
         NoticeCenter& notices;
     };
@@ -81,6 +81,7 @@ private:
 
     const SuggestionPipeline::Ports& road_;
     TemplateStore& templates_;
+    std::weak_ptr<TemplateStore> store_;  // may go before this source does
     ExtensionStore& extensions_;
     std::shared_ptr<CommandTyping> typing_;
     std::optional<TemplateOffers> index_;
