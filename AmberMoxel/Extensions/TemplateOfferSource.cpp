@@ -8,6 +8,7 @@
 #include "Platform/TextAnalysis.h"
 #include "Templates/MomentSource.h"
 #include "Templates/Snippet.h"
+#include "Templates/TemplateMarkup.h"
 
 namespace moxel {
 
@@ -90,7 +91,8 @@ std::optional<RoadTemplate> TemplateOfferSource::expand(const TemplateOffer& off
     if (!found) return std::nullopt;
     const std::string before = field ? withoutLast(field->context.prefix, offer.replace) : std::string();
     Expanded expanded =
-        expansion(found->template_.text, before, TemplateStore::Expansion{found->template_, found->pack}, false);
+        expansion(found->template_.text, before, TemplateStore::Expansion{found->template_, found->pack}, false,
+                  field ? &*field : nullptr);
     RoadTemplate text;
     text.text = expanded.result.text;
     if (expanded.result.snippet) {
@@ -128,8 +130,8 @@ std::optional<LineCommand> TemplateOfferSource::lineCommand(const std::string& b
     return line;
 }
 
-TemplateOfferSource::Expanded TemplateOfferSource::result(const TriggerWork& work) {
-    Expanded expanded = expansion(work.text, work.before, work.expanding, true);
+TemplateOfferSource::Expanded TemplateOfferSource::result(const TriggerWork& work, const FieldSnapshot* field) {
+    Expanded expanded = expansion(work.text, work.before, work.expanding, true, field);
     if (work.clash) {
         const std::string prefix = road_.host->settings().templatePrefix;
         const std::string from = work.expanding ? work.expanding->pack.name : "the first pack";
@@ -154,7 +156,7 @@ RoadCancel TemplateOfferSource::run(const LineCommand& command, const FieldSnaps
         auto source = self.lock();
         if (!source || !*wanted) return;
         if (finished) finished();
-        Expanded expanded = source->result(work);
+        Expanded expanded = source->result(work, &field);
         std::any origin;
         if (expanded.origin) origin = *expanded.origin;
         source->typing_->inField(command, field, std::move(expanded.result),
@@ -174,7 +176,7 @@ RoadCancel TemplateOfferSource::make(const LineCommand& command, const std::stri
         auto source = self.lock();
         if (!source || !*wanted) return;
         if (!copy) return made(std::nullopt, "That did not work");
-        made(source->result(*copy).result, {});
+        made(source->result(*copy, nullptr).result, {});
     });
     return [wanted] { *wanted = false; };
 }
@@ -183,7 +185,7 @@ RoadCancel TemplateOfferSource::make(const LineCommand& command, const std::stri
 
 TemplateOfferSource::Expanded TemplateOfferSource::expansion(const std::string& given, const std::string& before,
                                                              const std::optional<TemplateStore::Expansion>& expanding,
-                                                             bool whole) {
+                                                             bool whole, const FieldSnapshot* field) {
     const SnippetMoment moment = MomentSource::now();
     std::string text = given;
     if (whole && expanding) {
@@ -194,6 +196,8 @@ TemplateOfferSource::Expanded TemplateOfferSource::expansion(const std::string& 
                                             usage == templates_.usage().end() ? 0 : usage->second.count);
     }
     text = Abbreviation::fitted(text, before);
+    if (expanding && field)
+        text = TemplateFormats::apply(TemplateFormats::of(field->bundleID, std::nullopt), text);
     // The user's and the company's details, and the clipboard's text.
     SnippetValues values = templates_.me().snippetValues(templates_.company());
     auto clipboard = road_.host->readClipboard();

@@ -74,9 +74,12 @@ private:
     // The text to type for a template or a package's expansion: its wording chosen (`whole`),
     // fitted to the text before it, the user's details in its named fields; a template's use
     // is recorded.
+    // A template's markup is written out for the field's application (kept as markdown when
+    // there is no field).
     Expanded expansion(const std::string& text, const std::string& before,
-                       const std::optional<TemplateStore::Expansion>& expanding, bool whole);
-    Expanded result(const TriggerWork& work);
+                       const std::optional<TemplateStore::Expansion>& expanding, bool whole,
+                       const FieldSnapshot* field);
+    Expanded result(const TriggerWork& work, const FieldSnapshot* field);
     const TemplateOffers& index();
 
     const SuggestionPipeline::Ports& road_;
