@@ -9,6 +9,8 @@
 #include <fstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "Platform/Graphemes.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/ExtensionError.h"
@@ -303,7 +305,8 @@ TEST(ExtensionCommandsInTheRoad, ModelWrittenTextIsCleanedAndBounded) {
 // with the sentence that says so, and the text stays.
 TEST(ExtensionCommandsInTheRoad, AModelStillLoadingIsTold) {
     test::TemporaryFolder stamps;
-    const BuiltInModel model = test::modelRecord("writer", "weights");
+    // A model of its own in the shared model folder: other tests place and remove theirs there.
+    const BuiltInModel model = test::modelRecord("road-writer-" + std::to_string(::getpid()), "weights");
     test::placeFile(model, "weights");
     auto loading = std::make_shared<test::FakeRuntime>();  // its start waits for allow()
     ExtensionRoad road(false, [&](moxel::testing::DesktopFakes& fakes) {
@@ -331,7 +334,9 @@ TEST(ExtensionCommandsInTheRoad, AModelStillLoadingIsTold) {
     // The script has answered (it asked for the spinner) and the command waits for the model on
     // the program's clock, then gives up.
     ASSERT_TRUE(road.waitFor([&] { return offers->spinner().loading(); }));
-    ASSERT_TRUE(road.rig->run([&] { return notices.shown().has_value(); }, 40.0));
+    road.rig->run([&] { return notices.shown().has_value(); }, 40.0);
+    // The wait's own worker hands the failure back in real time.
+    ASSERT_TRUE(road.waitFor([&] { return notices.shown().has_value(); }));
     EXPECT_EQ(notices.shown()->title, "Running /slow");
     EXPECT_EQ(notices.shown()->message, "The model is still loading. Try again in a moment.");
     EXPECT_EQ(road.rig->shown(), "Notes. /slow please");
