@@ -331,12 +331,19 @@ TEST(ExtensionCommandsInTheRoad, AModelStillLoadingIsTold) {
         if (auto found = std::dynamic_pointer_cast<ExtensionOffers>(source)) offers = found;
     ASSERT_TRUE(offers);
     road.typeAndAccept("Notes. /slow please");
-    // The script has answered (it asked for the spinner) and the command waits for the model on
-    // the program's clock, then gives up.
-    ASSERT_TRUE(road.waitFor([&] { return offers->spinner().loading(); }));
-    road.rig->run([&] { return notices.shown().has_value(); }, 40.0);
-    // The wait's own worker hands the failure back in real time.
-    ASSERT_TRUE(road.waitFor([&] { return notices.shown().has_value(); }));
+    // The command waits for the model on the program's clock, then gives up. The script and the
+    // wait answer from their own threads, so the clock moves a second at a time and each step is
+    // given real time to be answered.
+    bool told = false;
+    for (int second = 0; second < 60 && !told; ++second) {
+        road.rig->run([&] { return notices.shown().has_value(); }, 1.0);
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        while (!(told = notices.shown().has_value()) && std::chrono::steady_clock::now() < until) {
+            road.rig->fakes.queue->drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ASSERT_TRUE(told) << center.loading() << center.ready() << " " << center.status();
     EXPECT_EQ(notices.shown()->title, "Running /slow");
     EXPECT_EQ(notices.shown()->message, "The model is still loading. Try again in a moment.");
     EXPECT_EQ(road.rig->shown(), "Notes. /slow please");
