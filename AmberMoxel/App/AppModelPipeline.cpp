@@ -45,8 +45,9 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     // The extensions' typed expansions, script commands, compose and phrasebook switches.
     ExtensionOffers::Composing composing{[this] { return tone_; },
                                          [this] { return templates_ ? templates_->me().value("name") : std::nullopt; }};
-    p.offers->add(std::make_shared<ExtensionOffers>(
-        ExtensionOffers::Dependencies{ports_, extensions_->store(), *notices_, inference_, std::move(composing)}));
+    lineCommands_ = std::make_shared<ExtensionOffers>(
+        ExtensionOffers::Dependencies{ports_, extensions_->store(), *notices_, inference_, std::move(composing)});
+    p.offers->add(lineCommands_);
 
     auto windows = std::make_shared<PatientWindowCapture>(makeX11WindowCapture(), clock_);
     CanvasReader::Dependencies canvas{mainQueue_, clock_, std::make_shared<QtCanvasTimer>(), windows,

@@ -409,7 +409,7 @@ TEST(CommandsInOwnEditors, TheCommandBeforeTheCaretIsReplacedByItsResult) {
         SCOPED_TRACE(c.name);
         auto editor = std::make_shared<test::OwnEditor>();
         editor->set(c.typed);
-        EXPECT_TRUE(offers->expandSlashCommand(editor));
+        EXPECT_TRUE(road.rig->model->expandSlashCommand(editor));
         EXPECT_TRUE(road.waitFor([&] { return editor->content == c.shown; })) << editor->content;
         EXPECT_TRUE(road.waitFor([&] { return !offers->editorCommandRunning(); }));
         EXPECT_EQ(editor->selected, (UTF16Range{utf16Length(c.shown), 0}));
@@ -417,10 +417,10 @@ TEST(CommandsInOwnEditors, TheCommandBeforeTheCaretIsReplacedByItsResult) {
     // No command, or a selection: the key is not used.
     auto editor = std::make_shared<test::OwnEditor>();
     editor->set("Just words");
-    EXPECT_FALSE(offers->expandSlashCommand(editor));
+    EXPECT_FALSE(road.rig->model->expandSlashCommand(editor));
     editor->set("Hi /shout x");
     editor->selected = UTF16Range{0, 2};
-    EXPECT_FALSE(offers->expandSlashCommand(editor));
+    EXPECT_FALSE(road.rig->model->expandSlashCommand(editor));
     EXPECT_EQ(editor->content, "Hi /shout x");
     EXPECT_EQ(road.runtime->requests(), 0);
 }
@@ -431,7 +431,7 @@ TEST(CommandsInOwnEditors, AFailureIsTheActionNoticeForEightSeconds) {
     ASSERT_TRUE(offers);
     auto editor = std::make_shared<test::OwnEditor>();
     editor->set("Hi /broken now");
-    ASSERT_TRUE(offers->expandSlashCommand(editor));
+    ASSERT_TRUE(road.rig->model->expandSlashCommand(editor));
     AppModel& model = *road.rig->model;
     ASSERT_TRUE(road.waitFor([&] { return model.actionNotice().has_value(); }));
     EXPECT_NE(model.actionNotice()->text.find("No luck"), std::string::npos) << model.actionNotice()->text;
@@ -454,13 +454,13 @@ TEST(CommandsInOwnEditors, OneCommandAtATimeWithItsSpinnerBesideTheCaret) {
     auto editor = std::make_shared<test::OwnEditor>();
     editor->caret = Rect{100, 200, 2, 16};
     editor->set("Ok. /slow please");
-    ASSERT_TRUE(offers->expandSlashCommand(editor));
+    ASSERT_TRUE(road.rig->model->expandSlashCommand(editor));
     ASSERT_TRUE(road.waitFor([&] { return road.server.requests(ModelServerStandIn::chat).size() == 1; }));
     EXPECT_TRUE(road.waitFor([&] { return offers->spinner().loading(); }));
     // While it runs, another editor's command is not started, but the key is used.
     auto other = std::make_shared<test::OwnEditor>();
     other->set("Hi /shout x");
-    EXPECT_TRUE(offers->expandSlashCommand(other));
+    EXPECT_TRUE(road.rig->model->expandSlashCommand(other));
     road.rig->run([] { return false; }, 0.5);
     EXPECT_EQ(other->content, "Hi /shout x");
     road.server.release();
@@ -471,7 +471,7 @@ TEST(CommandsInOwnEditors, OneCommandAtATimeWithItsSpinnerBesideTheCaret) {
     road.server.once(ModelServerStandIn::chat, ModelServerStandIn::chatReply({"Late words."}, held));
     editor->caret.reset();
     editor->set("Ok. /slow again");
-    ASSERT_TRUE(offers->expandSlashCommand(editor));
+    ASSERT_TRUE(road.rig->model->expandSlashCommand(editor));
     ASSERT_TRUE(road.waitFor([&] { return road.server.requests(ModelServerStandIn::chat).size() == 2; }));
     road.rig->run([] { return false; }, 0.2);
     EXPECT_FALSE(offers->spinner().loading());

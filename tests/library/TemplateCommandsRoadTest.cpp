@@ -194,7 +194,7 @@ TEST(TemplatesInTheRoad, ATriggerInAnOwnEditorIsReplacedByItsTemplate) {
     ASSERT_TRUE(offers);
     auto editor = std::make_shared<test::OwnEditor>();
     editor->set("Regards\n;sig");
-    ASSERT_TRUE(offers->expandSlashCommand(editor));
+    ASSERT_TRUE(road.rig->model->expandSlashCommand(editor));
     EXPECT_TRUE(road.waitFor([&] { return editor->content == "Regards\n-- Ned Price"; })) << editor->content;
     EXPECT_TRUE(road.waitFor([&] { return !offers->editorCommandRunning(); }));
     EXPECT_TRUE(road.recorded->saved.empty());
