@@ -76,6 +76,8 @@ std::map<std::string, std::string> TemplateOfferSource::triggers() const {
 // ---- Offers while typing
 
 std::optional<TemplateOffer> TemplateOfferSource::offer(const std::string& prefix) {
+    // Most reads find no template lines at all: the moment is not even read then.
+    if (index().lines().empty()) return std::nullopt;
     std::optional<TemplateOffers::Offer> found = index().offer(prefix, MomentSource::now());
     if (!found) return std::nullopt;
     TemplateOffer offer;
