@@ -51,6 +51,7 @@ class KeyboardTap;
 class LatencyRecorder;
 class MainQueue;
 class ModelBuildFeed;
+class ExtensionOffers;
 class ExtensionServices;
 struct Consent;
 class SuggestionOverlay;
@@ -501,6 +502,10 @@ public:
     void openNewTemplate(const std::string& trigger);
     std::optional<Template> templateProposal;
 
+    // Runs the command typed before the caret of one of the program's own editors (the
+    // scratchpad); true when the key that asked for it was used.
+    bool expandSlashCommand(const std::shared_ptr<PracticeEditor>& editor);
+
     // The updater: checks, reminders, the update window and the install on quit.
     UpdateCycle& updates() const { return *updates_; }
 
@@ -608,6 +613,7 @@ private:
     std::filesystem::path storageRoot_;
     std::shared_ptr<ModelBuildFeed> modelBuilds_;
     std::shared_ptr<ExtensionServices> extensions_;
+    std::shared_ptr<ExtensionOffers> lineCommands_;  // the runner of line commands in own editors
     std::shared_ptr<InferenceCenter> inference_;
     std::shared_ptr<AppRecords> apps_;
 

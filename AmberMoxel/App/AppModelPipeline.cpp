@@ -13,6 +13,7 @@
 #include "App/Ports/ReaderFieldPort.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/ExtensionOffers.h"
+#include "Extensions/TemplateOfferSource.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "TemplateStore/TemplateStore.h"
@@ -38,11 +39,15 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     p.typos = typos_;
     p.latency = latency_;
 
+    // The templates offered while typing and typed for their triggers, before the extensions'.
+    p.offers->add(std::make_shared<TemplateOfferSource>(
+        TemplateOfferSource::Dependencies{ports_, templates_, extensions_->store(), *notices_}));
     // The extensions' typed expansions, script commands, compose and phrasebook switches.
     ExtensionOffers::Composing composing{[this] { return tone_; },
                                          [this] { return templates_ ? templates_->me().value("name") : std::nullopt; }};
-    p.offers->add(std::make_shared<ExtensionOffers>(
-        ExtensionOffers::Dependencies{ports_, extensions_->store(), *notices_, inference_, std::move(composing)}));
+    lineCommands_ = std::make_shared<ExtensionOffers>(
+        ExtensionOffers::Dependencies{ports_, extensions_->store(), *notices_, inference_, std::move(composing)});
+    p.offers->add(lineCommands_);
 
     auto windows = std::make_shared<PatientWindowCapture>(seams.windows ? seams.windows : makeX11WindowCapture(), clock_);
     CanvasReader::Dependencies canvas{mainQueue_, clock_, std::make_shared<QtCanvasTimer>(), windows,

@@ -1,5 +1,6 @@
 // The main window's routes, the first run, links and the scratchpad.
 #include "App/AppModel.h"
+#include "Extensions/ExtensionOffers.h"
 
 namespace moxel {
 
@@ -100,6 +101,10 @@ void AppModel::performNoticeAction(NoticeCenter::Action action) {
     case NoticeCenter::Action::showUpdate: emit updateWanted(); break;
     case NoticeCenter::Action::openKeyboardSettings: emit keyboardSettingsWanted(); break;
     }
+}
+
+bool AppModel::expandSlashCommand(const std::shared_ptr<PracticeEditor>& editor) {
+    return lineCommands_ && lineCommands_->expandSlashCommand(editor);
 }
 
 }  // namespace moxel

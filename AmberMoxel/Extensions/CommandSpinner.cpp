@@ -9,7 +9,7 @@ CommandSpinner::CommandSpinner(std::shared_ptr<MainQueue> main)
 
 CommandSpinner::~CommandSpinner() { *alive_ = false; }
 
-int CommandSpinner::open(const Rect& caret) {
+int CommandSpinner::open(const std::optional<Rect>& caret) {
     anchor_ = caret;
     open_ = true;
     return epoch_->raise();

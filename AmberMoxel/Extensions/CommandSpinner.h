@@ -1,5 +1,5 @@
 #pragma once
-// The spinner at another application's caret while a line command runs. Each command takes the
+// The spinner at the caret while a line command runs (another application's, or an own editor's). Each command takes the
 // next epoch when it starts and, when it ends, closes it only if no newer command took one
 // since, so a finished or superseded command never touches a newer command's spinner. Scripts
 // ask for the spinner from their own threads through `hook()`: the epoch is read there and
@@ -23,8 +23,9 @@ public:
     explicit CommandSpinner(std::shared_ptr<MainQueue> main);
     ~CommandSpinner();
 
-    // A command starts at this caret (top-left screen coordinates); answers its epoch.
-    int open(const Rect& caret);
+    // A command starts at this caret (top-left screen coordinates; none when it is not known,
+    // and then no spinner shows); answers its epoch.
+    int open(const std::optional<Rect>& caret);
     // The command of that epoch ended: the spinner goes unless a newer command runs.
     void close(int epoch);
     // Shows or hides the spinner for the running command; nothing when none runs.

@@ -1,5 +1,7 @@
 #include "Extensions/ExtensionOffers.h"
 
+#include "Extensions/EditorCommands.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -16,8 +18,6 @@
 namespace moxel {
 
 namespace {
-
-std::size_t breakAt(std::string_view text, std::size_t at) { return lineBreakLength(text, at); }
 
 // A script's live labels rendered on a thread of their own (the script answers on its worker)
 // and handed back on the main queue.
@@ -55,11 +55,12 @@ private:
 struct ExtensionOffers::Running {
     std::atomic<bool> wanted{true};
     LineCommand command;
-    FieldSnapshot field;
-    std::string before;
+    Place place;
+    std::string before;  // the text before the command
     std::function<void()> finished;
     RoadCancel writing;
     int epoch = 0;  // of the caret spinner
+    CommandTyping::Counts counts = CommandTyping::Counts::none;
 };
 
 ExtensionOffers::ExtensionOffers(Dependencies d)
@@ -69,7 +70,10 @@ ExtensionOffers::ExtensionOffers(Dependencies d)
       commands_(d.store.source()),
       writing_(std::move(d.inference)),
       composing_(std::move(d.composing)),
-      spinner_(d.road.main) {}
+      spinner_(d.road.main) {
+    // The notice centre keeps the labels' renderers; they reach the scripts through this source.
+    typing_ = std::make_shared<CommandTyping>(road_, notices_, [this] { return barLabels(); });
+}
 
 ExtensionOffers::~ExtensionOffers() { stop(); }
 
@@ -83,28 +87,7 @@ std::string ExtensionOffers::label(const ExtensionCommands::Line& line) {
     return line.written ? "Writing…" : "Running /" + line.name + "…";
 }
 
-std::string ExtensionOffers::flattened(std::string_view text) {
-    std::string joined;
-    auto take = [&](std::string_view piece) {
-        std::size_t first = piece.find_first_not_of(" \t");
-        if (first == std::string_view::npos) return;
-        std::size_t last = piece.find_last_not_of(" \t");
-        if (!joined.empty()) joined += ' ';
-        joined += piece.substr(first, last - first + 1);
-    };
-    std::size_t start = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        if (std::size_t n = breakAt(text, at)) {
-            take(text.substr(start, at - start));
-            at += n;
-            start = at;
-        } else {
-            ++at;
-        }
-    }
-    take(text.substr(start));
-    return joined;
-}
+std::string ExtensionOffers::flattened(std::string_view text) { return CommandTyping::flattened(text); }
 
 std::string ExtensionOffers::phrasebookCommand(const ExtensionPackage& book) {
     std::string part;
@@ -189,28 +172,84 @@ std::optional<LineCommand> ExtensionOffers::lineCommand(const std::string& befor
 }
 
 RoadCancel ExtensionOffers::run(const LineCommand& command, const FieldSnapshot& field, std::function<void()> finished) {
-    if (std::any_cast<BookSwitch>(&command.work)) return switchBook(command, field, std::move(finished));
-    if (std::any_cast<ComposeWork>(&command.work)) return compose(command, field, std::move(finished));
-    const Work* work = std::any_cast<Work>(&command.work);
-    if (!work) {
-        if (finished) finished();
-        return {};
-    }
+    Place place;
+    place.field = field;
+    place.caret = field.caret;
+    place.bundleID = field.bundleID;
+    return start(command, std::move(place), std::move(finished));
+}
+
+bool ExtensionOffers::expandSlashCommand(const std::shared_ptr<PracticeEditor>& editor) {
+    if (!editor) return false;
+    const UTF16Range selection = editor->selection();
+    if (selection.length != 0 || editorRunning_) return editorRunning_ != 0;
+    const std::string text = editor->text();
+    auto cut = textRange(text, UTF16Range{std::max<int64_t>(selection.location, 0), 0});
+    const std::size_t at = cut ? cut->start : text.size();
+    const std::string before = text.substr(0, at);
+    std::optional<LineCommand> command = road_.offers->lineCommand(before, text.substr(at), std::nullopt);
+    if (!command) return false;
+    auto source = command->source.lock();
+    auto* maker = dynamic_cast<EditorCommandSource*>(source.get());
+    if (source.get() != this && !maker) return false;
+
+    Place place;
+    place.editor = CommandTyping::EditorState{editor, text, selection};
+    if (auto* caret = dynamic_cast<EditorCaret*>(editor.get())) place.caret = caret->caretRect();
+    const int number = ++editorCommands_;
+    editorRunning_ = number;
     std::weak_ptr<ExtensionOffers> self = weak_from_this();
+    auto finished = [self, number] {
+        auto offers = self.lock();
+        if (offers && offers->editorRunning_ == number) offers->editorRunning_ = 0;
+    };
+    if (source.get() == this) {
+        start(*command, std::move(place), std::move(finished));
+        return true;
+    }
+    // Another source's command (a template): it makes the result, this runner puts it in.
+    int64_t keep = std::max<int64_t>(utf16Length(before) - command->replace, 0);
+    auto ahead = textRange(before, UTF16Range{keep, 0});
+    auto running = std::make_shared<Running>();
+    running->command = *command;
+    running->place = std::move(place);
+    running->before = before.substr(0, ahead ? ahead->start : 0);
+    running->finished = std::move(finished);
+    open(running);
+    running->writing = maker->make(*command, running->before,
+                                   [self, running](std::optional<CommandResult> result, std::string failure) {
+                                       if (auto offers = self.lock()) offers->settle(running, std::move(result), failure);
+                                   });
+    return true;
+}
+
+RoadCancel ExtensionOffers::start(const LineCommand& command, Place place, std::function<void()> finished) {
     auto running = std::make_shared<Running>();
     running->command = command;
-    running->field = field;
-    running->before = work->input.before;
+    running->place = std::move(place);
     running->finished = std::move(finished);
-    start(running);
+    if (std::any_cast<BookSwitch>(&command.work)) return switchBook(running);
+    if (std::any_cast<ComposeWork>(&command.work)) return compose(running);
+    const Work* work = std::any_cast<Work>(&command.work);
+    if (!work) {
+        if (running->finished) running->finished();
+        return {};
+    }
+    return runScript(running, *work);
+}
+
+RoadCancel ExtensionOffers::runScript(const std::shared_ptr<Running>& running, const Work& work) {
+    std::weak_ptr<ExtensionOffers> self = weak_from_this();
+    running->before = work.input.before;
+    open(running);
     // The script shows and hides the spinner of the command that runs.
-    if (auto script = store_.scripts().find(work->line.packageID); script != store_.scripts().end())
+    if (auto script = store_.scripts().find(work.line.packageID); script != store_.scripts().end())
         script->second->setOnLoading(spinner_.hook());
     auto main = road_.main;
     ExtensionCommands commands = commands_;
     std::string language =
-        Platform::text()->dominantLanguage(work->input.before + work->input.after).value_or(LanguageCode::english).rawValue;
-    bool started = work_.run([commands, work = *work, language, main, running, self](std::stop_token stop) {
+        Platform::text()->dominantLanguage(work.input.before + work.input.after).value_or(LanguageCode::english).rawValue;
+    bool started = work_.run([commands, work, language, main, running, self](std::stop_token stop) {
         std::optional<CommandResult> result;
         std::string failure;
         try {
@@ -233,8 +272,8 @@ RoadCancel ExtensionOffers::run(const LineCommand& command, const FieldSnapshot&
     return cancelling(running);
 }
 
-void ExtensionOffers::start(const std::shared_ptr<Running>& running) {
-    running->epoch = spinner_.open(running->field.caret);
+void ExtensionOffers::open(const std::shared_ptr<Running>& running) {
+    running->epoch = spinner_.open(running->place.caret);
 }
 
 RoadCancel ExtensionOffers::cancelling(const std::shared_ptr<Running>& running) {
@@ -258,15 +297,11 @@ std::string ExtensionOffers::messageOf(std::exception_ptr error) {
 }
 
 // Compose: the surroundings are gathered on the main thread, then the model writes.
-RoadCancel ExtensionOffers::compose(const LineCommand& command, const FieldSnapshot& field,
-                                    std::function<void()> finished) {
-    const ComposeWork work = std::any_cast<ComposeWork>(command.work);
-    auto running = std::make_shared<Running>();
-    running->command = command;
-    running->field = field;
+RoadCancel ExtensionOffers::compose(const std::shared_ptr<Running>& running) {
+    const ComposeWork work = std::any_cast<ComposeWork>(running->command.work);
     running->before = work.before;
-    running->finished = std::move(finished);
-    start(running);
+    running->counts = CommandTyping::Counts::note;
+    open(running);
     spinner_.set(true);
 
     const RoadSettings settings = road_.host->settings();
@@ -279,7 +314,7 @@ RoadCancel ExtensionOffers::compose(const LineCommand& command, const FieldSnaps
     }
     if (composing_.tone) note.tone = composing_.tone();
     if (composing_.writer) note.writer = composing_.writer();
-    note.bundleID = field.bundleID;
+    note.bundleID = running->place.bundleID;
 
     std::weak_ptr<ExtensionOffers> self = weak_from_this();
     auto write = [self, running](CommandWriting::Note note) {
@@ -298,15 +333,17 @@ RoadCancel ExtensionOffers::compose(const LineCommand& command, const FieldSnaps
                 offers->settle(running, std::move(result), {});
             });
     };
-    // The text on screen near the field, read afresh; it never goes to a model off this computer.
-    if (!road_.model->remote()) {
+    // The text on screen near another application's field, read afresh; it never goes to a
+    // model off this computer.
+    if (running->place.field && !road_.model->remote()) {
         // The read may answer at once; then the writing's handle is the one to keep.
         auto answered = std::make_shared<bool>(false);
-        RoadCancel reading = road_.field->readNearby(field, [write, note, answered](std::string nearby) mutable {
-            *answered = true;
-            note.around.nearby = std::move(nearby);
-            write(std::move(note));
-        });
+        RoadCancel reading =
+            road_.field->readNearby(*running->place.field, [write, note, answered](std::string nearby) mutable {
+                *answered = true;
+                note.around.nearby = std::move(nearby);
+                write(std::move(note));
+            });
         if (!*answered) running->writing = std::move(reading);
     } else {
         write(std::move(note));
@@ -315,25 +352,23 @@ RoadCancel ExtensionOffers::compose(const LineCommand& command, const FieldSnaps
 }
 
 // The command's text goes and a notice tells of the switch; the book is switched after the commit.
-RoadCancel ExtensionOffers::switchBook(const LineCommand& command, const FieldSnapshot& field,
-                                       std::function<void()> finished) {
-    const BookSwitch book = std::any_cast<BookSwitch>(command.work);
-    auto wanted = std::make_shared<bool>(true);
+RoadCancel ExtensionOffers::switchBook(const std::shared_ptr<Running>& running) {
+    const BookSwitch book = std::any_cast<BookSwitch>(running->command.work);
     std::weak_ptr<ExtensionOffers> self = weak_from_this();
-    road_.main->post([self, wanted, command, field, book, finished] {
+    road_.main->post([self, running, book] {
         auto offers = self.lock();
-        if (!offers || !*wanted) return;
-        if (finished) finished();
+        if (!offers || !running->wanted) return;
+        if (running->finished) running->finished();
         CommandResult result;
         result.notices = {ExtensionNotice{
             (book.on ? "Using " : "Stopped using ") + book.name,
             book.on ? "Its suggestions use its words when they fit." : "Suggestions are back to everyday words.",
             bookSymbol, 0, std::nullopt, std::nullopt}};
-        offers->commit(command, field, std::move(result));
+        offers->commit(running, std::move(result));
         // Switched only when it is still in the state the command saw.
         if ((offers->store_.disabled().count(book.id) > 0) == book.on) offers->store_.toggle(book.id);
     });
-    return [wanted] { *wanted = false; };
+    return [running] { running->wanted = false; };
 }
 
 // The outcome on the main thread: a result to commit (its text first written by the model when
@@ -347,7 +382,7 @@ void ExtensionOffers::settle(const std::shared_ptr<Running>& running, std::optio
         const bool loading = result->loading;
         if (loading) spinner_.set(true);
         running->writing = writing_.complete(
-            ask, std::move(*result), running->before, running->field.bundleID,
+            ask, std::move(*result), running->before, running->place.bundleID,
             [self, running, loading](std::optional<CommandResult> written, std::exception_ptr error) {
                 auto offers = self.lock();
                 if (!offers) return;
@@ -359,45 +394,19 @@ void ExtensionOffers::settle(const std::shared_ptr<Running>& running, std::optio
     }
     if (running->finished) running->finished();
     if (result)
-        commit(running->command, running->field, std::move(*result));
+        commit(running, std::move(*result));
+    else if (running->place.field)
+        typing_->failInField(running->command.label, failure);
     else
-        fail(running->command.label, failure);
+        typing_->failInEditor(failure);
     spinner_.close(running->epoch);
 }
 
-void ExtensionOffers::commit(const LineCommand& command, const FieldSnapshot& field, CommandResult result) {
-    std::string text = result.lineBreaks ? result.text : flattened(result.text);
-    std::weak_ptr<ExtensionOffers> self = weak_from_this();
-    auto typed = [self, result, text](bool posted) {
-        auto offers = self.lock();
-        if (!offers) return;
-        FeedbackPort& feedback = *offers->road_.feedback;
-        if (!posted) {
-            feedback.react(MoxelReaction::refused);
-            return;
-        }
-        NoticeCenter& notices = offers->notices_;
-        notices.deliver(result.notices, notices.now(), true);
-        notices.acknowledge(result.ack);
-        notices.showCursor(result.cursor ? std::optional<std::string>(result.cursor->name) : std::nullopt);
-        if (!result.bars.empty()) notices.showBars(result.bars, offers->barLabels(), notices.now(), true);
-        if (!text.empty()) feedback.react(MoxelReaction::expanded);
-    };
-    if (result.lineBreaks) {
-        RoadTemplate typedText;
-        typedText.text = text;
-        road_.field->replace(typedText, command.replace, field,
-                             [typed](bool inserted, bool) { typed(inserted); });
-    } else {
-        road_.field->insert(text, command.replace, field, {}, typed);
-    }
-}
-
-void ExtensionOffers::fail(const std::string& label, const std::string& message) {
-    road_.feedback->react(MoxelReaction::refused);
-    std::string title = label;
-    for (std::size_t at; (at = title.find("…")) != std::string::npos;) title.erase(at, std::string("…").size());
-    notices_.deliver({ExtensionNotice{title, message, failedSymbol, 0, std::nullopt, std::nullopt}}, notices_.now(), true);
+void ExtensionOffers::commit(const std::shared_ptr<Running>& running, CommandResult result) {
+    if (running->place.field)
+        typing_->inField(running->command, *running->place.field, std::move(result), running->counts);
+    else
+        typing_->inEditor(running->command, running->place.editor, result);
 }
 
 std::map<std::string, std::shared_ptr<NoticeCenter::BarLabels>> ExtensionOffers::barLabels() {

@@ -15,6 +15,10 @@
 // A phrasebook's own command ("/book-" and the last part of its id) switches the book to its other
 // state once the command's text is gone, and says so in a notice.
 //
+// It also runs the commands written in the program's own editors (`expandSlashCommand`): the
+// command is recognised by every offer source in order and the result put in place of the
+// command in the editor; a failure there is told as the action notice beside the editor.
+//
 // Registered once with the road's offer sources by the app model; the road's ports are read when
 // they are used, so stand-ins put in after registration are the ones used. Main thread only.
 #include <map>
@@ -23,6 +27,7 @@
 #include <string>
 
 #include "Extensions/CommandSpinner.h"
+#include "Extensions/CommandTyping.h"
 #include "Extensions/CommandWriting.h"
 #include "Extensions/ExtensionCommands.h"
 #include "ExtensionStore/BackgroundWork.h"
@@ -72,6 +77,13 @@ public:
                                            const std::optional<FieldSnapshot>& field) override;
     RoadCancel run(const LineCommand& command, const FieldSnapshot& field, std::function<void()> finished) override;
 
+    // Runs the command written before the caret of one of the program's own editors; answers
+    // whether the key that asked for it was used (a command started, or one is still running).
+    // Nothing runs while the editor has a selection or another command of an own editor runs.
+    bool expandSlashCommand(const std::shared_ptr<PracticeEditor>& editor);
+    // A command of an own editor is running.
+    bool editorCommandRunning() const { return editorRunning_ != 0; }
+
     // Stops the commands under way; their results are dropped.
     void stop();
     // The spinner at the caret of the running command.
@@ -94,17 +106,25 @@ private:
         std::string name;
         bool on = false;
     };
-    RoadCancel compose(const LineCommand& command, const FieldSnapshot& field, std::function<void()> finished);
+    // Where a command runs: another application's field, or an own editor.
+    struct Place {
+        std::optional<FieldSnapshot> field;
+        CommandTyping::EditorState editor;  // when there is no field
+        std::optional<Rect> caret;
+        std::string bundleID;
+    };
+    struct Running;
+    RoadCancel start(const LineCommand& command, Place place, std::function<void()> finished);
+    RoadCancel runScript(const std::shared_ptr<Running>& running, const Work& work);
+    RoadCancel compose(const std::shared_ptr<Running>& running);
+    RoadCancel switchBook(const std::shared_ptr<Running>& running);
     // The sentence of a failure.
     static std::string messageOf(std::exception_ptr error);
-    RoadCancel switchBook(const LineCommand& command, const FieldSnapshot& field, std::function<void()> finished);
-    struct Running;
     // A command starts: its spinner epoch, and the cancel handle the road keeps.
-    void start(const std::shared_ptr<Running>& running);
+    void open(const std::shared_ptr<Running>& running);
     RoadCancel cancelling(const std::shared_ptr<Running>& running);
     void settle(const std::shared_ptr<Running>& running, std::optional<CommandResult> result, std::string failure);
-    void commit(const LineCommand& command, const FieldSnapshot& field, CommandResult result);
-    void fail(const std::string& label, const std::string& message);
+    void commit(const std::shared_ptr<Running>& running, CommandResult result);
     // The switched-on scripts as the notice centre renders their menu-bar labels.
     std::map<std::string, std::shared_ptr<NoticeCenter::BarLabels>> barLabels();
 
@@ -115,6 +135,9 @@ private:
     CommandWriting writing_;
     Composing composing_;
     CommandSpinner spinner_;
+    std::shared_ptr<CommandTyping> typing_;
+    int editorRunning_ = 0;  // the number of the own editor's command under way, 0 when none
+    int editorCommands_ = 0;
     std::shared_ptr<BackgroundWork> composeWork_ = std::make_shared<BackgroundWork>();
     BackgroundWork work_;
     std::shared_ptr<BackgroundWork> labelWork_;  // shared with the labels the notice centre keeps

@@ -1,6 +1,7 @@
 #include "ExtensionStore/ExtensionShelf.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "ExtensionStore/ShelfText.h"
@@ -25,12 +26,19 @@ void byName(std::vector<Item>& items) {
     items = std::move(sorted);
 }
 
-// The tile's searched texts.
-std::vector<std::string> texts(const Item& item) {
-    std::vector<std::string> result = {item.name, item.summary, item.command.value_or(""), item.capability.value_or(""),
-                                       item.author};
-    result.insert(result.end(), item.tags.begin(), item.tags.end());
+// A tile's searched texts, in order: name, summary, command, capability, author, tags.
+std::vector<std::string_view> texts(std::string_view name, std::string_view summary,
+                                    const std::optional<std::string>& command,
+                                    const std::optional<std::string>& capability, std::string_view author,
+                                    const std::vector<std::string>& tags) {
+    std::vector<std::string_view> result = {name, summary, command ? std::string_view(*command) : std::string_view(),
+                                            capability ? std::string_view(*capability) : std::string_view(), author};
+    result.insert(result.end(), tags.begin(), tags.end());
     return result;
+}
+
+std::vector<std::string_view> texts(const Item& item) {
+    return texts(item.name, item.summary, item.command, item.capability, item.author, item.tags);
 }
 
 // The position of the first entry with that id, or npos.
@@ -103,7 +111,7 @@ bool ExtensionShelf::matches(std::string_view query, const std::vector<std::stri
 
 ExtensionShelf::Shelf ExtensionShelf::make(const Inputs& inputs, std::string_view query) {
     const std::vector<Entry>& library = inputs.library.entries();
-    std::unordered_set<std::string> known;
+    std::unordered_set<std::string_view> known;
     for (const auto& package : inputs.installed) known.insert(package.id);
     for (const auto& file : inputs.broken) known.insert(file.id);
 
@@ -116,21 +124,44 @@ ExtensionShelf::Shelf ExtensionShelf::make(const Inputs& inputs, std::string_vie
 
     // A tile is made and kept only when it matches the query: the shelf is made again for every
     // key typed, and most tiles drop out. Tiles refer to the library's entries, never copy them.
+    // Each installed package's first library entry and first newer one, found in one pass over
+    // the library (a package installed twice is looked up on its own).
+    const size_t none = std::string::npos;
+    std::unordered_map<std::string_view, size_t> installedAt;
+    std::vector<size_t> firstOf(inputs.installed.size(), none), newerOf(inputs.installed.size(), none);
+    std::vector<bool> twice(inputs.installed.size(), false);
+    for (size_t k = 0; k < inputs.installed.size(); ++k) {
+        if (!installedAt.emplace(inputs.installed[k].id, k).second) twice[k] = true;
+    }
+    for (size_t i = 0; i < library.size() && !installedAt.empty(); ++i) {
+        auto found = installedAt.find(library[i].id);
+        if (found == installedAt.end()) continue;
+        const size_t k = found->second;
+        if (firstOf[k] == none) firstOf[k] = i;
+        if (newerOf[k] == none && ExtensionRegistry::isNewer(library[i].version, inputs.installed[k].version))
+            newerOf[k] = i;
+    }
+
     std::vector<Item> installed;
     installed.reserve(inputs.installed.size());
-    for (const ExtensionPackage& package : inputs.installed) {
+    for (size_t k = 0; k < inputs.installed.size(); ++k) {
+        const ExtensionPackage& package = inputs.installed[k];
+        if (twice[k]) {
+            firstOf[k] = firstEntry(library, package.id);
+            for (size_t i = 0; i < library.size(); ++i) {
+                if (library[i].id == package.id && ExtensionRegistry::isNewer(library[i].version, package.version)) {
+                    newerOf[k] = i;
+                    break;
+                }
+            }
+        }
         Item item;
-        const size_t entry = firstEntry(library, package.id);
+        const size_t entry = firstOf[k];
         if (inputs.off.count(package.id)) {
             item.state = Item::CanLearn{};
         } else {
             Item::Knows knows;
-            for (size_t i = 0; i < library.size(); ++i) {
-                if (library[i].id == package.id && ExtensionRegistry::isNewer(library[i].version, package.version)) {
-                    knows.update = inputs.library.at(i);
-                    break;
-                }
-            }
+            if (newerOf[k] != none) knows.update = inputs.library.at(newerOf[k]);
             item.state = std::move(knows);
         }
         item.id = package.id;
@@ -176,11 +207,19 @@ ExtensionShelf::Shelf ExtensionShelf::make(const Inputs& inputs, std::string_vie
     }
     byName(unreadable);
 
+    // Library entries are searched in place; a tile is made only for an entry that matches.
+    static const std::vector<std::string> noTags;
     std::vector<Item> available;
-    available.reserve(library.size());
     for (size_t i = 0; i < library.size(); ++i) {
         const Entry& entry = library[i];
         if (known.count(entry.id)) continue;
+        auto uses = inputs.uses.find(entry.id);
+        std::optional<std::string> typed =
+            uses == inputs.uses.end() ? std::nullopt : command(std::optional<ExtensionUses>(uses->second));
+        std::optional<std::string> capability = inputs.libraryLine ? inputs.libraryLine(entry) : std::nullopt;
+        const std::vector<std::string>& tags = entry.tags ? *entry.tags : noTags;
+        if (!ShelfText::matches(words, texts(entry.name, entry.description, typed, capability, entry.author, tags)))
+            continue;
         Item item;
         item.id = entry.id;
         item.name = entry.name;
@@ -188,15 +227,14 @@ ExtensionShelf::Shelf ExtensionShelf::make(const Inputs& inputs, std::string_vie
         item.version = entry.version;
         item.summary = entry.description;
         item.symbol = entry.icon.value_or("puzzlepiece.extension");
-        auto uses = inputs.uses.find(entry.id);
-        item.command = command(uses == inputs.uses.end() ? std::nullopt : std::optional<ExtensionUses>(uses->second));
-        item.capability = inputs.libraryLine ? inputs.libraryLine(entry) : std::nullopt;
-        item.tags = entry.tags.value_or(std::vector<std::string>{});
+        item.command = std::move(typed);
+        item.capability = std::move(capability);
+        item.tags = tags;
         item.entry = inputs.library.at(i);
         item.fromLibrary = true;
         item.network = std::find(entry.capabilities.begin(), entry.capabilities.end(), "network") != entry.capabilities.end();
         item.byOthers = entry.source == ExtensionRegistry::Source::community;
-        if (matching(item)) available.push_back(std::move(item));
+        available.push_back(std::move(item));
     }
     byName(available);
 

@@ -15,21 +15,26 @@ namespace moxel::ShelfText {
 
 namespace {
 
-// The folded form of a tile's joined texts. Shelves are made again for every key the user types
-// with mostly the same tiles, so the folds are kept (for all threads, behind a lock) and the
-// keeping starts afresh past 4,000 texts.
-std::string folded(const std::string& joined) {
+// Whether the folded form of a tile's joined texts holds every word. Shelves are made again for
+// every key the user types with mostly the same tiles, so the folds are kept (for all threads,
+// behind a lock) and the keeping starts afresh past 4,000 texts.
+bool foldHolds(const std::string& joined, const std::vector<std::string>& words) {
     static std::mutex lock;
     static std::unordered_map<std::string, std::string> kept;
+    auto holds = [&](const std::string& text) {
+        return std::all_of(words.begin(), words.end(),
+                           [&](const std::string& word) { return text.find(word) != std::string::npos; });
+    };
     {
         std::lock_guard guard(lock);
-        if (auto found = kept.find(joined); found != kept.end()) return found->second;
+        if (auto found = kept.find(joined); found != kept.end()) return holds(found->second);
     }
     std::string fold = SearchText::fold(joined, false);
+    const bool held = holds(fold);
     std::lock_guard guard(lock);
     if (kept.size() >= 4000) kept.clear();
-    kept.emplace(joined, fold);
-    return fold;
+    kept.emplace(joined, std::move(fold));
+    return held;
 }
 
 }  // namespace
@@ -39,15 +44,17 @@ std::vector<std::string> words(std::string_view query) { return SearchText::word
 bool matches(std::string_view query, const std::vector<std::string>& texts) { return matches(words(query), texts); }
 
 bool matches(const std::vector<std::string>& words, const std::vector<std::string>& texts) {
+    return matches(words, std::vector<std::string_view>(texts.begin(), texts.end()));
+}
+
+bool matches(const std::vector<std::string>& words, const std::vector<std::string_view>& texts) {
     if (words.empty()) return true;
     std::string joined;
     for (size_t i = 0; i < texts.size(); ++i) {
         if (i) joined += ' ';
         joined += texts[i];
     }
-    const std::string text = folded(joined);
-    return std::all_of(words.begin(), words.end(),
-                       [&](const std::string& word) { return text.find(word) != std::string::npos; });
+    return foldHolds(joined, words);
 }
 
 namespace {
@@ -90,13 +97,20 @@ std::string nameKey(std::string_view name) {
 }  // namespace
 
 std::vector<size_t> nameOrder(const std::vector<std::string>& names, const std::vector<std::string>& ids) {
-    std::vector<std::string> keys;
+    // Sort keys are kept per thread like the folds: the same names are sorted at every key.
+    thread_local std::unordered_map<std::string, std::string> kept;
+    if (kept.size() >= 4000) kept.clear();
+    std::vector<const std::string*> keys;
     keys.reserve(names.size());
-    for (const std::string& name : names) keys.push_back(nameKey(name));
+    for (const std::string& name : names) {
+        auto found = kept.find(name);
+        if (found == kept.end()) found = kept.emplace(name, nameKey(name)).first;
+        keys.push_back(&found->second);
+    }
     std::vector<size_t> order(names.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (keys[a] != keys[b]) return keys[a] < keys[b];
+        if (*keys[a] != *keys[b]) return *keys[a] < *keys[b];
         return ids[a] < ids[b];
     });
     return order;

@@ -14,6 +14,7 @@ bool matches(std::string_view query, const std::vector<std::string>& texts);
 // The same with the query's folded words made once (`words(query)`) for many tiles.
 std::vector<std::string> words(std::string_view query);
 bool matches(const std::vector<std::string>& words, const std::vector<std::string>& texts);
+bool matches(const std::vector<std::string>& words, const std::vector<std::string_view>& texts);
 
 // The positions of tiles in list order: by name (the file browser's order), equal names by id in plain text
 // order, ties kept in their given order. `names` and `ids` hold one entry per tile.

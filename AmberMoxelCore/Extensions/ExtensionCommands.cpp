@@ -40,8 +40,7 @@ std::optional<Abbreviation::Match> ExtensionCommands::expansion(std::string_view
 std::optional<ExtensionCommands::Line> ExtensionCommands::line(std::string_view before,
                                                                std::string_view templatePrefix) const {
     auto command = SlashCommand::match(before, templatePrefix);
-    if (!command || command->name.empty() || command->name.front() == '~' || command->name == ExtensionPackage::equals)
-        return std::nullopt;
+    if (!command || command->name.empty() || command->name.front() == '~') return std::nullopt;
     for (const EnabledPackage& enabled : source_->enabled()) {
         if (!enabled.script) continue;
         auto names = enabled.script->commandNames(enabled.values);

@@ -222,7 +222,9 @@ struct ForwardingField final : FieldPort {
     }
     void replace(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& expected,
                  std::function<void(bool, bool)> done) override {
-        real->replace(text, deleting, expected, std::move(done));
+        if (!typeInstead) return real->replace(text, deleting, expected, std::move(done));
+        typeInstead(text.text, deleting);
+        if (done) done(true, false);
     }
     std::optional<pid_t> frontPID() override { return real->frontPID(); }
     bool composing() override { return real->composing(); }

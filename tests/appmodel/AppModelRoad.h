@@ -98,6 +98,9 @@ struct RoadRig {
         std::shared_ptr<ServingRuntime> builtIn;
         std::shared_ptr<SystemNotifications> notifications;
         std::filesystem::path storageRoot;  // the fakes' shared folder when empty
+        std::function<void(SuggestionPipeline::Ports&)> adjustPorts;  // more stand-ins for the road
+        // An inference center of the test's, made on the rig's queue and clocks.
+        std::function<std::shared_ptr<InferenceCenter>(DesktopFakes&)> inference;
     };
 
     DesktopFakes fakes;
@@ -137,7 +140,7 @@ struct RoadRig {
         options.runningUnderTests = true;
         options.desktop = std::make_shared<RecordingDesktop>();
         // Accepted text goes into the field at once (no keys are posted to a display).
-        fakes.fill(options, [this](SuggestionPipeline::Ports& p) {
+        fakes.fill(options, [this, adjust = o.adjustPorts](SuggestionPipeline::Ports& p) {
             forwarding = std::make_shared<ForwardingField>(p.field);
             forwarding->typeInstead = [this](const std::string& text, int64_t deleting) {
                 auto laid = QString::fromStdU16String(access->fields["field"].text);
@@ -148,6 +151,7 @@ struct RoadRig {
             models = std::make_shared<CountingReloads>(p.model);
             models->forwardReloads = true;
             p.model = models;
+            if (adjust) adjust(p);
         });
         options.seams.reader = std::make_shared<AccessibilityReader>(std::move(d));
         options.seams.notifications = std::move(o.notifications);
@@ -156,6 +160,7 @@ struct RoadRig {
             fakes.inferenceStore->set(PreferenceValue(runtime->model().id), "builtInModel");
             options.seams.inference = fakes.center(runtime);
         }
+        if (o.inference) options.seams.inference = o.inference(fakes);
         model = std::make_unique<AppModel>(std::move(options));
         fakes.startWithTap(*model);
     }

@@ -9,15 +9,20 @@
 #include <fstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "Platform/Graphemes.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/ExtensionError.h"
 #include "Providers/ModelErrors.h"
+#include "Extensions/EditorCommands.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Extensions/WrittenText.h"
 #include "appmodel/AppModelRoad.h"
 #include "library/LibraryFeeds.h"
+#include "library/OwnEditor.h"
 #include "library/StoreFixtures.h"
+#include "inference/CenterTestFakes.h"
 #include "support/ModelServerStandIn.h"
 
 namespace moxel {
@@ -57,8 +62,13 @@ const std::string commands = R"(commands: {
     slow: { title: 'Slow', run: function (ctx) {
             moxel.loading(true);
             return { ask: { instruction: 'Write slowly.', text: ctx.args } };
+        } },
+    calc: { title: 'Calculate', nameFrom: 'calcname', run: function (ctx) {
+            var parts = ctx.args.split('*');
+            return String(Number(parts[0]) * Number(parts[1]));
         } }
-}, compose: { instruction: 'Write what the note asks for.' })";
+}, settings: [{ id: 'calcname', title: 'Name', type: 'text', value: '/=' }],
+compose: { instruction: 'Write what the note asks for.' })";
 
 const std::string abbreviations = R"(typedExpansions: true, expansionsFrom: 'rows',
     settings: [{ id: 'rows', title: 'Rows', type: 'list',
@@ -71,11 +81,13 @@ struct ExtensionRoad {
     std::shared_ptr<QuietRuntime> runtime = std::make_shared<QuietRuntime>(server);
     std::unique_ptr<RoadRig> rig;
 
-    explicit ExtensionRoad(bool withBook = false) {
+    explicit ExtensionRoad(bool withBook = false,
+                           std::function<std::shared_ptr<InferenceCenter>(moxel::testing::DesktopFakes&)> inference = {}) {
         write("Extensions/test.shout.js", test::script("test.shout", "1.0.0", commands));
         write("Extensions/team.abbr.js", test::script("team.abbr", "1.0.0", abbreviations));
         if (withBook) write("Phrases/shelf.legal.json", test::phrasebook("shelf.legal"));
-        rig = std::make_unique<RoadRig>(RoadRig::Options{.builtIn = runtime, .storageRoot = storage.path()});
+        rig = std::make_unique<RoadRig>(
+            RoadRig::Options{.builtIn = runtime, .storageRoot = storage.path(), .inference = std::move(inference)});
         ExtensionStore& store = rig->model->extensions().store();
         EXPECT_TRUE(waitFor([&] {
             return store.loadedFromDisk() && store.source()->enabled().size() >= 2 &&
@@ -119,6 +131,7 @@ TEST(ExtensionCommandsInTheRoad, TheAcceptKeyReplacesTheCommandByItsResult) {
         {"arguments and the text before it", "Dear team, /shout hello there", "Dear team, HELLO THERE|Dear team, |"},
         {"an indented command takes its line", "Notes\n   /shout hi", "Notes\nHI|Notes |"},
         {"a result without line breaks is typed on one line", "List: /lines", "List: a b"},
+        {"a slash and an equals sign calculate", "Total: /=12*3", "Total: 36"},
     };
     ExtensionRoad road;
     for (const Case& c : cases) {
@@ -288,6 +301,58 @@ TEST(ExtensionCommandsInTheRoad, ModelWrittenTextIsCleanedAndBounded) {
     EXPECT_THROW(WrittenText::result(ask, "```\n```", script, ""), InferenceError);
 }
 
+// The model is still loading when a command asks it for text: after its wait the command fails
+// with the sentence that says so, and the text stays.
+TEST(ExtensionCommandsInTheRoad, AModelStillLoadingIsTold) {
+    test::TemporaryFolder stamps;
+    // A model of its own in the shared model folder: other tests place and remove theirs there.
+    const BuiltInModel model = test::modelRecord("road-writer-" + std::to_string(::getpid()), "weights");
+    test::placeFile(model, "weights");
+    auto loading = std::make_shared<test::FakeRuntime>();  // its start waits for allow()
+    ExtensionRoad road(false, [&](moxel::testing::DesktopFakes& fakes) {
+        fakes.inferenceStore->set(PreferenceValue(model.id), "builtInModel");
+        InferenceCenter::Dependencies c;
+        c.preferences = fakes.inferenceStore;
+        c.mainQueue = fakes.queue;
+        c.clock = fakes.continuous;
+        c.stamps = stamps.path();
+        c.builtInRuntime = loading;
+        c.catalogue = {model};
+        c.version = "1.0 (100)";
+        c.memory = 16ull << 30;
+        c.underTests = true;
+        return std::make_shared<InferenceCenter>(std::move(c));
+    });
+    InferenceCenter& center = road.rig->model->inference();
+    ASSERT_TRUE(road.waitFor([&] { return center.loading(); })) << center.status();
+    const auto& notices = road.rig->model->notices();
+    std::shared_ptr<ExtensionOffers> offers;
+    for (const auto& source : road.rig->model->pipeline().ports().offers->sources())
+        if (auto found = std::dynamic_pointer_cast<ExtensionOffers>(source)) offers = found;
+    ASSERT_TRUE(offers);
+    road.typeAndAccept("Notes. /slow please");
+    // The command waits for the model on the program's clock, then gives up. The script and the
+    // wait answer from their own threads, so the clock moves a second at a time and each step is
+    // given real time to be answered.
+    bool told = false;
+    for (int second = 0; second < 60 && !told; ++second) {
+        road.rig->run([&] { return notices.shown().has_value(); }, 1.0);
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        while (!(told = notices.shown().has_value()) && std::chrono::steady_clock::now() < until) {
+            road.rig->fakes.queue->drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ASSERT_TRUE(told) << center.loading() << center.ready() << " " << center.status();
+    EXPECT_EQ(notices.shown()->title, "Running /slow");
+    EXPECT_EQ(notices.shown()->message, "The model is still loading. Try again in a moment.");
+    EXPECT_EQ(road.rig->shown(), "Notes. /slow please");
+    EXPECT_FALSE(offers->spinner().loading());
+    EXPECT_TRUE(road.server.requests(ModelServerStandIn::chat).empty());
+    loading->allow();
+    test::removeFiles(model);
+}
+
 TEST(ExtensionCommandsInTheRoad, ATypedExpansionIsOfferedAndTakenWithTheAcceptKey) {
     ExtensionRoad road;
     road.rig->show("see you ");
@@ -312,6 +377,110 @@ TEST(ExtensionCommandsInTheRoad, ResultsAreFlattenedToOneLine) {
                                            {"kept  inside", "kept  inside"}}) {
         EXPECT_EQ(ExtensionOffers::flattened(c.text), c.flat) << c.text;
     }
+}
+
+}  // namespace
+}  // namespace moxel
+
+namespace moxel {
+namespace {
+
+std::shared_ptr<ExtensionOffers> offersOf(RoadRig& rig) {
+    for (const auto& source : rig.model->pipeline().ports().offers->sources())
+        if (auto found = std::dynamic_pointer_cast<ExtensionOffers>(source)) return found;
+    return nullptr;
+}
+
+TEST(CommandsInOwnEditors, TheCommandBeforeTheCaretIsReplacedByItsResult) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"arguments and the text before it", "Dear team, /shout hello", "Dear team, HELLO|Dear team, |"},
+        {"line breaks are kept in an own editor", "List: /lines", "List: a\n\n  b "},
+        {"the calculation slash", "Total: /=6*7", "Total: 42"},
+    };
+    ExtensionRoad road;
+    auto offers = offersOf(*road.rig);
+    ASSERT_TRUE(offers);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto editor = std::make_shared<test::OwnEditor>();
+        editor->set(c.typed);
+        EXPECT_TRUE(road.rig->model->expandSlashCommand(editor));
+        EXPECT_TRUE(road.waitFor([&] { return editor->content == c.shown; })) << editor->content;
+        EXPECT_TRUE(road.waitFor([&] { return !offers->editorCommandRunning(); }));
+        EXPECT_EQ(editor->selected, (UTF16Range{utf16Length(c.shown), 0}));
+    }
+    // No command, or a selection: the key is not used.
+    auto editor = std::make_shared<test::OwnEditor>();
+    editor->set("Just words");
+    EXPECT_FALSE(road.rig->model->expandSlashCommand(editor));
+    editor->set("Hi /shout x");
+    editor->selected = UTF16Range{0, 2};
+    EXPECT_FALSE(road.rig->model->expandSlashCommand(editor));
+    EXPECT_EQ(editor->content, "Hi /shout x");
+    EXPECT_EQ(road.runtime->requests(), 0);
+}
+
+TEST(CommandsInOwnEditors, AFailureIsTheActionNoticeForEightSeconds) {
+    ExtensionRoad road;
+    auto offers = offersOf(*road.rig);
+    ASSERT_TRUE(offers);
+    auto editor = std::make_shared<test::OwnEditor>();
+    editor->set("Hi /broken now");
+    ASSERT_TRUE(road.rig->model->expandSlashCommand(editor));
+    AppModel& model = *road.rig->model;
+    ASSERT_TRUE(road.waitFor([&] { return model.actionNotice().has_value(); }));
+    EXPECT_NE(model.actionNotice()->text.find("No luck"), std::string::npos) << model.actionNotice()->text;
+    EXPECT_FALSE(model.actionNotice()->busy);
+    // Only the action notice: no notice of the notice centre, and the text stays.
+    EXPECT_FALSE(model.notices().shown().has_value());
+    EXPECT_EQ(editor->content, "Hi /broken now");
+    road.rig->run([&] { return false; }, 7.5);
+    EXPECT_TRUE(model.actionNotice().has_value());
+    EXPECT_TRUE(road.rig->run([&] { return !model.actionNotice().has_value(); }, 1.0));
+}
+
+TEST(CommandsInOwnEditors, OneCommandAtATimeWithItsSpinnerBesideTheCaret) {
+    ExtensionRoad road;
+    auto offers = offersOf(*road.rig);
+    ASSERT_TRUE(offers);
+    test::StandInDelivery held;
+    held.holdHead = true;
+    road.server.once(ModelServerStandIn::chat, ModelServerStandIn::chatReply({"Done at last."}, held));
+    auto editor = std::make_shared<test::OwnEditor>();
+    editor->caret = Rect{100, 200, 2, 16};
+    editor->set("Ok. /slow please");
+    ASSERT_TRUE(road.rig->model->expandSlashCommand(editor));
+    ASSERT_TRUE(road.waitFor([&] { return road.server.requests(ModelServerStandIn::chat).size() == 1; }));
+    EXPECT_TRUE(road.waitFor([&] { return offers->spinner().loading(); }));
+    // While it runs, another editor's command is not started, but the key is used.
+    auto other = std::make_shared<test::OwnEditor>();
+    other->set("Hi /shout x");
+    EXPECT_TRUE(road.rig->model->expandSlashCommand(other));
+    road.rig->run([] { return false; }, 0.5);
+    EXPECT_EQ(other->content, "Hi /shout x");
+    road.server.release();
+    ASSERT_TRUE(road.waitFor([&] { return editor->content == "Ok. Done at last."; })) << editor->content;
+    EXPECT_TRUE(road.waitFor([&] { return !offers->spinner().loading() && !offers->editorCommandRunning(); }));
+
+    // An editor with no caret on screen shows no spinner; one changed meanwhile keeps its text.
+    road.server.once(ModelServerStandIn::chat, ModelServerStandIn::chatReply({"Late words."}, held));
+    editor->caret.reset();
+    editor->set("Ok. /slow again");
+    ASSERT_TRUE(road.rig->model->expandSlashCommand(editor));
+    ASSERT_TRUE(road.waitFor([&] { return road.server.requests(ModelServerStandIn::chat).size() == 2; }));
+    road.rig->run([] { return false; }, 0.2);
+    EXPECT_FALSE(offers->spinner().loading());
+    editor->set("Ok. /slow again, edited");
+    const int inserts = editor->inserts;
+    road.server.release();
+    EXPECT_TRUE(road.waitFor([&] { return !offers->editorCommandRunning(); }));
+    EXPECT_EQ(editor->content, "Ok. /slow again, edited");
+    EXPECT_EQ(editor->inserts, inserts);
 }
 
 }  // namespace

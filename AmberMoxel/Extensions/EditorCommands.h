@@ -1,0 +1,34 @@
+#pragma once
+// Line commands in the program's own editors. A source whose commands can run there makes the
+// command's result through `EditorCommandSource`; the runner (ExtensionOffers) puts it in
+// place of the command. An editor that can tell where its caret is on screen implements
+// `EditorCaret`, so that the spinner of a running command stands beside it.
+//
+// Main thread only.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "Extensions/CommandResult.h"
+#include "Pipeline/RoadTypes.h"
+#include "Screen/Geometry.h"
+
+namespace moxel {
+
+class EditorCommandSource {
+public:
+    virtual ~EditorCommandSource() = default;
+    // The result, or the sentence of a failure; called once, on the main thread.
+    using Made = std::function<void(std::optional<CommandResult> result, std::string failure)>;
+    // Makes the result of a command this source recognised, for an own editor.
+    virtual RoadCancel make(const LineCommand& command, const std::string& before, Made made) = 0;
+};
+
+class EditorCaret {
+public:
+    virtual ~EditorCaret() = default;
+    // The caret's rectangle in top-left screen coordinates, when the editor is on screen.
+    virtual std::optional<Rect> caretRect() = 0;
+};
+
+}  // namespace moxel

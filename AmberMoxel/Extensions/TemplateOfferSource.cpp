@@ -1,0 +1,220 @@
+#include "Extensions/TemplateOfferSource.h"
+
+#include <algorithm>
+
+#include "ExtensionStore/ExtensionStore.h"
+#include "Extensions/SlashText.h"
+#include "Platform/Platform.h"
+#include "Platform/TextAnalysis.h"
+#include "Templates/MomentSource.h"
+#include "Templates/Snippet.h"
+#include "Templates/TemplateMarkup.h"
+
+namespace moxel {
+
+namespace {
+
+// The text before the last `units` UTF-16 units of `text` (empty when it is shorter).
+std::string withoutLast(const std::string& text, int64_t units) {
+    const int64_t keep = std::max<int64_t>(utf16Length(text) - units, 0);
+    auto cut = textRange(text, UTF16Range{keep, 0});
+    return text.substr(0, cut ? cut->start : 0);
+}
+
+// The region of a locale name such as "en_GB" or "de-AT.UTF-8"; nothing when it names none.
+std::optional<std::string> regionOf(const std::string& locale) {
+    std::size_t at = locale.find_first_of("_-");
+    if (at == std::string::npos) return std::nullopt;
+    std::string region = locale.substr(at + 1, 2);
+    if (region.size() != 2 || !std::all_of(region.begin(), region.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return std::nullopt;
+    return region;
+}
+
+}  // namespace
+
+TemplateOfferSource::TemplateOfferSource(Dependencies d)
+    : road_(d.road), templates_(*d.templates), store_(d.templates), extensions_(d.extensions) {
+    typing_ = std::make_shared<CommandTyping>(road_, d.notices, nullptr);
+    // The index is made again after any change of the templates in use.
+    observing_ = templates_.observe([this](TemplateStore::Field field) {
+        switch (field) {
+        case TemplateStore::Field::mine:
+        case TemplateStore::Field::packs:
+        case TemplateStore::Field::team:
+        case TemplateStore::Field::usage:
+        case TemplateStore::Field::sources:
+        case TemplateStore::Field::fromLibrary:
+        case TemplateStore::Field::loaded: index_.reset(); break;
+        default: break;
+        }
+    });
+}
+
+TemplateOfferSource::~TemplateOfferSource() {
+    if (auto store = store_.lock()) store->unobserve(observing_);
+}
+
+const TemplateOffers& TemplateOfferSource::index() {
+    if (!index_) {
+        auto order = Templates::ordered(templates_.enabledSources(), templates_.policy().teamWinsClashes);
+        index_.emplace(order, templates_.usage(), MomentSource::now().now);
+    }
+    return *index_;
+}
+
+std::map<std::string, std::string> TemplateOfferSource::triggers() const {
+    auto table = Templates::table(Templates::ordered(templates_.enabledSources(), templates_.policy().teamWinsClashes),
+                                  templates_.picked());
+    for (const EnabledPackage& enabled : extensions_.source()->enabled()) {
+        if (enabled.package.typedExpansions.value_or(false)) continue;
+        for (auto& [trigger, text] : enabled.package.expansions(enabled.values)) table.emplace(trigger, text);
+    }
+    return table;
+}
+
+// ---- Offers while typing
+
+std::optional<TemplateOffer> TemplateOfferSource::offer(const std::string& prefix) {
+    // Most reads find no template lines at all: the moment is not even read then.
+    if (index().lines().empty()) return std::nullopt;
+    std::optional<TemplateOffers::Offer> found = index().offer(prefix, MomentSource::now());
+    if (!found) return std::nullopt;
+    TemplateOffer offer;
+    offer.replace = found->replace;
+    offer.preview = found->preview;
+    offer.offer = std::move(*found);
+    return offer;
+}
+
+std::optional<RoadTemplate> TemplateOfferSource::expand(const TemplateOffer& offer,
+                                                        const std::optional<FieldSnapshot>& field) {
+    const auto* found = std::any_cast<TemplateOffers::Offer>(&offer.offer);
+    if (!found) return std::nullopt;
+    const std::string before = field ? withoutLast(field->context.prefix, offer.replace) : std::string();
+    Expanded expanded =
+        expansion(found->template_.text, before, TemplateStore::Expansion{found->template_, found->pack}, false,
+                  field ? &*field : nullptr);
+    RoadTemplate text;
+    text.text = expanded.result.text;
+    if (expanded.result.snippet) {
+        text.snippet = expanded.result.snippet;
+        if (expanded.result.snippet->hasStops()) {
+            text.stops = int(expanded.result.snippet->stops.size());
+            for (const auto& stop : expanded.result.snippet->stops) text.stopCharacters += int(stop.upper - stop.lower);
+        }
+    }
+    if (expanded.origin) text.origin = *expanded.origin;
+    return text;
+}
+
+// ---- Trigger commands
+
+std::optional<LineCommand> TemplateOfferSource::lineCommand(const std::string& before, const std::string& after,
+                                                            const std::optional<FieldSnapshot>&) {
+    auto command = SlashCommand::match(before, road_.host->settings().templatePrefix);
+    if (!command || command->name.empty() || command->name.front() != '~') return std::nullopt;
+    std::optional<std::string> text = Abbreviation::slashText(command->name, triggers());
+    if (!text) return std::nullopt;
+    road_.host->noteWriting(before, after);
+    TriggerWork work;
+    work.text = std::move(*text);
+    work.trigger = command->name.substr(1);
+    work.before = withoutLast(before, command->replaceUTF16);
+    work.expanding = templates_.expanding(work.trigger);
+    // Two templates answer to the trigger and the user has picked neither.
+    const auto clashes = Templates::clashes(templates_.enabledSources(), templates_.policy().teamWinsClashes);
+    work.clash = clashes.count(work.trigger) > 0 && templates_.picked().count(work.trigger) == 0;
+    LineCommand line;
+    line.replace = command->replaceUTF16;
+    line.label = "Running /" + command->name + "…";
+    line.work = std::move(work);
+    return line;
+}
+
+TemplateOfferSource::Expanded TemplateOfferSource::result(const TriggerWork& work, const FieldSnapshot* field) {
+    Expanded expanded = expansion(work.text, work.before, work.expanding, true, field);
+    if (work.clash) {
+        const std::string prefix = road_.host->settings().templatePrefix;
+        const std::string from = work.expanding ? work.expanding->pack.name : "the first pack";
+        expanded.result = expanded.result.noting(ExtensionNotice{
+            "Two templates are " + prefix + work.trigger,
+            "This one is from " + from + ". To use the other, type " + prefix + work.trigger + " and pick it in the list.",
+            clashSymbol, 0, std::nullopt, std::nullopt});
+    }
+    return expanded;
+}
+
+RoadCancel TemplateOfferSource::run(const LineCommand& command, const FieldSnapshot& field,
+                                    std::function<void()> finished) {
+    const auto* work = std::any_cast<TriggerWork>(&command.work);
+    if (!work) {
+        if (finished) finished();
+        return {};
+    }
+    auto wanted = std::make_shared<bool>(true);
+    std::weak_ptr<TemplateOfferSource> self = weak_from_this();
+    road_.main->post([self, wanted, command, field, work = *work, finished] {
+        auto source = self.lock();
+        if (!source || !*wanted) return;
+        if (finished) finished();
+        Expanded expanded = source->result(work, &field);
+        std::any origin;
+        if (expanded.origin) origin = *expanded.origin;
+        source->typing_->inField(command, field, std::move(expanded.result),
+                                 work.expanding ? CommandTyping::Counts::template_ : CommandTyping::Counts::none,
+                                 std::move(origin));
+    });
+    return [wanted] { *wanted = false; };
+}
+
+RoadCancel TemplateOfferSource::make(const LineCommand& command, const std::string&, Made made) {
+    const auto* work = std::any_cast<TriggerWork>(&command.work);
+    auto wanted = std::make_shared<bool>(true);
+    std::weak_ptr<TemplateOfferSource> self = weak_from_this();
+    std::optional<TriggerWork> copy;
+    if (work) copy = *work;
+    road_.main->post([self, wanted, copy, made] {
+        auto source = self.lock();
+        if (!source || !*wanted) return;
+        if (!copy) return made(std::nullopt, "That did not work");
+        made(source->result(*copy, nullptr).result, {});
+    });
+    return [wanted] { *wanted = false; };
+}
+
+// ---- The text to type
+
+TemplateOfferSource::Expanded TemplateOfferSource::expansion(const std::string& given, const std::string& before,
+                                                             const std::optional<TemplateStore::Expansion>& expanding,
+                                                             bool whole, const FieldSnapshot* field) {
+    const SnippetMoment moment = MomentSource::now();
+    std::string text = given;
+    if (whole && expanding) {
+        const std::string language =
+            Platform::text()->dominantLanguage(before).value_or(LanguageCode::english).rawValue;
+        auto usage = templates_.usage().find(expanding->template_.id);
+        text = expanding->template_.wording(language, regionOf(moment.locale), expanding->pack.language,
+                                            usage == templates_.usage().end() ? 0 : usage->second.count);
+    }
+    text = Abbreviation::fitted(text, before);
+    if (expanding && field)
+        text = TemplateFormats::apply(TemplateFormats::of(field->bundleID, std::nullopt), text);
+    // The user's and the company's details, and the clipboard's text.
+    SnippetValues values = templates_.me().snippetValues(templates_.company());
+    auto clipboard = road_.host->readClipboard();
+    values["clipboard"] = clipboard ? clipboard->text : std::string();
+    values["screen"] = "";
+
+    Expanded expanded;
+    if (expanding) {
+        templates_.recordUse(expanding->template_, moment.now);
+        expanded.origin = Origin{expanding->template_.id, expanding->pack.id};
+    }
+    auto snippet = std::make_shared<const Snippet>(Snippet::parse(text, values, moment));
+    expanded.result.text = snippet->text();
+    if (!snippet->isPlain()) expanded.result.snippet = snippet;
+    return expanded;
+}
+
+}  // namespace moxel

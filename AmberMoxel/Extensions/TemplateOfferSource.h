@@ -1,0 +1,94 @@
+#pragma once
+// The user's templates on the typing road. While the user types, a template whose line starts
+// with the words typed so far on the caret's line is offered in place of a suggestion and typed
+// whole when accepted. A trigger written with the user's template prefix (";sig") is a line
+// command: the accept key types the template (or a package's expansion of that trigger) in its
+// place, with the user's details in its named fields; when two templates answer to the trigger
+// and the user has not picked one, a notice says which one was typed and how to pick the other.
+// The same commands run in the program's own editors through the editors' runner.
+//
+// Registered with the road's offer sources before the extensions' source, so a template's
+// trigger wins over a command of the same name. The offer index is built on first use and
+// again after the templates change. Main thread only.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Extensions/CommandTyping.h"
+#include "Extensions/EditorCommands.h"
+#include "Pipeline/OfferSources.h"
+#include "Pipeline/SuggestionPipeline.h"
+#include "TemplateStore/TemplateStore.h"
+#include "Templates/TemplateOffers.h"
+
+namespace moxel {
+
+class ExtensionStore;
+class NoticeCenter;
+
+class TemplateOfferSource final : public OfferSource,
+                                  public EditorCommandSource,
+                                  public std::enable_shared_from_this<TemplateOfferSource> {
+public:
+    struct Dependencies {
+        const SuggestionPipeline::Ports& road;  // host (settings, clipboard), field, feedback, main queue
+        std::shared_ptr<TemplateStore> templates;
+        ExtensionStore& extensions;  // the packages' expansions answer a trigger no template has
+        NoticeCenter& notices;
+    };
+    static constexpr const char* clashSymbol = "square.on.square";
+
+    explicit TemplateOfferSource(Dependencies dependencies);
+    ~TemplateOfferSource() override;
+
+    std::optional<TemplateOffer> offer(const std::string& prefix) override;
+    std::optional<RoadTemplate> expand(const TemplateOffer& offer, const std::optional<FieldSnapshot>& field) override;
+    std::optional<LineCommand> lineCommand(const std::string& before, const std::string& after,
+                                           const std::optional<FieldSnapshot>& field) override;
+    RoadCancel run(const LineCommand& command, const FieldSnapshot& field, std::function<void()> finished) override;
+    RoadCancel make(const LineCommand& command, const std::string& before, Made made) override;
+
+    // The trigger → text table a "~trigger" command looks up: the templates in use (the user's
+    // picks among clashing ones), then the expansions of packages that do not expand as typed;
+    // the first entry of a trigger wins.
+    std::map<std::string, std::string> triggers() const;
+
+private:
+    // A trigger command: the text it types and the template behind it, if any.
+    struct TriggerWork {
+        std::string text;
+        std::string trigger;
+        std::string before;  // the text before the command
+        std::optional<TemplateStore::Expansion> expanding;
+        bool clash = false;
+    };
+    // Where a template's result came from (the road counts a use of a team template).
+    struct Origin {
+        std::string templateID;
+        std::string packID;
+    };
+    struct Expanded {
+        CommandResult result;
+        std::optional<Origin> origin;
+    };
+    // The text to type for a template or a package's expansion: its wording chosen (`whole`),
+    // fitted to the text before it, the user's details in its named fields; a template's use
+    // is recorded.
+    // A template's markup is written out for the field's application (kept as markdown when
+    // there is no field).
+    Expanded expansion(const std::string& text, const std::string& before,
+                       const std::optional<TemplateStore::Expansion>& expanding, bool whole,
+                       const FieldSnapshot* field);
+    Expanded result(const TriggerWork& work, const FieldSnapshot* field);
+    const TemplateOffers& index();
+
+    const SuggestionPipeline::Ports& road_;
+    TemplateStore& templates_;
+    std::weak_ptr<TemplateStore> store_;  // may go before this source does
+    ExtensionStore& extensions_;
+    std::shared_ptr<CommandTyping> typing_;
+    std::optional<TemplateOffers> index_;
+    int observing_ = 0;
+};
+
+}  // namespace moxel
