@@ -31,6 +31,7 @@
 #include "Typing/TakeBackTyping.h"
 
 #include "TemplateStore/TemplateStore.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -523,6 +524,7 @@ void AppModel::scheduleModelBuilds() {
         std::erase_if(feedWork_, [](const FeedWork& work) { return work.done->load(); });
         auto done = std::make_shared<std::atomic<bool>>(false);
         feedWork_.push_back({done, std::jthread([weakFeed, due, done] {
+                                 nameThisThread("model feed");
                                  if (auto feed = weakFeed.lock()) {
                                      try {
                                          if (due) feed->refreshIfDue(std::chrono::system_clock::now());

@@ -1,24 +1,27 @@
 #include "Screen/WindowCapture.h"
+#include "Platform/ThreadName.h"
 
 #include <future>
 
 namespace moxel {
 
 PatientWindowCapture::PatientWindowCapture(std::shared_ptr<WindowCapture> inner, std::shared_ptr<Clock> clock, double patience)
-    : inner_(std::move(inner)), clock_(std::move(clock)), patience_(patience) {
-    worker_ = std::jthread([this] {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock hold(lock_);
-                wake_.wait(hold, [this] { return stopping_ || !jobs_.empty(); });
-                if (jobs_.empty()) return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            job();
+    : inner_(std::move(inner)), clock_(std::move(clock)), patience_(patience) {}
+
+// Started with the first capture: a program that never captures keeps no thread for it.
+void PatientWindowCapture::work() {
+    nameThisThread("window capture");
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock hold(lock_);
+            wake_.wait(hold, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
         }
-    });
+        job();
+    }
 }
 
 PatientWindowCapture::~PatientWindowCapture() {
@@ -41,6 +44,7 @@ ScreenSampler::Capture PatientWindowCapture::capture(const Rect& area, pid_t pid
     {
         std::lock_guard hold(lock_);
         if (stopping_) return ScreenSampler::Capture::none();
+        if (!worker_.joinable()) worker_ = std::jthread([this] { work(); });
         jobs_.push_back([this, attempt, abandoned, area, pid] {
             ScreenSampler::Capture c = inner_->capture(area, pid);
             if (!abandoned->load()) {

@@ -55,6 +55,7 @@ public:
 
 private:
     void record();
+    void work();
 
     std::shared_ptr<WindowCapture> inner_;
     std::shared_ptr<Clock> clock_;
@@ -64,7 +65,7 @@ private:
     std::deque<std::function<void()>> jobs_;
     CaptureFailures failures_;
     bool stopping_ = false;
-    std::jthread worker_;
+    std::jthread worker_;  // started by the first capture, under `lock_`
 };
 
 // Captures of X11 windows (nothing without a display).
