@@ -175,6 +175,8 @@ void AppModel::buildServices(AppModelOptions& options) {
     sessionEvents_ = seams.sessionEvents ? seams.sessionEvents : makeSessionEvents();
 
     wakeTimer_.setSingleShot(true);
+    // The road's waits (the typing hold, re-reads) run without tolerance.
+    wakeTimer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&wakeTimer_, &QTimer::timeout, this, [this] { fireDue(); });
     passwordTimer_.setInterval(1000);
     QObject::connect(&passwordTimer_, &QTimer::timeout, this, [this] { checkPasswordFocus(); });
