@@ -425,6 +425,9 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
     bool verified = tracker_.verdict(snapshot) == FieldTracker::Verdict::current;
     newBase(snapshot);
     setRecordApp(r, snapshot.bundleID);
+    // The field reads through accessibility: what the screen reader kept of it (its last reading
+    // and the keys typed since) is no longer the field's text.
+    if (s_.canvas) s_.canvas->reset(true);
     if (expected && snapshot.difference(*expected)) {
         invalidate(false);
         settle();

@@ -370,6 +370,7 @@ void PipelineFixture::build() {
     p.templates = fakes;
     p.typos = hooks.typos;
     p.latency = hooks.latency;
+    p.canvas = hooks.canvas;
     pipeline_ = std::make_unique<SuggestionPipeline>(std::move(p));
 }
 
