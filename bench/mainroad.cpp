@@ -2,20 +2,39 @@
 // typed into the Qt host and accepted whole (each round waits for the acceptance's record), with
 // an Ollama stand-in on loopback that answers at once. The program appends a latency record per
 // finished request and acceptance to the file named by MOXEL_LATENCY_LOG; the counters are read
-// from those records (milliseconds, median and 95th percentile):
-//   key_to_read     key press -> field read finished
-//   read_to_ask     field read -> model asked
-//   key_to_ask      key press -> model asked (the pipeline's part before the model)
-//   model           model asked -> first token (the stand-in's time, for comparison)
-//   reply_to_shown  first token -> grey text on screen (its first words, or the whole reply)
-//   reply_to_drawn  first token -> whole suggestion drawn
-//   ask_to_drawn    model asked -> suggestion drawn (model and drawing together)
+// from those records (milliseconds, median and 95th percentile). Stages count from the key press.
+// The road's waits, one by one:
+//   key_to_request   key press -> the field read starts (tap, main thread, debounce)
+//   read             the field read, re-reads of a host that is behind included
+//   key_to_read      key press -> field read finished
+//   read_to_ask      field read -> model asked (requests whose model was asked after the read)
+//   speculated       requests whose model was asked before the read finished (counted)
+//   model            model asked -> first token (the stand-in's time, for comparison)
+//   hold             key press -> the typing hold ended (only requests that were held)
+//   after_inputs     the last of read, first token and hold -> grey text on screen: the road's
+//                    own time once it had all it waits for (a re-read of a field whose read did
+//                    not show every typed key falls here)
+//   key_to_shown     key press -> grey text on screen (its first words, or the whole reply)
+//   own              key_to_shown less the read, the model and the hold where they lay on the
+//                    way (the road's own time, per request)
+//   reply_to_shown   first token -> grey text on screen
+//   reply_to_drawn   first token -> whole suggestion drawn
+//   ask_to_drawn     model asked -> suggestion drawn (model and drawing together)
 //   accept_to_posted     accept key -> its text's key events posted
 //   accept_to_confirmed  accept key -> the accepted text confirmed in the field
 //   typed_to_confirmed   a key typed through the suggestion -> confirmed in the field
-// Beside them, the floor no program can go under on this desktop:
+//   accept_to_next_shown accept key -> the next suggestion shown (the continuation)
+// The counters of a request are those of typed keys; the continuation has its own line.
+// Beside them, the floor no program can go under on this desktop, and the machine's load:
 //   floor_atspi_read     one raw AT-SPI read of the host's field (its whole text, one call)
 //   floor_frame          one frame of the screen (from its refresh rate)
+//   load_start, load_end the one-minute load average when the rounds began and ended
+// ProgramAtRest: the program's resident memory and threads 20 s after a new user's start in the
+// background (rest_*) and with the first-run window (window_*), and 20 s after a suggestion from
+// the Ollama stand-in (model_*); each thread's name and count go to the standard error.
+// MainRoadSuggestions runs with the settings a new user has; MainRoadWithoutTypingHold with the
+// typing hold ("typingDisplayHold") off, so that key -> grey text is the read, the model and the
+// road alone.
 // Needs an X display with the accessibility bus; without DISPLAY it runs itself through
 // tests/accessibility/run-desktop.sh. The program and host are found beside this benchmark in
 // the build folder, or at MOXEL_APP_PROGRAM and MOXEL_QT_HOST. Not run in CI.
@@ -30,6 +49,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -151,7 +171,8 @@ double oneFrame() {
 
 class Road {
 public:
-    bool open(benchmark::State& state) {
+    // `hold`: the typing hold as a new user has it (on); off, suggestions are drawn at once.
+    bool open(benchmark::State& state, bool hold) {
         const fs::path build = buildFolder();
         ollama.on(OllamaStandIn::tags, OllamaStandIn::models({OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
         ollama.on(OllamaStandIn::chat, continuingChat({" lovely", " spring", " flowers."}));
@@ -165,7 +186,9 @@ public:
         setup.source = AppUnderTestSetup::Source::ollama;
         setup.ollamaAddress = ollama.base();
         setup.ollamaModel = "moxel-writer:1b";
-        log = fs::temp_directory_path() / ("moxel-mainroad-latency-" + std::to_string(::getpid()) + ".jsonl");
+        if (!hold) setup.preferences["typingDisplayHold"] = false;
+        log = fs::temp_directory_path() /
+              ("moxel-mainroad-latency-" + std::to_string(::getpid()) + (hold ? "" : "-nohold") + ".jsonl");
         std::error_code error;
         fs::remove(log, error);
         setup.environment[LatencyLog::environmentVariable] = log.string();
@@ -230,10 +253,58 @@ public:
     fs::path log;
 };
 
-void MainRoadSuggestions(benchmark::State& state) {
+// The one-minute load average of the machine.
+double loadAverage() {
+    double load = 0;
+    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1) load = 0;
+        std::fclose(file);
+    }
+    return load;
+}
+
+// The counters of one suggestion request that was shown (milliseconds; see the head of this file).
+void addShown(const LatencyRecord& r, std::map<std::string, std::vector<double>>& samples) {
+    auto add = [&](const char* name, std::optional<double> value) {
+        if (value) samples[name].push_back(*value);
+    };
+    auto at = [&](LatencyStage stage) -> std::optional<double> {
+        auto it = r.stages.find(stage);
+        return it == r.stages.end() ? std::nullopt : std::optional<double>(it->second);
+    };
+    auto request = at(LatencyStage::request), read = at(LatencyStage::read), ask = at(LatencyStage::ask),
+         token = at(LatencyStage::token), held = at(LatencyStage::held), drawn = at(LatencyStage::drawn);
+    // The overlay first showed the reply's first words, or the whole reply when it came in one piece.
+    auto shown = at(LatencyStage::first) ? at(LatencyStage::first) : drawn;
+    add("key_to_request", request);
+    add("key_to_read", between(r, LatencyStage::handled, LatencyStage::read));
+    add("key_to_ask", between(r, LatencyStage::handled, LatencyStage::ask));
+    add("read", between(r, LatencyStage::request, LatencyStage::read));
+    add("model", between(r, LatencyStage::ask, LatencyStage::token));
+    add("hold", held);
+    add("key_to_shown", shown);
+    add("key_to_drawn", between(r, LatencyStage::handled, LatencyStage::drawn));
+    if (token && shown) add("reply_to_shown", *shown - *token);
+    add("reply_to_drawn", between(r, LatencyStage::token, LatencyStage::drawn));
+    add("ask_to_drawn", between(r, LatencyStage::ask, LatencyStage::drawn));
+    if (!request || !read || !ask || !token || !shown) return;
+    // A speculative request asks the model before the read is in; the read then runs beside it.
+    const bool speculated = *ask < *read;
+    if (speculated)
+        samples["speculated"].push_back(1);
+    else
+        add("read_to_ask", *ask - *read);
+    double inputs = std::max({*read, *token, held.value_or(0)});
+    double after = *shown - inputs;
+    add("after_inputs", after);
+    add("own", *request + (*ask - (speculated ? *request : *read)) + after);
+}
+
+// Opens the program, runs the rounds and reports the counters.
+void runRoad(benchmark::State& state, bool hold) {
     const int rounds = int(state.range(0));
     Road road;
-    if (!road.open(state)) return;
+    if (!road.open(state, hold)) return;
     if (auto problem = road.app->start()) {
         state.SkipWithError(("the program did not start: " + *problem).c_str());
         return;
@@ -256,9 +327,11 @@ void MainRoadSuggestions(benchmark::State& state) {
     }
 
     int done = 0, missed = 0;
+    state.counters["load_start"] = loadAverage();
     for (auto _ : state) {
         for (int i = 0; i < rounds; ++i) (road.round(std::chrono::seconds(10)) ? done : missed)++;
     }
+    state.counters["load_end"] = loadAverage();
     road.app->stop();
     // The floor, read once the program is gone (the host's field still has the focus).
     std::vector<double> reads = rawReads(road.host->pid(), 50);
@@ -277,31 +350,30 @@ void MainRoadSuggestions(benchmark::State& state) {
     std::map<std::string, std::vector<double>> samples;
     for (std::size_t i = warmRecords; i < reading.records.size(); ++i) {
         const LatencyRecord& r = reading.records[i];
-        auto add = [&](const char* name, std::optional<double> value) {
-            if (value) samples[name].push_back(*value);
-        };
-        if (r.kind == LatencyRecord::Kind::asked && r.outcome == "shown") {
-            add("key_to_read", between(r, LatencyStage::handled, LatencyStage::read));
-            add("read_to_ask", between(r, LatencyStage::read, LatencyStage::ask));
-            add("key_to_ask", between(r, LatencyStage::handled, LatencyStage::ask));
-            add("model", between(r, LatencyStage::ask, LatencyStage::token));
-            // The overlay first showed the reply's first words, or the whole reply when it
-            // came in one piece.
-            add("reply_to_shown", r.stages.count(LatencyStage::first)
-                                      ? between(r, LatencyStage::token, LatencyStage::first)
-                                      : between(r, LatencyStage::token, LatencyStage::drawn));
-            add("reply_to_drawn", between(r, LatencyStage::token, LatencyStage::drawn));
-            // Model and drawing together, for records without a first-token mark.
-            add("ask_to_drawn", between(r, LatencyStage::ask, LatencyStage::drawn));
-            add("key_to_drawn", between(r, LatencyStage::handled, LatencyStage::drawn));
+        if (r.kind == LatencyRecord::Kind::asked && r.outcome == "shown" && r.cause == "typed") {
+            addShown(r, samples);
+        } else if (r.kind == LatencyRecord::Kind::asked && r.outcome == "shown" && r.cause == "after-accept") {
+            // The next suggestion after one taken whole, counted from the accept key.
+            auto first = r.stages.find(LatencyStage::first), drawn = r.stages.find(LatencyStage::drawn);
+            if (first != r.stages.end())
+                samples["accept_to_next_shown"].push_back(first->second);
+            else if (drawn != r.stages.end())
+                samples["accept_to_next_shown"].push_back(drawn->second);
         } else if (r.kind == LatencyRecord::Kind::took) {
-            add("accept_to_posted", between(r, LatencyStage::handled, LatencyStage::posted));
-            add("accept_to_confirmed", between(r, LatencyStage::handled, LatencyStage::confirmed));
+            if (auto v = between(r, LatencyStage::handled, LatencyStage::posted))
+                samples["accept_to_posted"].push_back(*v);
+            if (auto v = between(r, LatencyStage::handled, LatencyStage::confirmed))
+                samples["accept_to_confirmed"].push_back(*v);
         } else if (r.kind == LatencyRecord::Kind::kept) {
-            add("typed_to_confirmed", between(r, LatencyStage::handled, LatencyStage::confirmed));
+            if (auto v = between(r, LatencyStage::handled, LatencyStage::confirmed))
+                samples["typed_to_confirmed"].push_back(*v);
         }
     }
     for (const auto& [name, values] : samples) {
+        if (name == "speculated") {
+            state.counters[name] = double(values.size());
+            continue;
+        }
         state.counters[name + "_p50_ms"] = percentile(values, 0.5);
         state.counters[name + "_p95_ms"] = percentile(values, 0.95);
         state.counters[name + "_n"] = double(values.size());
@@ -314,7 +386,90 @@ void MainRoadSuggestions(benchmark::State& state) {
     state.counters["missed"] = missed;
 }
 
+// Resident memory (MB) and threads of process `pid`, with the number of threads of each name.
+struct ProcessFigures {
+    double residentMB = 0;
+    int threads = 0;
+    std::map<std::string, int> names;
+};
+
+ProcessFigures processFigures(pid_t pid) {
+    ProcessFigures figures;
+    const fs::path proc = fs::path("/proc") / std::to_string(pid);
+    if (FILE* file = std::fopen((proc / "status").c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, file)) {
+            long value = 0;
+            if (std::sscanf(line, "VmRSS: %ld kB", &value) == 1) figures.residentMB = double(value) / 1024.0;
+            if (std::sscanf(line, "Threads: %ld", &value) == 1) figures.threads = int(value);
+        }
+        std::fclose(file);
+    }
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator(proc / "task", error)) {
+        std::string name;
+        if (FILE* file = std::fopen((task.path() / "comm").c_str(), "r")) {
+            char text[64] = {};
+            if (std::fgets(text, sizeof text, file)) name = text;
+            std::fclose(file);
+        }
+        while (!name.empty() && name.back() == '\n') name.pop_back();
+        ++figures.names[name];
+    }
+    return figures;
+}
+
+void report(benchmark::State& state, const std::string& prefix, const ProcessFigures& figures) {
+    state.counters[prefix + "_resident_mb"] = figures.residentMB;
+    state.counters[prefix + "_threads"] = figures.threads;
+    std::fprintf(stderr, "%s: %.1f MB resident, %d threads\n", prefix.c_str(), figures.residentMB, figures.threads);
+    for (const auto& [name, count] : figures.names) std::fprintf(stderr, "  %3d  %s\n", count, name.c_str());
+}
+
+void ProgramAtRest(benchmark::State& state) {
+    const auto settle = std::chrono::seconds(20);
+    for (auto _ : state) {
+        // A new user's start, in the background and with the first-run window: no settings, no
+        // model chosen.
+        for (bool window : {false, true}) {
+            AppUnderTestSetup setup;
+            setup.program = located("MOXEL_APP_PROGRAM", buildFolder() / "AmberMoxel" / "ambermoxel");
+            setup.source = AppUnderTestSetup::Source::ollama;  // nothing to place beside the program
+            setup.firstRun = true;
+            if (window) setup.arguments.clear();
+            AppUnderTest app(setup);
+            if (auto problem = app.start()) {
+                state.SkipWithError(("the program did not start: " + *problem).c_str());
+                return;
+            }
+            std::this_thread::sleep_for(settle);
+            report(state, window ? "window" : "rest", processFigures(app.pid()));
+            app.stop();
+        }
+        // The Ollama stand-in chosen and one suggestion made and taken, then left alone.
+        Road road;
+        if (!road.open(state, true)) return;
+        if (auto problem = road.app->start()) {
+            state.SkipWithError(("the program did not start: " + *problem).c_str());
+            return;
+        }
+        if (road.host->send("focus single") != std::optional<std::string>("ok") ||
+            !eventually([&] { return road.round(std::chrono::seconds(8)); }, std::chrono::seconds(90))) {
+            state.SkipWithError(("the program never showed a suggestion:\n" + road.app->errorTail()).c_str());
+            return;
+        }
+        std::this_thread::sleep_for(settle);
+        report(state, "model", processFigures(road.app->pid()));
+        road.app->stop();
+    }
+}
+
+void MainRoadSuggestions(benchmark::State& state) { runRoad(state, true); }
+void MainRoadWithoutTypingHold(benchmark::State& state) { runRoad(state, false); }
+
+BENCHMARK(ProgramAtRest)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(MainRoadSuggestions)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(MainRoadWithoutTypingHold)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 // A serial work queue on a thread of its own: work items run one after another in the order
 // they were posted.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -9,25 +10,27 @@
 #include <string>
 #include <thread>
 
+#include "Platform/ThreadName.h"
+
 namespace moxel {
 
 class SerialQueue {
 public:
-    explicit SerialQueue(std::string label) : label_(std::move(label)) {
-        thread_ = std::thread([this] { loop(); });
-    }
+    // The thread starts with the first work: a queue never used keeps no thread.
+    explicit SerialQueue(std::string label) : label_(std::move(label)) {}
     ~SerialQueue() { stop(); }
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
 
     const std::string& label() const { return label_; }
-    bool isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
+    bool isCurrent() const { return std::this_thread::get_id() == running_.load(); }
 
     // Runs `work` later on the queue. Work posted after `stop()` is dropped.
     void async(std::function<void()> work) {
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
+            startLocked();
             items_.push_back(std::move(work));
         }
         wake_.notify_one();
@@ -44,6 +47,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             if (!stopping_) {
+                startLocked();
                 items_.push_back([task] { (*task)(); });
                 queued = true;
             }
@@ -64,6 +68,16 @@ public:
     }
 
 private:
+    // Under `mutex_`; the thread takes the lock before its first work, so it finds `running_` set.
+    void startLocked() {
+        if (thread_.joinable()) return;
+        thread_ = std::thread([this] {
+            nameThisThread(label_);
+            loop();
+        });
+        running_ = thread_.get_id();
+    }
+
     void loop() {
         for (;;) {
             std::function<void()> work;
@@ -84,6 +98,7 @@ private:
     std::deque<std::function<void()>> items_;
     bool stopping_ = false;
     std::thread thread_;
+    std::atomic<std::thread::id> running_{};
 };
 
 }  // namespace moxel

@@ -33,6 +33,7 @@
 #include "Typing/TakeBackTyping.h"
 
 #include "TemplateStore/TemplateStore.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -179,6 +180,8 @@ void AppModel::buildServices(AppModelOptions& options) {
     sessionEvents_ = seams.sessionEvents ? seams.sessionEvents : makeSessionEvents();
 
     wakeTimer_.setSingleShot(true);
+    // The road's waits (the typing hold, re-reads) run without tolerance.
+    wakeTimer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&wakeTimer_, &QTimer::timeout, this, [this] { fireDue(); });
     passwordTimer_.setInterval(1000);
     QObject::connect(&passwordTimer_, &QTimer::timeout, this, [this] { checkPasswordFocus(); });
@@ -544,6 +547,7 @@ void AppModel::scheduleModelBuilds() {
         std::erase_if(feedWork_, [](const FeedWork& work) { return work.done->load(); });
         auto done = std::make_shared<std::atomic<bool>>(false);
         feedWork_.push_back({done, std::jthread([weakFeed, due, done] {
+                                 nameThisThread("model feed");
                                  if (auto feed = weakFeed.lock()) {
                                      try {
                                          if (due) feed->refreshIfDue(std::chrono::system_clock::now());

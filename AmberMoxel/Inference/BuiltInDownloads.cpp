@@ -9,6 +9,7 @@
 
 #include "Models/SystemMemory.h"
 #include "Platform/Log.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -156,6 +157,7 @@ void BuiltInDownloads::downloadFirst(const std::string& id, double waiting) {
     std::weak_ptr<int> alive = alive_;
     preparation->thread = std::jthread([feed, waiting, queue = setup_.queue, alive, id, serial = preparation->serial,
                                         done = preparation->done, this](std::stop_token stop) {
+        nameThisThread("model prepare");
         feed->readBeforeDownload(waiting);
         if (!stop.stop_requested()) {
             queue->post([alive, id, serial, this] {

@@ -10,6 +10,7 @@
 
 #include "Platform/Log.h"
 #include "Providers/CloudReasoning.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -91,6 +92,7 @@ void CloudModelCatalog::refreshIfDue(WallTime now, std::function<void()> done) {
     std::weak_ptr<int> alive = alive_;
     worker_ = std::jthread([fetch = fetch_, queue = queue_, alive, now, done = std::move(done),
                             this](std::stop_token stop) mutable {
+        nameThisThread("cloud models");
         std::optional<CloudModelList> fresh;
         try {
             fresh = fetch(stop);

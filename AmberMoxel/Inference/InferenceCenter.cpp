@@ -16,6 +16,7 @@
 #include "Platform/Log.h"
 #include "Platform/TaskLocal.h"
 #include "Providers/OllamaEndpoint.h"
+#include "Platform/ThreadName.h"
 
 namespace fs = std::filesystem;
 
@@ -340,6 +341,7 @@ std::shared_ptr<CenterTask> InferenceCenter::spawn(std::function<std::function<v
     Worker& worker = workers_[id];
     worker.task = task;
     worker.thread = startChild([this, id, task, life, queue, work = std::move(work)](std::stop_token) {
+        nameThisThread("inference");
         std::function<void()> after;
         try {
             after = work(task->token());

@@ -7,6 +7,7 @@
 #include "Models/SystemMemory.h"
 #include "Platform/HTTPStreaming.h"
 #include "Platform/Log.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -260,6 +261,7 @@ std::shared_ptr<EngineStart> InferenceEngines::startInstructionEngine(const Buil
     std::weak_ptr<int> alive = alive_;
     start->thread = std::jthread([runtime = setup_.instruction, queue = setup_.queue, model, handle,
                                   done = start->done, alive, this](std::stop_token stop) {
+        nameThisThread("engine start");
         std::exception_ptr error;
         try {
             runtime->start(model, stop);
@@ -328,6 +330,7 @@ void InferenceEngines::schedule(std::unique_ptr<Release>& slot, bool tool) {
     std::weak_ptr<int> alive = alive_;
     release->thread = std::jthread([clock = setup_.clock, queue = setup_.queue, deadline, serial = release->serial,
                                     alive, tool, this](std::stop_token stop) {
+        nameThisThread("engine release");
         if (!clock->sleepUntil(deadline, stop) || stop.stop_requested()) return;
         queue->post([alive, tool, serial, this] {
             if (!alive.lock()) return;

@@ -9,6 +9,7 @@
 #include "Completion/CompletionRequest.h"
 #include "Completion/TextContext.h"
 #include "Platform/TaskLocal.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -109,6 +110,7 @@ void RemoteSources::runInBackground(std::function<void(std::stop_token)> work, s
     reap();
     auto finished = std::make_shared<std::atomic<bool>>(false);
     std::thread thread(TaskContext::wrap([work = std::move(work), token = stop.get_token(), finished] {
+        nameThisThread("remote source");
         work(token);
         finished->store(true);
     }));

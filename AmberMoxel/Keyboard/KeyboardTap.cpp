@@ -15,6 +15,7 @@
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Typing/DelayedWork.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -22,7 +23,7 @@ namespace moxel {
 // one-second watchdog that feeds them.
 class KeyboardTap::WatchQueue {
 public:
-    WatchQueue() : worker_([this](std::stop_token stop) { run(stop); }) {}
+    WatchQueue() : worker_([this](std::stop_token stop) { nameThisThread("key watch"); run(stop); }) {}
     ~WatchQueue() {
         stopTicks();
         worker_.request_stop();
@@ -42,6 +43,7 @@ public:
     void startTicks(std::shared_ptr<Clock> clock, std::function<void()> tick) {
         stopTicks();
         ticks_ = std::jthread([this, clock, tick](std::stop_token stop) {
+            nameThisThread("key ticks");
             auto next = clock->now() + duration(1.0);
             while (clock->sleepUntil(next, stop)) {
                 post([tick](std::stop_token) { tick(); });

@@ -1,4 +1,5 @@
 #include "Linux/AtspiThread.h"
+#include "Platform/ThreadName.h"
 
 #include <algorithm>
 
@@ -12,7 +13,7 @@ std::shared_ptr<AtspiThread> AtspiThread::shared() {
 }
 
 AtspiThread::AtspiThread() {
-    thread_ = std::thread([this] { loop(); });
+    thread_ = std::thread([this] { nameThisThread("atspi"); loop(); });
     std::unique_lock lock(mutex_);
     started_.wait(lock, [&] { return running_; });
 }

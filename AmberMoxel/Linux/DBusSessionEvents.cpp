@@ -26,7 +26,7 @@ public:
             std::lock_guard guard(lock_);
             deliver_ = std::move(deliver);
         }
-        thread_.start([this] { listen(); }, [this] { unlisten(); });
+        thread_.start([this] { listen(); }, [this] { unlisten(); }, "session events");
     }
 
     void unsubscribe() override {

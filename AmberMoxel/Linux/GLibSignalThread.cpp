@@ -1,11 +1,12 @@
 #include "Linux/GLibSignalThread.h"
+#include "Platform/ThreadName.h"
 
 #include <condition_variable>
 #include <mutex>
 
 namespace moxel {
 
-void GLibSignalThread::start(std::function<void()> listen, std::function<void()> unlisten) {
+void GLibSignalThread::start(std::function<void()> listen, std::function<void()> unlisten, std::string name) {
     stop();
     context_ = g_main_context_new();
     loop_ = g_main_loop_new(context_, FALSE);
@@ -13,7 +14,8 @@ void GLibSignalThread::start(std::function<void()> listen, std::function<void()>
     std::condition_variable readyCondition;
     bool ready = false;
     thread_ = std::thread([this, &readyLock, &readyCondition, &ready, listen = std::move(listen),
-                           unlisten = std::move(unlisten)] {
+                           unlisten = std::move(unlisten), name = std::move(name)] {
+        nameThisThread(name);
         g_main_context_push_thread_default(context_);
         if (listen) listen();
         {

@@ -5,6 +5,7 @@
 #include <gio/gio.h>
 
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace moxel {
@@ -12,7 +13,8 @@ namespace moxel {
 class GLibSignalThread {
 public:
     ~GLibSignalThread() { stop(); }
-    void start(std::function<void()> listen, std::function<void()> unlisten);
+    // `name` names the thread (at most 15 bytes are kept).
+    void start(std::function<void()> listen, std::function<void()> unlisten, std::string name = "dbus signals");
     // Waits for the thread to end; nothing runs there once this returns.
     void stop();
     bool running() const { return thread_.joinable(); }

@@ -23,7 +23,7 @@ public:
             std::lock_guard guard(lock_);
             ending_ = std::move(ending);
         }
-        thread_.start([this] { listen(); }, [this] { unlisten(); });
+        thread_.start([this] { listen(); }, [this] { unlisten(); }, "logind watch");
     }
 
     void stop() override {

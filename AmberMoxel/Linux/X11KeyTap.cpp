@@ -24,6 +24,7 @@
 #include "Linux/PostedKeys.h"
 #include "Linux/X11Keys.h"
 #include "Platform/MainQueue.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -628,7 +629,7 @@ bool X11KeyTap::install(Callbacks callbacks) {
     if (!impl->open()) return false;
     impl->enabled = true;
     impl->grabsDirty = true;
-    impl->thread = std::jthread([impl](std::stop_token stop) { impl->run(stop); });
+    impl->thread = std::jthread([impl](std::stop_token stop) { nameThisThread("key tap"); impl->run(stop); });
     return true;
 }
 

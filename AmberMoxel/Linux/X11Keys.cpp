@@ -13,6 +13,7 @@
 #include "Keyboard/KeyCodes.h"
 #include "Linux/PostedKeys.h"
 #include "Platform/Log.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -166,7 +167,11 @@ bool X11KeyReplayer::deliver(uint16_t keyCode, KeyFlags flags, std::optional<int
         if (x11FrontPID(display_) != pid) return false;
         if (queue_.empty() && !keyDownLocked(keyCode)) return postLocked(keyCode, flags);
         queue_.push_back({keyCode, flags, pid, std::chrono::steady_clock::now()});
-        if (!waiter_.joinable()) waiter_ = std::jthread([this](std::stop_token stop) { run(stop); });
+        if (!waiter_.joinable())
+            waiter_ = std::jthread([this](std::stop_token stop) {
+                nameThisThread("keys up wait");
+                run(stop);
+            });
     }
     queued_.notify_all();
     return true;

@@ -6,6 +6,7 @@
 
 #include "Typing/DelayedWork.h"
 #include "Typing/SessionClicks.h"
+#include "Platform/ThreadName.h"
 
 // X11 after ours.
 #include <X11/Xlib.h>
@@ -18,7 +19,7 @@ namespace {
 class X11SessionClicks final : public SessionClicks {
 public:
     X11SessionClicks(Display* display, int opcode, int wake) : display_(display), opcode_(opcode), wake_(wake) {
-        thread_ = std::thread([this] { run(); });
+        thread_ = std::thread([this] { nameThisThread("session clicks"); run(); });
     }
     ~X11SessionClicks() override { stop(); }
 

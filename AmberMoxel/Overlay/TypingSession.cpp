@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "Accessibility/AccessibleFieldReader.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -76,6 +77,7 @@ void TypingSession::prepare(const FieldSnapshot& snapshot, Hints hints, Capture 
     auto promise = std::make_shared<std::promise<HostHints>>();
     std::shared_future<HostHints> hinted = promise->get_future().share();
     workers_.emplace_back([hints = std::move(hints), snapshot, promise](std::stop_token stop) {
+        nameThisThread("style hints");
         HostHints answer = hints ? hints(snapshot, stop) : HostHints::none();
         promise->set_value(std::move(answer));
     });
@@ -92,6 +94,7 @@ void TypingSession::prepare(const FieldSnapshot& snapshot, Hints hints, Capture 
     }
     auto frame = captured.frame;
     workers_.emplace_back([this, weak, main, snapshot, frame, hinted](std::stop_token stop) mutable {
+        nameThisThread("style measure");
         auto early = bounded(hinted, hintsLimit);
         auto style = SuggestionStyle::measure(snapshot, frame, early.value_or(HostHints::none()));
         main->post([this, weak, style] {

@@ -11,6 +11,7 @@
 #include "Permissions/PermissionChecks.h"
 #include "Permissions/AccessCopy.h"
 #include "Platform/MainQueue.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 namespace {
@@ -142,6 +143,7 @@ void Permissions::start() {
     auto clock = s_.clock;
     auto queue = s_.mainQueue;
     timer_ = std::jthread([this, w, clock, queue](std::stop_token stop) {
+        nameThisThread("permission poll");
         while (clock->sleepFor(duration(pollSeconds), stop)) {
             queue->post([this, w] {
                 if (!w.expired() && started_) refresh();

@@ -1,6 +1,5 @@
 #include "Permissions/SerialQueue.h"
-
-#include <pthread.h>
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -21,7 +20,7 @@ void PermissionQueue::post(std::function<void()> work) {
 }
 
 void PermissionQueue::run(std::stop_token stop) {
-    pthread_setname_np(pthread_self(), label_.substr(label_.size() > 15 ? label_.size() - 15 : 0).c_str());
+    nameThisThread(label_);
     while (true) {
         std::function<void()> work;
         {

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "Platform/ThreadName.h"
+
 namespace moxel {
 
 BoundedWork::BoundedWork(std::size_t workers) {
     for (std::size_t i = 0; i < std::max<std::size_t>(workers, 1); ++i)
         workers_.emplace_back([this] {
+            nameThisThread("bounded work");
             for (;;) {
                 std::function<void()> job;
                 {

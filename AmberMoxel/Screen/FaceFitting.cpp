@@ -1,4 +1,5 @@
 #include "Screen/FaceFitting.h"
+#include "Platform/ThreadName.h"
 
 #include <algorithm>
 #include <atomic>
@@ -95,7 +96,11 @@ void concurrentPerform(size_t n, const std::function<void(size_t)>& work) {
         for (size_t i = next++; i < n; i = next++) work(i);
     };
     std::vector<std::jthread> pool;
-    for (size_t t = 1; t < threads; ++t) pool.emplace_back(run);
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back([&] {
+            nameThisThread("face fitting");
+            run();
+        });
     run();
 }
 

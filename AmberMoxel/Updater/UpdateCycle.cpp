@@ -16,6 +16,7 @@
 #include "Platform/MainQueue.h"
 #include "Typing/DelayedWork.h"
 #include "Updater/SystemEnding.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -362,6 +363,7 @@ void UpdateCycle::work(std::function<std::function<void()>()> job) {
     std::weak_ptr<bool> alive = alive_;
     auto queue = mainQueue_;
     worker_ = std::jthread([job = std::move(job), queue, alive] {
+        nameThisThread("updater");
         auto then = job();
         queue->post([alive, then = std::move(then)] {
             if (alive.lock()) then();

@@ -15,6 +15,7 @@
 #include "Providers/InferenceTiming.h"
 #include "Providers/ModelErrors.h"
 #include "Providers/StreamingCompletionClient.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel::BuiltInRequest {
 
@@ -240,7 +241,10 @@ CandidateLists fetchBoth(StreamingCompletionClient& client, const RequestMaker& 
         }
     };
     {
-        std::jthread plainThread = startChild([&](std::stop_token) { run(1, plainRequest); });
+        std::jthread plainThread = startChild([&](std::stop_token) {
+            nameThisThread("guidance");
+            run(1, plainRequest);
+        });
         run(0, fieldRequest);
     }
     if (failure) std::rethrow_exception(failure);

@@ -1,4 +1,5 @@
 #include "ExtensionStore/BackgroundWork.h"
+#include "Platform/ThreadName.h"
 
 #include <vector>
 
@@ -10,6 +11,7 @@ bool BackgroundWork::run(std::function<void(std::stop_token)> job) {
     reap();
     auto ended = std::make_shared<bool>(false);
     jobs_.push_back(Job{std::jthread([this, job = std::move(job), ended](std::stop_token stop) {
+                            nameThisThread("extension work");
                             job(stop);
                             std::lock_guard done(lock_);
                             *ended = true;

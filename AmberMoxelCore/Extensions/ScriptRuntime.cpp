@@ -1,5 +1,6 @@
 // The script's serial worker, the guard that ends runaway script code, and the owner's settings.
 #include "Extensions/ScriptRuntime.h"
+#include "Platform/ThreadName.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,7 +9,7 @@ namespace moxel {
 const TaskLocal<std::shared_ptr<Clock>> ExtensionScript::callerClock(Clock::continuous());
 
 ExtensionScript::Runtime::Runtime() {
-    worker_ = std::thread([this] { loop(); });
+    worker_ = std::thread([this] { nameThisThread("script"); loop(); });
     workerID_ = worker_.get_id();
 }
 

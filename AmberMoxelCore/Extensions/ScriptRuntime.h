@@ -22,6 +22,7 @@
 #include "Extensions/ExtensionError.h"
 #include "Platform/ScriptEngine.h"
 #include "Providers/InferenceTiming.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -209,6 +210,7 @@ T ExtensionScript::Runtime::perform(double timeout, const std::string& timeoutSe
         once->finish(std::nullopt, std::make_exception_ptr(CancellationError()));
     });
     std::jthread timer([once, clock, deadline, timeoutSentence](std::stop_token timerStop) {
+        nameThisThread("script limit");
         if (clock->sleepUntil(deadline, timerStop)) {
             once->finish(std::nullopt, std::make_exception_ptr(ExtensionError::invalid(timeoutSentence)));
         }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "Platform/LocalServerRoutes.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -139,7 +140,7 @@ public:
     }
 
     void start() {
-        worker_ = std::thread([this] { run(); });
+        worker_ = std::thread([this] { nameThisThread("http"); run(); });
     }
 
     // Stops the transfer; any thread, any time.

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "Platform/Log.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -301,7 +302,11 @@ std::optional<std::vector<TextSpan>> HunspellSpellChecking::proofread(const std:
     job->text = text;
     {
         std::lock_guard g(queueMutex_);
-        if (!worker_.joinable()) worker_ = std::jthread([this](std::stop_token stop) { work(stop); });
+        if (!worker_.joinable())
+            worker_ = std::jthread([this](std::stop_token stop) {
+                nameThisThread("spelling");
+                work(stop);
+            });
         queue_.push_back(job);
     }
     queueChanged_.notify_all();
@@ -311,6 +316,7 @@ std::optional<std::vector<TextSpan>> HunspellSpellChecking::proofread(const std:
     if (!clock) clock = Clock::continuous();
     auto deadline = clock->now() + limit;
     std::jthread timer([clock, deadline, job](std::stop_token stop) {
+        nameThisThread("spelling limit");
         if (clock->sleepUntil(deadline, stop)) job->signal();
     });
     {

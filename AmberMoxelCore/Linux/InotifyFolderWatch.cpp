@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TemplateStore/TemplateFiles.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -41,6 +42,7 @@ void InotifyFolderWatch::watch(const std::vector<std::filesystem::path>& folders
     if (!any) return;
     int inotify = inotify_, wake = wake_;
     thread_ = std::thread([inotify, wake, changed = std::move(changed)] {
+        nameThisThread("folder watch");
         alignas(inotify_event) char buffer[8192];
         for (;;) {
             pollfd fds[2] = {{inotify, POLLIN, 0}, {wake, POLLIN, 0}};

@@ -12,6 +12,7 @@
 #include "ExtensionStore/FileBytes.h"
 #include "Library/SignedFile.h"
 #include "Platform/Log.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -284,6 +285,7 @@ void ModelBuildFeed::readBeforeDownload(double waiting) {
             }
         }
         background_.push_back(Background{std::thread([this, waiting, ended, signal] {
+                                             nameThisThread("build feed");
                                              refresh(waiting + 1);
                                              ended->store(true);
                                              signal->request_stop();

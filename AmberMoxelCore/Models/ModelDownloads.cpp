@@ -7,6 +7,7 @@
 #include "Models/ModelNotices.h"
 #include "Platform/HTTPStreaming.h"
 #include "Platform/Log.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -305,7 +306,10 @@ void ModelDownloads::download(const BuiltInModel& model, Known known, std::funct
             if (auto self = weak.lock()) self->end(id, known, finished, ended, ending);
         });
     };
-    task_.emplace(std::move(work));
+    task_.emplace([work = std::move(work)](std::stop_token stop) mutable {
+        nameThisThread("model download");
+        work(stop);
+    });
     notify(Field::task);
 }
 

@@ -21,6 +21,7 @@
 #include "Platform/Log.h"
 #include "Platform/Platform.h"
 #include "Platform/SmallSeams.h"
+#include "Platform/ThreadName.h"
 
 extern char** environ;
 
@@ -160,7 +161,11 @@ fs::path homeFolder() {
 // it how far the file is written; a cut or deleted file starts it over.
 class RunningDigest {
 public:
-    explicit RunningDigest(fs::path file) : file_(std::move(file)), worker_([this] { run(); }) {}
+    explicit RunningDigest(fs::path file)
+        : file_(std::move(file)), worker_([this] {
+              nameThisThread("model digest");
+              run();
+          }) {}
 
     ~RunningDigest() {
         {

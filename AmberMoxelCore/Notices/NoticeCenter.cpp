@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Text/KeyGlyph.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -39,7 +40,10 @@ const std::vector<NoticeCenter::Action>& NoticeCenter::allActions() {
 class NoticeCenter::Ticker {
 public:
     Ticker(std::shared_ptr<Clock> clock, std::function<void()> tick)
-        : clock_(std::move(clock)), tick_(std::move(tick)), thread_([this](std::stop_token stop) { run(stop); }) {}
+        : clock_(std::move(clock)), tick_(std::move(tick)), thread_([this](std::stop_token stop) {
+              nameThisThread("notice clock");
+              run(stop);
+          }) {}
     ~Ticker() {
         thread_.request_stop();
         thread_.join();

@@ -9,6 +9,7 @@
 
 #include "Completion/ReplyReader.h"
 #include "Providers/ModelErrors.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel::InferenceTiming {
 
@@ -59,6 +60,7 @@ std::string stream(double seconds, std::shared_ptr<Clock> clock, PartialText par
     // Stops the watchdog once the operation has finished, or the caller cancels.
     std::stop_source watchdogStop;
     std::jthread worker([&](std::stop_token workerStop) {
+        nameThisThread("timed request");
         try {
             first.settle(operation(progress, workerStop));
         } catch (...) {

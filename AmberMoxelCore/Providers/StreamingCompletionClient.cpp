@@ -20,6 +20,7 @@
 #include "Platform/Platform.h"
 #include "Providers/InferenceTiming.h"
 #include "Providers/ModelErrors.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -512,6 +513,7 @@ std::string StreamingCompletionClient::rawText(const HTTPRequest& request, Strea
     FirstResult first;
     std::stop_source timerStop;
     std::jthread reader([&](std::stop_token readerStop) {
+        nameThisThread("stream reader");
         try {
             first.settle(readRaw(request, format, limit, readerStop));
         } catch (...) {

@@ -30,6 +30,7 @@
 #include "Providers/StreamingCompletionClient.h"
 #include "Runtime/HostProcess.h"
 #include "Runtime/ServerListener.h"
+#include "Platform/ThreadName.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -694,6 +695,7 @@ void BuiltInRuntime::warm(const CompletionRequest& request, std::stop_token stop
         for (const json& body : bodies) {
             HTTPRequest request = post(server->base, raw ? completionPath : chatPath, server->key, body, warmTimeout);
             requests.push_back(startChild([http, session, request = std::move(request), stop](std::stop_token own) {
+                nameThisThread("model request");
                 std::stop_source either;
                 std::stop_callback outer(stop, [&] { either.request_stop(); });
                 std::stop_callback inner(own, [&] { either.request_stop(); });

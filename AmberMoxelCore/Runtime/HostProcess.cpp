@@ -1,4 +1,5 @@
 #include "Runtime/HostProcess.h"
+#include "Platform/ThreadName.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -32,7 +33,11 @@ public:
     void add(pid_t pid) {
         std::lock_guard lock(mutex_);
         pending_.push_back(pid);
-        if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+        if (!thread_.joinable())
+            thread_ = std::jthread([this](std::stop_token stop) {
+                nameThisThread("process reaper");
+                run(stop);
+            });
         changed_.notify_all();
     }
 
@@ -223,7 +228,10 @@ void HostProcess::whenEnded(std::function<void()> ended) {
     wake_ = ::eventfd(0, EFD_CLOEXEC);
     // Without a process descriptor (an old kernel) the thread looks every 100 ms instead.
     const int pidfd = ended_ ? -1 : static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-    watcher_ = std::thread([this, pidfd, ended = std::move(ended)]() mutable { watch(pidfd, std::move(ended)); });
+    watcher_ = std::thread([this, pidfd, ended = std::move(ended)]() mutable {
+        nameThisThread("process watch");
+        watch(pidfd, std::move(ended));
+    });
 }
 
 void HostProcess::watch(int pidfd, std::function<void()> ended) {

@@ -1,4 +1,5 @@
 #include "TemplateStore/ClockTimers.h"
+#include "Platform/ThreadName.h"
 
 #include <algorithm>
 
@@ -6,7 +7,7 @@ namespace moxel {
 
 ClockTimers::ClockTimers(std::shared_ptr<Clock> clock, std::shared_ptr<MainQueue> queue)
     : clock_(std::move(clock)), queue_(std::move(queue)) {
-    worker_ = std::jthread([this](std::stop_token stop) { run(stop); });
+    worker_ = std::jthread([this](std::stop_token stop) { nameThisThread("clock timers"); run(stop); });
 }
 
 ClockTimers::~ClockTimers() { stop(); }

@@ -12,6 +12,7 @@
 #include "Platform/SmallSeams.h"
 #include "TemplateStore/ClockTimers.h"
 #include "TemplateStore/TemplateFiles.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -54,6 +55,7 @@ void TemplateStore::spawn(std::function<void()> body) {
                    workers_.end());
     auto done = std::make_shared<std::atomic<bool>>(false);
     workers_.push_back(Work{done, std::jthread([body = std::move(body), done] {
+                                nameThisThread("template store");
                                 body();
                                 done->store(true);
                             })});

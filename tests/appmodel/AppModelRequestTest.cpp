@@ -58,6 +58,7 @@ TEST(AppModelRequests, EverySizeReachesTheModelServerWithItsBudgetContextAndDire
     const std::vector<Case> cases{
         {Phrase::three, Context::one, std::nullopt, 32, false, false},
         {Phrase::six, Context::two, std::nullopt, 32, false, true},
+        {Phrase::five, Context::five, std::nullopt, 32, true, true},
         {Phrase::paragraph, Context::page, std::nullopt, 128, true, true},
         {Phrase::four, Context::one, "Write like a ship's captain.", 0, false, false},
         {Phrase::paragraph, Context::three, "Write like a ship's captain.", 0, true, true},

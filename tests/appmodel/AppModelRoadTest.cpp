@@ -9,7 +9,9 @@
 #include "App/Ports/NoticeFeedback.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "App/Ports/ReaderFieldPort.h"
+#include "Extensions/ExtensionOffers.h"
 #include "Overlay/SuggestionOverlay.h"
+#include "Screen/CanvasReader.h"
 #include "appmodel/AppModelRoad.h"
 
 using namespace moxel;
@@ -47,10 +49,16 @@ TEST(AppModelRoad, EveryPortIsTheModelsOwnAndEveryRegistryHoldsItsPart) {
     EXPECT_TRUE(dynamic_cast<OverlayDisplay*>(ports.display.get()));
     EXPECT_TRUE(dynamic_cast<NoticeFeedback*>(ports.feedback.get()));
     EXPECT_TRUE(ports.uptime && ports.continuous && ports.main && ports.offers && ports.typos);
+    // Fields of applications that draw their own text are read from the screen.
+    EXPECT_TRUE(dynamic_cast<CanvasReader*>(ports.canvas.get()));
 
-    // Focus changes reach the display (its measured look) and the model's own part.
+    // Focus changes reach the display (its measured look), the model's own part and the screen
+    // reader of drawn fields.
     EXPECT_TRUE(holds<OverlayDisplay>(ports.focus->listeners()));
     EXPECT_TRUE(holds<AppFocusSteps>(ports.focus->listeners()));
+    EXPECT_TRUE(holds<CanvasReader>(ports.focus->listeners()));
+    // The extensions' expansions and commands are asked before the model.
+    EXPECT_TRUE(holds<ExtensionOffers>(ports.offers->sources()));
 
     // The keys go to the hold watcher, then the selection shortcut, then the typo fix's take-back.
     const auto& handlers = rig.model->keyboard().handlers().handlers();

@@ -94,6 +94,41 @@ TEST_F(HostReplacedText, KeysTypedAfterTheApplicationEmptiedTheFieldAreSuggested
     }
 }
 
+// A screen reader of drawn fields that keeps, as the real one does, its last reading and the keys
+// typed since.
+struct KeepingCanvas final : CanvasPort {
+    std::string reading;  // the field's text as last read from the screen
+    std::string typed;
+    void type(const std::string& text) override { typed += text; }
+    void accepted(const std::string& text) override { typed += text; }
+    void reset(bool) override {
+        reading.clear();
+        typed.clear();
+    }
+    bool reads(const CanvasHost&) override { return false; }
+    RoadCancel snapshot(const CanvasHost&, std::function<void(std::optional<FieldSnapshot>)> done) override {
+        done(std::nullopt);
+        return nullptr;
+    }
+};
+
+// A host that answers some reads only from the screen: once a read through accessibility shows
+// the field, what the screen reader kept from before (the text the application has since replaced,
+// the keys typed onto it) is dropped, so a later screen reading starts from the field as it is.
+TEST_F(HostReplacedText, AReadThroughAccessibilityEndsWhatTheScreenReaderKept) {
+    auto canvas = std::make_shared<KeepingCanvas>();
+    extend([canvas](Hooks& s) { s.canvas = canvas; });
+    canvas->reading = typed;
+    field.prefix.clear();
+    for (std::string key : {"T", "h"}) {
+        type(key);
+        EXPECT_EQ(canvas->typed, key) << "the key before the read reaches the screen reader";
+        tick(0);
+        EXPECT_EQ(canvas->reading, "");
+        EXPECT_EQ(canvas->typed, "") << "the read shows the field; the typed keys are in it";
+    }
+}
+
 // After the keys were read as typed on the replaced text, the next key is checked against that
 // read, not against the text the field held before.
 TEST_F(HostReplacedText, TheReadTakenAfterTheReplacementIsTheNextKeysBase) {

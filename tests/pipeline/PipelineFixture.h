@@ -80,7 +80,8 @@ struct Hooks {
     std::shared_ptr<TypoFixes> typos;
     std::function<void(const std::vector<UTF16Range>&, const FieldSnapshot&)> markFixSpans;
     std::shared_ptr<LatencyRecorder> latency;
-    std::shared_ptr<CanvasPort> canvas;  // the screen reading (none: hosts are never read from the screen)
+    // The reader of fields drawn on a canvas (absent: none).
+    std::shared_ptr<CanvasPort> canvas;
     std::function<std::optional<PromptDirective>(const TextContext&, const std::optional<std::string>&)> directive;
 
     // Offer sources: one fake source answers these.

@@ -3,6 +3,7 @@
 #include "App/AppModel.h"
 #include "Platform/Log.h"
 #include "Providers/ModelErrors.h"
+#include "Platform/ThreadName.h"
 
 namespace moxel {
 
@@ -67,6 +68,7 @@ void InferenceModelPort::warm(const CompletionRequest& request) {
     for (auto& w : warming_) w.thread.request_stop();
     auto done = std::make_shared<std::atomic<bool>>(false);
     warming_.push_back(Warming{std::jthread([runtime, request, done](std::stop_token stop) {
+                                   nameThisThread("model warm-up");
                                    try {
                                        runtime->warm(request, stop);
                                    } catch (const std::exception& error) {
