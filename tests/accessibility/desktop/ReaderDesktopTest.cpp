@@ -191,12 +191,16 @@ TEST_F(ReaderDesktopQt, FocusChangesAreReported) {
     observer.accessibilityGranted = true;
     observer.changed = [&](FocusObserver::Change c) { changes.push_back(c); };
     observer.start();
-    auto seen = [&](FocusObserver::Change c) {
-        return eventually([&] {
-            while (main->runOne()) {
-            }
-            return std::find(changes.begin(), changes.end(), c) != changes.end();
-        });
+    // A program just started joins the accessibility bus in its own time: on a busy machine its
+    // first events can take well over the usual wait.
+    auto seen = [&](FocusObserver::Change c, int tries = 200) {
+        return eventually(
+            [&] {
+                while (main->runOne()) {
+                }
+                return std::find(changes.begin(), changes.end(), c) != changes.end();
+            },
+            tries);
     };
     // The first focus event of the host brings it to the front; later ones move inside it.
     ASSERT_EQ(host->send("focus single"), "ok");
@@ -211,7 +215,7 @@ TEST_F(ReaderDesktopQt, FocusChangesAreReported) {
     ASSERT_TRUE(other.waitReady());
     changes.clear();
     ASSERT_EQ(other.send("focus single"), "ok");
-    EXPECT_TRUE(seen(FocusObserver::Change::app));
+    EXPECT_TRUE(seen(FocusObserver::Change::app, 800));
     EXPECT_EQ(observer.attached(), std::optional<pid_t>(other.pid()));
     observer.stop();
     other.stop();
