@@ -7,6 +7,7 @@
 #include "Platform/Platform.h"
 #include "Platform/TextAnalysis.h"
 #include "Templates/MomentSource.h"
+#include "Templates/SlashEntry.h"
 #include "Templates/Snippet.h"
 #include "Templates/TemplateMarkup.h"
 
@@ -75,16 +76,28 @@ std::map<std::string, std::string> TemplateOfferSource::triggers() const {
 
 // ---- Offers while typing
 
-std::optional<TemplateOffer> TemplateOfferSource::offer(const std::string& prefix) {
+std::string TemplateOfferSource::offerKey(const TemplateOffers::Offer& offer, const std::optional<FieldSnapshot>& field) {
+    if (!field) return "scratchpad#" + offer.template_.id;
+    return std::to_string(field->pid) + ":" + (field->element ? field->element->identity() : std::string()) + "#" +
+           offer.template_.id;
+}
+
+std::optional<TemplateOffer> TemplateOfferSource::offer(const std::string& prefix,
+                                                        const std::optional<FieldSnapshot>& field) {
+    if (field && SlashMenu::isCodeApp(field->bundleID)) return std::nullopt;
     // Most reads find no template lines at all: the moment is not even read then.
     if (index().lines().empty()) return std::nullopt;
     std::optional<TemplateOffers::Offer> found = index().offer(prefix, MomentSource::now());
-    if (!found) return std::nullopt;
+    if (!found || dismissed_.count(offerKey(*found, field))) return std::nullopt;
     TemplateOffer offer;
     offer.replace = found->replace;
     offer.preview = found->preview;
     offer.offer = std::move(*found);
     return offer;
+}
+
+void TemplateOfferSource::dismissed(const TemplateOffer& offer, const std::optional<FieldSnapshot>& field) {
+    if (const auto* found = std::any_cast<TemplateOffers::Offer>(&offer.offer)) dismissed_.insert(offerKey(*found, field));
 }
 
 std::optional<RoadTemplate> TemplateOfferSource::expand(const TemplateOffer& offer,

@@ -12,6 +12,7 @@
 // again after the templates change. Main thread only.
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "Extensions/CommandTyping.h"
@@ -41,7 +42,9 @@ public:
     explicit TemplateOfferSource(Dependencies dependencies);
     ~TemplateOfferSource() override;
 
-    std::optional<TemplateOffer> offer(const std::string& prefix) override;
+    // No offer in a code editor or terminal, nor one the writer dismissed in the same place.
+    std::optional<TemplateOffer> offer(const std::string& prefix, const std::optional<FieldSnapshot>& field) override;
+    void dismissed(const TemplateOffer& offer, const std::optional<FieldSnapshot>& field) override;
     std::optional<RoadTemplate> expand(const TemplateOffer& offer, const std::optional<FieldSnapshot>& field) override;
     std::optional<LineCommand> lineCommand(const std::string& before, const std::string& after,
                                            const std::optional<FieldSnapshot>& field) override;
@@ -81,6 +84,9 @@ private:
                        const FieldSnapshot* field);
     Expanded result(const TriggerWork& work, const FieldSnapshot* field);
     const TemplateOffers& index();
+    // Where an offer was made and of which template: "pid:element#id" in another application's
+    // field, "scratchpad#id" in the program's own editors.
+    static std::string offerKey(const TemplateOffers::Offer& offer, const std::optional<FieldSnapshot>& field);
 
     const SuggestionPipeline::Ports& road_;
     TemplateStore& templates_;
@@ -88,6 +94,7 @@ private:
     ExtensionStore& extensions_;
     std::shared_ptr<CommandTyping> typing_;
     std::optional<TemplateOffers> index_;
+    std::set<std::string> dismissed_;  // offers dismissed with Escape while the program runs
     int observing_ = 0;
 };
 

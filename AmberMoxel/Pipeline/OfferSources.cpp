@@ -18,9 +18,10 @@ std::optional<Expansion> OfferSources::expansion(const std::string& prefix, bool
     return std::nullopt;
 }
 
-std::optional<TemplateOffer> OfferSources::offer(const std::string& prefix) const {
+std::optional<TemplateOffer> OfferSources::offer(const std::string& prefix,
+                                                  const std::optional<FieldSnapshot>& field) const {
     for (const auto& source : sources_)
-        if (auto found = source->offer(prefix)) {
+        if (auto found = source->offer(prefix, field)) {
             found->source = source;
             return found;
         }
@@ -54,6 +55,10 @@ RoadCancel OfferSources::run(const LineCommand& command, const FieldSnapshot& fi
     if (auto source = command.source.lock()) return source->run(command, field, std::move(finished));
     if (finished) finished();
     return {};
+}
+
+void OfferSources::dismissed(const TemplateOffer& offer, const std::optional<FieldSnapshot>& field) const {
+    if (auto source = offer.source.lock()) source->dismissed(offer, field);
 }
 
 }  // namespace moxel

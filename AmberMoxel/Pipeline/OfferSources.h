@@ -26,8 +26,13 @@ public:
     // The typed expansion the text before the caret ends with; in a field read from the screen
     // only one with stops or lines counts.
     virtual std::optional<Expansion> expansion(const std::string& prefix, bool canvas) { return std::nullopt; }
-    // A template offered for the text before the caret.
-    virtual std::optional<TemplateOffer> offer(const std::string& prefix) { return std::nullopt; }
+    // A template offered for the text before the caret in the field the road last read (none in
+    // the program's own editors).
+    virtual std::optional<TemplateOffer> offer(const std::string& prefix, const std::optional<FieldSnapshot>& field) {
+        return std::nullopt;
+    }
+    // The writer pressed Escape on this source's offer while it was shown in that field.
+    virtual void dismissed(const TemplateOffer& offer, const std::optional<FieldSnapshot>& field) {}
     // The template of an accepted offer, rendered for the field (its use recorded).
     virtual std::optional<RoadTemplate> expand(const TemplateOffer& offer, const std::optional<FieldSnapshot>& field) {
         return std::nullopt;
@@ -55,13 +60,14 @@ public:
     // Each question goes to the sources in order; the first answer is taken.
     bool claims(const std::string& prefix) const;
     std::optional<Expansion> expansion(const std::string& prefix, bool canvas) const;
-    std::optional<TemplateOffer> offer(const std::string& prefix) const;
+    std::optional<TemplateOffer> offer(const std::string& prefix, const std::optional<FieldSnapshot>& field) const;
     bool commandLine(const std::string& prefix) const;
     std::optional<LineCommand> lineCommand(const std::string& before, const std::string& after,
                                            const std::optional<FieldSnapshot>& field) const;
     // The offer's or command's own source answers; nothing (or a finished run) when it is gone.
     std::optional<RoadTemplate> expand(const TemplateOffer& offer, const std::optional<FieldSnapshot>& field) const;
     RoadCancel run(const LineCommand& command, const FieldSnapshot& field, std::function<void()> finished) const;
+    void dismissed(const TemplateOffer& offer, const std::optional<FieldSnapshot>& field) const;
 
 private:
     std::vector<std::shared_ptr<OfferSource>> sources_;

@@ -207,7 +207,11 @@ void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double sta
     }
 }
 
-void SuggestionPipeline::dismiss() { invalidate(false); }
+void SuggestionPipeline::dismiss() {
+    // A shown offer's source hears of it first: the invalidation drops the offer.
+    if (pendingOffer_ && !visibleSuggestion_.empty()) s_.offers->dismissed(*pendingOffer_, externalField_);
+    invalidate(false);
+}
 
 void SuggestionPipeline::invalidate(bool keepSlashMenu) {
     endAll("cancelled");
@@ -552,7 +556,7 @@ void SuggestionPipeline::generate(std::shared_ptr<Task> task, const TextContext&
         pendingOffer_.reset();
         fixed = match->expanded.text;
     } else {
-        pendingOffer_ = s_.offers->offer(context.prefix);
+        pendingOffer_ = s_.offers->offer(context.prefix, externalField_);
         if (pendingOffer_) fixed = pendingOffer_->preview;
     }
     if (fixed) {

@@ -133,6 +133,7 @@ public:
 
     // ---- Entry points
     void handleInput(const KeyboardTap::Input& input, double started);
+    // Escape: a shown template offer is dismissed with its source, then everything is dropped.
     void dismiss();
     void requestExternal(std::optional<double> started, double debounce,
                          const std::optional<FieldSnapshot>& expected, const std::string& cause);

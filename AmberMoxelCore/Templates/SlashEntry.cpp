@@ -1,6 +1,7 @@
 #include "Templates/SlashEntry.h"
 
 #include "Platform/Graphemes.h"
+#include "Templates/TemplateMarkup.h"
 #include "Templates/TemplateText.h"
 
 namespace moxel::SlashMenu {
@@ -19,6 +20,10 @@ std::string searchable(std::string_view text) {
     }
     flush();
     return out.empty() ? " " : out;
+}
+
+bool isCodeApp(const std::optional<std::string>& app) {
+    return app && (TemplateFormats::codeEditors().count(*app) > 0 || TemplateFormats::jetbrainsApps().count(*app) > 0);
 }
 
 }  // namespace moxel::SlashMenu

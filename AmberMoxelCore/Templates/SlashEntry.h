@@ -13,6 +13,9 @@ namespace SlashMenu {
 // Lower-cased, diacritics removed, split at every character that is neither a letter nor a
 // number, the words joined by single spaces behind one leading space (" " when there is none).
 std::string searchable(std::string_view text);
+// The application (its executable name) is a code editor or terminal; exact and case-sensitive,
+// false for none.
+bool isCodeApp(const std::optional<std::string>& app);
 }  // namespace SlashMenu
 
 }  // namespace moxel

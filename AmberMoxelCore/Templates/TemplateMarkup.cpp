@@ -160,6 +160,13 @@ const std::set<std::string>& codeEditors() {
     return apps;
 }
 
+// JetBrains IDEs start from launchers of these names.
+const std::set<std::string>& jetbrainsApps() {
+    static const std::set<std::string> apps = {"idea",     "pycharm",  "clion",    "goland",    "webstorm",      "rider",
+                                               "phpstorm", "rubymine", "datagrip", "rustrover", "android-studio"};
+    return apps;
+}
+
 TemplateFormat of(const std::optional<std::string>& app, const std::optional<std::string>& host) {
     if (!app) return TemplateFormat::markdown;
     if (host) {
@@ -173,10 +180,7 @@ TemplateFormat of(const std::optional<std::string>& app, const std::optional<std
     }
     if (*app == "slack") return TemplateFormat::slack;
     if (markdownApps().count(*app)) return TemplateFormat::markdown;
-    // JetBrains IDEs start from launchers of these names.
-    static const std::set<std::string> jetbrains = {"idea", "pycharm", "clion", "goland", "webstorm", "rider",
-                                                    "phpstorm", "rubymine", "datagrip", "rustrover", "android-studio"};
-    if (jetbrains.count(*app)) return TemplateFormat::markdown;
+    if (jetbrainsApps().count(*app)) return TemplateFormat::markdown;
     if (codeEditors().count(*app)) return TemplateFormat::markdown;
     return TemplateFormat::plain;
 }

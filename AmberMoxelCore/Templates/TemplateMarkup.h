@@ -48,7 +48,8 @@ namespace TemplateFormats {
 // Web hosts whose pages render markdown; applications (by their executable name) that do.
 const std::set<std::string>& markdownHosts();
 const std::set<std::string>& markdownApps();
-const std::set<std::string>& codeEditors();
+const std::set<std::string>& codeEditors();  // code editors and terminals
+const std::set<std::string>& jetbrainsApps();
 // The format for the target application (its executable name) and, in a browser, the page's host.
 TemplateFormat of(const std::optional<std::string>& app, const std::optional<std::string>& host);
 std::string apply(TemplateFormat format, const std::string& text);

@@ -3,7 +3,7 @@
 // details filled in, its use counted, the time it saved recorded), a trigger that two templates
 // share tells which one was typed until the user picks one, a package's expansion answers a
 // trigger no template has, and a template whose line starts with the words typed is offered and
-// typed whole.
+// typed whole, except in code editors and terminals and where the writer dismissed it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,6 +22,7 @@
 namespace moxel {
 namespace {
 
+using moxel::testing::LaidOutField;
 using moxel::testing::RoadRig;
 using test::makePack;
 using test::makeTemplate;
@@ -183,6 +184,85 @@ TEST(TemplatesInTheRoad, ATemplateWhoseLineIsBeingTypedIsOfferedAndTypedWhole) {
     EXPECT_TRUE(road.waitFor([&] { return road.rig->shown() == "Hi Sam,\nThank you for your order, it ships today."; }))
         << road.rig->shown();
     EXPECT_EQ(road.runtime->requests(), 0);
+}
+
+// The offer of "Thank you for your order…" shown on the field, or the model asked in its place.
+bool offeredOrAsked(TemplateRoad& road) {
+    return road.rig->run([&] {
+        return !road.rig->model->pipeline().visibleSuggestion().empty() || road.runtime->requests() > 0;
+    });
+}
+
+// Escape on an offer: that template is not offered again in that field of that process while
+// the program runs; another field, another process or a new start offers it again.
+TEST(TemplatesInTheRoad, AnOfferDismissedWithEscapeIsNotOfferedThereAgain) {
+    TemplateRoad road;
+    const SuggestionPipeline& pipeline = road.rig->model->pipeline();
+    road.rig->show("Hi Sam,\nThank you for your o");
+    road.rig->type("r");
+    ASSERT_TRUE(offeredOrAsked(road));
+    ASSERT_TRUE(pipeline.pendingOffer().has_value());
+    road.rig->key(KeyboardTap::Input::escape());
+    road.rig->fakes.queue->drain();
+    EXPECT_TRUE(pipeline.visibleSuggestion().empty());
+    EXPECT_EQ(road.rig->shown(), "Hi Sam,\nThank you for your or");
+
+    // Typing on in the same field: the model is asked instead.
+    road.rig->type("d");
+    ASSERT_TRUE(offeredOrAsked(road));
+    EXPECT_FALSE(pipeline.pendingOffer().has_value());
+    EXPECT_GE(road.runtime->requests(), 1);
+
+    // Another field of the same application.
+    LaidOutField notes;
+    notes.text = u"Thank you for your or";
+    notes.caret = int64_t(notes.text.size());
+    ElementRef other = road.rig->access->field("notes", notes);
+    road.rig->access->tree.link(road.rig->window, other);
+    road.rig->access->set(road.rig->application, AX::focusedUIElement, other);
+    road.rig->key(KeyboardTap::Input::typing("r"));
+    ASSERT_TRUE(road.rig->run([&] { return !pipeline.visibleSuggestion().empty(); }));
+    EXPECT_TRUE(pipeline.pendingOffer().has_value());
+    EXPECT_EQ(pipeline.visibleSuggestion(), "der, it ships today");
+    road.rig->key(KeyboardTap::Input::escape());
+
+    // The first field again, now in another process of the same application.
+    road.rig->access->set(road.rig->application, AX::focusedUIElement, road.rig->field);
+    road.rig->platform->front = RunningApplication{43, road.rig->app.bundleID, road.rig->app.name};
+    road.rig->show("Thank you for your o");
+    road.rig->type("r");
+    ASSERT_TRUE(road.rig->run([&] { return !pipeline.visibleSuggestion().empty(); }));
+    EXPECT_TRUE(pipeline.pendingOffer().has_value());
+
+    // A new start has forgotten every dismissal.
+    TemplateRoad again;
+    again.rig->show("Hi Sam,\nThank you for your o");
+    again.rig->type("r");
+    ASSERT_TRUE(offeredOrAsked(again));
+    EXPECT_TRUE(again.rig->model->pipeline().pendingOffer().has_value());
+}
+
+TEST(TemplatesInTheRoad, NoTemplateIsOfferedInACodeEditorOrTerminal) {
+    struct Case {
+        std::string app;
+        bool offered;
+    };
+    const std::vector<Case> cases = {
+        {"code", false}, {"pycharm", false}, {"kitty", false}, {"gnome-terminal-server", false},
+        {"Code", true},  {"org.example.Writer", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.app);
+        TemplateRoad road;
+        road.rig->platform->front = RunningApplication{42, c.app, "Editor"};
+        road.rig->show("Thank you for your o");
+        road.rig->type("r");
+        ASSERT_TRUE(offeredOrAsked(road));
+        EXPECT_EQ(road.rig->model->pipeline().pendingOffer().has_value(), c.offered);
+        if (!c.offered) {
+            EXPECT_GE(road.runtime->requests(), 1) << "the model is asked in its place";
+        }
+    }
 }
 
 // In an own editor the trigger's template goes in unchanged; no time saved is recorded there.

@@ -216,8 +216,12 @@ public:
     std::optional<Expansion> expansion(const std::string& prefix, bool canvas) override {
         return h.expansion ? h.expansion(prefix, canvas) : std::nullopt;
     }
-    std::optional<TemplateOffer> offer(const std::string& prefix) override {
+    std::optional<TemplateOffer> offer(const std::string& prefix, const std::optional<FieldSnapshot>& f) override {
+        if (h.offerAsked) h.offerAsked(f);
         return h.templateOffer ? h.templateOffer(prefix) : std::nullopt;
+    }
+    void dismissed(const TemplateOffer& offer, const std::optional<FieldSnapshot>& f) override {
+        if (h.offerDismissed) h.offerDismissed(offer, f);
     }
     std::optional<RoadTemplate> expand(const TemplateOffer& offer, const std::optional<FieldSnapshot>& f) override {
         return h.expandOffer ? h.expandOffer(offer, f) : std::nullopt;

@@ -88,6 +88,8 @@ struct Hooks {
     std::function<bool(const std::string&)> takesOtherPath;
     std::function<std::optional<Expansion>(const std::string&, bool)> expansion;
     std::function<std::optional<TemplateOffer>(const std::string&)> templateOffer;
+    std::function<void(const std::optional<FieldSnapshot>&)> offerAsked;  // the field an offer is asked for
+    std::function<void(const TemplateOffer&, const std::optional<FieldSnapshot>&)> offerDismissed;
     std::function<std::optional<RoadTemplate>(const TemplateOffer&, const std::optional<FieldSnapshot>&)> expandOffer;
     std::function<bool(const std::string&)> slashCommand;
     std::function<std::optional<LineCommand>(const std::string&, const std::string&, const std::optional<FieldSnapshot>&)>

@@ -159,5 +159,43 @@ TEST_F(Templates, BlanksGoToTheFillCardAndARefusedTypingGivesTheKeyBack) {
     EXPECT_FALSE(pipeline().acceptanceInFlight());
 }
 
+// Escape on a shown offer tells the source that made it, with the field it was shown in, and
+// then drops everything as Escape always does; Escape with nothing offered tells no one.
+TEST_F(Templates, EscapeOnAShownOfferTellsItsSourceWithTheField) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        int told;
+    };
+    for (const Case& c : {Case{"a shown offer", "Send it to my adr", 1}, Case{"no offer", "Send it to my", 0}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        std::vector<std::optional<FieldSnapshot>> asked, told;
+        std::vector<std::string> previews;
+        build();
+        extend([&](Hooks& s) {
+            s.offerAsked = [&](const std::optional<FieldSnapshot>& f) { asked.push_back(f); };
+            s.offerDismissed = [&](const SuggestionPipeline::TemplateOffer& offer, const std::optional<FieldSnapshot>& f) {
+                previews.push_back(offer.preview);
+                told.push_back(f);
+            };
+        });
+        typeLast(c.typed);
+        ASSERT_FALSE(asked.empty());
+        ASSERT_TRUE(asked.back().has_value()) << "an offer is asked for the field that was read";
+        EXPECT_EQ(asked.back()->pid, 42);
+        key(Input::escape());
+        queue->drain();
+        ASSERT_EQ(int(told.size()), c.told);
+        if (c.told) {
+            EXPECT_EQ(previews[0], " 12 Long Street");
+            ASSERT_TRUE(told[0].has_value());
+            EXPECT_EQ(told[0]->pid, 42);
+        }
+        EXPECT_FALSE(pipeline().pendingOffer());
+        EXPECT_TRUE(pipeline().visibleSuggestion().empty());
+    }
+}
+
 }  // namespace
 }  // namespace moxel::test
