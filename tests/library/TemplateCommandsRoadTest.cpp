@@ -242,6 +242,30 @@ TEST(TemplatesInTheRoad, AnOfferDismissedWithEscapeIsNotOfferedThereAgain) {
     EXPECT_TRUE(again.rig->model->pipeline().pendingOffer().has_value());
 }
 
+// In the program's own editor a dismissal holds for the editor, not for other applications.
+TEST(TemplatesInTheRoad, AnOfferDismissedInAnOwnEditorStaysOfferedElsewhere) {
+    TemplateRoad road;
+    SuggestionPipeline& pipeline = road.rig->model->pipeline();
+    auto editor = std::make_shared<test::OwnEditor>();
+    editor->set("Thank you for your or");
+    pipeline.requestPractice(editor, std::nullopt, 0, false);
+    ASSERT_TRUE(offeredOrAsked(road));
+    ASSERT_TRUE(pipeline.pendingOffer().has_value());
+    EXPECT_EQ(pipeline.visibleSuggestion(), "der, it ships today");
+    pipeline.dismiss();
+
+    editor->set("Thank you for your ord");
+    pipeline.requestPractice(editor, std::nullopt, 0, false);
+    ASSERT_TRUE(offeredOrAsked(road));
+    EXPECT_FALSE(pipeline.pendingOffer().has_value());
+    EXPECT_EQ(editor->content, "Thank you for your ord");
+
+    road.rig->show("Thank you for your o");
+    road.rig->type("r");
+    ASSERT_TRUE(road.rig->run([&] { return !pipeline.visibleSuggestion().empty(); }));
+    EXPECT_TRUE(pipeline.pendingOffer().has_value());
+}
+
 TEST(TemplatesInTheRoad, NoTemplateIsOfferedInACodeEditorOrTerminal) {
     struct Case {
         std::string app;
