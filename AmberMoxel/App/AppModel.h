@@ -284,6 +284,7 @@ public:
     // The installed extensions and phrasebooks, and the online library.
     ExtensionServices& extensions() const { return *extensions_; }
     TypoFixes& typos() const { return *typos_; }
+    const TypoChecks& typoChecks() const { return *typoChecks_; }
     // What is known of the other applications, and where the user turned the assistant off.
     AppRecords& apps() const { return *apps_; }
     // Proof that a field which does not claim to be editable takes typing.

@@ -30,6 +30,7 @@
 #include "Updater/UpdateCycle.h"
 #include "Platform/Platform.h"
 #include "Providers/CloudModelList.h"
+#include "Templates/SlashEntry.h"
 #include "Typing/TakeBackTyping.h"
 
 #include "TemplateStore/TemplateStore.h"
@@ -205,6 +206,7 @@ void AppModel::buildServices(AppModelOptions& options) {
     typo.paused = [this] { return paused_; };
     typo.mayRun = [this] { return permissions_->accessibilityGranted() && permissions_->keyboardReady(); };
     typo.ownAppInFront = [this] { return frontmostIsSelf(); };
+    typo.isCodeApp = [](const std::string& bundle) { return SlashMenu::isCodeApp(bundle); };
     typo.read = [this](std::function<void(FieldRead)> done) {
         reader_->read(std::nullopt, apps_->excluded(), nullptr, [this, done = std::move(done)](FieldRead read) {
             notePasswordFocus(read);

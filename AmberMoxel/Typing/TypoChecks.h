@@ -139,6 +139,8 @@ public:
     bool retypeWaiting() const { return settle_ != nullptr; }
     bool fixingInPlace() const { return inPlace_ != nullptr; }
 
+    const Hooks& hooks() const { return hooks_; }
+
 private:
     struct InPlace;
 

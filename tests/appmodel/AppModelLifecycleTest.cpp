@@ -176,6 +176,17 @@ TEST(AppModelTapHooks, KeysTypedInThisApplicationNeverReachThePipeline) {
     rig.model->stop();
 }
 
+// Typo fixing stays out of code editors and terminals: the real model's checks know them.
+TEST(AppModelTapHooks, TypoChecksKnowCodeEditors) {
+    Rig rig;
+    const auto& isCodeApp = rig.model->typoChecks().hooks().isCodeApp;
+    ASSERT_TRUE(isCodeApp);
+    EXPECT_TRUE(isCodeApp("code"));
+    EXPECT_TRUE(isCodeApp("pycharm"));
+    EXPECT_FALSE(isCodeApp("org.gnome.gedit"));
+    EXPECT_FALSE(isCodeApp("Code")) << "application names are matched as written";
+}
+
 TEST(AppModelTapHooks, TypoFixingFollowsOnlyOtherApplicationsKeys) {
     Rig rig;
     rig.model->start();
