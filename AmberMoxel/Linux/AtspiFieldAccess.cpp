@@ -169,10 +169,10 @@ std::string axRole(AtspiRole role, Has has) {
     }
 }
 
-// libatspi watches a direct connection to an application (GTK offers one) from the process's
-// default main context, which the toolkit of the main thread runs: that thread then takes
-// replies off the socket while a call here waits for them, and the call sits out its whole time
-// limit before it sees its answer. Every connection is watched from the owner thread's context.
+// A direct connection to an application (GTK offers one) must be watched from the owner thread's
+// context: watched from the default one, the main thread's toolkit takes replies off the socket
+// while a call here waits for them. AtspiThread sees to it as the connection opens; this only
+// checks (nothing when already so).
 void watchFromHere(AtspiAccessible* object) {
     auto* base = object ? ATSPI_OBJECT(object) : nullptr;
     if (!base || !base->app || !base->app->bus) return;
