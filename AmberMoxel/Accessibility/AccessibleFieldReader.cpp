@@ -11,6 +11,7 @@
 #include "Accessibility/EditableDocument.h"
 #include "Accessibility/VisibleTextResolver.h"
 #include "Platform/Graphemes.h"
+#include "Platform/Log.h"
 
 namespace moxel {
 
@@ -625,7 +626,11 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
 
     // 14. Caret rectangle.
     std::optional<Rect> caretRect;
-    if (!realigned) caretRect = rectOf(a.value(element, AX::boundsForRange, UTF16Range{caret, 0}));
+    std::optional<AccessValue> caretAnswer;
+    if (!realigned) {
+        caretAnswer = a.value(element, AX::boundsForRange, UTF16Range{caret, 0});
+        caretRect = rectOf(caretAnswer);
+    }
     if (!caretRect && !realigned && isASCII(line)) {
         char16_t last = prefix.back();
         if (last < 0x80 && last != u'\n' && last != u'\r' && !u_isUWhiteSpace(last)) {
@@ -634,6 +639,7 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
         }
     }
     // (Text-marker bounds do not exist over AT-SPI: without these two the caret is missing.)
+    const std::optional<Rect> caretAsRead = caretRect, lineAsRead = lineRect;
 
     // Qt's plain text editor lays each paragraph out on its own and reports every paragraph's
     // lines at the first paragraph's height: when the caret's line lies level with the text's
@@ -805,9 +811,24 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
                 double reach = std::max(3 * caretRect->height, 64.0);
                 near = std::hypot(caretRect->x - fieldFrame->x, caretRect->y - fieldFrame->y) <= reach;
             }
-            if (!near)
+            if (!near) {
+                auto shown = [](const std::optional<Rect>& r) {
+                    if (!r) return std::string("none");
+                    return "(" + std::to_string(int(std::lround(r->x))) + ", " + std::to_string(int(std::lround(r->y))) +
+                           ", " + std::to_string(int(std::lround(r->width))) + " x " +
+                           std::to_string(int(std::lround(r->height))) + ")";
+                };
+                auto* answered = valueAs<Rect>(caretAnswer);
+                Log::debug("FIELD", "no usable caret at " + std::to_string(caret) + " (line of " +
+                                        std::to_string(line.size()) + "): caret answered " +
+                                        (answered ? shown(*answered) : std::string("nothing")) + ", read " +
+                                        shown(caretAsRead) + ", last character " + shown(lineAsRead) + ", caret fitted " +
+                                        shown(caretRect) + ", field " + shown(fieldFrame) +
+                                        (typeface ? ", type size " + std::to_string(typeface->size) : "") +
+                                        (realigned ? ", realigned" : ""));
                 return FieldRead::blocked("This editor does not expose the cursor position",
                                           "no usable caret or character extents");
+            }
         }
     }
 

@@ -11,6 +11,8 @@
 #include <set>
 
 #include <atspi/atspi.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 #include "Platform/Graphemes.h"
 #include "Linux/X11WindowOrigin.h"
@@ -169,10 +171,10 @@ std::string axRole(AtspiRole role, Has has) {
     }
 }
 
-// libatspi watches a direct connection to an application (GTK offers one) from the process's
-// default main context, which the toolkit of the main thread runs: that thread then takes
-// replies off the socket while a call here waits for them, and the call sits out its whole time
-// limit before it sees its answer. Every connection is watched from the owner thread's context.
+// A direct connection to an application (GTK offers one) must be watched from the owner thread's
+// context: watched from the default one, the main thread's toolkit takes replies off the socket
+// while a call here waits for them. AtspiThread sees to it as the connection opens; this only
+// checks (nothing when already so).
 void watchFromHere(AtspiAccessible* object) {
     auto* base = object ? ATSPI_OBJECT(object) : nullptr;
     if (!base || !base->app || !base->app->bus) return;
@@ -489,6 +491,10 @@ public:
                     answers_.rangeExtents[key] = *extents;
                 }
             }
+            auto* rect = answer ? std::get_if<Rect>(&*answer) : nullptr;
+            if (*end == *start && *start > 0 && range->location == graphemes::utf16Units(*text) &&
+                !(rect && rect->height > 0))
+                if (auto edge = endOfTextPlace(*text, range->location, iface)) answer = *edge;
         } else {
             AttributedText attributed{part, {}};
             int64_t at = *start;
@@ -529,6 +535,30 @@ public:
     }
 
 private:
+    // Qt's text fields answer nothing for the place just past the text's last character, where
+    // the caret stands at the end of the text: that place is the last character's trailing
+    // edge, whatever that character is, unless it ends a line (or the text runs right to left).
+    std::optional<Rect> endOfTextPlace(const std::string& text, int64_t units, AtspiText* iface) {
+        auto toolkit = attribute(AX::toolkit);
+        auto* name = toolkit ? std::get_if<std::string>(&*toolkit) : nullptr;
+        if (!name || *name != "Qt" || text.empty()) return std::nullopt;
+        // The last character's bytes all lie within the text's last four.
+        auto tail = icu::UnicodeString::fromUTF8(text.substr(text.size() - std::min<std::size_t>(4, text.size())));
+        if (tail.isEmpty()) return std::nullopt;
+        UChar32 last = tail.char32At(tail.length() - 1);
+        UCharDirection direction = u_charDirection(last);
+        if (last == '\n' || last == '\r' || last == 0x2028 || last == 0x2029 || last == 0x85 ||
+            direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC)
+            return std::nullopt;
+        auto from = fromUTF16(text, units - U16_LENGTH(last));
+        if (!from) return std::nullopt;
+        auto before = screenExtents(object_, call_, [&](AtspiCoordType type, GError** e) {
+            return atspi_text_get_character_extents(iface, gint(*from), type, e);
+        });
+        if (!before || !(before->height > 0)) return std::nullopt;
+        return Rect{before->maxX(), before->y, 0, before->height};
+    }
+
     bool isPassword() {
         auto known = role();
         return !known || *known == ATSPI_ROLE_PASSWORD_TEXT;

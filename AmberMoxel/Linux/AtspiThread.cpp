@@ -4,6 +4,29 @@
 #include <algorithm>
 
 #include <atspi/atspi.h>
+#include <dlfcn.h>
+
+namespace moxel {
+namespace {
+// The owner thread's context, on the owner thread only.
+thread_local GMainContext* ownerContext = nullptr;
+}  // namespace
+}  // namespace moxel
+
+// libatspi watches a direct connection to an application from the process's default context
+// when it opens one (on the owner thread, as the answer to its bus-address question comes in).
+// The default context is the one the toolkit's main thread runs: that thread would then take
+// messages and dispatch watches of a connection the owner thread sends on, which races (libdbus
+// asserts on a watch freed under it). Called on the owner thread for the default context, the
+// connection is watched from the owner's context instead, from the start.
+extern "C" void atspi_dbus_connection_setup_with_g_main(DBusConnection* connection, GMainContext* context) {
+    using Setup = void (*)(DBusConnection*, GMainContext*);
+    static const Setup library = reinterpret_cast<Setup>(dlsym(RTLD_NEXT, "atspi_dbus_connection_setup_with_g_main"));
+    if (!library) return;
+    GMainContext* own = moxel::ownerContext;
+    if (own && (!context || context == g_main_context_default())) context = own;
+    library(connection, context);
+}
 
 namespace moxel {
 
@@ -24,6 +47,7 @@ void AtspiThread::loop() {
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
     GMainLoop* mainLoop = g_main_loop_new(context, FALSE);
+    ownerContext = context;
     bool available = atspi_init() <= 1;  // 0: started, 1: already started
     if (available) {
         atspi_set_main_context(context);
@@ -46,6 +70,7 @@ void AtspiThread::loop() {
         mainLoop_ = nullptr;
     }
     g_main_loop_unref(mainLoop);
+    ownerContext = nullptr;
     g_main_context_pop_thread_default(context);
     g_main_context_unref(context);
 }

@@ -22,6 +22,9 @@ if(Qt6_FOUND AND GTK3_FOUND)
   # The owner thread's own loop is driven with GLib sources in its tests.
   pkg_check_modules(A11Y_GLIB REQUIRED IMPORTED_TARGET glib-2.0)
   target_link_libraries(test_accessibility_desktop PRIVATE PkgConfig::A11Y_GLIB)
+  # Bus connections are set up through the accessibility library as it does itself.
+  pkg_check_modules(A11Y_ATSPI REQUIRED IMPORTED_TARGET atspi-2)
+  target_link_libraries(test_accessibility_desktop PRIVATE PkgConfig::A11Y_ATSPI)
   target_compile_definitions(test_accessibility_desktop PRIVATE
     MOXEL_QT_HOST="$<TARGET_FILE:moxel_qt_host>"
     MOXEL_GTK_HOST="$<TARGET_FILE:moxel_gtk_host>")

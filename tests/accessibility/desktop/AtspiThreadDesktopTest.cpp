@@ -3,6 +3,7 @@
 // jobs rather than after a stream of field reads has ended.
 #include <gtest/gtest.h>
 
+#include <atspi/atspi.h>
 #include <glib.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Linux/AtspiThread.h"
@@ -79,6 +81,58 @@ TEST(AtspiThreadTurns, JobsRunOnceEachInTheOrderPosted) {
     std::vector<std::string> expected;
     for (int i = 0; i < 20; ++i) expected.push_back(std::to_string(i));
     EXPECT_EQ(order.all(), expected);
+    thread->stop();
+}
+
+// A direct connection opened on the owner thread and set up for the default context (as the
+// accessibility library does for an application's own bus) is watched from the owner thread:
+// its replies come in there, never on a thread that runs the default context. Nothing runs the
+// default context here, so a connection left on it would never see its reply.
+TEST(AtspiThreadTurns, AConnectionSetUpForTheDefaultContextOnTheOwnerThreadIsWatchedThere) {
+    auto thread = std::make_shared<AtspiThread>();
+    struct Reply {
+        std::promise<std::thread::id> where;
+    } reply;
+    std::thread::id owner;
+    DBusConnection* connection = nullptr;
+    auto sent = thread->run<bool>(
+        [&] {
+            owner = std::this_thread::get_id();
+            DBusError error;
+            dbus_error_init(&error);
+            connection = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+            dbus_error_free(&error);
+            if (!connection) return false;
+            dbus_connection_set_exit_on_disconnect(connection, FALSE);
+            atspi_dbus_connection_setup_with_g_main(connection, g_main_context_default());
+            DBusMessage* message = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                                "org.freedesktop.DBus", "GetId");
+            DBusPendingCall* pending = nullptr;
+            bool ok = dbus_connection_send_with_reply(connection, message, &pending, 10000) && pending;
+            dbus_message_unref(message);
+            if (!ok) return false;
+            dbus_pending_call_set_notify(
+                pending,
+                [](DBusPendingCall* call, void* data) {
+                    static_cast<Reply*>(data)->where.set_value(std::this_thread::get_id());
+                    dbus_pending_call_unref(call);
+                },
+                &reply, nullptr);
+            return true;
+        },
+        std::chrono::seconds(20));
+    ASSERT_EQ(sent, std::optional<bool>(true)) << "no session bus to ask";
+    auto answered = reply.where.get_future();
+    bool came = answered.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(came) << "the reply was never taken off the connection";
+    if (came) EXPECT_EQ(answered.get(), owner);
+    thread->run<bool>(
+        [&] {
+            dbus_connection_close(connection);
+            dbus_connection_unref(connection);
+            return true;
+        },
+        std::chrono::seconds(20));
     thread->stop();
 }
 

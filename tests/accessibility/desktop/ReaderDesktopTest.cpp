@@ -173,6 +173,23 @@ TEST_F(ReaderDesktopQt, SnapshotsMatchTheField) {
 }
 TEST_F(ReaderDesktopGtk, SnapshotsMatchTheField) { checkSnapshots({"single", "multi"}, true); }
 
+// A line that ends in a space, with the caret after it at the end of the text: Qt answers no
+// place for the caret there, and the space is not taken as its left neighbour either. The caret
+// still comes from the field itself, at the host's own caret, not from reading the screen.
+TEST_F(ReaderDesktopQt, ACaretAfterATrailingSpaceAtTheEndIsReadFromTheField) {
+    for (const std::string field : {"single", "multi", "rich"}) {
+        SCOPED_TRACE(field);
+        const std::string text = "Dear Dana, the spring picnic is ";
+        prepare(field, text, graphemes::utf16Units(text));
+        FieldSnapshot s = readyRead(text);
+        EXPECT_FALSE(s.canvas);
+        auto caret = host->sendJSON("caretrect " + field);
+        ASSERT_TRUE(caret.is_object());
+        EXPECT_NEAR(s.caret.x, caret["x"].get<double>(), 4) << caret.dump();
+        EXPECT_NEAR(s.caret.y, caret["y"].get<double>(), 6) << caret.dump();
+    }
+}
+
 TEST_F(ReaderDesktopQt, TypingLandsInTheFieldThatWasRead) {
     prepare("multi", "Dear Dana, the picnic is on", 27);
     checkTyping(*host, *reader, *main, readyRead("Dear Dana, the picnic is on"), "multi");
