@@ -4,12 +4,12 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
 #include "About/LicencesWindow.h"
 #include "Kit/Links.h"
+#include "Kit/WindowPlacement.h"
 
 namespace moxel {
 
@@ -66,12 +66,7 @@ void AboutWindow::open() {
         engine_->load(QUrl(QStringLiteral("qrc:/ambermoxel/About/qml/AboutWindow.qml")));
         const auto roots = engine_->rootObjects();
         window_ = roots.isEmpty() ? nullptr : qobject_cast<QWindow*>(roots.first());
-        if (window_) {
-            QRect frame(0, 0, width, height);
-            if (QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen())
-                frame.moveCenter(screen->availableGeometry().center());
-            window_->setGeometry(frame);
-        }
+        placeCentred(window_, QSize(width, height));
     }
     if (!window_) return;
     window_->show();

@@ -1,14 +1,13 @@
 #include "About/LicencesWindow.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QScreen>
 #include <QStringDecoder>
 #include <QWindow>
 
 #include "About/AboutInfo.h"
+#include "Kit/WindowPlacement.h"
 
 namespace moxel {
 
@@ -98,12 +97,7 @@ void LicencesWindow::open(LicenceDocument document) {
         engine_->load(QUrl(QStringLiteral("qrc:/ambermoxel/About/qml/LicencesWindow.qml")));
         const auto roots = engine_->rootObjects();
         window_ = roots.isEmpty() ? nullptr : qobject_cast<QWindow*>(roots.first());
-        if (window_) {
-            QRect frame(0, 0, 860, 620);
-            if (QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen())
-                frame.moveCenter(screen->availableGeometry().center());
-            window_->setGeometry(frame);
-        }
+        placeCentred(window_, QSize(860, 620));
     }
     if (!window_) return;
     window_->show();

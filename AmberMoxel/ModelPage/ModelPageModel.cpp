@@ -1,12 +1,10 @@
 #include "ModelPage/ModelPageModel.h"
 
-#include <QDesktopServices>
 #include <QLocale>
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <set>
 
 #include "App/AppModel.h"
@@ -16,7 +14,6 @@
 #include "Models/ModelDownloads.h"
 #include "Kit/Links.h"
 #include "Models/LegalWords.h"
-#include "Platform/Platform.h"
 #include "Platform/SmallSeams.h"
 #include "Providers/CloudModelList.h"
 #include "Models/ModelUpdateWords.h"
@@ -488,20 +485,7 @@ void ModelPageModel::openLink(const QString& link) {
             host += QString(c).toStdString();
         }
     }
-    if (openLicences) {
-        openLicences(host);
-        return;
-    }
-    const LegalWords::Document document = LegalWords::document(host);
-    const auto folders = Platform::folders();
-    const auto file = folders ? folders->resource(document.resourcePath) : std::nullopt;
-    std::error_code error;
-    if (file && std::filesystem::is_regular_file(*file, error)) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file->string())));
-        return;
-    }
-    model_.setErrorMessage(
-        std::string("A copy of Amber Moxel run from its source has no copy of this file. The app you download has it."));
+    if (openLicences) openLicences(host);
 }
 
 // ---- Upkeep

@@ -99,8 +99,8 @@ public:
     Q_INVOKABLE void refreshCloudList();
     // A link of a legal line: a licence link opens that document, any other link the browser.
     Q_INVOKABLE void openLink(const QString& link);
-    // Opens the notices window at the document a licence link names (its host as written).
-    // Unset, the document's file is opened as the desktop opens it.
+    // Opens the notices window at the document a licence link names (its host as written); set
+    // by the main window.
     std::function<void(const std::string& document)> openLicences;
 
     // The update view of a model: {updated, text, sentence, meter, progress, phase (0 running,

@@ -1,13 +1,11 @@
 #include "Shell/MainWindow.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -16,8 +14,10 @@
 #include "App/AppModel.h"
 #include "CompanyPage/CompanyMembershipSource.h"
 #include "Inference/InferenceCenter.h"
+#include "Kit/WindowPlacement.h"
 #include "Linux/X11InputIdle.h"
 #include "ModelPage/ModelPageModel.h"
+#include "Models/LegalWords.h"
 #include "Onboarding/OnboardingModel.h"
 #include "Permissions/PermissionRowsModel.h"
 #include "Platform/Log.h"
@@ -234,11 +234,7 @@ void MainWindow::open() {
         window_ = roots.isEmpty() ? nullptr : qobject_cast<QWindow*>(roots.first());
         if (window_) {
             // Created at the state's size, centred on its screen.
-            const QSize size = onboarding() ? QSize(wizardWidth, wizardHeight) : QSize(mainWidth, mainHeight);
-            QRect frame(QPoint(0, 0), size);
-            if (QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen())
-                frame.moveCenter(screen->availableGeometry().center());
-            window_->setGeometry(frame);
+            placeCentred(window_, onboarding() ? QSize(wizardWidth, wizardHeight) : QSize(mainWidth, mainHeight));
             applyState(true);
             window_->installEventFilter(this);
             connect(window_, &QWindow::visibleChanged, this, [this](bool visible) {
@@ -263,12 +259,12 @@ void MainWindow::openAbout() {
     about_->open();
 }
 
-// A legal line's licence link: the notices window at the document it names; a host that names
-// none (another letter case included) opens the acknowledgements.
+// A legal line's licence link: the notices window at the document it names (a host that names
+// none, another letter case included, names the acknowledgements).
 void MainWindow::openLicences(const std::string& document) {
     if (!about_) about_ = std::make_unique<AboutWindow>(AboutInfo::fromInfo(info_), standard_folders::resources());
-    about_->licences().open(
-        LicenceDocuments::named(QString::fromStdString(document)).value_or(LicenceDocument::notices));
+    const std::string raw = LegalWords::document(document).rawValue;
+    about_->licences().open(LicenceDocuments::named(QString::fromStdString(raw)).value_or(LicenceDocument::notices));
 }
 
 namespace {

@@ -23,23 +23,17 @@
 #include "ModelPage/ModelPageModel.h"
 #include "Platform/MemoryPreferences.h"
 #include "Shell/MainWindow.h"
+#include "kit/KitScene.h"
 #include "support/QtTestApp.h"
+#include "support/QmlLint.h"
 #include "support/SourceTree.h"
 
 namespace moxel {
 namespace {
 
-void settle(int rounds = 10) {
-    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
-}
+void settle(int rounds = 10) { kittest::settle(rounds); }
 
-QQuickItem* findItem(QQuickItem* from, const QString& name) {
-    if (!from) return nullptr;
-    if (from->objectName() == name) return from;
-    for (QQuickItem* child : from->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
+QQuickItem* findItem(QQuickItem* from, const QString& name) { return kittest::Scene::find(from, name); }
 
 // Every text shown under `from`, visible ones only.
 QStringList shownTexts(QQuickItem* from) {
@@ -293,18 +287,11 @@ TEST(AboutWindow, LegalLineLinksOpenTheNoticesWindow) {
 }
 
 TEST(AboutWindow, ItsViewsPassTheLinter) {
-    const QString lint = "/usr/lib/qt6/bin/qmllint";
-    if (!QFile::exists(lint)) GTEST_SKIP() << "qmllint is not installed";
-    QStringList args{"--import", "disable", "--type", "disable", "--unqualified", "disable",
-                     "--property", "disable", "--compiler", "disable"};
-    for (auto file : {"About/qml/AboutWindow.qml", "About/qml/MoxelBrand.qml", "About/qml/LicencesWindow.qml",
-                      "About/qml/LicenceBlock.qml", "MainView/qml/WhenSeen.qml", "MainView/qml/MainView.qml"})
-        args << QString::fromStdString(moxel::test::sourceDir()) + "/AmberMoxel/" + file;
-    QProcess process;
-    process.start(lint, args);
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString()
-                                     << process.readAllStandardError().toStdString();
+    if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
+    EXPECT_EQ(test::qmlLintFindings(test::programViews(
+                  {"About/qml/AboutWindow.qml", "About/qml/MoxelBrand.qml", "About/qml/LicencesWindow.qml",
+                   "About/qml/LicenceBlock.qml", "MainView/qml/WhenSeen.qml", "MainView/qml/MainView.qml"})),
+              "");
 }
 
 }  // namespace

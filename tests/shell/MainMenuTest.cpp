@@ -16,22 +16,15 @@
 #include "Pipeline/SuggestionPipeline.h"
 #include "Platform/MemoryPreferences.h"
 #include "Shell/MainWindow.h"
+#include "kit/KitScene.h"
 #include "support/QtTestApp.h"
 
 namespace moxel {
 namespace {
 
-void settle(int rounds = 10) {
-    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
-}
+void settle(int rounds = 10) { kittest::settle(rounds); }
 
-QQuickItem* findItem(QQuickItem* from, const QString& name) {
-    if (!from) return nullptr;
-    if (from->objectName() == name) return from;
-    for (QQuickItem* child : from->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
+QQuickItem* findItem(QQuickItem* from, const QString& name) { return kittest::Scene::find(from, name); }
 
 struct MenuRig {
     std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();

@@ -18,6 +18,7 @@
 #include "StatusItem/StatusItem.h"
 #include "appmodel/AppModelFakes.h"
 #include "support/QtTestApp.h"
+#include "support/QmlLint.h"
 #include "support/SourceTree.h"
 
 namespace moxel {
@@ -188,19 +189,11 @@ TEST(StatusItem, ThePanelTellsWhatStandsInTheWay) {
 }
 
 TEST(StatusItem, ItsViewsPassTheLinter) {
-    const QString lint = "/usr/lib/qt6/bin/qmllint";
-    if (!QFile::exists(lint)) GTEST_SKIP() << "qmllint is not installed";
-    // The models come from C++ and have no type descriptions for the linter.
-    QStringList args{"--import", "disable", "--type", "disable", "--unqualified", "disable",
-                     "--property", "disable", "--compiler", "disable"};
-    for (auto file : {"Panel/qml/MenuBarPanel.qml", "Panel/qml/PanelRow.qml", "Panel/qml/PanelFootItem.qml",
-                      "Panel/qml/PanelTemplateRow.qml", "Notices/qml/MenuNoticeCard.qml", "Shell/qml/MainMenu.qml"})
-        args << QString::fromStdString(moxel::test::sourceDir()) + "/AmberMoxel/" + file;
-    QProcess process;
-    process.start(lint, args);
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString()
-                                     << process.readAllStandardError().toStdString();
+    if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
+    EXPECT_EQ(test::qmlLintFindings(test::programViews(
+                  {"Panel/qml/MenuBarPanel.qml", "Panel/qml/PanelRow.qml", "Panel/qml/PanelFootItem.qml",
+                   "Panel/qml/PanelTemplateRow.qml", "Notices/qml/MenuNoticeCard.qml", "Shell/qml/MainMenu.qml"})),
+              "");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "Updater/UpdateCycle.h"
 #include "appmodel/AppModelFakes.h"
 #include "updater/UpdateDesk.h"
+#include "support/QmlLint.h"
 #include "support/SourceTree.h"
 
 extern char** environ;
@@ -357,17 +358,8 @@ TEST(UpdateCycle, TheReadmeSettingsAreTheOnesItReads) {
 }
 
 TEST(UpdateCycle, TheWindowPassesQmlLint) {
-    QString lint = MOXEL_QMLLINT;
-    if (!QFile::exists(lint)) GTEST_SKIP() << "qmllint is not installed";
-    // The updater object comes from C++ and has no type description for the linter.
-    QStringList args{"--import", "disable", "--type", "disable", "--unqualified", "disable",
-                     "--property", "disable", "--compiler", "disable",
-                     QString::fromStdString(moxel::test::sourceDir()) + "/AmberMoxel/Updater/qml/UpdateWindow.qml"};
-    QProcess process;
-    process.start(lint, args);
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString()
-                                     << process.readAllStandardError().toStdString();
+    if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
+    EXPECT_EQ(test::qmlLintFindings(test::programViews({"Updater/qml/UpdateWindow.qml"})), "");
 }
 
 }  // namespace
