@@ -133,22 +133,24 @@ TEST_F(Clients, TokenizeGivesBytesAndTheSplitKeepsCharactersWhole) {
 
 // Guided word choice in pairs: one request carries both readings. The server takes one slot id
 // per request, so the body names none; each reading goes to the slot whose cached prompt it
-// shares most and stays there, so each step evaluates only the new token.
+// shares most and stays there, so each step evaluates only the new token. While both slots are
+// still empty a busy server may run the two readings one after the other in one slot; from the
+// step after they first sat in two slots, each keeps its own.
 TEST_F(Clients, GuidedPairsKeepEachReadingInItsOwnSlot) {
     const CompletionPrompt prompt(TextContext("The patient came in for", "", "", ""), {}, fieldsDirective());
     const BR::Readings readings = BR::readings(prompt, "");
     std::vector<int64_t> chosen;
     std::optional<int> fieldSlot;
     std::optional<int> plainSlot;
-    for (int step = 0; step < 4; ++step) {
+    for (int step = 0; step < 5; ++step) {
         SCOPED_TRACE(step);
         const auto replies =
             StreamingCompletionClient::local().objects(post(*writer, "completion", BR::guidedPair(readings, chosen)));
         ASSERT_EQ(replies.size(), 2u);
         const int field = replies[0].at("id_slot").get<int>();
         const int plain = replies[1].at("id_slot").get<int>();
-        EXPECT_NE(field, plain);
-        if (fieldSlot) {
+        if (step > 0) EXPECT_NE(field, plain);
+        if (fieldSlot && *fieldSlot != *plainSlot) {
             EXPECT_EQ(field, *fieldSlot);
             EXPECT_EQ(plain, *plainSlot);
             // Only the token chosen in the previous step is new to each slot.
