@@ -35,6 +35,17 @@ std::string filler() {
     return line;
 }
 
+// Keeps writing until the server's writes fail because the client closed the connection; the
+// client may close it a little after it gave the reply up, and the socket buffers take a lot.
+bool writesFail(ReplyStream& stream) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!stream.clientGone() && std::chrono::steady_clock::now() < deadline) {
+        stream.write(filler());
+        stream.waitUntilSent(std::chrono::milliseconds(200));
+    }
+    return stream.clientGone();
+}
+
 template <typename F>
 HTTPError::Kind failureKind(F&& f) {
     try {
@@ -221,11 +232,7 @@ TEST_F(HTTPStreamingTest, CancelWhileNextWaitsStopsTheTransfer) {
     EXPECT_EQ(failureKind([&] { lines.next(); }), HTTPError::Kind::cancelled);
 
     // The connection is gone: the server's writes start failing.
-    for (int i = 0; i < 200 && !stream->clientGone(); ++i) {
-        stream->write(filler());
-        stream->waitUntilSent();
-    }
-    EXPECT_TRUE(stream->clientGone());
+    EXPECT_TRUE(writesFail(*stream));
 }
 
 TEST_F(HTTPStreamingTest, AbandonedLinesEndTheirTransfer) {
@@ -235,11 +242,7 @@ TEST_F(HTTPStreamingTest, AbandonedLinesEndTheirTransfer) {
         auto reply = http.lines(get(server.url("/open")), session);
         stream->write("one\n");
     }  // dropped without reading or cancelling: must not hang
-    for (int i = 0; i < 200 && !stream->clientGone(); ++i) {
-        stream->write(filler());
-        stream->waitUntilSent();
-    }
-    EXPECT_TRUE(stream->clientGone());
+    EXPECT_TRUE(writesFail(*stream));
 }
 
 TEST_F(HTTPStreamingTest, StopTokenCancelsWhileWaitingForTheHead) {
@@ -388,9 +391,5 @@ TEST_F(HTTPStreamingTest, LineLongerThanTheSessionAllowsFailsWithoutWaitingForIt
     // A line that never ends: the reader learns at once, and the transfer stops.
     stream->write(std::string(4000, 'b'));
     EXPECT_EQ(failureKind([&] { lines.next(); }), HTTPError::Kind::lineTooLong);
-    for (int i = 0; i < 200 && !stream->clientGone(); ++i) {
-        stream->write(filler());
-        stream->waitUntilSent();
-    }
-    EXPECT_TRUE(stream->clientGone());
+    EXPECT_TRUE(writesFail(*stream));
 }

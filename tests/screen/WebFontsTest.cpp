@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include <QFontDatabase>
 
@@ -114,6 +115,8 @@ TEST(WebFonts, AKnownFamilyIsFetchedOnceRegisteredAndKeptUnderADigest) {
     EXPECT_EQ(paths, (std::vector<std::string>{"/css2", "/s/testa/v1/Testa-Regular.ttf", "/s/testa/v1/%2e%2e%2fClimb.ttf"}))
         << "one download a run; woff2 links are not kept";
     EXPECT_FALSE(FaceMatcher::members("Moxel Testa").empty()) << "registered, and the pool rebuilt";
+    // The download's thread tells the first caller after it has answered `ensure`.
+    for (int i = 0; i < 400 && called.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_EQ(called.load(), 1);
 }
 

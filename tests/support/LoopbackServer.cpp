@@ -129,6 +129,15 @@ void ReplyStream::markSent() {
     changed_.notify_all();
 }
 
+// The server lets go of the reply; unsent and not ended by us means the client went away
+// (the server may find the socket closed before it asks for the next piece).
+void ReplyStream::markReleased(bool sent) {
+    std::lock_guard lock(mutex_);
+    if (!ended_ && !sent) clientGone_ = true;
+    ended_ = true;
+    changed_.notify_all();
+}
+
 void ReplyStream::markEnded(bool writeFailed) {
     std::lock_guard lock(mutex_);
     ended_ = true;
@@ -258,11 +267,11 @@ struct LoopbackServer::Impl {
             if (reply.contentLength) {
                 res.set_content_provider(*reply.contentLength, reply.contentType,
                                          [provide](size_t, size_t, httplib::DataSink& sink) { return provide(sink, false); },
-                                         [stream](bool) { stream->markEnded(false); });
+                                         [stream](bool sent) { stream->markReleased(sent); });
             } else {
                 res.set_chunked_content_provider(reply.contentType,
                                                  [provide](size_t, httplib::DataSink& sink) { return provide(sink, true); },
-                                                 [stream](bool) { stream->markEnded(false); });
+                                                 [stream](bool sent) { stream->markReleased(sent); });
             }
             return;
         }

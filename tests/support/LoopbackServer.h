@@ -91,6 +91,7 @@ public:
     void markStarted();
     void markSent();
     void markEnded(bool writeFailed);
+    void markReleased(bool sent);
 
 private:
     mutable std::mutex mutex_;
