@@ -408,6 +408,9 @@ ReachDesk::~ReachDesk() {
 }
 
 std::optional<std::string> ReachDesk::startApplication() {
+    if (root_.empty()) return "no temporary folder";
+    screen_ = std::make_unique<ScreenProbe>();
+    if (!screen_->connected()) return "no X display";
     if (!fs::exists(application_.program)) return application_.program + " is not installed";
     for (const char* folder : {"home", "config", "data", "cache", "runtime", "profile"})
         fs::create_directories(root_ / folder);
@@ -463,14 +466,15 @@ std::optional<std::string> ReachDesk::startApplication() {
 }
 
 std::optional<std::string> ReachDesk::start() {
-    if (root_.empty()) return "no temporary folder";
-    screen_ = std::make_unique<ScreenProbe>();
-    if (!screen_->connected()) return "no X display";
+    if (auto problem = startApplication()) return problem;
+    return startProgram();
+}
+
+std::optional<std::string> ReachDesk::startProgram() {
     ollama_ = std::make_unique<OllamaStandIn>();
     ollama_->on(OllamaStandIn::tags, OllamaStandIn::models({OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
     ollama_->on(OllamaStandIn::chat, continuingChat({" lovely", " spring", " flowers."}));
     ollama_->on(OllamaStandIn::compatible, OllamaStandIn::compatibleReply({" lovely", " spring", " flowers."}));
-    if (auto problem = startApplication()) return problem;
 
     AppUnderTestSetup setup;
     setup.program = MOXEL_APP_PROGRAM;
@@ -510,6 +514,31 @@ bool ReachDesk::focusField(const std::string& which) {
     return textOnce("") == "";
 }
 
+bool ReachDesk::pointAt(const std::string& which) {
+    if (!probe_ || !probe_->app) return false;
+    // A page just loaded may not have laid its fields out yet.
+    std::optional<AtspiRect> place;
+    eventually(
+        [&] {
+            AtspiAccessible* target =
+                application_.kind == HostKind::browser ? probe_->byId(which) : probe_->editableText();
+            if (!target) return false;
+            AtspiComponent* component = atspi_accessible_get_component_iface(target);
+            g_object_unref(target);
+            if (!component) return false;
+            GError* error = nullptr;
+            AtspiRect* box = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error);
+            g_object_unref(component);
+            if (error) g_clear_error(&error);
+            if (box && box->width > 0 && box->height > 0) place = *box;
+            g_free(box);
+            return place.has_value();
+        },
+        std::chrono::seconds(30));
+    return place && xdotool("mousemove " + std::to_string(place->x + place->width / 2) + " " +
+                            std::to_string(place->y + place->height / 2));
+}
+
 std::optional<std::string> ReachDesk::browserReport(const std::string& field) {
     std::optional<json> last;
     for (const auto& request : pages_->requests()) {
@@ -543,6 +572,7 @@ std::string ReachDesk::textOnce(const std::string& expected, std::chrono::millis
 }
 
 std::optional<Placement> ReachDesk::suggestion() {
+    if (!screen_) return std::nullopt;
     auto* display = XOpenDisplay(nullptr);
     if (!display) return std::nullopt;
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
