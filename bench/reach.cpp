@@ -14,7 +14,7 @@
 // Each application runs on a desktop of its own (Xvfb, D-Bus, accessibility bus, openbox):
 // without DISPLAY the benchmark runs itself once per application through
 // tests/accessibility/run-desktop.sh. MOXEL_REACH_APP names one application (mousepad, gedit,
-// gnome-text-editor, featherpad, kwrite, writer, firefox, chromium); MOXEL_REACH_ROUNDS the
+// gnome-text-editor, featherpad, kwrite, writer, firefox, chromium, xfce4-terminal); MOXEL_REACH_ROUNDS the
 // rounds (20). Not run in CI.
 #include <benchmark/benchmark.h>
 
@@ -38,8 +38,8 @@ using namespace moxel::test::reach;
 
 namespace {
 
-const std::vector<std::string> kApplications{"mousepad", "gedit",  "gnome-text-editor", "featherpad",
-                                             "kwrite",   "writer", "firefox",           "chromium"};
+const std::vector<std::string> kApplications{"mousepad", "gedit",  "gnome-text-editor", "featherpad",     "kwrite",
+                                             "writer",   "firefox", "chromium",          "xfce4-terminal"};
 
 double loadNow() {
     double load[1] = {0};

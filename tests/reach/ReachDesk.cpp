@@ -291,6 +291,11 @@ struct ReachDesk::Probe {
         return find(app, [&](AtspiAccessible* o) { return attribute(o, "id") == std::optional<std::string>(id); });
     }
 
+    AtspiAccessible* terminal() {
+        if (!app) return nullptr;
+        return find(app, [](AtspiAccessible* o) { return atspi_accessible_get_role(o, nullptr) == ATSPI_ROLE_TERMINAL; });
+    }
+
     AtspiAccessible* editableText() {
         if (!app) return nullptr;
         return find(app, [](AtspiAccessible* o) { return hasState(o, ATSPI_STATE_EDITABLE) && hasText(o); });
@@ -365,6 +370,12 @@ std::optional<Application> application(const std::string& name) {
         // Started without a file it shows a welcome page, not a document.
         a.program = "/usr/bin/kwrite";
         a.arguments = {"{file}"};
+    } else if (name == "xfce4-terminal") {
+        // A shell with a prompt of its own and no start files.
+        a.program = "/usr/bin/xfce4-terminal";
+        a.arguments = {"--disable-server", "-x", "/bin/bash", "--norc", "--noprofile"};
+        a.environment["PS1"] = "$ ";
+        a.kind = HostKind::terminal;
     } else if (name == "writer") {
         a.program = "/usr/bin/libreoffice";
         a.arguments = {"--writer", "--norestore", "--nologo", "--nofirststartwizard"};
@@ -425,6 +436,13 @@ std::optional<std::string> ReachDesk::startApplication() {
             prefs << kFirefoxPrefs;
         }
     }
+    if (application_.kind == HostKind::terminal) {
+        // A bar caret: the screen reading finds a caret by a thin bar that blinks, and the
+        // terminal's own block caret is none.
+        fs::create_directories(root_ / "config" / "xfce4" / "terminal");
+        std::ofstream(root_ / "config" / "xfce4" / "terminal" / "terminalrc")
+            << "[Configuration]\nMiscCursorShape=TERMINAL_CURSOR_SHAPE_IBEAM\n";
+    }
     SpawnedProgram::Launch launch;
     launch.program = application_.program;
     for (std::string argument : application_.arguments) {
@@ -454,7 +472,9 @@ std::optional<std::string> ReachDesk::startApplication() {
     bool up = eventually(
         [&] {
             if (!probe_->findApp(host_->pid())) return false;
-            AtspiAccessible* field = application_.kind == HostKind::browser ? probe_->byId("area") : probe_->editableText();
+            AtspiAccessible* field = application_.kind == HostKind::browser    ? probe_->byId("area")
+                                     : application_.kind == HostKind::terminal ? probe_->terminal()
+                                                                               : probe_->editableText();
             if (!field) return false;
             g_object_unref(field);
             return true;
@@ -500,6 +520,8 @@ bool ReachDesk::focusField(const std::string& which) {
     AtspiAccessible* target = nullptr;
     if (application_.kind == HostKind::browser) {
         target = probe_->byId(which);
+    } else if (application_.kind == HostKind::terminal) {
+        target = probe_->terminal();
     } else {
         target = probe_->focusedText();
         if (!target) target = probe_->editableText();
@@ -510,7 +532,7 @@ bool ReachDesk::focusField(const std::string& which) {
     if (!eventually([&] { return hasState(target, ATSPI_STATE_FOCUSED); }, std::chrono::seconds(5))) return false;
     // Emptied as a user would, with keys the program sees.
     auto now = text();
-    if (now && !now->empty()) key("ctrl+a BackSpace");
+    if (now && !now->empty()) key(application_.kind == HostKind::terminal ? "ctrl+e ctrl+u" : "ctrl+a BackSpace");
     return textOnce("") == "";
 }
 
@@ -557,7 +579,13 @@ std::optional<std::string> ReachDesk::text() {
         // Each paragraph is an object of its own: the one with the caret is read.
         if (AtspiAccessible* focused = probe_->focusedText()) probe_->take(focused);
     }
-    return probe_->text(probe_->field);
+    auto all = probe_->text(probe_->field);
+    if (!all || application_.kind != HostKind::terminal) return all;
+    // The shell's last prompt line, after the prompt.
+    auto at = all->rfind("$ ");
+    if (at == std::string::npos) return std::nullopt;
+    std::string line = all->substr(at + 2);
+    return line.substr(0, line.find('\n'));
 }
 
 std::string ReachDesk::textOnce(const std::string& expected, std::chrono::milliseconds limit) {

@@ -30,7 +30,7 @@ inline const std::string typed = "Thanks for the";
 inline const std::string reply = " lovely spring flowers.";
 inline const std::string firstWord = " lovely";
 
-enum class HostKind { editor, writer, browser };
+enum class HostKind { editor, writer, browser, terminal };
 
 struct Application {
     std::string name;                 // as the tests name it
@@ -41,7 +41,8 @@ struct Application {
 };
 
 // The applications of the suite by name: "mousepad", "gedit", "gnome-text-editor",
-// "featherpad", "kwrite", "writer", "firefox", "chromium".
+// "featherpad", "kwrite", "writer", "firefox", "chromium"; and, measured by the benchmark only,
+// "xfce4-terminal" (a shell whose prompt is "$ ", its line the field).
 std::optional<Application> application(const std::string& name);
 
 // Where grey text shows on screen and the host's ink just left of it.
