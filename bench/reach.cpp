@@ -6,12 +6,15 @@
 // The time counts from the moment xdotool has sent the last key. From the program's own
 // latency records of the requests that showed: field_read_median and field_read_p95, the
 // time from starting to read the field to having read it (re-reads of a host still behind
-// the typed keys included), and read_to_drawn_median.
+// the typed keys included), and read_to_drawn_median. load_1min is the machine's load
+// average when the application's rounds began. The browsers are measured in their textarea
+// and in their contenteditable. screen_reads counts the field reads the program sent to the
+// screen-reading path (the host's answers unusable).
 //
 // Each application runs on a desktop of its own (Xvfb, D-Bus, accessibility bus, openbox):
 // without DISPLAY the benchmark runs itself once per application through
 // tests/accessibility/run-desktop.sh. MOXEL_REACH_APP names one application (mousepad, gedit,
-// gnome-text-editor, featherpad, kwrite, writer, firefox, chromium); MOXEL_REACH_ROUNDS the
+// gnome-text-editor, featherpad, kwrite, writer, firefox, chromium, xfce4-terminal); MOXEL_REACH_ROUNDS the
 // rounds (20). Not run in CI.
 #include <benchmark/benchmark.h>
 
@@ -35,8 +38,13 @@ using namespace moxel::test::reach;
 
 namespace {
 
-const std::vector<std::string> kApplications{"mousepad", "gedit",  "gnome-text-editor", "featherpad",
-                                             "kwrite",   "writer", "firefox",           "chromium"};
+const std::vector<std::string> kApplications{"mousepad", "gedit",  "gnome-text-editor", "featherpad",     "kwrite",
+                                             "writer",   "firefox", "chromium",          "xfce4-terminal"};
+
+double loadNow() {
+    double load[1] = {0};
+    return ::getloadavg(load, 1) == 1 ? load[0] : -1;
+}
 
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
@@ -45,7 +53,7 @@ double percentile(std::vector<double> values, double p) {
     return values[at];
 }
 
-void KeyToGrey(benchmark::State& state, std::string name) {
+void KeyToGrey(benchmark::State& state, std::string name, std::string field) {
     auto app = application(name);
     if (!app) {
         state.SkipWithError("unknown application");
@@ -56,7 +64,6 @@ void KeyToGrey(benchmark::State& state, std::string name) {
         state.SkipWithError(problem->c_str());
         return;
     }
-    const std::string field = app->kind == HostKind::browser ? "area" : "";
     if (!desk.awaitReady(field)) {
         state.SkipWithError("the program never showed a suggestion");
         return;
@@ -65,6 +72,7 @@ void KeyToGrey(benchmark::State& state, std::string name) {
     if (const char* r = std::getenv("MOXEL_REACH_ROUNDS")) rounds = std::max(1, std::atoi(r));
     std::vector<double> times;
     int missed = 0;
+    state.counters["load_1min"] = loadNow();
     for (auto _ : state) {
         for (int i = 0; i < rounds; ++i) {
             if (!desk.focusField(field)) {
@@ -108,6 +116,11 @@ void KeyToGrey(benchmark::State& state, std::string name) {
     state.counters["key_to_grey_median"] = percentile(times, 0.5);
     state.counters["key_to_grey_p95"] = percentile(times, 0.95);
     state.counters["missed"] = missed;
+    // Reads that went to the screen because the host's own answers were not usable.
+    const std::string log = desk.program().errorText(), mark = "to be read from the screen";
+    int screen = 0;
+    for (auto at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) ++screen;
+    state.counters["screen_reads"] = screen;
 }
 
 }  // namespace
@@ -140,12 +153,17 @@ int main(int argc, char** argv) {
         }
         return failed ? 1 : 0;
     }
-    for (const auto& name : kApplications)
-        if (!only || name == only)
-            benchmark::RegisterBenchmark(("KeyToGrey/" + name).c_str(), KeyToGrey, name)
+    for (const auto& name : kApplications) {
+        if (only && name != only) continue;
+        auto app = application(name);
+        std::vector<std::pair<std::string, std::string>> fields{{"", ""}};
+        if (app && app->kind == HostKind::browser) fields = {{"/textarea", "area"}, {"/contenteditable", "edit"}};
+        for (const auto& [label, field] : fields)
+            benchmark::RegisterBenchmark(("KeyToGrey/" + name + label).c_str(), KeyToGrey, name, field)
                 ->Iterations(1)
                 ->Unit(benchmark::kSecond)
                 ->UseRealTime();
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -535,13 +535,14 @@ public:
     }
 
 private:
-    // Qt's text fields answer nothing for the place just past the text's last character, where
-    // the caret stands at the end of the text: that place is the last character's trailing
-    // edge, whatever that character is, unless it ends a line (or the text runs right to left).
+    // Qt's text fields and Gecko's (a browser's textarea and editable blocks) answer nothing
+    // for the place just past the text's last character, where the caret stands at the end of
+    // the text: that place is the last character's trailing edge, whatever that character is,
+    // unless it ends a line (or the text runs right to left).
     std::optional<Rect> endOfTextPlace(const std::string& text, int64_t units, AtspiText* iface) {
         auto toolkit = attribute(AX::toolkit);
         auto* name = toolkit ? std::get_if<std::string>(&*toolkit) : nullptr;
-        if (!name || *name != "Qt" || text.empty()) return std::nullopt;
+        if (!name || (*name != "Qt" && *name != "Gecko") || text.empty()) return std::nullopt;
         // The last character's bytes all lie within the text's last four.
         auto tail = icu::UnicodeString::fromUTF8(text.substr(text.size() - std::min<std::size_t>(4, text.size())));
         if (tail.isEmpty()) return std::nullopt;

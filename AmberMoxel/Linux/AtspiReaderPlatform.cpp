@@ -3,6 +3,7 @@
 // Before the X11 headers, whose macros (KeyPress, Status) would clash with these names.
 #include "Linux/AtspiSelectionSetter.h"
 #include "Platform/Log.h"
+#include "Linux/X11Keys.h"
 #include "Linux/X11WindowOrigin.h"
 #include "Linux/XTestKeyboard.h"
 
@@ -355,37 +356,7 @@ std::optional<pid_t> AtspiReaderPlatform::focusedWindowPID() {
     auto* d = static_cast<Display*>(display());
     if (!d) return std::nullopt;
     QuietErrors quiet(d);
-    Window root = DefaultRootWindow(d);
-    // The window manager's active window, when there is one.
-    {
-        Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
-        Atom type;
-        int format;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        Window window = None;
-        if (XGetWindowProperty(d, root, active, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
-                Success &&
-            data && count == 1 && format == 32)
-            window = Window(*reinterpret_cast<unsigned long*>(data));
-        if (data) XFree(data);
-        if (window != None)
-            if (auto pid = windowPID(d, window)) return pid;
-    }
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(d, &focus, &revert);
-    // Walk up to the top-level window; the first one naming its process answers.
-    for (int step = 0; step < 32 && focus != None && focus != PointerRoot && focus != root; ++step) {
-        if (auto pid = windowPID(d, focus)) return pid;
-        Window rootReturn, parent;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(d, focus, &rootReturn, &parent, &children, &count)) break;
-        if (children) XFree(children);
-        focus = parent;
-    }
-    return std::nullopt;
+    return x11FrontPID(d);
 }
 
 std::optional<RunningApplication> AtspiReaderPlatform::frontApplication() {

@@ -72,10 +72,27 @@ std::optional<int> x11FrontPID(Display* d) {
     Window focus = None;
     int revert;
     XGetInputFocus(d, &focus, &revert);
-    if (focus == None || focus == PointerRoot) return std::nullopt;
-    if (auto pid = pidAbove(d, focus)) return pid;
-    // A focus window inside a top level: look at the top level's client children too.
-    return std::nullopt;
+    if (focus == PointerRoot) {
+        // No window holds the focus (a desktop without a window manager): keys go to the
+        // window under the pointer, or to a framed client one level below it.
+        Window rootReturn, child = None;
+        int rx, ry, wx, wy;
+        unsigned int mask;
+        if (!XQueryPointer(d, root, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask) || child == None)
+            return std::nullopt;
+        Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+        if (auto pid = cardinal(d, child, pidAtom, XA_CARDINAL); pid && *pid > 0) return int(*pid);
+        Window parent, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d, child, &rootReturn, &parent, &children, &n)) return std::nullopt;
+        std::optional<int> found;
+        for (unsigned int i = n; i-- > 0 && !found;)
+            if (auto pid = cardinal(d, children[i], pidAtom, XA_CARDINAL); pid && *pid > 0) found = int(*pid);
+        if (children) XFree(children);
+        return found;
+    }
+    if (focus == None) return std::nullopt;
+    return pidAbove(d, focus);
 }
 
 X11KeyReplayer::X11KeyReplayer() = default;

@@ -19,7 +19,8 @@ namespace moxel {
 bool x11KeyInputAvailable();
 
 // The process of the application in front: the window manager's active window, else the
-// window with the input focus, walked up to the first window that names its process.
+// window with the input focus, walked up to the first window that names its process; while
+// the focus follows the pointer, the top-level window under it.
 std::optional<int> x11FrontPID(Display* display);
 
 // Posts keys through XTest on a connection of its own, announcing them as ours first

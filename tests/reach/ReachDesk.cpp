@@ -291,6 +291,11 @@ struct ReachDesk::Probe {
         return find(app, [&](AtspiAccessible* o) { return attribute(o, "id") == std::optional<std::string>(id); });
     }
 
+    AtspiAccessible* terminal() {
+        if (!app) return nullptr;
+        return find(app, [](AtspiAccessible* o) { return atspi_accessible_get_role(o, nullptr) == ATSPI_ROLE_TERMINAL; });
+    }
+
     AtspiAccessible* editableText() {
         if (!app) return nullptr;
         return find(app, [](AtspiAccessible* o) { return hasState(o, ATSPI_STATE_EDITABLE) && hasText(o); });
@@ -365,6 +370,12 @@ std::optional<Application> application(const std::string& name) {
         // Started without a file it shows a welcome page, not a document.
         a.program = "/usr/bin/kwrite";
         a.arguments = {"{file}"};
+    } else if (name == "xfce4-terminal") {
+        // A shell with a prompt of its own and no start files.
+        a.program = "/usr/bin/xfce4-terminal";
+        a.arguments = {"--disable-server", "-x", "/bin/bash", "--norc", "--noprofile"};
+        a.environment["PS1"] = "$ ";
+        a.kind = HostKind::terminal;
     } else if (name == "writer") {
         a.program = "/usr/bin/libreoffice";
         a.arguments = {"--writer", "--norestore", "--nologo", "--nofirststartwizard"};
@@ -408,6 +419,9 @@ ReachDesk::~ReachDesk() {
 }
 
 std::optional<std::string> ReachDesk::startApplication() {
+    if (root_.empty()) return "no temporary folder";
+    screen_ = std::make_unique<ScreenProbe>();
+    if (!screen_->connected()) return "no X display";
     if (!fs::exists(application_.program)) return application_.program + " is not installed";
     for (const char* folder : {"home", "config", "data", "cache", "runtime", "profile"})
         fs::create_directories(root_ / folder);
@@ -421,6 +435,13 @@ std::optional<std::string> ReachDesk::startApplication() {
             std::ofstream prefs(root_ / "profile" / "user.js");
             prefs << kFirefoxPrefs;
         }
+    }
+    if (application_.kind == HostKind::terminal) {
+        // A bar caret: the screen reading finds a caret by a thin bar that blinks, and the
+        // terminal's own block caret is none.
+        fs::create_directories(root_ / "config" / "xfce4" / "terminal");
+        std::ofstream(root_ / "config" / "xfce4" / "terminal" / "terminalrc")
+            << "[Configuration]\nMiscCursorShape=TERMINAL_CURSOR_SHAPE_IBEAM\n";
     }
     SpawnedProgram::Launch launch;
     launch.program = application_.program;
@@ -451,7 +472,9 @@ std::optional<std::string> ReachDesk::startApplication() {
     bool up = eventually(
         [&] {
             if (!probe_->findApp(host_->pid())) return false;
-            AtspiAccessible* field = application_.kind == HostKind::browser ? probe_->byId("area") : probe_->editableText();
+            AtspiAccessible* field = application_.kind == HostKind::browser    ? probe_->byId("area")
+                                     : application_.kind == HostKind::terminal ? probe_->terminal()
+                                                                               : probe_->editableText();
             if (!field) return false;
             g_object_unref(field);
             return true;
@@ -463,14 +486,15 @@ std::optional<std::string> ReachDesk::startApplication() {
 }
 
 std::optional<std::string> ReachDesk::start() {
-    if (root_.empty()) return "no temporary folder";
-    screen_ = std::make_unique<ScreenProbe>();
-    if (!screen_->connected()) return "no X display";
+    if (auto problem = startApplication()) return problem;
+    return startProgram();
+}
+
+std::optional<std::string> ReachDesk::startProgram() {
     ollama_ = std::make_unique<OllamaStandIn>();
     ollama_->on(OllamaStandIn::tags, OllamaStandIn::models({OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
     ollama_->on(OllamaStandIn::chat, continuingChat({" lovely", " spring", " flowers."}));
     ollama_->on(OllamaStandIn::compatible, OllamaStandIn::compatibleReply({" lovely", " spring", " flowers."}));
-    if (auto problem = startApplication()) return problem;
 
     AppUnderTestSetup setup;
     setup.program = MOXEL_APP_PROGRAM;
@@ -496,6 +520,8 @@ bool ReachDesk::focusField(const std::string& which) {
     AtspiAccessible* target = nullptr;
     if (application_.kind == HostKind::browser) {
         target = probe_->byId(which);
+    } else if (application_.kind == HostKind::terminal) {
+        target = probe_->terminal();
     } else {
         target = probe_->focusedText();
         if (!target) target = probe_->editableText();
@@ -506,8 +532,33 @@ bool ReachDesk::focusField(const std::string& which) {
     if (!eventually([&] { return hasState(target, ATSPI_STATE_FOCUSED); }, std::chrono::seconds(5))) return false;
     // Emptied as a user would, with keys the program sees.
     auto now = text();
-    if (now && !now->empty()) key("ctrl+a BackSpace");
+    if (now && !now->empty()) key(application_.kind == HostKind::terminal ? "ctrl+e ctrl+u" : "ctrl+a BackSpace");
     return textOnce("") == "";
+}
+
+bool ReachDesk::pointAt(const std::string& which) {
+    if (!probe_ || !probe_->app) return false;
+    // A page just loaded may not have laid its fields out yet.
+    std::optional<AtspiRect> place;
+    eventually(
+        [&] {
+            AtspiAccessible* target =
+                application_.kind == HostKind::browser ? probe_->byId(which) : probe_->editableText();
+            if (!target) return false;
+            AtspiComponent* component = atspi_accessible_get_component_iface(target);
+            g_object_unref(target);
+            if (!component) return false;
+            GError* error = nullptr;
+            AtspiRect* box = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error);
+            g_object_unref(component);
+            if (error) g_clear_error(&error);
+            if (box && box->width > 0 && box->height > 0) place = *box;
+            g_free(box);
+            return place.has_value();
+        },
+        std::chrono::seconds(30));
+    return place && xdotool("mousemove " + std::to_string(place->x + place->width / 2) + " " +
+                            std::to_string(place->y + place->height / 2));
 }
 
 std::optional<std::string> ReachDesk::browserReport(const std::string& field) {
@@ -528,7 +579,13 @@ std::optional<std::string> ReachDesk::text() {
         // Each paragraph is an object of its own: the one with the caret is read.
         if (AtspiAccessible* focused = probe_->focusedText()) probe_->take(focused);
     }
-    return probe_->text(probe_->field);
+    auto all = probe_->text(probe_->field);
+    if (!all || application_.kind != HostKind::terminal) return all;
+    // The shell's last prompt line, after the prompt.
+    auto at = all->rfind("$ ");
+    if (at == std::string::npos) return std::nullopt;
+    std::string line = all->substr(at + 2);
+    return line.substr(0, line.find('\n'));
 }
 
 std::string ReachDesk::textOnce(const std::string& expected, std::chrono::milliseconds limit) {
@@ -543,6 +600,7 @@ std::string ReachDesk::textOnce(const std::string& expected, std::chrono::millis
 }
 
 std::optional<Placement> ReachDesk::suggestion() {
+    if (!screen_) return std::nullopt;
     auto* display = XOpenDisplay(nullptr);
     if (!display) return std::nullopt;
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });

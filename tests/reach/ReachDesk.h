@@ -30,7 +30,7 @@ inline const std::string typed = "Thanks for the";
 inline const std::string reply = " lovely spring flowers.";
 inline const std::string firstWord = " lovely";
 
-enum class HostKind { editor, writer, browser };
+enum class HostKind { editor, writer, browser, terminal };
 
 struct Application {
     std::string name;                 // as the tests name it
@@ -41,7 +41,8 @@ struct Application {
 };
 
 // The applications of the suite by name: "mousepad", "gedit", "gnome-text-editor",
-// "featherpad", "kwrite", "writer", "firefox", "chromium".
+// "featherpad", "kwrite", "writer", "firefox", "chromium"; and, measured by the benchmark only,
+// "xfce4-terminal" (a shell whose prompt is "$ ", its line the field).
 std::optional<Application> application(const std::string& name);
 
 // Where grey text shows on screen and the host's ink just left of it.
@@ -61,14 +62,20 @@ public:
     ReachDesk(const ReachDesk&) = delete;
     ReachDesk& operator=(const ReachDesk&) = delete;
 
-    // Starts the stand-in, the application and the program; the reason when something failed.
+    // Starts the application, then the stand-in and the program; the reason when something
+    // failed. The two steps can also be taken one at a time.
     std::optional<std::string> start();
+    std::optional<std::string> startApplication();
+    std::optional<std::string> startProgram();
     const Application& app() const { return application_; }
     AppUnderTest& program() { return *program_; }
 
     // Gives the keyboard focus to a field: the browsers' "area" (a textarea) or "edit" (a
     // contenteditable); editors have one field (""). Then empties it with keys.
     bool focusField(const std::string& which);
+    // Puts the pointer over the middle of a field (as above), as a user does on a desktop whose
+    // keyboard follows the pointer.
+    bool pointAt(const std::string& which);
     // The field's text, or nothing when it could not be read.
     std::optional<std::string> text();
     // The text once it equals `expected` (or the last text read after `limit`).
@@ -100,7 +107,6 @@ public:
     std::string diagnostics();
 
 private:
-    std::optional<std::string> startApplication();
     std::optional<std::string> browserReport(const std::string& field);
 
     Application application_;

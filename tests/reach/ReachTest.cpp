@@ -34,12 +34,7 @@ protected:
         ASSERT_EQ(desk().textOnce(before + typed), before + typed) << desk().diagnostics();
         auto shown = awaitShown(before + typed);
         ASSERT_TRUE(shown) << "no grey text after the typed words" << desk().diagnostics();
-        // The drawing may still settle onto the line: judge the last look within a moment.
-        auto problem = offLine(*shown);
-        for (int i = 0; problem && i < 20; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (auto again = desk().suggestion()) problem = offLine(*again);
-        }
+        auto problem = settledOffLine(*shown);
         if (problem) desk().saveShot(line);
         EXPECT_FALSE(problem) << *problem << desk().diagnostics();
 
@@ -48,6 +43,17 @@ protected:
         EXPECT_TRUE(desk().awaitSuggestion()) << "the rest was not left shown after one word" << desk().diagnostics();
         ASSERT_TRUE(desk().key("ctrl+f"));
         ASSERT_EQ(desk().textOnce(before + typed + reply), before + typed + reply) << desk().diagnostics();
+    }
+
+    // Why the grey text is not on the typed text's line, if it is not. The drawing may still
+    // settle onto the line: the last look within a moment is judged.
+    std::optional<std::string> settledOffLine(const Placement& shown) {
+        auto problem = offLine(shown);
+        for (int i = 0; problem && i < 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (auto again = desk().suggestion()) problem = offLine(*again);
+        }
+        return problem;
     }
 
     // The grey text after the typed words. A request that ran out of time on a loaded machine
@@ -128,6 +134,26 @@ TEST_F(ReachFirefox, TextareaSuggestsAndTakesOnTwoLines) {
 TEST_F(ReachFirefox, ContentEditableSuggestsAndTakesOnTwoLines) {
     open("firefox");
     if (!HasFatalFailure()) twoLines("edit");
+}
+
+// Registered to run on a desktop without a window manager: no window is named the active one,
+// the input focus is left to follow the pointer, and the field had focus before the program
+// started, so no focus event names the application either.
+class ReachWithoutWindowManager : public Reach {};
+
+TEST_F(ReachWithoutWindowManager, SuggestsInTheWindowUnderThePointer) {
+    desk_ = std::make_unique<ReachDesk>(*application("firefox"));
+    if (auto problem = desk().startApplication()) FAIL() << *problem << desk().diagnostics();
+    // The pointer comes over the field (and the keyboard with it) before the program starts.
+    ASSERT_TRUE(desk().pointAt("area")) << "the field has no place on screen" << desk().diagnostics();
+    if (auto problem = desk().startProgram()) FAIL() << *problem << desk().diagnostics();
+    ASSERT_TRUE(desk().awaitReady("area")) << "the program never showed a suggestion" << desk().diagnostics();
+    ASSERT_TRUE(desk().type(typed));
+    ASSERT_EQ(desk().textOnce(typed), typed) << desk().diagnostics();
+    auto shown = awaitShown(typed);
+    ASSERT_TRUE(shown) << "no grey text after the typed words" << desk().diagnostics();
+    auto problem = settledOffLine(*shown);
+    EXPECT_FALSE(problem) << *problem << desk().diagnostics();
 }
 
 TEST_F(ReachChromium, TextareaSuggestsAndTakesOnTwoLines) {

@@ -18,9 +18,13 @@ if(TARGET ambermoxel AND X11_FOUND AND REACH_ATSPI_FOUND)
   target_link_libraries(test_reach_desktop PRIVATE MoxelReachDesk GTest::gtest_main)
   moxel_desktop_suites(test_reach_desktop "reach;desktop" ENVIRONMENT "MOXEL_DESKTOP_WM=openbox"
     ${_reach_dir}/ReachTest.cpp)
+  # This one is about a desktop without a window manager.
+  if(TEST reach_desktop.ReachWithoutWindowManager)
+    set_tests_properties(reach_desktop.ReachWithoutWindowManager PROPERTIES ENVIRONMENT "MOXEL_DESKTOP_WM=")
+  endif()
   # An application's start takes seconds (a browser's up to a minute on a loaded machine).
   foreach(_suite ReachMousepad ReachGedit ReachGnomeTextEditor ReachFeatherpad ReachKwrite ReachWriter
-                 ReachFirefox ReachChromium)
+                 ReachFirefox ReachChromium ReachWithoutWindowManager)
     if(TEST reach_desktop.${_suite})
       set_tests_properties(reach_desktop.${_suite} PROPERTIES TIMEOUT 600)
     endif()
