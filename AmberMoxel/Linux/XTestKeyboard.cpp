@@ -253,41 +253,13 @@ XTestKeyboard::~XTestKeyboard() {
 
 bool XTestKeyboard::available() const { return impl_->display && impl_->xtest; }
 
+// Linux/X11Keys.h (its key codes would hide X's here).
+std::optional<int> x11FrontPID(Display* display);
+
 std::optional<pid_t> XTestKeyboard::frontPID() {
     if (!impl_->display) return std::nullopt;
     std::lock_guard lock(impl_->mutex);
-    Display* d = impl_->display;
-    Window root = DefaultRootWindow(d);
-    auto windowProperty = [&](Window w, const char* name, Atom type) -> std::optional<unsigned long> {
-        Atom atom = XInternAtom(d, name, True);
-        if (atom == None) return std::nullopt;
-        Atom actual = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(d, w, atom, 0, 1, False, type, &actual, &format, &count, &after, &data) != Success)
-            return std::nullopt;
-        std::optional<unsigned long> value;
-        if (data && actual == type && format == 32 && count == 1) value = *reinterpret_cast<unsigned long*>(data);
-        if (data) XFree(data);
-        return value;
-    };
-    Window window = 0;
-    if (auto active = windowProperty(root, "_NET_ACTIVE_WINDOW", XA_WINDOW)) window = Window(*active);
-    if (!window) {
-        int revert = 0;
-        XGetInputFocus(d, &window, &revert);
-        if (window == None || window == PointerRoot) return std::nullopt;
-    }
-    for (int depth = 0; depth < 32 && window && window != root; ++depth) {
-        if (auto pid = windowProperty(window, "_NET_WM_PID", XA_CARDINAL); pid && *pid > 0) return pid_t(*pid);
-        Window rootReturn = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(d, window, &rootReturn, &parent, &children, &count)) return std::nullopt;
-        if (children) XFree(children);
-        window = parent;
-    }
+    if (auto pid = x11FrontPID(impl_->display)) return pid_t(*pid);
     return std::nullopt;
 }
 
