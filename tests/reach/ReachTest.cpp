@@ -148,12 +148,8 @@ TEST_F(ReachWithoutWindowManager, SuggestsInTheWindowUnderThePointer) {
     ASSERT_TRUE(desk().pointAt("area")) << "the field has no place on screen" << desk().diagnostics();
     if (auto problem = desk().startProgram()) FAIL() << *problem << desk().diagnostics();
     ASSERT_TRUE(desk().awaitReady("area")) << "the program never showed a suggestion" << desk().diagnostics();
-    ASSERT_TRUE(desk().type(typed));
-    ASSERT_EQ(desk().textOnce(typed), typed) << desk().diagnostics();
-    auto shown = awaitShown(typed);
-    ASSERT_TRUE(shown) << "no grey text after the typed words" << desk().diagnostics();
-    auto problem = settledOffLine(*shown);
-    EXPECT_FALSE(problem) << *problem << desk().diagnostics();
+    // The accepted words are typed into the same window: the key poster finds it as the reader does.
+    typeAndAccept("", "first line");
 }
 
 TEST_F(ReachChromium, TextareaSuggestsAndTakesOnTwoLines) {
