@@ -168,12 +168,17 @@ std::string MainRoad::textOnce(const std::string& field, const std::string& expe
 
 ScreenRect MainRoad::caret(const std::string& field) { return rectOf(host().sendJSON("caretrect " + field)); }
 
+namespace {
+bool atCaret(const ScreenWindow& w, const ScreenRect& at) {
+    bool across = w.frame.x <= at.x + 40 && w.frame.maxX() >= at.x;
+    bool level = w.frame.y < at.maxY() && w.frame.maxY() > at.y;
+    return across && level;
+}
+}  // namespace
+
 std::optional<ScreenWindow> MainRoad::overlayAt(const ScreenRect& at) {
-    for (const ScreenWindow& w : screen().viewableWindows(app().pid())) {
-        bool across = w.frame.x <= at.x + 40 && w.frame.maxX() >= at.x;
-        bool level = w.frame.y < at.maxY() && w.frame.maxY() > at.y;
-        if (across && level) return w;
-    }
+    for (const ScreenWindow& w : screen().viewableWindows(app().pid()))
+        if (atCaret(w, at)) return w;
     return std::nullopt;
 }
 
@@ -183,11 +188,22 @@ int MainRoad::greyAfter(const ScreenRect& at) {
     return screen().greyPixels({at.x + std::max(at.width, 1) + 2, at.y, 200, std::max(at.height, 8)});
 }
 
+// The suggestion's window (override-redirect, cut to its glyphs): within its frame and right of
+// the caret every grey pixel is the suggestion's own. A suggestion may be as short as a word's
+// last letter or two ("ir" after "the" has 20 grey pixels); more than 8 is a letter drawn.
+int MainRoad::greyWithin(const ScreenWindow& w, const ScreenRect& at) {
+    const int left = std::max(w.frame.x, at.x + 1);
+    return w.frame.maxX() > left ? screen().greyPixels({left, w.frame.y, w.frame.maxX() - left, w.frame.height}) : 0;
+}
+
 bool MainRoad::suggestionShown(const std::string& field, std::chrono::milliseconds limit) {
     return eventually(
         [&] {
             ScreenRect at = caret(field);
-            return at.height > 0 && overlayAt(at) && greyAfter(at) > 20;
+            if (at.height <= 0) return false;
+            for (const ScreenWindow& w : screen().viewableWindows(app().pid()))
+                if (w.overrideRedirect && atCaret(w, at) && greyWithin(w, at) > 8) return true;
+            return false;
         },
         limit);
 }
@@ -281,8 +297,10 @@ std::string MainRoad::diagnostics() {
         for (const char* field : {"single", "multi", "password"}) {
             ScreenRect at = caret(field);
             out += std::string("\n") + field + ": " + host().send(std::string("report ") + field).value_or("?") +
-                   " caret " + std::to_string(at.x) + "," + std::to_string(at.y) + " h" + std::to_string(at.height) +
-                   ", grey after it " + std::to_string(greyAfter(at));
+                   " caret " + std::to_string(at.x) + "," + std::to_string(at.y) + " w" + std::to_string(at.width) +
+                   " h" + std::to_string(at.height) + ", grey after it " + std::to_string(greyAfter(at));
+            if (auto w = overlayAt(at); w && w->overrideRedirect)
+                out += ", grey in the program's window there " + std::to_string(greyWithin(*w, at));
         }
     }
     if (stage_ && stage_->app) {

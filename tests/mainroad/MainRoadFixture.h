@@ -73,7 +73,9 @@ protected:
     std::optional<ScreenWindow> overlayAt(const ScreenRect& caret);
     // Grey pixels in the strip right after the caret.
     int greyAfter(const ScreenRect& caret);
-    // True once a window of the program is mapped at the caret of `field` with grey text after it.
+    // Grey pixels of the program's suggestion window `w` right of the caret.
+    int greyWithin(const ScreenWindow& w, const ScreenRect& caret);
+    // True once the program's suggestion window is mapped at the caret of `field` with grey text in it.
     bool suggestionShown(const std::string& field, std::chrono::milliseconds limit = std::chrono::seconds(20));
     // True once no window of the program is mapped at the caret and nothing grey follows it.
     bool suggestionGone(const std::string& field, std::chrono::milliseconds limit = std::chrono::seconds(10));

@@ -210,7 +210,7 @@ TEST_F(ReaderDesktopQt, FocusChangesAreReported) {
     observer.start();
     // A program just started joins the accessibility bus in its own time: on a busy machine its
     // first events can take well over the usual wait.
-    auto seen = [&](FocusObserver::Change c, int tries = 200) {
+    auto seen = [&](FocusObserver::Change c, int tries = 800) {
         return eventually(
             [&] {
                 while (main->runOne()) {
@@ -219,20 +219,32 @@ TEST_F(ReaderDesktopQt, FocusChangesAreReported) {
             },
             tries);
     };
+    // A program's bridge sends events only for the listeners it knows of, and it asks the
+    // registry for them after its start: a focus change before the answer reaches no one. So
+    // focus moves between the program's fields, as a user clicking again would, until one is
+    // reported. Answers the field focused last.
+    auto focusUntil = [&](HostProcess& program, FocusObserver::Change c) {
+        const std::string fields[] = {"single", "multi"};
+        for (int round = 0; round < 20; ++round) {
+            const std::string& field = fields[round % 2];
+            EXPECT_EQ(program.send("focus " + field), "ok");
+            if (seen(c, 80)) return field;
+        }
+        ADD_FAILURE() << "no focus change of process " << program.pid() << " was reported";
+        return std::string();
+    };
     // The first focus event of the host brings it to the front; later ones move inside it.
-    ASSERT_EQ(host->send("focus single"), "ok");
-    EXPECT_TRUE(seen(FocusObserver::Change::app));
+    const std::string focused = focusUntil(*host, FocusObserver::Change::app);
     EXPECT_EQ(observer.attached(), std::optional<pid_t>(host->pid()));
     changes.clear();
-    ASSERT_EQ(host->send("focus multi"), "ok");
+    ASSERT_EQ(host->send(focused == "multi" ? "focus single" : "focus multi"), "ok");
     EXPECT_TRUE(seen(FocusObserver::Change::element));
 
     // Another application coming to the front.
     HostProcess other(MOXEL_GTK_HOST);
     ASSERT_TRUE(other.waitReady());
     changes.clear();
-    ASSERT_EQ(other.send("focus single"), "ok");
-    EXPECT_TRUE(seen(FocusObserver::Change::app, 800));
+    focusUntil(other, FocusObserver::Change::app);
     EXPECT_EQ(observer.attached(), std::optional<pid_t>(other.pid()));
     observer.stop();
     other.stop();

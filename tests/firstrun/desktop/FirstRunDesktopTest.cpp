@@ -162,10 +162,17 @@ protected:
         if (!j.is_object()) return false;
         ScreenRect at{j.value("x", 0), j.value("y", 0), j.value("width", 0), j.value("height", 0)};
         if (at.height <= 0) return false;
-        bool overlay = false;
-        for (const ScreenWindow& w : screen.viewableWindows(app->pid()))
-            if (w.frame.x <= at.x + 40 && w.frame.maxX() >= at.x && w.frame.y < at.maxY() && w.frame.maxY() > at.y) overlay = true;
-        return overlay && screen.greyPixels({at.x + std::max(at.width, 1) + 2, at.y, 200, std::max(at.height, 8)}) > 20;
+        // The suggestion's window at the caret (override-redirect) is cut to its glyphs: its grey
+        // pixels right of the caret are the suggestion's, which may be only a word's last letters
+        // ("ir" after "the").
+        for (const ScreenWindow& w : screen.viewableWindows(app->pid())) {
+            if (!w.overrideRedirect || !(w.frame.x <= at.x + 40 && w.frame.maxX() >= at.x && w.frame.y < at.maxY() && w.frame.maxY() > at.y))
+                continue;
+            const int left = std::max(w.frame.x, at.x + 1);
+            if (w.frame.maxX() > left && screen.greyPixels({left, w.frame.y, w.frame.maxX() - left, w.frame.height}) > 8)
+                return true;
+        }
+        return false;
     }
     // Types `typed` into the Qt host's field until a suggestion shows at the caret, takes it whole
     // with Control+F, and answers whether the field then passes `taken`.

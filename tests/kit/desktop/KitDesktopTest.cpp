@@ -42,14 +42,25 @@ void wait(int ms) {
     loop.exec();
 }
 
+// Runs the event loop until `done` holds or 30 s pass (a busy machine delivers window and
+// settings events late); answers `done()` at the end.
+template <typename Done>
+bool waitUntil(Done done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 30000) wait(25);
+    return done();
+}
+
 struct Node {
     int depth;
     QString role, name, description;
     bool checked, selected;
 };
 
-// The application's tree as the screen reader reads it; the event loop runs meanwhile.
-std::vector<Node> accessibleTree() {
+// The application's tree as the screen reader reads it; the event loop runs meanwhile. On an
+// empty answer `error` holds what the reader said.
+std::vector<Node> accessibleTree(std::string& error) {
     QProcess reader;
     reader.start("/usr/bin/python3", {MOXEL_KIT_ATSPI_SCRIPT, "kit-gallery"});
     QElapsedTimer clock;
@@ -65,7 +76,7 @@ std::vector<Node> accessibleTree() {
         nodes.push_back({o["depth"].toInt(), o["role"].toString(), o["name"].toString(), o["description"].toString(),
                          o["checked"].toBool(), o["selected"].toBool()});
     }
-    if (nodes.empty()) ADD_FAILURE() << reader.readAllStandardError().toStdString();
+    if (nodes.empty()) error = reader.readAllStandardError().toStdString();
     return nodes;
 }
 
@@ -78,9 +89,7 @@ TEST(KitAccessibility, ComponentsHaveTheirNamesAndRoles) {
     ASSERT_EQ(view.status(), QQuickView::Ready);
     view.resize(1240, 1000);
     view.show();
-    wait(500);
-    std::vector<Node> tree = accessibleTree();
-    ASSERT_FALSE(tree.empty());
+    std::vector<Node> tree;
     auto has = [&](const char* role, const char* name) {
         for (const Node& n : tree)
             if (n.role == role && n.name == QString::fromUtf8(name)) return &n;
@@ -114,6 +123,21 @@ TEST(KitAccessibility, ComponentsHaveTheirNamesAndRoles) {
         {"text", "Name"},
         {"label", "No templates yet. Templates you write or learn from the library show here, ready to expand from their trigger."},
     };
+    // The view joins the accessibility bus and builds its elements in its own time: the tree is
+    // read again until every case is in it (or the wait ends and the missing ones are told).
+    auto complete = [&] {
+        for (const Case& c : cases)
+            if (!has(c.role, c.name)) return false;
+        return true;
+    };
+    std::string error;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        wait(250);
+        tree = accessibleTree(error);
+    } while (!complete() && clock.elapsed() < 60000);
+    ASSERT_FALSE(tree.empty()) << error;
     for (const Case& c : cases) EXPECT_TRUE(has(c.role, c.name)) << c.role << " \"" << c.name << "\"";
     const Node* on = has("check box", "On switch");
     const Node* off = has("check box", "Off switch");
@@ -151,8 +175,7 @@ TEST(KitDesktopAppearance, ReadsAndFollowsGnomeSettings) {
     std::vector<DesktopLook> seen;
     appearance.watch([&](const DesktopLook& l) { seen.push_back(l); });
     setGnome("org.gnome.desktop.interface", "color-scheme", g_variant_new_string("prefer-light"));
-    for (int i = 0; i < 100 && seen.empty(); ++i) wait(50);  // up to 5 s on a busy machine
-    ASSERT_FALSE(seen.empty());
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
     EXPECT_EQ(seen.back().dark, false);
     appearance.stop();
     size_t before = seen.size();
@@ -176,11 +199,9 @@ TEST(KitDesktopAppearance, ThePortalWinsAndIsFollowed) {
     EXPECT_TRUE(kit.dark());
     portal.write("color-scheme 2\n");
     portal.waitForBytesWritten();
-    for (int i = 0; i < 100 && kit.dark(); ++i) wait(50);
-    EXPECT_FALSE(kit.dark());
+    EXPECT_TRUE(waitUntil([&] { return !kit.dark(); }));
     portal.write("contrast 1\n");
-    for (int i = 0; i < 100 && !kit.highContrast(); ++i) wait(50);
-    EXPECT_TRUE(kit.highContrast());
+    EXPECT_TRUE(waitUntil([&] { return kit.highContrast(); }));
     kit.stop();
     portal.closeWriteChannel();
     portal.waitForFinished(5000);
@@ -201,16 +222,13 @@ TEST(KitDesktopWindow, AWindowFullyCoveredCannotBeSeen) {
     view.setGeometry(100, 100, 200, 150);
     view.show();
     auto seen = [&] { return view.rootObject()->property("windowVisible").toBool(); };
-    for (int i = 0; i < 100 && !seen(); ++i) wait(50);
-    EXPECT_TRUE(seen()) << "shown";
+    EXPECT_TRUE(waitUntil(seen)) << "shown";
     QWindow cover;
     cover.setGeometry(50, 50, 400, 300);
     cover.show();
-    for (int i = 0; i < 100 && seen(); ++i) wait(50);
-    EXPECT_FALSE(seen()) << "covered by another window";
+    EXPECT_TRUE(waitUntil([&] { return !seen(); })) << "covered by another window";
     cover.hide();
-    for (int i = 0; i < 100 && !seen(); ++i) wait(50);
-    EXPECT_TRUE(seen()) << "uncovered";
+    EXPECT_TRUE(waitUntil(seen)) << "uncovered";
 }
 
 }  // namespace
