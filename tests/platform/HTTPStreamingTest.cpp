@@ -35,6 +35,18 @@ std::string filler() {
     return line;
 }
 
+// Writes until a write fails because the client closed the connection. The client closes it on
+// its transfer thread, after the call that stopped it has returned, and the socket buffers
+// take a lot before a write blocks, so a fixed amount of writing can end too soon.
+bool writeUntilTheClientIsGone(ReplyStream& stream) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!stream.clientGone() && std::chrono::steady_clock::now() < limit) {
+        stream.write(filler());
+        stream.waitUntilSent();
+    }
+    return stream.clientGone();
+}
+
 template <typename F>
 HTTPError::Kind failureKind(F&& f) {
     try {
@@ -221,11 +233,7 @@ TEST_F(HTTPStreamingTest, CancelWhileNextWaitsStopsTheTransfer) {
     EXPECT_EQ(failureKind([&] { lines.next(); }), HTTPError::Kind::cancelled);
 
     // The connection is gone: the server's writes start failing.
-    for (int i = 0; i < 200 && !stream->clientGone(); ++i) {
-        stream->write(filler());
-        stream->waitUntilSent();
-    }
-    EXPECT_TRUE(stream->clientGone());
+    EXPECT_TRUE(writeUntilTheClientIsGone(*stream));
 }
 
 TEST_F(HTTPStreamingTest, AbandonedLinesEndTheirTransfer) {
@@ -235,11 +243,7 @@ TEST_F(HTTPStreamingTest, AbandonedLinesEndTheirTransfer) {
         auto reply = http.lines(get(server.url("/open")), session);
         stream->write("one\n");
     }  // dropped without reading or cancelling: must not hang
-    for (int i = 0; i < 200 && !stream->clientGone(); ++i) {
-        stream->write(filler());
-        stream->waitUntilSent();
-    }
-    EXPECT_TRUE(stream->clientGone());
+    EXPECT_TRUE(writeUntilTheClientIsGone(*stream));
 }
 
 TEST_F(HTTPStreamingTest, StopTokenCancelsWhileWaitingForTheHead) {
@@ -388,9 +392,5 @@ TEST_F(HTTPStreamingTest, LineLongerThanTheSessionAllowsFailsWithoutWaitingForIt
     // A line that never ends: the reader learns at once, and the transfer stops.
     stream->write(std::string(4000, 'b'));
     EXPECT_EQ(failureKind([&] { lines.next(); }), HTTPError::Kind::lineTooLong);
-    for (int i = 0; i < 200 && !stream->clientGone(); ++i) {
-        stream->write(filler());
-        stream->waitUntilSent();
-    }
-    EXPECT_TRUE(stream->clientGone());
+    EXPECT_TRUE(writeUntilTheClientIsGone(*stream));
 }
