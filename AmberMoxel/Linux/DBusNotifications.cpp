@@ -26,19 +26,29 @@ DBusNotifications::~DBusNotifications() {
 }
 
 void DBusNotifications::ask(std::function<void(bool)> done) {
+    // Answers can come back out of turn (a reply that came before its watcher is handed on a
+    // step later): the access reported is the newest question's.
+    const uint64_t turn = ++questions_;
+    auto answer = [this, turn, done = std::move(done)](bool allowed) {
+        if (turn > answered_) {
+            answered_ = turn;
+            report(allowed);
+        }
+        done(allowed);
+    };
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        QMetaObject::invokeMethod(this, [done] { done(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [answer] { answer(false); }, Qt::QueuedConnection);
         return;
     }
     QDBusMessage question = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                            "org.freedesktop.DBus", "NameHasOwner");
     question << QString::fromLatin1(service);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(question, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [done](QDBusPendingCallWatcher* call) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [answer](QDBusPendingCallWatcher* call) {
         QDBusPendingReply<bool> reply = *call;
         call->deleteLater();
-        done(!reply.isError() && reply.value());
+        answer(!reply.isError() && reply.value());
     });
 }
 
@@ -47,14 +57,13 @@ void DBusNotifications::report(bool allowed) {
 }
 
 void DBusNotifications::refresh() {
-    ask([this](bool allowed) { report(allowed); });
+    ask([](bool) {});
 }
 
 void DBusNotifications::post(const std::string& title, const std::string& body,
                              std::optional<NoticeCenter::Action> action, std::function<void()> refused) {
     std::string id = identifier(action);
     ask([this, id, title, body, refused = std::move(refused)](bool allowed) {
-        report(allowed);
         if (!allowed) {
             if (refused) refused();
             return;

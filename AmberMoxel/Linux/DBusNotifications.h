@@ -5,6 +5,7 @@
 // "action.<raw value>": posting it again replaces its notification, withdrawing it closes it,
 // and a click on it (the server's "default" action) performs the action. Every call is
 // asynchronous; answers come back on the main thread.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,7 +42,8 @@ private slots:
     void notificationClosed(uint id, uint reason);
 
 private:
-    // Asks whether a server owns the name; `done(allowed)` on the main thread.
+    // Asks whether a server owns the name, reports the answer unless a later question's was
+    // reported already, then `done(allowed)`; on the main thread.
     void ask(std::function<void(bool allowed)> done);
     void report(bool allowed);
     void notify(const std::string& identifier, const std::string& title, const std::string& body);
@@ -49,6 +51,8 @@ private:
     std::weak_ptr<Listener> listener_;
     std::map<std::string, uint32_t> shown_;
     bool connected_ = false;
+    uint64_t questions_ = 0;
+    uint64_t answered_ = 0;
 };
 
 // The desktop's notifications.

@@ -343,7 +343,11 @@ const ModelFiles::Path& ModelFiles::hub() {
             std::error_code ec;
             Path temp = fs::temp_directory_path(ec);
             if (ec) temp = "/tmp";
-            return temp / ("AmberMoxelTests-hub-" + std::to_string(::getpid()));
+            // Process ids come round again: what an ended test program left under this id is
+            // not this one's.
+            Path own = temp / ("AmberMoxelTests-hub-" + std::to_string(::getpid()));
+            fs::remove_all(own, ec);
+            return own;
         }
         Environment environment;
         for (char** entry = environ; entry && *entry; ++entry) {

@@ -3,6 +3,9 @@
 // shown the typing; the key cap drawn after an accepted word follows the desktop's look.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "App/Ports/AppPipelineHost.h"
 #include "App/Ports/AppTapOwner.h"
 #include "App/Ports/InferenceModelPort.h"
@@ -29,6 +32,35 @@ protected:
 
 private:
     std::string reply_;
+};
+
+// Answers the first request at once and holds later ones until released or stopped, so that what
+// an accepted word leaves on screen is not replaced by the next answer before the test looks.
+class FirstAnswerRuntime final : public moxel::testing::ServingRuntime {
+public:
+    explicit FirstAnswerRuntime(std::string reply)
+        : ServingRuntime(BuiltInModel::catalog().front()), reply_(std::move(reply)) {}
+    void release() {
+        {
+            std::lock_guard hold(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+protected:
+    std::string complete(const CompletionRequest&, std::stop_token stop) override {
+        std::unique_lock hold(mutex_);
+        if (answered_++ > 0) changed_.wait(hold, stop, [&] { return released_; });
+        return reply_;
+    }
+
+private:
+    std::string reply_;
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    int answered_ = 0;
+    bool released_ = false;
 };
 
 template <typename Wanted, typename List>
@@ -91,8 +123,12 @@ TEST(AppModelRoad, FieldWithoutAnEditableClaimIsAskedForOnceItShowsTheTyping) {
 TEST(AppModelRoad, KeyCapAfterAnAcceptedWordFollowsTheDesktopsLook) {
     for (bool dark : {true, false}) {
         SCOPED_TRACE(dark ? "dark desktop" : "light desktop");
-        auto runtime = std::make_shared<ReplyingRuntime>(" the boats came in");
+        auto runtime = std::make_shared<FirstAnswerRuntime>(" the boats came in");
         RoadRig rig({.builtIn = runtime});
+        struct Release {
+            FirstAnswerRuntime& runtime;
+            ~Release() { runtime.release(); }
+        } release{*runtime};  // before the rig stops
         dynamic_cast<moxel::testing::RecordingDesktop&>(rig.model->desktop()).dark = dark;
         rig.show("Thanks for");
         rig.type(" ");

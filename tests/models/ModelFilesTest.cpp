@@ -2,6 +2,9 @@
 // removal.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
 
 #include "HubTestSupport.h"
 
@@ -32,6 +35,33 @@ TEST(ModelFilesHubFolder, TestProgramsUseAPrivateTemporaryHub) {
     EXPECT_TRUE(ModelFiles::underTests());
     EXPECT_EQ(ModelFiles::hub(),
               fs::temp_directory_path() / ("AmberMoxelTests-hub-" + std::to_string(::getpid())));
+}
+
+TEST(ModelFilesHubFolder, WhatAnEndedProgramOfTheSameIdLeftIsNotInherited) {
+    // A child stops at once; under its id goes what an ended program left; then it runs this
+    // program afresh (same id) and asks for its hub.
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=ModelFilesHubFolder.TestProgramsUseAPrivateTemporaryHub";
+    char* args[] = {self.data(), filter.data(), nullptr};
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::raise(SIGSTOP);
+        ::execv(args[0], args);
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    const fs::path stale = fs::temp_directory_path() / ("AmberMoxelTests-hub-" + std::to_string(child));
+    const fs::path blob = stale / "models--larkspindle--gone-GGUF" / "blobs" / std::string(64, 'e');
+    writeFile(blob, "left over");
+    ::kill(child, SIGCONT);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(fs::exists(blob));
+    std::error_code error;
+    fs::remove_all(stale, error);
 }
 
 TEST(ModelFilesLayout, RepositoryFolderBlobSnapshotAndPartial) {

@@ -469,14 +469,21 @@ TEST_F(FilePreferencesTest, StaleTemporariesAreRemovedOnStart) {
     // A temporary whose writer is still at work holds a lock on it.
     const fs::path live = dir / ".preferences.json.L1ve00";
     std::ofstream(live) << "{";
+    int locked[2];
+    ASSERT_EQ(::pipe(locked), 0);
     pid_t holder = ::fork();
     if (holder == 0) {
         int fd = ::open(live.c_str(), O_RDONLY);
-        ::flock(fd, LOCK_EX);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+        char held = 'L';
+        if (::write(locked[1], &held, 1) != 1) ::_exit(1);
         ::pause();
         ::_exit(0);
     }
-    ::usleep(200'000);
+    ::close(locked[1]);
+    char held = 0;
+    EXPECT_EQ(::read(locked[0], &held, 1), 1) << "the lock holder took the lock";
+    ::close(locked[0]);
 
     FilePreferences store(file);
     EXPECT_FALSE(fs::exists(dir / ".preferences.json.a1B2c3"));

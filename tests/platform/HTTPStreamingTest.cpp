@@ -35,13 +35,14 @@ std::string filler() {
     return line;
 }
 
-// Keeps writing until the server's writes fail because the client closed the connection; the
-// client may close it a little after it gave the reply up, and the socket buffers take a lot.
-bool writesFail(ReplyStream& stream) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!stream.clientGone() && std::chrono::steady_clock::now() < deadline) {
+// Writes until a write fails because the client closed the connection. The client closes it on
+// its transfer thread, after the call that stopped it has returned, and the socket buffers
+// take a lot before a write blocks, so a fixed amount of writing can end too soon.
+bool writeUntilTheClientIsGone(ReplyStream& stream) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!stream.clientGone() && std::chrono::steady_clock::now() < limit) {
         stream.write(filler());
-        stream.waitUntilSent(std::chrono::milliseconds(200));
+        stream.waitUntilSent();
     }
     return stream.clientGone();
 }
@@ -232,7 +233,7 @@ TEST_F(HTTPStreamingTest, CancelWhileNextWaitsStopsTheTransfer) {
     EXPECT_EQ(failureKind([&] { lines.next(); }), HTTPError::Kind::cancelled);
 
     // The connection is gone: the server's writes start failing.
-    EXPECT_TRUE(writesFail(*stream));
+    EXPECT_TRUE(writeUntilTheClientIsGone(*stream));
 }
 
 TEST_F(HTTPStreamingTest, AbandonedLinesEndTheirTransfer) {
@@ -242,7 +243,7 @@ TEST_F(HTTPStreamingTest, AbandonedLinesEndTheirTransfer) {
         auto reply = http.lines(get(server.url("/open")), session);
         stream->write("one\n");
     }  // dropped without reading or cancelling: must not hang
-    EXPECT_TRUE(writesFail(*stream));
+    EXPECT_TRUE(writeUntilTheClientIsGone(*stream));
 }
 
 TEST_F(HTTPStreamingTest, StopTokenCancelsWhileWaitingForTheHead) {
@@ -391,5 +392,5 @@ TEST_F(HTTPStreamingTest, LineLongerThanTheSessionAllowsFailsWithoutWaitingForIt
     // A line that never ends: the reader learns at once, and the transfer stops.
     stream->write(std::string(4000, 'b'));
     EXPECT_EQ(failureKind([&] { lines.next(); }), HTTPError::Kind::lineTooLong);
-    EXPECT_TRUE(writesFail(*stream));
+    EXPECT_TRUE(writeUntilTheClientIsGone(*stream));
 }

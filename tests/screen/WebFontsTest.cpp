@@ -7,8 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <mutex>
-#include <thread>
 
 #include <QFontDatabase>
 
@@ -78,6 +78,9 @@ private:
 TEST(WebFonts, AKnownFamilyIsFetchedOnceRegisteredAndKeptUnderADigest) {
     auto font = testing::renamedFont("Moxel Testa");
     if (!font) GTEST_SKIP() << "DejaVu Sans missing";
+    // Before the service: its end joins the download, which may still be calling back.
+    std::atomic<int> called{0};
+    std::promise<void> announced;
     FontService service("webfonts-fetch");
     TlsStandIn server;
     const std::string base = "https://127.0.0.1:" + std::to_string(server.port());
@@ -90,8 +93,7 @@ TEST(WebFonts, AKnownFamilyIsFetchedOnceRegisteredAndKeptUnderADigest) {
     service.use(base, std::make_shared<CurlHTTPStreaming>());
     EXPECT_TRUE(FaceMatcher::members("Moxel Testa").empty()) << "not on this computer yet";
 
-    std::atomic<int> called{0};
-    WebFonts::fetch("Moxel Testa", [&] { ++called; });
+    WebFonts::fetch("Moxel Testa", [&] { if (++called == 1) announced.set_value(); });
     EXPECT_TRUE(WebFonts::ensure("Moxel Testa"));
     WebFonts::fetch("Moxel Testa", [&] { called += 100; });  // a family fetched in this run: nothing
     EXPECT_TRUE(WebFonts::ensure("Moxel Testa"));
@@ -115,8 +117,8 @@ TEST(WebFonts, AKnownFamilyIsFetchedOnceRegisteredAndKeptUnderADigest) {
     EXPECT_EQ(paths, (std::vector<std::string>{"/css2", "/s/testa/v1/Testa-Regular.ttf", "/s/testa/v1/%2e%2e%2fClimb.ttf"}))
         << "one download a run; woff2 links are not kept";
     EXPECT_FALSE(FaceMatcher::members("Moxel Testa").empty()) << "registered, and the pool rebuilt";
-    // The download's thread tells the first caller after it has answered `ensure`.
-    for (int i = 0; i < 400 && called.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    // The answer reaches `ensure` just before the download's thread calls back.
+    EXPECT_EQ(announced.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_EQ(called.load(), 1);
 }
 

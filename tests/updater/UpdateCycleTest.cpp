@@ -284,8 +284,16 @@ TEST(UpdateCycle, ACopyStartedToReplaceThisOneIsSeen) {
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
+    // A group of its own, so that the shell's sleep ends with it and keeps no output of the
+    // test open for a minute.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    const int spawned = posix_spawn(&child, argv[0], nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_EQ(spawned, 0);
     // A new process shows its command line only once its program has started.
     auto started = [&] {
         std::ifstream in("/proc/" + std::to_string(child) + "/cmdline", std::ios::binary);
@@ -297,7 +305,7 @@ TEST(UpdateCycle, ACopyStartedToReplaceThisOneIsSeen) {
     ASSERT_TRUE(started()) << "the stand-in copy never started";
     EXPECT_TRUE(replacementWaiting(::getpid()));
     EXPECT_FALSE(replacementWaiting(::getpid() + 100000));
-    ::kill(child, SIGKILL);
+    ::kill(-child, SIGKILL);
     ::waitpid(child, nullptr, 0);
 }
 
