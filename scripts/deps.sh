@@ -28,6 +28,7 @@ test_pkgs=(
 reach_pkgs=(
   openbox x11-utils mousepad gedit chromium featherpad gnome-text-editor kwrite firefox-esr
   libreoffice-writer libreoffice-gtk3
+  xfce4-terminal
 )
 
 llama_pkgs=(git npm)

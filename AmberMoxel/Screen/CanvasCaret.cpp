@@ -56,6 +56,19 @@ std::optional<CanvasCaret::Result> CanvasCaret::compare(const Pair& pair) {
     return read(pair.current, pair.previous, pair.caretHeight, true);
 }
 
+bool CanvasCaret::still(const Pair& pair, const Rect& caret) {
+    const ScreenFrame &P = pair.previous, &C = pair.current;
+    if (!sameGeometry(P, C) || C.width <= 0) return false;
+    const double s = C.scale;
+    const int top = int(std::floor(s * (caret.minY() - C.origin.y)));
+    const int bottom = int(std::ceil(s * (caret.maxY() - C.origin.y))) - 1;
+    if (top < 0 || bottom >= C.height || bottom < top) return false;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = 0; x < C.width; ++x)
+            if (changed(P, C, x, y)) return false;
+    return true;
+}
+
 std::optional<CanvasCaret::Bar> CanvasCaret::caret(const ScreenFrame& P, const ScreenFrame& C, std::optional<int> height,
                                                    double lower, double upper, bool blinkOnly) {
     const int W = C.width, H = C.height;

@@ -66,6 +66,9 @@ public:
     static std::optional<Bar> caret(const ScreenFrame& previous, const ScreenFrame& current, std::optional<int> height,
                                     double lower, double upper, bool blinkOnly);
     static std::array<int, 3> background(const ScreenFrame& frame, const Bar& bar);
+    // Nothing changed between the pair's frames on the rows of `caret` (screen points): the
+    // host has drawn all it had to draw on that line.
+    static bool still(const Pair& pair, const Rect& caret);
 
     // The ink of the last words of `text` left of the caret: the words (at most 4, until 12
     // letters) whose ink segments' widths agree with the words' widths in the reference face.

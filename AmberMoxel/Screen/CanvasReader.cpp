@@ -20,6 +20,9 @@ struct CanvasReader::Snapshot {
 
 namespace {
 
+// Waits end on the timer's clock, give or take this much (seconds).
+constexpr double clockSlack = 0.001;
+
 bool blank(std::string_view text) {
     return graphemes::trim(text, [](char32_t c) { return c == U' ' || c == U'\t'; }).empty();
 }
@@ -181,6 +184,9 @@ void CanvasReader::capture(const CanvasHost& H, std::function<void(std::optional
         done(std::nullopt);
         return;
     }
+    const double startedAt = seconds(d_.uptime->now());
+    std::optional<Rect> standing;
+    if (latest_ && latest_->typed == T0) standing = latest_->reading.caret;
     std::optional<Point> point;
     if (latest_) point = Point{latest_->reading.caret.minX(), latest_->reading.caret.midY()};
     else if (H.window) point = Point{H.window->midX(), H.window->midY()};
@@ -191,7 +197,7 @@ void CanvasReader::capture(const CanvasHost& H, std::function<void(std::optional
         ScreenSampler::Capture capture;
         bool whole = false;
     };
-    auto finished = [this, H, T0, done](Shot shot) {
+    auto finished = [this, H, T0, done, startedAt, standing](Shot shot) {
         if (!shot.window || shot.capture.kind != ScreenSampler::Capture::Kind::frame) {
             done(std::nullopt);
             return;
@@ -200,9 +206,15 @@ void CanvasReader::capture(const CanvasHost& H, std::function<void(std::optional
         const bool firstCheck = typed_ == T0;
         const uint64_t generation = generation_;
         auto pair = caret_.next(*frame);
-        auto judged = [this, H, T0, done, frame, firstCheck, generation, window = *shot.window,
-                       whole = shot.whole](std::optional<CanvasCaret::Result> result) {
+        // Whether this capture confirms the standing reading for the same typed text.
+        auto confirms = [this, T0, startedAt, firstCheck, generation] {
+            return firstCheck && typed_ == T0 && generation == generation_ && latest_ && latest_->typed == T0 &&
+                   startedAt + clockSlack >= latest_->at + captureDelay;
+        };
+        auto judged = [this, H, T0, done, frame, firstCheck, generation, window = *shot.window, whole = shot.whole,
+                       startedAt, confirms](std::optional<CanvasCaret::Result> result, bool quiet) {
             if (!result) {
+                if (quiet && confirms()) latest_->settled = true;
                 if (!whole) {
                     if (++misses_ >= bandMissLimit) {
                         band_.reset();
@@ -230,7 +242,13 @@ void CanvasReader::capture(const CanvasHost& H, std::function<void(std::optional
             if (!band_ || C.minY() - band_->minY() < 2 * h || C.minY() > band_->maxY() - 3 * h)
                 band_ = Rect{window.x, C.minY() - 6 * h, window.width, 13 * h}.intersected(window).integral();
             if (firstCheck && typed_ == T0 && generation == generation_) {
-                latest_ = Latest{T0, result->reading, frame};
+                if (confirms() && latest_->reading.caret == C) {
+                    latest_->reading = result->reading;
+                    latest_->frame = frame;
+                    latest_->settled = true;
+                } else {
+                    latest_ = Latest{T0, result->reading, frame, startedAt};
+                }
                 readLead(frame, result->reading, T0);
                 done(result->reading);
                 return;
@@ -238,15 +256,16 @@ void CanvasReader::capture(const CanvasHost& H, std::function<void(std::optional
             done(std::nullopt);
         };
         if (!pair) {
-            judged(std::nullopt);
+            judged(std::nullopt, false);
             return;
         }
         std::weak_ptr<bool> alive = alive_;
         auto queue = d_.main;
-        work_.run([pair = std::move(*pair), queue, alive, judged](std::stop_token) mutable {
+        work_.run([pair = std::move(*pair), queue, alive, judged, standing](std::stop_token) mutable {
             auto result = CanvasCaret::compare(pair);
-            queue->post([alive, judged, result] {
-                if (auto a = alive.lock(); a && *a) judged(result);
+            const bool quiet = !result && standing && CanvasCaret::still(pair, *standing);
+            queue->post([alive, judged, result, quiet] {
+                if (auto a = alive.lock(); a && *a) judged(result, quiet);
             });
         });
     };
@@ -305,7 +324,7 @@ void CanvasReader::readLead(std::shared_ptr<const ScreenFrame> frame, const Canv
 // ---- Snapshots
 
 bool CanvasReader::suitable(const std::string& T) const {
-    return latest_ && latest_->typed == T && latest_->reading.atLineEnd;
+    return latest_ && latest_->typed == T && latest_->reading.atLineEnd && latest_->settled;
 }
 
 RoadCancel CanvasReader::snapshot(const CanvasHost& host, std::function<void(std::optional<FieldSnapshot>)> done) {
@@ -330,7 +349,7 @@ void CanvasReader::snapshotLoop(std::shared_ptr<Snapshot> job) {
     };
     // A capture already under way for other text is waited for, some 0.3 s at most.
     if (!job->started) {
-        if (job->waitRounds < 30 && capturing_ && (!latest_ || latest_->typed != job->typed) && !job->cancelled) {
+        if (job->waitRounds < 30 && capturing_ && !suitable(job->typed) && !job->cancelled) {
             ++job->waitRounds;
             again(0.01);
             return;
@@ -338,8 +357,14 @@ void CanvasReader::snapshotLoop(std::shared_ptr<Snapshot> job) {
         job->started = true;
         job->start = seconds(d_.uptime->now());
     }
+    const double now = seconds(d_.uptime->now());
     if (!suitable(job->typed) && !capturing_ && typed_ == job->typed && !job->cancelled &&
-        seconds(d_.uptime->now()) - job->start < snapshotPatience) {
+        now - job->start < snapshotPatience) {
+        // A reading for this text is confirmed by a capture a capture delay after its own.
+        if (latest_ && latest_->typed == job->typed && !latest_->settled && now + clockSlack < latest_->at + captureDelay) {
+            again(latest_->at + captureDelay - now);
+            return;
+        }
         capturing_ = true;
         capture(job->host, [this, job, again](std::optional<CanvasCaret::Reading>) {
             capturing_ = false;

@@ -100,6 +100,11 @@ private:
         std::string typed;
         CanvasCaret::Reading reading;
         std::shared_ptr<const ScreenFrame> frame;
+        double at = 0;         // uptime when its capture began
+        // A later capture, a capture delay on, showed the same caret or an unchanged caret
+        // line: the host had drawn the typed text (a capture right after a key may still show
+        // the screen from before it).
+        bool settled = false;
     };
     struct Snapshot;
 

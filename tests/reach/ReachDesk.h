@@ -41,8 +41,8 @@ struct Application {
 };
 
 // The applications of the suite by name: "mousepad", "gedit", "gnome-text-editor",
-// "featherpad", "kwrite", "writer", "firefox", "chromium"; and, measured by the benchmark only,
-// "xfce4-terminal" (a shell whose prompt is "$ ", its line the field).
+// "featherpad", "kwrite", "writer", "firefox", "chromium" and "xfce4-terminal" (a shell whose
+// prompt is "$ ", its line the field).
 std::optional<Application> application(const std::string& name);
 
 // Where grey text shows on screen and the host's ink just left of it.

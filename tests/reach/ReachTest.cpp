@@ -162,5 +162,16 @@ TEST_F(ReachChromium, ContentEditableSuggestsAndTakesOnTwoLines) {
     if (!HasFatalFailure()) twoLines("edit");
 }
 
+// A terminal's shell line, read from the screen: the terminal's text is not an editable field.
+// One line only, since Return would run it.
+class ReachTerminal : public Reach {};
+
+TEST_F(ReachTerminal, SuggestsAndTakesOnThePromptLine) {
+    open("xfce4-terminal");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
+    typeAndAccept("", "prompt line");
+}
+
 }  // namespace
 }  // namespace moxel::test::reach

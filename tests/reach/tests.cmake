@@ -1,5 +1,5 @@
 # The reach suite: the real program in applications from Debian's archive (text editors, a word
-# processor, two browsers), each on a desktop of its own with a window manager and the
+# processor, two browsers, a terminal), each on a desktop of its own with a window manager and the
 # accessibility bus, typed into through xdotool, with an Ollama stand-in that answers at once.
 include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)
 
@@ -24,7 +24,7 @@ if(TARGET ambermoxel AND X11_FOUND AND REACH_ATSPI_FOUND)
   endif()
   # An application's start takes seconds (a browser's up to a minute on a loaded machine).
   foreach(_suite ReachMousepad ReachGedit ReachGnomeTextEditor ReachFeatherpad ReachKwrite ReachWriter
-                 ReachFirefox ReachChromium ReachWithoutWindowManager)
+                 ReachFirefox ReachChromium ReachWithoutWindowManager ReachTerminal)
     if(TEST reach_desktop.${_suite})
       set_tests_properties(reach_desktop.${_suite} PROPERTIES TIMEOUT 600)
     endif()

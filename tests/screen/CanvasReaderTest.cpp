@@ -35,6 +35,20 @@ ScreenFrame canvas(bool caret, bool textAfter = false) {
     return f;
 }
 
+// `letters` letters of 6 × 12 pixels from x = 40, 9 pixels apart, and the caret one column
+// right of the last.
+ScreenFrame typedCanvas(int letters) {
+    ScreenFrame f = canvas(false);
+    std::fill(f.pixels.begin(), f.pixels.end(), 255);
+    auto fill = [&](int x0, int y0, int w, int h) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) std::fill_n(&f.pixels[(size_t(y) * W + x) * 4], 3, 20);
+    };
+    for (int i = 0; i < letters; ++i) fill(40 + 9 * i, 22, 6, 12);
+    fill(38 + 9 * letters, 20, 1, 16);
+    return f;
+}
+
 // Captures answer the scripted frames in turn, the last one again once they run out.
 class ScriptedWindows final : public WindowCapture {
 public:
@@ -254,6 +268,31 @@ TEST_F(CanvasReaderTest, AFieldThatProvesReadableIsHandedOnOnce) {
     EXPECT_EQ(fields->readables.front().bundleID, "gedit");
     EXPECT_EQ(fields->reads, 1) << "the application is checked once";
     EXPECT_EQ(windows->captures, 0);
+}
+
+// A host that draws a key late (a terminal echoes it through its shell): the capture after the
+// last key still shows the line without it, with the caret one letter back. The snapshot takes
+// the caret once the screen has caught up, not that one.
+TEST_F(CanvasReaderTest, ACaptureBehindTheLastKeyIsNotTakenForIt) {
+    windows->frames = {typedCanvas(3), typedCanvas(4), typedCanvas(5)};
+    fields->known = true;
+    typeAll("Hello");
+    auto s = snapshot();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->caret, (Rect{183, 220, 0, 16})) << "the caret after the fifth letter, not the fourth (x 174)";
+    const int captures = windows->captures;
+    s = snapshot();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(windows->captures, captures) << "a confirmed capture serves the same typed text";
+    EXPECT_EQ(s->caret, (Rect{183, 220, 0, 16}));
+}
+
+// Typing on: a caret seen once for the text but never confirmed is not answered.
+TEST_F(CanvasReaderTest, ACaretSeenOnceWhileTheLineKeepsChangingAnswersNothing) {
+    for (int i = 0; i < 80; ++i) windows->frames.push_back(typedCanvas(3 + i % 2));
+    fields->known = true;
+    typeAll("Hello");
+    EXPECT_FALSE(snapshot());
 }
 
 TEST_F(CanvasReaderTest, CaretInTheMiddleOfItsLineAnswersNothing) {
