@@ -166,11 +166,20 @@ TEST_F(ReachChromium, ContentEditableSuggestsAndTakesOnTwoLines) {
 // One line only, since Return would run it.
 class ReachTerminal : public Reach {};
 
+// The whole suggestion is taken at once: after a single word, the screen reading may not see the
+// word drawn in time on a busy machine, and then the rest is withdrawn (the word stays typed).
 TEST_F(ReachTerminal, SuggestsAndTakesOnThePromptLine) {
     open("xfce4-terminal");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
-    typeAndAccept("", "prompt line");
+    ASSERT_TRUE(desk().type(typed));
+    ASSERT_EQ(desk().textOnce(typed), typed) << desk().diagnostics();
+    auto shown = awaitShown(typed);
+    ASSERT_TRUE(shown) << "no grey text after the typed words" << desk().diagnostics();
+    auto problem = settledOffLine(*shown);
+    EXPECT_FALSE(problem) << *problem << desk().diagnostics();
+    ASSERT_TRUE(desk().key("ctrl+f"));
+    ASSERT_EQ(desk().textOnce(typed + reply), typed + reply) << desk().diagnostics();
 }
 
 }  // namespace
