@@ -183,6 +183,15 @@ struct RoadRig {
     }
     void key(KeyboardTap::Input input) { model->keyboard().owner()->input(std::move(input), model->readClock()); }
 
+    // Types the text's last character after the rest, lets the road read the field, then presses
+    // the accept key.
+    void typeAndAccept(const std::string& text) {
+        show(text.substr(0, text.size() - 1));
+        type(text.substr(text.size() - 1));
+        run([] { return false; }, 1.0);
+        key(KeyboardTap::Input::accept(false));
+    }
+
     // Runs the road until `done`: the main queue's work, then the timers that are due; time moves
     // on in small steps while no field read and no model request is in flight (their answers
     // come from other threads). False when `done` never held.

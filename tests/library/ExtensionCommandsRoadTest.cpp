@@ -111,14 +111,6 @@ struct ExtensionRoad {
         std::filesystem::create_directories((storage.path() / relative).parent_path());
         std::ofstream(storage.path() / relative, std::ios::binary) << bytes;
     }
-    // Types the text's last character after the rest, lets the road read the field, then presses
-    // the accept key.
-    void typeAndAccept(const std::string& text) {
-        rig->show(text.substr(0, text.size() - 1));
-        rig->type(text.substr(text.size() - 1));
-        rig->run([] { return false; }, 1.0);
-        rig->key(KeyboardTap::Input::accept(false));
-    }
 };
 
 TEST(ExtensionCommandsInTheRoad, TheAcceptKeyReplacesTheCommandByItsResult) {
@@ -136,7 +128,7 @@ TEST(ExtensionCommandsInTheRoad, TheAcceptKeyReplacesTheCommandByItsResult) {
     ExtensionRoad road;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        road.typeAndAccept(c.typed);
+        road.rig->typeAndAccept(c.typed);
         EXPECT_TRUE(road.waitFor([&] { return road.rig->shown() == c.shown; })) << road.rig->shown();
         EXPECT_EQ(road.runtime->requests(), 0) << "the model was asked about a command line";
     }
@@ -144,7 +136,7 @@ TEST(ExtensionCommandsInTheRoad, TheAcceptKeyReplacesTheCommandByItsResult) {
 
 TEST(ExtensionCommandsInTheRoad, AFailingCommandIsToldWithItsLabelAndLeavesTheText) {
     ExtensionRoad road;
-    road.typeAndAccept("Hi /broken now");
+    road.rig->typeAndAccept("Hi /broken now");
     const auto& notices = road.rig->model->notices();
     ASSERT_TRUE(road.waitFor([&] { return notices.shown().has_value(); }));
     EXPECT_EQ(notices.shown()->title, "Running /broken");
@@ -175,7 +167,7 @@ TEST(ExtensionCommandsInTheRoad, TheModelWritesTheTextACommandAsksFor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         road.server.once(ModelServerStandIn::chat, ModelServerStandIn::chatReply(c.reply));
-        road.typeAndAccept(c.typed);
+        road.rig->typeAndAccept(c.typed);
         ASSERT_TRUE(road.waitFor([&] { return road.server.requests(ModelServerStandIn::chat).size() == asked + 1; }));
         ++asked;
         if (c.failure) {
@@ -208,7 +200,7 @@ TEST(ExtensionCommandsInTheRoad, TheSpinnerShowsAtTheCaretWhileTheModelWrites) {
     test::StandInDelivery held;
     held.holdHead = true;
     road.server.once(ModelServerStandIn::chat, ModelServerStandIn::chatReply({"Done at last."}, held));
-    road.typeAndAccept("Ok. /slow please");
+    road.rig->typeAndAccept("Ok. /slow please");
     // The script asked for the spinner; it stays while the model's answer is held back.
     ASSERT_TRUE(road.waitFor([&] { return road.server.requests(ModelServerStandIn::chat).size() == 1; }));
     EXPECT_TRUE(road.waitFor([&] { return offers->spinner().loading(); }));
@@ -226,7 +218,7 @@ TEST(ExtensionCommandsInTheRoad, TwoSlashesAndANoteComposeTheText) {
     ExtensionRoad road;
     road.rig->model->setUseClipboardContext(false);
     road.server.on(ModelServerStandIn::chat, ModelServerStandIn::chatReply({"Thanks so much for lunch, Sam!"}));
-    road.typeAndAccept("Dear Sam, // thank Sam for lunch");
+    road.rig->typeAndAccept("Dear Sam, // thank Sam for lunch");
     ASSERT_TRUE(road.waitFor([&] { return road.rig->shown().find("//") == std::string::npos; })) << road.rig->shown();
     EXPECT_EQ(road.rig->shown().rfind("Dear Sam, ", 0), 0u) << road.rig->shown();
     EXPECT_NE(road.rig->shown().find("so much for lunch, Sam!"), std::string::npos) << road.rig->shown();
@@ -237,7 +229,7 @@ TEST(ExtensionCommandsInTheRoad, TwoSlashesAndANoteComposeTheText) {
 
     // Two slashes with no note are no command: nothing is asked, nothing changes.
     const std::size_t asked = road.server.requests(ModelServerStandIn::chat).size();
-    road.typeAndAccept("P.S. // ");
+    road.rig->typeAndAccept("P.S. // ");
     road.rig->run([] { return false; }, 1.0);
     EXPECT_EQ(road.rig->shown(), "P.S. // ");
     EXPECT_EQ(road.server.requests(ModelServerStandIn::chat).size(), asked);
@@ -261,7 +253,7 @@ TEST(ExtensionCommandsInTheRoad, APhrasebookCommandSwitchesTheBookAndSaysSo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        road.typeAndAccept(c.typed);
+        road.rig->typeAndAccept(c.typed);
         ASSERT_TRUE(road.waitFor([&] { return notices.shown() && notices.shown()->title == c.title; }))
             << (notices.shown() ? notices.shown()->title : "no notice");
         EXPECT_EQ(notices.shown()->symbol, ExtensionOffers::bookSymbol);
@@ -330,7 +322,7 @@ TEST(ExtensionCommandsInTheRoad, AModelStillLoadingIsTold) {
     for (const auto& source : road.rig->model->pipeline().ports().offers->sources())
         if (auto found = std::dynamic_pointer_cast<ExtensionOffers>(source)) offers = found;
     ASSERT_TRUE(offers);
-    road.typeAndAccept("Notes. /slow please");
+    road.rig->typeAndAccept("Notes. /slow please");
     // The command waits for the model on the program's clock, then gives up. The script and the
     // wait answer from their own threads, so the clock moves a second at a time and each step is
     // given real time to be answered.

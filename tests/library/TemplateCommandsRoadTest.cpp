@@ -110,12 +110,6 @@ struct TemplateRoad {
     void write(const std::filesystem::path& relative, const std::string& bytes) {
         writeText(storage.path() / relative, bytes);
     }
-    void typeAndAccept(const std::string& text) {
-        rig->show(text.substr(0, text.size() - 1));
-        rig->type(text.substr(text.size() - 1));
-        rig->run([] { return false; }, 1.0);
-        rig->key(KeyboardTap::Input::accept(false));
-    }
 };
 
 TEST(TemplatesInTheRoad, ATriggerIsReplacedByItsText) {
@@ -134,7 +128,7 @@ TEST(TemplatesInTheRoad, ATriggerIsReplacedByItsText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t before = road.recorded->saved.size();
-        road.typeAndAccept(c.typed);
+        road.rig->typeAndAccept(c.typed);
         EXPECT_TRUE(road.waitFor([&] { return road.rig->shown() == c.shown; })) << road.rig->shown();
         if (c.saved) {
             ASSERT_EQ(road.recorded->saved.size(), before + 1);
@@ -152,7 +146,7 @@ TEST(TemplatesInTheRoad, ATriggerIsReplacedByItsText) {
 TEST(TemplatesInTheRoad, ASharedTriggerSaysWhichTemplateWasTypedUntilOneIsPicked) {
     TemplateRoad road(true);
     const auto& notices = road.rig->model->notices();
-    road.typeAndAccept("Regards ;sign");
+    road.rig->typeAndAccept("Regards ;sign");
     ASSERT_TRUE(road.waitFor([&] { return road.rig->shown() != "Regards ;sign"; })) << road.rig->shown();
     const bool legal = road.rig->shown() == "Regards -- Legal team";
     EXPECT_EQ(road.rig->shown(), legal ? "Regards -- Legal team" : "Regards -- Office desk");
@@ -166,7 +160,7 @@ TEST(TemplatesInTheRoad, ASharedTriggerSaysWhichTemplateWasTypedUntilOneIsPicked
 
     // The other one picked: it is typed, with no notice.
     road.rig->model->templates().pick(legal ? officeSignatureID : legalSignatureID, "sign");
-    road.typeAndAccept("Thanks ;sign");
+    road.rig->typeAndAccept("Thanks ;sign");
     const std::string other = legal ? "Thanks -- Office desk" : "Thanks -- Legal team";
     ASSERT_TRUE(road.waitFor([&] { return road.rig->shown() == other; })) << road.rig->shown();
     road.rig->run([] { return false; }, 1.0);

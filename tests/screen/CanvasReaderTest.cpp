@@ -168,6 +168,18 @@ protected:
         for (char c : text) reader->type(std::string(1, c));
     }
 
+    // A snapshot of "Hello" whose lead reading has started and is held in the recogniser.
+    bool leadReadingHeld() {
+        for (int i = 0; i < 20; ++i) windows->frames.push_back(canvas(i % 2 == 1));
+        recognition->hold = true;
+        typeAll("Hello");
+        CanvasHost host;
+        host.pid = 42;
+        host.bundleID = "xterm";
+        reader->snapshot(host, [](std::optional<FieldSnapshot>) {});
+        return until([&] { return recognition->calls.load() == 1; });
+    }
+
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualTimer> timer = std::make_shared<ManualTimer>(clock);
@@ -221,28 +233,14 @@ TEST_F(CanvasReaderTest, SnapshotHasTheCaretAndTheTextBeforeIt) {
 }
 
 TEST_F(CanvasReaderTest, StoppingEndsARecognitionUnderWay) {
-    for (int i = 0; i < 20; ++i) windows->frames.push_back(canvas(i % 2 == 1));
-    recognition->hold = true;
-    typeAll("Hello");
-    CanvasHost host;
-    host.pid = 42;
-    host.bundleID = "xterm";
-    reader->snapshot(host, [](std::optional<FieldSnapshot>) {});
-    ASSERT_TRUE(until([&] { return recognition->calls.load() == 1; })) << "the lead was never read";
+    ASSERT_TRUE(leadReadingHeld()) << "the lead was never read";
     reader->stop();
     EXPECT_TRUE(recognition->stopped.load()) << "the program's quit waited for the recognition to finish";
 }
 
 // Recognitions queue for one engine: a lead reading that a reset dropped must not hold the next.
 TEST_F(CanvasReaderTest, AResetEndsTheLeadReadingItDropped) {
-    for (int i = 0; i < 20; ++i) windows->frames.push_back(canvas(i % 2 == 1));
-    recognition->hold = true;
-    typeAll("Hello");
-    CanvasHost host;
-    host.pid = 42;
-    host.bundleID = "xterm";
-    reader->snapshot(host, [](std::optional<FieldSnapshot>) {});
-    ASSERT_TRUE(until([&] { return recognition->calls.load() == 1; })) << "the lead was never read";
+    ASSERT_TRUE(leadReadingHeld()) << "the lead was never read";
     reader->reset(false);
     EXPECT_TRUE(until([&] { return recognition->stopped.load(); })) << "the dropped reading went on";
 }

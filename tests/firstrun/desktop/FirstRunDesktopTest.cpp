@@ -142,6 +142,16 @@ protected:
             << "\"" << name << "\" never showed enabled" << diagnostics();
         click(*e);
     }
+    // The access step ends with whichever way it offers: the scratchpad once access works, else skipping.
+    void finishAccessStep() {
+        std::optional<Element> finish;
+        ASSERT_TRUE(eventually([&] {
+            if (auto open = find("Open Scratchpad", "push button"); open && open->enabled) finish = open;
+            else finish = find("Skip for Now", "push button");
+            return finish.has_value();
+        })) << diagnostics();
+        click(*finish);
+    }
     void key(const std::string& keys) { ASSERT_TRUE(xdotool("key --delay 60 " + keys)) << keys; }
     void type(const std::string& text) { ASSERT_TRUE(xdotool("type --delay 60 " + shellWord(text))) << text; }
     // The program's main window with the keyboard (no window manager here: the pointer over the
@@ -253,13 +263,8 @@ TEST_F(FirstRunDesktop, NewUserGoesThroughTheWizardWithOllamaToASuggestion) {
     ASSERT_TRUE(await("Let it work in your apps")) << diagnostics();
 
     // Access: the desktop's checks. Finished with whichever way the step offers.
-    std::optional<Element> finish;
-    ASSERT_TRUE(eventually([&] {
-        if (auto open = find("Open Scratchpad", "push button"); open && open->enabled) finish = open;
-        else finish = find("Skip for Now", "push button");
-        return finish.has_value();
-    })) << diagnostics();
-    click(*finish);
+    finishAccessStep();
+    if (HasFatalFailure()) return;
 
     // The main window says suggestions are ready, and the choice was stored.
     ASSERT_TRUE(await("Ready in your apps", {}, std::chrono::seconds(90))) << diagnostics();
@@ -406,13 +411,8 @@ TEST_F(FirstRunBuiltInDesktop, NewUserDownloadsTheBuiltInModelWithTheMeterMoving
     EXPECT_TRUE(fetched.count(writerPath) && fetched.count(partPath)) << fetched.size() << " files fetched";
     press("Next: Access", "push button");
     ASSERT_TRUE(await("Let it work in your apps")) << diagnostics();
-    std::optional<Element> finish;
-    ASSERT_TRUE(eventually([&] {
-        if (auto open = find("Open Scratchpad", "push button"); open && open->enabled) finish = open;
-        else finish = find("Skip for Now", "push button");
-        return finish.has_value();
-    })) << diagnostics();
-    click(*finish);
+    finishAccessStep();
+    if (HasFatalFailure()) return;
 
     // The real model server has loaded the downloaded file.
     ASSERT_TRUE(await("Ready in your apps", {}, std::chrono::seconds(120))) << diagnostics();

@@ -60,12 +60,16 @@ Rect rectOf(const nlohmann::json& j) {
     return {j.value("x", 0.0), j.value("y", 0.0), j.value("width", 0.0), j.value("height", 0.0)};
 }
 
+QImage screenArea(const Rect& area) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, int(area.x), int(area.y), int(area.width), int(area.height))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 // Pixels of a grey suggestion: even channels, between the text's black and the field's white.
 int greyPixels(const Rect& area) {
-    QImage shot = QGuiApplication::primaryScreen()
-                      ->grabWindow(0, int(area.x), int(area.y), int(area.width), int(area.height))
-                      .toImage()
-                      .convertToFormat(QImage::Format_RGB32);
+    const QImage shot = screenArea(area);
     int count = 0;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) {
@@ -79,10 +83,7 @@ int greyPixels(const Rect& area) {
 // Pixels of an area darker than `grey`: letters drawn in that grey over a white field add
 // none, whether smoothed against the field or cut out whole.
 int darkerThan(const Rect& area, const QColor& grey) {
-    QImage shot = QGuiApplication::primaryScreen()
-                      ->grabWindow(0, int(area.x), int(area.y), int(area.width), int(area.height))
-                      .toImage()
-                      .convertToFormat(QImage::Format_RGB32);
+    const QImage shot = screenArea(area);
     int count = 0;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x)
