@@ -2,6 +2,8 @@
 // its numbers: sizes, insets, heights of rows and chips, and what each state shows.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
@@ -362,6 +364,22 @@ TEST(KitBehaviour, PopUpMenuPlacesItsCheckedEntryOverThePill) {
         }
         QMetaObject::invokeMethod(popup, "pick", Q_ARG(QVariant, count));  // past the end: ignored
         EXPECT_EQ(popup->property("chosen").toString(), c.chosen) << c.name;
+    }
+}
+
+TEST(KitBehaviour, PopUpMenuSaysItOpensAMenuAndNamesItsChoice) {
+    struct Case {
+        const char* selection;
+        const char* name;
+    } cases[] = {{"2", "Size, Six words"}, {"9", "Size"}};
+    for (const Case& c : cases) {
+        Scene scene(QByteArray("PopUpMenu { label: \"Size\"; selection: ") + c.selection +
+                    "; entries: [{value: 1, title: \"Three words\"}, {value: 2, title: \"Six words\"}] }");
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(scene.item());
+        ASSERT_TRUE(element);
+        EXPECT_EQ(element->text(QAccessible::Description).toStdString(), "Opens a menu") << c.selection;
+        EXPECT_EQ(element->text(QAccessible::Name).toStdString(), c.name) << c.selection;
     }
 }
 

@@ -25,8 +25,9 @@ Item {
     implicitHeight: 28
     activeFocusOnTab: true
     Accessible.role: Accessible.ComboBox
-    Accessible.name: label
-    Accessible.description: chosen
+    // The choice rides in the name: a screen reader speaks the pop-up's value from there.
+    Accessible.name: chosen.length > 0 ? label + ", " + chosen : label
+    Accessible.description: "Opens a menu"
     Accessible.onPressAction: open()
 
     PopUpPill {
