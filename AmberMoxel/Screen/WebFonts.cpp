@@ -10,6 +10,7 @@
 #include <stop_token>
 #include <thread>
 
+#include "Extensions/NetworkFetch.h"
 #include "Kit/BrandFonts.h"
 #include "Platform/HTTPStreaming.h"
 #include "Platform/Log.h"
@@ -112,6 +113,9 @@ void registerFolder(const fs::path& folder) {
     FaceMatcher::dropFaces();
 }
 
+// "scheme://host:port/" of an address as the transport reads it, or nothing.
+std::optional<std::string> origin(const std::string& address) { return NetworkFetch::resolveReference(address, "/"); }
+
 bool download(const std::string& family, std::stop_token stop) {
     const fs::path into = folder(family);
     if (!children(into).empty()) return true;
@@ -129,6 +133,7 @@ bool download(const std::string& family, std::stop_token stop) {
     fs::create_directories(into, error);
     for (const std::string& link : kept) {
         if (stop.stop_requested()) return false;  // the program is ending: register nothing
+        if (!linkAllowed(link)) continue;
         auto bytes = text(link, fileLimit, stop);
         if (!bytes) continue;
         if (!Asar::writeWhole(into / fileName(link), *bytes)) Log::warning("FONTS", "a downloaded font could not be written");
@@ -161,6 +166,18 @@ fs::path folder(const std::string& family) { return directory() / nameDigest(fam
 
 bool fetchable(const std::string& address) {
     return address.rfind("https://", 0) == 0 && address.size() > 8 && address.find_first_of(" \t\r\n") == std::string::npos;
+}
+
+bool linkAllowed(const std::string& link) {
+    auto own = origin(service().address);
+    if (auto at = origin(link); own && at && *own == *at) return true;
+    try {
+        const NetworkFetch::Address screened = NetworkFetch::screen(link);
+        auto addresses = Platform::addresses();
+        return addresses && NetworkFetch::hostIsPublic(screened.host, *addresses);
+    } catch (const NetworkFetch::Failure&) {
+        return false;
+    }
 }
 
 std::vector<std::string> links(const std::string& sheet) {

@@ -154,20 +154,27 @@ void ModelGateway::setBase(std::string address) {
     gatewayAddress() = std::move(address);
 }
 
+bool ModelGateway::isLoopbackHTTP(std::string_view address) {
+    constexpr std::string_view scheme = "http://";
+    if (address.substr(0, scheme.size()) != scheme) return false;
+    std::string_view rest = address.substr(scheme.size());
+    // The authority ends at the path, the query or the fragment; it is the host and the port.
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    for (std::string_view host : {"127.0.0.1", "localhost", "[::1]"}) {
+        if (authority.substr(0, host.size()) != host) continue;
+        const std::string_view port = authority.substr(host.size());
+        return port.empty() || (port.front() == ':' && port.find_first_not_of("0123456789", 1) == std::string_view::npos);
+    }
+    return false;
+}
+
 bool ModelGateway::useAddress(const std::string& address) {
-    auto after = [&](std::string_view prefix) -> std::optional<std::string_view> {
-        if (address.size() <= prefix.size() || address.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-        return std::string_view(address).substr(prefix.size());
-    };
+    constexpr std::string_view secure = "https://";
     bool usable = false;
-    if (auto rest = after("https://")) {
-        usable = rest->front() != '/';
-    } else if (auto rest = after("http://")) {
-        // The host ends at the port, the path, or the end.
-        for (std::string_view host : {"127.0.0.1", "localhost", "[::1]"}) {
-            if (rest->substr(0, host.size()) != host) continue;
-            usable = rest->size() == host.size() || (*rest)[host.size()] == ':' || (*rest)[host.size()] == '/';
-        }
+    if (address.size() > secure.size() && address.compare(0, secure.size(), secure) == 0) {
+        usable = address[secure.size()] != '/';
+    } else {
+        usable = isLoopbackHTTP(address);
     }
     if (!usable || address.find_first_of(" \t\r\n@?#") != std::string::npos) return false;
     setBase(address.back() == '/' ? address : address + "/");

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Completion/BuiltInRequestTypes.h"
@@ -33,6 +34,10 @@ public:
     static constexpr const char* addressKey = "modelGatewayAddress";
     // Takes `address` as the base when it is HTTPS, or HTTP on a loopback host; false otherwise.
     static bool useAddress(const std::string& address);
+    // Whether `address` is plain HTTP to this computer: "http://", then 127.0.0.1, localhost or
+    // [::1] as the whole host (no user part), an optional port of digits, and the path. Every
+    // decision to allow plain HTTP asks this.
+    static bool isLoopbackHTTP(std::string_view address);
 };
 
 // Where a model file is downloaded from.

@@ -597,6 +597,18 @@ void ModelFiles::download(const BuiltInModel& model, const Path& hub, const Path
     RunningDigest digest(partial);
     const ModelTransfer::Written written = [&digest](int64_t length) { digest.written(length); };
     int stalled = 0;
+    int restarts = 0;
+    // Throws the partial file away to start over, or gives up after too many times.
+    auto startOver = [&] {
+        removeQuietly(partial);
+        digest.restart();
+        if (++restarts > maxRestarts) {
+            Log::info("MODELS", "Gave up on " + model.file + " after starting over " + std::to_string(maxRestarts) +
+                                    " times.");
+            throw ModelDownloadError(ModelDownloadError::Kind::unavailable);
+        }
+        checkCancelled(stop);
+    };
     for (;;) {
         int64_t offset = 0;
         for (;;) {
@@ -609,9 +621,7 @@ void ModelFiles::download(const BuiltInModel& model, const Path& hub, const Path
                 }
             }
             if (size && *size > model.bytes) {
-                removeQuietly(partial);
-                digest.restart();
-                checkCancelled(stop);
+                startOver();
                 continue;
             }
             offset = size.value_or(0);
@@ -638,14 +648,23 @@ void ModelFiles::download(const BuiltInModel& model, const Path& hub, const Path
             throw;
         } catch (const DownloadStep& step) {
             if (stop.stop_requested()) throw cancelled();
-            if (step.kind() == DownloadStep::Kind::restart) {
-                if (offset == 0) throw ModelDownloadError(ModelDownloadError::Kind::unavailable);
-                removeQuietly(partial);
-                digest.restart();
-                checkCancelled(stop);
+            if (step.kind() == DownloadStep::Kind::restart || step.kind() == DownloadStep::Kind::overlong) {
+                if (step.kind() == DownloadStep::Kind::restart && offset == 0)
+                    throw ModelDownloadError(ModelDownloadError::Kind::unavailable);
+                Log::info("MODELS", std::string("Transfer of ") + model.file + " starts over: " + step.what());
+                startOver();
                 continue;
             }
             refused = step.kind() == DownloadStep::Kind::refused;
+        } catch (const fs::filesystem_error& error) {
+            if (stop.stop_requested()) throw cancelled();
+            // A full disk: what was written goes, so the disk is not left full.
+            if (error.code() == std::errc::no_space_on_device || error.code().value() == EDQUOT) {
+                removeQuietly(partial);
+                digest.restart();
+                throw ModelDownloadError(ModelDownloadError::Kind::diskSpace);
+            }
+            throw;
         } catch (...) {
             if (stop.stop_requested()) throw cancelled();
             throw;

@@ -47,6 +47,8 @@ public:
 
     static constexpr const char* ownFolderPrefix = "models--larkspindle--";
     static constexpr int64_t spareBytes = 200'000'000;
+    // Times one download may throw its partial file away and start over before it gives up.
+    static constexpr int maxRestarts = 3;
 
     // The hub folder for these environment variables and home folder: HF_HUB_CACHE, else
     // HF_HOME/hub, else ~/.cache/huggingface/hub (empty values count as unset).
@@ -101,7 +103,8 @@ public:
     };
 
     // Brings the model's file into the hub, whole, verified and linked, resuming a partial
-    // file. Gateway tokens and notices come from the process's GatewayTokens and ModelNotices
+    // file. Starting over more than maxRestarts times ends it as unavailable; a full disk
+    // removes the partial file and ends it as diskSpace. Gateway tokens and notices come from the process's GatewayTokens and ModelNotices
     // unless the options say otherwise. `progress` gets the fraction of the file on disk, from any thread. Throws
     // ModelDownloadError, HTTPError(cancelled), or the file system's error.
     static void download(const BuiltInModel& model, const Path& hub, const Path& stamps,

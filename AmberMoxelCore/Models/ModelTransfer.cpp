@@ -25,6 +25,7 @@ std::string stepText(DownloadStep::Kind kind) {
     case DownloadStep::Kind::retry: return "The transfer should be tried again.";
     case DownloadStep::Kind::restart: return "The transfer has to start over.";
     case DownloadStep::Kind::refused: return "The server refused the credentials.";
+    case DownloadStep::Kind::overlong: return "The server sent more than the file's listed size.";
     }
     return {};
 }
@@ -148,6 +149,8 @@ public:
     // Bytes are gathered into writes of up to a mebibyte; what is gathered reaches the file at
     // the latest when the transfer ends (finish), whatever the outcome.
     bool data(const char* bytes, size_t size) override {
+        if (total_ > 0 && static_cast<int64_t>(size) > total_ - written_)
+            return fail(DownloadStep(DownloadStep::Kind::overlong));
         size_t done = 0;
         while (done < size) {
             size_t take = std::min(size - done, capacity - pending_);

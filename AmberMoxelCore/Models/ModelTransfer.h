@@ -80,10 +80,11 @@ struct ModelTransferConfiguration {
     static Forget forgetGatewayToken();
 };
 
-// What the download loop should do after a transfer that ended early.
+// What the download loop should do after a transfer that ended early. `overlong`: the body went
+// past the file's listed size; the transfer stopped there, and what it wrote cannot be trusted.
 class DownloadStep : public std::runtime_error {
 public:
-    enum class Kind { retry, restart, refused };
+    enum class Kind { retry, restart, refused, overlong };
     explicit DownloadStep(Kind kind);
     Kind kind() const { return kind_; }
     bool operator==(const DownloadStep& other) const { return kind_ == other.kind_; }
@@ -99,7 +100,8 @@ public:
     using Written = std::function<void(int64_t)>;
 
     // One transfer of `model`'s bytes into `partial` (which exists), continuing at `offset`.
-    // Returns when the server sent its whole answer. Throws DownloadStep, ModelDownloadError
+    // Returns when the server sent its whole answer; never writes past the listed size (a longer
+    // body ends the transfer with DownloadStep overlong). Throws DownloadStep, ModelDownloadError
     // (unavailable), HTTPError (including cancelled), or std::filesystem::filesystem_error.
     static void fetch(const BuiltInModel& model, int64_t offset, const std::filesystem::path& partial,
                       const ModelTransferConfiguration& configuration, const Progress& progress,

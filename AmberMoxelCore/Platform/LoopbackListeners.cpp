@@ -2,14 +2,17 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -18,8 +21,6 @@ namespace moxel::LoopbackListeners {
 namespace {
 
 constexpr const char* listenState = "0A";
-// The first uid of people's accounts (UID_MIN of login.defs on Debian).
-constexpr uid_t firstPersonUid = 1000;
 
 std::string readWhole(const fs::path& path) {
     std::ifstream in(path);
@@ -122,6 +123,17 @@ std::vector<Listener> at(int port, bool toIPv6Loopback, const fs::path& proc) {
     return found;
 }
 
-bool trusted(uid_t uid) { return uid == ::geteuid() || uid < firstPersonUid; }
+bool trusted(uid_t uid, const char* serviceAccount) {
+    if (uid == ::geteuid() || uid == 0) return true;
+    if (!serviceAccount) return false;
+    // getpwnam_r: other threads may look up accounts at the same time.
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (::getpwnam_r(serviceAccount, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    return found && found->pw_uid == uid;
+}
 
 }  // namespace moxel::LoopbackListeners

@@ -26,8 +26,9 @@ std::vector<Listener> parse(const std::string& table, int port, bool ipv6, bool 
 // Both tables read from `proc`.
 std::vector<Listener> at(int port, bool toIPv6Loopback = false, const std::filesystem::path& proc = "/proc");
 
-// Whether a listener's user may receive this user's text: this user, or a system account
-// (root or a service's own account, below the first uid of people's accounts).
-bool trusted(uid_t uid);
+// Whether a listener's user may receive this user's text: this user, root, or the system
+// account named `serviceAccount` (looked up by name; none when no such account exists). Other
+// system accounts are not trusted: any of them may be a program another user can run.
+bool trusted(uid_t uid, const char* serviceAccount);
 
 }  // namespace moxel::LoopbackListeners

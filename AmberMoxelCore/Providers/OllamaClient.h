@@ -73,6 +73,8 @@ public:
     static constexpr std::size_t lineLimit = 32768;         // bytes of one "api/chat" line
     static constexpr std::size_t transformCharacterLimit = 4000;
     static constexpr double timeMargin = 0.08;               // seconds kept back by the time rule
+    // The system account Ollama's service runs as; its listener is trusted like the user's own.
+    static constexpr const char* serviceAccount = "ollama";
 
     // One worked example of a rewrite: what the user sent and the reply wanted.
     struct Example {
@@ -150,8 +152,9 @@ private:
     Session makeSession(std::stop_token stop) const { return Session(sessionSettings(), std::move(stop)); }
 
     HTTPSession sessionSettings() const;
-    // Throws OllamaListenerError when a program of another user listens at the endpoint's port
-    // (where the user's Ollama is not running, anyone may listen there).
+    // Throws OllamaListenerError when a program of another user than this one, root or the
+    // service account listens at the endpoint's port (where the user's Ollama is not running,
+    // anyone may listen there).
     void checkListener() const;
     void validate(const std::string& model, bool cloud, std::stop_token stop) const;
     static void validateResponse(const HTTPResponse& response, bool cloud);

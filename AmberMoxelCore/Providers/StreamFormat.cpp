@@ -91,7 +91,8 @@ StreamEvent decodeGoogle(const json& object) {
                 event.text += stringAt(part, "text");
             }
     }
-    event.finished = isString(reason, "STOP");
+    // A Google stream has no end marker of its own: a reply cut at its token limit ends here too.
+    event.finished = isString(reason, "STOP") || isString(reason, "MAX_TOKENS");
     return event;
 }
 

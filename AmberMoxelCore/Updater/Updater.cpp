@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Models/BuiltInModel.h"
 #include "Models/ModelTransfer.h"
 #include "Platform/Base64.h"
 
@@ -189,7 +190,7 @@ public:
     explicit Gathering(int64_t limit) : limit_(limit) {}
     std::optional<FileTransferRequest> redirect(const FileTransferRequest& proposed, int, const HTTPHeaders&) override {
         // Only to another https address (or loopback, as the tests serve).
-        if (proposed.url.rfind("https://", 0) == 0 || proposed.url.rfind("http://127.0.0.1", 0) == 0) return proposed;
+        if (proposed.url.rfind("https://", 0) == 0 || ModelGateway::isLoopbackHTTP(proposed.url)) return proposed;
         return std::nullopt;
     }
     bool response(int status, const HTTPHeaders&) override {
@@ -236,7 +237,7 @@ Updater::Updater(Configuration configuration) : c_(std::move(configuration)) {
 }
 
 std::string Updater::fetch(const std::string& url, int64_t limit) {
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://127.0.0.1", 0) != 0)
+    if (url.rfind("https://", 0) != 0 && !ModelGateway::isLoopbackHTTP(url))
         throw UpdateError("Updates come only over https.");
     FileTransferRequest request;
     request.url = url;

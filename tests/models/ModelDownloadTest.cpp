@@ -278,6 +278,40 @@ TEST_F(ModelDownload, RoomForWhatIsMissingPlusHeadroom) {
     expectInPlace(model, content);
 }
 
+// Answers every request with the file's bytes from the start, as a 206 that needs no cut of the
+// partial file first.
+class WholeFileTransport final : public FileTransport {
+public:
+    explicit WholeFileTransport(HubFile content) : content_(std::move(content)) {}
+    void run(const FileTransferRequest&, FileTransferDelegate& delegate, std::stop_token) override {
+        const int64_t size = content_.size();
+        if (!delegate.response(206, {{"Content-Range", "bytes 0-" + std::to_string(size - 1) + "/" + std::to_string(size)}}))
+            throw HTTPError(HTTPError::Kind::cancelled, "declined");
+        const std::string bytes = content_.bytes();
+        for (size_t at = 0; at < bytes.size(); at += 65'536)
+            if (!delegate.data(bytes.data() + at, std::min<size_t>(65'536, bytes.size() - at)))
+                throw HTTPError(HTTPError::Kind::cancelled, "declined");
+    }
+
+private:
+    HubFile content_;
+};
+
+TEST_F(ModelDownload, AFullDiskRemovesThePartialFile) {
+    HubFile content = HubFile::generated(3 * 1'048'576, 42);
+    BuiltInModel model = modelFor(content);
+    options_.configuration.transport = std::make_shared<WholeFileTransport>(content);
+    // Every write to the partial file fails as on a full disk.
+    const fs::path partial = ModelFiles::partialPath(model, hub_);
+    fs::create_directories(partial.parent_path());
+    fs::create_symlink("/dev/full", partial);
+
+    EXPECT_EQ(run(model), Kind::diskSpace);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(partial))) << "the partial file is gone";
+    EXPECT_FALSE(fs::exists(ModelFiles::blobPath(model, hub_)));
+    EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
 TEST_F(ModelDownload, TransfersWithoutHeadwayPauseLongerThenGiveUp) {
     HubStandIn gateway;
     HubFile content = HubFile::generated(50'000, 9);

@@ -124,6 +124,30 @@ TEST(CloudStreaming, EachProviderStreamsASuggestion) {
     }
 }
 
+// A paragraph is read until the reply is finished: a reply cut at its token limit ends finished
+// in every provider's stream (Google's has no end marker but the finish reason).
+TEST(CloudStreaming, AReplyCutAtItsTokenLimitIsStillAnAnswer) {
+    const std::vector<std::pair<CloudProvider, std::vector<std::string>>> cases = {
+        {CloudProvider::google,
+         {R"({"candidates":[{"content":{"parts":[{"text":"I will send"}],"role":"model"},"index":0}]})",
+          R"({"candidates":[{"content":{"parts":[{"text":" it over"}],"role":"model"},"finishReason":"MAX_TOKENS","index":0}]})"}},
+        {CloudProvider::deepseek,
+         {R"({"choices":[{"index":0,"delta":{"content":"I will send"},"finish_reason":null}]})",
+          R"({"choices":[{"index":0,"delta":{"content":" it over"},"finish_reason":"length"}]})", "[DONE]"}},
+    };
+    for (const auto& [provider, payloads] : cases) {
+        SCOPED_TRACE(std::string(provider.rawValue()));
+        CloudStandIn server(provider);
+        server.on(CloudStandIn::events(payloads));
+        CloudConfiguration configuration = configurationFor(server);
+        CompletionRequest paragraph = asked(30);
+        paragraph.size.phrase = SuggestionSize::Phrase::paragraph;
+        Caught c = caught([&] { EXPECT_EQ(configuration.completion(paragraph, server.key()), "send it over"); });
+        EXPECT_EQ(c.what, "no error");
+        EXPECT_EQ(server.complaints(), std::vector<std::string>{});
+    }
+}
+
 TEST(CloudStreaming, EachProviderStreamsARewrite) {
     for (CloudProvider provider : CloudProvider::allCases()) {
         SCOPED_TRACE(std::string(provider.rawValue()));

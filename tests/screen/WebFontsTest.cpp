@@ -4,6 +4,8 @@
 // stand-in cannot tell two requests apart.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "Linux/CurlHTTPStreaming.h"
 #include "Platform/MemoryPreferences.h"
 #include "Platform/Platform.h"
+#include "Platform/SmallSeams.h"
 #include "Screen/FaceMatcher.h"
 #include "Screen/Faces.h"
 #include "Screen/HostFonts.h"
@@ -189,6 +192,56 @@ TEST(WebFonts, StyleSheetsMissingFamiliesAndLimits) {
                                 *missing->at(c.family).real() > service.daysAgo(1);
         EXPECT_EQ(remembered, c.rememberedMissing) << c.name;
     }
+}
+
+// Names resolve from a table; addresses are read with inet_pton.
+class TableAddresses final : public NetworkAddresses {
+public:
+    std::map<std::string, std::string> names;
+    std::optional<Bytes> parse(const std::string& text) const override {
+        Bytes bytes(16);
+        if (inet_pton(AF_INET, text.c_str(), bytes.data()) == 1) return Bytes(bytes.begin(), bytes.begin() + 4);
+        if (inet_pton(AF_INET6, text.c_str(), bytes.data()) == 1) return bytes;
+        return std::nullopt;
+    }
+    std::optional<std::vector<Bytes>> resolve(const std::string& host) const override {
+        auto found = names.find(host);
+        if (found == names.end()) return std::nullopt;
+        return std::vector<Bytes>{*parse(found->second)};
+    }
+};
+
+TEST(WebFonts, FontLinksGoOnlyToTheServiceOrPublicHosts) {
+    FontService service("webfonts-hosts");
+    auto addresses = std::make_shared<TableAddresses>();
+    addresses->names = {{"static.test", "93.184.216.34"}, {"inside.test", "192.168.1.5"}};
+    const auto savedAddresses = Platform::addresses();
+    Platform::setAddresses(addresses);
+    const std::string base = "https://fonts.test";
+    const std::string withAxes = base + "/css2?family=Moxel+Testb:ital,wght@0,400;0,700;1,400;1,700";
+    const std::vector<std::string> links = {
+        base + "/own.ttf",
+        "https://127.0.0.1/loopback.ttf",
+        "https://127.0.0.2:8443/loopback-port.ttf",
+        "https://localhost/name.ttf",
+        "https://[::1]/six.ttf",
+        "https://10.0.0.7/private.ttf",
+        "https://printer.local/local-name.ttf",
+        "https://inside.test/resolves-inside.ttf",
+        "https://fonts.test@127.0.0.1/user-part.ttf",
+        "https://static.test/public-name.ttf",
+        "https://93.184.216.34/public-literal.ttf",
+    };
+    std::string sheet;
+    for (const std::string& link : links) sheet += "@font-face { src: url(" + link + "); }\n";
+    auto http = std::make_shared<ScriptedSheets>();
+    http->replies = {{withAxes, {200, sheet}}};
+    service.use(base, http);
+
+    EXPECT_TRUE(WebFonts::ensure("Moxel Testb"));
+    Platform::setAddresses(savedAddresses);
+    EXPECT_EQ(http->asked, (std::vector<std::string>{withAxes, base + "/own.ttf", "https://static.test/public-name.ttf",
+                                                     "https://93.184.216.34/public-literal.ttf"}));
 }
 
 TEST(WebFonts, LinksAndFileNamesFromOutsideTextAreChecked) {

@@ -3,6 +3,7 @@
 // gets nothing.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include "Completion/CompletionRequest.h"
@@ -48,9 +49,29 @@ TEST(OllamaListener, ListenersAreReadWithTheirUsers) {
     EXPECT_TRUE(found[1].anyAddress);
     // "[::1]" is reached by IPv6 listeners only.
     EXPECT_TRUE(LoopbackListeners::parse(tcp, 11434, false, true).empty());
-    EXPECT_TRUE(LoopbackListeners::trusted(::geteuid()));
-    EXPECT_TRUE(LoopbackListeners::trusted(998));  // a service's own account
-    EXPECT_EQ(LoopbackListeners::trusted(secondUid), ::geteuid() == secondUid);
+}
+
+// Only this user, root and the named service account are trusted; other system accounts (a
+// mail or print daemon, nobody) may run programs another user controls.
+TEST(OllamaListener, TrustsTheServiceAccountByNameAndNoOtherSystemAccount) {
+    const passwd* daemon = ::getpwnam("daemon");
+    ASSERT_NE(daemon, nullptr) << "the daemon account stands in for a service account";
+    const uid_t daemonUid = daemon->pw_uid;
+    struct Case {
+        const char* name;
+        uid_t uid;
+        const char* account;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {"this user", ::geteuid(), "ollama-not-an-account", true},
+        {"root", 0, nullptr, true},
+        {"the service account", daemonUid, "daemon", true},
+        {"a system account that is not the service's", 998, "daemon", false},
+        {"the service account's uid when no such account exists", daemonUid, "ollama-not-an-account", false},
+        {"the second user", secondUid, "daemon", ::geteuid() == secondUid},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LoopbackListeners::trusted(c.uid, c.account), c.trusted) << c.name;
 }
 
 }  // namespace

@@ -288,9 +288,26 @@ struct HubStandIn::Impl {
         }
         auto held = std::make_shared<std::atomic<bool>>(false);
         HubFile content = *file;
+        if (behaviour.endless) {
+            res.set_chunked_content_provider(
+                "application/octet-stream", [content, start, size, behaviour](size_t offset, httplib::DataSink& sink) {
+                    if (behaviour.dropAfter && static_cast<int64_t>(offset) >= *behaviour.dropAfter) return false;
+                    thread_local std::string buffer;
+                    buffer.assign(256 * 1024, 'z');
+                    int64_t at = start + static_cast<int64_t>(offset);
+                    if (at < size) {
+                        size_t take = static_cast<size_t>(std::min<int64_t>(size - at, 256 * 1024));
+                        buffer.resize(take);
+                        content.read(at, buffer.data(), take);
+                    }
+                    return sink.write(buffer.data(), buffer.size());
+                });
+            return;
+        }
+        const int64_t extra = behaviour.extraBytes.value_or(0);
         res.set_content_provider(
-            static_cast<size_t>(size - start), "application/octet-stream",
-            [content, start, behaviour, held](size_t offset, size_t length, httplib::DataSink& sink) {
+            static_cast<size_t>(size - start + extra), "application/octet-stream",
+            [content, start, size, behaviour, held](size_t offset, size_t length, httplib::DataSink& sink) {
                 int64_t sent = static_cast<int64_t>(offset);
                 if (behaviour.dropAfter && sent >= *behaviour.dropAfter) return false;
                 size_t take = std::min<size_t>(length, 256 * 1024);
@@ -301,8 +318,10 @@ struct HubStandIn::Impl {
                         take = std::min<size_t>(take, static_cast<size_t>(*behaviour.holdAfter - sent));
                 }
                 thread_local std::string buffer;
-                buffer.resize(take);
-                content.read(start + sent, buffer.data(), take);
+                buffer.assign(take, 'z');
+                if (start + sent < size)
+                    content.read(start + sent, buffer.data(),
+                                 static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(take), size - start - sent)));
                 if (behaviour.corruptAt) {
                     int64_t at = *behaviour.corruptAt - (start + sent);
                     if (at >= 0 && at < static_cast<int64_t>(take)) buffer[static_cast<size_t>(at)] ^= 0x5a;

@@ -2,7 +2,8 @@
 // A stand-in for the model hub and its file store on loopback: serves files by path with byte
 // ranges, entity tags and the hub's linked-size and linked-etag headers, and can misbehave on
 // request (drop the connection part-way, ignore ranges, send a wrong Content-Range, corrupt a
-// byte, answer a status, redirect elsewhere, hold the body at a gate). Plain HTTP or TLS with a
+// byte, answer a status, redirect elsewhere, hold the body at a gate, send more than the file
+// or a body without end). Plain HTTP or TLS with a
 // certificate made for the test process (trusted through HubStandIn::certificates()).
 //
 //   HubStandIn hub(HubStandIn::Security::tls);
@@ -64,6 +65,11 @@ public:
         // After this many bytes of the body, wait for `gate` to open.
         std::optional<int64_t> holdAfter;
         std::shared_ptr<Gate> gate;
+        // Send this many bytes more than the file (its declared length grows alike).
+        std::optional<int64_t> extraBytes;
+        // Send the file, then bytes without end (chunked, no length) until the client goes or
+        // `dropAfter` bytes are sent.
+        bool endless = false;
         // Extra headers of the answer (for example X-Linked-Size, X-Linked-Etag).
         HeaderList headers;
     };
