@@ -149,6 +149,7 @@ std::map<std::string, std::string> braceAttributes(std::string_view text) {
 
 void convertBraces(std::string_view text, const std::string& app, Writer& writer) {
     std::size_t i = 0;
+    bool closes = true;  // once no "}" follows, none follows any later "{" either
     while (i < text.size()) {
         std::size_t open = text.find('{', i);
         if (open == std::string_view::npos) {
@@ -156,8 +157,9 @@ void convertBraces(std::string_view text, const std::string& app, Writer& writer
             return;
         }
         if (open > i) writer.text(text.substr(i, open - i));
-        std::size_t close = text.find('}', open + 1);
+        std::size_t close = closes ? text.find('}', open + 1) : std::string_view::npos;
         if (close == std::string_view::npos) {
+            closes = false;
             writer.text("{");
             i = open + 1;
             continue;

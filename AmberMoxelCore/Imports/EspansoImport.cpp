@@ -25,6 +25,8 @@ const Value& mapAt(const Value& owner, const std::string& key) {
 void convertEspanso(std::string_view text, const Variables& vars, const Value& form, Writer& writer) {
     std::size_t i = 0;
     std::size_t plain = 0;  // start of the pending plain run
+    // Once a closing mark is missing, it is missing after every later opening too.
+    bool braces = true, brackets = true;
     auto flush = [&](std::size_t end) {
         if (end > plain) writer.text(text.substr(plain, end - plain));
     };
@@ -36,8 +38,9 @@ void convertEspanso(std::string_view text, const Variables& vars, const Value& f
             plain = i;
             continue;
         }
-        if (text.substr(i, 2) == "{{") {
+        if (braces && text.substr(i, 2) == "{{") {
             std::size_t close = text.find("}}", i + 2);
+            braces = close != std::string_view::npos;
             if (close != std::string_view::npos) {
                 flush(i);
                 std::string name = importtext::trim(text.substr(i + 2, close - i - 2));
@@ -64,8 +67,9 @@ void convertEspanso(std::string_view text, const Variables& vars, const Value& f
                 continue;
             }
         }
-        if (text.substr(i, 2) == "[[") {
+        if (brackets && text.substr(i, 2) == "[[") {
             std::size_t close = text.find("]]", i + 2);
+            brackets = close != std::string_view::npos;
             if (close != std::string_view::npos) {
                 flush(i);
                 std::string name = importtext::trim(text.substr(i + 2, close - i - 2));

@@ -200,6 +200,8 @@ Report finish(const Converted& converted, Source source, const std::set<std::str
     for (const auto& item : converted.items) triggers.push_back(item.trigger);
     auto letter = sharedLetter(triggers);
     std::set<std::string> taken = given;
+    // The next counter to try for each base trigger: taken only grows, so lower ones stay taken.
+    std::map<std::string, int> counters;
 
     for (const auto& item : converted.items) {
         std::string name = item.title ? *item.title : item.trigger;
@@ -219,7 +221,8 @@ Report finish(const Converted& converted, Source source, const std::set<std::str
             continue;
         }
         std::string trigger = base;
-        for (int counter = 2; taken.count(trigger); ++counter) trigger = base.substr(0, 36) + "-" + std::to_string(counter);
+        int& counter = counters.try_emplace(base, 2).first->second;
+        while (taken.count(trigger)) trigger = base.substr(0, 36) + "-" + std::to_string(counter++);
         taken.insert(trigger);
         if (trigger != item.trigger) report.renamed.push_back(Rename{item.trigger.empty() ? name : item.trigger, trigger});
 

@@ -65,29 +65,60 @@ std::string plainText(std::string_view html) {
     return std::string(graphemes::trim(text, [](char32_t c) { return graphemes::isLineBreakScalar(c); }));
 }
 
-std::optional<std::size_t> closingBrace(std::string_view text, std::size_t from) {
-    int count = 0;
+namespace {
+
+using Closings = std::map<std::size_t, std::optional<std::size_t>>;
+
+// The closing brace of the "{" at `from`: braces nest outside double-quoted strings, where a
+// backslash skips the next character. Every brace opened on the way is matched as well and
+// remembered, so that asking for each "{" of a text stays linear in its length.
+std::optional<std::size_t> closing(std::string_view text, std::size_t from, Closings& known) {
+    if (auto found = known.find(from); found != known.end()) return found->second;
+    std::vector<std::size_t> open{from};
     bool inString = false;
-    for (std::size_t i = from; i < text.size(); ++i) {
+    std::size_t i = from + 1;
+    while (i < text.size()) {
         char c = text[i];
         if (inString) {
             if (c == '\\') ++i;
             else if (c == '"') inString = false;
-        } else if (c == '"') {
+            ++i;
+            continue;
+        }
+        if (c == '"') {
             inString = true;
         } else if (c == '{') {
-            ++count;
+            auto found = known.find(i);
+            if (found == known.end()) {
+                open.push_back(i);
+            } else if (!found->second) {
+                break;
+            } else {
+                i = *found->second + 1;
+                continue;
+            }
         } else if (c == '}') {
-            if (count == 1) return i;
-            --count;
+            known[open.back()] = i;
+            open.pop_back();
+            if (open.empty()) return i;
         }
+        ++i;
     }
+    for (auto start : open) known[start] = std::nullopt;
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::size_t> closingBrace(std::string_view text, std::size_t from) {
+    Closings known;
+    return closing(text, from, known);
 }
 
 std::vector<Token> textBlazeTokens(std::string_view text) {
     std::vector<Token> tokens;
     std::string words;
+    Closings known;
     std::size_t i = 0;
     while (i < text.size()) {
         char c = text[i];
@@ -97,7 +128,7 @@ std::vector<Token> textBlazeTokens(std::string_view text) {
             continue;
         }
         if (c == '{' && i + 1 < text.size() && (text[i + 1] == '=' || importtext::letterAt(text, i + 1))) {
-            if (auto close = closingBrace(text, i)) {
+            if (auto close = closing(text, i, known)) {
                 std::string_view inner = text.substr(i + 1, *close - i - 1);
                 std::string name;
                 std::string_view rest;
