@@ -1,8 +1,12 @@
 #include "Imports/PropertyList.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "Platform/Base64.h"
 #include "Platform/Graphemes.h"
 
 namespace moxel::PropertyListReader {
@@ -168,9 +172,141 @@ struct Reader {
     }
 };
 
+// The binary format: objects addressed through an offset table, described by a trailer.
+struct BinaryReader {
+    std::string_view s;
+    std::vector<uint64_t> offsets;
+    unsigned refSize = 0;
+    std::size_t produced = 0;
+
+    static constexpr std::size_t maxValues = 1'000'000;
+
+    std::optional<uint64_t> number(std::size_t at, unsigned size) const {
+        if (size == 0 || size > 8 || at > s.size() || s.size() - at < size) return std::nullopt;
+        uint64_t value = 0;
+        for (unsigned i = 0; i < size; ++i) value = (value << 8) | static_cast<unsigned char>(s[at + i]);
+        return value;
+    }
+
+    // The count of a sized object and where its content starts.
+    std::optional<std::pair<uint64_t, std::size_t>> sized(std::size_t at) const {
+        unsigned low = static_cast<unsigned char>(s[at]) & 0x0F;
+        if (low != 0x0F) return std::make_pair(uint64_t{low}, at + 1);
+        if (at + 1 >= s.size()) return std::nullopt;
+        unsigned char marker = static_cast<unsigned char>(s[at + 1]);
+        if ((marker & 0xF0) != 0x10 || (marker & 0x0F) > 3) return std::nullopt;
+        unsigned size = 1u << (marker & 0x0F);
+        auto count = number(at + 2, size);
+        if (!count) return std::nullopt;
+        return std::make_pair(*count, at + 2 + size);
+    }
+
+    std::optional<nlohmann::json> object(uint64_t ref, int depth) {
+        if (depth > maxDepth || ref >= offsets.size() || ++produced > maxValues) return std::nullopt;
+        std::size_t at = static_cast<std::size_t>(offsets[ref]);
+        if (at >= s.size()) return std::nullopt;
+        unsigned char marker = static_cast<unsigned char>(s[at]);
+        unsigned kind = marker >> 4;
+        if (marker == 0x08 || marker == 0x09) return nlohmann::json(marker == 0x09);
+        if (kind == 0x1) {
+            unsigned size = 1u << (marker & 0x0F);
+            auto value = number(at + 1, size);
+            if (!value) return std::nullopt;
+            if (size == 8) return nlohmann::json(static_cast<int64_t>(*value));
+            return nlohmann::json(*value);
+        }
+        if (kind == 0x2 || marker == 0x33) {
+            unsigned size = kind == 0x2 ? 1u << (marker & 0x0F) : 8;
+            auto bits = number(at + 1, size);
+            if (!bits || (size != 4 && size != 8)) return std::nullopt;
+            double value = 0;
+            if (size == 4) {
+                float f;
+                uint32_t b = static_cast<uint32_t>(*bits);
+                std::memcpy(&f, &b, 4);
+                value = f;
+            } else {
+                std::memcpy(&value, &*bits, 8);
+            }
+            if (!std::isfinite(value)) return std::nullopt;
+            return nlohmann::json(value);
+        }
+        if (kind == 0x4 || kind == 0x5 || kind == 0x6 || kind == 0xA || kind == 0xD) {
+            auto counted = sized(at);
+            if (!counted) return std::nullopt;
+            auto [count, start] = *counted;
+            uint64_t unit = kind == 0x6 ? 2 : kind == 0xA ? refSize : kind == 0xD ? 2ull * refSize : 1;
+            if (start > s.size() || count > (s.size() - start) / unit) return std::nullopt;
+            if (kind == 0x4) return nlohmann::json(base64::encode(s.substr(start, static_cast<std::size_t>(count))));
+            if (kind == 0x5) {
+                std::string text(s.substr(start, static_cast<std::size_t>(count)));
+                for (char c : text)
+                    if (static_cast<unsigned char>(c) > 0x7F) return std::nullopt;
+                return nlohmann::json(text);
+            }
+            if (kind == 0x6) {
+                std::string text;
+                for (uint64_t i = 0; i < count; ++i) {
+                    char32_t unit16 = static_cast<char32_t>(*number(start + 2 * i, 2));
+                    if (unit16 >= 0xD800 && unit16 <= 0xDBFF && i + 1 < count) {
+                        char32_t low16 = static_cast<char32_t>(*number(start + 2 * (i + 1), 2));
+                        if (low16 >= 0xDC00 && low16 <= 0xDFFF) {
+                            graphemes::appendScalar(text, 0x10000 + ((unit16 - 0xD800) << 10) + (low16 - 0xDC00));
+                            ++i;
+                            continue;
+                        }
+                    }
+                    if (unit16 >= 0xD800 && unit16 <= 0xDFFF) return std::nullopt;
+                    graphemes::appendScalar(text, unit16);
+                }
+                return nlohmann::json(text);
+            }
+            if (kind == 0xA) {
+                auto list = nlohmann::json::array();
+                for (uint64_t i = 0; i < count; ++i) {
+                    auto element = object(*number(start + i * refSize, refSize), depth + 1);
+                    if (!element) return std::nullopt;
+                    list.push_back(std::move(*element));
+                }
+                return list;
+            }
+            auto map = nlohmann::json::object();
+            for (uint64_t i = 0; i < count; ++i) {
+                auto key = object(*number(start + i * refSize, refSize), depth + 1);
+                auto value = object(*number(start + (count + i) * refSize, refSize), depth + 1);
+                if (!key || !value || !key->is_string()) return std::nullopt;
+                map[key->get<std::string>()] = std::move(*value);
+            }
+            return map;
+        }
+        return std::nullopt;
+    }
+};
+
+std::optional<nlohmann::json> parseBinary(std::string_view s) {
+    if (s.size() < 8 + 32 || s.substr(0, 8) != "bplist00") return std::nullopt;
+    BinaryReader reader{s, {}, 0, 0};
+    std::size_t trailer = s.size() - 32;
+    unsigned offsetSize = static_cast<unsigned char>(s[trailer + 6]);
+    reader.refSize = static_cast<unsigned char>(s[trailer + 7]);
+    auto count = reader.number(trailer + 8, 8);
+    auto top = reader.number(trailer + 16, 8);
+    auto table = reader.number(trailer + 24, 8);
+    if (!count || !top || !table || offsetSize == 0 || offsetSize > 8 || reader.refSize == 0 || reader.refSize > 8)
+        return std::nullopt;
+    if (*table > trailer || *count > (trailer - *table) / offsetSize) return std::nullopt;
+    for (uint64_t i = 0; i < *count; ++i) {
+        auto offset = reader.number(static_cast<std::size_t>(*table + i * offsetSize), offsetSize);
+        if (!offset || *offset < 8 || *offset >= *table) return std::nullopt;
+        reader.offsets.push_back(*offset);
+    }
+    return reader.object(*top, 1);
+}
+
 }  // namespace
 
 std::optional<nlohmann::json> parse(std::string_view data) {
+    if (data.substr(0, 6) == "bplist") return parseBinary(data);
     Reader reader{data};
     auto root = reader.tag();
     if (!root || root->closing || root->name != "plist" || root->empty) return std::nullopt;

@@ -50,6 +50,55 @@ TEST(PropertyListReader, ReadsXmlListsAndRefusesOthers) {
     for (const auto& data : refused) EXPECT_FALSE(PropertyListReader::parse(data)) << data.substr(0, 60);
 }
 
+TEST(PropertyListReader, ReadsBinaryListsAsPythonWritesThem) {
+    const std::string value = R"({"snippetsTE2": [{"abbreviation": ";sig", "label": "Sign \u00e9 \ud83d\ude00",
+        "plainText": "Best,\nFern %|", "snippetType": 0}], "n": [-1, 255, 65536, 4294967296, 1.5, true, false],
+        "nested": {"a": [[], {}], "long": ")" + std::string(300, 'x') + R"("}})";
+    std::string script =
+        "import json, plistlib, sys\n"
+        "value = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+        "sys.stdout.write(plistlib.dumps(value, fmt=plistlib.FMT_BINARY).hex())\n";
+    std::string hex;
+    ASSERT_TRUE(moxel::test::pythonOutput(script, value, hex));
+    std::string data;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) data += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    auto list = PropertyListReader::parse(data);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, nlohmann::json::parse(value));
+
+    auto report = read(data, "Binary.textexpander", {}, importMoment());
+    EXPECT_EQ(report.source, Source::textExpander);
+    ASSERT_EQ(report.templates.size(), 1u);
+    EXPECT_EQ(report.templates[0].text, "Best,\nFern $0");
+
+    for (std::size_t cut : {1u, 8u, 33u}) EXPECT_FALSE(PropertyListReader::parse(data.substr(0, data.size() - cut))) << cut;
+}
+
+TEST(PropertyListReader, BinaryListsThatLoopOrExplodeAreRefused) {
+    // Object i is an array that holds object i + 1 twice; the last one holds the first.
+    auto list = [](int objects, bool loop) {
+        std::string data = "bplist00";
+        std::vector<std::size_t> offsets;
+        for (int i = 0; i < objects; ++i) {
+            offsets.push_back(data.size());
+            char next = static_cast<char>(i + 1 < objects ? i + 1 : (loop ? 0 : i));
+            data += i + 1 < objects || loop ? std::string{'\xA2', next, next} : std::string{'\x09'};
+        }
+        std::size_t table = data.size();
+        for (auto offset : offsets) data += static_cast<char>(offset);
+        std::string trailer(32, '\0');
+        trailer[6] = 1;
+        trailer[7] = 1;
+        trailer[15] = static_cast<char>(objects);
+        trailer[31] = static_cast<char>(table);
+        return data + trailer;
+    };
+    EXPECT_TRUE(PropertyListReader::parse(list(3, false)));
+    EXPECT_EQ(*PropertyListReader::parse(list(2, false)), nlohmann::json::parse("[true, true]"));
+    EXPECT_FALSE(PropertyListReader::parse(list(1, true)));
+    EXPECT_FALSE(PropertyListReader::parse(list(40, false)));
+}
+
 TEST(TextExpanderImport, MacrosBecomeBlanksSectionsAndFields) {
     struct Case {
         std::string text;
