@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Fill/CompanyDetails.h"
+#include "Imports/TemplateImport.h"
 #include "Platform/Clock.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Preferences.h"
@@ -57,7 +58,7 @@ public:
     // Observed fields; observers are told only of real changes.
     enum class Field {
         mine, packs, team, teamSaved, company, admins, me, query, inICloud, picks, usage, sources, fromLibrary,
-        partial, cloudFolder, searchWordsReady, loaded
+        partial, cloudFolder, searchWordsReady, loaded, importReport
     };
 
     explicit TemplateStore(Dependencies dependencies);
@@ -206,6 +207,13 @@ public:
     void clearTeam();
     bool isTeamTemplate(const std::string& templateID, const std::optional<std::string>& packID) const;
 
+    // ---- Import from other snippet applications
+    // Reads one exported file, adds its templates to the own pack under a category named after
+    // the application and keeps the report; nothing (and one onError sentence) when it fails.
+    std::optional<TemplateImport::Report> importTemplates(const std::filesystem::path& file);
+    const std::optional<TemplateImport::Report>& importReport() const { return importReport_; }
+    void setImportReport(std::optional<TemplateImport::Report> report);
+
     // ---- Details from the contact card
     CardFill fillDetailsFromContactCard(const std::set<std::string>& replacing);
 
@@ -273,6 +281,7 @@ private:
     std::string cloudFolder_;
     std::optional<std::filesystem::path> cloudAtCreation_;  // the picked folder when it existed at creation
     int64_t searchWordsReady_ = 0;
+    std::optional<TemplateImport::Report> importReport_;
     bool loaded_ = false;
     bool started_ = false;
 
