@@ -1,7 +1,12 @@
 #include "Linux/VCardContactCards.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -25,27 +30,16 @@ std::string trim(const std::string& text) {
     return text.substr(start, end - start + 1);
 }
 
-// One content line: its name, its parameters (upper-case names; bare ones count as TYPE) and
-// its raw value.
+// One content line: its name, what its parameters say (bare ones count as TYPE) and its raw
+// value. Only what the details need is kept, so a line of a million parameters costs no more
+// than its bytes.
 struct Property {
     std::string name;
-    std::multimap<std::string, std::string> parameters;
     std::string value;
+    bool preferred = false;
+    std::string types;  // the TYPE values, upper-case, one a line
 
-    bool preferred() const {
-        for (const auto& [key, value] : parameters) {
-            std::string v = upper(value);
-            if (key == "PREF") return true;
-            if (key == "TYPE" && (v == "PREF" || v.find("PREF") != std::string::npos)) return true;
-        }
-        return false;
-    }
-    bool hasType(const std::string& type) const {
-        for (const auto& [key, value] : parameters) {
-            if (key == "TYPE" && upper(value).find(type) != std::string::npos) return true;
-        }
-        return false;
-    }
+    bool hasType(const std::string& type) const { return types.find(type) != std::string::npos; }
 };
 
 std::vector<std::string> unfolded(const std::string& text) {
@@ -78,30 +72,34 @@ std::optional<Property> parse(const std::string& line) {
     if (colon == std::string::npos) return std::nullopt;
     Property p;
     p.value = line.substr(colon + 1);
-    std::vector<std::string> head;
-    std::string piece;
+    auto take = [&](std::size_t start, std::size_t end, bool first) {
+        std::string piece = line.substr(start, end - start);
+        if (first) {
+            std::string name = upper(piece);
+            if (auto dot = name.find('.'); dot != std::string::npos) name = name.substr(dot + 1);  // a group
+            p.name = name;
+            return;
+        }
+        auto equals = piece.find('=');
+        std::string key = equals == std::string::npos ? "TYPE" : upper(piece.substr(0, equals));
+        std::string value = equals == std::string::npos ? piece : piece.substr(equals + 1);
+        value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
+        value = upper(value);
+        if (key == "PREF" || (key == "TYPE" && value.find("PREF") != std::string::npos)) p.preferred = true;
+        if (key == "TYPE" && !value.empty()) p.types += value + "\n";
+    };
     quoted = false;
-    for (char c : line.substr(0, colon)) {
-        if (c == '"') quoted = !quoted;
-        if (c == ';' && !quoted) {
-            head.push_back(piece);
-            piece.clear();
-        } else {
-            piece += c;
+    std::size_t start = 0;
+    bool first = true;
+    for (std::size_t i = 0; i < colon; ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        if (line[i] == ';' && !quoted) {
+            take(start, i, first);
+            first = false;
+            start = i + 1;
         }
     }
-    head.push_back(piece);
-    std::string name = upper(head[0]);
-    if (auto dot = name.find('.'); dot != std::string::npos) name = name.substr(dot + 1);  // a group
-    p.name = name;
-    for (std::size_t i = 1; i < head.size(); ++i) {
-        std::string param = head[i];
-        auto equals = param.find('=');
-        std::string key = equals == std::string::npos ? "TYPE" : upper(param.substr(0, equals));
-        std::string value = equals == std::string::npos ? param : param.substr(equals + 1);
-        value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
-        p.parameters.emplace(key, value);
-    }
+    take(start, colon, first);
     return p;
 }
 
@@ -143,7 +141,7 @@ const Property* choose(const std::vector<Property>& properties, const std::strin
     const Property* plain = nullptr;
     for (const auto& p : properties) {
         if (p.name != name || trim(p.value).empty()) continue;
-        if (p.preferred()) return &p;
+        if (p.preferred) return &p;
         if (!first) first = &p;
         bool avoided = std::any_of(avoid.begin(), avoid.end(), [&](const std::string& t) { return p.hasType(t); });
         if (!avoided && !plain) plain = &p;
@@ -154,6 +152,7 @@ const Property* choose(const std::vector<Property>& properties, const std::strin
 }  // namespace
 
 std::optional<std::map<std::string, std::string>> VCardContactCards::read(const std::string& text) {
+    static const std::set<std::string> used = {"N", "FN", "EMAIL", "TEL", "ORG", "TITLE", "ROLE", "ADR", "URL"};
     std::vector<Property> properties;
     bool inside = false, found = false;
     for (const auto& line : unfolded(text)) {
@@ -168,7 +167,7 @@ std::optional<std::map<std::string, std::string>> VCardContactCards::read(const 
             if (inside) break;
             continue;
         }
-        if (inside) properties.push_back(*p);
+        if (inside && used.count(p->name)) properties.push_back(std::move(*p));
     }
     if (!found) return std::nullopt;
     std::map<std::string, std::string> out;
@@ -236,11 +235,39 @@ bool VCardContactCards::requestAccess() {
 std::optional<std::map<std::string, std::string>> VCardContactCards::myCard() {
     auto file = preferences_->string("contactCardFile");
     if (!file || file->empty()) throw ContactCardError();
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return read(text.str());
+    auto text = readFile(*file);
+    if (!text) return std::nullopt;
+    return read(*text);
+}
+
+std::optional<std::string> VCardContactCards::readFile(const fs::path& file) {
+    const VCardFileError tooLarge("The contact card file is larger than 1 MB.");
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > fileLimit) {
+        ::close(fd);
+        throw tooLarge;
+    }
+    std::string text(fileLimit + 1, '\0');
+    std::size_t done = 0;
+    bool fine = true;
+    while (done < text.size()) {
+        ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fine = false;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (!fine) return std::nullopt;
+    if (done > fileLimit) throw tooLarge;
+    text.resize(done);
+    return text;
 }
 
 std::shared_ptr<ContactCards> makeContactCards(std::shared_ptr<Preferences> preferences) {

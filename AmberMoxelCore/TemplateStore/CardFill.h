@@ -23,7 +23,8 @@ public:
     // Asks the user; answers whether access was granted.
     virtual bool requestAccess() = 0;
     // Detail key ("name", "first", "email", "phone", "company", "role", "address", "website") →
-    // text; nothing when no card is the user's. Throws ContactCardError without access.
+    // text; nothing when no card is the user's. Throws ContactCardError without access, and
+    // another std::exception whose what() is the sentence when the card cannot be used.
     virtual std::optional<std::map<std::string, std::string>> myCard() = 0;
 };
 

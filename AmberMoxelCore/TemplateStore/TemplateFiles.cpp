@@ -1,15 +1,15 @@
 #include "TemplateStore/TemplateFiles.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <fstream>
 #include <optional>
-#include <sstream>
+#include <random>
 
 namespace moxel::TemplateFiles {
 
@@ -21,8 +21,9 @@ namespace {
 class FolderLock {
 public:
     FolderLock(const fs::path& folder, bool exclusive) {
-        fd_ = ::open((folder / lockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ < 0) fd_ = ::open((folder / lockName).c_str(), O_RDONLY | O_CLOEXEC);
+        // A link planted at the lock's name is not followed: the write then goes on unlocked.
+        fd_ = ::open((folder / lockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+        if (fd_ < 0) fd_ = ::open((folder / lockName).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd_ < 0) return;
         while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
         }
@@ -37,13 +38,40 @@ private:
     int fd_ = -1;
 };
 
-std::optional<std::string> readUnlocked(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return buffer.str();
+Bytes readUnlocked(const fs::path& file, std::size_t limit) {
+    Bytes out;
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return out;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return out;
+    }
+    if (static_cast<uint64_t>(info.st_size) > limit) {
+        ::close(fd);
+        out.tooLarge = true;
+        return out;
+    }
+    std::string data(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    std::size_t done = 0;
+    bool fine = true;
+    while (done <= limit) {
+        if (done == data.size()) data.resize(std::min(limit + 1, data.size() * 2 + 4096));
+        ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fine = false;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (!fine) return out;
+    if (done > limit) {
+        out.tooLarge = true;
+        return out;
+    }
+    data.resize(done);
+    out.data = std::move(data);
+    return out;
 }
 
 bool writeAll(int fd, const std::string& data) {
@@ -59,14 +87,32 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
+// A new file beside `file` for its next contents: created here and now, never through a link
+// or over anything already there. -1 when none could be made.
+int createTemporary(const fs::path& file, fs::path& temporary) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string prefix = "." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = prefix;
+        for (int i = 0; i < 8; ++i) name += digits[random() % 36];
+        temporary = file.parent_path() / name;
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 }  // namespace
 
-std::optional<std::string> read(const fs::path& file) {
+Bytes readAtMost(const fs::path& file, std::size_t limit) {
     std::error_code error;
-    if (!fs::is_regular_file(file, error)) return std::nullopt;
+    if (!fs::is_regular_file(file, error)) return {};
     FolderLock lock(file.parent_path(), false);
-    return readUnlocked(file);
+    return readUnlocked(file, limit);
 }
+
+std::optional<std::string> read(const fs::path& file, std::size_t limit) { return readAtMost(file, limit).data; }
 
 bool write(const std::string& data, const fs::path& file, bool lockFolder) {
     std::error_code error;
@@ -74,10 +120,8 @@ bool write(const std::string& data, const fs::path& file, bool lockFolder) {
     fs::create_directories(folder, error);
     std::optional<FolderLock> lock;
     if (lockFolder) lock.emplace(folder, true);
-    static std::atomic<uint64_t> serial{0};
-    fs::path temporary = folder / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                                   std::to_string(serial++));
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fs::path temporary;
+    int fd = createTemporary(file, temporary);
     if (fd < 0) return false;
     bool fine = writeAll(fd, data) && ::fsync(fd) == 0;
     fine = ::close(fd) == 0 && fine;
@@ -115,18 +159,44 @@ std::vector<fs::path> list(const fs::path& folder) {
     return out;
 }
 
-std::optional<fs::path> keepAside(const fs::path& file) {
-    auto data = readUnlocked(file);
-    if (!data) return std::nullopt;
+namespace {
+
+fs::path asideName(const fs::path& file, int n) {
+    fs::path candidate = file;
+    candidate += n == 1 ? ".corrupt" : ".corrupt." + std::to_string(n);
+    return candidate;
+}
+
+}  // namespace
+
+std::optional<fs::path> keepAside(const fs::path& file, std::size_t limit) {
+    Bytes got = readUnlocked(file, limit);
+    if (got.tooLarge) return setAside(file);
+    if (!got.data) return std::nullopt;
     for (int n = 1; n < 1000; ++n) {
-        fs::path candidate = file;
-        candidate += n == 1 ? ".corrupt" : ".corrupt." + std::to_string(n);
+        fs::path candidate = asideName(file, n);
         std::error_code error;
-        if (fs::exists(candidate, error)) {
-            if (readUnlocked(candidate) == data) return candidate;
+        if (fs::exists(fs::symlink_status(candidate, error))) {
+            if (readUnlocked(candidate, limit).data == got.data) return candidate;
             continue;
         }
-        if (write(*data, candidate)) return candidate;
+        if (write(*got.data, candidate)) return candidate;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<fs::path> setAside(const fs::path& file) {
+    FolderLock lock(file.parent_path(), true);
+    for (int n = 1; n < 1000; ++n) {
+        fs::path candidate = asideName(file, n);
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) return candidate;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) return std::nullopt;
+        // A file system without the no-replace rename: look first.
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(candidate, error))) continue;
+        if (::rename(file.c_str(), candidate.c_str()) == 0) return candidate;
         return std::nullopt;
     }
     return std::nullopt;

@@ -191,7 +191,7 @@ TemplateStore::Stored TemplateStore::stored(const fs::path& folder) {
     }
     if (files.size() > 100) files.resize(100);
     for (const auto& file : files) {
-        auto data = TemplateFiles::read(file);
+        auto data = TemplateFiles::read(file, TemplateFiles::packLimit);
         if (!data) continue;
         try {
             TemplatePack pack = TemplatePack::decode(*data);
@@ -199,15 +199,20 @@ TemplateStore::Stored TemplateStore::stored(const fs::path& folder) {
         } catch (const std::exception&) {
         }
     }
-    if (auto data = TemplateFiles::read(folder / "MyTemplates.json")) {
+    auto mine = TemplateFiles::readAtMost(folder / "MyTemplates.json", TemplateFiles::packLimit);
+    if (mine.data) {
         try {
-            out.mine = TemplatePack::decode(*data);
+            out.mine = TemplatePack::decode(*mine.data);
         } catch (const std::exception&) {
             out.mineDamaged = true;
         }
     }
-    if (auto data = TemplateFiles::read(folder / "TemplateState.json")) out.state = TemplateSync::State::decode(*data);
-    out.me = TemplateFiles::read(folder / "Me.json");
+    out.mineDamaged = out.mineDamaged || mine.tooLarge;
+    if (auto data = TemplateFiles::read(folder / "TemplateState.json", TemplateFiles::recordLimit))
+        out.state = TemplateSync::State::decode(*data);
+    auto me = TemplateFiles::readAtMost(folder / "Me.json", TemplateFiles::recordLimit);
+    out.me = std::move(me.data);
+    out.meDamaged = me.tooLarge || (out.me && !MeProfile::decodes(*out.me));
     return out;
 }
 
@@ -252,11 +257,11 @@ void TemplateStore::apply(Loaded loaded) {
     }
     // A damaged own pack or details file is kept aside before anything can write over it.
     if (s.mineDamaged) {
-        if (auto kept = TemplateFiles::keepAside(loaded.root / "MyTemplates.json"))
+        if (auto kept = TemplateFiles::keepAside(loaded.root / "MyTemplates.json", TemplateFiles::packLimit))
             Log::warning("TEMPLATES", "MyTemplates.json does not read; a copy is kept as " + kept->filename().string());
     }
-    if (s.me && !MeProfile::decodes(*s.me)) {
-        if (auto kept = TemplateFiles::keepAside(loaded.root / "Me.json"))
+    if (s.meDamaged) {
+        if (auto kept = TemplateFiles::keepAside(loaded.root / "Me.json", TemplateFiles::recordLimit))
             Log::warning("TEMPLATES", "Me.json does not read; a copy is kept as " + kept->filename().string());
     }
     bool packsChanged = s.packs != packs_;
@@ -435,7 +440,7 @@ void TemplateStore::installShipped(const std::optional<fs::path>& folder) {
     bool changedAny = false;
     for (const auto& file : TemplateFiles::list(*folder)) {
         if (file.extension() != ".json") continue;
-        auto data = TemplateFiles::read(file);
+        auto data = TemplateFiles::read(file, TemplateFiles::packLimit);
         if (!data) continue;
         TemplatePack pack;
         try {

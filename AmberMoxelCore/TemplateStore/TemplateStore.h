@@ -82,6 +82,7 @@ public:
         std::optional<TemplateSync::State> state;
         std::optional<std::string> me;
         bool mineDamaged = false;  // "MyTemplates.json" is there but does not read
+        bool meDamaged = false;    // "Me.json" is there but does not read
     };
     static Stored stored(const std::filesystem::path& folder);
     bool writeMine(const TemplatePack& pack);
@@ -197,6 +198,8 @@ public:
     TemplateSync::State syncedState(const std::set<std::string>& ids) const;
     // "MyTemplates 2.json", "MyTemplates (conflicted copy …).json", "MyTemplates.sync-conflict-….json".
     static bool isConflictCopy(const std::string& fileName);
+    // Conflict copies read at most by one refresh.
+    static constexpr std::size_t conflictCopiesPerRefresh = 16;
 
     // ---- Team packs and company details
     // Runs a fetch after any running one; `done` is called on the main thread when it ends.

@@ -1,4 +1,5 @@
 // The user's details filled from their own contact card.
+#include "Platform/Log.h"
 #include "TemplateStore/TemplateFiles.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/TemplateText.h"
@@ -40,7 +41,11 @@ CardFill TemplateStore::fillDetailsFromContactCard(const std::set<std::string>& 
     std::optional<std::map<std::string, std::string>> card;
     try {
         card = contacts_->myCard();
-    } catch (const std::exception&) {
+    } catch (const ContactCardError&) {
+        out.kind = CardFill::Kind::accessOff;
+        return out;
+    } catch (const std::exception& e) {
+        Log::warning("TEMPLATES", e.what());
         out.kind = CardFill::Kind::accessOff;
         return out;
     }

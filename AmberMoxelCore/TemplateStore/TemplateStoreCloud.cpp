@@ -3,6 +3,7 @@
 // changes made elsewhere, and folding the sync tool's conflict copies of the own pack back in.
 #include <algorithm>
 
+#include "Platform/Log.h"
 #include "TemplateStore/ClockTimers.h"
 #include "TemplateStore/TemplateFiles.h"
 #include "TemplateStore/TemplateStore.h"
@@ -141,7 +142,7 @@ void TemplateStore::refreshFromCloud() {
     std::error_code error;
     if (!cloud || !fs::exists(*cloud, error)) return;
     // Deletions made on other computers count before their copies are folded.
-    if (auto data = TemplateFiles::read(*cloud / "TemplateState.json")) {
+    if (auto data = TemplateFiles::read(*cloud / "TemplateState.json", TemplateFiles::recordLimit)) {
         if (auto state = TemplateSync::State::decode(*data)) noteDeletedElsewhere(state->deleted);
     }
     foldConflictCopies(*cloud);
@@ -159,8 +160,10 @@ void TemplateStore::foldConflictCopies(const fs::path& folder) {
         if (isConflictCopy(file.filename().string())) copies.push_back(file);
     }
     if (copies.empty()) return;
+    // A few copies a refresh; the rest wait for the next one.
+    if (copies.size() > conflictCopiesPerRefresh) copies.resize(conflictCopiesPerRefresh);
     std::optional<TemplatePack> base;
-    if (auto data = TemplateFiles::read(folder / "MyTemplates.json")) {
+    if (auto data = TemplateFiles::read(folder / "MyTemplates.json", TemplateFiles::packLimit)) {
         try {
             base = TemplatePack::decode(*data);
         } catch (const std::exception&) {
@@ -170,14 +173,25 @@ void TemplateStore::foldConflictCopies(const fs::path& folder) {
     // them into an empty pack would lose whatever the file holds.
     if (!base) return;
     auto deleted = deletedTemplates();
+    std::vector<fs::path> folded;
     for (const auto& copy : copies) {
-        if (auto data = TemplateFiles::read(copy)) {
+        bool merged = false;
+        if (auto data = TemplateFiles::read(copy, TemplateFiles::packLimit)) {
             try {
                 TemplatePack other = TemplatePack::decode(*data);
-                if (other.isMine()) base = TemplateSync::merge(*base, other, deleted);
+                if (other.isMine()) {
+                    base = TemplateSync::merge(*base, other, deleted);
+                    merged = true;
+                }
             } catch (const std::exception&) {
             }
         }
+        // A copy that cannot be folded in (too large, unreadable, not the own pack) is moved
+        // aside whole rather than deleted or read again at every refresh.
+        if (merged) folded.push_back(copy);
+        else if (auto kept = TemplateFiles::setAside(copy))
+            Log::warning("TEMPLATES", copy.filename().string() + " cannot be folded in; it is kept as " +
+                                          kept->filename().string());
     }
     auto capped = TemplateSync::capped(*base);
     std::string encoded;
@@ -188,7 +202,7 @@ void TemplateStore::foldConflictCopies(const fs::path& folder) {
     }
     // The copies go only once what they held is written.
     if (!TemplateFiles::write(encoded, folder / "MyTemplates.json")) return;
-    for (const auto& copy : copies) TemplateFiles::remove(copy);
+    for (const auto& copy : folded) TemplateFiles::remove(copy);
     if (auto sentence = capped.sentence(); sentence && onError) onError(*sentence);
 }
 

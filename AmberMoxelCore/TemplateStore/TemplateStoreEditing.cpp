@@ -284,7 +284,7 @@ void TemplateStore::noteDeletedElsewhere(const std::map<std::string, std::string
 
 std::map<std::string, std::vector<Template>> TemplateStore::readHistory() const {
     std::map<std::string, std::vector<Template>> history;
-    auto data = TemplateFiles::read(root() / "TemplateHistory.json");
+    auto data = TemplateFiles::read(root() / "TemplateHistory.json", TemplateFiles::recordLimit);
     if (!data) return history;
     try {
         auto json = nlohmann::json::parse(*data);
@@ -302,6 +302,10 @@ std::map<std::string, std::vector<Template>> TemplateStore::readHistory() const 
 }
 
 void TemplateStore::keepVersion(const Template& version) {
+    // A history too large to read is left as it is rather than written over.
+    std::error_code error;
+    auto size = std::filesystem::file_size(root() / "TemplateHistory.json", error);
+    if (!error && size > TemplateFiles::recordLimit) return;
     auto history = readHistory();
     auto& list = history[version.id];
     list.insert(list.begin(), version);

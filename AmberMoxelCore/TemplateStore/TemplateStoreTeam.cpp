@@ -47,7 +47,7 @@ void TemplateStore::loadTeam() {
     if (teamService_) {
         for (const auto& file : TemplateFiles::list(folder)) {
             if (file.extension() != ".amt1") continue;
-            auto token = TemplateFiles::read(file);
+            auto token = TemplateFiles::read(file, TemplateFiles::recordLimit);
             if (!token) continue;
             auto verified = teamService_->teamPack(*token);
             if (!verified || !TemplatePack::isValidID(verified->pack.id)) continue;
@@ -62,7 +62,7 @@ void TemplateStore::loadTeam() {
     assign(teamSaved_, saved, Field::teamSaved);
     std::optional<CompanyDetails> company;
     if (teamService_) {
-        if (auto token = TemplateFiles::read(folder / "company.amc1")) {
+        if (auto token = TemplateFiles::read(folder / "company.amc1", TemplateFiles::recordLimit)) {
             auto details = teamService_->companyDetails(*token);
             if (details && !details->isEmpty()) company = details;
         }
@@ -109,7 +109,7 @@ void TemplateStore::keepCompany(const std::optional<std::string>& token, const s
         TemplateFiles::remove(file);
     }
     std::optional<CompanyDetails> company;
-    if (auto data = TemplateFiles::read(file); data && teamService_) {
+    if (auto data = TemplateFiles::read(file, TemplateFiles::recordLimit); data && teamService_) {
         auto read = teamService_->companyDetails(*data);
         if (read && !read->isEmpty()) company = read;
     }

@@ -94,7 +94,7 @@ TEST(TwoProcesses, WriteOneFolderAtOnceWhileItIsRead) {
     std::atomic<int> reads{0}, whole{0};
     std::thread reader([&] {
         while (writing) {
-            if (auto data = TemplateFiles::read(shared / "MyTemplates.json")) {
+            if (auto data = TemplateFiles::read(shared / "MyTemplates.json", TemplateFiles::packLimit)) {
                 ++reads;
                 try {
                     TemplatePack::decode(*data);
