@@ -60,14 +60,15 @@ class UpdateCycle final : public QObject, public AppUpdater {
 public:
     enum class State { idle, checking, upToDate, found, downloading, ready, installing, failed };
 
-    // Settings keys.
+    // Settings keys. The feed and the release key are read only as forced values (the
+    // administrator's settings file); the others are the user's.
     static constexpr const char* feedKey = "SUFeedURL";
     static constexpr const char* publicKeyKey = "SUPublicEDKey";
     static constexpr const char* automaticChecksKey = "SUEnableAutomaticChecks";
     static constexpr const char* automaticDownloadsKey = "SUAutomaticallyUpdate";
     static constexpr const char* lastCheckKey = "SULastCheckTime";
     // Built-in values of the feed and the release key (base64 raw Ed25519; none built in: a
-    // build that ships updates sets it, for everyone in the system settings file).
+    // build that ships updates sets it, for everyone in the administrator's settings file).
     static constexpr const char* defaultFeed = "https://ambermoxel.app/appcast.xml";
     static constexpr const char* defaultPublicKey = "";
     // Seconds between scheduled checks, and from start to the first one that is due.
