@@ -57,13 +57,16 @@ std::string relaunchNoting(const fs::path& said) {
     return "#!/bin/sh\necho \"$@\" > " + said.string() + "\n";
 }
 
-// Refuses every request, noting its address.
-class RefusingTransport final : public FileTransport {
+// Notes every request's address; carries those to loopback (the desk's server), refuses others.
+class LoopbackOnlyTransport final : public FileTransport {
 public:
-    void run(const FileTransferRequest& request, FileTransferDelegate&, std::stop_token) override {
-        std::lock_guard lock(mutex_);
-        urls_.push_back(request.url);
-        throw std::runtime_error("no request leaves the tests");
+    void run(const FileTransferRequest& request, FileTransferDelegate& delegate, std::stop_token stop) override {
+        {
+            std::lock_guard lock(mutex_);
+            urls_.push_back(request.url);
+        }
+        if (request.url.rfind("http://127.0.0.1:", 0) != 0) throw std::runtime_error("no request leaves the tests");
+        loopback_->run(request, delegate, stop);
     }
     std::vector<std::string> urls() {
         std::lock_guard lock(mutex_);
@@ -71,6 +74,7 @@ public:
     }
 
 private:
+    std::shared_ptr<FileTransport> loopback_ = defaultFileTransport();
     std::mutex mutex_;
     std::vector<std::string> urls_;
 };
@@ -378,7 +382,7 @@ TEST(UpdateCycle, TheUsersOwnSettingsNameNoFeedAndNoKey) {
         return std::make_shared<ManagedPreferences>(desk.root / "config" / "preferences.json",
                                                     desk.root / "etc" / "xdg" / "ambermoxel" / "managed.json");
     });
-    auto transport = std::make_shared<RefusingTransport>();
+    auto transport = std::make_shared<LoopbackOnlyTransport>();
     rig.world->transport = transport;
     rig.serve();
     auto& updates = rig.updates();
