@@ -1,6 +1,6 @@
 #pragma once
-// The application's updater: reads the feed named in the settings on a schedule and when the
-// user asks, tells of an update found in the background with a gentle notice (a window only
+// The application's updater: reads the feed the administrator's settings name on a schedule and
+// when the user asks, tells of an update found in the background with a gentle notice (a window only
 // when the application is in front), downloads, checks and stages it, and installs it either at
 // once ("Install and Relaunch") or when the program quits, then starts the new build. A quit
 // while the machine shuts down, or while a newer copy waits to replace this one, goes through at

@@ -84,13 +84,38 @@ bool BuildFacts::newerThan(const BuildFacts& other) const {
 
 namespace {
 
+// Writes all the bytes; false when the file takes no more.
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(std::size_t(written));
+    }
+    return true;
+}
+
+// Addresses updates come from: https, or plain http on loopback (as the tests serve): the host
+// 127.0.0.1 itself, with a port or none, then the path.
+bool allowedAddress(std::string_view url) {
+    if (url.rfind("https://", 0) == 0) return true;
+    constexpr std::string_view loopback = "http://127.0.0.1";
+    if (url.rfind(loopback, 0) != 0) return false;
+    std::size_t at = loopback.size();
+    if (at < url.size() && url[at] == ':') {
+        const std::size_t digits = ++at;
+        while (at < url.size() && url[at] >= '0' && url[at] <= '9') ++at;
+        if (at == digits) return false;
+    }
+    return at == url.size() || url[at] == '/';
+}
+
 // The body, kept in memory or written to a file as it comes.
 class Gathering final : public FileTransferDelegate {
 public:
     Gathering(int64_t limit, int fd) : limit_(limit), fd_(fd) {}
     std::optional<FileTransferRequest> redirect(const FileTransferRequest& proposed, int, const HTTPHeaders&) override {
-        // Only to another https address (or loopback, as the tests serve).
-        if (proposed.url.rfind("https://", 0) == 0 || proposed.url.rfind("http://127.0.0.1", 0) == 0) return proposed;
+        if (allowedAddress(proposed.url)) return proposed;
         return std::nullopt;
     }
     bool response(int status, const HTTPHeaders&) override {
@@ -107,15 +132,9 @@ public:
             body_.append(bytes, size);
             return true;
         }
-        while (size > 0) {
-            const ssize_t written = ::write(fd_, bytes, size);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) {
-                writeFailed_ = true;
-                return false;
-            }
-            bytes += written;
-            size -= std::size_t(written);
+        if (!writeAll(fd_, std::string_view(bytes, size))) {
+            writeFailed_ = true;
+            return false;
         }
         return true;
     }
@@ -162,20 +181,6 @@ int createPrivate(const fs::path& file) {
     return ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(std::size_t(written));
-    }
-    return true;
-}
-
-// Unpacks the archive into `folder` (made here, 0755). Members that would leave the folder are
-// refused by tar (absolute names, "..").
-bool unpack(const fs::path& archive, const fs::path& folder);
-
 // Runs a program (no shell) and answers its exit status, or -1.
 int run(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
@@ -195,6 +200,8 @@ int run(const std::vector<std::string>& arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Unpacks the archive into `folder` (made here, 0755). Members that would leave the folder are
+// refused by tar (absolute names, "..").
 bool unpack(const fs::path& archive, const fs::path& folder) {
     if (::mkdir(folder.c_str(), 0755) != 0) return false;
     return run({"tar", "-xzf", archive.string(), "-C", folder.string(), "--no-same-owner", "--no-same-permissions",
@@ -211,8 +218,7 @@ Updater::Updater(Configuration configuration) : c_(std::move(configuration)) {
 }
 
 std::string Updater::fetch(const std::string& url, int64_t limit, int fd) {
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://127.0.0.1", 0) != 0)
-        throw UpdateError("Updates come only over https.");
+    if (!allowedAddress(url)) throw UpdateError("Updates come only over https.");
     FileTransferRequest request;
     request.url = url;
     request.timeout = 60;

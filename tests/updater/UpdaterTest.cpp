@@ -181,6 +181,29 @@ TEST(Updater, TheDownloadGoesIntoAPrivateFileAsItComes) {
     }
 }
 
+// Plain http only to loopback itself, not to a host whose name begins like it.
+TEST(Updater, FetchesOnlyOverHttpsOrFromLoopback) {
+    class Recording final : public FileTransport {
+    public:
+        void run(const FileTransferRequest& request, FileTransferDelegate&, std::stop_token) override {
+            urls.push_back(request.url);
+            throw std::runtime_error("no request leaves the tests");
+        }
+        std::vector<std::string> urls;
+    };
+    UpdateDesk desk;
+    auto transport = std::make_shared<Recording>();
+    auto updater = desk.updater("1.0", transport);
+    for (const char* url : {"http://127.0.0.1.example.invalid/a.tar.gz", "http://127.0.0.1@example.invalid/a.tar.gz",
+                            "http://127.0.0.1:80@example.invalid/a.tar.gz",
+                            "http://example.invalid/a.tar.gz", "ftp://127.0.0.1/a.tar.gz"}) {
+        AppcastItem item{"2.0", "2.0", "2.0", url, 10, desk.sign("x")};
+        EXPECT_EQ(refusal([&] { updater.download(item); }), "Updates come only over https.") << url;
+    }
+    EXPECT_EQ(transport->urls, std::vector<std::string>{});
+    EXPECT_EQ(hidden(desk.install.parent_path()), std::vector<std::string>{});
+}
+
 // Names an earlier staging would have used, planted as links in the folder above the install.
 TEST(Updater, StagingFollowsNoLinkPlantedBesideTheInstall) {
     UpdateDesk desk;
