@@ -11,7 +11,7 @@ out=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(settings stream token envelope vcard)
+[ ${#targets[@]} -gt 0 ] || targets=(settings stream token envelope vcard feed)
 
 command -v clang++ >/dev/null || { echo "clang++ is needed (apt-get install clang)"; exit 1; }
 mkdir -p "$out"
@@ -23,6 +23,7 @@ declare -A sources=(
     [token]="Security/SignedToken.cpp Platform/Base64.cpp"
     [envelope]="Library/SignedFile.cpp Security/SignedToken.cpp Platform/Base64.cpp Platform/Preferences.cpp Platform/Log.cpp"
     [vcard]="Linux/VCardContactCards.cpp Platform/Preferences.cpp Platform/Log.cpp"
+    [feed]="Updater/Appcast.cpp"
 )
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined -I"$core" -DMOXEL_FUZZING)

@@ -31,13 +31,6 @@ fs::path runningProgram() {
     return error ? fs::path() : program;
 }
 
-// Only a folder of the program's own is ever replaced as a whole (/opt/ambermoxel, not /usr).
-bool ownFolder(const fs::path& folder) {
-    std::string name = folder.filename().string();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return name.rfind("ambermoxel", 0) == 0 || name.rfind("amber-moxel", 0) == 0 || name.rfind("amber moxel", 0) == 0;
-}
-
 }  // namespace
 
 UpdateCycle::UpdateCycle(AppModel& model, std::shared_ptr<UpdateWorld> world, std::shared_ptr<MainQueue> mainQueue)
@@ -86,6 +79,14 @@ UpdateCycle::UpdateCycle(AppModel& model, std::shared_ptr<UpdateWorld> world, st
     if (!w.quit) w.quit = [] { QCoreApplication::quit(); };
     if (passive) w.window = false;
     passive_ = passive;
+
+    // The feed and the release key are the administrator's: a user's own values are not read.
+    std::string ignored;
+    for (const char* key : {feedKey, publicKeyKey})
+        if (!model_.preferences().objectIsForced(key) && model_.preferences().object(key))
+            ignored += std::string(ignored.empty() ? "" : " and ") + "\"" + key + "\"";
+    if (!ignored.empty())
+        Log::warning("UPDATE", ignored + " in the user's settings ignored: only the administrator's settings file sets them");
 
     // The notice's "Update…" button.
     connect(&model_, &AppModel::updateWanted, this, &UpdateCycle::checkForUpdates);
@@ -161,18 +162,18 @@ std::optional<double> UpdateCycle::lastUpdateCheckDate() const {
 }
 
 std::string UpdateCycle::feedURL() const {
-    auto feed = model_.preferences().string(feedKey);
+    auto feed = model_.preferences().objectIsForced(feedKey) ? model_.preferences().string(feedKey) : std::nullopt;
     return feed && !feed->empty() ? *feed : defaultFeed;
 }
 
 std::string UpdateCycle::publicKey() const {
-    auto key = model_.preferences().string(publicKeyKey);
+    auto key = model_.preferences().objectIsForced(publicKeyKey) ? model_.preferences().string(publicKeyKey) : std::nullopt;
     return key && !key->empty() ? *key : defaultPublicKey;
 }
 
 Updater::Install UpdateCycle::installMode() const {
     const UpdateWorld& w = *world_;
-    if (w.installFolder.empty() || !ownFolder(w.installFolder) ||
+    if (w.installFolder.empty() || !Updater::ownFolder(w.installFolder) ||
         Updater::managedByPackageManager(w.installFolder, w.packageDatabase))
         return Updater::Install::tellOnly;
     return w.needsAuthorisation() ? Updater::Install::authorise : Updater::Install::replace;

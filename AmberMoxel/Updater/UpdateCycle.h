@@ -1,6 +1,6 @@
 #pragma once
-// The application's updater: reads the feed named in the settings on a schedule and when the
-// user asks, tells of an update found in the background with a gentle notice (a window only
+// The application's updater: reads the feed the administrator's settings name on a schedule and
+// when the user asks, tells of an update found in the background with a gentle notice (a window only
 // when the application is in front), downloads, checks and stages it, and installs it either at
 // once ("Install and Relaunch") or when the program quits, then starts the new build. A quit
 // while the machine shuts down, or while a newer copy waits to replace this one, goes through at
@@ -60,14 +60,15 @@ class UpdateCycle final : public QObject, public AppUpdater {
 public:
     enum class State { idle, checking, upToDate, found, downloading, ready, installing, failed };
 
-    // Settings keys.
+    // Settings keys. The feed and the release key are read only as forced values (the
+    // administrator's settings file); the others are the user's.
     static constexpr const char* feedKey = "SUFeedURL";
     static constexpr const char* publicKeyKey = "SUPublicEDKey";
     static constexpr const char* automaticChecksKey = "SUEnableAutomaticChecks";
     static constexpr const char* automaticDownloadsKey = "SUAutomaticallyUpdate";
     static constexpr const char* lastCheckKey = "SULastCheckTime";
     // Built-in values of the feed and the release key (base64 raw Ed25519; none built in: a
-    // build that ships updates sets it, for everyone in the system settings file).
+    // build that ships updates sets it, for everyone in the administrator's settings file).
     static constexpr const char* defaultFeed = "https://ambermoxel.app/appcast.xml";
     static constexpr const char* defaultPublicKey = "";
     // Seconds between scheduled checks, and from start to the first one that is due.

@@ -2,14 +2,16 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <random>
+#include <utility>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,151 +19,13 @@
 #include "Models/BuiltInModel.h"
 #include "Models/ModelTransfer.h"
 #include "Platform/Base64.h"
+#include "Platform/FilePreferences.h"
 
 extern char** environ;
 
 namespace moxel {
 
 namespace fs = std::filesystem;
-
-// ---- The feed
-
-namespace {
-
-// The text between <name ...> and </name> from `at`; `at` moves past it.
-std::optional<std::string> element(std::string_view xml, std::string_view name, std::size_t& at, std::size_t end) {
-    const std::string open = "<" + std::string(name);
-    while (true) {
-        std::size_t start = xml.find(open, at);
-        if (start == std::string_view::npos || start >= end) return std::nullopt;
-        std::size_t after = start + open.size();
-        if (after < xml.size() && xml[after] != '>' && xml[after] != ' ' && xml[after] != '/' && xml[after] != '\n' &&
-            xml[after] != '\t' && xml[after] != '\r') {
-            at = after;
-            continue;
-        }
-        std::size_t close = xml.find('>', after);
-        if (close == std::string_view::npos || close >= end) return std::nullopt;
-        if (xml[close - 1] == '/') {  // empty element: its attributes only
-            at = close + 1;
-            return std::string(xml.substr(start, close + 1 - start));
-        }
-        const std::string closing = "</" + std::string(name) + ">";
-        std::size_t finish = xml.find(closing, close);
-        if (finish == std::string_view::npos || finish > end) return std::nullopt;
-        at = finish + closing.size();
-        return std::string(xml.substr(start, at - start));
-    }
-}
-
-std::string unescaped(std::string text) {
-    static const std::pair<const char*, const char*> entities[] = {
-        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
-    for (auto& [from, to] : entities) {
-        std::size_t at = 0;
-        while ((at = text.find(from, at)) != std::string::npos) {
-            text.replace(at, std::strlen(from), to);
-            at += std::strlen(to);
-        }
-    }
-    return text;
-}
-
-// The content of an element's text (inside its tags, CDATA unwrapped, entities replaced).
-std::string content(const std::string& whole) {
-    std::size_t open = whole.find('>');
-    std::size_t close = whole.rfind("</");
-    if (open == std::string::npos || close == std::string::npos || close < open) return "";
-    std::string inner = whole.substr(open + 1, close - open - 1);
-    if (inner.rfind("<![CDATA[", 0) == 0 && inner.size() >= 12 && inner.compare(inner.size() - 3, 3, "]]>") == 0)
-        return inner.substr(9, inner.size() - 12);
-    return unescaped(inner);
-}
-
-std::optional<std::string> attribute(const std::string& tag, std::string_view name) {
-    std::size_t at = 0;
-    while ((at = tag.find(name, at)) != std::string::npos) {
-        bool boundary = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\n' || tag[at - 1] == '\t' || tag[at - 1] == '\r');
-        std::size_t eq = at + name.size();
-        while (eq < tag.size() && tag[eq] == ' ') ++eq;
-        if (boundary && eq < tag.size() && tag[eq] == '=') {
-            std::size_t q = eq + 1;
-            while (q < tag.size() && tag[q] == ' ') ++q;
-            if (q < tag.size() && (tag[q] == '"' || tag[q] == '\'')) {
-                std::size_t end = tag.find(tag[q], q + 1);
-                if (end == std::string::npos) return std::nullopt;
-                return unescaped(tag.substr(q + 1, end - q - 1));
-            }
-        }
-        at += name.size();
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
-std::vector<AppcastItem> Appcast::parse(std::string_view xml) {
-    if (xml.find("<rss") == std::string_view::npos && xml.find("<channel") == std::string_view::npos)
-        throw UpdateError("The update feed is not an appcast.");
-    std::vector<AppcastItem> items;
-    std::size_t at = 0;
-    while (auto item = element(xml, "item", at, xml.size())) {
-        AppcastItem out;
-        std::size_t inner = 0;
-        if (auto title = element(*item, "title", inner, item->size())) out.title = content(*title);
-        inner = 0;
-        std::optional<std::string> enclosure = element(*item, "enclosure", inner, item->size());
-        if (!enclosure) continue;
-        out.url = attribute(*enclosure, "url").value_or("");
-        if (out.url.empty()) continue;
-        inner = 0;
-        if (auto v = element(*item, "sparkle:version", inner, item->size())) out.version = content(*v);
-        if (out.version.empty()) out.version = attribute(*enclosure, "sparkle:version").value_or("");
-        inner = 0;
-        if (auto v = element(*item, "sparkle:shortVersionString", inner, item->size())) out.shortVersion = content(*v);
-        if (out.shortVersion.empty()) out.shortVersion = attribute(*enclosure, "sparkle:shortVersionString").value_or("");
-        if (out.shortVersion.empty()) out.shortVersion = out.version;
-        out.signature = attribute(*enclosure, "sparkle:edSignature").value_or("");
-        try {
-            out.length = std::stoll(attribute(*enclosure, "length").value_or("0"));
-        } catch (const std::exception&) {
-            out.length = 0;
-        }
-        items.push_back(std::move(out));
-    }
-    return items;
-}
-
-int Appcast::compareVersions(std::string_view a, std::string_view b) {
-    auto parts = [](std::string_view v) {
-        std::vector<int64_t> out;
-        std::size_t at = 0;
-        while (at <= v.size()) {
-            std::size_t dot = v.find('.', at);
-            if (dot == std::string_view::npos) dot = v.size();
-            int64_t n = 0;
-            for (std::size_t i = at; i < dot && v[i] >= '0' && v[i] <= '9'; ++i) n = std::min<int64_t>(n * 10 + (v[i] - '0'), int64_t(1) << 40);
-            out.push_back(n);
-            at = dot + 1;
-        }
-        while (!out.empty() && out.back() == 0) out.pop_back();
-        return out;
-    };
-    auto pa = parts(a), pb = parts(b);
-    for (std::size_t i = 0; i < std::max(pa.size(), pb.size()); ++i) {
-        int64_t x = i < pa.size() ? pa[i] : 0, y = i < pb.size() ? pb[i] : 0;
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return 0;
-}
-
-std::optional<AppcastItem> Appcast::newest(const std::vector<AppcastItem>& items, std::string_view current) {
-    const AppcastItem* best = nullptr;
-    for (auto& item : items)
-        if (compareVersions(item.version, current) > 0 && (!best || compareVersions(item.version, best->version) > 0))
-            best = &item;
-    return best ? std::optional<AppcastItem>(*best) : std::nullopt;
-}
 
 // ---- Signatures
 
@@ -181,16 +45,68 @@ bool UpdateSignature::verify(std::string_view data, std::string_view signature, 
     return good;
 }
 
+bool UpdateSignature::verifyFile(int fd, std::string_view signature, std::string_view publicKey) {
+    struct stat about {};
+    if (::fstat(fd, &about) != 0 || !S_ISREG(about.st_mode) || about.st_size <= 0) return false;
+    const std::size_t size = std::size_t(about.st_size);
+    void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (bytes == MAP_FAILED) return false;
+    const bool good = verify(std::string_view(static_cast<const char*>(bytes), size), signature, publicKey);
+    ::munmap(bytes, size);
+    return good;
+}
+
+// ---- Build facts
+
+std::optional<BuildFacts> BuildFacts::read(const fs::path& folder) {
+    std::ifstream in(folder / file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text(64 * 1024, '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(std::size_t(in.gcount()));
+    const nlohmann::json info = nlohmann::json::parse(text, nullptr, false);
+    if (!info.is_object()) return std::nullopt;
+    auto textOf = [&](const char* key) -> std::string {
+        auto found = info.find(key);
+        return found != info.end() && found->is_string() ? found->get<std::string>() : std::string();
+    };
+    BuildFacts facts{textOf("CFBundleShortVersionString"), textOf("CFBundleVersion")};
+    if (facts.version.empty()) return std::nullopt;
+    if (facts.build.empty()) facts.build = facts.version;
+    return facts;
+}
+
+bool BuildFacts::newerThan(const BuildFacts& other) const {
+    const int order = Appcast::compareVersions(version, other.version);
+    return order > 0 || (order == 0 && Appcast::compareVersions(build, other.build) > 0);
+}
+
 // ---- The updater
 
 namespace {
 
+// Writes all the bytes; false when the file takes no more.
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(std::size_t(written));
+    }
+    return true;
+}
+
+// Addresses updates come from: https, or plain http to this computer (as the tests serve).
+bool allowedAddress(std::string_view url) {
+    return url.rfind("https://", 0) == 0 || ModelGateway::isLoopbackHTTP(url);
+}
+
+// The body, kept in memory or written to a file as it comes.
 class Gathering final : public FileTransferDelegate {
 public:
-    explicit Gathering(int64_t limit) : limit_(limit) {}
+    Gathering(int64_t limit, int fd) : limit_(limit), fd_(fd) {}
     std::optional<FileTransferRequest> redirect(const FileTransferRequest& proposed, int, const HTTPHeaders&) override {
-        // Only to another https address (or loopback, as the tests serve).
-        if (proposed.url.rfind("https://", 0) == 0 || ModelGateway::isLoopbackHTTP(proposed.url)) return proposed;
+        if (allowedAddress(proposed.url)) return proposed;
         return std::nullopt;
     }
     bool response(int status, const HTTPHeaders&) override {
@@ -198,18 +114,63 @@ public:
         return status >= 200 && status < 300;
     }
     bool data(const char* bytes, size_t size) override {
-        if (int64_t(body_.size() + size) > limit_) {
+        if (received_ + int64_t(size) > limit_) {
             tooLarge_ = true;
             return false;
         }
-        body_.append(bytes, size);
+        received_ += int64_t(size);
+        if (fd_ < 0) {
+            body_.append(bytes, size);
+            return true;
+        }
+        if (!writeAll(fd_, std::string_view(bytes, size))) {
+            writeFailed_ = true;
+            return false;
+        }
         return true;
     }
     int status_ = 0;
     bool tooLarge_ = false;
+    bool writeFailed_ = false;
+    int64_t received_ = 0;
     std::string body_;
     int64_t limit_;
+    int fd_;
 };
+
+// A file descriptor closed when it goes.
+struct OpenFile {
+    int fd = -1;
+    explicit OpenFile(int f) : fd(f) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// A folder removed with its content when it goes, unless kept.
+struct TemporaryFolder {
+    fs::path path;
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    // A new private (0700) folder named `prefix` and six random characters, made with mkdtemp.
+    explicit TemporaryFolder(const fs::path& prefix) {
+        std::string pattern = prefix.string() + "XXXXXX";
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code error;
+        if (!path.empty()) fs::remove_all(path, error);
+    }
+    bool made() const { return !path.empty(); }
+    fs::path keep() { return std::exchange(path, fs::path()); }
+};
+
+// A new file of ours only: never one that is there already, never through a link.
+int createPrivate(const fs::path& file) {
+    return ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
 
 // Runs a program (no shell) and answers its exit status, or -1.
 int run(const std::vector<std::string>& arguments) {
@@ -230,25 +191,36 @@ int run(const std::vector<std::string>& arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Unpacks the archive into `folder` (made here, 0755). Members that would leave the folder are
+// refused by tar (absolute names, "..").
+bool unpack(const fs::path& archive, const fs::path& folder) {
+    if (::mkdir(folder.c_str(), 0755) != 0) return false;
+    return run({"tar", "-xzf", archive.string(), "-C", folder.string(), "--no-same-owner", "--no-same-permissions",
+                "--no-overwrite-dir"}) == 0;
+}
+
+// The name of the staging folders of an install ("." + its name + "-update-").
+std::string stagingPrefix(const fs::path& install) { return "." + install.filename().string() + "-update-"; }
+
 }  // namespace
 
 Updater::Updater(Configuration configuration) : c_(std::move(configuration)) {
     if (!c_.transport) c_.transport = defaultFileTransport();
 }
 
-std::string Updater::fetch(const std::string& url, int64_t limit) {
-    if (url.rfind("https://", 0) != 0 && !ModelGateway::isLoopbackHTTP(url))
-        throw UpdateError("Updates come only over https.");
+std::string Updater::fetch(const std::string& url, int64_t limit, int fd) {
+    if (!allowedAddress(url)) throw UpdateError("Updates come only over https.");
     FileTransferRequest request;
     request.url = url;
     request.timeout = 60;
-    Gathering gathering(limit);
+    Gathering gathering(limit, fd);
     try {
         c_.transport->run(request, gathering, std::stop_token());
     } catch (const std::exception&) {
         throw UpdateError("The update could not be downloaded.");
     }
     if (gathering.tooLarge_) throw UpdateError("The update is larger than it said.");
+    if (gathering.writeFailed_) throw UpdateError("The update could not be unpacked.");
     if (gathering.status_ < 200 || gathering.status_ >= 300) throw UpdateError("The update could not be downloaded.");
     return std::move(gathering.body_);
 }
@@ -258,43 +230,46 @@ std::optional<AppcastItem> Updater::check() {
     return Appcast::newest(Appcast::parse(feed), c_.currentVersion);
 }
 
-fs::path Updater::stagingFolder(const std::string& version) const {
-    std::string safe;
-    for (char ch : version) safe += (std::isalnum(static_cast<unsigned char>(ch)) || ch == '.') ? ch : '_';
-    const fs::path root = c_.stagingRoot.empty() ? c_.installFolder.parent_path() : c_.stagingRoot;
-    return root / ("." + c_.installFolder.filename().string() + "-update-" + safe);
+fs::path Updater::stagingRoot() const {
+    return c_.stagingRoot.empty() ? c_.installFolder.parent_path() : c_.stagingRoot;
 }
 
 fs::path Updater::download(const AppcastItem& item) {
     if (item.length <= 0 || item.length > c_.largest) throw UpdateError("The update feed names no size for the update.");
-    const std::string archive = fetch(item.url, item.length);
-    if (int64_t(archive.size()) != item.length) throw UpdateError("The update is not the size the feed names.");
-    // Nothing is written, unpacked or run before the signature is checked.
-    if (!UpdateSignature::verify(archive, item.signature, c_.publicKey))
-        throw UpdateError("The update is not signed by Amber Moxel’s key.");
-
-    const fs::path staged = stagingFolder(item.version);
     std::error_code error;
-    fs::remove_all(staged, error);
-    fs::create_directories(staged, error);
-    if (error) throw UpdateError("The update could not be unpacked.");
-    fs::permissions(staged, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec, error);
-    const fs::path file = staged.string() + ".tar.gz";
+    if (!c_.stagingRoot.empty()) fs::create_directories(c_.stagingRoot, error);
+    // A folder of our own with an unguessable name: nothing planted in a shared parent is followed.
+    TemporaryFolder staging(stagingRoot() / stagingPrefix(c_.installFolder));
+    if (!staging.made()) throw UpdateError("The update could not be unpacked.");
+    const fs::path archive = staging.path / "update.tar.gz";
     {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(archive.data(), std::streamsize(archive.size()));
-        if (!out) throw UpdateError("The update could not be unpacked.");
+        OpenFile file(createPrivate(archive));
+        if (file.fd < 0) throw UpdateError("The update could not be unpacked.");
+        fetch(item.url, item.length, file.fd);
+        struct stat about {};
+        if (::fstat(file.fd, &about) != 0 || about.st_size != item.length)
+            throw UpdateError("The update is not the size the feed names.");
+        // Nothing is unpacked or run before the signature is checked.
+        if (!UpdateSignature::verifyFile(file.fd, item.signature, c_.publicKey))
+            throw UpdateError("The update is not signed by Amber Moxel’s key.");
     }
-    // Members that would leave the folder are refused by tar (absolute names, "..").
-    const int status = run({"tar", "-xzf", file.string(), "-C", staged.string(), "--no-same-owner",
-                            "--no-same-permissions", "--no-overwrite-dir"});
-    fs::remove(file, error);
-    if (status != 0) {
-        fs::remove_all(staged, error);
-        throw UpdateError("The update could not be unpacked.");
+    {
+        OpenFile file(createPrivate(staging.path / "signature"));
+        if (file.fd < 0 || !writeAll(file.fd, item.signature)) throw UpdateError("The update could not be unpacked.");
     }
-    return staged;
+    const fs::path build = staging.path / "build";
+    if (!unpack(archive, build)) throw UpdateError("The update could not be unpacked.");
+    // The feed is not signed: what the signed build says of itself must be what the feed claims,
+    // and newer than this one (an old signed build listed as new is refused).
+    const auto facts = BuildFacts::read(build);
+    if (!facts) throw UpdateError("The update does not say which version it is.");
+    if (Appcast::compareVersions(facts->version, item.shortVersion) != 0 ||
+        Appcast::compareVersions(facts->build, item.version) != 0)
+        throw UpdateError("The update is not the version the feed names.");
+    if (Appcast::compareVersions(facts->version, c_.currentVersion) <= 0)
+        throw UpdateError("The update is not newer than the version in use.");
+    staging.keep();
+    return build;
 }
 
 void Updater::installStaged(const fs::path& staged, Install mode) {
@@ -302,55 +277,156 @@ void Updater::installStaged(const fs::path& staged, Install mode) {
     std::error_code error;
     if (!fs::is_directory(staged, error) || fs::is_empty(staged, error))
         throw UpdateError("The update was not unpacked.");
-    if (mode == Install::replace) return UpdateInstall::swap(staged, c_.installFolder);
-    if (c_.authorise.empty()) throw UpdateError("The update could not be installed.");
-    // The fixed argument list of the authorising program; no shell reads it.
+    // The staging folder that download() made around the build.
+    const fs::path staging = staged.parent_path();
+    const bool ours = staging.filename().string().rfind(stagingPrefix(c_.installFolder), 0) == 0;
+    auto cleanUp = [&] {
+        if (ours) fs::remove_all(staging, error);
+    };
+    if (mode == Install::replace) {
+        try {
+            UpdateInstall::swap(staged, c_.installFolder);
+        } catch (const UpdateError&) {
+            cleanUp();
+            throw;
+        }
+        return cleanUp();
+    }
+    if (c_.authorise.empty() || !ours) throw UpdateError("The update could not be installed.");
+    // The helper checks the archive itself; no shell reads the fixed argument list.
+    std::string signature;
+    {
+        std::ifstream in(staging / "signature", std::ios::binary);
+        std::getline(in, signature);
+    }
     std::vector<std::string> words = c_.authorise;
-    words.push_back(fs::absolute(staged).lexically_normal().string());
+    words.push_back(fs::absolute(staging / "update.tar.gz").lexically_normal().string());
+    words.push_back(signature);
     words.push_back(fs::absolute(c_.installFolder).lexically_normal().string());
     const int status = run(words);
-    fs::remove_all(staged, error);
+    cleanUp();
     if (status != 0) throw UpdateError("The update could not be installed.");
 }
 
 void UpdateInstall::swap(const fs::path& staged, const fs::path& install) {
     std::error_code error;
+    struct stat from {}, to {};
+    const bool together = ::stat(staged.c_str(), &from) == 0 && ::stat(install.parent_path().c_str(), &to) == 0 &&
+                          from.st_dev == to.st_dev;
     fs::path incoming = staged;
-    const bool beside = fs::equivalent(staged.parent_path(), install.parent_path(), error);
-    if (!beside) {
-        incoming = install.parent_path() / ("." + install.filename().string() + "-update-incoming");
-        fs::remove_all(incoming, error);
+    std::optional<TemporaryFolder> copy;
+    if (!together) {
+        copy.emplace(install.parent_path() / ("." + install.filename().string() + "-incoming-"));
+        if (!copy->made()) throw UpdateError("The update could not be installed.");
+        incoming = copy->path / "build";
         fs::copy(staged, incoming, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-        if (error) {
-            fs::remove_all(incoming, error);
-            throw UpdateError("The update could not be installed.");
-        }
+        if (error) throw UpdateError("The update could not be installed.");
+        fs::permissions(incoming, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec, error);
     }
     // One step: the two folders exchange names, so the install is always whole.
-    if (renameat2(AT_FDCWD, incoming.c_str(), AT_FDCWD, install.c_str(), RENAME_EXCHANGE) != 0) {
-        if (!beside) fs::remove_all(incoming, error);
+    if (renameat2(AT_FDCWD, incoming.c_str(), AT_FDCWD, install.c_str(), RENAME_EXCHANGE) != 0)
         throw UpdateError("The update could not be installed.");
-    }
     fs::remove_all(incoming, error);  // now the old build
 }
 
-int UpdateInstall::main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s STAGED-FOLDER INSTALL-FOLDER\n", argc > 0 ? argv[0] : "ambermoxel-update-install");
+namespace {
+
+// The release key the administrator forces, from a settings file only root may change.
+std::optional<std::string> administratorKey(const fs::path& managedFile) {
+    const int fd = ::open(managedFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    OpenFile file(fd);
+    struct stat about {};
+    if (::fstat(fd, &about) != 0 || !S_ISREG(about.st_mode) || about.st_uid != 0 || (about.st_mode & 022) != 0 ||
+        about.st_size > 1024 * 1024)
+        return std::nullopt;
+    std::string bytes(std::size_t(about.st_size), '\0');
+    std::size_t have = 0;
+    while (have < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        have += std::size_t(got);
+    }
+    bytes.resize(have);
+    const auto contents = FilePreferences::decode(bytes);
+    auto found = contents.values.find("SUPublicEDKey");
+    if (found == contents.values.end() || !found->second.text() || found->second.text()->empty()) return std::nullopt;
+    return *found->second.text();
+}
+
+// Copies the whole regular file `from` (never through a link) into the new file `to`, at most
+// `limit` bytes; answers the open copy, or -1.
+int copyIn(const fs::path& from, const fs::path& to, int64_t limit) {
+    OpenFile source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    struct stat about {};
+    if (source.fd < 0 || ::fstat(source.fd, &about) != 0 || !S_ISREG(about.st_mode) || about.st_size > limit) return -1;
+    OpenFile copy(createPrivate(to));
+    if (copy.fd < 0) return -1;
+    std::vector<char> buffer(1 << 16);
+    int64_t total = 0;
+    while (true) {
+        const ssize_t got = ::read(source.fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        total += got;
+        if (total > limit || !writeAll(copy.fd, std::string_view(buffer.data(), std::size_t(got)))) return -1;
+    }
+    return std::exchange(copy.fd, -1);
+}
+
+}  // namespace
+
+int UpdateInstall::main(int argc, char** argv, const Trust& trust) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s ARCHIVE SIGNATURE INSTALL-FOLDER\n", argc > 0 ? argv[0] : "ambermoxel-update-install");
         return 2;
     }
-    const fs::path staged(argv[1]), install(argv[2]);
+    auto refuse = [](const char* why, int status) {
+        std::fprintf(stderr, "%s\n", why);
+        return status;
+    };
+    // Only what this helper itself runs: no inherited search path or tar and gzip options.
+    ::clearenv();
+    ::setenv("PATH", "/usr/sbin:/usr/bin:/sbin:/bin", 1);
+    ::umask(022);
+    const fs::path archive(argv[1]), named(argv[3]);
+    const std::string signature(argv[2]);
     std::error_code error;
-    if (!staged.is_absolute() || !install.is_absolute() || install.lexically_normal() == install.root_path() ||
-        !fs::is_directory(staged, error) || !fs::is_directory(install, error)) {
-        std::fprintf(stderr, "Both folders must exist and be given in full.\n");
-        return 2;
+    // The install this helper belongs to: the folder above its libexec/ambermoxel/.
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    const fs::path install = self.parent_path().parent_path().parent_path();
+    if (error || self.parent_path().filename() != "ambermoxel" || self.parent_path().parent_path().filename() != "libexec" ||
+        install == install.root_path() || !Updater::ownFolder(install) ||
+        Updater::managedByPackageManager(install, trust.packageDatabase))
+        return refuse("This helper replaces only the Amber Moxel install it belongs to.", 2);
+    if (!archive.is_absolute() || !named.is_absolute() || !fs::equivalent(named, install, error) || error)
+        return refuse("This helper replaces only the Amber Moxel install it belongs to.", 2);
+    const auto key = administratorKey(trust.managedFile);
+    if (!key) return refuse("The administrator has set no release key.", 1);
+    const auto installed = BuildFacts::read(install);
+    if (!installed) return refuse("The installed build does not say which version it is.", 1);
+
+    // Everything from here on happens in a folder only root may enter, beside the install.
+    TemporaryFolder work(install.parent_path() / ("." + install.filename().string() + "-install-"));
+    if (!work.made()) return refuse("The update could not be installed.", 1);
+    const fs::path copy = work.path / "update.tar.gz";
+    {
+        OpenFile file(copyIn(archive, copy, Updater::Configuration().largest));
+        if (file.fd < 0) return refuse("The update could not be read.", 1);
+        if (!UpdateSignature::verifyFile(file.fd, signature, *key))
+            return refuse("The update is not signed by Amber Moxel’s key.", 1);
     }
+    const fs::path build = work.path / "build";
+    if (!unpack(copy, build)) return refuse("The update could not be unpacked.", 1);
+    const auto facts = BuildFacts::read(build);
+    if (!facts || !facts->newerThan(*installed)) return refuse("The update is not newer than the installed build.", 1);
     try {
-        swap(staged, install);
+        swap(build, install);
     } catch (const UpdateError& failure) {
-        std::fprintf(stderr, "%s\n", failure.what());
-        return 1;
+        return refuse(failure.what(), 1);
     }
     return 0;
 }
@@ -383,6 +459,12 @@ bool Updater::managedByPackageManager(const fs::path& folder, const fs::path& da
             if (line == wanted || line.rfind(wanted + "/", 0) == 0) return true;
     }
     return false;
+}
+
+bool Updater::ownFolder(const fs::path& folder) {
+    std::string name = folder.filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return name.rfind("ambermoxel", 0) == 0 || name.rfind("amber-moxel", 0) == 0 || name.rfind("amber moxel", 0) == 0;
 }
 
 Updater::Install Updater::installMode() const {

@@ -2,7 +2,8 @@
 // loopback, timers on a manual clock, a stand-in for the new build that notes how it was started,
 // a stand-in `pkexec` on PATH. An update found in the background becomes a notice, is downloaded
 // and checked, installed when the program quits and started again; a bad signature is refused
-// with its message; a shutdown or a waiting newer copy quits at once without installing.
+// with its message; a shutdown or a waiting newer copy quits at once without installing. The feed
+// and the release key come only from the administrator's file.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -20,7 +21,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "Linux/ManagedPreferences.h"
+#include "Models/ModelTransfer.h"
 #include "Platform/FilePreferences.h"
+#include "Platform/Log.h"
 #include "Typing/DelayedWork.h"
 #include "Updater/SystemEnding.h"
 #include "Updater/UpdateCycle.h"
@@ -53,6 +57,28 @@ std::string relaunchNoting(const fs::path& said) {
     return "#!/bin/sh\necho \"$@\" > " + said.string() + "\n";
 }
 
+// Notes every request's address; carries those to loopback (the desk's server), refuses others.
+class LoopbackOnlyTransport final : public FileTransport {
+public:
+    void run(const FileTransferRequest& request, FileTransferDelegate& delegate, std::stop_token stop) override {
+        {
+            std::lock_guard lock(mutex_);
+            urls_.push_back(request.url);
+        }
+        if (request.url.rfind("http://127.0.0.1:", 0) != 0) throw std::runtime_error("no request leaves the tests");
+        loopback_->run(request, delegate, stop);
+    }
+    std::vector<std::string> urls() {
+        std::lock_guard lock(mutex_);
+        return urls_;
+    }
+
+private:
+    std::shared_ptr<FileTransport> loopback_ = defaultFileTransport();
+    std::mutex mutex_;
+    std::vector<std::string> urls_;
+};
+
 struct UpdateRig {
     UpdateDesk desk;
     DesktopFakes fakes;
@@ -68,10 +94,12 @@ struct UpdateRig {
     fs::path said;
     std::unique_ptr<AppModel> model;
 
-    explicit UpdateRig(bool window = false) {
+    // The administrator's feed and key in a store of forced values, or the settings `settings` makes.
+    explicit UpdateRig(bool window = false, std::function<std::shared_ptr<Preferences>(UpdateDesk&)> settings = {}) {
         said = desk.root / "relaunched.txt";
         store->set(PreferenceValue(desk.url("/appcast.xml")), UpdateCycle::feedKey);
         store->set(PreferenceValue(desk.publicKey), UpdateCycle::publicKeyKey);
+        store->setForced({UpdateCycle::feedKey, UpdateCycle::publicKeyKey});
         world->currentVersion = "1.0";
         world->installFolder = desk.install;
         world->program = "bin/ambermoxel";
@@ -88,7 +116,7 @@ struct UpdateRig {
         world->window = window;
 
         AppModelOptions options;
-        options.preferences = store;
+        options.preferences = settings ? settings(desk) : store;
         options.runningUnderTests = true;
         options.desktop = std::make_shared<RecordingDesktop>();
         fakes.fill(options);
@@ -234,6 +262,7 @@ TEST(UpdateCycle, AShutdownOrAWaitingNewerCopyQuitsAtOnceWithoutInstalling) {
 }
 
 TEST(UpdateCycle, AnInstallTheUserMayNotReplaceGoesThroughTheAuthorisingProgram) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the install helper runs as root (pkexec): this test needs root";
     struct Case {
         const char* name;
         int status;  // how the stand-in pkexec ends when it does not run the helper
@@ -250,7 +279,8 @@ TEST(UpdateCycle, AnInstallTheUserMayNotReplaceGoesThroughTheAuthorisingProgram)
         const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
         setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
         rig.world->needsAuthorisation = [] { return true; };
-        rig.world->authorise = {"pkexec", MOXEL_UPDATE_HELPER};
+        const fs::path helper = rig.desk.installHelper();
+        rig.world->authorise = {"pkexec", helper.string()};
         auto& updates = rig.updates();
         rig.model->start();
         updates.checkForUpdates();
@@ -258,13 +288,20 @@ TEST(UpdateCycle, AnInstallTheUserMayNotReplaceGoesThroughTheAuthorisingProgram)
         updates.download();
         ASSERT_TRUE(rig.until([&] { return updates.state() == UpdateCycle::State::ready; })) << c.name;
         // Staged in the user's own folder, not beside the install.
-        EXPECT_TRUE(fs::exists(rig.desk.root / "staging" / ".ambermoxel-update-2.0")) << c.name;
+        ASSERT_EQ(hidden(rig.desk.root / "staging").size(), 1u) << c.name;
+        const fs::path archive = rig.desk.root / "staging" / hidden(rig.desk.root / "staging")[0] / "update.tar.gz";
+        EXPECT_TRUE(fs::exists(archive)) << c.name;
+        EXPECT_EQ(hidden(rig.desk.install.parent_path()), std::vector<std::string>{}) << c.name;
+        const std::string signature = readFile(archive.parent_path() / "signature");
+        EXPECT_FALSE(signature.empty()) << c.name;
         updates.installAndRelaunch();
         ASSERT_TRUE(rig.until([&] { return updates.state() == UpdateCycle::State::failed || rig.quits > 0; })) << c.name;
         setenv("PATH", path.c_str(), 1);
-        EXPECT_EQ(readFile(asked), std::string(MOXEL_UPDATE_HELPER) + " " + (rig.desk.root / "staging" / ".ambermoxel-update-2.0").string() +
-                                       " " + rig.desk.install.string() + "\n")
+        // The archive itself and its signature go to the helper, which checks them again.
+        EXPECT_EQ(readFile(asked), helper.string() + " " + archive.string() + " " +
+                                       signature + " " + rig.desk.install.string() + "\n")
             << c.name;
+        EXPECT_EQ(hidden(rig.desk.root / "staging"), std::vector<std::string>{}) << c.name;
         EXPECT_EQ(rig.installed(), c.installed) << c.name;
         EXPECT_TRUE(fs::exists(rig.desk.install / "bin" / "ambermoxel")) << c.name;
         if (c.status < 0) {
@@ -328,7 +365,44 @@ TEST(UpdateCycle, SettingsHaveBuiltInValuesAndTheApplicationRunByItsTestsReaches
     EXPECT_FALSE(model.preferences().boolValue(UpdateCycle::automaticChecksKey));
 }
 
-// The updater's settings lines of the README, written as a user would, are what it reads.
+// A user's own settings file naming a feed on loopback, its key and automatic updates, with no
+// administrator's file: the program reads no feed of the user's, and says so once.
+TEST(UpdateCycle, TheUsersOwnSettingsNameNoFeedAndNoKey) {
+    std::vector<std::string> lines;
+    std::mutex linesLock;
+    Log::setSink([&](Log::Level, std::string_view area, std::string_view message) {
+        std::lock_guard lock(linesLock);
+        if (area == "UPDATE" && message.find("ignored") != std::string_view::npos) lines.emplace_back(message);
+    });
+    UpdateRig rig(false, [](UpdateDesk& desk) {
+        const nlohmann::json user{{UpdateCycle::feedKey, desk.url("/appcast.xml")},
+                                  {UpdateCycle::publicKeyKey, desk.publicKey},
+                                  {UpdateCycle::automaticDownloadsKey, true}};
+        writeFile(desk.root / "config" / "preferences.json", user.dump());
+        return std::make_shared<ManagedPreferences>(desk.root / "config" / "preferences.json",
+                                                    desk.root / "etc" / "xdg" / "ambermoxel" / "managed.json");
+    });
+    auto transport = std::make_shared<LoopbackOnlyTransport>();
+    rig.world->transport = transport;
+    rig.serve();
+    auto& updates = rig.updates();
+    EXPECT_EQ(updates.feedURL(), UpdateCycle::defaultFeed);
+    EXPECT_EQ(updates.publicKey(), UpdateCycle::defaultPublicKey);
+    rig.model->start();
+    // The scheduled check, then one the user asks for.
+    rig.clock->advance(duration(UpdateCycle::startDelay));
+    rig.delayed->runDue();
+    updates.checkForUpdates();
+    EXPECT_TRUE(rig.until([&] { return updates.state() == UpdateCycle::State::failed; }));
+    EXPECT_EQ(rig.desk.requests, 0) << "a request reached the user's feed";
+    EXPECT_EQ(transport->urls(), std::vector<std::string>{UpdateCycle::defaultFeed});
+    EXPECT_EQ(rig.installed(), "1.0");
+    Log::setSink({});
+    EXPECT_EQ(lines.size(), 1u);
+}
+
+// The updater's settings lines of the README, written as a user or an administrator would, are
+// what it reads: the feed and the key from the administrator's file only.
 TEST(UpdateCycle, TheReadmeSettingsAreTheOnesItReads) {
     std::ifstream readme(moxel::test::sourceDir() + "/README.md");
     std::stringstream text;
@@ -340,27 +414,33 @@ TEST(UpdateCycle, TheReadmeSettingsAreTheOnesItReads) {
         SCOPED_TRACE(line);
         const nlohmann::json value = nlohmann::json::parse("{" + line + "}");
         const std::string key = value.begin().key();
-        const fs::path folder = fs::temp_directory_path() / ("moxel-update-readme-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        writeFile(folder / "preferences.json", "{\n  " + line + "\n}\n");
-        DesktopFakes fakes;
-        AppModelOptions options;
-        options.preferences = std::make_shared<FilePreferences>(folder / "preferences.json");
-        options.runningUnderTests = true;
-        options.desktop = std::make_shared<RecordingDesktop>();
-        fakes.fill(options);
-        AppModel model(std::move(options));
-        auto& updates = model.updates();
-        if (key == UpdateCycle::feedKey) EXPECT_EQ(updates.feedURL(), value[key].get<std::string>());
-        else if (key == UpdateCycle::publicKeyKey) EXPECT_EQ(updates.publicKey(), value[key].get<std::string>());
-        else if (key == UpdateCycle::automaticChecksKey) EXPECT_EQ(model.automaticUpdates(), value[key].get<bool>());
-        else if (key == UpdateCycle::automaticDownloadsKey) EXPECT_EQ(model.installsUpdatesAutomatically(), value[key].get<bool>());
-        else ADD_FAILURE() << "a setting the updater does not read";
+        const bool administrators = key == UpdateCycle::feedKey || key == UpdateCycle::publicKeyKey;
+        for (bool inManagedFile : {false, true}) {
+            const fs::path folder = fs::temp_directory_path() / ("moxel-update-readme-" + std::to_string(::getpid()));
+            fs::remove_all(folder);
+            writeFile(folder / (inManagedFile ? "managed.json" : "preferences.json"), "{\n  " + line + "\n}\n");
+            DesktopFakes fakes;
+            AppModelOptions options;
+            options.preferences = std::make_shared<ManagedPreferences>(folder / "preferences.json", folder / "managed.json");
+            options.runningUnderTests = true;
+            options.desktop = std::make_shared<RecordingDesktop>();
+            fakes.fill(options);
+            AppModel model(std::move(options));
+            auto& updates = model.updates();
+            const bool read = inManagedFile || !administrators;
+            if (key == UpdateCycle::feedKey)
+                EXPECT_EQ(updates.feedURL(), read ? value[key].get<std::string>() : UpdateCycle::defaultFeed);
+            else if (key == UpdateCycle::publicKeyKey)
+                EXPECT_EQ(updates.publicKey(), read ? value[key].get<std::string>() : UpdateCycle::defaultPublicKey);
+            else if (key == UpdateCycle::automaticChecksKey) EXPECT_EQ(model.automaticUpdates(), value[key].get<bool>());
+            else if (key == UpdateCycle::automaticDownloadsKey) EXPECT_EQ(model.installsUpdatesAutomatically(), value[key].get<bool>());
+            else ADD_FAILURE() << "a setting the updater does not read";
+            fs::remove_all(folder);
+        }
         if (key == UpdateCycle::feedKey) {
             EXPECT_EQ(value[key], UpdateCycle::defaultFeed) << "the README names another built-in feed";
         }
         ++seen;
-        fs::remove_all(folder);
     }
     EXPECT_EQ(seen, 4);
 }

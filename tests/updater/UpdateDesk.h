@@ -1,10 +1,14 @@
 #pragma once
-// A temporary folder with an install of the program, an Ed25519 signing key made by the openssl
-// command line, and a feed and its builds served on loopback.
+// A temporary folder with an install of the program (its build facts in bin/resources/info.json),
+// an Ed25519 signing key made by the openssl command line, and a feed and its builds served on
+// loopback. The install helper of the tests can be put in the install; it trusts the
+// administrator's file and the package lists of the temporary folder (<root>/etc, <root>/dpkg).
 #include <gtest/gtest.h>
 
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -32,6 +36,21 @@ inline void writeFile(const fs::path& file, const std::string& text) {
 
 inline int shell(const std::string& command) { return std::system(command.c_str()); }
 
+// The build facts file of a build.
+inline std::string facts(const std::string& version, const std::string& build = "") {
+    return "{\"CFBundleShortVersionString\": \"" + version + "\"" +
+           (build.empty() ? std::string() : ", \"CFBundleVersion\": \"" + build + "\"") + "}";
+}
+
+// The names in a folder that begin with a dot (staging and work folders).
+inline std::vector<std::string> hidden(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (auto& entry : fs::directory_iterator(folder, error))
+        if (entry.path().filename().string().rfind(".", 0) == 0) names.push_back(entry.path().filename().string());
+    return names;
+}
+
 // A temporary folder with an install, a signing key and a feed server.
 struct UpdateDesk {
     fs::path root;
@@ -41,6 +60,7 @@ struct UpdateDesk {
     std::thread thread;
     std::string publicKey;
     std::map<std::string, std::string> files;  // served path → body
+    std::atomic<int> requests = 0;             // requests the server got
 
     UpdateDesk() {
         std::random_device random;
@@ -48,6 +68,7 @@ struct UpdateDesk {
         install = root / "apps" / "ambermoxel";
         writeFile(install / "version.txt", "1.0");
         writeFile(install / "bin" / "ambermoxel", "old build");
+        writeFile(install / BuildFacts::file, facts("1.0"));
         // The key pair, made by the openssl command line as a release would.
         const std::string key = (root / "key.pem").string();
         EXPECT_EQ(shell("openssl genpkey -algorithm ed25519 -out " + key + " 2>/dev/null"), 0);
@@ -55,12 +76,17 @@ struct UpdateDesk {
         const std::string der = readFile(root / "pub.der");
         publicKey = base64::encode(der.substr(der.size() - 32));
         server.Get(R"(/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
+            ++requests;
             auto it = files.find(request.path);
             if (it == files.end()) return void(response.status = 404);
             response.set_content(it->second, "application/octet-stream");
         });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
+        // Listening before anything can stop it: a stop before the loop starts would go unseen.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!server.is_running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~UpdateDesk() {
         server.stop();
@@ -70,11 +96,14 @@ struct UpdateDesk {
     }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
-    // A build archive holding version.txt and the program.
-    std::string build(const std::string& version, const std::string& program = "") {
+    // A build archive holding version.txt, the program and its build facts (`info`, else the
+    // version's; "-" for none).
+    std::string build(const std::string& version, const std::string& program = "", const std::string& info = "") {
         const fs::path folder = root / ("build-" + version);
+        fs::remove_all(folder);
         writeFile(folder / "version.txt", version);
         writeFile(folder / "bin" / "ambermoxel", program.empty() ? "build " + version : program);
+        if (info != "-") writeFile(folder / BuildFacts::file, info.empty() ? facts(version) : info);
         fs::permissions(folder / "bin" / "ambermoxel", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
         const fs::path archive = root / ("build-" + version + ".tar.gz");
         EXPECT_EQ(shell("tar -czf " + archive.string() + " -C " + folder.string() + " ."), 0);
@@ -101,8 +130,21 @@ struct UpdateDesk {
         }
         files["/appcast.xml"] = xml + "</channel></rss>";
     }
-    Updater updater(std::string current = "1.0") {
+#ifdef MOXEL_TEST_UPDATE_HELPER
+    // The install helper in the install's libexec/ambermoxel/, and the administrator's file
+    // naming `key` (the desk's when empty) as the release key.
+    fs::path installHelper(const std::string& key = "") {
+        const fs::path helper = install / "libexec" / "ambermoxel" / "ambermoxel-update-install";
+        fs::create_directories(helper.parent_path());
+        fs::copy_file(MOXEL_TEST_UPDATE_HELPER, helper, fs::copy_options::overwrite_existing);
+        writeFile(root / "etc" / "xdg" / "ambermoxel" / "managed.json",
+                  "{\"SUPublicEDKey\": \"" + (key.empty() ? publicKey : key) + "\"}\n");
+        return helper;
+    }
+#endif
+    Updater updater(std::string current = "1.0", std::shared_ptr<FileTransport> transport = nullptr) {
         Updater::Configuration c;
+        c.transport = std::move(transport);
         c.feedURL = url("/appcast.xml");
         c.publicKey = publicKey;
         c.currentVersion = std::move(current);
