@@ -12,6 +12,10 @@
 //   copy <field> <JSON string>    puts the text on the clipboard as plain text and as
 //                                 "application/x-moxel-test" (the field is not used)
 //   clipboard <field>             {"text":…,"formats":[…],"test":…} read from the clipboard
+//   phantom <bare|hidden>         reports an object focused that is no field: one with no extent
+//                                 on screen (bare), or one inside a hidden container (hidden); the
+//                                 keyboard focus stays where it was (as an editor's transient
+//                                 diagnostics list does)
 //   quit
 // Fields: single, multi, password, rich. Every command answers one line; "ready <pid>"
 // is printed once the window is shown. Two labels sit around the single-line field, as in a
@@ -24,6 +28,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -43,6 +49,30 @@ QLineEdit* single;
 QPlainTextEdit* multi;
 QLineEdit* password;
 QTextEdit* rich;
+QWidget* bare;
+QWidget* hidden;
+
+// An object that says it is focused and showing whatever its widget is; "phantom-bare" has no
+// extent on screen.
+class PhantomAccessible : public QAccessibleWidget {
+public:
+    explicit PhantomAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::List) {}
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focusable = true;
+        s.focused = true;
+        s.invisible = false;
+        s.offscreen = false;
+        return s;
+    }
+    QRect rect() const override { return widget()->objectName() == "phantom-bare" ? QRect() : QAccessibleWidget::rect(); }
+};
+
+QAccessibleInterface* phantomFactory(const QString&, QObject* object) {
+    auto* w = qobject_cast<QWidget*>(object);
+    if (w && w->objectName().startsWith("phantom-")) return new PhantomAccessible(w);
+    return nullptr;
+}
 
 void answer(const QJsonObject& object) {
     std::cout << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() << std::endl;
@@ -98,6 +128,17 @@ void command(const std::string& raw) {
     if (verb == "quit") {
         answer("bye");
         QApplication::quit();
+        return;
+    }
+    if (verb == "phantom") {
+        QWidget* phantom = name == "bare" ? bare : name == "hidden" ? hidden : nullptr;
+        if (!phantom) {
+            answer("error unknown phantom");
+            return;
+        }
+        QAccessibleEvent event(phantom, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+        answer("ok");
         return;
     }
     QWidget* w = field(name);
@@ -192,6 +233,7 @@ void command(const std::string& raw) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QAccessible::installFactory(phantomFactory);
     QWidget window;
     window.setWindowTitle("qt-host");
     auto* layout = new QVBoxLayout(&window);
@@ -209,6 +251,16 @@ int main(int argc, char** argv) {
     for (QWidget* w : {static_cast<QWidget*>(above), static_cast<QWidget*>(single), static_cast<QWidget*>(below),
                        static_cast<QWidget*>(multi), static_cast<QWidget*>(password), static_cast<QWidget*>(rich)})
         layout->addWidget(w);
+    // Outside the layout: a widget of no size, and one inside a container that is never shown.
+    bare = new QWidget(&window);
+    bare->setObjectName("phantom-bare");
+    bare->setGeometry(0, 0, 0, 0);
+    auto* box = new QWidget(&window);
+    box->setGeometry(10, 10, 200, 40);
+    hidden = new QWidget(box);
+    hidden->setObjectName("phantom-hidden");
+    hidden->setGeometry(0, 0, 200, 40);
+    box->hide();
     window.resize(480, 420);
     window.move(40, 40);
     window.show();
