@@ -389,14 +389,14 @@ public:
         }
         if (name == AX::children) {
             std::vector<ElementRef> children;
+            gint count = atspi_accessible_get_child_count(object_, &error);
+            if (call_.failed(error) || count < 0) return std::nullopt;
             // A sheet's million cells or a long list are never walked one by one: the object
             // names its current children, and they stand for the rest.
-            if (has(ATSPI_STATE_MANAGES_DESCENDANTS)) {
+            if (count > AtspiFieldAccess::managedLimit && has(ATSPI_STATE_MANAGES_DESCENDANTS)) {
                 for (AtspiAccessible* child : activeChildren(object_)) children.push_back(wrap(child, thread_));
                 return children;
             }
-            gint count = atspi_accessible_get_child_count(object_, &error);
-            if (call_.failed(error) || count < 0) return std::nullopt;
             Walk walk(*thread_, since_, AtspiFieldAccess::childLimit, timeoutOf(element_));
             for (gint i = 0; i < count && walk.step(); ++i) {
                 AtspiAccessible* child = atspi_accessible_get_child_at_index(object_, i, &error);
@@ -810,7 +810,7 @@ private:
     // web document, LibreOffice the document's panel): the first focused element that takes
     // text answers; until one is found the subtrees of other focused elements are searched
     // first, and without one the last focused element found answers.
-    // Objects that manage their descendants are not entered: their current children are.
+    // Objects that manage many descendants are not entered: their current children are.
     // The search ends after a count of round trips or half a second (an element's own longer
     // limit), or once the thread is interrupted; what it found by then answers.
     std::optional<AccessValue> focusedDescendant() {
@@ -855,10 +855,11 @@ private:
             }
             if ((showing || focused) && depth < depthLimit) {
                 std::vector<AtspiAccessible*> children;
-                gint count = manages ? 0 : atspi_accessible_get_child_count(object, &error);
-                if (manages)
+                gint count = atspi_accessible_get_child_count(object, &error);
+                bool failed = call_.failed(error);
+                if (!failed && manages && count > AtspiFieldAccess::managedLimit)
                     children = activeChildren(object);
-                else if (!call_.failed(error))
+                else if (!failed)
                     for (gint i = 0; i < count && walk.step(); ++i) {
                         AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, &error);
                         if (call_.failed(error)) break;

@@ -29,8 +29,10 @@ public:
     // Time a call may take when its element was given none.
     static constexpr double defaultTimeout = 0.8;
     // The most children one call lists (each a round trip); an object that manages its
-    // descendants (a sheet, a long list) lists only its current ones.
+    // descendants and holds more than `managedLimit` (a sheet, a long list) lists only its
+    // current ones. (A word processor's document manages its few visible paragraphs.)
     static constexpr int childLimit = 512;
+    static constexpr int managedLimit = 256;
 
     explicit AtspiFieldAccess(std::shared_ptr<AXWatch> watch = nullptr,
                               std::shared_ptr<AtspiThread> thread = AtspiThread::shared());
