@@ -1,6 +1,7 @@
 # The reach suite: the real program in applications from Debian's archive (text editors, a word
-# processor, two browsers, a terminal), each on a desktop of its own with a window manager and the
-# accessibility bus, typed into through xdotool, with an Ollama stand-in that answers at once.
+# processor, a spreadsheet, two browsers, a terminal), each on a desktop of its own with a window
+# manager and the accessibility bus, typed into through xdotool, with an Ollama stand-in that
+# answers at once.
 include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)
 
 set(_reach_dir ${CMAKE_CURRENT_SOURCE_DIR}/reach)
@@ -24,7 +25,7 @@ if(TARGET ambermoxel AND X11_FOUND AND REACH_ATSPI_FOUND)
   endif()
   # An application's start takes seconds (a browser's up to a minute on a loaded machine).
   foreach(_suite ReachMousepad ReachGedit ReachGnomeTextEditor ReachFeatherpad ReachKwrite ReachWriter
-                 ReachFirefox ReachChromium ReachWithoutWindowManager ReachTerminal)
+                 ReachFirefox ReachChromium ReachWithoutWindowManager ReachTerminal ReachCalc)
     if(TEST reach_desktop.${_suite})
       set_tests_properties(reach_desktop.${_suite} PROPERTIES TIMEOUT 600)
     endif()
