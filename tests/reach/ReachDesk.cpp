@@ -386,6 +386,11 @@ std::optional<Application> application(const std::string& name) {
         a.arguments = {"--writer", "--norestore", "--nologo", "--nofirststartwizard"};
         a.environment["SAL_USE_VCLPLUGIN"] = "gtk3";
         a.kind = HostKind::writer;
+#ifdef MOXEL_QT_HOST
+    } else if (name == "qt-phantom") {
+        a.program = MOXEL_QT_HOST;
+        a.arguments = {"--phantom-on-edit"};
+#endif
     } else if (name == "calc") {
         a.program = "/usr/bin/libreoffice";
         a.arguments = {"--calc", "--norestore", "--nologo", "--nofirststartwizard"};

@@ -44,7 +44,8 @@ struct Application {
 
 // The applications of the suite by name: "mousepad", "gedit", "gnome-text-editor",
 // "featherpad", "kwrite", "writer", "firefox", "chromium", "xfce4-terminal" (a shell whose
-// prompt is "$ ", its line the field) and "calc" (a spreadsheet: its sheet, no field).
+// prompt is "$ ", its line the field), "calc" (a spreadsheet: its sheet, no field) and
+// "qt-phantom" (our Qt host, which reports a transient object focused after every edit).
 std::optional<Application> application(const std::string& name);
 
 // Where grey text shows on screen and the host's ink just left of it.

@@ -183,6 +183,26 @@ TEST_F(ReachTerminal, SuggestsAndTakesOnThePromptLine) {
     ASSERT_EQ(desk().textOnce(typed + reply), typed + reply) << desk().diagnostics();
 }
 
+// An editor that reports transient objects focused right after every edit, as an editor's
+// diagnostics list does (one with no extent on screen, one inside a hidden container): the grey
+// text stays, and the rest stays shown after one word is taken. (Where the grey text sits is the
+// other cases' concern.)
+class ReachPhantomFocus : public Reach {};
+
+TEST_F(ReachPhantomFocus, TransientFocusedObjectsKeepTheSuggestion) {
+    open("qt-phantom");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
+    ASSERT_TRUE(desk().type(typed));
+    ASSERT_EQ(desk().textOnce(typed), typed) << desk().diagnostics();
+    ASSERT_TRUE(awaitShown(typed)) << "no grey text after the typed words" << desk().diagnostics();
+    ASSERT_TRUE(desk().key("Tab"));
+    ASSERT_EQ(desk().textOnce(typed + firstWord), typed + firstWord) << desk().diagnostics();
+    EXPECT_TRUE(desk().awaitSuggestion()) << "the rest was not left shown after one word" << desk().diagnostics();
+    ASSERT_TRUE(desk().key("ctrl+f"));
+    ASSERT_EQ(desk().textOnce(typed + reply), typed + reply) << desk().diagnostics();
+}
+
 // A spreadsheet's sheet holds a million cells and manages them itself. With the focus moved onto
 // it, the program still suggests in another application within the usual wait, and it ends on
 // SIGTERM at once.

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Accessibility/AccessibilityReader.h"
@@ -244,11 +245,13 @@ TEST_F(FocusReality, AnObjectWithoutExtentOrInsideAHiddenContainerKeepsTheField)
     ElementRef before = events->lastFocusedElement(host->pid());
     ASSERT_TRUE(before);
 
-    for (const std::string phantom : {"bare", "hidden"}) {
+    const std::pair<const char*, const char*> phantoms[] = {{"bare", "no extent on screen"},
+                                                           {"hidden", "container that is not showing"}};
+    for (const auto& [phantom, reason] : phantoms) {
         SCOPED_TRACE(phantom);
         changes.clear();
         std::size_t noted = notes().size();
-        ASSERT_EQ(host->send("phantom " + phantom), "ok");
+        ASSERT_EQ(host->send(std::string("phantom ") + phantom), "ok");
         // The event is either noted and dropped, or (wrongly) reported as a move.
         ASSERT_TRUE(eventually([&] {
             drain();
@@ -257,6 +260,7 @@ TEST_F(FocusReality, AnObjectWithoutExtentOrInsideAHiddenContainerKeepsTheField)
         EXPECT_EQ(count(FocusObserver::Change::element), 0) << "the field was replaced";
         ASSERT_GT(notes().size(), noted);
         EXPECT_NE(notes().back().find("kept the field"), std::string::npos) << notes().back();
+        EXPECT_NE(notes().back().find(reason), std::string::npos) << notes().back();
         ElementRef after = events->lastFocusedElement(host->pid());
         ASSERT_TRUE(after);
         EXPECT_EQ(after->identity(), before->identity());

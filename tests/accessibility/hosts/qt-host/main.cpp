@@ -17,6 +17,8 @@
 //                                 keyboard focus stays where it was (as an editor's transient
 //                                 diagnostics list does)
 //   quit
+// With --phantom-on-edit both phantoms are reported focused right after every edit of a field,
+// and "multi" has the focus at start.
 // Fields: single, multi, password, rich. Every command answers one line; "ready <pid>"
 // is printed once the window is shown. Two labels sit around the single-line field, as in a
 // form: "Reply to Dana about the spring picnic" above it and "Press Return to send" below.
@@ -35,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -53,7 +56,7 @@ QWidget* bare;
 QWidget* hidden;
 
 // An object that says it is focused and showing whatever its widget is; "phantom-bare" has no
-// extent on screen.
+// extent on screen, "phantom-hidden" has one (inside its hidden container).
 class PhantomAccessible : public QAccessibleWidget {
 public:
     explicit PhantomAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::List) {}
@@ -65,7 +68,11 @@ public:
         s.offscreen = false;
         return s;
     }
-    QRect rect() const override { return widget()->objectName() == "phantom-bare" ? QRect() : QAccessibleWidget::rect(); }
+    // Qt gives a hidden widget no extent; this one keeps its place.
+    QRect rect() const override {
+        if (widget()->objectName() == "phantom-bare") return QRect();
+        return QRect(widget()->mapToGlobal(QPoint(0, 0)), widget()->size());
+    }
 };
 
 QAccessibleInterface* phantomFactory(const QString&, QObject* object) {
@@ -120,6 +127,11 @@ void select(QWidget* w, int from, int to) {
     setCursor(w, c);
 }
 
+void raisePhantom(QWidget* phantom) {
+    QAccessibleEvent event(phantom, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}
+
 void command(const std::string& raw) {
     QString line = QString::fromStdString(raw);
     QString verb = line.section(' ', 0, 0);
@@ -136,8 +148,7 @@ void command(const std::string& raw) {
             answer("error unknown phantom");
             return;
         }
-        QAccessibleEvent event(phantom, QAccessible::Focus);
-        QAccessible::updateAccessibility(&event);
+        raisePhantom(phantom);
         answer("ok");
         return;
     }
@@ -261,6 +272,18 @@ int main(int argc, char** argv) {
     hidden->setObjectName("phantom-hidden");
     hidden->setGeometry(0, 0, 200, 40);
     box->hide();
+    if (app.arguments().contains("--phantom-on-edit")) {
+        auto afterEdit = [] {
+            QTimer::singleShot(0, [] {
+                raisePhantom(bare);
+                raisePhantom(hidden);
+            });
+        };
+        QObject::connect(single, &QLineEdit::textChanged, afterEdit);
+        QObject::connect(multi, &QPlainTextEdit::textChanged, afterEdit);
+        QObject::connect(rich, &QTextEdit::textChanged, afterEdit);
+        multi->setFocus();
+    }
     window.resize(480, 420);
     window.move(40, 40);
     window.show();
