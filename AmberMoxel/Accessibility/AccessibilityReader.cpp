@@ -62,6 +62,7 @@ AccessibilityReader::AccessibilityReader(Dependencies d)
       clock_(d.clock ? std::move(d.clock) : Clock::uptime()) {}
 
 AccessibilityReader::~AccessibilityReader() {
+    if (platform_) platform_->interruptSearches();
     queue_.stop();
     fixing_.stop();
 }
@@ -114,6 +115,7 @@ std::optional<pid_t> AccessibilityReader::frontPID() {
 }
 
 void AccessibilityReader::reset() {
+    if (platform_) platform_->interruptSearches();
     queue_.async([this] {
         enhancedInterfaceRequested_.clear();
         fontControls_.reset();
@@ -405,7 +407,8 @@ ElementRef AccessibilityReader::focusedEditable(const ElementRef& window) {
     if (!webAreas_ || !sameElement(webAreas_->window, window) || t - webAreas_->at > 5) {
         std::vector<ElementRef> areas;
         std::deque<ElementRef> queue{window};
-        for (int taken = 0; taken < 400 && !queue.empty(); ++taken) {
+        // Each element a round trip: a quarter of a second at most.
+        for (int taken = 0; taken < 400 && !queue.empty() && now() - t < 0.25 && !searchStopped(); ++taken) {
             ElementRef e = queue.front();
             queue.pop_front();
             auto role = a.value(e, AX::role);
@@ -431,7 +434,7 @@ ElementRef AccessibilityReader::textElement(const ElementRef& container, bool ca
     double started = now();
     std::deque<ElementRef> queue{container};
     std::vector<ElementRef> candidates;
-    for (int taken = 0; taken < 1500 && !queue.empty() && now() - started < 0.08; ++taken) {
+    for (int taken = 0; taken < 1500 && !queue.empty() && now() - started < 0.08 && !searchStopped(); ++taken) {
         ElementRef e = queue.front();
         queue.pop_front();
         if (!sameElement(e, container)) {
@@ -468,7 +471,7 @@ ElementRef AccessibilityReader::editable(const ElementRef& webArea) {
 void AccessibilityReader::nudgeIntoDocument(const ElementRef& element) {
     auto& a = access();
     std::deque<ElementRef> queue{element};
-    for (int taken = 0; taken < 40 && !queue.empty(); ++taken) {
+    for (int taken = 0; taken < 40 && !queue.empty() && !searchStopped(); ++taken) {
         ElementRef e = queue.front();
         queue.pop_front();
         if (!sameElement(e, element)) {
@@ -512,7 +515,8 @@ std::optional<HostTypeface> AccessibilityReader::toolbarTypeface(const ElementRe
         // Every element costs a round trip to the host over the accessibility bus, hundreds of
         // milliseconds for a window's menus and toolbars on a busy desktop: the search stops
         // after a quarter of a second, and what it found by then is its answer.
-        auto found = FieldTypeface::fontControls(window, *installedFamilies_, a, [this, t] { return now() - t > 0.25; });
+        auto found = FieldTypeface::fontControls(window, *installedFamilies_, a,
+                                                 [this, t] { return now() - t > 0.25 || searchStopped(); });
         fontControls_ = FontControlsCache{window, found.name, found.size, t};
     }
     if (!fontControls_->name) return std::nullopt;

@@ -62,6 +62,8 @@ public:
     virtual std::optional<Point> pointer() { return std::nullopt; }
     // Gives an element the keyboard focus (the nudge that wakes a document).
     virtual void focus(const ElementRef& element) = 0;
+    // Stops the searches of hosts' trees under way at their next step (any thread).
+    virtual void interruptSearches() {}
     // Runs a batch of accessibility work where raw reads are cheapest, and waits for it.
     // Answers false when the work could not run.
     virtual bool perform(const std::function<void()>& work) {
@@ -116,7 +118,7 @@ public:
     // The synchronous read; only on `queue()`.
     FieldRead snapshot(const std::optional<RunningApplication>& app, const std::set<std::string>& excluded,
                        bool inputMethod);
-    // Forgets per-application state (on the queue).
+    // Forgets per-application state (on the queue); a search under way stops at once.
     void reset();
     // The process in front: the host's when it names one, else the front application's.
     std::optional<pid_t> frontPID();
@@ -238,6 +240,8 @@ private:
     void noteOutcome(const FieldRead& read);
     double now() const;
     bool timedOut() const { return watch_ && watch_->timedOut; }
+    // A search of the tree ends early: a host did not answer, or searches were interrupted.
+    bool searchStopped() { return timedOut() || access().interrupted(); }
 
     std::shared_ptr<TextFieldAccess> access_;
     std::shared_ptr<AXWatch> watch_;

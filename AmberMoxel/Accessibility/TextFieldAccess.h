@@ -83,6 +83,8 @@ public:
                                                            const std::vector<std::string>& attributes) = 0;
     // The time each later call on this element may take before it counts as not answered.
     virtual void setTimeout(const ElementRef& element, double seconds) = 0;
+    // Whether searches of the tree under way should stop now (a reset, a focus change, quit).
+    virtual bool interrupted() { return false; }
 };
 
 // The attribute names.

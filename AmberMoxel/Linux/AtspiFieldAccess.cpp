@@ -92,6 +92,28 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// A walk of the tree inside one call. Every element visited is a round trip to the host: the
+// walk ends after `steps` of them, after `seconds`, or once the thread was interrupted after
+// `since` (its count then).
+class Walk {
+public:
+    Walk(const AtspiThread& thread, uint64_t since, int steps, double seconds)
+        : thread_(thread), since_(since), steps_(steps), seconds_(seconds) {}
+    // True while the walk may take one more step (and counts it).
+    bool step() {
+        if (++taken_ > steps_ || thread_.interruptions() != since_) return false;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() < seconds_;
+    }
+
+private:
+    const AtspiThread& thread_;
+    uint64_t since_;
+    int steps_;
+    double seconds_;
+    int taken_ = 0;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
 // A size in CSS pixels (96 to the inch) as points, the unit the readers expect.
 std::string pointsOfPixels(const std::string& pixels) {
     char* end = nullptr;
@@ -291,11 +313,12 @@ class Reader {
 public:
     // `fresh`, in a batch: the elements already asked afresh in it.
     // `answers`, in a batch: what the element answered earlier in it.
-    Reader(const ElementRef& element, AXWatch* watch, std::shared_ptr<AtspiThread> thread,
+    // `since`: the thread's interruption count when the read began; walks stop once it moved.
+    Reader(const ElementRef& element, AXWatch* watch, std::shared_ptr<AtspiThread> thread, uint64_t since,
            AtspiFieldAccess::TextCache* cache = nullptr, std::set<std::string>* fresh = nullptr,
            ElementAnswers* answers = nullptr)
         : element_(element), object_(atspiElement(element)->object()), call_(timeoutOf(element), watch),
-          thread_(std::move(thread)), cache_(cache), answers_(answers ? *answers : ownAnswers_) {
+          thread_(std::move(thread)), since_(since), cache_(cache), answers_(answers ? *answers : ownAnswers_) {
         watchFromHere(object_);
         // Ask the host afresh rather than trust what events have left in the cache, once in a
         // batch: every later call of the batch would otherwise ask again for the role, states
@@ -365,10 +388,17 @@ public:
             return wrap(parent, thread_);
         }
         if (name == AX::children) {
+            std::vector<ElementRef> children;
             gint count = atspi_accessible_get_child_count(object_, &error);
             if (call_.failed(error) || count < 0) return std::nullopt;
-            std::vector<ElementRef> children;
-            for (gint i = 0; i < count; ++i) {
+            // A sheet's million cells or a long list are never walked one by one: the object
+            // names its current children, and they stand for the rest.
+            if (count > AtspiFieldAccess::managedLimit && has(ATSPI_STATE_MANAGES_DESCENDANTS)) {
+                for (AtspiAccessible* child : activeChildren(object_)) children.push_back(wrap(child, thread_));
+                return children;
+            }
+            Walk walk(*thread_, since_, AtspiFieldAccess::childLimit, timeoutOf(element_));
+            for (gint i = 0; i < count && walk.step(); ++i) {
                 AtspiAccessible* child = atspi_accessible_get_child_at_index(object_, i, &error);
                 if (call_.failed(error)) return std::nullopt;
                 if (child) children.push_back(wrap(child, thread_));
@@ -764,7 +794,8 @@ private:
         GError* error = nullptr;
         gint count = atspi_accessible_get_child_count(object_, &error);
         if (call_.failed(error)) return std::nullopt;
-        for (gint i = 0; i < count; ++i) {
+        Walk walk(*thread_, since_, 64, timeoutOf(element_));
+        for (gint i = 0; i < count && walk.step(); ++i) {
             AtspiAccessible* child = atspi_accessible_get_child_at_index(object_, i, &error);
             if (call_.failed(error)) return std::nullopt;
             if (!child) continue;
@@ -779,9 +810,14 @@ private:
     // web document, LibreOffice the document's panel): the first focused element that takes
     // text answers; until one is found the subtrees of other focused elements are searched
     // first, and without one the last focused element found answers.
+    // Objects that manage many descendants are not entered: their current children are.
+    // The search ends after a count of round trips or half a second (an element's own longer
+    // limit), or once the thread is interrupted; what it found by then answers.
     std::optional<AccessValue> focusedDescendant() {
         constexpr int visitBudget = 1024;
+        constexpr int stepBudget = 4096;
         constexpr int depthLimit = 40;
+        Walk walk(*thread_, since_, stepBudget, std::max(0.5, timeoutOf(element_)));
         std::deque<std::pair<AtspiAccessible*, int>> queue;
         queue.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(object_)), 0);
         AtspiAccessible* found = nullptr;
@@ -790,7 +826,7 @@ private:
         while (!queue.empty()) {
             auto [object, depth] = queue.front();
             queue.pop_front();
-            if (takesText || call_.timedOut || ++visits > visitBudget) {
+            if (takesText || call_.timedOut || ++visits > visitBudget || !walk.step()) {
                 g_object_unref(object);
                 continue;
             }
@@ -798,6 +834,7 @@ private:
             AtspiStateSet* set = atspi_accessible_get_state_set(object);
             bool focused = object != object_ && set && atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
             bool editable = set && atspi_state_set_contains(set, ATSPI_STATE_EDITABLE);
+            bool manages = set && atspi_state_set_contains(set, ATSPI_STATE_MANAGES_DESCENDANTS);
             // GTK 4 leaves "showing" off objects on screen (its text views among them) and
             // keeps "visible" on: either one lets the search go down.
             bool showing = !set || atspi_state_set_contains(set, ATSPI_STATE_SHOWING) ||
@@ -817,10 +854,13 @@ private:
                 }
             }
             if ((showing || focused) && depth < depthLimit) {
-                gint count = atspi_accessible_get_child_count(object, &error);
                 std::vector<AtspiAccessible*> children;
-                if (!call_.failed(error))
-                    for (gint i = 0; i < count && i < visitBudget; ++i) {
+                gint count = atspi_accessible_get_child_count(object, &error);
+                bool failed = call_.failed(error);
+                if (!failed && manages && count > AtspiFieldAccess::managedLimit)
+                    children = activeChildren(object);
+                else if (!failed)
+                    for (gint i = 0; i < count && walk.step(); ++i) {
                         AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, &error);
                         if (call_.failed(error)) break;
                         if (child) children.push_back(child);
@@ -837,10 +877,38 @@ private:
         return wrap(found, thread_);
     }
 
+    // The children an object that manages its descendants names as current: the focused ones
+    // among its first selected children, else the first of them. (References owned by the
+    // caller.)
+    std::vector<AtspiAccessible*> activeChildren(AtspiAccessible* object) {
+        std::vector<AtspiAccessible*> selected;
+        AtspiSelection* selection = atspi_accessible_get_selection_iface(object);
+        if (!selection) return selected;
+        GError* error = nullptr;
+        gint count = atspi_selection_get_n_selected_children(selection, &error);
+        if (!call_.failed(error))
+            for (gint i = 0; i < count && i < 8; ++i) {
+                AtspiAccessible* child = atspi_selection_get_selected_child(selection, i, &error);
+                if (call_.failed(error)) break;
+                if (child) selected.push_back(child);
+            }
+        g_object_unref(selection);
+        std::vector<AtspiAccessible*> focused, rest;
+        for (AtspiAccessible* child : selected)
+            (hasState(child, ATSPI_STATE_FOCUSED) ? focused : rest).push_back(child);
+        if (focused.empty() && !rest.empty()) {
+            focused.push_back(rest.front());
+            rest.erase(rest.begin());
+        }
+        for (AtspiAccessible* child : rest) g_object_unref(child);
+        return focused;
+    }
+
     ElementRef element_;
     AtspiAccessible* object_;
     Call call_;
     std::shared_ptr<AtspiThread> thread_;
+    uint64_t since_;
     AtspiFieldAccess::TextCache* cache_;
     ElementAnswers ownAnswers_;
     ElementAnswers& answers_;
@@ -901,7 +969,7 @@ std::optional<T> AtspiFieldAccess::onOwner(const ElementRef& element, std::funct
 std::optional<AccessValue> AtspiFieldAccess::value(const ElementRef& element, const std::string& attribute) {
     if (!atspiElement(element)) return std::nullopt;
     auto answer = onOwner<std::optional<AccessValue>>(element, [&, element, attribute]() -> std::optional<AccessValue> {
-        Reader reader(element, watch_.get(), thread_, batchDepth_ > 0 ? &batchTexts_ : nullptr,
+        Reader reader(element, watch_.get(), thread_, since(), batchDepth_ > 0 ? &batchTexts_ : nullptr,
                       batchDepth_ > 0 ? &batchFresh_ : nullptr, answersOf(element));
         return reader.attribute(attribute);
     });
@@ -917,7 +985,7 @@ std::optional<AccessValue> AtspiFieldAccess::value(const ElementRef& element, co
                                                    const AccessParameter& parameter) {
     if (!atspiElement(element)) return std::nullopt;
     auto answer = onOwner<std::optional<AccessValue>>(element, [&, element, attribute, parameter]() -> std::optional<AccessValue> {
-        Reader reader(element, watch_.get(), thread_, batchDepth_ > 0 ? &batchTexts_ : nullptr,
+        Reader reader(element, watch_.get(), thread_, since(), batchDepth_ > 0 ? &batchTexts_ : nullptr,
                       batchDepth_ > 0 ? &batchFresh_ : nullptr, answersOf(element));
         return reader.parameterised(attribute, parameter);
     });
@@ -929,7 +997,7 @@ std::vector<std::optional<AccessValue>> AtspiFieldAccess::values(const ElementRe
     std::vector<std::optional<AccessValue>> none(attributes.size());
     if (!atspiElement(element)) return none;
     auto answer = onOwner<std::vector<std::optional<AccessValue>>>(element, [&, element, attributes] {
-        Reader reader(element, watch_.get(), thread_, batchDepth_ > 0 ? &batchTexts_ : nullptr,
+        Reader reader(element, watch_.get(), thread_, since(), batchDepth_ > 0 ? &batchTexts_ : nullptr,
                       batchDepth_ > 0 ? &batchFresh_ : nullptr, answersOf(element));
         std::vector<std::optional<AccessValue>> list;
         for (const auto& name : attributes) {
@@ -941,8 +1009,17 @@ std::vector<std::optional<AccessValue>> AtspiFieldAccess::values(const ElementRe
     return answer ? *answer : none;
 }
 
+uint64_t AtspiFieldAccess::since() const {
+    return batchDepth_ > 0 ? batchInterruptions_ : thread_->interruptions();
+}
+
+bool AtspiFieldAccess::interrupted() {
+    return thread_->isOwner() && batchDepth_ > 0 && thread_->interruptions() != batchInterruptions_;
+}
+
 AtspiFieldAccess::Batch::Batch(AtspiFieldAccess& access) : access_(access) {
     if (access_.batchDepth_++ == 0) {
+        access_.batchInterruptions_ = access_.thread_->interruptions();
         access_.batchTexts_.clear();
         access_.batchFresh_.clear();
         access_.batchAnswers_->elements.clear();

@@ -28,6 +28,11 @@ class AtspiFieldAccess final : public TextFieldAccess {
 public:
     // Time a call may take when its element was given none.
     static constexpr double defaultTimeout = 0.8;
+    // The most children one call lists (each a round trip); an object that manages its
+    // descendants and holds more than `managedLimit` (a sheet, a long list) lists only its
+    // current ones. (A word processor's document manages its few visible paragraphs.)
+    static constexpr int childLimit = 512;
+    static constexpr int managedLimit = 256;
 
     explicit AtspiFieldAccess(std::shared_ptr<AXWatch> watch = nullptr,
                               std::shared_ptr<AtspiThread> thread = AtspiThread::shared());
@@ -41,12 +46,16 @@ public:
     std::vector<std::optional<AccessValue>> values(const ElementRef& element,
                                                    const std::vector<std::string>& attributes) override;
     void setTimeout(const ElementRef& element, double seconds) override;
+    // True on the owner thread inside a batch once the thread was interrupted after the batch
+    // opened: the batch's searches stop.
+    bool interrupted() override;
 
     // While a batch is open, each element's text is fetched from its host once and kept until
     // the batch closes, so that one field read sees one text; so are its role, states, place,
     // character extents and attributes, each a round trip to the host. What libatspi keeps of
     // an element is dropped once per batch rather than before every call. Open it on the owner thread only
-    // (inside work posted there); batches nest.
+    // (inside work posted there); batches nest. Walks of the tree inside a batch stop once the
+    // thread is interrupted after the batch opened.
     class Batch {
     public:
         explicit Batch(AtspiFieldAccess& access);
@@ -76,6 +85,8 @@ private:
     std::optional<T> onOwner(const ElementRef& element, std::function<T()> work);
     // What the element answered earlier in the open batch; nothing outside a batch.
     ElementAnswers* answersOf(const ElementRef& element);
+    // The interruption count walks compare against: the open batch's, else now's (owner thread).
+    uint64_t since() const;
     struct Answers;
 
     std::shared_ptr<AXWatch> watch_;
@@ -84,6 +95,7 @@ private:
     TextCache batchTexts_;   // owner thread only
     std::set<std::string> batchFresh_;  // elements asked afresh in the open batch; owner thread only
     std::unique_ptr<Answers> batchAnswers_;  // owner thread only
+    uint64_t batchInterruptions_ = 0;  // the thread's count as the batch opened; owner thread only
 };
 
 // An element for an AT-SPI object (an AtspiAccessible*, which gains a reference); call on the

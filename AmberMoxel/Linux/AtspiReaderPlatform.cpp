@@ -61,10 +61,15 @@ void onEvent(AtspiEvent* event, void* data) {
     } else if (type.rfind("window:deactivate", 0) == 0) {
         GError* error = nullptr;
         guint pid = atspi_accessible_get_process_id(event->source, &error);
-        if (error)
+        if (error) {
             g_clear_error(&error);
-        else if (pid > 0)
-            self->deactivated(pid_t(pid), identityOf(event->source));
+        } else if (pid > 0) {
+            AtspiFocusEvents::Incoming incoming;
+            incoming.deactivation = true;
+            incoming.pid = pid_t(pid);
+            incoming.identity = identityOf(event->source);
+            self->arrived(std::move(incoming));
+        }
     } else if (type.rfind("window:activate", 0) == 0) {
         kind = FocusObserver::Event::Kind::windowActivated;
     } else if (type.rfind("window:move", 0) == 0) {
@@ -91,14 +96,17 @@ void onEvent(AtspiEvent* event, void* data) {
         if (error) {
             g_clear_error(&error);
         } else if (pid > 0) {
-            ElementRef element;
-            bool container = false;
+            AtspiFocusEvents::Incoming incoming;
+            incoming.kind = *kind;
+            incoming.pid = pid_t(pid);
+            incoming.identity = identityOf(event->source);
             if (*kind == FocusObserver::Event::Kind::focused) {
-                element = self->wrapSource(event->source);
+                incoming.element = self->wrapSource(event->source);
                 AtspiRole role = atspi_accessible_get_role(event->source, nullptr);
-                container = isContainer(role);
+                incoming.container = isContainer(role);
+                incoming.source = g_object_ref(event->source);
             }
-            self->route(*kind, pid_t(pid), identityOf(event->source), std::move(element), container);
+            self->arrived(std::move(incoming));
         }
     }
     g_boxed_free(atspi_event_get_type(), event);
@@ -139,6 +147,129 @@ void AtspiFocusEvents::listen() {
     listener_ = listener;
 }
 
+void AtspiFocusEvents::arrived(Incoming incoming) {
+    incoming_.push_back(std::move(incoming));
+    // Events that come in while one is handled wait for it (the bus delivers them during its
+    // calls back to the host).
+    if (draining_) return;
+    draining_ = true;
+    while (!incoming_.empty()) {
+        Incoming next = std::move(incoming_.front());
+        incoming_.pop_front();
+        if (next.deactivation) {
+            deactivated(next.pid, next.identity);
+            continue;
+        }
+        std::optional<std::string> why;
+        if (next.source) {
+            why = unreal(next.source);
+            g_object_unref(next.source);
+        }
+        if (why) {
+            Log::debug("FOCUS", "focus event of process " + std::to_string(next.pid) + " kept the field: " + *why);
+            continue;
+        }
+        route(next.kind, next.pid, next.identity, std::move(next.element), next.container);
+    }
+    draining_ = false;
+}
+
+namespace {
+
+bool stateOf(AtspiAccessible* object, AtspiStateType state, bool& known) {
+    AtspiStateSet* set = atspi_accessible_get_state_set(object);
+    known = set != nullptr;
+    if (!set) return false;
+    bool has = atspi_state_set_contains(set, state);
+    g_object_unref(set);
+    return has;
+}
+
+}  // namespace
+
+std::optional<std::string> AtspiFocusEvents::unreal(void* source) {
+    auto* object = static_cast<AtspiAccessible*>(source);
+    // Short calls here; the owner thread's usual limit after.
+    struct Limit {
+        Limit() { atspi_set_timeout(250, 0); }
+        ~Limit() { atspi_set_timeout(800, 0); }
+    } limit;
+    GError* error = nullptr;
+    if (AtspiComponent* component = atspi_accessible_get_component_iface(object)) {
+        AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error);
+        g_object_unref(component);
+        bool empty = !error && r && (r->width <= 0 || r->height <= 0);
+        if (error) g_clear_error(&error);  // not told (a host that answers in window coordinates only)
+        if (r) g_free(r);
+        if (empty) return "the focused object has no extent on screen";
+    }
+    // Up to the window: a container that is not showing hides what it holds.
+    AtspiAccessible* window = nullptr;
+    AtspiAccessible* application = nullptr;
+    AtspiAccessible* node = static_cast<AtspiAccessible*>(g_object_ref(object));
+    std::optional<std::string> why;
+    for (int depth = 0; node && depth < 48; ++depth) {
+        AtspiAccessible* parent = atspi_accessible_get_parent(node, &error);
+        if (error) {
+            g_clear_error(&error);
+            if (parent) g_object_unref(parent);
+            break;
+        }
+        if (!parent) break;
+        AtspiRole role = atspi_accessible_get_role(parent, &error);
+        if (error) {
+            g_clear_error(&error);
+            g_object_unref(parent);
+            break;
+        }
+        if (role == ATSPI_ROLE_APPLICATION) {
+            window = node;
+            application = parent;
+            node = nullptr;
+            break;
+        }
+        bool known = false;
+        if (!stateOf(parent, ATSPI_STATE_SHOWING, known) && known) {
+            auto name = atspi_accessible_get_role_name(parent, nullptr);
+            why = std::string("it lies inside a container that is not showing (") + (name ? name : "?") + ")";
+            g_free(name);
+            g_object_unref(parent);
+            break;
+        }
+        g_object_unref(node);
+        node = parent;
+    }
+    if (node) g_object_unref(node);
+    if (!why && window && application) {
+        bool known = false;
+        if (!stateOf(window, ATSPI_STATE_ACTIVE, known) && known) {
+            // Another window of the application is the active one; with none marked active
+            // there is nothing to tell by.
+            gint count = atspi_accessible_get_child_count(application, &error);
+            if (error) {
+                g_clear_error(&error);
+                count = 0;
+            }
+            for (gint i = 0; i < count && i < 64 && !why; ++i) {
+                AtspiAccessible* other = atspi_accessible_get_child_at_index(application, i, &error);
+                if (error) {
+                    g_clear_error(&error);
+                    if (other) g_object_unref(other);
+                    break;
+                }
+                if (!other) continue;
+                bool otherKnown = false;
+                if (other != window && stateOf(other, ATSPI_STATE_ACTIVE, otherKnown))
+                    why = "it lies outside the application's active window";
+                g_object_unref(other);
+            }
+        }
+    }
+    if (window) g_object_unref(window);
+    if (application) g_object_unref(application);
+    return why;
+}
+
 ElementRef AtspiFocusEvents::wrapSource(void* source) {
     return atspiElementFor(source, thread_);
 }
@@ -149,8 +280,11 @@ ElementRef AtspiFocusEvents::lastFocusedElement(pid_t pid) const {
 }
 
 void AtspiFocusEvents::received(const FocusObserver::Event& event, ElementRef element) {
-    if (event.kind == FocusObserver::Event::Kind::focused || event.kind == FocusObserver::Event::Kind::windowActivated)
+    if (event.kind == FocusObserver::Event::Kind::focused || event.kind == FocusObserver::Event::Kind::windowActivated) {
         lastPID_ = event.pid;
+        // A search of the tree the focus left is of no use any more.
+        thread_->interrupt();
+    }
     if (element) {
         std::lock_guard lock(mutex_);
         focusedPID_ = event.pid;
@@ -449,6 +583,10 @@ std::optional<Point> AtspiReaderPlatform::pointer() {
 
 ElementRef AtspiReaderPlatform::lastFocused(pid_t pid) {
     return events_ ? events_->lastFocusedElement(pid) : nullptr;
+}
+
+void AtspiReaderPlatform::interruptSearches() {
+    access_->thread()->interrupt();
 }
 
 bool AtspiReaderPlatform::perform(const std::function<void()>& work) {

@@ -3,6 +3,7 @@
 // (the owner of the X input focus, else the application of the last focus event), applications'
 // windows, the mouse pointer, and focus notifications.
 #include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,24 @@ public:
                bool container = false);
     bool boundsChanged(const std::string& identity, int x, int y, int width, int height);
 
+    // One event as it came from the bus. Events are handled in the order they came, one at a
+    // time: a focused object is asked back whether it is real (calls during which the bus can
+    // deliver further events).
+    struct Incoming {
+        bool deactivation = false;  // a window stopped being active (`kind` unused)
+        FocusObserver::Event::Kind kind = FocusObserver::Event::Kind::focused;
+        pid_t pid = 0;
+        std::string identity;
+        ElementRef element;
+        bool container = false;
+        void* source = nullptr;  // AtspiAccessible* of a focus event, a reference held
+    };
+    void arrived(Incoming incoming);
+    // Why a focused object is no field for the focus to move to (transient or hidden: no extent
+    // on screen, inside a container that is not showing, outside the application's active
+    // window), or nothing when it is one. What cannot be told in time counts as real.
+    static std::optional<std::string> unreal(void* source);
+
 private:
     void listen();
     void pass(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity, ElementRef element,
@@ -78,6 +97,8 @@ private:
     std::vector<Held> held_;   // AT-SPI thread only
     FocusPassage passage_;     // AT-SPI thread only
     std::optional<Held> passageHeld_;  // AT-SPI thread only
+    std::deque<Incoming> incoming_;    // AT-SPI thread only
+    bool draining_ = false;            // AT-SPI thread only
 };
 
 class AtspiReaderPlatform final : public ReaderPlatform {
@@ -95,6 +116,7 @@ public:
     ElementRef lastFocused(pid_t pid) override;
     std::optional<Point> pointer() override;
     bool perform(const std::function<void()>& work) override;
+    void interruptSearches() override;
 
     // The application of a process from its program file and its name on the accessibility bus.
     static std::optional<RunningApplication> describe(pid_t pid);

@@ -152,6 +152,7 @@ void AtspiThread::postAfter(std::chrono::milliseconds delay, std::function<void(
 }
 
 void AtspiThread::stop() {
+    interrupt();
     {
         std::lock_guard lock(mutex_);
         if (!stopping_) {

@@ -2,6 +2,7 @@
 // The one thread that owns every AT-SPI call. libatspi is not thread-safe: other threads post
 // work here and wait for it within a time limit. The thread runs its own GLib main context, so
 // it does not compete with a toolkit's loop on the default context.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -38,8 +39,14 @@ public:
     template <typename T>
     std::optional<T> run(std::function<T()> work, std::chrono::milliseconds limit);
 
-    // Ends the loop and joins the thread; later work is refused (answers nothing).
+    // Ends the loop and joins the thread; later work is refused (answers nothing). Searches
+    // under way are interrupted first.
     void stop();
+
+    // Searches of the accessibility tree under way stop at their next step (a reset, a focus
+    // change, quit). A search compares the count it started with against the current one.
+    void interrupt() { interruptions_.fetch_add(1); }
+    uint64_t interruptions() const { return interruptions_.load(); }
 
 private:
     struct Job;
@@ -57,6 +64,7 @@ private:
     bool running_ = false;
     bool stopping_ = false;
     bool available_ = false;
+    std::atomic<uint64_t> interruptions_{0};
     void* context_ = nullptr;  // GMainContext*
     void* mainLoop_ = nullptr;  // GMainLoop*
 };

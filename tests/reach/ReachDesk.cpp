@@ -296,6 +296,11 @@ struct ReachDesk::Probe {
         return find(app, [](AtspiAccessible* o) { return atspi_accessible_get_role(o, nullptr) == ATSPI_ROLE_TERMINAL; });
     }
 
+    AtspiAccessible* sheet() {
+        if (!app) return nullptr;
+        return find(app, [](AtspiAccessible* o) { return atspi_accessible_get_role(o, nullptr) == ATSPI_ROLE_TABLE; });
+    }
+
     AtspiAccessible* editableText() {
         if (!app) return nullptr;
         return find(app, [](AtspiAccessible* o) { return hasState(o, ATSPI_STATE_EDITABLE) && hasText(o); });
@@ -381,6 +386,16 @@ std::optional<Application> application(const std::string& name) {
         a.arguments = {"--writer", "--norestore", "--nologo", "--nofirststartwizard"};
         a.environment["SAL_USE_VCLPLUGIN"] = "gtk3";
         a.kind = HostKind::writer;
+#ifdef MOXEL_QT_HOST
+    } else if (name == "qt-phantom") {
+        a.program = MOXEL_QT_HOST;
+        a.arguments = {"--phantom-on-edit"};
+#endif
+    } else if (name == "calc") {
+        a.program = "/usr/bin/libreoffice";
+        a.arguments = {"--calc", "--norestore", "--nologo", "--nofirststartwizard"};
+        a.environment["SAL_USE_VCLPLUGIN"] = "gtk3";
+        a.kind = HostKind::sheet;
     } else if (name == "firefox") {
         a.program = "/usr/bin/firefox-esr";
         a.arguments = {"--no-remote", "--new-instance", "--profile", "{profile}", "{page}"};
@@ -474,6 +489,7 @@ std::optional<std::string> ReachDesk::startApplication() {
             if (!probe_->findApp(host_->pid())) return false;
             AtspiAccessible* field = application_.kind == HostKind::browser    ? probe_->byId("area")
                                      : application_.kind == HostKind::terminal ? probe_->terminal()
+                                     : application_.kind == HostKind::sheet    ? probe_->sheet()
                                                                                : probe_->editableText();
             if (!field) return false;
             g_object_unref(field);
@@ -505,6 +521,7 @@ std::optional<std::string> ReachDesk::startProgram() {
     const char* log = std::getenv("MOXEL_LATENCY_LOG");
     latencyLog_ = log && *log ? fs::path(log) : root_ / "latency.jsonl";
     setup.environment["MOXEL_LATENCY_LOG"] = latencyLog_.string();
+    for (const auto& [name, value] : application_.programEnvironment) setup.environment[name] = value;
     program_ = std::make_unique<AppUnderTest>(std::move(setup));
     if (auto problem = program_->start()) return "the program did not start: " + *problem;
     return std::nullopt;

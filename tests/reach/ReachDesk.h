@@ -30,7 +30,7 @@ inline const std::string typed = "Thanks for the";
 inline const std::string reply = " lovely spring flowers.";
 inline const std::string firstWord = " lovely";
 
-enum class HostKind { editor, writer, browser, terminal };
+enum class HostKind { editor, writer, browser, terminal, sheet };
 
 struct Application {
     std::string name;                 // as the tests name it
@@ -38,11 +38,14 @@ struct Application {
     std::vector<std::string> arguments;  // "{page}", "{profile}" and "{file}" are filled in at start
     std::map<std::string, std::optional<std::string>> environment;
     HostKind kind = HostKind::editor;
+    // Further variables of the program started beside it.
+    std::map<std::string, std::string> programEnvironment;
 };
 
 // The applications of the suite by name: "mousepad", "gedit", "gnome-text-editor",
-// "featherpad", "kwrite", "writer", "firefox", "chromium" and "xfce4-terminal" (a shell whose
-// prompt is "$ ", its line the field).
+// "featherpad", "kwrite", "writer", "firefox", "chromium", "xfce4-terminal" (a shell whose
+// prompt is "$ ", its line the field), "calc" (a spreadsheet: its sheet, no field) and
+// "qt-phantom" (our Qt host, which reports a transient object focused after every edit).
 std::optional<Application> application(const std::string& name);
 
 // Where grey text shows on screen and the host's ink just left of it.

@@ -4,6 +4,7 @@
 // on the first line and on the second.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -180,6 +181,82 @@ TEST_F(ReachTerminal, SuggestsAndTakesOnThePromptLine) {
     EXPECT_FALSE(problem) << *problem << desk().diagnostics();
     ASSERT_TRUE(desk().key("ctrl+f"));
     ASSERT_EQ(desk().textOnce(typed + reply), typed + reply) << desk().diagnostics();
+}
+
+// An editor that reports transient objects focused right after every edit, as an editor's
+// diagnostics list does (one with no extent on screen, one inside a hidden container): the grey
+// text stays, and the rest stays shown after one word is taken. (Where the grey text sits is the
+// other cases' concern.)
+class ReachPhantomFocus : public Reach {};
+
+TEST_F(ReachPhantomFocus, TransientFocusedObjectsKeepTheSuggestion) {
+    open("qt-phantom");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
+    ASSERT_TRUE(desk().type(typed));
+    ASSERT_EQ(desk().textOnce(typed), typed) << desk().diagnostics();
+    ASSERT_TRUE(awaitShown(typed)) << "no grey text after the typed words" << desk().diagnostics();
+    ASSERT_TRUE(desk().key("Tab"));
+    ASSERT_EQ(desk().textOnce(typed + firstWord), typed + firstWord) << desk().diagnostics();
+    EXPECT_TRUE(desk().awaitSuggestion()) << "the rest was not left shown after one word" << desk().diagnostics();
+    ASSERT_TRUE(desk().key("ctrl+f"));
+    ASSERT_EQ(desk().textOnce(typed + reply), typed + reply) << desk().diagnostics();
+}
+
+// A spreadsheet's sheet holds a million cells and manages them itself. With the focus moved onto
+// it, the program still suggests in another application within the usual wait, and it ends on
+// SIGTERM at once.
+class ReachCalc : public Reach {};
+
+TEST_F(ReachCalc, ASheetInFocusCostsNoOtherApplicationItsSuggestion) {
+    auto editor = application("mousepad");
+    ASSERT_TRUE(editor);
+    // The program's focus notes tell when it has turned to the sheet.
+    editor->programEnvironment["MOXEL_LOG"] = "debug";
+    desk_ = std::make_unique<ReachDesk>(*editor);
+    if (auto problem = desk().start()) FAIL() << *problem << desk().diagnostics();
+    ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
+
+    auto count = [&](const std::string& text) {
+        std::string all = desk().program().errorText();
+        std::size_t n = 0;
+        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+        return n;
+    };
+    std::size_t moves = count("focus changed");
+    ReachDesk calc(*application("calc"));
+    if (auto problem = calc.startApplication()) FAIL() << *problem << calc.diagnostics();
+    // Tab moves the focus within the sheet; the program turns to it.
+    bool turned = false;
+    for (int i = 0; i < 20 && !turned; ++i) {
+        ASSERT_TRUE(calc.key("Tab"));
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!turned && std::chrono::steady_clock::now() < until) {
+            turned = count("focus changed") > moves;
+            if (!turned) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ASSERT_TRUE(turned) << "the program never saw the focus move to the sheet\n" << desk().program().errorTail();
+
+    // Back in the editor, a suggestion as ever. A request ended early on a loaded machine is
+    // asked again as a user would, by typing the last letter again; a reader held by the sheet
+    // answers none of them.
+    ASSERT_TRUE(desk().focusField("")) << desk().diagnostics();
+    ASSERT_TRUE(desk().type(typed));
+    ASSERT_EQ(desk().textOnce(typed), typed) << desk().diagnostics();
+    auto shown = desk().awaitSuggestion();
+    for (int again = 0; again < 3 && !shown; ++again) {
+        ASSERT_TRUE(desk().key("BackSpace") && desk().type(typed.substr(typed.size() - 1)));
+        ASSERT_EQ(desk().textOnce(typed), typed) << desk().diagnostics();
+        shown = desk().awaitSuggestion();
+    }
+    EXPECT_TRUE(shown) << "no grey text after the sheet had the focus" << desk().diagnostics();
+
+    ::kill(desk().program().pid(), SIGTERM);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (desk().program().running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(desk().program().running()) << "the program did not end on SIGTERM\n" << desk().program().errorTail();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 # The reach suite: the real program in applications from Debian's archive (text editors, a word
-# processor, two browsers, a terminal), each on a desktop of its own with a window manager and the
-# accessibility bus, typed into through xdotool, with an Ollama stand-in that answers at once.
+# processor, a spreadsheet, two browsers, a terminal), each on a desktop of its own with a window
+# manager and the accessibility bus, typed into through xdotool, with an Ollama stand-in that
+# answers at once.
 include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)
 
 set(_reach_dir ${CMAKE_CURRENT_SOURCE_DIR}/reach)
@@ -13,6 +14,11 @@ if(TARGET ambermoxel AND X11_FOUND AND REACH_ATSPI_FOUND)
   target_link_libraries(MoxelReachDesk PUBLIC MoxelTestSupport PkgConfig::REACH_ATSPI ${X11_LIBRARIES})
   target_compile_definitions(MoxelReachDesk PUBLIC MOXEL_APP_PROGRAM="$<TARGET_FILE:ambermoxel>")
   add_dependencies(MoxelReachDesk ambermoxel)
+  # The accessibility tests' Qt host, as an editor that reports phantom focus.
+  if(TARGET moxel_qt_host)
+    target_compile_definitions(MoxelReachDesk PUBLIC MOXEL_QT_HOST="$<TARGET_FILE:moxel_qt_host>")
+    add_dependencies(MoxelReachDesk moxel_qt_host)
+  endif()
 
   add_executable(test_reach_desktop ${_reach_dir}/ReachTest.cpp)
   target_link_libraries(test_reach_desktop PRIVATE MoxelReachDesk GTest::gtest_main)
@@ -24,7 +30,8 @@ if(TARGET ambermoxel AND X11_FOUND AND REACH_ATSPI_FOUND)
   endif()
   # An application's start takes seconds (a browser's up to a minute on a loaded machine).
   foreach(_suite ReachMousepad ReachGedit ReachGnomeTextEditor ReachFeatherpad ReachKwrite ReachWriter
-                 ReachFirefox ReachChromium ReachWithoutWindowManager ReachTerminal)
+                 ReachFirefox ReachChromium ReachWithoutWindowManager ReachTerminal ReachCalc
+                 ReachPhantomFocus)
     if(TEST reach_desktop.${_suite})
       set_tests_properties(reach_desktop.${_suite} PROPERTIES TIMEOUT 600)
     endif()

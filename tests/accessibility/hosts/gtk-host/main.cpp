@@ -3,6 +3,9 @@
 // Fields: single (GtkEntry), multi (GtkTextView), password (GtkEntry without visible text).
 // Two labels sit around the single-line field, as in a form: "Reply to Dana about the spring
 // picnic" above it and "Press Return to send" below.
+//   sheet <rows>                  opens a window with a list of that many rows (a tree view, which
+//                                 manages its descendants), the cursor on its last row, and gives
+//                                 it the focus; afterwards "focus sheet" and "report sheet" work
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -15,6 +18,7 @@ namespace {
 GtkWidget* single;
 GtkWidget* multi;
 GtkWidget* password;
+GtkWidget* sheet;
 std::string buffer;
 
 // UTF-16 offset ↔ character offset of a UTF-8 text.
@@ -85,10 +89,44 @@ GtkWidget* field(const std::string& name) {
     if (name == "single") return single;
     if (name == "multi") return multi;
     if (name == "password") return password;
+    if (name == "sheet") return sheet;
     return nullptr;
 }
 
+// A window with a list of `rows` rows, the cursor on the last one, focused.
+void openSheet(long rows) {
+    GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
+    for (long i = 0; i < rows; ++i) {
+        std::string cell = "row " + std::to_string(i + 1);
+        gtk_list_store_insert_with_values(store, nullptr, -1, 0, cell.c_str(), -1);
+    }
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "gtk-host sheet");
+    gtk_window_set_default_size(GTK_WINDOW(window), 300, 300);
+    gtk_window_move(GTK_WINDOW(window), 560, 440);
+    sheet = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+    g_object_unref(store);
+    gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(sheet), TRUE);
+    GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes("Cells", gtk_cell_renderer_text_new(), "text", 0, nullptr);
+    gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_fixed_width(column, 200);
+    gtk_tree_view_append_column(GTK_TREE_VIEW(sheet), column);
+    atk_object_set_name(gtk_widget_get_accessible(sheet), "sheet");
+    GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_container_add(GTK_CONTAINER(scrolled), sheet);
+    gtk_container_add(GTK_CONTAINER(window), scrolled);
+    gtk_widget_show_all(window);
+    if (rows > 0) {
+        GtkTreePath* last = gtk_tree_path_new_from_indices(int(rows - 1), -1);
+        gtk_tree_view_set_cursor(GTK_TREE_VIEW(sheet), last, nullptr, FALSE);
+        gtk_tree_path_free(last);
+    }
+    gtk_window_present(GTK_WINDOW(window));
+    gtk_widget_grab_focus(sheet);
+}
+
 std::string textOf(GtkWidget* w) {
+    if (!GTK_IS_ENTRY(w) && !GTK_IS_TEXT_VIEW(w)) return "";
     if (GTK_IS_ENTRY(w)) return gtk_entry_get_text(GTK_ENTRY(w));
     GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
     GtkTextIter s, e;
@@ -126,6 +164,11 @@ void command(const std::string& line) {
         gtk_main_quit();
         return;
     }
+    if (verb == "sheet") {
+        openSheet(std::stol(name));
+        std::cout << "ok" << std::endl;
+        return;
+    }
     GtkWidget* w = field(name);
     if (!w) {
         std::cout << "error unknown field" << std::endl;
@@ -158,6 +201,8 @@ void command(const std::string& line) {
             start = s;
             end = e;
             caret = gtk_editable_get_position(GTK_EDITABLE(w));
+        } else if (!GTK_IS_TEXT_VIEW(w)) {
+            start = end = caret = 0;
         } else {
             GtkTextBuffer* buf = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
             GtkTextIter s, e, insert;

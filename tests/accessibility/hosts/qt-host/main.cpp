@@ -12,7 +12,13 @@
 //   copy <field> <JSON string>    puts the text on the clipboard as plain text and as
 //                                 "application/x-moxel-test" (the field is not used)
 //   clipboard <field>             {"text":…,"formats":[…],"test":…} read from the clipboard
+//   phantom <bare|hidden>         reports an object focused that is no field: one with no extent
+//                                 on screen (bare), or one inside a hidden container (hidden); the
+//                                 keyboard focus stays where it was (as an editor's transient
+//                                 diagnostics list does)
 //   quit
+// With --phantom-on-edit both phantoms are reported focused right after every edit of a field,
+// and "multi" has the focus at start.
 // Fields: single, multi, password, rich. Every command answers one line; "ready <pid>"
 // is printed once the window is shown. Two labels sit around the single-line field, as in a
 // form: "Reply to Dana about the spring picnic" above it and "Press Return to send" below.
@@ -24,11 +30,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -43,6 +52,34 @@ QLineEdit* single;
 QPlainTextEdit* multi;
 QLineEdit* password;
 QTextEdit* rich;
+QWidget* bare;
+QWidget* hidden;
+
+// An object that says it is focused and showing whatever its widget is; "phantom-bare" has no
+// extent on screen, "phantom-hidden" has one (inside its hidden container).
+class PhantomAccessible : public QAccessibleWidget {
+public:
+    explicit PhantomAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::List) {}
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focusable = true;
+        s.focused = true;
+        s.invisible = false;
+        s.offscreen = false;
+        return s;
+    }
+    // Qt gives a hidden widget no extent; this one keeps its place.
+    QRect rect() const override {
+        if (widget()->objectName() == "phantom-bare") return QRect();
+        return QRect(widget()->mapToGlobal(QPoint(0, 0)), widget()->size());
+    }
+};
+
+QAccessibleInterface* phantomFactory(const QString&, QObject* object) {
+    auto* w = qobject_cast<QWidget*>(object);
+    if (w && w->objectName().startsWith("phantom-")) return new PhantomAccessible(w);
+    return nullptr;
+}
 
 void answer(const QJsonObject& object) {
     std::cout << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() << std::endl;
@@ -90,6 +127,11 @@ void select(QWidget* w, int from, int to) {
     setCursor(w, c);
 }
 
+void raisePhantom(QWidget* phantom) {
+    QAccessibleEvent event(phantom, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}
+
 void command(const std::string& raw) {
     QString line = QString::fromStdString(raw);
     QString verb = line.section(' ', 0, 0);
@@ -98,6 +140,16 @@ void command(const std::string& raw) {
     if (verb == "quit") {
         answer("bye");
         QApplication::quit();
+        return;
+    }
+    if (verb == "phantom") {
+        QWidget* phantom = name == "bare" ? bare : name == "hidden" ? hidden : nullptr;
+        if (!phantom) {
+            answer("error unknown phantom");
+            return;
+        }
+        raisePhantom(phantom);
+        answer("ok");
         return;
     }
     QWidget* w = field(name);
@@ -192,6 +244,7 @@ void command(const std::string& raw) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QAccessible::installFactory(phantomFactory);
     QWidget window;
     window.setWindowTitle("qt-host");
     auto* layout = new QVBoxLayout(&window);
@@ -209,6 +262,28 @@ int main(int argc, char** argv) {
     for (QWidget* w : {static_cast<QWidget*>(above), static_cast<QWidget*>(single), static_cast<QWidget*>(below),
                        static_cast<QWidget*>(multi), static_cast<QWidget*>(password), static_cast<QWidget*>(rich)})
         layout->addWidget(w);
+    // Outside the layout: a widget of no size, and one inside a container that is never shown.
+    bare = new QWidget(&window);
+    bare->setObjectName("phantom-bare");
+    bare->setGeometry(0, 0, 0, 0);
+    auto* box = new QWidget(&window);
+    box->setGeometry(10, 10, 200, 40);
+    hidden = new QWidget(box);
+    hidden->setObjectName("phantom-hidden");
+    hidden->setGeometry(0, 0, 200, 40);
+    box->hide();
+    if (app.arguments().contains("--phantom-on-edit")) {
+        auto afterEdit = [] {
+            QTimer::singleShot(0, [] {
+                raisePhantom(bare);
+                raisePhantom(hidden);
+            });
+        };
+        QObject::connect(single, &QLineEdit::textChanged, afterEdit);
+        QObject::connect(multi, &QPlainTextEdit::textChanged, afterEdit);
+        QObject::connect(rich, &QTextEdit::textChanged, afterEdit);
+        multi->setFocus();
+    }
     window.resize(480, 420);
     window.move(40, 40);
     window.show();
