@@ -106,7 +106,7 @@ TEST(KitAccessibility, ComponentsHaveTheirNamesAndRoles) {
         {"check box", "On switch"},
         {"check box", "Start at login"},
         {"page tab", "Word"},
-        {"combo box", "Provider"},
+        {"combo box", "Provider, Ollama"},
         {"link", "Privacy notice"},
         {"link", "Back to Add-ons"},
         {"link", "Copper link"},
@@ -147,6 +147,9 @@ TEST(KitAccessibility, ComponentsHaveTheirNamesAndRoles) {
     const Node* line = has("page tab", "Line");
     ASSERT_TRUE(line);
     EXPECT_TRUE(line->selected);
+    const Node* popup = has("combo box", "Provider, Ollama");
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->description.toStdString(), "Opens a menu");
     const Node* meter = has("progress bar", "Download paused");
     EXPECT_TRUE(meter && meter->description.contains("30 percent"));
     // Decoration stays out of the reader's way: no tile, dot or face is an element.
