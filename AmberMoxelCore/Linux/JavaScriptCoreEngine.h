@@ -45,9 +45,11 @@ public:
     double toDouble() override;
     std::int32_t toInt32() override;
     std::optional<std::string> toString() override;
+    std::optional<std::string> toStringWithin(std::size_t units) override;
     ScriptAny toObject() override;
     std::optional<ScriptAny::List> toArray() override;
     std::optional<ScriptAny::Dictionary> toDictionary() override;
+    std::optional<std::vector<std::string>> propertyNames() override;
 
     bool hasProperty(const std::string& name) override;
     std::shared_ptr<ScriptValue> forProperty(const std::string& name) override;
