@@ -114,9 +114,9 @@ std::shared_ptr<ScriptValue> wrap(const StatePtr& state, JSValueRef value) {
 }
 
 // Tells the handler (when the context object still lives and has one), then keeps the
-// exception as the context's current one.
-// An exception raised while the handler runs (reading the one it was told about) is only kept:
-// a value whose conversion throws itself again would otherwise recurse without end.
+// exception as the context's current one. An exception raised while the handler runs (reading
+// the one it was told about) is only kept: a value whose conversion throws itself again would
+// otherwise recurse without end.
 void report(const StatePtr& state, JSValueRef exception) {
     if (!exception) return;
     JSValueProtect(state->context, exception);  // held across the handler
@@ -173,8 +173,7 @@ bool shouldTerminate(JSContextRef ctx, void* data) {
     return false;
 }
 
-// Calls the helper with this body over the arguments (named a, b, c); what it throws is
-// reported and answers nothing.
+// The helper function with this body over the parameters a, b and c, made once per context.
 JSObjectRef helperFunction(jsc::State& state, const std::string& body) {
     JSObjectRef& function = state.helpers[body];
     if (!function) {
@@ -188,6 +187,8 @@ JSObjectRef helperFunction(jsc::State& state, const std::string& body) {
     return function;
 }
 
+// Calls the helper with this body over the arguments; what it throws is reported and answers
+// nothing.
 JSValueRef helper(const StatePtr& state, const std::string& body, std::initializer_list<JSValueRef> arguments) {
     JSContextRef ctx = state->context;
     JSObjectRef function = helperFunction(*state, body);
@@ -307,10 +308,9 @@ ScriptAny plain(const StatePtr& state, JSValueRef value, std::set<JSObjectRef>& 
 ScriptAny::List listOf(const StatePtr& state, JSObjectRef object, std::set<JSObjectRef>& open, Budget& budget) {
     JSContextRef ctx = state->context;
     ScriptAny::List list;
-    JSValueRef exception = nullptr;
     JSValueRef lengthValue = helper(state, "return +a.length;", {object});
     if (!lengthValue) return list;
-    double length = JSValueToNumber(ctx, lengthValue, &exception);
+    double length = JSValueToNumber(ctx, lengthValue, nullptr);
     if (!(length > 0)) return list;
     // Every item is a value: a length past the budget fails before anything is read.
     if (!(length <= static_cast<double>(ScriptValue::mostPlainValues - std::min(budget.values, ScriptValue::mostPlainValues)))) {
