@@ -169,7 +169,9 @@ TEST(HostileDeclarations, RefusedWithTheirSentenceWithoutEndlessWork) {
     for (const Case& c : cases) {
         std::size_t before = resident();
         std::string refused = loading(c.body);
-        if (refused != c.orSentence) EXPECT_EQ(refused, c.sentence) << c.name;
+        if (refused != c.orSentence) {
+            EXPECT_EQ(refused, c.sentence) << c.name;
+        }
         EXPECT_LT(resident(), before + 256 * mebibyte) << c.name;
     }
 }
