@@ -11,7 +11,7 @@ out=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(settings stream token envelope vcard feed)
+[ ${#targets[@]} -gt 0 ] || targets=(settings stream token envelope vcard feed scriptvalues)
 
 command -v clang++ >/dev/null || { echo "clang++ is needed (apt-get install clang)"; exit 1; }
 mkdir -p "$out"
@@ -24,6 +24,12 @@ declare -A sources=(
     [envelope]="Library/SignedFile.cpp Security/SignedToken.cpp Platform/Base64.cpp Platform/Preferences.cpp Platform/Log.cpp"
     [vcard]="Linux/VCardContactCards.cpp Platform/Preferences.cpp Platform/Log.cpp"
     [feed]="Updater/Appcast.cpp"
+    [scriptvalues]="Linux/JavaScriptCoreEngine.cpp"
+)
+# Further compile and link flags of a target. JavaScriptCore is built without type information,
+# so the vptr check would take its shared counters (bound to our copies) for foreign objects.
+declare -A extra=(
+    [scriptvalues]="$(pkg-config --cflags --libs javascriptcoregtk-4.1 2>/dev/null || true) -fno-sanitize=vptr"
 )
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined -I"$core" -DMOXEL_FUZZING)
@@ -33,7 +39,8 @@ for target in "${targets[@]}"; do
     files=("$root/fuzz/$target.cpp")
     for source in ${sources[$target]}; do files+=("$core/$source"); done
     echo "== building $target"
-    clang++ "${flags[@]}" "${files[@]}" "${libs[@]}" -o "$out/fuzz-$target"
+    # shellcheck disable=SC2086  # the extra flags are words
+    clang++ "${flags[@]}" "${files[@]}" ${extra[$target]:-} "${libs[@]}" -o "$out/fuzz-$target"
 done
 [ -z "${FUZZ_BUILD_ONLY:-}" ] || exit 0
 

@@ -1,7 +1,9 @@
 // Loading a script file: its header, one run of its code in a fresh context on its own worker,
 // the declaration it gives `moxel.define`, and the checks that tie the two together.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -38,20 +40,49 @@ Value property(const Value& value, const std::string& name) {
     return value->forProperty(name);
 }
 
-std::optional<std::string> text(const Value& value) {
-    if (!value || !value->isString()) return std::nullopt;
-    return value->toString();
-}
-
 // Script values as JSON, refusing what is not plain data: functions, dates and other objects
-// that are neither plain objects nor arrays, numbers that are not finite, cycles.
+// that are neither plain objects nor arrays, numbers that are not finite, cycles. Whatever the
+// script built, the work is bounded: at most 64 levels, and no more values and text than the
+// package's JSON could hold (the bytes each value and member read takes at least are counted;
+// past the package's limit the conversion stops as `tooLarge`). The guard is asked as values
+// are read, so the script's time and memory limits hold here too.
 class PlainData {
 public:
-    explicit PlainData(Value classOf) : classOf_(std::move(classOf)) {}
+    PlainData(Value classOf, std::function<bool()> overrun)
+        : classOf_(std::move(classOf)), overrun_(std::move(overrun)) {}
 
     bool failed = false;
+    bool tooLarge = false;
+
+    // A string value's text, counted toward the package's size.
+    std::optional<std::string> text(const Value& value) {
+        if (halted_ || !value || !value->isString()) return std::nullopt;
+        auto text = value->toStringWithin(left());
+        if (!text) {
+            exceed();
+            return std::nullopt;
+        }
+        spend(text->size() + 2);  // a JSON string takes its quotes and at least its bytes
+        return text;
+    }
+
+    // The names of an object's members, each counted as the smallest record it can become.
+    std::optional<std::vector<std::string>> names(const Value& value, std::size_t eachAtLeast) {
+        if (halted_ || !value || !value->isObject()) return std::nullopt;
+        auto names = value->propertyNames();
+        if (!names) {
+            exceed();
+            return std::nullopt;
+        }
+        for (const std::string& name : *names) {
+            if (!spend(name.size() + eachAtLeast)) return std::nullopt;
+        }
+        std::sort(names->begin(), names->end());
+        return names;
+    }
 
     json convert(const Value& value, int depth = 0) {
+        if (!spend(1)) return nullptr;
         if (!value || value->isUndefined() || value->isNull()) return nullptr;
         if (depth > 64) return fail();
         if (value->isBoolean()) return value->toBool();
@@ -61,21 +92,28 @@ public:
             if (std::trunc(d) == d && std::fabs(d) < 9.2e18) return static_cast<int64_t>(d);
             return d;
         }
-        if (value->isString()) return value->toString().value_or("");
+        if (value->isString()) {
+            auto converted = text(value);
+            return converted ? json(std::move(*converted)) : json(nullptr);
+        }
         if (!value->isObject()) return fail();
         auto kind = classOf_ ? classOf_->call({value}) : nullptr;
-        std::string name = kind && kind->isString() ? kind->toString().value_or("") : "";
+        // The class of an object is "[object …]" with its tag, which a script may make long.
+        std::string name = kind && kind->isString() ? kind->toStringWithin(32).value_or("") : "";
         if (name == "[object Array]") {
             json list = json::array();
             int32_t length = value->forProperty("length") ? value->forProperty("length")->toInt32() : 0;
-            for (int32_t i = 0; i < length && !failed; ++i) list.push_back(convert(value->objectAtIndexedSubscript(i), depth + 1));
+            for (int32_t i = 0; i < length && !failed; ++i) {
+                json item = convert(value->objectAtIndexedSubscript(i), depth + 1);
+                if (!failed) list.push_back(std::move(item));
+            }
             return list;
         }
         if (name != "[object Object]") return fail();
         json object = json::object();
-        auto members = value->toDictionary();
+        auto members = names(value, 3);  // quotes and colon
         if (!members) return fail();
-        for (const auto& [key, unused] : *members) {
+        for (const auto& key : *members) {
             if (failed) break;
             Value member = value->forProperty(key);
             if (member && member->isUndefined()) continue;
@@ -85,11 +123,32 @@ public:
     }
 
 private:
+    std::size_t left() const { return spent_ < ExtensionPackage::byteLimit ? ExtensionPackage::byteLimit - spent_ : 0; }
+
+    // Counts bytes the JSON will hold at least; false once past the package's limit or once the
+    // guard ends the work, after which nothing more is read.
+    bool spend(std::size_t bytes) {
+        if (halted_) return false;
+        spent_ += bytes;
+        if (spent_ > ExtensionPackage::byteLimit) {
+            exceed();
+        } else if (overrun_ && ++reads_ % 64 == 0 && overrun_()) {
+            halted_ = failed = true;
+        }
+        return !halted_;
+    }
+    void exceed() {
+        halted_ = tooLarge = failed = true;
+    }
     json fail() {
         failed = true;
         return nullptr;
     }
     Value classOf_;
+    std::function<bool()> overrun_;
+    std::size_t spent_ = 0;
+    std::size_t reads_ = 0;
+    bool halted_ = false;
 };
 
 // The text that pins the script's Date to one instant.
@@ -122,7 +181,11 @@ void loadOnWorker(ExtensionScript::Runtime& rt, const ScriptHeader& header, cons
     rt.context = engine->makeContext();
     ScriptContext& context = *rt.context;
     rt.installGuard();
-    context.setExceptionHandler([capture](Value value) { capture->error = value ? value->toString() : std::nullopt; });
+    context.setExceptionHandler([capture](Value value) {
+        // A thrown value too long to read still fails the load.
+        capture->error = value ? value->toStringWithin(ExtensionScript::Runtime::resultUnits).value_or("error")
+                               : std::optional<std::string>();
+    });
     if (now) context.evaluateScript(datePin(*now));
     Value classOf = context.evaluateScript(
         "(function (toText) { return function (v) { return toText.call(v); }; })(Object.prototype.toString)");
@@ -147,11 +210,16 @@ void loadOnWorker(ExtensionScript::Runtime& rt, const ScriptHeader& header, cons
     if (capture->error) refuse(*capture->error);
 
     const Value& spec = capture->spec;
-    PlainData plain(classOf);
+    PlainData plain(classOf, [&rt] { return rt.overrun(); });
+    auto tooLarge = [&] {
+        if (auto stopped = rt.stopSentence()) refuse(*stopped);
+        if (plain.tooLarge) refuse("Package exceeds 256 KB.");
+    };
     json declaration = {{"schemaVersion", ExtensionPackage::extensionSchema}};
     for (const char* key : {"id", "name", "version", "author", "description", "icon", "commandsFrom", "expansionsFrom"}) {
-        if (auto value = text(property(spec, key))) declaration[key] = *value;
+        if (auto value = plain.text(property(spec, key))) declaration[key] = *value;
     }
+    tooLarge();
     for (const char* key : {"id", "name", "version", "author", "description"}) {
         if (!declaration.contains(key) || declaration[key].get<std::string>() != header.text(key)) {
             refuse("The header and moxel.define do not describe the same extension.");
@@ -180,7 +248,7 @@ void loadOnWorker(ExtensionScript::Runtime& rt, const ScriptHeader& header, cons
     copyPlain("style", "prompt");
     if (Value model = property(spec, "model"); present(model)) {
         if (model->isString()) {
-            declaration["model"] = model->toString().value_or("");
+            declaration["model"] = plain.text(model).value_or("");
         } else {
             declaration["huggingface"] = plain.convert(model);
         }
@@ -195,15 +263,20 @@ void loadOnWorker(ExtensionScript::Runtime& rt, const ScriptHeader& header, cons
             if (objects) settings = declaration["settings"];
         }
         json records = json::array();
-        auto keys = commands->toDictionary().value_or(ScriptAny::Dictionary{});
-        for (const auto& [name, unused] : keys) {
+        // Only the names are read here (each makes a record of at least {"name":"","title":""}):
+        // every command's own members are read below, one by one.
+        auto keys = plain.names(commands, 22);
+        tooLarge();
+        for (const auto& name : keys.value_or(std::vector<std::string>{})) {
             Value command = commands->forProperty(name);
+            if (command && command->isUndefined()) continue;  // as an undefined member is left out
             Value run = property(command, "run");
-            auto title = text(property(command, "title"));
+            auto title = plain.text(property(command, "title"));
+            tooLarge();
             if (!isFunction(run) || !title) refuse("Command " + name + " needs a title and a run(ctx) function.");
             json record = {{"name", name}, {"title", *title}};
             for (const char* key : {"nameFrom", "usage"}) {
-                if (auto value = text(property(command, key))) record[key] = *value;
+                if (auto value = plain.text(property(command, key))) record[key] = *value;
             }
             Value selection = property(command, "selection");
             if (present(selection)) {
@@ -219,6 +292,7 @@ void loadOnWorker(ExtensionScript::Runtime& rt, const ScriptHeader& header, cons
             Value own = property(command, "settings");
             if (present(own)) {
                 json list = plain.convert(own);
+                tooLarge();
                 if (!own->isArray() || !list.is_array()) refuse("Command " + name + " settings must be a list.");
                 for (json& item : list) {
                     if (item.is_object()) item["group"] = "/" + name;
@@ -235,8 +309,8 @@ void loadOnWorker(ExtensionScript::Runtime& rt, const ScriptHeader& header, cons
         if (!network->isBoolean()) refuse("network is true or omitted.");
         if (network->toBool()) declaration["network"] = true;
     }
+    tooLarge();
     if (plain.failed) refuse("The extension declares something that is not plain data.");
-    if (auto stopped = rt.stopSentence()) refuse(*stopped);
 
     rt.package = ExtensionPackage::decode(declaration.dump(-1, ' ', false, json::error_handler_t::replace));
     rt.commands = std::move(runs);

@@ -14,24 +14,26 @@ using Value = std::shared_ptr<ScriptValue>;
 
 bool absentOrNull(const Value& value) { return !value || value->isUndefined() || value->isNull(); }
 
-bool textOfLength(const Value& value, std::size_t most) {
-    if (!value || !value->isString()) return false;
-    auto text = value->toString();
-    if (!text) return false;
+// A string of 1 to `most` characters, read only when it can be that short.
+std::optional<std::string> textOfLength(const Value& value, std::size_t most) {
+    if (!value || !value->isString()) return std::nullopt;
+    auto text = value->toStringWithin(ExtensionScript::Runtime::unitsFor(most));
+    if (!text) return std::nullopt;
     std::size_t n = graphemes::count(*text);
-    return n >= 1 && n <= most;
+    if (n < 1 || n > most) return std::nullopt;
+    return text;
 }
 
 // A command's request that the model write its text; throws the command's refusal.
 ModelAsk modelAsk(const Value& value, const std::string& name) {
     const std::string refusal = "/" + name + " asked for something this app will not send.";
     if (!value || !value->isObject() || value->isArray()) refuse(refusal);
-    Value instruction = value->forProperty("instruction");
-    Value text = value->forProperty("text");
-    if (!textOfLength(instruction, 2000) || !textOfLength(text, 2000)) refuse(refusal);
+    auto instruction = textOfLength(value->forProperty("instruction"), 2000);
+    auto text = textOfLength(value->forProperty("text"), 2000);
+    if (!instruction || !text) refuse(refusal);
     ModelAsk ask;
-    ask.instruction = *instruction->toString();
-    ask.text = *text->toString();
+    ask.instruction = std::move(*instruction);
+    ask.text = std::move(*text);
     Value examples = value->forProperty("examples");
     if (!absentOrNull(examples)) {
         if (!examples->isArray()) refuse(refusal);
@@ -41,10 +43,10 @@ ModelAsk modelAsk(const Value& value, const std::string& name) {
         for (int32_t i = 0; i < length; ++i) {
             Value example = examples->objectAtIndexedSubscript(i);
             if (!example || !example->isObject()) refuse(refusal);
-            Value user = example->forProperty("user");
-            Value reply = example->forProperty("reply");
-            if (!textOfLength(user, 800) || !textOfLength(reply, 800)) refuse(refusal);
-            ask.examples.push_back({*user->toString(), *reply->toString()});
+            auto user = textOfLength(example->forProperty("user"), 800);
+            auto reply = textOfLength(example->forProperty("reply"), 800);
+            if (!user || !reply) refuse(refusal);
+            ask.examples.push_back({std::move(*user), std::move(*reply)});
         }
     }
     Value maxTokens = value->forProperty("maxTokens");
@@ -68,7 +70,7 @@ static Value compile(ExtensionScript::Runtime& rt, const std::string& source) {
     if (auto stopped = rt.stopSentence()) refuse(*stopped);
     if (Value exception = rt.context->exception()) {
         rt.context->setException(nullptr);
-        refuse(exception->toString().value_or("The code does not compile."));
+        refuse(exception->toStringWithin(ExtensionScript::Runtime::resultUnits).value_or("The code does not compile."));
     }
     if (!function || !function->isObject()) refuse("The code does not compile.");
     rt.compiled[source] = function;
@@ -154,8 +156,11 @@ CommandResult ExtensionScript::run(const std::string& name, const CommandInput& 
 
         // 8. What it gave back.
         std::string text;
+        bool tooLong = false;
         if (returned && (returned->isString() || returned->isNumber())) {
-            text = returned->toString().value_or("");
+            auto read = returned->toStringWithin(Runtime::resultUnits);
+            tooLong = !read && returned->isString();
+            text = read.value_or("");
         } else if (returned && returned->isObject()) {
             Value ask = returned->forProperty("ask");
             if (!absentOrNull(ask)) {
@@ -174,7 +179,7 @@ CommandResult ExtensionScript::run(const std::string& name, const CommandInput& 
 
         // 9. The text check; a text over the limit fails even beside notices.
         std::size_t length = graphemes::count(text);
-        bool fits = length <= 10'000 && (length > 0 || !collected.items.empty() || !bars.empty());
+        bool fits = !tooLong && length <= 10'000 && (length > 0 || !collected.items.empty() || !bars.empty());
         if (!fits) {
             discard();
             refuse("/" + name + " returned no text.");

@@ -107,11 +107,12 @@ std::string ExtensionScript::Runtime::reason(const std::shared_ptr<ScriptValue>&
     if (value->isObject()) {
         auto message = value->forProperty("message");
         if (message && message->isString()) {
-            auto text = message->toString();
-            if (text && !text->empty()) return *text;
+            auto text = message->toStringWithin(resultUnits);
+            if (!text) return "error";  // too long to read, and so would be the object's own text
+            if (!text->empty()) return *text;
         }
     }
-    if (auto text = value->toString()) return *text;
+    if (auto text = value->toStringWithin(resultUnits)) return *text;
     return "error";
 }
 

@@ -71,6 +71,13 @@ struct MarkBox {
 struct ExtensionScript::Runtime {
     enum class Stopped { no, time, memory, closing };
 
+    // Texts are measured before they are copied out of the script, and one longer than its limit
+    // in UTF-16 units is refused as if it broke its rule. A limit in characters allows 16 units
+    // for each (a character may join several scalars).
+    static constexpr std::size_t unitsFor(std::size_t characters) { return characters * 16; }
+    // What a command gives back, and the message of what it throws: 10,000 characters.
+    static constexpr std::size_t resultUnits = 10'000 * 16;
+
     // One call's outcome: the first of the body, the timer and the caller's stop decides.
     template <class T>
     struct Once {
@@ -120,6 +127,10 @@ struct ExtensionScript::Runtime {
     void installGuard();
     // The sentence for script code the guard ended, or nothing when it was not ended.
     std::optional<std::string> stopSentence() const;
+    // Asks the guard from native work done for the script (converting what it declared): true
+    // when the call is past its time or memory or the script closes, with the reason kept for
+    // stopSentence as for script code. Worker only.
+    bool overrun() { return interrupt(); }
 
     // Why the guard ended script code during the current call (worker only).
     Stopped stopped = Stopped::no;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <stdexcept>
 
 #include "Platform/Graphemes.h"
 #include "Extensions/NetworkFetch.h"
@@ -30,12 +31,35 @@ bool isFunction(const Value& value) {
 
 bool isPlainObject(const Value& value) { return value && value->isObject() && !value->isNull(); }
 
-// A text argument: the language's conversion to a string, or the empty text.
-std::string textOf(const Value& value) { return value ? value->toString().value_or("") : std::string(); }
+using Runtime = ExtensionScript::Runtime;
 
-std::optional<std::string> stringOf(const Value& value) {
+// Text arguments (of words, latin, base64Encode, …) hold at most as much as the longest text a
+// script is handed, a fetched body; a longer one is refused with an error before it is copied.
+constexpr std::size_t textUnits = NetworkFetch::bodyLimit;
+
+// A text argument: the language's conversion to a string, or the empty text (also for an
+// object whose text is too long).
+std::string textOf(const Value& value) {
+    if (!value) return {};
+    if (auto text = value->toStringWithin(textUnits)) return *text;
+    if (value->isString()) throw std::length_error("the text is too long.");
+    return {};
+}
+
+// A string within the units of `characters` characters; nothing for anything else, and nothing
+// for a longer string, which breaks its rule.
+std::optional<std::string> stringOf(const Value& value, std::size_t characters) {
     if (!value || !value->isString()) return std::nullopt;
-    return value->toString();
+    return value->toStringWithin(Runtime::unitsFor(characters));
+}
+
+// An optional string: nothing when it is not a string (its default applies); a string past the
+// units of `characters` characters marks the request as `refused`.
+std::optional<std::string> optionalString(const Value& value, std::size_t characters, bool& refused) {
+    if (!value || !value->isString()) return std::nullopt;
+    auto text = value->toStringWithin(Runtime::unitsFor(characters));
+    if (!text) refused = true;
+    return text;
 }
 
 Value member(const Value& object, const char* name) {
@@ -183,20 +207,21 @@ std::optional<std::string> NoticeBox::line(std::string_view text) {
 // MARK: MarkBox
 
 std::vector<std::string> MarkBox::fixes(const Value& value) {
-    auto fits = [](const Value& v) {
-        auto text = stringOf(v);
-        return text && rules::lengthWithin(*text, 1, 120) && rules::plain(*text);
+    auto fitting = [](const Value& v) -> std::optional<std::string> {
+        auto text = stringOf(v, 120);
+        if (!text || !rules::lengthWithin(*text, 1, 120) || !rules::plain(*text)) return std::nullopt;
+        return text;
     };
-    if (fits(value)) return {*value->toString()};
+    if (auto one = fitting(value)) return {*one};
     if (value && value->isArray()) {
         Value lengthValue = value->forProperty("length");
         int32_t length = lengthValue ? lengthValue->toInt32() : 0;
         if (length < 1 || length > 3) return {};
         std::vector<std::string> list;
         for (int32_t i = 0; i < length; ++i) {
-            Value item = value->objectAtIndexedSubscript(i);
-            if (!fits(item)) return {};
-            list.push_back(*item->toString());
+            auto item = fitting(value->objectAtIndexedSubscript(i));
+            if (!item) return {};
+            list.push_back(std::move(*item));
         }
         return list;
     }
@@ -218,10 +243,10 @@ void MarkBox::add(const Value& range, const std::string& message, const Value& o
     bool shown = true;
     if (isPlainObject(options)) {
         if (options->hasProperty("replacement")) replacements = fixes(options->forProperty("replacement"));
-        if (auto action = stringOf(options->forProperty("action")); action && actions.count(*action)) {
+        if (auto action = stringOf(options->forProperty("action"), 100); action && actions.count(*action)) {
             actionID = package + "." + *action;
         }
-        if (auto name = stringOf(options->forProperty("kind"))) kind = InlineFinding::kindOf(*name).value_or(kind);
+        if (auto name = stringOf(options->forProperty("kind"), 40)) kind = InlineFinding::kindOf(*name).value_or(kind);
         Value applyValue = options->forProperty("apply");
         apply = applyValue && applyValue->isBoolean() && applyValue->toBool();
         Value underline = options->forProperty("underline");
@@ -264,7 +289,9 @@ void ExtensionScript::Runtime::install(const Value& moxel) {
     }
     moxel->setObject(context.function(3,
                                       [rt](const Arguments& arguments) -> ScriptAny {
-                                          rt->marks.add(arguments.at(0), textOf(arguments.at(1)), arguments.at(2));
+                                          // A message past its 160 characters is dropped unread.
+                                          auto message = arguments.at(1)->toStringWithin(Runtime::unitsFor(160));
+                                          if (message) rt->marks.add(arguments.at(0), *message, arguments.at(2));
                                           return {};
                                       }),
                      "mark");
@@ -289,35 +316,39 @@ void ExtensionScript::Runtime::install(const Value& moxel) {
                      "base64Decode");
     moxel->setObject(context.function(3,
                                       [rt](const Arguments& arguments) -> ScriptAny {
-                                          auto title = stringOf(arguments.at(0));
+                                          auto title = stringOf(arguments.at(0), 80);
                                           if (!title) return false;
-                                          std::string message = stringOf(arguments.at(1)).value_or("");
+                                          bool refused = false;
+                                          std::string message = optionalString(arguments.at(1), 200, refused).value_or("");
                                           std::string symbol = "bell", motion, time;
                                           double after = 0;
                                           const Value& options = arguments.at(2);
                                           if (isPlainObject(options)) {
-                                              if (auto s = stringOf(options->forProperty("symbol")); s && !s->empty()) symbol = *s;
+                                              if (auto s = optionalString(options->forProperty("symbol"), 40, refused); s && !s->empty()) symbol = *s;
                                               if (Value a = options->forProperty("after"); a && a->isNumber()) after = a->toDouble();
-                                              if (auto m = stringOf(options->forProperty("motion"))) motion = *m;
-                                              if (auto t = stringOf(options->forProperty("time"))) time = *t;
+                                              if (auto m = optionalString(options->forProperty("motion"), 40, refused)) motion = *m;
+                                              if (auto t = optionalString(options->forProperty("time"), 40, refused)) time = *t;
                                           }
+                                          if (refused) return false;
                                           return rt->notices.add(*title, message, symbol, after, motion, time);
                                       }),
                      "notify");
     moxel->setObject(context.function(2,
                                       [rt](const Arguments& arguments) -> ScriptAny {
-                                          auto symbol = stringOf(arguments.at(0));
+                                          auto symbol = stringOf(arguments.at(0), 40);
                                           if (!symbol) return false;
                                           std::string motion = "rotate";
-                                          if (auto m = stringOf(member(arguments.at(1), "motion")); m && !m->empty()) {
+                                          bool refused = false;
+                                          if (auto m = optionalString(member(arguments.at(1), "motion"), 40, refused); m && !m->empty()) {
                                               motion = *m;
                                           }
+                                          if (refused) return false;
                                           return rt->notices.ack(*symbol, motion);
                                       }),
                      "ack");
     moxel->setObject(context.function(1,
                                       [rt](const Arguments& arguments) -> ScriptAny {
-                                          auto name = stringOf(arguments.at(0));
+                                          auto name = stringOf(arguments.at(0), 40);
                                           return name ? rt->notices.cursor(*name) : false;
                                       }),
                      "cursor");
@@ -339,15 +370,17 @@ void ExtensionScript::Runtime::install(const Value& moxel) {
                      "loading");
     moxel->setObject(context.function(3,
                                       [rt](const Arguments& arguments) -> ScriptAny {
-                                          auto symbol = stringOf(arguments.at(0));
+                                          auto symbol = stringOf(arguments.at(0), 40);
                                           if (!symbol) return false;
                                           double seconds = -1;
                                           std::string tip;
+                                          bool refused = false;
                                           const Value& options = arguments.at(2);
                                           if (isPlainObject(options)) {
                                               if (Value s = options->forProperty("seconds"); s && s->isNumber()) seconds = s->toDouble();
-                                              if (auto t = stringOf(options->forProperty("tip"))) tip = *t;
+                                              if (auto t = optionalString(options->forProperty("tip"), 200, refused)) tip = *t;
                                           }
+                                          if (refused) return false;
                                           const Value& shown = arguments.at(1);
                                           NoticeBox& box = rt->notices;
                                           auto fits = [&] {
@@ -359,7 +392,7 @@ void ExtensionScript::Runtime::install(const Value& moxel) {
                                                      rules::plain(cleanTip);
                                           };
                                           if (shown->isString()) {
-                                              auto text = NoticeBox::line(shown->toString().value_or(""));
+                                              auto text = NoticeBox::line(shown->toStringWithin(Runtime::unitsFor(40)).value_or(""));
                                               if (!fits() || !text) return false;
                                               box.collected.lines.push_back(
                                                   {*symbol, static_cast<int64_t>(seconds), trimmed(tip), text, -1});
@@ -431,7 +464,7 @@ std::optional<std::string> ExtensionScript::Runtime::renderBar(int64_t label, in
         return std::nullopt;
     }
     if (!result || !(result->isString() || result->isNumber())) return std::nullopt;
-    return NoticeBox::line(result->toString().value_or(""));
+    return NoticeBox::line(result->toStringWithin(unitsFor(40)).value_or(""));
 }
 
 }  // namespace moxel

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <utility>
 
 // Exported by the library but not declared in its public headers.
 extern "C" {
@@ -37,10 +39,17 @@ struct State {
     std::function<bool()> interrupt;
     int depth = 0;                   // evaluations and calls running right now
     std::size_t residentAtEntry = 0;  // the process's resident bytes when the outermost one began
+    bool reporting = false;          // the handler is being told about an exception
+    // Small script functions made from syntax alone (so no global a script replaces reaches
+    // them), made on first use and protected: reading, writing and converting through script
+    // code keeps the script code they set off (getters, traps, valueOf) under the interrupt,
+    // which the engine does not watch below a property read asked for from outside.
+    std::map<std::string, JSObjectRef> helpers;
 
     State() : context(JSGlobalContextCreate(nullptr)) {}
     ~State() {
         if (exception) JSValueUnprotect(context, exception);
+        for (const auto& [body, function] : helpers) JSValueUnprotect(context, function);
         JSGlobalContextRelease(context);
     }
 
@@ -74,7 +83,8 @@ struct String {
 
     std::string utf8() const {
         if (!ref) return {};
-        icu::UnicodeString u(reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(ref)),
+        // Read in place: the characters are not copied once more before the UTF-8 text.
+        icu::UnicodeString u(false, reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(ref)),
                              static_cast<int32_t>(JSStringGetLength(ref)));
         std::string out;
         u.toUTF8String(out);
@@ -82,18 +92,48 @@ struct String {
     }
 };
 
+// The UTF-16 length of a string value, read without making a joined string whole: the
+// wrapper object answers its length from the string as it stands.
+double lengthOf(JSContextRef ctx, JSValueRef text) {
+    JSObjectRef wrapper = JSValueToObject(ctx, text, nullptr);
+    if (!wrapper) return 0;
+    static JSStringRef lengthName = JSStringCreateWithUTF8CString("length");
+    JSValueRef length = JSObjectGetProperty(ctx, wrapper, lengthName, nullptr);
+    return length ? JSValueToNumber(ctx, length, nullptr) : 0;
+}
+
+// The UTF-8 text of a string value when it has at most `units` UTF-16 units.
+std::optional<std::string> copyWithin(JSContextRef ctx, JSValueRef text, double units) {
+    if (!(lengthOf(ctx, text) <= units)) return std::nullopt;
+    return String(JSValueToStringCopy(ctx, text, nullptr)).utf8();
+}
+
 std::shared_ptr<ScriptValue> wrap(const StatePtr& state, JSValueRef value) {
     if (!value) return nullptr;
     return std::make_shared<JavaScriptCoreValue>(state, value);
 }
 
 // Tells the handler (when the context object still lives and has one), then keeps the
-// exception as the context's current one.
+// exception as the context's current one. An exception raised while the handler runs (reading
+// the one it was told about) is only kept: a value whose conversion throws itself again would
+// otherwise recurse without end.
 void report(const StatePtr& state, JSValueRef exception) {
     if (!exception) return;
     JSValueProtect(state->context, exception);  // held across the handler
-    if (auto slot = state->handler.lock()) {
-        if (auto handler = slot->handler) handler(wrap(state, exception));
+    if (!state->reporting) {
+        if (auto slot = state->handler.lock()) {
+            if (auto handler = slot->handler) {
+                state->reporting = true;
+                try {
+                    handler(wrap(state, exception));
+                } catch (...) {
+                    state->reporting = false;
+                    JSValueUnprotect(state->context, exception);
+                    throw;
+                }
+                state->reporting = false;
+            }
+        }
     }
     state->store(exception);
     JSValueUnprotect(state->context, exception);
@@ -133,6 +173,45 @@ bool shouldTerminate(JSContextRef ctx, void* data) {
     return false;
 }
 
+// The helper function with this body over the parameters a, b and c, made once per context.
+JSObjectRef helperFunction(jsc::State& state, const std::string& body) {
+    JSObjectRef& function = state.helpers[body];
+    if (!function) {
+        JSStringRef names[] = {JSStringCreateWithUTF8CString("a"), JSStringCreateWithUTF8CString("b"),
+                               JSStringCreateWithUTF8CString("c")};
+        String source(body);
+        function = JSObjectMakeFunction(state.context, nullptr, 3, names, source.ref, nullptr, 1, nullptr);
+        for (JSStringRef name : names) JSStringRelease(name);
+        if (function) JSValueProtect(state.context, function);
+    }
+    return function;
+}
+
+// Calls the helper with this body over the arguments; what it throws is reported and answers
+// nothing.
+JSValueRef helper(const StatePtr& state, const std::string& body, std::initializer_list<JSValueRef> arguments) {
+    JSContextRef ctx = state->context;
+    JSObjectRef function = helperFunction(*state, body);
+    if (!function) return nullptr;
+    std::vector<JSValueRef> values(arguments);
+    JSValueRef exception = nullptr;
+    JSValueRef result;
+    {
+        Entry entry(*state);
+        result = JSObjectCallAsFunction(ctx, function, nullptr, values.size(), values.data(), &exception);
+    }
+    if (exception) {
+        report(state, exception);
+        return nullptr;
+    }
+    return result;
+}
+
+JSValueRef nameValue(JSContextRef ctx, const std::string& name) {
+    String text(name);
+    return JSValueMakeString(ctx, text.ref);
+}
+
 // A value that a caller passes in, with a wrapper replaced by the value it wraps.
 JSValueRef unwrapped(const StatePtr& state, const ScriptAny& any) {
     JSContextRef ctx = state->context;
@@ -162,9 +241,11 @@ JSValueRef unwrapped(const StatePtr& state, const ScriptAny& any) {
             JSObjectRef object = JSObjectMake(ctx, nullptr, nullptr);
             JSValueProtect(ctx, object);
             for (const auto& [key, item] : dictionary) {
-                String name(key);
-                JSObjectSetProperty(ctx, object, name.ref, std::visit(*this, item.value), kJSPropertyAttributeNone,
-                                    nullptr);
+                JSValueRef value = std::visit(*this, item.value);
+                JSValueProtect(ctx, value);
+                // A setter the script put on Object.prototype runs here, as script code.
+                helper(state, "a[b] = c;", {object, nameValue(ctx, key), value});
+                JSValueUnprotect(ctx, value);
             }
             JSValueUnprotect(ctx, object);
             return object;
@@ -202,59 +283,98 @@ JSObjectRef objectOf(const StatePtr& state, JSValueRef value) {
     return exception ? nullptr : object;
 }
 
-// Arrays longer than this are not copied out (an array-like object may claim any length).
-constexpr double longestList = 16'777'216;
+// The bounds of one conversion to plain data (ScriptValue::deepestPlain and the rest); once
+// any is passed, or the context's interrupt asks to stop, the conversion unwinds with nothing.
+struct Budget {
+    int depth = 0;
+    std::size_t values = 0;
+    std::size_t units = 0;
+    bool exceeded = false;
 
-ScriptAny plain(const StatePtr& state, JSValueRef value, std::set<JSObjectRef>& open);
+    bool spend(const StatePtr& state, std::size_t moreValues, double moreUnits) {
+        if (exceeded) return false;
+        values += moreValues;
+        units += moreUnits > 0 ? static_cast<std::size_t>(std::min(moreUnits, 1e15)) : 0;
+        // The interrupt is asked now and then: a getter may run script code for every value.
+        bool ask = state->interrupt && (values & 0xFF) < moreValues;
+        exceeded = values > ScriptValue::mostPlainValues || units > ScriptValue::mostPlainUnits ||
+                   (ask && state->interrupt());
+        return !exceeded;
+    }
+};
 
-ScriptAny::List listOf(const StatePtr& state, JSObjectRef object, std::set<JSObjectRef>& open) {
+ScriptAny plain(const StatePtr& state, JSValueRef value, std::set<JSObjectRef>& open, Budget& budget);
+
+ScriptAny::List listOf(const StatePtr& state, JSObjectRef object, std::set<JSObjectRef>& open, Budget& budget) {
     JSContextRef ctx = state->context;
     ScriptAny::List list;
-    String lengthName(std::string("length"));
-    JSValueRef exception = nullptr;
-    JSValueRef lengthValue = JSObjectGetProperty(ctx, object, lengthName.ref, &exception);
-    double length = exception ? 0 : JSValueToNumber(ctx, lengthValue, &exception);
-    if (exception) {
-        report(state, exception);
+    JSValueRef lengthValue = helper(state, "return +a.length;", {object});
+    if (!lengthValue) return list;
+    double length = JSValueToNumber(ctx, lengthValue, nullptr);
+    if (!(length > 0)) return list;
+    // Every item is a value: a length past the budget fails before anything is read.
+    if (!(length <= static_cast<double>(ScriptValue::mostPlainValues - std::min(budget.values, ScriptValue::mostPlainValues)))) {
+        budget.exceeded = true;
         return list;
     }
-    if (!(length > 0)) return list;
-    length = std::min(std::floor(length), longestList);
     list.reserve(static_cast<std::size_t>(length));
-    for (unsigned i = 0; i < static_cast<unsigned>(length); ++i) {
-        JSValueRef item = JSObjectGetPropertyAtIndex(ctx, object, i, &exception);
-        if (exception) {
-            report(state, exception);
-            break;
-        }
-        list.push_back(plain(state, item, open));
+    for (unsigned i = 0; i < static_cast<unsigned>(length) && !budget.exceeded; ++i) {
+        JSValueRef item = helper(state, "return a[b];", {object, JSValueMakeNumber(ctx, i)});
+        if (!item) break;
+        list.push_back(plain(state, item, open, budget));
     }
     return list;
 }
 
-ScriptAny::Dictionary dictionaryOf(const StatePtr& state, JSObjectRef object, std::set<JSObjectRef>& open) {
+// The enumerable property names of an object (as for-in lists them), within what is left of
+// the budget; read through script code, since a proxy's traps are script code.
+std::optional<std::vector<JSStringRef>> namesOf(const StatePtr& state, JSObjectRef object, Budget& budget) {
+    JSContextRef ctx = state->context;
+    JSValueRef list = budget.spend(state, 0, 0)
+                          ? helper(state, "var n = []; for (var k in a) n.push(k); return n;", {object})
+                          : nullptr;
+    JSValueRef lengthValue = list && JSValueIsObject(ctx, list) ? helper(state, "return +a.length;", {list}) : nullptr;
+    double count = lengthValue ? JSValueToNumber(ctx, lengthValue, nullptr) : 0;
+    if (!(count <= static_cast<double>(ScriptValue::mostPlainValues - std::min(budget.values, ScriptValue::mostPlainValues)))) {
+        budget.exceeded = true;
+        return std::nullopt;
+    }
+    if (!list || !lengthValue) return std::vector<JSStringRef>{};
+    std::vector<JSStringRef> out;
+    for (unsigned i = 0; i < static_cast<unsigned>(count); ++i) {
+        JSValueRef name = helper(state, "return a[b];", {list, JSValueMakeNumber(ctx, i)});
+        if (!name || !JSValueIsString(ctx, name)) continue;
+        if (!budget.spend(state, 0, lengthOf(ctx, name))) break;
+        out.push_back(JSValueToStringCopy(ctx, name, nullptr));
+    }
+    if (budget.exceeded) {
+        for (JSStringRef name : out) JSStringRelease(name);
+        return std::nullopt;
+    }
+    return out;
+}
+
+ScriptAny::Dictionary dictionaryOf(const StatePtr& state, JSObjectRef object, std::set<JSObjectRef>& open,
+                                   Budget& budget) {
     JSContextRef ctx = state->context;
     ScriptAny::Dictionary dictionary;
-    JSPropertyNameArrayRef names = JSObjectCopyPropertyNames(ctx, object);
-    size_t count = JSPropertyNameArrayGetCount(names);
-    for (size_t i = 0; i < count; ++i) {
-        JSStringRef name = JSPropertyNameArrayGetNameAtIndex(names, i);
-        JSValueRef exception = nullptr;
-        JSValueRef item = JSObjectGetProperty(ctx, object, name, &exception);
-        if (exception) {
-            report(state, exception);
-            continue;
-        }
-        ScriptAny converted = plain(state, item, open);
+    auto names = namesOf(state, object, budget);
+    if (!names) return dictionary;
+    for (JSStringRef name : *names) {
+        String held(name);  // released with this turn
+        if (budget.exceeded) continue;
+        JSValueRef item = helper(state, "return a[b];", {object, JSValueMakeString(ctx, name)});
+        if (!item) continue;
+        ScriptAny converted = plain(state, item, open, budget);
         if (converted.isNothing()) continue;  // undefined members are left out
-        dictionary.emplace(String(JSStringRetain(name)).utf8(), std::move(converted));
+        dictionary.emplace(held.utf8(), std::move(converted));
     }
-    JSPropertyNameArrayRelease(names);
     return dictionary;
 }
 
-ScriptAny plain(const StatePtr& state, JSValueRef value, std::set<JSObjectRef>& open) {
+ScriptAny plain(const StatePtr& state, JSValueRef value, std::set<JSObjectRef>& open, Budget& budget) {
     JSContextRef ctx = state->context;
+    if (!budget.spend(state, 1, 0)) return {};
     switch (JSValueGetType(ctx, value)) {
     case kJSTypeUndefined:
         return {};
@@ -264,16 +384,24 @@ ScriptAny plain(const StatePtr& state, JSValueRef value, std::set<JSObjectRef>& 
         return JSValueToBoolean(ctx, value);
     case kJSTypeNumber:
         return JSValueToNumber(ctx, value, nullptr);
-    case kJSTypeString:
+    case kJSTypeString: {
+        if (!budget.spend(state, 0, lengthOf(ctx, value))) return {};
         return String(JSValueToStringCopy(ctx, value, nullptr)).utf8();
+    }
     default:
         break;
     }
     JSObjectRef object = JSValueToObject(ctx, value, nullptr);
     if (!object || open.count(object)) return {};  // a cycle is cut where it closes
+    if (budget.depth >= ScriptValue::deepestPlain) {
+        budget.exceeded = true;
+        return {};
+    }
     open.insert(object);
-    ScriptAny result = JSValueIsArray(ctx, value) ? ScriptAny(listOf(state, object, open))
-                                                  : ScriptAny(dictionaryOf(state, object, open));
+    ++budget.depth;
+    ScriptAny result = JSValueIsArray(ctx, value) ? ScriptAny(listOf(state, object, open, budget))
+                                                  : ScriptAny(dictionaryOf(state, object, open, budget));
+    --budget.depth;
     open.erase(object);
     return result;
 }
@@ -345,8 +473,13 @@ bool JavaScriptCoreValue::isArray() const { return JSValueIsArray(state_->contex
 bool JavaScriptCoreValue::toBool() { return JSValueToBoolean(state_->context, value_); }
 
 double JavaScriptCoreValue::toDouble() {
+    JSValueRef number = value_;
+    if (JSValueIsObject(state_->context, value_)) {  // valueOf is script code
+        number = helper(state_, "return +a;", {value_});
+        if (!number) return std::nan("");
+    }
     JSValueRef exception = nullptr;
-    double d = JSValueToNumber(state_->context, value_, &exception);
+    double d = JSValueToNumber(state_->context, number, &exception);
     report(state_, exception);
     return exception ? std::nan("") : d;
 }
@@ -360,73 +493,102 @@ std::int32_t JavaScriptCoreValue::toInt32() {
     return static_cast<std::int32_t>(u);
 }
 
-std::optional<std::string> JavaScriptCoreValue::toString() {
-    JSValueRef exception = nullptr;
-    JSStringRef s = JSValueToStringCopy(state_->context, value_, &exception);
-    if (exception || !s) {
-        if (s) JSStringRelease(s);
-        report(state_, exception);
-        return std::nullopt;
+std::optional<std::string> JavaScriptCoreValue::toString() { return toStringWithin(mostPlainUnits); }
+
+std::optional<std::string> JavaScriptCoreValue::toStringWithin(std::size_t units) {
+    JSContextRef ctx = state_->context;
+    if (JSValueIsString(ctx, value_)) return copyWithin(ctx, value_, static_cast<double>(units));
+    if (!JSValueIsObject(ctx, value_)) {
+        // Numbers, flags, null and undefined give short texts; a symbol throws.
+        JSValueRef exception = nullptr;
+        JSStringRef s = JSValueToStringCopy(ctx, value_, &exception);
+        if (exception || !s) {
+            if (s) JSStringRelease(s);
+            report(state_, exception);
+            return std::nullopt;
+        }
+        if (JSStringGetLength(s) > units) {
+            JSStringRelease(s);
+            return std::nullopt;
+        }
+        return String(s).utf8();
     }
-    return String(s).utf8();
+    // Objects become a string in the engine first (the language's ToString, as a template
+    // literal applies it), so that a long one is measured before it is copied.
+    JSValueRef text = helper(state_, "return `${a}`;", {value_});
+    if (!text || !JSValueIsString(ctx, text)) return std::nullopt;
+    return copyWithin(ctx, text, static_cast<double>(units));
 }
 
 ScriptAny JavaScriptCoreValue::toObject() {
     std::set<JSObjectRef> open;
-    return plain(state_, value_, open);
+    Budget budget;
+    ScriptAny result = plain(state_, value_, open, budget);
+    return budget.exceeded ? ScriptAny() : result;
 }
 
 std::optional<ScriptAny::List> JavaScriptCoreValue::toArray() {
     if (!isObject()) return std::nullopt;
     std::set<JSObjectRef> open;
+    Budget budget;
     JSObjectRef object = JSValueToObject(state_->context, value_, nullptr);
     open.insert(object);
-    return listOf(state_, object, open);
+    budget.depth = 1;
+    ScriptAny::List list = listOf(state_, object, open, budget);
+    if (budget.exceeded) return std::nullopt;
+    return list;
 }
 
 std::optional<ScriptAny::Dictionary> JavaScriptCoreValue::toDictionary() {
     if (!isObject()) return std::nullopt;
     std::set<JSObjectRef> open;
+    Budget budget;
     JSObjectRef object = JSValueToObject(state_->context, value_, nullptr);
     open.insert(object);
-    return dictionaryOf(state_, object, open);
+    budget.depth = 1;
+    ScriptAny::Dictionary dictionary = dictionaryOf(state_, object, open, budget);
+    if (budget.exceeded) return std::nullopt;
+    return dictionary;
+}
+
+std::optional<std::vector<std::string>> JavaScriptCoreValue::propertyNames() {
+    if (!isObject()) return std::nullopt;
+    Budget budget;
+    auto names = namesOf(state_, JSValueToObject(state_->context, value_, nullptr), budget);
+    if (!names) return std::nullopt;
+    std::vector<std::string> out;
+    for (JSStringRef name : *names) out.push_back(String(name).utf8());
+    return out;
 }
 
 bool JavaScriptCoreValue::hasProperty(const std::string& name) {
     JSObjectRef object = objectOf(state_, value_);
     if (!object) return false;
-    String key(name);
-    return JSObjectHasProperty(state_->context, object, key.ref);
+    JSValueRef has = helper(state_, "return b in a;", {object, nameValue(state_->context, name)});
+    return has && JSValueToBoolean(state_->context, has);
 }
 
 std::shared_ptr<ScriptValue> JavaScriptCoreValue::forProperty(const std::string& name) {
     JSObjectRef object = objectOf(state_, value_);
     if (!object) return nullptr;
-    String key(name);
-    JSValueRef exception = nullptr;
-    JSValueRef result = JSObjectGetProperty(state_->context, object, key.ref, &exception);
-    report(state_, exception);
-    return exception ? nullptr : wrap(state_, result);
+    return wrap(state_, helper(state_, "return a[b];", {object, nameValue(state_->context, name)}));
 }
 
 std::shared_ptr<ScriptValue> JavaScriptCoreValue::objectAtIndexedSubscript(std::int64_t index) {
     if (index < 0 || index >= 4294967295LL) return forProperty(std::to_string(index));
     JSObjectRef object = objectOf(state_, value_);
     if (!object) return nullptr;
-    JSValueRef exception = nullptr;
-    JSValueRef result = JSObjectGetPropertyAtIndex(state_->context, object, static_cast<unsigned>(index), &exception);
-    report(state_, exception);
-    return exception ? nullptr : wrap(state_, result);
+    JSValueRef at = JSValueMakeNumber(state_->context, static_cast<double>(index));
+    return wrap(state_, helper(state_, "return a[b];", {object, at}));
 }
 
 void JavaScriptCoreValue::setObject(const ScriptAny& value, const std::string& name) {
     JSObjectRef object = objectOf(state_, value_);
     if (!object) return;
-    String key(name);
-    JSValueRef exception = nullptr;
-    JSObjectSetProperty(state_->context, object, key.ref, unwrapped(state_, value), kJSPropertyAttributeNone,
-                        &exception);
-    report(state_, exception);
+    JSValueRef item = unwrapped(state_, value);
+    JSValueProtect(state_->context, item);
+    helper(state_, "a[b] = c;", {object, nameValue(state_->context, name), item});
+    JSValueUnprotect(state_->context, item);
 }
 
 std::shared_ptr<ScriptValue> JavaScriptCoreValue::call(const ScriptAny::List& arguments) {
@@ -506,20 +668,15 @@ std::shared_ptr<ScriptValue> JavaScriptCoreContext::evaluateScript(const std::st
 
 std::shared_ptr<ScriptValue> JavaScriptCoreContext::objectForKeyedSubscript(const std::string& name) {
     JSObjectRef global = JSContextGetGlobalObject(state_->context);
-    String key(name);
-    JSValueRef exception = nullptr;
-    JSValueRef result = JSObjectGetProperty(state_->context, global, key.ref, &exception);
-    report(state_, exception);
-    return exception ? nullptr : wrap(state_, result);
+    return wrap(state_, helper(state_, "return a[b];", {global, nameValue(state_->context, name)}));
 }
 
 void JavaScriptCoreContext::setObject(const ScriptAny& value, const std::string& name) {
     JSObjectRef global = JSContextGetGlobalObject(state_->context);
-    String key(name);
-    JSValueRef exception = nullptr;
-    JSObjectSetProperty(state_->context, global, key.ref, unwrapped(state_, value), kJSPropertyAttributeNone,
-                        &exception);
-    report(state_, exception);
+    JSValueRef item = unwrapped(state_, value);
+    JSValueProtect(state_->context, item);
+    helper(state_, "a[b] = c;", {global, nameValue(state_->context, name), item});
+    JSValueUnprotect(state_->context, item);
 }
 
 std::shared_ptr<ScriptValue> JavaScriptCoreContext::newObject() {
@@ -531,14 +688,10 @@ std::shared_ptr<ScriptValue> JavaScriptCoreContext::function(int arity, NativeFu
     auto* data = new Native{arity, std::move(native), state_};
     JSObjectRef function = JSObjectMake(ctx, nativeClass(), data);
     auto wrapped = wrap(state_, function);
-    // Give it the prototype of script functions, so call, apply and bind work on it too.
-    JSObjectRef global = JSContextGetGlobalObject(ctx);
-    String functionName(std::string("Function")), prototypeName(std::string("prototype"));
-    JSValueRef constructor = JSObjectGetProperty(ctx, global, functionName.ref, nullptr);
-    if (constructor && JSValueIsObject(ctx, constructor)) {
-        JSValueRef prototype =
-            JSObjectGetProperty(ctx, JSValueToObject(ctx, constructor, nullptr), prototypeName.ref, nullptr);
-        if (prototype && JSValueIsObject(ctx, prototype)) JSObjectSetPrototype(ctx, function, prototype);
+    // Give it the prototype of script functions (that of a function made here, whatever the
+    // script did to its globals), so call, apply and bind work on it too.
+    if (JSObjectRef made = helperFunction(*state_, "return a;")) {
+        JSObjectSetPrototype(ctx, function, JSObjectGetPrototype(ctx, made));
     }
     return wrapped;
 }

@@ -2,7 +2,10 @@
 // The script engine on WebKitGTK's JavaScriptCore (C API). Each context has its own virtual
 // machine. The adapter converts values and forwards calls; it has no locks or threads. An
 // interrupt, when set, is polled through the context group's execution time limit (a watchdog
-// that fires on the thread running script code) and ends runaway code.
+// that fires on the thread running script code) and ends runaway code. Property reads and
+// writes and conversions that may set off script code (getters, proxies' traps, valueOf,
+// toString) run through small script functions of the context, so that code is watched too;
+// conversions out of the engine keep to ScriptValue's bounds and ask the interrupt as they go.
 #include <memory>
 
 #include "Platform/ScriptEngine.h"
@@ -45,9 +48,11 @@ public:
     double toDouble() override;
     std::int32_t toInt32() override;
     std::optional<std::string> toString() override;
+    std::optional<std::string> toStringWithin(std::size_t units) override;
     ScriptAny toObject() override;
     std::optional<ScriptAny::List> toArray() override;
     std::optional<ScriptAny::Dictionary> toDictionary() override;
+    std::optional<std::vector<std::string>> propertyNames() override;
 
     bool hasProperty(const std::string& name) override;
     std::shared_ptr<ScriptValue> forProperty(const std::string& name) override;

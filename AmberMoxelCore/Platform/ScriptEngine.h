@@ -2,6 +2,7 @@
 // The seam of the JavaScript engine that runs extension scripts: an engine makes contexts,
 // a context evaluates scripts and makes values, a value converts and forwards calls.
 // A context and every value made from it are used by one thread at a time.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -62,13 +63,43 @@ public:
     virtual bool isObject() const = 0;
     virtual bool isArray() const = 0;
 
+    // Conversions out of the engine are bounded, whatever the script built: plain data goes at
+    // most `deepestPlain` levels deep and holds at most `mostPlainValues` values and
+    // `mostPlainUnits` UTF-16 units of keys and texts; past any of them the whole conversion
+    // answers nothing. A text is measured before it is copied (or made whole in the engine).
+    static constexpr int deepestPlain = 64;
+    static constexpr std::size_t mostPlainValues = 100'000;
+    static constexpr std::size_t mostPlainUnits = std::size_t(8) << 20;
+
     virtual bool toBool() = 0;                          // the language's truthiness
     virtual double toDouble() = 0;                      // the language's conversion to a number
     virtual std::int32_t toInt32() = 0;                 // the language's ToInt32
-    virtual std::optional<std::string> toString() = 0;  // "undefined" for undefined; nothing when conversion fails
+    // "undefined" for undefined; nothing when conversion fails or the text has more than
+    // `mostPlainUnits` UTF-16 units.
+    virtual std::optional<std::string> toString() = 0;
+    // The language's conversion to a string when it has at most `units` UTF-16 units; nothing
+    // when it is longer (then it is never copied out) or when conversion fails.
+    virtual std::optional<std::string> toStringWithin(std::size_t units) {
+        auto text = toString();
+        if (!text) return std::nullopt;
+        std::size_t length = 0;
+        for (unsigned char c : *text) length += (c & 0xC0) != 0x80 ? ((c & 0xF8) == 0xF0 ? 2 : 1) : 0;
+        if (length > units) return std::nullopt;
+        return text;
+    }
     virtual ScriptAny toObject() = 0;                   // plain data; nothing for undefined
     virtual std::optional<ScriptAny::List> toArray() = 0;
     virtual std::optional<ScriptAny::Dictionary> toDictionary() = 0;  // enumerable properties
+    // The names of the enumerable properties, without reading their values (an engine that
+    // cannot do so may read them); nothing for a value that is not an object or past the bounds
+    // of plain data.
+    virtual std::optional<std::vector<std::string>> propertyNames() {
+        auto members = toDictionary();
+        if (!members) return std::nullopt;
+        std::vector<std::string> names;
+        for (const auto& [name, unused] : *members) names.push_back(name);
+        return names;
+    }
 
     virtual bool hasProperty(const std::string& name) = 0;  // own or inherited
     virtual std::shared_ptr<ScriptValue> forProperty(const std::string& name) = 0;

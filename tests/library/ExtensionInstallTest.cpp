@@ -111,11 +111,13 @@ protected:
     }
 
     // Lists the packages on the maker's extensions shelf and serves their files.
+    // `files` gives the bytes of some ids in place of a plain script.
     void publish(const std::vector<std::pair<std::string, std::string>>& scripts, const std::string& published,
-                 const std::string& etag) {
+                 const std::string& etag, const std::map<std::string, std::string>& files = {}) {
         std::vector<nlohmann::json> entries;
         for (const auto& [id, version] : scripts) {
-            std::string bytes = test::script(id, version);
+            auto file = files.find(id);
+            std::string bytes = file != files.end() ? file->second : test::script(id, version);
             std::string path = ExtensionRegistry::packagePrefix(Shelf::extensions, Source::library) + id + ".js";
             entries.push_back(test::listed(id, path, ExtensionRegistry::sha256(bytes), version));
             server.serve("/" + path, {.body = bytes});
@@ -181,6 +183,21 @@ TEST_F(LibraryUpdateTest, RefusedRollbacksAndFailedDownloadsSkipWithoutStoppingT
     publish({{"test.shout", "2.0.0"}, {"test.count", "2.0.0"}}, "2026-11-02", "\"new\"");
     server.remove("/" + ExtensionRegistry::packagePrefix(Shelf::extensions, Source::library) + "test.count.js");
     EXPECT_EQ(update(), (std::vector<std::string>{"test.shout"}));
+}
+
+TEST_F(LibraryUpdateTest, AnUpdateThatDoesNotLoadLeavesTheWorkingPackage) {
+    const std::string working = test::script("test.shout", "1.0.0");
+    bench.user("test.shout.js", working);
+    bench.load();
+    bench.store->noteInstalled("test.shout", Origin::library);
+    const std::string deep = test::script("test.shout", "2.0.0", "compose: deep", {},
+                                          "var deep = {}; for (var i = 0; i < 20000; i++) deep = { a: deep };\n");
+    publish({{"test.shout", "2.0.0"}}, "2026-10-26T12:00:00Z", "\"v1\"", {{"test.shout", deep}});
+    EXPECT_TRUE(update().empty());
+    EXPECT_EQ(test::readWhole(bench.root / "Extensions" / "test.shout.js"), working);
+    bench.load();
+    EXPECT_EQ(bench.store->scripts().at("test.shout")->package().version, "1.0.0");
+    EXPECT_TRUE(bench.store->unloadable().empty());
 }
 
 }  // namespace

@@ -58,6 +58,31 @@ TEST(ExtensionStoreLoading, FoldersGiveInstalledScriptsPhrasebooksAndUnreadableF
     EXPECT_TRUE(bench.errors.empty());
 }
 
+// Scripts whose declaration nests without end, fans out or claims millions of items: each is
+// set aside with its reason, the others load, and the program goes on.
+TEST(ExtensionStoreLoading, HostileDeclarationsAreSetAsideWithTheirReason) {
+    StoreBench bench;
+    const std::string deep = "var deep = {}; for (var i = 0; i < 20000; i++) deep = { a: deep };\n";
+    bench.user("deep.js", test::script("test.deep", "1.0.0", "compose: deep", {}, deep));
+    bench.user("deep-setting.js", test::script("test.setting", "1.0.0", "settings: [deep]", {}, deep));
+    bench.user("fan.js", test::script("test.fan", "1.0.0", "compose: fan", {},
+                                      "var fan = {}; for (var i = 0; i < 40; i++) fan = { l: fan, r: fan };\n"));
+    bench.user("unread.js", test::script("test.unread", "1.0.0",
+                                         "commands: { go: { title: 'Go', run: () => 'done', extra: deep } }", {}, deep));
+    bench.user("fine.js", test::script("test.fine"));
+    bench.load();
+    EXPECT_EQ(bench.ids(), (std::vector<std::string>{"test.fine", "test.unread"}));
+    std::map<std::string, std::string> reasons;
+    for (const auto& file : bench.store->unloadable()) reasons[file.id] = file.reason;
+    // The fan-out is stopped by its budget or, on a busy machine, by the load's time limit.
+    ASSERT_TRUE(reasons.count("fan"));
+    if (reasons["fan"] == "test.fan name did not answer in time.") reasons["fan"] = "Package exceeds 256 KB.";
+    EXPECT_EQ(reasons, (std::map<std::string, std::string>{
+                           {"deep", "The extension declares something that is not plain data."},
+                           {"deep-setting", "The extension declares something that is not plain data."},
+                           {"fan", "Package exceeds 256 KB."}}));
+}
+
 TEST(ExtensionStoreLoading, OnlyTheFirstFiftyScriptsAreRead) {
     StoreBench bench;
     for (int i = 0; i < 51; ++i) {

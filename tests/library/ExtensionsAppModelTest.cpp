@@ -43,6 +43,25 @@ struct ModelRig {
     }
 };
 
+// An installed script whose declaration nests 20,000 levels deep: the model starts, the others
+// load, and the store lists it as not loaded with its reason.
+TEST(ExtensionsInTheAppModel, AnInstalledScriptThatCannotLoadIsSetAsideAtStart) {
+    ModelRig rig;
+    rig.write("Extensions/test.deep.js",
+              test::script("test.deep", "1.0.0", "settings: [deep]", {},
+                           "var deep = {}; for (var i = 0; i < 20000; i++) deep = { a: deep };\n"));
+    rig.write("Extensions/test.shout.js", test::script("test.shout"));
+    rig.make();
+    rig.model->start();
+    ExtensionStore& store = rig.model->extensions().store();
+    while (!store.loadedFromDisk()) rig.fakes.queue->runNext();
+    ASSERT_EQ(store.installed().size(), 1u);
+    EXPECT_EQ(store.installed()[0].id, "test.shout");
+    EXPECT_EQ(store.unloadable(), (std::vector<UnloadableFile>{
+                                      {"test.deep", "test.deep name",
+                                       "The extension declares something that is not plain data."}}));
+}
+
 TEST(ExtensionsInTheAppModel, StartLoadsTheStoreOffTheMainThreadWithTheApplicationsTones) {
     ModelRig rig;
     rig.write("Extensions/test.shout.js", test::script("test.shout"));

@@ -1,0 +1,125 @@
+// Script values crossing out of the engine: the input builds values in a fresh context (objects,
+// arrays, long joined strings, shared and cyclic links, getters, proxies, deep nesting, fan-outs),
+// or is script text itself after a leading 0xFF. Every value is then converted every way; each
+// conversion must end within its bounds and never copy a text past its limit.
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Linux/JavaScriptCoreEngine.h"
+
+namespace {
+
+using moxel::ScriptAny;
+using moxel::ScriptValue;
+
+// Turns the input into script text that leaves its values in the array `v`.
+class Builder {
+public:
+    explicit Builder(std::string_view bytes) : bytes_(bytes) {}
+
+    std::string source() {
+        std::string out = "var v = [{}, [], 'a'];\n";
+        while (at_ < bytes_.size()) {
+            const unsigned op = next() % 15;
+            const std::string a = index(), b = index();
+            const unsigned n = next();
+            switch (op) {
+            case 0: out += "v.push({});"; break;
+            case 1: out += "v.push([]);"; break;
+            case 2: out += "v.push(String.fromCharCode(" + std::to_string(32 + n % 95) + ").repeat(" + std::to_string(n) + "));"; break;
+            case 3: out += "v.push(typeof " + a + " === 'string' && " + a + ".length < (1 << 28) ? " + a + " + " + a + " : " + b + ");"; break;
+            case 4: out += "try { " + a + "['k" + std::to_string(n % 8) + "'] = " + b + "; } catch (e) {}"; break;
+            case 5: out += "try { " + a + "[" + std::to_string(n) + "] = " + b + "; } catch (e) {}"; break;
+            case 6: out += "try { " + a + ".length = " + std::to_string((1u << (n % 32)) - 1) + "; } catch (e) {}"; break;
+            case 7: out += "v.push([NaN, 1 / 0, -0, 0.5, " + std::to_string(n) + ", null, undefined, true][" + std::to_string(n % 8) + "]);"; break;
+            case 8: out += "try { Object.defineProperty(" + a + ", 'g" + std::to_string(n % 4) +
+                           "', { enumerable: true, get: function () { return " + b + "; } }); } catch (e) {}"; break;
+            case 9: out += "try { v.push(new Proxy(" + a + ", {})); } catch (e) {}"; break;
+            case 10: out += "{ let o = " + a + "; for (let i = 0; i < " + std::to_string(n * 100) + "; i++) o = { a: o }; v.push(o); }"; break;
+            case 11: out += "{ let o = " + a + "; for (let i = 0; i < " + std::to_string(n % 48) + "; i++) o = { l: o, r: o }; v.push(o); }"; break;
+            case 12: out += "v.push(['\\uD800', '\\u00e9', '\\uD83D\\uDE00', 'e\\u0301', '\\u0000'][" + std::to_string(n % 5) + "]);"; break;
+            case 13: out += "try { " + a + ".toString = function () { return " + b + "; }; } catch (e) {}"; break;
+            case 14: out += "try { " + a + "[Symbol.toStringTag] = " + b + "; } catch (e) {}"; break;
+            }
+            out += "\n";
+        }
+        return out + "v";
+    }
+
+private:
+    unsigned next() { return at_ < bytes_.size() ? static_cast<unsigned char>(bytes_[at_++]) : 0; }
+    std::string index() { return "v[" + std::to_string(next()) + " % v.length]"; }
+
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+};
+
+struct Count {
+    std::size_t values = 0;
+    int depth = 0;
+};
+
+void measure(const ScriptAny& value, int depth, Count& count) {
+    ++count.values;
+    count.depth = std::max(count.depth, depth);
+    if (auto* list = value.get<ScriptAny::List>()) {
+        for (const auto& item : *list) measure(item, depth + 1, count);
+    } else if (auto* members = value.get<ScriptAny::Dictionary>()) {
+        for (const auto& [key, item] : *members) measure(item, depth + 1, count);
+    }
+}
+
+void checkPlain(const ScriptAny& value, int levelsAbove) {
+    Count count;
+    measure(value, levelsAbove, count);
+    if (count.values > ScriptValue::mostPlainValues + 1) __builtin_trap();
+    if (count.depth > ScriptValue::deepestPlain) __builtin_trap();
+}
+
+std::size_t units(const std::string& text) {
+    std::size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? ((c & 0xF8) == 0xF0 ? 2 : 1) : 0;
+    return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static moxel::JavaScriptCoreEngine engine;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    auto context = engine.makeContext();
+    // Script code ends after a moment or past 256 MiB, as extension scripts do.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    moxel::ScriptContext* raw = context.get();
+    context->setInterrupt([raw, deadline] {
+        return std::chrono::steady_clock::now() > deadline || raw->memoryInUse() > (std::size_t(256) << 20);
+    });
+    context->setExceptionHandler([](std::shared_ptr<ScriptValue> value) {
+        if (auto text = value->toStringWithin(64); text && units(*text) > 64) __builtin_trap();
+    });
+    const bool script = !bytes.empty() && static_cast<unsigned char>(bytes[0]) == 0xFF;
+    auto all = context->evaluateScript(script ? std::string(bytes.substr(1)) : Builder(bytes).source());
+    if (!all) return 0;
+    auto lengthValue = all->isArray() ? all->forProperty("length") : nullptr;
+    const int32_t length = lengthValue ? std::min(lengthValue->toInt32(), 64) : 0;
+    std::vector<std::shared_ptr<ScriptValue>> values = {all};
+    for (int32_t i = 0; i < length; ++i) values.push_back(all->objectAtIndexedSubscript(i));
+    for (const auto& value : values) {
+        if (!value) continue;
+        checkPlain(value->toObject(), 0);
+        if (auto list = value->toArray()) checkPlain(ScriptAny(*list), 0);
+        if (auto members = value->toDictionary()) checkPlain(ScriptAny(*members), 0);
+        if (auto names = value->propertyNames(); names && names->size() > ScriptValue::mostPlainValues) __builtin_trap();
+        for (std::size_t most : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(160), std::size_t(10'000)}) {
+            if (auto text = value->toStringWithin(most); text && units(*text) > most) __builtin_trap();
+        }
+        if (auto text = value->toString(); text && units(*text) > ScriptValue::mostPlainUnits) __builtin_trap();
+    }
+    return 0;
+}

@@ -1,0 +1,231 @@
+// Scripts written to take the program down: values nested without end, graphs that fan out,
+// arrays that claim millions of items and texts made long by doubling. Each is refused (or
+// read no further than needed) with its sentence, within the limits, and the program lives on.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+
+#include "Linux/JavaScriptCoreEngine.h"
+#include "ScriptSupport.h"
+
+using namespace moxel;
+using namespace moxel::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Script text that leaves in `name` an object nested `depth` levels deep: {a: {a: … {}}}.
+std::string nested(const std::string& name, int depth, const std::string& open = "{ a: ", const std::string& close = " }") {
+    return "var " + name + " = {}; for (var i = 0; i < " + std::to_string(depth) + "; i++) " + name + " = " + open +
+           name + close + ";\n";
+}
+
+// Script text that leaves in `name` a string of 2^`doublings` units (a joined string that the
+// engine makes whole only when asked for its characters).
+std::string doubled(const std::string& name, int doublings) {
+    return "var " + name + " = 'a'; for (var i = 0; i < " + std::to_string(doublings) + "; i++) " + name + " += " +
+           name + ";\n";
+}
+
+// Each level's object refers to the next one twice: 2^levels paths through few objects.
+std::string fanned(const std::string& name, int levels) {
+    return "var " + name + " = {}; for (var i = 0; i < " + std::to_string(levels) + "; i++) " + name + " = { l: " +
+           name + ", r: " + name + " };\n";
+}
+
+// The process's resident bytes.
+std::size_t resident() {
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    unsigned long size = 0, pages = 0;
+    if (file) {
+        if (std::fscanf(file, "%lu %lu", &size, &pages) != 2) pages = 0;
+        std::fclose(file);
+    }
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+constexpr std::size_t mebibyte = std::size_t(1) << 20;
+
+// The levels of {a: …} in converted plain data.
+int levels(const ScriptAny& value) {
+    auto* members = value.get<ScriptAny::Dictionary>();
+    if (!members) return 0;
+    return 1 + (members->empty() ? 0 : levels(members->begin()->second));
+}
+
+std::shared_ptr<ScriptContext> makeContext() {
+    static JavaScriptCoreEngine engine;
+    return engine.makeContext();
+}
+
+// The sentence of loading `body` as a script file.
+std::string loading(const std::string& body) {
+    return sentenceOf([&] { ExtensionScript::load(scriptFile(body)); });
+}
+
+}  // namespace
+
+// MARK: The engine's conversions
+
+TEST(HostileValues, ConversionsStopAtTheirBoundsInsteadOfTheStack) {
+    auto context = makeContext();
+    context->evaluateScript(nested("deep", 20'000) + nested("list", 20'000, "[", "]") + nested("edge", 63) +
+                            nested("past", 64) + fanned("fan", 40) +
+                            "var holes = new Array(16777215); var many = {}; for (var i = 0; i < 100001; i++) "
+                            "many['k' + i] = 1;");
+    auto value = [&](const char* name) { return context->objectForKeyedSubscript(name); };
+
+    EXPECT_TRUE(value("deep")->toObject().isNothing());
+    EXPECT_FALSE(value("deep")->toDictionary());
+    EXPECT_FALSE(value("list")->toArray());
+    EXPECT_FALSE(value("past")->toDictionary());
+    EXPECT_FALSE(value("fan")->toDictionary());
+    EXPECT_FALSE(value("holes")->toArray());
+    EXPECT_FALSE(value("many")->toDictionary());
+    EXPECT_FALSE(value("many")->propertyNames());
+    // At the bounds a conversion still answers in full.
+    EXPECT_EQ(levels(value("edge")->toObject()), ScriptValue::deepestPlain);
+    EXPECT_EQ(levels(ScriptAny(*value("edge")->toDictionary())), ScriptValue::deepestPlain);
+    // Names alone are read however deep the values go.
+    EXPECT_EQ(value("deep")->propertyNames(), std::vector<std::string>{"a"});
+    // A cycle is still cut where it closes.
+    auto cycle = context->evaluateScript("var c = { n: 1 }; c.self = c; c");
+    EXPECT_EQ(cycle->toObject(), ScriptAny(ScriptAny::Dictionary{{"n", 1.0}}));
+}
+
+TEST(HostileValues, LongTextsAreMeasuredBeforeTheyAreCopied) {
+    auto context = makeContext();
+    context->evaluateScript(doubled("long", 27) +
+                            "var wrapped = { toString: function () { return long; } };"
+                            "var holder = { text: long };");
+    auto value = [&](const char* name) { return context->objectForKeyedSubscript(name); };
+    std::size_t before = resident();
+    EXPECT_FALSE(value("long")->toStringWithin(10'000));
+    EXPECT_FALSE(value("long")->toString());
+    EXPECT_FALSE(value("wrapped")->toStringWithin(10'000));
+    EXPECT_FALSE(value("holder")->toDictionary());
+    EXPECT_TRUE(value("holder")->toObject().isNothing());
+    // 2^27 units made whole would take hundreds of MiB; measuring takes next to nothing.
+    EXPECT_LT(resident(), before + 64 * mebibyte);
+    // Short texts still come out whole, also through an object's own conversion.
+    EXPECT_EQ(context->evaluateScript("'\u00e9t\u00e9 \U0001F600'")->toStringWithin(6), "\u00e9t\u00e9 \U0001F600");
+    EXPECT_FALSE(context->evaluateScript("'\U0001F600\U0001F600\U0001F600'")->toStringWithin(5));
+    EXPECT_EQ(context->evaluateScript("({ toString: () => 'mine' })")->toStringWithin(4), "mine");
+    EXPECT_EQ(context->evaluateScript("12.5")->toStringWithin(4), "12.5");
+}
+
+TEST(HostileValues, AThrownValueWhoseTextThrowsItselfIsReadOnce) {
+    auto context = makeContext();
+    int told = 0;
+    context->setExceptionHandler([&](std::shared_ptr<ScriptValue> value) {
+        ++told;
+        (void)value->toString();  // throws the same value again
+    });
+    context->evaluateScript("throw { toString: function () { throw this; } };");
+    EXPECT_EQ(told, 1);
+    ASSERT_TRUE(context->exception());
+    EXPECT_TRUE(context->exception()->isObject());
+}
+
+// MARK: Declarations
+
+TEST(HostileDeclarations, RefusedWithTheirSentenceWithoutEndlessWork) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string sentence;
+        std::string orSentence = "";
+    };
+    const std::string notPlain = "The extension declares something that is not plain data.";
+    const std::string tooLarge = "Package exceeds 256 KB.";
+    const Case cases[] = {
+        {"deep member", nested("deep", 20'000) + define("compose: deep"), notPlain},
+        {"deep setting", nested("deep", 20'000) + define("settings: [deep]"), notPlain},
+        {"deep list", nested("deep", 20'000, "[", "]") + define("actions: deep"), notPlain},
+        {"deep command setting",
+         nested("deep", 20'000) + define("commands: { go: { title: 'Go', run: () => 'x', settings: [deep] } }"),
+         notPlain},
+        // Its budget or, on a busy machine, the load's time limit stops it.
+        {"fanned graph", fanned("fan", 40) + define("compose: fan"), tooLarge, "Tester did not answer in time."},
+        {"holes",
+         "var big = []; for (var i = 0; i < 64; i++) { var a = []; a.length = 16777215; big.push(a); }\n" +
+             define("settings: big"),
+         tooLarge},
+        {"long description", doubled("long", 27) + define("compose: { text: long }"), tooLarge},
+        {"long identity",
+         doubled("long", 27) +
+             "moxel.define({ id: 'test.script', name: 'Tester', version: '1.0.0', author: 'Ana', description: long });",
+         tooLarge},
+        {"many commands",
+         "var many = {}; for (var i = 0; i < 200000; i++) many['c' + i] = { title: 'T', run: () => 'x' };\n" +
+             define("commands: many"),
+         tooLarge},
+        {"thrown long text", doubled("long", 27) + define("") + "throw long;", "error"},
+    };
+    for (const Case& c : cases) {
+        std::size_t before = resident();
+        std::string refused = loading(c.body);
+        if (refused != c.orSentence) {
+            EXPECT_EQ(refused, c.sentence) << c.name;
+        }
+        EXPECT_LT(resident(), before + 256 * mebibyte) << c.name;
+    }
+}
+
+TEST(HostileDeclarations, OnlyTheNamesOfCommandsAreReadBeyondTheirMembers) {
+    // Members of a command that the declaration does not use are never converted.
+    auto script = ExtensionScript::load(scriptFile(
+        nested("deep", 20'000) + fanned("fan", 40) +
+        define("commands: { go: { title: 'Go', run: () => 'went', extra: deep, more: fan }, gone: undefined }")));
+    EXPECT_EQ(script->package().commands->size(), 1u);
+    EXPECT_EQ(script->run("go", {}, {}, "en").text, "went");
+}
+
+// MARK: Texts out of running scripts
+
+TEST(HostileTexts, LongTextsAreRefusedBeforeTheyAreCopied) {
+    auto script = ExtensionScript::load(scriptFile(
+        doubled("long", 27) +
+        define("commands: {"
+               " back: { title: 'Back', run: () => long },"
+               " thrown: { title: 'Thrown', run: () => { throw long; } },"
+               " error: { title: 'Error', run: () => { throw new Error(long); } },"
+               " words: { title: 'Words', run: () => moxel.words(long).length },"
+               " latin: { title: 'Latin', run: () => moxel.latin(long) },"
+               " encoded: { title: 'Encoded', run: () => moxel.base64Encode(long) },"
+               " notified: { title: 'Notified', run: () => String(moxel.notify('Hi', long)) + "
+               "   String(moxel.notify('Hi', 'there', { time: long })) },"
+               " barred: { title: 'Barred', run: () => String(moxel.menubar('bell', long, { seconds: 5 })) },"
+               " asked: { title: 'Asked', run: () => ({ ask: { instruction: long, text: 'x' } }) },"
+               " fine: { title: 'Fine', run: () => moxel.words('two words').length + ' ' + "
+               "   moxel.base64Encode('hi') + ' ' + 'x'.repeat(10000).length } },"
+               "analyze: function (line) { moxel.mark({ start: 0, end: 1 }, long); moxel.mark({ start: 0, end: 1 }, "
+               "  'Short.'); }")));
+    const std::pair<const char*, const char*> cases[] = {
+        {"back", "/back returned no text."},
+        {"thrown", "/thrown: error"},
+        {"words", "/words: the text is too long."},
+        {"latin", "/latin: the text is too long."},
+        {"encoded", "/encoded: the text is too long."},
+        {"asked", "/asked asked for something this app will not send."},
+    };
+    std::size_t before = resident();
+    for (const auto& [name, sentence] : cases) {
+        EXPECT_EQ(sentenceOf([&] { script->run(name, {}, {}, "en"); }), sentence) << name;
+    }
+    EXPECT_EQ(script->run("notified", {}, {}, "en").text, "falsefalse");
+    EXPECT_EQ(script->run("barred", {}, {}, "en").text, "false");
+    EXPECT_EQ(script->run("fine", {}, {}, "en").text, "2 aGk= 10000");
+    ExtensionScript::Check check = script->check("a line", {});
+    EXPECT_TRUE(check.complete);
+    ASSERT_EQ(check.marks.size(), 1u);
+    EXPECT_EQ(check.marks[0].message, "Short.");
+    EXPECT_LT(resident(), before + 256 * mebibyte);
+    // The engine makes an error's message whole as it makes the error (script code, under the
+    // memory limit); its reason is still not copied out.
+    EXPECT_EQ(sentenceOf([&] { script->run("error", {}, {}, "en"); }), "/error: error");
+}
