@@ -273,19 +273,24 @@ TEST(StatusItem, ThePanelKeepsItsHeightWhileTheFinderFilters) {
     ASSERT_EQ(list.total(), 4);
     auto* rows = window->findChild<QQuickItem*>("panel-rows");
     ASSERT_TRUE(rows);
+    // A grab lays the panel out and draws it, as a shown frame would.
+    window->grabWindow();
     ASSERT_TRUE(pumpUntil([&] { return rows->height() > 0; }));
-    QCoreApplication::processEvents();
+    window->grabWindow();
     const int opened = window->height();
     for (const char* query : {"ad", "zzz", ""}) {
         SCOPED_TRACE(query);
         list.setQuery(query);
-        QCoreApplication::processEvents();
+        window->grabWindow();
+        window->grabWindow();
         EXPECT_EQ(window->height(), opened);
     }
     auto* foot = window->findChild<QQuickItem*>("panel-foot");
     ASSERT_TRUE(foot);
     list.setQuery("ad");
+    window->grabWindow();
     QCoreApplication::processEvents();
+    window->grabWindow();
     EXPECT_EQ(int(foot->mapToScene(QPointF(0, foot->height())).y()), window->height()) << "the foot left the lower edge";
 }
 
@@ -314,10 +319,19 @@ TEST(StatusItem, TheOffMarkIsAnotherShape) {
         const QImage on = StatusItem::symbolIcon(mark, false, false).pixmap(side, side).toImage();
         const QImage off = StatusItem::symbolIcon(mark, true, false).pixmap(side, side).toImage();
         ASSERT_EQ(on.size(), off.size());
+        // Inked: at least a third of the image's strongest ink, so that paler ink alone counts as
+        // the same shape.
+        auto strongest = [](const QImage& image) {
+            int most = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) most = std::max(most, qAlpha(image.pixel(x, y)));
+            return most;
+        };
+        const int onInk = strongest(on), offInk = strongest(off);
         int inked = 0, differ = 0;
         for (int y = 0; y < on.height(); ++y)
             for (int x = 0; x < on.width(); ++x) {
-                const bool a = qAlpha(on.pixel(x, y)) > 64, b = qAlpha(off.pixel(x, y)) > 64;
+                const bool a = qAlpha(on.pixel(x, y)) * 3 > onInk, b = qAlpha(off.pixel(x, y)) * 3 > offInk;
                 inked += a;
                 differ += a != b;
             }

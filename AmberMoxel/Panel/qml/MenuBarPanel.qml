@@ -17,7 +17,6 @@ Window {
     readonly property bool filtering: list !== null && list.query !== ""
     property real heldHeight: 0
     height: filtering ? Math.max(stack.implicitHeight + foot.height, heldHeight) : stack.implicitHeight + foot.height
-    onHeightChanged: if (!filtering) heldHeight = height
     color: Appearance.opaque ? Colours.raisedSolid : Colours.raised
     title: "Amber Moxel"
 
@@ -41,6 +40,7 @@ Window {
         Column {
             id: stack
             width: root.width
+            onImplicitHeightChanged: if (!root.filtering) root.heldHeight = implicitHeight + foot.height
 
             // Head.
             Item {
