@@ -1,5 +1,5 @@
 // The status panel over 2,000 templates (offscreen, software renderer, the real app model):
-// a click on the icon until the panel is drawn, and one key typed into its finder until the
+// a right-click on the icon until the panel is drawn, and one key typed into its finder until the
 // rows are filtered again and drawn. Reports the median and the 95th percentile in milliseconds.
 #include <benchmark/benchmark.h>
 
@@ -102,7 +102,7 @@ void IconClickToPanelShown(benchmark::State& state) {
     std::vector<double> samples;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        d.item->clicked(StatusItem::Click::primary);
+        d.item->clicked(StatusItem::Click::secondary);
         drawn(d.item->panelWindow());
         samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
@@ -118,7 +118,7 @@ BENCHMARK(IconClickToPanelShown)->Unit(benchmark::kMillisecond)->Iterations(40);
 void FinderKeyToRowsRefiltered(benchmark::State& state) {
     app();
     auto& d = desk();
-    d.item->clicked(StatusItem::Click::primary);
+    d.item->clicked(StatusItem::Click::secondary);
     auto& list = d.item->panel()->templateList();
     const QString typed[] = {"s", "si", "sig", "sign", "signa", "m", "me", "mee", "meet", "h", "ho", "hol"};
     std::vector<double> samples;

@@ -23,6 +23,8 @@ test_pkgs=(
   python3-numpy python3-yaml
   python3-pyatspi gsettings-desktop-schemas
   tesseract-ocr xterm pango1.0-tools
+  # Status areas for the status icon's desktop suites: an XEmbed tray, a StatusNotifierItem watcher and host.
+  trayer haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
 )
 # The reach suite's applications and its window manager.
 reach_pkgs=(

@@ -41,14 +41,25 @@ void DBusNotifications::ask(std::function<void(bool)> done) {
         QMetaObject::invokeMethod(this, [answer] { answer(false); }, Qt::QueuedConnection);
         return;
     }
-    QDBusMessage question = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                           "org.freedesktop.DBus", "NameHasOwner");
-    question << QString::fromLatin1(service);
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(question, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [answer](QDBusPendingCallWatcher* call) {
+    // A server running now, or one the bus starts on the first call to it.
+    auto question = [](const char* method) {
+        return QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                              method);
+    };
+    QDBusMessage owned = question("NameHasOwner");
+    owned << QString::fromLatin1(service);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(owned, 2000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, answer, question](QDBusPendingCallWatcher* call) {
         QDBusPendingReply<bool> reply = *call;
         call->deleteLater();
-        answer(!reply.isError() && reply.value());
+        if (!reply.isError() && reply.value()) return answer(true);
+        auto* listed = new QDBusPendingCallWatcher(
+            QDBusConnection::sessionBus().asyncCall(question("ListActivatableNames"), 2000), this);
+        connect(listed, &QDBusPendingCallWatcher::finished, this, [answer](QDBusPendingCallWatcher* names) {
+            QDBusPendingReply<QStringList> activatable = *names;
+            names->deleteLater();
+            answer(!activatable.isError() && activatable.value().contains(QString::fromLatin1(service)));
+        });
     });
 }
 

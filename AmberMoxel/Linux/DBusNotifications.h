@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's notifications over org.freedesktop.Notifications on the session bus (QtDBus).
-// Notifications are allowed while a notification server owns the name; with none, a post is
-// refused (and shows as a card instead). A notice with an action gets the identifier
+// Notifications are allowed while a notification server owns the name or the bus can start one
+// for it (an activatable name); with neither, a post is refused (and shows as a card instead). A notice with an action gets the identifier
 // "action.<raw value>": posting it again replaces its notification, withdrawing it closes it,
 // and a click on it (the server's "default" action) performs the action. Every call is
 // asynchronous; answers come back on the main thread.
@@ -42,8 +42,8 @@ private slots:
     void notificationClosed(uint id, uint reason);
 
 private:
-    // Asks whether a server owns the name, reports the answer unless a later question's was
-    // reported already, then `done(allowed)`; on the main thread.
+    // Asks whether a server owns the name or can be started for it, reports the answer unless a
+    // later question's was reported already, then `done(allowed)`; on the main thread.
     void ask(std::function<void(bool allowed)> done);
     void report(bool allowed);
     void notify(const std::string& identifier, const std::string& title, const std::string& body);

@@ -1,16 +1,23 @@
 #include "Notices/MenuNoticeWindow.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
 
+#include "Notices/DesktopPresses.h"
+#include "Notices/TrayPopupPlacement.h"
+
 namespace moxel {
 
 MenuNoticeWindow::MenuNoticeWindow(QQmlEngine& engine, QObject* parent) : QObject(parent), engine_(engine) {}
 
-MenuNoticeWindow::~MenuNoticeWindow() { delete window_; }
+MenuNoticeWindow::~MenuNoticeWindow() {
+    presses_.reset();
+    delete window_;
+}
 
 void MenuNoticeWindow::make() {
     if (window_) return;
@@ -20,6 +27,10 @@ void MenuNoticeWindow::make() {
         qWarning("%s", qPrintable(component.errorString()));
         return;
     }
+    // Its height follows the text once laid out: placed again, it stays clear of the spot.
+    connect(window_, &QWindow::heightChanged, this, [this] {
+        if (isShown()) place();
+    });
     // The card's two buttons.
     connect(window_, SIGNAL(dismissed()), this, SLOT(dismissPressed()));
     connect(window_, SIGNAL(acted()), this, SLOT(actionPressed()));
@@ -34,7 +45,7 @@ void MenuNoticeWindow::actionPressed() {
 }
 
 void MenuNoticeWindow::show(const std::string& symbol, const std::string& title, const std::string& message,
-                            std::optional<NoticeCenter::Action> action, QPointF at) {
+                            std::optional<NoticeCenter::Action> action, const QRectF& clear) {
     make();
     if (!window_) return;
     action_ = action;
@@ -42,22 +53,32 @@ void MenuNoticeWindow::show(const std::string& symbol, const std::string& title,
     window_->setProperty("title", QString::fromStdString(title));
     window_->setProperty("message", QString::fromStdString(message));
     window_->setProperty("actionTitle", action ? QString::fromUtf8(NoticeCenter::title(*action)) : QString());
-    // Below the point, centred on it, kept on its screen.
-    QRect area;
-    if (auto* screen = QGuiApplication::screenAt(at.toPoint())) area = screen->availableGeometry();
-    int x = int(at.x() - window_->width() / 2.0);
-    int y = int(at.y()) + 4;
-    if (area.isValid()) {
-        x = std::clamp(x, area.left(), std::max(area.left(), area.right() - window_->width()));
-        y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() - window_->height()));
-    }
-    window_->setPosition(x, y);
+    clear_ = clear;
+    place();
     window_->show();
+    if (!presses_) presses_ = DesktopPresses::watch([this] { pressed(); });
+}
+
+void MenuNoticeWindow::place() {
+    // Next to the spot, kept clear of it, inside its screen's available area.
+    QRect area;
+    if (auto* screen = QGuiApplication::screenAt(clear_.center().toPoint())) area = screen->availableGeometry();
+    window_->setPosition(TrayPopupPlacement::place(window_->size(), clear_, area));
+}
+
+void MenuNoticeWindow::pressed() {
+    // The press came before this turn of the loop: the pointer has not gone far.
+    if (!isShown() || window_->geometry().contains(QCursor::pos())) return;
+    if (onPressedElsewhere) onPressedElsewhere();
+    close(true);
 }
 
 void MenuNoticeWindow::close(bool dismiss) {
     if (!isShown()) return;
     window_->hide();
+    // The watch ends after the press it is telling of.
+    QMetaObject::invokeMethod(
+        this, [this] { if (!isShown()) presses_.reset(); }, Qt::QueuedConnection);
     if (dismiss && onDismiss) onDismiss();
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// The card of a notice under the status icon: one window that never takes the focus, hanging
-// below a point on screen, replaced by each new card. Its dismiss button counts as the user
-// dismissing the notice, its action button performs the action; a new card or the shell's own
-// close counts as neither. Main thread.
+// The card of a notice under the status icon: one window that never takes the focus, placed next
+// to a spot on screen it keeps clear (the icon, or where the icon was clicked), replaced by each new
+// card. Its dismiss button, or a click anywhere outside it, counts as the user dismissing the
+// notice; its action button performs the action; a new card or the shell's own close counts as
+// neither. Main thread.
 #include <QObject>
-#include <QPointF>
+#include <QRectF>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,8 @@ class QQuickWindow;
 
 namespace moxel {
 
+class DesktopPresses;
+
 class MenuNoticeWindow final : public QObject {
     Q_OBJECT
 public:
@@ -24,7 +27,7 @@ public:
     ~MenuNoticeWindow() override;
 
     void show(const std::string& symbol, const std::string& title, const std::string& message,
-              std::optional<NoticeCenter::Action> action, QPointF at);
+              std::optional<NoticeCenter::Action> action, const QRectF& clear);
     // Closes the card; `dismiss` tells the owner the user dismissed it.
     void close(bool dismiss);
     bool isShown() const;
@@ -32,6 +35,8 @@ public:
 
     std::function<void()> onDismiss;
     std::function<void(NoticeCenter::Action)> onAction;
+    // A click outside the card is closing it (before `onDismiss`).
+    std::function<void()> onPressedElsewhere;
 
 private slots:
     void dismissPressed();
@@ -39,10 +44,14 @@ private slots:
 
 private:
     void make();
+    void place();
+    void pressed();
 
     QQmlEngine& engine_;
     QQuickWindow* window_ = nullptr;
     std::optional<NoticeCenter::Action> action_;
+    QRectF clear_;
+    std::unique_ptr<DesktopPresses> presses_;
 };
 
 }  // namespace moxel

@@ -88,8 +88,9 @@ void MenuBarPanel::setSuggestions(bool on) { model_.setPaused(!on); }
 void MenuBarPanel::activateRow(const QString& action) {
     Destination d;
     if (action == "model") {
-        d.tab = MainTab::settings;
-        d.settings = SettingsSection::model;
+        // The Model page: the Add-ons tab's main page, with no section open.
+        model_.addOnsSection.reset();
+        d.tab = MainTab::addOns;
         if (actions_.open) actions_.open(d);
     } else if (action == "status") {
         d.tab = MainTab::settings;

@@ -2,12 +2,14 @@
 
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QStyleHints>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
 #include <cmath>
@@ -17,21 +19,28 @@
 #include "Kit/SymbolIcon.h"
 #include "Notices/MenuBarAnchor.h"
 #include "Notices/MenuNoticeWindow.h"
+#include "Notices/TrayPopupPlacement.h"
 #include "Panel/MenuBarPanel.h"
+#include "Platform/StandardFolders.h"
+#include "StatusItem/StatusArea.h"
 
 namespace moxel {
 
 namespace {
 
 constexpr int iconSide = 22;
+// Half the side of the square kept clear around a click on an icon whose place the tray keeps.
+constexpr double iconReach = 16;
 
-// The screens as bars: each with the lower edge of its top panel.
-std::vector<MenuBarAnchor::Bar> screenBars() {
+// The screens as bars: each with the lower edge of its top panel. A screen with no strip reserved
+// at its top has no top bar: a click there, at any height, is no click on a menu bar.
+std::vector<MenuBarAnchor::Bar> screenBars(bool topBarsOnly = true) {
     std::vector<MenuBarAnchor::Bar> out;
     for (auto* screen : QGuiApplication::screens()) {
         const QRect g = screen->geometry();
-        out.push_back({{double(g.x()), double(g.y()), double(g.width()), double(g.height())},
-                       double(screen->availableGeometry().top())});
+        const int top = screen->availableGeometry().top();
+        if (topBarsOnly && top <= g.top()) continue;
+        out.push_back({{double(g.x()), double(g.y()), double(g.width()), double(g.height())}, double(top)});
     }
     return out;
 }
@@ -78,10 +87,22 @@ QImage moved(const QImage& image, const std::string& motion, double t) {
     return out;
 }
 
+QColor inkFor(bool dark) { return dark ? QColor(0xF4, 0xEF, 0xE7) : QColor(0x2A, 0x25, 0x21); }
+
+// The mark's drawing, on or off, from the shipped resources.
+std::optional<QByteArray> markSvg(bool off) {
+    auto resources = standard_folders::resources();
+    if (!resources) return std::nullopt;
+    QFile file(QString::fromStdString((*resources / "tray" / (off ? "mark-off.svg" : "mark.svg")).string()));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return file.readAll();
+}
+
 QImage symbolImage(const QString& name, bool greyed, bool dark) {
+    if (name == QLatin1String(StatusItem::markSymbol)) return StatusItem::markImage(iconSide * 2, greyed, dark);
     QImage image(iconSide * 2, iconSide * 2, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QColor ink = dark ? QColor(0xF4, 0xEF, 0xE7) : QColor(0x2A, 0x25, 0x21);
+    QColor ink = inkFor(dark);
     if (greyed) ink.setAlphaF(0.45f);
     auto svg = SymbolIcon::svg(name);
     if (!svg) svg = SymbolIcon::svg(QStringLiteral("bell"));
@@ -123,7 +144,34 @@ double StatusItem::now() const {
 QPointF StatusItem::pointer() const { return hooks_.pointer ? hooks_.pointer() : QPointF(QCursor::pos()); }
 
 QIcon StatusItem::symbolIcon(const QString& name, bool greyed, bool dark) {
+    if (name == QLatin1String(markSymbol)) {
+        // Drawn for each size the status area asks for, so that 16 and 22 pixels stay sharp.
+        QIcon icon;
+        for (int side : {16, 22, 24, 32, 44, 64}) icon.addPixmap(QPixmap::fromImage(markImage(side, greyed, dark)));
+        return icon;
+    }
     return QIcon(QPixmap::fromImage(symbolImage(name, greyed, dark)));
+}
+
+QImage StatusItem::markImage(int side, bool off, bool dark) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QColor ink = inkFor(dark);
+    // Off: hollow and struck, and greyed as well.
+    if (off) ink.setAlphaF(0.6f);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (auto svg = markSvg(off)) {
+        QByteArray text = *svg;
+        text.replace("currentColor", ink.name(QColor::HexRgb).toLatin1());
+        QSvgRenderer renderer(text);
+        p.setOpacity(ink.alphaF());
+        renderer.render(&p, QRectF(0, 0, side, side));
+    } else if (auto symbol = SymbolIcon::svg(QStringLiteral("text.cursor"))) {
+        QSvgRenderer renderer(SymbolIcon::tinted(*symbol, ink, 500));
+        renderer.render(&p, QRectF(0, 0, side, side));
+    }
+    return image;
 }
 
 void StatusItem::start() {
@@ -135,18 +183,15 @@ void StatusItem::start() {
     notice_->onAction = [this](NoticeCenter::Action action) { model_.notices().perform(action); };
     menuBarClick_ = savedClick();
 
-    const bool tray = hooks_.trayAvailable ? hooks_.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
-    if (tray) {
-        tray_ = new QSystemTrayIcon(this);
-        connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            switch (reason) {
-            case QSystemTrayIcon::Trigger:
-            case QSystemTrayIcon::DoubleClick: clicked(Click::primary); break;
-            case QSystemTrayIcon::Context: clicked(Click::secondary); break;
-            case QSystemTrayIcon::MiddleClick: clicked(Click::middle); break;
-            default: break;
-            }
-        });
+    notice_->onPressedElsewhere = [this] { noticeClosedByPressAt_ = now(); };
+    bool tray = false;
+    if (hooks_.trayAvailable) {
+        tray = hooks_.trayAvailable();
+    } else {
+        area_ = StatusArea::watch();
+        tray = area_->present();
+        // A status area that comes later (or anew) gets the icon then.
+        connect(area_.get(), &StatusArea::appeared, this, &StatusItem::putUp);
     }
     connect(&model_, &AppModel::menuBarChanged, this, [this] {
         updateStatusItem();
@@ -161,8 +206,30 @@ void StatusItem::start() {
     });
     connect(&model_, &AppModel::pausedChanged, this, &StatusItem::updateStatusItem);
     connect(&KitAppearance::shared(), &KitAppearance::changed, this, &StatusItem::updateStatusItem);
+    if (tray) putUp();
+    else updateStatusItem();
+}
+
+void StatusItem::putUp() {
+    // Made anew: the icon registers with the area there is now.
+    if (tray_) {
+        tray_->hide();
+        tray_->deleteLater();
+        tray_ = nullptr;
+    }
+    tray_ = new QSystemTrayIcon(this);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        switch (reason) {
+        case QSystemTrayIcon::Trigger: clicked(Click::primary); break;
+        case QSystemTrayIcon::Context: clicked(Click::secondary); break;
+        case QSystemTrayIcon::MiddleClick: clicked(Click::middle); break;
+        // The second press of a double click came as a click already.
+        default: break;
+        }
+    });
     updateStatusItem();
-    if (tray_) tray_->show();
+    if (ringing_ && !ringTimer_.isActive()) ringFrame();
+    tray_->show();
 }
 
 void StatusItem::setIcon(const QString& symbol, bool greyed) {
@@ -194,14 +261,13 @@ void StatusItem::updateStatusItem() {
     }
     if (auto& line = notices.menuLine()) {
         setIcon(QString::fromStdString(line->symbol), false);
-        if (line->tip.empty()) toolTip_ = QString::fromStdString(line->title);
-        else toolTip_ = QString::fromStdString(line->title + " \xE2\x80\x94 " + line->tip);
+        toolTip_ = QString::fromStdString(line->tip.empty() ? line->title : line->tip);
     } else if (auto& shown = notices.shown()) {
         setIcon(QString::fromStdString(shown->symbol), false);
         toolTip_ = QString::fromStdString(shown->message.empty() ? shown->title
                                                                  : shown->title + " \xE2\x80\x94 " + shown->message);
     } else {
-        setIcon(QStringLiteral("text.cursor"), model_.paused());
+        setIcon(QString::fromLatin1(markSymbol), model_.paused());
         toolTip_ = QString::fromUtf8(model_.paused() ? offTip : onTip);
     }
     if (tray_) tray_->setToolTip(toolTip_);
@@ -222,10 +288,9 @@ void StatusItem::ringFrame() {
 // ---- Clicks
 
 void StatusItem::rememberClick() {
-    QRectF button;
-    if (tray_) button = tray_->geometry();
+    iconClick_ = pointer();
     auto bars = screenBars();
-    auto point = MenuBarAnchor::resolve(boxOf(button), pointOf(pointer()), bars);
+    auto point = MenuBarAnchor::resolve(boxOf(iconRect()), pointOf(*iconClick_), bars);
     if (!point) return;
     menuBarClick_ = qtPoint(*point);
     for (auto& bar : bars)
@@ -234,6 +299,16 @@ void StatusItem::rememberClick() {
             model_.preferences().set(PreferenceValue(stored), clickKey);
             break;
         }
+}
+
+QRectF StatusItem::iconRect() const { return tray_ ? QRectF(tray_->geometry()) : QRectF(); }
+
+QRectF StatusItem::clearSpot() const {
+    const QRectF icon = iconRect();
+    const QPointF at = iconClick_ ? *iconClick_ : pointer();
+    if (icon.isValid() && !icon.isEmpty()) return icon.contains(at) ? icon : icon.united(QRectF(at, QSizeF(1, 1)));
+    // The icon somewhere around the click: a status area's icons are at most this size.
+    return QRectF(at.x() - iconReach, at.y() - iconReach, 2 * iconReach, 2 * iconReach);
 }
 
 std::optional<QPointF> StatusItem::savedClick() const {
@@ -248,7 +323,7 @@ std::optional<QPointF> StatusItem::savedClick() const {
     };
     auto x = number((*array)[0]), right = number((*array)[1]);
     if (!x || !right) return std::nullopt;
-    auto bars = screenBars();
+    auto bars = screenBars(false);
     if (bars.empty()) return std::nullopt;
     const MenuBarAnchor::Bar* nearest = nullptr;
     for (auto& bar : bars)
@@ -257,6 +332,12 @@ std::optional<QPointF> StatusItem::savedClick() const {
 }
 
 void StatusItem::clicked(Click click) {
+    const double at = now();
+    // A double click is one action: its second press does nothing more.
+    const double doubleClick = (qGuiApp ? QGuiApplication::styleHints()->mouseDoubleClickInterval() : 400) / 1000.0;
+    if (lastClick_ && lastClick_->first == click && at >= lastClick_->second && at - lastClick_->second < doubleClick)
+        return;
+    lastClick_ = {click, at};
     rememberClick();
     if (click == Click::middle) {
         if (notice_) notice_->close(false);
@@ -264,15 +345,20 @@ void StatusItem::clicked(Click click) {
         model_.setPaused(!model_.paused());
         return;
     }
-    if (click == Click::primary) return togglePanel();
-    // The secondary click: the main window, unless a ring or a notice waits.
+    if (click == Click::secondary) return togglePanel();
+    // The plain click: the main window, unless a ring or a notice waits.
     if (!model_.notices().shown()) {
+        // The press on the icon already took the card away, as a click outside it.
+        if (noticeClosedByPressAt_ && at >= *noticeClosedByPressAt_ && at - *noticeClosedByPressAt_ < reopenPause) {
+            noticeClosedByPressAt_.reset();
+            return;
+        }
         if (model_.notices().ring()) model_.notices().stopRing();
         else if (hooks_.openMainWindow) hooks_.openMainWindow();
         return;
     }
-    auto at = anchor();
-    const bool near = at && (!noticeShownAt_ || std::abs(at->x() - noticeShownAt_->x()) <= noticeSnap);
+    const QPointF spot = noticeClear().center();
+    const bool near = !noticeShownAt_ || std::abs(spot.x() - noticeShownAt_->x()) <= noticeSnap;
     if (notice_ && notice_->isShown() && near) notice_->close(true);
     else showNotice();
 }
@@ -320,6 +406,10 @@ void StatusItem::showPanel() {
             if (panelWindow_ && !panelWindow_->isActive() && panelWindow_->isVisible() && hadFocus_) closePanel();
             if (panelWindow_ && panelWindow_->isActive()) hadFocus_ = true;
         });
+        // Grown while open (it never shrinks then), it stays clear of the spot.
+        connect(panelWindow_, &QWindow::heightChanged, this, [this] {
+            if (panelShown()) placePanel();
+        });
         connect(panelWindow_, &QWindow::visibleChanged, this, [this](bool visible) {
             if (visible) return;
             hadFocus_ = false;
@@ -332,20 +422,9 @@ void StatusItem::showPanel() {
     panel_ = std::make_unique<MenuBarPanel>(model_, std::move(actions));
     panelWindow_->setProperty("panel", QVariant::fromValue<QObject*>(panel_.get()));
 
-    // Under the icon when the tray says where it is, else at the pointer, kept on its screen.
-    QPointF at = pointer();
-    QRectF icon = tray_ ? QRectF(tray_->geometry()) : QRectF();
-    if (icon.isValid() && !icon.isEmpty()) at = QPointF(icon.center().x(), icon.bottom());
-    QRect area;
-    if (auto* screen = QGuiApplication::screenAt(at.toPoint())) area = screen->availableGeometry();
-    int x = int(at.x() - panelWindow_->width() / 2.0);
-    int y = int(at.y()) + 2;
-    if (area.isValid()) {
-        if (y + panelWindow_->height() > area.bottom()) y = int(at.y()) - panelWindow_->height() - 2;
-        x = std::clamp(x, area.left(), std::max(area.left(), area.right() - panelWindow_->width()));
-        y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() - panelWindow_->height()));
-    }
-    panelWindow_->setPosition(x, y);
+    // Next to the icon when the tray says where it is, else next to the pointer, never under it.
+    panelClear_ = clearSpot();
+    placePanel();
     panelWindow_->show();
     panelWindow_->raise();
     panelWindow_->requestActivate();
@@ -353,17 +432,29 @@ void StatusItem::showPanel() {
     emit panelOpened();
 }
 
+void StatusItem::placePanel() {
+    QRect area;
+    if (auto* screen = QGuiApplication::screenAt(panelClear_.center().toPoint())) area = screen->availableGeometry();
+    panelWindow_->setPosition(TrayPopupPlacement::place(panelWindow_->size(), panelClear_, area));
+}
+
 // ---- Notices under the icon
 
 std::optional<QPointF> StatusItem::anchor() const {
     auto bars = screenBars();
-    QRectF icon = tray_ ? QRectF(tray_->geometry()) : QRectF();
-    if (auto box = boxOf(icon))
+    if (auto box = boxOf(iconRect()))
         if (auto point = MenuBarAnchor::resolve(box, std::nullopt, bars)) return qtPoint(*point);
     std::optional<MenuBarAnchor::Point> click;
     if (menuBarClick_) click = pointOf(*menuBarClick_);
     if (auto point = MenuBarAnchor::hidden(click, {}, bars)) return qtPoint(*point);
-    return menuBarClick_;
+    return std::nullopt;
+}
+
+QRectF StatusItem::noticeClear() const {
+    // Under the icon on a top bar; else where the panel would open, clear of the icon or of the
+    // pointer at the last click on it.
+    if (auto at = anchor()) return QRectF(*at, QSizeF(0, 0));
+    return clearSpot();
 }
 
 void StatusItem::showNotice() {
@@ -377,13 +468,13 @@ void StatusItem::showNotice() {
 void StatusItem::placeNotice(bool force) {
     const auto& shown = model_.notices().shown();
     if (!shown || !notice_) return;
-    auto at = anchor();
-    if (!at) at = pointer();
-    if (!force && noticeShownAt_ && notice_->isShown() && std::abs(noticeShownAt_->x() - at->x()) < 0.5 &&
-        std::abs(noticeShownAt_->y() - at->y()) < 0.5)
+    const QRectF clear = noticeClear();
+    const QPointF at = clear.center();
+    if (!force && noticeShownAt_ && notice_->isShown() && std::abs(noticeShownAt_->x() - at.x()) < 0.5 &&
+        std::abs(noticeShownAt_->y() - at.y()) < 0.5)
         return;
     noticeShownAt_ = at;
-    notice_->show(shown->symbol, shown->title, shown->message, shown->action, *at);
+    notice_->show(shown->symbol, shown->title, shown->message, shown->action, clear);
 }
 
 }  // namespace moxel

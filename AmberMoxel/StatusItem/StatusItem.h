@@ -1,13 +1,16 @@
 #pragma once
 // The program's icon in the desktop's status area and what hangs from it: the icon shows the
-// application's mark (greyed while suggestions are off), an extension's status line or ringing
-// symbol, or the symbol of a notice waiting; a click opens the panel with the template finder,
-// a right-click opens the main window (or takes a waiting notice away), a middle click turns
-// suggestions off or on. Notices for the status area hang under the icon as cards. Without a
-// status area the main window opens where the panel would. Main thread.
+// application's mark (greyed and struck while suggestions are off), an extension's status line or
+// ringing symbol, or the symbol of a notice waiting; a click opens the main window (or stops a ring,
+// or takes a waiting notice away), a right-click opens the panel with the template finder, a middle
+// click turns suggestions off or on. The two presses of a double click are one click. Notices for
+// the status area hang from the icon as cards. The icon is put up when a status area is there, and
+// again whenever one comes (a tray started after the program). Main thread.
 #include <QIcon>
 #include <QObject>
+#include <QImage>
 #include <QPointF>
+#include <QRectF>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -24,6 +27,7 @@ namespace moxel {
 class AppModel;
 class MenuBarPanel;
 class MenuNoticeWindow;
+class StatusArea;
 struct Destination;
 
 class StatusItem final : public QObject {
@@ -34,7 +38,8 @@ public:
     struct Hooks {
         std::function<void()> openMainWindow;
         std::function<void()> quit;
-        // Whether the desktop has a status area (QSystemTrayIcon's answer when empty).
+        // Whether the desktop has a status area (when empty: the platform's StatusArea, watched
+        // for an area that comes later).
         std::function<bool()> trayAvailable;
         // The pointer on screen (QCursor's when empty).
         std::function<QPointF()> pointer;
@@ -47,15 +52,18 @@ public:
     static constexpr double noticeDelay = 0.2;
     static constexpr double noticeSnap = 80;
     static constexpr const char* onTip =
-        "Amber Moxel \xE2\x80\x94 click for the panel; right-click to open it; middle-click to turn suggestions off.";
+        "Amber Moxel \xE2\x80\x94 click to open it; right-click for the menu; middle-click to turn suggestions off.";
     static constexpr const char* offTip =
-        "Amber Moxel \xE2\x80\x94 suggestions are off. Click for the panel; right-click to open it; middle-click to "
+        "Amber Moxel \xE2\x80\x94 suggestions are off. Click to open it; right-click for the menu; middle-click to "
         "turn them on.";
+    // The resting icon's drawings, on and off (resources/tray/).
+    static constexpr const char* markSymbol = "ambermoxel.mark";
 
     StatusItem(AppModel& model, Hooks hooks, QObject* parent = nullptr);
     ~StatusItem() override;
 
-    // Puts the icon up (when the desktop has a status area) and hooks the notice center's cards.
+    // Puts the icon up (when the desktop has a status area, else once one comes) and hooks the
+    // notice center's cards.
     void start();
     bool available() const { return tray_ != nullptr; }
     QSystemTrayIcon* tray() const { return tray_; }
@@ -78,13 +86,16 @@ public:
     void showNotice();
     void placeNotice(bool force);
     MenuNoticeWindow* noticeWindow() const { return notice_.get(); }
+    // The icon's point on the lower edge of a top bar (from the icon, or the remembered click).
     std::optional<QPointF> anchor() const;
     std::optional<QPointF> rememberedClick() const { return menuBarClick_; }
     // Reads "menuBarIcon" back against the screens there are now.
     std::optional<QPointF> savedClick() const;
 
-    // The icon image for a symbol name ("alarm", a shipped symbol, else the bell), greyed when asked.
+    // The icon image for a symbol name (the mark, a shipped symbol, else the bell), greyed when asked.
     static QIcon symbolIcon(const QString& name, bool greyed, bool dark);
+    // The mark as the status area shows it, `side` pixels square: on, or off (hollow and struck).
+    static QImage markImage(int side, bool off, bool dark);
 
 signals:
     void panelOpened();
@@ -92,7 +103,15 @@ signals:
     void iconChanged();
 
 private:
+    void putUp();
     void rememberClick();
+    void placePanel();
+    QRectF iconRect() const;
+    // The spot a window hanging from the icon keeps clear: the icon when the tray tells where it
+    // is, else the pointer at the last click on it.
+    QRectF clearSpot() const;
+    // The spot a notice card keeps clear: under the icon on a top bar, else the clear spot.
+    QRectF noticeClear() const;
     void showPanel();
     void openAt(const Destination& destination);
     void ringFrame();
@@ -103,11 +122,16 @@ private:
     AppModel& model_;
     Hooks hooks_;
     QSystemTrayIcon* tray_ = nullptr;
+    std::unique_ptr<StatusArea> area_;
     std::unique_ptr<QQmlEngine> engine_;
     QQuickWindow* panelWindow_ = nullptr;
     std::unique_ptr<MenuBarPanel> panel_;
     std::unique_ptr<MenuNoticeWindow> notice_;
     std::optional<double> panelClosedAt_;
+    std::optional<std::pair<Click, double>> lastClick_;
+    std::optional<QPointF> iconClick_;
+    QRectF panelClear_;
+    std::optional<double> noticeClosedByPressAt_;
     std::optional<QPointF> menuBarClick_;
     std::optional<QPointF> noticeShownAt_;
     uint64_t noticeGeneration_ = 0;

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 
 #include <cstdlib>
+#include <fstream>
+#include <unistd.h>
 #include <thread>
 
 #include "support/SpawnedProgram.h"
@@ -26,15 +28,50 @@ PrivateSessionBus& PrivateSessionBus::shared() {
 }
 
 PrivateSessionBus::PrivateSessionBus() {
+    // A session bus whose only services are the ones a test puts in its folder: none of the
+    // machine's own is started on demand.
+    folder_ = std::filesystem::temp_directory_path() / ("moxel-bus-" + std::to_string(::getpid()));
+    services_ = folder_ / "services";
+    std::error_code error;
+    std::filesystem::create_directories(services_, error);
+    const auto config = folder_ / "session.conf";
+    {
+        std::ofstream out(config);
+        out << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig>\n"
+               "  <type>session</type>\n"
+               "  <listen>unix:tmpdir=/tmp</listen>\n"
+               "  <auth>EXTERNAL</auth>\n"
+               "  <servicedir>" << services_.string() << "</servicedir>\n"
+               "  <policy context=\"default\">\n"
+               "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+               "    <allow eavesdrop=\"true\"/>\n"
+               "    <allow own=\"*\"/>\n"
+               "  </policy>\n"
+               "</busconfig>\n";
+    }
     SpawnedProgram::Launch launch;
     launch.program = "/usr/bin/dbus-daemon";
-    launch.arguments = {"--session", "--nofork", "--nopidfile", "--print-address=1"};
+    launch.arguments = {"--config-file=" + config.string(), "--nofork", "--nopidfile", "--print-address=1"};
     daemon_ = std::make_unique<SpawnedProgram>(launch);
     if (!daemon_->started()) return;
     if (auto line = daemon_->readLine(std::chrono::seconds(10)); line && !line->empty()) {
         address_ = *line;
         ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
     }
+}
+
+PrivateSessionBus::~PrivateSessionBus() {
+    daemon_.reset();
+    std::error_code error;
+    std::filesystem::remove_all(folder_, error);
+}
+
+bool PrivateSessionBus::reload() {
+    QDBusMessage reload = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                         "org.freedesktop.DBus", "ReloadConfig");
+    return QDBusConnection::sessionBus().call(reload, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
 }
 
 NotificationServerStandIn::NotificationServerStandIn()

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,11 +27,18 @@ class PrivateSessionBus {
 public:
     // Started on first use; DBUS_SESSION_BUS_ADDRESS names it from then on.
     static PrivateSessionBus& shared();
+    ~PrivateSessionBus();
     bool ready() const { return !address_.empty(); }
     const std::string& address() const { return address_; }
+    // The bus starts a name's program on demand from the service files here (and from nowhere
+    // else); `reload()` after writing one.
+    const std::filesystem::path& services() const { return services_; }
+    bool reload();
 
 private:
     PrivateSessionBus();
+    std::filesystem::path folder_;
+    std::filesystem::path services_;
     std::unique_ptr<SpawnedProgram> daemon_;
     std::string address_;
 };

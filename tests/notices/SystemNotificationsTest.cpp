@@ -1,8 +1,14 @@
 // Notices on the system channel over the desktop's notification service, on a session bus of the
 // test's own: a stand-in server receives them, a notice of an action replaces its earlier
-// notification and is closed when withdrawn, a click performs the action, and with no server the
-// notice shows as a card.
+// notification and is closed when withdrawn, a click performs the action, a server the bus starts
+// on demand counts as there, and with no server anywhere the notice shows as a card.
 #include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <csignal>
+#include <fstream>
+#include <sstream>
 
 #include "Linux/DBusNotifications.h"
 #include "Notices/NoticeShell.h"
@@ -112,6 +118,44 @@ TEST_F(SystemNotificationsTest, WithNoServerTheNoticeShowsAsACard) {
     center->say("Typo fixes stopped", "Turn them on again in Settings.", "bell");
     ASSERT_TRUE(pump([&] { return server.shown().size() == 1; }));
     EXPECT_EQ(shell->access(), NoticeAccess::allowed);
+}
+
+// No server runs, but the bus names one it starts on demand: the notice goes to it, not to a card.
+TEST_F(SystemNotificationsTest, AServerTheBusStartsOnDemandCountsAsThere) {
+    auto& bus = PrivateSessionBus::shared();
+    const auto record = bus.services().parent_path() / "notified.txt";
+    const auto serviceFile = bus.services() / "org.freedesktop.Notifications.service";
+    {
+        std::ofstream out(serviceFile);
+        out << "[D-BUS Service]\nName=org.freedesktop.Notifications\nExec=" << MOXEL_ACTIVATED_SERVER << " "
+            << record.string() << "\n";
+    }
+    ASSERT_TRUE(bus.reload());
+    auto* names = QDBusConnection::sessionBus().interface();
+    ASSERT_FALSE(names->isServiceRegistered("org.freedesktop.Notifications").value()) << "a server runs already";
+
+    center->post("Amber Moxel 2.1 is ready", "See what\u2019s new, and update when you like.", "sparkles",
+                 Action::showUpdate);
+    auto recorded = [&] {
+        std::ifstream in(record);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const bool reached = pump([&] { return !recorded().empty(); }, std::chrono::seconds(20));
+    EXPECT_TRUE(reached) << "the server was never started";
+    EXPECT_EQ(recorded(), "Amber Moxel 2.1 is ready\n");
+    EXPECT_FALSE(center->shown()) << "the notice showed as a card";
+    EXPECT_EQ(shell->access(), NoticeAccess::allowed);
+
+    // The started server goes with its service file, for the tests after this one.
+    std::filesystem::remove(serviceFile);
+    bus.reload();
+    if (names->isServiceRegistered("org.freedesktop.Notifications").value()) {
+        const uint pid = names->servicePid("org.freedesktop.Notifications").value();
+        if (pid > 0) ::kill(pid_t(pid), SIGTERM);
+        pump([&] { return !names->isServiceRegistered("org.freedesktop.Notifications").value(); });
+    }
 }
 
 TEST(SystemNotificationIdentifiers, ActionsMapToTheirIdentifiersAndBack) {

@@ -1,5 +1,6 @@
 // The status icon over the real app model (offscreen, no status area): what the icon shows, the
-// clicks, the panel opened and closed, and the notice card hung under the remembered click.
+// clicks, the panel opened, placed and closed, and the notice card hung under the remembered click
+// or, on a bar elsewhere, clear of the click.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 
 #include "App/AppModel.h"
 #include "Kit/KitRegistration.h"
@@ -17,6 +19,8 @@
 #include "Panel/PanelTemplateList.h"
 #include "StatusItem/StatusItem.h"
 #include "appmodel/AppModelFakes.h"
+#include "templates/TemplateTestSupport.h"
+#include "templatestore/StoreRig.h"
 #include "support/QtTestApp.h"
 #include "support/QmlLint.h"
 #include "support/SourceTree.h"
@@ -42,10 +46,13 @@ struct StatusRig {
     int mainWindowOpened = 0;
     int quits = 0;
     double now = 100;
-    QPointF pointer{640, 4};  // in the top bar: an offscreen screen reserves none, so within 6 of its top
+    QPointF pointer{640, 4};  // at the top of the screen (an offscreen screen reserves no bar)
     QStringList warnings;
 
-    explicit StatusRig(PreferenceTable stored = {}) {
+    std::optional<test::TemporaryFolder> folder;
+
+    // With `templates`, the model starts over a store holding these (trigger, text) templates.
+    explicit StatusRig(PreferenceTable stored = {}, std::vector<std::pair<std::string, std::string>> templates = {}) {
         moxel::testing::qtApp();
         Kit::registerTypes();
         for (auto& [key, value] : stored) store->set(value, key);
@@ -53,7 +60,18 @@ struct StatusRig {
         options.preferences = store;
         options.runningUnderTests = true;
         fakes.fill(options);
+        if (!templates.empty()) {
+            folder.emplace();
+            std::vector<Template> list;
+            for (auto& [trigger, text] : templates) list.push_back(test::makeTemplate(trigger, text));
+            test::writeText(folder->path() / "MyTemplates.json", TemplatePack::mine(list, std::nullopt).encoded());
+            options.seams.storageRoot = folder->path();
+        }
         model = std::make_unique<AppModel>(std::move(options));
+        if (!templates.empty()) {
+            model->start();
+            for (int i = 0; i < 1000 && !model->templates().loaded(); ++i) fakes.queue->runNext();
+        }
         StatusItem::Hooks hooks;
         hooks.openMainWindow = [this] { ++mainWindowOpened; };
         hooks.quit = [this] { ++quits; };
@@ -70,17 +88,25 @@ struct StatusRig {
         item.reset();
         model->stop();
     }
+    // A click on the icon a second after the last, so that no two make a double click.
+    void click(StatusItem::Click kind) {
+        now += 1;
+        item->clicked(kind);
+    }
 };
+
+QRect screenArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
 TEST(StatusItem, ShowsTheMarkOrTheNoticeAndGreysWhileOff) {
     StatusRig rig;
     EXPECT_FALSE(rig.item->available());
-    EXPECT_EQ(rig.item->symbolShown(), "text.cursor");
+    const QString resting = rig.item->symbolShown();
     EXPECT_FALSE(rig.item->greyed());
     EXPECT_EQ(rig.item->toolTip().toStdString(), StatusItem::onTip);
 
     rig.item->clicked(StatusItem::Click::middle);
     EXPECT_TRUE(rig.model->paused());
+    EXPECT_EQ(rig.item->symbolShown(), resting);
     EXPECT_TRUE(rig.item->greyed());
     EXPECT_EQ(rig.item->toolTip().toStdString(), StatusItem::offTip);
 
@@ -93,11 +119,10 @@ TEST(StatusItem, ShowsTheMarkOrTheNoticeAndGreysWhileOff) {
     EXPECT_FALSE(StatusItem::symbolIcon("no.such.symbol", false, false).isNull());
 }
 
-TEST(StatusItem, NoticeHangsUnderTheClickAndASecondaryClickDismissesIt) {
+TEST(StatusItem, NoticeHangsUnderTheClickAndAPlainClickDismissesIt) {
     StatusRig rig;
-    rig.item->clicked(StatusItem::Click::secondary);  // remembers the click; opens the main window
+    rig.click(StatusItem::Click::primary);  // remembers the click; opens the main window
     EXPECT_EQ(rig.mainWindowOpened, 1);
-    ASSERT_TRUE(rig.item->rememberedClick());
     // Two notices within 0.2 s: only the second is placed.
     rig.model->notices().say("First", "", "bell");
     rig.model->notices().say("Second", "now", "bell");
@@ -110,13 +135,27 @@ TEST(StatusItem, NoticeHangsUnderTheClickAndASecondaryClickDismissesIt) {
     rig.item->placeNotice(false);
     EXPECT_EQ(card->window()->position(), before);
 
-    rig.item->clicked(StatusItem::Click::secondary);
+    rig.click(StatusItem::Click::primary);
     EXPECT_FALSE(card->isShown());
     EXPECT_FALSE(rig.model->notices().shown()) << "the click did not dismiss the notice";
     EXPECT_EQ(rig.mainWindowOpened, 1);
     EXPECT_TRUE(rig.warnings.isEmpty()) << rig.warnings.join("\n").toStdString();
 }
 
+// A tray on a bar at the foot of the screen tells no position: the card opens where the panel
+// would, next to the click on the icon, and leaves the spot clicked free.
+TEST(StatusItem, ACardOnABarBelowLeavesTheClickedSpotFree) {
+    StatusRig rig;
+    const QRect area = screenArea();
+    rig.pointer = QPointF(area.right() - 60, area.bottom() - 4);
+    rig.click(StatusItem::Click::primary);
+    rig.model->notices().say("Tea", "Steep it for four minutes.", "bell");
+    auto* card = rig.item->noticeWindow();
+    ASSERT_TRUE(pumpUntil([&] { return card->isShown(); }));
+    const QRect placed = card->window()->geometry();
+    EXPECT_FALSE(placed.contains(rig.pointer.toPoint())) << "the card covers the icon that was clicked";
+    EXPECT_TRUE(area.contains(placed)) << "the card leaves the screen";
+}
 TEST(StatusItem, TheRememberedClickFollowsTheScreensRightEdge) {
     // The offscreen screen is 800 wide: the click 40 points left of a stored right edge of 1920.
     StatusRig rig({{StatusItem::clickKey, PreferenceValue(PreferenceList{PreferenceValue(1880.0), PreferenceValue(1920.0)})}});
@@ -129,9 +168,50 @@ TEST(StatusItem, TheRememberedClickFollowsTheScreensRightEdge) {
     }
 }
 
-TEST(StatusItem, APrimaryClickTogglesThePanelButNotTheClickThatClosedIt) {
+// What each button does, on a fresh icon.
+TEST(StatusItem, EachButtonDoesWhatItsTipSays) {
+    struct Case {
+        const char* name;
+        StatusItem::Click click;
+        int mainWindowOpened;
+        bool panel;
+        bool paused;
+    };
+    for (const Case& c : {Case{"a plain click opens the main window", StatusItem::Click::primary, 1, false, false},
+                          Case{"a right-click opens the panel", StatusItem::Click::secondary, 0, true, false},
+                          Case{"a middle click turns suggestions off", StatusItem::Click::middle, 0, false, true}}) {
+        SCOPED_TRACE(c.name);
+        StatusRig rig;
+        rig.click(c.click);
+        EXPECT_EQ(rig.mainWindowOpened, c.mainWindowOpened);
+        EXPECT_EQ(rig.item->panelShown(), c.panel);
+        EXPECT_EQ(rig.model->paused(), c.paused);
+        EXPECT_EQ(rig.quits, 0);
+    }
+}
+
+// The two presses of a double click are one action: the panel opens once and stays, the main
+// window is asked for once.
+TEST(StatusItem, ADoubleClickIsOneClick) {
     StatusRig rig;
+    rig.click(StatusItem::Click::secondary);
+    rig.now += 0.2;
+    rig.item->clicked(StatusItem::Click::secondary);
+    EXPECT_TRUE(rig.item->panelShown()) << "the second press closed the panel again";
+    rig.now += 0.3;
+    rig.item->clicked(StatusItem::Click::secondary);
+    EXPECT_FALSE(rig.item->panelShown()) << "a later click is a click of its own";
+
+    rig.click(StatusItem::Click::primary);
+    rig.now += 0.2;
     rig.item->clicked(StatusItem::Click::primary);
+    EXPECT_EQ(rig.mainWindowOpened, 1);
+    EXPECT_EQ(rig.quits, 0);
+}
+
+TEST(StatusItem, ARightClickTogglesThePanelButNotTheClickThatClosedIt) {
+    StatusRig rig;
+    rig.click(StatusItem::Click::secondary);
     ASSERT_TRUE(rig.item->panelShown());
     auto* window = rig.item->panelWindow();
     EXPECT_EQ(window->width(), 344);
@@ -139,13 +219,17 @@ TEST(StatusItem, APrimaryClickTogglesThePanelButNotTheClickThatClosedIt) {
     ASSERT_TRUE(finder);
     EXPECT_TRUE(window->findChild<QObject*>("menu-bar-panel") || window->objectName() == "menu-bar-panel");
 
-    rig.item->clicked(StatusItem::Click::primary);
+    rig.click(StatusItem::Click::secondary);
     EXPECT_FALSE(rig.item->panelShown());
+    // Closed by the panel itself (a click elsewhere), then the icon's click 0.3 s later.
+    rig.click(StatusItem::Click::secondary);
+    ASSERT_TRUE(rig.item->panelShown());
+    rig.item->closePanel();
     rig.now += 0.3;
-    rig.item->clicked(StatusItem::Click::primary);
+    rig.item->clicked(StatusItem::Click::secondary);
     EXPECT_FALSE(rig.item->panelShown()) << "reopened by the click that closed it";
     rig.now += 0.3;
-    rig.item->clicked(StatusItem::Click::primary);
+    rig.item->clicked(StatusItem::Click::secondary);
     EXPECT_TRUE(rig.item->panelShown());
 
     // The foot's Quit and Settings.
@@ -153,33 +237,132 @@ TEST(StatusItem, APrimaryClickTogglesThePanelButNotTheClickThatClosedIt) {
     EXPECT_FALSE(rig.item->panelShown());
     EXPECT_EQ(rig.mainWindowOpened, 1);
     EXPECT_EQ(rig.model->destination().tab, MainTab::settings);
-    rig.now += 1;
-    rig.item->clicked(StatusItem::Click::primary);
+    rig.click(StatusItem::Click::secondary);
     rig.item->panel()->quit();
     EXPECT_EQ(rig.quits, 1);
     EXPECT_TRUE(rig.warnings.isEmpty()) << rig.warnings.join("\n").toStdString();
+}
+
+// Opened by a click on a bar along any edge, the panel stays on the screen's available area and
+// leaves the pointer on nothing of it, so that a second click never lands on Quit.
+TEST(StatusItem, ThePanelOpensBesideThePointerInsideTheScreen) {
+    const QRect area = (moxel::testing::qtApp(), screenArea());
+    const QPoint corners[] = {{area.right() - 3, area.bottom() - 3}, {area.right() - 3, area.top() + 3},
+                              {area.left() + 3, area.bottom() - 3}, {area.left() + 3, area.top() + 3},
+                              {area.center().x(), area.bottom() - 1}};
+    for (QPoint at : corners) {
+        SCOPED_TRACE(::testing::Message() << "pointer at " << at.x() << "," << at.y());
+        StatusRig rig;
+        rig.pointer = at;
+        rig.click(StatusItem::Click::secondary);
+        ASSERT_TRUE(rig.item->panelShown());
+        const QRect placed = rig.item->panelWindow()->geometry();
+        EXPECT_FALSE(placed.contains(at));
+        EXPECT_TRUE(area.contains(placed));
+    }
+}
+
+// The finder narrows the rows, not the panel: it keeps its height, so its lower edge stays put.
+TEST(StatusItem, ThePanelKeepsItsHeightWhileTheFinderFilters) {
+    StatusRig rig({}, {{"sig", "Kind regards, Ned"}, {"addr", "1 Mill Lane"}, {"tel", "0123 456"},
+                       {"mtg", "Shall we meet on Tuesday?"}});
+    rig.click(StatusItem::Click::secondary);
+    ASSERT_TRUE(rig.item->panelShown());
+    auto* window = rig.item->panelWindow();
+    auto& list = rig.item->panel()->templateList();
+    ASSERT_EQ(list.total(), 4);
+    auto* rows = window->findChild<QQuickItem*>("panel-rows");
+    ASSERT_TRUE(rows);
+    // A grab lays the panel out and draws it, as a shown frame would.
+    window->grabWindow();
+    ASSERT_TRUE(pumpUntil([&] { return rows->height() > 0; }));
+    window->grabWindow();
+    const int opened = window->height();
+    for (const char* query : {"ad", "zzz", ""}) {
+        SCOPED_TRACE(query);
+        list.setQuery(query);
+        window->grabWindow();
+        window->grabWindow();
+        EXPECT_EQ(window->height(), opened);
+    }
+    auto* foot = window->findChild<QQuickItem*>("panel-foot");
+    ASSERT_TRUE(foot);
+    list.setQuery("ad");
+    window->grabWindow();
+    QCoreApplication::processEvents();
+    window->grabWindow();
+    EXPECT_EQ(int(foot->mapToScene(QPointF(0, foot->height())).y()), window->height()) << "the foot left the lower edge";
+}
+
+// An extension's status line: its tip, or its title when the tip is empty.
+TEST(StatusItem, AStatusLinesTooltipIsItsTipOrItsTitle) {
+    for (auto [tip, shown] : {std::pair<std::string, QString>{"Steeping the tea", "Steeping the tea"}, {"", "Tea"}}) {
+        SCOPED_TRACE(tip);
+        StatusRig rig;
+        auto& notices = rig.model->notices();
+        notices.showBars({ExtensionBar{"timer", "timer", 600, tip, std::string("Tea"), -1}}, {}, notices.now(), false);
+        ASSERT_TRUE(notices.menuLine());
+        EXPECT_EQ(rig.item->toolTip(), shown);
+        // A plain click still opens the main window.
+        rig.click(StatusItem::Click::primary);
+        EXPECT_EQ(rig.mainWindowOpened, 1);
+    }
+}
+
+// The resting mark, on and off, at the status area's sizes: off is a different shape (hollow and
+// struck), not only a paler one.
+TEST(StatusItem, TheOffMarkIsAnotherShape) {
+    StatusRig rig;
+    const QString mark = rig.item->symbolShown();
+    for (int side : {16, 22}) {
+        SCOPED_TRACE(side);
+        const QImage on = StatusItem::symbolIcon(mark, false, false).pixmap(side, side).toImage();
+        const QImage off = StatusItem::symbolIcon(mark, true, false).pixmap(side, side).toImage();
+        ASSERT_EQ(on.size(), off.size());
+        // Inked: at least a third of the image's strongest ink, so that paler ink alone counts as
+        // the same shape.
+        auto strongest = [](const QImage& image) {
+            int most = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) most = std::max(most, qAlpha(image.pixel(x, y)));
+            return most;
+        };
+        const int onInk = strongest(on), offInk = strongest(off);
+        int inked = 0, differ = 0;
+        for (int y = 0; y < on.height(); ++y)
+            for (int x = 0; x < on.width(); ++x) {
+                const bool a = qAlpha(on.pixel(x, y)) * 3 > onInk, b = qAlpha(off.pixel(x, y)) * 3 > offInk;
+                inked += a;
+                differ += a != b;
+            }
+        ASSERT_GT(inked, side) << "the mark draws nothing";
+        EXPECT_GT(differ, inked / 4) << "off differs from on in " << differ << " of " << inked << " pixels";
+    }
 }
 
 // The panel's head and rows follow the model: paused with no model, the idle dot, the disabled
 // switch and the row that leads to a model.
 TEST(StatusItem, ThePanelTellsWhatStandsInTheWay) {
     StatusRig rig;
-    rig.item->clicked(StatusItem::Click::primary);
+    rig.model->addOnsSection = AddOnsSection::extensions;
+    rig.click(StatusItem::Click::secondary);
     auto* panel = rig.item->panel();
     ASSERT_TRUE(panel);
-    if (rig.model->moxelStatus() == MoxelStatus::noModel) {
-        EXPECT_EQ(panel->tone(), "idle");
-        EXPECT_FALSE(panel->switchEnabled());
-        EXPECT_EQ(panel->switchTip(), "Choose a model to turn suggestions on");
-        ASSERT_FALSE(panel->rows().isEmpty());
-        EXPECT_EQ(panel->rows()[0].toMap()["title"].toString(), "Choose a model\u2026");
-        panel->activateRow("model");
-        EXPECT_FALSE(rig.item->panelShown());
-        EXPECT_EQ(rig.model->destination().settings, SettingsSection::model);
-    }
+    ASSERT_EQ(rig.model->moxelStatus(), MoxelStatus::noModel);
+    EXPECT_EQ(panel->tone(), "idle");
+    EXPECT_FALSE(panel->switchEnabled());
+    EXPECT_EQ(panel->switchTip(), "Choose a model to turn suggestions on");
+    ASSERT_FALSE(panel->rows().isEmpty());
+    EXPECT_EQ(panel->rows()[0].toMap()["title"].toString(), "Choose a model\u2026");
+    // The Model page: the Add-ons tab's own page, whatever section it showed last.
+    panel->activateRow(panel->rows()[0].toMap()["action"].toString());
+    EXPECT_FALSE(rig.item->panelShown());
+    EXPECT_EQ(rig.mainWindowOpened, 1);
+    EXPECT_EQ(rig.model->destination().tab, MainTab::addOns);
+    EXPECT_EQ(rig.model->addOnsSection, std::nullopt);
+
     rig.model->updateWaiting = "2.1.0";
-    rig.now += 1;
-    rig.item->clicked(StatusItem::Click::primary);
+    rig.click(StatusItem::Click::secondary);
     auto rows = rig.item->panel()->rows();
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_EQ(rows.back().toMap()["title"].toString(), "Update Amber Moxel\u2026");

@@ -31,3 +31,11 @@ if(TARGET moxel_qt_host)
   add_dependencies(test_status_desktop moxel_sni_watcher moxel_qt_host)
   moxel_desktop_suites(test_status_desktop "shell;desktop" ENVIRONMENT MOXEL_UNDER_TESTS=1 ${_status_desktop})
 endif()
+
+# The status icon in real status areas (an XEmbed tray, a StatusNotifierItem watcher and host)
+# under openbox, started before the program and after it, clicked with xdotool.
+set(_tray_desktop ${CMAKE_CURRENT_SOURCE_DIR}/shell/tray-desktop/TrayDesktopTest.cpp)
+add_executable(test_tray_desktop ${_tray_desktop})
+target_link_libraries(test_tray_desktop PRIVATE AmberMoxelApp MoxelTestSupport GTest::gtest_main Qt6::Widgets Qt6::DBus)
+moxel_desktop_suites(test_tray_desktop "shell;desktop;firstmeeting"
+  ENVIRONMENT "MOXEL_UNDER_TESTS=1;MOXEL_DESKTOP_WM=openbox" ${_tray_desktop})

@@ -1,5 +1,5 @@
 // The status icon on a desktop whose status area is a watcher of ours on the session bus: the
-// icon registers, the watcher's click opens the panel, keys typed into the panel's finder
+// icon registers, the watcher's right-click opens the panel, keys typed into the panel's finder
 // narrow its rows, and Return types the chosen template into the Qt host's field, which was
 // in front when the panel opened. The real app model with the desktop's own services.
 #include <gtest/gtest.h>
@@ -93,9 +93,9 @@ TEST(StatusPanelDesktop, AClickOpensThePanelAndReturnTypesTheTemplateIntoTheHost
         return front && front->first == host.pid();
     })) << "the host never came to the front";
 
-    ASSERT_EQ(watcher.send("activate 0 0"), "ok");
+    ASSERT_EQ(watcher.send("context 0 0"), "ok");
     ASSERT_TRUE(pumpUntil([&] { return item.panelShown() && item.panelWindow()->isActive(); }))
-        << "the click did not open the panel with the focus";
+        << "the right-click did not open the panel with the focus";
     ASSERT_TRUE(model.panel().target());
     EXPECT_EQ(model.panel().target()->pid, host.pid());
     auto& list = item.panel()->templateList();
@@ -114,8 +114,8 @@ TEST(StatusPanelDesktop, AClickOpensThePanelAndReturnTypesTheTemplateIntoTheHost
     EXPECT_FALSE(item.panelShown());
     EXPECT_EQ(opened, 0);
 
-    // The area's right-click opens the main window; its middle click turns suggestions off.
-    ASSERT_EQ(watcher.send("context 0 0"), "ok");
+    // The area's click opens the main window; its middle click turns suggestions off.
+    ASSERT_EQ(watcher.send("activate 0 0"), "ok");
     EXPECT_TRUE(pumpUntil([&] { return opened == 1; }));
     const bool paused = model.paused();
     ASSERT_EQ(watcher.send("secondary 0 0"), "ok");
