@@ -195,5 +195,48 @@ TEST(ShellMainMenu, CheckForUpdatesAsksTheUpdater) {
     EXPECT_TRUE(rig.warnings.isEmpty()) << rig.warnings.join("\n").toStdString();
 }
 
+// The menu and its submenus stay inside the window, in the kit's paper look: dark in the dark look,
+// with the kit's ink on it.
+TEST(ShellMainMenu, MenusStayInsideTheWindowInTheKitsLook) {
+    for (int look : {0, 1}) {
+        kittest::useLook(look);
+        MenuRig rig(true);
+        ASSERT_TRUE(rig.menu());
+        QQuickWindow* window = rig.quickWindow();
+        auto* popup = rig.menu()->findChild<QObject*>("main-menu-popup");
+        auto* view = rig.menu()->findChild<QObject*>("main-menu-view");
+        auto* appearance = rig.menu()->findChild<QObject*>("main-menu-appearance");
+        ASSERT_TRUE(popup && view && appearance);
+        QMetaObject::invokeMethod(rig.menu(), "open");
+        settle(20);
+        QMetaObject::invokeMethod(view, "open");
+        settle(20);
+        QMetaObject::invokeMethod(appearance, "open");
+        settle(20);
+        for (QObject* menu : {popup, view, appearance}) {
+            SCOPED_TRACE(menu->objectName().toStdString() + (look ? " dark" : " light"));
+            ASSERT_TRUE(menu->property("opened").toBool());
+            auto* background = qvariant_cast<QQuickItem*>(menu->property("background"));
+            ASSERT_TRUE(background);
+            const QRectF box(background->mapToScene(QPointF(0, 0)), background->size());
+            EXPECT_GE(box.left(), 0);
+            EXPECT_GE(box.top(), 0);
+            EXPECT_LE(box.right(), window->width());
+            EXPECT_LE(box.bottom(), window->height());
+            const QColor fill = background->property("fill").value<QColor>();
+            ASSERT_TRUE(fill.isValid()) << "the menu is not drawn in the kit's paper";
+            EXPECT_EQ(fill.lightnessF() < 0.5, look == 1) << fill.name().toStdString();
+        }
+        QQuickItem* first = nullptr;
+        QMetaObject::invokeMethod(popup, "itemAt", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0));
+        ASSERT_TRUE(first);
+        auto* title = findItem(first, "entry-title");
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->property("color").value<QColor>().lightnessF() > 0.5, look == 1);
+        EXPECT_TRUE(rig.warnings.isEmpty()) << rig.warnings.join("\n").toStdString();
+    }
+    kittest::useLook(0);
+}
+
 }  // namespace
 }  // namespace moxel

@@ -375,7 +375,8 @@ TEST(StatusItem, ItsViewsPassTheLinter) {
     if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
     EXPECT_EQ(test::qmlLintFindings(test::programViews(
                   {"Panel/qml/MenuBarPanel.qml", "Panel/qml/PanelRow.qml", "Panel/qml/PanelFootItem.qml",
-                   "Panel/qml/PanelTemplateRow.qml", "Notices/qml/MenuNoticeCard.qml", "Shell/qml/MainMenu.qml"})),
+                   "Panel/qml/PanelTemplateRow.qml", "Notices/qml/MenuNoticeCard.qml", "Shell/qml/MainMenu.qml",
+                   "Shell/qml/MainMenuPanel.qml", "Shell/qml/MainMenuEntry.qml", "Shell/qml/MainMenuRule.qml"})),
               "");
 }
 

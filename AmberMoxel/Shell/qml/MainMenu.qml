@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Controls
 import AmberMoxel.Kit
 
 // The main menu of the main window: the application's items (About, Settings…, Check for Updates…,
@@ -62,35 +61,35 @@ Item {
         onClicked: root.open()
     }
 
-    Controls.Menu {
+    MainMenuPanel {
         id: menu
         objectName: "main-menu-popup"
 
-        Controls.MenuItem { objectName: "main-menu-about"; text: "About Amber Moxel"; onTriggered: root.openAbout() }
-        Controls.MenuSeparator { }
-        Controls.MenuItem { text: "Settings\u2026"; onTriggered: root.openSettings() }
-        Controls.MenuItem { text: "Check for Updates\u2026"; onTriggered: root.checkForUpdates() }
-        Controls.MenuSeparator { }
-        Controls.MenuItem { text: "Quit Amber Moxel"; onTriggered: root.quit() }
-        Controls.MenuSeparator { }
+        MainMenuEntry { objectName: "main-menu-about"; text: "About Amber Moxel"; onTriggered: root.openAbout() }
+        MainMenuRule { }
+        MainMenuEntry { text: "Settings\u2026"; onTriggered: root.openSettings() }
+        MainMenuEntry { text: "Check for Updates\u2026"; onTriggered: root.checkForUpdates() }
+        MainMenuRule { }
+        MainMenuEntry { text: "Quit Amber Moxel"; onTriggered: root.quit() }
+        MainMenuRule { }
 
-        Controls.Menu {
+        MainMenuPanel {
             title: "Edit"
-            Controls.MenuItem { text: "Undo"; enabled: root.canEdit("undo"); onTriggered: root.edit("undo") }
-            Controls.MenuItem { text: "Redo"; enabled: root.canEdit("redo"); onTriggered: root.edit("redo") }
-            Controls.MenuSeparator { }
-            Controls.MenuItem { text: "Cut"; enabled: root.canEdit("cut"); onTriggered: root.edit("cut") }
-            Controls.MenuItem { text: "Copy"; enabled: root.canEdit("copy"); onTriggered: root.edit("copy") }
-            Controls.MenuItem { text: "Paste"; enabled: root.canEdit("paste"); onTriggered: root.edit("paste") }
-            Controls.MenuItem { text: "Select All"; enabled: root.canEdit("selectAll"); onTriggered: root.edit("selectAll") }
+            MainMenuEntry { text: "Undo"; enabled: root.canEdit("undo"); onTriggered: root.edit("undo") }
+            MainMenuEntry { text: "Redo"; enabled: root.canEdit("redo"); onTriggered: root.edit("redo") }
+            MainMenuRule { }
+            MainMenuEntry { text: "Cut"; enabled: root.canEdit("cut"); onTriggered: root.edit("cut") }
+            MainMenuEntry { text: "Copy"; enabled: root.canEdit("copy"); onTriggered: root.edit("copy") }
+            MainMenuEntry { text: "Paste"; enabled: root.canEdit("paste"); onTriggered: root.edit("paste") }
+            MainMenuEntry { text: "Select All"; enabled: root.canEdit("selectAll"); onTriggered: root.edit("selectAll") }
         }
 
-        Controls.Menu {
+        MainMenuPanel {
             id: viewMenu
             objectName: "main-menu-view"
             title: "View"
-            Controls.MenuSeparator { }
-            Controls.Menu {
+            MainMenuRule { }
+            MainMenuPanel {
                 id: appearanceMenu
                 objectName: "main-menu-appearance"
                 title: "Appearance"
@@ -101,7 +100,7 @@ Item {
     // The View menu's tab items ahead of its separator, and the three appearance choices.
     Instantiator {
         model: root.tabTitles
-        delegate: Controls.MenuItem {
+        delegate: MainMenuEntry {
             required property int index
             required property string modelData
             text: modelData
@@ -115,7 +114,7 @@ Item {
     }
     Instantiator {
         model: ["System", "Light", "Dark"]
-        delegate: Controls.MenuItem {
+        delegate: MainMenuEntry {
             required property int index
             required property string modelData
             text: modelData
