@@ -7,7 +7,9 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <functional>
 
+#include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
 #include "PermissionFakes.h"
 #include "Permissions/AccessCopy.h"
@@ -218,6 +220,51 @@ TEST(PermissionViews, RowsFollowSystemAccessAndTheChannel) {
     EXPECT_EQ(child(view.get(), "accessibility-row")->property("actionTitle").toString().toStdString(), "Open Again");
     rig.granted();
     EXPECT_TRUE(child(view.get(), "accessibility-row")->property("granted").toBool());
+}
+
+// In the dark look no part of a permission view keeps a light surface, and no text is drawn in a
+// dark ink that would vanish on the dark card.
+TEST(PermissionViews, DarkLookHasNoLightSurfaceOrDarkText) {
+    PermissionsRig rig;
+    rig.refused();
+    PermissionRowsModel rows(rig.permissions.get());
+    rows.setSystemAccess(true);
+    DesktopLook dark;
+    dark.dark = true;
+    KitAppearance::shared().setDesktop(dark);
+    QQmlEngine engine;
+    QStringList faults;
+    std::function<void(QQuickItem*, const QString&)> walk = [&](QQuickItem* item, const QString& view) {
+        if (!item->isVisible()) return;
+        QVariant value = item->property("color");
+        if (value.metaType() == QMetaType::fromType<QColor>()) {
+            QColor c = value.value<QColor>();
+            const bool text = QByteArray(item->metaObject()->className()).startsWith("QQuickText");
+            QString where = view + " " + item->metaObject()->className() + " " + item->objectName() + " " + c.name(QColor::HexArgb);
+            if (text && c.lightnessF() < 0.45) faults << "dark text: " + where;
+            if (!text && c.alphaF() > 0.5 && c.lightnessF() > 0.75) faults << "light surface: " + where;
+        }
+        for (QQuickItem* child : item->childItems()) walk(child, view);
+    };
+    QDirIterator it(":/ambermoxel/Permissions/qml", {"*.qml"});
+    int views = 0;
+    while (it.hasNext()) {
+        QString path = it.next();
+        auto view = load(engine, "qrc" + path, &rows);
+        ASSERT_TRUE(view) << path.toStdString();
+        walk(view.get(), path.section('/', -1));
+        ++views;
+    }
+    // The granted chip and the ink button of the action too.
+    rig.granted();
+    for (const char* file : {"PermissionRows.qml", "AccessAction.qml"}) {
+        auto view = load(engine, QString("qrc:/ambermoxel/Permissions/qml/") + file, &rows);
+        ASSERT_TRUE(view);
+        walk(view.get(), file);
+    }
+    KitAppearance::shared().setDesktop(DesktopLook{});
+    EXPECT_GE(views, 5);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 import QtQuick
+import AmberMoxel.Kit
 
 // The "Permissions" group of the settings status card: Accessibility and Screen Recording
 // (when `model.systemAccess`), where notifications appear, the notification permission when
@@ -17,7 +18,7 @@ Column {
         font.pixelSize: 11
         font.weight: Font.DemiBold
         font.capitalization: Font.AllUppercase
-        color: "#8a8178"
+        color: Colours.ink3
         Accessible.role: Accessible.Heading
     }
 
@@ -25,9 +26,9 @@ Column {
         width: group.width
         height: rows.implicitHeight + 8
         radius: 10
-        color: "#fbf8f3"
+        color: Colours.paper2
         border.width: 1
-        border.color: "#17000000"
+        border.color: Colours.hairline
 
         Column {
             id: rows
@@ -77,7 +78,7 @@ Column {
                             width: optionText.implicitWidth + 16
                             height: 22
                             radius: 5
-                            color: selected ? "#1f1c19" : "#ece6dc"
+                            color: selected ? Colours.inkButton : Colours.tabTrack
                             Accessible.role: Accessible.RadioButton
                             Accessible.name: option.modelData.title
                             Accessible.checked: selected
@@ -86,7 +87,7 @@ Column {
                                 anchors.centerIn: parent
                                 text: option.modelData.title
                                 font.pixelSize: 11
-                                color: option.selected ? "#fbf8f3" : "#1f1c19"
+                                color: option.selected ? Colours.onInkButton : Colours.ink
                             }
                             MouseArea {
                                 anchors.fill: parent
