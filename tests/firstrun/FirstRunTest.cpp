@@ -5,6 +5,8 @@
 // references.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QImage>
@@ -206,6 +208,24 @@ TEST(FirstRunWizard, LastStepOffersSkipUntilAccessIsReadyAndSkipFinishes) {
     EXPECT_TRUE(rig.store->array(MainWindow::frameKey).has_value());
     // The stored step is not reset.
     EXPECT_EQ(rig.store->integer("onboardingStep"), 3);
+}
+
+// The Access step speaks of what an X11 session gives, not of a screen recording permission.
+TEST(FirstRunWizard, AccessStepNamesScreenReading) {
+    Rig rig({{"onboardingStep", PreferenceValue(int64_t(3))}});
+    QQuickWindow* w = rig.open();
+    ASSERT_TRUE(w);
+    QStringList texts{rig.wizard().property("accessStatus").toString()};
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (!item->isVisible()) return;
+        if (QByteArray(item->metaObject()->className()).startsWith("QQuickText")) texts << item->property("text").toString();
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(w->contentItem());
+    const QString all = texts.join("\n");
+    EXPECT_TRUE(all.contains("Screen reading")) << all.toStdString();
+    for (const char* macWord : {"Screen Recording", "screen capture", "Screen capture"})
+        EXPECT_FALSE(all.contains(macWord)) << macWord << " in:\n" << all.toStdString();
 }
 
 TEST(MainWindowFrame, SwitchKeepsTopEdgeAndCentre) {

@@ -36,7 +36,7 @@ TEST(AccessCopyWording, PlaceKeepsNamesWholeAndBreaksOnlyAfterArrows) {
     EXPECT_EQ(sentence, "Turn on assistive technologies for this session in Settings" + nbsp + "→ Accessibility.");
     EXPECT_EQ(count(sentence, "→"), 1u);
     EXPECT_EQ(count(sentence, nbsp + "→ "), 1u);
-    EXPECT_EQ(AccessCopy::screenRecordingList(), "Screen Recording");
+    EXPECT_EQ(AccessCopy::screenRecordingList(), "screen reading");
 }
 
 TEST(AccessCopyWording, StatusDetailForEveryState) {
@@ -99,6 +99,9 @@ TEST(AccessCopyWording, PrivacyNoteWithAndWithoutRecipient) {
         "from the apps you allow."));
     EXPECT_NE(none.find("With “Use the text around the field as context” on, it also reads nearby text."),
               std::string::npos);
+    // X11 has no screen recording permission: the note names what the session gives.
+    EXPECT_NE(none.find("With screen reading it sees the line you’re typing"), std::string::npos);
+    EXPECT_EQ(none.find("Screen Recording"), std::string::npos);
 }
 
 TEST(AccessActionControl, FollowsTheNeed) {

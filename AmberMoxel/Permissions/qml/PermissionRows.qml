@@ -1,7 +1,7 @@
 import QtQuick
 import AmberMoxel.Kit
 
-// The "Permissions" group of the settings status card: Accessibility and Screen Recording
+// The "Permissions" group of the settings status card: Accessibility and screen reading
 // (when `model.systemAccess`), where notifications appear, the notification permission when
 // the desktop shows them, and the privacy note underneath.
 Column {
@@ -50,7 +50,7 @@ Column {
                 objectName: "screen-recording-row"
                 width: rows.width
                 visible: group.model ? group.model.systemAccess : false
-                title: "Screen Recording"
+                title: "Screen reading"
                 granted: group.model ? (!group.model.screenRecordingNeedsReopen && group.model.screenRecordingGranted) : false
                 detail: group.model ? group.model.screenRecordingDetail : ""
                 actionTitle: group.model ? group.model.screenRecordingActionTitle : ""
