@@ -25,6 +25,7 @@
 #include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
 #include "CompanyPage/CompanyMembershipSource.h"
+#include "Design/Palette.h"
 #include "Linux/ManagedPreferences.h"
 #include "ModelPage/ModelPageModel.h"
 #include "Models/LegalWords.h"
@@ -226,6 +227,65 @@ TEST(FirstRunWizard, AccessStepNamesScreenReading) {
     EXPECT_TRUE(all.contains("Screen reading")) << all.toStdString();
     for (const char* macWord : {"Screen Recording", "screen capture", "Screen capture"})
         EXPECT_FALSE(all.contains(macWord)) << macWord << " in:\n" << all.toStdString();
+}
+
+// Every control that Tab reaches in the wizard's steps and on the Model page draws the keyboard
+// focus while it has it.
+TEST(FirstRunWizard, EveryControlTabReachesShowsFocus) {
+    Rig rig;
+    QQuickWindow* w = rig.open();
+    ASSERT_TRUE(w);
+    // A ring: the kit's focus ring, or an outline drawn in the focus colour.
+    const QColor focus = Palette::colour(Palette::Name::focusRing).resolve(Palette::Look::light);
+    auto isRing = [&](QQuickItem* item) {
+        if (item->objectName() == "focusRing") return true;
+        QObject* border = item->property("border").value<QObject*>();
+        return border && border->property("width").toDouble() > 0 && border->property("color").value<QColor>() == focus;
+    };
+    QStringList bare;
+    int reached = 0;
+    auto tabThrough = [&](const QString& where) {
+        settle(20);
+        QQuickItem* first = w->contentItem()->nextItemInFocusChain(true);
+        QQuickItem* item = first;
+        for (int i = 0; item && i < 80; ++i) {
+            item->forceActiveFocus(Qt::TabFocusReason);
+            settle();
+            bool shown = false;
+            std::function<void(QQuickItem*)> look = [&](QQuickItem* from) {
+                if (isRing(from) && from->isVisible())
+                    for (QQuickItem* up = w->activeFocusItem(); up; up = up->parentItem())
+                        if (up == from->parentItem()) shown = true;
+                for (QQuickItem* child : from->childItems()) look(child);
+            };
+            look(w->contentItem());
+            if (!shown)
+                bare << where + ": " + item->metaObject()->className() + " \"" + item->property("Accessible.name").toString() +
+                            item->objectName() + "\"";
+            ++reached;
+            item = item->nextItemInFocusChain(true);
+            if (item == first) break;
+        }
+    };
+    for (int step = 0; step < 4; ++step) {
+        rig.model->setOnboardingStep(step);
+        if (step == 2)
+            for (const char* source : {"ollama", "cloud", "builtIn"}) {
+                rig.wizard().setSourceChoice(source);
+                tabThrough(QString("step 3, ") + source);
+            }
+        else
+            tabThrough(QString("step %1").arg(step + 1));
+    }
+    rig.wizard().finish();
+    settle();
+    rig.window->chooseModel();
+    for (const char* source : {"ollama", "cloud", "builtIn"}) {
+        rig.window->modelPageModel()->setBrowserSource(source);
+        tabThrough(QString("Model page, ") + source);
+    }
+    EXPECT_GE(reached, 20);
+    EXPECT_TRUE(bare.isEmpty()) << bare.join("\n").toStdString();
 }
 
 TEST(MainWindowFrame, SwitchKeepsTopEdgeAndCentre) {

@@ -493,5 +493,49 @@ TEST(KitLooks, NoViewSpellsAColourOfItsOwn) {
     EXPECT_TRUE(found.isEmpty()) << found.join("\n").toStdString();
 }
 
+// Every kit control that Tab reaches draws the keyboard focus while it has it: the kit's ring, or
+// an outline in the focus colour.
+TEST(KitLooks, EveryControlTabReachesShowsFocus) {
+    kittest::kitApp();
+    kittest::useLook(0);
+    const QColor focus = Palette::colour(Palette::Name::focusRing).resolve(Palette::Look::light);
+    std::function<bool(QQuickItem*, QQuickItem*)> ringFor = [&](QQuickItem* from, QQuickItem* focused) {
+        QObject* border = from->property("border").value<QObject*>();
+        const bool ring = from->objectName() == "focusRing" ||
+                          (border && border->property("width").toDouble() > 0 && border->property("color").value<QColor>() == focus);
+        if (ring && from->isVisible())
+            for (QQuickItem* up = focused; up; up = up->parentItem())
+                if (up == from->parentItem()) return true;
+        for (QQuickItem* child : from->childItems())
+            if (ringFor(child, focused)) return true;
+        return false;
+    };
+    QStringList bare;
+    int reached = 0;
+    QDirIterator it(":/ambermoxel/Kit/qml", {"*.qml"}, QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        // The gallery is made of the components below; the card grid rings its current card.
+        if (path.endsWith("KitGallery.qml") || path.endsWith("CardKeyGrid.qml")) continue;
+        Scene scene(QUrl("qrc" + path), {600, 400});
+        if (!scene.item()) continue;
+        QQuickItem* first = scene.window->contentItem()->nextItemInFocusChain(true);
+        QQuickItem* item = first;
+        for (int i = 0; item && i < 20; ++i) {
+            if (item != scene.window->contentItem()) {
+                item->forceActiveFocus(Qt::TabFocusReason);
+                kittest::settle();
+                ++reached;
+                if (!ringFor(scene.window->contentItem(), scene.window->activeFocusItem()))
+                    bare << path.section('/', -1) + ": " + item->metaObject()->className() + " " + item->objectName();
+            }
+            item = item->nextItemInFocusChain(true);
+            if (item == first) break;
+        }
+    }
+    EXPECT_GE(reached, 8);
+    EXPECT_TRUE(bare.isEmpty()) << bare.join("\n").toStdString();
+}
+
 }  // namespace
 }  // namespace moxel

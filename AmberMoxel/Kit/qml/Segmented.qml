@@ -67,6 +67,7 @@ Item {
                     textFormat: Text.PlainText
                     Behavior on color { MotionColorAnimation { motion: Motion.Move } }
                 }
+                KeyboardRing { objectName: "focusRing"; visible: segment.activeFocus; cornerRadius: segment.height / 2 }
                 Hand { }
                 TapHandler { onTapped: root.pick(segment.modelData.value) }
             }

@@ -16,6 +16,8 @@ Item {
     Accessible.name: (row.name || "") + ", " + (row.summary || "")
     Accessible.checked: row.chosen === true
     Accessible.onPressAction: card.chosen()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: card.chosen()
 
     PaperCard {
         id: paper
@@ -69,5 +71,6 @@ Item {
         }
     }
     Hand { active: !card.disabled }
+    KeyboardRing { objectName: "focusRing"; visible: card.activeFocus; cornerRadius: 16 }
     TapHandler { onTapped: card.chosen() }
 }

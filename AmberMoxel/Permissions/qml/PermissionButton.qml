@@ -29,6 +29,7 @@ Rectangle {
         font.weight: Font.Medium
         color: button.ink ? Colours.onInkButton : Colours.ink
     }
+    KeyboardRing { objectName: "focusRing"; visible: button.activeFocus; cornerRadius: button.radius }
     MouseArea {
         id: area
         anchors.fill: parent
