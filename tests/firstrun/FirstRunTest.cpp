@@ -288,6 +288,73 @@ TEST(FirstRunWizard, EveryControlTabReachesShowsFocus) {
     EXPECT_TRUE(bare.isEmpty()) << bare.join("\n").toStdString();
 }
 
+// Nothing in the wizard is cut off, at the default text size and with every text half again as
+// large: no text is elided, none runs past the box that clips it (a scrolling area may hold more
+// than it shows, but not wider) or past the model card it belongs to, and the two model cards
+// stand equally tall.
+TEST(FirstRunWizard, NoTextIsCutAtOneAndAHalfTimesTheTextSize) {
+    for (double scale : {1.0, 1.5}) {
+        Rig rig;
+        QQuickWindow* w = rig.open();
+        ASSERT_TRUE(w);
+        QStringList cut;
+        auto check = [&](const QString& where) {
+            settle(20);
+            std::function<void(QQuickItem*)> grow = [&](QQuickItem* item) {
+                if (scale != 1.0 && QByteArray(item->metaObject()->className()).startsWith("QQuickText") &&
+                    !QByteArray(item->metaObject()->className()).startsWith("QQuickTextInput") &&
+                    !item->property("grownForTest").toBool()) {
+                    item->setProperty("grownForTest", true);
+                    QFont f = item->property("font").value<QFont>();
+                    if (f.pixelSize() > 0) f.setPixelSize(int(std::round(f.pixelSize() * scale)));
+                    else f.setPointSizeF(f.pointSizeF() * scale);
+                    item->setProperty("font", f);
+                }
+                for (QQuickItem* child : item->childItems()) grow(child);
+            };
+            grow(w->contentItem());
+            settle(20);
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+                if (!item->isVisible() || item->opacity() == 0) return;
+                const QByteArray type = item->metaObject()->className();
+                if (type.startsWith("QQuickText") && !type.startsWith("QQuickTextInput") &&
+                    !item->property("text").toString().isEmpty()) {
+                    const QString name = where + ": \"" + item->property("text").toString().left(40) + "\"";
+                    if (item->property("truncated").toBool()) cut << name + " is elided";
+                    const QRectF ink = item->mapRectToScene(QRectF(0, 0, std::max(item->width(), item->property("contentWidth").toDouble()),
+                                                                  std::max(item->height(), item->property("contentHeight").toDouble())));
+                    for (QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
+                        const QRectF area = up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+                        const bool scrolls = up->inherits("QQuickFlickable") || up->property("flickable").isValid();
+                        if (up->clip() && (scrolls ? (ink.left() < area.left() - 1 || ink.right() > area.right() + 1)
+                                                   : !area.adjusted(-1, -1, 1, 1).contains(ink)))
+                            cut << name + " runs past " + up->metaObject()->className() + " " + up->objectName();
+                        if (up->clip() && scrolls && ink.bottom() > area.bottom() + 1 &&
+                            !up->property("moreBelow").toBool() &&
+                            !(up->parentItem() && up->parentItem()->property("moreBelow").toBool()))
+                            cut << name + " is hidden below a scrolling area with no sign that it scrolls";
+                        if (up->objectName().startsWith("model-card-") && !area.adjusted(-1, -1, 1, 1).contains(ink))
+                            cut << name + " runs past its card";
+                    }
+                }
+                for (QQuickItem* child : item->childItems()) walk(child);
+            };
+            walk(w->contentItem());
+        };
+        for (int step = 0; step < 4; ++step) {
+            rig.model->setOnboardingStep(step);
+            check(QString("%1× step %2").arg(scale).arg(step + 1));
+        }
+        rig.model->setOnboardingStep(2);
+        settle(20);
+        QQuickItem* first = rig.find("model-card-" + rig.wizard().property("writingModels").toList().value(0).toMap().value("id").toString());
+        QQuickItem* second = rig.find("model-card-" + rig.wizard().property("writingModels").toList().value(1).toMap().value("id").toString());
+        ASSERT_TRUE(first && second);
+        EXPECT_DOUBLE_EQ(first->height(), second->height()) << scale << "×";
+        EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+    }
+}
+
 TEST(MainWindowFrame, SwitchKeepsTopEdgeAndCentre) {
     EXPECT_EQ(MainWindow::switched(QRect(100, 900, 860, 600), 1200, 780), QRect(-70, 900, 1200, 780));
     EXPECT_EQ(MainWindow::switched(QRect(0, 0, 1200, 780), 860, 600), QRect(170, 0, 860, 600));
