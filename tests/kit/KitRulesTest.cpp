@@ -228,8 +228,6 @@ TEST(KitKeys, ShownTextUsesLinuxModifierNames) {
     for (const Case& c : cases) EXPECT_EQ(KeyCombo::shown(c.in), c.out) << c.in;
 }
 
-
-
 TEST(KitCardGrid, ColumnsAndMoves) {
     EXPECT_EQ(cardColumns(1000), 3);
     EXPECT_EQ(cardColumns(239), 1);
