@@ -6,9 +6,35 @@
 #include "Platform/Graphemes.h"
 #include "Text/KeyGlyph.h"
 
+namespace moxel {
+namespace {
+
+struct ModifierName {
+    std::string_view glyph, shown;
+};
+constexpr std::array<ModifierName, 4> modifierNames{{
+    {"\u2303", "Ctrl"},
+    {"\u2325", "Alt"},
+    {"\u21E7", "Shift"},
+    {"\u2318", "Super"},
+}};
+
+const ModifierName* modifierAt(std::string_view text, size_t i) {
+    for (const ModifierName& m : modifierNames)
+        if (text.substr(i, m.glyph.size()) == m.glyph) return &m;
+    return nullptr;
+}
+
+}  // namespace
+}  // namespace moxel
+
 namespace moxel::KeyCap {
 
 std::string display(std::string_view key) {
+    for (const ModifierName& m : modifierNames)
+        if (key == m.glyph) return std::string(m.shown);
+    for (size_t i = 0; i < key.size(); ++i)
+        if (modifierAt(key, i)) return KeyCombo::shown(key);
     std::string lower = graphemes::lowercased(key);
     if (lower == "tab" || lower == "\u21E5") return "tab";
     if (lower == "escape" || lower == "esc" || lower == "\u238B") return "esc";
@@ -41,7 +67,7 @@ std::vector<std::string> caps(std::string_view label) {
 
 std::string spoken(std::string_view label, std::string_view joiner) {
     static const std::array<std::pair<std::string_view, std::string_view>, 9> words{{
-        {"\u2303", "Control"}, {"\u2325", "Option"}, {"\u21E7", "Shift"}, {"\u2318", "Command"}, {"\u21E5", "Tab"},
+        {"\u2303", "Control"}, {"\u2325", "Alt"}, {"\u21E7", "Shift"}, {"\u2318", "Super"}, {"\u21E5", "Tab"},
         {"tab", "Tab"}, {"esc", "Escape"}, {"\u21A9", "Return"}, {KeyGlyph::globe, "Globe"}}};
     std::string out;
     bool first = true;
@@ -52,6 +78,29 @@ std::string spoken(std::string_view label, std::string_view joiner) {
         if (!first) out += joiner;
         out += word;
         first = false;
+    }
+    return out;
+}
+
+std::string shown(std::string_view text) {
+    static constexpr std::string_view tab = "\u21E5";
+    std::string out;
+    bool afterModifier = false;
+    for (size_t i = 0; i < text.size();) {
+        if (const ModifierName* m = modifierAt(text, i)) {
+            out += m->shown;
+            out += '+';
+            i += m->glyph.size();
+            afterModifier = true;
+            continue;
+        }
+        if (afterModifier && text.substr(i, tab.size()) == tab) {
+            out += "Tab";
+            i += tab.size();
+        } else {
+            out += text[i++];
+        }
+        afterModifier = false;
     }
     return out;
 }

@@ -24,7 +24,9 @@ std::string tabHintLabel(const std::string& key) { return KeyCap::display(key); 
 std::optional<TabHintKey> sizeTabHintKey(const std::string& key, const QFont& font) {
     TabHintKey cap;
     cap.label = tabHintLabel(key);
-    auto characters = graphemes::count(cap.label);
+    // A shortcut is measured as its glyphs, so that "⌥⇥" keeps its cap when printed "Alt+Tab".
+    const bool shortcut = KeyCombo::shown(key) != key;
+    auto characters = graphemes::count(shortcut ? key : cap.label);
     if (characters == 0 || characters > 6) return std::nullopt;
 
     QFontMetricsF text(font);

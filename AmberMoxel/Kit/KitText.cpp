@@ -34,12 +34,12 @@ QStringList KitText::caps(const QString& label) const {
 }
 
 QString KitText::spoken(const QString& label, const QString& joiner) const { return q(KeyCombo::spoken(s(label), s(joiner))); }
-QString KitText::plain(const QString& text) const { return q(KeyGlyph::plain(s(text))); }
+QString KitText::plain(const QString& text) const { return q(KeyGlyph::plain(KeyCombo::shown(s(text)))); }
 QString KitText::globe() const { return q(std::string(KeyGlyph::globe)); }
 
 QVariantList KitText::glyphParts(const QString& text) const {
     QVariantList out;
-    for (const KeyGlyphPart& part : keyGlyphParts(s(text)))
+    for (const KeyGlyphPart& part : keyGlyphParts(KeyCombo::shown(s(text))))
         out << QVariantMap{{QStringLiteral("globe"), part.globe}, {QStringLiteral("text"), q(part.text)}};
     return out;
 }

@@ -286,10 +286,10 @@ bool OnboardingModel::accessReady() const {
 
 QString OnboardingModel::accessStatus() const {
     const Permissions& p = model_.permissions();
-    if (accessReady()) return QStringLiteral("Accessibility and screen capture are on");
+    if (accessReady()) return QStringLiteral("Accessibility and screen reading are on");
     if (p.accessibilityGranted() && !p.keyboardReady())
         return QStringLiteral("Accessibility is on. Amber Moxel reopens once when you continue, so it can see your keys.");
-    if (p.accessibilityGranted()) return QStringLiteral("Waiting for screen capture. The scratchpad works without it.");
+    if (p.accessibilityGranted()) return QStringLiteral("Waiting for screen reading, which needs an X11 session. The scratchpad works without it.");
     if (p.state() != AppAccessState::unavailable)
         return QStringLiteral("Waiting for Accessibility. The scratchpad works without it.");
     return QStringLiteral("The desktop isn\u2019t letting this copy in yet. The scratchpad works without Accessibility.");

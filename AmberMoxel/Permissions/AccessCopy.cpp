@@ -7,7 +7,7 @@ const std::string nbsp = "\u00A0";
 }
 
 const std::string& screenRecordingList() {
-    static const std::string name = "Screen Recording";
+    static const std::string name = "screen reading";
     return name;
 }
 

@@ -5,7 +5,7 @@ namespace moxel::PermissionPrivacyNote {
 std::string text(const std::optional<std::string>& recipient) {
     std::string out =
         "Amber Moxel looks only at the window you’re typing in, never at password fields or your other windows. "
-        "With Screen Recording it sees the line you’re typing, to match its font and position, and in apps that "
+        "With screen reading it sees the line you’re typing, to match its font and position, and in apps that "
         "draw their own text it finds the cursor in that window. With “Use the text around the field as context” "
         "on, it also reads nearby text. Everything is used on the spot, in memory: nothing is saved or recorded";
     if (recipient)

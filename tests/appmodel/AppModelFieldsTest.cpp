@@ -263,8 +263,8 @@ TEST(TabHintKeySizing, NamesPrintedOnTheCap) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"Tab", "tab"},         {"\u21E5", "tab"},         {"Escape", "esc"},     {"\u238B", "esc"},
         {"Return", "\u21A9"},   {"enter", "\u21A9"},       {"SPACE", "space"},    {"\u2423", "space"},
-        {"F13", "F13"},         {"\u2303F", "\u2303F"},    {"sixsix", "sixsix"},  {"seven77", std::nullopt},
-        {"", std::nullopt},
+        {"F13", "F13"},         {"\u2303F", "Ctrl+F"},    {"sixsix", "sixsix"},  {"seven77", std::nullopt},
+        {"", std::nullopt},     {"\u2325\u21E5", "Alt+Tab"}, {"\u2303\u2325\u21E7\u2318K", "Ctrl+Alt+Shift+Super+K"},
     };
     moxel::testing::qtApp();
     QFont font = GhostColors::pointsFont(QFont(), 13);

@@ -5,6 +5,8 @@
 // references.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QImage>
@@ -23,6 +25,7 @@
 #include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
 #include "CompanyPage/CompanyMembershipSource.h"
+#include "Design/Palette.h"
 #include "Linux/ManagedPreferences.h"
 #include "ModelPage/ModelPageModel.h"
 #include "Models/LegalWords.h"
@@ -206,6 +209,150 @@ TEST(FirstRunWizard, LastStepOffersSkipUntilAccessIsReadyAndSkipFinishes) {
     EXPECT_TRUE(rig.store->array(MainWindow::frameKey).has_value());
     // The stored step is not reset.
     EXPECT_EQ(rig.store->integer("onboardingStep"), 3);
+}
+
+// The Access step speaks of what an X11 session gives, not of a screen recording permission.
+TEST(FirstRunWizard, AccessStepNamesScreenReading) {
+    Rig rig({{"onboardingStep", PreferenceValue(int64_t(3))}});
+    QQuickWindow* w = rig.open();
+    ASSERT_TRUE(w);
+    QStringList texts{rig.wizard().property("accessStatus").toString()};
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (!item->isVisible()) return;
+        if (QByteArray(item->metaObject()->className()).startsWith("QQuickText")) texts << item->property("text").toString();
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(w->contentItem());
+    const QString all = texts.join("\n");
+    EXPECT_TRUE(all.contains("Screen reading")) << all.toStdString();
+    for (const char* macWord : {"Screen Recording", "screen capture", "Screen capture"})
+        EXPECT_FALSE(all.contains(macWord)) << macWord << " in:\n" << all.toStdString();
+}
+
+// Every control that Tab reaches in the wizard's steps and on the Model page draws the keyboard
+// focus while it has it.
+TEST(FirstRunWizard, EveryControlTabReachesShowsFocus) {
+    Rig rig;
+    QQuickWindow* w = rig.open();
+    ASSERT_TRUE(w);
+    // A ring: the kit's focus ring, or an outline drawn in the focus colour.
+    const QColor focus = Palette::colour(Palette::Name::focusRing).resolve(Palette::Look::light);
+    auto isRing = [&](QQuickItem* item) {
+        if (item->objectName() == "focusRing") return true;
+        QObject* border = item->property("border").value<QObject*>();
+        return border && border->property("width").toDouble() > 0 && border->property("color").value<QColor>() == focus;
+    };
+    QStringList bare;
+    int reached = 0;
+    auto tabThrough = [&](const QString& where) {
+        settle(20);
+        QQuickItem* first = w->contentItem()->nextItemInFocusChain(true);
+        QQuickItem* item = first;
+        for (int i = 0; item && i < 80; ++i) {
+            item->forceActiveFocus(Qt::TabFocusReason);
+            settle();
+            bool shown = false;
+            std::function<void(QQuickItem*)> look = [&](QQuickItem* from) {
+                if (isRing(from) && from->isVisible())
+                    for (QQuickItem* up = w->activeFocusItem(); up; up = up->parentItem())
+                        if (up == from->parentItem()) shown = true;
+                for (QQuickItem* child : from->childItems()) look(child);
+            };
+            look(w->contentItem());
+            if (!shown)
+                bare << where + ": " + item->metaObject()->className() + " \"" + item->property("Accessible.name").toString() +
+                            item->objectName() + "\"";
+            ++reached;
+            item = item->nextItemInFocusChain(true);
+            if (item == first) break;
+        }
+    };
+    for (int step = 0; step < 4; ++step) {
+        rig.model->setOnboardingStep(step);
+        if (step == 2)
+            for (const char* source : {"ollama", "cloud", "builtIn"}) {
+                rig.wizard().setSourceChoice(source);
+                tabThrough(QString("step 3, ") + source);
+            }
+        else
+            tabThrough(QString("step %1").arg(step + 1));
+    }
+    rig.wizard().finish();
+    settle();
+    rig.window->chooseModel();
+    for (const char* source : {"ollama", "cloud", "builtIn"}) {
+        rig.window->modelPageModel()->setBrowserSource(source);
+        tabThrough(QString("Model page, ") + source);
+    }
+    EXPECT_GE(reached, 20);
+    EXPECT_TRUE(bare.isEmpty()) << bare.join("\n").toStdString();
+}
+
+// Nothing in the wizard is cut off, at the default text size and with every text half again as
+// large: no text is elided, none runs past the box that clips it (a scrolling area may hold more
+// than it shows, but not wider) or past the model card it belongs to, and the two model cards
+// stand equally tall.
+TEST(FirstRunWizard, NoTextIsCutAtOneAndAHalfTimesTheTextSize) {
+    for (double scale : {1.0, 1.5}) {
+        Rig rig;
+        QQuickWindow* w = rig.open();
+        ASSERT_TRUE(w);
+        QStringList cut;
+        auto check = [&](const QString& where) {
+            settle(20);
+            std::function<void(QQuickItem*)> grow = [&](QQuickItem* item) {
+                if (scale != 1.0 && QByteArray(item->metaObject()->className()).startsWith("QQuickText") &&
+                    !QByteArray(item->metaObject()->className()).startsWith("QQuickTextInput") &&
+                    !item->property("grownForTest").toBool()) {
+                    item->setProperty("grownForTest", true);
+                    QFont f = item->property("font").value<QFont>();
+                    if (f.pixelSize() > 0) f.setPixelSize(int(std::round(f.pixelSize() * scale)));
+                    else f.setPointSizeF(f.pointSizeF() * scale);
+                    item->setProperty("font", f);
+                }
+                for (QQuickItem* child : item->childItems()) grow(child);
+            };
+            grow(w->contentItem());
+            settle(20);
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+                if (!item->isVisible() || item->opacity() == 0) return;
+                const QByteArray type = item->metaObject()->className();
+                if (type.startsWith("QQuickText") && !type.startsWith("QQuickTextInput") &&
+                    !item->property("text").toString().isEmpty()) {
+                    const QString name = where + ": \"" + item->property("text").toString().left(40) + "\"";
+                    if (item->property("truncated").toBool()) cut << name + " is elided";
+                    const QRectF ink = item->mapRectToScene(QRectF(0, 0, std::max(item->width(), item->property("contentWidth").toDouble()),
+                                                                  std::max(item->height(), item->property("contentHeight").toDouble())));
+                    for (QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
+                        const QRectF area = up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+                        const bool scrolls = up->inherits("QQuickFlickable") || up->property("flickable").isValid();
+                        if (up->clip() && (scrolls ? (ink.left() < area.left() - 1 || ink.right() > area.right() + 1)
+                                                   : !area.adjusted(-1, -1, 1, 1).contains(ink)))
+                            cut << name + " runs past " + up->metaObject()->className() + " " + up->objectName();
+                        if (up->clip() && scrolls && ink.bottom() > area.bottom() + 1 &&
+                            !up->property("moreBelow").toBool() &&
+                            !(up->parentItem() && up->parentItem()->property("moreBelow").toBool()))
+                            cut << name + " is hidden below a scrolling area with no sign that it scrolls";
+                        if (up->objectName().startsWith("model-card-") && !area.adjusted(-1, -1, 1, 1).contains(ink))
+                            cut << name + " runs past its card";
+                    }
+                }
+                for (QQuickItem* child : item->childItems()) walk(child);
+            };
+            walk(w->contentItem());
+        };
+        for (int step = 0; step < 4; ++step) {
+            rig.model->setOnboardingStep(step);
+            check(QString("%1× step %2").arg(scale).arg(step + 1));
+        }
+        rig.model->setOnboardingStep(2);
+        settle(20);
+        QQuickItem* first = rig.find("model-card-" + rig.wizard().property("writingModels").toList().value(0).toMap().value("id").toString());
+        QQuickItem* second = rig.find("model-card-" + rig.wizard().property("writingModels").toList().value(1).toMap().value("id").toString());
+        ASSERT_TRUE(first && second);
+        EXPECT_DOUBLE_EQ(first->height(), second->height()) << scale << "×";
+        EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+    }
 }
 
 TEST(MainWindowFrame, SwitchKeepsTopEdgeAndCentre) {

@@ -177,7 +177,10 @@ TEST(KitKeys, DisplayCapsAndSpokenWords) {
         const char* in;
         const char* out;
     } displays[] = {{"Return", "↩"}, {"ENTER", "↩"}, {"Esc", "esc"}, {"⎋", "esc"}, {"⇥", "tab"}, {"TAB", "tab"},
-                    {"␣", "space"}, {"Caps Lock", "Caps Lock"}, {"F5", "F5"}, {"K", "K"}};
+                    {"␣", "space"}, {"Caps Lock", "Caps Lock"}, {"F5", "F5"}, {"K", "K"},
+                    // Modifiers as a Linux desktop names them, alone or inside one cap.
+                    {"⌃", "Ctrl"}, {"⌥", "Alt"}, {"⇧", "Shift"}, {"⌘", "Super"}, {"⌥↩", "Alt+↩"},
+                    {"⌃⇧⇥", "Ctrl+Shift+Tab"}, {"🌐", "🌐"}};
     for (const Display& d : displays) EXPECT_EQ(KeyCap::display(d.in), d.out) << d.in;
 
     struct Caps {
@@ -185,16 +188,16 @@ TEST(KitKeys, DisplayCapsAndSpokenWords) {
         std::vector<std::string> caps;
         const char* spoken;
     } cases[] = {
-        {"⌃⌥Space", {"⌃", "⌥", "Space"}, "Control Option Space"},
-        {"⌘⇧K", {"⌘", "⇧", "K"}, "Command Shift K"},
-        {"⌘", {"⌘"}, "Command"},
+        {"⌃⌥Space", {"⌃", "⌥", "Space"}, "Control Alt Space"},
+        {"⌘⇧K", {"⌘", "⇧", "K"}, "Super Shift K"},
+        {"⌘", {"⌘"}, "Super"},
         {"F5", {"F5"}, "F5"},
         {"K⌘", {"K⌘"}, "K⌘"},
         {"", {}, ""},
-        {"⌘⌘", {"⌘", "⌘"}, "Command Command"},
-        {"⌘ K", {"⌘", " K"}, "Command  K"},
+        {"⌘⌘", {"⌘", "⌘"}, "Super Super"},
+        {"⌘ K", {"⌘", " K"}, "Super  K"},
         {"🌐E", {"🌐", "E"}, "Globe E"},
-        {"⌘⇥", {"⌘", "⇥"}, "Command Tab"},
+        {"⌘⇥", {"⌘", "⇥"}, "Super Tab"},
         {"esc", {"esc"}, "Escape"},
         {"Esc", {"Esc"}, "Esc"},
         {"Stable", {"Stable"}, "Stable"},
@@ -204,6 +207,25 @@ TEST(KitKeys, DisplayCapsAndSpokenWords) {
         EXPECT_EQ(KeyCombo::spoken(c.label, " "), c.spoken) << c.label;
     }
     EXPECT_EQ(KeyCombo::spoken("⌃⇥", "-"), "Control-Tab");
+    EXPECT_EQ(KeyCombo::spoken("⌥↩", " "), "Alt Return");
+}
+
+// Labels and notes drawn as text: stored glyph labels read as a Linux desktop writes shortcuts.
+TEST(KitKeys, ShownTextUsesLinuxModifierNames) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"⌃F", "Ctrl+F"},
+        {"⌥⇥", "Alt+Tab"},
+        {"⌃⌥⇧⌘K", "Ctrl+Alt+Shift+Super+K"},
+        {"Press ⌥↩ to accept", "Press Alt+↩ to accept"},
+        {"⇥", "⇥"},  // a lone tab glyph is no shortcut: left as drawn
+        {"🌐E", "🌐E"},
+        {"", ""},
+        {"Tab", "Tab"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeyCombo::shown(c.in), c.out) << c.in;
 }
 
 TEST(KitCardGrid, ColumnsAndMoves) {

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <functional>
 
+#include "Design/Palette.h"
 #include "KitScene.h"
 #include "Kit/SymbolIcon.h"
 #include "support/SourceTree.h"
@@ -439,6 +440,101 @@ TEST(KitBehaviour, EntrancesStayStillUnderTestsAndReducedMotion) {
     Scene reduced("Reveal { Rectangle { width: 50; height: 50 } }");
     EXPECT_DOUBLE_EQ(reduced.find("revealed")->opacity(), 1);
     kittest::useLook(0, false);
+}
+
+// A switch that is on shows the kit's copper accent in every look.
+TEST(KitLooks, SwitchIsOnInTheCopperAccent) {
+    for (int look = 0; look < 4; ++look) {
+        kittest::useLook(look);
+        Scene toggle("AppSwitch { checked: true; label: \"On\" }");
+        QQuickItem* track = toggle.find("track");
+        ASSERT_TRUE(track);
+        EXPECT_EQ(track->property("color").value<QColor>(),
+                  Palette::colour(Palette::Name::copper).resolve(Palette::Look(look)))
+            << "look " << look;
+    }
+    kittest::useLook(0);
+}
+
+// Views take their colours from the palette: no QML file spells a colour of its own, but for the
+// drawings below that must not follow the application's look.
+TEST(KitLooks, NoViewSpellsAColourOfItsOwn) {
+    const QStringList fixed{
+        "Kit/qml/KitGallery.qml",     // shows the palette itself
+        "Kit/qml/AppSwitch.qml",      // the knob is white in every look
+        "Overlay/qml/KeyCapHint.qml", // drawn over other applications, in their look
+    };
+    // Not yet on the palette; each leaves this list when it moves over.
+    const QStringList pending{
+        "Overlay/qml/CardSurface.qml", "Overlay/qml/CaretCard.qml", "Suggestion/qml/GuessTipCard.qml",
+        "Suggestion/qml/SpinnerMark.qml", "Extensions/qml/ConsentAlert.qml", "Updater/qml/UpdateWindow.qml",
+    };
+    const QRegularExpression colour(
+        R"re("#[0-9A-Fa-f]{3,8}"|\bQt\.(rgba|rgb|hsla|hsva|darker|lighter)\(|:\s*"(white|black|red|green|blue|grey|gray)")re");
+    const QString root = QString::fromStdString(moxel::test::sourceDir()) + "/AmberMoxel/";
+    QStringList found;
+    int files = 0;
+    QDirIterator it(root, {"*.qml"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = path.mid(root.size());
+        ++files;
+        if (fixed.contains(name) || pending.contains(name)) continue;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        int line = 0;
+        while (!file.atEnd()) {
+            const QString text = QString::fromUtf8(file.readLine());
+            ++line;
+            if (colour.match(text).hasMatch()) found << QString("%1:%2: %3").arg(name).arg(line).arg(text.trimmed());
+        }
+    }
+    EXPECT_GE(files, 100);
+    EXPECT_TRUE(found.isEmpty()) << found.join("\n").toStdString();
+}
+
+// Every kit control that Tab reaches draws the keyboard focus while it has it: the kit's ring, or
+// an outline in the focus colour.
+TEST(KitLooks, EveryControlTabReachesShowsFocus) {
+    kittest::kitApp();
+    kittest::useLook(0);
+    const QColor focus = Palette::colour(Palette::Name::focusRing).resolve(Palette::Look::light);
+    std::function<bool(QQuickItem*, QQuickItem*)> ringFor = [&](QQuickItem* from, QQuickItem* focused) {
+        QObject* border = from->property("border").value<QObject*>();
+        const bool ring = from->objectName() == "focusRing" ||
+                          (border && border->property("width").toDouble() > 0 && border->property("color").value<QColor>() == focus);
+        if (ring && from->isVisible())
+            for (QQuickItem* up = focused; up; up = up->parentItem())
+                if (up == from->parentItem()) return true;
+        for (QQuickItem* child : from->childItems())
+            if (ringFor(child, focused)) return true;
+        return false;
+    };
+    QStringList bare;
+    int reached = 0;
+    QDirIterator it(":/ambermoxel/Kit/qml", {"*.qml"}, QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        // The gallery is made of the components below; the card grid rings its current card.
+        if (path.endsWith("KitGallery.qml") || path.endsWith("CardKeyGrid.qml")) continue;
+        Scene scene(QUrl("qrc" + path), {600, 400});
+        if (!scene.item()) continue;
+        QQuickItem* first = scene.window->contentItem()->nextItemInFocusChain(true);
+        QQuickItem* item = first;
+        for (int i = 0; item && i < 20; ++i) {
+            if (item != scene.window->contentItem()) {
+                item->forceActiveFocus(Qt::TabFocusReason);
+                kittest::settle();
+                ++reached;
+                if (!ringFor(scene.window->contentItem(), scene.window->activeFocusItem()))
+                    bare << path.section('/', -1) + ": " + item->metaObject()->className() + " " + item->objectName();
+            }
+            item = item->nextItemInFocusChain(true);
+            if (item == first) break;
+        }
+    }
+    EXPECT_GE(reached, 8);
+    EXPECT_TRUE(bare.isEmpty()) << bare.join("\n").toStdString();
 }
 
 }  // namespace

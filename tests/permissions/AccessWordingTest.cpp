@@ -7,7 +7,9 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <functional>
 
+#include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
 #include "PermissionFakes.h"
 #include "Permissions/AccessCopy.h"
@@ -34,7 +36,7 @@ TEST(AccessCopyWording, PlaceKeepsNamesWholeAndBreaksOnlyAfterArrows) {
     EXPECT_EQ(sentence, "Turn on assistive technologies for this session in Settings" + nbsp + "→ Accessibility.");
     EXPECT_EQ(count(sentence, "→"), 1u);
     EXPECT_EQ(count(sentence, nbsp + "→ "), 1u);
-    EXPECT_EQ(AccessCopy::screenRecordingList(), "Screen Recording");
+    EXPECT_EQ(AccessCopy::screenRecordingList(), "screen reading");
 }
 
 TEST(AccessCopyWording, StatusDetailForEveryState) {
@@ -97,6 +99,9 @@ TEST(AccessCopyWording, PrivacyNoteWithAndWithoutRecipient) {
         "from the apps you allow."));
     EXPECT_NE(none.find("With “Use the text around the field as context” on, it also reads nearby text."),
               std::string::npos);
+    // X11 has no screen recording permission: the note names what the session gives.
+    EXPECT_NE(none.find("With screen reading it sees the line you’re typing"), std::string::npos);
+    EXPECT_EQ(none.find("Screen Recording"), std::string::npos);
 }
 
 TEST(AccessActionControl, FollowsTheNeed) {
@@ -218,6 +223,51 @@ TEST(PermissionViews, RowsFollowSystemAccessAndTheChannel) {
     EXPECT_EQ(child(view.get(), "accessibility-row")->property("actionTitle").toString().toStdString(), "Open Again");
     rig.granted();
     EXPECT_TRUE(child(view.get(), "accessibility-row")->property("granted").toBool());
+}
+
+// In the dark look no part of a permission view keeps a light surface, and no text is drawn in a
+// dark ink that would vanish on the dark card.
+TEST(PermissionViews, DarkLookHasNoLightSurfaceOrDarkText) {
+    PermissionsRig rig;
+    rig.refused();
+    PermissionRowsModel rows(rig.permissions.get());
+    rows.setSystemAccess(true);
+    DesktopLook dark;
+    dark.dark = true;
+    KitAppearance::shared().setDesktop(dark);
+    QQmlEngine engine;
+    QStringList faults;
+    std::function<void(QQuickItem*, const QString&)> walk = [&](QQuickItem* item, const QString& view) {
+        if (!item->isVisible()) return;
+        QVariant value = item->property("color");
+        if (value.metaType() == QMetaType::fromType<QColor>()) {
+            QColor c = value.value<QColor>();
+            const bool text = QByteArray(item->metaObject()->className()).startsWith("QQuickText");
+            QString where = view + " " + item->metaObject()->className() + " " + item->objectName() + " " + c.name(QColor::HexArgb);
+            if (text && c.lightnessF() < 0.45) faults << "dark text: " + where;
+            if (!text && c.alphaF() > 0.5 && c.lightnessF() > 0.75) faults << "light surface: " + where;
+        }
+        for (QQuickItem* child : item->childItems()) walk(child, view);
+    };
+    QDirIterator it(":/ambermoxel/Permissions/qml", {"*.qml"});
+    int views = 0;
+    while (it.hasNext()) {
+        QString path = it.next();
+        auto view = load(engine, "qrc" + path, &rows);
+        ASSERT_TRUE(view) << path.toStdString();
+        walk(view.get(), path.section('/', -1));
+        ++views;
+    }
+    // The granted chip and the ink button of the action too.
+    rig.granted();
+    for (const char* file : {"PermissionRows.qml", "AccessAction.qml"}) {
+        auto view = load(engine, QString("qrc:/ambermoxel/Permissions/qml/") + file, &rows);
+        ASSERT_TRUE(view);
+        walk(view.get(), file);
+    }
+    KitAppearance::shared().setDesktop(DesktopLook{});
+    EXPECT_GE(views, 5);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
 }
 
 }  // namespace

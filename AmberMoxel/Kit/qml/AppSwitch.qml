@@ -44,7 +44,7 @@ Item {
         shadowY: 1; shadowBlur: 2; shadowColor: Colours.shadow(0.08, Colours.look)
         Behavior on x { MotionAnimation { motion: Motion.Swap } }
     }
-    Rectangle { visible: root.activeFocus; anchors.fill: parent; anchors.margins: -3; radius: height / 2; color: "transparent"; border.width: 2; border.color: Colours.focusRing }
+    Rectangle { objectName: "focusRing"; visible: root.activeFocus; anchors.fill: parent; anchors.margins: -3; radius: height / 2; color: "transparent"; border.width: 2; border.color: Colours.focusRing }
     Hand { active: root.enabled }
     TapHandler { enabled: root.enabled; onTapped: root.flip() }
 }

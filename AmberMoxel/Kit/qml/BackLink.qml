@@ -21,6 +21,7 @@ Item {
         SymbolIcon { name: "chevron.left"; pointSize: 13; weight: Font.DemiBold; color: Colours.copper; anchors.verticalCenter: parent.verticalCenter }
         Text { text: root.title; font: Kit.systemFont(13, Font.DemiBold); color: Colours.copper; textFormat: Text.PlainText }
     }
+    KeyboardRing { objectName: "focusRing"; visible: root.activeFocus; cornerRadius: 4 }
     Hand { }
     TapHandler { onTapped: root.activated() }
     HoverHandler { id: hover }

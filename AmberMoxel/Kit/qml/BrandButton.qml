@@ -65,7 +65,7 @@ Item {
             }
         }
     }
-    Rectangle { visible: root.activeFocus; anchors.fill: parent; anchors.margins: -3; radius: 13; color: "transparent"; border.width: 2; border.color: Colours.focusRing }
+    Rectangle { objectName: "focusRing"; visible: root.activeFocus; anchors.fill: parent; anchors.margins: -3; radius: 13; color: "transparent"; border.width: 2; border.color: Colours.focusRing }
     Hand { active: root.enabled }
     TapHandler { id: tap; enabled: root.enabled; onTapped: root.clicked() }
 }

@@ -20,6 +20,7 @@ Item {
     Accessible.onPressAction: if (enabled) root.clicked()
     Keys.onSpacePressed: if (enabled) root.clicked()
     Text { id: label; text: root.text; font: Kit.systemFont(root.size, Font.DemiBold); color: Colours.copper; textFormat: Text.PlainText }
+    KeyboardRing { objectName: "focusRing"; visible: root.activeFocus; cornerRadius: 4 }
     Hand { active: root.enabled }
     TapHandler { id: tap; enabled: root.enabled; onTapped: root.clicked() }
     HoverHandler { id: hover }

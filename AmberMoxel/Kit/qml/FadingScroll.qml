@@ -41,7 +41,7 @@ Item {
         opacity: root.moreBelow ? 1 : 0
         Behavior on opacity { MotionAnimation { motion: Motion.Appear } }
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(root.ground.r, root.ground.g, root.ground.b, 0) }
+            GradientStop { position: 0; color: Colours.faded(root.ground, 0) }
             GradientStop { position: root.solidFrom; color: root.ground }
             GradientStop { position: 1; color: root.ground }
         }

@@ -18,6 +18,7 @@ Item {
     Accessible.onPressAction: root.clicked()
     Keys.onSpacePressed: root.clicked()
     KeyFace { id: face; label: root.label; recording: root.recording; hovering: hover.hovered; large: true }
+    KeyboardRing { objectName: "focusRing"; visible: root.activeFocus; height: face.height - 3 + 8; cornerRadius: face.r }
     HoverHandler { id: hover }
     Hand { }
     TapHandler { onTapped: root.clicked() }

@@ -14,5 +14,12 @@ TextBox {
     implicitWidth: fieldWidth > 0 ? fieldWidth : 200
     implicitHeight: multiline ? Math.max(28, contentHeight + 10) : 28
     readonly property real contentHeight: childrenRect.height
+    // Something inside is being edited: the field shows the keyboard focus.
+    readonly property bool editing: {
+        for (var f = Window.activeFocusItem; f; f = f.parent)
+            if (f === root) return true
+        return false
+    }
     PaperSurface { cornerRadius: 8; fill: Colours.control; edge: Colours.hairlineAt(0.14, Colours.look); z: -1 }
+    KeyboardRing { objectName: "focusRing"; visible: root.editing; cornerRadius: 8 }
 }

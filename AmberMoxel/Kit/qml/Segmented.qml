@@ -5,6 +5,7 @@ import AmberMoxel.Kit
 // raised thumb that glides (the move motion) to the chosen one. `options` is a list of
 // {value, title}; `selection` is the chosen value (the first option shows as chosen when none
 // matches, without changing it); a click sets it. `compact`: 12.5 pt, 14-point insets, 26 tall.
+// Given less width than it needs (large text), the segments share it and their titles wrap.
 Item {
     id: root
     property var options: []
@@ -15,8 +16,17 @@ Item {
         for (var i = 0; i < options.length; ++i) if (options[i].value === selection) return i
         return 0
     }
-    implicitWidth: segments.implicitWidth + 6
-    implicitHeight: (compact ? 26 : 38) + 6
+    readonly property real inset: compact ? 14 : 22
+    readonly property real naturalWidth: {
+        var w = 0
+        for (var i = 0; i < segments.children.length; ++i)
+            if (segments.children[i].naturalWidth !== undefined) w += segments.children[i].naturalWidth
+        return w
+    }
+    // The share of its natural width each segment gets: 1 unless the control is narrower.
+    readonly property real squeeze: width > 0 && naturalWidth > 0 && width - 6 < naturalWidth ? (width - 6) / naturalWidth : 1
+    implicitWidth: naturalWidth + 6
+    implicitHeight: segments.height + 6
     Accessible.role: Accessible.PageTabList
 
     Rectangle { anchors.fill: parent; radius: height / 2; color: Colours.tabTrack }
@@ -27,7 +37,7 @@ Item {
         x: target ? target.x + 3 : 3
         y: 3
         width: target ? target.width : 0
-        height: root.compact ? 26 : 38
+        height: target ? target.height : (root.compact ? 26 : 38)
         Behavior on x { enabled: thumb.width > 0; MotionAnimation { motion: Motion.Move } }
         Behavior on width { enabled: thumb.width > 0; MotionAnimation { motion: Motion.Move } }
         PaperShape {
@@ -48,8 +58,9 @@ Item {
                 required property int index
                 readonly property bool chosen: index === root.chosenIndex
                 objectName: "segment" + index
-                implicitWidth: title.implicitWidth + 2 * (root.compact ? 14 : 22)
-                implicitHeight: root.compact ? 26 : 38
+                readonly property real naturalWidth: title.implicitWidth + 2 * root.inset
+                implicitWidth: naturalWidth * root.squeeze
+                implicitHeight: Math.max(root.compact ? 26 : 38, title.height + 8)
                 width: implicitWidth
                 height: implicitHeight
                 activeFocusOnTab: true
@@ -61,12 +72,16 @@ Item {
                 Text {
                     id: title
                     anchors.centerIn: parent
+                    width: Math.min(implicitWidth, segment.width - 2 * root.inset * root.squeeze)
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
                     text: segment.modelData.title
                     font: Kit.systemFont(root.compact ? 12.5 : 14.5, Font.Medium)
                     color: segment.chosen ? Colours.ink : Colours.ink2
                     textFormat: Text.PlainText
                     Behavior on color { MotionColorAnimation { motion: Motion.Move } }
                 }
+                KeyboardRing { objectName: "focusRing"; visible: segment.activeFocus; cornerRadius: segment.height / 2 }
                 Hand { }
                 TapHandler { onTapped: root.pick(segment.modelData.value) }
             }

@@ -35,6 +35,7 @@ Item {
         OpticalLabel { text: root.text; size: root.labelSize; weight: Font.DemiBold; color: Colours.onInkButton; anchors.verticalCenter: parent.verticalCenter }
     }
     Rectangle { anchors.fill: parent; radius: height / 2; color: Colours.inkTint(0.12, Colours.look); visible: root.pressed }
+    KeyboardRing { objectName: "focusRing"; visible: root.activeFocus; cornerRadius: root.height / 2 }
     Hand { }
     TapHandler { id: tap; enabled: root.enabled; onTapped: root.clicked() }
 }

@@ -33,7 +33,7 @@ CreamBox {
                 Text {
                     objectName: "download-title"
                     width: parent.width
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                     text: box.card.title || ""
                     font: Kit.systemFont(14.5, Font.DemiBold)
                     color: Colours.ink
@@ -63,8 +63,8 @@ CreamBox {
                     }
                     Text {
                         objectName: "download-detail"
-                        width: texts.width - 20
-                        elide: Text.ElideRight
+                        width: texts.width - (box.card.warning === true ? 20 : 0)
+                        wrapMode: Text.Wrap
                         text: box.card.detail || ""
                         font: Kit.systemFont(13)
                         color: box.card.warning === true ? Colours.warning : Colours.ink2

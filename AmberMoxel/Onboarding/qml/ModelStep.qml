@@ -18,6 +18,7 @@ Column {
             spacing: 10
             Segmented {
                 objectName: "source-choice"
+                width: Math.min(implicitWidth, step.width)
                 compact: true
                 options: [{ value: "builtIn", title: "Built-in model" }, { value: "ollama", title: "Ollama on this computer" },
                           { value: "cloud", title: "Cloud provider" }]
@@ -48,14 +49,22 @@ Column {
                 textFormat: Text.PlainText
             }
             Row {
+                id: cards
                 topPadding: 12
                 spacing: 14
+                readonly property real tallest: {
+                    var h = 0
+                    for (var i = 0; i < children.length; ++i)
+                        if (children[i].naturalHeight !== undefined) h = Math.max(h, children[i].naturalHeight)
+                    return h
+                }
                 Repeater {
                     model: onboarding ? onboarding.writingModels : []
                     delegate: ModelCard {
                         required property var modelData
                         width: (step.width - 14) / 2
                         row: modelData
+                        matchHeight: cards.tallest
                         disabled: onboarding ? onboarding.downloading : false
                         onChosen: onboarding.choose(modelData.id)
                     }

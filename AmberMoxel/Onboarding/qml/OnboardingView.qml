@@ -60,14 +60,13 @@ Item {
                 }
             }
 
-            // The step's body scrolls when it is taller than the card leaves room for.
-            Flickable {
+            // The step's body scrolls when it is taller than the card leaves room for; the fade and
+            // the scroll bar say there is more below.
+            FadingScroll {
+                objectName: "step-scroll"
                 width: content.width
                 height: card.height - 30 - 24 - y - controls.height - 12 - (agreement.visible ? agreement.height + 14 : 0)
-                contentWidth: width
-                contentHeight: body.height
-                boundsBehavior: Flickable.StopAtBounds
-                clip: true
+                fade: 36
                 Loader {
                     id: body
                     objectName: "step-body"

@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Shapes
+import AmberMoxel.Kit
 
 // The wizard's tick: a short stroke down and a long one up, 1.5 wide with round ends.
 Shape {
     id: tick
-    property color color: "white"
+    property color color: Colours.onFill
     ShapePath {
         strokeColor: tick.color
         strokeWidth: 1.5

@@ -1,4 +1,5 @@
 import QtQuick
+import AmberMoxel.Kit
 
 // The one control for the access need of the moment: a small spinner while access is being
 // checked, else the button that takes the next step, else nothing.
@@ -25,13 +26,13 @@ Item {
             radius: width / 2
             color: "transparent"
             border.width: 2
-            border.color: "#33000000"
+            border.color: Colours.hairlineAt(0.2, Colours.look)
         }
         Rectangle {
             width: 4
             height: 4
             radius: 2
-            color: "#1f1c19"
+            color: Colours.ink
             x: parent.width / 2 - 2
             y: 0
         }

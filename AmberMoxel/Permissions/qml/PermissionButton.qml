@@ -1,4 +1,5 @@
 import QtQuick
+import AmberMoxel.Kit
 
 // A compact button of the permission views: "ink" (filled) or "quiet" (outlined).
 Rectangle {
@@ -10,9 +11,10 @@ Rectangle {
     implicitWidth: label.implicitWidth + 20
     implicitHeight: 24
     radius: 6
-    color: ink ? (area.pressed ? "#3a332c" : "#1f1c19") : (area.pressed ? "#ece6dc" : "transparent")
-    border.width: ink ? 0 : 1
-    border.color: "#26000000"
+    color: ink ? (area.pressed ? Colours.faded(Colours.inkButton, 0.85) : Colours.inkButton)
+              : (area.pressed ? Colours.inkTint(0.08, Colours.look) : "transparent")
+    border.width: 1
+    border.color: ink ? Colours.inkButtonEdge : Colours.hairlineAt(0.15, Colours.look)
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: title
@@ -25,8 +27,9 @@ Rectangle {
         text: button.title
         font.pixelSize: 12
         font.weight: Font.Medium
-        color: button.ink ? "#fbf8f3" : "#1f1c19"
+        color: button.ink ? Colours.onInkButton : Colours.ink
     }
+    KeyboardRing { objectName: "focusRing"; visible: button.activeFocus; cornerRadius: button.radius }
     MouseArea {
         id: area
         anchors.fill: parent

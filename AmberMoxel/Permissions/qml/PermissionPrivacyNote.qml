@@ -6,7 +6,7 @@ Row {
     id: note
     property var model
     property real size: 13
-    property color color: "#8a8178"
+    property color color: Colours.ink3
 
     spacing: 6
     Accessible.role: Accessible.StaticText
@@ -18,7 +18,7 @@ Row {
         id: lock
         name: "lock.shield"
         pointSize: note.size
-        color: "#2f7a45"
+        color: Colours.successText
         width: note.size + 2
         height: note.size + 2
     }

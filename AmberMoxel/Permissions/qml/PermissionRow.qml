@@ -1,4 +1,5 @@
 import QtQuick
+import AmberMoxel.Kit
 
 // One row: a title, the detail line under it, and at the trailing edge either the "On" chip
 // (when granted) or the button that helps.
@@ -27,14 +28,14 @@ Item {
             text: row.title
             font.pixelSize: 13
             font.weight: Font.Medium
-            color: "#1f1c19"
+            color: Colours.ink
             width: parent.width
             elide: Text.ElideRight
         }
         Text {
             text: row.detail
             font.pixelSize: 11
-            color: "#6b645c"
+            color: Colours.ink2
             width: parent.width
             wrapMode: Text.Wrap
             visible: text.length > 0
@@ -61,14 +62,14 @@ Item {
             height: implicitHeight
             anchors.verticalCenter: parent.verticalCenter
             radius: 10
-            color: "#e3f1e6"
+            color: Colours.successTint(0.14, Colours.look)
             Text {
                 id: chipText
                 anchors.centerIn: parent
                 text: "On"
                 font.pixelSize: 11
                 font.weight: Font.Medium
-                color: "#2f7a45"
+                color: Colours.successText
             }
         }
         PermissionButton {

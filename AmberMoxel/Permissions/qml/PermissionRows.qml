@@ -1,6 +1,7 @@
 import QtQuick
+import AmberMoxel.Kit
 
-// The "Permissions" group of the settings status card: Accessibility and Screen Recording
+// The "Permissions" group of the settings status card: Accessibility and screen reading
 // (when `model.systemAccess`), where notifications appear, the notification permission when
 // the desktop shows them, and the privacy note underneath.
 Column {
@@ -17,7 +18,7 @@ Column {
         font.pixelSize: 11
         font.weight: Font.DemiBold
         font.capitalization: Font.AllUppercase
-        color: "#8a8178"
+        color: Colours.ink3
         Accessible.role: Accessible.Heading
     }
 
@@ -25,9 +26,9 @@ Column {
         width: group.width
         height: rows.implicitHeight + 8
         radius: 10
-        color: "#fbf8f3"
+        color: Colours.paper2
         border.width: 1
-        border.color: "#17000000"
+        border.color: Colours.hairline
 
         Column {
             id: rows
@@ -49,7 +50,7 @@ Column {
                 objectName: "screen-recording-row"
                 width: rows.width
                 visible: group.model ? group.model.systemAccess : false
-                title: "Screen Recording"
+                title: "Screen reading"
                 granted: group.model ? (!group.model.screenRecordingNeedsReopen && group.model.screenRecordingGranted) : false
                 detail: group.model ? group.model.screenRecordingDetail : ""
                 actionTitle: group.model ? group.model.screenRecordingActionTitle : ""
@@ -77,7 +78,7 @@ Column {
                             width: optionText.implicitWidth + 16
                             height: 22
                             radius: 5
-                            color: selected ? "#1f1c19" : "#ece6dc"
+                            color: selected ? Colours.inkButton : Colours.tabTrack
                             Accessible.role: Accessible.RadioButton
                             Accessible.name: option.modelData.title
                             Accessible.checked: selected
@@ -86,7 +87,7 @@ Column {
                                 anchors.centerIn: parent
                                 text: option.modelData.title
                                 font.pixelSize: 11
-                                color: option.selected ? "#fbf8f3" : "#1f1c19"
+                                color: option.selected ? Colours.onInkButton : Colours.ink
                             }
                             MouseArea {
                                 anchors.fill: parent
