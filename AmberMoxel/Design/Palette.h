@@ -68,7 +68,7 @@ struct Colour {
     X(tabOn, 0xFFFFFF, 1, 0x3A3640, 1, -1, -1)                     \
     X(tabOnShadow, 0x2A2730, 0.14, 0x000000, 0.45, -1, -1)         \
     X(tabOnEdge, 0x2A2730, 0.08, 0xFFFFFF, 0.08, -1, -1)           \
-    X(on, 0xB4562B, 1, 0xEE8F61, 1, 0xAC5028, 0xEE8F61)            \
+    X(on, 0x0A7AFF, 1, 0x0A84FF, 1, -1, -1)                        \
     X(success, 0x178C45, 1, 0x6FD395, 1, -1, -1)                   \
     X(successDot, 0x178C45, 1, 0x3FBF6F, 1, -1, -1)                \
     X(successText, 0x16733D, 1, 0x7FDCA0, 1, -1, -1)               \

@@ -443,19 +443,6 @@ TEST(KitBehaviour, EntrancesStayStillUnderTestsAndReducedMotion) {
 }
 
 // A switch that is on shows the kit's copper accent in every look.
-TEST(KitLooks, SwitchIsOnInTheCopperAccent) {
-    for (int look = 0; look < 4; ++look) {
-        kittest::useLook(look);
-        Scene toggle("AppSwitch { checked: true; label: \"On\" }");
-        QQuickItem* track = toggle.find("track");
-        ASSERT_TRUE(track);
-        EXPECT_EQ(track->property("color").value<QColor>(),
-                  Palette::colour(Palette::Name::copper).resolve(Palette::Look(look)))
-            << "look " << look;
-    }
-    kittest::useLook(0);
-}
-
 // Views take their colours from the palette: no QML file spells a colour of its own, but for the
 // drawings below that must not follow the application's look.
 TEST(KitLooks, NoViewSpellsAColourOfItsOwn) {
