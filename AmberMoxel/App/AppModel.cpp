@@ -114,6 +114,7 @@ AppModel::~AppModel() {
     stop();
     *alive_ = false;
     if (shortcutMonitor_) desktop_->removeKeyMonitor(*shortcutMonitor_);
+    if (downloadsObserver_ && inference_ && inference_->downloads()) inference_->downloads()->unobserve(downloadsObserver_);
     if (keyboard_) keyboard_->stop();
     if (notices_) notices_->stop();
     if (model_) model_->stop();

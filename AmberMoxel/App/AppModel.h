@@ -258,7 +258,12 @@ public:
     // The state as one status line; `chosenID` names the downloading model in `catalogue`.
     static std::string statusLine(MoxelStatus status, const std::vector<BuiltInModel>& catalogue,
                                   const std::string& chosenID);
+    // The line of a chosen built-in model whose last download failed: the model's name and the
+    // failure's short text.
+    static std::string failedLine(const std::string& name, const std::string& problem);
     MoxelStatus moxelStatus() const;
+    // The status line; with no model ready and the chosen built-in model's last download
+    // failed, that failure until the user starts another download or picks another source.
     std::string readiness() const;
     bool suggestionsOn() const;
     QString readinessText() const { return QString::fromStdString(readiness()); }
@@ -693,6 +698,8 @@ private:
     ShowDelay showDelay_ = ShowDelay::half;
     std::optional<ShortcutCapture> recordingShortcut_;
     std::optional<int> shortcutMonitor_;
+    // The inference center's downloads as readiness hears them; 0 when not observed.
+    size_t downloadsObserver_ = 0;
     ShowKeyCapture showCapture_;
     FnUsage fnUsage_ = FnUsage::unknown;
     std::unique_ptr<HoldWatcher> holdWatcher_;

@@ -23,7 +23,9 @@
 #include "Keyboard/KeyboardTap.h"
 #include "Accessibility/DesktopFocus.h"
 #include "Platform/StandardFolders.h"
+#include "Inference/BuiltInDownloads.h"
 #include "Models/ModelBuildFeed.h"
+#include "Models/ModelDownloads.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/TypingSession.h"
 #include "Platform/Log.h"
@@ -277,6 +279,17 @@ void AppModel::wireServiceCallbacks() {
     QObject::connect(inference_.get(), &InferenceCenter::builtInModelIDChanged, this, &AppModel::readinessChanged);
     QObject::connect(inference_.get(), &InferenceCenter::catalogueChanged, this, &AppModel::readinessChanged);
     QObject::connect(this, &AppModel::pausedChanged, this, &AppModel::readinessChanged);
+    // A download that starts, waits for the feed, ends or fails moves readiness at once.
+    QObject::connect(inference_.get(), &InferenceCenter::sourceChanged, this, &AppModel::readinessChanged);
+    QObject::connect(&inference_->builtInDownloads(), &BuiltInDownloads::preparingChanged, this,
+                     &AppModel::readinessChanged);
+    if (const auto& downloads = inference_->downloads())
+        downloadsObserver_ = downloads->observe([this, live](ModelDownloads::Field field) {
+            if (!live()) return;
+            if (field == ModelDownloads::Field::downloading || field == ModelDownloads::Field::problems ||
+                field == ModelDownloads::Field::installed)
+                emit readinessChanged();
+        });
     // New accept keys or a new show chord are grabbed from now on.
     QObject::connect(this, &AppModel::keysChanged, this, [this] { refreshClaimsSoon(); });
 

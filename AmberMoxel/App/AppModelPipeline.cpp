@@ -152,8 +152,29 @@ MoxelStatus AppModel::moxelStatus() const {
     return status(in);
 }
 
+std::string AppModel::failedLine(const std::string& name, const std::string& problem) {
+    std::string reason = problem;
+    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = char(reason[0] - 'A' + 'a');
+    return name + " didn\u2019t finish downloading" + (reason.empty() ? "" : ": " + reason);
+}
+
 std::string AppModel::readiness() const {
-    return statusLine(moxelStatus(), inference_->catalogue(), inference_->builtInModelID());
+    const MoxelStatus now = moxelStatus();
+    const std::string& chosen = inference_->builtInModelID();
+    if (now == MoxelStatus::noModel && inference_->source() == InferenceSource::builtIn) {
+        if (const auto& downloads = inference_->downloads(); downloads && !downloads->installed().count(chosen)) {
+            if (auto problem = downloads->problems().find(chosen); problem != downloads->problems().end()) {
+                std::string name = "On this computer";
+                for (const auto& model : inference_->catalogue())
+                    if (model.id == chosen) {
+                        name = model.name;
+                        break;
+                    }
+                return failedLine(name, problem->second);
+            }
+        }
+    }
+    return statusLine(now, inference_->catalogue(), chosen);
 }
 
 bool AppModel::suggestionsOn() const { return (inference_->ready() || inference_->loading()) && !paused_; }

@@ -250,8 +250,9 @@ void BuiltInDownloads::findLeftovers() {
 }
 
 bool BuiltInDownloads::downloadingChosen() const {
-    return center_.source() == InferenceSource::builtIn &&
-           setup_.downloads->downloading() == center_.builtInModelID();
+    if (center_.source() != InferenceSource::builtIn) return false;
+    // The wait for the feed before a first download counts as downloading: the wizard shows it so.
+    return setup_.downloads->downloading() == center_.builtInModelID() || preparing_ == center_.builtInModelID();
 }
 
 // ---- Observable state

@@ -77,7 +77,8 @@ public:
     // Fills `leftovers`.
     void findLeftovers();
 
-    // The active source is built-in and the running download is the chosen writing model.
+    // The active source is built-in and the running download, or the download waiting for the
+    // feed, is the chosen writing model.
     bool downloadingChosen() const;
 
     const std::optional<std::string>& preparing() const { return preparing_; }

@@ -342,6 +342,8 @@ public:
     // The inline completion on a worker; `done` runs on the main thread.
     // The request's partial-text sink is called on the worker.
     std::shared_ptr<CenterTask> complete(const CompletionRequest& request, Answer done);
+    // What a completion that found no server says: the active source by name and what to do.
+    std::optional<std::string> unreachableSentence() const;
     // The instruction request; `done` runs on the main thread.
     std::shared_ptr<CenterTask> send(const ComposePrompt& prompt, int maxTokens, double seconds, bool fill,
                                      Answer done);

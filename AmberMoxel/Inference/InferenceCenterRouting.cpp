@@ -76,17 +76,49 @@ InferenceCenter::Job InferenceCenter::completionJob(const CompletionRequest& req
     return failing(ProviderError::configuration());
 }
 
+std::optional<std::string> InferenceCenter::unreachableSentence() const {
+    if (systemModelAnswers()) return std::nullopt;
+    switch (source_) {
+        case InferenceSource::ollama:
+            return "Could not connect to Ollama at " + clientOf(remote())->endpoint().url() +
+                   ". Open Ollama on this computer, check the address, then try again.";
+        case InferenceSource::builtIn:
+            return std::string("Could not connect to the built-in model. Choose it again in Models to restart it.");
+        case InferenceSource::cloud:
+            if (const auto configuration = remote().configuredCloud)
+                return "Could not connect to " + std::string(configuration->provider().title()) +
+                       ". Check this computer\u2019s connection, then try again.";
+            return std::nullopt;
+        case InferenceSource::system: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 std::shared_ptr<CenterTask> InferenceCenter::complete(const CompletionRequest& request, Answer done) {
     Job job = completionJob(request);
-    return spawn([job = std::move(job), done = std::move(done)](std::stop_token stop) -> std::function<void()> {
+    // A connection refused or a host not found is told with the source's name and its repair.
+    const std::optional<std::string> unreachable = unreachableSentence();
+    const InferenceSource source = source_;
+    const uint64_t revision = connectionRevision();
+    return spawn([this, job = std::move(job), done = std::move(done), unreachable, source,
+                  revision](std::stop_token stop) -> std::function<void()> {
         std::optional<std::string> text;
         std::exception_ptr error;
+        bool lost = false;
         try {
             text = job(stop);
+        } catch (const HTTPError& failure) {
+            error = std::current_exception();
+            lost = failure.kind() == HTTPError::Kind::cannotConnect || failure.kind() == HTTPError::Kind::hostNotFound;
+            if (lost && unreachable) error = std::make_exception_ptr(HTTPError(failure.kind(), *unreachable));
         } catch (...) {
             error = std::current_exception();
         }
-        return [done, text = std::move(text), error] {
+        return [this, done, text = std::move(text), error, lost, source, revision] {
+            // Ollama gone: its listing runs again, so readiness follows what the server says.
+            if (lost && source == InferenceSource::ollama && source_ == source && revision == connectionRevision() &&
+                !remoteSources_->ollamaConnecting())
+                remoteSources_->startOllamaRefresh(true);
             if (done) done(text, error);
         };
     });

@@ -10,6 +10,7 @@
 #include "App/AppModel.h"
 #include "Inference/InferenceCenter.h"
 #include "Inference/ModelUpdates.h"
+#include "Models/ModelFiles.h"
 #include "Models/ModelCleanup.h"
 #include "Models/ModelDownloads.h"
 #include "Kit/Links.h"
@@ -62,7 +63,7 @@ ModelPageModel::ModelPageModel(AppModel& model, QObject* parent) : QObject(paren
                         &InferenceCenter::readyChanged, &InferenceCenter::loadingChanged,
                         &InferenceCenter::statusChanged, &InferenceCenter::catalogueChanged,
                         &InferenceCenter::standingInChanged, &InferenceCenter::answeringChanged,
-                        &InferenceCenter::refusedBuildsChanged})
+                        &InferenceCenter::refusedBuildsChanged, &InferenceCenter::loadProblemChanged})
         connect(&center, signal, this, &ModelPageModel::rowsChanged);
     connect(&center, &InferenceCenter::toolModelIDChanged, this, &ModelPageModel::rowsChanged);
     connect(&center, &InferenceCenter::browserSourceChanged, this, &ModelPageModel::browserSourceChanged);
@@ -203,6 +204,15 @@ QString ModelPageModel::sourceNote() const {
 
 // ---- Built-in rows
 
+bool ModelPageModel::failedItsCheck(const BuiltInModel& m, bool writing) const {
+    const InferenceCenter& center = model_.inference();
+    const auto downloads = center.downloads();
+    return writing && downloads && downloads->installed().count(m.id) > 0 &&
+           center.source() == InferenceSource::builtIn && center.builtInModelID() == m.id && !center.ready() &&
+           !center.loading() &&
+           center.loadProblem() == ModelDownloadError::description(ModelDownloadError::Kind::integrity);
+}
+
 QVariantMap ModelPageModel::row(const BuiltInModel& m, bool writing) const {
     InferenceCenter& center = model_.inference();
     const auto downloads = center.downloads();
@@ -223,6 +233,9 @@ QVariantMap ModelPageModel::row(const BuiltInModel& m, bool writing) const {
         if (auto p = downloads->partial().find(m.id); p != downloads->partial().end()) partial = p->second;
         if (auto p = downloads->problems().find(m.id); p != downloads->problems().end()) problem = text(p->second);
     }
+    // The files on disk failed their check when the model loaded: only a new download helps.
+    const bool failedCheck = failedItsCheck(m, writing);
+    if (failedCheck) problem = text(ModelDownloadError::brief(ModelDownloadError::Kind::integrity));
     const QString size = OnboardingModel::sizeText(m.downloadBytes());
     QVariantMap row;
     row["id"] = text(m.id);
@@ -259,11 +272,16 @@ QVariantMap ModelPageModel::row(const BuiltInModel& m, bool writing) const {
     else if (installed && !writing) {
         action = toolInUse ? QString() : QStringLiteral("Use");
         label = toolInUse ? QString() : QStringLiteral("Use this model for translation");
-    } else if (installed) {
+    } else if (installed && !failedCheck) {
         if (selected && center.loading()) action = QStringLiteral("Loading");
         else if (selected && center.ready()) action = QString();
         else action = QStringLiteral("Use");
         label = action == QLatin1String("Use") ? QStringLiteral("Use this model") : QString();
+    } else if (failedCheck) {
+        action = QStringLiteral("Download");
+        enabled = !anyRunning;
+        tip = QStringLiteral("Download ") + size + QStringLiteral(" again");
+        label = QStringLiteral("Download %1 again, %2").arg(text(m.name), size);
     } else {
         action = partial >= 0 ? QStringLiteral("Resume") : QStringLiteral("Download");
         enabled = !anyRunning;
@@ -359,6 +377,8 @@ void ModelPageModel::act(const QString& id, const QString& action) {
             if (writing) center.builtInDownloads().useBuiltIn(m);
             else center.engines().useToolModel(m);
         } else if (action == QLatin1String("Download") || action == QLatin1String("Resume")) {
+            // Files that failed their check are taken on their size by a download: they go first.
+            if (failedItsCheck(m, writing)) center.builtInDownloads().remove(m);
             if (writing) center.builtInDownloads().downloadFirst(m.id, 4);
             else center.builtInDownloads().download(m);
         } else if (action == QLatin1String("Remove")) {

@@ -118,6 +118,8 @@ private:
     ModelUpdates* updates() const;
     std::optional<BuiltInModel> activeBuiltIn() const;
     QVariantMap row(const BuiltInModel& model, bool writing) const;
+    // The chosen writing model is on disk but its files failed their check when it loaded.
+    bool failedItsCheck(const BuiltInModel& model, bool writing) const;
 
     AppModel& model_;
     std::weak_ptr<ModelDownloads> downloads_;

@@ -117,6 +117,11 @@ void OnboardingModel::setSourceChoice(const QString& choice) {
     if (choice == sourceChoice_) return;
     sourceChoice_ = choice;
     emit controlsChanged();
+    // Ollama's card asks the server at once: a refused connection answers without waiting.
+    if (choice == QLatin1String("ollama")) {
+        RemoteSources& remote = model_.inference().remoteSources();
+        if (!remote.ollamaConnected() && !remote.ollamaConnecting()) remote.startOllamaRefresh(false);
+    }
 }
 
 std::vector<BuiltInModel> OnboardingModel::writingModelList() const {
@@ -169,9 +174,9 @@ QString OnboardingModel::modelLead() const {
 
 bool OnboardingModel::unreachable(const std::string& problem) {
     // The download's own short forms for a hub that gave nothing, or went away part-way.
-    if (problem == ModelDownloadError::brief(ModelDownloadError::Kind::unavailable) ||
-        problem == ModelDownloadError::brief(ModelDownloadError::Kind::interrupted))
-        return true;
+    using Kind = ModelDownloadError::Kind;
+    for (Kind kind : {Kind::unavailable, Kind::interrupted, Kind::hostNotFound, Kind::cannotConnect})
+        if (problem == ModelDownloadError::brief(kind)) return true;
     std::string lower = problem;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     for (const char* sign : {"couldn't connect", "could not connect", "couldn’t connect", "resolve", "connection",

@@ -38,6 +38,10 @@ std::string ModelDownloadError::description(Kind kind) {
     case Kind::unavailable: return "The model could not be downloaded. Please try again.";
     case Kind::interrupted:
         return "The connection was interrupted. What was downloaded is kept: resume to continue where it left off.";
+    case Kind::hostNotFound:
+        return "The download server could not be found. Check that this computer is online, then try again.";
+    case Kind::cannotConnect:
+        return "The download server could not be reached. Check that this computer is online, then try again.";
     }
     return {};
 }
@@ -48,6 +52,8 @@ std::string ModelDownloadError::brief(Kind kind) {
     case Kind::diskSpace: return "Not enough disk space";
     case Kind::unavailable: return "Couldn\u2019t download, try again";
     case Kind::interrupted: return "Connection lost";
+    case Kind::hostNotFound: return "Can\u2019t find the download server";
+    case Kind::cannotConnect: return "Can\u2019t reach the download server";
     }
     return {};
 }
@@ -642,6 +648,13 @@ void ModelFiles::download(const BuiltInModel& model, const Path& hub, const Path
             ModelTransfer::fetch(model, offset, partial, options.configuration, progress, stop, written);
         } catch (const HTTPError& error) {
             if (error.kind() == HTTPError::Kind::cancelled || stop.stop_requested()) throw cancelled();
+            // No server to talk to: waiting and asking again would only delay the same answer.
+            if (error.kind() == HTTPError::Kind::hostNotFound || error.kind() == HTTPError::Kind::cannotConnect) {
+                Log::info("MODELS", std::string("Transfer of ") + model.file + " found no server: " + error.what());
+                throw ModelDownloadError(error.kind() == HTTPError::Kind::hostNotFound
+                                             ? ModelDownloadError::Kind::hostNotFound
+                                             : ModelDownloadError::Kind::cannotConnect);
+            }
             Log::info("MODELS", std::string("Transfer of ") + model.file + " ended early: " + error.what());
         } catch (const ModelDownloadError&) {
             if (stop.stop_requested()) throw cancelled();

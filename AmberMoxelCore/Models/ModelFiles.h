@@ -24,7 +24,9 @@ namespace moxel {
 // The user-facing error of model files and downloads.
 class ModelDownloadError : public std::runtime_error {
 public:
-    enum class Kind { integrity, diskSpace, unavailable, interrupted };
+    // hostNotFound and cannotConnect: the server's name did not resolve, or nothing answered at
+    // its address; neither is tried again.
+    enum class Kind { integrity, diskSpace, unavailable, interrupted, hostNotFound, cannotConnect };
     explicit ModelDownloadError(Kind kind);
     Kind kind() const { return kind_; }
     // The short form for compact status lines.

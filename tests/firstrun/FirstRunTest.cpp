@@ -553,6 +553,8 @@ TEST(ModelTexts, SizesAndUnreachableHub) {
                     {"The download timed out", true},
                     {"Couldn\u2019t download, try again", true},
                     {"Connection lost", true},
+                    {"Can\u2019t find the download server", true},
+                    {"Can\u2019t reach the download server", true},
                     {"Not enough disk space", false},
                     {"Failed its check, download again", false},
                     {"Download failed, try again", false}};

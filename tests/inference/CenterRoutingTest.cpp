@@ -238,6 +238,35 @@ TEST_F(CenterRoutingTest, InstructionsGoToTheActiveRemoteOrSystemSource) {
     EXPECT_EQ(errorText(send(false).error), "Check the model ID and the provider's HTTPS address.");
 }
 
+TEST_F(CenterRoutingTest, ACompletionThatFindsNoServerNamesTheSourceAndReadinessFollows) {
+    auto ollama = std::make_unique<OllamaStandIn>();
+    ollama->on(OllamaStandIn::tags, OllamaStandIn::models({OllamaStandIn::local("llama3:8b", 5'000'000'000)}));
+    ollama->on(OllamaStandIn::chat, OllamaStandIn::chatReply({"Ready"}));
+    const std::string address = ollama->base();
+    preferences->set(PreferenceValue(address), "ollamaAddress");
+    preferences->set(PreferenceValue("llama3:8b"), "model");
+    make({}, true);
+    center->setSource(InferenceSource::ollama);
+    center->configure();
+    ASSERT_TRUE(settle([&] { return center->ready(); }))
+        << center->status() << " / " << center->remoteSources().ollamaStatus();
+
+    // Ollama quits: its port refuses from now on.
+    ollama.reset();
+    Outcome lost = completion("Dear");
+    ASSERT_TRUE(lost.error);
+    EXPECT_EQ(errorText(lost.error), "Could not connect to Ollama at " + center->remoteSources().ollamaAddress() +
+                                         ". Open Ollama on this computer, check the address, then try again.");
+    // The listing runs again and finds nothing: the source no longer reads as ready.
+    EXPECT_TRUE(settle([&] { return !center->ready() && !center->remoteSources().ollamaConnecting(); }));
+    EXPECT_EQ(center->status(), "Ollama unavailable");
+
+    // The other sources name themselves too.
+    center->setSource(InferenceSource::builtIn);
+    EXPECT_EQ(center->unreachableSentence(),
+              "Could not connect to the built-in model. Choose it again in Models to restart it.");
+}
+
 TEST_F(CenterRoutingTest, WaitingForReadiness) {
     const BuiltInModel model = installed("writer", "weights");
     preferences->set(PreferenceValue("writer"), "builtInModel");

@@ -10,7 +10,9 @@
 #include <QCoreApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,6 +32,7 @@
 #include "Models/ModelFiles.h"
 #include "Onboarding/OnboardingModel.h"
 #include "Platform/MemoryPreferences.h"
+#include "Runtime/BuiltInRuntime.h"
 #include "Shell/MainWindow.h"
 #include "support/HubStandIn.h"
 #include "support/OllamaStandIn.h"
@@ -203,6 +206,75 @@ TEST(ModelPageUpkeep, SectionsOneAtATimeUpdatesSwitchAndLeftoverRemoval) {
     EXPECT_TRUE(page->asking().isEmpty());
     EXPECT_TRUE(page->leftovers().isEmpty());
     ASSERT_TRUE(eventually([&] { return !rig.item("free-space-group")->isVisible(); }));
+}
+
+// A model runtime whose start finds the files failing their check until told otherwise.
+class CheckingRuntime final : public LocalInferenceRuntime {
+public:
+    std::atomic<bool> failing{true};
+    std::optional<BuiltInModel> loaded() const override {
+        std::lock_guard lock(mutex_);
+        return loaded_;
+    }
+    std::optional<std::string> base() const override { return std::nullopt; }
+    std::string key() const override { return "checking-key"; }
+    bool runs(const BuiltInModel& model) const override {
+        std::lock_guard lock(mutex_);
+        return loaded_ && loaded_->id == model.id;
+    }
+    void start(const BuiltInModel& model, std::stop_token) override {
+        if (failing) throw ModelDownloadError(ModelDownloadError::Kind::integrity);
+        std::lock_guard lock(mutex_);
+        loaded_ = model;
+    }
+    void replace(const BuiltInModel& model, std::stop_token stop) override { start(model, stop); }
+    void stop() override {
+        std::lock_guard lock(mutex_);
+        loaded_.reset();
+    }
+    std::string completion(const CompletionRequest&, std::stop_token) override { return ""; }
+    std::string transform(std::string_view, std::string_view, const std::vector<BuiltInRequest::Shot>&, int, double,
+                          std::stop_token) override {
+        return "";
+    }
+    void warm(const CompletionRequest&, std::stop_token) override {}
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<BuiltInModel> loaded_;
+};
+
+TEST(ModelPageUpkeep, ModelThatFailsItsCheckOffersADownloadNotUse) {
+    ASSERT_TRUE(ModelFiles::underTests());
+    HubStandIn hub;
+    const HubFile content = HubFile::generated(200'000, 14);
+    BuiltInModel model = servedModel("checked-writer", "Checked Writer", content, hub.url("/gw/"));
+    hub.serve("/gw/m/" + model.sha256 + "/" + model.file, content);
+    auto runtime = std::make_shared<CheckingRuntime>();
+    Rig rig({model}, [&](AppModelSeams& seams) { seams.builtInRuntime = runtime; });
+    rig.model->finishOnboarding();
+    rig.window->chooseModel();
+    ModelPageModel* page = rig.window->modelPageModel();
+    ASSERT_NE(page, nullptr);
+    auto row = [&] { return page->rows().value(0).toMap(); };
+
+    page->act("checked-writer", "Download");
+    InferenceCenter& center = rig.model->inference();
+    ASSERT_TRUE(eventually([&] { return center.loadProblem().has_value(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(row().value("installed").toBool());
+    EXPECT_EQ(row().value("action").toString(), "Download") << "Use would only fail the same check again";
+    EXPECT_EQ(row().value("problem").toString(), "Failed its check, download again");
+    EXPECT_TRUE(row().value("actionEnabled").toBool());
+
+    // Downloading again replaces the files and the model starts.
+    const size_t before = hub.requests().size();
+    runtime->failing = false;
+    page->act("checked-writer", "Download");
+    ASSERT_TRUE(eventually([&] { return center.ready(); }, std::chrono::seconds(60)))
+        << row().value("problem").toString().toStdString();
+    EXPECT_GT(hub.requests().size(), before) << "the files were fetched again";
+    EXPECT_TRUE(row().value("inUse").toBool());
+    EXPECT_TRUE(row().value("problem").toString().isEmpty());
 }
 
 TEST(ModelPageUpkeep, DownloadedRowOffersRemoveAndTheCardTriesTheScratchpad) {

@@ -1,5 +1,10 @@
 // Resumable verified downloads over the real libcurl transport against a stand-in hub and file
 // store on loopback: redirects, ranges, cuts, wrong bytes, refusals, pauses and cancellation.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <thread>
@@ -331,6 +336,38 @@ TEST_F(ModelDownload, TransfersWithoutHeadwayPauseLongerThenGiveUp) {
     EXPECT_EQ(run(model), Kind::interrupted);
     auto pauses = clock_->pauses();
     EXPECT_EQ(std::vector<double>(pauses.end() - 4, pauses.end()), (std::vector<double>{0.5, 1, 2, 4}));
+}
+
+TEST_F(ModelDownload, AServerThatCannotBeFoundOrReachedFailsAtOnce) {
+    // A bound socket that never listens: connections to its port are refused.
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string refused = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/gw/";
+
+    struct Case {
+        const char* name;
+        std::string base;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"unresolvable name", "https://hub.invalid/gw/", Kind::hostNotFound},
+        {"refused port", refused, Kind::cannotConnect},
+    };
+    HubFile content = HubFile::generated(20'000, 12);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t pausesBefore = clock_->pauses().size();
+        BuiltInModel model = modelFor(content, c.base);
+        EXPECT_EQ(run(model), c.kind);
+        EXPECT_EQ(clock_->pauses().size(), pausesBefore) << "no pause before giving up";
+    }
+    ::close(socket);
 }
 
 TEST_F(ModelDownload, AnswersTheTransferCannotUse) {

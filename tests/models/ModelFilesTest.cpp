@@ -94,6 +94,12 @@ TEST(ModelDownloadErrorText, DescriptionsAndBriefs) {
         {Kind::interrupted,
          "The connection was interrupted. What was downloaded is kept: resume to continue where it left off.",
          "Connection lost"},
+        {Kind::hostNotFound,
+         "The download server could not be found. Check that this computer is online, then try again.",
+         "Can\u2019t find the download server"},
+        {Kind::cannotConnect,
+         "The download server could not be reached. Check that this computer is online, then try again.",
+         "Can\u2019t reach the download server"},
     };
     for (const auto& c : cases) {
         ModelDownloadError error(c.kind);
