@@ -166,6 +166,9 @@ std::string axRole(AtspiRole role, Has has) {
     case ATSPI_ROLE_PARAGRAPH:
     case ATSPI_ROLE_DOCUMENT_TEXT:
         return has(ATSPI_STATE_EDITABLE) ? AX::textAreaRole : AX::staticTextRole;
+    case ATSPI_ROLE_TERMINAL:
+        // Its text is the screen and its caret the shell's cursor (VTE): the line is typed into.
+        return AX::textAreaRole;
     case ATSPI_ROLE_DOCUMENT_WEB:
         return AX::webAreaRole;
     case ATSPI_ROLE_LABEL:
@@ -363,7 +366,11 @@ public:
             return names;
         }
         if (name == AX::focused) return has(ATSPI_STATE_FOCUSED);
-        if (name == AX::editable) return has(ATSPI_STATE_EDITABLE);
+        if (name == AX::editable) {
+            // A terminal never says it is editable, yet the keys typed into it edit its line.
+            auto known = role();
+            return has(ATSPI_STATE_EDITABLE) || (known && *known == ATSPI_ROLE_TERMINAL);
+        }
         if (name == AX::enabled) return has(ATSPI_STATE_ENABLED);
         if (name == AX::position || name == AX::size || name == AX::frame) {
             if (!answers_.extents) {

@@ -33,6 +33,56 @@ bool sameGeometry(const ScreenFrame& a, const ScreenFrame& b) {
 
 int ceilOf(double v) { return int(std::ceil(v)); }
 
+// A terminal's underline caret: a short, thin line of changed pixels, one cell wide, with nothing
+// else changed around it. The caret stands on the line's left end and reaches up one line from
+// it: `height` when known, else twice the cell's width (a monospaced cell's usual shape).
+std::optional<CanvasCaret::Bar> underline(const ScreenFrame& P, const ScreenFrame& C, std::optional<int> height) {
+    const int W = C.width, H = C.height;
+    const double s = C.scale;
+    const int thickest = ceilOf(3 * s), narrowest = std::max(4, ceilOf(4 * s)), widest = ceilOf(24 * s);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W;) {
+            if (!changed(P, C, x, y)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end + 1 < W && changed(P, C, end + 1, y)) ++end;
+            const int left = x, right = end, width = end - x + 1;
+            x = end + 1;
+            if (width < narrowest || width > widest) continue;
+            // The rows below carrying the same run make the line's thickness.
+            int bottom = y;
+            auto sameRun = [&](int row) {
+                if (left > 0 && changed(P, C, left - 1, row)) return false;
+                if (right + 1 < W && changed(P, C, right + 1, row)) return false;
+                for (int c = left; c <= right; ++c)
+                    if (!changed(P, C, c, row)) return false;
+                return true;
+            };
+            while (bottom + 1 < H && bottom - y + 1 <= thickest && sameRun(bottom + 1)) ++bottom;
+            const int thickness = bottom - y + 1;
+            if (thickness > thickest || 3 * thickness > width) continue;
+            // Drawn in the newer frame: it stands apart from the row above it there.
+            if (y >= 2) {
+                int apart = 0;
+                for (int c = left; c <= right; ++c) apart += difference(C.at(c, y), C.at(c, y - 2)) > 60;
+                if (apart * 10 < width * 7) continue;
+            }
+            const int h = std::min(height.value_or(2 * width), bottom + 1);
+            if (h < int(9 * s)) continue;
+            // Nothing else changed within a line above it and a cell either side.
+            bool alone = true;
+            for (int r = std::max(0, bottom - h + 1); r <= std::min(H - 1, bottom + thickness) && alone; ++r)
+                for (int c = std::max(0, left - width); c <= std::min(W - 1, right + width) && alone; ++c)
+                    if (changed(P, C, c, r) && !(r >= y && r <= bottom && c >= left && c <= right)) alone = false;
+            if (!alone) continue;
+            return CanvasCaret::Bar{left, right, bottom - h + 1, bottom};
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<CanvasCaret::Pair> CanvasCaret::next(const ScreenFrame& frame) {
@@ -108,6 +158,16 @@ std::optional<CanvasCaret::Bar> CanvasCaret::caret(const ScreenFrame& P, const S
     if (changedCount * 6 >= (long long)W * H) return std::nullopt;
 
     auto qualifies = [&](int x) { return runLength[size_t(x)] >= lo && runLength[size_t(x)] <= hi; };
+    // A terminal's block caret: a solid cell narrower than tall, every column of it changed
+    // over the same rows. Its left edge is where the next letter goes.
+    auto isBlock = [&](const Bar& g) {
+        if (5 * g.width() > 4 * g.height()) return false;
+        for (int x = g.left; x <= g.right; ++x)
+            if (std::abs(runTop[size_t(x)] - g.top) > 1 ||
+                std::abs(runTop[size_t(x)] + runLength[size_t(x)] - 1 - g.bottom) > 1)
+                return false;
+        return true;
+    };
     std::vector<Bar> bars;
     const int widest = ceilOf(3 * s);
     for (int x = 0; x < W;) {
@@ -125,7 +185,7 @@ std::optional<CanvasCaret::Bar> CanvasCaret::caret(const ScreenFrame& P, const S
             g.bottom = std::max(g.bottom, b);
             ++n;
         }
-        if (g.width() <= widest) bars.push_back(g);
+        if (g.width() <= widest || isBlock(g)) bars.push_back(g);
         x = n;
     }
 
@@ -165,7 +225,7 @@ std::optional<CanvasCaret::Bar> CanvasCaret::caret(const ScreenFrame& P, const S
         }
         filtered.push_back(b);
     }
-    if (filtered.empty()) return std::nullopt;
+    if (filtered.empty()) return underline(P, C, height);
     int m = 0;
     for (const Bar& b : filtered) m = std::max(m, b.bottom - b.top);
     std::optional<Bar> chosen;

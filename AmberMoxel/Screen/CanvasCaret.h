@@ -1,9 +1,9 @@
 #pragma once
 // Finds the blinking text caret of an application that draws its own text by comparing two
-// captures of the same screen area: the caret is a narrow vertical bar of ink that shows up or
-// vanishes between them while little else changes. From the bar it reads the caret rectangle
-// (screen points), whether the caret ends its line, where the line left of it begins and the
-// right edge of a box drawn around the text.
+// captures of the same screen area: the caret is a narrow vertical bar of ink (or a terminal's
+// block or underline cursor) that shows up or vanishes between them while little else changes.
+// From the bar it reads the caret rectangle (screen points), whether the caret ends its line,
+// where the line left of it begins and the right edge of a box drawn around the text.
 //
 // The finder's remembered frame and caret height belong to the main thread; the static
 // functions are pure and run on any thread. Pixel positions are columns and rows of a frame,

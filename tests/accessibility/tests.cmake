@@ -32,6 +32,10 @@ if(Qt6_FOUND AND GTK3_FOUND)
 
   # One desktop session per suite, each through the wrapper; suites are read from the sources.
   moxel_desktop_suites(test_accessibility_desktop "accessibility;desktop" ${_a11y_desktop})
+  # The terminal takes the focus from a window manager, as on a user's desktop.
+  if(TEST accessibility_desktop.TerminalDesktop)
+    set_tests_properties(accessibility_desktop.TerminalDesktop PROPERTIES ENVIRONMENT "MOXEL_DESKTOP_WM=openbox")
+  endif()
 else()
   message(STATUS "Accessibility desktop tests left out: Qt 6 Widgets or GTK 3 not found")
 endif()

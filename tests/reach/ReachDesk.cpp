@@ -375,12 +375,13 @@ std::optional<Application> application(const std::string& name) {
         // Started without a file it shows a welcome page, not a document.
         a.program = "/usr/bin/kwrite";
         a.arguments = {"{file}"};
-    } else if (name == "xfce4-terminal") {
+    } else if (name == "xfce4-terminal" || name == "xfce4-terminal-block") {
         // A shell with a prompt of its own and no start files.
         a.program = "/usr/bin/xfce4-terminal";
         a.arguments = {"--disable-server", "-x", "/bin/bash", "--norc", "--noprofile"};
         a.environment["PS1"] = "$ ";
         a.kind = HostKind::terminal;
+        if (name == "xfce4-terminal") a.cursorShape = "TERMINAL_CURSOR_SHAPE_IBEAM";
     } else if (name == "writer") {
         a.program = "/usr/bin/libreoffice";
         a.arguments = {"--writer", "--norestore", "--nologo", "--nofirststartwizard"};
@@ -451,12 +452,10 @@ std::optional<std::string> ReachDesk::startApplication() {
             prefs << kFirefoxPrefs;
         }
     }
-    if (application_.kind == HostKind::terminal) {
-        // A bar caret: the screen reading finds a caret by a thin bar that blinks, and the
-        // terminal's own block caret is none.
+    if (application_.cursorShape) {
         fs::create_directories(root_ / "config" / "xfce4" / "terminal");
         std::ofstream(root_ / "config" / "xfce4" / "terminal" / "terminalrc")
-            << "[Configuration]\nMiscCursorShape=TERMINAL_CURSOR_SHAPE_IBEAM\n";
+            << "[Configuration]\nMiscCursorShape=" << *application_.cursorShape << "\n";
     }
     SpawnedProgram::Launch launch;
     launch.program = application_.program;
@@ -724,9 +723,14 @@ std::optional<Placement> ReachDesk::suggestion() {
             p.typedInk = ScreenRect{tl, tt, tr - tl + 1, tb - tt + 1};
             p.typedBaseline = tb;
         }
-        // Host ink under the first word (the key cap of a hint may follow the text).
-        for (int y = gt; y <= gb; ++y)
-            for (int x = gl + 2; x <= std::min(gr, gl + 40); ++x) p.darkUnderGrey += isInk(px.at(x, y), bg, greyReach);
+        // Host ink under the first word (the key cap of a hint may follow the text); a column
+        // dark taller than the grey ink is the host's caret (a terminal's block) and is left out.
+        for (int x = gl + 2; x <= std::min(gr, gl + 40); ++x) {
+            int dark = 0;
+            for (int y = by0; y < by1; ++y) dark += isInk(px.at(x, y), bg, greyReach);
+            if (dark > gb - gt + 1) continue;
+            for (int y = gt; y <= gb; ++y) p.darkUnderGrey += isInk(px.at(x, y), bg, greyReach);
+        }
         if (!found || greys > found->grey.width * found->grey.height) {
             found = p;
             shot_ = px.rgb;

@@ -40,11 +40,14 @@ struct Application {
     HostKind kind = HostKind::editor;
     // Further variables of the program started beside it.
     std::map<std::string, std::string> programEnvironment;
+    // A terminal's cursor shape as xfce4-terminal names it; its own default (a block) when none.
+    std::optional<std::string> cursorShape;
 };
 
 // The applications of the suite by name: "mousepad", "gedit", "gnome-text-editor",
 // "featherpad", "kwrite", "writer", "firefox", "chromium", "xfce4-terminal" (a shell whose
-// prompt is "$ ", its line the field), "calc" (a spreadsheet: its sheet, no field) and
+// prompt is "$ ", its line the field, with a bar cursor), "xfce4-terminal-block" (the same at the
+// terminal's default block cursor), "calc" (a spreadsheet: its sheet, no field) and
 // "qt-phantom" (our Qt host, which reports a transient object focused after every edit).
 std::optional<Application> application(const std::string& name);
 

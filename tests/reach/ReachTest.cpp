@@ -163,15 +163,28 @@ TEST_F(ReachChromium, ContentEditableSuggestsAndTakesOnTwoLines) {
     if (!HasFatalFailure()) twoLines("edit");
 }
 
-// A terminal's shell line, read from the screen: the terminal's text is not an editable field.
-// One line only, since Return would run it.
-class ReachTerminal : public Reach {};
+// A terminal's shell line: the terminal's text and cursor, its line typed into. One line only,
+// since Return would run it.
+class ReachTerminal : public Reach {
+protected:
+    void promptLine();
+};
+// The same at the terminal's default cursor, a block.
+class ReachTerminalBlockCursor : public ReachTerminal {};
 
-// The whole suggestion is taken at once: after a single word, the screen reading may not see the
-// word drawn in time on a busy machine, and then the rest is withdrawn (the word stays typed).
 TEST_F(ReachTerminal, SuggestsAndTakesOnThePromptLine) {
     open("xfce4-terminal");
-    if (HasFatalFailure()) return;
+    if (!HasFatalFailure()) promptLine();
+}
+
+TEST_F(ReachTerminalBlockCursor, SuggestsAndTakesOnThePromptLine) {
+    open("xfce4-terminal-block");
+    if (!HasFatalFailure()) promptLine();
+}
+
+// The whole suggestion is taken at once: after a single word, a busy machine may not have drawn
+// the word in time, and then the rest is withdrawn (the word stays typed).
+void ReachTerminal::promptLine() {
     ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
     ASSERT_TRUE(desk().type(typed));
     ASSERT_EQ(desk().textOnce(typed), typed) << desk().diagnostics();

@@ -1,5 +1,5 @@
 // The caret finder on made frames: a white strip with dark "letters" left of where a one-pixel
-// caret bar blinks.
+// caret bar (or a terminal's block) blinks.
 #include <gtest/gtest.h>
 
 #include "Screen/CanvasCaret.h"
@@ -54,6 +54,23 @@ TEST(CanvasCaretRead, FindsAShownOrVanishedCaretWithItsLineAndBox) {
                      false});
     cases.push_back({"bar too near the right edge", Canvas(), Canvas().caret(W - 2), false});
     cases.push_back({"bar shorter than 9 points", Canvas().text(40, 90), Canvas().text(40, 90).caret(95, 24, 8), false});
+    // A terminal's block caret: a whole cell, its left edge the caret.
+    cases.push_back({"block caret shows up after the text", Canvas().text(40, 90), Canvas().text(40, 90).fill(95, 20, 9, 16),
+                     true});
+    cases.push_back({"block caret vanishes", Canvas().text(40, 90).fill(95, 20, 9, 16), Canvas().text(40, 90), true});
+    // On a letter the cell is drawn inverted: every pixel of it changes.
+    cases.push_back({"block caret on a letter", Canvas().text(40, 90).fill(96, 22, 6, 12).text(106, 130),
+                     Canvas().text(40, 90).fill(95, 20, 9, 16).fill(96, 22, 6, 12, 255).text(106, 130), true, false});
+    // An underline caret: the caret stands on its left end, twice its width tall.
+    cases.push_back({"underline caret shows up after the text", Canvas().text(40, 90),
+                     Canvas().text(40, 90).fill(95, 34, 8, 2), true});
+    cases.push_back({"underline caret vanishes", Canvas().text(40, 90).fill(95, 34, 8, 2), Canvas().text(40, 90), true});
+    cases.push_back({"a line longer than a cell", Canvas().text(40, 90), Canvas().text(40, 90).fill(95, 34, 40, 2), false});
+    cases.push_back({"a line beside a new letter", Canvas().text(40, 90),
+                     Canvas().text(40, 90).fill(95, 34, 8, 2).fill(106, 27, 6, 7), false});
+    cases.push_back({"a box wider than a cell", Canvas().text(40, 90), Canvas().text(40, 90).fill(95, 20, 14, 16), false});
+    cases.push_back({"a ragged changed area", Canvas().text(40, 90),
+                     Canvas().text(40, 90).fill(95, 20, 4, 16).fill(99, 24, 5, 12), false});
     for (const auto& c : cases) {
         CanvasCaret finder;
         EXPECT_FALSE(finder.next(c.before.frame)) << c.name << ": the first frame is only remembered";

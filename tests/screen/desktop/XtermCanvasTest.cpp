@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "support/AppUnderTest.h"
@@ -79,13 +80,19 @@ protected:
         if (output("command -v xterm").empty()) GTEST_SKIP() << "xterm is not installed";
         ASSERT_FALSE(failure_) << *failure_;
         ASSERT_TRUE(screen_.connected());
+    }
+
+    // xterm on white in a font Debian installs, its caret blinking; `options` choose its shape
+    // (its own default is a block) and `start` runs before `cat`.
+    void open(std::vector<std::string> options, const std::string& start = "") {
         out_ = folder_ / ("typed-" + std::to_string(++runs_) + ".txt");
         SpawnedProgram::Launch launch;
         launch.program = "/usr/bin/xterm";
-        // A blinking bar caret (DECSCUSR 5) on white, in a font Debian installs.
         launch.arguments = {"-fa", "DejaVu Sans Mono", "-fs", "14", "-bg", "white", "-fg", "black", "-bc",
-                            "-geometry", "60x8+40+40", "-e", "sh", "-c",
-                            "printf '\\033[5 q'; exec cat > " + out_.string()};
+                            "-geometry", "60x8+40+40"};
+        launch.arguments.insert(launch.arguments.end(), options.begin(), options.end());
+        for (std::string a : {"-e", "sh", "-c"}) launch.arguments.push_back(a);
+        launch.arguments.push_back(start + "exec cat > " + out_.string());
         xterm_ = std::make_unique<SpawnedProgram>(launch);
         ASSERT_TRUE(eventually([&] { return !screen_.viewableWindows(xterm_->pid()).empty(); }, std::chrono::seconds(30)))
             << "xterm showed no window";
@@ -97,6 +104,10 @@ protected:
     void TearDown() override {
         if (xterm_) xterm_->finish();
     }
+
+    // Types the words until a suggestion shows after the caret, takes it whole and reads back
+    // what the terminal received.
+    void suggestsAndAccepts();
 
     // A program window over the terminal with grey text in it.
     bool suggestionShown() {
@@ -126,6 +137,22 @@ protected:
 };
 
 TEST_F(XtermCanvas, CaretFoundTextReadSuggestionShownAndAccepted) {
+    // A blinking bar caret (DECSCUSR 5).
+    open({}, "printf '\\033[5 q'; ");
+    if (!HasFatalFailure()) suggestsAndAccepts();
+}
+
+TEST_F(XtermCanvas, BlockCaretFoundSuggestionShownAndAccepted) {
+    open({});
+    if (!HasFatalFailure()) suggestsAndAccepts();
+}
+
+TEST_F(XtermCanvas, UnderlineCaretFoundSuggestionShownAndAccepted) {
+    open({"-xrm", "XTerm*cursorUnderLine: true"});
+    if (!HasFatalFailure()) suggestsAndAccepts();
+}
+
+void XtermCanvas::suggestsAndAccepts() {
     // The program's tap, focus watch and model come up after it starts: each round types the
     // words on a fresh line until a suggestion shows.
     bool shown = eventually(
