@@ -240,8 +240,9 @@ private:
     void noteOutcome(const FieldRead& read);
     double now() const;
     bool timedOut() const { return watch_ && watch_->timedOut; }
-    // A search of the tree ends early: a host did not answer, or searches were interrupted.
-    bool searchStopped() { return timedOut() || access().interrupted(); }
+    // A search of the tree ends early once searches were interrupted (each search keeps its own
+    // count and time budget; one slow answer of a busy host does not end the next search).
+    bool searchStopped() { return access().interrupted(); }
 
     std::shared_ptr<TextFieldAccess> access_;
     std::shared_ptr<AXWatch> watch_;

@@ -160,9 +160,11 @@ void AtspiFocusEvents::arrived(Incoming incoming) {
             deactivated(next.pid, next.identity);
             continue;
         }
+        // Only a move inside the application already in focus is judged: a first event of an
+        // application (or one coming to the front) always tells where focus is.
         std::optional<std::string> why;
         if (next.source) {
-            why = unreal(next.source);
+            if (next.pid == lastPID_.load()) why = unreal(next.source);
             g_object_unref(next.source);
         }
         if (why) {
@@ -281,9 +283,9 @@ ElementRef AtspiFocusEvents::lastFocusedElement(pid_t pid) const {
 
 void AtspiFocusEvents::received(const FocusObserver::Event& event, ElementRef element) {
     if (event.kind == FocusObserver::Event::Kind::focused || event.kind == FocusObserver::Event::Kind::windowActivated) {
-        lastPID_ = event.pid;
-        // A search of the tree the focus left is of no use any more.
-        thread_->interrupt();
+        // A search of the application the focus left is of no use any more. A move inside one
+        // application interrupts nothing: the reads it starts would be cut short themselves.
+        if (lastPID_.exchange(event.pid) != event.pid) thread_->interrupt();
     }
     if (element) {
         std::lock_guard lock(mutex_);

@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 
 #include "Extensions/ConsentAlert.h"
+#include "Kit/KitRegistration.h"
 #include "support/QtTestApp.h"
 #include "support/SourceTree.h"
 
@@ -28,6 +29,7 @@ QString textOf(QWindow* window, const char* name) {
 
 TEST(ConsentAlertView, AsksInTurnAndClosingRefuses) {
     testing::qtApp();
+    Kit::registerTypes();  // as the program does at start: the alert's buttons are the kit's
     QStringList warnings;
     viewWarnings = &warnings;
     QtMessageHandler previous = qInstallMessageHandler(collect);

@@ -835,7 +835,7 @@ std::string ReachDesk::diagnostics() {
     out += "\nlast requests (times in ms from the key):";
     for (std::size_t i = finished.size() > 8 ? finished.size() - 8 : 0; i < finished.size(); ++i)
         out += "\n  " + finished[i].dump();
-    if (program_) out += "\nprogram's standard error (last lines):\n" + program_->errorTail(30);
+    if (program_) out += "\nprogram's standard error (last lines):\n" + program_->errorTail(400);
     if (!root_.empty()) out += "\napplication's standard error (last lines):\n" + tail(root_ / "host.log", 12);
     return out;
 }

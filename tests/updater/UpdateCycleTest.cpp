@@ -21,6 +21,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "Kit/KitRegistration.h"
 #include "Linux/ManagedPreferences.h"
 #include "Models/ModelTransfer.h"
 #include "Platform/FilePreferences.h"
@@ -96,6 +97,8 @@ struct UpdateRig {
 
     // The administrator's feed and key in a store of forced values, or the settings `settings` makes.
     explicit UpdateRig(bool window = false, std::function<std::shared_ptr<Preferences>(UpdateDesk&)> settings = {}) {
+        static const bool kit = (Kit::registerTypes(), true);  // as the program does at start
+        (void)kit;
         said = desk.root / "relaunched.txt";
         store->set(PreferenceValue(desk.url("/appcast.xml")), UpdateCycle::feedKey);
         store->set(PreferenceValue(desk.publicKey), UpdateCycle::publicKeyKey);
