@@ -5,10 +5,7 @@
 #include <QSocketNotifier>
 
 #include "Notices/DesktopPresses.h"
-
-// X11 after ours.
-#include <X11/Xlib.h>
-#include <X11/extensions/XInput2.h>
+#include "Linux/X11RawButtons.h"
 
 namespace moxel {
 
@@ -29,19 +26,8 @@ public:
 private:
     void read() {
         bool pressed = false;
-        while (XPending(display_) > 0) {
-            XEvent event;
-            XNextEvent(display_, &event);
-            XGenericEventCookie* cookie = &event.xcookie;
-            if (cookie->type != GenericEvent || cookie->extension != opcode_ || !XGetEventData(display_, cookie))
-                continue;
-            if (cookie->evtype == XI_RawButtonPress) {
-                // Wheel turns come as buttons 4 to 7: they are no clicks.
-                const int button = static_cast<XIRawEvent*>(cookie->data)->detail;
-                if (button < 4 || button > 7) pressed = true;
-            }
-            XFreeEventData(display_, cookie);
-        }
+        // Wheel turns come as buttons 4 to 7: they are no clicks.
+        x11::drainRawButtonPresses(display_, opcode_, [&](int button) { pressed = pressed || button < 4 || button > 7; });
         // The callback may end this watch: nothing of it is touched after.
         if (pressed && pressed_) pressed_();
     }
@@ -56,20 +42,9 @@ private:
 
 std::unique_ptr<DesktopPresses> DesktopPresses::watch(std::function<void()> pressed) {
     if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-    Display* display = XOpenDisplay(nullptr);
+    int opcode = 0;
+    Display* display = x11::openRawButtonWatch(opcode);
     if (!display) return nullptr;
-    int opcode = 0, event = 0, error = 0;
-    int major = 2, minor = 2;
-    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error) ||
-        XIQueryVersion(display, &major, &minor) != Success || (major == 2 && minor < 1)) {
-        XCloseDisplay(display);
-        return nullptr;
-    }
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(bits, XI_RawButtonPress);
-    XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
-    XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
-    XFlush(display);
     return std::make_unique<X11DesktopPresses>(display, opcode, std::move(pressed));
 }
 

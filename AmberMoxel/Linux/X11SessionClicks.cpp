@@ -7,10 +7,7 @@
 #include "Typing/DelayedWork.h"
 #include "Typing/SessionClicks.h"
 #include "Platform/ThreadName.h"
-
-// X11 after ours.
-#include <X11/Xlib.h>
-#include <X11/extensions/XInput2.h>
+#include "Linux/X11RawButtons.h"
 
 namespace moxel {
 
@@ -36,18 +33,9 @@ private:
     void run() {
         pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_, POLLIN, 0}};
         for (;;) {
-            while (XPending(display_) > 0) {
-                XEvent event;
-                XNextEvent(display_, &event);
-                XGenericEventCookie* cookie = &event.xcookie;
-                if (cookie->type != GenericEvent || cookie->extension != opcode_ || !XGetEventData(display_, cookie))
-                    continue;
-                if (cookie->evtype == XI_RawButtonPress) {
-                    auto* raw = static_cast<XIRawEvent*>(cookie->data);
-                    if (raw->detail == 1) SessionInputs::note();
-                }
-                XFreeEventData(display_, cookie);
-            }
+            x11::drainRawButtonPresses(display_, opcode_, [](int button) {
+                if (button == 1) SessionInputs::note();
+            });
             fds[0].revents = fds[1].revents = 0;
             if (poll(fds, 2, -1) < 0) continue;
             if (fds[1].revents & POLLIN) return;
@@ -63,20 +51,9 @@ private:
 }  // namespace
 
 std::unique_ptr<SessionClicks> SessionClicks::start() {
-    Display* display = XOpenDisplay(nullptr);
+    int opcode = 0;
+    Display* display = x11::openRawButtonWatch(opcode);
     if (!display) return nullptr;
-    int opcode = 0, event = 0, error = 0;
-    int major = 2, minor = 0;
-    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error) ||
-        XIQueryVersion(display, &major, &minor) != Success) {
-        XCloseDisplay(display);
-        return nullptr;
-    }
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(bits, XI_RawButtonPress);
-    XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
-    XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
-    XFlush(display);
     int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake < 0) {
         XCloseDisplay(display);
