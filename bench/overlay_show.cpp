@@ -11,7 +11,7 @@
 
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/SuggestionPanel.h"
-#include "Screen/Faces.h"
+#include "Typeface/Faces.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 
 #include "Screen/CanvasCaret.h"
 #include "Screen/FaceMatcher.h"
-#include "Screen/Faces.h"
 #include "Screen/ScreenText.h"
 #include "Screen/TextRecognition.h"
 #include "Screen/WindowCapture.h"
+#include "Typeface/Faces.h"
 #include "support/ScreenProbe.h"
 #include "support/SpawnedProgram.h"
 

@@ -5,7 +5,7 @@
 #include <sys/types.h>
 
 #include "Accessibility/TextFieldAccess.h"
-#include "Screen/Geometry.h"
+#include "Geometry/Geometry.h"
 
 namespace moxel {
 

@@ -9,10 +9,10 @@
 
 #include "Accessibility/TextFieldAccess.h"
 #include "Completion/TextContext.h"
-#include "Overlay/HostTypeface.h"
-#include "Overlay/TypedLine.h"
-#include "Screen/Geometry.h"
-#include "Screen/ScreenFrame.h"
+#include "Geometry/Geometry.h"
+#include "Geometry/ScreenFrame.h"
+#include "Geometry/TypedLine.h"
+#include "Typeface/HostTypeface.h"
 
 namespace moxel {
 

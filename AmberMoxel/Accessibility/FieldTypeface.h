@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Accessibility/TextFieldAccess.h"
-#include "Overlay/HostTypeface.h"
-#include "Screen/Geometry.h"
+#include "Geometry/Geometry.h"
+#include "Typeface/HostTypeface.h"
 
 namespace moxel {
 

@@ -10,8 +10,8 @@
 
 #include "Accessibility/FieldSnapshot.h"
 #include "Accessibility/TextFieldAccess.h"
+#include "Geometry/Geometry.h"
 #include "Platform/Clock.h"
-#include "Screen/Geometry.h"
 
 namespace moxel {
 

@@ -8,8 +8,8 @@
 
 #include "Accessibility/FieldSnapshot.h"
 #include "Accessibility/PasteboardLoan.h"
-#include "Overlay/HostTypeface.h"
 #include "Templates/StyledText.h"
+#include "Typeface/HostTypeface.h"
 
 namespace moxel {
 

@@ -14,7 +14,7 @@
 
 #include "Accessibility/MarkSource.h"
 #include "Accessibility/TextFieldAccess.h"
-#include "Screen/Geometry.h"
+#include "Geometry/Geometry.h"
 
 namespace moxel {
 

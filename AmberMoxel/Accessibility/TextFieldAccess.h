@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include "Geometry/Geometry.h"
 #include "Platform/TextAnalysis.h"
-#include "Screen/Geometry.h"
 
 namespace moxel {
 

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "Keyboard/KeyEvent.h"
 #include "Keyboard/ShowKeyWords.h"
+#include "Keys/KeyEvent.h"
 #include "Pipeline/ClipboardContext.h"
 
 namespace moxel {

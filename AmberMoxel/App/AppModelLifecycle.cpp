@@ -1,7 +1,7 @@
 // Building the services, starting and stopping them, and the model's reactions to the desktop:
 // focus, sleep and wake, locking, session switches and display changes.
 #include "App/AppModel.h"
-#include "Screen/CanvasReader.h"
+#include "Canvas/CanvasReader.h"
 #include "Screen/HostFonts.h"
 #include "Screen/WebFonts.h"
 

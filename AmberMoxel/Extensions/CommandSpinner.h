@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "Geometry/Geometry.h"
 #include "Platform/MainQueue.h"
-#include "Screen/Geometry.h"
 
 namespace moxel {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "Extensions/CommandResult.h"
+#include "Geometry/Geometry.h"
 #include "Pipeline/RoadTypes.h"
-#include "Screen/Geometry.h"
 
 namespace moxel {
 

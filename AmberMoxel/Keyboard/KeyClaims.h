@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "Keyboard/AcceptKey.h"
+#include "Keys/AcceptKey.h"
 
 namespace moxel {
 

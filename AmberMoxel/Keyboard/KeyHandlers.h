@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Keyboard/KeyEvent.h"
+#include "Keys/KeyEvent.h"
 
 namespace moxel {
 

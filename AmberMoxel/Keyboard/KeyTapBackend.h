@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "Keyboard/KeyClaims.h"
-#include "Keyboard/KeyEvent.h"
+#include "Keys/KeyEvent.h"
 
 namespace moxel {
 

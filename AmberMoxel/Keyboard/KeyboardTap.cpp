@@ -10,12 +10,12 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include "Platform/Graphemes.h"
 #include "Platform/Clock.h"
+#include "Platform/Graphemes.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
-#include "Typing/DelayedWork.h"
 #include "Platform/ThreadName.h"
+#include "Scheduling/DelayedWork.h"
 
 namespace moxel {
 

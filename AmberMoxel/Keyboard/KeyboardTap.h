@@ -12,11 +12,11 @@
 #include <optional>
 #include <string>
 
-#include "Keyboard/AcceptKey.h"
 #include "Keyboard/KeyClaims.h"
 #include "Keyboard/KeyHandlers.h"
 #include "Keyboard/KeyTapBackend.h"
 #include "Keyboard/ShowKey.h"
+#include "Keys/AcceptKey.h"
 
 namespace moxel {
 

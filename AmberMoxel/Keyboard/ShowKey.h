@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Keyboard/AcceptKey.h"
+#include "Keys/AcceptKey.h"
 
 namespace moxel {
 

@@ -7,7 +7,7 @@
 
 #include "Design/KeyCombo.h"
 #include "Ghost/GhostPalette.h"
-#include "Keyboard/AcceptKey.h"
+#include "Keys/AcceptKey.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/CardKeyboard.h"
 #include "Kit/DownloadFigures.h"

@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "Keyboard/KeyCodes.h"
+#include "Keys/KeyCodes.h"
 #include "Platform/Graphemes.h"
 
 // X11 after ours.

@@ -20,7 +20,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "Keyboard/KeyCodes.h"
+#include "Keys/KeyCodes.h"
 #include "Linux/PostedKeys.h"
 #include "Linux/X11Keys.h"
 #include "Platform/MainQueue.h"

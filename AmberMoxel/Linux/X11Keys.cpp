@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "Keyboard/KeyCodes.h"
+#include "Keys/KeyCodes.h"
 #include "Linux/PostedKeys.h"
 #include "Platform/Log.h"
 #include "Platform/ThreadName.h"

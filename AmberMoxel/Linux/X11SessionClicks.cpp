@@ -4,10 +4,10 @@
 
 #include <thread>
 
-#include "Typing/DelayedWork.h"
-#include "Typing/SessionClicks.h"
-#include "Platform/ThreadName.h"
 #include "Linux/X11RawButtons.h"
+#include "Platform/ThreadName.h"
+#include "Scheduling/DelayedWork.h"
+#include "Typing/SessionClicks.h"
 
 namespace moxel {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <sys/types.h>
 
-#include "Screen/Geometry.h"
+#include "Geometry/Geometry.h"
 
 namespace moxel {
 

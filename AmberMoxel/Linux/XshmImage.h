@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "Screen/ScreenFrame.h"
+#include "Geometry/ScreenFrame.h"
 
 // X11 after ours.
 #include <X11/Xlib.h>

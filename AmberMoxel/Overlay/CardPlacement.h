@@ -1,7 +1,7 @@
 #pragma once
 // Where a card goes beside the caret, decided once: above or below, and its left edge kept
 // 4 points inside the visible frame of the caret's screen. Top-left coordinates.
-#include "Screen/Geometry.h"
+#include "Geometry/Geometry.h"
 #include "Screen/Screens.h"
 
 namespace moxel {

@@ -9,7 +9,7 @@
 
 #include "Screen/AppFaces.h"
 #include "Screen/FaceMatcher.h"
-#include "Screen/Faces.h"
+#include "Typeface/Faces.h"
 
 namespace moxel {
 

@@ -14,7 +14,7 @@
 
 #include "Accessibility/FieldSnapshot.h"
 #include "Accessibility/MarkSource.h"
-#include "Keyboard/AcceptKey.h"
+#include "Keys/AcceptKey.h"
 #include "Pipeline/RoadTypes.h"
 
 namespace moxel {

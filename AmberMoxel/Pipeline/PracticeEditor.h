@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Keyboard/AcceptKey.h"
+#include "Keys/AcceptKey.h"
 #include "Platform/TextAnalysis.h"
 
 namespace moxel {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Completion/SuggestionSize.h"
-#include "Keyboard/AcceptKey.h"
+#include "Keys/AcceptKey.h"
 
 namespace moxel {
 

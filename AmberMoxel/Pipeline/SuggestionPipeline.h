@@ -21,8 +21,8 @@
 #include "Completion/SuggestionSession.h"
 #include "Completion/TextContext.h"
 #include "Design/TabHintKey.h"
-#include "Keyboard/AcceptKey.h"
 #include "Keyboard/KeyboardTap.h"
+#include "Keys/AcceptKey.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/SuggestionStyle.h"
 #include "Pipeline/ClipboardContext.h"
@@ -37,9 +37,9 @@
 #include "Pipeline/PipelineTimers.h"
 #include "Pipeline/PracticeEditor.h"
 #include "Pipeline/RoadTypes.h"
-#include "Suggestion/SuggestionDraft.h"
 #include "Platform/Clock.h"
 #include "Platform/MainQueue.h"
+#include "Suggestion/SuggestionDraft.h"
 #include "Typing/FieldTracker.h"
 
 namespace moxel {

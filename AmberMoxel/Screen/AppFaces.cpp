@@ -9,7 +9,7 @@
 #include "Platform/Platform.h"
 #include "Platform/Preferences.h"
 #include "Screen/FaceMatcher.h"
-#include "Screen/Faces.h"
+#include "Typeface/Faces.h"
 
 namespace moxel::AppFaces {
 

@@ -13,9 +13,9 @@
 
 #include <string>
 
-#include "Overlay/TypedLine.h"
-#include "Screen/Geometry.h"
-#include "Screen/ScreenFrame.h"
+#include "Geometry/Geometry.h"
+#include "Geometry/ScreenFrame.h"
+#include "Geometry/TypedLine.h"
 
 namespace moxel {
 

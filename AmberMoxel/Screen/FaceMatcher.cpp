@@ -12,8 +12,8 @@
 #include <QRawFont>
 
 #include "Screen/FaceFitting.h"
-#include "Screen/Faces.h"
 #include "Screen/InkSample.h"
+#include "Typeface/Faces.h"
 
 namespace moxel {
 

@@ -8,8 +8,8 @@
 
 #include <QFont>
 
-#include "Screen/Geometry.h"
-#include "Screen/ScreenFrame.h"
+#include "Geometry/Geometry.h"
+#include "Geometry/ScreenFrame.h"
 
 namespace moxel {
 

@@ -17,15 +17,15 @@
 #include <QGuiApplication>
 #include <QRawFont>
 
+#include "Kit/BrandFonts.h"
 #include "Platform/StandardFolders.h"
 #include "Screen/AppFaces.h"
-#include "Kit/BrandFonts.h"
 #include "Screen/Asar.h"
 #include "Screen/Bounded.h"
 #include "Screen/FaceMatcher.h"
-#include "Screen/Faces.h"
 #include "Screen/WebFonts.h"
 #include "Text/FontNames.h"
+#include "Typeface/Faces.h"
 
 namespace moxel {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "Screen/Geometry.h"
-#include "Screen/ScreenFrame.h"
+#include "Geometry/Geometry.h"
+#include "Geometry/ScreenFrame.h"
 
 namespace moxel {
 

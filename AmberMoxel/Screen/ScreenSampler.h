@@ -3,8 +3,8 @@
 #include <memory>
 #include <optional>
 
-#include "Screen/Geometry.h"
-#include "Screen/ScreenFrame.h"
+#include "Geometry/Geometry.h"
+#include "Geometry/ScreenFrame.h"
 
 namespace moxel {
 

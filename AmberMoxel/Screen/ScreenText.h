@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Screen/Geometry.h"
-#include "Screen/ScreenFrame.h"
+#include "Geometry/Geometry.h"
+#include "Geometry/ScreenFrame.h"
 #include "Screen/TextRecognition.h"
 
 namespace moxel {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <sys/types.h>
 
+#include "Geometry/Geometry.h"
 #include "Platform/Clock.h"
 #include "Screen/Bounded.h"
-#include "Screen/Geometry.h"
 #include "Screen/ScreenSampler.h"
 
 namespace moxel {

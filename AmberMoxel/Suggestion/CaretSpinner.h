@@ -10,9 +10,9 @@
 #include <QPointer>
 #include <QQuickItem>
 
+#include "Geometry/Geometry.h"
 #include "Overlay/SuggestionPanel.h"
 #include "Platform/TextAnalysis.h"
-#include "Screen/Geometry.h"
 
 namespace moxel {
 

@@ -12,10 +12,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "Geometry/Geometry.h"
 #include "Overlay/CardPlacement.h"
 #include "Overlay/SuggestionPanel.h"
 #include "Platform/Preferences.h"
-#include "Screen/Geometry.h"
 #include "Screen/Screens.h"
 
 namespace moxel {

@@ -14,7 +14,7 @@
 
 #include "Completion/TextContext.h"
 #include "Platform/Clock.h"
-#include "Typing/DelayedWork.h"
+#include "Scheduling/DelayedWork.h"
 
 namespace moxel {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <sys/types.h>
 
-#include "Keyboard/KeyCodes.h"
-#include "Typing/DelayedWork.h"
+#include "Keys/KeyCodes.h"
+#include "Scheduling/DelayedWork.h"
 
 namespace moxel {
 

@@ -21,7 +21,7 @@
 #include "Accessibility/MarkSource.h"
 #include "Keyboard/ShowKey.h"
 #include "Platform/Preferences.h"
-#include "Typing/DelayedWork.h"
+#include "Scheduling/DelayedWork.h"
 #include "Typing/TypoFix.h"
 #include "Typing/TypoFixes.h"
 

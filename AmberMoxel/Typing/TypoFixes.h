@@ -16,7 +16,7 @@
 
 #include "Accessibility/FieldSnapshot.h"
 #include "Platform/Clock.h"
-#include "Typing/DelayedWork.h"
+#include "Scheduling/DelayedWork.h"
 #include "Typing/TypingBurst.h"
 
 namespace moxel {

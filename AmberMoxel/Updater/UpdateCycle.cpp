@@ -14,9 +14,9 @@
 
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
-#include "Typing/DelayedWork.h"
-#include "Updater/SystemEnding.h"
 #include "Platform/ThreadName.h"
+#include "Scheduling/DelayedWork.h"
+#include "Updater/SystemEnding.h"
 
 namespace moxel {
 

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "App/AppModel.h"
-#include "Typing/DelayedWork.h"
+#include "Scheduling/DelayedWork.h"
 #include "Updater/QuitInstall.h"
 #include "Updater/Updater.h"
 

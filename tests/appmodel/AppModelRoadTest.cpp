@@ -12,9 +12,9 @@
 #include "App/Ports/NoticeFeedback.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "App/Ports/ReaderFieldPort.h"
+#include "Canvas/CanvasReader.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Overlay/SuggestionOverlay.h"
-#include "Screen/CanvasReader.h"
 #include "appmodel/AppModelRoad.h"
 
 using namespace moxel;

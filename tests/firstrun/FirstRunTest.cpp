@@ -20,12 +20,12 @@
 #include <unistd.h>
 
 #include "App/AppModel.h"
-#include "Keyboard/KeyCodes.h"
+#include "CompanyPage/CompanyMembershipSource.h"
+#include "Design/Palette.h"
+#include "Keys/KeyCodes.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
-#include "CompanyPage/CompanyMembershipSource.h"
-#include "Design/Palette.h"
 #include "Linux/ManagedPreferences.h"
 #include "ModelPage/ModelPageModel.h"
 #include "Models/LegalWords.h"

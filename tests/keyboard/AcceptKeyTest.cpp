@@ -1,7 +1,7 @@
 // Recorded accept keys and shortcuts: which key events make one, their labels and stored form.
 #include <gtest/gtest.h>
 
-#include "Keyboard/AcceptKey.h"
+#include "Keys/AcceptKey.h"
 
 namespace moxel {
 namespace {

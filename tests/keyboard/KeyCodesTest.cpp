@@ -4,7 +4,7 @@
 #include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 
-#include "Keyboard/KeyCodes.h"
+#include "Keys/KeyCodes.h"
 
 namespace moxel {
 namespace {

@@ -11,7 +11,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
-#include "Typing/DelayedWork.h"
+#include "Scheduling/DelayedWork.h"
 
 namespace moxel {
 namespace {

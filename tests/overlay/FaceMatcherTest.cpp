@@ -8,9 +8,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "support/QtTestApp.h"
 #include "Screen/FaceMatcher.h"
-#include "Screen/Faces.h"
+#include "Typeface/Faces.h"
+#include "support/QtTestApp.h"
 
 namespace moxel {
 namespace {

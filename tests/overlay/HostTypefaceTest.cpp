@@ -2,11 +2,11 @@
 // and the face memory's votes.
 #include <gtest/gtest.h>
 
-#include "Overlay/HostTypeface.h"
 #include "Platform/MemoryPreferences.h"
 #include "Platform/Platform.h"
+#include "Typeface/Faces.h"
+#include "Typeface/HostTypeface.h"
 #include "support/QtTestApp.h"
-#include "Screen/Faces.h"
 
 namespace moxel {
 namespace {

@@ -7,8 +7,8 @@
 #include "Design/Motion.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/SuggestionPanel.h"
+#include "Typeface/Faces.h"
 #include "support/QtTestApp.h"
-#include "Screen/Faces.h"
 
 namespace moxel {
 namespace {

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "Screen/FaceMatcher.h"
-#include "Screen/Faces.h"
+#include "Typeface/Faces.h"
 
 namespace moxel::testing {
 

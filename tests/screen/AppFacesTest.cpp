@@ -7,7 +7,7 @@
 #include "Platform/MemoryPreferences.h"
 #include "Platform/Platform.h"
 #include "Screen/AppFaces.h"
-#include "Screen/Faces.h"
+#include "Typeface/Faces.h"
 #include "support/QtTestApp.h"
 
 namespace moxel {

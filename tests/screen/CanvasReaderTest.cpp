@@ -9,9 +9,9 @@
 #include <mutex>
 #include <thread>
 
+#include "Canvas/CanvasReader.h"
 #include "Platform/Clock.h"
 #include "Platform/MainQueue.h"
-#include "Screen/CanvasReader.h"
 
 namespace moxel {
 namespace {

@@ -11,9 +11,9 @@
 
 #include <QImage>
 
+#include "Typeface/Faces.h"
 #include "appmodel/AppModelFakes.h"
 #include "screen/PangoText.h"
-#include "Screen/Faces.h"
 
 namespace moxel {
 namespace {

@@ -14,12 +14,12 @@
 #include <QFontMetricsF>
 #include <QImage>
 
-#include "screen/PangoText.h"
-#include "support/QtTestApp.h"
 #include "Screen/FaceFitting.h"
 #include "Screen/FaceMatcher.h"
-#include "Screen/Faces.h"
 #include "Screen/InkSample.h"
+#include "Typeface/Faces.h"
+#include "screen/PangoText.h"
+#include "support/QtTestApp.h"
 
 namespace moxel {
 namespace {

@@ -16,14 +16,14 @@
 
 #include <QFontDatabase>
 
-#include "support/QtTestApp.h"
 #include "Platform/MemoryPreferences.h"
 #include "Platform/Platform.h"
 #include "Screen/AppFaces.h"
 #include "Screen/Asar.h"
 #include "Screen/FaceMatcher.h"
-#include "Screen/Faces.h"
 #include "Screen/HostFonts.h"
+#include "Typeface/Faces.h"
+#include "support/QtTestApp.h"
 #include "support/SourceTree.h"
 #include "support/SpawnedProgram.h"
 

@@ -11,7 +11,7 @@
 
 #include <QImage>
 
-#include "Screen/ScreenFrame.h"
+#include "Geometry/ScreenFrame.h"
 
 namespace moxel::testing {
 

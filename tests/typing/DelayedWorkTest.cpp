@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 
 #include "QtTypingApp.h"
-#include "Typing/DelayedWork.h"
+#include "Scheduling/DelayedWork.h"
 
 namespace moxel {
 namespace {

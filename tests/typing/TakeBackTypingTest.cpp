@@ -1,7 +1,7 @@
 // The take-back of a typo fix waits for the Backspace that asked for it to be released.
 #include <gtest/gtest.h>
 
-#include "Keyboard/KeyCodes.h"
+#include "Keys/KeyCodes.h"
 #include "Platform/Clock.h"
 #include "Typing/TakeBackTyping.h"
 

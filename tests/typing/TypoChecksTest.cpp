@@ -5,12 +5,12 @@
 #include <deque>
 #include <map>
 
-#include "Platform/Graphemes.h"
 #include "Linux/HunspellSpellChecking.h"
 #include "Platform/Clock.h"
+#include "Platform/Graphemes.h"
 #include "Platform/MemoryPreferences.h"
 #include "Platform/SpellChecking.h"
-#include "Typing/DelayedWork.h"
+#include "Scheduling/DelayedWork.h"
 #include "Typing/TypoChecks.h"
 
 namespace moxel {

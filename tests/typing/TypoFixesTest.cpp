@@ -2,9 +2,9 @@
 // in the field and its take-back by Backspace.
 #include <gtest/gtest.h>
 
-#include "Platform/Graphemes.h"
 #include "Platform/Clock.h"
-#include "Typing/DelayedWork.h"
+#include "Platform/Graphemes.h"
+#include "Scheduling/DelayedWork.h"
 #include "Typing/TypoFixes.h"
 
 namespace moxel {

@@ -26,13 +26,13 @@
 #include "Models/ModelTransfer.h"
 #include "Platform/FilePreferences.h"
 #include "Platform/Log.h"
-#include "Typing/DelayedWork.h"
+#include "Scheduling/DelayedWork.h"
 #include "Updater/SystemEnding.h"
 #include "Updater/UpdateCycle.h"
 #include "appmodel/AppModelFakes.h"
-#include "updater/UpdateDesk.h"
 #include "support/QmlLint.h"
 #include "support/SourceTree.h"
+#include "updater/UpdateDesk.h"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The app model's side of the screen reader of canvas fields: waits on Qt timers, the front
 // application and field reads through the accessibility reader, and the password focus.
-#include "Screen/CanvasReader.h"
+#include "Canvas/CanvasReader.h"
 
 namespace moxel {
 

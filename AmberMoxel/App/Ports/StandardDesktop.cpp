@@ -9,8 +9,8 @@
 #include <chrono>
 #include <unistd.h>
 
-#include "Keyboard/KeyCodes.h"
 #include "App/Ports/DesktopLook.h"
+#include "Keys/KeyCodes.h"
 #include "Platform/SystemTextSettings.h"
 
 namespace moxel {

@@ -7,10 +7,10 @@
 #include <memory>
 #include <thread>
 
-#include "Platform/Graphemes.h"
 #include "DesktopHost.h"
 #include "Linux/AtspiFieldAccess.h"
-#include "Overlay/HostTypeface.h"
+#include "Platform/Graphemes.h"
+#include "Typeface/HostTypeface.h"
 
 namespace moxel {
 namespace {

@@ -19,8 +19,8 @@
 #include "Overlay/SuggestionPanel.h"
 #include "Overlay/SuggestionStyle.h"
 #include "Overlay/TypingSession.h"
-#include "Screen/Faces.h"
 #include "Screen/ScreenSampler.h"
+#include "Typeface/Faces.h"
 
 #include <QFontMetricsF>
 

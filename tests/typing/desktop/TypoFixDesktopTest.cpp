@@ -23,7 +23,7 @@
 #include "Linux/XTestKeyboard.h"
 #include "Platform/Clock.h"
 #include "Platform/MainQueue.h"
-#include "Typing/DelayedWork.h"
+#include "Scheduling/DelayedWork.h"
 #include "Typing/TakeBackTyping.h"
 #include "Typing/TypoChecks.h"
 #include "Typing/TypoFixes.h"

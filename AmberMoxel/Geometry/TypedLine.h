@@ -2,7 +2,7 @@
 // The typed text's ink left of the caret on screen.
 #include <string>
 
-#include "Screen/Geometry.h"
+#include "Geometry/Geometry.h"
 
 namespace moxel {
 

@@ -1,4 +1,4 @@
-#include "Overlay/HostTypeface.h"
+#include "Typeface/HostTypeface.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -9,8 +9,8 @@
 
 #include "Platform/Platform.h"
 #include "Platform/Preferences.h"
-#include "Screen/Faces.h"
 #include "Text/FontNames.h"
+#include "Typeface/Faces.h"
 
 namespace moxel {
 

@@ -1,4 +1,4 @@
-#include "Keyboard/KeyCodes.h"
+#include "Keys/KeyCodes.h"
 
 namespace moxel {
 

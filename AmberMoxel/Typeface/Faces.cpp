@@ -1,4 +1,4 @@
-#include "Screen/Faces.h"
+#include "Typeface/Faces.h"
 
 #include <mutex>
 

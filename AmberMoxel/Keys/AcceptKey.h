@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Keyboard/KeyEvent.h"
+#include "Keys/KeyEvent.h"
 
 namespace moxel {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Keyboard/KeyCodes.h"
+#include "Keys/KeyCodes.h"
 
 namespace moxel {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "Screen/Geometry.h"
+#include "Geometry/Geometry.h"
 
 namespace moxel {
 

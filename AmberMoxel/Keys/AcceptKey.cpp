@@ -1,4 +1,4 @@
-#include "Keyboard/AcceptKey.h"
+#include "Keys/AcceptKey.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Typing/DelayedWork.h"
+#include "Scheduling/DelayedWork.h"
 
 #include <algorithm>
 

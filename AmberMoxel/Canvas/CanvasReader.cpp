@@ -1,4 +1,4 @@
-#include "Screen/CanvasReader.h"
+#include "Canvas/CanvasReader.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Screen/ScreenFrame.h"
+#include "Geometry/ScreenFrame.h"
 
 #include <cmath>
 #include <cstring>
