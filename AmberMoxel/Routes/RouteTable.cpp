@@ -37,11 +37,15 @@ void RouteTable::addPage(Page page) {
     if (page.name.empty() || taken(page.name))
         throw std::logic_error("The route \"" + page.name + "\" is registered twice or has no name.");
     if (page.tab) {
-        if (page.sections.empty()) page.sections.push_back("");
-        for (const auto& section : page.sections)
-            if (!pageFor(int(*page.tab), QString::fromStdString(section)).isEmpty())
-                throw std::logic_error("Two pages are registered for " + std::string(rawValue(*page.tab)) + " \"" +
-                                       section + "\".");
+        for (const auto& other : pages_) {
+            if (other.tab != page.tab) continue;
+            bool shared = other.sections.empty() && page.sections.empty();
+            for (const auto& section : page.sections)
+                shared = shared || std::find(other.sections.begin(), other.sections.end(), section) != other.sections.end();
+            if (shared)
+                throw std::logic_error("The routes \"" + other.name + "\" and \"" + page.name + "\" show one section of " +
+                                       rawValue(*page.tab) + ".");
+        }
     }
     for (const auto& model : page.models) {
         bool known = false;
@@ -69,12 +73,14 @@ QStringList RouteTable::tabTitles() const {
 
 QString RouteTable::pageFor(int tab, const QString& section) const {
     const std::string wanted = section.toStdString();
+    const Page* any = nullptr;
     for (const auto& page : pages_) {
         if (!page.tab || int(*page.tab) != tab) continue;
+        if (page.sections.empty()) any = &page;
         if (std::find(page.sections.begin(), page.sections.end(), wanted) != page.sections.end())
             return QString::fromUtf8(root) + QString::fromStdString(page.source);
     }
-    return {};
+    return any ? QString::fromUtf8(root) + QString::fromStdString(any->source) : QString();
 }
 
 QString RouteTable::source(const QString& name) const {

@@ -51,7 +51,8 @@ public:
         std::string name;
         // The tab it shows on; none for a page that is the window's whole frame.
         std::optional<MainTab> tab;
-        // The sections of the tab it shows for ("" the tab with no section open).
+        // The sections of the tab it shows for ("" the tab with no section open); none: every
+        // section that no other page of the tab names.
         std::vector<std::string> sections;
         // Below the application's QML root, e.g. "MainView/qml/WritePage.qml".
         std::string source;
@@ -78,7 +79,8 @@ public:
 
     // The titles of the tabs, in tab order.
     QStringList tabTitles() const;
-    // The file a tab shows at `section`, as a URL; empty when no page is registered there.
+    // The file a tab shows at `section`, as a URL: the tab's page that names the section, else
+    // its page that names none; empty when neither is registered.
     Q_INVOKABLE QString pageFor(int tab, const QString& section) const;
     // The file of the page named `name`, as a URL; empty when there is none.
     Q_INVOKABLE QString source(const QString& name) const;

@@ -41,7 +41,7 @@ void registerMainWindowRoutes(RouteTable& routes) {
                     {permissionRows(), {"onboarding", [](PageServices& services) -> std::unique_ptr<QObject> {
                                             return std::make_unique<OnboardingModel>(services.app);
                                         }}}});
-    routes.addPage({"write", MainTab::write, {""}, "MainView/qml/WritePage.qml", {permissionRows()}});
+    routes.addPage({"write", MainTab::write, {}, "MainView/qml/WritePage.qml", {permissionRows()}});
     // The Add-ons tab's main page and its model section.
     routes.addPage({"model", MainTab::addOns, {"", "model"}, "MainView/qml/ModelPageHost.qml",
                     {{"modelPage", [](PageServices& services) -> std::unique_ptr<QObject> {

@@ -118,13 +118,14 @@ TEST(ShellMainWindowView, ShowsThePageTheRouteTableNames) {
         const char* page;
     } cases[] = {
         {0, "", "empty-page"},        {1, "", "write-page"},      {2, "", "empty-page"},
+        {1, "model", "write-page"},   {4, "model", "empty-page"},
         {3, "", "model-page-host"},   {3, "model", "model-page-host"}, {3, "extensions", "empty-page"},
         {3, "phrasebooks", "empty-page"}, {4, "", "empty-page"},
     };
     for (const Case& c : cases) {
         shell.insert("addOnsSection", QString(c.section));
         shell.insert("tab", c.tab);
-        EXPECT_EQ(shownPage(), c.page) << c.tab << " \"" << c.section << "\"";
+        EXPECT_EQ(shownPage().toStdString(), c.page) << c.tab << " \"" << c.section << "\"";
     }
     auto* content = window->findChild<QObject*>("main-window-content");
     ASSERT_TRUE(content);
@@ -132,11 +133,11 @@ TEST(ShellMainWindowView, ShowsThePageTheRouteTableNames) {
         auto* item = content->property("item").value<QObject*>();
         return item ? item->objectName() : QString();
     };
-    EXPECT_EQ(frame(), "main-view");
+    EXPECT_EQ(frame().toStdString(), "main-view");
     shell.insert("onboarding", true);
-    EXPECT_EQ(frame(), "onboarding") << "the wizard page";
+    EXPECT_EQ(frame().toStdString(), "onboarding") << "the wizard page";
     shell.insert("onboarding", false);
-    EXPECT_EQ(frame(), "main-view");
+    EXPECT_EQ(frame().toStdString(), "main-view");
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 

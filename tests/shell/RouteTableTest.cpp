@@ -19,7 +19,12 @@
 namespace moxel {
 namespace {
 
-const QString root = QString::fromUtf8(RouteTable::root);
+const std::string root = RouteTable::root;
+
+// The file the table names for a tab and section, as text that a failure prints readably.
+std::string pageFor(const RouteTable& routes, MainTab tab, const char* section) {
+    return routes.pageFor(int(tab), section).toStdString();
+}
 
 TEST(RouteTable, EachTabAndSectionShowsItsRegisteredPage) {
     RouteTable routes;
@@ -32,7 +37,8 @@ TEST(RouteTable, EachTabAndSectionShowsItsRegisteredPage) {
     } cases[] = {
         {MainTab::home, "", ""},
         {MainTab::write, "", "MainView/qml/WritePage.qml"},
-        {MainTab::write, "model", ""},
+        {MainTab::write, "model", "MainView/qml/WritePage.qml"},  // the Add-ons section left open
+        {MainTab::home, "model", ""},
         {MainTab::templates, "", ""},
         {MainTab::addOns, "", "MainView/qml/ModelPageHost.qml"},
         {MainTab::addOns, "model", "MainView/qml/ModelPageHost.qml"},
@@ -41,12 +47,12 @@ TEST(RouteTable, EachTabAndSectionShowsItsRegisteredPage) {
         {MainTab::settings, "", ""},
     };
     for (const Case& c : cases) {
-        const QString expected = *c.file ? root + c.file : QString();
-        EXPECT_EQ(routes.pageFor(int(c.tab), c.section), expected) << rawValue(c.tab) << " \"" << c.section << "\"";
+        const std::string expected = *c.file ? root + c.file : "";
+        EXPECT_EQ(pageFor(routes, c.tab, c.section), expected) << rawValue(c.tab) << " \"" << c.section << "\"";
     }
     EXPECT_EQ(routes.pageFor(-1, ""), QString());
     EXPECT_EQ(routes.pageFor(5, ""), QString());
-    EXPECT_EQ(routes.source("wizard"), root + "MainView/qml/WizardPage.qml");
+    EXPECT_EQ(routes.source("wizard").toStdString(), root + "MainView/qml/WizardPage.qml");
     EXPECT_EQ(routes.source("about"), QString()) << "a window has no page file";
 }
 
@@ -77,7 +83,8 @@ TEST(RouteTable, RefusesAmbiguousRegistrations) {
         {"a tab twice", [](RouteTable& t) { t.addTab(MainTab::write, "Write"); }},
         {"a name twice", [](RouteTable& t) { t.addPage({"write", MainTab::home, {""}, "B.qml", {}}); }},
         {"a page's name for a window", [&](RouteTable& t) { t.addWindow({"write", "w", plain, open}); }},
-        {"a tab's main page twice", [](RouteTable& t) { t.addPage({"other", MainTab::write, {}, "B.qml", {}}); }},
+        {"a tab's page twice", [](RouteTable& t) { t.addPage({"other", MainTab::write, {}, "B.qml", {}}); }},
+        {"a tab's section twice", [](RouteTable& t) { t.addPage({"other", MainTab::write, {"y", "x"}, "B.qml", {}}); }},
         {"a section twice", [](RouteTable& t) { t.addPage({"other", MainTab::addOns, {"x", "model"}, "B.qml", {}}); }},
         {"a model nobody makes", [](RouteTable& t) { t.addPage({"other", MainTab::home, {""}, "B.qml", {{"nobody", nullptr}}}); }},
         {"a window that cannot open", [](RouteTable& t) { t.addWindow({"other", "w", plain, nullptr}); }},
@@ -87,12 +94,15 @@ TEST(RouteTable, RefusesAmbiguousRegistrations) {
     for (const Case& c : cases) {
         RouteTable routes;
         routes.addTab(MainTab::write, "Write");
-        routes.addPage(Page{"write", MainTab::write, {""}, "A.qml", {{"shared", plain}}});
+        routes.addPage(Page{"write", MainTab::write, {}, "A.qml", {{"shared", plain}}});
+        routes.addPage(Page{"write-section", MainTab::write, {"x"}, "X.qml", {}});
         routes.addPage(Page{"model", MainTab::addOns, {"", "model"}, "M.qml", {}});
         EXPECT_THROW(c.add(routes), std::logic_error) << c.name;
         // What was registered before stays as it was.
-        EXPECT_EQ(routes.pageFor(int(MainTab::write), ""), root + "A.qml") << c.name;
-        EXPECT_EQ(routes.pageFor(int(MainTab::addOns), "model"), root + "M.qml") << c.name;
+        EXPECT_EQ(pageFor(routes, MainTab::write, ""), root + "A.qml") << c.name;
+        EXPECT_EQ(pageFor(routes, MainTab::write, "x"), root + "X.qml") << c.name << ": a named section first";
+        EXPECT_EQ(pageFor(routes, MainTab::write, "y"), root + "A.qml") << c.name;
+        EXPECT_EQ(pageFor(routes, MainTab::addOns, "model"), root + "M.qml") << c.name;
     }
     RouteTable routes;
     routes.addPage(Page{"write", MainTab::write, {""}, "A.qml", {{"shared", plain}}});
