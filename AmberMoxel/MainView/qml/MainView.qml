@@ -2,7 +2,7 @@ import QtQuick
 import AmberMoxel.Kit
 
 // The main window once onboarding is complete: the header over the shown tab's page, on the desk.
-// Pages that are not built yet show the kit's empty state.
+// A tab or section the route table names no page for shows the kit's empty state.
 Item {
     id: view
     implicitWidth: 1200
