@@ -36,6 +36,7 @@
 #include "Pipeline/SuggestionPipeline.h"
 #include "Platform/Preferences.h"
 #include "Platform/SystemTextSettings.h"
+#include "Routes/MainTab.h"
 #include "Suggestion/GuessTip.h"
 #include "Suggestion/SuggestionDraft.h"
 #include "Typing/TypoChecks.h"
@@ -87,10 +88,6 @@ struct SuggestionColor {
 enum class SuggestionPhrase { three = 3, four = 4, five = 5, six = 6, paragraph = 0 };
 enum class SuggestionContext { one, two, three, five, page };
 const char* rawValue(SuggestionContext context);
-
-enum class MainTab { home, write, templates, addOns, settings };
-const char* rawValue(MainTab tab);
-std::optional<MainTab> mainTab(const std::string& raw);
 
 enum class SettingsSection { status, company, suggestions, spelling, model, keyboard, apps, privacy, appIcon, general, about };
 enum class AddOnsSection { model, extensions, phrasebooks };

@@ -10,18 +10,15 @@
 #include <QWindow>
 
 #include "About/AboutWindow.h"
-#include "About/LicencesWindow.h"
 #include "App/AppModel.h"
 #include "CompanyPage/CompanyMembershipSource.h"
 #include "Inference/InferenceCenter.h"
 #include "Kit/WindowPlacement.h"
 #include "Linux/X11InputIdle.h"
 #include "ModelPage/ModelPageModel.h"
-#include "Models/LegalWords.h"
 #include "Onboarding/OnboardingModel.h"
-#include "Permissions/PermissionRowsModel.h"
 #include "Platform/Log.h"
-#include "Platform/StandardFolders.h"
+#include "Shell/MainWindowRoutes.h"
 #include "Shell/ShellConfiguration.h"
 
 namespace moxel {
@@ -35,6 +32,7 @@ MainWindow::MainWindow(AppModel& model, QObject* parent)
                                          QTimer::singleShot(int(seconds * 1000), this, std::move(work));
                                      }},
                  [this](MainTab tab) { prewarm(tab); }) {
+    registerMainWindowRoutes(routes_);
     connect(&model_, &AppModel::readinessChanged, this, &MainWindow::readinessChanged);
     connect(&model_, &AppModel::readinessChanged, this, &MainWindow::switchChanged);
     connect(&model_, &AppModel::pausedChanged, this, &MainWindow::switchChanged);
@@ -55,12 +53,16 @@ MainWindow::~MainWindow() {
     blockSignals(true);  // the window closing as it goes is no news to anyone
     saveFrame();
     // The views go before the objects they are bound to.
-    about_.reset();
+    routes_.dropWindows();
     engine_.reset();
-    modelPage_.reset();
-    onboarding_.reset();
-    rows_.reset();
+    routes_.dropModels();
 }
+
+OnboardingModel* MainWindow::onboardingModel() const { return routes_.model<OnboardingModel>("onboarding"); }
+
+ModelPageModel* MainWindow::modelPageModel() const { return routes_.model<ModelPageModel>("modelPage"); }
+
+AboutWindow* MainWindow::aboutWindow() const { return routes_.window<AboutWindow>("about"); }
 
 QString MainWindow::readiness() const { return model_.readinessText(); }
 
@@ -98,11 +100,6 @@ QString MainWindow::addOnsSection() const {
     case AddOnsSection::phrasebooks: return QStringLiteral("phrasebooks");
     }
     return {};
-}
-
-QStringList MainWindow::tabTitles() {
-    return {QStringLiteral("Home"), QStringLiteral("Write"), QStringLiteral("Templates"), QStringLiteral("Add-ons"),
-            QStringLiteral("Settings")};
 }
 
 bool MainWindow::switchEnabled() const { return model_.inference().ready() || model_.inference().loading(); }
@@ -214,19 +211,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::open() {
     if (!engine_) {
-        rows_ = std::make_unique<PermissionRowsModel>(&model_.permissions());
-        rows_->setSystemAccess(true);
-        onboarding_ = std::make_unique<OnboardingModel>(model_);
-        modelPage_ = std::make_unique<ModelPageModel>(model_);
-        modelPage_->openLicences = [this](const std::string& document) { openLicences(document); };
         engine_ = std::make_unique<QQmlApplicationEngine>();
         QQmlContext* context = engine_->rootContext();
         context->setContextProperty("shell", this);
         context->setContextProperty("app", &model_);
         context->setContextProperty("inference", &model_.inference());
-        context->setContextProperty("onboarding", onboarding_.get());
-        context->setContextProperty("modelPage", modelPage_.get());
-        context->setContextProperty("permissionRows", rows_.get());
+        // Each page's models, under the names its views read.
+        routes_.install(*context, services_);
         // Pages built ahead of time off screen see true (see `prewarm`).
         context->setContextProperty("prewarming", false);
         engine_->load(QUrl(QStringLiteral("qrc:/ambermoxel/Shell/qml/MainWindow.qml")));
@@ -254,18 +245,9 @@ void MainWindow::open() {
         prewarmer_.start([this] { return model_.tab(); }, TabPrewarmer::quiet, TabPrewarmer::step, TabPrewarmer::patience);
 }
 
-void MainWindow::openAbout() {
-    if (!about_) about_ = std::make_unique<AboutWindow>(AboutInfo::fromInfo(info_), standard_folders::resources());
-    about_->open();
-}
+void MainWindow::openAbout() { routes_.open("about", {}, services_); }
 
-// A legal line's licence link: the notices window at the document it names (a host that names
-// none, another letter case included, names the acknowledgements).
-void MainWindow::openLicences(const std::string& document) {
-    if (!about_) about_ = std::make_unique<AboutWindow>(AboutInfo::fromInfo(info_), standard_folders::resources());
-    const std::string raw = LegalWords::document(document).rawValue;
-    about_->licences().open(LicenceDocuments::named(QString::fromStdString(raw)).value_or(LicenceDocument::notices));
-}
+void MainWindow::openLicences(const std::string& document) { routes_.open("licences", document, services_); }
 
 namespace {
 

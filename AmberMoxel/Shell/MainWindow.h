@@ -5,7 +5,8 @@
 // says onboarding is complete. The wizard's frame is a fixed 860 × 600; the main window's starts
 // at 1200 × 780, is resizable up to 4000 × 3000 and is remembered in the settings ("Main") from
 // the end of the wizard on. A switch keeps the window's top edge and horizontal centre.
-// Made on first open and kept after closing (closing hides it). Main thread only.
+// Made on first open and kept after closing (closing hides it). What it shows and opens comes
+// from its route table (`Shell/MainWindowRoutes.cpp`). Main thread only.
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -14,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Routes/RouteTable.h"
 #include "Shell/TabPrewarmer.h"
 
 class QQmlApplicationEngine;
@@ -22,7 +24,6 @@ class QWindow;
 namespace moxel {
 
 class AppModel;
-class PermissionRowsModel;
 class OnboardingModel;
 class ModelPageModel;
 class AboutWindow;
@@ -37,6 +38,7 @@ class MainWindow final : public QObject {
     Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
     Q_PROPERTY(QString addOnsSection READ addOnsSection NOTIFY tabChanged)
     Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)
+    Q_PROPERTY(moxel::RouteTable* routes READ routes CONSTANT)
     Q_PROPERTY(QString companyName READ companyName NOTIFY companyChanged)
     Q_PROPERTY(bool switchEnabled READ switchEnabled NOTIFY switchChanged)
     Q_PROPERTY(QString switchHelp READ switchHelp NOTIFY switchChanged)
@@ -54,8 +56,10 @@ public:
     void open();
     bool isOpen() const;
     QWindow* window() const { return window_; }
-    OnboardingModel* onboardingModel() const { return onboarding_.get(); }
-    ModelPageModel* modelPageModel() const { return modelPage_.get(); }
+    // The models of the wizard and the Model page, once the window is made.
+    OnboardingModel* onboardingModel() const;
+    ModelPageModel* modelPageModel() const;
+    RouteTable* routes() { return &routes_; }
 
     QString readiness() const;
     // The readiness line asks the user to choose a model.
@@ -75,7 +79,7 @@ public:
     void setTab(int tab);
     // "model", "extensions", "phrasebooks" or "" (the Add-ons tab's main page).
     QString addOnsSection() const;
-    static QStringList tabTitles();
+    QStringList tabTitles() const { return routes_.tabTitles(); }
     // The name of the company that set up this computer (its managed membership), else empty.
     QString companyName() const;
     bool switchEnabled() const;
@@ -95,7 +99,7 @@ public:
     Q_INVOKABLE void openAbout();
     // Opens the notices window at a licence link's document (its raw value).
     void openLicences(const std::string& document);
-    AboutWindow* aboutWindow() const { return about_.get(); }
+    AboutWindow* aboutWindow() const;
     // The information dictionary the About window reads (the compiled-in one until set).
     void setInfo(nlohmann::json info) { info_ = std::move(info); }
 
@@ -132,13 +136,11 @@ private:
     std::optional<QRect> savedFrame() const;
 
     AppModel& model_;
-    std::unique_ptr<PermissionRowsModel> rows_;
-    std::unique_ptr<OnboardingModel> onboarding_;
-    std::unique_ptr<ModelPageModel> modelPage_;
+    nlohmann::json info_;
+    RouteTable routes_;
+    PageServices services_{model_, routes_, info_};
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QWindow* window_ = nullptr;
-    std::unique_ptr<AboutWindow> about_;
-    nlohmann::json info_;
     TabPrewarmer prewarmer_;
     std::optional<bool> applied_;
     bool dark_ = false;

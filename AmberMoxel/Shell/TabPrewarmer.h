@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "App/AppModel.h"
+#include "Routes/MainTab.h"
 
 namespace moxel {
 

@@ -8,6 +8,8 @@
 
 #include "Kit/BrandFonts.h"
 #include "Kit/KitRegistration.h"
+#include "Routes/RouteTable.h"
+#include "Shell/MainWindowRoutes.h"
 #include "support/QtTestApp.h"
 
 namespace moxel {
@@ -31,6 +33,9 @@ TEST(ShellMainWindowView, LoadsAndFollowsTheReadinessLine) {
     shell.insert("switchEnabled", false);
     shell.insert("switchHelp", QString());
     shell.insert("errorMessage", QString());
+    RouteTable routes;
+    registerMainWindowRoutes(routes);
+    shell.insert("routes", QVariant::fromValue<QObject*>(&routes));
     QQmlApplicationEngine engine;
     QStringList warnings;
     QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
@@ -66,6 +71,73 @@ TEST(ShellMainWindowView, LoadsAndFollowsTheReadinessLine) {
     shell.insert("notice", QString());
     EXPECT_FALSE(notice->isVisible());
 
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+// The page area shows what the route table names for the tab and the Add-ons section, and the
+// empty state where it names nothing; during onboarding the window shows the wizard instead.
+TEST(ShellMainWindowView, ShowsThePageTheRouteTableNames) {
+    testing::qtApp();
+    BrandFonts::registerFonts();
+    Kit::registerTypes();
+    QQmlPropertyMap shell;
+    for (const char* name : {"readiness", "notice", "addOnsSection", "companyName", "switchHelp", "errorMessage"})
+        shell.insert(name, QString());
+    for (const char* name : {"dark", "onboarding", "noModel", "switchEnabled"}) shell.insert(name, false);
+    shell.insert("tab", 1);
+    shell.insert("tabTitles", QStringList{"Home", "Write", "Templates", "Add-ons", "Settings"});
+    RouteTable routes;
+    registerMainWindowRoutes(routes);
+    shell.insert("routes", QVariant::fromValue<QObject*>(&routes));
+    QQmlApplicationEngine engine;
+    QStringList warnings;
+    QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
+        for (const auto& w : list)
+            if (w.url().path().endsWith("Shell/qml/MainWindow.qml") || w.url().path().contains("/MainView/qml/"))
+                warnings << w.toString();
+    });
+    for (const char* name : {"permissionRows", "app", "onboarding", "modelPage", "inference"})
+        engine.rootContext()->setContextProperty(name, nullptr);
+    engine.rootContext()->setContextProperty("shell", &shell);
+    engine.load(QUrl("qrc:/ambermoxel/Shell/qml/MainWindow.qml"));
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(window);
+    auto* area = window->findChild<QQuickItem*>("page-area");
+    ASSERT_TRUE(area);
+    // The page area's loader and the page it holds.
+    ASSERT_EQ(area->childItems().size(), 1);
+    QQuickItem* loader = area->childItems().first();
+    auto shownPage = [&]() -> QString {
+        auto* page = loader->property("item").value<QObject*>();
+        return page ? page->objectName() : QString();
+    };
+    struct Case {
+        int tab;
+        const char* section;
+        const char* page;
+    } cases[] = {
+        {0, "", "empty-page"},        {1, "", "write-page"},      {2, "", "empty-page"},
+        {1, "model", "write-page"},   {4, "model", "empty-page"},
+        {3, "", "model-page-host"},   {3, "model", "model-page-host"}, {3, "extensions", "empty-page"},
+        {3, "phrasebooks", "empty-page"}, {4, "", "empty-page"},
+    };
+    for (const Case& c : cases) {
+        shell.insert("addOnsSection", QString(c.section));
+        shell.insert("tab", c.tab);
+        EXPECT_EQ(shownPage().toStdString(), c.page) << c.tab << " \"" << c.section << "\"";
+    }
+    auto* content = window->findChild<QObject*>("main-window-content");
+    ASSERT_TRUE(content);
+    auto frame = [&] {
+        auto* item = content->property("item").value<QObject*>();
+        return item ? item->objectName() : QString();
+    };
+    EXPECT_EQ(frame().toStdString(), "main-view");
+    shell.insert("onboarding", true);
+    EXPECT_EQ(frame().toStdString(), "onboarding") << "the wizard page";
+    shell.insert("onboarding", false);
+    EXPECT_EQ(frame().toStdString(), "main-view");
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 

@@ -2,21 +2,23 @@ import QtQuick
 import AmberMoxel.Kit
 
 // The main window once onboarding is complete: the header over the shown tab's page, on the desk.
-// Pages that are not built yet show the kit's empty state.
+// A tab or section the route table names no page for shows the kit's empty state.
 Item {
     id: view
     implicitWidth: 1200
     implicitHeight: 780
 
-    // The page a tab shows (the Add-ons tab by its section); the shell also builds it ahead of
-    // time off screen.
+    // The page a tab shows (the Add-ons tab by its section), as the route table names it; the
+    // shell also builds it ahead of time off screen.
     function pageFor(tab, section) {
-        switch (tab) {
-        case 1: return writePageComponent
-        case 3: return section === "" || section === "model" ? modelPageComponent : notBuiltComponent
-        default: return notBuiltComponent
-        }
+        const source = shell && shell.routes ? shell.routes.pageFor(tab, section) : ""
+        if (source === "") return notBuiltComponent
+        if (!view.pages[source]) view.pages[source] = Qt.createComponent(source)
+        return view.pages[source]
     }
+    // The components made for the table's files, by file (a plain object: making one is no
+    // change the page's binding sees).
+    readonly property var pages: ({})
 
     DeskBackground { anchors.fill: parent }
 
@@ -47,14 +49,6 @@ Item {
         onDismissed: shell.dismissError()
     }
 
-    Component {
-        id: writePageComponent
-        WritePage { objectName: "write-page" }
-    }
-    Component {
-        id: modelPageComponent
-        ModelPageHost { objectName: "model-page-host" }
-    }
     Component {
         id: notBuiltComponent
         Item {

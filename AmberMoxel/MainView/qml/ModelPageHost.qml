@@ -5,6 +5,7 @@ import "../../ModelPage/qml"
 // The Add-ons tab's main page: the Model page, scrolled.
 Item {
     id: host
+    objectName: "model-page-host"
     PaneScroll {
         anchors.fill: parent
         ModelPage {

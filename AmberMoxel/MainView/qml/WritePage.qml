@@ -6,6 +6,7 @@ import "../../Permissions/qml"
 // model" when no model is chosen), the latest notice, and the permissions suggestions need.
 Item {
     id: page
+    objectName: "write-page"
 
     PaneScroll {
         anchors.fill: parent

@@ -1,0 +1,199 @@
+// The main window's route table: which file each tab and section shows, that every registered
+// file loads, the checks on registration, and the models and windows it makes (once each, in
+// order, let go views first).
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <stdexcept>
+
+#include "App/AppModel.h"
+#include "Kit/BrandFonts.h"
+#include "Kit/KitRegistration.h"
+#include "Platform/MemoryPreferences.h"
+#include "Routes/RouteTable.h"
+#include "Shell/MainWindowRoutes.h"
+#include "support/QtTestApp.h"
+
+namespace moxel {
+namespace {
+
+const std::string root = RouteTable::root;
+
+// The file the table names for a tab and section, as text that a failure prints readably.
+std::string pageFor(const RouteTable& routes, MainTab tab, const char* section) {
+    return routes.pageFor(int(tab), section).toStdString();
+}
+
+TEST(RouteTable, EachTabAndSectionShowsItsRegisteredPage) {
+    RouteTable routes;
+    registerMainWindowRoutes(routes);
+    EXPECT_EQ(routes.tabTitles(), (QStringList{"Home", "Write", "Templates", "Add-ons", "Settings"}));
+    struct Case {
+        MainTab tab;
+        const char* section;
+        const char* file;  // "" for the main view's empty state
+    } cases[] = {
+        {MainTab::home, "", ""},
+        {MainTab::write, "", "MainView/qml/WritePage.qml"},
+        {MainTab::write, "model", "MainView/qml/WritePage.qml"},  // the Add-ons section left open
+        {MainTab::home, "model", ""},
+        {MainTab::templates, "", ""},
+        {MainTab::addOns, "", "MainView/qml/ModelPageHost.qml"},
+        {MainTab::addOns, "model", "MainView/qml/ModelPageHost.qml"},
+        {MainTab::addOns, "extensions", ""},
+        {MainTab::addOns, "phrasebooks", ""},
+        {MainTab::settings, "", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string expected = *c.file ? root + c.file : "";
+        EXPECT_EQ(pageFor(routes, c.tab, c.section), expected) << rawValue(c.tab) << " \"" << c.section << "\"";
+    }
+    EXPECT_EQ(routes.pageFor(-1, ""), QString());
+    EXPECT_EQ(routes.pageFor(5, ""), QString());
+    EXPECT_EQ(routes.source("wizard").toStdString(), root + "MainView/qml/WizardPage.qml");
+    EXPECT_EQ(routes.source("about"), QString()) << "a window has no page file";
+}
+
+TEST(RouteTable, EveryRegisteredPageLoads) {
+    testing::qtApp();
+    BrandFonts::registerFonts();
+    Kit::registerTypes();
+    RouteTable routes;
+    registerMainWindowRoutes(routes);
+    QQmlEngine engine;
+    ASSERT_FALSE(routes.pageNames().empty());
+    for (const std::string& name : routes.pageNames()) {
+        QQmlComponent component(&engine, QUrl(routes.source(QString::fromStdString(name))));
+        EXPECT_TRUE(component.isReady()) << name << ": " << component.errorString().toStdString();
+    }
+}
+
+std::unique_ptr<QObject> plain(PageServices&) { return std::make_unique<QObject>(); }
+
+TEST(RouteTable, RefusesAmbiguousRegistrations) {
+    using Page = RouteTable::Page;
+    using Window = RouteTable::Window;
+    auto open = [](QObject&, const std::string&) {};
+    struct Case {
+        const char* name;
+        std::function<void(RouteTable&)> add;
+    } cases[] = {
+        {"a tab twice", [](RouteTable& t) { t.addTab(MainTab::write, "Write"); }},
+        {"a name twice", [](RouteTable& t) { t.addPage({"write", MainTab::home, {""}, "B.qml", {}}); }},
+        {"a page's name for a window", [&](RouteTable& t) { t.addWindow({"write", "w", plain, open}); }},
+        {"a tab's page twice", [](RouteTable& t) { t.addPage({"other", MainTab::write, {}, "B.qml", {}}); }},
+        {"a tab's section twice", [](RouteTable& t) { t.addPage({"other", MainTab::write, {"y", "x"}, "B.qml", {}}); }},
+        {"a section twice", [](RouteTable& t) { t.addPage({"other", MainTab::addOns, {"x", "model"}, "B.qml", {}}); }},
+        {"a model nobody makes", [](RouteTable& t) { t.addPage({"other", MainTab::home, {""}, "B.qml", {{"nobody", nullptr}}}); }},
+        {"a window that cannot open", [](RouteTable& t) { t.addWindow({"other", "w", plain, nullptr}); }},
+        {"a window nobody makes", [&](RouteTable& t) { t.addWindow({"other", "w", nullptr, open}); }},
+        {"no name", [](RouteTable& t) { t.addPage({"", MainTab::home, {""}, "B.qml", {}}); }},
+    };
+    for (const Case& c : cases) {
+        RouteTable routes;
+        routes.addTab(MainTab::write, "Write");
+        routes.addPage(Page{"write", MainTab::write, {}, "A.qml", {{"shared", plain}}});
+        routes.addPage(Page{"write-section", MainTab::write, {"x"}, "X.qml", {}});
+        routes.addPage(Page{"model", MainTab::addOns, {"", "model"}, "M.qml", {}});
+        EXPECT_THROW(c.add(routes), std::logic_error) << c.name;
+        // What was registered before stays as it was.
+        EXPECT_EQ(pageFor(routes, MainTab::write, ""), root + "A.qml") << c.name;
+        EXPECT_EQ(pageFor(routes, MainTab::write, "x"), root + "X.qml") << c.name << ": a named section first";
+        EXPECT_EQ(pageFor(routes, MainTab::write, "y"), root + "A.qml") << c.name;
+        EXPECT_EQ(pageFor(routes, MainTab::addOns, "model"), root + "M.qml") << c.name;
+    }
+    RouteTable routes;
+    routes.addPage(Page{"write", MainTab::write, {""}, "A.qml", {{"shared", plain}}});
+    EXPECT_NO_THROW(routes.addPage(Page{"other", std::nullopt, {}, "B.qml", {{"shared", nullptr}}}))
+        << "a model another page makes";
+    EXPECT_NO_THROW(routes.addWindow(Window{"about", "w", plain, [](QObject&, const std::string&) {}}));
+    EXPECT_NO_THROW(routes.addWindow(Window{"licences", "w", plain, [](QObject&, const std::string&) {}}));
+}
+
+// A made object that writes its name in a shared journal as it is made and let go.
+struct Journal {
+    std::vector<std::string> lines;
+    RouteTable::Make make(const std::string& name) {
+        return [this, name](PageServices&) -> std::unique_ptr<QObject> {
+            lines.push_back("make " + name);
+            auto made = std::make_unique<QObject>();
+            made->setObjectName(QString::fromStdString(name));
+            QObject::connect(made.get(), &QObject::destroyed, [this, name] { lines.push_back("drop " + name); });
+            return made;
+        };
+    }
+};
+
+struct ServicesRig {
+    std::unique_ptr<AppModel> app;
+    nlohmann::json info = nlohmann::json::object();
+    ServicesRig() {
+        testing::qtApp();
+        AppModelOptions options;
+        options.preferences = std::make_shared<MemoryPreferences>();
+        options.runningUnderTests = true;
+        app = std::make_unique<AppModel>(std::move(options));
+    }
+};
+
+TEST(RouteTable, MakesEachModelOnceInOrderAndHandsItToTheViews) {
+    ServicesRig rig;
+    Journal journal;
+    RouteTable routes;
+    routes.addPage({"wizard", std::nullopt, {}, "W.qml", {{"rows", journal.make("rows")}, {"wizard", journal.make("wizard")}}});
+    routes.addPage({"write", MainTab::write, {""}, "A.qml", {{"rows", journal.make("rows again")}}});
+    routes.addPage({"model", MainTab::addOns, {""}, "M.qml", {{"page", journal.make("page")}}});
+    PageServices services{*rig.app, routes, rig.info};
+    EXPECT_EQ(routes.model("rows"), nullptr) << "nothing is made before the window";
+
+    QQmlEngine engine;
+    QQmlContext context(engine.rootContext());
+    routes.install(context, services);
+    routes.install(context, services);  // a second window's context: the same models
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"make rows", "make wizard", "make page"}));
+    for (const char* name : {"rows", "wizard", "page"}) {
+        ASSERT_TRUE(routes.model(name)) << name;
+        EXPECT_EQ(context.contextProperty(name).value<QObject*>(), routes.model(name)) << name;
+    }
+    EXPECT_EQ(routes.model("rows")->objectName(), "rows") << "the first registration makes a shared model";
+
+    journal.lines.clear();
+    routes.dropModels();
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"drop page", "drop wizard", "drop rows"}));
+    EXPECT_EQ(routes.model("rows"), nullptr);
+}
+
+TEST(RouteTable, WindowRoutesMakeTheirWindowOnceAndPassTheArgument) {
+    ServicesRig rig;
+    Journal journal;
+    std::vector<std::string> opened;
+    RouteTable routes;
+    auto opens = [&opened](const char* route) {
+        return [&opened, route](QObject& window, const std::string& argument) {
+            opened.push_back(std::string(route) + " " + window.objectName().toStdString() + " " + argument);
+        };
+    };
+    routes.addWindow({"about", "about", journal.make("about"), opens("about")});
+    routes.addWindow({"licences", "about", journal.make("about"), opens("licences")});
+    routes.addWindow({"other", "other", journal.make("other"), opens("other")});
+    PageServices services{*rig.app, routes, rig.info};
+
+    EXPECT_FALSE(routes.open("missing", "", services));
+    EXPECT_EQ(routes.window("about"), nullptr);
+    EXPECT_TRUE(routes.open("licences", "apache", services));
+    EXPECT_TRUE(routes.open("about", "", services));
+    EXPECT_TRUE(routes.open("other", "x", services));
+    EXPECT_EQ(opened, (std::vector<std::string>{"licences about apache", "about about ", "other other x"}))
+        << "routes of one window share it, whichever opens it first";
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"make about", "make other"}));
+    ASSERT_TRUE(routes.window("about"));
+
+    journal.lines.clear();
+    routes.dropWindows();
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"drop other", "drop about"}));
+}
+
+}  // namespace
+}  // namespace moxel
