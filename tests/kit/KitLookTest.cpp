@@ -179,12 +179,14 @@ TEST(KitSettings, TopicSummariesReadTheAppModel) {
     AppModelOptions options;
     options.preferences = std::make_shared<MemoryPreferences>();
     AppModel model(std::move(options));
-    EXPECT_EQ(SettingsSummary::line(SettingsSection::status, model).before, "Both permissions off");
-    SummaryLine general = SettingsSummary::line(SettingsSection::general, model);
+    SummaryFacts facts{model.permissions().accessibilityGranted(), model.permissions().screenRecording(),
+                       model.loginEnabled()};
+    EXPECT_EQ(SettingsSummary::line(SettingsSection::status, model.settings(), facts).before, "Both permissions off");
+    SummaryLine general = SettingsSummary::line(SettingsSection::general, model.settings(), facts);
     EXPECT_EQ(general.before, "Not at login \u00B7 ");
     EXPECT_EQ(general.chip, model.templatePrefix());
     EXPECT_EQ(general.after, "for templates");
-    EXPECT_EQ(SettingsSummary::line(SettingsSection::keyboard, model).before,
+    EXPECT_EQ(SettingsSummary::line(SettingsSection::keyboard, model.settings(), facts).before,
               model.wordAccept().label + " for a word, " + model.allAccept().label + " for all");
 
     Scene card("TopicCard { width: 560; section: 9 }");
