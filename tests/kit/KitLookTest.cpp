@@ -14,6 +14,7 @@
 #include "Kit/SettingsSummary.h"
 #include "Permissions/Permissions.h"
 #include "Platform/MemoryPreferences.h"
+#include "Settings/AppSettings.h"
 #include "support/ImageDifference.h"
 
 namespace moxel {
@@ -172,6 +173,32 @@ TEST(KitFonts, TheBrandSerifIsRegisteredAndCached) {
     BrandFonts::registerFonts();  // again: nothing changes
     EXPECT_TRUE(BrandFonts::newsreader());
     EXPECT_TRUE(ApplicationFonts::registerFonts({"/nonexistent-folder"}).isEmpty());
+}
+
+// The summaries read the typed settings and the facts passed in, with no app model.
+TEST(KitSettings, TopicSummariesReadTheSettingsAndFacts) {
+    auto store = std::make_shared<MemoryPreferences>(PreferenceTable{{"templatePrefix", ",,"}});
+    AppSettings settings(store);
+    struct Case {
+        SummaryFacts facts;
+        const char* status;
+        const char* general;
+    } cases[] = {
+        {{true, true, true}, "Both permissions allowed", "Starts at login \u00B7 "},
+        {{false, true, false}, "Accessibility off", "Not at login \u00B7 "},
+        {{true, false, false}, "Screen Recording off", "Not at login \u00B7 "},
+        {{false, false, true}, "Both permissions off", "Starts at login \u00B7 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        EXPECT_EQ(SettingsSummary::line(SettingsSection::status, settings, c.facts), (SummaryLine{c.status, {}, ""}));
+        EXPECT_EQ(SettingsSummary::line(SettingsSection::general, settings, c.facts),
+                  (SummaryLine{c.general, ",,", "for templates"}));
+    }
+    settings.setWordAccept(AcceptKey(36, 0, "\u21A9"));
+    EXPECT_EQ(SettingsSummary::line(SettingsSection::keyboard, settings, {}).before,
+              "\u21A9 for a word, " + defaultAllAccept().label + " for all");
+    EXPECT_EQ(SettingsSummary::line(SettingsSection::apps, settings, {}), SummaryLine{});
 }
 
 TEST(KitSettings, TopicSummariesReadTheAppModel) {
