@@ -19,56 +19,9 @@
 
 namespace moxel {
 
-namespace {
+std::vector<std::string> AppModel::allTones(const std::vector<std::string>& custom) { return writingTones(custom); }
 
-// A stored Boolean (not a number or a text), else nothing.
-std::optional<bool> storedBool(const Preferences& store, const std::string& key) {
-    auto value = store.object(key);
-    if (!value || !value->boolean()) return std::nullopt;
-    return *value->boolean();
-}
-
-std::optional<double> storedNumber(const Preferences& store, const std::string& key) {
-    auto value = store.object(key);
-    if (!value) return std::nullopt;
-    if (auto d = value->real()) return *d;
-    if (auto i = value->integer()) return double(*i);
-    return std::nullopt;
-}
-
-std::optional<nlohmann::json> storedJSON(const Preferences& store, const std::string& key) {
-    auto bytes = store.data(key);
-    if (!bytes) return std::nullopt;
-    auto json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-    if (json.is_discarded()) return std::nullopt;
-    return json;
-}
-
-}  // namespace
-
-std::vector<std::string> AppModel::allTones(const std::vector<std::string>& custom) {
-    std::vector<std::string> all{"Friendly"};
-    for (const auto& tone : custom)
-        if (std::find(all.begin(), all.end(), tone) == all.end()) all.push_back(tone);
-    return all;
-}
-
-const char* rawValue(SuggestionContext context) {
-    switch (context) {
-    case SuggestionContext::one: return "one";
-    case SuggestionContext::two: return "two";
-    case SuggestionContext::three: return "three";
-    case SuggestionContext::five: return "five";
-    case SuggestionContext::page: return "page";
-    }
-    return "page";
-}
-
-AcceptKey defaultWordAccept() { return AcceptKey(KeyCode::tab, 0, "\u21E5"); }
-AcceptKey defaultAllAccept() { return AcceptKey(3, KeyFlag::control, "\u2303F"); }
-KeyShortcut defaultSelectionShortcut() {
-    return KeyShortcut(44, KeyFlag::control | KeyFlag::command, "/");
-}
+MainTab defaultMainTab() { return MainTab::write; }
 
 AppModel::AppModel(AppModelOptions options, QObject* parent)
     : QObject(parent),
@@ -77,16 +30,14 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
       clock_(std::move(options.clock)),
       mainQueue_(std::move(options.mainQueue)),
       runningUnderTests_(options.runningUnderTests),
-      wordAccept_(defaultWordAccept()),
-      allAccept_(defaultAllAccept()),
-      selectionShortcut_(defaultSelectionShortcut()),
       holdWatcher_(std::make_unique<HoldWatcher>()) {
     fnUsage_ = desktop_->fnUsage();
     loginEnabled_ = desktop_->loginItemEnabled();
+    settings_ = std::make_unique<AppSettings>(preferences_);
+    connect(settings_.get(), &AppSettings::changed, this, &AppModel::relaySetting);
     buildServices(options);
-    if (preferences_) readSettings();
     restoreSystemSwitches();
-    holdWatcher_->configure(showKey_, showDelay_);
+    holdWatcher_->configure(showKey(), showDelay());
     wireServiceCallbacks();
 
     updates_ = std::make_shared<UpdateCycle>(*this, options.seams.updateWorld, mainQueue_);
@@ -103,104 +54,51 @@ AppModel::~AppModel() {
     if (model_) model_->stop();
 }
 
-void AppModel::readSettings() {
-    const Preferences& store = *preferences_;
-    if (auto enabled = storedBool(store, "suggestionsEnabled")) paused_ = !*enabled;
-    separatePunctuation_ = storedBool(store, "separatePunctuation").value_or(true);
-    if (auto list = store.array("suggestionColor"); list && list->size() == 3) {
-        double c[3];
-        bool numbers = true;
-        for (size_t i = 0; i < 3; ++i) {
-            const auto& v = (*list)[i];
-            if (auto d = v.real()) c[i] = *d;
-            else if (auto n = v.integer()) c[i] = double(*n);
-            else numbers = false;
-        }
-        if (numbers) suggestionColor_ = SuggestionColor{c[0], c[1], c[2]};
-    }
-    {
-        auto value = store.object("suggestionOpacity");
-        double opacity = 1.0;
-        if (value && value->real()) opacity = *value->real();
-        if (std::isnan(opacity)) opacity = 1.0;
-        suggestionOpacity_ = std::clamp(opacity, 0.2, 1.0);
-    }
-    appearance_ = int(std::clamp<int64_t>(store.integer("appearance"), 0, 2));
-    hideDockIcon_ = storedBool(store, "hideDockIcon").value_or(true);
-    tabHint_ = storedBool(store, "tabHint").value_or(true);
-    if (auto value = store.object("suggestionPhrase"); value && value->integer()) {
-        switch (*value->integer()) {
-        case 0: phrase_ = SuggestionPhrase::paragraph; break;
-        case 3: phrase_ = SuggestionPhrase::three; break;
-        case 4: phrase_ = SuggestionPhrase::four; break;
-        case 5: phrase_ = SuggestionPhrase::five; break;
-        case 6: phrase_ = SuggestionPhrase::six; break;
-        default: break;
-        }
-    }
-    if (auto value = store.object("suggestionContext"); value && value->text()) {
-        for (auto c : {SuggestionContext::one, SuggestionContext::two, SuggestionContext::three,
-                       SuggestionContext::five, SuggestionContext::page})
-            if (*value->text() == rawValue(c)) contextSize_ = c;
-    }
-    customTones_ = store.stringArray("customTones").value_or(std::vector<std::string>{});
-    if (auto value = store.object("writingTone"); value && value->text()) {
-        auto all = allTones(customTones_);
-        if (std::find(all.begin(), all.end(), *value->text()) != all.end()) tone_ = *value->text();
-    }
-    emojiEnabled_ = storedBool(store, "emojiEnabled").value_or(true);
-    if (auto value = store.object("emojiTrigger"); value && value->text() && !value->text()->empty())
-        emojiTrigger_ = *value->text();
-    if (auto value = store.object("emojiSkin"); value && value->text()) emojiSkin_ = *value->text();
-    if (auto value = store.object("templatePrefix"); value && value->text()) {
-        const auto& p = *value->text();
-        if (p == ";" || p == ";;" || p == ",,") templatePrefix_ = p;
-    }
-    useClipboardContext_ = store.boolValue("useClipboardContext");
-    useNearbyText_ = store.boolValue("useNearbyText");
-    systemTypingDisabled_ = store.boolValue("systemTypingDisabled");
-    systemSpellingDisabled_ = store.boolValue("systemSpellingDisabled");
-    if (auto json = storedJSON(store, "systemTypingPrior")) systemTypingPrior_ = SystemTyping::Prior::fromJSON(*json);
-    if (auto json = storedJSON(store, "systemSpellingPrior")) systemSpellingPrior_ = SystemSpelling::Prior::fromJSON(*json);
-    globeSeen_ = store.boolValue("globeSeen");
-
-    if (auto json = storedJSON(store, "wordAccept"))
-        if (auto key = AcceptKey::fromJSON(*json)) wordAccept_ = *key;
-    if (auto json = storedJSON(store, "allAccept"))
-        if (auto key = AcceptKey::fromJSON(*json)) allAccept_ = *key;
-    if (auto json = storedJSON(store, "selectionShortcut"))
-        if (auto key = KeyShortcut::fromJSON(*json)) selectionShortcut_ = *key;
-    if (auto json = storedJSON(store, "showKey")) {
-        try {
-            showKey_ = ShowKey::fromJSON(*json);
-        } catch (const std::exception&) {
-        }
-    }
-    if (auto seconds = storedNumber(store, "showDelay")) showDelay_ = moxel::showDelay(*seconds).value_or(ShowDelay::half);
-
-    if (auto value = store.object("mainTab"); value && value->text()) tab_ = mainTab(*value->text()).value_or(MainTab::write);
-    onboardingComplete_ = store.boolValue("onboardingComplete");
-    onboardingStep_ = int(store.integer("onboardingStep"));
-}
-
-void AppModel::writeJSON(const std::string& key, const std::optional<std::string>& encoded) {
-    if (!encoded) {
-        preferences_->removeObject(key);
-        return;
-    }
-    preferences_->set(PreferenceValue(PreferenceBytes(encoded->begin(), encoded->end())), key);
-}
-
 void AppModel::restoreSystemSwitches() {
     // Only the model's values change: nothing is written back to the store here.
-    if (systemTypingDisabled_)
-        systemTypingPrior_ = SystemTyping::apply(
-            true, systemTypingPrior_, [this](const std::string& key) { return desktop_->readSystemTyping(key); },
-            [this](const std::string& key, std::optional<bool> value) { desktop_->writeSystemTyping(key, value); });
-    if (systemSpellingDisabled_)
-        systemSpellingPrior_ = SystemSpelling::apply(
-            true, systemSpellingPrior_, [this](const std::string& key) { return desktop_->readSystemSpelling(key); },
-            [this](const std::string& key, std::optional<bool> value) { desktop_->writeSystemSpelling(key, value); });
+    if (systemTypingDisabled())
+        settings_->holdSystemTypingPrior(SystemTyping::apply(
+            true, systemTypingPrior(), [this](const std::string& key) { return desktop_->readSystemTyping(key); },
+            [this](const std::string& key, std::optional<bool> value) { desktop_->writeSystemTyping(key, value); }));
+    if (systemSpellingDisabled())
+        settings_->holdSystemSpellingPrior(SystemSpelling::apply(
+            true, systemSpellingPrior(), [this](const std::string& key) { return desktop_->readSystemSpelling(key); },
+            [this](const std::string& key, std::optional<bool> value) { desktop_->writeSystemSpelling(key, value); }));
+}
+
+void AppModel::relaySetting(AppSettings::Id id) {
+    using enum AppSettings::Id;
+    switch (id) {
+    case paused: emit pausedChanged(); break;
+    case separatePunctuation: emit separatePunctuationChanged(); break;
+    case suggestionColor: emit suggestionColorChanged(); break;
+    case suggestionOpacity: emit suggestionOpacityChanged(); break;
+    case appearance: emit appearanceChanged(); break;
+    case hideDockIcon: emit hideDockIconChanged(); break;
+    case tabHint: emit tabHintChanged(); break;
+    case phrase: emit phraseChanged(); break;
+    case contextSize: emit contextSizeChanged(); break;
+    case customTones: emit customTonesChanged(); break;
+    case tone: emit toneChanged(); break;
+    case emojiEnabled: emit emojiEnabledChanged(); break;
+    case emojiTrigger: emit emojiTriggerChanged(); break;
+    case emojiSkin: emit emojiSkinChanged(); break;
+    case templatePrefix: emit templatePrefixChanged(); break;
+    case useClipboardContext: emit useClipboardContextChanged(); break;
+    case useNearbyText: emit useNearbyTextChanged(); break;
+    case systemTypingDisabled:
+    case systemSpellingDisabled: emit systemSwitchesChanged(); break;
+    case globeSeen: emit globeSeenChanged(); break;
+    case wordAccept:
+    case allAccept:
+    case selectionShortcut:
+    case showKey:
+    case showDelay: emit keysChanged(); break;
+    case tab: emit tabChanged(); break;
+    case onboardingComplete: emit onboardingCompleteChanged(); break;
+    case onboardingStep: emit onboardingStepChanged(); break;
+    default: break;  // no signal of its own
+    }
 }
 
 }  // namespace moxel

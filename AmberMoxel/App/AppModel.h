@@ -23,6 +23,7 @@
 #include "AppRecords/AppRecords.h"
 #include "Completion/SuggestionSession.h"
 #include "Inference/InferenceCenter.h"
+#include "Kit/SettingsSummary.h"
 #include "Keyboard/KeyTapBackend.h"
 #include "Keyboard/ShowKey.h"
 #include "Keyboard/ShowKeyWords.h"
@@ -37,6 +38,7 @@
 #include "Platform/Preferences.h"
 #include "Platform/SystemTextSettings.h"
 #include "Routes/MainTab.h"
+#include "Settings/AppSettings.h"
 #include "Suggestion/GuessTip.h"
 #include "Suggestion/SuggestionDraft.h"
 #include "Typing/TypoChecks.h"
@@ -79,17 +81,6 @@ struct ReadinessInputs {
     bool screenRecording = false;
 };
 
-// The grey text's colour: sRGB components in 0...1, opacity 1.
-struct SuggestionColor {
-    double red = 0, green = 0, blue = 0;
-    bool operator==(const SuggestionColor&) const = default;
-};
-
-enum class SuggestionPhrase { three = 3, four = 4, five = 5, six = 6, paragraph = 0 };
-enum class SuggestionContext { one, two, three, five, page };
-const char* rawValue(SuggestionContext context);
-
-enum class SettingsSection { status, company, suggestions, spelling, model, keyboard, apps, privacy, appIcon, general, about };
 enum class AddOnsSection { model, extensions, phrasebooks };
 
 struct TemplateScope {
@@ -223,6 +214,9 @@ class AppModel : public QObject {
     Q_PROPERTY(bool globeSeen READ globeSeen WRITE setGlobeSeen NOTIFY globeSeenChanged)
     Q_PROPERTY(bool onboardingComplete READ onboardingComplete WRITE setOnboardingComplete NOTIFY onboardingCompleteChanged)
     Q_PROPERTY(int onboardingStep READ onboardingStep WRITE setOnboardingStep NOTIFY onboardingStepChanged)
+    Q_PROPERTY(bool loginEnabled READ loginEnabled NOTIFY systemSwitchesChanged)
+    Q_PROPERTY(QObject* settings READ settingsObject CONSTANT)
+    Q_PROPERTY(QObject* permissions READ permissionsObject CONSTANT)
     Q_PROPERTY(QString visibleSuggestion READ visibleSuggestionText NOTIFY visibleSuggestionChanged)
     Q_PROPERTY(QString moxelStatus READ moxelStatusName NOTIFY readinessChanged)
     Q_PROPERTY(QString readiness READ readinessText NOTIFY readinessChanged)
@@ -348,56 +342,61 @@ public:
     // The message of the model-build feed's last failed refresh, if any.
     const std::optional<std::string>& modelBuildsFailure() const { return modelBuildsFailure_; }
 
-    // Settings. Each setter writes the store on every call and notifies only on change.
-    bool paused() const { return paused_; }
+    // Settings. Each setter writes the store on every call and notifies only on change; one the
+    // administrator's file forces changes nothing. A setting without a getter here is read from
+    // settings().
+    AppSettings& settings() const { return *settings_; }
+    QObject* settingsObject() const { return settings_.get(); }
+    QObject* permissionsObject() const { return permissions_.get(); }
+    bool paused() const { return settings_->paused(); }
     void setPaused(bool value);
-    bool separatePunctuation() const { return separatePunctuation_; }
+    bool separatePunctuation() const { return settings_->separatePunctuation(); }
     void setSeparatePunctuation(bool value);
-    const std::optional<SuggestionColor>& suggestionColor() const { return suggestionColor_; }
+    const std::optional<SuggestionColor>& suggestionColor() const { return settings_->suggestionColor(); }
     void setSuggestionColor(std::optional<SuggestionColor> value);
-    double suggestionOpacity() const { return suggestionOpacity_; }
+    double suggestionOpacity() const { return settings_->suggestionOpacity(); }
     void setSuggestionOpacity(double value);
-    int appearance() const { return appearance_; }
+    int appearance() const { return settings_->appearance(); }
     void setAppearance(int value);
-    bool hideDockIcon() const { return hideDockIcon_; }
+    bool hideDockIcon() const { return settings_->hideDockIcon(); }
     void setHideDockIcon(bool value);
-    bool tabHint() const { return tabHint_; }
+    bool tabHint() const { return settings_->tabHint(); }
     void setTabHint(bool value);
     double tabHintDelay() const;   // read from the store on every use
     bool holdsDisplay() const;     // read from the store on every use
-    SuggestionPhrase phrase() const { return phrase_; }
+    SuggestionPhrase phrase() const { return settings_->phrase(); }
     void setPhrase(SuggestionPhrase value);
-    SuggestionContext contextSize() const { return contextSize_; }
+    SuggestionContext contextSize() const { return settings_->contextSize(); }
     void setContextSize(SuggestionContext value);
     // The size every model request is asked for: the phrase and the context chosen.
     SuggestionSize suggestionSize() const;
-    const std::vector<std::string>& customTones() const { return customTones_; }
+    const std::vector<std::string>& customTones() const { return settings_->customTones(); }
     void setCustomTones(std::vector<std::string> value);
-    const std::string& tone() const { return tone_; }
+    const std::string& tone() const { return settings_->tone(); }
     void setTone(std::string value);
     // The standard writing tones followed by the user's own, without repeats.
     static std::vector<std::string> allTones(const std::vector<std::string>& custom);
-    bool emojiEnabled() const { return emojiEnabled_; }
+    bool emojiEnabled() const { return settings_->emojiEnabled(); }
     void setEmojiEnabled(bool value);
-    const std::string& emojiTrigger() const { return emojiTrigger_; }
+    const std::string& emojiTrigger() const { return settings_->emojiTrigger(); }
     void setEmojiTrigger(std::string value);
-    const std::string& emojiSkin() const { return emojiSkin_; }
+    const std::string& emojiSkin() const { return settings_->emojiSkin(); }
     void setEmojiSkin(std::string value);
-    const std::string& templatePrefix() const { return templatePrefix_; }
+    const std::string& templatePrefix() const { return settings_->templatePrefix(); }
     void setTemplatePrefix(std::string value);
-    bool useClipboardContext() const { return useClipboardContext_; }
+    bool useClipboardContext() const { return settings_->useClipboardContext(); }
     void setUseClipboardContext(bool value);
-    bool useNearbyText() const { return useNearbyText_; }
+    bool useNearbyText() const { return settings_->useNearbyText(); }
     void setUseNearbyText(bool value);
-    bool systemTypingDisabled() const { return systemTypingDisabled_; }
-    bool systemSpellingDisabled() const { return systemSpellingDisabled_; }
-    const std::optional<SystemTyping::Prior>& systemTypingPrior() const { return systemTypingPrior_; }
-    const std::optional<SystemSpelling::Prior>& systemSpellingPrior() const { return systemSpellingPrior_; }
+    bool systemTypingDisabled() const { return settings_->systemTypingDisabled(); }
+    bool systemSpellingDisabled() const { return settings_->systemSpellingDisabled(); }
+    const std::optional<SystemTyping::Prior>& systemTypingPrior() const { return settings_->systemTypingPrior(); }
+    const std::optional<SystemSpelling::Prior>& systemSpellingPrior() const { return settings_->systemSpellingPrior(); }
     bool loginEnabled() const { return loginEnabled_; }
     void setSystemTypingDisabled(bool on);
     void setSystemSpellingDisabled(bool on);
     void setLogin(bool on);
-    bool globeSeen() const { return globeSeen_; }
+    bool globeSeen() const { return settings_->globeSeen(); }
     void setGlobeSeen(bool value);
 
     std::string tabHintDetail() const;
@@ -409,15 +408,15 @@ public:
     void takeTabHintAway();
 
     // Recorded keys.
-    const AcceptKey& wordAccept() const { return wordAccept_; }
+    const AcceptKey& wordAccept() const { return settings_->wordAccept(); }
     void setWordAccept(AcceptKey value);
-    const AcceptKey& allAccept() const { return allAccept_; }
+    const AcceptKey& allAccept() const { return settings_->allAccept(); }
     void setAllAccept(AcceptKey value);
-    const KeyShortcut& selectionShortcut() const { return selectionShortcut_; }
+    const KeyShortcut& selectionShortcut() const { return settings_->selectionShortcut(); }
     void setSelectionShortcut(KeyShortcut value);
-    const ShowKey& showKey() const { return showKey_; }
+    const ShowKey& showKey() const { return settings_->showKey(); }
     void setShowKey(ShowKey value);
-    ShowDelay showDelay() const { return showDelay_; }
+    ShowDelay showDelay() const { return settings_->showDelay(); }
     void setShowDelay(ShowDelay value);
     std::optional<ShortcutCapture> recordingShortcut() const { return recordingShortcut_; }
     const ShowKeyCapture& showCapture() const { return showCapture_; }
@@ -453,14 +452,14 @@ public:
     QString noticeLineText() const { return QString::fromStdString(noticeLine()); }
 
     // Routes and transient state.
-    MainTab tab() const { return tab_; }
+    MainTab tab() const { return settings_->tab(); }
     void setTab(MainTab value);
     std::optional<SettingsSection> settingsSection;
     std::optional<AddOnsSection> addOnsSection;
     TemplatesRoute templatesRoute;
-    bool onboardingComplete() const { return onboardingComplete_; }
+    bool onboardingComplete() const { return settings_->onboardingComplete(); }
     void setOnboardingComplete(bool value);
-    int onboardingStep() const { return onboardingStep_; }
+    int onboardingStep() const { return settings_->onboardingStep(); }
     void setOnboardingStep(int value);
     std::optional<LibraryLink> libraryLink;
     std::optional<std::string> libraryLinkFrom;
@@ -596,8 +595,8 @@ private:
     // Hands the claims to the tap once the current main-queue work is over.
     void refreshClaimsSoon();
     void armWake(std::optional<double> seconds);
-    void readSettings();
-    void writeJSON(const std::string& key, const std::optional<std::string>& encoded);
+    // Emits the app model's change signal of a setting.
+    void relaySetting(AppSettings::Id id);
     bool handleRecordingEvent(ShortcutCapture which, const KeyEvent& event);
     bool live() const { return *alive_; }
 
@@ -664,35 +663,10 @@ private:
     };
     std::vector<FeedWork> feedWork_;
 
-    bool paused_ = false;
-    bool separatePunctuation_ = true;
-    std::optional<SuggestionColor> suggestionColor_;
-    double suggestionOpacity_ = 1.0;
-    int appearance_ = 0;
-    bool hideDockIcon_ = true;
-    bool tabHint_ = true;
-    SuggestionPhrase phrase_ = SuggestionPhrase::four;
-    SuggestionContext contextSize_ = SuggestionContext::page;
-    std::vector<std::string> customTones_;
-    std::string tone_ = "Friendly";
-    bool emojiEnabled_ = true;
-    std::string emojiTrigger_ = "::";
-    std::string emojiSkin_ = "\xF0\x9F\x91\x8D";
-    std::string templatePrefix_ = ";";
-    bool useClipboardContext_ = false;
-    bool useNearbyText_ = false;
-    bool systemTypingDisabled_ = false;
-    std::optional<SystemTyping::Prior> systemTypingPrior_;
-    bool systemSpellingDisabled_ = false;
-    std::optional<SystemSpelling::Prior> systemSpellingPrior_;
+    // The user's settings (AppSettings: declared in Settings/SettingsTable.h).
+    std::unique_ptr<AppSettings> settings_;
     bool loginEnabled_ = false;
-    bool globeSeen_ = false;
 
-    AcceptKey wordAccept_;
-    AcceptKey allAccept_;
-    KeyShortcut selectionShortcut_;
-    ShowKey showKey_ = ShowKey::standard();
-    ShowDelay showDelay_ = ShowDelay::half;
     std::optional<ShortcutCapture> recordingShortcut_;
     std::optional<int> shortcutMonitor_;
     // The inference center's downloads as readiness hears them; 0 when not observed.
@@ -710,10 +684,7 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     std::optional<ActionNotice> actionNotice_;
-    MainTab tab_ = MainTab::write;
     Destination destination_;
-    bool onboardingComplete_ = false;
-    int onboardingStep_ = 0;
     std::string practiceDraft_;
     std::vector<std::pair<std::string, std::string>> writingObserved_;
     std::optional<std::string> errorMessage_;
@@ -723,10 +694,5 @@ private:
 
     std::shared_ptr<UpdateCycle> updates_;
 };
-
-// The default accept keys and selection shortcut.
-AcceptKey defaultWordAccept();
-AcceptKey defaultAllAccept();
-KeyShortcut defaultSelectionShortcut();
 
 }  // namespace moxel

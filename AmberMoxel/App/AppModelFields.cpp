@@ -13,23 +13,23 @@ namespace moxel {
 
 RoadSettings AppModel::roadSettings() const {
     RoadSettings settings;
-    settings.paused = paused_;
-    settings.wordAccept = wordAccept_;
-    settings.allAccept = allAccept_;
-    settings.separatePunctuation = separatePunctuation_;
-    settings.phraseWords = phrase_ == SuggestionPhrase::paragraph ? 0 : int(phrase_);
+    settings.paused = paused();
+    settings.wordAccept = wordAccept();
+    settings.allAccept = allAccept();
+    settings.separatePunctuation = separatePunctuation();
+    settings.phraseWords = phrase() == SuggestionPhrase::paragraph ? 0 : int(phrase());
     settings.size = suggestionSize();
-    settings.tabHintDelay = tabHint_ ? tabHintDelay() : 1e9;
-    settings.useClipboardContext = useClipboardContext_;
-    settings.useNearbyText = useNearbyText_;
-    settings.templatePrefix = templatePrefix_;
+    settings.tabHintDelay = tabHint() ? tabHintDelay() : 1e9;
+    settings.useClipboardContext = useClipboardContext();
+    settings.useNearbyText = useNearbyText();
+    settings.templatePrefix = templatePrefix();
     return settings;
 }
 
 SuggestionSize AppModel::suggestionSize() const {
-    auto phrase = phrase_ == SuggestionPhrase::paragraph ? SuggestionSize::Phrase::paragraph
-                                                         : static_cast<SuggestionSize::Phrase>(int(phrase_));
-    return SuggestionSize(phrase, static_cast<SuggestionSize::Context>(int(contextSize_)));
+    auto phrase = settings_->phrase() == SuggestionPhrase::paragraph ? SuggestionSize::Phrase::paragraph
+                                                         : static_cast<SuggestionSize::Phrase>(int(settings_->phrase()));
+    return SuggestionSize(phrase, static_cast<SuggestionSize::Context>(int(contextSize())));
 }
 
 // The merged directive of the registered sources (the enabled phrasebooks, then extensions).
@@ -82,7 +82,7 @@ std::optional<TabHintKey> AppModel::hintKeyToLeaveRoomFor(const FieldSnapshot& f
     if (auto stored = preferences_->object("tabHint"); stored && stored->boolean() && !*stored->boolean())
         return std::nullopt;
     if (!plan.clipMaxX || !field.frame) return std::nullopt;
-    auto key = hintKey(wordAccept_.label, plan.font);
+    auto key = hintKey(wordAccept().label, plan.font);
     if (!key) return std::nullopt;
     const Rect& caret = field.caret;
     double scale = SuggestionStyle::scale({caret.minX(), caret.minY() + caret.height / 2}, *Screens::qt());

@@ -14,70 +14,36 @@ bool sameKey(uint16_t codeA, KeyFlags modsA, uint16_t codeB, KeyFlags modsB) {
     return codeA == codeB && modsA == modsB;
 }
 
-std::optional<std::string> encode(const nlohmann::ordered_json& json) {
-    try {
-        return json.dump();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 }  // namespace
 
 void AppModel::setWordAccept(AcceptKey value) {
-    bool changed = !(wordAccept_ == value);
-    wordAccept_ = std::move(value);
-    if (changed) emit keysChanged();
-    writeJSON("wordAccept", encode(wordAccept_.toJSON()));
-    applyKeyHelp();
+    if (settings_->setWordAccept(std::move(value))) applyKeyHelp();
 }
 
 void AppModel::setAllAccept(AcceptKey value) {
-    bool changed = !(allAccept_ == value);
-    allAccept_ = std::move(value);
-    if (changed) emit keysChanged();
-    writeJSON("allAccept", encode(allAccept_.toJSON()));
-    applyKeyHelp();
+    if (settings_->setAllAccept(std::move(value))) applyKeyHelp();
 }
 
-void AppModel::setSelectionShortcut(KeyShortcut value) {
-    bool changed = !(selectionShortcut_ == value);
-    selectionShortcut_ = std::move(value);
-    if (changed) emit keysChanged();
-    writeJSON("selectionShortcut", encode(selectionShortcut_.toJSON()));
-}
+void AppModel::setSelectionShortcut(KeyShortcut value) { settings_->setSelectionShortcut(std::move(value)); }
 
 void AppModel::setShowKey(ShowKey value) {
-    bool changed = !(showKey_ == value);
-    showKey_ = std::move(value);
-    if (changed) emit keysChanged();
-    std::optional<std::string> encoded;
-    try {
-        encoded = showKey_.toJSON().dump();
-    } catch (const std::exception&) {
-    }
-    writeJSON("showKey", encoded);
-    holdWatcher_->configure(showKey_, showDelay_);
+    if (settings_->setShowKey(std::move(value))) holdWatcher_->configure(showKey(), showDelay());
 }
 
 void AppModel::setShowDelay(ShowDelay value) {
-    bool changed = showDelay_ != value;
-    showDelay_ = value;
-    if (changed) emit keysChanged();
-    preferences_->set(PreferenceValue(rawValue(showDelay_)), "showDelay");
-    holdWatcher_->configure(showKey_, showDelay_);
+    if (settings_->setShowDelay(value)) holdWatcher_->configure(showKey(), showDelay());
 }
 
 std::optional<bool> AppModel::acceptsAll(int64_t keyCode, uint64_t flags) const {
-    if (keyCode == allAccept_.keyCode && flags == allAccept_.modifiers) return true;
-    if (keyCode == wordAccept_.keyCode && flags == wordAccept_.modifiers) return false;
+    if (keyCode == allAccept().keyCode && flags == allAccept().modifiers) return true;
+    if (keyCode == wordAccept().keyCode && flags == wordAccept().modifiers) return false;
     return std::nullopt;
 }
 
 bool AppModel::takeAcceptKey(const AcceptKey& key, bool all) {
-    if (showKey_.isChord() && sameKey(showKey_.chord.keyCode, showKey_.chord.modifiers, key.keyCode, key.modifiers))
+    if (showKey().isChord() && sameKey(showKey().chord.keyCode, showKey().chord.modifiers, key.keyCode, key.modifiers))
         return false;
-    const AcceptKey& other = all ? wordAccept_ : allAccept_;
+    const AcceptKey& other = all ? wordAccept() : allAccept();
     if (sameKey(other.keyCode, other.modifiers, key.keyCode, key.modifiers)) return false;
     if (all) setAllAccept(key);
     else setWordAccept(key);
@@ -85,9 +51,9 @@ bool AppModel::takeAcceptKey(const AcceptKey& key, bool all) {
 }
 
 bool AppModel::takenByAnotherKey(const KeyShortcut& shortcut) const {
-    if (shortcut == selectionShortcut_) return true;
-    return sameKey(shortcut.keyCode, shortcut.modifiers, wordAccept_.keyCode, wordAccept_.modifiers) ||
-           sameKey(shortcut.keyCode, shortcut.modifiers, allAccept_.keyCode, allAccept_.modifiers);
+    if (shortcut == selectionShortcut()) return true;
+    return sameKey(shortcut.keyCode, shortcut.modifiers, wordAccept().keyCode, wordAccept().modifiers) ||
+           sameKey(shortcut.keyCode, shortcut.modifiers, allAccept().keyCode, allAccept().modifiers);
 }
 
 void AppModel::recordShortcut(ShortcutCapture which) {
@@ -150,7 +116,7 @@ bool AppModel::handleRecordingEvent(ShortcutCapture which, const KeyEvent& event
             if (std::find(reserved.begin(), reserved.end(), c) != reserved.end()) accepted = false;
         }
         KeyFlags kept = KeyFlag::set(m);
-        if (accepted && showKey_.isChord() && sameKey(showKey_.chord.keyCode, showKey_.chord.modifiers, event.keyCode, kept))
+        if (accepted && showKey().isChord() && sameKey(showKey().chord.keyCode, showKey().chord.modifiers, event.keyCode, kept))
             accepted = false;
         if (accepted) {
             setSelectionShortcut(KeyShortcut(event.keyCode, kept, c));

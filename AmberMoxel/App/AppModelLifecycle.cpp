@@ -102,7 +102,7 @@ void AppModel::buildServices(AppModelOptions& options) {
     // Extensions, phrasebooks and the online library.
     extensions_ = std::make_shared<ExtensionServices>(ExtensionServices::Dependencies{
         preferences_, seams.shelfKeys, Platform::folders(), storageRoot_, mainQueue_,
-        [this] { return ExtensionServices::appValues(tone_, WritingTone::all(customTones_)); }, {}});
+        [this] { return ExtensionServices::appValues(tone(), WritingTone::all(customTones())); }, {}});
     for (auto tones : {&AppModel::toneChanged, &AppModel::customTonesChanged})
         connect(this, tones, this, [this] { extensions_->store().refreshSource(); });
     if (seams.askConsent) extensions_->store().ask = seams.askConsent;
@@ -205,7 +205,7 @@ void AppModel::buildServices(AppModelOptions& options) {
     };
     typos_ = std::make_shared<TypoFixes>(writer, DelayedWork::qt(), clock_);
     TypoChecks::Hooks typo;
-    typo.paused = [this] { return paused_; };
+    typo.paused = [this] { return paused(); };
     typo.mayRun = [this] { return permissions_->accessibilityGranted() && permissions_->keyboardReady(); };
     typo.ownAppInFront = [this] { return frontmostIsSelf(); };
     typo.isCodeApp = [](const std::string& bundle) { return SlashMenu::isCodeApp(bundle); };
@@ -249,7 +249,7 @@ void AppModel::wireServiceCallbacks() {
     notices_->setOwner(std::make_shared<AppNoticeOwner>(*this));
 
     // Permissions.
-    permissions_->onboardingComplete = [this, live] { return live() && onboardingComplete_; };
+    permissions_->onboardingComplete = [this, live] { return live() && onboardingComplete(); };
     permissions_->handOver = [] { return std::vector<std::string>{}; };
     permissions_->onChange = [this, live] {
         if (!live()) return;
@@ -295,7 +295,7 @@ void AppModel::wireServiceCallbacks() {
 
     // The hold watcher.
     holdWatcher_->onGlobe = [this, live] {
-        if (live() && !globeSeen_) setGlobeSeen(true);
+        if (live() && !globeSeen()) setGlobeSeen(true);
     };
     holdWatcher_->onGiveBack = [this, live](const HoldWatcher::HeldChord& held) {
         if (live()) typoChecks_->giveBack(held);
@@ -454,7 +454,7 @@ void AppModel::notePasswordFocus(const FieldRead& read) {
     // the password field: keys typed since, held back as secure, are asked about now (timed from
     // now: the keys may be a second old).
     auto heldBack = std::exchange(heldBackKeyAt_, std::nullopt);
-    if (!secure && heldBack && pipeline_ && !paused_) {
+    if (!secure && heldBack && pipeline_ && !paused()) {
         Log::debug("PIPELINE", "keys typed after the password field had the focus: asking");
         pipeline_->requestExternal(readClock(), 0, std::nullopt, "typed");
     }
@@ -543,7 +543,7 @@ void AppModel::discoverActiveApp() {
     apps_->met(front->bundleID, name);
     // The fonts the application ships are looked for before its first suggestion.
     const auto& excluded = apps_->excluded();
-    if (!paused_ && std::find(excluded.begin(), excluded.end(), front->bundleID) == excluded.end())
+    if (!paused() && std::find(excluded.begin(), excluded.end(), front->bundleID) == excluded.end())
         HostFonts::warm(front->pid, standard_folders::applicationSupport());
     if (name != activeApp) {
         activeApp = name;

@@ -8,7 +8,7 @@ void AppModel::buildPanel() {
     PanelInserter::Dependencies d;
     d.expanding = [this](const std::string& trigger) { return templates_->expanding(trigger); };
     d.workspace = [this] { return panelWorkspace(); };
-    d.prefix = [this] { return templatePrefix_; };
+    d.prefix = [this] { return templatePrefix(); };
     d.values = [this] { return templates_->me().snippetValues(templates_->company()); };
     d.recordUse = [this](const Template& t) {
         templates_->recordUse(t, std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()));

@@ -43,7 +43,7 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     p.offers->add(std::make_shared<TemplateOfferSource>(
         TemplateOfferSource::Dependencies{ports_, templates_, extensions_->store(), *notices_}));
     // The extensions' typed expansions, script commands, compose and phrasebook switches.
-    ExtensionOffers::Composing composing{[this] { return tone_; },
+    ExtensionOffers::Composing composing{[this] { return tone(); },
                                          [this] { return templates_ ? templates_->me().value("name") : std::nullopt; }};
     lineCommands_ = std::make_shared<ExtensionOffers>(
         ExtensionOffers::Dependencies{ports_, extensions_->store(), *notices_, inference_, std::move(composing)});
@@ -88,9 +88,9 @@ KeyClaims AppModel::keyClaims() const {
     ClaimState state;
     state.fixPending = typos_->last.has_value();
     state.canAccept = !frontmostIsSelf() && pipeline_->takesAcceptKey();
-    state.acceptKeys = {wordAccept_, allAccept_};
+    state.acceptKeys = {wordAccept(), allAccept()};
     state.hasSuggestion = pipeline_->externalField().has_value() && !pipeline_->visibleSuggestion().empty();
-    if (showKey_.kind == ShowKey::Kind::chord) state.showChord = showKey_.chord;
+    if (showKey().kind == ShowKey::Kind::chord) state.showChord = showKey().chord;
     return standardClaims(state);
 }
 
@@ -138,7 +138,7 @@ std::string AppModel::statusLine(MoxelStatus status, const std::vector<BuiltInMo
 MoxelStatus AppModel::moxelStatus() const {
     // Only the inputs on the path taken are read.
     ReadinessInputs in;
-    in.paused = paused_;
+    in.paused = paused();
     if (in.paused) return status(in);
     in.loading = inference_->loading();
     in.ready = !in.loading && inference_->ready();
@@ -177,7 +177,7 @@ std::string AppModel::readiness() const {
     return statusLine(now, inference_->catalogue(), chosen);
 }
 
-bool AppModel::suggestionsOn() const { return (inference_->ready() || inference_->loading()) && !paused_; }
+bool AppModel::suggestionsOn() const { return (inference_->ready() || inference_->loading()) && !paused(); }
 
 QString AppModel::moxelStatusName() const { return QString::fromUtf8(rawValue(moxelStatus())); }
 

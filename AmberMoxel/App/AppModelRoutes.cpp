@@ -4,25 +4,13 @@
 
 namespace moxel {
 
-void AppModel::setTab(MainTab value) {
-    bool changed = tab_ != value;
-    tab_ = value;
-    if (changed) emit tabChanged();
-    preferences_->set(PreferenceValue(rawValue(tab_)), "mainTab");
-}
+void AppModel::setTab(MainTab value) { settings_->setTab(value); }
 
 void AppModel::setOnboardingComplete(bool value) {
-    if (onboardingComplete_ == value) return;
-    onboardingComplete_ = value;
-    emit onboardingCompleteChanged();
+    if (onboardingComplete() != value) settings_->setOnboardingComplete(value);
 }
 
-void AppModel::setOnboardingStep(int value) {
-    bool changed = onboardingStep_ != value;
-    onboardingStep_ = value;
-    if (changed) emit onboardingStepChanged();
-    preferences_->set(PreferenceValue(value), "onboardingStep");
-}
+void AppModel::setOnboardingStep(int value) { settings_->setOnboardingStep(value); }
 
 void AppModel::setPracticeDraft(std::string value) {
     bool changed = practiceDraft_ != value;

@@ -8,17 +8,9 @@
 
 namespace moxel {
 
-#define MOXEL_ASSIGN(member, value, signal) \
-    do {                                     \
-        bool changed__ = !(member == value); \
-        member = std::move(value);           \
-        if (changed__) emit signal();        \
-    } while (0)
-
 void AppModel::setPaused(bool value) {
-    MOXEL_ASSIGN(paused_, value, pausedChanged);
-    preferences_->set(PreferenceValue(!paused_), "suggestionsEnabled");
-    if (paused_) {
+    if (!settings_->setPaused(value)) return;
+    if (paused()) {
         invalidate(false);
         if (ports_.marks) ports_.marks->hideMarks();
     }
@@ -26,46 +18,24 @@ void AppModel::setPaused(bool value) {
     emit menuBarChanged();
 }
 
-void AppModel::setSeparatePunctuation(bool value) {
-    MOXEL_ASSIGN(separatePunctuation_, value, separatePunctuationChanged);
-    preferences_->set(PreferenceValue(value), "separatePunctuation");
-}
+void AppModel::setSeparatePunctuation(bool value) { settings_->setSeparatePunctuation(value); }
 
 void AppModel::setSuggestionColor(std::optional<SuggestionColor> value) {
-    MOXEL_ASSIGN(suggestionColor_, value, suggestionColorChanged);
-    const auto& c = suggestionColor_;
-    bool expressible = c && std::isfinite(c->red) && std::isfinite(c->green) && std::isfinite(c->blue);
-    if (expressible) {
-        preferences_->set(PreferenceValue(PreferenceList{c->red, c->green, c->blue}), "suggestionColor");
-    } else {
-        preferences_->removeObject("suggestionColor");
-    }
-    applySuggestionLook();
+    if (settings_->setSuggestionColor(value)) applySuggestionLook();
 }
 
 void AppModel::setSuggestionOpacity(double value) {
-    bool changed = !(suggestionOpacity_ == value);
-    suggestionOpacity_ = value;
-    if (changed) emit suggestionOpacityChanged();
-    preferences_->set(PreferenceValue(value), "suggestionOpacity");
-    applySuggestionLook();
+    if (settings_->setSuggestionOpacity(value)) applySuggestionLook();
 }
 
 void AppModel::setAppearance(int value) {
-    MOXEL_ASSIGN(appearance_, value, appearanceChanged);
-    preferences_->set(PreferenceValue(value), "appearance");
-    applyAppearance();
+    if (settings_->setAppearance(value)) applyAppearance();
 }
 
-void AppModel::setHideDockIcon(bool value) {
-    MOXEL_ASSIGN(hideDockIcon_, value, hideDockIconChanged);
-    preferences_->set(PreferenceValue(value), "hideDockIcon");
-}
+void AppModel::setHideDockIcon(bool value) { settings_->setHideDockIcon(value); }
 
 void AppModel::setTabHint(bool value) {
-    MOXEL_ASSIGN(tabHint_, value, tabHintChanged);
-    preferences_->set(PreferenceValue(value), "tabHint");
-    if (!tabHint_) takeTabHintAway();
+    if (settings_->setTabHint(value) && !tabHint()) takeTabHintAway();
 }
 
 double AppModel::tabHintDelay() const {
@@ -84,98 +54,72 @@ bool AppModel::holdsDisplay() const {
     return true;
 }
 
-void AppModel::setPhrase(SuggestionPhrase value) {
-    MOXEL_ASSIGN(phrase_, value, phraseChanged);
-    preferences_->set(PreferenceValue(int(phrase_)), "suggestionPhrase");
-}
+void AppModel::setPhrase(SuggestionPhrase value) { settings_->setPhrase(value); }
 
-void AppModel::setContextSize(SuggestionContext value) {
-    MOXEL_ASSIGN(contextSize_, value, contextSizeChanged);
-    preferences_->set(PreferenceValue(rawValue(contextSize_)), "suggestionContext");
-}
+void AppModel::setContextSize(SuggestionContext value) { settings_->setContextSize(value); }
 
 void AppModel::setCustomTones(std::vector<std::string> value) {
-    MOXEL_ASSIGN(customTones_, value, customTonesChanged);
-    preferences_->set(PreferenceValue(customTones_), "customTones");
-    auto all = allTones(customTones_);
-    if (std::find(all.begin(), all.end(), tone_) == all.end()) setTone("Friendly");
+    if (!settings_->setCustomTones(std::move(value))) return;
+    auto all = allTones(customTones());
+    if (std::find(all.begin(), all.end(), tone()) == all.end()) setTone("Friendly");
 }
 
-void AppModel::setTone(std::string value) {
-    MOXEL_ASSIGN(tone_, value, toneChanged);
-    preferences_->set(PreferenceValue(tone_), "writingTone");
-}
+void AppModel::setTone(std::string value) { settings_->setTone(std::move(value)); }
 
 void AppModel::setEmojiEnabled(bool value) {
-    MOXEL_ASSIGN(emojiEnabled_, value, emojiEnabledChanged);
-    preferences_->set(PreferenceValue(value), "emojiEnabled");
-    if (!emojiEnabled_ && ports_.menus) ports_.menus->close(false, true);
+    if (settings_->setEmojiEnabled(value) && !emojiEnabled() && ports_.menus) ports_.menus->close(false, true);
 }
 
 void AppModel::setEmojiTrigger(std::string value) {
-    MOXEL_ASSIGN(emojiTrigger_, value, emojiTriggerChanged);
-    preferences_->set(PreferenceValue(emojiTrigger_), "emojiTrigger");
-    if (ports_.menus) {
+    if (settings_->setEmojiTrigger(std::move(value)) && ports_.menus) {
         ports_.menus->close(false, true);
         ports_.menus->forgetKeys(false, true);
     }
 }
 
-void AppModel::setEmojiSkin(std::string value) {
-    MOXEL_ASSIGN(emojiSkin_, value, emojiSkinChanged);
-    preferences_->set(PreferenceValue(emojiSkin_), "emojiSkin");
-}
+void AppModel::setEmojiSkin(std::string value) { settings_->setEmojiSkin(std::move(value)); }
 
 void AppModel::setTemplatePrefix(std::string value) {
-    MOXEL_ASSIGN(templatePrefix_, value, templatePrefixChanged);
-    preferences_->set(PreferenceValue(templatePrefix_), "templatePrefix");
-    if (ports_.menus) {
+    if (settings_->setTemplatePrefix(std::move(value)) && ports_.menus) {
         ports_.menus->close(true, false);
         ports_.menus->forgetKeys(true, false);
     }
 }
 
 void AppModel::setUseClipboardContext(bool value) {
-    MOXEL_ASSIGN(useClipboardContext_, value, useClipboardContextChanged);
-    preferences_->set(PreferenceValue(value), "useClipboardContext");
+    if (!settings_->setUseClipboardContext(value)) return;
     pipeline_->clearContextCounts(true, false);
     invalidate(false);
 }
 
 void AppModel::setUseNearbyText(bool value) {
-    MOXEL_ASSIGN(useNearbyText_, value, useNearbyTextChanged);
-    preferences_->set(PreferenceValue(value), "useNearbyText");
+    if (!settings_->setUseNearbyText(value)) return;
     pipeline_->clearContextCounts(false, true);
     invalidate(false);
 }
 
-void AppModel::setGlobeSeen(bool value) {
-    MOXEL_ASSIGN(globeSeen_, value, globeSeenChanged);
-    preferences_->set(PreferenceValue(value), "globeSeen");
-}
+void AppModel::setGlobeSeen(bool value) { settings_->setGlobeSeen(value); }
 
 std::string AppModel::tabHintDetail() const {
     return "A small key after the grey words once they have sat for a moment. " +
-           KeyCombo::spoken(wordAccept_.label, "-") + " takes the next word, " +
-           KeyCombo::spoken(allAccept_.label, "-") + " all of them.";
+           KeyCombo::spoken(wordAccept().label, "-") + " takes the next word, " +
+           KeyCombo::spoken(allAccept().label, "-") + " all of them.";
 }
 
 void AppModel::applySuggestionLook() {
     if (display_) display_->applyLook();
 }
 
-void AppModel::applyAppearance() { emit appearanceApplied(appearance_); }
+void AppModel::applyAppearance() { emit appearanceApplied(appearance()); }
 
 void AppModel::refreshActivity() {
     std::optional<pid_t> front = frontPID();
-    bool wanted = front && int(*front) != desktop_->ownPID() && !paused_ && permissions_->accessibilityGranted() &&
+    bool wanted = front && int(*front) != desktop_->ownPID() && !paused() && permissions_->accessibilityGranted() &&
                   permissions_->keyboardReady();
     desktop_->setTypingActivity(wanted);
 }
 
 // The key cap goes at once and does not come back for the suggestion shown.
 void AppModel::takeTabHintAway() { pipeline_->takeKeyCapAway(); }
-
-#undef MOXEL_ASSIGN
 
 }  // namespace moxel

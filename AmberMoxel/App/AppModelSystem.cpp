@@ -4,42 +4,19 @@
 namespace moxel {
 
 void AppModel::setSystemTypingDisabled(bool on) {
-    if (on == systemTypingDisabled_) return;
-    systemTypingPrior_ = SystemTyping::apply(
-        on, systemTypingPrior_, [this](const std::string& key) { return desktop_->readSystemTyping(key); },
-        [this](const std::string& key, std::optional<bool> value) { desktop_->writeSystemTyping(key, value); });
-    systemTypingDisabled_ = on;
-    preferences_->set(PreferenceValue(on), "systemTypingDisabled");
-    std::optional<std::string> encoded;
-    if (systemTypingPrior_) {
-        try {
-            encoded = systemTypingPrior_->toJSON().dump();
-        } catch (const std::exception&) {
-        }
-    }
-    writeJSON("systemTypingPrior", encoded);
-    emit systemSwitchesChanged();
+    if (on == systemTypingDisabled() || settings_->forced(AppSettings::Id::systemTypingDisabled)) return;
+    settings_->setSystemTypingPrior(SystemTyping::apply(
+        on, systemTypingPrior(), [this](const std::string& key) { return desktop_->readSystemTyping(key); },
+        [this](const std::string& key, std::optional<bool> value) { desktop_->writeSystemTyping(key, value); }));
+    settings_->setSystemTypingDisabled(on);
 }
 
 void AppModel::setSystemSpellingDisabled(bool on) {
-    if (on == systemSpellingDisabled_) return;
-    systemSpellingPrior_ =
-        SystemSpelling::apply(on, systemSpellingPrior_,
-                              [this](const std::string& key) { return desktop_->readSystemSpelling(key); },
-                              [this](const std::string& key, std::optional<bool> value) {
-                                  desktop_->writeSystemSpelling(key, value);
-                              });
-    systemSpellingDisabled_ = on;
-    preferences_->set(PreferenceValue(on), "systemSpellingDisabled");
-    std::optional<std::string> encoded;
-    if (systemSpellingPrior_) {
-        try {
-            encoded = systemSpellingPrior_->toJSON().dump();
-        } catch (const std::exception&) {
-        }
-    }
-    writeJSON("systemSpellingPrior", encoded);
-    emit systemSwitchesChanged();
+    if (on == systemSpellingDisabled() || settings_->forced(AppSettings::Id::systemSpellingDisabled)) return;
+    settings_->setSystemSpellingPrior(SystemSpelling::apply(
+        on, systemSpellingPrior(), [this](const std::string& key) { return desktop_->readSystemSpelling(key); },
+        [this](const std::string& key, std::optional<bool> value) { desktop_->writeSystemSpelling(key, value); }));
+    settings_->setSystemSpellingDisabled(on);
 }
 
 void AppModel::setLogin(bool on) {

@@ -2,8 +2,7 @@
 
 #include <array>
 
-#include "App/AppModel.h"
-#include "Permissions/Permissions.h"
+#include "Settings/AppSettings.h"
 
 namespace moxel {
 
@@ -39,21 +38,19 @@ std::string SettingsSections::cardTitle(SettingsSection section) {
     return section == SettingsSection::status ? "Is Moxel working?" : title(section);
 }
 
-SummaryLine SettingsSummary::line(SettingsSection section, const AppModel& model) {
+SummaryLine SettingsSummary::line(SettingsSection section, const AppSettings& settings, const SummaryFacts& facts) {
     switch (section) {
     case SettingsSection::status: {
-        bool access = model.permissions().accessibilityGranted();
-        bool screen = model.permissions().screenRecording();
-        if (access && screen) return {"Both permissions allowed", {}, ""};
-        if (screen) return {"Accessibility off", {}, ""};
-        if (access) return {"Screen Recording off", {}, ""};
+        if (facts.accessibility && facts.screenRecording) return {"Both permissions allowed", {}, ""};
+        if (facts.screenRecording) return {"Accessibility off", {}, ""};
+        if (facts.accessibility) return {"Screen Recording off", {}, ""};
         return {"Both permissions off", {}, ""};
     }
     case SettingsSection::general:
-        return {model.loginEnabled() ? "Starts at login \u00B7 " : "Not at login \u00B7 ", model.templatePrefix(),
+        return {facts.startsAtLogin ? "Starts at login \u00B7 " : "Not at login \u00B7 ", settings.templatePrefix(),
                 "for templates"};
     case SettingsSection::keyboard:
-        return {model.wordAccept().label + " for a word, " + model.allAccept().label + " for all", {}, ""};
+        return {settings.wordAccept().label + " for a word, " + settings.allAccept().label + " for all", {}, ""};
     default: return {};
     }
 }
@@ -67,20 +64,40 @@ void SettingsSummaryLine::setSection(int section) {
 QObject* SettingsSummaryLine::model() const { return model_.data(); }
 
 void SettingsSummaryLine::setModel(QObject* model) {
-    auto* app = qobject_cast<AppModel*>(model);
-    if (app == model_) return;
-    if (model_) disconnect(model_, nullptr, this, nullptr);
-    model_ = app;
-    if (app) {
-        for (auto signal : {&AppModel::keysChanged, &AppModel::templatePrefixChanged, &AppModel::readinessChanged})
-            connect(app, signal, this, &SettingsSummaryLine::refresh);
-        connect(&app->permissions(), &Permissions::changed, this, &SettingsSummaryLine::refresh);
-    }
+    if (model == model_) return;
+    for (QObject* source : {model_.data(), static_cast<QObject*>(settings_.data()), permissions_.data()})
+        if (source) disconnect(source, nullptr, this, nullptr);
+    follow(model);
     refresh();
 }
 
+void SettingsSummaryLine::follow(QObject* model) {
+    model_ = model;
+    settings_ = model ? qobject_cast<AppSettings*>(model->property("settings").value<QObject*>()) : nullptr;
+    permissions_ = model ? model->property("permissions").value<QObject*>() : nullptr;
+    if (!settings_) return;
+    connect(settings_, &AppSettings::changed, this, [this](AppSettings::Id id) {
+        using enum AppSettings::Id;
+        if (id == wordAccept || id == allAccept || id == selectionShortcut || id == showKey || id == showDelay ||
+            id == templatePrefix)
+            refresh();
+    });
+    if (model->metaObject()->indexOfSignal("readinessChanged()") >= 0)
+        connect(model, SIGNAL(readinessChanged()), this, SLOT(refresh()));
+    if (permissions_) connect(permissions_, SIGNAL(changed()), this, SLOT(refresh()));
+}
+
 void SettingsSummaryLine::refresh() {
-    SummaryLine now = model_ ? SettingsSummary::line(SettingsSection(section_), *model_) : SummaryLine{};
+    SummaryLine now;
+    if (settings_) {
+        SummaryFacts facts;
+        if (permissions_) {
+            facts.accessibility = permissions_->property("accessibilityGranted").toBool();
+            facts.screenRecording = permissions_->property("screenRecording").toBool();
+        }
+        facts.startsAtLogin = model_ && model_->property("loginEnabled").toBool();
+        now = SettingsSummary::line(SettingsSection(section_), *settings_, facts);
+    }
     line_ = now;
     emit changed();
 }

@@ -1,22 +1,24 @@
 #pragma once
 // The settings sections with the title and the symbol of each (the topic cards'
-// header), and the one-line summary of a section's state read from the app model: for `status`
-// which permissions are allowed; for `general` whether the application starts at login, the
-// template prefix as a chip and "for templates"; for `keyboard` the two accept keys. Sections
-// whose pages are still to come sum up as an empty line. `SettingsSummaryLine` is the summary
-// for a view: it follows the app model's changes. Main thread.
+// header), and the one-line summary of a section's state read from the settings and a few facts
+// passed in: for `status` which permissions are allowed; for `general` whether the application
+// starts at login, the template prefix as a chip and "for templates"; for `keyboard` the two
+// accept keys. Sections whose pages are still to come sum up as an empty line.
+// `SettingsSummaryLine` is the summary for a view: it follows a model object's properties
+// `settings` (AppSettings), `permissions` (`accessibilityGranted`, `screenRecording`, `changed`)
+// and `loginEnabled`, and its `readinessChanged`. Main thread.
 #include <QObject>
+#include <QVariant>
 #include <QPointer>
 #include <optional>
 #include <string>
 
 namespace moxel {
 
-class AppModel;
+class AppSettings;
 
-// The sections in order (status, company, suggestions, spelling, model, keyboard, apps, privacy,
-// appIcon, general, about), as the app model's routes name them (App/AppModel.h).
-enum class SettingsSection;
+// The settings sections in order, as the main window's routes name them.
+enum class SettingsSection { status, company, suggestions, spelling, model, keyboard, apps, privacy, appIcon, general, about };
 inline constexpr int settingsSectionCount = 11;
 
 namespace SettingsSections {
@@ -33,8 +35,15 @@ struct SummaryLine {
     bool operator==(const SummaryLine&) const = default;
 };
 
+// What a summary shows beside the settings.
+struct SummaryFacts {
+    bool accessibility = false;
+    bool screenRecording = false;
+    bool startsAtLogin = false;
+};
+
 namespace SettingsSummary {
-SummaryLine line(SettingsSection section, const AppModel& model);
+SummaryLine line(SettingsSection section, const AppSettings& settings, const SummaryFacts& facts);
 }
 
 class SettingsSummaryLine : public QObject {
@@ -59,10 +68,15 @@ public:
 signals:
     void changed();
 
-private:
+private slots:
     void refresh();
+
+private:
+    void follow(QObject* model);
     int section_ = 0;
-    QPointer<AppModel> model_;
+    QPointer<QObject> model_;
+    QPointer<AppSettings> settings_;
+    QPointer<QObject> permissions_;
     SummaryLine line_;
 };
 

@@ -224,6 +224,50 @@ TEST(AppModelSettings, NotifiesOnlyOnChangeButWritesEveryTime) {
     EXPECT_EQ(tabHintSpy.count(), 0);
 }
 
+// A key the administrator's file forces keeps its managed value for the session: the setter
+// changes nothing, writes nothing, notifies nothing and leaves the services alone.
+TEST(AppModelSettings, ForcedSettingsKeepTheManagedValue) {
+    struct Case {
+        const char* name;
+        PreferenceTable managed;
+        std::function<void(AppModel&)> assign;
+        std::function<void(const AppModel&)> check;
+    };
+    std::vector<Case> cases = {
+        {"prefix", {{"templatePrefix", ";;"}}, [](auto& m) { m.setTemplatePrefix(",,"); },
+         [](auto& m) { EXPECT_EQ(m.templatePrefix(), ";;"); }},
+        {"paused", {{"suggestionsEnabled", false}}, [](auto& m) { m.setPaused(false); },
+         [](auto& m) { EXPECT_TRUE(m.paused()); }},
+        {"word key", {}, [](auto& m) { m.setWordAccept(AcceptKey(36, 0, "\u21A9")); },
+         [](auto& m) { EXPECT_EQ(m.wordAccept(), defaultWordAccept()); }},
+        {"opacity", {{"suggestionOpacity", 0.5}}, [](auto& m) { m.setSuggestionOpacity(0.9); },
+         [](auto& m) { EXPECT_EQ(m.suggestionOpacity(), 0.5); }},
+        {"typing aids", {{"systemTypingDisabled", false}}, [](auto& m) { m.setSystemTypingDisabled(true); },
+         [](auto& m) { EXPECT_FALSE(m.systemTypingDisabled()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(c.managed);
+        std::set<std::string> forced;
+        for (const auto& [key, value] : c.managed) forced.insert(key);
+        if (forced.empty()) forced.insert("wordAccept");
+        f.store->setForced(forced);
+        auto before = f.store->dictionaryRepresentation();
+        int notices = 0;
+        QObject::connect(f.model.get(), &AppModel::keysChanged, [&] { ++notices; });
+        QObject::connect(f.model.get(), &AppModel::pausedChanged, [&] { ++notices; });
+        QObject::connect(f.model.get(), &AppModel::templatePrefixChanged, [&] { ++notices; });
+        QObject::connect(f.model.get(), &AppModel::suggestionOpacityChanged, [&] { ++notices; });
+        QObject::connect(f.model.get(), &AppModel::systemSwitchesChanged, [&] { ++notices; });
+        f.calls.clear();
+        c.assign(*f.model);
+        c.check(*f.model);
+        EXPECT_EQ(notices, 0);
+        EXPECT_EQ(f.store->dictionaryRepresentation(), before);
+        EXPECT_TRUE(f.calls.empty()) << f.calls.front();
+    }
+}
+
 TEST(AppModelSettings, PausedInvertsTheStoredKeyAndDropsTheSuggestion) {
     Fixture f({{"suggestionsEnabled", false}});
     auto& m = *f.model;

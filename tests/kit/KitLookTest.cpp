@@ -14,6 +14,7 @@
 #include "Kit/SettingsSummary.h"
 #include "Permissions/Permissions.h"
 #include "Platform/MemoryPreferences.h"
+#include "Settings/AppSettings.h"
 #include "support/ImageDifference.h"
 
 namespace moxel {
@@ -174,17 +175,45 @@ TEST(KitFonts, TheBrandSerifIsRegisteredAndCached) {
     EXPECT_TRUE(ApplicationFonts::registerFonts({"/nonexistent-folder"}).isEmpty());
 }
 
+// The summaries read the typed settings and the facts passed in, with no app model.
+TEST(KitSettings, TopicSummariesReadTheSettingsAndFacts) {
+    auto store = std::make_shared<MemoryPreferences>(PreferenceTable{{"templatePrefix", ",,"}});
+    AppSettings settings(store);
+    struct Case {
+        SummaryFacts facts;
+        const char* status;
+        const char* general;
+    } cases[] = {
+        {{true, true, true}, "Both permissions allowed", "Starts at login \u00B7 "},
+        {{false, true, false}, "Accessibility off", "Not at login \u00B7 "},
+        {{true, false, false}, "Screen Recording off", "Not at login \u00B7 "},
+        {{false, false, true}, "Both permissions off", "Starts at login \u00B7 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        EXPECT_EQ(SettingsSummary::line(SettingsSection::status, settings, c.facts), (SummaryLine{c.status, {}, ""}));
+        EXPECT_EQ(SettingsSummary::line(SettingsSection::general, settings, c.facts),
+                  (SummaryLine{c.general, ",,", "for templates"}));
+    }
+    settings.setWordAccept(AcceptKey(36, 0, "\u21A9"));
+    EXPECT_EQ(SettingsSummary::line(SettingsSection::keyboard, settings, {}).before,
+              "\u21A9 for a word, " + defaultAllAccept().label + " for all");
+    EXPECT_EQ(SettingsSummary::line(SettingsSection::apps, settings, {}), SummaryLine{});
+}
+
 TEST(KitSettings, TopicSummariesReadTheAppModel) {
     kittest::kitApp();
     AppModelOptions options;
     options.preferences = std::make_shared<MemoryPreferences>();
     AppModel model(std::move(options));
-    EXPECT_EQ(SettingsSummary::line(SettingsSection::status, model).before, "Both permissions off");
-    SummaryLine general = SettingsSummary::line(SettingsSection::general, model);
+    SummaryFacts facts{model.permissions().accessibilityGranted(), model.permissions().screenRecording(),
+                       model.loginEnabled()};
+    EXPECT_EQ(SettingsSummary::line(SettingsSection::status, model.settings(), facts).before, "Both permissions off");
+    SummaryLine general = SettingsSummary::line(SettingsSection::general, model.settings(), facts);
     EXPECT_EQ(general.before, "Not at login \u00B7 ");
     EXPECT_EQ(general.chip, model.templatePrefix());
     EXPECT_EQ(general.after, "for templates");
-    EXPECT_EQ(SettingsSummary::line(SettingsSection::keyboard, model).before,
+    EXPECT_EQ(SettingsSummary::line(SettingsSection::keyboard, model.settings(), facts).before,
               model.wordAccept().label + " for a word, " + model.allAccept().label + " for all");
 
     Scene card("TopicCard { width: 560; section: 9 }");

@@ -10,7 +10,7 @@ void AppTapOwner::input(const KeyboardTap::Input& input, double time) {
     model_.keyInput(input, time);
 }
 
-bool AppTapOwner::suggestionsEnabled() { return model_.live() && !model_.paused_; }
+bool AppTapOwner::suggestionsEnabled() { return model_.live() && !model_.paused(); }
 
 bool AppTapOwner::hasSuggestion() {
     return model_.live() && model_.pipeline_->externalField().has_value() &&
@@ -54,7 +54,7 @@ void HoldKeyHandler::modifiersChanged(KeyFlags flags, uint16_t code) {
 
 KeyVerdict SelectionShortcutHandler::keyDown(const KeyDown& key) {
     if (!model_.live() || model_.frontmostIsSelf()) return KeyVerdict::next;
-    const KeyShortcut& shortcut = model_.selectionShortcut_;
+    const KeyShortcut& shortcut = model_.selectionShortcut();
     bool match = key.code == shortcut.keyCode && (key.modifiers & KeyFlag::modifierMask) == shortcut.modifiers;
     return match ? KeyVerdict::swallow : KeyVerdict::next;
 }

@@ -1,0 +1,69 @@
+#pragma once
+// The user's settings as typed values, made from their declaration (Settings/SettingsTable.h):
+// read from the store once, at construction; each setter writes the store on every call and
+// notifies `changed` only when the value changed. A setting the administrator's managed file
+// forces keeps its managed value: its setter changes nothing, writes nothing and answers false.
+// `holdName(value)` changes a value for this session only (a value worked out again at every
+// start): nothing written, nothing notified. Main thread.
+#include <memory>
+#include <string>
+
+#include <QObject>
+
+#include "Settings/SettingsTable.h"
+
+namespace moxel {
+
+class AppSettings : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Id {
+#define MOXEL_SETTING_ID(name, Name, Type, key, fallback, Codec, forcing) name,
+        MOXEL_SETTINGS(MOXEL_SETTING_ID)
+#undef MOXEL_SETTING_ID
+    };
+    enum class Forcing { managed, userOnly };
+
+    explicit AppSettings(std::shared_ptr<Preferences> store, QObject* parent = nullptr);
+
+    Preferences& store() const { return *store_; }
+    // The setting's key in the store, and whether the managed file forces it now (only a setting
+    // declared `managed` can be forced).
+    static const char* key(Id id);
+    static Forcing forcing(Id id);
+    bool forced(Id id) const;
+
+#define MOXEL_SETTING_ACCESS(name, Name, Type, key, fallback, Codec, forcing)                  \
+    const Type& name() const { return name##_; }                                              \
+    bool set##Name(Type value) {                                                               \
+        return assign<SettingCodecs::Codec>(Id::name, name##_, std::move(value));              \
+    }                                                                                          \
+    void hold##Name(Type value) { name##_ = std::move(value); }
+    MOXEL_SETTINGS(MOXEL_SETTING_ACCESS)
+#undef MOXEL_SETTING_ACCESS
+
+signals:
+    // After the value changed, before it is written.
+    void changed(moxel::AppSettings::Id id);
+
+private:
+    void read();
+    // Sets a value unless it is forced: notifies on change, then writes. False when forced.
+    template <class Codec, class Value>
+    bool assign(Id id, Value& slot, Value value) {
+        if (forced(id)) return false;
+        bool differs = !(slot == value);
+        slot = std::move(value);
+        if (differs) emit changed(id);
+        Codec::write(*store_, key(id), slot);
+        return true;
+    }
+
+    std::shared_ptr<Preferences> store_;
+#define MOXEL_SETTING_MEMBER(name, Name, Type, key, fallback, Codec, forcing) Type name##_ = fallback;
+    MOXEL_SETTINGS(MOXEL_SETTING_MEMBER)
+#undef MOXEL_SETTING_MEMBER
+};
+
+}  // namespace moxel

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "App/AppModel.h"
+#include "Platform/MemoryPreferences.h"
+#include "Settings/AppSettings.h"
+
+using namespace moxel;
+
+namespace {
+
+using Id = AppSettings::Id;
+
+// The keys as users' files hold them: a renamed key loses the user's choice.
+TEST(AppSettings, KeysAreTheStoredOnes) {
+    std::vector<std::pair<Id, std::string>> keys = {
+        {Id::paused, "suggestionsEnabled"}, {Id::separatePunctuation, "separatePunctuation"},
+        {Id::suggestionColor, "suggestionColor"}, {Id::suggestionOpacity, "suggestionOpacity"},
+        {Id::appearance, "appearance"}, {Id::hideDockIcon, "hideDockIcon"}, {Id::tabHint, "tabHint"},
+        {Id::phrase, "suggestionPhrase"}, {Id::contextSize, "suggestionContext"}, {Id::customTones, "customTones"},
+        {Id::tone, "writingTone"}, {Id::emojiEnabled, "emojiEnabled"}, {Id::emojiTrigger, "emojiTrigger"},
+        {Id::emojiSkin, "emojiSkin"}, {Id::templatePrefix, "templatePrefix"},
+        {Id::useClipboardContext, "useClipboardContext"}, {Id::useNearbyText, "useNearbyText"},
+        {Id::systemTypingDisabled, "systemTypingDisabled"}, {Id::systemTypingPrior, "systemTypingPrior"},
+        {Id::systemSpellingDisabled, "systemSpellingDisabled"}, {Id::systemSpellingPrior, "systemSpellingPrior"},
+        {Id::globeSeen, "globeSeen"}, {Id::wordAccept, "wordAccept"}, {Id::allAccept, "allAccept"},
+        {Id::selectionShortcut, "selectionShortcut"}, {Id::showKey, "showKey"}, {Id::showDelay, "showDelay"},
+        {Id::tab, "mainTab"}, {Id::onboardingComplete, "onboardingComplete"}, {Id::onboardingStep, "onboardingStep"},
+    };
+    for (const auto& [id, key] : keys) EXPECT_EQ(AppSettings::key(id), key);
+}
+
+// What one setter writes, a fresh read gives back.
+TEST(AppSettings, WrittenValuesReadBack) {
+    auto store = std::make_shared<MemoryPreferences>();
+    AppSettings first(store);
+    first.setPaused(true);
+    first.setSeparatePunctuation(false);
+    first.setSuggestionColor(SuggestionColor{0.5, 0.25, 1});
+    first.setSuggestionOpacity(0.4);
+    first.setAppearance(2);
+    first.setHideDockIcon(false);
+    first.setPhrase(SuggestionPhrase::paragraph);
+    first.setContextSize(SuggestionContext::three);
+    first.setCustomTones({"Pirate"});
+    first.setTone("Pirate");
+    first.setEmojiTrigger(";;");
+    first.setTemplatePrefix(",,");
+    first.setUseNearbyText(true);
+    first.setWordAccept(AcceptKey(36, 0, "\u21A9"));
+    first.setSelectionShortcut(KeyShortcut(45, KeyFlag::control, "N"));
+    first.setShowDelay(ShowDelay::two);
+    first.setTab(MainTab::settings);
+    first.setOnboardingStep(4);
+
+    AppSettings again(store);
+    EXPECT_TRUE(again.paused());
+    EXPECT_FALSE(again.separatePunctuation());
+    EXPECT_EQ(again.suggestionColor(), (SuggestionColor{0.5, 0.25, 1}));
+    EXPECT_EQ(again.suggestionOpacity(), 0.4);
+    EXPECT_EQ(again.appearance(), 2);
+    EXPECT_FALSE(again.hideDockIcon());
+    EXPECT_EQ(again.phrase(), SuggestionPhrase::paragraph);
+    EXPECT_EQ(again.contextSize(), SuggestionContext::three);
+    EXPECT_EQ(again.tone(), "Pirate");
+    EXPECT_EQ(again.emojiTrigger(), ";;");
+    EXPECT_EQ(again.templatePrefix(), ",,");
+    EXPECT_TRUE(again.useNearbyText());
+    EXPECT_EQ(again.wordAccept(), AcceptKey(36, 0, "\u21A9"));
+    EXPECT_EQ(again.selectionShortcut(), KeyShortcut(45, KeyFlag::control, "N"));
+    EXPECT_EQ(again.showDelay(), ShowDelay::two);
+    EXPECT_EQ(again.tab(), MainTab::settings);
+    EXPECT_EQ(again.onboardingStep(), 4);
+}
+
+// A setting the managed file forces keeps its value: no change, no write, no notice. One the
+// file may not force changes as before.
+TEST(AppSettings, ForcedSettingsRefuseChanges) {
+    auto store = std::make_shared<MemoryPreferences>(PreferenceTable{{"templatePrefix", ";;"}, {"mainTab", "home"}});
+    store->setForced({"templatePrefix", "mainTab"});
+    AppSettings settings(store);
+    std::vector<Id> changed;
+    QObject::connect(&settings, &AppSettings::changed, [&](Id id) { changed.push_back(id); });
+
+    EXPECT_TRUE(settings.forced(Id::templatePrefix));
+    EXPECT_FALSE(settings.setTemplatePrefix(",,"));
+    EXPECT_EQ(settings.templatePrefix(), ";;");
+    EXPECT_EQ(store->object("templatePrefix"), PreferenceValue(";;"));
+
+    EXPECT_FALSE(settings.forced(Id::tab));
+    EXPECT_TRUE(settings.setTab(MainTab::write));
+    EXPECT_EQ(settings.tab(), MainTab::write);
+    EXPECT_EQ(changed, std::vector<Id>{Id::tab});
+}
+
+}  // namespace
