@@ -140,10 +140,13 @@ int main(int argc, char** argv) {
     window = &mainWindow;
 
     // The icon in the status area, its panel and the notices under it.
-    StatusItem::Hooks statusHooks;
-    statusHooks.openMainWindow = [&mainWindow] { mainWindow.open(); };
-    statusHooks.quit = [] { QCoreApplication::quit(); };
-    StatusItem statusItem(model, std::move(statusHooks));
+    struct StatusHost final : StatusItem::Host {
+        explicit StatusHost(MainWindow& window) : window(window) {}
+        MainWindow& window;
+        void openMainWindow() override { window.open(); }
+        void quit() override { QCoreApplication::quit(); }
+    };
+    StatusItem statusItem(model, std::make_shared<StatusHost>(mainWindow));
 
     ApplicationDelegate::Seams seams;
     seams.arguments = arguments;
