@@ -72,11 +72,15 @@ struct Desk {
         model = std::make_unique<AppModel>(std::move(options));
         model->start();
         for (int i = 0; i < 5000 && !model->templates().loaded(); ++i) fakes.queue->runNext();
-        StatusItem::Hooks hooks;
-        hooks.trayAvailable = [] { return false; };
-        double now = 0;
-        hooks.now = [now]() mutable { return now += 10; };  // never within the reopen pause
-        item = std::make_unique<StatusItem>(*model, std::move(hooks));
+        // No status area; a clock never within the reopen pause.
+        struct Host final : StatusItem::Host {
+            double seconds = 0;
+            void openMainWindow() override {}
+            void quit() override {}
+            std::optional<bool> trayAvailable() override { return false; }
+            std::optional<double> now() override { return seconds += 10; }
+        };
+        item = std::make_unique<StatusItem>(*model, std::make_shared<Host>());
         item->start();
     }
     ~Desk() {

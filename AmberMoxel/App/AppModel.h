@@ -20,6 +20,7 @@
 #include "Accessibility/FocusObserver.h"
 #include "App/AppDesktop.h"
 #include "App/SessionEvents.h"
+#include "App/PasswordFocus.h"
 #include "AppRecords/AppRecords.h"
 #include "Completion/SuggestionSession.h"
 #include "Inference/InferenceCenter.h"
@@ -50,6 +51,8 @@ class InferenceModelPort;
 class CanvasReader;
 class OverlayDisplay;
 class Clock;
+class FrontApplication;
+class KeyClaimsRefresh;
 class KeyboardTap;
 class LatencyRecorder;
 class MainQueue;
@@ -291,7 +294,7 @@ public:
 
     // ---- The pipeline's helpers of the model
     // How fast the user types in other applications; every typed key is recorded.
-    const TypingRhythm& rhythm() const { return rhythm_; }
+    const TypingRhythm& rhythm() const { return *rhythm_; }
     // The uptime before which the suggestion of a request started at `started` is not drawn: a
     // typed key that is the last of a fast run waits for the rhythm's hold.
     std::optional<double> displayNotBefore(double started, const std::string& cause) const;
@@ -323,7 +326,7 @@ public:
     void notePasswordFocus(const FieldRead& read);
     // Reads the focused field again to learn whether it is a password field.
     void checkPasswordFocus();
-    bool passwordFocused() const { return passwordFocused_; }
+    bool passwordFocused() const { return passwordFocus_->focused(); }
     void sessionEvent(SessionEvents::Event event);
     void resumed(bool reloadingModel);
     void displaysChanged();
@@ -336,6 +339,11 @@ public:
     void keyInput(const KeyboardTap::Input& input, double time);
     // Runs the pipeline's waits that came due (the wake-up timer calls it).
     void fireDue();
+    // Arms the wake-up timer for fireDue() in `seconds` (nothing: stops it).
+    void armWake(std::optional<double> seconds);
+    // The keys the tap grabs now: accept keys while a suggestion takes them, Escape while one
+    // shows, Backspace while a typo fix can be taken back, and the hold-to-show chord.
+    KeyClaims keyClaims() const;
     // The observer registrations `start()` made and `stop()` removes, by name.
     const std::vector<std::string>& lifecycleTokens() const { return lifecycleTokens_; }
     bool ownKeysInstalled() const { return ownKeys_.has_value(); }
@@ -566,19 +574,6 @@ signals:
     void keyboardSettingsWanted();
 
 private:
-    friend class AppPipelineHost;
-    friend class AppTapOwner;
-    friend class OverlayDisplay;
-    friend class InferenceModelPort;
-    friend class ReaderFieldPort;
-    friend class AppCanvasFields;
-    friend class NoticeFeedback;
-    friend class AppFocusSteps;
-    friend class HoldKeyHandler;
-    friend class SelectionShortcutHandler;
-    friend class TypoBackspaceHandler;
-    friend class AppNoticeOwner;
-
     // The element a focus event names is the one the latest field read already found focused.
     bool focusAlreadyRead() const;
     void buildServices(AppModelOptions& options);
@@ -589,12 +584,8 @@ private:
     void registerKeyHandlers();
     // The desktop's typing and spelling aids switched off again when the user had them off.
     void restoreSystemSwitches();
-    // The keys the tap grabs now: accept keys while a suggestion takes them, Escape while one
-    // shows, Backspace while a typo fix can be taken back, and the hold-to-show chord.
-    KeyClaims keyClaims() const;
     // Hands the claims to the tap once the current main-queue work is over.
     void refreshClaimsSoon();
-    void armWake(std::optional<double> seconds);
     // Emits the app model's change signal of a setting.
     void relaySetting(AppSettings::Id id);
     bool handleRecordingEvent(ShortcutCapture which, const KeyEvent& event);
@@ -632,6 +623,8 @@ private:
     std::unique_ptr<TypoChecks> typoChecks_;
     std::shared_ptr<TakeBackTyping> takeBack_;
     std::function<std::optional<pid_t>()> frontPID_;
+    std::shared_ptr<FrontApplication> front_;
+    std::shared_ptr<KeyClaimsRefresh> claims_;
     EditEvidence editEvidence_;
     // The ports the pipeline runs on (kept to rebuild it with a new latency recorder).
     SuggestionPipeline::Ports ports_;
@@ -644,10 +637,9 @@ private:
     std::shared_ptr<CanvasReader> canvas_;
     QTimer wakeTimer_;
     QTimer passwordTimer_;  // re-checks while a password field has the focus
-    bool passwordFocused_ = false;
-    // When the last key went unseen while a password field was thought to have the focus; any
-    // other input (a click, a seen key) forgets it.
-    std::optional<double> heldBackKeyAt_;
+    // Whether a password field has the focus, and a key that went unseen meanwhile (shared with
+    // the key tap's owner and the canvas fields).
+    std::shared_ptr<PasswordFocus> passwordFocus_ = std::make_shared<PasswordFocus>();
     QTimer modelBuildsTimer_;
     bool started_ = false;
     bool stopped_ = false;
@@ -674,7 +666,7 @@ private:
     ShowKeyCapture showCapture_;
     FnUsage fnUsage_ = FnUsage::unknown;
     std::unique_ptr<HoldWatcher> holdWatcher_;
-    TypingRhythm rhythm_;
+    std::shared_ptr<TypingRhythm> rhythm_ = std::make_shared<TypingRhythm>();
     struct HintKeys {
         std::string label;
         QFont font;

@@ -65,8 +65,8 @@ void AppModel::wireAppRecords() {
 
 std::optional<double> AppModel::displayNotBefore(double started, const std::string& cause) const {
     if (cause != "typed" || !holdsDisplay()) return std::nullopt;
-    if (!rhythm_.lastKey || *rhythm_.lastKey != started || rhythm_.run <= 1) return std::nullopt;
-    return started + rhythm_.hold();
+    if (!rhythm_->lastKey || *rhythm_->lastKey != started || rhythm_->run <= 1) return std::nullopt;
+    return started + rhythm_->hold();
 }
 
 // ---- The key cap beside a suggestion

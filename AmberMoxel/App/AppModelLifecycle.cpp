@@ -17,7 +17,10 @@
 #include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/WritingTone.h"
 #include "App/AppMainQueue.h"
+#include "App/FrontApplication.h"
+#include "App/KeyClaimsRefresh.h"
 #include "App/Ports/AppTapOwner.h"
+#include "App/Ports/ReaderTypoField.h"
 #include "App/Ports/InferenceModelPort.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "Keyboard/KeyboardTap.h"
@@ -209,30 +212,15 @@ void AppModel::buildServices(AppModelOptions& options) {
     typo.mayRun = [this] { return permissions_->accessibilityGranted() && permissions_->keyboardReady(); };
     typo.ownAppInFront = [this] { return frontmostIsSelf(); };
     typo.isCodeApp = [](const std::string& bundle) { return SlashMenu::isCodeApp(bundle); };
-    typo.read = [this](std::function<void(FieldRead)> done) {
-        reader_->read(std::nullopt, apps_->excluded(), nullptr, [this, done = std::move(done)](FieldRead read) {
-            notePasswordFocus(read);
-            if (done) done(std::move(read));
-        });
-    };
-    typo.insert = [this](const std::string& text, int64_t deleting, const FieldSnapshot& expected,
-                         std::function<bool()> proceed, std::function<void()> didPost, std::function<void(bool)> done) {
-        // The keys go out on the reader's thread; the fixer hears of them on the main thread, before
-        // the answer. Once a fix is in, Backspace is claimed to take it back.
-        std::function<void()> posted;
-        if (didPost) posted = [queue = mainQueue_, didPost = std::move(didPost)] { queue->post(didPost); };
-        reader_->insert(text, deleting, false, expected, apps_->excluded(), std::move(proceed), std::move(posted),
-                        [this, done = std::move(done)](bool posted) {
-                            if (done) done(posted);
-                            refreshClaimsSoon();
-                        });
-    };
-    typo.frontPID = frontPID_;
-    typo.inputMethodActive = [this] { return reader_->inputMethodActive(); };
     typo.requestAfterFix = [this] { pipeline_->requestExternal(std::nullopt, 0.03, std::nullopt, "after-fix"); };
     typo.forgetTracker = [this] { pipeline_->forgetTracker(); };
     typo.postChord = [](const HoldWatcher::HeldChord& chord) { return KeyboardTap::giveBack(chord); };
-    typoChecks_ = std::make_unique<TypoChecks>(*typos_, std::move(typo), DelayedWork::qt(), preferences_);
+    front_ = std::make_shared<FrontApplication>(frontPID_, desktop_);
+    claims_ = std::make_shared<KeyClaimsRefresh>(mainQueue_, *keyboard_, alive_);
+    auto typoField = std::make_shared<ReaderTypoField>(
+        *this, ReaderTypoField::Services{reader_, apps_, mainQueue_, front_, claims_});
+    typoChecks_ = std::make_unique<TypoChecks>(*typos_, std::move(typoField), std::move(typo), DelayedWork::qt(),
+                                               preferences_);
     buildPipeline(seams);
 }
 
@@ -246,7 +234,7 @@ void AppModel::wireServiceCallbacks() {
     wireAppRecords();
 
     // The notice center: a notice's action and the menu bar's redraw come here.
-    notices_->setOwner(std::make_shared<AppNoticeOwner>(*this));
+    notices_->setOwner(std::make_shared<AppNoticeOwner>(*this, alive_));
 
     // Permissions.
     permissions_->onboardingComplete = [this, live] { return live() && onboardingComplete(); };
@@ -316,15 +304,15 @@ void AppModel::wireServiceCallbacks() {
 
     // The key tap: the model owns its questions; the model's own key handlers take their keys
     // first, in this order.
-    keyboard_->setOwner(std::make_shared<AppTapOwner>(*this));
+    keyboard_->setOwner(std::make_shared<AppTapOwner>(*this, *permissions_, passwordFocus_, alive_));
     registerKeyHandlers();
 }
 
 void AppModel::registerKeyHandlers() {
     KeyHandlers& handlers = keyboard_->handlers();
-    handlers.add(std::make_shared<HoldKeyHandler>(*this));
-    handlers.add(std::make_shared<SelectionShortcutHandler>(*this));
-    handlers.add(std::make_shared<TypoBackspaceHandler>(*this));
+    handlers.add(std::make_shared<HoldKeyHandler>(*this, *holdWatcher_, takeBack_, alive_));
+    handlers.add(std::make_shared<SelectionShortcutHandler>(*this, front_, alive_));
+    handlers.add(std::make_shared<TypoBackspaceHandler>(typos_, front_, claims_, alive_));
 }
 
 // ---- Start and stop
@@ -444,8 +432,8 @@ void AppModel::notePasswordFocus(const FieldRead& read) {
     } else {
         secure = false;
     }
-    if (secure == passwordFocused_) return;
-    passwordFocused_ = secure;
+    if (secure == passwordFocus_->focused()) return;
+    passwordFocus_->setFocused(secure);
     // While it holds, the focus is checked again now and then: a focus event may never come.
     if (secure) passwordTimer_.start();
     else passwordTimer_.stop();
@@ -453,7 +441,7 @@ void AppModel::notePasswordFocus(const FieldRead& read) {
     // Focus events can come well after the keys typed into the field that took the focus from
     // the password field: keys typed since, held back as secure, are asked about now (timed from
     // now: the keys may be a second old).
-    auto heldBack = std::exchange(heldBackKeyAt_, std::nullopt);
+    auto heldBack = passwordFocus_->takeHeldBack();
     if (!secure && heldBack && pipeline_ && !paused()) {
         Log::debug("PIPELINE", "keys typed after the password field had the focus: asking");
         pipeline_->requestExternal(readClock(), 0, std::nullopt, "typed");

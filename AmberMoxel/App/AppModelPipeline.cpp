@@ -5,6 +5,8 @@
 #include "App/AppModel.h"
 
 #include "Accessibility/AccessibilityReader.h"
+#include "App/FrontApplication.h"
+#include "App/KeyClaimsRefresh.h"
 #include "App/Ports/AppPipelineHost.h"
 #include "App/Ports/CanvasPorts.h"
 #include "App/Ports/InferenceModelPort.h"
@@ -21,21 +23,26 @@
 namespace moxel {
 
 void AppModel::buildPipeline(const AppModelSeams& seams) {
-    display_ = std::make_shared<OverlayDisplay>(*this);
-    model_ = std::make_shared<InferenceModelPort>(*this);
+    display_ = std::make_shared<OverlayDisplay>(*this, *desktop_, mainQueue_, clock_, claims_, alive_);
+    model_ = std::make_shared<InferenceModelPort>(inference_);
 
     SuggestionPipeline::Ports& p = ports_;
     p.uptime = clock_;
     p.continuous = continuous_;
     p.main = mainQueue_;
-    p.host = std::make_shared<AppPipelineHost>(*this);
-    p.field = std::make_shared<ReaderFieldPort>(*this);
+    p.gate = std::make_shared<AppRoadGate>(*this, *permissions_);
+    p.timing = std::make_shared<AppRoadTiming>(*this, rhythm_);
+    p.prompt = std::make_shared<AppPromptSources>(*this, *desktop_);
+    p.records = std::make_shared<AppRoadRecords>(*this, *apps_);
+    p.app = std::make_shared<AppRoadApplication>(*this, *typoChecks_, ports_, claims_);
+    p.field = std::make_shared<ReaderFieldPort>(
+        *this, editEvidence_, ReaderFieldPort::Services{reader_, apps_, mainQueue_, clock_, front_, alive_});
     p.model = model_;
     p.display = display_;
-    p.feedback = std::make_shared<NoticeFeedback>(*this);
+    p.feedback = std::make_shared<NoticeFeedback>(*this, *notices_, *guessTip_);
     // The steps of a focus change, in the order the features take part.
     p.focus->add(display_);
-    p.focus->add(std::make_shared<AppFocusSteps>(*this));
+    p.focus->add(std::make_shared<AppFocusSteps>(*this, *typos_, ports_));
     p.typos = typos_;
     p.latency = latency_;
 
@@ -51,7 +58,11 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
 
     auto windows = std::make_shared<PatientWindowCapture>(seams.windows ? seams.windows : makeX11WindowCapture(), clock_);
     CanvasReader::Dependencies canvas{mainQueue_, clock_, std::make_shared<QtCanvasTimer>(), windows,
-                                      makeTesseractTextRecognition(), std::make_shared<AppCanvasFields>(*this), apps_.get()};
+                                      makeTesseractTextRecognition(),
+                                      std::make_shared<AppCanvasFields>(editEvidence_, AppCanvasFields::Services{
+                                                                                          reader_, apps_, front_,
+                                                                                          passwordFocus_, display_, alive_}),
+                                      apps_.get()};
     canvas_ = std::make_shared<CanvasReader>(std::move(canvas));
     p.canvas = canvas_;
     p.focus->add(canvas_);
@@ -65,13 +76,13 @@ SuggestionOverlay* AppModel::overlay() const { return display_ ? display_->overl
 // ---- The key tap's inputs
 
 void AppModel::keyInput(const KeyboardTap::Input& input, double time) {
-    heldBackKeyAt_.reset();
+    passwordFocus_->forgetHeldBack();
     if (frontmostIsSelf()) return;
     // Typo fixing follows the same keys: typed text, line breaks and caret moves; the typing
     // rhythm every typed key.
     switch (input.kind) {
     case KeyboardTap::Input::Kind::typing:
-        rhythm_.key(time);
+        rhythm_->key(time);
         typos_->typed(input.text);
         break;
     case KeyboardTap::Input::Kind::newline: typos_->newline(); break;
@@ -95,11 +106,7 @@ KeyClaims AppModel::keyClaims() const {
 }
 
 void AppModel::refreshClaimsSoon() {
-    std::weak_ptr<bool> alive = alive_;
-    mainQueue_->post([this, alive] {
-        auto a = alive.lock();
-        if (a && *a && keyboard_) keyboard_->refreshClaims();
-    });
+    if (claims_) claims_->soon();
 }
 
 // ---- Readiness

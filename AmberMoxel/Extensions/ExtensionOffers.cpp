@@ -128,17 +128,17 @@ std::optional<Expansion> ExtensionOffers::expansion(const std::string& prefix, b
 // ---- Script commands on the caret's line
 
 bool ExtensionOffers::commandLine(const std::string& prefix) {
-    return SlashCommand::match(prefix, road_.host->settings().templatePrefix).has_value();
+    return SlashCommand::match(prefix, road_.gate->settings().templatePrefix).has_value();
 }
 
 std::optional<LineCommand> ExtensionOffers::lineCommand(const std::string& before, const std::string& after,
                                                         const std::optional<FieldSnapshot>&) {
-    const std::string& templatePrefix = road_.host->settings().templatePrefix;
+    const std::string& templatePrefix = road_.gate->settings().templatePrefix;
     // A phrasebook's command comes before the scripts' commands.
     if (auto slash = SlashCommand::match(before, templatePrefix)) {
         for (const ExtensionPackage& book : store_.allowedPhrasebooks()) {
             if (phrasebookCommand(book) != slash->name) continue;
-            road_.host->noteWriting(before, after);
+            road_.prompt->noteWriting(before, after);
             LineCommand command;
             command.replace = slash->replaceUTF16;
             command.label = "Running /" + slash->name + "…";
@@ -148,7 +148,7 @@ std::optional<LineCommand> ExtensionOffers::lineCommand(const std::string& befor
     }
     std::optional<ExtensionCommands::Line> line = commands_.line(before, templatePrefix);
     if (!line) return std::nullopt;
-    road_.host->noteWriting(before, after);
+    road_.prompt->noteWriting(before, after);
     // The text before the command: the text before the caret without the command's units.
     int64_t keep = std::max<int64_t>(utf16Length(before) - line->replaceUTF16, 0);
     auto cut = textRange(before, UTF16Range{keep, 0});
@@ -160,7 +160,7 @@ std::optional<LineCommand> ExtensionOffers::lineCommand(const std::string& befor
     if (line->compose) {
         // The model reads the text before the command as a suggestion would, and what follows
         // the caret's line.
-        std::string cut = road_.host->settings().size.trimmed(ahead);
+        std::string cut = road_.gate->settings().size.trimmed(ahead);
         std::string following = TextContext(cut, after, "", "").following();
         command.label = "Writing…";
         command.note = true;
@@ -304,13 +304,13 @@ RoadCancel ExtensionOffers::compose(const std::shared_ptr<Running>& running) {
     open(running);
     spinner_.set(true);
 
-    const RoadSettings settings = road_.host->settings();
+    const RoadSettings settings = road_.gate->settings();
     CommandWriting::Note note;
     note.note = work.note;
     note.before = work.before;
     note.around.following = work.following;
     if (settings.useClipboardContext) {
-        if (auto clipboard = road_.host->readClipboard()) note.around.clipboard = ClipboardContext::usableText(*clipboard);
+        if (auto clipboard = road_.prompt->readClipboard()) note.around.clipboard = ClipboardContext::usableText(*clipboard);
     }
     if (composing_.tone) note.tone = composing_.tone();
     if (composing_.writer) note.writer = composing_.writer();

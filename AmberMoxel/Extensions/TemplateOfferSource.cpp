@@ -125,11 +125,11 @@ std::optional<RoadTemplate> TemplateOfferSource::expand(const TemplateOffer& off
 
 std::optional<LineCommand> TemplateOfferSource::lineCommand(const std::string& before, const std::string& after,
                                                             const std::optional<FieldSnapshot>&) {
-    auto command = SlashCommand::match(before, road_.host->settings().templatePrefix);
+    auto command = SlashCommand::match(before, road_.gate->settings().templatePrefix);
     if (!command || command->name.empty() || command->name.front() != '~') return std::nullopt;
     std::optional<std::string> text = Abbreviation::slashText(command->name, triggers());
     if (!text) return std::nullopt;
-    road_.host->noteWriting(before, after);
+    road_.prompt->noteWriting(before, after);
     TriggerWork work;
     work.text = std::move(*text);
     work.trigger = command->name.substr(1);
@@ -148,7 +148,7 @@ std::optional<LineCommand> TemplateOfferSource::lineCommand(const std::string& b
 TemplateOfferSource::Expanded TemplateOfferSource::result(const TriggerWork& work, const FieldSnapshot* field) {
     Expanded expanded = expansion(work.text, work.before, work.expanding, true, field);
     if (work.clash) {
-        const std::string prefix = road_.host->settings().templatePrefix;
+        const std::string prefix = road_.gate->settings().templatePrefix;
         const std::string from = work.expanding ? work.expanding->pack.name : "the first pack";
         expanded.result = expanded.result.noting(ExtensionNotice{
             "Two templates are " + prefix + work.trigger,
@@ -215,7 +215,7 @@ TemplateOfferSource::Expanded TemplateOfferSource::expansion(const std::string& 
         text = TemplateFormats::apply(TemplateFormats::of(field->bundleID, std::nullopt), text);
     // The user's and the company's details, and the clipboard's text.
     SnippetValues values = templates_.me().snippetValues(templates_.company());
-    auto clipboard = road_.host->readClipboard();
+    auto clipboard = road_.prompt->readClipboard();
     values["clipboard"] = clipboard ? clipboard->text : std::string();
     values["screen"] = "";
 

@@ -54,11 +54,12 @@ double rereadWait(int done) { return done == 0 ? 0.020 : 0.028 + 0.008 * (done -
 
 SuggestionPipeline::SuggestionPipeline(Ports ports) : s_(std::move(ports)) {
     if (!s_.uptime || !s_.continuous) throw std::invalid_argument("The suggestion road needs its two clocks.");
-    if (!s_.host || !s_.field || !s_.model || !s_.display || !s_.feedback)
+    if (!s_.gate || !s_.timing || !s_.prompt || !s_.records || !s_.app || !s_.field || !s_.model || !s_.display ||
+        !s_.feedback)
         throw std::invalid_argument("The suggestion road needs its host, field, model, display and feedback.");
     if (!s_.offers) s_.offers = std::make_shared<OfferSources>();
     if (!s_.focus) s_.focus = std::make_shared<FocusSteps>();
-    timers_.onScheduled = [this] { s_.host->wake(timers_.nextDue()); };
+    timers_.onScheduled = [this] { s_.timing->wake(timers_.nextDue()); };
 }
 
 SuggestionPipeline::~SuggestionPipeline() {
@@ -86,11 +87,11 @@ void SuggestionPipeline::setRecordApp(uint64_t r, const std::string& app) {
 
 double SuggestionPipeline::readClock() const { return seconds(s_.uptime->now()); }
 
-SuggestionPipeline::Settings SuggestionPipeline::settings() const { return s_.host->settings(); }
+SuggestionPipeline::Settings SuggestionPipeline::settings() const { return s_.gate->settings(); }
 
 size_t SuggestionPipeline::fireDue() {
     size_t ran = timers_.fireDue();
-    s_.host->wake(timers_.nextDue());
+    s_.timing->wake(timers_.nextDue());
     return ran;
 }
 
@@ -250,7 +251,7 @@ void SuggestionPipeline::invalidate(bool keepSlashMenu) {
     if (!keepSlashMenu) heldLine_.reset();
     acceptanceInFlight_ = false;
     giveBackQueued();
-    s_.host->invalidated(keepSlashMenu);
+    s_.app->invalidated(keepSlashMenu);
 }
 
 void SuggestionPipeline::hideGuess() {
@@ -265,7 +266,7 @@ void SuggestionPipeline::requestExternal(std::optional<double> started, double d
                                          const std::optional<FieldSnapshot>& expected, const std::string& cause) {
     double t = started ? *started : readClock();
     if (settings().paused) return;
-    if (!s_.host->mayRun()) return;
+    if (!s_.gate->mayRun()) return;
     uint64_t r = begin(t, budget, cause);
     generation_ = startTask();
     auto task = generation_;
@@ -295,7 +296,7 @@ uint64_t SuggestionPipeline::begin(double started, double budgetSeconds, const s
         s_.latency->begin(r, cause, started);
         s_.latency->mark(LatencyStage::handled, r);
     }
-    displayNotBefore_ = s_.host->displayNotBefore(started, cause);
+    displayNotBefore_ = s_.timing->displayNotBefore(started, cause);
     deadlineTask_ = startTask();
     // Measured from the key: a key whose request began late has less time left, and no time
     // left at all fires at once.
@@ -453,7 +454,7 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
         return;
     }
     settle();
-    if (s_.host->fixTypos(snapshot, r)) return;
+    if (s_.app->fixTypos(snapshot, r)) return;
     generate(task, snapshot.context, r, t, verified, speculation);
 }
 
@@ -470,14 +471,14 @@ void SuggestionPipeline::endTrace(uint64_t r, const std::string& outcome) {
     std::string cause = it->second;
     open_.erase(it);
     Log::debug("PIPELINE", "request " + std::to_string(r) + " (" + cause + ") ended: " + outcome);
-    s_.host->recordEnded(r, false, cause, outcome);
+    s_.records->recordEnded(r, false, cause, outcome);
 }
 
 void SuggestionPipeline::endAll(const std::string& outcome) {
     if (s_.latency) s_.latency->endAll(outcome);
     auto records = std::move(open_);
     open_.clear();
-    for (const auto& [r, cause] : records) s_.host->recordEnded(r, false, cause, outcome);
+    for (const auto& [r, cause] : records) s_.records->recordEnded(r, false, cause, outcome);
 }
 
 void SuggestionPipeline::countLatencyMiss(bool timedOut) {
@@ -655,7 +656,7 @@ void SuggestionPipeline::askModel(std::shared_ptr<Task> task, const TextContext&
     if (automaticRequest_) target = std::max(0.5 - elapsed, 0.1);
     std::optional<std::string> bundleID;
     if (field) bundleID = field->bundleID;
-    std::optional<PromptDirective> directive = s_.host->directive(context, bundleID);
+    std::optional<PromptDirective> directive = s_.prompt->directive(context, bundleID);
     mark(LatencyStage::ask, draft->revision);
     if (auto refusal = s_.model->admit(bundleID)) {
         done(std::nullopt, *refusal);
@@ -664,7 +665,7 @@ void SuggestionPipeline::askModel(std::shared_ptr<Task> task, const TextContext&
     // An own editor's prompt is its text alone.
     std::string clipboard;
     if (external_ && settings().useClipboardContext) {
-        if (auto contents = s_.host->readClipboard()) clipboard = ClipboardContext::usableText(*contents);
+        if (auto contents = s_.prompt->readClipboard()) clipboard = ClipboardContext::usableText(*contents);
     }
     std::weak_ptr<bool> life = life_;
     std::weak_ptr<Task> weak = task;
@@ -729,7 +730,7 @@ std::shared_ptr<SuggestionPipeline::Speculative> SuggestionPipeline::speculate(u
     if (base.selection.length != 0 || !base.isAtLineEnd() || base.canvas) return nullptr;
     if (s_.menus && !s_.menus->quiet()) return nullptr;
     if (heldLine_ || pendingLine_ || (s_.templates && s_.templates->walking())) return nullptr;
-    if (s_.host->excluded(base.bundleID)) return nullptr;
+    if (s_.records->excluded(base.bundleID)) return nullptr;
     if (s_.offers->claims(expected->prefix)) return nullptr;
 
     TextContext text(expected->prefix, base.context.suffix, "", "");
@@ -1032,7 +1033,7 @@ void SuggestionPipeline::endKept(const std::string& outcome) {
     auto [number, cause] = *keptTrace_;
     keptTrace_.reset();
     Log::debug("PIPELINE", "kept " + std::to_string(number) + " (" + cause + ") ended: " + outcome);
-    s_.host->recordEnded(number, true, cause, outcome);
+    s_.records->recordEnded(number, true, cause, outcome);
 }
 
 void SuggestionPipeline::scheduleConfirm(std::optional<double> pause, std::function<void(bool)> then) {
@@ -1097,7 +1098,7 @@ void SuggestionPipeline::dropThrough(std::function<void(bool)> then) {
     endKept("dropped");
     invalidate();
     if (then) then(false);
-    if (settings().paused || !s_.host->mayRun()) return;
+    if (settings().paused || !s_.gate->mayRun()) return;
     uint64_t r = begin(start, budget, "typed");
     generation_ = startTask();
     auto task = generation_;
@@ -1263,7 +1264,7 @@ void SuggestionPipeline::endPosted(const std::shared_ptr<PostedKeep>& held, cons
     if (s_.latency && held->latency) s_.latency->endKept(*held->latency, outcome);
     held->latency.reset();
     if (auto trace = std::exchange(held->trace, std::nullopt))
-        s_.host->recordEnded(trace->first, true, trace->second, outcome);
+        s_.records->recordEnded(trace->first, true, trace->second, outcome);
 }
 
 void SuggestionPipeline::slide(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,

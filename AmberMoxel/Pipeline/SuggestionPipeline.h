@@ -79,15 +79,19 @@ public:
         double at = 0;  // uptime of the read
     };
 
-    // What the road is built on. The first five ports are required (the constructor refuses a
-    // road without them); the feature ports are absent while their feature is not built, and the
-    // registries may be empty.
+    // What the road is built on. The application's five sides and the next four ports are
+    // required (the constructor refuses a road without them); the feature ports are absent while
+    // their feature is not built, and the registries may be empty.
     struct Ports {
         std::shared_ptr<Clock> uptime;      // key times, stage times and deadlines (stops in sleep)
         std::shared_ptr<Clock> continuous;  // debounces and re-read waits (runs on in sleep)
         std::shared_ptr<MainQueue> main;
 
-        std::shared_ptr<PipelineHost> host;
+        std::shared_ptr<RoadGate> gate;
+        std::shared_ptr<RoadTiming> timing;
+        std::shared_ptr<PromptSources> prompt;
+        std::shared_ptr<RoadRecords> records;
+        std::shared_ptr<RoadApplication> app;
         std::shared_ptr<FieldPort> field;
         std::shared_ptr<ModelPort> model;
         std::shared_ptr<DisplayPort> display;

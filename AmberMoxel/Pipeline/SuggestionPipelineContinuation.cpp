@@ -100,10 +100,10 @@ void SuggestionPipeline::topUp() {
             post();
         return;
     }
-    std::optional<PromptDirective> directive = s_.host->directive(question, bundleID);
+    std::optional<PromptDirective> directive = s_.prompt->directive(question, bundleID);
     std::string clipboard;
     if (set.useClipboardContext) {
-        if (auto contents = s_.host->readClipboard()) clipboard = ClipboardContext::usableText(*contents);
+        if (auto contents = s_.prompt->readClipboard()) clipboard = ClipboardContext::usableText(*contents);
     }
     std::weak_ptr<bool> life = life_;
     std::weak_ptr<Task> weak = task;

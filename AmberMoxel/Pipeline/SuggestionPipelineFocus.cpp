@@ -169,7 +169,7 @@ void SuggestionPipeline::warmFocusedField() {
     std::string source = s_.model->source();
     bool remote = this->remote();
     bool localNearby = settings().useNearbyText && !remote;
-    bool granted = s_.host->accessibilityGranted();
+    bool granted = s_.gate->accessibilityGranted();
     if (!(source == "builtIn" || localNearby)) return;
     if (!s_.model->ready() || settings().paused || !granted) return;
     warmTask_ = startTask();
@@ -207,7 +207,7 @@ void SuggestionPipeline::warmWith(std::shared_ptr<Task> task, const FieldSnapsho
     if (warmTask_ == task) warmTask_ = nullptr;
     std::string clipboard;
     if (settings().useClipboardContext) {
-        if (auto contents = s_.host->readClipboard()) clipboard = ClipboardContext::usableText(*contents);
+        if (auto contents = s_.prompt->readClipboard()) clipboard = ClipboardContext::usableText(*contents);
     }
     TextContext text(snapshot.context.prefix, snapshot.context.suffix, clipboard, nearbyText(snapshot));
     if (task->cancelled) return;
@@ -216,7 +216,7 @@ void SuggestionPipeline::warmWith(std::shared_ptr<Task> task, const FieldSnapsho
     if (units < warmWorthUTF16) return;
     if (s_.model->systemAnswers()) return;
     // The very prompt the field's next request sends: its size and its directive.
-    std::optional<PromptDirective> directive = s_.host->directive(text, snapshot.bundleID);
+    std::optional<PromptDirective> directive = s_.prompt->directive(text, snapshot.bundleID);
     s_.model->warm(request(std::move(text), automaticDeadline, std::nullopt, std::move(directive)));
 }
 

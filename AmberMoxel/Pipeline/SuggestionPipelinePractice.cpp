@@ -42,7 +42,7 @@ void SuggestionPipeline::requestPractice(const std::shared_ptr<PracticeEditor>& 
                                          double debounce, bool manual) {
     if (!editor) return;
     double t = started ? *started : readClock();
-    if (!started && !manual) s_.host->practiceKey(t);
+    if (!started && !manual) s_.timing->practiceKey(t);
     if (settings().paused || editor->composing()) {
         invalidate(false);
         return;
@@ -57,7 +57,7 @@ void SuggestionPipeline::requestPractice(const std::shared_ptr<PracticeEditor>& 
     std::string text = editor->text();
     icu::UnicodeString whole = units(text);
     int64_t caret = std::clamp<int64_t>(selection.location, 0, whole.length());
-    s_.host->noteWriting(utf8(whole.tempSubString(0, static_cast<int32_t>(caret))),
+    s_.prompt->noteWriting(utf8(whole.tempSubString(0, static_cast<int32_t>(caret))),
                          utf8(whole.tempSubString(static_cast<int32_t>(caret))));
     // Nothing is offered in the middle of a line.
     for (int32_t i = static_cast<int32_t>(caret); i < whole.length() && !isBreak(whole.charAt(i)); ++i) {
@@ -212,7 +212,7 @@ void SuggestionPipeline::tryTemplate(const std::string& trigger) {
 
 void SuggestionPipeline::tryCommand(const std::string& text) {
     tryingShortcut_ = text;
-    s_.host->showWrite();
+    s_.app->showWrite();
     focusScratchpad();
 }
 

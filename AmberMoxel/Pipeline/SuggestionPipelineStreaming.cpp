@@ -99,7 +99,7 @@ void SuggestionPipeline::suggestionShown(double started) {
         ++counting_.deadlineMisses;
         publishStats();
     }
-    if (externalField_) s_.host->worked(externalField_->bundleID, externalField_->canvas);
+    if (externalField_) s_.records->worked(externalField_->bundleID, externalField_->canvas);
     ++counting_.displayed;
     publishStats();
 }
@@ -107,7 +107,7 @@ void SuggestionPipeline::suggestionShown(double started) {
 void SuggestionPipeline::publishStats() {
     if (stats_ == counting_) return;
     stats_ = counting_;
-    s_.host->statsPublished();
+    s_.records->statsPublished();
 }
 
 void SuggestionPipeline::clearContextCounts(bool clipboard, bool nearby) {

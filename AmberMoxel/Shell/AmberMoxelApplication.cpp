@@ -140,64 +140,94 @@ int main(int argc, char** argv) {
     window = &mainWindow;
 
     // The icon in the status area, its panel and the notices under it.
-    StatusItem::Hooks statusHooks;
-    statusHooks.openMainWindow = [&mainWindow] { mainWindow.open(); };
-    statusHooks.quit = [] { QCoreApplication::quit(); };
-    StatusItem statusItem(model, std::move(statusHooks));
+    struct StatusHost final : StatusItem::Host {
+        explicit StatusHost(MainWindow& window) : window(window) {}
+        MainWindow& window;
+        void openMainWindow() override { window.open(); }
+        void quit() override { QCoreApplication::quit(); }
+    };
+    StatusItem statusItem(model, std::make_shared<StatusHost>(mainWindow));
 
+    // The machine the launch runs on: this copy's lock and hand-over, the boot time, the login
+    // item, the event loop's timers and its end.
+    struct Machine final : ApplicationDelegate::Machine {
+        Machine(QApplication& app, std::unique_ptr<SingleCopyLock>& lock, const ShellConfiguration& configuration,
+                const std::string& identifier, AutostartLoginItem& loginItem)
+            : app(app), lock(lock), configuration(configuration), identifier(identifier), loginItem(loginItem) {}
+        QApplication& app;
+        std::unique_ptr<SingleCopyLock>& lock;
+        const ShellConfiguration& configuration;
+        const std::string& identifier;
+        AutostartLoginItem& loginItem;
+
+        void after(double seconds, std::function<void()> work) override {
+            QTimer::singleShot(int(seconds * 1000), &app, std::move(work));
+        }
+        bool processRunning(int32_t pid) override { return !SingleCopy::terminated(pid); }
+        bool otherCopy() override { return lock && lock->otherCopy(); }
+        std::optional<bool> handOver(const std::vector<std::string>& addresses) override {
+            auto path = LinkHandOver::standardPath(configuration.environment, identifier);
+            return path && LinkHandOver::send(*path, addresses, 500);
+        }
+        std::optional<int64_t> bootTime() override { return BootTime::read(); }
+        bool loginItemEnabled() override { return loginItem.enabled(); }
+        void terminate() override { QCoreApplication::quit(); }
+        void print(const std::string& line) override { std::cout << line << std::endl; }
+    };
     ApplicationDelegate::Seams seams;
     seams.arguments = arguments;
     seams.bundleIdentifier = identifier;
-    seams.processRunning = [](int32_t pid) { return !SingleCopy::terminated(pid); };
-    seams.otherCopy = [&lock] { return lock && lock->otherCopy(); };
-    seams.handOver = [&configuration, &identifier](const std::vector<std::string>& addresses) {
-        auto path = LinkHandOver::standardPath(configuration.environment, identifier);
-        return path && LinkHandOver::send(*path, addresses, 500);
-    };
-    seams.bootTime = BootTime::read;
-    seams.loginItemEnabled = [&loginItem] { return loginItem.enabled(); };
     seams.defaults = settings;
-    seams.after = [&app](double seconds, std::function<void()> work) {
-        QTimer::singleShot(int(seconds * 1000), &app, std::move(work));
-    };
-    seams.terminate = [] { QCoreApplication::quit(); };
-    seams.print = [](const std::string& line) {
-        std::cout << line << std::endl;
-    };
-
-    ApplicationDelegate::Steps steps;
-    steps.setupFinishedAt = [&model] { return model.preferences().doubleValue("setupFinishedAt"); };
-    steps.setGuessTipInFirstWeek = setTipInFirstWeek;
-    steps.applyAppearance = [&model] { model.applyAppearance(); };
-    steps.forceDark = [&mainWindow] {
-        KitAppearance::shared().forceDark();
-        mainWindow.forceDark();
-    };
-    steps.registerFonts = [] { BrandFonts::registerFonts(); };
-    steps.startModel = [&model, &statusItem] {
-        statusItem.start();
-        model.start();
-    };
-    steps.stopModel = [&model] { model.stop(); };
-    steps.openMainWindow = [&mainWindow] { mainWindow.open(); };
-    steps.onboardingComplete = [&model] { return model.onboardingComplete(); };
-    steps.setLibraryLink = [&model](const LibraryLink& link) {
-        Log::info("SHELL", "library link " + LibraryLinkReading::url(link));
-        model.libraryLink = link;
-        model.libraryLinkFrom.reset();
-    };
-    steps.show = [&model](const Destination& destination) { model.show(destination); };
+    seams.machine = std::make_shared<Machine>(app, lock, configuration, identifier, loginItem);
 
     ApplicationDelegate* running = nullptr;
-    steps.listenForLinks = [&handOver, &running, &lock] {
-        if (!handOver || !lock || !lock->held()) return;
-        if (!handOver->listen([&running](std::vector<std::string> handed) {
-                if (running) running->anotherStart(handed);
-            }))
-            Log::warning("SHELL", "links opened while this copy runs cannot reach it");
+    // The start-up steps of the model and the windows.
+    struct Steps final : ApplicationDelegate::Steps {
+        Steps(AppModel& model, MainWindow& mainWindow, StatusItem& statusItem, std::function<void(bool)> setTip,
+              std::unique_ptr<LinkHandOver>& handOver, ApplicationDelegate*& running,
+              std::unique_ptr<SingleCopyLock>& lock)
+            : model(model), mainWindow(mainWindow), statusItem(statusItem), setTip(std::move(setTip)),
+              handOver(handOver), running(running), lock(lock) {}
+        AppModel& model;
+        MainWindow& mainWindow;
+        StatusItem& statusItem;
+        std::function<void(bool)> setTip;
+        std::unique_ptr<LinkHandOver>& handOver;
+        ApplicationDelegate*& running;
+        std::unique_ptr<SingleCopyLock>& lock;
+
+        double setupFinishedAt() override { return model.preferences().doubleValue("setupFinishedAt"); }
+        void setGuessTipInFirstWeek(bool on) override { setTip(on); }
+        void registerFonts() override { BrandFonts::registerFonts(); }
+        void applyAppearance() override { model.applyAppearance(); }
+        void forceDark() override {
+            KitAppearance::shared().forceDark();
+            mainWindow.forceDark();
+        }
+        void startModel() override {
+            statusItem.start();
+            model.start();
+        }
+        void stopModel() override { model.stop(); }
+        void openMainWindow() override { mainWindow.open(); }
+        bool onboardingComplete() override { return model.onboardingComplete(); }
+        void setLibraryLink(const LibraryLink& link) override {
+            Log::info("SHELL", "library link " + LibraryLinkReading::url(link));
+            model.libraryLink = link;
+            model.libraryLinkFrom.reset();
+        }
+        void show(const Destination& destination) override { model.show(destination); }
+        void listenForLinks() override {
+            if (!handOver || !lock || !lock->held()) return;
+            if (!handOver->listen([&delegate = running](std::vector<std::string> handed) {
+                    if (delegate) delegate->anotherStart(handed);
+                }))
+                Log::warning("SHELL", "links opened while this copy runs cannot reach it");
+        }
     };
 
-    ApplicationDelegate delegate(std::move(seams), std::move(steps));
+    ApplicationDelegate delegate(std::move(seams), std::make_shared<Steps>(model, mainWindow, statusItem,
+                                                                           setTipInFirstWeek, handOver, running, lock));
     running = &delegate;
     QObject::connect(&mainWindow, &MainWindow::closed, [&delegate] { delegate.mainWindowClosed(); });
     // A relaunch for the permissions keeps a background start in the background.

@@ -12,19 +12,26 @@
 
 namespace moxel {
 
-ApplicationDelegate::ApplicationDelegate(Seams seams, Steps steps) : seams_(std::move(seams)), steps_(std::move(steps)) {
-    if (!seams_.nowSince1970)
-        seams_.nowSince1970 = [] {
-            return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-        };
+bool ApplicationDelegate::Machine::processRunning(int32_t) { return false; }
+bool ApplicationDelegate::Machine::otherCopy() { return false; }
+std::optional<bool> ApplicationDelegate::Machine::handOver(const std::vector<std::string>&) { return std::nullopt; }
+std::optional<int64_t> ApplicationDelegate::Machine::bootTime() { return std::nullopt; }
+bool ApplicationDelegate::Machine::loginItemEnabled() { return false; }
+void ApplicationDelegate::Machine::terminate() {}
+void ApplicationDelegate::Machine::print(const std::string&) {}
+double ApplicationDelegate::Machine::nowSince1970() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
+
+ApplicationDelegate::ApplicationDelegate(Seams seams, std::shared_ptr<Steps> steps)
+    : seams_(std::move(seams)), machine_(*seams_.machine), steps_(steps ? std::move(steps) : std::make_shared<Steps>()) {}
 
 void ApplicationDelegate::applicationDidFinishLaunching() {
     loginItemEvent_ = CommandLine::has(seams_.arguments, CommandLine::loginItem);
     if (auto pid = CommandLine::relaunchAfterProcess(seams_.arguments)) {
         std::weak_ptr<bool> alive = alive_;
         int32_t waitFor = *pid;
-        seams_.after(relaunchInterval, [this, alive, waitFor] {
+        machine_.after(relaunchInterval, [this, alive, waitFor] {
             if (alive.lock()) finishRelaunch(waitFor, 0);
         });
         return;
@@ -34,7 +41,7 @@ void ApplicationDelegate::applicationDidFinishLaunching() {
 
 void ApplicationDelegate::finishRelaunch(int32_t pid, int attempts) {
     if (terminating_) return;
-    if (!seams_.processRunning || !seams_.processRunning(pid)) {
+    if (!machine_.processRunning(pid)) {
         finishLaunching();
         return;
     }
@@ -43,14 +50,14 @@ void ApplicationDelegate::finishRelaunch(int32_t pid, int attempts) {
         return;
     }
     std::weak_ptr<bool> alive = alive_;
-    seams_.after(relaunchInterval, [this, alive, pid, attempts] {
+    machine_.after(relaunchInterval, [this, alive, pid, attempts] {
         if (alive.lock()) finishRelaunch(pid, attempts + 1);
     });
 }
 
 void ApplicationDelegate::finishLaunching() {
     if (terminating_) return;
-    if (!seams_.bundleIdentifier || !seams_.otherCopy || !seams_.otherCopy()) {
+    if (!seams_.bundleIdentifier || !machine_.otherCopy()) {
         startUp();
         return;
     }
@@ -58,15 +65,15 @@ void ApplicationDelegate::finishLaunching() {
 }
 
 void ApplicationDelegate::handOverLinks() {
-    if (handedOver_ || !seams_.handOver) return;
+    if (handedOver_) return;
     // Even a bare start is handed over: the copy that runs brings its window forward. A refused
     // hand-over is tried again while waiting.
-    handedOver_ = seams_.handOver(handedOver(seams_.arguments));
+    if (auto taken = machine_.handOver(handedOver(seams_.arguments))) handedOver_ = *taken;
 }
 
 void ApplicationDelegate::waitForOtherCopy(double waited) {
     if (terminating_) return;
-    if (waited > 0 && !seams_.otherCopy()) {
+    if (waited > 0 && !machine_.otherCopy()) {
         startUp();
         return;
     }
@@ -77,14 +84,14 @@ void ApplicationDelegate::waitForOtherCopy(double waited) {
         return;
     }
     std::weak_ptr<bool> alive = alive_;
-    seams_.after(copyInterval, [this, alive, waited] {
+    machine_.after(copyInterval, [this, alive, waited] {
         if (alive.lock()) waitForOtherCopy(waited + copyInterval);
     });
 }
 
 bool ApplicationDelegate::decideBackgroundStart() {
     bool background = CommandLine::has(seams_.arguments, CommandLine::background);
-    auto bootSeconds = seams_.bootTime ? seams_.bootTime() : std::nullopt;
+    auto bootSeconds = machine_.bootTime();
     if (!bootSeconds) return background;
     auto boot = LaunchStart::Time(std::chrono::seconds(*bootSeconds));
     std::optional<LaunchStart::Time> lastBoot;
@@ -92,26 +99,26 @@ bool ApplicationDelegate::decideBackgroundStart() {
         if (auto stored = seams_.defaults->object(lastLaunchBootKey); stored && stored->date()) lastBoot = *stored->date();
         seams_.defaults->set(PreferenceValue(boot), lastLaunchBootKey);
     }
-    bool loginEnabled = seams_.loginItemEnabled && seams_.loginItemEnabled();
+    bool loginEnabled = machine_.loginItemEnabled();
     return LaunchStart::inBackground(background, loginItemEvent_, loginEnabled, boot, lastBoot);
 }
 
 void ApplicationDelegate::startUp() {
     if (terminating_) return;
     startedInBackground_ = decideBackgroundStart();
-    call(steps_.registerFonts);
-    double finished = steps_.setupFinishedAt ? steps_.setupFinishedAt() : 0;
-    bool inFirstWeek = finished > 0 && seams_.nowSince1970() - finished < firstWeek;
-    call(steps_.setGuessTipInFirstWeek, inFirstWeek);
-    call(steps_.applyAppearance);
-    if (CommandLine::has(seams_.arguments, CommandLine::previewDark)) call(steps_.forceDark);
-    call(steps_.listenForLinks);
+    steps_->registerFonts();
+    double finished = steps_->setupFinishedAt();
+    bool inFirstWeek = finished > 0 && machine_.nowSince1970() - finished < firstWeek;
+    steps_->setGuessTipInFirstWeek(inFirstWeek);
+    steps_->applyAppearance();
+    if (CommandLine::has(seams_.arguments, CommandLine::previewDark)) steps_->forceDark();
+    steps_->listenForLinks();
     startTask();
 }
 
 void ApplicationDelegate::startTask() {
     modelStarted_ = true;
-    call(steps_.startModel);
+    steps_->startModel();
     if (terminating_) return;
     started_ = true;
     if (!linkWaiting_) {
@@ -123,19 +130,19 @@ void ApplicationDelegate::startTask() {
     if (!startedInBackground_ || linkWaiting_)
         openMainWindow();
     else
-        call(steps_.applyDockPolicy);
+        steps_->applyDockPolicy();
     if (CommandLine::has(seams_.arguments, CommandLine::smokeTest)) {
-        call(seams_.print, std::string(CommandLine::smokeTestLine));
+        machine_.print(std::string(CommandLine::smokeTestLine));
         std::weak_ptr<bool> alive = alive_;
-        seams_.after(smokeTestQuit, [this, alive] {
+        machine_.after(smokeTestQuit, [this, alive] {
             if (alive.lock()) terminate();
         });
     }
 }
 
 void ApplicationDelegate::openLink(const LibraryLink& link) {
-    call(steps_.setLibraryLink, link);
-    if (steps_.onboardingComplete && steps_.onboardingComplete()) call(steps_.show, LibraryLinkReading::destination(link));
+    steps_->setLibraryLink(link);
+    if (steps_->onboardingComplete()) steps_->show(LibraryLinkReading::destination(link));
 }
 
 bool ApplicationDelegate::openURLs(const std::vector<std::string>& urls) {
@@ -169,7 +176,7 @@ void ApplicationDelegate::anotherStart(const std::vector<std::string>& handed) {
         else urls.push_back(item);
     }
     Log::info("SHELL", "a later start handed over" + (flags.empty() ? std::string(" no flags") : flags));
-    if (CommandLine::has(handed, CommandLine::previewDark)) call(steps_.forceDark);
+    if (CommandLine::has(handed, CommandLine::previewDark)) steps_->forceDark();
     if (openURLs(urls)) return;
     const bool background = CommandLine::has(handed, CommandLine::background) ||
                             CommandLine::has(handed, CommandLine::loginItem);
@@ -178,20 +185,20 @@ void ApplicationDelegate::anotherStart(const std::vector<std::string>& handed) {
 
 void ApplicationDelegate::openMainWindow() {
     mainWindowOpen_ = true;
-    call(steps_.openMainWindow);
+    steps_->openMainWindow();
 }
 
 void ApplicationDelegate::terminate() {
     if (terminating_) return;
     terminating_ = true;
-    call(seams_.terminate);
+    machine_.terminate();
 }
 
 void ApplicationDelegate::applicationWillTerminate() {
     terminating_ = true;
     if (stopped_) return;
     stopped_ = true;
-    if (modelStarted_) call(steps_.stopModel);
+    if (modelStarted_) steps_->stopModel();
 }
 
 }  // namespace moxel

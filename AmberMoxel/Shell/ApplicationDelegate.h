@@ -19,46 +19,58 @@ class Preferences;
 
 class ApplicationDelegate {
 public:
-    // What the launch reads of the machine and how it schedules and ends.
+    // What the launch reads of the machine and how it schedules and ends. Only `after` must be
+    // given; the others answer as noted when not overridden.
+    class Machine {
+    public:
+        virtual ~Machine() = default;
+        // Runs `work` on the main thread `seconds` from now.
+        virtual void after(double seconds, std::function<void()> work) = 0;
+        // The process is still running (exists and has not terminated). Default: false.
+        virtual bool processRunning(int32_t pid);
+        // The other-copy test: another live copy runs. Default: false.
+        virtual bool otherCopy();
+        // Hands a start's flags and addresses to the copy that runs; true once it has taken them.
+        // Nothing (the default): this machine hands nothing over.
+        virtual std::optional<bool> handOver(const std::vector<std::string>& handed);
+        // The machine's boot time, whole seconds since 1970. Default: unknown.
+        virtual std::optional<int64_t> bootTime();
+        virtual bool loginItemEnabled();  // default: false
+        // Ends the application (orderly: the event loop quits). Default: nothing.
+        virtual void terminate();
+        // A line on standard output. Default: nothing.
+        virtual void print(const std::string& line);
+        // Seconds since 1970. Default: the system's clock.
+        virtual double nowSince1970();
+    };
+
     struct Seams {
         std::vector<std::string> arguments;
         std::optional<std::string> bundleIdentifier;
-        // The process is still running (exists and has not terminated).
-        std::function<bool(int32_t pid)> processRunning;
-        // The other-copy test: another live copy runs.
-        std::function<bool()> otherCopy;
-        // Hands a start's flags and addresses to the copy that runs; true once it has taken them.
-        std::function<bool(const std::vector<std::string>&)> handOver;
-        // The machine's boot time, whole seconds since 1970.
-        std::function<std::optional<int64_t>()> bootTime;
-        std::function<bool()> loginItemEnabled;
         // Where "lastLaunchBoot" lives.
         std::shared_ptr<Preferences> defaults;
-        // Runs `work` on the main thread `seconds` from now.
-        std::function<void(double seconds, std::function<void()> work)> after;
-        // Ends the application (orderly: the event loop quits).
-        std::function<void()> terminate;
-        // A line on standard output.
-        std::function<void(const std::string&)> print;
-        std::function<double()> nowSince1970;
+        std::shared_ptr<Machine> machine;
     };
 
-    // The steps of start-up that the model and the windows carry out.
-    struct Steps {
-        std::function<double()> setupFinishedAt;             // "setupFinishedAt", 0 when absent
-        std::function<void(bool)> setGuessTipInFirstWeek;
-        std::function<void()> registerFonts;                 // the brand serif, before any window
-        std::function<void()> applyAppearance;
-        std::function<void()> forceDark;
-        std::function<void()> startModel;
-        std::function<void()> stopModel;
-        std::function<void()> openMainWindow;
-        std::function<void()> applyDockPolicy;               // background start without a link
-        std::function<bool()> onboardingComplete;
-        std::function<void(const LibraryLink&)> setLibraryLink;  // link set, its origin cleared
-        std::function<void(const Destination&)> show;
+    // The steps of start-up that the model and the windows carry out. Each does nothing (or
+    // answers 0 or false) when not overridden.
+    class Steps {
+    public:
+        virtual ~Steps() = default;
+        virtual double setupFinishedAt() { return 0; }  // "setupFinishedAt", 0 when absent
+        virtual void setGuessTipInFirstWeek(bool) {}
+        virtual void registerFonts() {}  // the brand serif, before any window
+        virtual void applyAppearance() {}
+        virtual void forceDark() {}
+        virtual void startModel() {}
+        virtual void stopModel() {}
+        virtual void openMainWindow() {}
+        virtual void applyDockPolicy() {}  // background start without a link
+        virtual bool onboardingComplete() { return false; }
+        virtual void setLibraryLink(const LibraryLink&) {}  // link set, its origin cleared
+        virtual void show(const Destination&) {}
         // This copy runs: what later starts hand over comes in from now on.
-        std::function<void()> listenForLinks;
+        virtual void listenForLinks() {}
     };
 
     static constexpr double relaunchInterval = 0.2;
@@ -69,7 +81,7 @@ public:
     static constexpr double firstWeek = 604800;
     static constexpr const char* lastLaunchBootKey = "lastLaunchBoot";
 
-    ApplicationDelegate(Seams seams, Steps steps);
+    ApplicationDelegate(Seams seams, std::shared_ptr<Steps> steps);
 
     // The event loop runs: entry of the launch.
     void applicationDidFinishLaunching();
@@ -106,12 +118,9 @@ private:
     void openLink(const LibraryLink& link);
     void openMainWindow();
     void terminate();
-    template <class F, class... A> void call(const std::function<F>& f, A&&... a) const {
-        if (f) f(std::forward<A>(a)...);
-    }
-
     Seams seams_;
-    Steps steps_;
+    Machine& machine_;
+    std::shared_ptr<Steps> steps_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool loginItemEvent_ = false;
     bool started_ = false;

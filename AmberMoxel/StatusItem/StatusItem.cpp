@@ -116,8 +116,8 @@ QImage symbolImage(const QString& name, bool greyed, bool dark) {
 
 }  // namespace
 
-StatusItem::StatusItem(AppModel& model, Hooks hooks, QObject* parent)
-    : QObject(parent), model_(model), hooks_(std::move(hooks)) {
+StatusItem::StatusItem(AppModel& model, std::shared_ptr<Host> host, QObject* parent)
+    : QObject(parent), model_(model), host_(std::move(host)) {
     ringTimer_.setInterval(1000 / 30);
     connect(&ringTimer_, &QTimer::timeout, this, &StatusItem::ringFrame);
 }
@@ -132,7 +132,7 @@ StatusItem::~StatusItem() {
 }
 
 double StatusItem::now() const {
-    if (hooks_.now) return hooks_.now();
+    if (auto seconds = host_->now()) return *seconds;
     static QElapsedTimer clock = [] {
         QElapsedTimer t;
         t.start();
@@ -141,7 +141,7 @@ double StatusItem::now() const {
     return clock.nsecsElapsed() / 1e9;
 }
 
-QPointF StatusItem::pointer() const { return hooks_.pointer ? hooks_.pointer() : QPointF(QCursor::pos()); }
+QPointF StatusItem::pointer() const { return host_->pointer().value_or(QPointF(QCursor::pos())); }
 
 QIcon StatusItem::symbolIcon(const QString& name, bool greyed, bool dark) {
     if (name == QLatin1String(markSymbol)) {
@@ -185,8 +185,8 @@ void StatusItem::start() {
 
     notice_->onPressedElsewhere = [this] { noticeClosedByPressAt_ = now(); };
     bool tray = false;
-    if (hooks_.trayAvailable) {
-        tray = hooks_.trayAvailable();
+    if (auto available = host_->trayAvailable()) {
+        tray = *available;
     } else {
         area_ = StatusArea::watch();
         tray = area_->present();
@@ -354,7 +354,7 @@ void StatusItem::clicked(Click click) {
             return;
         }
         if (model_.notices().ring()) model_.notices().stopRing();
-        else if (hooks_.openMainWindow) hooks_.openMainWindow();
+        else host_->openMainWindow();
         return;
     }
     const QPointF spot = noticeClear().center();
@@ -381,7 +381,7 @@ void StatusItem::togglePanel() {
 void StatusItem::openAt(const Destination& destination) {
     closePanel();
     model_.show(destination);
-    if (hooks_.openMainWindow) hooks_.openMainWindow();
+    host_->openMainWindow();
 }
 
 void StatusItem::showPanel() {
@@ -392,7 +392,7 @@ void StatusItem::showPanel() {
     actions.dismiss = [this] { closePanel(); };
     actions.quit = [this] {
         closePanel();
-        if (hooks_.quit) hooks_.quit();
+        host_->quit();
     };
     if (!panelWindow_) {
         QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/ambermoxel/Panel/qml/MenuBarPanel.qml")));

@@ -35,16 +35,19 @@ class StatusItem final : public QObject {
 public:
     enum class Click { primary, secondary, middle };
 
-    struct Hooks {
-        std::function<void()> openMainWindow;
-        std::function<void()> quit;
-        // Whether the desktop has a status area (when empty: the platform's StatusArea, watched
-        // for an area that comes later).
-        std::function<bool()> trayAvailable;
-        // The pointer on screen (QCursor's when empty).
-        std::function<QPointF()> pointer;
-        // Seconds on a steady clock (the event loop's when empty).
-        std::function<double()> now;
+    // What the icon asks of the application around it, and the desktop it stands on.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual void openMainWindow() = 0;
+        virtual void quit() = 0;
+        // Whether the desktop has a status area (nothing: the platform's StatusArea, watched for
+        // an area that comes later).
+        virtual std::optional<bool> trayAvailable() { return std::nullopt; }
+        // The pointer on screen (nothing: QCursor's).
+        virtual std::optional<QPointF> pointer() { return std::nullopt; }
+        // Seconds on a steady clock (nothing: the event loop's).
+        virtual std::optional<double> now() { return std::nullopt; }
     };
 
     static constexpr const char* clickKey = "menuBarIcon";
@@ -59,7 +62,7 @@ public:
     // The resting icon's drawings, on and off (resources/tray/).
     static constexpr const char* markSymbol = "ambermoxel.mark";
 
-    StatusItem(AppModel& model, Hooks hooks, QObject* parent = nullptr);
+    StatusItem(AppModel& model, std::shared_ptr<Host> host, QObject* parent = nullptr);
     ~StatusItem() override;
 
     // Puts the icon up (when the desktop has a status area, else once one comes) and hooks the
@@ -120,7 +123,7 @@ private:
     void setIcon(const QString& symbol, bool greyed);
 
     AppModel& model_;
-    Hooks hooks_;
+    std::shared_ptr<Host> host_;
     QSystemTrayIcon* tray_ = nullptr;
     std::unique_ptr<StatusArea> area_;
     std::unique_ptr<QQmlEngine> engine_;

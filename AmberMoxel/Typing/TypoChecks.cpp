@@ -59,9 +59,10 @@ struct TypoChecks::InPlace {
     bool released = false;
 };
 
-TypoChecks::TypoChecks(TypoFixes& typos, Hooks hooks, std::shared_ptr<DelayedWork> timers,
-                       std::shared_ptr<Preferences> preferences)
+TypoChecks::TypoChecks(TypoFixes& typos, std::shared_ptr<TypoField> field, Hooks hooks,
+                       std::shared_ptr<DelayedWork> timers, std::shared_ptr<Preferences> preferences)
     : typos_(typos),
+      field_(std::move(field)),
       hooks_(std::move(hooks)),
       timers_(timers ? std::move(timers) : DelayedWork::qt()),
       preferences_(std::move(preferences)) {
@@ -144,7 +145,7 @@ void TypoChecks::check(const FieldSnapshot& snapshot, std::optional<uint64_t> re
 
     auto plan = TypoFix::plan(prefix, std::max(*start, lineStart), findings, typos_.declined);
     if (!plan || holdsLineBreak(plan->fixed) || holdsLineBreak(plan->original)) return answer(false);
-    if (!hooks_.insert) return answer(false);
+    if (!field_) return answer(false);
 
     // A newer check takes over from one still waiting for the host.
     cancelSettle();
@@ -168,7 +169,7 @@ void TypoChecks::check(const FieldSnapshot& snapshot, std::optional<uint64_t> re
 
 bool TypoChecks::retypeNow(const FieldSnapshot& snapshot, std::optional<uint64_t>, const TypoFix& plan,
                            bool whole, const TypoFixes::Pass& pass) {
-    if (!hooks_.insert) return false;
+    if (!field_) return false;
     std::weak_ptr<bool> alive = alive_;
     auto proceed = [this, alive, pass] { return alive.lock() && typos_.isValid(pass); };
     auto didPost = [this, alive, plan, snapshot, whole] {
@@ -180,7 +181,7 @@ bool TypoChecks::retypeNow(const FieldSnapshot& snapshot, std::optional<uint64_t
         if ((posted || typos_.isValid(pass)) && hooks_.requestAfterFix) hooks_.requestAfterFix();
     };
     Log::info("TYPO", "Retyping " + std::to_string(plan.changes.size()) + " word(s) in " + snapshot.bundleID);
-    hooks_.insert(plan.fixed, int64_t(graphemes::count(plan.original)), snapshot, proceed, didPost, completion);
+    field_->insert(plan.fixed, int64_t(graphemes::count(plan.original)), snapshot, proceed, didPost, completion);
     return true;
 }
 
@@ -224,13 +225,13 @@ void TypoChecks::confirmStep(int step, uint64_t generation) {
     std::weak_ptr<bool> alive = alive_;
     confirmWait_ = timers_->after(confirmDelays[step], [this, alive, step, generation] {
         if (!alive.lock() || generation != confirmGeneration_) return;
-        if (!typos_.last || typos_.last->confirmed || !hooks_.read) {
+        if (!typos_.last || typos_.last->confirmed || !field_) {
             confirmStep_ = -1;
             confirmWait_.reset();
             return;
         }
         ++confirmReads_;
-        hooks_.read([this, alive, step, generation](FieldRead answer) {
+        field_->read([this, alive, step, generation](FieldRead answer) {
             if (!alive.lock() || generation != confirmGeneration_) return;
             if (const FieldSnapshot* snapshot = answer.snapshot())
                 typos_.confirm(snapshot->pid, snapshot->context.prefix);
@@ -254,9 +255,9 @@ bool TypoChecks::unexaminedWordEnd() const {
 void TypoChecks::restTypoCheck() {
     if ((hooks_.paused && hooks_.paused()) || (hooks_.mayRun && !hooks_.mayRun())) return;
     if (hooks_.ownAppInFront && hooks_.ownAppInFront()) return;
-    if (!unexaminedWordEnd() || typos_.attempts > 2 || !hooks_.read) return;
+    if (!unexaminedWordEnd() || typos_.attempts > 2 || !field_) return;
     std::weak_ptr<bool> alive = alive_;
-    hooks_.read([this, alive](FieldRead answer) {
+    field_->read([this, alive](FieldRead answer) {
         if (!alive.lock()) return;
         const FieldSnapshot* snapshot = answer.snapshot();
         if (!snapshot || !unexaminedWordEnd() || typos_.attempts > 2) return;
@@ -274,7 +275,7 @@ void TypoChecks::fixInPlace(std::vector<TypoFix::Word> words, const FieldSnapsho
     auto answer = [&done](bool value) {
         if (done) done(value);
     };
-    if (words.empty() || !hooks_.replace || inPlace_) return answer(false);
+    if (words.empty() || !field_ || !field_->replacesInPlace() || inPlace_) return answer(false);
     auto begin = [this, words = std::move(words), snapshot, from, pass, done]() mutable {
         if (!typos_.isValid(pass)) {
             if (done) done(false);
@@ -328,16 +329,16 @@ void TypoChecks::attempt(std::shared_ptr<InPlace> job) {
         });
     };
     int64_t toUnits = utf16Length(word.to);
-    std::optional<pid_t> front = hooks_.frontPID ? hooks_.frontPID() : std::nullopt;
+    std::optional<pid_t> front = field_->frontPID();
     auto fieldRange = job->source.fieldRange(word.range);
     auto expected = textRange(job->source.text, word.range);
-    if ((hooks_.secureInput && hooks_.secureInput()) || (hooks_.inputMethodActive && hooks_.inputMethodActive()) ||
+    if (field_->secureInput() || field_->inputMethodActive() ||
         word.to.empty() || toUnits > longestCorrection || holdsLineBreak(word.to) || !front ||
         *front != job->source.pid || !fieldRange || !expected)
         return failed();
     std::weak_ptr<bool> alive = alive_;
     std::string shown(expected->of(job->source.text));
-    hooks_.replace(*fieldRange, job->source, shown, word.to, ours, [this, alive, job, word, failed](bool written) {
+    field_->replace(*fieldRange, job->source, shown, word.to, ours, [this, alive, job, word, failed](bool written) {
         if (!alive.lock()) return;
         if (!written) return failed();
         job->replaced.push_back(word);
@@ -398,7 +399,7 @@ bool TypoChecks::firstFix(const std::string& bundle) {
 }
 
 void TypoChecks::giveBack(const HoldWatcher::HeldChord& chord) {
-    if (hooks_.frontPID && !hooks_.frontPID()) return;
+    if (field_ && !field_->frontPID()) return;
     hooks_.postChord(chord);
     double started = typos_.now();
     std::weak_ptr<bool> alive = alive_;

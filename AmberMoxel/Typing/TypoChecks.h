@@ -6,8 +6,8 @@
 // back until the field shows it; when the writer pauses, the whole run is checked again and
 // words too far back to retype are replaced where they stand, the last first.
 //
-// Everything runs on the main thread. The field is read and written through the hooks, which
-// answer on the main thread; every wait is a `DelayedWork` item. Work planned on an older
+// Everything runs on the main thread. The field is read and written through its port, which
+// answers on the main thread; every wait is a `DelayedWork` item. Work planned on an older
 // reading of the field is dropped by comparing `TypoFixes::Pass`es.
 #include <cstdint>
 #include <functional>
@@ -22,6 +22,7 @@
 #include "Keyboard/ShowKey.h"
 #include "Platform/Preferences.h"
 #include "Scheduling/DelayedWork.h"
+#include "Typing/TypoField.h"
 #include "Typing/TypoFix.h"
 #include "Typing/TypoFixes.h"
 
@@ -57,26 +58,6 @@ public:
         // Empty: the platform's spell checker (see `spellingCheck`).
         std::function<std::optional<Findings>(const std::string& text)> check;
 
-        // ---- The field
-        // Reads the focused field of the application in front (the excluded ones refused);
-        // answers once on the main thread.
-        std::function<void(std::function<void(FieldRead)>)> read;
-        // Deletes `deleting` characters before the caret and types `text` (no line breaks), only
-        // while the field still is `expected`; asks `proceed` just before the first key goes
-        // out, calls `didPost` after the last, then `done(posted)`; all on the main thread.
-        std::function<void(const std::string& text, int64_t deleting, const FieldSnapshot& expected,
-                           std::function<bool()> proceed, std::function<void()> didPost,
-                           std::function<void(bool posted)> done)>
-            insert;
-        // Replaces `range` of the field (which must hold `expected`) by `text` without moving
-        // the caret; asks `quiet` before writing; `done(written)` on the main thread.
-        std::function<void(UTF16Range range, const MarkSource& source, const std::string& expected,
-                           const std::string& text, std::function<bool()> quiet, std::function<void(bool)> done)>
-            replace;
-        std::function<std::optional<pid_t>()> frontPID;
-        std::function<bool()> secureInput;        // empty: false
-        std::function<bool()> inputMethodActive;  // empty: false
-
         // ---- After a fix
         // A new suggestion with the cause "after-fix", 0.03 s from now.
         std::function<void()> requestAfterFix;
@@ -103,9 +84,10 @@ public:
     static constexpr std::size_t notesContext = 24;    // characters before a noted fix
     static constexpr const char* showKeyToldKey = "showKeyTold";
 
-    // `typos` is the app model's typo-fix state machine and must outlive this object.
+    // `typos` is the app model's typo-fix state machine and must outlive this object. `field`
+    // is the field fixes are read from and typed into (null: nothing is read or typed).
     // `preferences` keeps the applications in which a fix was shown (may be null).
-    TypoChecks(TypoFixes& typos, Hooks hooks, std::shared_ptr<DelayedWork> timers,
+    TypoChecks(TypoFixes& typos, std::shared_ptr<TypoField> field, Hooks hooks, std::shared_ptr<DelayedWork> timers,
                std::shared_ptr<Preferences> preferences = nullptr);
     ~TypoChecks();
     TypoChecks(const TypoChecks&) = delete;
@@ -158,6 +140,7 @@ private:
     void cancelSettle();
 
     TypoFixes& typos_;
+    std::shared_ptr<TypoField> field_;
     Hooks hooks_;
     std::shared_ptr<DelayedWork> timers_;
     std::shared_ptr<Preferences> preferences_;

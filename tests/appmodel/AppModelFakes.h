@@ -149,43 +149,57 @@ struct NotingFeatures final : MenusPort, CardsPort, MarksPort {
     void markFix(const std::vector<UTF16Range>&, const FieldSnapshot&) override {}
 };
 
-// The model's own host, answering that the road may run, counting invalidations and noting
-// wake-ups (forwarded only when `forwardWakes`).
-struct ForwardingHost final : PipelineHost {
-    explicit ForwardingHost(std::shared_ptr<PipelineHost> real) : real(std::move(real)) {}
-    std::shared_ptr<PipelineHost> real;
+// The model's own sides of the road, answering that the road may run, counting invalidations
+// and noting wake-ups (forwarded only when `forwardWakes`).
+struct ForwardingHost final : RoadGate, RoadTiming, PromptSources, RoadRecords, RoadApplication {
+    explicit ForwardingHost(const SuggestionPipeline::Ports& p)
+        : gate(p.gate), timing(p.timing), prompt(p.prompt), records(p.records), app(p.app) {}
+    std::shared_ptr<RoadGate> gate;
+    std::shared_ptr<RoadTiming> timing;
+    std::shared_ptr<PromptSources> prompt;
+    std::shared_ptr<RoadRecords> records;
+    std::shared_ptr<RoadApplication> app;
     int invalidations = 0;
     std::vector<std::optional<double>> wakes;
     bool forwardWakes = true;
 
-    RoadSettings settings() override { return real->settings(); }
+    // Stands in for the model's own sides in `p`.
+    static void standIn(const std::shared_ptr<ForwardingHost>& host, SuggestionPipeline::Ports& p) {
+        p.gate = host;
+        p.timing = host;
+        p.prompt = host;
+        p.records = host;
+        p.app = host;
+    }
+
+    RoadSettings settings() override { return gate->settings(); }
     bool mayRun() override { return true; }
-    bool accessibilityGranted() override { return real->accessibilityGranted(); }
+    bool accessibilityGranted() override { return gate->accessibilityGranted(); }
     void wake(std::optional<double> seconds) override {
         wakes.push_back(seconds);
-        if (forwardWakes) real->wake(seconds);
+        if (forwardWakes) timing->wake(seconds);
     }
     std::optional<double> displayNotBefore(double started, const std::string& cause) override {
-        return real->displayNotBefore(started, cause);
+        return timing->displayNotBefore(started, cause);
     }
-    void worked(const std::string& bundleID, bool onScreen) override { real->worked(bundleID, onScreen); }
-    bool excluded(const std::string& bundleID) override { return real->excluded(bundleID); }
-    std::optional<ClipboardContents> readClipboard() override { return real->readClipboard(); }
+    void worked(const std::string& bundleID, bool onScreen) override { records->worked(bundleID, onScreen); }
+    bool excluded(const std::string& bundleID) override { return records->excluded(bundleID); }
+    std::optional<ClipboardContents> readClipboard() override { return prompt->readClipboard(); }
     std::optional<PromptDirective> directive(const TextContext& text, const std::optional<std::string>& bundleID) override {
-        return real->directive(text, bundleID);
+        return prompt->directive(text, bundleID);
     }
-    bool fixTypos(const FieldSnapshot& field, uint64_t revision) override { return real->fixTypos(field, revision); }
+    bool fixTypos(const FieldSnapshot& field, uint64_t revision) override { return app->fixTypos(field, revision); }
     void recordEnded(uint64_t n, bool kept, const std::string& cause, const std::string& outcome) override {
-        real->recordEnded(n, kept, cause, outcome);
+        records->recordEnded(n, kept, cause, outcome);
     }
     void invalidated(bool keep) override {
         ++invalidations;
-        real->invalidated(keep);
+        app->invalidated(keep);
     }
-    void statsPublished() override { real->statsPublished(); }
-    void practiceKey(double uptime) override { real->practiceKey(uptime); }
-    void noteWriting(const std::string& before, const std::string& after) override { real->noteWriting(before, after); }
-    void showWrite() override { real->showWrite(); }
+    void statsPublished() override { records->statsPublished(); }
+    void practiceKey(double uptime) override { timing->practiceKey(uptime); }
+    void noteWriting(const std::string& before, const std::string& after) override { prompt->noteWriting(before, after); }
+    void showWrite() override { app->showWrite(); }
 };
 
 // The model's own field, its reads counted (and only counted, not made, with `countReads`).

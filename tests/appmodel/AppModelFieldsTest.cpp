@@ -63,9 +63,9 @@ struct Rig {
         bool fakeReads = o.fakeReads;
         fakes.fill(options, [this, fakeReads](SuggestionPipeline::Ports& p) {
             ports = p;
-            host = std::make_shared<moxel::testing::ForwardingHost>(p.host);
+            host = std::make_shared<moxel::testing::ForwardingHost>(p);
             host->forwardWakes = false;
-            p.host = host;
+            moxel::testing::ForwardingHost::standIn(host, p);
             field = std::make_shared<moxel::testing::ForwardingField>(p.field);
             field->countReads = fakeReads;
             p.field = field;
@@ -111,20 +111,20 @@ std::string blockedReason(const FieldRead& read) {
 TEST(AppModelFields, ApplicationsTurnedOffAreLeftAlone) {
     Rig rig;
     const std::string writer = "org.example.Writer";
-    EXPECT_FALSE(rig.ports.host->excluded(writer));
+    EXPECT_FALSE(rig.ports.records->excluded(writer));
     EXPECT_NE(blockedReason(rig.readThroughPipeline()), "Disabled in Writer");
 
     int before = rig.invalidations();
     rig.model->apps().setExcluded(writer, true);
     // Turning an application off drops what is shown at once, and every read refuses it.
     EXPECT_GT(rig.invalidations(), before);
-    EXPECT_TRUE(rig.ports.host->excluded(writer));
-    EXPECT_FALSE(rig.ports.host->excluded("org.example.Other"));
+    EXPECT_TRUE(rig.ports.records->excluded(writer));
+    EXPECT_FALSE(rig.ports.records->excluded("org.example.Other"));
     EXPECT_EQ(blockedReason(rig.readThroughPipeline()), "Disabled in Writer");
     EXPECT_EQ(rig.store->stringArray(AppRecords::excludedKey), std::vector<std::string>{writer});
 
     rig.model->apps().setExcluded(writer, false);
-    EXPECT_FALSE(rig.ports.host->excluded(writer));
+    EXPECT_FALSE(rig.ports.records->excluded(writer));
     EXPECT_NE(blockedReason(rig.readThroughPipeline()), "Disabled in Writer");
 }
 
@@ -133,27 +133,27 @@ TEST(AppModelFields, ApplicationsTurnedOffInAnEarlierRunStayOff) {
     options.stored = {{AppRecords::excludedKey,
                        PreferenceValue(std::vector<std::string>{"org.example.Writer", "org.example.Mail"})}};
     Rig rig(std::move(options));
-    EXPECT_TRUE(rig.ports.host->excluded("org.example.Mail"));
+    EXPECT_TRUE(rig.ports.records->excluded("org.example.Mail"));
     EXPECT_EQ(blockedReason(rig.readThroughPipeline()), "Disabled in Writer");
 }
 
 TEST(AppModelFields, ForgettingAnApplicationDropsItsRecordsAndTheSuggestion) {
     Rig rig;
     rig.model->apps().setExcluded("org.example.Writer", true);
-    rig.ports.host->worked("org.example.Writer", false);
+    rig.ports.records->worked("org.example.Writer", false);
     int before = rig.invalidations();
     rig.model->apps().forget("org.example.Writer");
     EXPECT_GT(rig.invalidations(), before);
-    EXPECT_FALSE(rig.ports.host->excluded("org.example.Writer"));
+    EXPECT_FALSE(rig.ports.records->excluded("org.example.Writer"));
     EXPECT_TRUE(rig.model->apps().working().empty());
     EXPECT_NE(blockedReason(rig.readThroughPipeline()), "Disabled in Writer");
 }
 
 TEST(AppModelFields, ShownSuggestionMarksTheApplicationWorking) {
     Rig rig;
-    rig.ports.host->worked("org.example.Writer", false);
-    rig.ports.host->worked("org.example.Canvas", true);
-    rig.ports.host->worked("", false);  // a field without an application records nothing
+    rig.ports.records->worked("org.example.Writer", false);
+    rig.ports.records->worked("org.example.Canvas", true);
+    rig.ports.records->worked("", false);  // a field without an application records nothing
     EXPECT_EQ(rig.model->apps().working(), (AppRecords::Ids{"org.example.Canvas", "org.example.Writer"}));
     EXPECT_EQ(rig.model->apps().screenRead(), AppRecords::Ids{"org.example.Canvas"});
     EXPECT_EQ(rig.store->stringArray(AppRecords::workingKey),

@@ -35,9 +35,9 @@ struct Rig {
         options.runningUnderTests = underTests;
         options.desktop = desktop;
         fakes.fill(options, [this](SuggestionPipeline::Ports& p) {
-            host = std::make_shared<moxel::testing::ForwardingHost>(p.host);
+            host = std::make_shared<moxel::testing::ForwardingHost>(p);
             host->forwardWakes = false;
-            p.host = host;
+            moxel::testing::ForwardingHost::standIn(host, p);
             field = std::make_shared<moxel::testing::ForwardingField>(p.field);
             field->countReads = true;
             p.field = field;

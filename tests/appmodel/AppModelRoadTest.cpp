@@ -75,7 +75,11 @@ bool holds(const List& list) {
 TEST(AppModelRoad, EveryPortIsTheModelsOwnAndEveryRegistryHoldsItsPart) {
     RoadRig rig({});
     const auto& ports = rig.model->pipeline().ports();
-    EXPECT_TRUE(dynamic_cast<AppPipelineHost*>(ports.host.get()));
+    EXPECT_TRUE(dynamic_cast<AppRoadGate*>(ports.gate.get()));
+    EXPECT_TRUE(dynamic_cast<AppRoadTiming*>(ports.timing.get()));
+    EXPECT_TRUE(dynamic_cast<AppPromptSources*>(ports.prompt.get()));
+    EXPECT_TRUE(dynamic_cast<AppRoadRecords*>(ports.records.get()));
+    EXPECT_TRUE(dynamic_cast<AppRoadApplication*>(ports.app.get()));
     EXPECT_TRUE(dynamic_cast<ReaderFieldPort*>(rig.forwarding->real.get()));
     EXPECT_TRUE(dynamic_cast<InferenceModelPort*>(rig.models->real.get()));
     EXPECT_TRUE(dynamic_cast<OverlayDisplay*>(ports.display.get()));

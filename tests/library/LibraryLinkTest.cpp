@@ -148,20 +148,33 @@ TEST(LibraryLinkHandOver, SecondStartHandsItsLinksOverWhileItWaits) {
     int refusals = 2;
     bool terminated = false;
     bool listening = false;
+    // Another copy runs and refuses the links twice.
+    struct Machine final : ApplicationDelegate::Machine {
+        std::deque<std::function<void()>>& timers;
+        std::vector<std::vector<std::string>>& offered;
+        int& refusals;
+        bool& terminated;
+        Machine(std::deque<std::function<void()>>& t, std::vector<std::vector<std::string>>& o, int& r, bool& d)
+            : timers(t), offered(o), refusals(r), terminated(d) {}
+        void after(double, std::function<void()> work) override { timers.push_back(std::move(work)); }
+        bool otherCopy() override { return true; }
+        std::optional<bool> handOver(const std::vector<std::string>& addresses) override {
+            offered.push_back(addresses);
+            return refusals-- <= 0;
+        }
+        void terminate() override { terminated = true; }
+    };
+    struct Steps final : ApplicationDelegate::Steps {
+        explicit Steps(bool& listening) : listening(listening) {}
+        bool& listening;
+        void listenForLinks() override { listening = true; }
+    };
     ApplicationDelegate::Seams seams;
     seams.arguments = {"ambermoxel", "ambermoxel://library/extensions/a", "--library-link",
                        "ambermoxel://library/phrasebooks/b"};
     seams.bundleIdentifier = "app.ambermoxel";
-    seams.otherCopy = [] { return true; };
-    seams.handOver = [&](const std::vector<std::string>& addresses) {
-        offered.push_back(addresses);
-        return refusals-- <= 0;
-    };
-    seams.after = [&](double, std::function<void()> work) { timers.push_back(std::move(work)); };
-    seams.terminate = [&] { terminated = true; };
-    ApplicationDelegate::Steps steps;
-    steps.listenForLinks = [&] { listening = true; };
-    ApplicationDelegate delegate(std::move(seams), std::move(steps));
+    seams.machine = std::make_shared<Machine>(timers, offered, refusals, terminated);
+    ApplicationDelegate delegate(std::move(seams), std::make_shared<Steps>(listening));
     delegate.applicationDidFinishLaunching();
     while (!timers.empty()) {
         auto work = std::move(timers.front());
@@ -177,20 +190,28 @@ TEST(LibraryLinkHandOver, SecondStartHandsItsLinksOverWhileItWaits) {
 
 TEST(LibraryLinkHandOver, TheCopyThatRunsListensBeforeItStarts) {
     std::vector<std::string> order;
+    // No other copy runs; a hand-over would be taken.
+    struct Machine final : ApplicationDelegate::Machine {
+        explicit Machine(std::vector<std::string>& order) : order(order) {}
+        std::vector<std::string>& order;
+        void after(double, std::function<void()>) override {}
+        std::optional<bool> handOver(const std::vector<std::string>&) override {
+            order.push_back("hand over");
+            return true;
+        }
+    };
+    struct Steps final : ApplicationDelegate::Steps {
+        explicit Steps(std::vector<std::string>& order) : order(order) {}
+        std::vector<std::string>& order;
+        void listenForLinks() override { order.push_back("listen"); }
+        void startModel() override { order.push_back("start model"); }
+    };
     ApplicationDelegate::Seams seams;
     seams.arguments = {"ambermoxel"};
     seams.bundleIdentifier = "app.ambermoxel";
-    seams.otherCopy = [] { return false; };
-    seams.handOver = [&](const std::vector<std::string>&) {
-        order.push_back("hand over");
-        return true;
-    };
-    seams.after = [](double, std::function<void()>) {};
     seams.defaults = std::make_shared<MemoryPreferences>();
-    ApplicationDelegate::Steps steps;
-    steps.listenForLinks = [&] { order.push_back("listen"); };
-    steps.startModel = [&] { order.push_back("start model"); };
-    ApplicationDelegate delegate(std::move(seams), std::move(steps));
+    seams.machine = std::make_shared<Machine>(order);
+    ApplicationDelegate delegate(std::move(seams), std::make_shared<Steps>(order));
     delegate.applicationDidFinishLaunching();
     EXPECT_EQ(order, (std::vector<std::string>{"listen", "start model"}));
 }

@@ -22,7 +22,11 @@ void ensureGui() {
 }
 
 // The ports over the fixture's state, each hook standing in where a test set one.
-class Fakes final : public PipelineHost,
+class Fakes final : public RoadGate,
+                    public RoadTiming,
+                    public PromptSources,
+                    public RoadRecords,
+                    public RoadApplication,
                     public FieldPort,
                     public ModelPort,
                     public DisplayPort,
@@ -362,7 +366,11 @@ void PipelineFixture::build() {
     p.uptime = uptime;
     p.continuous = continuous;
     p.main = queue;
-    p.host = fakes;
+    p.gate = fakes;
+    p.timing = fakes;
+    p.prompt = fakes;
+    p.records = fakes;
+    p.app = fakes;
     p.field = fakes;
     p.model = fakes;
     p.display = fakes;

@@ -35,47 +35,56 @@ struct LaunchBench {
     std::vector<Destination> shown;
     std::unique_ptr<ApplicationDelegate> delegate;
 
+    // The machine and the steps over the bench's state.
+    struct Machine final : ApplicationDelegate::Machine {
+        explicit Machine(LaunchBench& b) : b(b) {}
+        LaunchBench& b;
+        void after(double seconds, std::function<void()> work) override { b.timers.push_back({seconds, std::move(work)}); }
+        bool processRunning(int32_t pid) override {
+            b.steps.push_back("check " + std::to_string(pid));
+            return b.processRunning(pid);
+        }
+        bool otherCopy() override {
+            ++b.otherCopyTests;
+            return b.otherCopy();
+        }
+        std::optional<bool> handOver(const std::vector<std::string>& handed) override {
+            if (!b.handOver) return std::nullopt;
+            b.handedOver.push_back(handed);
+            return b.handOver();
+        }
+        std::optional<int64_t> bootTime() override { return b.boot; }
+        bool loginItemEnabled() override { return b.loginEnabled; }
+        void terminate() override { b.steps.push_back("terminate"); }
+        void print(const std::string& line) override { b.printed.push_back(line); }
+        double nowSince1970() override { return b.now; }
+    };
+    struct Steps final : ApplicationDelegate::Steps {
+        explicit Steps(LaunchBench& b) : b(b) {}
+        LaunchBench& b;
+        double setupFinishedAt() override { return b.setupFinishedAt; }
+        void setGuessTipInFirstWeek(bool on) override { b.steps.push_back(on ? "tip first week" : "tip later"); }
+        void applyAppearance() override { b.steps.push_back("appearance"); }
+        void forceDark() override { b.steps.push_back("dark"); }
+        void startModel() override { b.steps.push_back("start model"); }
+        void stopModel() override { b.steps.push_back("stop model"); }
+        void openMainWindow() override { b.steps.push_back("open window"); }
+        void applyDockPolicy() override { b.steps.push_back("dock policy"); }
+        bool onboardingComplete() override { return b.onboarded; }
+        void setLibraryLink(const LibraryLink& l) override {
+            b.steps.push_back("link " + l.id);
+            b.link = l;
+        }
+        void show(const Destination& d) override { b.shown.push_back(d); }
+    };
+
     ApplicationDelegate& make() {
         ApplicationDelegate::Seams seams;
         seams.arguments = arguments;
         seams.bundleIdentifier = "app.ambermoxel";
-        seams.processRunning = [this](int32_t pid) {
-            steps.push_back("check " + std::to_string(pid));
-            return processRunning(pid);
-        };
-        seams.otherCopy = [this] {
-            ++otherCopyTests;
-            return otherCopy();
-        };
-        if (handOver)
-            seams.handOver = [this](const std::vector<std::string>& handed) {
-                handedOver.push_back(handed);
-                return handOver();
-            };
-        seams.bootTime = [this] { return boot; };
-        seams.loginItemEnabled = [this] { return loginEnabled; };
         seams.defaults = defaults;
-        seams.after = [this](double seconds, std::function<void()> work) { timers.push_back({seconds, std::move(work)}); };
-        seams.terminate = [this] { steps.push_back("terminate"); };
-        seams.print = [this](const std::string& line) { printed.push_back(line); };
-        seams.nowSince1970 = [this] { return now; };
-
-        ApplicationDelegate::Steps s;
-        s.setupFinishedAt = [this] { return setupFinishedAt; };
-        s.setGuessTipInFirstWeek = [this](bool on) { steps.push_back(on ? "tip first week" : "tip later"); };
-        s.applyAppearance = [this] { steps.push_back("appearance"); };
-        s.forceDark = [this] { steps.push_back("dark"); };
-        s.startModel = [this] { steps.push_back("start model"); };
-        s.stopModel = [this] { steps.push_back("stop model"); };
-        s.openMainWindow = [this] { steps.push_back("open window"); };
-        s.applyDockPolicy = [this] { steps.push_back("dock policy"); };
-        s.onboardingComplete = [this] { return onboarded; };
-        s.setLibraryLink = [this](const LibraryLink& l) {
-            steps.push_back("link " + l.id);
-            link = l;
-        };
-        s.show = [this](const Destination& d) { shown.push_back(d); };
-        delegate = std::make_unique<ApplicationDelegate>(std::move(seams), std::move(s));
+        seams.machine = std::make_shared<Machine>(*this);
+        delegate = std::make_unique<ApplicationDelegate>(std::move(seams), std::make_shared<Steps>(*this));
         return *delegate;
     }
 

@@ -72,13 +72,17 @@ struct StatusRig {
             model->start();
             for (int i = 0; i < 1000 && !model->templates().loaded(); ++i) fakes.queue->runNext();
         }
-        StatusItem::Hooks hooks;
-        hooks.openMainWindow = [this] { ++mainWindowOpened; };
-        hooks.quit = [this] { ++quits; };
-        hooks.trayAvailable = [] { return false; };
-        hooks.pointer = [this] { return pointer; };
-        hooks.now = [this] { return now; };
-        item = std::make_unique<StatusItem>(*model, std::move(hooks));
+        // No status area; the rig's pointer and clock.
+        struct Host final : StatusItem::Host {
+            explicit Host(StatusRig& rig) : rig(rig) {}
+            StatusRig& rig;
+            void openMainWindow() override { ++rig.mainWindowOpened; }
+            void quit() override { ++rig.quits; }
+            std::optional<bool> trayAvailable() override { return false; }
+            std::optional<QPointF> pointer() override { return rig.pointer; }
+            std::optional<double> now() override { return rig.now; }
+        };
+        item = std::make_unique<StatusItem>(*model, std::make_shared<Host>(*this));
         item->start();
         QObject::connect(item->engine(), &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
             for (auto& w : list) warnings << w.toString();

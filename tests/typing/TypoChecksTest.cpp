@@ -82,7 +82,32 @@ struct Fixture {
     std::vector<std::array<int64_t, 4>> saved;
     std::vector<HoldWatcher::HeldChord> chords;
 
-    TypoChecks checks{typos, hooks(), timers, preferences};
+    // The field over the fixture's reads, inserts and replaces.
+    struct Field final : TypoField {
+        explicit Field(Fixture& f) : f(f) {}
+        Fixture& f;
+        void read(std::function<void(FieldRead)> done) override {
+            ++f.readsAsked;
+            f.reads.push_back(std::move(done));
+        }
+        void insert(const std::string& text, int64_t deleting, const FieldSnapshot& expected,
+                    std::function<bool()> proceed, std::function<void()> didPost,
+                    std::function<void(bool)> done) override {
+            f.inserts.push_back({text, deleting, expected.context.prefix, proceed, didPost, done});
+        }
+        bool replacesInPlace() override { return true; }
+        void replace(UTF16Range range, const MarkSource&, const std::string& expected, const std::string& text,
+                     std::function<bool()> quiet, std::function<void(bool)> done) override {
+            Replace r{range, expected, text, seconds(f.clock->now())};
+            f.replaces.push_back(r);
+            done(quiet() && f.replaceAnswer(r));
+        }
+        std::optional<pid_t> frontPID() override { return f.front; }
+        bool secureInput() override { return f.secure; }
+        bool inputMethodActive() override { return f.composing; }
+    };
+
+    TypoChecks checks{typos, std::make_shared<Field>(*this), hooks(), timers, preferences};
 
     Fixture() {
         typos.inputs = [this] { return inputCount; };
@@ -103,24 +128,6 @@ struct Fixture {
             checked.push_back(text);
             return TypoChecks::Findings{findMisspellings(text, dictionary), complete};
         };
-        h.read = [this](std::function<void(FieldRead)> done) {
-            ++readsAsked;
-            reads.push_back(std::move(done));
-        };
-        h.insert = [this](const std::string& text, int64_t deleting, const FieldSnapshot& expected,
-                          std::function<bool()> proceed, std::function<void()> didPost,
-                          std::function<void(bool)> done) {
-            inserts.push_back({text, deleting, expected.context.prefix, proceed, didPost, done});
-        };
-        h.replace = [this](UTF16Range range, const MarkSource&, const std::string& expected, const std::string& text,
-                           std::function<bool()> quiet, std::function<void(bool)> done) {
-            Replace r{range, expected, text, seconds(clock->now())};
-            replaces.push_back(r);
-            done(quiet() && replaceAnswer(r));
-        };
-        h.frontPID = [this] { return front; };
-        h.secureInput = [this] { return secure; };
-        h.inputMethodActive = [this] { return composing; };
         h.requestAfterFix = [this] { ++afterFix; };
         h.forgetTracker = [this] { ++trackerForgot; };
         h.note = [this](const std::string& o, const std::string& f, const std::string& b) { notes.emplace_back(o, f, b); };
@@ -569,7 +576,7 @@ TEST(TypoChecksSmallDuties, FirstFixPerApplicationAcrossLaunches) {
     EXPECT_TRUE(f.checks.firstFix("org.example.mail"));
     EXPECT_FALSE(f.checks.firstFix("org.example.mail"));
     EXPECT_TRUE(f.checks.firstFix("org.example.notes"));
-    TypoChecks again(f.typos, {}, f.timers, f.preferences);
+    TypoChecks again(f.typos, nullptr, {}, f.timers, f.preferences);
     EXPECT_FALSE(again.firstFix("org.example.mail"));
     EXPECT_EQ(f.preferences->stringArray("showKeyTold")->size(), 2u);
 }

@@ -1,49 +1,108 @@
 #pragma once
-// The app model as the road's host: its settings of the moment, the permissions, the wake-up
-// timer, the typing rhythm's hold, the application records, the clipboard and the writing
-// directive of a prompt, typo fixing, the end of the records, the close of the caret menus and
-// cards on invalidation, and the application's own editors.
+// The application's sides of the road: the settings of the moment and the permissions, the
+// wake-up timer and the typing rhythm's hold, the clipboard and the writing directive of a
+// prompt, the application records, typo fixing, the close of the caret menus and cards on
+// invalidation, and the application's own editors. Also its part in a focus change.
+#include <memory>
+
 #include "Pipeline/FocusSteps.h"
 #include "Pipeline/PipelineHost.h"
+#include "Pipeline/SuggestionPipeline.h"
 
 namespace moxel {
 
+class AppDesktop;
 class AppModel;
+class AppRecords;
+class KeyClaimsRefresh;
+class Permissions;
+struct TypingRhythm;
+class TypoChecks;
+class TypoFixes;
 
-class AppPipelineHost final : public PipelineHost {
+// The settings through the model's public getters; may-run through the permissions.
+class AppRoadGate final : public RoadGate {
 public:
-    explicit AppPipelineHost(AppModel& model) : model_(model) {}
-
+    AppRoadGate(const AppModel& model, Permissions& permissions) : model_(model), permissions_(permissions) {}
     RoadSettings settings() override;
     bool mayRun() override;
     bool accessibilityGranted() override;
+
+private:
+    const AppModel& model_;
+    Permissions& permissions_;
+};
+
+// The model's wake-up timer and the typing rhythm it shares with the key tap's inputs.
+class AppRoadTiming final : public RoadTiming {
+public:
+    AppRoadTiming(AppModel& model, std::shared_ptr<TypingRhythm> rhythm) : model_(model), rhythm_(std::move(rhythm)) {}
     void wake(std::optional<double> seconds) override;
     std::optional<double> displayNotBefore(double started, const std::string& cause) override;
-    void worked(const std::string& bundleID, bool onScreen) override;
-    bool excluded(const std::string& bundleID) override;
+    void practiceKey(double uptime) override;
+
+private:
+    AppModel& model_;
+    std::shared_ptr<TypingRhythm> rhythm_;
+};
+
+// The desktop's clipboard, the packages' writing directive and the writing language.
+class AppPromptSources final : public PromptSources {
+public:
+    AppPromptSources(AppModel& model, AppDesktop& desktop) : model_(model), desktop_(desktop) {}
     std::optional<ClipboardContents> readClipboard() override;
     std::optional<PromptDirective> directive(const TextContext& text, const std::optional<std::string>& bundleID) override;
-    bool fixTypos(const FieldSnapshot& field, uint64_t revision) override;
-    void recordEnded(uint64_t number, bool kept, const std::string& cause, const std::string& outcome) override;
-    void invalidated(bool keepSlashMenu) override;
-    void statsPublished() override;
-    void practiceKey(double uptime) override;
     void noteWriting(const std::string& before, const std::string& after) override;
+
+private:
+    AppModel& model_;
+    AppDesktop& desktop_;
+};
+
+// The application records; the statistics the settings show are announced by the model.
+class AppRoadRecords final : public RoadRecords {
+public:
+    AppRoadRecords(AppModel& model, AppRecords& apps) : model_(model), apps_(apps) {}
+    void worked(const std::string& bundleID, bool onScreen) override;
+    bool excluded(const std::string& bundleID) override;
+    void recordEnded(uint64_t number, bool kept, const std::string& cause, const std::string& outcome) override;
+    void statsPublished() override;
+
+private:
+    AppModel& model_;
+    AppRecords& apps_;
+};
+
+// Typo fixing, the caret menus and cards of the road's ports, the key tap's claims and the
+// main window.
+class AppRoadApplication final : public RoadApplication {
+public:
+    AppRoadApplication(AppModel& model, TypoChecks& typos, const SuggestionPipeline::Ports& ports,
+                       std::shared_ptr<KeyClaimsRefresh> claims)
+        : model_(model), typos_(typos), ports_(ports), claims_(std::move(claims)) {}
+    bool fixTypos(const FieldSnapshot& field, uint64_t revision) override;
+    void invalidated(bool keepSlashMenu) override;
     void showWrite() override;
 
 private:
     AppModel& model_;
+    TypoChecks& typos_;
+    const SuggestionPipeline::Ports& ports_;
+    std::shared_ptr<KeyClaimsRefresh> claims_;
 };
 
 // The app model's own part in a focus change: the system activity, the marks and the
 // application in front.
 class AppFocusSteps final : public FocusListener {
 public:
-    explicit AppFocusSteps(AppModel& model) : model_(model) {}
+    AppFocusSteps(AppModel& model, TypoFixes& typos, const SuggestionPipeline::Ports& ports)
+        : model_(model), typos_(typos), ports_(ports) {}
     void focusStep(FocusStep step) override;
 
 private:
     AppModel& model_;
+    TypoFixes& typos_;
+    const SuggestionPipeline::Ports& ports_;
 };
 
 }  // namespace moxel

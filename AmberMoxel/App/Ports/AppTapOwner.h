@@ -4,6 +4,8 @@
 // and a password field in focus makes input secure. Also the app model's own key handlers: the
 // hold-to-show key (and the take-back typing that waits for key releases), the selection
 // shortcut, and Backspace right after a typo fix.
+#include <memory>
+
 #include "Keyboard/KeyHandlers.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Notices/NoticeCenter.h"
@@ -11,10 +13,20 @@
 namespace moxel {
 
 class AppModel;
+class FrontApplication;
+class HoldWatcher;
+class KeyClaimsRefresh;
+class PasswordFocus;
+class Permissions;
+class TakeBackTyping;
+class TypoFixes;
 
+// Each of these answers nothing once the model is gone (`alive` false).
 class AppTapOwner final : public KeyboardTap::Owner {
 public:
-    explicit AppTapOwner(AppModel& model) : model_(model) {}
+    AppTapOwner(AppModel& model, Permissions& permissions, std::shared_ptr<PasswordFocus> password,
+                std::shared_ptr<const bool> alive)
+        : model_(model), permissions_(permissions), password_(std::move(password)), alive_(std::move(alive)) {}
 
     void input(const KeyboardTap::Input& input, double time) override;
     bool suggestionsEnabled() override;
@@ -28,50 +40,68 @@ public:
 
 private:
     AppModel& model_;
+    Permissions& permissions_;
+    std::shared_ptr<PasswordFocus> password_;
+    std::shared_ptr<const bool> alive_;
 };
 
 // The hold-to-show key: its chord held down, its release and the modifier keys; a release also
 // lets a take-back waiting for it be typed. Recording a shortcut keeps the chord out.
 class HoldKeyHandler final : public KeyHandler {
 public:
-    explicit HoldKeyHandler(AppModel& model) : model_(model) {}
+    HoldKeyHandler(const AppModel& model, HoldWatcher& watcher, std::shared_ptr<TakeBackTyping> takeBack,
+                   std::shared_ptr<const bool> alive)
+        : model_(model), watcher_(watcher), takeBack_(std::move(takeBack)), alive_(std::move(alive)) {}
     KeyVerdict keyDown(const KeyDown& key) override;
     bool keyUp(uint16_t code) override;
     void modifiersChanged(KeyFlags flags, uint16_t code) override;
 
 private:
-    AppModel& model_;
+    const AppModel& model_;
+    HoldWatcher& watcher_;
+    std::shared_ptr<TakeBackTyping> takeBack_;
+    std::shared_ptr<const bool> alive_;
 };
 
 // The shortcut that opens the selection menu, in another application.
 class SelectionShortcutHandler final : public KeyHandler {
 public:
-    explicit SelectionShortcutHandler(AppModel& model) : model_(model) {}
+    SelectionShortcutHandler(const AppModel& model, std::shared_ptr<const FrontApplication> front,
+                             std::shared_ptr<const bool> alive)
+        : model_(model), front_(std::move(front)), alive_(std::move(alive)) {}
     KeyVerdict keyDown(const KeyDown& key) override;
 
 private:
-    AppModel& model_;
+    const AppModel& model_;
+    std::shared_ptr<const FrontApplication> front_;
+    std::shared_ptr<const bool> alive_;
 };
 
 // Backspace right after a typo fix in another application puts the typed word back.
 class TypoBackspaceHandler final : public KeyHandler {
 public:
-    explicit TypoBackspaceHandler(AppModel& model) : model_(model) {}
+    TypoBackspaceHandler(std::shared_ptr<TypoFixes> typos, std::shared_ptr<const FrontApplication> front,
+                         std::shared_ptr<KeyClaimsRefresh> claims, std::shared_ptr<const bool> alive)
+        : typos_(std::move(typos)), front_(std::move(front)), claims_(std::move(claims)), alive_(std::move(alive)) {}
     KeyVerdict keyDown(const KeyDown& key) override;
 
 private:
-    AppModel& model_;
+    std::shared_ptr<TypoFixes> typos_;
+    std::shared_ptr<const FrontApplication> front_;
+    std::shared_ptr<KeyClaimsRefresh> claims_;
+    std::shared_ptr<const bool> alive_;
 };
 
 // The app model as the notice center's owner: a notice's action, and the menu bar to redraw.
 class AppNoticeOwner final : public NoticeCenter::Owner {
 public:
-    explicit AppNoticeOwner(AppModel& model) : model_(model) {}
+    AppNoticeOwner(AppModel& model, std::shared_ptr<const bool> alive) : model_(model), alive_(std::move(alive)) {}
     void action(NoticeCenter::Action action) override;
     void menuBarChanged() override;
 
 private:
     AppModel& model_;
+    std::shared_ptr<const bool> alive_;
 };
 
 }  // namespace moxel

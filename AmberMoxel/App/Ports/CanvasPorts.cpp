@@ -4,7 +4,10 @@
 
 #include "Accessibility/AccessibilityReader.h"
 #include "Accessibility/ReadToken.h"
-#include "App/AppModel.h"
+#include "AppRecords/AppRecords.h"
+#include "Accessibility/EditEvidence.h"
+#include "App/FrontApplication.h"
+#include "App/PasswordFocus.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "Screen/ScreenSampler.h"
 
@@ -14,22 +17,22 @@ void QtCanvasTimer::after(double seconds, std::function<void()> work) {
     QTimer::singleShot(std::chrono::milliseconds(int64_t(std::max(0.0, seconds) * 1000)), std::move(work));
 }
 
-std::optional<pid_t> AppCanvasFields::frontPID() { return model_.frontPID(); }
+std::optional<pid_t> AppCanvasFields::frontPID() { return s_.front->pid(); }
 
 void AppCanvasFields::read(std::function<void(FieldRead)> done) {
-    std::weak_ptr<bool> alive = model_.alive_;
-    model_.reader_->read(std::nullopt, model_.apps_->excluded(), std::make_shared<ReadToken>(),
-                         [alive, done = std::move(done)](FieldRead read) {
-                             if (auto a = alive.lock(); a && *a && done) done(std::move(read));
-                         });
+    std::weak_ptr<const bool> alive = s_.alive;
+    s_.reader->read(std::nullopt, s_.apps->excluded(), std::make_shared<ReadToken>(),
+                    [alive, done = std::move(done)](FieldRead read) {
+                        if (auto a = alive.lock(); a && *a && done) done(std::move(read));
+                    });
 }
 
 bool AppCanvasFields::granted() { return ScreenSampler::grantedRecently(); }
 
-bool AppCanvasFields::secure() { return model_.passwordFocused(); }
+bool AppCanvasFields::secure() { return s_.password->focused(); }
 
-bool AppCanvasFields::styleKnown() { return model_.display_ && model_.display_->styleMeasured(); }
+bool AppCanvasFields::styleKnown() { return s_.display && s_.display->styleMeasured(); }
 
-void AppCanvasFields::readable(const FieldSnapshot& snapshot) { model_.editEvidence().admits(snapshot, ""); }
+void AppCanvasFields::readable(const FieldSnapshot& snapshot) { evidence_.admits(snapshot, ""); }
 
 }  // namespace moxel

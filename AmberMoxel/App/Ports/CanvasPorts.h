@@ -5,7 +5,12 @@
 
 namespace moxel {
 
-class AppModel;
+class AccessibilityReader;
+class AppRecords;
+struct EditEvidence;
+class FrontApplication;
+class OverlayDisplay;
+class PasswordFocus;
 
 class QtCanvasTimer final : public CanvasTimer {
 public:
@@ -14,7 +19,16 @@ public:
 
 class AppCanvasFields final : public CanvasFields {
 public:
-    explicit AppCanvasFields(AppModel& model) : model_(model) {}
+    // `alive` is false once the app model is gone.
+    struct Services {
+        std::shared_ptr<AccessibilityReader> reader;
+        std::shared_ptr<AppRecords> apps;
+        std::shared_ptr<const FrontApplication> front;
+        std::shared_ptr<const PasswordFocus> password;
+        std::shared_ptr<const OverlayDisplay> display;
+        std::shared_ptr<const bool> alive;
+    };
+    AppCanvasFields(EditEvidence& evidence, Services services) : evidence_(evidence), s_(std::move(services)) {}
     std::optional<pid_t> frontPID() override;
     void read(std::function<void(FieldRead)> done) override;
     bool granted() override;
@@ -23,7 +37,8 @@ public:
     void readable(const FieldSnapshot& snapshot) override;
 
 private:
-    AppModel& model_;
+    EditEvidence& evidence_;
+    Services s_;
 };
 
 }  // namespace moxel

@@ -1,6 +1,6 @@
 #include "App/Ports/InferenceModelPort.h"
 
-#include "App/AppModel.h"
+#include "Inference/InferenceCenter.h"
 #include "Platform/Log.h"
 #include "Providers/ModelErrors.h"
 #include "Platform/ThreadName.h"
@@ -35,11 +35,11 @@ ModelFailure InferenceModelPort::failureOf(std::exception_ptr error) {
     return failure;
 }
 
-bool InferenceModelPort::ready() { return model_.inference_->ready(); }
+bool InferenceModelPort::ready() { return inference_->ready(); }
 
 std::optional<ModelFailure> InferenceModelPort::admit(const std::optional<std::string>& bundleID) {
     try {
-        model_.inference_->admit(bundleID);
+        inference_->admit(bundleID);
         return std::nullopt;
     } catch (...) {
         return failureOf(std::current_exception());
@@ -54,14 +54,14 @@ RoadCancel InferenceModelPort::complete(CompletionRequest request, ModelAnswer d
         if (error) done(std::nullopt, failureOf(error));
         else done(std::move(text), std::nullopt);
     };
-    std::weak_ptr<CenterTask> task = model_.inference_->complete(request, std::move(answer));
+    std::weak_ptr<CenterTask> task = inference_->complete(request, std::move(answer));
     return [task] {
         if (auto t = task.lock()) t->cancel();
     };
 }
 
 void InferenceModelPort::warm(const CompletionRequest& request) {
-    auto runtime = model_.inference_->builtInRuntime();
+    auto runtime = inference_->builtInRuntime();
     if (!runtime) return;
     std::erase_if(warming_, [](const Warming& w) { return w.done->load(); });
     // The field moved on: an earlier warm-up is no longer worth finishing.
@@ -80,16 +80,16 @@ void InferenceModelPort::warm(const CompletionRequest& request) {
                                done});
 }
 
-void InferenceModelPort::warmInstructions() { model_.inference_->engines().warmInstructionEngine(); }
+void InferenceModelPort::warmInstructions() { inference_->engines().warmInstructionEngine(); }
 
-void InferenceModelPort::reload() { model_.inference_->reload(); }
+void InferenceModelPort::reload() { inference_->reload(); }
 
-std::string InferenceModelPort::label() { return model_.inference_->activeName(); }
+std::string InferenceModelPort::label() { return inference_->activeName(); }
 
-std::string InferenceModelPort::source() { return std::string(model_.inference_->source().rawValue()); }
+std::string InferenceModelPort::source() { return std::string(inference_->source().rawValue()); }
 
-bool InferenceModelPort::remote() { return model_.inference_->usesRemote(); }
+bool InferenceModelPort::remote() { return inference_->usesRemote(); }
 
-bool InferenceModelPort::systemAnswers() { return model_.inference_->systemModelAnswers(); }
+bool InferenceModelPort::systemAnswers() { return inference_->systemModelAnswers(); }
 
 }  // namespace moxel

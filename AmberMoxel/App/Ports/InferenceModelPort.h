@@ -12,11 +12,11 @@
 
 namespace moxel {
 
-class AppModel;
+class InferenceCenter;
 
 class InferenceModelPort final : public ModelPort {
 public:
-    explicit InferenceModelPort(AppModel& model) : model_(model) {}
+    explicit InferenceModelPort(std::shared_ptr<InferenceCenter> inference) : inference_(std::move(inference)) {}
     ~InferenceModelPort() override;
 
     bool ready() override;
@@ -36,7 +36,7 @@ public:
     static ModelFailure failureOf(std::exception_ptr error);
 
 private:
-    AppModel& model_;
+    std::shared_ptr<InferenceCenter> inference_;
     struct Warming {
         std::jthread thread;
         std::shared_ptr<std::atomic<bool>> done;

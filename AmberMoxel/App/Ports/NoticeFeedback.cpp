@@ -5,11 +5,11 @@
 namespace moxel {
 
 void NoticeFeedback::notice(const std::string& title, const std::string& message) {
-    NoticeCenter& notices = *model_.notices_;
+    NoticeCenter& notices = notices_;
     notices.deliver({ExtensionNotice{title, message, warningSymbol, 0, std::nullopt, std::nullopt}}, notices.now(), true);
 }
 
-void NoticeFeedback::react(MoxelReaction reaction) { model_.notices_->react(reaction); }
+void NoticeFeedback::react(MoxelReaction reaction) { notices_.react(reaction); }
 
 // A busy notice (work under way) is not replaced by a failure.
 void NoticeFeedback::actionNotice(const std::string& text) {
@@ -18,6 +18,6 @@ void NoticeFeedback::actionNotice(const std::string& text) {
     model_.showActionFailure(text);
 }
 
-void NoticeFeedback::accepted() { model_.guessTip_->accepted(); }
+void NoticeFeedback::accepted() { guessTip_.accepted(); }
 
 }  // namespace moxel

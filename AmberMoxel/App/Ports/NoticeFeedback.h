@@ -8,10 +8,14 @@
 namespace moxel {
 
 class AppModel;
+class GuessTip;
+class NoticeCenter;
 
 class NoticeFeedback final : public FeedbackPort {
 public:
-    explicit NoticeFeedback(AppModel& model) : model_(model) {}
+    // The action notice is the model's own.
+    NoticeFeedback(AppModel& model, NoticeCenter& notices, GuessTip& guessTip)
+        : model_(model), notices_(notices), guessTip_(guessTip) {}
 
     static constexpr const char* warningSymbol = "exclamationmark.triangle";
 
@@ -22,6 +26,8 @@ public:
 
 private:
     AppModel& model_;
+    NoticeCenter& notices_;
+    GuessTip& guessTip_;
 };
 
 }  // namespace moxel

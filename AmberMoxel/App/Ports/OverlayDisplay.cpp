@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 
 #include "App/AppModel.h"
+#include "App/KeyClaimsRefresh.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/TypingSession.h"
 #include "Screen/HostFonts.h"
@@ -10,7 +11,11 @@
 
 namespace moxel {
 
-OverlayDisplay::OverlayDisplay(AppModel& model) : model_(model) {}
+OverlayDisplay::OverlayDisplay(AppModel& model, AppDesktop& desktop, std::shared_ptr<MainQueue> queue,
+                               std::shared_ptr<Clock> clock, std::shared_ptr<KeyClaimsRefresh> claims,
+                               std::shared_ptr<const bool> alive)
+    : model_(model), desktop_(desktop), queue_(std::move(queue)), clock_(std::move(clock)), claims_(std::move(claims)),
+      alive_(std::move(alive)) {}
 
 OverlayDisplay::~OverlayDisplay() = default;
 
@@ -49,14 +54,14 @@ bool OverlayDisplay::styleMeasured() const {
 // the screen carries the capture and the typed line its look is measured from.
 std::optional<SuggestionRenderPlan> OverlayDisplay::plan(const FieldSnapshot& field) {
     if (!typingSession_ || !typingSession_->continues(field)) {
-        auto fresh = std::make_unique<TypingSession>(field, model_.mainQueue_);
+        auto fresh = std::make_unique<TypingSession>(field, queue_);
         if (typingSession_) lastSession_ = std::move(typingSession_);
         typingSession_ = std::move(fresh);
         // A family the host names but this computer lacks is fetched; once it can be used the
         // look is measured again.
         if (field.typeface && field.typeface->family && !field.typeface->namedFont()) {
-            std::weak_ptr<bool> alive = model_.alive_;
-            auto queue = model_.mainQueue_;
+            std::weak_ptr<const bool> alive = alive_;
+            auto queue = queue_;
             WebFonts::fetch(*field.typeface->family, [this, alive, queue] {
                 queue->post([this, alive] {
                     if (auto a = alive.lock(); a && *a) forgetSessions();
@@ -66,7 +71,7 @@ std::optional<SuggestionRenderPlan> OverlayDisplay::plan(const FieldSnapshot& fi
     }
     if (field.canvas && field.line && field.screen && !typingSession_->style() && !typingSession_->measuring()) {
         auto screen = field.screen;
-        auto clock = model_.clock_;
+        auto clock = clock_;
         auto hints = [clock](const FieldSnapshot& s, std::stop_token stop) {
             return HostFonts::hints(s, std::chrono::duration<double>(clock->now()).count(), stop);
         };
@@ -87,7 +92,7 @@ std::optional<TabHintKey> OverlayDisplay::keyCap(const FieldSnapshot& field, con
 bool OverlayDisplay::show(const std::string& text, const SuggestionRenderPlan& plan,
                           const std::optional<SuggestionHint>& hint) {
     bool shown = ensureOverlay().show(text, plan, hint);
-    model_.refreshClaimsSoon();
+    claims_->soon();
     emit model_.visibleSuggestionChanged();
     return shown;
 }
@@ -100,7 +105,7 @@ void OverlayDisplay::revealKeyCap() {
 
 void OverlayDisplay::hide() {
     if (overlay_) overlay_->hide();
-    model_.refreshClaimsSoon();
+    claims_->soon();
     emit model_.visibleSuggestionChanged();
 }
 
@@ -109,7 +114,7 @@ double OverlayDisplay::advance(const std::string& text, const SuggestionRenderPl
 }
 
 // The desktop's look, not this application's: the key cap is drawn over other applications.
-bool OverlayDisplay::systemIsDark() { return model_.desktop_->systemIsDark(); }
+bool OverlayDisplay::systemIsDark() { return desktop_.systemIsDark(); }
 
 void OverlayDisplay::focusStep(FocusStep step) {
     if (step == FocusStep::forgetTypingSession) forgetSessions();

@@ -11,13 +11,19 @@
 
 namespace moxel {
 
+class AppDesktop;
 class AppModel;
+class Clock;
+class KeyClaimsRefresh;
+class MainQueue;
 class SuggestionOverlay;
 class TypingSession;
 
 class OverlayDisplay final : public DisplayPort, public FocusListener {
 public:
-    explicit OverlayDisplay(AppModel& model);
+    // The look and key names are the model's settings; `alive` is false once the model is gone.
+    OverlayDisplay(AppModel& model, AppDesktop& desktop, std::shared_ptr<MainQueue> queue, std::shared_ptr<Clock> clock,
+                   std::shared_ptr<KeyClaimsRefresh> claims, std::shared_ptr<const bool> alive);
     ~OverlayDisplay() override;
 
     std::optional<SuggestionRenderPlan> plan(const FieldSnapshot& field) override;
@@ -44,6 +50,11 @@ public:
 
 private:
     AppModel& model_;
+    AppDesktop& desktop_;
+    std::shared_ptr<MainQueue> queue_;
+    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<KeyClaimsRefresh> claims_;
+    std::shared_ptr<const bool> alive_;
     std::unique_ptr<SuggestionOverlay> overlay_;
     std::unique_ptr<TypingSession> typingSession_;
     std::unique_ptr<TypingSession> lastSession_;

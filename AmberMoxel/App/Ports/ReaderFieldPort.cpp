@@ -6,6 +6,7 @@
 #include "Accessibility/NearbyText.h"
 #include "Accessibility/ReadToken.h"
 #include "App/AppModel.h"
+#include "App/FrontApplication.h"
 #include "Keyboard/KeyboardTap.h"
 
 namespace moxel {
@@ -13,17 +14,17 @@ namespace moxel {
 RoadCancel ReaderFieldPort::read(std::function<void(FieldRead)> done) {
     auto token = std::make_shared<ReadToken>();
     AppModel& model = model_;
-    std::weak_ptr<bool> alive = model.alive_;
-    model.reader_->read(std::nullopt, model.apps_->excluded(), token,
-                        [&model, alive, done = std::move(done)](FieldRead read) {
-                            if (auto a = alive.lock(); a && *a) {
-                                model.notePasswordFocus(read);
-                                if (auto* field = read.snapshot(); field && !field->bundleID.empty())
-                                    model.apps_->met(field->bundleID,
-                                                     field->appName.empty() ? field->bundleID : field->appName);
-                            }
-                            if (done) done(std::move(read));
-                        });
+    std::weak_ptr<const bool> alive = s_.alive;
+    std::shared_ptr<AppRecords> apps = s_.apps;
+    s_.reader->read(std::nullopt, apps->excluded(), token,
+                    [&model, apps, alive, done = std::move(done)](FieldRead read) {
+                        if (auto a = alive.lock(); a && *a) {
+                            model.notePasswordFocus(read);
+                            if (auto* field = read.snapshot(); field && !field->bundleID.empty())
+                                apps->met(field->bundleID, field->appName.empty() ? field->bundleID : field->appName);
+                        }
+                        if (done) done(std::move(read));
+                    });
     return [token] { token->cancel(); };
 }
 
@@ -32,16 +33,16 @@ void ReaderFieldPort::insert(const std::string& text, int64_t deleting, const Fi
     // The keys go out on the reader's thread; the road hears of them on the main thread, before
     // the answer (which the reader posts after them).
     std::function<void()> posted;
-    if (didPost) posted = [queue = model_.mainQueue_, didPost = std::move(didPost)] { queue->post(didPost); };
-    model_.reader_->insert(text, deleting, false, expected, model_.apps_->excluded(), [] { return true; },
-                           std::move(posted), std::move(done));
+    if (didPost) posted = [queue = s_.queue, didPost = std::move(didPost)] { queue->post(didPost); };
+    s_.reader->insert(text, deleting, false, expected, s_.apps->excluded(), [] { return true; }, std::move(posted),
+                      std::move(done));
 }
 
 void ReaderFieldPort::giveBack(const AcceptKey& key, pid_t pid) { KeyboardTap::replay(key, int(pid)); }
 
 RoadCancel ReaderFieldPort::select(int64_t offset, const MarkSource& mark, std::function<void(bool)> done) {
     auto wanted = std::make_shared<std::atomic<bool>>(true);
-    model_.reader_->moveCaret(offset, mark, [wanted, done = std::move(done)](bool moved) {
+    s_.reader->moveCaret(offset, mark, [wanted, done = std::move(done)](bool moved) {
         if (*wanted && done) done(moved);
     });
     return [wanted] { *wanted = false; };
@@ -49,27 +50,27 @@ RoadCancel ReaderFieldPort::select(int64_t offset, const MarkSource& mark, std::
 
 void ReaderFieldPort::replace(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& expected,
                               std::function<void(bool, bool)> done) {
-    model_.reader_->put(text.text, std::nullopt, int(deleting), expected, model_.apps_->excluded(),
-                        [done = std::move(done)](PutResult result) {
-                            if (done) done(result.written, result.styled);
-                        });
+    s_.reader->put(text.text, std::nullopt, int(deleting), expected, s_.apps->excluded(),
+                   [done = std::move(done)](PutResult result) {
+                       if (done) done(result.written, result.styled);
+                   });
 }
 
-std::optional<pid_t> ReaderFieldPort::frontPID() { return model_.frontPID(); }
+std::optional<pid_t> ReaderFieldPort::frontPID() { return s_.front->pid(); }
 
-bool ReaderFieldPort::composing() { return model_.reader_->inputMethodActive(); }
+bool ReaderFieldPort::composing() { return s_.reader->inputMethodActive(); }
 
 bool ReaderFieldPort::admits(const FieldSnapshot& field, std::string_view typed) {
-    return model_.editEvidence_.admits(field, typed);
+    return evidence_.admits(field, typed);
 }
 
 // The walk through the host's accessibility tree blocks: it runs on the reader's queue, on the
 // accessibility thread, and answers on the main thread.
 RoadCancel ReaderFieldPort::readNearby(const FieldSnapshot& field, std::function<void(std::string)> done) {
     auto wanted = std::make_shared<std::atomic<bool>>(true);
-    std::weak_ptr<AccessibilityReader> weak = model_.reader_;
-    auto clock = model_.clock_;
-    model_.reader_->onQueue<std::string>(
+    std::weak_ptr<AccessibilityReader> weak = s_.reader;
+    auto clock = s_.clock;
+    s_.reader->onQueue<std::string>(
         [weak, field, clock, wanted]() -> std::string {
             auto reader = weak.lock();
             if (!reader || !*wanted || !reader->platform()) return {};
@@ -87,7 +88,7 @@ RoadCancel ReaderFieldPort::readNearby(const FieldSnapshot& field, std::function
 
 RoadCancel ReaderFieldPort::readCaretLine(std::function<void(std::optional<MarkSource>)> done) {
     auto wanted = std::make_shared<std::atomic<bool>>(true);
-    model_.reader_->readMarks(model_.apps_->excluded(), [wanted, done = std::move(done)](std::optional<MarkSource> mark) {
+    s_.reader->readMarks(s_.apps->excluded(), [wanted, done = std::move(done)](std::optional<MarkSource> mark) {
         if (*wanted && done) done(std::move(mark));
     });
     return [wanted] { *wanted = false; };

@@ -9,11 +9,28 @@
 
 namespace moxel {
 
+class AccessibilityReader;
 class AppModel;
+class AppRecords;
+class Clock;
+struct EditEvidence;
+class FrontApplication;
+class MainQueue;
 
 class ReaderFieldPort final : public FieldPort {
 public:
-    explicit ReaderFieldPort(AppModel& model) : model_(model) {}
+    // The model hears of every read (the password state follows it); `alive` is false once it
+    // is gone.
+    struct Services {
+        std::shared_ptr<AccessibilityReader> reader;
+        std::shared_ptr<AppRecords> apps;
+        std::shared_ptr<MainQueue> queue;
+        std::shared_ptr<Clock> clock;
+        std::shared_ptr<const FrontApplication> front;
+        std::shared_ptr<const bool> alive;
+    };
+    ReaderFieldPort(AppModel& model, EditEvidence& evidence, Services services)
+        : model_(model), evidence_(evidence), s_(std::move(services)) {}
 
     RoadCancel read(std::function<void(FieldRead)> done) override;
     void insert(const std::string& text, int64_t deleting, const FieldSnapshot& expected, std::function<void()> didPost,
@@ -31,6 +48,8 @@ public:
 
 private:
     AppModel& model_;
+    EditEvidence& evidence_;
+    Services s_;
 };
 
 }  // namespace moxel

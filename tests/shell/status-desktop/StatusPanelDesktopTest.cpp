@@ -79,9 +79,13 @@ TEST(StatusPanelDesktop, AClickOpensThePanelAndReturnTypesTheTemplateIntoTheHost
     ASSERT_TRUE(pumpUntil([&] { return model.templates().loaded(); })) << "the templates never loaded";
 
     int opened = 0;
-    StatusItem::Hooks hooks;
-    hooks.openMainWindow = [&] { ++opened; };
-    StatusItem item(model, std::move(hooks));
+    struct Host final : StatusItem::Host {
+        explicit Host(int& opened) : opened(opened) {}
+        int& opened;
+        void openMainWindow() override { ++opened; }
+        void quit() override {}
+    };
+    StatusItem item(model, std::make_shared<Host>(opened));
     item.start();
     ASSERT_TRUE(item.available()) << "the status area was not found";
     ASSERT_TRUE(pumpUntil([&] { return watcher.send("items").value_or("[]") != "[]"; }))

@@ -204,10 +204,13 @@ struct TrayRig {
         options.preferences = std::make_shared<MemoryPreferences>();
         options.runningUnderTests = true;
         model = std::make_unique<AppModel>(std::move(options));
-        StatusItem::Hooks hooks;
-        hooks.openMainWindow = [this] { ++opened; };
-        hooks.quit = [this] { ++quits; };
-        item = std::make_unique<StatusItem>(*model, std::move(hooks));
+        struct Host final : StatusItem::Host {
+            explicit Host(TrayRig& rig) : rig(rig) {}
+            TrayRig& rig;
+            void openMainWindow() override { ++rig.opened; }
+            void quit() override { ++rig.quits; }
+        };
+        item = std::make_unique<StatusItem>(*model, std::make_shared<Host>(*this));
     }
     ~TrayRig() {
         item.reset();

@@ -97,6 +97,20 @@ protected:
         bool passwordFieldFocused() override { return false; }
         void revoked() override {}
     };
+    // The field through the reader, its inserts counted.
+    struct Field final : TypoField {
+        explicit Field(TypoFixDesktop& t) : t(t) {}
+        TypoFixDesktop& t;
+        void read(std::function<void(FieldRead)> done) override { t.readField(std::move(done)); }
+        void insert(const std::string& text, int64_t deleting, const FieldSnapshot& expected,
+                    std::function<bool()> proceed, std::function<void()> didPost,
+                    std::function<void(bool)> done) override {
+            ++t.inserts;
+            t.reader->insert(text, deleting, false, expected, {}, proceed, didPost, done);
+        }
+        std::optional<pid_t> frontPID() override { return t.reader->frontPID(); }
+        bool inputMethodActive() override { return t.reader->inputMethodActive(); }
+    };
     // Backspace right after a fix takes it back; a take-back waits for the key's release.
     struct TakeBack final : KeyHandler {
         explicit TakeBack(TypoFixDesktop& t) : t(t) {}
@@ -168,16 +182,7 @@ protected:
         TypoChecks::Hooks hooks;
         hooks.check = TypoChecks::spellingCheck(std::make_shared<HunspellSpellChecking>(spelling));
         hooks.sessionCurrent = [this](uint64_t r) { return r == revision; };
-        hooks.read = [this](std::function<void(FieldRead)> done) { readField(std::move(done)); };
-        hooks.insert = [this](const std::string& text, int64_t deleting, const FieldSnapshot& expected,
-                              std::function<bool()> proceed, std::function<void()> didPost,
-                              std::function<void(bool)> done) {
-            ++inserts;
-            reader->insert(text, deleting, false, expected, {}, proceed, didPost, done);
-        };
-        hooks.frontPID = [this] { return reader->frontPID(); };
-        hooks.inputMethodActive = [this] { return reader->inputMethodActive(); };
-        checks = std::make_shared<TypoChecks>(*typos, hooks, main.timers);
+        checks = std::make_shared<TypoChecks>(*typos, std::make_shared<Field>(*this), hooks, main.timers);
         typos->onRest = [c = checks] { c->restTypoCheck(); };
 
         KeyboardTap::Seams seams;

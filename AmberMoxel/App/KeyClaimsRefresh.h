@@ -1,0 +1,32 @@
+#pragma once
+// Hands the key tap the keys to grab once the current main-queue work is over: showing or
+// hiding the grey text, a typo fix and new keys change them.
+#include <memory>
+#include <utility>
+
+#include "Keyboard/KeyboardTap.h"
+#include "Platform/MainQueue.h"
+
+namespace moxel {
+
+class KeyClaimsRefresh {
+public:
+    KeyClaimsRefresh(std::shared_ptr<MainQueue> queue, KeyboardTap& tap, std::shared_ptr<const bool> alive)
+        : queue_(std::move(queue)), tap_(tap), alive_(std::move(alive)) {}
+
+    void soon() const {
+        std::weak_ptr<const bool> alive = alive_;
+        KeyboardTap* tap = &tap_;
+        queue_->post([tap, alive] {
+            auto a = alive.lock();
+            if (a && *a) tap->refreshClaims();
+        });
+    }
+
+private:
+    std::shared_ptr<MainQueue> queue_;
+    KeyboardTap& tap_;
+    std::shared_ptr<const bool> alive_;
+};
+
+}  // namespace moxel
