@@ -67,6 +67,8 @@ TEST(AlfredCollection, RefusesWholeArchivesItCannotReadSafely) {
         {"empty", "", damaged},
         {"not an archive", "{\"alfredsnippet\":{}}", damaged},
         {"cut short", sound.substr(0, sound.size() / 2), damaged},
+        // The first deflate block of a.json (after its 36-byte local header) of a reserved type.
+        {"a broken compressed stream", zipMadeBy("z.writestr('a.json', 'x' * 1000)\n", "data[36] = 0xFF\n"), damaged},
         {"an entry that unpacks past its bound", zipMadeBy("z.writestr('bomb.json', ' ' * 5000001)\n"), tooLarge},
         {"entries that unpack past the whole bound",
          zipMadeBy("for i in range(14): z.writestr('%d.json' % i, ' ' * 4900000)\n"), tooLarge},
