@@ -3,9 +3,10 @@
 // recognises the application from the file name and content, a converter per application turns
 // each snippet into an item written in the template language through one Writer, and the
 // finishing step cleans and settles triggers and checks each template into a Report.
-// Pure functions over bytes and text; any thread. Only a file that nothing recognises (and an
-// Espanso file without matches) throws ExtensionError; a snippet that cannot be imported becomes
+// Pure functions over bytes and text; any thread. Only a file that nothing recognises (an
+// Espanso file without matches, an Alfred collection that cannot be unpacked) throws ExtensionError; a snippet that cannot be imported becomes
 // a skip, a piece without a counterpart stays as text and is named in a note.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -121,6 +122,12 @@ Report read(std::string_view data, const std::string& fileName, const std::set<s
             Date now = dateNow());
 // The snippet files of an unpacked Alfred collection, finished as one report.
 Report alfred(const std::vector<std::string>& files, const std::set<std::string>& taken, Date now = dateNow());
+// An Alfred snippet collection (a zip archive) of at most largestCollection bytes, read in memory:
+// the contents of its entries whose name ends in ".json", at any depth, in order of their paths;
+// an entry that cannot be read is passed over. Throws ExtensionError with the sentence for a
+// damaged or password-protected archive, or one that unpacks to too much.
+constexpr std::size_t largestCollection = 64 * 1024 * 1024;
+std::vector<std::string> alfredCollection(std::string_view data);
 Report finish(const Converted& converted, Source source, const std::set<std::string>& taken, Date now = dateNow());
 std::string cleanTrigger(std::string_view trigger, std::optional<char> letter);
 std::optional<char> sharedLetter(const std::vector<std::string>& triggers);

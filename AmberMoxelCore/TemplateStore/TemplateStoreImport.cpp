@@ -13,10 +13,10 @@ namespace {
 constexpr std::uintmax_t largestExport = 5'000'000;
 
 // The whole file, refused before reading when it is larger than an export can be.
-std::string exportData(const std::filesystem::path& file) {
+std::string exportData(const std::filesystem::path& file, std::uintmax_t largest = largestExport) {
     std::error_code error;
     auto size = std::filesystem::file_size(file, error);
-    if (!error && size > largestExport)
+    if (!error && size > largest)
         throw ExtensionError::invalid("That file is too large to be an export of snippets.");
     std::ifstream in(file, std::ios::binary);
     if (error || !in) throw ExtensionError::invalid("Couldn\xE2\x80\x99t read " + file.filename().string() + ".");
@@ -24,7 +24,7 @@ std::string exportData(const std::filesystem::path& file) {
     char buffer[65536];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         data.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (data.size() > largestExport) throw ExtensionError::invalid("That file is too large to be an export of snippets.");
+        if (data.size() > largest) throw ExtensionError::invalid("That file is too large to be an export of snippets.");
     }
     if (in.bad()) throw ExtensionError::invalid("Couldn\xE2\x80\x99t read " + file.filename().string() + ".");
     return data;
@@ -41,7 +41,12 @@ std::optional<TemplateImport::Report> TemplateStore::importTemplates(const std::
     for (const auto& t : mine_.templates) taken.insert(t.trigger);
     std::optional<TemplateImport::Report> read;
     try {
-        read = TemplateImport::read(exportData(file), file.filename().string(), taken, now());
+        // An Alfred snippet collection is a zip archive, unpacked in memory: nothing of it reaches the disk.
+        if (templatetext::lowercased(file.extension().string()) == ".alfredsnippets")
+            read = TemplateImport::alfred(
+                TemplateImport::alfredCollection(exportData(file, TemplateImport::largestCollection)), taken, now());
+        else
+            read = TemplateImport::read(exportData(file), file.filename().string(), taken, now());
     } catch (const std::exception& error) {
         if (onError) onError(error.what());
         return std::nullopt;

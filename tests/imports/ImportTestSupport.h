@@ -69,4 +69,20 @@ inline ::testing::AssertionResult pythonOutput(const std::string& script, const 
     return ::testing::AssertionSuccess();
 }
 
+// A zip archive made by Python's zipfile: the body writes into `z` (a ZipFile, deflated); `data`,
+// the archive's bytes, may then be changed before they are returned.
+inline std::string zipMadeBy(const std::string& body, const std::string& after = "") {
+    std::string script =
+        "import io, sys, warnings, zipfile\n"
+        "warnings.simplefilter('ignore')\n"
+        "buffer = io.BytesIO()\n"
+        "z = zipfile.ZipFile(buffer, 'w', zipfile.ZIP_DEFLATED)\n" +
+        body +
+        "z.close()\n"
+        "data = bytearray(buffer.getvalue())\n" + after + "sys.stdout.buffer.write(bytes(data))\n";
+    std::string output;
+    EXPECT_TRUE(pythonOutput(script, "", output));
+    return output;
+}
+
 }  // namespace moxel::test

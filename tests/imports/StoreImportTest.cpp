@@ -117,3 +117,57 @@ TEST(StoreImport, FailuresChangeNothingAndSayWhy) {
         EXPECT_EQ(store.importReport(), report);
     }
 }
+
+TEST(StoreImport, AlfredCollectionsLandUnderAlfred) {
+    StoreRig rig;
+    auto& store = rig.loaded();
+    fillMine(rig, 1);
+    // Larger than other exports may be: the padding is random, so it does not shrink.
+    std::string collection = zipMadeBy(
+        "import json, os\n"
+        "def snippet(keyword, text): return json.dumps({'alfredsnippet': {'keyword': keyword, 'name': keyword, "
+        "'snippet': text, 'uid': keyword}})\n"
+        "z.writestr('Work/sig.json', snippet('sig', 'Regards {cursor}'))\n"
+        "z.writestr('addr.json', snippet('own0', 'Home'))\n"
+        "z.writestr('info.plist', '<plist/>')\n"
+        "z.writestr('padding.bin', os.urandom(5100000))\n");
+    ASSERT_GT(collection.size(), 5'000'000u);
+    auto report = store.importTemplates(writeExport(rig, "Snippets.AlfredSnippets", collection));
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->source, TemplateImport::Source::alfred);
+    EXPECT_EQ(triggersOf(*report), (std::vector<std::string>{"sig", "own0-2"}));
+    ASSERT_EQ(report->templates.size(), 2u);
+    EXPECT_EQ(report->templates[0].text, "Regards $0");
+    EXPECT_EQ(triggersOf(store.mine()), (std::vector<std::string>{"own0", "sig", "own0-2"}));
+    EXPECT_EQ(store.mine().categoryNames(), std::vector<std::string>{"Alfred"});
+    EXPECT_EQ(store.mine().templates[1].category, "Alfred");
+    EXPECT_EQ(store.importReport(), report);
+    EXPECT_EQ(rig.errors, std::vector<std::string>{});
+}
+
+TEST(StoreImport, AlfredCollectionsThatCannotBeUnpackedChangeNothing) {
+    StoreRig rig;
+    auto& store = rig.loaded();
+    fillMine(rig, 1);
+    ASSERT_TRUE(store.importTemplates(writeExport(rig, "first.csv", "first,text\n")));
+    auto before = store.mine();
+    auto report = store.importReport();
+
+    fs::path huge = writeExport(rig, "huge.alfredsnippets", "");
+    fs::resize_file(huge, TemplateImport::largestCollection + 1);  // sparse: nothing is written
+    const std::vector<std::pair<fs::path, std::string>> failing = {
+        {huge, "That file is too large to be an export of snippets."},
+        {writeExport(rig, "broken.alfredsnippets", "PK\x03\x04 not really"),
+         "This Alfred snippet collection is damaged and can\xE2\x80\x99t be opened."},
+        {writeExport(rig, "bomb.alfredsnippets", zipMadeBy("z.writestr('a.json', ' ' * 5000001)\n")),
+         "That file is too large to be an export of snippets."},
+        {rig.folder.path() / "missing.alfredsnippets", "Couldn\xE2\x80\x99t read missing.alfredsnippets."},
+    };
+    for (const auto& [file, sentence] : failing) {
+        rig.errors.clear();
+        EXPECT_FALSE(store.importTemplates(file)) << file;
+        EXPECT_EQ(rig.errors, std::vector<std::string>{sentence});
+        EXPECT_EQ(store.mine(), before);
+        EXPECT_EQ(store.importReport(), report);
+    }
+}
