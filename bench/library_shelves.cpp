@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ExtensionStore/ExtensionRegistry.h"
+#include "Library/ExtensionRegistry.h"
 #include "ExtensionStore/ExtensionShelf.h"
 #include "ExtensionStore/PhraseShelf.h"
 #include "Library/LibrarySearch.h"

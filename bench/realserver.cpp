@@ -18,8 +18,8 @@
 
 #include "Completion/BuiltInRequestProbes.h"
 #include "realserver/LocalFile.h"
-#include "Providers/ModelErrors.h"
-#include "Providers/StreamingCompletionClient.h"
+#include "Completion/ModelErrors.h"
+#include "Completion/StreamingCompletionClient.h"
 #include "Runtime/BuiltInRuntime.h"
 
 using namespace moxel;

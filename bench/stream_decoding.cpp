@@ -13,8 +13,8 @@
 #include "Platform/HTTPStreaming.h"
 #include "Platform/Platform.h"
 #include "Providers/CloudConfiguration.h"
-#include "Providers/StreamFormat.h"
-#include "Providers/StreamingCompletionClient.h"
+#include "Completion/StreamFormat.h"
+#include "Completion/StreamingCompletionClient.h"
 #include "support/CloudStandIns.h"
 #include "support/ModelServerStandIn.h"
 

@@ -5,8 +5,8 @@
 #include "Completion/CompletionPrompt.h"
 #include "Completion/CompletionRequest.h"
 #include "Completion/TextContext.h"
-#include "Providers/StreamFormat.h"
-#include "Providers/StreamingCompletionClient.h"
+#include "Completion/StreamFormat.h"
+#include "Completion/StreamingCompletionClient.h"
 #include "support/ModelServerStandIn.h"
 
 using namespace moxel;

@@ -2,6 +2,9 @@
 # own target, and names the layers it may use. Before anything compiles, every quoted include of
 # every layer's sources and headers is checked against those names (cmake/CheckLayers.cmake): a
 # dependency that runs the wrong way fails the build with the file and the include it names.
+# Within a layer, each folder may name the folders of its own root that it includes
+# (moxel_folder, in cmake/FoldersCore.cmake and cmake/FoldersApp.cmake); once one folder of a
+# layer has such a rule, every folder of it needs one, and the rules may not loop.
 
 # moxel_layer(<name> ROOT <dir> FOLDERS <folder>... [FILES <file>...] [USES <layer>...]
 #             [NO_SYSTEM <regex>...])
@@ -58,13 +61,59 @@ function(moxel_layer_entries dir folders_var files_var)
   set(${files_var} ${files} PARENT_SCOPE)
 endfunction()
 
-# moxel_layer_check(<target>...): writes the layers' rules, and makes the targets wait for the
-# check of every layer's includes (run again whenever a layer's file changes).
+# moxel_folder(<Root>/<Folder> [USES <Folder>...]): the folders of the same root that the files of
+# <Folder> may include (its own always). <Root> is the last component of the layer's ROOT; a file
+# at the root's top counts as a folder named after the file without its extension.
+function(moxel_folder place)
+  cmake_parse_arguments(ARG "" "" "USES" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS OR NOT place MATCHES "^([^/]+)/([^/]+)$")
+    message(FATAL_ERROR "moxel_folder(${place} ${ARGN}): expected moxel_folder(<Root>/<Folder> USES <Folder>...)")
+  endif()
+  set(root ${CMAKE_MATCH_1})
+  set(folder ${CMAKE_MATCH_2})
+  get_property(known GLOBAL PROPERTY MOXEL_FOLDERS_${root})
+  if(folder IN_LIST known)
+    message(FATAL_ERROR "moxel_folder(${place}): the folder has a rule already")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY MOXEL_FOLDER_ROOTS ${root})
+  set_property(GLOBAL APPEND PROPERTY MOXEL_FOLDERS_${root} ${folder})
+  set_property(GLOBAL PROPERTY MOXEL_FOLDER_${root}_${folder}_USES ${ARG_USES})
+endfunction()
+
+# moxel_layer_check(<target>... [FOLDER_RULES <file>...]): reads the folder rules (by default
+# FoldersCore.cmake and FoldersApp.cmake beside this file, each when it exists), writes the
+# layers' and folders' rules, and makes the targets wait for the check of every layer's includes
+# (run again whenever a layer's file or a rule changes).
 function(moxel_layer_check)
+  cmake_parse_arguments(ARG "" "" "FOLDER_RULES" ${ARGN})
+  if(NOT ARG_FOLDER_RULES)
+    set(ARG_FOLDER_RULES ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/FoldersCore.cmake
+      ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/FoldersApp.cmake)
+  endif()
+  set(rule_files "")
+  foreach(file IN LISTS ARG_FOLDER_RULES)
+    if(EXISTS ${file})
+      include(${file})
+      list(APPEND rule_files ${file})
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+    endif()
+  endforeach()
   get_property(layers GLOBAL PROPERTY MOXEL_LAYERS)
   get_property(roots GLOBAL PROPERTY MOXEL_LAYER_ROOTS)
   list(REMOVE_DUPLICATES roots)
   set(rules "set(MOXEL_LAYERS ${layers})\nset(MOXEL_LAYER_ROOTS ${roots})\n")
+  string(APPEND rules "set(MOXEL_FOLDER_RULE_FILES ${rule_files})\n")
+  get_property(folder_roots GLOBAL PROPERTY MOXEL_FOLDER_ROOTS)
+  list(REMOVE_DUPLICATES folder_roots)
+  string(APPEND rules "set(MOXEL_FOLDER_ROOTS ${folder_roots})\n")
+  foreach(root IN LISTS folder_roots)
+    get_property(folders GLOBAL PROPERTY MOXEL_FOLDERS_${root})
+    string(APPEND rules "set(MOXEL_FOLDERS_${root} ${folders})\n")
+    foreach(folder IN LISTS folders)
+      get_property(uses GLOBAL PROPERTY MOXEL_FOLDER_${root}_${folder}_USES)
+      string(APPEND rules "set(MOXEL_FOLDER_${root}_${folder}_USES ${uses})\n")
+    endforeach()
+  endforeach()
   set(all "")
   foreach(layer IN LISTS layers)
     get_property(root GLOBAL PROPERTY MOXEL_LAYER_${layer}_ROOT)
@@ -81,15 +130,16 @@ function(moxel_layer_check)
   endforeach()
   set(rules_file ${CMAKE_BINARY_DIR}/MoxelLayerRules.cmake)
   file(CONFIGURE OUTPUT ${rules_file} CONTENT "${rules}")
+  set(check ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CheckLayers.cmake)
   set(stamp ${CMAKE_BINARY_DIR}/MoxelLayers.checked)
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DRULES=${rules_file} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+    COMMAND ${CMAKE_COMMAND} -DRULES=${rules_file} -P ${check}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${all} ${rules_file} ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+    DEPENDS ${all} ${rules_file} ${check}
     COMMENT "Checking the layers' includes"
     VERBATIM)
   add_custom_target(MoxelLayerCheck DEPENDS ${stamp})
-  foreach(target IN LISTS ARGN)
+  foreach(target IN LISTS ARG_UNPARSED_ARGUMENTS)
     add_dependencies(${target} MoxelLayerCheck)
   endforeach()
 endfunction()

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Providers/ModelErrors.h"
-#include "Providers/StreamFormat.h"
+#include "Completion/ModelErrors.h"
+#include "Completion/StreamFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace moxel;

@@ -19,7 +19,7 @@ core=$root/AmberMoxelCore
 # Each target with the few core sources it reads.
 declare -A sources=(
     [settings]="Platform/FilePreferences.cpp Platform/Preferences.cpp Platform/PrivateFiles.cpp Platform/Base64.cpp Platform/Log.cpp"
-    [stream]="Providers/StreamFormat.cpp Providers/ModelErrors.cpp"
+    [stream]="Completion/StreamFormat.cpp Completion/ModelErrors.cpp"
     [token]="Security/SignedToken.cpp Platform/Base64.cpp"
     [envelope]="Library/SignedFile.cpp Security/SignedToken.cpp Platform/Base64.cpp Platform/Preferences.cpp Platform/Log.cpp"
     [vcard]="Linux/VCardContactCards.cpp Platform/Preferences.cpp Platform/Log.cpp"

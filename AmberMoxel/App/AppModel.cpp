@@ -11,7 +11,7 @@
 #include "App/Ports/StandardDesktop.h"
 #include "Design/KeyCombo.h"
 #include "Keyboard/KeyboardTap.h"
-#include "Models/ModelBuildFeed.h"
+#include "Library/ModelBuildFeed.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/TypingSession.h"
 #include "Platform/Platform.h"

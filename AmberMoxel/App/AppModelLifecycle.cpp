@@ -27,7 +27,7 @@
 #include "Accessibility/DesktopFocus.h"
 #include "Platform/StandardFolders.h"
 #include "Inference/BuiltInDownloads.h"
-#include "Models/ModelBuildFeed.h"
+#include "Library/ModelBuildFeed.h"
 #include "Models/ModelDownloads.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/TypingSession.h"

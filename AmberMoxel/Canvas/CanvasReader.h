@@ -13,7 +13,7 @@
 #include <sys/types.h>
 
 #include "Accessibility/FieldSnapshot.h"
-#include "ExtensionStore/BackgroundWork.h"
+#include "Library/BackgroundWork.h"
 #include "Pipeline/FeaturePorts.h"
 #include "Pipeline/FocusSteps.h"
 #include "Platform/Clock.h"

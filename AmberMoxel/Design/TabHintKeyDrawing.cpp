@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Ghost/GhostPalette.h"
+#include "Design/GhostColors.h"
 
 namespace moxel::TabHintKeyDrawing {
 

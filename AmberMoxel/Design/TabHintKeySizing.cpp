@@ -7,7 +7,7 @@
 
 #include "Platform/Graphemes.h"
 #include "Design/KeyCombo.h"
-#include "Ghost/GhostPalette.h"
+#include "Design/GhostColors.h"
 
 namespace moxel {
 

@@ -4,11 +4,11 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "ExtensionStore/BackgroundWork.h"
+#include "Library/BackgroundWork.h"
 #include "Extensions/ExtensionScript.h"
 #include "Extensions/WrittenText.h"
 #include "Inference/InferenceCenter.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 
 namespace moxel {
 

@@ -8,7 +8,7 @@
 #include "Completion/LineBreaks.h"
 #include "Completion/TextContext.h"
 #include "ExtensionStore/ExtensionStore.h"
-#include "Extensions/ExtensionError.h"
+#include "Errors/ExtensionError.h"
 #include "Extensions/ExtensionScript.h"
 #include "Extensions/SlashText.h"
 #include "Platform/Platform.h"

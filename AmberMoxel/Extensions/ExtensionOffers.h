@@ -30,7 +30,7 @@
 #include "Extensions/CommandTyping.h"
 #include "Extensions/CommandWriting.h"
 #include "Extensions/ExtensionCommands.h"
-#include "ExtensionStore/BackgroundWork.h"
+#include "Library/BackgroundWork.h"
 #include "Notices/NoticeCenter.h"
 #include "Pipeline/OfferSources.h"
 #include "Pipeline/SuggestionPipeline.h"

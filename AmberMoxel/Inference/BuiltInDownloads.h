@@ -20,7 +20,7 @@
 
 #include "Inference/InferenceEngines.h"
 #include "Models/BuiltInModel.h"
-#include "Models/ModelBuildFeed.h"
+#include "Library/ModelBuildFeed.h"
 #include "Models/ModelCleanup.h"
 #include "Models/ModelDownloads.h"
 #include "Platform/MainQueue.h"

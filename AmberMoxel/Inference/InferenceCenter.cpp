@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "Models/ModelBuildFeed.h"
+#include "Library/ModelBuildFeed.h"
 #include "Models/ModelFiles.h"
 #include "Models/SystemMemory.h"
 #include "Platform/Log.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "Inference/InferenceCenter.h"
-#include "Models/ModelBuildFeed.h"
+#include "Library/ModelBuildFeed.h"
 #include "Models/ModelCleanup.h"
 #include "Models/ModelFiles.h"
 #include "Platform/HTTPStreaming.h"

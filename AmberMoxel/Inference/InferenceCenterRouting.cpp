@@ -4,10 +4,10 @@
 #include "Completion/BuiltInRequestBodies.h"
 #include "Inference/InferenceCenter.h"
 #include "Platform/HTTPStreaming.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 #include "Providers/OllamaEndpoint.h"
-#include "Providers/StreamFormat.h"
-#include "Providers/StreamingCompletionClient.h"
+#include "Completion/StreamFormat.h"
+#include "Completion/StreamingCompletionClient.h"
 
 namespace moxel {
 

@@ -8,7 +8,7 @@
 #include "Completion/TextContext.h"
 #include "Inference/RemoteSources.h"
 #include "Platform/Log.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 
 namespace moxel {
 

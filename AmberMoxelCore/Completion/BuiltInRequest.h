@@ -5,5 +5,5 @@
 #include "Completion/BuiltInRequestGrammar.h"
 #include "Completion/BuiltInRequestLeadIns.h"
 #include "Completion/BuiltInRequestProbes.h"
-#include "Completion/BuiltInRequestTypes.h"
+#include "Models/BuiltInRequestTypes.h"
 #include "Completion/FieldGuidance.h"

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Completion/BuiltInRequestTypes.h"
+#include "Models/BuiltInRequestTypes.h"
 #include "Completion/CompletionPrompt.h"
 #include "Completion/TextContext.h"
 

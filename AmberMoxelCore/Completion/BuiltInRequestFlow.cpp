@@ -14,10 +14,10 @@
 #include "Platform/Clock.h"
 #include "Platform/HTTPStreaming.h"
 #include "Platform/LocalServerRoutes.h"
-#include "Providers/InferenceTiming.h"
-#include "Providers/ModelErrors.h"
-#include "Providers/StreamFormat.h"
-#include "Providers/StreamingCompletionClient.h"
+#include "Completion/InferenceTiming.h"
+#include "Completion/ModelErrors.h"
+#include "Completion/StreamFormat.h"
+#include "Completion/StreamingCompletionClient.h"
 
 namespace moxel::BuiltInRequest {
 

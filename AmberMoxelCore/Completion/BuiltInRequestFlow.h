@@ -6,7 +6,7 @@
 #include <stop_token>
 #include <string>
 
-#include "Completion/BuiltInRequestTypes.h"
+#include "Models/BuiltInRequestTypes.h"
 #include "Completion/CompletionRequest.h"
 
 namespace moxel {

@@ -2,7 +2,7 @@
 
 #include "Completion/BuiltInRequestText.h"
 #include "Platform/Platform.h"
-#include "Providers/ModelText.h"
+#include "Completion/ModelText.h"
 
 namespace moxel {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Completion/BuiltInRequestTypes.h"
+#include "Models/BuiltInRequestTypes.h"
 #include "Completion/TextContext.h"
 #include "Platform/TextAnalysis.h"
 #include "Selection/PromptDirective.h"

@@ -9,7 +9,7 @@
 
 #include "Completion/SuggestionSize.h"
 #include "Completion/TextContext.h"
-#include "Providers/ModelText.h"
+#include "Completion/ModelText.h"
 #include "Selection/PromptDirective.h"
 
 namespace moxel {

@@ -12,9 +12,9 @@
 #include "Completion/BuiltInRequestText.h"
 #include "Completion/ReplyReader.h"
 #include "Platform/TaskLocal.h"
-#include "Providers/InferenceTiming.h"
-#include "Providers/ModelErrors.h"
-#include "Providers/StreamingCompletionClient.h"
+#include "Completion/InferenceTiming.h"
+#include "Completion/ModelErrors.h"
+#include "Completion/StreamingCompletionClient.h"
 #include "Platform/ThreadName.h"
 
 namespace moxel::BuiltInRequest {

@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Completion/BuiltInRequestGrammar.h"
-#include "Completion/BuiltInRequestTypes.h"
+#include "Models/BuiltInRequestTypes.h"
 #include "Completion/CompletionPrompt.h"
 #include "Completion/CompletionRequest.h"
 #include "Platform/HTTPStreaming.h"

@@ -8,7 +8,7 @@
 
 #include "Platform/Graphemes.h"
 #include "Completion/CompletionText.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 
 namespace moxel {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "Completion/CompletionPrompt.h"
-#include "Providers/InferenceTiming.h"
+#include "Completion/InferenceTiming.h"
 
 namespace moxel {
 

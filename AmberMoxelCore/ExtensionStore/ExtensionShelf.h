@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "ExtensionStore/ExtensionRegistry.h"
+#include "Library/ExtensionRegistry.h"
 #include "Extensions/ExtensionPackage.h"
 #include "Extensions/ExtensionUses.h"
 #include "Platform/UnloadableFile.h"

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "ExtensionStore/FileBytes.h"
+#include "Library/FileBytes.h"
 #include "Extensions/NetworkFetch.h"
 #include "Platform/Log.h"
 

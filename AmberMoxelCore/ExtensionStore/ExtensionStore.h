@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "ExtensionStore/BackgroundWork.h"
+#include "Library/BackgroundWork.h"
 #include "ExtensionStore/CompanyPolicy.h"
 #include "ExtensionStore/Consent.h"
-#include "ExtensionStore/ExtensionRegistry.h"
+#include "Library/ExtensionRegistry.h"
 #include "Extensions/ExtensionCommands.h"
 #include "Extensions/ExtensionPackage.h"
 #include "Extensions/ExtensionScript.h"

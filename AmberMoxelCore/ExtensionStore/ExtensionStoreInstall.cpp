@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ExtensionStore/ExtensionStore.h"
-#include "ExtensionStore/FileBytes.h"
+#include "Library/FileBytes.h"
 #include "Library/LibraryCatalog.h"
 #include "Library/SignedFile.h"
 

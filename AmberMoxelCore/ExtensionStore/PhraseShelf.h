@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ExtensionStore/ExtensionRegistry.h"
+#include "Library/ExtensionRegistry.h"
 
 namespace moxel {
 

@@ -13,8 +13,8 @@
 #include "Extensions/WritingTone.h"
 #include "Platform/Platform.h"
 #include "Platform/TextAnalysis.h"
-#include "Providers/ModelErrors.h"
-#include "Providers/ModelText.h"
+#include "Completion/ModelErrors.h"
+#include "Completion/ModelText.h"
 #include "Text/SearchText.h"
 #include "Text/SentenceCase.h"
 

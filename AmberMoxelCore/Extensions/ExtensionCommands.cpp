@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Extensions/ExtensionError.h"
+#include "Errors/ExtensionError.h"
 #include "Extensions/ExtensionScript.h"
 
 namespace moxel {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Extensions/PackageDecodingError.h"
-#include "Extensions/ExtensionError.h"
+#include "Errors/ExtensionError.h"
 #include "Extensions/ExtensionPackage.h"
 #include "Extensions/PackageRules.h"
 

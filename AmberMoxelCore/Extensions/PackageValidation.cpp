@@ -4,7 +4,7 @@
 #include <set>
 
 #include "Platform/Graphemes.h"
-#include "Extensions/ExtensionError.h"
+#include "Errors/ExtensionError.h"
 #include "Extensions/ExtensionPackage.h"
 #include "Extensions/PackageRules.h"
 

@@ -1,7 +1,7 @@
 // The first line of a script file, "// moxel " and a JSON object: read without running anything.
 #include <nlohmann/json.hpp>
 
-#include "Extensions/ExtensionError.h"
+#include "Errors/ExtensionError.h"
 #include "Extensions/ExtensionScript.h"
 #include "Extensions/PackageRules.h"
 #include "Extensions/ScriptHeader.h"

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "Extensions/ExtensionScript.h"
-#include "Extensions/ExtensionError.h"
+#include "Errors/ExtensionError.h"
 #include "Platform/ScriptEngine.h"
-#include "Providers/InferenceTiming.h"
+#include "Completion/InferenceTiming.h"
 #include "Platform/ThreadName.h"
 
 namespace moxel {

@@ -1,8 +1,8 @@
 #include "Extensions/WrittenText.h"
 
 #include "Platform/Graphemes.h"
-#include "Extensions/ExtensionError.h"
-#include "Providers/ModelErrors.h"
+#include "Errors/ExtensionError.h"
+#include "Completion/ModelErrors.h"
 #include "Text/SentenceCase.h"
 
 namespace moxel::WrittenText {

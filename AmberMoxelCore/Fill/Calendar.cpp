@@ -1,5 +1,5 @@
 #include "Fill/Calendar.h"
-#include "Fill/IcuLocale.h"
+#include "Text/IcuLocale.h"
 
 #include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
@@ -50,16 +50,6 @@ std::unique_ptr<icu::Calendar> make(const Calendar& calendar) {
 }
 
 }  // namespace
-
-icu::Locale icuLocale(const std::string& id) {
-    std::string clean = id.substr(0, id.find_first_of(".@"));
-    if (clean.find('-') != std::string::npos) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale locale = icu::Locale::forLanguageTag(clean, status);
-        if (U_SUCCESS(status)) return locale;
-    }
-    return icu::Locale(clean.c_str());
-}
 
 Date Calendar::startOfDay(Date date) const {
     auto cal = make(*this);

@@ -5,7 +5,7 @@
 
 #include "Platform/Graphemes.h"
 #include "Fill/HumanDate.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel::FillDate {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Platform/Graphemes.h"
-#include "Templates/TemplateText.h"
-#include "Templates/WritingLanguage.h"
+#include "Text/TemplateText.h"
+#include "Fill/WritingLanguage.h"
 
 namespace moxel {
 

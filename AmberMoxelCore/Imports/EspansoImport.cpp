@@ -1,5 +1,5 @@
 // Espanso match files: matches with triggers, replace or form texts, variables and form fields.
-#include "Extensions/ExtensionError.h"
+#include "Errors/ExtensionError.h"
 #include "Imports/ImportText.h"
 #include "Imports/MiniYAML.h"
 #include "Imports/TemplateImport.h"

@@ -1,7 +1,7 @@
 // The import writer: template-language syntax with the escapes each place needs.
 #include "Imports/ImportText.h"
 #include "Imports/TemplateImport.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel::TemplateImport {
 

@@ -2,11 +2,11 @@
 // cleaned, settled and renamed, templates checked, the report).
 #include "Imports/TemplateImport.h"
 
-#include "Extensions/ExtensionError.h"
+#include "Errors/ExtensionError.h"
 #include "Imports/ImportText.h"
 #include "Imports/PropertyList.h"
 #include "Platform/Graphemes.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 #include "Templates/Templates.h"
 
 namespace moxel::TemplateImport {

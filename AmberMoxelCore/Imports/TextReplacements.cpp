@@ -8,7 +8,7 @@
 #include "Templates/Snippet.h"
 #include "Templates/TemplateFields.h"
 #include "Templates/TemplateMarkup.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel::TextReplacements {
 

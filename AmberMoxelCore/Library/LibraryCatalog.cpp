@@ -3,7 +3,7 @@
 #include "Library/LibraryCatalog.h"
 
 
-#include "ExtensionStore/FileBytes.h"
+#include "Library/FileBytes.h"
 #include "Library/SignedFile.h"
 
 namespace moxel {

@@ -21,8 +21,8 @@
 #include <variant>
 #include <vector>
 
-#include "ExtensionStore/BackgroundWork.h"
-#include "ExtensionStore/ExtensionRegistry.h"
+#include "Library/BackgroundWork.h"
+#include "Library/ExtensionRegistry.h"
 #include "Extensions/ExtensionPackage.h"
 #include "Extensions/ExtensionUses.h"
 #include "Library/LibrarySearch.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ExtensionStore/ExtensionRegistry.h"
+#include "Library/ExtensionRegistry.h"
 #include "Templates/Template.h"
 
 namespace moxel {

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "ExtensionStore/FileBytes.h"
+#include "Library/FileBytes.h"
 #include "Library/PackTool.h"
 
 namespace moxel::PackToolCommand {

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "Platform/Graphemes.h"
-#include "ExtensionStore/FileBytes.h"
+#include "Library/FileBytes.h"
 #include "Extensions/ExtensionPackage.h"
 #include "Library/FillCases.h"
 #include "Library/PackTool.h"

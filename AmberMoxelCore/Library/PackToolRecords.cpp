@@ -3,9 +3,9 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "ExtensionStore/ExtensionRegistry.h"
+#include "Library/ExtensionRegistry.h"
 #include "Library/PackTool.h"
-#include "Models/ModelList.h"
+#include "Library/ModelList.h"
 
 namespace moxel {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Completion/BuiltInRequestTypes.h"
+#include "Models/BuiltInRequestTypes.h"
 
 namespace moxel {
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Graphemes.h"
-#include "Extensions/ExtensionError.h"
+#include "Errors/ExtensionError.h"
 #include "Models/ModelFiles.h"
 #include "Models/ModelPatterns.h"
 

@@ -10,7 +10,7 @@
 #include "Templates/MomentSource.h"
 #include "Templates/Snippet.h"
 #include "Templates/TemplatePack.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 #include "Text/SearchText.h"
 
 namespace moxel {

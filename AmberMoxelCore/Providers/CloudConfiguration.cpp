@@ -18,9 +18,9 @@
 #include "Platform/Graphemes.h"
 #include "Completion/TextContext.h"
 #include "Providers/CloudReasoning.h"
-#include "Providers/InferenceTiming.h"
-#include "Providers/ModelErrors.h"
-#include "Providers/StreamingCompletionClient.h"
+#include "Completion/InferenceTiming.h"
+#include "Completion/ModelErrors.h"
+#include "Completion/StreamingCompletionClient.h"
 
 namespace moxel {
 

@@ -13,7 +13,7 @@
 
 #include "Platform/HTTPStreaming.h"
 #include "Platform/CloudProvider.h"
-#include "Providers/StreamFormat.h"
+#include "Completion/StreamFormat.h"
 
 namespace moxel {
 

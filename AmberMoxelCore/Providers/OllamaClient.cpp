@@ -11,7 +11,7 @@
 #include "Platform/LoopbackListeners.h"
 #include "Platform/Log.h"
 #include "Platform/Platform.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 
 namespace moxel {
 

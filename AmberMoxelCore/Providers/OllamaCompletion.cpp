@@ -10,10 +10,10 @@
 #include "Completion/TextContext.h"
 #include "Platform/Clock.h"
 #include "Platform/Platform.h"
-#include "Providers/InferenceTiming.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/InferenceTiming.h"
+#include "Completion/ModelErrors.h"
 #include "Providers/OllamaClient.h"
-#include "Providers/StreamingCompletionClient.h"
+#include "Completion/StreamingCompletionClient.h"
 
 namespace moxel {
 

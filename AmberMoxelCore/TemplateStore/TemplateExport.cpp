@@ -9,7 +9,7 @@
 
 #include "TemplateStore/TemplateFiles.h"
 #include "TemplateStore/TemplateStore.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel::TemplateExport {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "ExtensionStore/ExtensionRegistry.h"
+#include "Text/VersionOrder.h"
 #include "Platform/Log.h"
 #include "Platform/Platform.h"
 #include "Platform/SmallSeams.h"
@@ -451,7 +451,7 @@ void TemplateStore::installShipped(const std::optional<fs::path>& folder) {
         if (pack.isMine()) continue;
         auto learned = std::find_if(packs_.begin(), packs_.end(), [&](const TemplatePack& p) { return p.id == pack.id; });
         bool known = learned != packs_.end();
-        if (known && !ExtensionRegistry::isNewer(pack.version, learned->version)) {
+        if (known && !isNewerVersion(pack.version, learned->version)) {
             handled.insert(pack.id);
             continue;
         }

@@ -2,7 +2,7 @@
 #include "Platform/Log.h"
 #include "TemplateStore/TemplateFiles.h"
 #include "TemplateStore/TemplateStore.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 

@@ -7,7 +7,7 @@
 #include "TemplateStore/TemplateFiles.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/MomentSource.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 

@@ -2,9 +2,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "Extensions/ExtensionError.h"
+#include "Errors/ExtensionError.h"
 #include "TemplateStore/TemplateStore.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 

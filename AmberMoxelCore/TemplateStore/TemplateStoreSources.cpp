@@ -2,11 +2,11 @@
 // trigger look-up with the user's picks, and learning, updating and unlearning packs.
 #include <algorithm>
 
-#include "Extensions/ExtensionError.h"
-#include "ExtensionStore/ExtensionRegistry.h"
+#include "Errors/ExtensionError.h"
+#include "Library/ExtensionRegistry.h"
 #include "TemplateStore/TemplateFiles.h"
 #include "TemplateStore/TemplateStore.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 

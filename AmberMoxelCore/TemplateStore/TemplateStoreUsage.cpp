@@ -7,7 +7,7 @@
 #include "Text/SearchText.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/MomentSource.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 

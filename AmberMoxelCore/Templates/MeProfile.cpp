@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Templates/TemplateFields.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 

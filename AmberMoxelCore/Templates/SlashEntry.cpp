@@ -2,7 +2,7 @@
 
 #include "Platform/Graphemes.h"
 #include "Templates/TemplateMarkup.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel::SlashMenu {
 

@@ -5,7 +5,7 @@
 #include "Templates/MomentSource.h"
 #include "Templates/Snippet.h"
 #include "Templates/TemplateFields.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "Templates/Snippet.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 

@@ -4,7 +4,7 @@
 
 #include "Templates/MomentSource.h"
 #include "Templates/Snippet.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 

@@ -14,7 +14,7 @@
 
 #include "Templates/Snippet.h"
 #include "Templates/TemplateFields.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 

@@ -1,7 +1,7 @@
 // Flat views of template text for editors (numbered tokens, field places, display parts, with
 // UTF-16 ranges into the text exactly as given) and the writers of tokens and fields.
 #include "Templates/Snippet.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 

@@ -1,7 +1,7 @@
 #include "Templates/StyledText.h"
 
 #include "Platform/Graphemes.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 

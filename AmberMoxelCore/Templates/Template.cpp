@@ -6,9 +6,9 @@
 
 #include "Platform/Graphemes.h"
 #include "Templates/MomentSource.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 #include "Templates/TypedJSON.h"
-#include "Templates/WritingLanguage.h"
+#include "Fill/WritingLanguage.h"
 
 namespace moxel {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 

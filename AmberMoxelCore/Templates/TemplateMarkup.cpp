@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 

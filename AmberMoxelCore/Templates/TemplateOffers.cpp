@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Graphemes.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 

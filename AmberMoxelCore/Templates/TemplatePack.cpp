@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Extensions/ExtensionError.h"
-#include "Templates/TemplateText.h"
+#include "Errors/ExtensionError.h"
+#include "Text/TemplateText.h"
 #include "Templates/TypedJSON.h"
 
 namespace moxel {

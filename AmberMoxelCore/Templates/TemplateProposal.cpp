@@ -10,7 +10,7 @@
 #include "Platform/Platform.h"
 #include "Platform/TextAnalysis.h"
 #include "Templates/MomentSource.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 #include "Templates/Templates.h"
 
 namespace moxel::TemplateProposal {

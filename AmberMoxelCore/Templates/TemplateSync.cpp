@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ExtensionStore/ExtensionRegistry.h"
-#include "Templates/TemplateText.h"
+#include "Text/VersionOrder.h"
+#include "Text/TemplateText.h"
 
 namespace moxel::TemplateSync {
 
@@ -194,7 +194,7 @@ std::vector<TemplatePack> merge(const std::vector<TemplatePack>& packs, const st
     for (const auto& p : with) {
         auto it = index.find(p.id);
         if (it == index.end()) index.emplace(p.id, p);
-        else if (ExtensionRegistry::isNewer(p.version, it->second.version)) it->second = p;
+        else if (isNewerVersion(p.version, it->second.version)) it->second = p;
     }
     std::vector<TemplatePack> out;
     for (auto& [id, p] : index) out.push_back(std::move(p));

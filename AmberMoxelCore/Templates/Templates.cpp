@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ExtensionStore/ExtensionRegistry.h"
+#include "Text/VersionOrder.h"
 #include "Templates/MomentSource.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 
@@ -216,7 +216,7 @@ bool isUnused(const Template& t, const std::optional<TemplateUsage>& usage, Date
 std::optional<Shipped> shipped(const TemplatePack& pack, const std::optional<TemplatePack>& installed,
                                bool offeredBefore) {
     if (!installed) return offeredBefore ? std::nullopt : std::optional<Shipped>(Shipped::install);
-    if (ExtensionRegistry::isNewer(pack.version, installed->version)) return Shipped::update;
+    if (isNewerVersion(pack.version, installed->version)) return Shipped::update;
     return std::nullopt;
 }
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Completion/BuiltInRequestFlow.h"
-#include "Providers/StreamingCompletionClient.h"
+#include "Completion/StreamingCompletionClient.h"
 #include "appmodel/AppModelRoad.h"
 #include "support/ModelServerStandIn.h"
 

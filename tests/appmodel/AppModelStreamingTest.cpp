@@ -8,7 +8,7 @@
 
 #include "App/AppModel.h"
 #include "Platform/MemoryPreferences.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 #include "appmodel/AppModelFakes.h"
 
 using namespace moxel;

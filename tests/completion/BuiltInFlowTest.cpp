@@ -9,9 +9,9 @@
 #include "Completion/FieldGuidance.h"
 #include "Platform/Clock.h"
 #include "Platform/HTTPStreaming.h"
-#include "Providers/InferenceTiming.h"
-#include "Providers/ModelErrors.h"
-#include "Providers/StreamingCompletionClient.h"
+#include "Completion/InferenceTiming.h"
+#include "Completion/ModelErrors.h"
+#include "Completion/StreamingCompletionClient.h"
 #include "support/ModelServerStandIn.h"
 
 namespace moxel::test {

@@ -1,4 +1,4 @@
-#include "Providers/InferenceTiming.h"
+#include "Completion/InferenceTiming.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "Completion/ReplyReader.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 
 using namespace moxel;
 using namespace std::chrono_literals;

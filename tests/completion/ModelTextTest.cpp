@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Providers/ModelText.h"
+#include "Completion/ModelText.h"
 
 namespace moxel {
 namespace {

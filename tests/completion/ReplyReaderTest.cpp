@@ -5,8 +5,8 @@
 #include "Completion/ReplyReader.h"
 #include "CompletionTestSupport.h"
 #include "Platform/Clock.h"
-#include "Providers/InferenceTiming.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/InferenceTiming.h"
+#include "Completion/ModelErrors.h"
 
 namespace moxel {
 namespace {

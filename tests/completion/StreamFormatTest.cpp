@@ -1,9 +1,9 @@
-#include "Providers/StreamFormat.h"
+#include "Completion/StreamFormat.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 
 using namespace moxel;
 

@@ -1,4 +1,4 @@
-#include "Providers/StreamingCompletionClient.h"
+#include "Completion/StreamingCompletionClient.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "Completion/ReplyReader.h"
 #include "Completion/TextContext.h"
 #include "Platform/Clock.h"
-#include "Providers/InferenceTiming.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/InferenceTiming.h"
+#include "Completion/ModelErrors.h"
 #include "support/ModelServerStandIn.h"
 
 using namespace moxel;

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "Extensions/ComposeRequest.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 
 using namespace moxel;
 using namespace moxel::ComposeRequest;

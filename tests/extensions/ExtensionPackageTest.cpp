@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Extensions/PackageDecodingError.h"
-#include "Extensions/ExtensionError.h"
+#include "Errors/ExtensionError.h"
 #include "Extensions/ExtensionPackage.h"
 
 using namespace moxel;

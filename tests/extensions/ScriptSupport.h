@@ -8,10 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Extensions/ExtensionError.h"
+#include "Errors/ExtensionError.h"
 #include "Extensions/ExtensionScript.h"
 #include "Platform/Clock.h"
-#include "Providers/InferenceTiming.h"
+#include "Completion/InferenceTiming.h"
 
 namespace moxel::testing {
 

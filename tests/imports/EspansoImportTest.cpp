@@ -1,7 +1,7 @@
 // Espanso match files through the small YAML reader.
 #include <gtest/gtest.h>
 
-#include "Extensions/ExtensionError.h"
+#include "Errors/ExtensionError.h"
 #include "Imports/MiniYAML.h"
 #include "Imports/TemplateImport.h"
 #include "imports/ImportTestSupport.h"

@@ -2,7 +2,7 @@
 // triggers cleaned, settled and renamed, titles cut, snippets skipped with their reasons.
 #include <gtest/gtest.h>
 
-#include "Extensions/ExtensionError.h"
+#include "Errors/ExtensionError.h"
 #include "Imports/TemplateImport.h"
 #include "imports/ImportTestSupport.h"
 

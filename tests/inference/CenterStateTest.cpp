@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CenterRig.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 
 namespace moxel::test {
 namespace {

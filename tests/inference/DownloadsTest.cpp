@@ -11,7 +11,7 @@
 
 #include "Inference/BuiltInDownloads.h"
 #include "Inference/InferenceEngines.h"
-#include "Models/ModelBuildFeed.h"
+#include "Library/ModelBuildFeed.h"
 #include "Models/ModelDownloads.h"
 #include "Models/ModelFiles.h"
 #include "Platform/Clock.h"

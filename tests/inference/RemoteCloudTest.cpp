@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "Inference/RemoteSources.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 #include "support/RemoteSourcesFakes.h"
 
 using namespace moxel;

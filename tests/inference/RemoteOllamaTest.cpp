@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Inference/RemoteSources.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 #include "Providers/OllamaEndpoint.h"
 #include "support/RemoteSourcesFakes.h"
 

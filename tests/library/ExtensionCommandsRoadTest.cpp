@@ -13,8 +13,8 @@
 
 #include "Platform/Graphemes.h"
 #include "ExtensionStore/ExtensionServices.h"
-#include "Extensions/ExtensionError.h"
-#include "Providers/ModelErrors.h"
+#include "Errors/ExtensionError.h"
+#include "Completion/ModelErrors.h"
 #include "Extensions/EditorCommands.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Extensions/WrittenText.h"

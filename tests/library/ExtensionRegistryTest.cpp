@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "ExtensionStore/ExtensionRegistry.h"
+#include "Library/ExtensionRegistry.h"
 #include "Linux/CurlHTTPStreaming.h"
 #include "Platform/Platform.h"
 #include "library/LibraryFeeds.h"

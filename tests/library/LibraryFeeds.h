@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ExtensionStore/ExtensionRegistry.h"
+#include "Library/ExtensionRegistry.h"
 #include "Library/SignedFile.h"
 #include "Linux/CurlHTTPStreaming.h"
 #include "Platform/Platform.h"

@@ -10,10 +10,10 @@
 #include "FeedKeys.h"
 #include "HubTestSupport.h"
 #include "Linux/CurlFileTransfer.h"
-#include "Models/ModelBuildFeed.h"
+#include "Library/ModelBuildFeed.h"
 #include "Models/ModelCleanup.h"
 #include "Models/ModelDownloads.h"
-#include "Models/ModelList.h"
+#include "Library/ModelList.h"
 #include "Platform/MainQueue.h"
 #include "Platform/MemoryPreferences.h"
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Extensions/ExtensionError.h"
+#include "Errors/ExtensionError.h"
 #include "FeedKeys.h"
 #include "Models/ExtensionModels.h"
 #include "Models/ModelFiles.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "FeedKeys.h"
-#include "Models/ModelBuildFeed.h"
+#include "Library/ModelBuildFeed.h"
 #include "Platform/MemoryPreferences.h"
 
 namespace moxel {

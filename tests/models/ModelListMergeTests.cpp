@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "Extensions/ExtensionError.h"
+#include "Errors/ExtensionError.h"
 #include "FeedKeys.h"
-#include "Models/ModelBuildFeed.h"
+#include "Library/ModelBuildFeed.h"
 #include "Platform/MemoryPreferences.h"
 #include "Linux/CurlHTTPStreaming.h"
-#include "Models/ModelList.h"
+#include "Library/ModelList.h"
 #include "Platform/Platform.h"
 #include "support/LoopbackServer.h"
 

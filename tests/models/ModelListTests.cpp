@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FeedKeys.h"
-#include "Models/ModelList.h"
+#include "Library/ModelList.h"
 
 namespace moxel {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Linux/DBusNotifications.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 #include "Shell/MainWindow.h"
 #include "appmodel/AppModelRoad.h"
 #include "notices/NotificationStandIn.h"

@@ -11,7 +11,7 @@
 #include "Completion/CompletionPrompt.h"
 #include "Completion/CompletionRequest.h"
 #include "Completion/TextContext.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 
 using namespace moxel;
 using nlohmann::json;

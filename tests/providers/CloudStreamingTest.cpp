@@ -14,9 +14,9 @@
 #include "Platform/HTTPStreaming.h"
 #include "Platform/Log.h"
 #include "Providers/CloudConfiguration.h"
-#include "Providers/InferenceTiming.h"
-#include "Providers/ModelErrors.h"
-#include "Providers/StreamingCompletionClient.h"
+#include "Completion/InferenceTiming.h"
+#include "Completion/ModelErrors.h"
+#include "Completion/StreamingCompletionClient.h"
 #include "support/CloudStandIns.h"
 
 using namespace moxel;

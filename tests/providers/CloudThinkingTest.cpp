@@ -10,7 +10,7 @@
 #include "Providers/CloudConfiguration.h"
 #include "Providers/CloudModelList.h"
 #include "Providers/CloudReasoning.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 #include "support/CloudStandIns.h"
 
 using namespace moxel;

@@ -11,8 +11,8 @@
 #include "Completion/SuggestionSize.h"
 #include "Completion/TextContext.h"
 #include "Platform/Clock.h"
-#include "Providers/InferenceTiming.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/InferenceTiming.h"
+#include "Completion/ModelErrors.h"
 #include "Providers/OllamaEndpoint.h"
 #include "support/OllamaStandIn.h"
 

@@ -9,8 +9,8 @@
 #include "Completion/CompletionRequest.h"
 #include "Completion/TextContext.h"
 #include "Providers/CloudConfiguration.h"
-#include "Providers/ModelErrors.h"
-#include "Providers/StreamFormat.h"
+#include "Completion/ModelErrors.h"
+#include "Completion/StreamFormat.h"
 #include "support/CloudStandIns.h"
 
 using namespace moxel;

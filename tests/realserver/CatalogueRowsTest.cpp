@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Models/ModelFiles.h"
-#include "Providers/ModelErrors.h"
-#include "Providers/StreamingCompletionClient.h"
+#include "Completion/ModelErrors.h"
+#include "Completion/StreamingCompletionClient.h"
 #include "RealServerFixture.h"
 
 using nlohmann::json;

@@ -8,7 +8,7 @@
 #include "Completion/CompletionPrompt.h"
 #include "Completion/FieldGuidance.h"
 #include "Models/ExtensionModels.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 #include "RealServerFixture.h"
 
 using nlohmann::json;

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Models/BuiltInModel.h"
-#include "Providers/StreamingCompletionClient.h"
+#include "Completion/StreamingCompletionClient.h"
 #include "Runtime/BuiltInRuntime.h"
 
 namespace moxel::test::realserver {

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Extensions/ExtensionError.h"
+#include "Errors/ExtensionError.h"
 #include "Templates/Snippet.h"
 #include "Templates/TemplateFields.h"
 #include "Templates/TemplatePack.h"

@@ -7,7 +7,7 @@
 #include "Templates/MeProfile.h"
 #include "Templates/Template.h"
 #include "Templates/TemplatePack.h"
-#include "Templates/WritingLanguage.h"
+#include "Fill/WritingLanguage.h"
 #include "templates/TemplateTestSupport.h"
 
 using namespace moxel;

@@ -8,7 +8,7 @@
 #include "Templates/Snippet.h"
 #include "Templates/SnippetSession.h"
 #include "Templates/TemplateFields.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 #include "templates/TemplateTestSupport.h"
 
 using namespace moxel;

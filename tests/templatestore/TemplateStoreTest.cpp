@@ -4,11 +4,11 @@
 // history, usage lists and search, shipped packs and the migration of old pack switches.
 #include <gtest/gtest.h>
 
-#include "Extensions/ExtensionError.h"
+#include "Errors/ExtensionError.h"
 #include "Text/SearchText.h"
 #include "TemplateStore/TemplateExport.h"
 #include "TemplateStore/TemplateFiles.h"
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 #include "templatestore/StoreRig.h"
 
 using namespace moxel;

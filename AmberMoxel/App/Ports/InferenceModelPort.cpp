@@ -2,7 +2,7 @@
 
 #include "Inference/InferenceCenter.h"
 #include "Platform/Log.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 #include "Platform/ThreadName.h"
 
 namespace moxel {

@@ -1,4 +1,4 @@
-#include "Templates/TemplateText.h"
+#include "Text/TemplateText.h"
 
 #include <unicode/locid.h>
 #include <unicode/regex.h>
@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "Platform/Graphemes.h"
-#include "Fill/IcuLocale.h"
+#include "Text/IcuLocale.h"
 #include "Text/SearchText.h"
 
 namespace moxel::templatetext {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "Models/ModelList.h"
+#include "Library/ModelList.h"
 
 namespace moxel {
 

@@ -1,4 +1,4 @@
-#include "Providers/InferenceTiming.h"
+#include "Completion/InferenceTiming.h"
 
 #include <condition_variable>
 #include <exception>
@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "Completion/ReplyReader.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 #include "Platform/ThreadName.h"
 
 namespace moxel::InferenceTiming {

@@ -1,4 +1,4 @@
-#include "Templates/WritingLanguage.h"
+#include "Fill/WritingLanguage.h"
 
 #include "Fill/Calendar.h"
 

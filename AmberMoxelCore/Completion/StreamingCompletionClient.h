@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Platform/HTTPStreaming.h"
-#include "Providers/StreamFormat.h"
+#include "Completion/StreamFormat.h"
 
 namespace moxel {
 

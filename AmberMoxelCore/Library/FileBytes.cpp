@@ -1,4 +1,4 @@
-#include "ExtensionStore/FileBytes.h"
+#include "Library/FileBytes.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "ExtensionStore/ExtensionRegistry.h"
+#include "Library/ExtensionRegistry.h"
 #include "Models/BuiltInModel.h"
 #include "Platform/HTTPStreaming.h"
 #include "Security/SignedToken.h"

@@ -1,4 +1,4 @@
-#include "Providers/ModelText.h"
+#include "Completion/ModelText.h"
 
 #include <unicode/uchar.h>
 #include <unicode/uniset.h>

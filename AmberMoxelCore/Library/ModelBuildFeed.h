@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "Models/BuiltInModel.h"
-#include "Models/ModelList.h"
+#include "Library/ModelList.h"
 #include "Platform/Clock.h"
 #include "Platform/Preferences.h"
 #include "Security/SignedToken.h"

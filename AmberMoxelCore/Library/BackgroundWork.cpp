@@ -1,4 +1,4 @@
-#include "ExtensionStore/BackgroundWork.h"
+#include "Library/BackgroundWork.h"
 #include "Platform/ThreadName.h"
 
 #include <vector>

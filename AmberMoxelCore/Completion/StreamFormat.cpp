@@ -1,4 +1,4 @@
-#include "Providers/StreamFormat.h"
+#include "Completion/StreamFormat.h"
 
 #include <nlohmann/json.hpp>
 #include <unicode/brkiter.h>
@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 
 namespace moxel {
 

@@ -1,4 +1,4 @@
-#include "ExtensionStore/ExtensionRegistry.h"
+#include "Library/ExtensionRegistry.h"
 
 #include <openssl/evp.h>
 
@@ -14,6 +14,7 @@
 #include "Platform/Platform.h"
 #include "Templates/TemplatePack.h"
 #include "Text/SearchText.h"
+#include "Text/VersionOrder.h"
 
 namespace moxel {
 
@@ -23,29 +24,6 @@ std::mutex baseLock;
 std::string& baseAddress() {
     static std::string address = "https://library.ambermoxel.app/";
     return address;
-}
-
-std::vector<int64_t> numbers(std::string_view version) {
-    std::vector<int64_t> result;
-    size_t start = 0;
-    while (start <= version.size()) {
-        size_t end = version.find('.', start);
-        if (end == std::string_view::npos) end = version.size();
-        std::string_view piece = version.substr(start, end - start);
-        if (!piece.empty()) {
-            int64_t value = 0;
-            bool digits = piece.size() <= 18;
-            for (char c : piece) {
-                if (c < '0' || c > '9') digits = false;
-            }
-            if (digits) {
-                for (char c : piece) value = value * 10 + (c - '0');
-            }
-            result.push_back(digits ? value : 0);
-        }
-        start = end + 1;
-    }
-    return result;
 }
 
 // A path within the document, as the reader's sentences name it.
@@ -390,11 +368,7 @@ std::vector<ExtensionRegistry::Entry> ExtensionRegistry::search(std::string_view
     return kept;
 }
 
-bool ExtensionRegistry::isNewer(std::string_view a, std::string_view b) {
-    std::vector<int64_t> first = numbers(a);
-    std::vector<int64_t> second = numbers(b);
-    return std::lexicographical_compare(second.begin(), second.end(), first.begin(), first.end());
-}
+bool ExtensionRegistry::isNewer(std::string_view a, std::string_view b) { return isNewerVersion(a, b); }
 
 std::string ExtensionRegistry::sha256(std::string_view bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];

@@ -1,4 +1,4 @@
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 
 #include <utility>
 

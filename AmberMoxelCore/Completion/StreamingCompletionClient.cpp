@@ -1,4 +1,4 @@
-#include "Providers/StreamingCompletionClient.h"
+#include "Completion/StreamingCompletionClient.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
@@ -18,8 +18,8 @@
 #include "Completion/TextContext.h"
 #include "Platform/Clock.h"
 #include "Platform/Platform.h"
-#include "Providers/InferenceTiming.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/InferenceTiming.h"
+#include "Completion/ModelErrors.h"
 #include "Platform/ThreadName.h"
 
 namespace moxel {

@@ -1,4 +1,4 @@
-#include "Models/ModelBuildFeed.h"
+#include "Library/ModelBuildFeed.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "ExtensionStore/FileBytes.h"
+#include "Library/FileBytes.h"
 #include "Library/SignedFile.h"
 #include "Platform/Log.h"
 #include "Platform/ThreadName.h"

@@ -1,4 +1,4 @@
-#include "Models/ModelList.h"
+#include "Library/ModelList.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

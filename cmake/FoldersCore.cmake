@@ -1,0 +1,23 @@
+# The core's folder rules: the folders of AmberMoxelCore/ that each topic folder may include
+# (Platform/ and Linux/ are layers of their own, cmake/MoxelLayers.cmake). Listed from the
+# bottom up; a folder may name only folders above it in this list.
+moxel_folder(AmberMoxelCore/Errors)
+moxel_folder(AmberMoxelCore/Text)
+moxel_folder(AmberMoxelCore/Security)
+moxel_folder(AmberMoxelCore/Selection)
+moxel_folder(AmberMoxelCore/AppRecords)
+moxel_folder(AmberMoxelCore/MoxelReaction)
+moxel_folder(AmberMoxelCore/Fill USES Text)
+moxel_folder(AmberMoxelCore/Models USES Errors)
+moxel_folder(AmberMoxelCore/Updater USES Models)
+moxel_folder(AmberMoxelCore/Completion USES Models Selection Text)
+moxel_folder(AmberMoxelCore/Providers USES Completion)
+moxel_folder(AmberMoxelCore/Runtime USES Completion Models)
+moxel_folder(AmberMoxelCore/Extensions USES Completion Errors Models Selection Text)
+moxel_folder(AmberMoxelCore/Notices USES Extensions MoxelReaction Text)
+moxel_folder(AmberMoxelCore/Templates USES Errors Extensions Fill Text)
+moxel_folder(AmberMoxelCore/Panel USES Templates Text)
+moxel_folder(AmberMoxelCore/Imports USES Errors Extensions Fill Templates Text)
+moxel_folder(AmberMoxelCore/Library USES Errors Extensions Models Security Templates Text)
+moxel_folder(AmberMoxelCore/TemplateStore USES Errors Fill Imports Library Templates Text)
+moxel_folder(AmberMoxelCore/ExtensionStore USES Extensions Library TemplateStore Text)

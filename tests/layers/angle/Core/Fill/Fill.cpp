@@ -1,0 +1,4 @@
+#include "Fill/Fill.h"
+
+#include <string>
+#include <Text/Words.h>

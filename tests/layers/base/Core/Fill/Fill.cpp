@@ -1,0 +1,3 @@
+#include "Fill/Fill.h"
+
+#include <string>

@@ -1,0 +1,2 @@
+moxel_folder(Core/Text)
+moxel_folder(Core/Fill USES Text)

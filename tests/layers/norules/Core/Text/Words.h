@@ -1,0 +1,3 @@
+#pragma once
+#include "Platform/Seam.h"
+#include "Fill/Fill.h"

@@ -1,0 +1,1 @@
+# No folder rules: the root is checked by its layers alone.
