@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "Extensions/ExtensionError.h"
+#include "Errors/ExtensionError.h"
 #include "Imports/TemplateImport.h"
 
 namespace moxel::TemplateImport {

@@ -2,7 +2,7 @@
 // entries taken, and the archives refused whole.
 #include <gtest/gtest.h>
 
-#include "Extensions/ExtensionError.h"
+#include "Errors/ExtensionError.h"
 #include "imports/ImportTestSupport.h"
 
 using namespace moxel;
