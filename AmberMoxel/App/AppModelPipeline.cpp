@@ -49,9 +49,9 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
         ExtensionOffers::Dependencies{ports_, extensions_->store(), *notices_, inference_, std::move(composing)});
     p.offers->add(lineCommands_);
 
-    auto windows = std::make_shared<PatientWindowCapture>(seams.windows ? seams.windows : makeX11WindowCapture(), clock_);
+    auto windows = std::make_shared<PatientWindowCapture>(seams.windows, clock_);
     CanvasReader::Dependencies canvas{mainQueue_, clock_, std::make_shared<QtCanvasTimer>(), windows,
-                                      makeTesseractTextRecognition(), std::make_shared<AppCanvasFields>(*this), apps_.get()};
+                                      seams.textRecognition, std::make_shared<AppCanvasFields>(*this), apps_.get()};
     canvas_ = std::make_shared<CanvasReader>(std::move(canvas));
     p.canvas = canvas_;
     p.focus->add(canvas_);

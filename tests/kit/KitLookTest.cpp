@@ -14,6 +14,7 @@
 #include "Kit/SettingsSummary.h"
 #include "Permissions/Permissions.h"
 #include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "support/ImageDifference.h"
 
 namespace moxel {
@@ -27,6 +28,7 @@ QImage photograph(int look) {
     kittest::useLook(look, true);  // still: no motion caught half-way
     AppModelOptions options;
     options.preferences = std::make_shared<MemoryPreferences>();
+    addDesktopServices(options);
     AppModel model(std::move(options));
     Scene scene(QUrl("qrc:/ambermoxel/Kit/qml/KitGallery.qml"), {1240, 1560});
     EXPECT_TRUE(scene.root) << scene.errors.toStdString();
@@ -178,6 +180,7 @@ TEST(KitSettings, TopicSummariesReadTheAppModel) {
     kittest::kitApp();
     AppModelOptions options;
     options.preferences = std::make_shared<MemoryPreferences>();
+    addDesktopServices(options);
     AppModel model(std::move(options));
     EXPECT_EQ(SettingsSummary::line(SettingsSection::status, model).before, "Both permissions off");
     SummaryLine general = SettingsSummary::line(SettingsSection::general, model);
