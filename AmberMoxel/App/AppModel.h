@@ -112,15 +112,14 @@ struct ActionNotice {
     bool operator==(const ActionNotice&) const = default;
 };
 
-// The platform seams and outside dependencies of the services the model builds. An empty
-// member means the desktop's own implementation.
 class ContactCards;
 class FolderWatch;
 class PanelHost;
 class SystemEnding;
 class TextRecognition;
 
-// The desktop's own objects (required, marked so below) come from the composition root
+// The platform seams and outside dependencies of the services the model builds. The desktop's
+// own objects (required, marked so below) come from the composition root
 // (Shell/Composition/DesktopServices.h); tests give fakes or take the same builder's.
 struct AppModelSeams {
     std::shared_ptr<KeyTapBackend> keyTapBackend;          // required: the key tap
@@ -175,7 +174,7 @@ struct AppModelSeams {
 
 struct AppModelOptions {
     std::shared_ptr<Preferences> preferences;   // Platform::preferences() when empty
-    std::shared_ptr<AppDesktop> desktop;        // StandardDesktop when empty
+    std::shared_ptr<AppDesktop> desktop;        // a StandardDesktop without the desktop's look when empty
     AppModelSeams seams;
     std::shared_ptr<Clock> clock;               // uptime: stops while the machine sleeps
     std::shared_ptr<Clock> continuousClock;     // runs on in sleep
