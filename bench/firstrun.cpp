@@ -19,6 +19,7 @@
 #include "Kit/KitRegistration.h"
 #include "Onboarding/OnboardingModel.h"
 #include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
 
 namespace {
@@ -38,6 +39,7 @@ struct Program {
         moxel::AppModelOptions options;
         options.preferences = std::make_shared<moxel::MemoryPreferences>();
         options.runningUnderTests = true;
+        moxel::addDesktopServices(options);
         model = std::make_unique<moxel::AppModel>(std::move(options));
         window = std::make_unique<moxel::MainWindow>(*model);
         window->open();

@@ -21,6 +21,7 @@
 #include "Panel/MenuBarPanel.h"
 #include "Panel/PanelTemplateList.h"
 #include "Platform/Preferences.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "StatusItem/StatusItem.h"
 #include "Templates/TemplatePack.h"
 #include "appmodel/AppModelFakes.h"
@@ -69,6 +70,7 @@ struct Desk {
         options.runningUnderTests = true;
         fakes.fill(options);
         options.seams.storageRoot = folder;
+        addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         model->start();
         for (int i = 0; i < 5000 && !model->templates().loaded(); ++i) fakes.queue->runNext();

@@ -40,7 +40,10 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     holdWatcher_->configure(showKey(), showDelay());
     wireServiceCallbacks();
 
-    updates_ = std::make_shared<UpdateCycle>(*this, options.seams.updateWorld, mainQueue_);
+    updates_ = std::make_shared<UpdateCycle>(updateHostOf(*this), options.seams.updateWorld, mainQueue_,
+                                             UpdateDesktop{options.seams.systemEnding, options.seams.replacementWaiting});
+    // The notice's "Update…" button.
+    connect(this, &AppModel::updateWanted, updates_.get(), &UpdateCycle::checkForUpdates);
     setUpdater(updates_);
 }
 

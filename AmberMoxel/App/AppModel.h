@@ -18,6 +18,8 @@
 
 #include "Accessibility/EditEvidence.h"
 #include "Accessibility/FocusObserver.h"
+#include "AppState/Destination.h"
+#include "AppState/MoxelStatus.h"
 #include "App/AppDesktop.h"
 #include "App/SessionEvents.h"
 #include "App/PasswordFocus.h"
@@ -43,6 +45,7 @@
 #include "Suggestion/GuessTip.h"
 #include "Suggestion/SuggestionDraft.h"
 #include "Typing/TypoChecks.h"
+#include "Updater/UpdateHost.h"
 
 namespace moxel {
 
@@ -68,10 +71,6 @@ class UpdateCycle;
 struct UpdateWorld;
 class WindowCapture;
 
-// Whether suggestions can appear now, and if not, why not.
-enum class MoxelStatus { ready, loading, downloading, noModel, checking, noAccess, noScreen, paused };
-const char* rawValue(MoxelStatus status);
-
 // What the readiness state is worked out from.
 struct ReadinessInputs {
     bool paused = false;
@@ -84,32 +83,6 @@ struct ReadinessInputs {
     bool screenRecording = false;
 };
 
-enum class AddOnsSection { model, extensions, phrasebooks };
-
-struct TemplateScope {
-    enum class Kind { all, uncategorised, library, me, unused, category, pack, team, free };
-    Kind kind = Kind::all;
-    std::string name;  // for category, pack, team and free
-    bool operator==(const TemplateScope&) const = default;
-};
-
-struct TemplatesRoute {
-    TemplateScope scope;
-    std::optional<std::string> templateID;
-    bool sharing = false;
-    bool phone = false;
-    std::optional<std::string> detail;
-    bool operator==(const TemplatesRoute&) const = default;
-};
-
-// Where the main window goes.
-struct Destination {
-    MainTab tab = MainTab::write;
-    std::optional<SettingsSection> settings;
-    std::optional<AddOnsSection> addOns;
-    std::optional<TemplatesRoute> templates;
-    bool operator==(const Destination&) const = default;
-};
 
 struct LibraryLink {
     enum class Shelf { extensions, templatePacks, phrasebooks };
@@ -136,26 +109,25 @@ struct ActionNotice {
     bool operator==(const ActionNotice&) const = default;
 };
 
-// The updater's switches and last-check date, as the app model sees them.
-class AppUpdater {
-public:
-    virtual ~AppUpdater() = default;
-    virtual bool automaticallyChecksForUpdates() const = 0;
-    virtual void setAutomaticallyChecksForUpdates(bool on) = 0;
-    virtual bool automaticallyDownloadsUpdates() const = 0;
-    virtual void setAutomaticallyDownloadsUpdates(bool on) = 0;
-    virtual std::optional<double> lastUpdateCheckDate() const = 0;  // seconds since 1970
-};
+class ContactCards;
+class FolderWatch;
+class PanelHost;
+class SystemEnding;
+class TextRecognition;
 
-// The platform seams and outside dependencies of the services the model builds. An empty
-// member means the desktop's own implementation.
+// The platform seams and outside dependencies of the services the model builds. The desktop's
+// own objects (required, marked so below) come from the composition root
+// (Shell/Composition/DesktopServices.h); tests give fakes or take the same builder's.
 struct AppModelSeams {
-    std::shared_ptr<KeyTapBackend> keyTapBackend;          // the X11 key tap
+    std::shared_ptr<KeyTapBackend> keyTapBackend;          // required: the key tap
     std::function<bool()> keysTrusted;                     // keys can be watched and posted here
-    std::shared_ptr<FocusObserver::Source> focusSource;    // AT-SPI focus events
-    std::shared_ptr<SessionEvents> sessionEvents;          // logind and the screen saver
-    std::shared_ptr<AccessibilityReader> reader;           // the AT-SPI field reader
-    // The permission checks around the tap and the focus observer.
+    std::shared_ptr<FocusObserver::Source> focusSource;    // required: focus events
+    std::function<ElementRef()> lastFocus;                 // the element focus events last named
+    std::shared_ptr<SessionEvents> sessionEvents;          // required: sleep, wake, lock
+    std::shared_ptr<AccessibilityReader> reader;           // required: the field reader
+    std::shared_ptr<ContactCards> contactCards;            // required: the templates' contact cards
+    std::shared_ptr<FolderWatch> folderWatch;              // required: the template folder's watch
+    // Required: the permission checks around the tap and the focus observer.
     std::function<Permissions::Services(KeyboardTap&, FocusObserver&)> permissions;
 
     // The inference center: the given one, else one built over these.
@@ -187,13 +159,19 @@ struct AppModelSeams {
 
     // The updater's machine (feed transport, install folder, timers, quit); the desktop's when empty.
     std::shared_ptr<UpdateWorld> updateWorld;
-    // Captures of other applications' windows (the canvas reader's); X11's when empty.
+    // Required: what ends this copy without an update (the updater's, unless its world gives one),
+    // and whether a newer copy waits for process `pid` to end.
+    std::shared_ptr<SystemEnding> systemEnding;
+    std::function<bool(int pid)> replacementWaiting;
+    // The canvas reader's captures of other applications' windows (none where the display
+    // cannot be opened) and, required, the recognition of their text.
     std::shared_ptr<WindowCapture> windows;
+    std::shared_ptr<TextRecognition> textRecognition;
 };
 
 struct AppModelOptions {
     std::shared_ptr<Preferences> preferences;   // Platform::preferences() when empty
-    std::shared_ptr<AppDesktop> desktop;        // StandardDesktop when empty
+    std::shared_ptr<AppDesktop> desktop;        // a StandardDesktop without the desktop's look when empty
     AppModelSeams seams;
     std::shared_ptr<Clock> clock;               // uptime: stops while the machine sleeps
     std::shared_ptr<Clock> continuousClock;     // runs on in sleep
@@ -615,6 +593,7 @@ private:
     std::unique_ptr<PanelInserter> panel_;
     std::shared_ptr<PanelWorkspace> panelWorkspace_;
     std::shared_ptr<FocusObserver::Source> focusSource_;
+    std::function<ElementRef()> lastFocus_;
     std::unique_ptr<KeyboardTap> keyboard_;
     std::unique_ptr<FocusObserver> focus_;
     std::unique_ptr<Permissions> permissions_;
@@ -686,5 +665,9 @@ private:
 
     std::shared_ptr<UpdateCycle> updates_;
 };
+
+// The model as the updater and the status panel see it.
+std::shared_ptr<UpdateHost> updateHostOf(AppModel& model);
+std::shared_ptr<PanelHost> panelHostOf(AppModel& model);
 
 }  // namespace moxel

@@ -24,7 +24,7 @@
 #include "App/Ports/InferenceModelPort.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "Keyboard/KeyboardTap.h"
-#include "Accessibility/DesktopFocus.h"
+#include "Panel/PanelHost.h"
 #include "Platform/StandardFolders.h"
 #include "Inference/BuiltInDownloads.h"
 #include "Library/ModelBuildFeed.h"
@@ -55,10 +55,84 @@ std::filesystem::path formStorageRoot(bool underTests) {
     return standard_folders::applicationSupport();
 }
 
+// The desktop's objects come from the composition root; the model makes none of them.
+void requireDesktop(const AppModelSeams& seams) {
+    const std::pair<bool, const char*> needed[] = {
+        {bool(seams.keyTapBackend), "keyTapBackend"}, {bool(seams.focusSource), "focusSource"},
+        {bool(seams.reader), "reader"},               {bool(seams.sessionEvents), "sessionEvents"},
+        {bool(seams.contactCards), "contactCards"},   {bool(seams.folderWatch), "folderWatch"},
+        {bool(seams.textRecognition), "textRecognition"},
+        {bool(seams.systemEnding), "systemEnding"},   {bool(seams.replacementWaiting), "replacementWaiting"},
+        {bool(seams.permissions), "permissions"},
+    };
+    for (const auto& [given, name] : needed)
+        if (!given) throw std::invalid_argument(std::string("AppModel: the seam \"") + name + "\" is required.");
+}
+
+class ModelUpdateHost final : public UpdateHost {
+public:
+    explicit ModelUpdateHost(AppModel& model) : model_(model) {}
+    bool runningUnderTests() const override { return model_.runningUnderTests(); }
+    std::filesystem::path storageRoot() const override { return model_.storageRoot(); }
+    Preferences& preferences() const override { return model_.preferences(); }
+    void updateCheckFinished() override { model_.updateCheckFinished(); }
+    void updateFound(const std::string& version) override { model_.updateFound(version); }
+    void updateReady(const std::string& version) override { model_.updateReady(version); }
+    void updateAttended() override {
+        if (model_.updateWaiting || model_.updateDownloaded) {
+            model_.updateWaiting.reset();
+            model_.updateDownloaded = false;
+            emit model_.updateStateChanged();
+        }
+        model_.notices().withdraw(NoticeCenter::Action::showUpdate);
+    }
+
+private:
+    AppModel& model_;
+};
+
+class ModelPanelHost final : public PanelHost {
+public:
+    explicit ModelPanelHost(AppModel& model) : model_(model) {}
+    std::string readiness() const override { return model_.readiness(); }
+    MoxelStatus moxelStatus() const override { return model_.moxelStatus(); }
+    bool suggestionsOn() const override { return model_.suggestionsOn(); }
+    bool paused() const override { return model_.paused(); }
+    void setPaused(bool paused) override { model_.setPaused(paused); }
+    std::optional<std::string> updateWaiting() const override { return model_.updateWaiting; }
+    void askForUpdate() override { emit model_.updateWanted(); }
+    InferenceCenter& inference() const override { return model_.inference(); }
+    Permissions& permissions() const override { return model_.permissions(); }
+    TemplateStore& templates() const override { return model_.templates(); }
+    PanelInserter& panel() const override { return model_.panel(); }
+    std::string templatePrefix() const override { return model_.templatePrefix(); }
+    void insertFromPanel(const std::string& trigger) override { model_.insertFromPanel(trigger); }
+    void proposeTemplate(const Template& proposal, const Destination& destination) override {
+        model_.templateProposal = proposal;
+        model_.show(destination);
+    }
+    void openNewTemplate(const std::string& trigger) override { model_.openNewTemplate(trigger); }
+    void leaveAddOnsSection() override { model_.addOnsSection.reset(); }
+    void watchStatus(QObject* context, std::function<void()> changed) override {
+        for (auto signal : {&AppModel::readinessChanged, &AppModel::pausedChanged, &AppModel::updateStateChanged})
+            QObject::connect(&model_, signal, context, changed);
+    }
+    void watchTemplatePrefix(QObject* context, std::function<void()> changed) override {
+        QObject::connect(&model_, &AppModel::templatePrefixChanged, context, std::move(changed));
+    }
+
+private:
+    AppModel& model_;
+};
+
 }  // namespace
+
+std::shared_ptr<UpdateHost> updateHostOf(AppModel& model) { return std::make_shared<ModelUpdateHost>(model); }
+std::shared_ptr<PanelHost> panelHostOf(AppModel& model) { return std::make_shared<ModelPanelHost>(model); }
 
 void AppModel::buildServices(AppModelOptions& options) {
     auto& seams = options.seams;
+    requireDesktop(seams);
     // A mirror of the model gateway from the settings, before the catalogue is first used.
     if (auto address = preferences_ ? preferences_->string(ModelGateway::addressKey) : std::nullopt)
         if (!ModelGateway::useAddress(*address)) Log::info("MODELS", "The model gateway address in the settings was set aside.");
@@ -145,18 +219,12 @@ void AppModel::buildServices(AppModelOptions& options) {
 
     templates_ = std::make_shared<TemplateStore>(TemplateStore::Dependencies{
         preferences_, storageRoot_, mainQueue_, continuous_, {}, {}, {},
-        makeContactCards(preferences_), makeFolderWatch(), {}});
+        seams.contactCards, seams.folderWatch, {}});
     templates_->onError = [this](const std::string& sentence) { setErrorMessage(sentence); };
 
-    // Field access and focus share one source of AT-SPI events.
-    std::shared_ptr<FocusObserver::Source> events;
-    if (seams.focusSource) {
-        focusSource_ = seams.focusSource;
-    } else {
-        events = makeDesktopFocusEvents();
-        focusSource_ = events;
-    }
-    reader_ = seams.reader ? seams.reader : makeDesktopReader(mainQueue_, events);
+    focusSource_ = seams.focusSource;
+    lastFocus_ = seams.lastFocus;
+    reader_ = seams.reader;
 
     buildPanel();
 
@@ -179,11 +247,8 @@ void AppModel::buildServices(AppModelOptions& options) {
     if (seams.keyTapBackend && !seams.keysTrusted) keys.processTrusted = keys.freshProcessTrusted = [] { return true; };
     keyboard_ = std::make_unique<KeyboardTap>(std::move(keys));
     focus_ = std::make_unique<FocusObserver>(focusSource_, mainQueue_);
-    Permissions::Services permissionServices =
-        seams.permissions ? seams.permissions(*keyboard_, *focus_)
-                          : Permissions::Services::live(preferences_, *keyboard_, *focus_, mainQueue_, "app.ambermoxel");
-    permissions_ = std::make_unique<Permissions>(std::move(permissionServices));
-    sessionEvents_ = seams.sessionEvents ? seams.sessionEvents : makeSessionEvents();
+    permissions_ = std::make_unique<Permissions>(seams.permissions(*keyboard_, *focus_));
+    sessionEvents_ = seams.sessionEvents;
 
     wakeTimer_.setSingleShot(true);
     // The road's waits (the typing hold, re-reads) run without tolerance.
@@ -483,7 +548,7 @@ void AppModel::focusChanged(FocusObserver::Change change) {
 // is for that field, and dropping it would lose the suggestion for the keys just typed.
 bool AppModel::focusAlreadyRead() const {
     if (!reader_) return false;
-    ElementRef element = lastDesktopFocus(focusSource_);
+    ElementRef element = lastFocus_ ? lastFocus_() : nullptr;
     return element && !element->identity().empty() && element->identity() == reader_->lastFocusRead();
 }
 

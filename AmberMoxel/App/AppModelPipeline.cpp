@@ -56,9 +56,9 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
         ExtensionOffers::Dependencies{ports_, extensions_->store(), *notices_, inference_, std::move(composing)});
     p.offers->add(lineCommands_);
 
-    auto windows = std::make_shared<PatientWindowCapture>(seams.windows ? seams.windows : makeX11WindowCapture(), clock_);
+    auto windows = std::make_shared<PatientWindowCapture>(seams.windows, clock_);
     CanvasReader::Dependencies canvas{mainQueue_, clock_, std::make_shared<QtCanvasTimer>(), windows,
-                                      makeTesseractTextRecognition(),
+                                      seams.textRecognition,
                                       std::make_shared<AppCanvasFields>(editEvidence_, AppCanvasFields::Services{
                                                                                           reader_, apps_, front_,
                                                                                           passwordFocus_, display_, alive_}),

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <stdexcept>
 #include <thread>
 
 #include <QCoreApplication>
@@ -95,10 +96,9 @@ bool isReturnOrEnter(uint16_t code) { return code == KeyCode::returnKey || code 
 }  // namespace
 
 KeyboardTap::KeyboardTap(Seams seams) : seams_(std::move(seams)) {
-    if (!seams_.backend) seams_.backend = makeKeyTapBackend(seams_.mainQueue);
+    if (!seams_.backend || !seams_.processTrusted || !seams_.freshProcessTrusted)
+        throw std::invalid_argument("KeyboardTap: the backend and the trust checks are required.");
     if (!seams_.clock) seams_.clock = Clock::uptime();
-    if (!seams_.processTrusted) seams_.processTrusted = [] { return keyTapAvailable(); };
-    if (!seams_.freshProcessTrusted) seams_.freshProcessTrusted = [] { return trustedInFreshProcess(); };
     if (!seams_.endProcess) {
         auto queue = seams_.mainQueue;
         seams_.endProcess = [queue] {
@@ -357,8 +357,6 @@ bool KeyboardTap::isUndo(int64_t keyCode, const std::string& typing) {
     return true;
 }
 
-bool KeyboardTap::trustedInFreshProcess() { return keyTapAvailable(); }
-
 void KeyboardTap::setReplayer(std::shared_ptr<KeyReplayer> r) {
     std::lock_guard l(replayerMutex);
     replayerSlot() = std::move(r);
@@ -366,7 +364,6 @@ void KeyboardTap::setReplayer(std::shared_ptr<KeyReplayer> r) {
 
 std::shared_ptr<KeyReplayer> KeyboardTap::replayer() {
     std::lock_guard l(replayerMutex);
-    if (!replayerSlot()) replayerSlot() = makeKeyReplayer();
     return replayerSlot();
 }
 

@@ -69,10 +69,10 @@ public:
 
     struct Seams {
         std::shared_ptr<MainQueue> mainQueue;      // required
-        std::shared_ptr<KeyTapBackend> backend;    // default: the platform's
+        std::shared_ptr<KeyTapBackend> backend;    // required
         std::shared_ptr<Clock> clock;              // key times and the watchdog; default: uptime
-        std::function<bool()> processTrusted;      // default: keys can be watched and posted here
-        std::function<bool()> freshProcessTrusted; // default: trustedInFreshProcess()
+        std::function<bool()> processTrusted;      // required: keys can be watched and posted here
+        std::function<bool()> freshProcessTrusted; // required: the same, as a new process would find
         // Ends the process; called on the watch thread. Default: the application's orderly
         // stop on the main thread (the event loop quits), or exit(0) without one.
         std::function<void()> endProcess;
@@ -120,9 +120,9 @@ public:
     static bool replay(const AcceptKey& key, int pid);
     // Gives a held chord back to the application it was typed into, and only to it.
     static bool giveBack(const HoldWatcher::HeldChord& held);
-    static bool trustedInFreshProcess();
     static bool isUndo(int64_t keyCode, const std::string& typing);
-    // The poster behind replay and giveBack (tests put a fake here).
+    // The poster behind replay and giveBack, set once at start (tests put a fake here); without
+    // one nothing is given back.
     static void setReplayer(std::shared_ptr<KeyReplayer> replayer);
     static std::shared_ptr<KeyReplayer> replayer();
 

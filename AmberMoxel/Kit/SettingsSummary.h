@@ -13,12 +13,13 @@
 #include <optional>
 #include <string>
 
+#include "AppState/Destination.h"
+
 namespace moxel {
 
 class AppSettings;
 
 // The settings sections in order, as the main window's routes name them.
-enum class SettingsSection { status, company, suggestions, spelling, model, keyboard, apps, privacy, appIcon, general, about };
 inline constexpr int settingsSectionCount = 11;
 
 namespace SettingsSections {

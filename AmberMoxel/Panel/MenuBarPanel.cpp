@@ -1,21 +1,21 @@
 #include "Panel/MenuBarPanel.h"
 
-#include "App/AppModel.h"
+#include "Inference/InferenceCenter.h"
+#include "Panel/PanelHost.h"
 #include "Panel/PanelTemplateList.h"
+#include "Permissions/Permissions.h"
 
 namespace moxel {
 
-MenuBarPanel::MenuBarPanel(AppModel& model, Actions actions, bool settlesIn, QObject* parent)
-    : QObject(parent), model_(model), actions_(std::move(actions)), settlesIn_(settlesIn) {
+MenuBarPanel::MenuBarPanel(std::shared_ptr<PanelHost> host, Actions actions, bool settlesIn, QObject* parent)
+    : QObject(parent), host_(std::move(host)), actions_(std::move(actions)), settlesIn_(settlesIn) {
     templates_ = std::make_unique<PanelTemplateList>(
-        model_, PanelTemplateList::Actions{actions_.open, actions_.dismiss});
-    connect(&model_, &AppModel::readinessChanged, this, &MenuBarPanel::changed);
-    connect(&model_, &AppModel::pausedChanged, this, &MenuBarPanel::changed);
-    connect(&model_, &AppModel::updateStateChanged, this, &MenuBarPanel::changed);
-    connect(&model_.inference(), &InferenceCenter::readyChanged, this, &MenuBarPanel::changed);
-    connect(&model_.inference(), &InferenceCenter::loadingChanged, this, &MenuBarPanel::changed);
-    connect(&model_.inference(), &InferenceCenter::answeringChanged, this, &MenuBarPanel::changed);
-    connect(&model_.permissions(), &Permissions::changed, this, &MenuBarPanel::changed);
+        host_, PanelTemplateList::Actions{actions_.open, actions_.dismiss});
+    host_->watchStatus(this, [this] { emit changed(); });
+    connect(&host_->inference(), &InferenceCenter::readyChanged, this, &MenuBarPanel::changed);
+    connect(&host_->inference(), &InferenceCenter::loadingChanged, this, &MenuBarPanel::changed);
+    connect(&host_->inference(), &InferenceCenter::answeringChanged, this, &MenuBarPanel::changed);
+    connect(&host_->permissions(), &Permissions::changed, this, &MenuBarPanel::changed);
 }
 
 MenuBarPanel::~MenuBarPanel() = default;
@@ -23,14 +23,14 @@ MenuBarPanel::~MenuBarPanel() = default;
 QObject* MenuBarPanel::templates() const { return templates_.get(); }
 
 QString MenuBarPanel::statusText() const {
-    std::string text = model_.readiness();
-    if (model_.inference().ready() && model_.moxelStatus() != MoxelStatus::noScreen)
-        text += " \xC2\xB7 " + model_.inference().activeName();
+    std::string text = host_->readiness();
+    if (host_->inference().ready() && host_->moxelStatus() != MoxelStatus::noScreen)
+        text += " \xC2\xB7 " + host_->inference().activeName();
     return QString::fromStdString(text);
 }
 
 QString MenuBarPanel::tone() const {
-    switch (model_.moxelStatus()) {
+    switch (host_->moxelStatus()) {
     case MoxelStatus::ready: return "ready";
     case MoxelStatus::loading:
     case MoxelStatus::downloading:
@@ -43,13 +43,13 @@ QString MenuBarPanel::tone() const {
     return "idle";
 }
 
-bool MenuBarPanel::suggestionsOn() const { return model_.suggestionsOn(); }
+bool MenuBarPanel::suggestionsOn() const { return host_->suggestionsOn(); }
 
-bool MenuBarPanel::switchEnabled() const { return model_.inference().ready() || model_.inference().loading(); }
+bool MenuBarPanel::switchEnabled() const { return host_->inference().ready() || host_->inference().loading(); }
 
 QString MenuBarPanel::switchTip() const {
     if (!switchEnabled()) return "Choose a model to turn suggestions on";
-    if (model_.paused()) return "Turn suggestions back on everywhere";
+    if (host_->paused()) return "Turn suggestions back on everywhere";
     return "Turn suggestions off everywhere";
 }
 
@@ -63,11 +63,11 @@ QVariantList MenuBarPanel::rows() const {
         m["action"] = QString::fromUtf8(action);
         out.push_back(m);
     };
-    const auto status = model_.moxelStatus();
+    const auto status = host_->moxelStatus();
     if (status == MoxelStatus::noModel) {
         row("Choose a model\xE2\x80\xA6", "to start", true, "model");
     } else if (status == MoxelStatus::noAccess || status == MoxelStatus::noScreen) {
-        auto need = model_.permissions().need();
+        auto need = host_->permissions().need();
         if (!need)
             need = status == MoxelStatus::noAccess ? AccessNeed::allowAccessibility : AccessNeed::allowScreenRecording;
         switch (*need) {
@@ -79,17 +79,18 @@ QVariantList MenuBarPanel::rows() const {
             break;
         }
     }
-    if (model_.updateWaiting) row("Update Amber Moxel\xE2\x80\xA6", QString::fromStdString(*model_.updateWaiting), false, "update");
+    if (auto waiting = host_->updateWaiting())
+        row("Update Amber Moxel\xE2\x80\xA6", QString::fromStdString(*waiting), false, "update");
     return out;
 }
 
-void MenuBarPanel::setSuggestions(bool on) { model_.setPaused(!on); }
+void MenuBarPanel::setSuggestions(bool on) { host_->setPaused(!on); }
 
 void MenuBarPanel::activateRow(const QString& action) {
     Destination d;
     if (action == "model") {
         // The Model page: the Add-ons tab's main page, with no section open.
-        model_.addOnsSection.reset();
+        host_->leaveAddOnsSection();
         d.tab = MainTab::addOns;
         if (actions_.open) actions_.open(d);
     } else if (action == "status") {
@@ -98,10 +99,10 @@ void MenuBarPanel::activateRow(const QString& action) {
         if (actions_.open) actions_.open(d);
     } else if (action == "relaunch") {
         dismiss();
-        model_.permissions().relaunch();
+        host_->permissions().relaunch();
     } else if (action == "update") {
         dismiss();
-        emit model_.updateWanted();
+        host_->askForUpdate();
     }
 }
 

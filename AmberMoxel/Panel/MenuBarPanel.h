@@ -11,7 +11,7 @@
 
 namespace moxel {
 
-class AppModel;
+class PanelHost;
 class PanelTemplateList;
 struct Destination;
 
@@ -31,7 +31,7 @@ public:
         std::function<void()> dismiss;
         std::function<void()> quit;
     };
-    MenuBarPanel(AppModel& model, Actions actions, bool settlesIn = true, QObject* parent = nullptr);
+    MenuBarPanel(std::shared_ptr<PanelHost> host, Actions actions, bool settlesIn = true, QObject* parent = nullptr);
     ~MenuBarPanel() override;
 
     QString statusText() const;
@@ -57,7 +57,7 @@ signals:
     void changed();
 
 private:
-    AppModel& model_;
+    std::shared_ptr<PanelHost> host_;
     Actions actions_;
     bool settlesIn_ = true;
     std::unique_ptr<PanelTemplateList> templates_;

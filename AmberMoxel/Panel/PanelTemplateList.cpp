@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 
-#include "App/AppModel.h"
+#include "AppState/Destination.h"
+#include "Panel/PanelHost.h"
+#include "Panel/PanelInserter.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/Snippet.h"
 
@@ -30,10 +32,10 @@ bool hasBlanks(const std::string& text) {
 
 }  // namespace
 
-PanelTemplateList::PanelTemplateList(AppModel& model, Actions actions, QObject* parent)
-    : QObject(parent), model_(model), actions_(std::move(actions)) {
+PanelTemplateList::PanelTemplateList(std::shared_ptr<PanelHost> host, Actions actions, QObject* parent)
+    : QObject(parent), host_(std::move(host)), actions_(std::move(actions)) {
     // The index is thrown away when anything it was built from changes.
-    observer_ = model_.templates().observe([this](TemplateStore::Field field) {
+    observer_ = host_->templates().observe([this](TemplateStore::Field field) {
         using F = TemplateStore::Field;
         if (field == F::mine || field == F::packs || field == F::team || field == F::usage || field == F::sources ||
             field == F::company || field == F::picks || field == F::loaded) {
@@ -41,18 +43,18 @@ PanelTemplateList::PanelTemplateList(AppModel& model, Actions actions, QObject* 
             emit changed();
         }
     });
-    connect(&model_, &AppModel::templatePrefixChanged, this, &PanelTemplateList::changed);
-    model_.panel().onTargetChanged = [this] { emit targetChanged(); emit changed(); };
+    host_->watchTemplatePrefix(this, [this] { emit changed(); });
+    host_->panel().onTargetChanged = [this] { emit targetChanged(); emit changed(); };
 }
 
 PanelTemplateList::~PanelTemplateList() {
-    model_.templates().unobserve(observer_);
-    model_.panel().onTargetChanged = nullptr;
+    host_->templates().unobserve(observer_);
+    host_->panel().onTargetChanged = nullptr;
 }
 
 const PanelTemplates& PanelTemplateList::index() const {
     if (!index_) {
-        auto& store = model_.templates();
+        auto& store = host_->templates();
         index_.emplace(store.enabledSources(), store.usage(), store.policy().teamWinsClashes, std::nullopt);
     }
     return *index_;
@@ -102,10 +104,10 @@ QString PanelTemplateList::guess() const {
     return g ? QString::fromStdString(*g) : QString();
 }
 
-QString PanelTemplateList::prefix() const { return QString::fromStdString(model_.templatePrefix()); }
+QString PanelTemplateList::prefix() const { return QString::fromStdString(host_->templatePrefix()); }
 
 QString PanelTemplateList::targetName() const {
-    auto& target = model_.panel().target();
+    auto& target = host_->panel().target();
     return target ? QString::fromStdString(target->name) : QString();
 }
 
@@ -113,8 +115,8 @@ QString PanelTemplateList::note() const {
     auto p = pick();
     if (!p) return {};
     if (p->scope) return QString::fromStdString(*p->scope + "\xE2\x80\x99s templates are read-only. An admin changes them.");
-    if (hasBlanks(p->text) && model_.panel().target())
-        return QString::fromStdString("Return opens the fill card at your cursor in " + model_.panel().target()->name +
+    if (hasBlanks(p->text) && host_->panel().target())
+        return QString::fromStdString("Return opens the fill card at your cursor in " + host_->panel().target()->name +
                                       ". Tab moves to the next blank.");
     return {};
 }
@@ -168,7 +170,7 @@ void PanelTemplateList::activate(int position, bool option) {
     insert(row);
 }
 
-void PanelTemplateList::insert(const PanelTemplates::Row& row) { model_.insertFromPanel(row.trigger); }
+void PanelTemplateList::insert(const PanelTemplates::Row& row) { host_->insertFromPanel(row.trigger); }
 
 void PanelTemplateList::openPage(const PanelTemplates::Row& row) {
     if (actions_.open) actions_.open(templatesAt(row.id));
@@ -179,15 +181,14 @@ void PanelTemplateList::newTemplate() {
     if (actions_.open) actions_.open(destination);
     Template proposal;
     proposal.id = Template::newID();
-    model_.templateProposal = proposal;
-    model_.show(destination);
+    host_->proposeTemplate(proposal, destination);
 }
 
 void PanelTemplateList::makeShortcut() {
     auto s = PanelTemplates::shortcut(query_.toStdString());
     if (!s) return;
     if (actions_.open) actions_.open(templatesAt(std::nullopt));
-    model_.openNewTemplate(*s);
+    host_->openNewTemplate(*s);
 }
 
 void PanelTemplateList::openAll() {

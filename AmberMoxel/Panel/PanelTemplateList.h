@@ -7,13 +7,14 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "Panel/PanelTemplates.h"
 
 namespace moxel {
 
-class AppModel;
+class PanelHost;
 struct Destination;
 
 class PanelTemplateList final : public QObject {
@@ -34,7 +35,7 @@ public:
         std::function<void(const Destination&)> open;  // closes the panel, shows the main window there
         std::function<void()> dismiss;
     };
-    PanelTemplateList(AppModel& model, Actions actions, QObject* parent = nullptr);
+    PanelTemplateList(std::shared_ptr<PanelHost> host, Actions actions, QObject* parent = nullptr);
     ~PanelTemplateList() override;
 
     QString query() const { return query_; }
@@ -74,7 +75,7 @@ private:
     void insert(const PanelTemplates::Row& row);
     void openPage(const PanelTemplates::Row& row);
 
-    AppModel& model_;
+    std::shared_ptr<PanelHost> host_;
     Actions actions_;
     QString query_;
     int chosen_ = 0;

@@ -27,14 +27,15 @@ public:
 
 class AccessibilityPermission final : public AccessibilityProbing {
 public:
+    // All required; the desktop's come from the composition root.
     struct Seams {
-        std::function<bool()> reportedTrusted;                    // default: bus reachable and switched on
-        std::function<AccessibilityEvidence::Probe()> probe;      // default: read the desktop's children
-        std::function<bool()> canPostEvents;                      // default: XTEST present
+        std::function<bool()> reportedTrusted;                    // the bus is reachable and switched on
+        std::function<AccessibilityEvidence::Probe()> probe;      // reads the desktop's children
+        std::function<bool()> canPostEvents;                      // keys can be posted (XTEST)
     };
-    // `probeTimeoutSeconds` bounds the read of the desktop's children.
-    explicit AccessibilityPermission(std::shared_ptr<MainQueue> mainQueue, double probeTimeoutSeconds = 0.15,
-                                     Seams seams = {});
+    // The desktop's bound their read of the desktop's children by this.
+    static constexpr double probeTimeoutSeconds = 0.15;
+    AccessibilityPermission(std::shared_ptr<MainQueue> mainQueue, Seams seams);
 
     void check(std::function<void(AccessibilityEvidence)> completion) override;
     const PermissionQueue& queue() const { return *queue_; }

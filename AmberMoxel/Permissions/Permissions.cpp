@@ -7,8 +7,6 @@
 #include <unicode/unistr.h>
 
 #include "Accessibility/FocusObserver.h"
-#include "Permissions/A11yBus.h"
-#include "Permissions/PermissionChecks.h"
 #include "Permissions/AccessCopy.h"
 #include "Platform/MainQueue.h"
 #include "Platform/ThreadName.h"
@@ -52,41 +50,6 @@ Permissions::Focus Permissions::Focus::of(FocusObserver& observer) {
     return f;
 }
 
-Permissions::Notices Permissions::Notices::live(std::shared_ptr<MainQueue> mainQueue) {
-    auto callback = std::make_shared<std::function<void(NoticeAccess)>>();
-    Notices n;
-    n.available = [] { return true; };
-    n.refresh = [callback, mainQueue] {
-        bool present = A11yBus::notificationServerPresent(500);
-        mainQueue->post([callback, present] {
-            if (*callback) (*callback)(present ? NoticeAccess::allowed : NoticeAccess::denied);
-        });
-    };
-    n.request = n.refresh;
-    n.setOnChange = [callback](std::function<void(NoticeAccess)> f) { *callback = std::move(f); };
-    return n;
-}
-
-Permissions::Services Permissions::Services::live(std::shared_ptr<Preferences> preferences, KeyboardTap& tap,
-                                                  FocusObserver& focus, std::shared_ptr<MainQueue> mainQueue,
-                                                  std::optional<std::string> bundleID) {
-    Services s;
-    s.preferences = std::move(preferences);
-    s.keyboard = Keyboard::of(tap);
-    s.focus = Focus::of(focus);
-    s.system = PrivacySystem::live(mainQueue);
-    // An X11 capture works as soon as it is allowed: no grant waits for a reopen.
-    s.sampler.captureAllowed = s.system.screenCaptureAllowed;
-    s.sampler.awaitingReopen = [] { return false; };
-    s.probe = std::make_shared<AccessibilityPermission>(mainQueue);
-    s.reset = PrivacyReset::live(mainQueue);
-    s.bundleID = std::move(bundleID);
-    s.notices = Notices::live(mainQueue);
-    s.clock = Clock::continuous();
-    s.mainQueue = std::move(mainQueue);
-    return s;
-}
-
 Permissions::Permissions(Services services, QObject* parent) : QObject(parent), s_(std::move(services)) {
     if (!s_.clock) s_.clock = Clock::continuous();
     auto clock = s_.clock;
@@ -99,11 +62,8 @@ Permissions::Permissions(Services services, QObject* parent) : QObject(parent), 
         screenRecordingFirstAsk_ = s_.preferences->boolValue(screenFirstAskKey);
     }
     processID = int(getpid());
-    bundleURL = PermissionChecks::executablePath();
-    openApplication = [](const std::string& path, const std::vector<std::string>& arguments,
-                         std::function<void(std::optional<std::string>)> done) {
-        done(PermissionChecks::spawnDetached(path, arguments));
-    };
+    bundleURL = s_.bundleURL;
+    openApplication = s_.openApplication;
     terminate = [] {
         if (QCoreApplication::instance()) QCoreApplication::quit();
         else std::exit(0);

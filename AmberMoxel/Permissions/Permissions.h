@@ -73,9 +73,6 @@ public:
         std::function<void()> refresh;
         std::function<void()> request;
         std::function<void(std::function<void(NoticeAccess)>)> setOnChange;
-        // Linux: a notification server on the session bus counts as allowed, none as denied;
-        // nothing is ever asked.
-        static Notices live(std::shared_ptr<MainQueue> mainQueue);
     };
     struct Services {
         std::shared_ptr<Preferences> preferences;
@@ -89,11 +86,10 @@ public:
         std::shared_ptr<MainQueue> mainQueue;
         std::shared_ptr<Clock> clock;  // the poll and `now`; default: continuous
         Notices notices;
-
-        // The desktop's own services around a running tap and focus observer (both must
-        // outlive the `Permissions` built from this).
-        static Services live(std::shared_ptr<Preferences> preferences, KeyboardTap& tap, FocusObserver& focus,
-                             std::shared_ptr<MainQueue> mainQueue, std::optional<std::string> bundleID);
+        // What a relaunch starts (this program; empty: not relaunchable), and how.
+        std::string bundleURL;
+        std::function<void(const std::string&, const std::vector<std::string>&,
+                           std::function<void(std::optional<std::string>)>)> openApplication;
     };
 
     static constexpr const char* accessibilityPane = "settings:accessibility";
@@ -107,7 +103,7 @@ public:
     // Replaceable members (set by the app model after construction).
     std::function<bool()> onboardingComplete = [] { return false; };
     std::function<std::vector<std::string>()> handOver = [] { return std::vector<std::string>{}; };
-    // What a relaunch starts (this program); empty: not relaunchable.
+    // What a relaunch starts (this program); empty: not relaunchable. From the services.
     std::string bundleURL;
     // Starts a new copy with arguments; `done` gets an error text, or nothing on success.
     std::function<void(const std::string&, const std::vector<std::string>&,

@@ -30,12 +30,6 @@ struct PrivacyResetResult {
 struct PrivacyReset {
     // Resets one service for one application; `done` runs on the main thread.
     std::function<void(PrivacyService, const std::string& bundleID, std::function<void(PrivacyResetResult)> done)> run;
-
-    // The desktop's reset: Accessibility is switched off and on again for the session (the
-    // toolkits connect afresh); posting keys and screen captures have nothing that a reset
-    // could change, so a reset of either is refused with the reason. Under tests every reset
-    // is refused without touching the session.
-    static PrivacyReset live(std::shared_ptr<MainQueue> mainQueue);
 };
 
 struct PrivacySystem {
@@ -49,13 +43,6 @@ struct PrivacySystem {
     // Opens a pane (or other address); answers whether it could.
     std::function<bool(const std::string&)> open;
     std::function<void(const std::string&)> reveal;
-
-    // Linux: see the file comment. `askAccessibility` switches accessibility on for the
-    // session; there is no screen-capture request and no permission prompt (`alertShown` is
-    // false); opening the Accessibility pane switches accessibility on and answers whether the
-    // bus took it; the Screen Recording pane cannot be opened; `reveal` asks the file manager.
-    // Under tests the requests, `open` of the panes and `reveal` do nothing.
-    static PrivacySystem live(std::shared_ptr<MainQueue> mainQueue);
 };
 
 // The application runs under its test suite (MOXEL_UNDER_TESTS=1).

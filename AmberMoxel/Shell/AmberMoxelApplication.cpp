@@ -26,6 +26,7 @@
 #include "Shell/ApplicationDelegate.h"
 #include "Shell/AxProbe.h"
 #include "Shell/CommandLine.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "Shell/LaunchFacts.h"
 #include "Shell/LibraryLinkReading.h"
 #include "Shell/LinkHandOver.h"
@@ -57,7 +58,8 @@ std::shared_ptr<LatencyRecorder> latencyRecorder(const ShellConfiguration& confi
 // The desktop with the login item of the XDG autostart entry.
 class ShellDesktop final : public StandardDesktop {
 public:
-    explicit ShellDesktop(AutostartLoginItem& loginItem) : loginItem_(loginItem) {}
+    explicit ShellDesktop(AutostartLoginItem& loginItem)
+        : StandardDesktop(desktopLook()), loginItem_(loginItem) {}
     bool loginItemEnabled() override { return loginItem_.enabled(); }
     std::optional<std::string> registerLoginItem(bool on) override { return loginItem_.setEnabled(on); }
 
@@ -128,6 +130,7 @@ int main(int argc, char** argv) {
     options.seams.askConsent = [&consentAlert](const Consent& consent, std::function<void(bool)> answer) {
         consentAlert.ask(consent, std::move(answer));
     };
+    addDesktopServices(options);
     AppModel model(std::move(options));
     QObject::connect(&model, &AppModel::appearanceApplied, [&window](int appearance) {
         KitAppearance::shared().setChoice(appearance);

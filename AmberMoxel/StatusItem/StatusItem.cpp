@@ -419,7 +419,7 @@ void StatusItem::showPanel() {
     }
     // Content afresh at every opening.
     panelWindow_->setProperty("panel", QVariant::fromValue<QObject*>(nullptr));
-    panel_ = std::make_unique<MenuBarPanel>(model_, std::move(actions));
+    panel_ = std::make_unique<MenuBarPanel>(panelHostOf(model_), std::move(actions));
     panelWindow_->setProperty("panel", QVariant::fromValue<QObject*>(panel_.get()));
 
     // Next to the icon when the tray says where it is, else next to the pointer, never under it.

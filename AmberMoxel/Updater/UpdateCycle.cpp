@@ -14,6 +14,9 @@
 
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
+#include "Platform/Preferences.h"
+#include "Scheduling/DelayedWork.h"
+#include "Updater/SystemEnding.h"
 #include "Platform/ThreadName.h"
 #include "Scheduling/DelayedWork.h"
 #include "Updater/SystemEnding.h"
@@ -33,8 +36,9 @@ fs::path runningProgram() {
 
 }  // namespace
 
-UpdateCycle::UpdateCycle(AppModel& model, std::shared_ptr<UpdateWorld> world, std::shared_ptr<MainQueue> mainQueue)
-    : model_(model),
+UpdateCycle::UpdateCycle(std::shared_ptr<UpdateHost> host, std::shared_ptr<UpdateWorld> world,
+                         std::shared_ptr<MainQueue> mainQueue, UpdateDesktop desktop)
+    : host_(std::move(host)),
       world_(world ? world : std::make_shared<UpdateWorld>()),
       mainQueue_(std::move(mainQueue)),
       quitInstall_({[this](double seconds, std::function<void()> work) -> std::function<void()> {
@@ -43,7 +47,7 @@ UpdateCycle::UpdateCycle(AppModel& model, std::shared_ptr<UpdateWorld> world, st
                     },
                     [this](bool) { quitNow(); }}) {
     // The application run by its tests reaches no feed unless a test gives one.
-    const bool passive = !world && model_.runningUnderTests();
+    const bool passive = !world && host_->runningUnderTests();
     UpdateWorld& w = *world_;
     if (w.currentVersion.empty()) w.currentVersion = QCoreApplication::applicationVersion().toStdString();
     if (w.currentVersion.empty()) w.currentVersion = "0";
@@ -56,7 +60,7 @@ UpdateCycle::UpdateCycle(AppModel& model, std::shared_ptr<UpdateWorld> world, st
     }
     if (w.program.empty()) w.program = "bin/ambermoxel";
     if (w.packageDatabase.empty()) w.packageDatabase = "/var/lib/dpkg/info";
-    if (w.stagingRoot.empty()) w.stagingRoot = model_.storageRoot() / "Updates";
+    if (w.stagingRoot.empty()) w.stagingRoot = host_->storageRoot() / "Updates";
     if (w.authorise.empty())
         w.authorise = {"pkexec", (w.installFolder / "libexec" / "ambermoxel" / "ambermoxel-update-install").string()};
     if (!w.needsAuthorisation)
@@ -74,8 +78,11 @@ UpdateCycle::UpdateCycle(AppModel& model, std::shared_ptr<UpdateWorld> world, st
                    QGuiApplication::applicationState() == Qt::ApplicationActive;
         };
     if (!w.ownPID) w.ownPID = [] { return int(::getpid()); };
-    if (!w.systemEnding && !passive) w.systemEnding = makeSystemEnding();
-    if (!w.replacementWaiting) w.replacementWaiting = [passive](int pid) { return !passive && moxel::replacementWaiting(pid); };
+    if (!w.systemEnding && !passive) w.systemEnding = std::move(desktop.systemEnding);
+    if (!w.replacementWaiting)
+        w.replacementWaiting = [passive, waiting = std::move(desktop.replacementWaiting)](int pid) {
+            return !passive && waiting && waiting(pid);
+        };
     if (!w.quit) w.quit = [] { QCoreApplication::quit(); };
     if (passive) w.window = false;
     passive_ = passive;
@@ -83,13 +90,10 @@ UpdateCycle::UpdateCycle(AppModel& model, std::shared_ptr<UpdateWorld> world, st
     // The feed and the release key are the administrator's: a user's own values are not read.
     std::string ignored;
     for (const char* key : {feedKey, publicKeyKey})
-        if (!model_.preferences().objectIsForced(key) && model_.preferences().object(key))
+        if (!host_->preferences().objectIsForced(key) && host_->preferences().object(key))
             ignored += std::string(ignored.empty() ? "" : " and ") + "\"" + key + "\"";
     if (!ignored.empty())
         Log::warning("UPDATE", ignored + " in the user's settings ignored: only the administrator's settings file sets them");
-
-    // The notice's "Update…" button.
-    connect(&model_, &AppModel::updateWanted, this, &UpdateCycle::checkForUpdates);
 }
 
 UpdateCycle::~UpdateCycle() {
@@ -132,12 +136,12 @@ void UpdateCycle::stop() {
 // ---- Settings
 
 bool UpdateCycle::automaticallyChecksForUpdates() const {
-    auto value = model_.preferences().object(automaticChecksKey);
+    auto value = host_->preferences().object(automaticChecksKey);
     return !value || !value->boolean() || *value->boolean();
 }
 
 void UpdateCycle::setAutomaticallyChecksForUpdates(bool on) {
-    model_.preferences().set(PreferenceValue(on), automaticChecksKey);
+    host_->preferences().set(PreferenceValue(on), automaticChecksKey);
     if (nextCheck_) nextCheck_->cancel();
     nextCheck_.reset();
     if (on && started_ && !passive_) {
@@ -148,26 +152,26 @@ void UpdateCycle::setAutomaticallyChecksForUpdates(bool on) {
 }
 
 bool UpdateCycle::automaticallyDownloadsUpdates() const {
-    auto value = model_.preferences().object(automaticDownloadsKey);
+    auto value = host_->preferences().object(automaticDownloadsKey);
     return value && value->boolean() && *value->boolean();
 }
 
 void UpdateCycle::setAutomaticallyDownloadsUpdates(bool on) {
-    model_.preferences().set(PreferenceValue(on), automaticDownloadsKey);
+    host_->preferences().set(PreferenceValue(on), automaticDownloadsKey);
 }
 
 std::optional<double> UpdateCycle::lastUpdateCheckDate() const {
-    double last = model_.preferences().doubleValue(lastCheckKey);
+    double last = host_->preferences().doubleValue(lastCheckKey);
     return last > 0 ? std::optional<double>(last) : std::nullopt;
 }
 
 std::string UpdateCycle::feedURL() const {
-    auto feed = model_.preferences().objectIsForced(feedKey) ? model_.preferences().string(feedKey) : std::nullopt;
+    auto feed = host_->preferences().objectIsForced(feedKey) ? host_->preferences().string(feedKey) : std::nullopt;
     return feed && !feed->empty() ? *feed : defaultFeed;
 }
 
 std::string UpdateCycle::publicKey() const {
-    auto key = model_.preferences().objectIsForced(publicKeyKey) ? model_.preferences().string(publicKeyKey) : std::nullopt;
+    auto key = host_->preferences().objectIsForced(publicKeyKey) ? host_->preferences().string(publicKeyKey) : std::nullopt;
     return key && !key->empty() ? *key : defaultPublicKey;
 }
 
@@ -239,8 +243,8 @@ void UpdateCycle::runCheck(bool byUser) {
 }
 
 void UpdateCycle::checked(bool byUser, std::optional<AppcastItem> item, std::optional<std::string> failure) {
-    model_.preferences().set(PreferenceValue(world_->now()), lastCheckKey);
-    model_.updateCheckFinished();
+    host_->preferences().set(PreferenceValue(world_->now()), lastCheckKey);
+    host_->updateCheckFinished();
     if (failure) {
         Log::info("UPDATE", "the check failed: " + *failure);
         if (byUser)
@@ -266,7 +270,7 @@ void UpdateCycle::checked(bool byUser, std::optional<AppcastItem> item, std::opt
     if (world_->appActive())
         showWindow();
     else
-        model_.updateFound(item->shortVersion);
+        host_->updateFound(item->shortVersion);
 }
 
 // ---- Download and install
@@ -306,7 +310,7 @@ void UpdateCycle::downloaded(std::optional<fs::path> staged, std::optional<std::
     if (world_->appActive())
         showWindow();
     else if (found_)
-        model_.updateReady(found_->shortVersion);
+        host_->updateReady(found_->shortVersion);
 }
 
 void UpdateCycle::install(std::function<void(std::optional<std::string>)> done) {
@@ -396,12 +400,7 @@ void UpdateCycle::setState(State state, std::string failure) {
 }
 
 void UpdateCycle::clearReminder() {
-    if (model_.updateWaiting || model_.updateDownloaded) {
-        model_.updateWaiting.reset();
-        model_.updateDownloaded = false;
-        emit model_.updateStateChanged();
-    }
-    model_.notices().withdraw(NoticeCenter::Action::showUpdate);
+    host_->updateAttended();
 }
 
 void UpdateCycle::showWindow() {

@@ -16,9 +16,9 @@
 #include <string>
 #include <thread>
 
-#include "App/AppModel.h"
 #include "Scheduling/DelayedWork.h"
 #include "Updater/QuitInstall.h"
+#include "Updater/UpdateHost.h"
 #include "Updater/Updater.h"
 
 class QQmlApplicationEngine;
@@ -50,6 +50,13 @@ struct UpdateWorld {
     bool window = true;                               // show the update window
 };
 
+// The desktop's own ends of the program, taken where the world leaves them empty (not when the
+// application runs passively under its tests).
+struct UpdateDesktop {
+    std::shared_ptr<SystemEnding> systemEnding;
+    std::function<bool(int pid)> replacementWaiting;
+};
+
 class UpdateCycle final : public QObject, public AppUpdater {
     Q_OBJECT
     Q_PROPERTY(QString state READ stateName NOTIFY changed)
@@ -77,7 +84,8 @@ public:
     // The id of the window's install button.
     static constexpr const char* installButton = "SUStatusInstallAndRelaunch";
 
-    UpdateCycle(AppModel& model, std::shared_ptr<UpdateWorld> world, std::shared_ptr<MainQueue> mainQueue);
+    UpdateCycle(std::shared_ptr<UpdateHost> host, std::shared_ptr<UpdateWorld> world,
+                std::shared_ptr<MainQueue> mainQueue, UpdateDesktop desktop);
     ~UpdateCycle() override;
 
     // Schedules the checks and watches the quit and the machine's shutdown; `stop` undoes it
@@ -144,7 +152,7 @@ private:
     void install(std::function<void(std::optional<std::string>)> done);
     void quitNow();
 
-    AppModel& model_;
+    std::shared_ptr<UpdateHost> host_;
     std::shared_ptr<UpdateWorld> world_;
     std::shared_ptr<MainQueue> mainQueue_;
     QuitInstall quitInstall_;

@@ -158,9 +158,7 @@ std::optional<std::string> resolveReference(const std::string& base, const std::
 
 std::shared_ptr<PinnedTransport> transport() {
     std::lock_guard guard(transportLock);
-    auto& slot = transportSlot();
-    if (!slot) slot = makeDefaultTransport();
-    return slot;
+    return transportSlot();
 }
 
 void setTransport(std::shared_ptr<PinnedTransport> replacement) {
@@ -169,9 +167,14 @@ void setTransport(std::shared_ptr<PinnedTransport> replacement) {
 }
 
 std::string perform(const Address& address, std::function<bool()> abandoned, HostFilter hostAllowed) {
+    // Without a transport the address is still screened; what passes goes unanswered.
+    struct Unanswered final : PinnedTransport {
+        Response get(const Request&) override { return {}; }
+    };
     auto addresses = Platform::addresses();
     auto fetching = transport();
-    if (!addresses || !fetching) throw Failure::noAnswer();
+    if (!fetching) fetching = std::make_shared<Unanswered>();
+    if (!addresses) throw Failure::noAnswer();
     return perform(address, *fetching, *addresses, std::move(abandoned), std::move(hostAllowed));
 }
 

@@ -81,10 +81,10 @@ public:
     virtual Response get(const Request& request) = 0;
 };
 
-// The process's transport (libcurl on Linux).
+// The process's transport, set at start (libcurl on Linux); without one every fetch fails as
+// unanswered.
 std::shared_ptr<PinnedTransport> transport();
 void setTransport(std::shared_ptr<PinnedTransport> transport);
-std::shared_ptr<PinnedTransport> makeDefaultTransport();
 
 // Resolves `target` against `base` (an absolute URL); nothing when it cannot be parsed.
 std::optional<std::string> resolveReference(const std::string& base, const std::string& target);

@@ -162,8 +162,4 @@ NetworkFetch::Response CurlPinnedTransport::get(const NetworkFetch::Request& req
     return response;
 }
 
-std::shared_ptr<NetworkFetch::PinnedTransport> NetworkFetch::makeDefaultTransport() {
-    return std::make_shared<CurlPinnedTransport>();
-}
-
 }  // namespace moxel

@@ -11,6 +11,7 @@
 #include "Platform/MemoryPreferences.h"
 #include "Platform/Platform.h"
 #include "Platform/SmallSeams.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
 
 namespace fs = std::filesystem;
@@ -65,6 +66,7 @@ TEST(AppModelDownloads, UnreadableFreeSpaceEndsTheDownload) {
     c.underTests = true;
     c.builtInRuntime = nullptr;
     options.seams.inference = std::make_shared<InferenceCenter>(std::move(c));
+    addDesktopServices(options);
     auto model = std::make_unique<AppModel>(std::move(options));
 
     auto& downloads = *model->inference().downloads();

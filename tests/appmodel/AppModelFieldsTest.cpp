@@ -11,6 +11,7 @@
 #include "Design/TabHintKeySizing.h"
 #include "Ghost/GhostPalette.h"
 #include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "accessibility/FakeAccess.h"
 #include "appmodel/AppModelFakes.h"
 
@@ -79,6 +80,7 @@ struct Rig {
             options.seams.reader = std::make_shared<AccessibilityReader>(std::move(d));
         }
         if (o.builtIn) options.seams.inference = fakes.center(o.builtIn);
+        addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
     }
 

@@ -8,6 +8,7 @@
 #include "Accessibility/AccessibilityReader.h"
 #include "App/AppModel.h"
 #include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
 
 using namespace moxel;
@@ -45,6 +46,7 @@ struct Rig {
             p.model = models;
         });
         if (!fakeStorage) options.seams.storageRoot.clear();
+        addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
     }
 
@@ -69,6 +71,38 @@ struct Rig {
 }  // namespace
 
 // ---- Construction and the start/stop pair
+
+// The model makes none of the desktop's objects itself: each one left out is named.
+TEST(AppModelLifecycle, EachDesktopSeamLeftOutIsNamed) {
+    const std::vector<std::pair<std::string, std::function<void(AppModelSeams&)>>> cases = {
+        {"keyTapBackend", [](AppModelSeams& s) { s.keyTapBackend = nullptr; }},
+        {"focusSource", [](AppModelSeams& s) { s.focusSource = nullptr; }},
+        {"reader", [](AppModelSeams& s) { s.reader = nullptr; }},
+        {"sessionEvents", [](AppModelSeams& s) { s.sessionEvents = nullptr; }},
+        {"contactCards", [](AppModelSeams& s) { s.contactCards = nullptr; }},
+        {"folderWatch", [](AppModelSeams& s) { s.folderWatch = nullptr; }},
+        {"textRecognition", [](AppModelSeams& s) { s.textRecognition = nullptr; }},
+        {"systemEnding", [](AppModelSeams& s) { s.systemEnding = nullptr; }},
+        {"replacementWaiting", [](AppModelSeams& s) { s.replacementWaiting = nullptr; }},
+        {"permissions", [](AppModelSeams& s) { s.permissions = nullptr; }},
+    };
+    for (const auto& [name, leaveOut] : cases) {
+        moxel::testing::DesktopFakes fakes;
+        AppModelOptions options;
+        options.preferences = std::make_shared<MemoryPreferences>();
+        options.runningUnderTests = true;
+        options.desktop = std::make_shared<moxel::testing::RecordingDesktop>();
+        fakes.fill(options);
+        addDesktopServices(options);
+        leaveOut(options.seams);
+        try {
+            AppModel model(std::move(options));
+            ADD_FAILURE() << name << " left out was not noticed";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("\"" + name + "\""), std::string::npos) << e.what();
+        }
+    }
+}
 
 TEST(AppModelLifecycle, ConstructionStartsNothing) {
     Rig rig;

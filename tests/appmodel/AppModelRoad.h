@@ -15,6 +15,7 @@
 #include "App/AppModel.h"
 #include "Models/BuiltInModel.h"
 #include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "accessibility/ReaderTestSupport.h"
 #include "appmodel/AppModelFakes.h"
 
@@ -161,6 +162,7 @@ struct RoadRig {
             options.seams.inference = fakes.center(runtime);
         }
         if (o.inference) options.seams.inference = o.inference(fakes);
+        addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         fakes.startWithTap(*model);
     }

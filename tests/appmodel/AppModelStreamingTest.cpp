@@ -9,6 +9,7 @@
 #include "App/AppModel.h"
 #include "Platform/MemoryPreferences.h"
 #include "Completion/ModelErrors.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
 
 using namespace moxel;
@@ -80,6 +81,7 @@ struct Rig {
         options.desktop = std::make_shared<moxel::testing::RecordingDesktop>();
         fakes.fill(options, [this](SuggestionPipeline::Ports& p) { ports = p; });
         options.seams.inference = fakes.center(runtime);
+        addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
     }
 

@@ -4,6 +4,7 @@
 
 #include "App/AppModel.h"
 #include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
 
 using namespace moxel;
@@ -66,6 +67,7 @@ struct Fixture {
             p.cards = features;
             p.marks = features;
         });
+        addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
     }
 
@@ -789,6 +791,7 @@ TEST(AppModelSystem, StoredSwitchesAreAppliedAgainWhenTheModelIsMade) {
     options.runningUnderTests = true;
     options.desktop = desktop;
     fakes.fill(options);
+    addDesktopServices(options);
     AppModel m(std::move(options));
     EXPECT_TRUE(m.systemTypingDisabled());
     EXPECT_TRUE(m.systemSpellingDisabled());

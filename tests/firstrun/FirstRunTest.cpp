@@ -31,6 +31,7 @@
 #include "Models/LegalWords.h"
 #include "Onboarding/OnboardingModel.h"
 #include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
 #include "kit/KitScene.h"
 #include "support/ImageDifference.h"
@@ -72,6 +73,7 @@ struct Rig {
         AppModelOptions options;
         options.preferences = store;
         options.runningUnderTests = true;
+        addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         window = std::make_unique<MainWindow>(*model);
     }

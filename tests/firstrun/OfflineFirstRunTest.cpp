@@ -25,6 +25,7 @@
 #include "Onboarding/OnboardingModel.h"
 #include "Panel/MenuBarPanel.h"
 #include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
 #include "support/QtTestApp.h"
 
@@ -111,10 +112,11 @@ TEST(OfflineFirstRun, UnreachableHubFailsAtOnceAndEveryViewSaysSo) {
         options.preferences = store;
         options.runningUnderTests = true;
         options.seams.catalogue = std::vector<BuiltInModel>{writer};
+        addDesktopServices(options);
         auto model = std::make_unique<AppModel>(std::move(options));
         auto window = std::make_unique<MainWindow>(*model);
         window->open();
-        auto panel = std::make_unique<MenuBarPanel>(*model, MenuBarPanel::Actions{});
+        auto panel = std::make_unique<MenuBarPanel>(panelHostOf(*model), MenuBarPanel::Actions{});
         OnboardingModel& wizard = *window->onboardingModel();
 
         wizard.choose(QString::fromStdString(writer.id));
@@ -160,6 +162,7 @@ TEST(OfflineFirstRun, OllamaChoiceWithNothingListeningAnswersAtOnce) {
     AppModelOptions options;
     options.preferences = store;
     options.runningUnderTests = true;
+    addDesktopServices(options);
     auto model = std::make_unique<AppModel>(std::move(options));
     auto window = std::make_unique<MainWindow>(*model);
     window->open();

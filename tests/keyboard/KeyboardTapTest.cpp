@@ -169,6 +169,23 @@ protected:
 
 constexpr bool PASS = true, SWALLOW = false;
 
+// The tap makes no backend of its own and asks no display whether keys may be watched.
+TEST(TapSeams, BackendAndTrustChecksAreRequired) {
+    const std::vector<std::pair<const char*, std::function<void(KeyboardTap::Seams&)>>> cases = {
+        {"backend", [](KeyboardTap::Seams& s) { s.backend = nullptr; }},
+        {"processTrusted", [](KeyboardTap::Seams& s) { s.processTrusted = nullptr; }},
+        {"freshProcessTrusted", [](KeyboardTap::Seams& s) { s.freshProcessTrusted = nullptr; }},
+    };
+    for (const auto& [name, leaveOut] : cases) {
+        KeyboardTap::Seams seams;
+        seams.mainQueue = std::make_shared<ManualMainQueue>();
+        seams.backend = std::make_shared<FakeBackend>();
+        seams.processTrusted = seams.freshProcessTrusted = [] { return true; };
+        leaveOut(seams);
+        EXPECT_THROW(KeyboardTap{seams}, std::invalid_argument) << name;
+    }
+}
+
 TEST_F(Tap, WhichKeyBecomesWhichInputAndWhatIsSwallowed) {
     State accepting;
     accepting.acceptance = false;

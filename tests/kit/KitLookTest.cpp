@@ -15,6 +15,7 @@
 #include "Permissions/Permissions.h"
 #include "Platform/MemoryPreferences.h"
 #include "Settings/AppSettings.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "support/ImageDifference.h"
 
 namespace moxel {
@@ -28,6 +29,7 @@ QImage photograph(int look) {
     kittest::useLook(look, true);  // still: no motion caught half-way
     AppModelOptions options;
     options.preferences = std::make_shared<MemoryPreferences>();
+    addDesktopServices(options);
     AppModel model(std::move(options));
     Scene scene(QUrl("qrc:/ambermoxel/Kit/qml/KitGallery.qml"), {1240, 1560});
     EXPECT_TRUE(scene.root) << scene.errors.toStdString();
@@ -205,6 +207,7 @@ TEST(KitSettings, TopicSummariesReadTheAppModel) {
     kittest::kitApp();
     AppModelOptions options;
     options.preferences = std::make_shared<MemoryPreferences>();
+    addDesktopServices(options);
     AppModel model(std::move(options));
     SummaryFacts facts{model.permissions().accessibilityGranted(), model.permissions().screenRecording(),
                        model.loginEnabled()};

@@ -7,6 +7,7 @@
 #include "ExtensionStore/ExtensionServices.h"
 #include "Linux/CurlHTTPStreaming.h"
 #include "Platform/Platform.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
 #include "library/LibraryFeeds.h"
 #include "library/StoreFixtures.h"
@@ -35,6 +36,7 @@ struct ModelRig {
         options.seams.askConsent = askConsent;
         options.seams.storageRoot = storage.path();
         options.seams.shelfKeys = {{Source::library, libraryKey.publicKey}};
+        addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
     }
     void write(const std::filesystem::path& relative, const std::string& bytes) {

@@ -9,6 +9,7 @@
 #include "Library/LibrarySearch.h"
 #include "Linux/CurlHTTPStreaming.h"
 #include "Platform/Platform.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "Text/SearchText.h"
 #include "appmodel/AppModelFakes.h"
 #include "library/LibraryFeeds.h"
@@ -145,6 +146,7 @@ TEST(LibrarySearch, TheModelsCatalogueReadsPacksForSearch) {
         test::TemporaryFolder storage;
         options.seams.storageRoot = storage.path();
         options.seams.shelfKeys = {{Source::library, libraryKey.publicKey}};
+        addDesktopServices(options);
         AppModel model(std::move(options));
         LibraryCatalog& catalog = model.extensions().catalog();
         catalog.setSession(server.session());

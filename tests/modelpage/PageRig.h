@@ -14,6 +14,7 @@
 #include "Inference/InferenceCenter.h"
 #include "Onboarding/OnboardingModel.h"
 #include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
 #include "kit/KitScene.h"
 
@@ -46,6 +47,7 @@ struct Rig {
         options.runningUnderTests = true;
         options.seams.catalogue = std::move(catalogue);
         if (seams) seams(options.seams);
+        addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         window = std::make_unique<MainWindow>(*model);
         window->open();

@@ -4,6 +4,7 @@
 
 #include "PermissionFakes.h"
 #include "Permissions/AccessCopy.h"
+#include "Shell/Composition/DesktopPermissions.h"
 
 namespace moxel::testing {
 namespace {
@@ -164,7 +165,7 @@ TEST(PermissionRequests, ScreenRecordingFlows) {
 TEST(PrivacyResetLive, UnderTestsEveryResetIsRefusedWithoutTouchingTheSession) {
     setenv("MOXEL_UNDER_TESTS", "1", 1);
     auto queue = std::make_shared<ManualMainQueue>();
-    PrivacyReset reset = PrivacyReset::live(queue);
+    PrivacyReset reset = desktopPrivacyReset(queue);
     for (auto service : {PrivacyService::accessibility, PrivacyService::postEvent, PrivacyService::screenCapture}) {
         std::optional<PrivacyResetResult> got;
         reset.run(service, "app.ambermoxel.linux", [&](PrivacyResetResult r) { got = r; });

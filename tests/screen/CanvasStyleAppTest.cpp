@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include "Typeface/Faces.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
 #include "screen/PangoText.h"
 
@@ -27,6 +28,7 @@ TEST(CanvasStyleThroughTheApp, GreyTextTakesTheFittedFace) {
     options.runningUnderTests = true;
     options.desktop = std::make_shared<testing::RecordingDesktop>();
     fakes.fill(options, [&](SuggestionPipeline::Ports& p) { display = p.display; });
+    addDesktopServices(options);
     AppModel model(std::move(options));
     ASSERT_TRUE(display);
 

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "Screen/WindowCapture.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
 
 namespace moxel {
@@ -28,6 +29,7 @@ TEST(CanvasWindowsThroughTheApp, ForgottenAfterWakeUnlockAndDisplayChanges) {
     options.desktop = std::make_shared<testing::RecordingDesktop>();
     fakes.fill(options);
     options.seams.windows = windows;
+    addDesktopServices(options);
     AppModel model(std::move(options));
     model.start();
     fakes.queue->drain();

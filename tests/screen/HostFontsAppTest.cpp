@@ -12,6 +12,7 @@
 
 #include "Screen/HostFonts.h"
 #include "Screen/WebFonts.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
 #include "screen/ScreenTestFonts.h"
 #include "support/SpawnedProgram.h"
@@ -30,6 +31,7 @@ struct AppRig {
         options.runningUnderTests = true;
         options.desktop = std::make_shared<testing::RecordingDesktop>();
         fakes.fill(options);
+        addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
     }
     ~AppRig() { model->stop(); }

@@ -22,6 +22,7 @@
 #include "Kit/Links.h"
 #include "ModelPage/ModelPageModel.h"
 #include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
 #include "kit/KitScene.h"
 #include "support/QtTestApp.h"
@@ -65,6 +66,7 @@ struct AboutRig {
         AppModelOptions options;
         options.preferences = store;
         options.runningUnderTests = true;
+        addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         window = std::make_unique<MainWindow>(*model);
         window->prewarmer().setSeams({[] { return 0.0; }, [](double, std::function<void()>) {}});

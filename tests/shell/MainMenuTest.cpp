@@ -15,6 +15,7 @@
 #include "Kit/KitRegistration.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
 #include "kit/KitScene.h"
 #include "support/QtTestApp.h"
@@ -45,6 +46,7 @@ struct MenuRig {
         AppModelOptions options;
         options.preferences = store;
         options.runningUnderTests = true;
+        addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         window = std::make_unique<MainWindow>(*model);
         current() = this;

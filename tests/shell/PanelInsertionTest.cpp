@@ -7,6 +7,7 @@
 #include "App/AppModel.h"
 #include "Panel/MenuBarPanel.h"
 #include "Panel/PanelTemplateList.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
 #include "templates/TemplateTestSupport.h"
 #include "templatestore/StoreRig.h"
@@ -68,6 +69,7 @@ struct PanelRig {
         options.runningUnderTests = true;
         fakes.fill(options);
         options.seams.storageRoot = folder.path();
+        addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         model->setPanelWorkspace(workspace);
         model->start();
@@ -154,7 +156,7 @@ TEST(PanelInsertion, TheFindersKeysChooseAndInsert) {
     rig.model->panelOpening();
     int dismissed = 0;
     std::optional<Destination> opened;
-    MenuBarPanel panel(*rig.model, {[&](const Destination& d) { opened = d; }, [&] { ++dismissed; }, nullptr});
+    MenuBarPanel panel(panelHostOf(*rig.model), {[&](const Destination& d) { opened = d; }, [&] { ++dismissed; }, nullptr});
     auto& list = panel.templateList();
     EXPECT_EQ(list.total(), 2);
     EXPECT_EQ(list.targetName(), "Writer");

@@ -16,6 +16,7 @@
 #include "Kit/BrandFonts.h"
 #include "Kit/KitRegistration.h"
 #include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
 #include "Shell/TabPrewarmer.h"
 #include "support/QtTestApp.h"
@@ -148,6 +149,7 @@ TEST(TabPrewarmer, TheMainWindowWarmsItsPagesOffScreen) {
     AppModelOptions options;
     options.preferences = store;
     options.runningUnderTests = true;
+    addDesktopServices(options);
     AppModel model(std::move(options));
     QStringList warnings;
     static QStringList* sink = nullptr;
@@ -192,6 +194,7 @@ TEST(TabPrewarmer, TheWizardIsNotWarmed) {
     AppModelOptions options;
     options.preferences = store;
     options.runningUnderTests = true;
+    addDesktopServices(options);
     AppModel model(std::move(options));
     MainWindow window(model);
     ManualTime time;

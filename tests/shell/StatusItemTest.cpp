@@ -17,6 +17,7 @@
 #include "Notices/MenuNoticeWindow.h"
 #include "Panel/MenuBarPanel.h"
 #include "Panel/PanelTemplateList.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "StatusItem/StatusItem.h"
 #include "appmodel/AppModelFakes.h"
 #include "templates/TemplateTestSupport.h"
@@ -67,6 +68,7 @@ struct StatusRig {
             test::writeText(folder->path() / "MyTemplates.json", TemplatePack::mine(list, std::nullopt).encoded());
             options.seams.storageRoot = folder->path();
         }
+        addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         if (!templates.empty()) {
             model->start();

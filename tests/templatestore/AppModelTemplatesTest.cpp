@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "App/AppModel.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "TemplateStore/TemplateExport.h"
 #include "appmodel/AppModelFakes.h"
 #include "templatestore/StoreRig.h"
@@ -26,6 +27,7 @@ struct ModelOver {
         options.runningUnderTests = true;
         fakes.fill(options);
         options.seams.storageRoot = folder;
+        addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
     }
     ~ModelOver() { model->stop(); }

@@ -27,6 +27,7 @@
 #include "Platform/FilePreferences.h"
 #include "Platform/Log.h"
 #include "Scheduling/DelayedWork.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "Updater/SystemEnding.h"
 #include "Updater/UpdateCycle.h"
 #include "appmodel/AppModelFakes.h"
@@ -124,6 +125,7 @@ struct UpdateRig {
         options.desktop = std::make_shared<RecordingDesktop>();
         fakes.fill(options);
         options.seams.updateWorld = world;
+        addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
     }
     UpdateCycle& updates() { return model->updates(); }
@@ -356,6 +358,7 @@ TEST(UpdateCycle, SettingsHaveBuiltInValuesAndTheApplicationRunByItsTestsReaches
     options.runningUnderTests = true;
     options.desktop = std::make_shared<RecordingDesktop>();
     fakes.fill(options);
+    addDesktopServices(options);
     AppModel model(std::move(options));
     model.start();
     EXPECT_EQ(model.updates().feedURL(), UpdateCycle::defaultFeed);
@@ -428,6 +431,7 @@ TEST(UpdateCycle, TheReadmeSettingsAreTheOnesItReads) {
             options.runningUnderTests = true;
             options.desktop = std::make_shared<RecordingDesktop>();
             fakes.fill(options);
+            addDesktopServices(options);
             AppModel model(std::move(options));
             auto& updates = model.updates();
             const bool read = inManagedFile || !administrators;

@@ -42,7 +42,7 @@ private:
     std::function<bool(const KeyEvent&)> handler_;
 };
 
-StandardDesktop::StandardDesktop() = default;
+StandardDesktop::StandardDesktop(std::function<std::unique_ptr<DesktopLook>()> look) : makeLook_(std::move(look)) {}
 
 StandardDesktop::~StandardDesktop() {
     for (auto& [id, filter] : filters_)
@@ -84,7 +84,7 @@ void StandardDesktop::removeKeyMonitor(int id) {
 
 bool StandardDesktop::systemIsDark() {
     // Made on first use, once the application object exists.
-    if (!appearance_ && QCoreApplication::instance()) appearance_ = makeDesktopLook();
+    if (!appearance_ && makeLook_ && QCoreApplication::instance()) appearance_ = makeLook_();
     return appearance_ && appearance_->dark();
 }
 

@@ -3,6 +3,7 @@
 // the desktop's settings for its typing aids, key monitors as event filters on the application
 // object, the system clock and the desktop portal's light or dark look. It has no login item and no typing activity of its own; the
 // shell gives the login item by deriving from it.
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -14,7 +15,8 @@ class DesktopLook;
 
 class StandardDesktop : public AppDesktop {
 public:
-    StandardDesktop();
+    // `look` makes the desktop's light or dark look on first use (none: never dark).
+    explicit StandardDesktop(std::function<std::unique_ptr<DesktopLook>()> look = {});
     ~StandardDesktop() override;
 
     int ownPID() override;
@@ -35,6 +37,7 @@ public:
 
 private:
     class Filter;
+    std::function<std::unique_ptr<DesktopLook>()> makeLook_;
     std::unique_ptr<DesktopLook> appearance_;
     int next_ = 1;
     std::map<int, std::unique_ptr<Filter>> filters_;

@@ -18,6 +18,7 @@
 #include "Linux/X11Keys.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
+#include "Shell/Composition/DesktopServices.h"
 
 namespace moxel {
 namespace {
@@ -95,6 +96,7 @@ protected:
 
 protected:
     void SetUp() override {
+        installDesktopServices();
         host = std::make_unique<HostProcess>(MOXEL_QT_HOST);
         ASSERT_TRUE(host->waitReady()) << "the host did not start";
         backend = std::make_shared<X11KeyTap>(main.queue);

@@ -7,6 +7,7 @@
 
 #include "Permissions/A11yBus.h"
 #include "Permissions/PermissionChecks.h"
+#include "Shell/Composition/DesktopPermissions.h"
 #include "Permissions/AccessibilityPermission.h"
 #include "Permissions/Permissions.h"
 #include "Platform/MainQueue.h"
@@ -30,14 +31,14 @@ TEST(PermissionsDesktopChecks, AccessibilityIsProvenAndKeysAndCapturesWork) {
     EXPECT_TRUE(PermissionChecks::rootCaptureWorks());
 
     auto queue = std::make_shared<ManualMainQueue>();
-    AccessibilityPermission probe(queue, 5.0);
+    AccessibilityPermission probe(queue, desktopAccessibilitySeams(5.0));
     EXPECT_EQ(probe.queue().label(), "app.ambermoxel.permission");
     std::optional<AccessibilityEvidence> evidence;
     probe.check([&](AccessibilityEvidence e) { evidence = e; });
     runUntil(*queue, [&] { return evidence.has_value(); });
     EXPECT_EQ(*evidence, (AccessibilityEvidence{true, Probe::allowed, true}));
 
-    PrivacySystem live = PrivacySystem::live(queue);
+    PrivacySystem live = desktopPrivacySystem(queue);
     EXPECT_TRUE(live.accessibilityTrusted());
     EXPECT_TRUE(live.postEventsAllowed());
     EXPECT_TRUE(live.screenCaptureAllowed());
@@ -55,9 +56,10 @@ TEST(PermissionsDesktopRepair, SwitchedOffIsFoundAndAllowAgainSwitchesItOn) {
     };
     s.keyboard.stop = [&] { tapRunning = false; };
     s.keyboard.running = [&] { return tapRunning; };
-    s.probe = std::make_shared<AccessibilityPermission>(queue, 5.0);
-    s.system = PrivacySystem::live(queue);
-    s.reset = PrivacyReset::live(queue);
+    s.probe = std::make_shared<AccessibilityPermission>(queue, desktopAccessibilitySeams(5.0));
+    s.system = desktopPrivacySystem(queue);
+    s.reset = desktopPrivacyReset(queue);
+    s.bundleURL = PermissionChecks::executablePath();
     s.bundleID = "app.ambermoxel.linux";
     s.mainQueue = queue;
     Permissions permissions(std::move(s));
@@ -79,7 +81,7 @@ TEST(PermissionsDesktopRepair, SwitchedOffIsFoundAndAllowAgainSwitchesItOn) {
     // Switched off for the session: found at the next check, the tap stops.
     ASSERT_TRUE(A11yBus::setEnabled(false, 5000));
     EXPECT_EQ(A11yBus::probeDesktop(5000), A11yBus::Probe::denied);
-    EXPECT_FALSE(PrivacySystem::live(queue).accessibilityTrusted());
+    EXPECT_FALSE(desktopPrivacySystem(queue).accessibilityTrusted());
     permissions.refresh();
     runUntil(*queue, [&] { return !permissions.accessibilityGranted(); });
     EXPECT_FALSE(tapRunning);

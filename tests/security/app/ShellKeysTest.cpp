@@ -6,6 +6,7 @@
 #include "Inference/InferenceCenter.h"
 #include "Inference/RemoteSources.h"
 #include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
 
 namespace moxel::test {
@@ -26,6 +27,7 @@ TEST(ShellKeys, StartupFilesAreReadOnlyForTheCloudSource) {
         options.runningUnderTests = true;
         options.desktop = std::make_shared<moxel::testing::RecordingDesktop>();
         fakes.fill(options);
+        addDesktopServices(options);
         AppModel model(std::move(options));
         model.start();
         RemoteSources& remote = model.inference().remoteSources();

@@ -18,6 +18,7 @@
 #include "Panel/MenuBarPanel.h"
 #include "Panel/PanelTemplateList.h"
 #include "Platform/Preferences.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "StatusItem/StatusItem.h"
 #include "accessibility/desktop/HostProcess.h"
 #include "templates/TemplateTestSupport.h"
@@ -74,6 +75,7 @@ TEST(StatusPanelDesktop, AClickOpensThePanelAndReturnTypesTheTemplateIntoTheHost
     options.preferences = std::make_shared<MemoryPreferences>();
     options.runningUnderTests = true;
     options.seams.storageRoot = folder.path();
+    addDesktopServices(options);
     AppModel model(std::move(options));
     model.start();
     ASSERT_TRUE(pumpUntil([&] { return model.templates().loaded(); })) << "the templates never loaded";

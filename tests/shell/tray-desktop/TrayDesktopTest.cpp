@@ -26,6 +26,7 @@
 #include "Kit/KitRegistration.h"
 #include "Notices/MenuNoticeWindow.h"
 #include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "StatusItem/StatusArea.h"
 #include "StatusItem/StatusItem.h"
 #include "support/SpawnedProgram.h"
@@ -203,6 +204,7 @@ struct TrayRig {
         AppModelOptions options;
         options.preferences = std::make_shared<MemoryPreferences>();
         options.runningUnderTests = true;
+        addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         struct Host final : StatusItem::Host {
             explicit Host(TrayRig& rig) : rig(rig) {}

@@ -1,0 +1,39 @@
+#pragma once
+// Where the main window goes: a tab, and a section or template within it.
+#include <optional>
+#include <string>
+
+#include "Routes/MainTab.h"
+
+namespace moxel {
+
+
+enum class SettingsSection { status, company, suggestions, spelling, model, keyboard, apps, privacy, appIcon, general, about };
+enum class AddOnsSection { model, extensions, phrasebooks };
+
+struct TemplateScope {
+    enum class Kind { all, uncategorised, library, me, unused, category, pack, team, free };
+    Kind kind = Kind::all;
+    std::string name;  // for category, pack, team and free
+    bool operator==(const TemplateScope&) const = default;
+};
+
+struct TemplatesRoute {
+    TemplateScope scope;
+    std::optional<std::string> templateID;
+    bool sharing = false;
+    bool phone = false;
+    std::optional<std::string> detail;
+    bool operator==(const TemplatesRoute&) const = default;
+};
+
+// Where the main window goes.
+struct Destination {
+    MainTab tab = MainTab::write;
+    std::optional<SettingsSection> settings;
+    std::optional<AddOnsSection> addOns;
+    std::optional<TemplatesRoute> templates;
+    bool operator==(const Destination&) const = default;
+};
+
+}  // namespace moxel

@@ -1,0 +1,65 @@
+#include "Shell/Composition/DesktopServices.h"
+
+#include "Accessibility/DesktopFocus.h"
+#include "App/AppMainQueue.h"
+#include "App/AppModel.h"
+#include "App/Ports/DesktopLook.h"
+#include "App/Ports/StandardDesktop.h"
+#include "App/SessionEvents.h"
+#include "Extensions/NetworkFetch.h"
+#include "Keyboard/KeyTapBackend.h"
+#include "Keyboard/KeyboardTap.h"
+#include "Linux/CurlPinnedTransport.h"
+#include "Platform/Platform.h"
+#include "Screen/TextRecognition.h"
+#include "Shell/Composition/DesktopPermissions.h"
+#include "Screen/WindowCapture.h"
+#include "TemplateStore/CardFill.h"
+#include "TemplateStore/FolderWatch.h"
+#include "Updater/SystemEnding.h"
+
+namespace moxel {
+
+void installDesktopServices() {
+    if (!KeyboardTap::replayer()) KeyboardTap::setReplayer(makeKeyReplayer());
+    if (!NetworkFetch::transport()) NetworkFetch::setTransport(std::make_shared<CurlPinnedTransport>());
+}
+
+std::function<std::unique_ptr<DesktopLook>()> desktopLook() {
+    return [] { return makeDesktopLook(); };
+}
+
+void addDesktopServices(AppModelOptions& options) {
+    installDesktopServices();
+    if (!options.preferences) options.preferences = Platform::preferences();
+    if (!options.mainQueue) options.mainQueue = std::make_shared<AppMainQueue>();
+    if (!options.desktop) options.desktop = std::make_shared<StandardDesktop>(desktopLook());
+
+    AppModelSeams& seams = options.seams;
+    if (!seams.keyTapBackend) {
+        seams.keyTapBackend = makeKeyTapBackend(options.mainQueue);
+        if (!seams.keysTrusted) seams.keysTrusted = [] { return keyTapAvailable(); };
+    }
+    // Field access and focus share one source of AT-SPI events.
+    std::shared_ptr<FocusObserver::Source> events;
+    if (!seams.focusSource) seams.focusSource = events = makeDesktopFocusEvents();
+    if (!seams.reader) seams.reader = makeDesktopReader(options.mainQueue, events);
+    if (!seams.lastFocus)
+        seams.lastFocus = [source = std::weak_ptr<FocusObserver::Source>(seams.focusSource)] {
+            return lastDesktopFocus(source.lock());
+        };
+    if (!seams.sessionEvents) seams.sessionEvents = makeSessionEvents();
+    if (!seams.contactCards) seams.contactCards = makeContactCards(options.preferences);
+    if (!seams.folderWatch) seams.folderWatch = makeFolderWatch();
+    if (!seams.windows) seams.windows = makeX11WindowCapture();
+    if (!seams.textRecognition) seams.textRecognition = makeTesseractTextRecognition();
+    if (!seams.systemEnding) seams.systemEnding = makeSystemEnding();
+    if (!seams.replacementWaiting) seams.replacementWaiting = [](int pid) { return replacementWaiting(pid); };
+    if (!seams.permissions)
+        seams.permissions = [preferences = options.preferences, queue = options.mainQueue](KeyboardTap& tap,
+                                                                                           FocusObserver& focus) {
+            return desktopPermissionServices(preferences, tap, focus, queue, "app.ambermoxel");
+        };
+}
+
+}  // namespace moxel
