@@ -24,6 +24,7 @@
 #include "Accessibility/DesktopFocus.h"
 #include "Platform/StandardFolders.h"
 #include "Inference/BuiltInDownloads.h"
+#include "Inference/ModelUpdates.h"
 #include "Models/ModelBuildFeed.h"
 #include "Models/ModelDownloads.h"
 #include "Overlay/SuggestionOverlay.h"
@@ -135,6 +136,7 @@ void AppModel::buildServices(AppModelOptions& options) {
         d.keyStore = seams.keyStore;
         d.environment = seams.environment;
         d.underTests = runningUnderTests_;
+        if (!runningUnderTests_) d.networkConditions = makeNetworkConditions();
         inference_ = std::make_shared<InferenceCenter>(std::move(d));
     }
 
