@@ -118,6 +118,8 @@ class TextRecognition;
 // The platform seams and outside dependencies of the services the model builds. The desktop's
 // own objects (required, marked so below) come from the composition root
 // (Shell/Composition/DesktopServices.h); tests give fakes or take the same builder's.
+class UpdateConditions;
+
 struct AppModelSeams {
     std::shared_ptr<KeyTapBackend> keyTapBackend;          // required: the key tap
     std::function<bool()> keysTrusted;                     // keys can be watched and posted here
@@ -167,6 +169,8 @@ struct AppModelSeams {
     // cannot be opened) and, required, the recognition of their text.
     std::shared_ptr<WindowCapture> windows;
     std::shared_ptr<TextRecognition> textRecognition;
+    // The network's state that holds model updates back (metered, constrained); none holds them.
+    std::shared_ptr<UpdateConditions> networkConditions;
 };
 
 struct AppModelOptions {

@@ -212,6 +212,7 @@ void AppModel::buildServices(AppModelOptions& options) {
         d.keyStore = seams.keyStore;
         d.environment = seams.environment;
         d.underTests = runningUnderTests_;
+        d.networkConditions = seams.networkConditions;
         inference_ = std::make_shared<InferenceCenter>(std::move(d));
     }
 

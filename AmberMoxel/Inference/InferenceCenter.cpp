@@ -2,7 +2,7 @@
 #include "Inference/InferenceCenter.h"
 #include "Inference/ModelUpdates.h"
 
-#include "Platform/Platform.h"
+#include "Platform/Platform.h"  // the desktop's key store
 
 #include <QCoreApplication>
 #include <QVariantList>
@@ -15,7 +15,6 @@
 #include "Models/SystemMemory.h"
 #include "Platform/Log.h"
 #include "Platform/TaskLocal.h"
-#include "Providers/OllamaEndpoint.h"
 #include "Platform/ThreadName.h"
 
 namespace fs = std::filesystem;
@@ -28,9 +27,6 @@ constexpr const char* sourceKey = "inferenceSource";
 constexpr const char* builtInModelKey = "builtInModel";
 constexpr const char* ollamaModelKey = "model";
 constexpr const char* refusedKey = "modelBuildsRefused";
-constexpr const char* cloudAppsPrefix = "cloudApps.";
-constexpr const char* ollamaCloudAppsPrefix = "ollamaCloudApps.";
-constexpr const char* cloudConsentPrefix = "cloudConsent.";
 
 bool startsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -49,7 +45,8 @@ std::map<std::string, std::string> readRefused(const Preferences& preferences) {
 std::map<std::string, std::set<std::string>> readRemoteApps(const Preferences& preferences) {
     std::map<std::string, std::set<std::string>> apps;
     for (const auto& [key, value] : preferences.dictionaryRepresentation()) {
-        if (!startsWith(key, cloudAppsPrefix) && !startsWith(key, ollamaCloudAppsPrefix)) continue;
+        if (!startsWith(key, InferenceCenter::cloudAppsPrefix) && !startsWith(key, InferenceCenter::ollamaCloudAppsPrefix))
+            continue;
         const PreferenceList* list = value.list();
         if (!list) continue;
         std::set<std::string> bundles;
@@ -197,7 +194,8 @@ InferenceCenter::InferenceCenter(Dependencies d, QObject* parent) : QObject(pare
     if (d.updates) updates_ = std::move(d.updates);
     else updates_ = std::make_shared<ModelUpdates>(
              preferences_, downloads_,
-             d.underTests ? std::shared_ptr<UpdateConditions>(std::make_shared<OpenConditions>()) : makeNetworkConditions());
+             d.networkConditions ? std::move(d.networkConditions)
+                                 : std::shared_ptr<UpdateConditions>(std::make_shared<OpenConditions>()));
 
     RuntimeFactory make = std::move(d.makeRuntime);
     if (!make) {
@@ -221,6 +219,14 @@ InferenceCenter::InferenceCenter(Dependencies d, QObject* parent) : QObject(pare
     if (d.instructionRuntime) instructionRuntime_ = std::move(d.instructionRuntime);
     else if (writingGiven) instructionRuntime_ = builtInRuntime_;
     else instructionRuntime_ = make(stamps_);
+
+    for (auto make : {makeBuiltInSource, makeOllamaSource, makeCloudSource, makeSystemSource}) {
+        auto made = make(*this);
+        const InferenceSource kind = made->kind();
+        sources_[kind] = std::move(made);
+    }
+    for (InferenceSource kind : InferenceSource::allCases())
+        if (!sources_[kind]) throw std::logic_error("InferenceCenter has no engine for " + std::string(kind.rawValue()));
 
     link_ = std::make_unique<Link>(*this);
     remoteHost_ = std::make_unique<RemoteHost>(*this);
@@ -402,9 +408,7 @@ void InferenceCenter::setBrowserSource(InferenceSource source) {
     const bool changed = source != browserSource_;
     browserSource_ = source;
     if (changed) emit browserSourceChanged();
-    if (source == InferenceSource::ollama && remoteSources_->ollamaModels().empty() &&
-        !remoteSources_->ollamaConnecting())
-        remoteSources_->startOllamaRefresh(false);
+    sourceEngine(source).browsed();
 }
 
 void InferenceCenter::setBrowserSourceName(const QString& name) {
@@ -527,38 +531,10 @@ void InferenceCenter::configure() {
     remoteSources_->endOllamaConnecting();
     setReady(false);
     setLoading(false);
-    switch (source_) {
-        case InferenceSource::builtIn:
-            loadBuiltIn();
-            break;
-        case InferenceSource::ollama:
-            remoteSources_->startOllamaRefresh(true);
-            break;
-        case InferenceSource::cloud:
-            setStatus(connectProvider);
-            remoteSources_->showCloudConnectHint();
-            break;
-        case InferenceSource::system:
-            loadSystemModel();
-            break;
-    }
+    activeEngine().start();
 }
 
-void InferenceCenter::reload() {
-    switch (source_) {
-        case InferenceSource::builtIn:
-            builtInRuntime_->stop();
-            loadBuiltIn();
-            break;
-        case InferenceSource::ollama:
-            setReady(false);
-            remoteSources_->warmOllama();
-            break;
-        case InferenceSource::cloud:
-        case InferenceSource::system:
-            break;
-    }
-}
+void InferenceCenter::reload() { activeEngine().reload(); }
 
 void InferenceCenter::stop() {
     downloads_->cancel();
@@ -607,68 +583,19 @@ bool InferenceCenter::systemModelAnswers() const {
 
 std::string InferenceCenter::activeName() const {
     if (standingIn_) return systemModelName();
-    switch (source_) {
-        case InferenceSource::builtIn: {
-            const auto chosen = chosenModel();
-            return chosen ? chosen->name : std::string("On this computer");
-        }
-        case InferenceSource::ollama:
-            return remote().ollamaModel;
-        case InferenceSource::cloud: {
-            const auto readings = remote();
-            if (!readings.configuredCloud) return "Choose a cloud model";
-            return std::string(readings.configuredCloud->provider().title()) + ", " + readings.configuredCloud->model();
-        }
-        case InferenceSource::system:
-            return systemModelName();
-    }
-    return {};
+    return activeEngine().activeName();
 }
 
 std::string InferenceCenter::servingModel() const {
     if (systemModelAnswers() && systemModel_) return systemModel_->id();
-    switch (source_) {
-        case InferenceSource::builtIn: {
-            const auto loaded = builtInRuntime_->loaded();
-            return loaded ? loaded->id : builtInModelID_;
-        }
-        case InferenceSource::ollama:
-            return remote().ollamaModel;
-        case InferenceSource::cloud: {
-            const auto readings = remote();
-            if (!readings.configuredCloud) return "none";
-            return std::string(readings.configuredCloud->provider().title()) + ", " + readings.configuredCloud->model();
-        }
-        case InferenceSource::system:
-            return systemModel_ ? systemModel_->id() : std::string("none");
-    }
-    return {};
+    return activeEngine().servingModel();
 }
 
-bool InferenceCenter::usesRemote() const {
-    if (source_ == InferenceSource::cloud) return true;
-    return source_ == InferenceSource::ollama && remote().activeOllamaCloud;
-}
+bool InferenceCenter::usesRemote() const { return activeEngine().usesRemote(); }
 
-std::optional<std::string> InferenceCenter::remoteRecipient() const {
-    const auto readings = remote();
-    if (source_ == InferenceSource::ollama && readings.activeOllamaCloud) return "Ollama Cloud";
-    if (source_ == InferenceSource::cloud && readings.configuredCloud)
-        return std::string(readings.configuredCloud->provider().title());
-    return std::nullopt;
-}
+std::optional<std::string> InferenceCenter::remoteRecipient() const { return activeEngine().remoteRecipient(); }
 
-std::optional<std::string> InferenceCenter::allowListKey() const {
-    const auto readings = remote();
-    if (source_ == InferenceSource::ollama && readings.activeOllamaCloud) {
-        const std::string address =
-            readings.client ? readings.client->endpoint().url() : OllamaEndpoint::defaultEndpoint().url();
-        return ollamaCloudAppsPrefix + address;
-    }
-    if (source_ == InferenceSource::cloud && readings.configuredCloud)
-        return cloudAppsPrefix + std::string(readings.configuredCloud->provider().rawValue());
-    return std::nullopt;
-}
+std::optional<std::string> InferenceCenter::allowListKey() const { return activeEngine().allowListKey(); }
 
 std::set<std::string> InferenceCenter::remoteAllowedApps() const {
     const auto key = allowListKey();
@@ -678,17 +605,10 @@ std::set<std::string> InferenceCenter::remoteAllowedApps() const {
 }
 
 CloudAccessPolicy InferenceCenter::remoteAccessPolicy() const {
-    const auto readings = remote();
     CloudAccessPolicy policy;
     policy.allowedBundles = remoteAllowedApps();
-    if (source_ == InferenceSource::ollama && readings.activeOllamaCloud) {
-        policy.enabled = readings.ollamaCloudConsent;
-    } else if (!readings.configuredCloud) {
-        policy.enabled = false;
-    } else {
-        policy.enabled =
-            preferences_->boolValue(cloudConsentPrefix + std::string(readings.configuredCloud->provider().rawValue()));
-    }
+    const std::optional<bool> consent = activeEngine().remoteConsent();
+    policy.enabled = consent ? *consent : sourceEngine(InferenceSource::cloud).remoteConsent().value_or(false);
     return policy;
 }
 

@@ -3,7 +3,8 @@
 // by the model server, an Ollama server, a cloud provider, or the platform's system model. It
 // keeps the choice and its settings, loads, swaps and releases the built-in writing model, lets
 // the system model stand in while the chosen model cannot answer, admits applications and routes
-// every inline completion and instruction request to the source that answers.
+// every inline completion and instruction request to the source that answers. Each source is a
+// `SourceEngine` (Inference/SourceEngine.h) in its own file; the center keeps one of each.
 //
 // Lives on the main thread: every member is called there and every signal is emitted there.
 // Waiting work (model server starts, model requests) runs on worker threads that hand their
@@ -14,6 +15,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -27,6 +29,8 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "Completion/CompletionRequest.h"
@@ -46,11 +50,13 @@
 #include "Inference/BuiltInDownloads.h"
 #include "Inference/CloudModelCatalog.h"
 #include "Inference/InferenceEngines.h"
+#include "Inference/SourceEngine.h"
 #include "Inference/RemoteSources.h"
 
 namespace moxel {
 
 class ModelBuildFeed;
+class UpdateConditions;
 
 // One instruction request: the instruction, worked examples and the text to work on.
 struct ComposePrompt {
@@ -156,6 +162,11 @@ public:
     // The shortest time a request is given, also when none is left.
     static constexpr double shortestSeconds = 0.01;
     static constexpr std::size_t instructionLimit = 4000;  // characters of an instruction reply
+    // Settings keys: the applications allowed to send text to a cloud provider or to Ollama Cloud
+    // (followed by the provider or the server's address), and the consent to a cloud provider.
+    static constexpr const char* cloudAppsPrefix = "cloudApps.";
+    static constexpr const char* ollamaCloudAppsPrefix = "ollamaCloudApps.";
+    static constexpr const char* cloudConsentPrefix = "cloudConsent.";
 
     // Runs one inline completion against a cloud provider: configuration, request, key.
     using CloudCompletion = std::function<std::string(const CloudConfiguration&, const CompletionRequest&,
@@ -189,6 +200,9 @@ public:
         std::vector<BuiltInModel> catalogue;
         std::shared_ptr<ModelBuildFeed> feed;
         std::shared_ptr<ModelUpdateKeeper> updates;
+        // Whether the network lets model updates run now (for the keeper the center makes when
+        // `updates` is absent); nothing holds them when absent.
+        std::shared_ptr<UpdateConditions> networkConditions;
         // The application's version text (refusals of model builds last while it stays).
         std::string version;
         // Runs cloud completions; CloudConfiguration::completion when empty.
@@ -280,6 +294,7 @@ public:
     const std::shared_ptr<LocalInferenceRuntime>& builtInRuntime() const { return builtInRuntime_; }
     const std::shared_ptr<LocalInferenceRuntime>& toolRuntime() const { return toolRuntime_; }
     const std::shared_ptr<LocalInferenceRuntime>& instructionRuntime() const { return instructionRuntime_; }
+    const CloudCompletion& cloudCompletion() const { return cloudCompletion_; }
     const std::shared_ptr<Preferences>& preferences() const { return preferences_; }
     const std::shared_ptr<MainQueue>& mainQueue() const { return queue_; }
     const std::filesystem::path& stamps() const { return stamps_; }
@@ -289,6 +304,9 @@ public:
     RemoteSources& remoteSources() const { return *remoteSources_; }
     InferenceEngines& engines() const { return *engines_; }
     BuiltInDownloads& builtInDownloads() const { return *builtInDownloads_; }
+    // The engine of a source, and of the active one.
+    SourceEngine& sourceEngine(InferenceSource source) const { return *sources_[source]; }
+    SourceEngine& activeEngine() const { return sourceEngine(source_); }
 
     // ---- Derived values
     std::string activeName() const;
@@ -333,9 +351,9 @@ public:
     void admit(const std::optional<std::string>& bundleID) const;
 
     // A request routed at its start: run it on any thread; it throws the engine's errors.
-    using Job = std::function<std::string(std::stop_token)>;
+    using Job = SourceEngine::Job;
     // What a request hands back on the main thread: the text, or the error.
-    using Answer = std::function<void(std::optional<std::string> text, std::exception_ptr error)>;
+    using Answer = SourceEngine::Answer;
 
     // Reads the state once and answers the inline completion's engine call.
     Job completionJob(const CompletionRequest& request) const;
@@ -350,6 +368,8 @@ public:
     // Answers (on the main thread) once the active source is ready, waiting up to `seconds` while
     // it loads; else with ModelNotReady. The error is null when ready.
     std::shared_ptr<CenterTask> requireReady(double seconds, std::function<void(std::exception_ptr)> done);
+    // Runs `job` on a worker as `task`; `done` runs on the main thread with its text or error.
+    void runRequest(const std::shared_ptr<CenterTask>& task, Job job, Answer done);
 
     // What routing and the derived values read of the Ollama and cloud sources.
     struct RemoteReadings {
@@ -436,7 +456,6 @@ private:
     void swap(const BuiltInModel& build);
     void loadFailed(const BuiltInModel& model, std::exception_ptr error);
     void refuse(const BuiltInModel& model);
-    void loadSystemModel();
     std::optional<std::string> allowListKey() const;
     // The remote configuration stops answering: no cloud configuration or key, no Ollama Cloud.
     void forgetRemote();
@@ -445,10 +464,6 @@ private:
     void setCatalogue(std::vector<BuiltInModel> models);
     void setRemoteApps(std::map<std::string, std::set<std::string>> apps);
     bool builtInServes(const std::string& id) const;
-    void sendBuiltIn(const std::shared_ptr<CenterTask>& task, const ComposePrompt& prompt, int maxTokens,
-                     double seconds, bool fill, Answer done);
-    void requestEngine(const std::shared_ptr<CenterTask>& task, const std::shared_ptr<LocalInferenceRuntime>& engine,
-                       const ComposePrompt& prompt, int maxTokens, double seconds, bool fill, Answer done);
     void answerWaiters();
     void reap(uint64_t id);
 
@@ -512,6 +527,11 @@ private:
     std::map<uint64_t, Worker> workers_;
     uint64_t nextWorker_ = 1;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
+
+    // The sources, indexed by kind.
+    static constexpr std::size_t sourceCount =
+        std::tuple_size_v<std::remove_cvref_t<decltype(InferenceSource::allCases())>>;
+    std::array<std::unique_ptr<SourceEngine>, sourceCount> sources_;
 
     // Last: destroyed first, while the state they reach is still whole.
     std::unique_ptr<RemoteSources> remoteSources_;

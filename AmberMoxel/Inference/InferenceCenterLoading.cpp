@@ -1,6 +1,6 @@
 // The built-in writing model's lifecycle inside the center: loading, swapping to a newer build,
 // refusing failing builds, the system model standing in, feed changes, tidying superseded files;
-// and the system model as a source.
+// and choosing the system model.
 #include <algorithm>
 
 #include "Inference/InferenceCenter.h"
@@ -324,18 +324,7 @@ void InferenceCenter::useSystemModel() {
     }
     forgetRemote();
     setSource(InferenceSource::system);
-    loadSystemModel();
-}
-
-void InferenceCenter::loadSystemModel() {
-    setLoading(false);
-    const SystemModelAvailability availability =
-        systemModel_ ? systemModel_->availability() : SystemModelAvailability(SystemModelAvailability::olderSystem);
-    setReady(availability.isAvailable());
-    if (availability.isAvailable()) setStatus(systemModelName() + " is ready.");
-    else setStatus(availability.explanation().value_or(""));
-    emit answeringChanged();
-    if (ready_) reportReady(InferenceSource::system);
+    sourceEngine(InferenceSource::system).start();
 }
 
 }  // namespace moxel

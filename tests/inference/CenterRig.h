@@ -42,6 +42,7 @@ protected:
         d.version = "1.0 (100)";
         d.memory = 16ull << 30;
         d.underTests = true;
+        d.networkConditions = networkConditions;
         d.cloudCompletion = [this](const CloudConfiguration&, const CompletionRequest& request, const std::string& key,
                                    std::stop_token) {
             cloudKeys.push_back(key);
@@ -80,6 +81,8 @@ protected:
     std::shared_ptr<FakeRuntime> instruction = std::make_shared<FakeRuntime>();
     std::shared_ptr<FakeRuntime> tool = std::make_shared<FakeRuntime>();
     std::shared_ptr<FakeSystemModel> system = std::make_shared<FakeSystemModel>();
+    // What the center's update keeper asks of the network; nothing holds when absent.
+    std::shared_ptr<UpdateConditions> networkConditions;
     std::filesystem::path stamps;
     std::vector<BuiltInModel> placed;
     std::unique_ptr<InferenceCenter> center;

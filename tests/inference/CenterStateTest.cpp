@@ -4,6 +4,7 @@
 
 #include "CenterRig.h"
 #include "Completion/ModelErrors.h"
+#include "Inference/ModelUpdates.h"
 
 namespace moxel::test {
 namespace {
@@ -253,6 +254,15 @@ TEST_F(CenterStateTest, StopEndsEveryRuntimeAndKeepsTheState) {
     EXPECT_TRUE(center->ready());
     EXPECT_EQ(center->status(), "Model x is loaded.");
     EXPECT_EQ(center->source(), InferenceSource::builtIn);
+}
+
+// The keeper the center makes follows the network conditions it is handed, not the desktop's own.
+TEST_F(CenterStateTest, UpdatesFollowTheNetworkConditionsGiven) {
+    auto given = std::make_shared<OpenConditions>();
+    networkConditions = given;
+    make({});
+    ASSERT_TRUE(std::dynamic_pointer_cast<ModelUpdates>(center->updates()));
+    EXPECT_TRUE(given->onChange);
 }
 
 }  // namespace

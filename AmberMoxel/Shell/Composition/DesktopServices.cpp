@@ -7,6 +7,7 @@
 #include "App/Ports/StandardDesktop.h"
 #include "App/SessionEvents.h"
 #include "Extensions/NetworkFetch.h"
+#include "Inference/ModelUpdates.h"
 #include "Keyboard/KeyTapBackend.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Linux/CurlPinnedTransport.h"
@@ -53,6 +54,7 @@ void addDesktopServices(AppModelOptions& options) {
     if (!seams.folderWatch) seams.folderWatch = makeFolderWatch();
     if (!seams.windows) seams.windows = makeX11WindowCapture();
     if (!seams.textRecognition) seams.textRecognition = makeTesseractTextRecognition();
+    if (!seams.networkConditions && !options.runningUnderTests) seams.networkConditions = makeNetworkConditions();
     if (!seams.systemEnding) seams.systemEnding = makeSystemEnding();
     if (!seams.replacementWaiting) seams.replacementWaiting = [](int pid) { return replacementWaiting(pid); };
     if (!seams.permissions)
