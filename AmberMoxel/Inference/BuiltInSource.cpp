@@ -7,8 +7,8 @@
 #include "Inference/InferenceCenter.h"
 #include "Inference/SourceEngine.h"
 #include "Platform/HTTPStreaming.h"
-#include "Providers/StreamFormat.h"
-#include "Providers/StreamingCompletionClient.h"
+#include "Completion/StreamFormat.h"
+#include "Completion/StreamingCompletionClient.h"
 
 namespace moxel {
 

@@ -2,7 +2,7 @@
 // The cloud panel, its tests and the keys live in RemoteSources (RemoteSourcesCloud.cpp).
 #include "Inference/InferenceCenter.h"
 #include "Inference/SourceEngine.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 
 namespace moxel {
 

@@ -3,7 +3,7 @@
 // fail with the reason.
 #include "Inference/InferenceCenter.h"
 #include "Inference/SourceEngine.h"
-#include "Providers/ModelErrors.h"
+#include "Completion/ModelErrors.h"
 
 namespace moxel {
 
