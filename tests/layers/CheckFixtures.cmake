@@ -20,9 +20,14 @@ foreach(case IN LISTS cases)
   set(tree ${WORK}/${name})
   file(REMOVE_RECURSE ${tree})
   file(COPY ${SOURCE}/base/ DESTINATION ${tree})
-  if(IS_DIRECTORY ${SOURCE}/${name})
-    file(COPY ${SOURCE}/${name}/ DESTINATION ${tree})
-  endif()
+  # The case's files replace the base's one by one: file(COPY) would pass over a file whose
+  # copy has the same time stamp, as a fresh checkout gives both.
+  file(GLOB_RECURSE overlay RELATIVE ${SOURCE}/${name} ${SOURCE}/${name}/*)
+  foreach(file IN LISTS overlay)
+    get_filename_component(folder ${tree}/${file} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(COPY_FILE ${SOURCE}/${name}/${file} ${tree}/${file})
+  endforeach()
   execute_process(
     COMMAND ${CMAKE_COMMAND} -G ${GENERATOR} -S ${SOURCE}/project -B ${tree}/build
       -DFIXTURE=${tree} -DMOXEL_CMAKE_DIR=${MOXEL_CMAKE_DIR}

@@ -13,6 +13,7 @@
 #include "Kit/KitRegistration.h"
 #include "Platform/MemoryPreferences.h"
 #include "Routes/RouteTable.h"
+#include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindowRoutes.h"
 #include "support/QtTestApp.h"
 
@@ -134,6 +135,7 @@ struct ServicesRig {
         AppModelOptions options;
         options.preferences = std::make_shared<MemoryPreferences>();
         options.runningUnderTests = true;
+        addDesktopServices(options);
         app = std::make_unique<AppModel>(std::move(options));
     }
 };
