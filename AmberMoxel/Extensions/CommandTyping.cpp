@@ -50,7 +50,8 @@ void CommandTyping::deliver(const CommandResult& result) {
 }
 
 void CommandTyping::inField(const LineCommand& command, const FieldSnapshot& field, CommandResult result,
-                            Counts counts, std::any origin, std::function<void(bool)> typedHook) {
+                            Counts counts, std::optional<TemplateOrigin> origin,
+                            std::function<void(bool)> typedHook) {
     RoadTemplate text;
     text.text = result.lineBreaks || result.snippet ? result.text : flattened(result.text);
     if (result.snippet) {

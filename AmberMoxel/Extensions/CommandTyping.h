@@ -8,10 +8,10 @@
 // the action notice beside an own editor.
 //
 // Shared by the offer sources that run line commands; main thread only.
-#include <any>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Extensions/CommandResult.h"
@@ -35,7 +35,7 @@ public:
     // Types the result over the command's `replace` units before the caret of `field`. `typed`
     // follows once the text is in (or was refused). `origin` marks a template's result.
     void inField(const LineCommand& command, const FieldSnapshot& field, CommandResult result, Counts counts,
-                 std::any origin = {}, std::function<void(bool typed)> typed = {});
+                 std::optional<TemplateOrigin> origin = std::nullopt, std::function<void(bool typed)> typed = {});
     // The own editor as the command saw it: its text and caret.
     struct EditorState {
         std::weak_ptr<PracticeEditor> editor;

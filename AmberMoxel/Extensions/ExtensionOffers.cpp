@@ -142,7 +142,7 @@ std::optional<LineCommand> ExtensionOffers::lineCommand(const std::string& befor
             LineCommand command;
             command.replace = slash->replaceUTF16;
             command.label = "Running /" + slash->name + "…";
-            command.work = BookSwitch{book.id, book.name, store_.disabled().count(book.id) > 0};
+            command.work = std::make_shared<const BookSwitch>(book.id, book.name, store_.disabled().count(book.id) > 0);
             return command;
         }
     }
@@ -164,10 +164,10 @@ std::optional<LineCommand> ExtensionOffers::lineCommand(const std::string& befor
         std::string following = TextContext(cut, after, "", "").following();
         command.label = "Writing…";
         command.note = true;
-        command.work = ComposeWork{line->args, std::move(cut), std::move(following)};
+        command.work = std::make_shared<const ComposeWork>(line->args, std::move(cut), std::move(following));
         return command;
     }
-    command.work = Work{*line, CommandInput{ahead, after, line->args}};
+    command.work = std::make_shared<const Work>(*line, CommandInput{ahead, after, line->args});
     return command;
 }
 
@@ -228,9 +228,9 @@ RoadCancel ExtensionOffers::start(const LineCommand& command, Place place, std::
     running->command = command;
     running->place = std::move(place);
     running->finished = std::move(finished);
-    if (std::any_cast<BookSwitch>(&command.work)) return switchBook(running);
-    if (std::any_cast<ComposeWork>(&command.work)) return compose(running);
-    const Work* work = std::any_cast<Work>(&command.work);
+    if (dynamic_cast<const BookSwitch*>(command.work.get())) return switchBook(running);
+    if (dynamic_cast<const ComposeWork*>(command.work.get())) return compose(running);
+    const Work* work = dynamic_cast<const Work*>(command.work.get());
     if (!work) {
         if (running->finished) running->finished();
         return {};
@@ -298,7 +298,7 @@ std::string ExtensionOffers::messageOf(std::exception_ptr error) {
 
 // Compose: the surroundings are gathered on the main thread, then the model writes.
 RoadCancel ExtensionOffers::compose(const std::shared_ptr<Running>& running) {
-    const ComposeWork work = std::any_cast<ComposeWork>(running->command.work);
+    const ComposeWork work = dynamic_cast<const ComposeWork&>(*running->command.work);
     running->before = work.before;
     running->counts = CommandTyping::Counts::note;
     open(running);
@@ -353,7 +353,7 @@ RoadCancel ExtensionOffers::compose(const std::shared_ptr<Running>& running) {
 
 // The command's text goes and a notice tells of the switch; the book is switched after the commit.
 RoadCancel ExtensionOffers::switchBook(const std::shared_ptr<Running>& running) {
-    const BookSwitch book = std::any_cast<BookSwitch>(running->command.work);
+    const BookSwitch book = dynamic_cast<const BookSwitch&>(*running->command.work);
     std::weak_ptr<ExtensionOffers> self = weak_from_this();
     road_.main->post([self, running, book] {
         auto offers = self.lock();

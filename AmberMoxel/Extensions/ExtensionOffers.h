@@ -90,18 +90,23 @@ public:
     CommandSpinner& spinner() { return spinner_; }
 
 private:
-    struct Work {
+    // A script's command.
+    struct Work final : OfferRecord {
+        Work(ExtensionCommands::Line line, CommandInput input) : line(std::move(line)), input(std::move(input)) {}
         ExtensionCommands::Line line;
         CommandInput input;
     };
     // A note the model writes from.
-    struct ComposeWork {
+    struct ComposeWork final : OfferRecord {
+        ComposeWork(std::string note, std::string before, std::string following)
+            : note(std::move(note)), before(std::move(before)), following(std::move(following)) {}
         std::string note;
         std::string before;     // cut to the suggestion size
         std::string following;  // the text after the caret's line
     };
     // A phrasebook switched to its other state.
-    struct BookSwitch {
+    struct BookSwitch final : OfferRecord {
+        BookSwitch(std::string id, std::string name, bool on) : id(std::move(id)), name(std::move(name)), on(on) {}
         std::string id;
         std::string name;
         bool on = false;

@@ -92,18 +92,20 @@ std::optional<TemplateOffer> TemplateOfferSource::offer(const std::string& prefi
     TemplateOffer offer;
     offer.replace = found->replace;
     offer.preview = found->preview;
-    offer.offer = std::move(*found);
+    offer.offer = std::make_shared<const Offered>(std::move(*found));
     return offer;
 }
 
 void TemplateOfferSource::dismissed(const TemplateOffer& offer, const std::optional<FieldSnapshot>& field) {
-    if (const auto* found = std::any_cast<TemplateOffers::Offer>(&offer.offer)) dismissed_.insert(offerKey(*found, field));
+    if (const auto* found = dynamic_cast<const Offered*>(offer.offer.get()))
+        dismissed_.insert(offerKey(found->offer, field));
 }
 
 std::optional<RoadTemplate> TemplateOfferSource::expand(const TemplateOffer& offer,
                                                         const std::optional<FieldSnapshot>& field) {
-    const auto* found = std::any_cast<TemplateOffers::Offer>(&offer.offer);
-    if (!found) return std::nullopt;
+    const auto* offered = dynamic_cast<const Offered*>(offer.offer.get());
+    if (!offered) return std::nullopt;
+    const TemplateOffers::Offer* found = &offered->offer;
     const std::string before = field ? withoutLast(field->context.prefix, offer.replace) : std::string();
     Expanded expanded =
         expansion(found->template_.text, before, TemplateStore::Expansion{found->template_, found->pack}, false,
@@ -117,7 +119,7 @@ std::optional<RoadTemplate> TemplateOfferSource::expand(const TemplateOffer& off
             for (const auto& stop : expanded.result.snippet->stops) text.stopCharacters += int(stop.upper - stop.lower);
         }
     }
-    if (expanded.origin) text.origin = *expanded.origin;
+    text.origin = expanded.origin;
     return text;
 }
 
@@ -130,14 +132,14 @@ std::optional<LineCommand> TemplateOfferSource::lineCommand(const std::string& b
     std::optional<std::string> text = Abbreviation::slashText(command->name, triggers());
     if (!text) return std::nullopt;
     road_.prompt->noteWriting(before, after);
-    TriggerWork work;
-    work.text = std::move(*text);
-    work.trigger = command->name.substr(1);
-    work.before = withoutLast(before, command->replaceUTF16);
-    work.expanding = templates_.expanding(work.trigger);
+    auto work = std::make_shared<TriggerWork>();
+    work->text = std::move(*text);
+    work->trigger = command->name.substr(1);
+    work->before = withoutLast(before, command->replaceUTF16);
+    work->expanding = templates_.expanding(work->trigger);
     // Two templates answer to the trigger and the user has picked neither.
     const auto clashes = Templates::clashes(templates_.enabledSources(), templates_.policy().teamWinsClashes);
-    work.clash = clashes.count(work.trigger) > 0 && templates_.picked().count(work.trigger) == 0;
+    work->clash = clashes.count(work->trigger) > 0 && templates_.picked().count(work->trigger) == 0;
     LineCommand line;
     line.replace = command->replaceUTF16;
     line.label = "Running /" + command->name + "…";
@@ -160,7 +162,7 @@ TemplateOfferSource::Expanded TemplateOfferSource::result(const TriggerWork& wor
 
 RoadCancel TemplateOfferSource::run(const LineCommand& command, const FieldSnapshot& field,
                                     std::function<void()> finished) {
-    const auto* work = std::any_cast<TriggerWork>(&command.work);
+    const auto* work = dynamic_cast<const TriggerWork*>(command.work.get());
     if (!work) {
         if (finished) finished();
         return {};
@@ -172,17 +174,15 @@ RoadCancel TemplateOfferSource::run(const LineCommand& command, const FieldSnaps
         if (!source || !*wanted) return;
         if (finished) finished();
         Expanded expanded = source->result(work, &field);
-        std::any origin;
-        if (expanded.origin) origin = *expanded.origin;
         source->typing_->inField(command, field, std::move(expanded.result),
                                  work.expanding ? CommandTyping::Counts::template_ : CommandTyping::Counts::none,
-                                 std::move(origin));
+                                 std::move(expanded.origin));
     });
     return [wanted] { *wanted = false; };
 }
 
 RoadCancel TemplateOfferSource::make(const LineCommand& command, const std::string&, Made made) {
-    const auto* work = std::any_cast<TriggerWork>(&command.work);
+    const auto* work = dynamic_cast<const TriggerWork*>(command.work.get());
     auto wanted = std::make_shared<bool>(true);
     std::weak_ptr<TemplateOfferSource> self = weak_from_this();
     std::optional<TriggerWork> copy;
@@ -222,7 +222,7 @@ TemplateOfferSource::Expanded TemplateOfferSource::expansion(const std::string& 
     Expanded expanded;
     if (expanding) {
         templates_.recordUse(expanding->template_, moment.now);
-        expanded.origin = Origin{expanding->template_.id, expanding->pack.id};
+        expanded.origin = TemplateOrigin{expanding->template_.id, expanding->pack.id};
     }
     auto snippet = std::make_shared<const Snippet>(Snippet::parse(text, values, moment));
     expanded.result.text = snippet->text();

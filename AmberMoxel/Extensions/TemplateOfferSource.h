@@ -58,21 +58,21 @@ public:
 
 private:
     // A trigger command: the text it types and the template behind it, if any.
-    struct TriggerWork {
+    struct TriggerWork final : OfferRecord {
         std::string text;
         std::string trigger;
         std::string before;  // the text before the command
         std::optional<TemplateStore::Expansion> expanding;
         bool clash = false;
     };
-    // Where a template's result came from (the road counts a use of a team template).
-    struct Origin {
-        std::string templateID;
-        std::string packID;
+    // A template offered while typing.
+    struct Offered final : OfferRecord {
+        explicit Offered(TemplateOffers::Offer offer) : offer(std::move(offer)) {}
+        TemplateOffers::Offer offer;
     };
     struct Expanded {
         CommandResult result;
-        std::optional<Origin> origin;
+        std::optional<TemplateOrigin> origin;  // the road counts a use of a team template
     };
     // The text to type for a template or a package's expansion: its wording chosen (`whole`),
     // fitted to the text before it, the user's details in its named fields; a template's use

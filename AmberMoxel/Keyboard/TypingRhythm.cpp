@@ -33,7 +33,7 @@ double TypingRhythm::hold() const {
 }
 
 TypingActivity::TypingActivity(std::function<Token()> begin, std::function<void(Token)> end)
-    : begin_(begin ? std::move(begin) : [] { return Token(std::string(reason)); }),
+    : begin_(begin ? std::move(begin) : [] { return Token(reason); }),
       end_(end ? std::move(end) : [](Token) {}) {}
 
 TypingActivity::~TypingActivity() { update(false); }

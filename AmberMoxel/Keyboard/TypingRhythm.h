@@ -1,9 +1,9 @@
 #pragma once
 // How fast the user types (the wait before a suggestion shows), and the activity held while
 // suggestions are ready.
-#include <any>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace moxel {
@@ -23,7 +23,8 @@ struct TypingRhythm {
 
 class TypingActivity {
 public:
-    using Token = std::any;
+    // What an activity is held by: on this system, the reason it was taken with.
+    using Token = std::string;
     // Without arguments the activity is the platform's: on this system, nothing is napped
     // while the user types elsewhere, so the default begin and end only keep the token.
     explicit TypingActivity(std::function<Token()> begin = nullptr, std::function<void(Token)> end = nullptr);

@@ -3,7 +3,6 @@
 // failure as the road needs to know it, the application's steps of a focus change, and what a
 // feature offers in place of the model's words (a line command, a typed expansion, a template
 // offer, a template ready to type).
-#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +15,24 @@
 namespace moxel {
 
 class OfferSource;  // Pipeline/OfferSources.h
+struct Snippet;     // Templates/Snippet.h
+
+// What a source keeps in an offer or command it made; only that source reads it back, as the
+// record type it derived from this one.
+struct OfferRecord {
+    OfferRecord() = default;
+    OfferRecord(const OfferRecord&) = default;
+    OfferRecord& operator=(const OfferRecord&) = default;
+    virtual ~OfferRecord() = default;
+};
+
+// Where a typed template came from: the template and the pack that holds it.
+struct TemplateOrigin {
+    std::string templateID;
+    std::string packID;
+
+    bool operator==(const TemplateOrigin&) const = default;
+};
 
 // Stops a piece of outside work (a field read, a model request); may be empty.
 using RoadCancel = std::function<void()>;
@@ -63,12 +80,12 @@ enum class FocusStep {
     scheduleMarksRead,     // the marks of the new element are asked for in a quarter second
 };
 
-// A line command recognised on the caret's line. `work` is the command machinery's own.
+// A line command recognised on the caret's line. `work` is the recognising source's own.
 struct LineCommand {
     int64_t replace = 0;  // UTF-16 units before the line's end that the command replaces
     std::string label;
     bool note = false;    // its time saved counts as a note (the instruction model is warmed)
-    std::any work;
+    std::shared_ptr<const OfferRecord> work;
     std::weak_ptr<OfferSource> source;  // the source that recognised it runs it
 };
 
@@ -78,8 +95,8 @@ struct RoadTemplate {
     int stops = 0;                // tab stops to walk (two or more start a walk)
     int stopCharacters = 0;       // characters covered by the stops' ranges
     std::optional<std::string> styledText;  // the visible text when typed with styles kept
-    std::any snippet;             // the parsed template
-    std::any origin;              // where it came from; empty for a typed expansion
+    std::shared_ptr<const Snippet> snippet;  // the parsed template
+    std::optional<TemplateOrigin> origin;    // where it came from; none for a typed expansion
 };
 
 // A typed expansion the text before the caret ends with.
@@ -93,7 +110,7 @@ struct Expansion {
 struct TemplateOffer {
     int64_t replace = 0;  // UTF-16 units before the caret that the template replaces
     std::string preview;
-    std::any offer;       // the template machinery's own record
+    std::shared_ptr<const OfferRecord> offer;  // the offering source's own record
     std::weak_ptr<OfferSource> source;  // the source that offered it renders it
 };
 

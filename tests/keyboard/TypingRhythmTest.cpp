@@ -1,6 +1,8 @@
 // Typing rhythm (the wait before a suggestion shows) and the typing activity.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Keyboard/TypingRhythm.h"
 
 namespace moxel {
@@ -44,8 +46,8 @@ TEST(TypingRhythm, KeepsTheLatestEightGaps) {
 TEST(TypingActivity, HeldExactlyWhileWanted) {
     int begun = 0, ended = 0;
     {
-        TypingActivity a([&] { return TypingActivity::Token(++begun); }, [&](TypingActivity::Token t) {
-            EXPECT_EQ(std::any_cast<int>(t), begun);
+        TypingActivity a([&] { return std::to_string(++begun); }, [&](TypingActivity::Token t) {
+            EXPECT_EQ(t, std::to_string(begun));
             ++ended;
         });
         a.update(false);

@@ -283,6 +283,59 @@ TEST(TemplatesInTheRoad, NoTemplateIsOfferedInACodeEditorOrTerminal) {
     }
 }
 
+// A source reads back only the records it made: given another source's offer or command, the
+// template source renders, dismisses, makes and runs nothing, and the extensions' source runs
+// nothing of the template source's command.
+TEST(TemplatesInTheRoad, ASourceActsOnlyOnTheRecordsItMade) {
+    struct Foreign final : OfferRecord {};
+    TemplateRoad road;
+    const SuggestionPipeline& pipeline = road.rig->model->pipeline();
+    std::shared_ptr<TemplateOfferSource> templates;
+    std::shared_ptr<ExtensionOffers> offers;
+    for (const auto& source : pipeline.ports().offers->sources()) {
+        if (auto found = std::dynamic_pointer_cast<TemplateOfferSource>(source)) templates = found;
+        if (auto found = std::dynamic_pointer_cast<ExtensionOffers>(source)) offers = found;
+    }
+    ASSERT_TRUE(templates && offers);
+    road.rig->show("Hi Sam,\nThank you for your o");
+    road.rig->type("r");
+    ASSERT_TRUE(offeredOrAsked(road));
+    ASSERT_TRUE(pipeline.pendingOffer().has_value());
+    const std::optional<FieldSnapshot> field = pipeline.externalField();
+    ASSERT_TRUE(field.has_value());
+
+    TemplateOffer foreignOffer = *pipeline.pendingOffer();
+    foreignOffer.offer = std::make_shared<const Foreign>();
+    EXPECT_FALSE(templates->expand(foreignOffer, field).has_value());
+    templates->dismissed(foreignOffer, field);
+    EXPECT_TRUE(templates->offer("Hi Sam,\nThank you for your or", field).has_value())
+        << "another source's record dismisses nothing";
+    std::optional<RoadTemplate> own = templates->expand(*pipeline.pendingOffer(), field);
+    ASSERT_TRUE(own.has_value());
+    EXPECT_EQ(own->text, "Thank you for your order, it ships today.");
+
+    std::optional<LineCommand> trigger = templates->lineCommand("Regards\n;sig", "", field);
+    ASSERT_TRUE(trigger.has_value());
+    LineCommand foreign = *trigger;
+    foreign.work = std::make_shared<const Foreign>();
+    const std::shared_ptr<OfferSource> runners[] = {templates, offers, offers};
+    const LineCommand commands[] = {foreign, foreign, *trigger};
+    for (int i = 0; i < 3; ++i) {
+        int finished = 0;
+        runners[i]->run(commands[i], *field, [&] { ++finished; });
+        road.rig->fakes.queue->drain();
+        EXPECT_EQ(finished, 1) << i;
+    }
+    EXPECT_EQ(road.rig->shown(), "Hi Sam,\nThank you for your or");
+    std::optional<std::string> failure;
+    templates->make(foreign, "Regards\n", [&](std::optional<CommandResult> result, std::string sentence) {
+        EXPECT_FALSE(result.has_value());
+        failure = sentence;
+    });
+    road.rig->fakes.queue->drain();
+    EXPECT_EQ(failure, "That did not work");
+}
+
 // In an own editor the trigger's template goes in unchanged; no time saved is recorded there.
 TEST(TemplatesInTheRoad, ATriggerInAnOwnEditorIsReplacedByItsTemplate) {
     TemplateRoad road;

@@ -31,7 +31,7 @@ protected:
                 t.text = std::string(40, 'a');
                 t.stops = offerStops;
                 t.stopCharacters = offerStops >= 2 ? 5 : 0;
-                t.origin = std::string("address");
+                t.origin = TemplateOrigin{"address", "pack"};
                 return std::optional<Template>(t);
             };
             s.presentFill = [this](const Template& t, const FieldSnapshot&, int64_t deleting, const std::string& note,
