@@ -599,7 +599,9 @@ TEST_F(ModelDownload, CancelledBeforeStartingSendsNothing) {
 
 TEST_F(ModelDownload, CancelledDuringATransferKeepsWhatArrived) {
     HubStandIn gateway;
-    HubFile content = HubFile::generated(2 * 1'048'576, 18);
+    // Progress comes in steps of half a percent: the hold falls on a step's first byte, so the
+    // step's report means every byte before the hold has arrived, however the stream was cut.
+    HubFile content = HubFile::generated(2'000'000, 18);
     auto gate = std::make_shared<Gate>();
     BuiltInModel model = serveModel(gateway, content, {.holdAfter = 600'000, .gate = gate});
     std::stop_source stop;
