@@ -8,7 +8,7 @@ namespace moxel {
 
 namespace {
 
-class PortalLook final : public DesktopLook {
+class PortalLook final : public DesktopLookPreference {
 public:
     bool dark() const override { return appearance_.dark(); }
 
@@ -18,7 +18,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DesktopLook> makeDesktopLook() { return std::make_unique<PortalLook>(); }
+std::unique_ptr<DesktopLookPreference> makeDesktopLook() { return std::make_unique<PortalLook>(); }
 
 void ringDesktopBell() { X11Bell::ring(); }
 

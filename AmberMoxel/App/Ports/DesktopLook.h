@@ -5,15 +5,15 @@
 
 namespace moxel {
 
-class DesktopLook {
+class DesktopLookPreference {
 public:
-    virtual ~DesktopLook() = default;
+    virtual ~DesktopLookPreference() = default;
     // Whether the desktop prefers a dark look, following its choice as it changes.
     virtual bool dark() const = 0;
 };
 
 // Needs the application object.
-std::unique_ptr<DesktopLook> makeDesktopLook();
+std::unique_ptr<DesktopLookPreference> makeDesktopLook();
 // The display server's bell; nothing without a display.
 void ringDesktopBell();
 

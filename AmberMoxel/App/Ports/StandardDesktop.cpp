@@ -42,7 +42,7 @@ private:
     std::function<bool(const KeyEvent&)> handler_;
 };
 
-StandardDesktop::StandardDesktop(std::function<std::unique_ptr<DesktopLook>()> look) : makeLook_(std::move(look)) {}
+StandardDesktop::StandardDesktop(std::function<std::unique_ptr<DesktopLookPreference>()> look) : makeLook_(std::move(look)) {}
 
 StandardDesktop::~StandardDesktop() {
     for (auto& [id, filter] : filters_)

@@ -11,12 +11,12 @@
 
 namespace moxel {
 
-class DesktopLook;
+class DesktopLookPreference;
 
 class StandardDesktop : public AppDesktop {
 public:
     // `look` makes the desktop's light or dark look on first use (none: never dark).
-    explicit StandardDesktop(std::function<std::unique_ptr<DesktopLook>()> look = {});
+    explicit StandardDesktop(std::function<std::unique_ptr<DesktopLookPreference>()> look = {});
     ~StandardDesktop() override;
 
     int ownPID() override;
@@ -37,8 +37,8 @@ public:
 
 private:
     class Filter;
-    std::function<std::unique_ptr<DesktopLook>()> makeLook_;
-    std::unique_ptr<DesktopLook> appearance_;
+    std::function<std::unique_ptr<DesktopLookPreference>()> makeLook_;
+    std::unique_ptr<DesktopLookPreference> appearance_;
     int next_ = 1;
     std::map<int, std::unique_ptr<Filter>> filters_;
 };

@@ -26,7 +26,7 @@ void installDesktopServices() {
     if (!NetworkFetch::transport()) NetworkFetch::setTransport(std::make_shared<CurlPinnedTransport>());
 }
 
-std::function<std::unique_ptr<DesktopLook>()> desktopLook() {
+std::function<std::unique_ptr<DesktopLookPreference>()> desktopLook() {
     return [] { return makeDesktopLook(); };
 }
 

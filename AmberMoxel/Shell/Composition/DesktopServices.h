@@ -9,7 +9,7 @@
 namespace moxel {
 
 struct AppModelOptions;
-class DesktopLook;
+class DesktopLookPreference;
 
 // The process-wide seams, each set once when still empty: the key poster the keyboard tap gives
 // held keys back through, and the transport extension fetches go out on.
@@ -21,6 +21,6 @@ void installDesktopServices();
 void addDesktopServices(AppModelOptions& options);
 
 // Makes the desktop's light or dark look (the settings portal), for a StandardDesktop.
-std::function<std::unique_ptr<DesktopLook>()> desktopLook();
+std::function<std::unique_ptr<DesktopLookPreference>()> desktopLook();
 
 }  // namespace moxel
