@@ -28,7 +28,7 @@
 #include "Inference/InferenceCenter.h"
 #include "Kit/SettingsSummary.h"
 #include "Keyboard/KeyTapBackend.h"
-#include "Keyboard/ShowKey.h"
+#include "Keyboard/HoldWatcher.h"
 #include "Keyboard/ShowKeyWords.h"
 #include "Keyboard/TypingRhythm.h"
 #include "Keys/AcceptKey.h"

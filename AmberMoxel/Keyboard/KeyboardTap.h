@@ -15,7 +15,7 @@
 #include "Keyboard/KeyClaims.h"
 #include "Keyboard/KeyHandlers.h"
 #include "Keyboard/KeyTapBackend.h"
-#include "Keyboard/ShowKey.h"
+#include "Keyboard/HoldWatcher.h"
 #include "Keys/AcceptKey.h"
 
 namespace moxel {

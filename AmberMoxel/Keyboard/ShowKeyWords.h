@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Keyboard/ShowKey.h"
+#include "Keys/ShowKey.h"
 
 namespace moxel {
 

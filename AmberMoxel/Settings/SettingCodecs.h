@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Keyboard/ShowKey.h"
+#include "Keys/ShowKey.h"
 #include "Platform/Preferences.h"
 #include "Platform/SystemTextSettings.h"
 #include "Settings/SettingValues.h"

@@ -19,7 +19,7 @@
 
 #include "Accessibility/FieldSnapshot.h"
 #include "Accessibility/MarkSource.h"
-#include "Keyboard/ShowKey.h"
+#include "Keyboard/HoldWatcher.h"
 #include "Platform/Preferences.h"
 #include "Scheduling/DelayedWork.h"
 #include "Typing/TypoField.h"

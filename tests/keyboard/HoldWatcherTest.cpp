@@ -1,7 +1,7 @@
 // The hold-to-show key: the state machine's table and the watcher that holds a chord back.
 #include <gtest/gtest.h>
 
-#include "Keyboard/ShowKey.h"
+#include "Keyboard/HoldWatcher.h"
 #include "Platform/Clock.h"
 
 namespace moxel {
