@@ -450,11 +450,11 @@ TEST(KitLooks, NoViewSpellsAColourOfItsOwn) {
         "Kit/qml/KitGallery.qml",     // shows the palette itself
         "Kit/qml/AppSwitch.qml",      // the knob is white in every look
         "Overlay/qml/KeyCapHint.qml", // drawn over other applications, in their look
+        "Suggestion/qml/SpinnerMark.qml", // the same grey in every look, also over other applications
     };
     // Not yet on the palette; each leaves this list when it moves over.
     const QStringList pending{
         "Overlay/qml/CardSurface.qml", "Overlay/qml/CaretCard.qml", "Suggestion/qml/GuessTipCard.qml",
-        "Suggestion/qml/SpinnerMark.qml", "Extensions/qml/ConsentAlert.qml", "Updater/qml/UpdateWindow.qml",
     };
     const QRegularExpression colour(
         R"re("#[0-9A-Fa-f]{3,8}"|\bQt\.(rgba|rgb|hsla|hsva|darker|lighter)\(|:\s*"(white|black|red|green|blue|grey|gray)")re");

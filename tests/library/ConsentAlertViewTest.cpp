@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 
 #include "Extensions/ConsentAlert.h"
+#include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
 #include "support/QtTestApp.h"
 #include "support/SourceTree.h"
@@ -75,6 +76,31 @@ TEST(ConsentAlertView, AsksInTurnAndClosingRefuses) {
     qInstallMessageHandler(previous);
     viewWarnings = nullptr;
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+// In the dark look the alert is a dark window with light words, as every other window of the program.
+TEST(ConsentAlertView, FollowsTheDarkLook) {
+    testing::qtApp();
+    Kit::registerTypes();
+    DesktopLook dark;
+    dark.dark = true;
+    KitAppearance::shared().setDesktop(dark);
+    ExtensionPackage package;
+    package.id = "test.fetcher";
+    package.name = "Fetcher";
+    {
+        ConsentAlert alert;
+        alert.ask(Consent::network(package, std::nullopt, "computer"), [](bool) {});
+        auto* window = qobject_cast<QQuickWindow*>(alert.window());
+        ASSERT_TRUE(window);
+        EXPECT_LT(window->color().lightnessF(), 0.3) << window->color().name().toStdString();
+        for (const char* name : {"consent-title", "consent-detail"}) {
+            QObject* text = window->findChild<QObject*>(name);
+            ASSERT_TRUE(text) << name;
+            EXPECT_GT(text->property("color").value<QColor>().lightnessF(), 0.6) << name;
+        }
+    }
+    KitAppearance::shared().setDesktop(DesktopLook{});
 }
 
 TEST(ConsentAlertView, QmlLintFindsNothing) {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import AmberMoxel.Kit
 import "../../Permissions/qml"
 
 // A question about an extension: its title, its explanation and the two answers. Closing the
@@ -13,7 +14,7 @@ Window {
     width: 420
     height: content.implicitHeight + 40
     minimumWidth: 320
-    color: "#f4efe7"
+    color: Colours.desk
 
     // The alert hides itself once no question is left.
     onClosing: function (close) {
@@ -39,7 +40,7 @@ Window {
             text: consentAlert ? consentAlert.title : ""
             font.pixelSize: 15
             font.weight: Font.DemiBold
-            color: "#1f1c19"
+            color: Colours.ink
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
@@ -50,7 +51,7 @@ Window {
             wrapMode: Text.Wrap
             text: consentAlert ? consentAlert.detail : ""
             font.pixelSize: 13
-            color: "#4a443d"
+            color: Colours.inkNote
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

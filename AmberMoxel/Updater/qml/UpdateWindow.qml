@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import AmberMoxel.Kit
 import "../../Permissions/qml"
 
 // The updater's window: what was found, the download, and the install-and-relaunch button.
@@ -12,7 +13,7 @@ Window {
     width: 420
     height: content.implicitHeight + 40
     minimumWidth: 320
-    color: "#f4efe7"
+    color: Colours.desk
 
     readonly property string phase: updates ? updates.state : "idle"
     readonly property bool working: phase === "checking" || phase === "downloading" || phase === "installing"
@@ -36,7 +37,7 @@ Window {
             text: updates ? updates.title : ""
             font.pixelSize: 15
             font.weight: Font.DemiBold
-            color: "#1f1c19"
+            color: Colours.ink
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
@@ -48,7 +49,7 @@ Window {
             visible: text !== ""
             text: updates ? updates.detail : ""
             font.pixelSize: 13
-            color: "#4a443d"
+            color: Colours.inkNote
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
