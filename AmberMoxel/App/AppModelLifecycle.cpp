@@ -341,7 +341,7 @@ void AppModel::wireServiceCallbacks() {
         downloadsObserver_ = downloads->observe([this, live](ModelDownloads::Field field) {
             if (!live()) return;
             if (field == ModelDownloads::Field::downloading || field == ModelDownloads::Field::problems ||
-                field == ModelDownloads::Field::installed)
+                field == ModelDownloads::Field::installed || field == ModelDownloads::Field::retry)
                 emit readinessChanged();
         });
     // New accept keys or a new show chord are grabbed from now on.

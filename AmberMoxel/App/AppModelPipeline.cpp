@@ -168,18 +168,23 @@ std::string AppModel::failedLine(const std::string& name, const std::string& pro
 std::string AppModel::readiness() const {
     const MoxelStatus now = moxelStatus();
     const std::string& chosen = inference_->builtInModelID();
+    auto chosenName = [&] {
+        for (const auto& model : inference_->catalogue())
+            if (model.id == chosen) return model.name;
+        return std::string("On this computer");
+    };
+    const auto& downloads = inference_->downloads();
     if (now == MoxelStatus::noModel && inference_->source() == InferenceSource::builtIn) {
-        if (const auto& downloads = inference_->downloads(); downloads && !downloads->installed().count(chosen)) {
-            if (auto problem = downloads->problems().find(chosen); problem != downloads->problems().end()) {
-                std::string name = "On this computer";
-                for (const auto& model : inference_->catalogue())
-                    if (model.id == chosen) {
-                        name = model.name;
-                        break;
-                    }
-                return failedLine(name, problem->second);
-            }
+        if (downloads && !downloads->installed().count(chosen)) {
+            if (auto problem = downloads->problems().find(chosen); problem != downloads->problems().end())
+                return failedLine(chosenName(), problem->second);
         }
+    }
+    // A download waiting to try again says so, and why.
+    if (now == MoxelStatus::downloading && downloads && downloads->retry() && downloads->downloading() == chosen) {
+        std::string sentence = downloads->retry()->sentence();
+        if (!sentence.empty() && sentence[0] >= 'A' && sentence[0] <= 'Z') sentence[0] = char(sentence[0] - 'A' + 'a');
+        return "Downloading " + chosenName() + ": " + sentence;
     }
     return statusLine(now, inference_->catalogue(), chosen);
 }

@@ -258,6 +258,9 @@ QVariantMap ModelPageModel::row(const BuiltInModel& m, bool writing) const {
     row["downloading"] = active;
     row["progress"] = active ? (preparing && *preparing == m.id ? std::max(0.0, partial) : downloads->progress()) : 0.0;
     row["checking"] = active && downloads && downloads->checking();
+    row["retry"] = active && downloads && downloads->downloading() == m.id && downloads->retry()
+                       ? text(downloads->retry()->sentence())
+                       : QString();
     row["bytes"] = double(m.downloadBytes());
     row["partial"] = partial;
     row["problem"] = problem;

@@ -226,6 +226,7 @@ QVariantMap OnboardingModel::download() const {
         progress = waiting ? partial.value_or(0) : (downloads ? downloads->progress() : 0);
         phase = !waiting && checking ? 2 : 0;
         action = QStringLiteral("Cancel");
+        if (!waiting && downloads && downloads->retry()) note = text(downloads->retry()->sentence());
     } else if (installed) {
         detail = models.size() < 2 ? QStringLiteral("It runs on this computer, even offline.")
                                    : QStringLiteral("You can change models later in Models.");

@@ -78,10 +78,11 @@ ModelDownloads::ModelDownloads(Token, Path hub, Path stamps, std::shared_ptr<Mai
     };
     refused_ = [](const BuiltInModel&) { return false; };
     fetch_ = [hub = hub_](const BuiltInModel& file, const Path& stamps, const Progress& progress,
-                          std::stop_token stop) {
+                          const Retrying& retrying, std::stop_token stop) {
         // The process's gateway tokens and notices, a first pause of 1 s between attempts.
         ModelFiles::DownloadOptions options;
         options.retryDelay = 1.0;
+        options.retrying = retrying;
         ModelFiles::download(file, hub, stamps, options, progress, stop);
     };
 }
@@ -125,12 +126,20 @@ void ModelDownloads::setOnDisk(BuildTest onDisk) {
 }
 
 void ModelDownloads::setFetch(Fetch fetch) {
+    if (!fetch) return;
+    fetch_ = [fetch = std::move(fetch)](const BuiltInModel& file, const Path& stamps, const Progress& progress,
+                                        const Retrying&, std::stop_token stop) { fetch(file, stamps, progress, stop); };
+}
+
+void ModelDownloads::setFetch(ReportingFetch fetch) {
     if (fetch) fetch_ = std::move(fetch);
 }
 
 void ModelDownloads::setDownloading(std::optional<std::string> id) {
     if (downloading_ == id) return;
     downloading_ = std::move(id);
+    // A retry belongs to the download that was waiting.
+    setRetry(std::nullopt);
     notify(Field::downloading);
 }
 
@@ -138,6 +147,14 @@ void ModelDownloads::setProgress(double value) {
     if (progress_ == value) return;
     progress_ = value;
     notify(Field::progress);
+    if (retry_ && value > retryProgress_) setRetry(std::nullopt);
+}
+
+void ModelDownloads::setRetry(std::optional<DownloadRetry> value) {
+    if (retry_ == value) return;
+    retry_ = std::move(value);
+    retryProgress_ = progress_;
+    notify(Field::retry);
 }
 
 void ModelDownloads::setChecking(bool value) {
@@ -295,7 +312,13 @@ void ModelDownloads::download(const BuiltInModel& model, Known known, std::funct
                 Progress progress = [relay, other, bytes, total](double f) {
                     relay->report(std::min((other + f * bytes) / total, 1.0), f == 1.0);
                 };
-                fetch(file, stamps, progress, stop);
+                Retrying retrying = [weak, id, queue](const DownloadRetry& retry) {
+                    queue->post([weak, id, retry] {
+                        auto self = weak.lock();
+                        if (self && self->downloading_ == id) self->setRetry(retry);
+                    });
+                };
+                fetch(file, stamps, progress, retrying, stop);
             }
         } catch (...) {
             ending.failed = true;

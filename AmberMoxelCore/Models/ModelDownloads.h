@@ -24,6 +24,7 @@
 
 #include "Models/BuiltInModel.h"
 #include "Models/ModelCleanup.h"
+#include "Models/ModelFiles.h"
 #include "Platform/MainQueue.h"
 
 namespace moxel {
@@ -58,6 +59,11 @@ public:
     // (from any thread) and throws on failure. Cancelled through `stop`.
     using Fetch = std::function<void(const BuiltInModel& file, const Path& stamps, const Progress& progress,
                                      std::stop_token stop)>;
+    // Told, from the worker, before a transfer that made no headway is tried again.
+    using Retrying = std::function<void(const DownloadRetry&)>;
+    // A fetch that also tells of its retries.
+    using ReportingFetch = std::function<void(const BuiltInModel& file, const Path& stamps, const Progress& progress,
+                                              const Retrying& retrying, std::stop_token stop)>;
     using BuildTest = std::function<bool(const BuiltInModel& build)>;
     using Known = std::function<std::vector<BuiltInModel>()>;
 
@@ -76,7 +82,7 @@ public:
     };
 
     // The observable fields, as named to observers.
-    enum class Field { installed, newest, partial, downloading, progress, checking, problems, task };
+    enum class Field { installed, newest, partial, downloading, progress, checking, problems, task, retry };
     using Observer = std::function<void(Field)>;
 
     // The short text shown beside a model whose download failed with something other than a
@@ -99,6 +105,9 @@ public:
     double progress() const { return progress_; }
     bool checking() const { return checking_; }
     const std::map<std::string, std::string>& problems() const { return problems_; }
+    // The running download's pending retry: set when a transfer made no headway and waits to be
+    // tried again, cleared when bytes arrive again or the download ends.
+    const std::optional<DownloadRetry>& retry() const { return retry_; }
 
     // Observers hear each field that changed (newest on every refresh). Answers a handle for unobserve.
     size_t observe(Observer observer);
@@ -113,6 +122,7 @@ public:
     void setOnDisk(BuildTest onDisk);
     // How one file is downloaded; the verified, resumable hub download unless replaced.
     void setFetch(Fetch fetch);
+    void setFetch(ReportingFetch fetch);
 
     // Recomputes newest, installed and partial for the known models, and writes the notices
     // beside the chosen builds' files.
@@ -160,6 +170,7 @@ private:
     void setProgress(double value);
     void setChecking(bool value);
     void setProblems(std::map<std::string, std::string> value);
+    void setRetry(std::optional<DownloadRetry> value);
     void clearTask();
     void end(const std::string& id, const Known& known, const std::function<void()>& finished,
              const std::function<void(const Outcome&)>& ended, const Ending& ending);
@@ -171,13 +182,16 @@ private:
     double progress_ = 0;
     bool checking_ = false;
     std::map<std::string, std::string> problems_;
+    std::optional<DownloadRetry> retry_;
+    // The progress when the retry was set: any more clears it.
+    double retryProgress_ = 0;
 
     Path hub_;
     Path stamps_;
     std::shared_ptr<MainQueue> queue_;
     BuildTest onDisk_;
     BuildTest refused_;
-    Fetch fetch_;
+    ReportingFetch fetch_;
     std::map<size_t, Observer> observers_;
     size_t nextObserver_ = 1;
 

@@ -62,6 +62,10 @@ ModelDownloadError::ModelDownloadError(Kind kind) : std::runtime_error(descripti
 
 std::string ModelDownloadError::brief() const { return brief(kind_); }
 
+std::string DownloadRetry::sentence() const {
+    return cause + "; trying again (" + std::to_string(attempt) + " of " + std::to_string(attempts) + ")\u2026";
+}
+
 namespace {
 
 HTTPError cancelled() { return HTTPError(HTTPError::Kind::cancelled, "The download was cancelled."); }
@@ -644,6 +648,7 @@ void ModelFiles::download(const BuiltInModel& model, const Path& hub, const Path
         }
 
         bool refused = false;
+        std::string cause = "No data arrived";
         try {
             ModelTransfer::fetch(model, offset, partial, options.configuration, progress, stop, written);
         } catch (const HTTPError& error) {
@@ -656,6 +661,7 @@ void ModelFiles::download(const BuiltInModel& model, const Path& hub, const Path
                                              : ModelDownloadError::Kind::cannotConnect);
             }
             Log::info("MODELS", std::string("Transfer of ") + model.file + " ended early: " + error.what());
+            cause = error.kind() == HTTPError::Kind::timedOut ? "The server stopped answering" : "The connection dropped";
         } catch (const ModelDownloadError&) {
             if (stop.stop_requested()) throw cancelled();
             throw;
@@ -669,6 +675,7 @@ void ModelFiles::download(const BuiltInModel& model, const Path& hub, const Path
                 continue;
             }
             refused = step.kind() == DownloadStep::Kind::refused;
+            cause = refused ? "The server refused the download" : "The server is busy";
         } catch (const fs::filesystem_error& error) {
             if (stop.stop_requested()) throw cancelled();
             // A full disk: what was written goes, so the disk is not left full.
@@ -693,8 +700,9 @@ void ModelFiles::download(const BuiltInModel& model, const Path& hub, const Path
         }
         ++stalled;
         if (now < model.bytes) {
-            if (stalled >= 5) throw ModelDownloadError(ModelDownloadError::Kind::interrupted);
+            if (stalled >= maxStalls) throw ModelDownloadError(ModelDownloadError::Kind::interrupted);
             double pause = options.retryDelay * std::pow(2.0, stalled - 1);
+            if (options.retrying) options.retrying(DownloadRetry{stalled + 1, maxStalls, pause, cause});
             if (!clock->sleepFor(duration(pause), stop)) throw cancelled();
         }
         checkCancelled(stop);

@@ -21,6 +21,18 @@
 
 namespace moxel {
 
+// A transfer that made no headway and is about to be tried again: which try comes next, of how
+// many, after how long a pause, and what went wrong in words ("The server is busy").
+struct DownloadRetry {
+    int attempt = 1;
+    int attempts = 1;
+    double seconds = 0;
+    std::string cause;
+    bool operator==(const DownloadRetry&) const = default;
+    // "The server is busy; trying again (2 of 4)…"
+    std::string sentence() const;
+};
+
 // The user-facing error of model files and downloads.
 class ModelDownloadError : public std::runtime_error {
 public:
@@ -51,6 +63,8 @@ public:
     static constexpr int64_t spareBytes = 200'000'000;
     // Times one download may throw its partial file away and start over before it gives up.
     static constexpr int maxRestarts = 3;
+    // Tries of a transfer in a row that bring no byte before the download ends as interrupted.
+    static constexpr int maxStalls = 5;
 
     // The hub folder for these environment variables and home folder: HF_HUB_CACHE, else
     // HF_HOME/hub, else ~/.cache/huggingface/hub (empty values count as unset).
@@ -102,6 +116,8 @@ public:
         // Pauses run on this clock (nothing: the continuous clock).
         std::shared_ptr<Clock> clock;
         NoticeText notice = &ModelNotices::text;
+        // Told before each pause between tries, from the downloading thread.
+        std::function<void(const DownloadRetry&)> retrying;
     };
 
     // Brings the model's file into the hub, whole, verified and linked, resuming a partial

@@ -1,7 +1,8 @@
 // The first run without a connection, over a real app model offscreen: the built-in choice's
 // download from a model hub whose name does not resolve, and from one whose port refuses. The
 // download fails without waiting and without pauses, and the wizard's card, the Write tab's
-// readiness line and the status panel's line all say the same failure until the user acts.
+// readiness line and the status panel's line all say the same failure until the user acts. A hub
+// that is busy: each view tells of the retry while the download waits to try again.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -27,6 +28,7 @@
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
+#include "support/HubStandIn.h"
 #include "support/QtTestApp.h"
 
 namespace fs = std::filesystem;
@@ -151,6 +153,84 @@ TEST(OfflineFirstRun, UnreachableHubFailsAtOnceAndEveryViewSaysSo) {
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
+}
+
+TEST(OfflineFirstRun, ABusyHubsRetriesShowInEveryViewUntilBytesArrive) {
+    prepareViews();
+    std::string pattern = (fs::temp_directory_path() / "AmberMoxel-tests-busy-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
+    const fs::path root = pattern;
+    const char* previousHub = std::getenv("HF_HUB_CACHE");
+    const std::string keptHub = previousHub ? previousHub : "";
+    ::setenv("HF_HUB_CACHE", (root / "hub").c_str(), 1);
+
+    test::HubStandIn gateway;
+    const test::HubFile content = test::HubFile::generated(200'000, 5);
+    BuiltInModel writer;
+    writer.id = "busy-writer";
+    writer.name = "Busy Writer";
+    writer.repository = "maker/busy-writer";
+    writer.sha256 = content.sha256();
+    writer.revision = writer.sha256.substr(0, 40);
+    writer.file = "busy-writer.gguf";
+    writer.bytes = content.size();
+    writer.source = ModelSource::gateway(gateway.url("/gw/"));
+    const std::string path = "/gw/m/" + writer.sha256 + "/" + writer.file;
+    auto gate = std::make_shared<test::Gate>();
+    gateway.serve(path, content, {.holdAfter = 1000, .gate = gate});
+    gateway.once(path, {.status = 503});
+
+    auto store = std::make_shared<MemoryPreferences>();
+    store->set(PreferenceValue(std::string("builtIn")), "inferenceSource");
+    store->set(PreferenceValue(writer.id), "builtInModel");
+    AppModelOptions options;
+    options.preferences = store;
+    options.runningUnderTests = true;
+    options.seams.catalogue = std::vector<BuiltInModel>{writer};
+    addDesktopServices(options);
+    auto model = std::make_unique<AppModel>(std::move(options));
+    auto window = std::make_unique<MainWindow>(*model);
+    window->open();
+    auto panel = std::make_unique<MenuBarPanel>(panelHostOf(*model), MenuBarPanel::Actions{});
+    OnboardingModel& wizard = *window->onboardingModel();
+
+    wizard.choose(QString::fromStdString(writer.id));
+    wizard.startDownload();
+    auto downloads = model->inference().downloads();
+    ASSERT_TRUE(waitFor([&] { return downloads->retry().has_value(); }, std::chrono::seconds(20)))
+        << "no retry was told";
+    EXPECT_EQ(downloads->retry()->cause, "The server is busy");
+    const QString line = QString::fromUtf8("Downloading Busy Writer: the server is busy; trying again (2 of 5)\u2026");
+    const QString note = QString::fromUtf8("The server is busy; trying again (2 of 5)\u2026");
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return window->readiness() == line && panel->statusText() == line &&
+                   wizard.download().value("note").toString() == note;
+        },
+        std::chrono::seconds(1)))
+        << "Write tab: " << window->readiness().toStdString() << "\npanel: " << panel->statusText().toStdString()
+        << "\nwizard: " << wizard.download().value("note").toString().toStdString();
+    EXPECT_EQ(model->moxelStatus(), MoxelStatus::downloading);
+
+    // The next try brings bytes: the retry is over and every view says the download goes on.
+    ASSERT_TRUE(gate->waitUntilReached(1, std::chrono::seconds(20)));
+    EXPECT_TRUE(waitFor([&] { return !downloads->retry().has_value(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return window->readiness() == "Downloading Busy Writer\u2026" && panel->statusText() == window->readiness() &&
+                   wizard.download().value("note").toString().isEmpty();
+        },
+        std::chrono::seconds(1)))
+        << window->readiness().toStdString();
+
+    panel.reset();
+    window.reset();
+    model.reset();
+    gate->open();
+    if (previousHub) ::setenv("HF_HUB_CACHE", keptHub.c_str(), 1);
+    else ::unsetenv("HF_HUB_CACHE");
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
 }
 
 TEST(OfflineFirstRun, OllamaChoiceWithNothingListeningAnswersAtOnce) {

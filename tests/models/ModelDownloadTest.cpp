@@ -325,9 +325,16 @@ TEST_F(ModelDownload, TransfersWithoutHeadwayPauseLongerThenGiveUp) {
     gateway.once(path(model), {.status = 503});
     gateway.once(path(model), {.status = 429});
     gateway.once(path(model), {.dropAfter = 1000});
+    std::vector<DownloadRetry> retries;
+    options_.retrying = [&](const DownloadRetry& retry) { retries.push_back(retry); };
 
     EXPECT_EQ(run(model), Kind::interrupted);
     EXPECT_EQ(clock_->pauses(), (std::vector<double>{1, 2, 1, 2, 4, 8}));
+    // Each pause is told before it starts: the try that comes next, of how many, and why.
+    const std::string busy = "The server is busy";
+    EXPECT_EQ(retries, (std::vector<DownloadRetry>{{2, 5, 1, busy}, {3, 5, 2, busy}, {2, 5, 1, busy},
+                                                   {3, 5, 2, busy}, {4, 5, 4, busy}, {5, 5, 8, busy}}));
+    EXPECT_EQ(retries.front().sentence(), "The server is busy; trying again (2 of 5)\u2026");
     EXPECT_EQ(gateway.requestCount(), 8u);
     // What came is kept for the next call.
     EXPECT_EQ(fs::file_size(ModelFiles::partialPath(model, hub_)), 1000u);

@@ -2,9 +2,10 @@ import QtQuick
 import AmberMoxel.Kit
 
 // A download's line: the bar and a caption. `phase` 0 running, 1 paused, 2 checking. The caption
-// is "Starting…" until bytes arrive, the percentage (copper; ink3 while paused), then the paused
-// note in the warning colour, or the bytes received of the total, or " · Checking…"; `lead`
-// words go in front followed by " · ". A hidden widest text keeps the caption's width steady.
+// is the percentage (copper; ink3 while paused) and the note in the warning colour when there is
+// one (why a paused download stopped, a running one's retry), else "Starting…" until bytes
+// arrive, or the bytes received of the total, or " · Checking…"; `lead` words go in front
+// followed by " · ". A hidden widest text keeps the caption's width steady.
 // A progress or size that is not a number is refused: no numbers are shown.
 Item {
     id: root
@@ -21,9 +22,9 @@ Item {
     readonly property string caption: {
         if (!figures.valid) return esc(leadText)
         var percent = "<b><font color=\"" + percentColor + "\">" + figures.percentText + "</font></b>"
-        if (phase === 0 && figures.received === 0) return esc(leadText) + "Starting\u2026"
-        if (phase === 1 && note.length > 0)
+        if (phase !== 2 && note.length > 0)
             return esc(leadText) + percent + " \u00B7 <font color=\"" + Colours.warning + "\">" + esc(note) + "</font>"
+        if (phase === 0 && figures.received === 0) return esc(leadText) + "Starting\u2026"
         if (phase === 2) return esc(leadText) + percent + " \u00B7 Checking\u2026"
         if (showsBytes) return esc(leadText) + percent + " \u00B7 " + figures.receivedText + " of " + figures.totalText
         return esc(leadText) + percent

@@ -66,7 +66,7 @@ Item {
                 progress: item.running ? (item.row.progress || 0) : Math.max(0, item.row.partial || 0)
                 bytes: item.row.bytes || 0
                 phase: item.running ? (item.row.checking ? 2 : 0) : 1
-                note: item.running ? "" : (item.row.problem || "")
+                note: item.running ? (item.row.retry || "") : (item.row.problem || "")
                 barWidth: 120
             }
             Row {
