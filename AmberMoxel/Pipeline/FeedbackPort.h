@@ -15,6 +15,8 @@ public:
 
     // A notice with a title and a message, shown now.
     virtual void notice(const std::string& title, const std::string& message) = 0;
+    // A notice about the model in use, with a button that opens the Model page.
+    virtual void modelNotice(const std::string& title, const std::string& message) = 0;
     virtual void react(MoxelReaction reaction) = 0;
     // A failure told beside the caret of one of the application's own editors.
     virtual void actionNotice(const std::string& text) = 0;

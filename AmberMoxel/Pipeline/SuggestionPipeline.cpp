@@ -505,7 +505,7 @@ void SuggestionPipeline::suggestionMissed(bool automatic, bool modelAsked) {
     if (slowMisses_ > 5 || asked)
         tellNoSuggestion(external_ ? "The model didn\u2019t answer within 2 seconds. Choose a faster model."
                                    : "The model didn\u2019t answer within 2 seconds. Choose a faster model, or press Suggest.",
-                         asked, "", slowQuiet);
+                         asked, "", slowQuiet, true);
 }
 
 void SuggestionPipeline::remember(const std::string& key, double now) {
@@ -520,7 +520,8 @@ void SuggestionPipeline::remember(const std::string& key, double now) {
     told_[key] = now;
 }
 
-void SuggestionPipeline::tellNoSuggestion(const std::string& text, bool asked, const std::string& app, double quiet) {
+void SuggestionPipeline::tellNoSuggestion(const std::string& text, bool asked, const std::string& app, double quiet,
+                                          bool modelRepair) {
     std::string label = s_.model->label();
     std::string key = label + " " + app + " " + text;
     double now = readClock();
@@ -532,7 +533,8 @@ void SuggestionPipeline::tellNoSuggestion(const std::string& text, bool asked, c
         s_.feedback->actionNotice(text);
         return;
     }
-    s_.feedback->notice(noSuggestionTitle, text);
+    if (modelRepair) s_.feedback->modelNotice(noSuggestionTitle, text);
+    else s_.feedback->notice(noSuggestionTitle, text);
 }
 
 // ---- Generation
@@ -867,7 +869,7 @@ void SuggestionPipeline::modelFailed(std::shared_ptr<Task> task, uint64_t r, con
     if (failure.denied)
         tellNoSuggestion(text, asked, app, std::numeric_limits<double>::infinity());
     else
-        tellNoSuggestion(text, asked, "", slowQuiet);
+        tellNoSuggestion(text, asked, "", slowQuiet, true);
 }
 
 void SuggestionPipeline::abandon(uint64_t r) {

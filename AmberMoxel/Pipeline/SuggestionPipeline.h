@@ -296,7 +296,9 @@ private:
     void endAll(const std::string& outcome);
     void countLatencyMiss(bool timedOut);
     void suggestionMissed(bool automatic, bool modelAsked);
-    void tellNoSuggestion(const std::string& text, bool asked, const std::string& app, double quiet);
+    // `modelRepair`: the model in use is what to change, so the notice opens the Model page.
+    void tellNoSuggestion(const std::string& text, bool asked, const std::string& app, double quiet,
+                          bool modelRepair = false);
     // Notes the time a failure was told (the record keeps at most `toldLimit`).
     void remember(const std::string& key, double now);
 

@@ -23,15 +23,25 @@ std::optional<NoticeChannel> noticeChannel(const std::string& raw) {
 }
 
 const char* NoticeCenter::rawValue(Action action) {
-    return action == Action::showUpdate ? "showUpdate" : "openKeyboardSettings";
+    switch (action) {
+    case Action::showUpdate: return "showUpdate";
+    case Action::openKeyboardSettings: return "openKeyboardSettings";
+    case Action::openModels: return "openModels";
+    }
+    return "";
 }
 
 const char* NoticeCenter::title(Action action) {
-    return action == Action::showUpdate ? "Update\u2026" : "Keyboard Settings\u2026";
+    switch (action) {
+    case Action::showUpdate: return "Update\u2026";
+    case Action::openKeyboardSettings: return "Keyboard Settings\u2026";
+    case Action::openModels: return "Models\u2026";
+    }
+    return "";
 }
 
 const std::vector<NoticeCenter::Action>& NoticeCenter::allActions() {
-    static const std::vector<Action> all{Action::showUpdate, Action::openKeyboardSettings};
+    static const std::vector<Action> all{Action::showUpdate, Action::openKeyboardSettings, Action::openModels};
     return all;
 }
 

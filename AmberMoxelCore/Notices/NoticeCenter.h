@@ -34,9 +34,9 @@ std::optional<NoticeChannel> noticeChannel(const std::string& raw);  // nothing 
 
 class NoticeCenter {
 public:
-    enum class Action { showUpdate, openKeyboardSettings };
-    static const char* rawValue(Action action);      // "showUpdate", "openKeyboardSettings"
-    static const char* title(Action action);         // "Update…", "Keyboard Settings…"
+    enum class Action { showUpdate, openKeyboardSettings, openModels };
+    static const char* rawValue(Action action);      // "showUpdate", "openKeyboardSettings", "openModels"
+    static const char* title(Action action);         // "Update…", "Keyboard Settings…", "Models…"
     static const std::vector<Action>& allActions();
 
     // A card under the menu-bar icon; every card has an id of its own.

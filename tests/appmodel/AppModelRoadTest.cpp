@@ -124,6 +124,35 @@ TEST(AppModelRoad, FieldWithoutAnEditableClaimIsAskedForOnceItShowsTheTyping) {
     ASSERT_TRUE(rig.run([&] { return !rig.model->pipeline().visibleSuggestion().empty(); }));
 }
 
+// A built-in server that no longer answers: every request fails to connect.
+class UnreachableRuntime final : public moxel::testing::ServingRuntime {
+public:
+    UnreachableRuntime() : ServingRuntime(BuiltInModel::catalog().front()) {}
+
+protected:
+    std::string complete(const CompletionRequest&, std::stop_token) override {
+        throw HTTPError(HTTPError::Kind::cannotConnect, "Connection refused");
+    }
+};
+
+TEST(AppModelRoad, AModelThatCannotBeReachedIsToldWithAButtonToTheModelPage) {
+    auto runtime = std::make_shared<UnreachableRuntime>();
+    RoadRig rig({.builtIn = runtime});
+    rig.show("Thanks for");
+    rig.type(" ");
+    ASSERT_TRUE(rig.run([&] { return rig.model->notices().shown().has_value(); }, 10));
+    const auto card = *rig.model->notices().shown();
+    EXPECT_EQ(card.title, "No suggestion");
+    EXPECT_NE(card.message.find("built-in model"), std::string::npos) << card.message;
+    ASSERT_EQ(card.action, NoticeCenter::Action::openModels);
+    EXPECT_STREQ(NoticeCenter::title(*card.action), "Models\u2026");
+
+    rig.model->notices().perform(*card.action);
+    EXPECT_EQ(rig.model->destination().tab, MainTab::addOns);
+    EXPECT_FALSE(rig.model->addOnsSection.has_value()) << "the Model page, no section";
+    EXPECT_FALSE(rig.model->notices().shown());
+}
+
 TEST(AppModelRoad, KeyCapAfterAnAcceptedWordFollowsTheDesktopsLook) {
     for (bool dark : {true, false}) {
         SCOPED_TRACE(dark ? "dark desktop" : "light desktop");

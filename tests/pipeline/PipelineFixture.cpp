@@ -208,6 +208,10 @@ public:
 
     // ---- Feedback
     void notice(const std::string& title, const std::string& message) override { notices_.emplace_back(title, message); }
+    void modelNotice(const std::string& title, const std::string& message) override {
+        notices_.emplace_back(title, message);
+        if (h.modelNotice) h.modelNotice(message);
+    }
     void react(MoxelReaction reaction) override { reactions_.push_back(reaction); }
     void actionNotice(const std::string& text) override {
         actionNotices_.push_back(text);

@@ -58,6 +58,8 @@ struct Shown {
 // Replacements of the fakes' answers, by the road's questions. Empty: the fake's own.
 struct Hooks {
     std::function<void(std::optional<double>)> wake;
+    // A notice that offers the Model page (it is also among `notices`).
+    std::function<void(const std::string&)> modelNotice;
     std::function<void(FocusStep)> focusStep;
     std::function<std::string()> inferenceSource;
     std::function<bool()> usesRemote;

@@ -332,6 +332,8 @@ TEST_F(Pipeline, TextIsCutToTheRoomLeftOfTheClipEdge) {
 }
 
 TEST_F(Pipeline, SlowModelIsToldAfterFiveQuietMissesAndThenRestsForTenMinutes) {
+    int offeringModels = 0;
+    hooks.modelNotice = [&](const std::string&) { ++offeringModels; };
     auto miss = [&](bool manual) {
         key(Input::move());  // a fresh field each time
         field.prefix = "Hi";
@@ -349,6 +351,7 @@ TEST_F(Pipeline, SlowModelIsToldAfterFiveQuietMissesAndThenRestsForTenMinutes) {
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].first, "No suggestion");
     EXPECT_EQ(notices[0].second, "The model didn\u2019t answer within 2 seconds. Choose a faster model.");
+    EXPECT_EQ(offeringModels, 1) << "the notice opens the Model page";
     miss(false);
     EXPECT_EQ(notices.size(), 1u) << "quiet for 600 s";
     miss(true);
@@ -377,6 +380,25 @@ TEST_F(Pipeline, RecordOfToldFailuresStaysBounded) {
     }
     EXPECT_EQ(notices.size(), 300u);
     EXPECT_EQ(pipeline().toldCount(), SuggestionPipeline::toldLimit);
+}
+
+TEST_F(Pipeline, AModelThatFailsOffersTheModelPageARefusedApplicationDoesNot) {
+    std::vector<std::string> offering;
+    hooks.modelNotice = [&](const std::string& message) { offering.push_back(message); };
+    key(Input::move());
+    field.prefix = "Hi";
+    type("!");
+    tick(0);
+    fail(Failure{.message = "Could not connect to Ollama at http://127.0.0.1:11434."});
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(offering, std::vector<std::string>{"Could not connect to Ollama at http://127.0.0.1:11434."});
+
+    refusal = Failure{.denied = true, .message = "Cloud suggestions are off in Editor."};
+    key(Input::move());
+    type("!");
+    tick(0);
+    EXPECT_EQ(notices.size(), 2u);
+    EXPECT_EQ(offering.size(), 1u) << "the model is not what to change";
 }
 
 TEST_F(Pipeline, RefusedApplicationIsToldOnceAndNotAskedAgain) {

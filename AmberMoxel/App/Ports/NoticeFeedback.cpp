@@ -9,6 +9,10 @@ void NoticeFeedback::notice(const std::string& title, const std::string& message
     notices.deliver({ExtensionNotice{title, message, warningSymbol, 0, std::nullopt, std::nullopt}}, notices.now(), true);
 }
 
+void NoticeFeedback::modelNotice(const std::string& title, const std::string& message) {
+    notices_.post(title, message, warningSymbol, NoticeCenter::Action::openModels);
+}
+
 void NoticeFeedback::react(MoxelReaction reaction) { notices_.react(reaction); }
 
 // A busy notice (work under way) is not replaced by a failure.

@@ -20,6 +20,7 @@ public:
     static constexpr const char* warningSymbol = "exclamationmark.triangle";
 
     void notice(const std::string& title, const std::string& message) override;
+    void modelNotice(const std::string& title, const std::string& message) override;
     void react(MoxelReaction reaction) override;
     void actionNotice(const std::string& text) override;
     void accepted() override;
