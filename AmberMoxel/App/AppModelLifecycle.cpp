@@ -330,6 +330,7 @@ void AppModel::wireServiceCallbacks() {
     };
     QObject::connect(inference_.get(), &InferenceCenter::loadingChanged, this, &AppModel::readinessChanged);
     QObject::connect(inference_.get(), &InferenceCenter::readyChanged, this, &AppModel::readinessChanged);
+    QObject::connect(inference_.get(), &InferenceCenter::lostConnectionChanged, this, &AppModel::readinessChanged);
     QObject::connect(inference_.get(), &InferenceCenter::builtInModelIDChanged, this, &AppModel::readinessChanged);
     QObject::connect(inference_.get(), &InferenceCenter::catalogueChanged, this, &AppModel::readinessChanged);
     QObject::connect(this, &AppModel::pausedChanged, this, &AppModel::readinessChanged);

@@ -186,6 +186,11 @@ std::string AppModel::readiness() const {
         if (!sentence.empty() && sentence[0] >= 'A' && sentence[0] <= 'Z') sentence[0] = char(sentence[0] - 'A' + 'a');
         return "Downloading " + chosenName() + ": " + sentence;
     }
+    // A model that answers no more is not "ready": its sentence's first part names it.
+    if (const auto& lost = inference_->lostConnection();
+        lost && now != MoxelStatus::paused && now != MoxelStatus::loading && now != MoxelStatus::downloading &&
+        now != MoxelStatus::noModel)
+        return lost->substr(0, lost->find(". "));
     return statusLine(now, inference_->catalogue(), chosen);
 }
 

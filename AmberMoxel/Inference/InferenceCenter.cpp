@@ -395,9 +395,16 @@ void InferenceCenter::setSource(InferenceSource source) {
         setLoadProblem(std::nullopt);
     }
     if (changed) {
+        setLostConnection(std::nullopt);
         emit sourceChanged();
         emit answeringChanged();
     }
+}
+
+void InferenceCenter::setLostConnection(std::optional<std::string> sentence) {
+    if (lostConnection_ == sentence) return;
+    lostConnection_ = std::move(sentence);
+    emit lostConnectionChanged();
 }
 
 void InferenceCenter::setSourceName(const QString& name) {
@@ -515,6 +522,7 @@ InferenceCenter::RemoteReadings InferenceCenter::remote() const {
 // ---- Lifecycle
 
 void InferenceCenter::configure() {
+    setLostConnection(std::nullopt);
     if (source_ == InferenceSource::builtIn &&
         ((loading_ && loadingBuiltInModelID_ == builtInModelID_) || builtInServes(builtInModelID_))) {
         loadBuiltIn();

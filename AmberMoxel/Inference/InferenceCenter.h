@@ -281,6 +281,9 @@ public:
     bool loading() const { return loading_; }
     bool ready() const { return ready_; }
     const std::string& status() const { return status_; }
+    // The last completion found no server (the source's sentence, "Could not connect to …");
+    // cleared by the next answer, a change of source and a new configuration.
+    const std::optional<std::string>& lostConnection() const { return lostConnection_; }
     uint64_t connectionRevision() const { return remoteSources_->connectionRevision(); }
     const std::map<std::string, std::set<std::string>>& remoteApps() const { return remoteApps_; }
     const std::string& version() const { return version_; }
@@ -446,6 +449,7 @@ signals:
     void readyChanged();
     void statusChanged();
     void connectionRevisionChanged();
+    void lostConnectionChanged();
     void remoteAppsChanged();
     void catalogueChanged();
     // One of the derived values may have changed.
@@ -503,6 +507,8 @@ private:
     std::map<std::string, std::string> refusedBuilds_;
     bool loading_ = false;
     bool ready_ = false;
+    std::optional<std::string> lostConnection_;
+    void setLostConnection(std::optional<std::string> sentence);
     std::string status_ = checkingLocalModels;
     std::map<std::string, std::set<std::string>> remoteApps_;
 

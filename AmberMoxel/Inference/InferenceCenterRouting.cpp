@@ -59,7 +59,11 @@ std::shared_ptr<CenterTask> InferenceCenter::complete(const CompletionRequest& r
         } catch (...) {
             error = std::current_exception();
         }
-        return [this, done, text = std::move(text), error, lost, source, revision] {
+        return [this, done, text = std::move(text), error, lost, source, revision, unreachable] {
+            if (source_ == source && revision == connectionRevision()) {
+                if (lost) setLostConnection(unreachable.value_or("Could not connect to the model."));
+                else if (text) setLostConnection(std::nullopt);
+            }
             if (lost && source_ == source && revision == connectionRevision()) sourceEngine(source).connectionLost();
             if (done) done(text, error);
         };

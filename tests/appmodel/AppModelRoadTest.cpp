@@ -124,13 +124,15 @@ TEST(AppModelRoad, FieldWithoutAnEditableClaimIsAskedForOnceItShowsTheTyping) {
     ASSERT_TRUE(rig.run([&] { return !rig.model->pipeline().visibleSuggestion().empty(); }));
 }
 
-// A built-in server that no longer answers: every request fails to connect.
+// A built-in server that no longer answers (every request fails to connect) until it is back.
 class UnreachableRuntime final : public moxel::testing::ServingRuntime {
 public:
     UnreachableRuntime() : ServingRuntime(BuiltInModel::catalog().front()) {}
+    std::atomic<bool> back{false};
 
 protected:
     std::string complete(const CompletionRequest&, std::stop_token) override {
+        if (back) return " the boats";
         throw HTTPError(HTTPError::Kind::cannotConnect, "Connection refused");
     }
 };
@@ -146,11 +148,20 @@ TEST(AppModelRoad, AModelThatCannotBeReachedIsToldWithAButtonToTheModelPage) {
     EXPECT_NE(card.message.find("built-in model"), std::string::npos) << card.message;
     ASSERT_EQ(card.action, NoticeCenter::Action::openModels);
     EXPECT_STREQ(NoticeCenter::title(*card.action), "Models\u2026");
+    // Readiness follows: the Write tab and the panel no longer say "Ready in your apps".
+    EXPECT_EQ(rig.model->readiness(), "Could not connect to the built-in model");
 
     rig.model->notices().perform(*card.action);
     EXPECT_EQ(rig.model->destination().tab, MainTab::addOns);
     EXPECT_FALSE(rig.model->addOnsSection.has_value()) << "the Model page, no section";
     EXPECT_FALSE(rig.model->notices().shown());
+
+    // The server answers again: the next suggestion puts readiness back.
+    runtime->back = true;
+    rig.type("t");
+    ASSERT_TRUE(rig.run([&] { return !rig.model->pipeline().visibleSuggestion().empty(); }, 10));
+    EXPECT_NE(rig.model->readiness(), "Could not connect to the built-in model");
+    EXPECT_FALSE(rig.model->inference().lostConnection());
 }
 
 TEST(AppModelRoad, KeyCapAfterAnAcceptedWordFollowsTheDesktopsLook) {
