@@ -454,7 +454,7 @@ TEST(KitLooks, NoViewSpellsAColourOfItsOwn) {
     };
     // Not yet on the palette; each leaves this list when it moves over.
     const QStringList pending{
-        "Overlay/qml/CardSurface.qml", "Overlay/qml/CaretCard.qml", "Suggestion/qml/GuessTipCard.qml",
+        "Suggestion/qml/GuessTipCard.qml",
     };
     const QRegularExpression colour(
         R"re("#[0-9A-Fa-f]{3,8}"|\bQt\.(rgba|rgb|hsla|hsva|darker|lighter)\(|:\s*"(white|black|red|green|blue|grey|gray)")re");

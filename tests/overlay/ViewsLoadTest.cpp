@@ -8,6 +8,8 @@
 #include <QQuickItem>
 
 #include "Design/Motion.h"
+#include "Kit/KitAppearance.h"
+#include "Kit/KitRegistration.h"
 #include "Overlay/CardPanel.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "support/QtTestApp.h"
@@ -17,6 +19,7 @@ namespace {
 
 TEST(OverlayViews, EveryViewLoads) {
     testing::qtApp();
+    Kit::registerTypes();  // as the program does at start: the cards are made of the kit
     SuggestionOverlay overlay;
     CardPanel card(QUrl("qrc:/ambermoxel/Overlay/qml/CaretCard.qml"));
     int loaded = 0;
@@ -34,8 +37,41 @@ TEST(OverlayViews, EveryViewLoads) {
     EXPECT_GE(loaded, 4);
 }
 
+// A card at the caret takes the program's look: a dark surface with light words in the dark look.
+TEST(OverlayViews, CaretCardFollowsTheLook) {
+    testing::qtApp();
+    Kit::registerTypes();
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        DesktopLook look;
+        look.dark = dark;
+        KitAppearance::shared().setDesktop(look);
+        CardPanel card(QUrl("qrc:/ambermoxel/Overlay/qml/CaretCard.qml"));
+        QQuickItem* root = card.window()->rootObject();
+        ASSERT_TRUE(root);
+        root->setProperty("message", "Copied");
+        QObject* fill = root->findChild<QObject*>("cardFill");
+        ASSERT_TRUE(fill);
+        const double surface = fill->property("fill").value<QColor>().lightnessF();
+        QQuickItem* words = nullptr;
+        for (QQuickItem* item : root->findChildren<QQuickItem*>())
+            if (item->property("text").toString() == "Copied") words = item;
+        ASSERT_TRUE(words);
+        const double ink = words->property("color").value<QColor>().lightnessF();
+        if (dark) {
+            EXPECT_LT(surface, 0.3);
+            EXPECT_GT(ink, 0.6);
+        } else {
+            EXPECT_GT(surface, 0.8);
+            EXPECT_LT(ink, 0.4);
+        }
+    }
+    KitAppearance::shared().setDesktop(DesktopLook{});
+}
+
 TEST(OverlayViews, CardPanelPlacesOnceAndFadesIn) {
     testing::qtApp();
+    Kit::registerTypes();
     FixedScreens screens({ScreenInfo{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}, 1}});
     CardPanel card(QUrl("qrc:/ambermoxel/Overlay/qml/CaretCard.qml"));
     EXPECT_EQ(card.window()->status(), QQuickView::Ready);

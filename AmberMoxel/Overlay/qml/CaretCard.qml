@@ -1,4 +1,5 @@
 import QtQuick
+import AmberMoxel.Kit
 
 // A plain card at the caret: the surface with a line of text, used where a card only tells.
 CardSurface {
@@ -10,6 +11,6 @@ CardSurface {
         anchors.centerIn: parent
         text: caretCard.message
         font.pixelSize: 13
-        color: "#1f1c19"
+        color: Colours.ink
     }
 }
