@@ -13,6 +13,7 @@
 #include <QScreen>
 
 #include "App/AppModel.h"
+#include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
 #include "Notices/MenuNoticeWindow.h"
 #include "Panel/MenuBarPanel.h"
@@ -22,6 +23,7 @@
 #include "appmodel/AppModelFakes.h"
 #include "templates/TemplateTestSupport.h"
 #include "templatestore/StoreRig.h"
+#include "support/ImageDifference.h"
 #include "support/QtTestApp.h"
 #include "support/QmlLint.h"
 #include "support/SourceTree.h"
@@ -375,6 +377,51 @@ TEST(StatusItem, ThePanelTellsWhatStandsInTheWay) {
     EXPECT_EQ(rows.back().toMap()["trailing"].toString(), "2.1.0");
     EXPECT_FALSE(rows.back().toMap()["attention"].toBool());
     EXPECT_TRUE(rig.warnings.isEmpty()) << rig.warnings.join("\n").toStdString();
+}
+
+// The panel (no model chosen yet) and a notice with its button, in light and dark, against the
+// reviewed pictures (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
+TEST(StatusItem, ThePanelAndANoticeLookAsReviewed) {
+    const bool update = qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1;
+    for (bool dark : {false, true}) {
+        DesktopLook look;
+        look.dark = dark;
+        look.reduceMotion = true;  // still pictures
+        KitAppearance::shared().setDesktop(look);
+        std::vector<std::pair<QString, QImage>> shots;
+        {
+            StatusRig rig;
+            rig.click(StatusItem::Click::secondary);
+            QQuickWindow* panel = rig.item->panelWindow();
+            ASSERT_TRUE(panel && pumpUntil([&] { return panel->isVisible(); }));
+            pumpUntil([] { return false; }, 300);
+            shots.emplace_back(QString("panel-%1.png").arg(dark ? "dark" : "light"), panel->grabWindow());
+        }
+        {
+            StatusRig rig;
+            rig.model->notices().post("No suggestion", "Could not connect to the built-in model. Choose it again in Models to restart it.",
+                                      "exclamationmark.triangle", NoticeCenter::Action::openModels);
+            auto* card = rig.item->noticeWindow();
+            ASSERT_TRUE(pumpUntil([&] { return card->isShown(); }));
+            pumpUntil([] { return false; }, 300);
+            shots.emplace_back(QString("notice-%1.png").arg(dark ? "dark" : "light"), card->window()->grabWindow());
+        }
+        for (const auto& [file, shot] : shots) {
+            ASSERT_FALSE(shot.isNull()) << file.toStdString();
+            const QString path = QString::fromStdString(test::sourceDir()) + "/tests/shell/reference/" + file;
+            if (update) {
+                ASSERT_TRUE(shot.save(path)) << path.toStdString();
+                continue;
+            }
+            QImage reference(path);
+            ASSERT_FALSE(reference.isNull()) << "no reference image " << path.toStdString();
+            const double share = testing::differing(shot, reference, 24);
+            if (share > 0.01) shot.save(QString(::testing::TempDir().c_str()) + "/" + file);
+            EXPECT_LE(share, 0.01) << file.toStdString() << ": " << share * 100
+                                   << "% of the pixels differ; this run's picture is in " << ::testing::TempDir();
+        }
+    }
+    KitAppearance::shared().setDesktop(DesktopLook{});
 }
 
 TEST(StatusItem, ItsViewsPassTheLinter) {
