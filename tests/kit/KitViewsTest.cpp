@@ -453,9 +453,7 @@ TEST(KitLooks, NoViewSpellsAColourOfItsOwn) {
         "Suggestion/qml/SpinnerMark.qml", // the same grey in every look, also over other applications
     };
     // Not yet on the palette; each leaves this list when it moves over.
-    const QStringList pending{
-        "Suggestion/qml/GuessTipCard.qml",
-    };
+    const QStringList pending{};
     const QRegularExpression colour(
         R"re("#[0-9A-Fa-f]{3,8}"|\bQt\.(rgba|rgb|hsla|hsva|darker|lighter)\(|:\s*"(white|black|red|green|blue|grey|gray)")re");
     const QString root = QString::fromStdString(moxel::test::sourceDir()) + "/AmberMoxel/";

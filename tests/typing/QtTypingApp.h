@@ -1,6 +1,9 @@
 #pragma once
-// One QGuiApplication for the whole test program, offscreen with the software Quick backend.
+// One QGuiApplication for the whole test program, offscreen with the software Quick backend, with
+// the kit's types registered as the program does at start.
 #include <QGuiApplication>
+
+#include "Kit/KitRegistration.h"
 
 namespace moxel::testing {
 
@@ -11,7 +14,9 @@ inline QGuiApplication& typingQtApp() {
     static QGuiApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("QT_QUICK_BACKEND", "software");
-        return new QGuiApplication(argc, argv);
+        auto* made = new QGuiApplication(argc, argv);
+        Kit::registerTypes();
+        return made;
     }();
     return *app;
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import AmberMoxel.Kit
 
 // The first-week tip: the mascot, a title and a sentence naming the two accept keys, with a
 // close button, on a speech bubble whose arrow points at the grey text. `tip` is the GuessTip.
@@ -15,9 +16,15 @@ Item {
     onArrowXChanged: bubble.requestPaint()
     onPointsUpChanged: bubble.requestPaint()
 
-    readonly property color ink: "#2a2730"
-    readonly property color ink2: "#5f5a63"
-    readonly property color inkBody: "#3a3640"
+    readonly property color ink: Colours.ink
+    readonly property color ink2: Colours.ink2
+    readonly property color inkBody: Colours.inkBody
+    // The bubble is painted: a new look paints it again.
+    readonly property color bubbleFill: Appearance.opaque ? Colours.raisedSolid : Colours.raised
+    readonly property color bubbleEdge: Colours.edgeAt(0.07, Colours.look)
+    readonly property color bubbleShadow: Colours.shadow(0.16, Colours.look)
+    onBubbleFillChanged: bubble.requestPaint()
+    onBubbleEdgeChanged: bubble.requestPaint()
 
     implicitWidth: card.width + 2 * margin
     implicitHeight: card.implicitHeight + 2 * margin
@@ -70,13 +77,13 @@ Item {
                     ctx.lineTo(o.rightX, o.rightY);
                     ctx.closePath();
                 }
-                ctx.shadowColor = Qt.rgba(0, 0, 0, 0.16);
+                ctx.shadowColor = root.bubbleShadow;
                 ctx.shadowBlur = 32;
                 ctx.shadowOffsetY = 12;
-                ctx.fillStyle = Qt.rgba(0.984, 0.973, 0.953, 0.96);
+                ctx.fillStyle = root.bubbleFill;
                 ctx.fill();
                 ctx.shadowColor = "transparent";
-                ctx.strokeStyle = Qt.rgba(0, 0, 0, 0.07);
+                ctx.strokeStyle = root.bubbleEdge;
                 ctx.lineWidth = 1;
                 ctx.stroke();
             }
@@ -99,9 +106,8 @@ Item {
                     width: 44
                     height: 44
                     radius: 22
-                    color: "#b4562b"
-                    Rectangle { x: 13; y: 16; width: 5; height: 7; radius: 2.5; color: "#2a2730" }
-                    Rectangle { x: 26; y: 16; width: 5; height: 7; radius: 2.5; color: "#2a2730" }
+                    color: Colours.copper
+                    MoxelFace { anchors.fill: parent; anchors.margins: 8; color: Colours.triggerFill }
                 }
             }
 
@@ -141,7 +147,7 @@ Item {
             width: 20
             height: 20
             radius: 10
-            color: Qt.rgba(0.165, 0.153, 0.188, 0.07)
+            color: Colours.inkTint(0.07, Colours.look)
             Accessible.role: Accessible.Button
             Accessible.name: "Close tip"
             Accessible.onPressAction: root.close()
