@@ -10,6 +10,7 @@
 #include "App/Ports/OverlayDisplay.h"
 #include "App/Ports/StandardDesktop.h"
 #include "Design/KeyCombo.h"
+#include "Dialogs/AnsweringFileChooser.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Library/ModelBuildFeed.h"
 #include "Overlay/SuggestionOverlay.h"
@@ -31,6 +32,8 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
       mainQueue_(std::move(options.mainQueue)),
       runningUnderTests_(options.runningUnderTests),
       holdWatcher_(std::make_unique<HoldWatcher>()) {
+    fileChooser_ = options.seams.fileChooser ? options.seams.fileChooser : std::make_shared<AnsweringFileChooser>();
+    announcer_ = options.seams.announcer ? options.seams.announcer : std::make_shared<Announcer>();
     fnUsage_ = desktop_->fnUsage();
     loginEnabled_ = desktop_->loginItemEnabled();
     settings_ = std::make_unique<AppSettings>(preferences_);

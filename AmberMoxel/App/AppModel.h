@@ -25,6 +25,8 @@
 #include "App/PasswordFocus.h"
 #include "AppRecords/AppRecords.h"
 #include "Completion/SuggestionSession.h"
+#include "Dialogs/Announcer.h"
+#include "Dialogs/FileChooser.h"
 #include "Inference/InferenceCenter.h"
 #include "Kit/SettingsSummary.h"
 #include "Keyboard/KeyTapBackend.h"
@@ -171,6 +173,10 @@ struct AppModelSeams {
     std::shared_ptr<TextRecognition> textRecognition;
     // The network's state that holds model updates back (metered, constrained); none holds them.
     std::shared_ptr<UpdateConditions> networkConditions;
+    // Where pages ask the user for a file (every request cancelled when empty), and the live
+    // label's announcements for screen readers (kept for the views alone when empty).
+    std::shared_ptr<FileChooser> fileChooser;
+    std::shared_ptr<Announcer> announcer;
 };
 
 struct AppModelOptions {
@@ -202,6 +208,7 @@ class AppModel : public QObject {
     Q_PROPERTY(bool loginEnabled READ loginEnabled NOTIFY systemSwitchesChanged)
     Q_PROPERTY(QObject* settings READ settingsObject CONSTANT)
     Q_PROPERTY(QObject* permissions READ permissionsObject CONSTANT)
+    Q_PROPERTY(QObject* announcer READ announcerObject CONSTANT)
     Q_PROPERTY(QString visibleSuggestion READ visibleSuggestionText NOTIFY visibleSuggestionChanged)
     Q_PROPERTY(QString moxelStatus READ moxelStatusName NOTIFY readinessChanged)
     Q_PROPERTY(QString readiness READ readinessText NOTIFY readinessChanged)
@@ -338,6 +345,10 @@ public:
     AppSettings& settings() const { return *settings_; }
     QObject* settingsObject() const { return settings_.get(); }
     QObject* permissionsObject() const { return permissions_.get(); }
+    // The file chooser and the announcements of the pages.
+    FileChooser& fileChooser() const { return *fileChooser_; }
+    Announcer& announcer() const { return *announcer_; }
+    QObject* announcerObject() const { return announcer_.get(); }
     bool paused() const { return settings_->paused(); }
     void setPaused(bool value);
     bool separatePunctuation() const { return settings_->separatePunctuation(); }
@@ -447,6 +458,8 @@ public:
     std::optional<SettingsSection> settingsSection;
     std::optional<AddOnsSection> addOnsSection;
     TemplatesRoute templatesRoute;
+    // Moves the Templates tab within itself (the tab stays as it is); says routeChanged on a change.
+    void setTemplatesRoute(TemplatesRoute route);
     bool onboardingComplete() const { return settings_->onboardingComplete(); }
     void setOnboardingComplete(bool value);
     int onboardingStep() const { return settings_->onboardingStep(); }
@@ -593,6 +606,8 @@ private:
     std::shared_ptr<AppRecords> apps_;
 
     std::shared_ptr<TemplateStore> templates_;
+    std::shared_ptr<FileChooser> fileChooser_;
+    std::shared_ptr<Announcer> announcer_;
     std::shared_ptr<AccessibilityReader> reader_;
     std::unique_ptr<PanelInserter> panel_;
     std::shared_ptr<PanelWorkspace> panelWorkspace_;

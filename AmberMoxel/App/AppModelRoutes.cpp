@@ -37,6 +37,12 @@ void AppModel::show(const Destination& destination) {
     emit routeChanged();
 }
 
+void AppModel::setTemplatesRoute(TemplatesRoute route) {
+    if (templatesRoute == route) return;
+    templatesRoute = std::move(route);
+    emit routeChanged();
+}
+
 void AppModel::finishOnboarding() {
     stopRecordingShortcut();
     preferences_->set(PreferenceValue(true), "onboardingComplete");

@@ -10,6 +10,7 @@
 #include "Inference/ModelUpdates.h"
 #include "Keyboard/KeyTapBackend.h"
 #include "Keyboard/KeyboardTap.h"
+#include "Dialogs/QuickFileChooser.h"
 #include "Linux/CurlPinnedTransport.h"
 #include "Platform/Platform.h"
 #include "Screen/TextRecognition.h"
@@ -52,6 +53,8 @@ void addDesktopServices(AppModelOptions& options) {
     if (!seams.sessionEvents) seams.sessionEvents = makeSessionEvents();
     if (!seams.contactCards) seams.contactCards = makeContactCards(options.preferences);
     if (!seams.folderWatch) seams.folderWatch = makeFolderWatch();
+    if (!seams.fileChooser) seams.fileChooser = std::make_shared<QuickFileChooser>();
+    if (!seams.announcer) seams.announcer = std::make_shared<Announcer>();
     if (!seams.windows) seams.windows = makeX11WindowCapture();
     if (!seams.textRecognition) seams.textRecognition = makeTesseractTextRecognition();
     if (!seams.networkConditions && !options.runningUnderTests) seams.networkConditions = makeNetworkConditions();

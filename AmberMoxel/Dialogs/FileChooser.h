@@ -1,0 +1,43 @@
+#pragma once
+// The one way a page asks the user for a file: a request (open or save, a title, name filters,
+// a suggested name and folder) answered once, on the main thread, with the chosen path or with
+// nothing when the user cancelled. The program's chooser is Qt Quick Dialogs' FileDialog
+// (`QuickFileChooser`); tests answer with paths (`AnsweringFileChooser`). Main thread only.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QWindow;
+
+namespace moxel {
+
+struct FileChoice {
+    enum class Mode { open, save };
+    Mode mode = Mode::open;
+    QString title;
+    // Qt's form: "Snippets (*.json *.csv)", "All files (*)".
+    QStringList nameFilters;
+    // The file name a save panel starts with.
+    QString suggestedName;
+    // The folder it starts in; the dialog's own choice when empty.
+    QString folder;
+    // The window the dialog belongs to; the window in front when none.
+    QWindow* parent = nullptr;
+    bool operator==(const FileChoice& other) const {
+        return mode == other.mode && title == other.title && nameFilters == other.nameFilters &&
+               suggestedName == other.suggestedName && folder == other.folder && parent == other.parent;
+    }
+};
+
+class FileChooser {
+public:
+    // A local path, or none when the user cancelled.
+    using Answer = std::function<void(std::optional<QString> path)>;
+    virtual ~FileChooser() = default;
+    // Shows the dialog; `answer` is called exactly once, later, on the main thread. A request
+    // made while another is open is answered with nothing at once.
+    virtual void choose(const FileChoice& choice, Answer answer) = 0;
+};
+
+}  // namespace moxel

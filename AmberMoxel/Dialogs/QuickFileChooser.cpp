@@ -1,0 +1,83 @@
+#include "Dialogs/QuickFileChooser.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QUrl>
+#include <QVariant>
+
+namespace moxel {
+
+namespace {
+
+// The window a dialog without a parent belongs to: the focused one, else the first shown
+// Quick window.
+QWindow* frontWindow() {
+    if (QWindow* focused = QGuiApplication::focusWindow()) return focused;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->isVisible() && qobject_cast<QQuickWindow*>(window)) return window;
+    return nullptr;
+}
+
+}  // namespace
+
+QuickFileChooser::QuickFileChooser(QObject* parent) : QObject(parent) {}
+
+QuickFileChooser::~QuickFileChooser() {
+    if (dialog_) delete dialog_.data();
+}
+
+void QuickFileChooser::choose(const FileChoice& choice, Answer answer) {
+    if (dialog_ || !answer) {
+        if (answer) answer(std::nullopt);
+        return;
+    }
+    if (!engine_) engine_ = std::make_unique<QQmlEngine>();
+    QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/ambermoxel/Dialogs/qml/FileChooserDialog.qml")));
+    QObject* dialog = component.create();
+    if (!dialog) {
+        qWarning("CHOOSER could not make the file dialog: %s", qPrintable(component.errorString()));
+        answer(std::nullopt);
+        return;
+    }
+    dialog->setParent(this);
+    dialog_ = dialog;
+    answer_ = std::move(answer);
+    dialog->setProperty("saving", choice.mode == FileChoice::Mode::save);
+    dialog->setProperty("title", choice.title);
+    if (!choice.nameFilters.isEmpty()) dialog->setProperty("nameFilters", choice.nameFilters);
+    if (!choice.folder.isEmpty()) dialog->setProperty("currentFolder", QUrl::fromLocalFile(choice.folder));
+    if (!choice.suggestedName.isEmpty()) {
+        QString folder = choice.folder.isEmpty() ? QString() : choice.folder + "/";
+        dialog->setProperty("selectedFile", QUrl::fromLocalFile(folder + choice.suggestedName));
+    }
+    QWindow* parentWindow = choice.parent ? choice.parent : frontWindow();
+    if (parentWindow) dialog->setProperty("parentWindow", QVariant::fromValue(parentWindow));
+    // The dialog says once which file was chosen, or that the user cancelled.
+    connect(dialog, SIGNAL(chosen(QUrl)), this, SLOT(chosen(QUrl)));
+    connect(dialog, SIGNAL(cancelled()), this, SLOT(cancelled()));
+    QMetaObject::invokeMethod(dialog, "open");
+    // A dialog that could not be shown (its implementation missing) is a cancel, not a wait.
+    if (dialog_ == dialog && !dialog->property("visible").toBool()) {
+        qWarning("CHOOSER the file dialog could not be shown");
+        finish(std::nullopt);
+    }
+}
+
+void QuickFileChooser::chosen(const QUrl& file) {
+    if (file.isLocalFile()) finish(file.toLocalFile());
+    else finish(std::nullopt);
+}
+
+void QuickFileChooser::cancelled() { finish(std::nullopt); }
+
+void QuickFileChooser::finish(std::optional<QString> path) {
+    Answer answer = std::move(answer_);
+    answer_ = nullptr;
+    if (dialog_) dialog_->deleteLater();
+    dialog_ = nullptr;
+    if (answer) answer(std::move(path));
+}
+
+}  // namespace moxel

@@ -1,0 +1,40 @@
+#pragma once
+// The program's file chooser: Qt Quick Dialogs' FileDialog (`Dialogs/qml/FileChooserDialog.qml`),
+// made in an engine of its own on first use, shown for the request's window (else the window
+// in front) and answered with the chosen local path or nothing. One dialog at a time. Main thread.
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+#include "Dialogs/FileChooser.h"
+
+class QQmlEngine;
+
+namespace moxel {
+
+class QuickFileChooser final : public QObject, public FileChooser {
+    Q_OBJECT
+
+public:
+    explicit QuickFileChooser(QObject* parent = nullptr);
+    ~QuickFileChooser() override;
+
+    void choose(const FileChoice& choice, Answer answer) override;
+    // The dialog shown now, if any (for tests that drive it).
+    QObject* dialog() const { return dialog_; }
+
+private slots:
+    void chosen(const QUrl& file);
+    void cancelled();
+
+private:
+    void finish(std::optional<QString> path);
+
+    std::unique_ptr<QQmlEngine> engine_;
+    QPointer<QObject> dialog_;
+    Answer answer_;
+};
+
+}  // namespace moxel

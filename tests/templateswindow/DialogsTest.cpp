@@ -1,0 +1,144 @@
+// The seams pages share: the program's file chooser over Qt Quick Dialogs' FileDialog (asked
+// for a file, answered with the chosen path, a cancel or a second request at once), and the
+// live label that carries announcements to screen readers.
+#include <QAccessible>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <optional>
+
+#include "Dialogs/Announcer.h"
+#include "Dialogs/AnsweringFileChooser.h"
+#include "Dialogs/QuickFileChooser.h"
+#include "support/QmlLint.h"
+#include "templateswindow/Warnings.h"
+
+using namespace moxel;
+
+namespace {
+
+struct Answers {
+    int calls = 0;
+    std::optional<QString> last;
+    FileChooser::Answer take() {
+        return [this](std::optional<QString> path) {
+            ++calls;
+            last = std::move(path);
+        };
+    }
+};
+
+// A shown window for the dialog to belong to.
+std::unique_ptr<QQuickWindow> shownWindow() {
+    kittest::kitApp();
+    auto window = std::make_unique<QQuickWindow>();
+    window->resize(800, 600);
+    window->show();
+    kittest::settle();
+    return window;
+}
+
+}  // namespace
+
+TEST(FileChooser, TheDialogIsSetUpFromTheRequestAndAnswersWithTheChosenPath) {
+    kittest::Messages messages;
+    auto window = shownWindow();
+    QTemporaryDir folder;
+    QuickFileChooser chooser;
+    Answers answers;
+    FileChoice choice{FileChoice::Mode::save, "Export Category", {"Template packs (*.json)"}, "Sales pack.json",
+                      folder.path(), window.get()};
+    chooser.choose(choice, answers.take());
+    QObject* dialog = chooser.dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->property("title").toString(), "Export Category");
+    EXPECT_TRUE(dialog->property("saving").toBool());
+    EXPECT_EQ(dialog->property("nameFilters").toStringList(), QStringList{"Template packs (*.json)"});
+    EXPECT_EQ(dialog->property("parentWindow").value<QWindow*>(), window.get());
+    EXPECT_EQ(answers.calls, 0) << "nothing is answered before the user chooses";
+
+    // The user takes the suggested name as it stands.
+    const QString chosen = folder.path() + "/Sales pack.json";
+    QMetaObject::invokeMethod(dialog, "accept");
+    kittest::settle();
+    EXPECT_EQ(answers.calls, 1);
+    EXPECT_EQ(answers.last.value_or("<none>").toStdString(), chosen.toStdString())
+        << "a path with a space comes back as a local path, not a URL";
+    EXPECT_EQ(chooser.dialog(), nullptr);
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+TEST(FileChooser, CancellingAnswersNothingAndASecondRequestWhileOneIsOpenIsRefusedAtOnce) {
+    auto window = shownWindow();
+    QuickFileChooser chooser;
+    Answers first, second;
+    chooser.choose({FileChoice::Mode::open, "Import", {}, {}, {}, window.get()}, first.take());
+    ASSERT_NE(chooser.dialog(), nullptr);
+    EXPECT_FALSE(chooser.dialog()->property("saving").toBool());
+
+    chooser.choose({FileChoice::Mode::open, "Import again", {}, {}, {}, window.get()}, second.take());
+    EXPECT_EQ(second.calls, 1);
+    EXPECT_EQ(second.last, std::nullopt);
+    EXPECT_EQ(chooser.dialog()->property("title").toString(), "Import") << "the open dialog is kept";
+
+    QMetaObject::invokeMethod(chooser.dialog(), "reject");
+    kittest::settle();
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(first.last, std::nullopt);
+
+    // The chooser is free again afterwards.
+    Answers third;
+    chooser.choose({FileChoice::Mode::open, "Import", {}, {}, {}, window.get()}, third.take());
+    EXPECT_NE(chooser.dialog(), nullptr);
+    EXPECT_EQ(third.calls, 0);
+}
+
+TEST(FileChooser, TheTestChooserAnswersInOrderAndCancelsOnceItsPathsRunOut) {
+    AnsweringFileChooser chooser({QString("/tmp/a.json"), std::nullopt});
+    std::vector<std::optional<QString>> got;
+    auto record = [&got](std::optional<QString> path) { got.push_back(path); };
+    chooser.choose({FileChoice::Mode::open, "One"}, record);
+    chooser.choose({FileChoice::Mode::open, "Two"}, record);
+    chooser.setHolding(true);
+    chooser.choose({FileChoice::Mode::save, "Three"}, record);
+    EXPECT_EQ(got.size(), 2u) << "a held request waits";
+    EXPECT_TRUE(chooser.answer());
+    EXPECT_FALSE(chooser.answer());
+    std::vector<std::optional<QString>> expected{QString("/tmp/a.json"), std::nullopt, std::nullopt};
+    EXPECT_EQ(got, expected);
+    ASSERT_EQ(chooser.asked().size(), 3u);
+    EXPECT_EQ(chooser.asked()[2].title, "Three");
+}
+
+TEST(LiveLabel, CarriesEachAnnouncementAsAStatusNameTheSameSentenceTwiceIncluded) {
+    kittest::Messages messages;
+    RecordingAnnouncer announcer;
+    kittest::Scene scene(QUrl("qrc:/ambermoxel/Dialogs/qml/LiveLabel.qml"), {10, 10});
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    scene.item()->setProperty("announcer", QVariant::fromValue<QObject*>(&announcer));
+    QSignalSpy named(scene.item(), SIGNAL(textChanged(QString)));
+
+    announcer.announce("Deleted ;invoice");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(scene.item());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::StatusBar);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Deleted ;invoice");
+    const int once = named.count();
+    EXPECT_GE(once, 1);
+
+    announcer.announce("Deleted ;invoice");
+    EXPECT_GT(named.count(), once) << "a repeated sentence must change the name again";
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Deleted ;invoice");
+
+    announcer.announce("   ");
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Deleted ;invoice") << "a blank sentence is not said";
+    EXPECT_EQ(announcer.said(), (QStringList{"Deleted ;invoice", "Deleted ;invoice"}));
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+TEST(DialogsViews, PassQmlLint) {
+    if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
+    EXPECT_EQ(test::qmlLintFindings(test::programViews({"Dialogs/qml/FileChooserDialog.qml", "Dialogs/qml/LiveLabel.qml"})),
+              "");
+}
