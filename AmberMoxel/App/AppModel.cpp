@@ -34,6 +34,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
       holdWatcher_(std::make_unique<HoldWatcher>()) {
     fileChooser_ = options.seams.fileChooser ? options.seams.fileChooser : std::make_shared<AnsweringFileChooser>();
     announcer_ = options.seams.announcer ? options.seams.announcer : std::make_shared<Announcer>();
+    fileReveal_ = options.seams.fileReveal ? options.seams.fileReveal : std::make_shared<RecordingFileReveal>();
     fnUsage_ = desktop_->fnUsage();
     loginEnabled_ = desktop_->loginItemEnabled();
     settings_ = std::make_unique<AppSettings>(preferences_);

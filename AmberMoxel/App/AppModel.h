@@ -27,6 +27,7 @@
 #include "Completion/SuggestionSession.h"
 #include "Dialogs/Announcer.h"
 #include "Dialogs/FileChooser.h"
+#include "Dialogs/FileReveal.h"
 #include "Inference/InferenceCenter.h"
 #include "Kit/SettingsSummary.h"
 #include "Keyboard/KeyTapBackend.h"
@@ -177,6 +178,8 @@ struct AppModelSeams {
     // label's announcements for screen readers (kept for the views alone when empty).
     std::shared_ptr<FileChooser> fileChooser;
     std::shared_ptr<Announcer> announcer;
+    // Shows a saved file in the user's file manager (only recorded when empty).
+    std::shared_ptr<FileReveal> fileReveal;
 };
 
 struct AppModelOptions {
@@ -347,6 +350,7 @@ public:
     QObject* permissionsObject() const { return permissions_.get(); }
     // The file chooser and the announcements of the pages.
     FileChooser& fileChooser() const { return *fileChooser_; }
+    FileReveal& fileReveal() const { return *fileReveal_; }
     Announcer& announcer() const { return *announcer_; }
     QObject* announcerObject() const { return announcer_.get(); }
     bool paused() const { return settings_->paused(); }
@@ -607,6 +611,7 @@ private:
 
     std::shared_ptr<TemplateStore> templates_;
     std::shared_ptr<FileChooser> fileChooser_;
+    std::shared_ptr<FileReveal> fileReveal_;
     std::shared_ptr<Announcer> announcer_;
     std::shared_ptr<AccessibilityReader> reader_;
     std::unique_ptr<PanelInserter> panel_;

@@ -10,3 +10,5 @@ add_executable(moxel_activated_notifications ${CMAKE_CURRENT_SOURCE_DIR}/notices
 target_link_libraries(moxel_activated_notifications PRIVATE Qt6::Core Qt6::DBus)
 target_compile_definitions(test_notices PRIVATE MOXEL_ACTIVATED_SERVER="$<TARGET_FILE:moxel_activated_notifications>")
 add_dependencies(test_notices moxel_activated_notifications)
+# The file reveal test catches opened folders with a slot of its own.
+set_target_properties(test_notices PROPERTIES AUTOMOC ON)

@@ -11,6 +11,7 @@
 #include "Keyboard/KeyTapBackend.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Dialogs/QuickFileChooser.h"
+#include "Linux/FileManagerReveal.h"
 #include "Linux/CurlPinnedTransport.h"
 #include "Platform/Platform.h"
 #include "Screen/TextRecognition.h"
@@ -55,6 +56,7 @@ void addDesktopServices(AppModelOptions& options) {
     if (!seams.folderWatch) seams.folderWatch = makeFolderWatch();
     if (!seams.fileChooser) seams.fileChooser = std::make_shared<QuickFileChooser>();
     if (!seams.announcer) seams.announcer = std::make_shared<Announcer>();
+    if (!seams.fileReveal) seams.fileReveal = std::make_shared<FileManagerReveal>();
     if (!seams.windows) seams.windows = makeX11WindowCapture();
     if (!seams.textRecognition) seams.textRecognition = makeTesseractTextRecognition();
     if (!seams.networkConditions && !options.runningUnderTests) seams.networkConditions = makeNetworkConditions();
