@@ -1,0 +1,241 @@
+#include "SettingsTab/CardModels.h"
+
+#include <algorithm>
+#include <array>
+
+#include "App/AppModel.h"
+#include "Inference/InferenceCenter.h"
+#include "Permissions/Permissions.h"
+#include "Settings/AppSettings.h"
+#include "Suggestion/SuggestionDraft.h"
+#include "Text/SearchText.h"
+#include "Text/TemplateText.h"
+
+namespace moxel {
+
+std::string modelStatusText(bool loading, bool ready, bool paused, std::optional<int> latency) {
+    if (loading) return "Loading\u2026";
+    if (!ready) return "Not ready yet";
+    if (paused) return "Paused";
+    if (!latency) return "Writing your suggestions";
+    return "Writing your suggestions, in " + std::to_string(*latency) + " ms";
+}
+
+std::optional<std::string> addableTone(const std::string& typed, const std::vector<std::string>& offered) {
+    std::string name = templatetext::trimWhiteSpaceAndLineBreaks(typed);
+    const size_t length = templatetext::count(name);
+    if (length < 1 || length > 30) return std::nullopt;
+    const std::string key = SearchText::fold(name, false);
+    for (const auto& tone : offered)
+        if (SearchText::fold(tone, false) == key) return std::nullopt;
+    return name;
+}
+
+std::vector<std::pair<std::string, std::string>> sinceOpenedFigures(const SuggestionStats& stats) {
+    std::vector<std::pair<std::string, std::string>> figures{
+        {std::to_string(stats.displayed), "Suggestions shown"},
+        {std::to_string(stats.modelRequests), "Requests to the model"},
+        {stats.lastLatency ? std::to_string(*stats.lastLatency) + " ms" : "None yet", "Last response"},
+        {std::to_string(stats.deadlineMisses), "Slower than 500 ms"},
+    };
+    if (stats.lastContextCharacters > 0)
+        figures.emplace_back(std::to_string(stats.lastContextCharacters + stats.lastFollowingCharacters +
+                                            stats.lastClipboardCharacters + stats.lastNearbyCharacters),
+                             "Characters of context in the last request");
+    return figures;
+}
+
+// Status card.
+
+StatusCardModel::StatusCardModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
+    InferenceCenter* center = &model_.inference();
+    connect(center, &InferenceCenter::loadingChanged, this, &StatusCardModel::changed);
+    connect(center, &InferenceCenter::readyChanged, this, &StatusCardModel::changed);
+    connect(center, &InferenceCenter::answeringChanged, this, &StatusCardModel::changed);
+    connect(&model_, &AppModel::pausedChanged, this, &StatusCardModel::changed);
+    connect(&model_, &AppModel::statsChanged, this, &StatusCardModel::changed);
+    connect(&model_.permissions(), &Permissions::changed, this, &StatusCardModel::changed);
+}
+
+QString StatusCardModel::modelName() const { return QString::fromStdString(model_.inference().activeName()); }
+
+QString StatusCardModel::modelStatus() const {
+    const InferenceCenter& center = model_.inference();
+    return QString::fromStdString(
+        modelStatusText(center.loading(), center.ready(), model_.paused(), model_.stats().lastLatency));
+}
+
+QString StatusCardModel::modelChip() const {
+    std::string chip = model_.inference().activeName();
+    if (model_.inference().ready() && model_.stats().lastLatency)
+        chip += " \u00B7 " + std::to_string(*model_.stats().lastLatency) + " ms";
+    return QString::fromStdString(chip);
+}
+
+bool StatusCardModel::systemAccess() const {
+    const Permissions& permissions = model_.permissions();
+    return permissions.state() == AppAccessState::ready && !permissions.need();
+}
+
+void StatusCardModel::chooseModel() { model_.show(Destination{MainTab::addOns, {}, AddOnsSection::model, {}}); }
+
+// Suggestion card.
+
+namespace {
+
+constexpr std::array<std::pair<SuggestionPhrase, const char*>, 5> phraseTitles{{
+    {SuggestionPhrase::three, "3 words"},
+    {SuggestionPhrase::four, "4 words"},
+    {SuggestionPhrase::five, "5 words"},
+    {SuggestionPhrase::six, "6 words"},
+    {SuggestionPhrase::paragraph, "Paragraph"},
+}};
+constexpr std::array<std::pair<SuggestionContext, const char*>, 5> contextTitles{{
+    {SuggestionContext::one, "1 paragraph"},
+    {SuggestionContext::two, "2 paragraphs"},
+    {SuggestionContext::three, "3 paragraphs"},
+    {SuggestionContext::five, "5 paragraphs"},
+    {SuggestionContext::page, "A page"},
+}};
+
+QVariantMap entry(const QVariant& value, const QString& title) { return {{"value", value}, {"title", title}}; }
+
+const QColor automaticGrey = QColor::fromRgbF(0.55f, 0.55f, 0.55f);
+
+}  // namespace
+
+SuggestionCardModel::SuggestionCardModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
+    for (auto signal : {&AppModel::phraseChanged, &AppModel::contextSizeChanged, &AppModel::customTonesChanged,
+                        &AppModel::toneChanged, &AppModel::suggestionColorChanged, &AppModel::keysChanged})
+        connect(&model_, signal, this, &SuggestionCardModel::changed);
+}
+
+QVariantList SuggestionCardModel::phrases() const {
+    QVariantList list;
+    for (const auto& [value, title] : phraseTitles) list.append(entry(int(value), title));
+    return list;
+}
+
+QVariantList SuggestionCardModel::contexts() const {
+    QVariantList list;
+    for (const auto& [value, title] : contextTitles) list.append(entry(int(value), title));
+    return list;
+}
+
+int SuggestionCardModel::phrase() const { return int(model_.phrase()); }
+
+void SuggestionCardModel::setPhrase(int value) {
+    for (const auto& [phrase, title] : phraseTitles)
+        if (int(phrase) == value) model_.setPhrase(phrase);
+}
+
+int SuggestionCardModel::contextSize() const { return int(model_.contextSize()); }
+
+void SuggestionCardModel::setContextSize(int value) {
+    for (const auto& [context, title] : contextTitles)
+        if (int(context) == value) model_.setContextSize(context);
+}
+
+QVariantList SuggestionCardModel::tones() const {
+    QVariantList list;
+    for (const auto& tone : AppModel::allTones(model_.customTones())) {
+        const QString name = QString::fromStdString(tone);
+        list.append(entry(name, name));
+    }
+    return list;
+}
+
+QStringList SuggestionCardModel::customTones() const {
+    QStringList list;
+    for (const auto& tone : model_.customTones()) list.append(QString::fromStdString(tone));
+    return list;
+}
+
+QString SuggestionCardModel::tone() const { return QString::fromStdString(model_.tone()); }
+
+void SuggestionCardModel::setTone(const QString& value) { model_.setTone(value.toStdString()); }
+
+QString SuggestionCardModel::toneDetail() const {
+    return QString::fromStdString("How Prompt (//) writes, and where Change Tone starts. Also in the " +
+                                  model_.selectionShortcut().display() +
+                                  " list, with or without text selected.");
+}
+
+bool SuggestionCardModel::colorChosen() const { return model_.suggestionColor().has_value(); }
+
+QColor SuggestionCardModel::color() const {
+    const auto& chosen = model_.suggestionColor();
+    if (!chosen) return automaticGrey;
+    return QColor::fromRgbF(float(chosen->red), float(chosen->green), float(chosen->blue));
+}
+
+void SuggestionCardModel::setColor(const QColor& value) {
+    if (!value.isValid()) return;
+    const QColor rgb = value.toRgb();
+    model_.setSuggestionColor(SuggestionColor{rgb.redF(), rgb.greenF(), rgb.blueF()});
+}
+
+QString SuggestionCardModel::acceptLabel() const { return QString::fromStdString(model_.wordAccept().label); }
+
+bool SuggestionCardModel::addTone(const QString& typed) {
+    auto name = addableTone(typed.toStdString(), AppModel::allTones(model_.customTones()));
+    if (!name) return false;
+    auto custom = model_.customTones();
+    custom.push_back(*name);
+    model_.setCustomTones(std::move(custom));
+    model_.setTone(*name);
+    return model_.tone() == *name;
+}
+
+void SuggestionCardModel::removeTone(const QString& name) {
+    auto custom = model_.customTones();
+    const std::string removed = name.toStdString();
+    std::erase(custom, removed);
+    model_.setCustomTones(std::move(custom));
+}
+
+void SuggestionCardModel::clearColor() { model_.setSuggestionColor(std::nullopt); }
+
+// General card.
+
+GeneralCardModel::GeneralCardModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
+    for (auto signal : {&AppModel::templatePrefixChanged, &AppModel::emojiEnabledChanged, &AppModel::hideDockIconChanged})
+        connect(&model_, signal, this, &GeneralCardModel::changed);
+    connect(&model_.settings(), &AppSettings::changed, this, [this](AppSettings::Id id) {
+        if (id == AppSettings::Id::emojiTrigger) emit changed();
+    });
+    connect(&model_, &AppModel::statsChanged, this, &GeneralCardModel::statsChanged);
+}
+
+QVariantList GeneralCardModel::prefixes() const {
+    return {entry(";", "Semicolon"), entry(";;", "Two semicolons"), entry(",,", "Two commas")};
+}
+
+QString GeneralCardModel::templatePrefix() const { return QString::fromStdString(model_.templatePrefix()); }
+
+void GeneralCardModel::setTemplatePrefix(const QString& value) {
+    // Only the prefixes the menu offers.
+    for (const QVariant& offered : prefixes())
+        if (offered.toMap().value("value").toString() == value) model_.setTemplatePrefix(value.toStdString());
+}
+
+QString GeneralCardModel::prefixWarning() const {
+    if (!model_.emojiEnabled() || model_.emojiTrigger() != model_.templatePrefix()) return {};
+    return QString::fromStdString("Emoji use " + model_.emojiTrigger() +
+                                  " too, and the emoji list opens first. Choose another prefix for one of them.");
+}
+
+bool GeneralCardModel::taskBar() const { return !model_.hideDockIcon(); }
+
+void GeneralCardModel::setTaskBar(bool on) { model_.setHideDockIcon(!on); }
+
+QVariantList GeneralCardModel::sinceOpened() const {
+    QVariantList list;
+    for (const auto& [figure, label] : sinceOpenedFigures(model_.stats()))
+        list.append(QVariantMap{{"figure", QString::fromStdString(figure)}, {"label", QString::fromStdString(label)}});
+    return list;
+}
+
+void GeneralCardModel::setLogin(bool on) { model_.setLogin(on); }
+
+}  // namespace moxel

@@ -1,0 +1,123 @@
+#pragma once
+// What the Settings tab's Status, Suggestion and General cards read and do beyond the app
+// model's own properties: the model row's state text and chips, the menus' entries, the tones
+// with the rules for adding one, the colour well, the template prefix's detail line and the
+// counters since the program opened. Each follows the app model's signals. Main thread only.
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace moxel {
+
+class AppModel;
+struct SuggestionStats;
+
+// The Model row's status text: loading first, paused only once ready.
+std::string modelStatusText(bool loading, bool ready, bool paused, std::optional<int> latency);
+// A custom tone typed in the field, trimmed; none when it is empty, longer than 30 characters or
+// already offered (letter case aside).
+std::optional<std::string> addableTone(const std::string& typed, const std::vector<std::string>& offered);
+// (figure, label) pairs of the counters; the context figure only once a request carried context.
+std::vector<std::pair<std::string, std::string>> sinceOpenedFigures(const SuggestionStats& stats);
+
+class StatusCardModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString modelName READ modelName NOTIFY changed)
+    Q_PROPERTY(QString modelStatus READ modelStatus NOTIFY changed)
+    Q_PROPERTY(QString modelChip READ modelChip NOTIFY changed)
+    Q_PROPERTY(bool systemAccess READ systemAccess NOTIFY changed)
+
+public:
+    explicit StatusCardModel(AppModel& model, QObject* parent = nullptr);
+    QString modelName() const;
+    QString modelStatus() const;
+    QString modelChip() const;
+    // Accessibility and the keyboard in place with nothing outstanding.
+    bool systemAccess() const;
+    Q_INVOKABLE void chooseModel();
+
+signals:
+    void changed();
+
+private:
+    AppModel& model_;
+};
+
+class SuggestionCardModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantList phrases READ phrases CONSTANT)
+    Q_PROPERTY(QVariantList contexts READ contexts CONSTANT)
+    Q_PROPERTY(int phrase READ phrase WRITE setPhrase NOTIFY changed)
+    Q_PROPERTY(int contextSize READ contextSize WRITE setContextSize NOTIFY changed)
+    Q_PROPERTY(QVariantList tones READ tones NOTIFY changed)
+    Q_PROPERTY(QStringList customTones READ customTones NOTIFY changed)
+    Q_PROPERTY(QString tone READ tone WRITE setTone NOTIFY changed)
+    Q_PROPERTY(QString toneDetail READ toneDetail NOTIFY changed)
+    Q_PROPERTY(bool colorChosen READ colorChosen NOTIFY changed)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
+    Q_PROPERTY(QString acceptLabel READ acceptLabel NOTIFY changed)
+
+public:
+    explicit SuggestionCardModel(AppModel& model, QObject* parent = nullptr);
+    QVariantList phrases() const;
+    QVariantList contexts() const;
+    int phrase() const;
+    void setPhrase(int value);
+    int contextSize() const;
+    void setContextSize(int value);
+    QVariantList tones() const;
+    QStringList customTones() const;
+    QString tone() const;
+    void setTone(const QString& value);
+    QString toneDetail() const;
+    bool colorChosen() const;
+    // The chosen colour, else the automatic grey the well shows (not stored).
+    QColor color() const;
+    void setColor(const QColor& value);
+    QString acceptLabel() const;
+
+    // False when the name cannot be added; else it is added, chosen, and the field empties.
+    Q_INVOKABLE bool addTone(const QString& typed);
+    Q_INVOKABLE void removeTone(const QString& name);
+    Q_INVOKABLE void clearColor();
+
+signals:
+    void changed();
+
+private:
+    AppModel& model_;
+};
+
+class GeneralCardModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantList prefixes READ prefixes CONSTANT)
+    Q_PROPERTY(QString templatePrefix READ templatePrefix WRITE setTemplatePrefix NOTIFY changed)
+    Q_PROPERTY(QString prefixWarning READ prefixWarning NOTIFY changed)
+    Q_PROPERTY(bool taskBar READ taskBar WRITE setTaskBar NOTIFY changed)
+    Q_PROPERTY(QVariantList sinceOpened READ sinceOpened NOTIFY statsChanged)
+
+public:
+    explicit GeneralCardModel(AppModel& model, QObject* parent = nullptr);
+    QVariantList prefixes() const;
+    QString templatePrefix() const;
+    void setTemplatePrefix(const QString& value);
+    // The clash with the emoji list's trigger, or empty.
+    QString prefixWarning() const;
+    bool taskBar() const;
+    void setTaskBar(bool on);
+    QVariantList sinceOpened() const;
+    Q_INVOKABLE void setLogin(bool on);
+
+signals:
+    void changed();
+    void statsChanged();
+
+private:
+    AppModel& model_;
+};
+
+}  // namespace moxel
