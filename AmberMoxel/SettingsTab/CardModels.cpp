@@ -5,6 +5,7 @@
 
 #include "App/AppModel.h"
 #include "Inference/InferenceCenter.h"
+#include "ModelPage/ModelCardState.h"
 #include "Permissions/Permissions.h"
 #include "Settings/AppSettings.h"
 #include "Suggestion/SuggestionDraft.h"
@@ -78,6 +79,51 @@ bool StatusCardModel::systemAccess() const {
 }
 
 void StatusCardModel::chooseModel() { model_.show(Destination{MainTab::addOns, {}, AddOnsSection::model, {}}); }
+
+// Model card.
+
+namespace {
+
+// The chosen built-in model's name, or "On this Mac" when the catalogue does not list it.
+std::string builtInName(const InferenceCenter& center) {
+    for (const auto& model : center.catalogue())
+        if (model.id == center.builtInModelID()) return model.name;
+    return "On this Mac";
+}
+
+std::string systemName(const InferenceCenter& center) {
+    return center.systemModel() ? center.systemModel()->name() : "The system model";
+}
+
+}  // namespace
+
+ModelCardModel::ModelCardModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
+    InferenceCenter& center = model_.inference();
+    for (auto signal : {&InferenceCenter::sourceChanged, &InferenceCenter::builtInModelIDChanged,
+                        &InferenceCenter::readyChanged, &InferenceCenter::loadingChanged,
+                        &InferenceCenter::statusChanged, &InferenceCenter::catalogueChanged,
+                        &InferenceCenter::standingInChanged, &InferenceCenter::answeringChanged,
+                        &InferenceCenter::loadProblemChanged})
+        connect(&center, signal, this, &ModelCardModel::changed);
+}
+
+QString ModelCardModel::title() const {
+    const InferenceCenter& center = model_.inference();
+    const ModelCardState state = ModelCardState::of(center);
+    const std::string name = state.kind == ModelCardState::Kind::otherSource ? center.activeName() : builtInName(center);
+    return QString::fromStdString(state.title(name, systemName(center)));
+}
+
+QString ModelCardModel::summary() const {
+    const InferenceCenter& center = model_.inference();
+    const ModelCardState state = ModelCardState::of(center);
+    if (state.kind == ModelCardState::Kind::otherSource) {
+        if (center.ready()) return QString::fromStdString(center.activeName() + ", in use");
+        if (center.loading()) return QString::fromStdString(center.activeName() + ", loading");
+        return QStringLiteral("None chosen yet");
+    }
+    return QString::fromStdString(state.summary(builtInName(center), systemName(center)));
+}
 
 // Suggestion card.
 

@@ -47,6 +47,24 @@ private:
     AppModel& model_;
 };
 
+// The Model card's title and the model section's summary, from the inference center.
+class ModelCardModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString summary READ summary NOTIFY changed)
+
+public:
+    explicit ModelCardModel(AppModel& model, QObject* parent = nullptr);
+    QString title() const;
+    QString summary() const;
+
+signals:
+    void changed();
+
+private:
+    AppModel& model_;
+};
+
 class SuggestionCardModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantList phrases READ phrases CONSTANT)

@@ -51,6 +51,8 @@ std::vector<SettingsFindEntry> SettingsFind::rowsOfCards() {
         {"Color", suggestions},
         {"Opacity", suggestions},
         {"Tab hint", suggestions},
+        {"Built-in models", model},
+        {"Keep models up to date", model},
         {"Start when you log in", general},
         {"Type templates with", general},
         {"Show in the task bar", general},

@@ -17,7 +17,7 @@ std::optional<SettingsSection> sectionOf(int number) {
 
 std::vector<SettingsSection> SettingsPageModel::builtSections() {
     using enum SettingsSection;
-    return {status, suggestions, general};
+    return {status, suggestions, model, general};
 }
 
 SettingsPageModel::SettingsPageModel(AppModel& model, QObject* parent)

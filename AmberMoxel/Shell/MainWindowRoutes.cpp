@@ -65,6 +65,10 @@ void registerMainWindowRoutes(RouteTable& routes) {
                      {"statusPermissions", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<PermissionRowsModel>(&services.app.permissions());
                       }},
+                     {"modelCard", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<ModelCardModel>(services.app);
+                      }},
+                     {"modelPage"},
                      {"suggestionCard", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<SuggestionCardModel>(services.app);
                       }},

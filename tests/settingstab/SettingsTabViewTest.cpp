@@ -20,6 +20,7 @@
 
 #include "App/AppModel.h"
 #include "App/Ports/StandardDesktop.h"
+#include "Inference/InferenceCenter.h"
 #include "Kit/KitAppearance.h"
 #include "Platform/MemoryPreferences.h"
 #include "Routes/RouteTable.h"
@@ -383,6 +384,27 @@ TEST(SettingsTabView, StatusCardSaysTheModelIsNotReadyAndChooseGoesToTheModelPag
     EXPECT_EQ(rig.model->addOnsSection, AddOnsSection::model);
 }
 
+TEST(SettingsTabView, ModelCardSaysNoModelWritesUntilTheChosenOneIsDownloaded) {
+    Rig rig(0);
+    rig.show(model);
+    ASSERT_TRUE(eventually([&] { return rig.item("model-title") != nullptr; }));
+    const InferenceCenter& center = rig.model->inference();
+    std::string name = "On this Mac";
+    for (const auto& entry : center.catalogue())
+        if (entry.id == center.builtInModelID()) name = entry.name;
+    EXPECT_EQ(rig.item("model-title")->property("text").toString(), "No model is writing");
+    EXPECT_EQ(rig.card<ModelCardModel>("modelCard").summary().toStdString(), name + " isn\u2019t downloaded");
+    // Every writing model of the catalogue has its row, with its download button.
+    for (const auto& entry : center.catalogue()) {
+        if (entry.purpose != BuiltInModel::Purpose::writing) continue;
+        EXPECT_TRUE(rig.item(QString::fromStdString("model-row-" + entry.id))) << entry.id;
+    }
+    // The margin's line for the section is the card's.
+    QQuickItem* row = rig.item("margin-row-4");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->property("before").toString().toStdString(), name + " isn\u2019t downloaded");
+}
+
 TEST(SettingsTabView, PrewarmedPageBuildsEveryCardOffScreen) {
     Messages messages;
     Rig rig(3600);
@@ -421,7 +443,7 @@ TEST(SettingsTabLook, CardsLookAsReviewed) {
         rig.quick->resize(1200, 1400);
         rig.show(std::nullopt);
         ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general); }));
-        for (SettingsSection section : {status, suggestions, general}) {
+        for (SettingsSection section : {status, suggestions, model, general}) {
             rig.page().go(int(section));
             ASSERT_TRUE(eventually([&] { return std::abs(rig.topOf(section)) < 1 || section == status; }));
             settle(20);

@@ -34,10 +34,12 @@ Item {
                 height: rowColumn.implicitHeight + 13
                 Accessible.role: Accessible.Button
                 Accessible.name: Kit.sectionTitle(modelData) + ", " + (line.hasChip
-                                 ? line.before + " " + Kit.triggerSpoken(line.chip, "") + " " + line.after : line.before)
+                                 ? row.before + " " + Kit.triggerSpoken(line.chip, "") + " " + line.after : row.before)
                 Accessible.selected: isCurrent
                 Accessible.onPressAction: settingsPage.go(modelData)
                 SettingsSummaryLine { id: line; section: row.modelData; model: app }
+                // The model section's line reads the inference center, which the kit does not know.
+                readonly property string before: modelData === 4 && modelCard ? modelCard.summary : line.before
                 Hand { anchors.fill: parent }
                 TapHandler { onTapped: if (settingsPage) settingsPage.go(row.modelData) }
                 Rectangle {
@@ -72,7 +74,7 @@ Item {
                         spacing: 4
                         width: parent.width
                         clip: true
-                        Text { anchors.verticalCenter: parent.verticalCenter; text: line.before; font: Kit.systemFont(12); color: Colours.ink4; textFormat: Text.PlainText }
+                        Text { anchors.verticalCenter: parent.verticalCenter; text: row.before; font: Kit.systemFont(12); color: Colours.ink4; textFormat: Text.PlainText }
                         TriggerChip { visible: line.hasChip; anchors.verticalCenter: parent.verticalCenter; prefix: line.chip; name: ""; size: 0 }
                         Text { visible: line.hasChip; anchors.verticalCenter: parent.verticalCenter; text: line.after; font: Kit.systemFont(12); color: Colours.ink4; textFormat: Text.PlainText }
                     }

@@ -208,6 +208,7 @@ Item {
             switch (section) {
             case 0: return statusComponent
             case 2: return suggestionsComponent
+            case 4: return modelComponent
             case 9: return generalComponent
             }
             return null
@@ -215,5 +216,6 @@ Item {
     }
     Component { id: statusComponent; StatusCard {} }
     Component { id: suggestionsComponent; SuggestionCard {} }
+    Component { id: modelComponent; ModelCard {} }
     Component { id: generalComponent; GeneralCard {} }
 }
