@@ -4,6 +4,9 @@
 #include <array>
 
 #include "App/AppModel.h"
+#include "ExtensionStore/Consent.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "ExtensionStore/ExtensionStore.h"
 #include "Inference/InferenceCenter.h"
 #include "ModelPage/ModelCardState.h"
 #include "Permissions/Permissions.h"
@@ -46,6 +49,33 @@ std::vector<std::pair<std::string, std::string>> sinceOpenedFigures(const Sugges
     return figures;
 }
 
+WritingDestination writingDestination(const std::optional<std::string>& recipient, bool ollama) {
+    if (recipient)
+        return {"cloud", "Suggestions come from " + *recipient,
+                "Text near your cursor is sent to " + *recipient +
+                    " from the apps you allow in Apps, and from the scratchpad once you allow it in Models. Its data "
+                    "policies apply.",
+                *recipient};
+    if (ollama)
+        return {"desktopcomputer", "Suggestions come from Ollama on this computer",
+                "Your writing is sent only to Ollama on this computer.",
+                "Ollama"};
+    return {"desktopcomputer", "Suggestions are made on this computer",
+            "The built-in model runs here. Your writing isn\u2019t sent anywhere.", "This computer"};
+}
+
+std::string contextNote(bool usesRemote, const std::optional<std::string>& recipient, bool clipboard, bool nearby) {
+    if (!usesRemote) return {};
+    const std::string who = recipient.value_or("A cloud model");
+    std::string note;
+    if (clipboard) note = "Copied text is sent to " + who + " along with your writing.";
+    if (nearby) {
+        if (!note.empty()) note += " ";
+        note += "The text around the field stays on this computer: " + who + " doesn\u2019t get it.";
+    }
+    return note;
+}
+
 // Status card.
 
 StatusCardModel::StatusCardModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
@@ -84,11 +114,11 @@ void StatusCardModel::chooseModel() { model_.show(Destination{MainTab::addOns, {
 
 namespace {
 
-// The chosen built-in model's name, or "On this Mac" when the catalogue does not list it.
+// The chosen built-in model's name, or "On this computer" when the catalogue does not list it.
 std::string builtInName(const InferenceCenter& center) {
     for (const auto& model : center.catalogue())
         if (model.id == center.builtInModelID()) return model.name;
-    return "On this Mac";
+    return "On this computer";
 }
 
 std::string systemName(const InferenceCenter& center) {
@@ -123,6 +153,52 @@ QString ModelCardModel::summary() const {
         return QStringLiteral("None chosen yet");
     }
     return QString::fromStdString(state.summary(builtInName(center), systemName(center)));
+}
+
+// Privacy card.
+
+PrivacyCardModel::PrivacyCardModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
+    InferenceCenter& center = model_.inference();
+    for (auto signal : {&InferenceCenter::sourceChanged, &InferenceCenter::answeringChanged})
+        connect(&center, signal, this, &PrivacyCardModel::changed);
+    for (auto signal : {&AppModel::useClipboardContextChanged, &AppModel::useNearbyTextChanged})
+        connect(&model_, signal, this, &PrivacyCardModel::changed);
+}
+
+WritingDestination PrivacyCardModel::destination() const {
+    const InferenceCenter& center = model_.inference();
+    return writingDestination(center.remoteRecipient(), center.source() == InferenceSource::ollama);
+}
+
+bool PrivacyCardModel::remote() const { return model_.inference().remoteRecipient().has_value(); }
+
+QString PrivacyCardModel::contextNoteText() const {
+    const InferenceCenter& center = model_.inference();
+    return QString::fromStdString(contextNote(center.usesRemote(), center.remoteRecipient(), model_.useClipboardContext(),
+                                              model_.useNearbyText()));
+}
+
+bool PrivacyCardModel::othersAllowed() const { return model_.extensions().store().othersAllowed(); }
+
+bool PrivacyCardModel::othersTurnedOff() const { return model_.extensions().store().othersTurnedOff(); }
+
+QString PrivacyCardModel::othersDetail() const {
+    const ExtensionStore& store = model_.extensions().store();
+    return QString::fromStdString(OthersPermission::detail(store.allowThirdParty(), store.othersTurnedOff()));
+}
+
+void PrivacyCardModel::setOthers(bool on) {
+    ExtensionStore& store = model_.extensions().store();
+    if (!on) {
+        store.setAllowThirdParty(false);
+        emit changed();
+        return;
+    }
+    if (store.othersAllowed()) return;
+    store.confirmThirdParty([this, alive = std::weak_ptr<bool>(alive_)](bool) {
+        if (alive.lock()) emit changed();
+    });
+    emit changed();
 }
 
 // Suggestion card.

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,14 @@ std::string modelStatusText(bool loading, bool ready, bool paused, std::optional
 // A custom tone typed in the field, trimmed; none when it is empty, longer than 30 characters or
 // already offered (letter case aside).
 std::optional<std::string> addableTone(const std::string& typed, const std::vector<std::string>& offered);
+// Where the writing goes, for the privacy card.
+struct WritingDestination {
+    std::string symbol, title, detail, name;
+    bool operator==(const WritingDestination&) const = default;
+};
+WritingDestination writingDestination(const std::optional<std::string>& recipient, bool ollama);
+// The note under the context switches while text leaves the machine; empty when none.
+std::string contextNote(bool usesRemote, const std::optional<std::string>& recipient, bool clipboard, bool nearby);
 // (figure, label) pairs of the counters; the context figure only once a request carried context.
 std::vector<std::pair<std::string, std::string>> sinceOpenedFigures(const SuggestionStats& stats);
 
@@ -63,6 +72,42 @@ signals:
 
 private:
     AppModel& model_;
+};
+
+// The privacy card: where the writing goes, the context note and the extensions switch.
+class PrivacyCardModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString detail READ detail NOTIFY changed)
+    Q_PROPERTY(QString receiver READ receiver NOTIFY changed)
+    Q_PROPERTY(bool remote READ remote NOTIFY changed)
+    Q_PROPERTY(QString contextNote READ contextNoteText NOTIFY changed)
+    Q_PROPERTY(bool othersAllowed READ othersAllowed NOTIFY changed)
+    Q_PROPERTY(bool othersTurnedOff READ othersTurnedOff NOTIFY changed)
+    Q_PROPERTY(QString othersDetail READ othersDetail NOTIFY changed)
+
+public:
+    explicit PrivacyCardModel(AppModel& model, QObject* parent = nullptr);
+    QString symbol() const { return QString::fromStdString(destination().symbol); }
+    QString title() const { return QString::fromStdString(destination().title); }
+    QString detail() const { return QString::fromStdString(destination().detail); }
+    QString receiver() const { return QString::fromStdString(destination().name); }
+    bool remote() const;
+    QString contextNoteText() const;
+    bool othersAllowed() const;
+    bool othersTurnedOff() const;
+    QString othersDetail() const;
+    // On asks the user first (the switch turns on only once allowed); off stores at once.
+    Q_INVOKABLE void setOthers(bool on);
+
+signals:
+    void changed();
+
+private:
+    WritingDestination destination() const;
+    AppModel& model_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class SuggestionCardModel final : public QObject {

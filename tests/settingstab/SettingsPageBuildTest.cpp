@@ -189,6 +189,49 @@ TEST(GeneralCardWords, CountersSinceOpeningShowContextOnlyOnceARequestCarriedIt)
     EXPECT_EQ(sinceOpenedFigures(following).size(), 4u);
 }
 
+TEST(PrivacyCardWords, DestinationNamesWhoGetsTheWriting) {
+    struct Case {
+        std::optional<std::string> recipient;
+        bool ollama;
+        const char* symbol;
+        const char* title;
+        const char* name;
+    } cases[] = {
+        {"Anthropic", false, "cloud", "Suggestions come from Anthropic", "Anthropic"},
+        // Ollama Cloud is a remote recipient: the cloud rules apply.
+        {"Ollama Cloud", true, "cloud", "Suggestions come from Ollama Cloud", "Ollama Cloud"},
+        {std::nullopt, true, "desktopcomputer", "Suggestions come from Ollama on this computer", "Ollama"},
+        {std::nullopt, false, "desktopcomputer", "Suggestions are made on this computer", "This computer"},
+    };
+    for (const Case& c : cases) {
+        const WritingDestination d = writingDestination(c.recipient, c.ollama);
+        EXPECT_EQ(d.symbol, c.symbol) << c.title;
+        EXPECT_EQ(d.title, c.title);
+        EXPECT_EQ(d.name, c.name);
+    }
+    EXPECT_EQ(writingDestination("Anthropic", false).detail,
+              "Text near your cursor is sent to Anthropic from the apps you allow in Apps, and from the scratchpad "
+              "once you allow it in Models. Its data policies apply.");
+}
+
+TEST(PrivacyCardWords, ContextNoteOnlyWhileTextLeavesTheMachine) {
+    struct Case {
+        bool remote;
+        std::optional<std::string> recipient;
+        bool clipboard, nearby;
+        const char* note;
+    } cases[] = {
+        {true, "Mistral", true, true,
+         "Copied text is sent to Mistral along with your writing. The text around the field stays on this computer: "
+         "Mistral doesn\u2019t get it."},
+        {true, "Mistral", false, true, "The text around the field stays on this computer: Mistral doesn\u2019t get it."},
+        {true, std::nullopt, true, false, "Copied text is sent to A cloud model along with your writing."},
+        {true, "Mistral", false, false, ""},
+        {false, std::nullopt, true, true, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(contextNote(c.remote, c.recipient, c.clipboard, c.nearby), c.note) << c.note;
+}
+
 TEST(SettingsSummaryWords, SuggestionsLineNamesTheWordsAheadAndTheToneInLowerCase) {
     struct Case {
         SuggestionPhrase phrase;

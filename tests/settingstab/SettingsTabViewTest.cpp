@@ -20,6 +20,9 @@
 
 #include "App/AppModel.h"
 #include "App/Ports/StandardDesktop.h"
+#include "ExtensionStore/Consent.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "ExtensionStore/ExtensionStore.h"
 #include "Inference/InferenceCenter.h"
 #include "Kit/KitAppearance.h"
 #include "Platform/MemoryPreferences.h"
@@ -90,6 +93,10 @@ struct Rig {
     std::unique_ptr<MainWindow> window;
     QQuickWindow* quick = nullptr;
 
+    // Answers the question about extensions from other people.
+    std::function<bool()> allowOthers = [] { return false; };
+    int asked = 0;
+
     // The window opens on the Write tab; `settle` holds the progressive build (seconds).
     explicit Rig(double holdBuild = 0.3) {
         kittest::kitApp();
@@ -102,6 +109,10 @@ struct Rig {
         options.preferences = store;
         options.runningUnderTests = true;
         options.desktop = desktop;
+        options.seams.askConsent = [this](const Consent&, std::function<void(bool)> answer) {
+            ++asked;
+            answer(allowOthers());
+        };
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         window = std::make_unique<MainWindow>(*model);
@@ -389,7 +400,7 @@ TEST(SettingsTabView, ModelCardSaysNoModelWritesUntilTheChosenOneIsDownloaded) {
     rig.show(model);
     ASSERT_TRUE(eventually([&] { return rig.item("model-title") != nullptr; }));
     const InferenceCenter& center = rig.model->inference();
-    std::string name = "On this Mac";
+    std::string name = "On this computer";
     for (const auto& entry : center.catalogue())
         if (entry.id == center.builtInModelID()) name = entry.name;
     EXPECT_EQ(rig.item("model-title")->property("text").toString(), "No model is writing");
@@ -403,6 +414,44 @@ TEST(SettingsTabView, ModelCardSaysNoModelWritesUntilTheChosenOneIsDownloaded) {
     QQuickItem* row = rig.item("margin-row-4");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->property("before").toString().toStdString(), name + " isn\u2019t downloaded");
+}
+
+TEST(SettingsTabView, PrivacyCardSwitchesContextAndAsksBeforeAllowingOthersExtensions) {
+    Rig rig(0);
+    rig.show(privacy);
+    ASSERT_TRUE(eventually([&] { return rig.item("third-party-extensions-toggle") != nullptr; }));
+    EXPECT_EQ(rig.item("destination-title")->property("text").toString(), "Suggestions are made on this computer");
+    EXPECT_EQ(rig.item("receiver")->property("text").toString(), "This computer");
+
+    for (const char* name : {"clipboard-context-toggle", "nearby-context-toggle"})
+        QMetaObject::invokeMethod(rig.item(name), "flip");
+    settle();
+    EXPECT_TRUE(rig.model->useClipboardContext());
+    EXPECT_TRUE(rig.model->useNearbyText());
+    EXPECT_TRUE(rig.store->boolValue("useClipboardContext"));
+    // Text stays on this computer: no note.
+    EXPECT_EQ(rig.card<PrivacyCardModel>("privacyCard").contextNoteText(), "");
+
+    QQuickItem* others = rig.item("third-party-extensions-toggle");
+    // Refused: nothing stored, the switch stays off.
+    QMetaObject::invokeMethod(others, "flip");
+    settle();
+    EXPECT_EQ(rig.asked, 1);
+    EXPECT_FALSE(rig.model->extensions().store().allowThirdParty());
+    EXPECT_FALSE(others->property("checked").toBool());
+    // Allowed: on.
+    rig.allowOthers = [] { return true; };
+    QMetaObject::invokeMethod(others, "flip");
+    settle();
+    EXPECT_EQ(rig.asked, 2);
+    EXPECT_TRUE(rig.model->extensions().store().allowThirdParty());
+    EXPECT_TRUE(others->property("checked").toBool());
+    // Off never asks.
+    QMetaObject::invokeMethod(others, "flip");
+    settle();
+    EXPECT_EQ(rig.asked, 2);
+    EXPECT_FALSE(rig.model->extensions().store().allowThirdParty());
+    EXPECT_FALSE(others->property("checked").toBool());
 }
 
 TEST(SettingsTabView, PrewarmedPageBuildsEveryCardOffScreen) {
@@ -443,7 +492,7 @@ TEST(SettingsTabLook, CardsLookAsReviewed) {
         rig.quick->resize(1200, 1400);
         rig.show(std::nullopt);
         ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general); }));
-        for (SettingsSection section : {status, suggestions, model, general}) {
+        for (SettingsSection section : {status, suggestions, model, privacy, general}) {
             rig.page().go(int(section));
             ASSERT_TRUE(eventually([&] { return std::abs(rig.topOf(section)) < 1 || section == status; }));
             settle(20);

@@ -13,17 +13,14 @@ TopicCard {
     TopicGroup {
         name: "Amber Moxel"
         width: card.width
-        TopicSwitch {
+        // Shows what the desktop holds, refused or not.
+        StoredSwitchRow {
             objectName: "login-row"
             width: parent ? parent.width : 480
             title: "Start when you log in"
             identifier: "login-toggle"
             isOn: app.loginEnabled
-            onToggled: on => {
-                if (generalCard) generalCard.setLogin(on)
-                // The switch shows what the desktop holds, refused or not.
-                isOn = Qt.binding(function() { return app.loginEnabled })
-            }
+            onToggled: on => { if (generalCard) generalCard.setLogin(on) }
         }
         // A topic row whose detail is the warning of a shared trigger, or an example with a chip.
         Item {

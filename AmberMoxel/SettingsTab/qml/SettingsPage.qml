@@ -209,6 +209,7 @@ Item {
             case 0: return statusComponent
             case 2: return suggestionsComponent
             case 4: return modelComponent
+            case 7: return privacyComponent
             case 9: return generalComponent
             }
             return null
@@ -217,5 +218,6 @@ Item {
     Component { id: statusComponent; StatusCard {} }
     Component { id: suggestionsComponent; SuggestionCard {} }
     Component { id: modelComponent; ModelCard {} }
+    Component { id: privacyComponent; PrivacyCard {} }
     Component { id: generalComponent; GeneralCard {} }
 }
