@@ -156,7 +156,7 @@ TopicCard {
                         width: 36
                         height: 20
                         radius: 5
-                        color: suggestionCard ? suggestionCard.color : "grey"
+                        color: suggestionCard ? suggestionCard.color : Colours.ink3
                         border.width: 1
                         border.color: Colours.hairlineAt(0.2, Colours.look)
                         Accessible.role: Accessible.Button
@@ -177,7 +177,7 @@ TopicCard {
                 ColorDialog {
                     id: colorDialog
                     title: "Suggestion text color"
-                    selectedColor: suggestionCard ? suggestionCard.color : "grey"
+                    selectedColor: suggestionCard ? suggestionCard.color : Colours.ink3
                     onAccepted: if (suggestionCard) suggestionCard.color = selectedColor
                 }
             }
