@@ -49,6 +49,14 @@ std::vector<std::pair<std::string, std::string>> sinceOpenedFigures(const Sugges
     return figures;
 }
 
+bool differsFromDefault(const AcceptKey& key, const AcceptKey& fallback) {
+    return key.keyCode != fallback.keyCode || key.modifiers != fallback.modifiers;
+}
+
+bool differsFromDefault(const KeyShortcut& key, const KeyShortcut& fallback) {
+    return key.keyCode != fallback.keyCode || key.modifiers != fallback.modifiers || key.key != fallback.key;
+}
+
 WritingDestination writingDestination(const std::optional<std::string>& recipient, bool ollama) {
     if (recipient)
         return {"cloud", "Suggestions come from " + *recipient,
@@ -153,6 +161,104 @@ QString ModelCardModel::summary() const {
         return QStringLiteral("None chosen yet");
     }
     return QString::fromStdString(state.summary(builtInName(center), systemName(center)));
+}
+
+// Keyboard card.
+
+KeyboardCardModel::KeyboardCardModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
+    for (auto signal : {&AppModel::keysChanged, &AppModel::recordingChanged, &AppModel::emojiEnabledChanged,
+                        &AppModel::emojiTriggerChanged, &AppModel::emojiSkinChanged})
+        connect(&model_, signal, this, &KeyboardCardModel::changed);
+}
+
+QString KeyboardCardModel::wordLabel() const { return QString::fromStdString(model_.wordAccept().label); }
+QString KeyboardCardModel::allLabel() const { return QString::fromStdString(model_.allAccept().label); }
+QString KeyboardCardModel::selectionDisplay() const { return QString::fromStdString(model_.selectionShortcut().display()); }
+
+int KeyboardCardModel::recording() const {
+    auto slot = model_.recordingShortcut();
+    return slot ? int(*slot) : -1;
+}
+
+bool KeyboardCardModel::wordResets() const {
+    return recording() != int(ShortcutCapture::word) && differsFromDefault(model_.wordAccept(), defaultWordAccept());
+}
+
+bool KeyboardCardModel::allResets() const {
+    return recording() != int(ShortcutCapture::all) && differsFromDefault(model_.allAccept(), defaultAllAccept());
+}
+
+bool KeyboardCardModel::selectionResets() const {
+    return recording() != int(ShortcutCapture::selection) &&
+           differsFromDefault(model_.selectionShortcut(), defaultSelectionShortcut());
+}
+
+QString KeyboardCardModel::punctuationDetail() const {
+    return QString::fromStdString(model_.wordAccept().label + " takes the next word, then each punctuation mark on its own. " +
+                                  model_.allAccept().label + " still takes everything.");
+}
+
+QString KeyboardCardModel::emojiDetail() const {
+    return QString::fromStdString("Type " + model_.emojiTrigger() + "wave, then " + model_.wordAccept().label + " to insert it.");
+}
+
+QString KeyboardCardModel::skin() const { return QString::fromStdString(model_.emojiSkin()); }
+
+void KeyboardCardModel::setSkin(const QString& value) {
+    for (const QVariant& offered : skins())
+        if (offered.toMap().value("value").toString() == value) model_.setEmojiSkin(value.toStdString());
+}
+
+// Drawn as swatches of the tones (an emoji font is not on every desktop): the value is the
+// stored emoji, the title names the tone, the colour is the tone's.
+QVariantList KeyboardCardModel::skins() const {
+    struct Skin {
+        const char* value;
+        const char* title;
+        const char* color;
+    };
+    static const Skin all[] = {
+        {"\U0001F44D", "No skin tone", "#FFC83D"},
+        {"\U0001F44D\U0001F3FB", "Light skin tone", "#F7DECE"},
+        {"\U0001F44D\U0001F3FC", "Medium-light skin tone", "#F3D2A2"},
+        {"\U0001F44D\U0001F3FD", "Medium skin tone", "#D5AB88"},
+        {"\U0001F44D\U0001F3FE", "Medium-dark skin tone", "#AF7E57"},
+        {"\U0001F44D\U0001F3FF", "Dark skin tone", "#7C533E"},
+    };
+    QVariantList list;
+    for (const Skin& skin : all)
+        list.append(QVariantMap{{"value", QString::fromUtf8(skin.value)}, {"title", skin.title}, {"color", QColor(skin.color)}});
+    return list;
+}
+
+QVariantList KeyboardCardModel::strip() const {
+    std::vector<std::pair<std::string, std::string>> keys{
+        {model_.wordAccept().label, "a word"},
+        {model_.allAccept().label, "all of it"},
+        {"esc", "dismiss"},
+        {model_.selectionShortcut().display(), "actions"},
+        {"\u2303\u2325Space", "ask"},
+        {model_.showKey().display(), "what was fixed"},
+    };
+    if (model_.emojiEnabled()) keys.emplace_back(model_.emojiTrigger(), "emoji");
+    QVariantList list;
+    for (const auto& [key, meaning] : keys)
+        list.append(QVariantMap{{"key", QString::fromStdString(key)}, {"meaning", QString::fromStdString(meaning)}});
+    return list;
+}
+
+void KeyboardCardModel::record(int slot) {
+    if (slot < 0 || slot > int(ShortcutCapture::show)) return;
+    model_.recordShortcut(ShortcutCapture(slot));
+}
+
+void KeyboardCardModel::reset(int slot) {
+    switch (slot) {
+    case int(ShortcutCapture::word): model_.setWordAccept(defaultWordAccept()); break;
+    case int(ShortcutCapture::all): model_.setAllAccept(defaultAllAccept()); break;
+    case int(ShortcutCapture::selection): model_.setSelectionShortcut(defaultSelectionShortcut()); break;
+    default: break;
+    }
 }
 
 // Privacy card.

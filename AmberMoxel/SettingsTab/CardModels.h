@@ -22,6 +22,13 @@ std::string modelStatusText(bool loading, bool ready, bool paused, std::optional
 // A custom tone typed in the field, trimmed; none when it is empty, longer than 30 characters or
 // already offered (letter case aside).
 std::optional<std::string> addableTone(const std::string& typed, const std::vector<std::string>& offered);
+struct AcceptKey;
+struct KeyShortcut;
+// A recorded key shows its Reset link only when it differs from its default in what it presses
+// (the label is not compared; for the selection shortcut its key too).
+bool differsFromDefault(const AcceptKey& key, const AcceptKey& fallback);
+bool differsFromDefault(const KeyShortcut& key, const KeyShortcut& fallback);
+
 // Where the writing goes, for the privacy card.
 struct WritingDestination {
     std::string symbol, title, detail, name;
@@ -108,6 +115,51 @@ private:
     WritingDestination destination() const;
     AppModel& model_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The keyboard card: the recorded keys with their Reset links and the recording slot, the
+// explanations built from the keys in force, the skin tones and the legend of every key.
+class KeyboardCardModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString wordLabel READ wordLabel NOTIFY changed)
+    Q_PROPERTY(QString allLabel READ allLabel NOTIFY changed)
+    Q_PROPERTY(QString selectionDisplay READ selectionDisplay NOTIFY changed)
+    // 0 word, 1 all, 2 selection, 3 the show key; -1 none.
+    Q_PROPERTY(int recording READ recording NOTIFY changed)
+    Q_PROPERTY(bool wordResets READ wordResets NOTIFY changed)
+    Q_PROPERTY(bool allResets READ allResets NOTIFY changed)
+    Q_PROPERTY(bool selectionResets READ selectionResets NOTIFY changed)
+    Q_PROPERTY(QString punctuationDetail READ punctuationDetail NOTIFY changed)
+    Q_PROPERTY(QString emojiDetail READ emojiDetail NOTIFY changed)
+    Q_PROPERTY(QString skin READ skin WRITE setSkin NOTIFY changed)
+    Q_PROPERTY(QVariantList skins READ skins CONSTANT)
+    Q_PROPERTY(QVariantList strip READ strip NOTIFY changed)
+
+public:
+    explicit KeyboardCardModel(AppModel& model, QObject* parent = nullptr);
+    QString wordLabel() const;
+    QString allLabel() const;
+    QString selectionDisplay() const;
+    int recording() const;
+    bool wordResets() const;
+    bool allResets() const;
+    bool selectionResets() const;
+    QString punctuationDetail() const;
+    QString emojiDetail() const;
+    QString skin() const;
+    void setSkin(const QString& value);
+    QVariantList skins() const;
+    // [{key, meaning}] in the legend's order.
+    QVariantList strip() const;
+    // Starts recording the slot (ending any other), or stops when it is being recorded.
+    Q_INVOKABLE void record(int slot);
+    Q_INVOKABLE void reset(int slot);
+
+signals:
+    void changed();
+
+private:
+    AppModel& model_;
 };
 
 class SuggestionCardModel final : public QObject {

@@ -17,7 +17,7 @@ std::optional<SettingsSection> sectionOf(int number) {
 
 std::vector<SettingsSection> SettingsPageModel::builtSections() {
     using enum SettingsSection;
-    return {status, suggestions, model, privacy, general};
+    return {status, suggestions, model, keyboard, privacy, general};
 }
 
 SettingsPageModel::SettingsPageModel(AppModel& model, QObject* parent)

@@ -69,6 +69,9 @@ void registerMainWindowRoutes(RouteTable& routes) {
                           return std::make_unique<ModelCardModel>(services.app);
                       }},
                      {"modelPage"},
+                     {"keyboardCard", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<KeyboardCardModel>(services.app);
+                      }},
                      {"privacyCard", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<PrivacyCardModel>(services.app);
                       }},

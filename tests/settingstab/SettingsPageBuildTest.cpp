@@ -3,6 +3,7 @@
 // search, the Model row's status, the rules for a new tone, the counters and the summaries.
 #include <gtest/gtest.h>
 
+#include "Keys/AcceptKey.h"
 #include "Kit/SettingsSummary.h"
 #include "SettingsTab/CardModels.h"
 #include "SettingsTab/SettingsFind.h"
@@ -187,6 +188,24 @@ TEST(GeneralCardWords, CountersSinceOpeningShowContextOnlyOnceARequestCarriedIt)
     SuggestionStats following;
     following.lastFollowingCharacters = 50;
     EXPECT_EQ(sinceOpenedFigures(following).size(), 4u);
+}
+
+TEST(KeyboardCardRules, ResetShowsOnlyForAKeyThatPressesSomethingElse) {
+    const AcceptKey tab(48, 0, "\u21E5");
+    struct Case {
+        AcceptKey key;
+        bool differs;
+    } cases[] = {
+        {tab, false},
+        {AcceptKey(48, 0, "Tab"), false},  // another label only
+        {AcceptKey(36, 0, "\u21E5"), true},
+        {AcceptKey(48, KeyFlag::shift, "\u21E7\u21E5"), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(differsFromDefault(c.key, tab), c.differs) << c.key.label;
+    const KeyShortcut slash(44, KeyFlag::control | KeyFlag::command, "/");
+    EXPECT_FALSE(differsFromDefault(slash, slash));
+    EXPECT_TRUE(differsFromDefault(KeyShortcut(44, KeyFlag::control | KeyFlag::command, "?"), slash));
+    EXPECT_TRUE(differsFromDefault(KeyShortcut(44, KeyFlag::control, "/"), slash));
 }
 
 TEST(PrivacyCardWords, DestinationNamesWhoGetsTheWriting) {

@@ -454,6 +454,57 @@ TEST(SettingsTabView, PrivacyCardSwitchesContextAndAsksBeforeAllowingOthersExten
     EXPECT_FALSE(others->property("checked").toBool());
 }
 
+TEST(SettingsTabView, KeyboardCardRecordsAndResetsKeysAndFollowsTheEmojiSwitch) {
+    Rig rig(0);
+    rig.show(keyboard);
+    ASSERT_TRUE(eventually([&] { return rig.item("word-key-row") != nullptr; }));
+    auto& card = rig.card<KeyboardCardModel>("keyboardCard");
+    const QString word = QString::fromStdString(defaultWordAccept().label);
+    const QString all = QString::fromStdString(defaultAllAccept().label);
+    EXPECT_EQ(card.punctuationDetail(), word + " takes the next word, then each punctuation mark on its own. " + all +
+                                            " still takes everything.");
+    EXPECT_EQ(card.emojiDetail(), "Type ::wave, then " + word + " to insert it.");
+    QQuickItem* wordRow = rig.item("word-key-row");
+    QQuickItem* reset = kittest::Scene::find(wordRow, "reset");
+    QQuickItem* button = kittest::Scene::find(wordRow, "key-button");
+    ASSERT_TRUE(reset && button);
+    EXPECT_FALSE(reset->isVisible());
+    EXPECT_EQ(button->property("label").toString(), word);
+
+    // Another key: its Reset link shows, and puts the default back.
+    rig.model->setWordAccept(AcceptKey(36, 0, "\u21A9"));
+    settle();
+    EXPECT_TRUE(reset->isVisible());
+    EXPECT_EQ(button->property("label").toString(), "\u21A9");
+    EXPECT_TRUE(card.punctuationDetail().startsWith("\u21A9 takes the next word"));
+    // While the slot records, its own Reset hides; a second click stops recording.
+    QMetaObject::invokeMethod(button, "clicked");
+    settle();
+    EXPECT_EQ(rig.model->recordingShortcut(), ShortcutCapture::word);
+    EXPECT_TRUE(button->property("recording").toBool());
+    EXPECT_FALSE(reset->isVisible());
+    QMetaObject::invokeMethod(button, "clicked");
+    settle();
+    EXPECT_EQ(rig.model->recordingShortcut(), std::nullopt);
+    EXPECT_TRUE(reset->isVisible());
+    QMetaObject::invokeMethod(reset, "clicked");
+    settle();
+    EXPECT_EQ(rig.model->wordAccept(), defaultWordAccept());
+    EXPECT_FALSE(reset->isVisible());
+
+    // The emoji list off: no skin-tone row, six keys in the legend.
+    EXPECT_EQ(card.strip().size(), 7);
+    EXPECT_TRUE(rig.item("skin-tone-row")->isVisible());
+    rig.model->setEmojiEnabled(false);
+    settle();
+    EXPECT_EQ(card.strip().size(), 6);
+    EXPECT_FALSE(rig.item("skin-tone-row")->isVisible());
+    card.setSkin(QString::fromUtf8("\U0001F44D\U0001F3FD"));
+    EXPECT_EQ(rig.model->emojiSkin(), "\U0001F44D\U0001F3FD");
+    card.setSkin("x");
+    EXPECT_EQ(rig.model->emojiSkin(), "\U0001F44D\U0001F3FD");
+}
+
 TEST(SettingsTabView, PrewarmedPageBuildsEveryCardOffScreen) {
     Messages messages;
     Rig rig(3600);
@@ -492,7 +543,7 @@ TEST(SettingsTabLook, CardsLookAsReviewed) {
         rig.quick->resize(1200, 1400);
         rig.show(std::nullopt);
         ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general); }));
-        for (SettingsSection section : {status, suggestions, model, privacy, general}) {
+        for (SettingsSection section : {status, suggestions, model, keyboard, privacy, general}) {
             rig.page().go(int(section));
             ASSERT_TRUE(eventually([&] { return std::abs(rig.topOf(section)) < 1 || section == status; }));
             settle(20);

@@ -209,6 +209,7 @@ Item {
             case 0: return statusComponent
             case 2: return suggestionsComponent
             case 4: return modelComponent
+            case 5: return keyboardComponent
             case 7: return privacyComponent
             case 9: return generalComponent
             }
@@ -218,6 +219,7 @@ Item {
     Component { id: statusComponent; StatusCard {} }
     Component { id: suggestionsComponent; SuggestionCard {} }
     Component { id: modelComponent; ModelCard {} }
+    Component { id: keyboardComponent; KeyboardCard {} }
     Component { id: privacyComponent; PrivacyCard {} }
     Component { id: generalComponent; GeneralCard {} }
 }
