@@ -210,6 +210,14 @@ bool focusTakes(QQuickWindow* window, const QKeyEvent& key) {
 }  // namespace
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // With its task-bar entry kept, closing the window leaves it minimised in the task bar;
+    // otherwise it goes and the tray icon stays.
+    if (watched == window_ && event->type() == QEvent::Close && !model_.hideDockIcon() && window_->isVisible() &&
+        !(window_->windowStates() & Qt::WindowMinimized)) {
+        event->ignore();
+        window_->showMinimized();
+        return true;
+    }
     if (watched != window_ || event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     const auto modifiers = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);

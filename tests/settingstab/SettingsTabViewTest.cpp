@@ -378,6 +378,28 @@ TEST(SettingsTabView, GeneralCardWarnsOfThePrefixTheEmojiListShares) {
               "None yet");
 }
 
+// The task-bar switch: on, closing the window minimises it into the task bar; off (the
+// default), the window goes and the tray icon stays.
+TEST(SettingsTabView, TaskBarSwitchKeepsTheClosedWindowInTheTaskBar) {
+    Rig rig(0);
+    rig.show(general);
+    ASSERT_TRUE(eventually([&] { return rig.item("task-bar-row") != nullptr; }));
+    auto& card = rig.card<GeneralCardModel>("generalCard");
+    card.setTaskBar(true);
+    settle();
+    rig.quick->close();
+    settle();
+    EXPECT_TRUE(rig.quick->isVisible());
+    EXPECT_TRUE(rig.quick->windowStates() & Qt::WindowMinimized);
+
+    rig.quick->showNormal();
+    card.setTaskBar(false);
+    settle();
+    rig.quick->close();
+    settle();
+    EXPECT_FALSE(rig.quick->isVisible());
+}
+
 TEST(SettingsTabView, StatusCardSaysTheModelIsNotReadyAndChooseGoesToTheModelPage) {
     Rig rig(0);
     rig.show(status);
