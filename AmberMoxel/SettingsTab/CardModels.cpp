@@ -167,7 +167,7 @@ QString ModelCardModel::summary() const {
 
 KeyboardCardModel::KeyboardCardModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
     for (auto signal : {&AppModel::keysChanged, &AppModel::recordingChanged, &AppModel::emojiEnabledChanged,
-                        &AppModel::emojiTriggerChanged, &AppModel::emojiSkinChanged})
+                        &AppModel::emojiTriggerChanged, &AppModel::emojiSkinChanged, &AppModel::globeSeenChanged})
         connect(&model_, signal, this, &KeyboardCardModel::changed);
 }
 
@@ -247,6 +247,54 @@ QVariantList KeyboardCardModel::strip() const {
     return list;
 }
 
+namespace {
+
+ShowKeyWords showWords(const AppModel& model) {
+    ShowKeyWords words;
+    words.key = model.showKey();
+    words.delay = model.showDelay();
+    words.fnUsage = model.fnUsage();
+    words.globeSeen = model.globeSeen();
+    return words;
+}
+
+}  // namespace
+
+QString KeyboardCardModel::showDisplay() const { return QString::fromStdString(model_.showKey().display()); }
+
+bool KeyboardCardModel::showResets() const {
+    return recording() != int(ShortcutCapture::show) && !(model_.showKey() == ShowKey::standard());
+}
+
+namespace {
+
+// The Globe glyph is named in the sentences: a plain line has no face for it.
+QString globeNamed(const std::string& sentence) {
+    return QString::fromStdString(sentence).replace(QString::fromUtf8("\U0001F310"), QStringLiteral("Globe"));
+}
+
+}  // namespace
+
+QString KeyboardCardModel::showNote() const { return globeNamed(showWords(model_).note().value_or("")); }
+
+bool KeyboardCardModel::showWarns() const { return showWords(model_).warns(); }
+
+QString KeyboardCardModel::quickPress() const { return globeNamed(showWords(model_).quickPress()); }
+
+int KeyboardCardModel::showDelay() const { return int(model_.showDelay()); }
+
+void KeyboardCardModel::setShowDelay(int value) {
+    if (value < int(ShowDelay::immediately) || value > int(ShowDelay::two)) return;
+    model_.setShowDelay(ShowDelay(value));
+}
+
+QVariantList KeyboardCardModel::delays() const {
+    QVariantList list;
+    const char* titles[] = {"Immediately", "After 0.5 s", "After 1 s", "After 2 s"};
+    for (int i = 0; i < 4; ++i) list.append(QVariantMap{{"value", i}, {"title", titles[i]}});
+    return list;
+}
+
 void KeyboardCardModel::record(int slot) {
     if (slot < 0 || slot > int(ShortcutCapture::show)) return;
     model_.recordShortcut(ShortcutCapture(slot));
@@ -257,6 +305,7 @@ void KeyboardCardModel::reset(int slot) {
     case int(ShortcutCapture::word): model_.setWordAccept(defaultWordAccept()); break;
     case int(ShortcutCapture::all): model_.setAllAccept(defaultAllAccept()); break;
     case int(ShortcutCapture::selection): model_.setSelectionShortcut(defaultSelectionShortcut()); break;
+    case int(ShortcutCapture::show): model_.setShowKey(ShowKey::standard()); break;
     default: break;
     }
 }

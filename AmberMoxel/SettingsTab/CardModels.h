@@ -134,6 +134,13 @@ class KeyboardCardModel final : public QObject {
     Q_PROPERTY(QString skin READ skin WRITE setSkin NOTIFY changed)
     Q_PROPERTY(QVariantList skins READ skins CONSTANT)
     Q_PROPERTY(QVariantList strip READ strip NOTIFY changed)
+    Q_PROPERTY(QString showDisplay READ showDisplay NOTIFY changed)
+    Q_PROPERTY(bool showResets READ showResets NOTIFY changed)
+    Q_PROPERTY(QString showNote READ showNote NOTIFY changed)
+    Q_PROPERTY(bool showWarns READ showWarns NOTIFY changed)
+    Q_PROPERTY(QString quickPress READ quickPress NOTIFY changed)
+    Q_PROPERTY(int showDelay READ showDelay WRITE setShowDelay NOTIFY changed)
+    Q_PROPERTY(QVariantList delays READ delays CONSTANT)
 
 public:
     explicit KeyboardCardModel(AppModel& model, QObject* parent = nullptr);
@@ -151,6 +158,15 @@ public:
     QVariantList skins() const;
     // [{key, meaning}] in the legend's order.
     QVariantList strip() const;
+    // The key held to light up what was fixed and noticed, and how long it is held.
+    QString showDisplay() const;
+    bool showResets() const;
+    QString showNote() const;
+    bool showWarns() const;
+    QString quickPress() const;
+    int showDelay() const;
+    void setShowDelay(int value);
+    QVariantList delays() const;
     // Starts recording the slot (ending any other), or stops when it is being recorded.
     Q_INVOKABLE void record(int slot);
     Q_INVOKABLE void reset(int slot);

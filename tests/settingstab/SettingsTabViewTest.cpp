@@ -514,6 +514,29 @@ TEST(SettingsTabView, KeyboardCardRecordsAndResetsKeysAndFollowsTheEmojiSwitch) 
     EXPECT_EQ(rig.model->wordAccept(), defaultWordAccept());
     EXPECT_FALSE(reset->isVisible());
 
+    // The show key: the Globe key by default (no Reset); a chord shows Reset, hidden while the
+    // show key records.
+    QQuickItem* showRow = rig.item("show-key-row");
+    ASSERT_TRUE(showRow);
+    QQuickItem* showReset = kittest::Scene::find(showRow, "reset");
+    EXPECT_FALSE(showReset->isVisible());
+    rig.model->setShowKey(ShowKey::ofChord(KeyShortcut(32, KeyFlag::control, "U")));
+    settle();
+    EXPECT_TRUE(showReset->isVisible());
+    card.record(3);
+    settle();
+    EXPECT_EQ(rig.model->recordingShortcut(), ShortcutCapture::show);
+    EXPECT_FALSE(showReset->isVisible());
+    card.record(3);
+    settle();
+    QMetaObject::invokeMethod(showReset, "clicked");
+    settle();
+    EXPECT_EQ(rig.model->showKey(), ShowKey::standard());
+    card.setShowDelay(0);
+    EXPECT_EQ(rig.model->showDelay(), ShowDelay::immediately);
+    card.setShowDelay(7);
+    EXPECT_EQ(rig.model->showDelay(), ShowDelay::immediately);
+
     // The emoji list off: no skin-tone row, six keys in the legend.
     EXPECT_EQ(card.strip().size(), 7);
     EXPECT_TRUE(rig.item("skin-tone-row")->isVisible());

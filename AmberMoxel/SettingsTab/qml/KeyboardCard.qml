@@ -138,6 +138,78 @@ TopicCard {
         }
     }
     TopicGroup {
+        name: "Show what Moxel fixed and noticed"
+        // Modifier glyphs in the words of this desktop; the Globe key named.
+        note: Kit.plain("To change the key, click it, then press the new one: a key with \u2318, \u2325 or \u2303 held, such as \u2318/ or \u2303U; two or more modifiers held together, such as \u21E7\u2318; or one on its own, such as the Globe key. Esc cancels.")
+        width: card.width
+        Item {
+            id: showRow
+            objectName: "show-key-row"
+            width: parent ? parent.width : 480
+            implicitHeight: Math.max(showColumn.implicitHeight, 44) + 32
+            Accessible.role: Accessible.Grouping
+            Accessible.name: "Hold to show"
+            Column {
+                id: showColumn
+                x: 20
+                y: 16
+                width: showRow.width - 40 - showTrailing.width - 16
+                spacing: 4
+                ParagraphText {
+                    width: Math.min(implicitWidth, parent.width)
+                    text: "Hold to show"
+                    font: Kit.systemFont(13.5, Font.Medium)
+                    color: Colours.ink
+                    lineHeightPoints: 20
+                }
+                TopicDetail { width: parent.width; text: "Hold it to light up the words Moxel fixed and noticed in the field you are writing in. Press Return while you hold it to fix every lit typo." }
+                TopicDetail {
+                    objectName: "show-note"
+                    visible: text.length > 0
+                    width: parent.width
+                    text: keyboardCard ? keyboardCard.showNote : ""
+                    color: keyboardCard && keyboardCard.showWarns ? Colours.warningText : Colours.inkNote
+                }
+            }
+            Row {
+                id: showTrailing
+                anchors.right: parent.right
+                anchors.rightMargin: 20
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                CopperLink {
+                    objectName: "reset"
+                    visible: keyboardCard !== null && keyboardCard.showResets
+                    text: "Reset"
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: if (keyboardCard) keyboardCard.reset(3)
+                }
+                KeyButton {
+                    objectName: "key-button"
+                    label: keyboardCard ? keyboardCard.showDisplay : ""
+                    recording: keyboardCard !== null && keyboardCard.recording === 3
+                    accessibility: "Hold to show what Moxel fixed, " + Kit.plain(label)
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: if (keyboardCard) keyboardCard.record(3)
+                }
+            }
+        }
+        TopicRow {
+            width: parent ? parent.width : 480
+            title: "Light up"
+            detail: keyboardCard ? keyboardCard.quickPress : ""
+            Segmented {
+                objectName: "show-delay"
+                compact: true
+                options: keyboardCard ? keyboardCard.delays : []
+                selection: keyboardCard ? keyboardCard.showDelay : 1
+                anchors.verticalCenter: parent.verticalCenter
+                onPicked: value => { if (keyboardCard) keyboardCard.showDelay = value }
+                Accessible.name: "Light up"
+            }
+        }
+    }
+    TopicGroup {
         name: "Other keys"
         note: "To change a key, click it, then press the new one. Esc cancels."
         width: card.width
