@@ -24,6 +24,8 @@ test_pkgs=(
   python3-numpy python3-yaml
   python3-pyatspi gsettings-desktop-schemas
   tesseract-ocr xterm pango1.0-tools
+  # The Settings tab's login entry is checked with desktop-file-validate.
+  desktop-file-utils
   # Status areas for the status icon's desktop suites: an XEmbed tray, a StatusNotifierItem watcher and host.
   trayer haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
 )

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "Settings/AppSettings.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 
@@ -40,7 +41,9 @@ std::string SettingsSections::cardTitle(SettingsSection section) {
 
 SummaryLine SettingsSummary::line(SettingsSection section, const AppSettings& settings, const SummaryFacts& facts) {
     switch (section) {
-    case SettingsSection::status: {
+    case SettingsSection::suggestions: return {suggestions(settings.phrase(), settings.tone()), {}, ""};
+    case SettingsSection::status:
+    case SettingsSection::privacy: {
         if (facts.accessibility && facts.screenRecording) return {"Both permissions allowed", {}, ""};
         if (facts.screenRecording) return {"Accessibility off", {}, ""};
         if (facts.accessibility) return {"Screen Recording off", {}, ""};
@@ -53,6 +56,13 @@ SummaryLine SettingsSummary::line(SettingsSection section, const AppSettings& se
         return {settings.wordAccept().label + " for a word, " + settings.allAccept().label + " for all", {}, ""};
     default: return {};
     }
+}
+
+std::string SettingsSummary::suggestions(SuggestionPhrase phrase, const std::optional<std::string>& tone) {
+    std::string text = phrase == SuggestionPhrase::paragraph ? "A paragraph" : std::to_string(int(phrase)) + " words";
+    text += " ahead";
+    if (tone) text += " \u00B7 " + templatetext::lowercased(*tone, "") + " tone";
+    return text;
 }
 
 void SettingsSummaryLine::setSection(int section) {
@@ -79,7 +89,7 @@ void SettingsSummaryLine::follow(QObject* model) {
     connect(settings_, &AppSettings::changed, this, [this](AppSettings::Id id) {
         using enum AppSettings::Id;
         if (id == wordAccept || id == allAccept || id == selectionShortcut || id == showKey || id == showDelay ||
-            id == templatePrefix)
+            id == templatePrefix || id == phrase || id == tone)
             refresh();
     });
     if (model->metaObject()->indexOfSignal("readinessChanged()") >= 0)

@@ -3,7 +3,7 @@
 // header), and the one-line summary of a section's state read from the settings and a few facts
 // passed in: for `status` which permissions are allowed; for `general` whether the application
 // starts at login, the template prefix as a chip and "for templates"; for `keyboard` the two
-// accept keys. Sections whose pages are still to come sum up as an empty line.
+// accept keys; for `suggestions` the words ahead and the tone; `privacy` reads as `status`. Sections whose pages are still to come sum up as an empty line.
 // `SettingsSummaryLine` is the summary for a view: it follows a model object's properties
 // `settings` (AppSettings), `permissions` (`accessibilityGranted`, `screenRecording`, `changed`)
 // and `loginEnabled`, and its `readinessChanged`. Main thread.
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "AppState/Destination.h"
+#include "Settings/SettingValues.h"
 
 namespace moxel {
 
@@ -45,6 +46,8 @@ struct SummaryFacts {
 
 namespace SettingsSummary {
 SummaryLine line(SettingsSection section, const AppSettings& settings, const SummaryFacts& facts);
+// "4 words ahead · friendly tone"; without a tone the text ends after "ahead".
+std::string suggestions(SuggestionPhrase phrase, const std::optional<std::string>& tone);
 }
 
 class SettingsSummaryLine : public QObject {

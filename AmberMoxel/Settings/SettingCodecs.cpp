@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Extensions/WritingTone.h"
 #include "Settings/AppSettings.h"
 
 namespace moxel {
@@ -48,12 +49,7 @@ KeyShortcut defaultSelectionShortcut() {
     return KeyShortcut(44, KeyFlag::control | KeyFlag::command, "/");
 }
 
-std::vector<std::string> writingTones(const std::vector<std::string>& custom) {
-    std::vector<std::string> all{"Friendly"};
-    for (const auto& tone : custom)
-        if (std::find(all.begin(), all.end(), tone) == all.end()) all.push_back(tone);
-    return all;
-}
+std::vector<std::string> writingTones(const std::vector<std::string>& custom) { return WritingTone::all(custom); }
 
 namespace SettingCodecs {
 

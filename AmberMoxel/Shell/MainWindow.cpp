@@ -1,5 +1,6 @@
 #include "Shell/MainWindow.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -196,14 +197,32 @@ bool popupOpen(QQuickWindow* window) {
     return false;
 }
 
+// The focused item claims the key for itself (a field that clears on Escape while it holds text).
+bool focusTakes(QQuickWindow* window, const QKeyEvent& key) {
+    QQuickItem* focus = window ? window->activeFocusItem() : nullptr;
+    if (!focus) return false;
+    QKeyEvent probe(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.text());
+    probe.ignore();
+    QCoreApplication::sendEvent(focus, &probe);
+    return probe.isAccepted();
+}
+
 }  // namespace
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // With its task-bar entry kept, closing the window leaves it minimised in the task bar;
+    // otherwise it goes and the tray icon stays.
+    if (watched == window_ && event->type() == QEvent::Close && !model_.hideDockIcon() && window_->isVisible() &&
+        !(window_->windowStates() & Qt::WindowMinimized)) {
+        event->ignore();
+        window_->showMinimized();
+        return true;
+    }
     if (watched != window_ || event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     const auto modifiers = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (key->key() != Qt::Key_Escape || modifiers != Qt::NoModifier || !window_->isVisible() ||
-        popupOpen(qobject_cast<QQuickWindow*>(window_)))
+        popupOpen(qobject_cast<QQuickWindow*>(window_)) || focusTakes(qobject_cast<QQuickWindow*>(window_), *key))
         return QObject::eventFilter(watched, event);
     window_->close();
     return true;

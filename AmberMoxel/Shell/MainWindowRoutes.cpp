@@ -9,6 +9,8 @@
 #include "Permissions/PermissionRowsModel.h"
 #include "Platform/StandardFolders.h"
 #include "Routes/RouteTable.h"
+#include "SettingsTab/CardModels.h"
+#include "SettingsTab/SettingsPageModel.h"
 
 namespace moxel {
 
@@ -50,6 +52,34 @@ void registerMainWindowRoutes(RouteTable& routes) {
                               services.routes.open("licences", document, services);
                           };
                           return page;
+                      }}}});
+
+    // The Settings tab: one page of section cards for every section.
+    routes.addPage({"settings", MainTab::settings, {}, "SettingsTab/qml/SettingsPage.qml",
+                    {{"settingsPage", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<SettingsPageModel>(services.app);
+                      }},
+                     {"statusCard", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<StatusCardModel>(services.app);
+                      }},
+                     {"statusPermissions", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<PermissionRowsModel>(&services.app.permissions());
+                      }},
+                     {"modelCard", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<ModelCardModel>(services.app);
+                      }},
+                     {"modelPage"},
+                     {"keyboardCard", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<KeyboardCardModel>(services.app);
+                      }},
+                     {"privacyCard", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<PrivacyCardModel>(services.app);
+                      }},
+                     {"suggestionCard", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<SuggestionCardModel>(services.app);
+                      }},
+                     {"generalCard", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<GeneralCardModel>(services.app);
                       }}}});
 
     routes.addWindow({"about", "about", makeAbout, [](QObject& window, const std::string&) {

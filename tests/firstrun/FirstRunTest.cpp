@@ -400,11 +400,14 @@ TEST(MainView, TabsShowTheirPagesAndChooseAModelOpensTheModelPage) {
     EXPECT_EQ(rig.text("model-page-title"), "Model");
 
     // Pages not built yet show the kit's empty state, never a blank area.
-    for (int tab : {0, 2, 4}) {
+    for (int tab : {0, 2}) {
         rig.window->setTab(tab);
         settle();
         EXPECT_TRUE(rig.visible("empty-state")) << tab;
     }
+    rig.window->setTab(4);
+    settle();
+    EXPECT_TRUE(rig.visible("settings-page"));
     // A click on a tab changes no section.
     rig.model->show(Destination{MainTab::settings, SettingsSection::apps, {}, {}});
     rig.window->setTab(0);

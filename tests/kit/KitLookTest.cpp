@@ -194,6 +194,8 @@ TEST(KitSettings, TopicSummariesReadTheSettingsAndFacts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         EXPECT_EQ(SettingsSummary::line(SettingsSection::status, settings, c.facts), (SummaryLine{c.status, {}, ""}));
+        // Security & Privacy reads the same permissions.
+        EXPECT_EQ(SettingsSummary::line(SettingsSection::privacy, settings, c.facts), (SummaryLine{c.status, {}, ""}));
         EXPECT_EQ(SettingsSummary::line(SettingsSection::general, settings, c.facts),
                   (SummaryLine{c.general, ",,", "for templates"}));
     }
@@ -201,6 +203,10 @@ TEST(KitSettings, TopicSummariesReadTheSettingsAndFacts) {
     EXPECT_EQ(SettingsSummary::line(SettingsSection::keyboard, settings, {}).before,
               "\u21A9 for a word, " + defaultAllAccept().label + " for all");
     EXPECT_EQ(SettingsSummary::line(SettingsSection::apps, settings, {}), SummaryLine{});
+    settings.setPhrase(SuggestionPhrase::paragraph);
+    settings.setTone("Direct");
+    EXPECT_EQ(SettingsSummary::line(SettingsSection::suggestions, settings, {}),
+              (SummaryLine{"A paragraph ahead \u00B7 direct tone", {}, ""}));
 }
 
 TEST(KitSettings, TopicSummariesReadTheAppModel) {

@@ -74,6 +74,21 @@ TEST(AppSettings, WrittenValuesReadBack) {
     EXPECT_EQ(again.onboardingStep(), 4);
 }
 
+// Every stock tone is a tone to keep: a stored one reads back, and the list offered repeats no
+// name in another letter case.
+TEST(AppSettings, StockTonesAreOfferedAndReadBack) {
+    for (const char* tone : {"Friendly", "Formal", "Direct", "Executive"}) {
+        auto store = std::make_shared<MemoryPreferences>();
+        store->set(PreferenceValue(std::string(tone)), "writingTone");
+        EXPECT_EQ(AppSettings(store).tone(), tone);
+    }
+    auto store = std::make_shared<MemoryPreferences>();
+    store->set(PreferenceValue(std::string("Sarcastic")), "writingTone");
+    EXPECT_EQ(AppSettings(store).tone(), "Friendly");
+    EXPECT_EQ(AppModel::allTones({"formal", "Pirate", "PIRATE"}),
+              (std::vector<std::string>{"Friendly", "Formal", "Direct", "Executive", "Pirate"}));
+}
+
 // A setting the managed file forces keeps its value: no change, no write, no notice. One the
 // file may not force changes as before.
 TEST(AppSettings, ForcedSettingsRefuseChanges) {

@@ -45,7 +45,8 @@ TEST(RouteTable, EachTabAndSectionShowsItsRegisteredPage) {
         {MainTab::addOns, "model", "MainView/qml/ModelPageHost.qml"},
         {MainTab::addOns, "extensions", ""},
         {MainTab::addOns, "phrasebooks", ""},
-        {MainTab::settings, "", ""},
+        {MainTab::settings, "", "SettingsTab/qml/SettingsPage.qml"},
+        {MainTab::settings, "model", "SettingsTab/qml/SettingsPage.qml"},
     };
     for (const Case& c : cases) {
         const std::string expected = *c.file ? root + c.file : "";

@@ -1,0 +1,518 @@
+#include "SettingsTab/CardModels.h"
+
+#include <algorithm>
+#include <array>
+
+#include "App/AppModel.h"
+#include "ExtensionStore/Consent.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "ExtensionStore/ExtensionStore.h"
+#include "Inference/InferenceCenter.h"
+#include "ModelPage/ModelCardState.h"
+#include "Permissions/Permissions.h"
+#include "Settings/AppSettings.h"
+#include "Suggestion/SuggestionDraft.h"
+#include "Text/SearchText.h"
+#include "Text/TemplateText.h"
+
+namespace moxel {
+
+std::string modelStatusText(bool loading, bool ready, bool paused, std::optional<int> latency) {
+    if (loading) return "Loading\u2026";
+    if (!ready) return "Not ready yet";
+    if (paused) return "Paused";
+    if (!latency) return "Writing your suggestions";
+    return "Writing your suggestions, in " + std::to_string(*latency) + " ms";
+}
+
+std::optional<std::string> addableTone(const std::string& typed, const std::vector<std::string>& offered) {
+    std::string name = templatetext::trimWhiteSpaceAndLineBreaks(typed);
+    const size_t length = templatetext::count(name);
+    if (length < 1 || length > 30) return std::nullopt;
+    const std::string key = SearchText::fold(name, false);
+    for (const auto& tone : offered)
+        if (SearchText::fold(tone, false) == key) return std::nullopt;
+    return name;
+}
+
+std::vector<std::pair<std::string, std::string>> sinceOpenedFigures(const SuggestionStats& stats) {
+    std::vector<std::pair<std::string, std::string>> figures{
+        {std::to_string(stats.displayed), "Suggestions shown"},
+        {std::to_string(stats.modelRequests), "Requests to the model"},
+        {stats.lastLatency ? std::to_string(*stats.lastLatency) + " ms" : "None yet", "Last response"},
+        {std::to_string(stats.deadlineMisses), "Slower than 500 ms"},
+    };
+    if (stats.lastContextCharacters > 0)
+        figures.emplace_back(std::to_string(stats.lastContextCharacters + stats.lastFollowingCharacters +
+                                            stats.lastClipboardCharacters + stats.lastNearbyCharacters),
+                             "Characters of context in the last request");
+    return figures;
+}
+
+bool differsFromDefault(const AcceptKey& key, const AcceptKey& fallback) {
+    return key.keyCode != fallback.keyCode || key.modifiers != fallback.modifiers;
+}
+
+bool differsFromDefault(const KeyShortcut& key, const KeyShortcut& fallback) {
+    return key.keyCode != fallback.keyCode || key.modifiers != fallback.modifiers || key.key != fallback.key;
+}
+
+WritingDestination writingDestination(const std::optional<std::string>& recipient, bool ollama) {
+    if (recipient)
+        return {"cloud", "Suggestions come from " + *recipient,
+                "Text near your cursor is sent to " + *recipient +
+                    " from the apps you allow in Apps, and from the scratchpad once you allow it in Models. Its data "
+                    "policies apply.",
+                *recipient};
+    if (ollama)
+        return {"desktopcomputer", "Suggestions come from Ollama on this computer",
+                "Your writing is sent only to Ollama on this computer.",
+                "Ollama"};
+    return {"desktopcomputer", "Suggestions are made on this computer",
+            "The built-in model runs here. Your writing isn\u2019t sent anywhere.", "This computer"};
+}
+
+std::string contextNote(bool usesRemote, const std::optional<std::string>& recipient, bool clipboard, bool nearby) {
+    if (!usesRemote) return {};
+    const std::string who = recipient.value_or("A cloud model");
+    std::string note;
+    if (clipboard) note = "Copied text is sent to " + who + " along with your writing.";
+    if (nearby) {
+        if (!note.empty()) note += " ";
+        note += "The text around the field stays on this computer: " + who + " doesn\u2019t get it.";
+    }
+    return note;
+}
+
+// Status card.
+
+StatusCardModel::StatusCardModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
+    InferenceCenter* center = &model_.inference();
+    connect(center, &InferenceCenter::loadingChanged, this, &StatusCardModel::changed);
+    connect(center, &InferenceCenter::readyChanged, this, &StatusCardModel::changed);
+    connect(center, &InferenceCenter::answeringChanged, this, &StatusCardModel::changed);
+    connect(&model_, &AppModel::pausedChanged, this, &StatusCardModel::changed);
+    connect(&model_, &AppModel::statsChanged, this, &StatusCardModel::changed);
+    connect(&model_.permissions(), &Permissions::changed, this, &StatusCardModel::changed);
+}
+
+QString StatusCardModel::modelName() const { return QString::fromStdString(model_.inference().activeName()); }
+
+QString StatusCardModel::modelStatus() const {
+    const InferenceCenter& center = model_.inference();
+    return QString::fromStdString(
+        modelStatusText(center.loading(), center.ready(), model_.paused(), model_.stats().lastLatency));
+}
+
+QString StatusCardModel::modelChip() const {
+    std::string chip = model_.inference().activeName();
+    if (model_.inference().ready() && model_.stats().lastLatency)
+        chip += " \u00B7 " + std::to_string(*model_.stats().lastLatency) + " ms";
+    return QString::fromStdString(chip);
+}
+
+bool StatusCardModel::systemAccess() const {
+    const Permissions& permissions = model_.permissions();
+    return permissions.state() == AppAccessState::ready && !permissions.need();
+}
+
+void StatusCardModel::chooseModel() { model_.show(Destination{MainTab::addOns, {}, AddOnsSection::model, {}}); }
+
+// Model card.
+
+namespace {
+
+// The chosen built-in model's name, or "On this computer" when the catalogue does not list it.
+std::string builtInName(const InferenceCenter& center) {
+    for (const auto& model : center.catalogue())
+        if (model.id == center.builtInModelID()) return model.name;
+    return "On this computer";
+}
+
+std::string systemName(const InferenceCenter& center) {
+    return center.systemModel() ? center.systemModel()->name() : "The system model";
+}
+
+}  // namespace
+
+ModelCardModel::ModelCardModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
+    InferenceCenter& center = model_.inference();
+    for (auto signal : {&InferenceCenter::sourceChanged, &InferenceCenter::builtInModelIDChanged,
+                        &InferenceCenter::readyChanged, &InferenceCenter::loadingChanged,
+                        &InferenceCenter::statusChanged, &InferenceCenter::catalogueChanged,
+                        &InferenceCenter::standingInChanged, &InferenceCenter::answeringChanged,
+                        &InferenceCenter::loadProblemChanged})
+        connect(&center, signal, this, &ModelCardModel::changed);
+}
+
+QString ModelCardModel::title() const {
+    const InferenceCenter& center = model_.inference();
+    const ModelCardState state = ModelCardState::of(center);
+    const std::string name = state.kind == ModelCardState::Kind::otherSource ? center.activeName() : builtInName(center);
+    return QString::fromStdString(state.title(name, systemName(center)));
+}
+
+QString ModelCardModel::summary() const {
+    const InferenceCenter& center = model_.inference();
+    const ModelCardState state = ModelCardState::of(center);
+    if (state.kind == ModelCardState::Kind::otherSource) {
+        if (center.ready()) return QString::fromStdString(center.activeName() + ", in use");
+        if (center.loading()) return QString::fromStdString(center.activeName() + ", loading");
+        return QStringLiteral("None chosen yet");
+    }
+    return QString::fromStdString(state.summary(builtInName(center), systemName(center)));
+}
+
+// Keyboard card.
+
+KeyboardCardModel::KeyboardCardModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
+    for (auto signal : {&AppModel::keysChanged, &AppModel::recordingChanged, &AppModel::emojiEnabledChanged,
+                        &AppModel::emojiTriggerChanged, &AppModel::emojiSkinChanged, &AppModel::globeSeenChanged})
+        connect(&model_, signal, this, &KeyboardCardModel::changed);
+}
+
+QString KeyboardCardModel::wordLabel() const { return QString::fromStdString(model_.wordAccept().label); }
+QString KeyboardCardModel::allLabel() const { return QString::fromStdString(model_.allAccept().label); }
+QString KeyboardCardModel::selectionDisplay() const { return QString::fromStdString(model_.selectionShortcut().display()); }
+
+int KeyboardCardModel::recording() const {
+    auto slot = model_.recordingShortcut();
+    return slot ? int(*slot) : -1;
+}
+
+bool KeyboardCardModel::wordResets() const {
+    return recording() != int(ShortcutCapture::word) && differsFromDefault(model_.wordAccept(), defaultWordAccept());
+}
+
+bool KeyboardCardModel::allResets() const {
+    return recording() != int(ShortcutCapture::all) && differsFromDefault(model_.allAccept(), defaultAllAccept());
+}
+
+bool KeyboardCardModel::selectionResets() const {
+    return recording() != int(ShortcutCapture::selection) &&
+           differsFromDefault(model_.selectionShortcut(), defaultSelectionShortcut());
+}
+
+QString KeyboardCardModel::punctuationDetail() const {
+    return QString::fromStdString(model_.wordAccept().label + " takes the next word, then each punctuation mark on its own. " +
+                                  model_.allAccept().label + " still takes everything.");
+}
+
+QString KeyboardCardModel::emojiDetail() const {
+    return QString::fromStdString("Type " + model_.emojiTrigger() + "wave, then " + model_.wordAccept().label + " to insert it.");
+}
+
+QString KeyboardCardModel::skin() const { return QString::fromStdString(model_.emojiSkin()); }
+
+void KeyboardCardModel::setSkin(const QString& value) {
+    for (const QVariant& offered : skins())
+        if (offered.toMap().value("value").toString() == value) model_.setEmojiSkin(value.toStdString());
+}
+
+// Drawn as swatches of the tones (an emoji font is not on every desktop): the value is the
+// stored emoji, the title names the tone, the colour is the tone's.
+QVariantList KeyboardCardModel::skins() const {
+    struct Skin {
+        const char* value;
+        const char* title;
+        const char* color;
+    };
+    static const Skin all[] = {
+        {"\U0001F44D", "No skin tone", "#FFC83D"},
+        {"\U0001F44D\U0001F3FB", "Light skin tone", "#F7DECE"},
+        {"\U0001F44D\U0001F3FC", "Medium-light skin tone", "#F3D2A2"},
+        {"\U0001F44D\U0001F3FD", "Medium skin tone", "#D5AB88"},
+        {"\U0001F44D\U0001F3FE", "Medium-dark skin tone", "#AF7E57"},
+        {"\U0001F44D\U0001F3FF", "Dark skin tone", "#7C533E"},
+    };
+    QVariantList list;
+    for (const Skin& skin : all)
+        list.append(QVariantMap{{"value", QString::fromUtf8(skin.value)}, {"title", skin.title}, {"color", QColor(skin.color)}});
+    return list;
+}
+
+QVariantList KeyboardCardModel::strip() const {
+    std::vector<std::pair<std::string, std::string>> keys{
+        {model_.wordAccept().label, "a word"},
+        {model_.allAccept().label, "all of it"},
+        {"esc", "dismiss"},
+        {model_.selectionShortcut().display(), "actions"},
+        {"\u2303\u2325Space", "ask"},
+        {model_.showKey().display(), "what was fixed"},
+    };
+    if (model_.emojiEnabled()) keys.emplace_back(model_.emojiTrigger(), "emoji");
+    QVariantList list;
+    for (const auto& [key, meaning] : keys)
+        list.append(QVariantMap{{"key", QString::fromStdString(key)}, {"meaning", QString::fromStdString(meaning)}});
+    return list;
+}
+
+namespace {
+
+ShowKeyWords showWords(const AppModel& model) {
+    ShowKeyWords words;
+    words.key = model.showKey();
+    words.delay = model.showDelay();
+    words.fnUsage = model.fnUsage();
+    words.globeSeen = model.globeSeen();
+    return words;
+}
+
+}  // namespace
+
+QString KeyboardCardModel::showDisplay() const { return QString::fromStdString(model_.showKey().display()); }
+
+bool KeyboardCardModel::showResets() const {
+    return recording() != int(ShortcutCapture::show) && !(model_.showKey() == ShowKey::standard());
+}
+
+namespace {
+
+// The Globe glyph is named in the sentences: a plain line has no face for it.
+QString globeNamed(const std::string& sentence) {
+    return QString::fromStdString(sentence).replace(QString::fromUtf8("\U0001F310"), QStringLiteral("Globe"));
+}
+
+}  // namespace
+
+QString KeyboardCardModel::showNote() const { return globeNamed(showWords(model_).note().value_or("")); }
+
+bool KeyboardCardModel::showWarns() const { return showWords(model_).warns(); }
+
+QString KeyboardCardModel::quickPress() const { return globeNamed(showWords(model_).quickPress()); }
+
+int KeyboardCardModel::showDelay() const { return int(model_.showDelay()); }
+
+void KeyboardCardModel::setShowDelay(int value) {
+    if (value < int(ShowDelay::immediately) || value > int(ShowDelay::two)) return;
+    model_.setShowDelay(ShowDelay(value));
+}
+
+QVariantList KeyboardCardModel::delays() const {
+    QVariantList list;
+    const char* titles[] = {"Immediately", "After 0.5 s", "After 1 s", "After 2 s"};
+    for (int i = 0; i < 4; ++i) list.append(QVariantMap{{"value", i}, {"title", titles[i]}});
+    return list;
+}
+
+void KeyboardCardModel::record(int slot) {
+    if (slot < 0 || slot > int(ShortcutCapture::show)) return;
+    model_.recordShortcut(ShortcutCapture(slot));
+}
+
+void KeyboardCardModel::reset(int slot) {
+    switch (slot) {
+    case int(ShortcutCapture::word): model_.setWordAccept(defaultWordAccept()); break;
+    case int(ShortcutCapture::all): model_.setAllAccept(defaultAllAccept()); break;
+    case int(ShortcutCapture::selection): model_.setSelectionShortcut(defaultSelectionShortcut()); break;
+    case int(ShortcutCapture::show): model_.setShowKey(ShowKey::standard()); break;
+    default: break;
+    }
+}
+
+// Privacy card.
+
+PrivacyCardModel::PrivacyCardModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
+    InferenceCenter& center = model_.inference();
+    for (auto signal : {&InferenceCenter::sourceChanged, &InferenceCenter::answeringChanged})
+        connect(&center, signal, this, &PrivacyCardModel::changed);
+    for (auto signal : {&AppModel::useClipboardContextChanged, &AppModel::useNearbyTextChanged})
+        connect(&model_, signal, this, &PrivacyCardModel::changed);
+}
+
+WritingDestination PrivacyCardModel::destination() const {
+    const InferenceCenter& center = model_.inference();
+    return writingDestination(center.remoteRecipient(), center.source() == InferenceSource::ollama);
+}
+
+bool PrivacyCardModel::remote() const { return model_.inference().remoteRecipient().has_value(); }
+
+QString PrivacyCardModel::contextNoteText() const {
+    const InferenceCenter& center = model_.inference();
+    return QString::fromStdString(contextNote(center.usesRemote(), center.remoteRecipient(), model_.useClipboardContext(),
+                                              model_.useNearbyText()));
+}
+
+bool PrivacyCardModel::othersAllowed() const { return model_.extensions().store().othersAllowed(); }
+
+bool PrivacyCardModel::othersTurnedOff() const { return model_.extensions().store().othersTurnedOff(); }
+
+QString PrivacyCardModel::othersDetail() const {
+    const ExtensionStore& store = model_.extensions().store();
+    return QString::fromStdString(OthersPermission::detail(store.allowThirdParty(), store.othersTurnedOff()));
+}
+
+void PrivacyCardModel::setOthers(bool on) {
+    ExtensionStore& store = model_.extensions().store();
+    if (!on) {
+        store.setAllowThirdParty(false);
+        emit changed();
+        return;
+    }
+    if (store.othersAllowed()) return;
+    store.confirmThirdParty([this, alive = std::weak_ptr<bool>(alive_)](bool) {
+        if (alive.lock()) emit changed();
+    });
+    emit changed();
+}
+
+// Suggestion card.
+
+namespace {
+
+constexpr std::array<std::pair<SuggestionPhrase, const char*>, 5> phraseTitles{{
+    {SuggestionPhrase::three, "3 words"},
+    {SuggestionPhrase::four, "4 words"},
+    {SuggestionPhrase::five, "5 words"},
+    {SuggestionPhrase::six, "6 words"},
+    {SuggestionPhrase::paragraph, "Paragraph"},
+}};
+constexpr std::array<std::pair<SuggestionContext, const char*>, 5> contextTitles{{
+    {SuggestionContext::one, "1 paragraph"},
+    {SuggestionContext::two, "2 paragraphs"},
+    {SuggestionContext::three, "3 paragraphs"},
+    {SuggestionContext::five, "5 paragraphs"},
+    {SuggestionContext::page, "A page"},
+}};
+
+QVariantMap entry(const QVariant& value, const QString& title) { return {{"value", value}, {"title", title}}; }
+
+const QColor automaticGrey = QColor::fromRgbF(0.55f, 0.55f, 0.55f);
+
+}  // namespace
+
+SuggestionCardModel::SuggestionCardModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
+    for (auto signal : {&AppModel::phraseChanged, &AppModel::contextSizeChanged, &AppModel::customTonesChanged,
+                        &AppModel::toneChanged, &AppModel::suggestionColorChanged, &AppModel::keysChanged})
+        connect(&model_, signal, this, &SuggestionCardModel::changed);
+}
+
+QVariantList SuggestionCardModel::phrases() const {
+    QVariantList list;
+    for (const auto& [value, title] : phraseTitles) list.append(entry(int(value), title));
+    return list;
+}
+
+QVariantList SuggestionCardModel::contexts() const {
+    QVariantList list;
+    for (const auto& [value, title] : contextTitles) list.append(entry(int(value), title));
+    return list;
+}
+
+int SuggestionCardModel::phrase() const { return int(model_.phrase()); }
+
+void SuggestionCardModel::setPhrase(int value) {
+    for (const auto& [phrase, title] : phraseTitles)
+        if (int(phrase) == value) model_.setPhrase(phrase);
+}
+
+int SuggestionCardModel::contextSize() const { return int(model_.contextSize()); }
+
+void SuggestionCardModel::setContextSize(int value) {
+    for (const auto& [context, title] : contextTitles)
+        if (int(context) == value) model_.setContextSize(context);
+}
+
+QVariantList SuggestionCardModel::tones() const {
+    QVariantList list;
+    for (const auto& tone : AppModel::allTones(model_.customTones())) {
+        const QString name = QString::fromStdString(tone);
+        list.append(entry(name, name));
+    }
+    return list;
+}
+
+QStringList SuggestionCardModel::customTones() const {
+    QStringList list;
+    for (const auto& tone : model_.customTones()) list.append(QString::fromStdString(tone));
+    return list;
+}
+
+QString SuggestionCardModel::tone() const { return QString::fromStdString(model_.tone()); }
+
+void SuggestionCardModel::setTone(const QString& value) { model_.setTone(value.toStdString()); }
+
+QString SuggestionCardModel::toneDetail() const {
+    return QString::fromStdString("How Prompt (//) writes, and where Change Tone starts. Also in the " +
+                                  model_.selectionShortcut().display() +
+                                  " list, with or without text selected.");
+}
+
+bool SuggestionCardModel::colorChosen() const { return model_.suggestionColor().has_value(); }
+
+QColor SuggestionCardModel::color() const {
+    const auto& chosen = model_.suggestionColor();
+    if (!chosen) return automaticGrey;
+    return QColor::fromRgbF(float(chosen->red), float(chosen->green), float(chosen->blue));
+}
+
+void SuggestionCardModel::setColor(const QColor& value) {
+    if (!value.isValid()) return;
+    const QColor rgb = value.toRgb();
+    model_.setSuggestionColor(SuggestionColor{rgb.redF(), rgb.greenF(), rgb.blueF()});
+}
+
+QString SuggestionCardModel::acceptLabel() const { return QString::fromStdString(model_.wordAccept().label); }
+
+bool SuggestionCardModel::addTone(const QString& typed) {
+    auto name = addableTone(typed.toStdString(), AppModel::allTones(model_.customTones()));
+    if (!name) return false;
+    auto custom = model_.customTones();
+    custom.push_back(*name);
+    model_.setCustomTones(std::move(custom));
+    model_.setTone(*name);
+    return model_.tone() == *name;
+}
+
+void SuggestionCardModel::removeTone(const QString& name) {
+    auto custom = model_.customTones();
+    const std::string removed = name.toStdString();
+    std::erase(custom, removed);
+    model_.setCustomTones(std::move(custom));
+}
+
+void SuggestionCardModel::clearColor() { model_.setSuggestionColor(std::nullopt); }
+
+// General card.
+
+GeneralCardModel::GeneralCardModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
+    for (auto signal : {&AppModel::templatePrefixChanged, &AppModel::emojiEnabledChanged, &AppModel::hideDockIconChanged})
+        connect(&model_, signal, this, &GeneralCardModel::changed);
+    connect(&model_.settings(), &AppSettings::changed, this, [this](AppSettings::Id id) {
+        if (id == AppSettings::Id::emojiTrigger) emit changed();
+    });
+    connect(&model_, &AppModel::statsChanged, this, &GeneralCardModel::statsChanged);
+}
+
+QVariantList GeneralCardModel::prefixes() const {
+    return {entry(";", "Semicolon"), entry(";;", "Two semicolons"), entry(",,", "Two commas")};
+}
+
+QString GeneralCardModel::templatePrefix() const { return QString::fromStdString(model_.templatePrefix()); }
+
+void GeneralCardModel::setTemplatePrefix(const QString& value) {
+    // Only the prefixes the menu offers.
+    for (const QVariant& offered : prefixes())
+        if (offered.toMap().value("value").toString() == value) model_.setTemplatePrefix(value.toStdString());
+}
+
+QString GeneralCardModel::prefixWarning() const {
+    if (!model_.emojiEnabled() || model_.emojiTrigger() != model_.templatePrefix()) return {};
+    return QString::fromStdString("Emoji use " + model_.emojiTrigger() +
+                                  " too, and the emoji list opens first. Choose another prefix for one of them.");
+}
+
+bool GeneralCardModel::taskBar() const { return !model_.hideDockIcon(); }
+
+void GeneralCardModel::setTaskBar(bool on) { model_.setHideDockIcon(!on); }
+
+QVariantList GeneralCardModel::sinceOpened() const {
+    QVariantList list;
+    for (const auto& [figure, label] : sinceOpenedFigures(model_.stats()))
+        list.append(QVariantMap{{"figure", QString::fromStdString(figure)}, {"label", QString::fromStdString(label)}});
+    return list;
+}
+
+void GeneralCardModel::setLogin(bool on) { model_.setLogin(on); }
+
+}  // namespace moxel

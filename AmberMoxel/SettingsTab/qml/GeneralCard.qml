@@ -1,0 +1,99 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// "General": starting at login, the prefix typed before template triggers, the task-bar entry
+// and the appearance; its band shows the counters since the program opened.
+TopicCard {
+    id: card
+    objectName: "general-card"
+    section: 9
+    model: app
+    preview: Component { SinceOpened {} }
+
+    TopicGroup {
+        name: "Amber Moxel"
+        width: card.width
+        // Shows what the desktop holds, refused or not.
+        StoredSwitchRow {
+            objectName: "login-row"
+            width: parent ? parent.width : 480
+            title: "Start when you log in"
+            identifier: "login-toggle"
+            isOn: app.loginEnabled
+            onToggled: on => { if (generalCard) generalCard.setLogin(on) }
+        }
+        // A topic row whose detail is the warning of a shared trigger, or an example with a chip.
+        Item {
+            id: prefixRow
+            objectName: "prefix-row"
+            width: parent ? parent.width : 480
+            implicitHeight: prefixColumn.implicitHeight + 32
+            Accessible.role: Accessible.Grouping
+            Accessible.name: "Type templates with"
+            Column {
+                id: prefixColumn
+                x: 20
+                y: 16
+                width: prefixRow.width - 40 - 176 - 16
+                spacing: 2
+                ParagraphText {
+                    width: Math.min(implicitWidth, parent.width)
+                    text: "Type templates with"
+                    font: Kit.systemFont(13.5, Font.Medium)
+                    color: Colours.ink
+                    lineHeightPoints: 20
+                }
+                TopicDetail {
+                    objectName: "prefix-warning"
+                    visible: generalCard !== null && generalCard.prefixWarning.length > 0
+                    width: parent.width
+                    text: generalCard ? generalCard.prefixWarning : ""
+                    color: Colours.warningText
+                }
+                Row {
+                    objectName: "prefix-example"
+                    visible: generalCard !== null && generalCard.prefixWarning.length === 0
+                    spacing: 5
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: "Then the name, such as " + Kit.triggerSpoken(generalCard ? generalCard.templatePrefix : ";", "sig").replace("Shortcut ", "")
+                    Text { anchors.verticalCenter: parent.verticalCenter; text: "Then the name, such as"; font: Kit.systemFont(13); color: Colours.inkNote; textFormat: Text.PlainText }
+                    TriggerChip { anchors.verticalCenter: parent.verticalCenter; prefix: generalCard ? generalCard.templatePrefix : ";"; name: "sig"; size: 1 }
+                }
+            }
+            PopUpMenu {
+                objectName: "template-prefix"
+                width: 176
+                fills: true
+                label: "Template prefix"
+                entries: generalCard ? generalCard.prefixes : []
+                selection: generalCard ? generalCard.templatePrefix : ";"
+                anchors.right: parent.right
+                anchors.rightMargin: 20
+                anchors.verticalCenter: parent.verticalCenter
+                onPicked: value => { if (generalCard) generalCard.templatePrefix = value }
+            }
+        }
+        TopicSwitch {
+            objectName: "task-bar-row"
+            width: parent ? parent.width : 480
+            title: "Show in the task bar"
+            detail: generalCard && !generalCard.taskBar ? "Off: closing this window leaves Amber Moxel in the tray only." : ""
+            isOn: generalCard ? generalCard.taskBar : false
+            onToggled: on => { if (generalCard) generalCard.taskBar = on }
+        }
+        TopicRow {
+            objectName: "appearance-row"
+            width: parent ? parent.width : 480
+            title: "Appearance"
+            Segmented {
+                objectName: "appearance"
+                compact: true
+                options: [{ value: 0, title: "System" }, { value: 1, title: "Light" }, { value: 2, title: "Dark" }]
+                selection: app.appearance
+                anchors.verticalCenter: parent.verticalCenter
+                onPicked: value => { app.appearance = value }
+                Accessible.name: "Appearance"
+            }
+        }
+    }
+}

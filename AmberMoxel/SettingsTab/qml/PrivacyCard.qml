@@ -1,0 +1,99 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// "Security & Privacy": where the writing goes with the source in use, which context reaches the
+// model, the switch for extensions made by other people, and what always holds.
+TopicCard {
+    id: card
+    objectName: "privacy-card"
+    section: 7
+    model: app
+    preview: Component {
+        Row {
+            objectName: "privacy-preview"
+            spacing: 24
+            Accessible.role: Accessible.Grouping
+            Accessible.name: "Where your writing goes"
+            Row {
+                objectName: "writing-flow"
+                spacing: 8
+                anchors.verticalCenter: parent.verticalCenter
+                SymbolTile { symbol: "text.cursor"; side: 30; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: "\u2192"; font: Kit.systemFont(14); color: privacyCard && privacyCard.remote ? Colours.warningText : Colours.ink3; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+                SymbolTile { symbol: privacyCard ? privacyCard.symbol : "desktopcomputer"; side: 30; anchors.verticalCenter: parent.verticalCenter }
+                Text { objectName: "receiver"; text: privacyCard ? privacyCard.receiver : ""; font: Kit.systemFont(12.5, Font.Medium); color: Colours.ink2; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText }
+            }
+            Column {
+                spacing: 2
+                width: 300
+                anchors.verticalCenter: parent.verticalCenter
+                Text { objectName: "destination-title"; width: parent.width; wrapMode: Text.Wrap; text: privacyCard ? privacyCard.title : ""; font: Kit.systemFont(14, Font.Medium); color: Colours.ink; textFormat: Text.PlainText }
+                Text { objectName: "destination-detail"; width: parent.width; wrapMode: Text.Wrap; text: privacyCard ? privacyCard.detail : ""; font: Kit.systemFont(13); color: Colours.inkNote; lineHeight: 20; lineHeightMode: Text.FixedHeight; textFormat: Text.PlainText }
+            }
+        }
+    }
+
+    TopicGroup {
+        name: "Context"
+        note: privacyCard ? privacyCard.contextNote : ""
+        width: card.width
+        TopicSwitch {
+            width: parent ? parent.width : 480
+            title: "Use copied text as context"
+            detail: app.useClipboardContext
+                    ? "Up to a page of what you last copied goes with each request. Items marked private by apps like password managers are skipped."
+                    : "Off. Suggestions and notes don\u2019t use what you\u2019ve copied, but a template with a place for it still pastes it in."
+            identifier: "clipboard-context-toggle"
+            isOn: app.useClipboardContext
+            onToggled: on => { app.useClipboardContext = on }
+        }
+        TopicSwitch {
+            width: parent ? parent.width : 480
+            title: "Use the text around the field as context"
+            detail: app.useNearbyText
+                    ? "When you start typing in a field, its window\u2019s title and the text nearest it, such as the email you\u2019re answering or the messages above, are read through Accessibility, or from the screen where an app shows none. Models on this computer use it; nothing is stored."
+                    : "Off. Suggestions read only the field you type in. A // note looks around the field once, when you press Tab."
+            identifier: "nearby-context-toggle"
+            isOn: app.useNearbyText
+            onToggled: on => { app.useNearbyText = on }
+        }
+    }
+    TopicGroup {
+        name: "Extensions"
+        width: card.width
+        // On only once the user allowed it.
+        StoredSwitchRow {
+            width: parent ? parent.width : 480
+            title: "Extensions from other people"
+            detail: privacyCard ? privacyCard.othersDetail : ""
+            identifier: "third-party-extensions-toggle"
+            enabled: privacyCard !== null && !privacyCard.othersTurnedOff
+            isOn: privacyCard ? privacyCard.othersAllowed : false
+            onToggled: on => { if (privacyCard) privacyCard.setOthers(on) }
+        }
+    }
+    TopicGroup {
+        name: "Always"
+        width: card.width
+        Repeater {
+            model: ["Password fields, password managers and fields for codes or card numbers are skipped.",
+                    "API keys you enter are kept in your keyring.",
+                    "No screenshots or writing history are stored, and there are no analytics."]
+            delegate: TopicRow {
+                required property string modelData
+                width: parent ? parent.width : 480
+                title: modelData
+                lead: Component {
+                    Rectangle {
+                        width: 24
+                        height: 24
+                        radius: 12
+                        color: Colours.successTint(0.12, Colours.look)
+                        Accessible.ignored: true
+                        SymbolIcon { anchors.centerIn: parent; name: "checkmark"; pointSize: 11.5; color: Colours.successText }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,85 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// The Settings tab's margin: "Find a setting" over the search field, "On this page" over one row
+// per section (its title and its one-line summary), the current row marked by a copper bar on the
+// margin's rule. A click on a row goes to its section.
+Item {
+    id: margin
+    property var sections: []
+    property int current: -1
+    Accessible.role: Accessible.Grouping
+    Accessible.name: "Settings sections"
+
+    Rectangle { objectName: "rule"; x: 0; y: 0; width: 1; height: parent.height; color: Colours.copperTint(0.28, Colours.look) }
+
+    Column {
+        x: 28
+        y: 30 + 22
+        width: margin.width - 28 - 36
+        Text { text: "Find a setting"; font: Kit.systemFont(12, Font.DemiBold); color: Colours.ink3; textFormat: Text.PlainText; Accessible.role: Accessible.Heading; Accessible.name: text }
+        Item { width: 1; height: 10 }
+        SettingsSearchField { objectName: "settings-search"; width: parent.width }
+        Item { width: 1; height: 30 }
+        Text { text: "On this page"; font: Kit.systemFont(12, Font.DemiBold); color: Colours.ink3; textFormat: Text.PlainText; Accessible.role: Accessible.Heading; Accessible.name: text }
+        Item { width: 1; height: 8 }
+        Repeater {
+            model: margin.sections
+            delegate: Item {
+                id: row
+                required property int modelData
+                readonly property bool isCurrent: modelData === margin.current
+                objectName: "margin-row-" + modelData
+                width: parent ? parent.width : 200
+                height: rowColumn.implicitHeight + 13
+                Accessible.role: Accessible.Button
+                Accessible.name: Kit.sectionTitle(modelData) + ", " + (line.hasChip
+                                 ? row.before + " " + Kit.triggerSpoken(line.chip, "") + " " + line.after : row.before)
+                Accessible.selected: isCurrent
+                Accessible.onPressAction: settingsPage.go(modelData)
+                SettingsSummaryLine { id: line; section: row.modelData; model: app }
+                // The model section's line reads the inference center, which the kit does not know.
+                readonly property string before: modelData === 4 && modelCard ? modelCard.summary : line.before
+                Hand { anchors.fill: parent }
+                TapHandler { onTapped: if (settingsPage) settingsPage.go(row.modelData) }
+                Rectangle {
+                    objectName: "mark"
+                    visible: row.isCurrent
+                    x: -29
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 3
+                    height: 34
+                    radius: 1.5
+                    color: Colours.copper
+                }
+                Column {
+                    id: rowColumn
+                    y: 6
+                    width: parent.width
+                    spacing: 1
+                    Text {
+                        objectName: "title"
+                        width: parent.width
+                        height: 19.575
+                        verticalAlignment: Text.AlignVCenter
+                        text: Kit.sectionTitle(row.modelData)
+                        font: Kit.systemFont(13.5, row.isCurrent ? Font.DemiBold : Font.Normal)
+                        color: row.isCurrent ? Colours.ink : Colours.ink2
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                    }
+                    Row {
+                        objectName: "summary"
+                        height: 17.4
+                        spacing: 4
+                        width: parent.width
+                        clip: true
+                        Text { anchors.verticalCenter: parent.verticalCenter; text: row.before; font: Kit.systemFont(12); color: Colours.ink4; textFormat: Text.PlainText }
+                        TriggerChip { visible: line.hasChip; anchors.verticalCenter: parent.verticalCenter; prefix: line.chip; name: ""; size: 0 }
+                        Text { visible: line.hasChip; anchors.verticalCenter: parent.verticalCenter; text: line.after; font: Kit.systemFont(12); color: Colours.ink4; textFormat: Text.PlainText }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,225 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// The Settings tab: one scrolling column of section cards beside a margin that lists every
+// section with its summary and holds the search field. The cards up to the route's section (at
+// least two) exist from the first frame; once the page is really shown the rest follow one by
+// one after a short pause. Off screen (`prewarming`) every card is built at once. The route
+// (`settingsPage.routeSection`) moves the page; scrolling by hand only moves the margin's mark.
+Item {
+    id: page
+    objectName: "settings-page"
+    implicitWidth: 1200
+    implicitHeight: 720
+
+    readonly property bool warming: typeof prewarming !== "undefined" && prewarming === true
+    readonly property var sections: settingsPage ? settingsPage.sections : []
+    // Cards built so far; only grows.
+    property int built: 2
+    readonly property int shownCount: settingsPage ? settingsPage.shownCards(built, warming) : 0
+    // The section whose card is in view (the margin's mark).
+    property int inView: 0
+    // A scroll waiting for its card to be laid out: {section, eased}.
+    property var pending: null
+    property real lastHeight: 0
+    // The section last scrolled to, kept at the top while the cards above it settle their
+    // layout; the user moving the column lets it go.
+    property int anchored: -1
+
+    function slotOf(section) {
+        for (var i = 0; i < slots.count; ++i) {
+            var slot = slots.itemAt(i)
+            if (slot && slot.section === section) return slot
+        }
+        return null
+    }
+    // The cards' tops in the column's coordinates, by section.
+    function tops() {
+        // The column places its cards on its next polish; the tops are read from their places.
+        stack.forceLayout()
+        var found = {}
+        for (var i = 0; i < slots.count; ++i) {
+            var slot = slots.itemAt(i)
+            if (slot && slot.ready) found[slot.section] = slot.y + slot.pad - column.contentY
+        }
+        return found
+    }
+    function scrollTo(section, eased) {
+        var slot = slotOf(section)
+        if (!slot || !slot.ready) return
+        var target = Math.max(0, slot.y + slot.pad)
+        page.anchored = section
+        glide.stop()
+        if (eased && !Appearance.reduceMotion && !Appearance.underTests) {
+            glide.to = target
+            glide.start()
+        } else {
+            column.contentY = target
+        }
+    }
+    function goTo(section) {
+        if (!settingsPage) return
+        var move = settingsPage.goTo(section, page.built, page.warming)
+        if (move.kind === "build") {
+            page.pending = {section: section, eased: true}
+            page.built = move.built
+        } else if (move.kind === "scroll") {
+            page.scrollTo(section, true)
+        }
+    }
+    // A card changed its size: the anchored card stays where it was scrolled to.
+    function sizesChanged() {
+        if (anchored >= 0 && !glide.running) {
+            var slot = slotOf(anchored)
+            if (slot && slot.ready) {
+                stack.forceLayout()
+                var target = Math.max(0, slot.y + slot.pad)
+                if (Math.abs(column.contentY - target) > 0.5) column.contentY = target
+            }
+        }
+        layoutChanged()
+    }
+    // A card was laid out or the column moved: take up a waiting scroll, then follow the view.
+    function layoutChanged() {
+        var now = tops()
+        if (pending !== null && now[pending.section] !== undefined && column.height > 0) {
+            var waiting = pending
+            pending = null
+            if (sections.length > 0 && waiting.section !== sections[0]) {
+                scrollTo(waiting.section, waiting.eased)
+                return
+            }
+        }
+        if (!settingsPage) return
+        var current = settingsPage.current(now)
+        if (current >= 0 && current !== inView) inView = current
+    }
+
+    // The route's section as the page opens: its cards exist at once and the page jumps to it.
+    Component.onCompleted: {
+        if (!settingsPage) return
+        built = settingsPage.initialBuilt()
+        inView = settingsPage.shownSection
+        pending = {section: settingsPage.shownSection, eased: false}
+    }
+
+    Connections {
+        target: settingsPage
+        function onRouteChanged() {
+            var section = settingsPage.routeSection
+            if (section >= 0 && section !== page.inView) page.goTo(section)
+        }
+        function onGoNow(section) { page.goTo(section) }
+    }
+
+    // The progressive build: a pause to settle, then one card at a time.
+    Timer {
+        id: settle
+        interval: settingsPage ? settingsPage.settle * 1000 : 300
+        running: !page.warming && page.visible && page.built < page.sections.length
+        onTriggered: step.start()
+    }
+    Timer {
+        id: step
+        interval: settingsPage ? Math.max(1, settingsPage.pause * 1000) : 8
+        repeat: true
+        onTriggered: {
+            if (page.built < page.sections.length) page.built = page.built + 1
+            if (page.built >= page.sections.length) stop()
+        }
+    }
+
+    PaperPage {
+        id: paper
+        objectName: "settings-paper"
+        radius: 20
+        x: 22
+        y: 8
+        width: page.width - 44
+        height: page.height - 8 - 18
+
+        Flickable {
+            id: column
+            objectName: "settings-column"
+            width: paper.width - margin.width
+            height: paper.height
+            contentWidth: width
+            contentHeight: stack.height + (settingsPage ? settingsPage.bottomPadding(height, page.lastHeight) : 44)
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            onContentYChanged: page.layoutChanged()
+            onHeightChanged: page.sizesChanged()
+            onContentHeightChanged: Qt.callLater(page.sizesChanged)
+            onMovementStarted: page.anchored = -1
+
+            NumberAnimation { id: glide; target: column; property: "contentY"; duration: 250; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
+
+            Column {
+                id: stack
+                objectName: "settings-cards"
+                x: 52
+                width: Math.min(900, column.width - 52 - 44)
+                Repeater {
+                    id: slots
+                    model: page.sections
+                    delegate: Item {
+                        id: slot
+                        required property int modelData
+                        required property int index
+                        readonly property int section: modelData
+                        readonly property real pad: index === 0 ? 30 : 32
+                        readonly property bool ready: card.status === Loader.Ready && card.item !== null && card.height > 0
+                        objectName: "settings-slot-" + section
+                        width: stack.width
+                        height: ready ? pad + card.height : 0
+                        onYChanged: Qt.callLater(page.sizesChanged)
+                        onHeightChanged: {
+                            if (index === page.sections.length - 1) page.lastHeight = ready ? card.height : 0
+                            Qt.callLater(page.sizesChanged)
+                        }
+                        Loader {
+                            id: card
+                            objectName: "settings-card-" + slot.section
+                            y: slot.pad
+                            width: slot.width
+                            active: slot.index < page.shownCount
+                            sourceComponent: cards.forSection(slot.section)
+                            onLoaded: Qt.callLater(page.layoutChanged)
+                        }
+                    }
+                }
+            }
+        }
+
+        SettingsMargin {
+            id: margin
+            objectName: "settings-margin"
+            x: column.width
+            width: 232 + 36
+            height: paper.height
+            sections: page.sections
+            current: page.inView
+        }
+    }
+
+    QtObject {
+        id: cards
+        function forSection(section) {
+            switch (section) {
+            case 0: return statusComponent
+            case 2: return suggestionsComponent
+            case 4: return modelComponent
+            case 5: return keyboardComponent
+            case 7: return privacyComponent
+            case 9: return generalComponent
+            }
+            return null
+        }
+    }
+    Component { id: statusComponent; StatusCard {} }
+    Component { id: suggestionsComponent; SuggestionCard {} }
+    Component { id: modelComponent; ModelCard {} }
+    Component { id: keyboardComponent; KeyboardCard {} }
+    Component { id: privacyComponent; PrivacyCard {} }
+    Component { id: generalComponent; GeneralCard {} }
+}

@@ -1,0 +1,69 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// The settings search: a magnifying glass and a field "Search" in the search-box look, the rest
+// of the best match shown in grey after the typed text. Return goes to the best match's section
+// and clears the field (nothing happens without a match); Escape clears a field with text.
+Item {
+    id: root
+    property alias query: input.text
+    readonly property string guess: settingsPage && input.text.length > 0 ? settingsPage.guess(input.text) : ""
+    implicitWidth: 200
+    implicitHeight: 32
+
+    PaperSurface { cornerRadius: 10; fill: Colours.control; edge: Colours.hairlineAt(0.1, Colours.look) }
+    TextBox {
+        anchors.fill: parent
+        Row {
+            x: 11
+            width: root.width - 22
+            height: 32
+            spacing: 7
+            SymbolIcon { name: "magnifyingglass"; pointSize: 12; color: Colours.ink3; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+            TextInput {
+                id: input
+                objectName: "input"
+                width: parent.width - 12 - 7
+                height: 32
+                verticalAlignment: TextInput.AlignVCenter
+                font: Kit.systemFont(13)
+                color: Colours.ink
+                selectionColor: Colours.copperTint(0.3, Colours.look)
+                selectedTextColor: Colours.ink
+                clip: true
+                Accessible.name: "Search Settings"
+                Keys.onReturnPressed: root.submit()
+                Keys.onEnterPressed: root.submit()
+                // Escape is the field's while it holds text (the window closes on it otherwise).
+                Keys.onShortcutOverride: function(event) { event.accepted = event.key === Qt.Key_Escape && input.text.length > 0 }
+                Keys.onEscapePressed: function(event) {
+                    if (input.text.length > 0) { input.text = ""; event.accepted = true } else { event.accepted = false }
+                }
+                Text {
+                    visible: input.text.length === 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Search"
+                    font: input.font
+                    color: Colours.ink4
+                    textFormat: Text.PlainText
+                }
+                Text {
+                    objectName: "guess"
+                    visible: root.guess.length > 0
+                    x: input.contentWidth
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.guess
+                    font: input.font
+                    color: Colours.ink4
+                    textFormat: Text.PlainText
+                }
+            }
+        }
+    }
+    function submit() {
+        if (!settingsPage || input.text.length === 0) return
+        var query = input.text
+        if (!settingsPage.find(query)) return
+        input.text = ""
+    }
+}

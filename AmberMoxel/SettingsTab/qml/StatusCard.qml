@@ -1,0 +1,93 @@
+import QtQuick
+import AmberMoxel.Kit
+import "../../Permissions/qml"
+
+// "Is Moxel working?": a band with the readiness, the next access step and three chips
+// (Accessibility, Screen Recording, the model with its last response time), then the permission
+// rows and the model that writes the suggestions with "Choose".
+TopicCard {
+    id: card
+    objectName: "status-card"
+    section: 0
+    model: app
+    preview: Component {
+        Row {
+            objectName: "status-preview"
+            spacing: 16
+            width: parent ? parent.width : 500
+            Accessible.role: Accessible.Grouping
+            Accessible.name: headline.text
+            Column {
+                spacing: 12
+                width: parent.width - 16 - action.implicitWidth
+                Column {
+                    spacing: 2
+                    width: parent.width
+                    Text {
+                        id: headline
+                        objectName: "status-headline"
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        text: shell ? shell.readiness : ""
+                        font: Kit.tracked(Kit.serif(22), -0.22)
+                        color: Colours.ink
+                        textFormat: Text.PlainText
+                        Accessible.role: Accessible.Heading
+                    }
+                    Text {
+                        objectName: "status-detail"
+                        visible: text.length > 0
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        text: !statusPermissions ? ""
+                              : !statusPermissions.accessibilityGranted ? statusPermissions.accessibilityDetail
+                              : !statusPermissions.screenRecordingGranted ? statusPermissions.screenRecordingDetail : ""
+                        font: Kit.systemFont(13.5)
+                        color: Colours.inkNote
+                        textFormat: Text.PlainText
+                    }
+                }
+                Flow {
+                    spacing: 8
+                    width: parent.width
+                    StatusChip { objectName: "chip-accessibility"; text: "Accessibility"; tone: app.permissions.accessibilityGranted ? 0 : 1 }
+                    StatusChip { objectName: "chip-screen"; text: "Screen Recording"; tone: app.permissions.screenRecording ? 0 : 1 }
+                    StatusChip { objectName: "chip-model"; text: statusCard ? statusCard.modelChip : ""; tone: 2 }
+                }
+            }
+            AccessAction { id: action; model: statusPermissions; anchors.verticalCenter: parent.verticalCenter }
+        }
+    }
+
+    Item {
+        width: card.width
+        height: permissionRows.implicitHeight + 18 + 18
+        PermissionRows {
+            id: permissionRows
+            objectName: "status-permissions"
+            x: 20
+            y: 18
+            width: card.width - 40
+            model: statusPermissions
+        }
+        Binding { target: statusPermissions; property: "systemAccess"; value: statusCard ? statusCard.systemAccess : false; when: statusPermissions !== null }
+    }
+    TopicGroup {
+        name: "Model"
+        width: card.width
+        TopicRow {
+            objectName: "status-model"
+            width: parent ? parent.width : 480
+            title: statusCard ? statusCard.modelName : ""
+            detail: statusCard ? statusCard.modelStatus : ""
+            BrandButton {
+                objectName: "choose-model"
+                text: "Choose"
+                kind: 1
+                size: 2
+                anchors.verticalCenter: parent.verticalCenter
+                onClicked: if (statusCard) statusCard.chooseModel()
+            }
+        }
+    }
+}

@@ -1,0 +1,224 @@
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import QtQuick.Dialogs
+import AmberMoxel.Kit
+
+// "What Moxel types": a sample of grey text in the chosen look, then how many words and how much
+// context, the tone with the user's own tones, and the colour, opacity and Tab hint of the grey
+// text.
+TopicCard {
+    id: card
+    objectName: "suggestion-card"
+    section: 2
+    model: app
+    preview: Component {
+        Row {
+            objectName: "suggestion-sample"
+            spacing: 0
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Thanks for the quick reply, "
+                font: Kit.serif(20)
+                color: Colours.ink
+                textFormat: Text.PlainText
+            }
+            Text {
+                objectName: "sample-grey"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "I\u2019ll send it over"
+                font: Kit.serif(20)
+                color: suggestionCard && suggestionCard.colorChosen ? suggestionCard.color : Colours.ink3
+                opacity: app.suggestionOpacity
+                textFormat: Text.PlainText
+            }
+            Item { width: 6; height: 1 }
+            TabHintKeyItem {
+                id: sampleKey
+                objectName: "sample-key"
+                visible: app.tabHint && valid
+                anchors.verticalCenter: parent.verticalCenter
+                label: suggestionCard ? suggestionCard.acceptLabel : ""
+                textSize: 20
+            }
+        }
+    }
+
+    TopicGroup {
+        name: "Suggestions"
+        width: card.width
+        TopicRow {
+            width: parent ? parent.width : 480
+            title: "Words ahead"
+            detail: "How many words a suggestion offers, the rest of a word you\u2019re typing included."
+            PopUpMenu {
+                objectName: "words-ahead"
+                width: 176
+                fills: true
+                label: "Words ahead"
+                entries: suggestionCard ? suggestionCard.phrases : []
+                selection: suggestionCard ? suggestionCard.phrase : 4
+                anchors.verticalCenter: parent.verticalCenter
+                onPicked: value => { if (suggestionCard) suggestionCard.phrase = value }
+            }
+        }
+        TopicRow {
+            width: parent ? parent.width : 480
+            title: "Context in long documents"
+            detail: "How much of what comes before the caret the model reads, up to a page. Less is faster."
+            PopUpMenu {
+                objectName: "context-size"
+                width: 176
+                fills: true
+                label: "Context in long documents"
+                entries: suggestionCard ? suggestionCard.contexts : []
+                selection: suggestionCard ? suggestionCard.contextSize : 4
+                anchors.verticalCenter: parent.verticalCenter
+                onPicked: value => { if (suggestionCard) suggestionCard.contextSize = value }
+            }
+        }
+    }
+    TopicGroup {
+        name: "Tone"
+        width: card.width
+        TopicRow {
+            width: parent ? parent.width : 480
+            title: "Tone"
+            detail: suggestionCard ? suggestionCard.toneDetail : ""
+            PopUpMenu {
+                objectName: "tone"
+                width: 176
+                fills: true
+                label: "Tone"
+                entries: suggestionCard ? suggestionCard.tones : []
+                selection: suggestionCard ? suggestionCard.tone : ""
+                anchors.verticalCenter: parent.verticalCenter
+                onPicked: value => { if (suggestionCard) suggestionCard.tone = value }
+            }
+        }
+        Repeater {
+            model: suggestionCard ? suggestionCard.customTones : []
+            delegate: TopicRow {
+                id: toneRow
+                required property string modelData
+                objectName: "custom-tone-" + modelData
+                width: parent ? parent.width : 480
+                title: modelData
+                detail: "Your tone"
+                GlyphButton {
+                    objectName: "remove-tone"
+                    symbol: "minus"
+                    label: "Remove " + toneRow.modelData
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: if (suggestionCard) suggestionCard.removeTone(toneRow.modelData)
+                }
+            }
+        }
+        TopicRow {
+            width: parent ? parent.width : 480
+            title: "Add a tone"
+            detail: "Such as Sarcastic or Gentle. Prompt and Change Tone use it like the others."
+            PaperField {
+                id: toneField
+                objectName: "add-tone"
+                title: "Add a tone"
+                prompt: "New tone"
+                width: 176
+                anchors.verticalCenter: parent.verticalCenter
+                input.onAccepted: if (suggestionCard && suggestionCard.addTone(toneField.text)) toneField.text = ""
+            }
+        }
+    }
+    TopicGroup {
+        name: "Suggestion text"
+        width: card.width
+        TopicRow {
+            width: parent ? parent.width : 480
+            title: "Color"
+            detail: "Automatic picks a grey that suits the field you\u2019re typing in."
+            CopperLink {
+                objectName: "color-automatic"
+                visible: suggestionCard !== null && suggestionCard.colorChosen
+                text: "Automatic"
+                anchors.verticalCenter: parent.verticalCenter
+                onClicked: if (suggestionCard) suggestionCard.clearColor()
+            }
+            Item {
+                objectName: "color-well"
+                width: 176
+                height: 28
+                anchors.verticalCenter: parent.verticalCenter
+                PaperSurface { cornerRadius: 8; fill: Colours.control; edge: Colours.hairlineAt(0.14, Colours.look) }
+                Row {
+                    x: 4
+                    spacing: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    Rectangle {
+                        width: 36
+                        height: 20
+                        radius: 5
+                        color: suggestionCard ? suggestionCard.color : Colours.ink3
+                        border.width: 1
+                        border.color: Colours.hairlineAt(0.2, Colours.look)
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Suggestion text color"
+                        Accessible.onPressAction: colorDialog.open()
+                        Hand {}
+                        TapHandler { onTapped: colorDialog.open() }
+                    }
+                    Text {
+                        objectName: "color-name"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: suggestionCard && suggestionCard.colorChosen ? "Your colour" : "Automatic"
+                        font: Kit.systemFont(13)
+                        color: Colours.ink
+                        textFormat: Text.PlainText
+                    }
+                }
+                ColorDialog {
+                    id: colorDialog
+                    title: "Suggestion text color"
+                    selectedColor: suggestionCard ? suggestionCard.color : Colours.ink3
+                    onAccepted: if (suggestionCard) suggestionCard.color = selectedColor
+                }
+            }
+        }
+        TopicRow {
+            width: parent ? parent.width : 480
+            title: "Opacity"
+            Row {
+                spacing: 8
+                anchors.verticalCenter: parent.verticalCenter
+                Controls.Slider {
+                    id: opacitySlider
+                    objectName: "opacity"
+                    width: 124
+                    from: 0.2
+                    to: 1.0
+                    value: app.suggestionOpacity
+                    onMoved: app.suggestionOpacity = value
+                    anchors.verticalCenter: parent.verticalCenter
+                    Accessible.name: "Suggestion text opacity"
+                    Hand {}
+                }
+                Text {
+                    objectName: "opacity-value"
+                    width: 44
+                    horizontalAlignment: Text.AlignRight
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: Math.round(app.suggestionOpacity * 100) + "%"
+                    font: Kit.systemFont(13.5)
+                    color: Colours.ink
+                    textFormat: Text.PlainText
+                }
+            }
+        }
+        TopicSwitch {
+            width: parent ? parent.width : 480
+            title: "Tab hint"
+            detail: app.tabHintDetail
+            identifier: "tab-hint-toggle"
+            isOn: app.tabHint
+            onToggled: on => { app.tabHint = on }
+        }
+    }
+}

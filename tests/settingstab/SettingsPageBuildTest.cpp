@@ -1,0 +1,271 @@
+// The Settings tab's numbers and words without a view: cards built on the first frame, what
+// going to a section does, the section in view from the cards' tops, the bottom padding, the
+// search, the Model row's status, the rules for a new tone, the counters and the summaries.
+#include <gtest/gtest.h>
+
+#include "Keys/AcceptKey.h"
+#include "Kit/SettingsSummary.h"
+#include "SettingsTab/CardModels.h"
+#include "SettingsTab/SettingsFind.h"
+#include "SettingsTab/SettingsPageBuild.h"
+#include "Suggestion/SuggestionDraft.h"
+
+namespace moxel {
+namespace {
+
+using enum SettingsSection;
+namespace Build = SettingsPageBuild;
+using Kind = Build::Move::Kind;
+
+const std::vector<SettingsSection> all{status, suggestions, spelling, model, keyboard, apps, privacy, appIcon, general, about};
+
+TEST(SettingsPageBuild, FirstFrameHoldsTheCardsUpToTheShownSectionAndAtLeastTwo) {
+    struct Case {
+        SettingsSection shown;
+        int built;
+    } cases[] = {{status, 2}, {suggestions, 2}, {spelling, 3}, {general, 9}, {about, 10},
+                 // A section the page does not have counts as the first.
+                 {company, 2}};
+    for (const Case& c : cases) EXPECT_EQ(Build::initialBuilt(all, c.shown), c.built) << int(c.shown);
+    EXPECT_EQ(Build::initialBuilt({status}, status), 2);
+}
+
+TEST(SettingsPageBuild, GoingToASectionBuildsUpToItFirstWhenItsCardIsMissing) {
+    struct Case {
+        SettingsSection to;
+        int built;
+        bool prewarming;
+        Build::Move move;
+    } cases[] = {
+        {suggestions, 2, false, {Kind::scroll, 2}},
+        {spelling, 2, false, {Kind::buildThenScroll, 3}},
+        {about, 3, false, {Kind::buildThenScroll, 10}},
+        {general, 10, false, {Kind::scroll, 10}},
+        // Off screen every card exists: scroll at once.
+        {about, 2, true, {Kind::scroll, 2}},
+        // Not on the page: nothing.
+        {company, 2, false, {Kind::none, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Build::goTo(all, c.to, c.built, c.prewarming), c.move) << int(c.to);
+}
+
+TEST(SettingsPageBuild, TheSectionInViewIsTheLastCardWithin40PointsOfTheTop) {
+    struct Case {
+        const char* name;
+        std::map<SettingsSection, double> tops;
+        std::optional<SettingsSection> current;
+    } cases[] = {
+        {"nothing reported", {}, status},
+        {"first card below the threshold", {{status, 60}, {suggestions, 700}}, status},
+        {"first at the top", {{status, 30}, {suggestions, 700}}, status},
+        {"second exactly at 40", {{status, -600}, {suggestions, 40}}, suggestions},
+        {"second just past 40", {{status, -600}, {suggestions, 40.5}}, status},
+        {"scrolled far down", {{status, -3000}, {suggestions, -2000}, {spelling, -100}, {model, 500}}, spelling},
+        {"cards without a top skipped", {{status, -900}, {general, 20}}, general},
+        {"tops of sections not on the page ignored", {{status, 100}, {company, 0}}, status},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Build::current(all, c.tops), c.current) << c.name;
+    EXPECT_EQ(Build::current({}, {{status, 0}}), std::nullopt);
+}
+
+TEST(SettingsPageBuild, BottomPaddingLetsTheLastCardReachTheTop) {
+    struct Case {
+        double viewport, last, padding;
+    } cases[] = {{700, 300, 400}, {700, 680, 44}, {700, 900, 44}, {0, 0, 44}, {744, 700, 44}, {745, 700, 45}};
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(Build::bottomPadding(c.viewport, c.last), c.padding);
+}
+
+TEST(SettingsPageBuild, CardsShownAreTheBuiltOnesOrAllWhilePrewarming) {
+    EXPECT_EQ(Build::shownCards(10, 2, false), 2);
+    EXPECT_EQ(Build::shownCards(10, 14, false), 10);
+    EXPECT_EQ(Build::shownCards(10, -1, false), 0);
+    EXPECT_EQ(Build::shownCards(10, 2, true), 10);
+}
+
+TEST(SettingsFind, FindsSectionsAndRowsByPrefixThenByWordInside) {
+    SettingsFind find({status, suggestions, general}, SettingsFind::rowsOfCards());
+    struct Case {
+        const char* query;
+        std::optional<SettingsSection> section;
+        const char* title;
+    } cases[] = {
+        {"start when", general, "Start when you log in"},
+        {"START", general, "Start when you log in"},
+        {"  log in ", general, "Start when you log in"},
+        {"gen", general, "General"},
+        {"opac", suggestions, "Opacity"},
+        {"tone", suggestions, "Tone"},
+        // A section's title wins over a row that starts alike.
+        {"sta", status, "Status"},
+        {"colour", std::nullopt, ""},
+        {"", std::nullopt, ""},
+        {"   ", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        auto best = find.best(c.query);
+        ASSERT_EQ(best.has_value(), c.section.has_value()) << c.query;
+        if (!best) continue;
+        EXPECT_EQ(best->section, *c.section) << c.query;
+        EXPECT_EQ(best->title, c.title) << c.query;
+    }
+}
+
+TEST(SettingsFind, RowsOfSectionsNotShownAreNotFoundAndTheGuessCompletesAPrefix) {
+    SettingsFind find({status, suggestions}, SettingsFind::rowsOfCards());
+    EXPECT_FALSE(find.best("Start when you log in"));
+    EXPECT_EQ(find.guess("Opa"), "city");
+    EXPECT_EQ(find.guess("opa"), "city");
+    EXPECT_EQ(find.guess("Opacity"), "");
+    EXPECT_EQ(find.guess("pacity"), "");
+    EXPECT_EQ(find.guess(""), "");
+}
+
+TEST(StatusCardWords, ModelRowStatusLoadingFirstPausedOnlyOnceReady) {
+    struct Case {
+        bool loading, ready, paused;
+        std::optional<int> latency;
+        const char* text;
+    } cases[] = {
+        {true, true, true, 120, "Loading\u2026"},
+        {true, false, false, std::nullopt, "Loading\u2026"},
+        {false, true, true, 120, "Paused"},
+        {false, false, true, std::nullopt, "Not ready yet"},
+        {false, false, false, 80, "Not ready yet"},
+        {false, true, false, std::nullopt, "Writing your suggestions"},
+        {false, true, false, 212, "Writing your suggestions, in 212 ms"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(modelStatusText(c.loading, c.ready, c.paused, c.latency), c.text) << c.text;
+}
+
+TEST(SuggestionCardRules, ANewToneIsTrimmedOneToThirtyCharactersAndNotOfferedYet) {
+    const std::vector<std::string> offered{"Friendly", "Formal", "Direct", "Executive", "Sarcastic"};
+    struct Case {
+        const char* typed;
+        std::optional<std::string> added;
+    } cases[] = {
+        {"Gentle", "Gentle"},
+        {"  Gentle \n", "Gentle"},
+        {"friendly", std::nullopt},
+        {" FORMAL ", std::nullopt},
+        {"sarcastic", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"abcdefghijklmnopqrstuvwxyz1234", "abcdefghijklmnopqrstuvwxyz1234"},
+        {"abcdefghijklmnopqrstuvwxyz12345", std::nullopt},
+        // Characters, not bytes: 30 accented letters fit, 10 flags too.
+        {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+         "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+         "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+         "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"},
+        {"\U0001F1EB\U0001F1F7\U0001F1EB\U0001F1F7", "\U0001F1EB\U0001F1F7\U0001F1EB\U0001F1F7"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(addableTone(c.typed, offered), c.added) << c.typed;
+}
+
+TEST(GeneralCardWords, CountersSinceOpeningShowContextOnlyOnceARequestCarriedIt) {
+    SuggestionStats fresh;
+    const std::vector<std::pair<std::string, std::string>> first{{"0", "Suggestions shown"},
+                                                                 {"0", "Requests to the model"},
+                                                                 {"None yet", "Last response"},
+                                                                 {"0", "Slower than 500 ms"}};
+    EXPECT_EQ(sinceOpenedFigures(fresh), first);
+
+    SuggestionStats busy;
+    busy.displayed = 12;
+    busy.modelRequests = 30;
+    busy.deadlineMisses = 2;
+    busy.lastLatency = 184;
+    busy.lastContextCharacters = 400;
+    busy.lastFollowingCharacters = 20;
+    busy.lastClipboardCharacters = 5;
+    busy.lastNearbyCharacters = 1;
+    auto figures = sinceOpenedFigures(busy);
+    ASSERT_EQ(figures.size(), 5u);
+    EXPECT_EQ(figures[2].first, "184 ms");
+    EXPECT_EQ(figures[4], (std::pair<std::string, std::string>{"426", "Characters of context in the last request"}));
+
+    // Following text alone is no context.
+    SuggestionStats following;
+    following.lastFollowingCharacters = 50;
+    EXPECT_EQ(sinceOpenedFigures(following).size(), 4u);
+}
+
+TEST(KeyboardCardRules, ResetShowsOnlyForAKeyThatPressesSomethingElse) {
+    const AcceptKey tab(48, 0, "\u21E5");
+    struct Case {
+        AcceptKey key;
+        bool differs;
+    } cases[] = {
+        {tab, false},
+        {AcceptKey(48, 0, "Tab"), false},  // another label only
+        {AcceptKey(36, 0, "\u21E5"), true},
+        {AcceptKey(48, KeyFlag::shift, "\u21E7\u21E5"), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(differsFromDefault(c.key, tab), c.differs) << c.key.label;
+    const KeyShortcut slash(44, KeyFlag::control | KeyFlag::command, "/");
+    EXPECT_FALSE(differsFromDefault(slash, slash));
+    EXPECT_TRUE(differsFromDefault(KeyShortcut(44, KeyFlag::control | KeyFlag::command, "?"), slash));
+    EXPECT_TRUE(differsFromDefault(KeyShortcut(44, KeyFlag::control, "/"), slash));
+}
+
+TEST(PrivacyCardWords, DestinationNamesWhoGetsTheWriting) {
+    struct Case {
+        std::optional<std::string> recipient;
+        bool ollama;
+        const char* symbol;
+        const char* title;
+        const char* name;
+    } cases[] = {
+        {"Anthropic", false, "cloud", "Suggestions come from Anthropic", "Anthropic"},
+        // Ollama Cloud is a remote recipient: the cloud rules apply.
+        {"Ollama Cloud", true, "cloud", "Suggestions come from Ollama Cloud", "Ollama Cloud"},
+        {std::nullopt, true, "desktopcomputer", "Suggestions come from Ollama on this computer", "Ollama"},
+        {std::nullopt, false, "desktopcomputer", "Suggestions are made on this computer", "This computer"},
+    };
+    for (const Case& c : cases) {
+        const WritingDestination d = writingDestination(c.recipient, c.ollama);
+        EXPECT_EQ(d.symbol, c.symbol) << c.title;
+        EXPECT_EQ(d.title, c.title);
+        EXPECT_EQ(d.name, c.name);
+    }
+    EXPECT_EQ(writingDestination("Anthropic", false).detail,
+              "Text near your cursor is sent to Anthropic from the apps you allow in Apps, and from the scratchpad "
+              "once you allow it in Models. Its data policies apply.");
+}
+
+TEST(PrivacyCardWords, ContextNoteOnlyWhileTextLeavesTheMachine) {
+    struct Case {
+        bool remote;
+        std::optional<std::string> recipient;
+        bool clipboard, nearby;
+        const char* note;
+    } cases[] = {
+        {true, "Mistral", true, true,
+         "Copied text is sent to Mistral along with your writing. The text around the field stays on this computer: "
+         "Mistral doesn\u2019t get it."},
+        {true, "Mistral", false, true, "The text around the field stays on this computer: Mistral doesn\u2019t get it."},
+        {true, std::nullopt, true, false, "Copied text is sent to A cloud model along with your writing."},
+        {true, "Mistral", false, false, ""},
+        {false, std::nullopt, true, true, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(contextNote(c.remote, c.recipient, c.clipboard, c.nearby), c.note) << c.note;
+}
+
+TEST(SettingsSummaryWords, SuggestionsLineNamesTheWordsAheadAndTheToneInLowerCase) {
+    struct Case {
+        SuggestionPhrase phrase;
+        std::optional<std::string> tone;
+        const char* text;
+    } cases[] = {
+        {SuggestionPhrase::three, "Friendly", "3 words ahead \u00B7 friendly tone"},
+        {SuggestionPhrase::four, "Formal", "4 words ahead \u00B7 formal tone"},
+        {SuggestionPhrase::six, "EXECUTIVE", "6 words ahead \u00B7 executive tone"},
+        {SuggestionPhrase::paragraph, "Direct", "A paragraph ahead \u00B7 direct tone"},
+        {SuggestionPhrase::five, std::nullopt, "5 words ahead"},
+        {SuggestionPhrase::four, "\u00C9l\u00E9gant", "4 words ahead \u00B7 \u00E9l\u00E9gant tone"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SettingsSummary::suggestions(c.phrase, c.tone), c.text) << c.text;
+}
+
+}  // namespace
+}  // namespace moxel

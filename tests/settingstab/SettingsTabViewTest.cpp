@@ -1,0 +1,614 @@
+// The Settings tab in the real main window over a real app model, offscreen: the cards built on
+// the first frame and then the rest, the route moving the page and the margin following it, the
+// search finding a row and going to its card, the login switch writing and removing the
+// autostart entry, the cards' controls writing the settings, every view loaded without a warning
+// and qmllint-clean, and the cards' pictures against the reviewed references.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QImage>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "App/AppModel.h"
+#include "App/Ports/StandardDesktop.h"
+#include "ExtensionStore/Consent.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "ExtensionStore/ExtensionStore.h"
+#include "Inference/InferenceCenter.h"
+#include "Kit/KitAppearance.h"
+#include "Platform/MemoryPreferences.h"
+#include "Routes/RouteTable.h"
+#include "SettingsTab/CardModels.h"
+#include "SettingsTab/SettingsPageModel.h"
+#include "Settings/AppSettings.h"
+#include "Kit/SettingsSummary.h"
+#include "Shell/Composition/DesktopServices.h"
+#include "Shell/LaunchFacts.h"
+#include "Shell/MainWindow.h"
+#include "kit/KitScene.h"
+#include "support/ImageDifference.h"
+#include "support/SourceTree.h"
+
+namespace moxel {
+namespace {
+
+using kittest::Messages;
+using enum SettingsSection;
+
+bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The offscreen platform's own notes on window calls it can't carry out are not the views'.
+QStringList viewMessages(const Messages& messages) {
+    QStringList views;
+    for (const QString& m : messages.all())
+        if (!m.startsWith("This plugin does not support") && !m.startsWith("QStandardPaths:")) views << m;
+    return views;
+}
+
+void settle(int rounds = 10) {
+    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+}
+
+void useLook(bool dark) {
+    DesktopLook look;
+    look.dark = dark;
+    look.reduceMotion = true;
+    KitAppearance::shared().setDesktop(look);
+}
+
+// The desktop with the autostart entry in a folder of the test's own.
+class EntryDesktop final : public StandardDesktop {
+public:
+    explicit EntryDesktop(std::filesystem::path entry) : item_(std::move(entry), "/usr/bin/ambermoxel") {}
+    bool loginItemEnabled() override { return item_.enabled(); }
+    std::optional<std::string> registerLoginItem(bool on) override { return item_.setEnabled(on); }
+    const AutostartLoginItem& item() const { return item_; }
+
+private:
+    AutostartLoginItem item_;
+};
+
+struct Rig {
+    std::filesystem::path home;
+    std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
+    std::shared_ptr<EntryDesktop> desktop;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<MainWindow> window;
+    QQuickWindow* quick = nullptr;
+
+    // Answers the question about extensions from other people.
+    std::function<bool()> allowOthers = [] { return false; };
+    int asked = 0;
+
+    // The window opens on the Write tab; `settle` holds the progressive build (seconds).
+    explicit Rig(double holdBuild = 0.3) {
+        kittest::kitApp();
+        home = std::filesystem::path(::testing::TempDir()) / ("settingstab-" + std::to_string(::getpid()) + "-" +
+                                                              std::to_string(counter()++));
+        std::filesystem::create_directories(home);
+        desktop = std::make_shared<EntryDesktop>(home / "autostart" / "app.ambermoxel.desktop");
+        store->set(PreferenceValue(true), "onboardingComplete");
+        AppModelOptions options;
+        options.preferences = store;
+        options.runningUnderTests = true;
+        options.desktop = desktop;
+        options.seams.askConsent = [this](const Consent&, std::function<void(bool)> answer) {
+            ++asked;
+            answer(allowOthers());
+        };
+        addDesktopServices(options);
+        model = std::make_unique<AppModel>(std::move(options));
+        window = std::make_unique<MainWindow>(*model);
+        window->open();
+        quick = qobject_cast<QQuickWindow*>(window->window());
+        page().setSettle(holdBuild);
+    }
+    ~Rig() {
+        model->inference().stop();
+        window.reset();
+        model.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    }
+    static int& counter() {
+        static int n = 0;
+        return n;
+    }
+    SettingsPageModel& page() { return *window->routes()->model<SettingsPageModel>("settingsPage"); }
+    template <class T>
+    T& card(const char* name) {
+        return *window->routes()->model<T>(name);
+    }
+    void show(std::optional<SettingsSection> section) {
+        model->show(Destination{MainTab::settings, section, {}, {}});
+        settle();
+    }
+    QQuickItem* item(const QString& name) { return quick ? kittest::Scene::find(quick->contentItem(), name) : nullptr; }
+    QQuickItem* pageItem() { return item("settings-page"); }
+    int inView() { return pageItem() ? pageItem()->property("inView").toInt() : -2; }
+    bool cardBuilt(SettingsSection section) {
+        QQuickItem* loader = item(QString("settings-card-%1").arg(int(section)));
+        return loader && loader->property("item").value<QObject*>() != nullptr;
+    }
+    double scrolled() {
+        QQuickItem* column = item("settings-column");
+        return column ? column->property("contentY").toDouble() : -1;
+    }
+    // The card's top in the column's view.
+    double topOf(SettingsSection section) {
+        QQuickItem* card = item(QString("settings-card-%1").arg(int(section)));
+        QQuickItem* column = item("settings-column");
+        if (!card || !column) return 1e9;
+        return card->mapToItem(column, QPointF(0, 0)).y();
+    }
+    void type(const QString& text) {
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(quick, &press);
+            QCoreApplication::sendEvent(quick, &release);
+        }
+        settle();
+    }
+    void key(int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(quick, &press);
+        QCoreApplication::sendEvent(quick, &release);
+        settle();
+    }
+};
+
+TEST(SettingsTabView, OpensOnTheFirstSectionWithTwoCardsThenBuildsTheRest) {
+    Messages messages;
+    Rig rig(3600);  // the rest waits until the test lets it go
+    rig.show(std::nullopt);
+    ASSERT_TRUE(eventually([&] { return rig.cardBuilt(status) && rig.cardBuilt(suggestions); }));
+    EXPECT_FALSE(rig.cardBuilt(general));
+    EXPECT_EQ(rig.scrolled(), 0);
+    EXPECT_EQ(rig.inView(), int(status));
+
+    rig.page().setSettle(0);
+    ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general); }));
+    // Built, not scrolled to.
+    EXPECT_EQ(rig.scrolled(), 0);
+    EXPECT_EQ(rig.inView(), int(status));
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+}
+
+TEST(SettingsTabView, ARouteToALaterSectionBuildsUpToItAndJumpsThere) {
+    Rig rig(3600);
+    rig.show(general);
+    ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general); }));
+    ASSERT_TRUE(eventually([&] { return std::abs(rig.topOf(general)) < 1; })) << rig.topOf(general);
+    EXPECT_GT(rig.scrolled(), 0);
+    EXPECT_EQ(rig.inView(), int(general));
+    // The route is the model's; the page did not write it back.
+    EXPECT_EQ(rig.model->settingsSection, general);
+}
+
+TEST(SettingsTabView, MarginGoesToASectionAndBackToTheRouteScrolledAwayFrom) {
+    Rig rig(0);
+    rig.show(std::nullopt);
+    ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general); }));
+
+    rig.page().go(int(general));
+    EXPECT_EQ(rig.model->settingsSection, general);
+    ASSERT_TRUE(eventually([&] { return std::abs(rig.topOf(general)) < 1; })) << rig.topOf(general);
+    ASSERT_TRUE(eventually([&] { return rig.inView() == int(general); }));
+    QQuickItem* mark = rig.item("margin-row-9");
+    ASSERT_TRUE(mark);
+    EXPECT_TRUE(mark->property("isCurrent").toBool());
+
+    // Scrolled back by hand: the mark follows, the route stays.
+    rig.item("settings-column")->setProperty("contentY", 0);
+    ASSERT_TRUE(eventually([&] { return rig.inView() == int(status); }));
+    EXPECT_EQ(rig.model->settingsSection, general);
+    // The route's own section chosen again scrolls back to it.
+    rig.page().go(int(general));
+    ASSERT_TRUE(eventually([&] { return std::abs(rig.topOf(general)) < 1; })) << rig.topOf(general);
+}
+
+TEST(SettingsTabView, SearchFindsARowGoesToItsCardAndClearsTheField) {
+    Rig rig(3600);
+    rig.show(std::nullopt);
+    QQuickItem* input = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        QQuickItem* field = rig.item("settings-search");
+        input = field ? kittest::Scene::find(field, "input") : nullptr;
+        return input != nullptr;
+    }));
+    input->forceActiveFocus();
+    rig.type("start wh");
+    EXPECT_EQ(rig.item("settings-search")->property("guess").toString(), "en you log in");
+    QQuickItem* field = rig.item("settings-search");
+    rig.key(Qt::Key_Return);
+    EXPECT_EQ(input->property("text").toString(), "");
+    EXPECT_EQ(rig.model->settingsSection, general);
+    ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general) && std::abs(rig.topOf(general)) < 1; }))
+        << rig.topOf(general);
+    EXPECT_TRUE(eventually([&] { return rig.inView() == int(general); }));
+
+    // Return with no match changes nothing and keeps the text.
+    rig.type("nothing like it");
+    rig.key(Qt::Key_Return);
+    EXPECT_EQ(input->property("text").toString(), "nothing like it");
+    // Escape clears a field with text and leaves the window open; on an empty field it closes
+    // the window as anywhere else.
+    ASSERT_TRUE(rig.quick->isVisible());
+    rig.key(Qt::Key_Escape);
+    EXPECT_EQ(input->property("text").toString(), "");
+    EXPECT_TRUE(rig.quick->isVisible());
+    EXPECT_TRUE(field->isVisible());
+    rig.key(Qt::Key_Escape);
+    EXPECT_FALSE(rig.quick->isVisible());
+}
+
+TEST(SettingsTabView, LoginSwitchWritesTheAutostartEntryAndRemovesIt) {
+    Rig rig(0);
+    rig.show(general);
+    QQuickItem* toggle = nullptr;
+    ASSERT_TRUE(eventually([&] { return (toggle = rig.item("login-toggle")) != nullptr; }));
+    const auto entry = rig.desktop->item().entry();
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    EXPECT_FALSE(toggle->property("checked").toBool());
+
+    QMetaObject::invokeMethod(toggle, "flip");
+    settle();
+    ASSERT_TRUE(std::filesystem::exists(entry));
+    EXPECT_TRUE(rig.model->loginEnabled());
+    EXPECT_TRUE(toggle->property("checked").toBool());
+    QProcess validate;
+    validate.start("desktop-file-validate", {QString::fromStdString(entry.string())});
+    if (validate.waitForStarted(5000)) {
+        ASSERT_TRUE(validate.waitForFinished(20000));
+        EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
+    } else {
+        ADD_FAILURE() << "desktop-file-validate is not installed (scripts/deps.sh test)";
+    }
+    // The margin's summary follows.
+    SettingsSummaryLine line;
+    line.setSection(int(general));
+    line.setModel(rig.model.get());
+    EXPECT_EQ(line.before(), "Starts at login \u00B7 ");
+
+    QMetaObject::invokeMethod(toggle, "flip");
+    settle();
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    EXPECT_FALSE(rig.model->loginEnabled());
+    EXPECT_FALSE(toggle->property("checked").toBool());
+}
+
+TEST(SettingsTabView, SuggestionCardWritesTonesAndColourThroughTheAppModel) {
+    Rig rig(0);
+    rig.show(suggestions);
+    auto& card = rig.card<SuggestionCardModel>("suggestionCard");
+    ASSERT_TRUE(eventually([&] { return rig.item("tone") != nullptr; }));
+    QQuickItem* tone = rig.item("tone");
+    EXPECT_EQ(tone->property("chosen").toString(), "Friendly");
+    EXPECT_EQ(rig.item("words-ahead")->property("chosen").toString(), "4 words");
+    EXPECT_EQ(rig.item("context-size")->property("chosen").toString(), "A page");
+    EXPECT_EQ(rig.item("opacity-value")->property("text").toString(), "100%");
+    EXPECT_FALSE(rig.item("color-automatic")->isVisible());
+    EXPECT_EQ(rig.item("color-name")->property("text").toString(), "Automatic");
+
+    EXPECT_TRUE(card.addTone("  Gentle "));
+    settle();
+    EXPECT_EQ(rig.model->customTones(), std::vector<std::string>{"Gentle"});
+    EXPECT_EQ(tone->property("chosen").toString(), "Gentle");
+    ASSERT_TRUE(rig.item("custom-tone-Gentle"));
+    EXPECT_FALSE(card.addTone("gentle"));
+    EXPECT_FALSE(card.addTone("formal"));
+    EXPECT_EQ(rig.model->customTones().size(), 1u);
+
+    card.removeTone("Gentle");
+    settle();
+    EXPECT_TRUE(rig.model->customTones().empty());
+    EXPECT_EQ(rig.model->tone(), "Friendly");
+    EXPECT_EQ(tone->property("chosen").toString(), "Friendly");
+    EXPECT_FALSE(rig.item("custom-tone-Gentle"));
+
+    card.setColor(QColor(200, 40, 40));
+    settle();
+    EXPECT_TRUE(rig.model->suggestionColor().has_value());
+    EXPECT_TRUE(rig.item("color-automatic")->isVisible());
+    EXPECT_EQ(rig.item("color-name")->property("text").toString(), "Your colour");
+    card.clearColor();
+    settle();
+    EXPECT_FALSE(rig.model->suggestionColor().has_value());
+    EXPECT_FALSE(rig.item("color-automatic")->isVisible());
+
+    // The margin's summary of the section follows the menus.
+    card.setPhrase(6);
+    settle();
+    EXPECT_EQ(rig.item("words-ahead")->property("chosen").toString(), "6 words");
+    SettingsSummaryLine line;
+    line.setSection(int(suggestions));
+    line.setModel(rig.model.get());
+    EXPECT_EQ(line.before(), "6 words ahead \u00B7 friendly tone");
+}
+
+TEST(SettingsTabView, GeneralCardWarnsOfThePrefixTheEmojiListShares) {
+    Rig rig(0);
+    rig.show(general);
+    auto& card = rig.card<GeneralCardModel>("generalCard");
+    ASSERT_TRUE(eventually([&] { return rig.item("prefix-row") != nullptr; }));
+    EXPECT_EQ(card.prefixWarning(), "");
+    EXPECT_TRUE(rig.item("prefix-example")->isVisible());
+    rig.model->setEmojiTrigger(";");
+    settle();
+    EXPECT_EQ(card.prefixWarning(),
+              "Emoji use ; too, and the emoji list opens first. Choose another prefix for one of them.");
+    EXPECT_FALSE(rig.item("prefix-example")->isVisible());
+    rig.model->setEmojiEnabled(false);
+    settle();
+    EXPECT_EQ(card.prefixWarning(), "");
+    rig.model->setEmojiEnabled(true);
+    card.setTemplatePrefix(";;");
+    settle();
+    EXPECT_EQ(card.prefixWarning(), "");
+    EXPECT_EQ(rig.model->templatePrefix(), ";;");
+    // A prefix that is not offered is refused.
+    card.setTemplatePrefix("#");
+    EXPECT_EQ(rig.model->templatePrefix(), ";;");
+
+    // The task-bar switch is the inverse of the stored hide flag; its note shows while it is off.
+    EXPECT_FALSE(card.taskBar());
+    card.setTaskBar(true);
+    EXPECT_FALSE(rig.model->hideDockIcon());
+    EXPECT_EQ(rig.item("figure-2") ? kittest::Scene::find(rig.item("figure-2"), "figure")->property("text").toString()
+                                   : QString(),
+              "None yet");
+}
+
+// The task-bar switch: on, closing the window minimises it into the task bar; off (the
+// default), the window goes and the tray icon stays.
+TEST(SettingsTabView, TaskBarSwitchKeepsTheClosedWindowInTheTaskBar) {
+    Rig rig(0);
+    rig.show(general);
+    ASSERT_TRUE(eventually([&] { return rig.item("task-bar-row") != nullptr; }));
+    auto& card = rig.card<GeneralCardModel>("generalCard");
+    card.setTaskBar(true);
+    settle();
+    rig.quick->close();
+    settle();
+    EXPECT_TRUE(rig.quick->isVisible());
+    EXPECT_TRUE(rig.quick->windowStates() & Qt::WindowMinimized);
+
+    rig.quick->showNormal();
+    card.setTaskBar(false);
+    settle();
+    rig.quick->close();
+    settle();
+    EXPECT_FALSE(rig.quick->isVisible());
+}
+
+TEST(SettingsTabView, StatusCardSaysTheModelIsNotReadyAndChooseGoesToTheModelPage) {
+    Rig rig(0);
+    rig.show(status);
+    ASSERT_TRUE(eventually([&] { return rig.item("status-model") != nullptr; }));
+    auto& card = rig.card<StatusCardModel>("statusCard");
+    EXPECT_EQ(card.modelStatus(), "Not ready yet");
+    QQuickItem* detail = kittest::Scene::find(rig.item("status-model"), "detail");
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->property("text").toString(), "Not ready yet");
+    EXPECT_EQ(rig.item("chip-accessibility")->property("tone").toInt(),
+              rig.model->permissions().accessibilityGranted() ? 0 : 1);
+    QMetaObject::invokeMethod(rig.item("choose-model"), "clicked");
+    settle();
+    EXPECT_EQ(rig.model->tab(), MainTab::addOns);
+    EXPECT_EQ(rig.model->addOnsSection, AddOnsSection::model);
+}
+
+TEST(SettingsTabView, ModelCardSaysNoModelWritesUntilTheChosenOneIsDownloaded) {
+    Rig rig(0);
+    rig.show(model);
+    ASSERT_TRUE(eventually([&] { return rig.item("model-title") != nullptr; }));
+    const InferenceCenter& center = rig.model->inference();
+    std::string name = "On this computer";
+    for (const auto& entry : center.catalogue())
+        if (entry.id == center.builtInModelID()) name = entry.name;
+    EXPECT_EQ(rig.item("model-title")->property("text").toString(), "No model is writing");
+    EXPECT_EQ(rig.card<ModelCardModel>("modelCard").summary().toStdString(), name + " isn\u2019t downloaded");
+    // Every writing model of the catalogue has its row, with its download button.
+    for (const auto& entry : center.catalogue()) {
+        if (entry.purpose != BuiltInModel::Purpose::writing) continue;
+        EXPECT_TRUE(rig.item(QString::fromStdString("model-row-" + entry.id))) << entry.id;
+    }
+    // The margin's line for the section is the card's.
+    QQuickItem* row = rig.item("margin-row-4");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->property("before").toString().toStdString(), name + " isn\u2019t downloaded");
+}
+
+TEST(SettingsTabView, PrivacyCardSwitchesContextAndAsksBeforeAllowingOthersExtensions) {
+    Rig rig(0);
+    rig.show(privacy);
+    ASSERT_TRUE(eventually([&] { return rig.item("third-party-extensions-toggle") != nullptr; }));
+    EXPECT_EQ(rig.item("destination-title")->property("text").toString(), "Suggestions are made on this computer");
+    EXPECT_EQ(rig.item("receiver")->property("text").toString(), "This computer");
+
+    for (const char* name : {"clipboard-context-toggle", "nearby-context-toggle"})
+        QMetaObject::invokeMethod(rig.item(name), "flip");
+    settle();
+    EXPECT_TRUE(rig.model->useClipboardContext());
+    EXPECT_TRUE(rig.model->useNearbyText());
+    EXPECT_TRUE(rig.store->boolValue("useClipboardContext"));
+    // Text stays on this computer: no note.
+    EXPECT_EQ(rig.card<PrivacyCardModel>("privacyCard").contextNoteText(), "");
+
+    QQuickItem* others = rig.item("third-party-extensions-toggle");
+    // Refused: nothing stored, the switch stays off.
+    QMetaObject::invokeMethod(others, "flip");
+    settle();
+    EXPECT_EQ(rig.asked, 1);
+    EXPECT_FALSE(rig.model->extensions().store().allowThirdParty());
+    EXPECT_FALSE(others->property("checked").toBool());
+    // Allowed: on.
+    rig.allowOthers = [] { return true; };
+    QMetaObject::invokeMethod(others, "flip");
+    settle();
+    EXPECT_EQ(rig.asked, 2);
+    EXPECT_TRUE(rig.model->extensions().store().allowThirdParty());
+    EXPECT_TRUE(others->property("checked").toBool());
+    // Off never asks.
+    QMetaObject::invokeMethod(others, "flip");
+    settle();
+    EXPECT_EQ(rig.asked, 2);
+    EXPECT_FALSE(rig.model->extensions().store().allowThirdParty());
+    EXPECT_FALSE(others->property("checked").toBool());
+}
+
+TEST(SettingsTabView, KeyboardCardRecordsAndResetsKeysAndFollowsTheEmojiSwitch) {
+    Rig rig(0);
+    rig.show(keyboard);
+    ASSERT_TRUE(eventually([&] { return rig.item("word-key-row") != nullptr; }));
+    auto& card = rig.card<KeyboardCardModel>("keyboardCard");
+    const QString word = QString::fromStdString(defaultWordAccept().label);
+    const QString all = QString::fromStdString(defaultAllAccept().label);
+    EXPECT_EQ(card.punctuationDetail(), word + " takes the next word, then each punctuation mark on its own. " + all +
+                                            " still takes everything.");
+    EXPECT_EQ(card.emojiDetail(), "Type ::wave, then " + word + " to insert it.");
+    QQuickItem* wordRow = rig.item("word-key-row");
+    QQuickItem* reset = kittest::Scene::find(wordRow, "reset");
+    QQuickItem* button = kittest::Scene::find(wordRow, "key-button");
+    ASSERT_TRUE(reset && button);
+    EXPECT_FALSE(reset->isVisible());
+    EXPECT_EQ(button->property("label").toString(), word);
+
+    // Another key: its Reset link shows, and puts the default back.
+    rig.model->setWordAccept(AcceptKey(36, 0, "\u21A9"));
+    settle();
+    EXPECT_TRUE(reset->isVisible());
+    EXPECT_EQ(button->property("label").toString(), "\u21A9");
+    EXPECT_TRUE(card.punctuationDetail().startsWith("\u21A9 takes the next word"));
+    // While the slot records, its own Reset hides; a second click stops recording.
+    QMetaObject::invokeMethod(button, "clicked");
+    settle();
+    EXPECT_EQ(rig.model->recordingShortcut(), ShortcutCapture::word);
+    EXPECT_TRUE(button->property("recording").toBool());
+    EXPECT_FALSE(reset->isVisible());
+    QMetaObject::invokeMethod(button, "clicked");
+    settle();
+    EXPECT_EQ(rig.model->recordingShortcut(), std::nullopt);
+    EXPECT_TRUE(reset->isVisible());
+    QMetaObject::invokeMethod(reset, "clicked");
+    settle();
+    EXPECT_EQ(rig.model->wordAccept(), defaultWordAccept());
+    EXPECT_FALSE(reset->isVisible());
+
+    // The show key: the Globe key by default (no Reset); a chord shows Reset, hidden while the
+    // show key records.
+    QQuickItem* showRow = rig.item("show-key-row");
+    ASSERT_TRUE(showRow);
+    QQuickItem* showReset = kittest::Scene::find(showRow, "reset");
+    EXPECT_FALSE(showReset->isVisible());
+    rig.model->setShowKey(ShowKey::ofChord(KeyShortcut(32, KeyFlag::control, "U")));
+    settle();
+    EXPECT_TRUE(showReset->isVisible());
+    card.record(3);
+    settle();
+    EXPECT_EQ(rig.model->recordingShortcut(), ShortcutCapture::show);
+    EXPECT_FALSE(showReset->isVisible());
+    card.record(3);
+    settle();
+    QMetaObject::invokeMethod(showReset, "clicked");
+    settle();
+    EXPECT_EQ(rig.model->showKey(), ShowKey::standard());
+    card.setShowDelay(0);
+    EXPECT_EQ(rig.model->showDelay(), ShowDelay::immediately);
+    card.setShowDelay(7);
+    EXPECT_EQ(rig.model->showDelay(), ShowDelay::immediately);
+
+    // The emoji list off: no skin-tone row, six keys in the legend.
+    EXPECT_EQ(card.strip().size(), 7);
+    EXPECT_TRUE(rig.item("skin-tone-row")->isVisible());
+    rig.model->setEmojiEnabled(false);
+    settle();
+    EXPECT_EQ(card.strip().size(), 6);
+    EXPECT_FALSE(rig.item("skin-tone-row")->isVisible());
+    card.setSkin(QString::fromUtf8("\U0001F44D\U0001F3FD"));
+    EXPECT_EQ(rig.model->emojiSkin(), "\U0001F44D\U0001F3FD");
+    card.setSkin("x");
+    EXPECT_EQ(rig.model->emojiSkin(), "\U0001F44D\U0001F3FD");
+}
+
+TEST(SettingsTabView, PrewarmedPageBuildsEveryCardOffScreen) {
+    Messages messages;
+    Rig rig(3600);
+    ASSERT_TRUE(rig.window->prewarm(MainTab::settings));
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+    // The page shown later starts again from its first frame.
+    rig.show(std::nullopt);
+    ASSERT_TRUE(eventually([&] { return rig.cardBuilt(suggestions); }));
+    EXPECT_FALSE(rig.cardBuilt(general));
+}
+
+TEST(SettingsTabViews, QmlLintFindsNothing) {
+    QString lint = MOXEL_QMLLINT;
+    if (!QFile::exists(lint)) GTEST_SKIP() << "qmllint is not installed";
+    QStringList files;
+    QDirIterator it(QString::fromStdString(test::sourceDir()) + "/AmberMoxel/SettingsTab/qml", {"*.qml"}, QDir::Files);
+    while (it.hasNext()) files << it.next();
+    ASSERT_GE(files.size(), 6);
+    QStringList args{"--import", "disable", "--type", "disable", "--unqualified", "disable",
+                     "--property", "disable", "--compiler", "disable", "--alias", "disable"};
+    QProcess process;
+    process.start(lint, args + files);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString()
+                                     << process.readAllStandardError().toStdString();
+}
+
+// Each card scrolled to the top, light and dark, against the reviewed pictures
+// (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
+TEST(SettingsTabLook, CardsLookAsReviewed) {
+    const bool update = qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1;
+    for (bool dark : {false, true}) {
+        useLook(dark);
+        Rig rig(0);
+        // Tall enough for the longest card.
+        rig.quick->resize(1200, 1400);
+        rig.show(std::nullopt);
+        ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general); }));
+        for (SettingsSection section : {status, suggestions, model, keyboard, privacy, general}) {
+            rig.page().go(int(section));
+            ASSERT_TRUE(eventually([&] { return std::abs(rig.topOf(section)) < 1 || section == status; }));
+            settle(20);
+            const QString file = QString("settings-%1-%2.png").arg(int(section)).arg(dark ? "dark" : "light");
+            const QImage shot = rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(shot.isNull()) << file.toStdString();
+            const QString path = QString(MOXEL_SETTINGSTAB_REFERENCES) + "/" + file;
+            if (update) {
+                ASSERT_TRUE(shot.save(path)) << path.toStdString();
+                continue;
+            }
+            QImage reference(path);
+            ASSERT_FALSE(reference.isNull()) << "no reference image " << path.toStdString();
+            const double share = testing::differing(shot, reference, 24);
+            if (share > 0.01) shot.save(QString(::testing::TempDir().c_str()) + "/" + file);
+            EXPECT_LE(share, 0.01) << file.toStdString() << ": " << share * 100 << "% of the pixels differ";
+        }
+    }
+    useLook(false);
+}
+
+}  // namespace
+}  // namespace moxel

@@ -1,0 +1,144 @@
+// The real program on a desktop of its own (Xvfb, the accessibility bus), driven with xdotool as
+// a user would: the settings search finds "Start when you log in" and brings its card to the
+// top, and its switch writes the autostart entry (which desktop-file-validate accepts) and
+// removes it again.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/AppUnderTest.h"
+#include "support/ScreenProbe.h"
+
+namespace fs = std::filesystem;
+
+namespace moxel::test {
+namespace {
+
+bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (check()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+struct Element {
+    std::string role, name;
+    bool enabled = false;
+    ScreenRect rect;
+};
+
+// The showing, named elements of the process, read over the accessibility bus.
+std::vector<Element> elements(pid_t pid) {
+    std::vector<Element> out;
+    FILE* pipe = ::popen((std::string(MOXEL_ATSPI_FIND) + " " + std::to_string(pid) + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return out;
+    std::string text;
+    char chunk[4096];
+    while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) text.append(chunk, n);
+    ::pclose(pipe);
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        if (!j.is_object()) continue;
+        Element e;
+        e.role = j.value("role", std::string());
+        e.name = j.value("name", std::string());
+        e.enabled = j.value("enabled", false);
+        if (auto r = j.find("rect"); r != j.end() && r->is_array() && r->size() == 4)
+            e.rect = {(*r)[0].get<int>(), (*r)[1].get<int>(), (*r)[2].get<int>(), (*r)[3].get<int>()};
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+class SettingsDesktop : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (app) app->stop();
+    }
+    std::optional<Element> find(const std::string& name, const std::string& role = {}) {
+        for (Element& e : elements(app->pid()))
+            if (e.name == name && (role.empty() || e.role == role) && e.rect.width > 0) return e;
+        return std::nullopt;
+    }
+    std::optional<Element> await(const std::string& name, const std::string& role = {}) {
+        std::optional<Element> found;
+        eventually([&] { return (found = find(name, role)).has_value(); }, std::chrono::seconds(60));
+        return found;
+    }
+    void click(const Element& e) {
+        const int x = e.rect.x + e.rect.width / 2, y = e.rect.y + e.rect.height / 2;
+        ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
+    }
+    std::string diagnostics() {
+        std::string out = "\nshowing elements:";
+        if (app)
+            for (const Element& e : elements(app->pid())) out += "\n  " + e.role + " \"" + e.name + "\"";
+        if (app) out += "\nprogram's standard error (last lines):\n" + app->errorTail();
+        return out;
+    }
+
+    ScreenProbe screen;
+    OllamaStandIn ollama;
+    std::unique_ptr<AppUnderTest> app;
+};
+
+TEST_F(SettingsDesktop, SearchFindsTheLoginSwitchWhichWritesAndRemovesTheAutostartEntry) {
+    ASSERT_TRUE(screen.connected()) << "no X display";
+    AppUnderTestSetup setup;
+    setup.program = MOXEL_APP_PROGRAM;
+    setup.source = AppUnderTestSetup::Source::ollama;
+    setup.ollamaAddress = ollama.base();
+    setup.ollamaModel = "moxel-writer:1b";
+    setup.underTests = true;
+    setup.preferences.emplace("mainTab", PreferenceValue(std::string("settings")));
+    setup.arguments = {};
+    app = std::make_unique<AppUnderTest>(setup);
+    if (auto problem = app->start()) FAIL() << *problem;
+    const fs::path entry = app->root() / "config" / "autostart" / "app.ambermoxel.desktop";
+    ASSERT_FALSE(fs::exists(entry));
+
+    auto search = await("Search Settings");
+    ASSERT_TRUE(search) << "the Settings tab did not open" << diagnostics();
+    // The General card is the last: far below the top of the column until the search finds it.
+    click(*search);
+    ASSERT_TRUE(eventually([&] {
+        return xdotool("search --onlyvisible --pid " + std::to_string(app->pid()) + " --name '^Amber Moxel$' windowfocus");
+    })) << "the main window could not take the keyboard" << diagnostics();
+    click(*search);
+    ASSERT_TRUE(xdotool("type --delay 60 " + shellWord("start when")));
+    ASSERT_TRUE(xdotool("key --delay 60 Return"));
+    std::optional<Element> toggle;
+    ASSERT_TRUE(eventually([&] {
+        toggle = find("Start when you log in", "check box");
+        // Brought up to the top of the column, beside the margin's search field.
+        return toggle && toggle->rect.y > search->rect.y - 120 && toggle->rect.y < search->rect.y + 500;
+    })) << (toggle ? "at y " + std::to_string(toggle->rect.y) + ", the search field at " + std::to_string(search->rect.y)
+                   : std::string("no switch"))
+        << diagnostics();
+
+    click(*toggle);
+    ASSERT_TRUE(eventually([&] { return fs::exists(entry); })) << diagnostics();
+    const std::string validate = "desktop-file-validate '" + entry.string() + "' > /dev/null 2>&1";
+    EXPECT_EQ(std::system(validate.c_str()), 0) << "desktop-file-validate refuses the entry";
+
+    click(*toggle);
+    ASSERT_TRUE(eventually([&] { return !fs::exists(entry); })) << diagnostics();
+}
+
+}  // namespace
+}  // namespace moxel::test
