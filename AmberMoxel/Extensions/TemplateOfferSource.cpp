@@ -4,6 +4,7 @@
 
 #include "ExtensionStore/ExtensionStore.h"
 #include "Extensions/SlashText.h"
+#include "Pipeline/ClipboardContext.h"
 #include "Platform/Platform.h"
 #include "Platform/TextAnalysis.h"
 #include "Templates/MomentSource.h"
@@ -213,10 +214,10 @@ TemplateOfferSource::Expanded TemplateOfferSource::expansion(const std::string& 
     text = Abbreviation::fitted(text, before);
     if (expanding && field)
         text = TemplateFormats::apply(TemplateFormats::of(field->bundleID, std::nullopt), text);
-    // The user's and the company's details, and the clipboard's text.
+    // The user's and the company's details, and the clipboard's text (never a concealed one).
     SnippetValues values = templates_.me().snippetValues(templates_.company());
     auto clipboard = road_.prompt->readClipboard();
-    values["clipboard"] = clipboard ? clipboard->text : std::string();
+    values["clipboard"] = clipboard ? ClipboardContext::usableText(*clipboard) : std::string();
     values["screen"] = "";
 
     Expanded expanded;
