@@ -63,7 +63,7 @@ struct Rig : ::testing::Test {
                 {"body", nlohmann::json(values).dump()}, {"kid", "test"}};
     }
 
-    // Signed by the openssl command line over "amc1.<part 2>".
+    // Signed by the openssl command line over "amc1.<claims>".
     std::string token(const nlohmann::json& claims, const std::string& prefix = "amc1") const {
         return tokenOfPayload(claims.dump(), prefix);
     }
