@@ -23,7 +23,7 @@ moxel_folder(AmberMoxel/Overlay USES Accessibility Design Geometry Screen Typefa
 moxel_folder(AmberMoxel/Suggestion USES Design Geometry Overlay Scheduling Screen)
 moxel_folder(AmberMoxel/Typing USES Accessibility Keyboard Keys Scheduling)
 moxel_folder(AmberMoxel/Pipeline USES Accessibility Design Keyboard Keys Latency Overlay Suggestion Typing)
-moxel_folder(AmberMoxel/FillCard USES Accessibility Geometry)
+moxel_folder(AmberMoxel/FillCard USES Accessibility Geometry Overlay)
 moxel_folder(AmberMoxel/Canvas USES Accessibility Pipeline Screen)
 moxel_folder(AmberMoxel/Inference)
 moxel_folder(AmberMoxel/Extensions USES Geometry Inference Pipeline Suggestion)

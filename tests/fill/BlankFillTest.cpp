@@ -3,7 +3,6 @@
 // and model answers that arrive for a card that is gone.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 
 #include "FillCard/BlankFill.h"
 #include "Platform/MainQueue.h"
@@ -11,6 +10,7 @@
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/MeProfile.h"
 #include "models/FeedKeys.h"
+#include "support/QtTestApp.h"
 #include "templates/TemplateTestSupport.h"
 
 using namespace moxel;
@@ -46,12 +46,8 @@ struct HeldModel final : FillModel {
     }
 };
 
-int argc = 1;
-char name[] = "test_fill";
-char* argv[] = {name, nullptr};
-
 struct Rig {
-    QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    QGuiApplication& app = moxel::testing::qtApp();
     test::TemporaryFolder folder;
     test::PinnedMoment pinned;
     std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();
