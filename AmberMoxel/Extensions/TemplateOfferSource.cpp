@@ -5,6 +5,7 @@
 #include "ExtensionStore/ExtensionStore.h"
 #include "Extensions/SlashText.h"
 #include "Pipeline/ClipboardContext.h"
+#include "Platform/Graphemes.h"
 #include "Platform/Platform.h"
 #include "Platform/TextAnalysis.h"
 #include "Templates/MomentSource.h"
@@ -175,6 +176,16 @@ RoadCancel TemplateOfferSource::run(const LineCommand& command, const FieldSnaps
         if (!source || !*wanted) return;
         if (finished) finished();
         Expanded expanded = source->result(work, &field);
+        // A template with blanks opens the fill card, which types it once they are filled.
+        if (expanded.result.snippet && expanded.result.snippet->isFillable() && source->road_.templates) {
+            RoadTemplate text;
+            text.text = expanded.result.text;
+            text.snippet = expanded.result.snippet;
+            text.origin = expanded.origin;
+            const std::string trigger = source->road_.gate->settings().templatePrefix + work.trigger;
+            const int keys = static_cast<int>(graphemes::count(trigger)) + 1;
+            if (source->road_.templates->presentFill(text, field, command.replace, work.before, keys)) return;
+        }
         source->typing_->inField(command, field, std::move(expanded.result),
                                  work.expanding ? CommandTyping::Counts::template_ : CommandTyping::Counts::none,
                                  std::move(expanded.origin));
