@@ -246,9 +246,9 @@ CardSurface {
                     text: "Insert"
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
-                    color: "white"
+                    color: Colours.onFill
                 }
-                Rectangle { anchors.fill: parent; radius: 10; color: "white"; opacity: press.pressed ? 0.14 : 0 }
+                Rectangle { anchors.fill: parent; radius: 10; color: Colours.onFill; opacity: press.pressed ? 0.14 : 0 }
                 MouseArea {
                     id: press
                     anchors.fill: parent

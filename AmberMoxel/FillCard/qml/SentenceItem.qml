@@ -82,7 +82,7 @@ Item {
                 anchors.centerIn: parent
                 name: "checkmark"
                 pointSize: 8
-                color: "white"
+                color: Colours.onFill
                 width: 10
                 height: 10
             }
