@@ -64,6 +64,8 @@ class LatencyRecorder;
 class MainQueue;
 class ModelBuildFeed;
 class ExtensionOffers;
+class BlankFill;
+class FillRoad;
 class ExtensionServices;
 struct Consent;
 class SuggestionOverlay;
@@ -283,6 +285,8 @@ public:
 
     // Every template the user can expand: loaded off the main thread at start, stopped at stop.
     TemplateStore& templates() const { return *templates_; }
+    // The fill card: asks for a template's blanks before it is typed.
+    BlankFill& blankFill() const { return *blankFill_; }
 
     // ---- The pipeline's helpers of the model
     // How fast the user types in other applications; every typed key is recorded.
@@ -638,6 +642,8 @@ private:
 
     // Fields of applications that draw their own text, read from the screen.
     std::shared_ptr<CanvasReader> canvas_;
+    std::shared_ptr<BlankFill> blankFill_;
+    std::shared_ptr<FillRoad> fillRoad_;
     QTimer wakeTimer_;
     QTimer passwordTimer_;  // re-checks while a password field has the focus
     // Whether a password field has the focus, and a key that went unseen meanwhile (shared with

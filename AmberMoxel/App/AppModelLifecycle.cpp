@@ -26,6 +26,7 @@
 #include "Keyboard/KeyboardTap.h"
 #include "Panel/PanelHost.h"
 #include "Platform/StandardFolders.h"
+#include "FillCard/FillRoad.h"
 #include "Inference/BuiltInDownloads.h"
 #include "Library/ModelBuildFeed.h"
 #include "Models/ModelDownloads.h"
@@ -377,6 +378,7 @@ void AppModel::wireServiceCallbacks() {
 
 void AppModel::registerKeyHandlers() {
     KeyHandlers& handlers = keyboard_->handlers();
+    if (fillRoad_) handlers.add(fillRoad_);  // the open fill card takes its keys first
     handlers.add(std::make_shared<HoldKeyHandler>(*this, *holdWatcher_, takeBack_, alive_));
     handlers.add(std::make_shared<SelectionShortcutHandler>(*this, front_, alive_));
     handlers.add(std::make_shared<TypoBackspaceHandler>(typos_, front_, claims_, alive_));

@@ -16,6 +16,8 @@
 #include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Extensions/TemplateOfferSource.h"
+#include "FillCard/BlankFill.h"
+#include "FillCard/FillRoad.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "TemplateStore/TemplateStore.h"
@@ -45,6 +47,16 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     p.focus->add(std::make_shared<AppFocusSteps>(*this, *typos_, ports_));
     p.typos = typos_;
     p.latency = latency_;
+
+    // The fill card: a template with blanks opens it before it is typed.
+    auto fillCard = std::make_shared<FillCardWindow>();
+    blankFill_ = std::make_shared<BlankFill>(BlankFill::Dependencies{
+        preferences_, templates_, std::make_shared<InferenceFillModel>(inference_), fillCard, seams.contactCards});
+    fillCard->setController(blankFill_.get());
+    QObject::connect(blankFill_.get(), &BlankFill::activeChanged, [this] { refreshClaimsSoon(); });
+    fillRoad_ = std::make_shared<FillRoad>(FillRoad::Dependencies{*blankFill_, ports_, templates_});
+    p.templates = fillRoad_;
+    p.focus->add(fillRoad_);
 
     // The templates offered while typing and typed for their triggers, before the extensions'.
     p.offers->add(std::make_shared<TemplateOfferSource>(
@@ -98,6 +110,7 @@ void AppModel::keyInput(const KeyboardTap::Input& input, double time) {
 KeyClaims AppModel::keyClaims() const {
     ClaimState state;
     state.fixPending = typos_->last.has_value();
+    state.fillOpen = blankFill_ && blankFill_->isOpen();
     state.canAccept = !frontmostIsSelf() && pipeline_->takesAcceptKey();
     state.acceptKeys = {wordAccept(), allAccept()};
     state.hasSuggestion = pipeline_->externalField().has_value() && !pipeline_->visibleSuggestion().empty();

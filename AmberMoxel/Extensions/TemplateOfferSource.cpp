@@ -4,6 +4,8 @@
 
 #include "ExtensionStore/ExtensionStore.h"
 #include "Extensions/SlashText.h"
+#include "Pipeline/ClipboardContext.h"
+#include "Platform/Graphemes.h"
 #include "Platform/Platform.h"
 #include "Platform/TextAnalysis.h"
 #include "Templates/MomentSource.h"
@@ -174,6 +176,16 @@ RoadCancel TemplateOfferSource::run(const LineCommand& command, const FieldSnaps
         if (!source || !*wanted) return;
         if (finished) finished();
         Expanded expanded = source->result(work, &field);
+        // A template with blanks opens the fill card, which types it once they are filled.
+        if (expanded.result.snippet && expanded.result.snippet->isFillable() && source->road_.templates) {
+            RoadTemplate text;
+            text.text = expanded.result.text;
+            text.snippet = expanded.result.snippet;
+            text.origin = expanded.origin;
+            const std::string trigger = source->road_.gate->settings().templatePrefix + work.trigger;
+            const int keys = static_cast<int>(graphemes::count(trigger)) + 1;
+            if (source->road_.templates->presentFill(text, field, command.replace, work.before, keys)) return;
+        }
         source->typing_->inField(command, field, std::move(expanded.result),
                                  work.expanding ? CommandTyping::Counts::template_ : CommandTyping::Counts::none,
                                  std::move(expanded.origin));
@@ -213,10 +225,10 @@ TemplateOfferSource::Expanded TemplateOfferSource::expansion(const std::string& 
     text = Abbreviation::fitted(text, before);
     if (expanding && field)
         text = TemplateFormats::apply(TemplateFormats::of(field->bundleID, std::nullopt), text);
-    // The user's and the company's details, and the clipboard's text.
+    // The user's and the company's details, and the clipboard's text (never a concealed one).
     SnippetValues values = templates_.me().snippetValues(templates_.company());
     auto clipboard = road_.prompt->readClipboard();
-    values["clipboard"] = clipboard ? clipboard->text : std::string();
+    values["clipboard"] = clipboard ? ClipboardContext::usableText(*clipboard) : std::string();
     values["screen"] = "";
 
     Expanded expanded;

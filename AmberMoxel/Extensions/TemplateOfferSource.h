@@ -3,7 +3,8 @@
 // with the words typed so far on the caret's line is offered in place of a suggestion and typed
 // whole when accepted. A trigger written with the user's template prefix (";sig") is a line
 // command: the accept key types the template (or a package's expansion of that trigger) in its
-// place, with the user's details in its named fields; when two templates answer to the trigger
+// place, with the user's details in its named fields (a template with blanks opens the fill card
+// first, which types it once they are filled); when two templates answer to the trigger
 // and the user has not picked one, a notice says which one was typed and how to pick the other.
 // The same commands run in the program's own editors through the editors' runner.
 //

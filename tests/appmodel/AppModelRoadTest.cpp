@@ -14,6 +14,7 @@
 #include "App/Ports/ReaderFieldPort.h"
 #include "Canvas/CanvasReader.h"
 #include "Extensions/ExtensionOffers.h"
+#include "FillCard/FillRoad.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "appmodel/AppModelRoad.h"
 
@@ -96,12 +97,17 @@ TEST(AppModelRoad, EveryPortIsTheModelsOwnAndEveryRegistryHoldsItsPart) {
     // The extensions' expansions and commands are asked before the model.
     EXPECT_TRUE(holds<ExtensionOffers>(ports.offers->sources()));
 
-    // The keys go to the hold watcher, then the selection shortcut, then the typo fix's take-back.
+    // A template with blanks goes through the fill card.
+    EXPECT_TRUE(dynamic_cast<FillRoad*>(ports.templates.get()));
+
+    // The keys go to the open fill card, then the hold watcher, then the selection shortcut, then
+    // the typo fix's take-back.
     const auto& handlers = rig.model->keyboard().handlers().handlers();
-    ASSERT_EQ(handlers.size(), 3u);
-    EXPECT_TRUE(dynamic_cast<HoldKeyHandler*>(handlers[0].get()));
-    EXPECT_TRUE(dynamic_cast<SelectionShortcutHandler*>(handlers[1].get()));
-    EXPECT_TRUE(dynamic_cast<TypoBackspaceHandler*>(handlers[2].get()));
+    ASSERT_EQ(handlers.size(), 4u);
+    EXPECT_TRUE(dynamic_cast<FillRoad*>(handlers[0].get()));
+    EXPECT_TRUE(dynamic_cast<HoldKeyHandler*>(handlers[1].get()));
+    EXPECT_TRUE(dynamic_cast<SelectionShortcutHandler*>(handlers[2].get()));
+    EXPECT_TRUE(dynamic_cast<TypoBackspaceHandler*>(handlers[3].get()));
     EXPECT_TRUE(dynamic_cast<AppTapOwner*>(rig.model->keyboard().owner().get()));
 
     // Notices reach the shell's receivers and come back to the model.

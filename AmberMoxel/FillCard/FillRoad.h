@@ -1,0 +1,79 @@
+#pragma once
+// The fill card on the typing road: a template with blanks that the road or a trigger command
+// is about to type opens the card instead, the card takes every key pressed without Control
+// or Command while it is open, and its finished text is typed in place of the trigger. Also
+// the card's window made on first use and the model that fills blanks over the inference
+// center. Main thread only.
+#include <functional>
+#include <memory>
+
+#include "FillCard/BlankFill.h"
+#include "Keyboard/KeyHandlers.h"
+#include "Pipeline/FeaturePorts.h"
+#include "Pipeline/FocusSteps.h"
+#include "Pipeline/SuggestionPipeline.h"
+
+namespace moxel {
+
+class FillPanel;
+class InferenceCenter;
+class TemplateStore;
+
+// The card's window, made on its first showing.
+class FillCardWindow final : public FillCardView {
+public:
+    FillCardWindow();
+    ~FillCardWindow() override;
+    bool show(const FillSession& session, const std::string& name, const std::optional<std::string>& title,
+              const Rect& caret) override;
+    void hide() override;
+    void setController(BlankFill* fill) { fill_ = fill; }
+    FillPanel* panel() const { return panel_.get(); }
+
+private:
+    std::unique_ptr<FillPanel> panel_;
+    BlankFill* fill_ = nullptr;
+};
+
+// The model that fills blanks: the inference center's instruction request.
+class InferenceFillModel final : public FillModel {
+public:
+    explicit InferenceFillModel(std::shared_ptr<InferenceCenter> center) : center_(std::move(center)) {}
+    bool mayAsk(const std::optional<std::string>& bundleID) override;
+    std::optional<std::string> modelID() override { return std::nullopt; }
+    void send(const ComposeRequest::Prompt& prompt, int maxTokens, double seconds,
+              std::function<void(std::optional<std::string>)> done) override;
+
+private:
+    std::shared_ptr<InferenceCenter> center_;
+};
+
+// A change of focus closes an open card without typing anything.
+class FillRoad final : public TemplatesPort, public KeyHandler, public FocusListener {
+public:
+    struct Dependencies {
+        BlankFill& fill;
+        const SuggestionPipeline::Ports& road;  // field (typing the finished text), feedback
+        std::shared_ptr<TemplateStore> templates;
+    };
+    explicit FillRoad(Dependencies dependencies);
+
+    bool presentFill(const RoadTemplate& text, const FieldSnapshot& field, int64_t deleting, const std::string& note,
+                     int keys) override;
+    void recordTimeSaved(int64_t, int64_t, int64_t) override {}
+    void countUse(const RoadTemplate&) override {}
+    void begin(const RoadTemplate&, int64_t, const FieldSnapshot&) override {}
+    bool walking() override { return false; }
+
+    KeyVerdict keyDown(const KeyDown& key) override;
+    bool holdsEscape() override { return fill_.isOpen(); }
+
+    void focusStep(FocusStep step) override;
+
+private:
+    BlankFill& fill_;
+    const SuggestionPipeline::Ports& road_;
+    std::shared_ptr<TemplateStore> templates_;
+};
+
+}  // namespace moxel

@@ -1,0 +1,261 @@
+import QtQuick
+import AmberMoxel.Kit
+import "../../Overlay/qml"
+
+// The fill card: the trigger and the blank count, the template's text with its blanks, the
+// values offered for the blank being filled and the keys that move on or insert.
+CardSurface {
+    id: cardRoot
+    margin: fill ? fill.margin : 24
+    implicitWidth: 468 + 2 * margin
+    implicitHeight: column.implicitHeight + 2 * margin
+    width: implicitWidth
+    height: implicitHeight
+    Accessible.role: Accessible.Grouping
+    Accessible.name: fill ? fill.label : ""
+
+    Column {
+        id: column
+        width: 468
+
+        // Head: trigger chip, title, "Blank 1 of 3".
+        Item {
+            width: column.width
+            height: 40
+            Row {
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.verticalCenterOffset: 5
+                spacing: 9
+                TriggerChip {
+                    anchors.verticalCenter: parent.verticalCenter
+                    prefix: fill ? fill.prefix : ""
+                    name: fill ? fill.trigger : ""
+                    size: 1
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: text !== ""
+                    text: fill ? fill.title : ""
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: Colours.ink
+                    elide: Text.ElideRight
+                    width: Math.min(implicitWidth, 260)
+                }
+            }
+            Text {
+                objectName: "fill-place"
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.verticalCenterOffset: 5
+                text: fill ? fill.place : ""
+                font.pixelSize: 12
+                color: Colours.ink4
+            }
+        }
+
+        // The sentence: one flow of words per line of the template.
+        Column {
+            id: sentence
+            x: 16
+            width: column.width - 32
+            topPadding: 8
+            bottomPadding: 14
+            spacing: 2
+            Repeater {
+                model: fill ? fill.paragraphs : []
+                delegate: Flow {
+                    id: line
+                    required property var modelData
+                    width: sentence.width
+                    spacing: 4
+                    Item { visible: line.modelData.length === 0; width: 1; height: 20 }
+                    Repeater {
+                        model: line.modelData
+                        delegate: Row {
+                            id: word
+                            required property var modelData
+                            Repeater {
+                                model: word.modelData
+                                delegate: SentenceItem {}
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // The list: heading with status, the rows, the hint line.
+        Item {
+            width: column.width
+            height: list.implicitHeight + 10
+            Rectangle { width: parent.width; height: 1; color: Colours.hairlineAt(0.12, Colours.look) }
+            Column {
+                id: list
+                x: 6
+                y: 4
+                width: parent.width - 12
+                Item {
+                    width: list.width
+                    height: 30
+                    Row {
+                        x: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 8
+                        Text {
+                            text: fill ? fill.heading : ""
+                            font.pixelSize: 11
+                            font.weight: Font.DemiBold
+                            font.letterSpacing: 0.88
+                            color: Colours.ink3
+                            Accessible.role: Accessible.Heading
+                        }
+                        Text {
+                            visible: text !== ""
+                            text: fill ? fill.hint : ""
+                            font.pixelSize: 12
+                            color: Colours.ink4
+                        }
+                    }
+                    Row {
+                        anchors.right: parent.right
+                        anchors.rightMargin: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 6
+                        visible: statusWords.text !== ""
+                        SymbolIcon {
+                            visible: fill !== null && fill.statusKind === "ready"
+                            name: "checkmark"
+                            pointSize: 10
+                            color: Colours.ink4
+                            width: 12
+                            height: 12
+                        }
+                        Text {
+                            id: statusWords
+                            objectName: "fill-status"
+                            text: fill ? fill.status : ""
+                            font.pixelSize: 12
+                            color: Colours.ink4
+                        }
+                    }
+                }
+                Repeater {
+                    model: fill ? fill.rows : []
+                    delegate: Item {
+                        id: row
+                        required property var modelData
+                        required property int index
+                        width: list.width
+                        height: 28
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 8
+                            visible: row.modelData.kind === "candidate" && (row.modelData.chosen || area.containsMouse)
+                            color: row.modelData.chosen ? Colours.copperTint(0.12, Colours.look) : Colours.inkTint(0.05, Colours.look)
+                        }
+                        Text {
+                            x: row.modelData.kind === "hint" ? 33 : 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - x - 120
+                            elide: Text.ElideRight
+                            text: row.modelData.text || ""
+                            font.pixelSize: 14
+                            color: row.modelData.kind === "hint" ? Colours.ink3 : Colours.ink
+                        }
+                        Text {
+                            anchors.right: digit.left
+                            anchors.rightMargin: 10
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: row.modelData.kind === "candidate"
+                            text: row.modelData.source || ""
+                            font.pixelSize: 12
+                            color: Colours.ink4
+                        }
+                        Text {
+                            id: digit
+                            anchors.right: parent.right
+                            anchors.rightMargin: 10
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.modelData.number || ""
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                            color: Colours.ink3
+                        }
+                        MouseArea {
+                            id: area
+                            anchors.fill: parent
+                            enabled: row.modelData.kind === "candidate"
+                            hoverEnabled: true
+                            onClicked: fill.choose(row.index)
+                        }
+                    }
+                }
+            }
+        }
+
+        // Key bar: tab, return and Insert.
+        Item {
+            width: column.width
+            height: 44
+            Rectangle { width: parent.width; height: 1; color: Colours.hairlineAt(0.12, Colours.look) }
+            Row {
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 14
+                Row {
+                    spacing: 6
+                    KeyCap { key: "tab"; capHeight: 20; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        objectName: "fill-tab"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: fill ? fill.tabLabel : ""
+                        font.pixelSize: 12
+                        color: Colours.ink3
+                    }
+                }
+                Row {
+                    spacing: 6
+                    KeyCap { key: "return"; capHeight: 20; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "insert"
+                        font.pixelSize: 12
+                        color: Colours.ink3
+                    }
+                }
+            }
+            Rectangle {
+                id: insertButton
+                objectName: "fill-insert"
+                anchors.right: parent.right
+                anchors.rightMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                width: insertLabel.implicitWidth + 28
+                height: 28
+                radius: 10
+                color: Colours.copper
+                Accessible.role: Accessible.Button
+                Accessible.name: "Insert"
+                Accessible.onPressAction: fill.insert()
+                Text {
+                    id: insertLabel
+                    anchors.centerIn: parent
+                    text: "Insert"
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: Colours.onFill
+                }
+                Rectangle { anchors.fill: parent; radius: 10; color: Colours.onFill; opacity: press.pressed ? 0.14 : 0 }
+                MouseArea {
+                    id: press
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: fill.insert()
+                }
+            }
+        }
+    }
+}

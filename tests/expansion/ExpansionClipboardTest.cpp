@@ -1,0 +1,98 @@
+// A template's clipboard field as a user meets it through the real app model: the clipboard's
+// text is typed in, except when a password manager marked the copy as a secret.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "Pipeline/ClipboardContext.h"
+#include "Templates/TemplatePack.h"
+#include "appmodel/AppModelRoad.h"
+#include "models/FeedKeys.h"
+#include "templates/TemplateTestSupport.h"
+
+namespace moxel {
+namespace {
+
+using moxel::testing::RoadRig;
+
+class NoModel final : public moxel::testing::ServingRuntime {
+public:
+    NoModel() : ServingRuntime(BuiltInModel::catalog().front()) {}
+
+protected:
+    std::string complete(const CompletionRequest&, std::stop_token) override { return ""; }
+};
+
+// The app model's prompt sources with the clipboard the test sets.
+class ClipboardSources final : public PromptSources {
+public:
+    explicit ClipboardSources(std::shared_ptr<PromptSources> inner) : inner_(std::move(inner)) {}
+    std::optional<ClipboardContents> clipboard;
+    std::optional<ClipboardContents> readClipboard() override { return clipboard; }
+    std::optional<PromptDirective> directive(const TextContext& text, const std::optional<std::string>& bundleID) override {
+        return inner_->directive(text, bundleID);
+    }
+    void noteWriting(const std::string& before, const std::string& after) override { inner_->noteWriting(before, after); }
+
+private:
+    std::shared_ptr<PromptSources> inner_;
+};
+
+struct ClipboardRoad {
+    test::TemporaryFolder storage;
+    test::PinnedMoment pinned;
+    std::shared_ptr<NoModel> runtime = std::make_shared<NoModel>();
+    std::shared_ptr<ClipboardSources> sources;
+    std::unique_ptr<RoadRig> rig;
+
+    ClipboardRoad() {
+        test::writeText(storage.path() / "MyTemplates.json",
+                        TemplatePack::mine({test::makeTemplate("paste", "Copied: ${clipboard}.",
+                                                               "5d1c2b3a-4e5f-4a6b-8c7d-9e0f1a2b3c4d")},
+                                           std::nullopt)
+                            .encoded());
+        rig = std::make_unique<RoadRig>(RoadRig::Options{
+            .builtIn = runtime,
+            .storageRoot = storage.path(),
+            .adjustPorts = [this](SuggestionPipeline::Ports& p) {
+                sources = std::make_shared<ClipboardSources>(p.prompt);
+                p.prompt = sources;
+            }});
+        EXPECT_TRUE(waitFor([&] { return rig->model->templates().loaded(); }));
+    }
+    bool waitFor(const std::function<bool()>& done) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
+            rig->fakes.queue->drain();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+};
+
+TEST(ExpansionClipboard, ConcealedCopyIsNeverTyped) {
+    struct Case {
+        const char* name;
+        ClipboardContents clipboard;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"plain copy", {"order 2214", {{"text/plain", ""}}}, "Re: copied: order 2214."},
+        {"password manager's copy",
+         {"hunter2", {{"text/plain", ""}, {ClipboardContext::passwordManagerHint, "secret"}}},
+         "Re: copied: ."},
+        {"concealed type", {"hunter2", {{ClipboardContext::concealedType, ""}}}, "Re: copied: ."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardRoad road;
+        road.sources->clipboard = c.clipboard;
+        road.rig->typeAndAccept("Re: ;paste");
+        EXPECT_TRUE(road.waitFor([&] { return road.rig->shown() == c.shown; })) << road.rig->shown();
+    }
+}
+
+}  // namespace
+}  // namespace moxel

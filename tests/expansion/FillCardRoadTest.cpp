@@ -1,0 +1,98 @@
+// A template with blanks typed for its trigger in another application's field, through the real
+// app model: the fill card opens instead of the text, takes the keys typed while it is open,
+// and types the filled text in place of the trigger; Escape types nothing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "FillCard/BlankFill.h"
+#include "Keys/KeyCodes.h"
+#include "Templates/TemplatePack.h"
+#include "appmodel/AppModelRoad.h"
+#include "models/FeedKeys.h"
+#include "templates/TemplateTestSupport.h"
+
+namespace moxel {
+namespace {
+
+using moxel::testing::RoadRig;
+
+class NoModel final : public moxel::testing::ServingRuntime {
+public:
+    NoModel() : ServingRuntime(BuiltInModel::catalog().front()) {}
+
+protected:
+    std::string complete(const CompletionRequest&, std::stop_token) override { return ""; }
+};
+
+struct CardRoad {
+    test::TemporaryFolder storage;
+    test::PinnedMoment pinned;
+    std::shared_ptr<NoModel> runtime = std::make_shared<NoModel>();
+    std::unique_ptr<RoadRig> rig;
+
+    CardRoad() {
+        test::writeText(storage.path() / "MyTemplates.json",
+                        TemplatePack::mine({test::makeTemplate("thx", "Thanks ${1:there}, see you ${2|today,soon|}.",
+                                                               "7a1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c4e")},
+                                           std::nullopt)
+                            .encoded());
+        rig = std::make_unique<RoadRig>(RoadRig::Options{.builtIn = runtime, .storageRoot = storage.path()});
+        EXPECT_TRUE(waitFor([&] { return rig->model->templates().loaded(); }));
+    }
+    bool waitFor(const std::function<bool()>& done) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
+            rig->fakes.queue->drain();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    // A key pressed while the card is open, through the key tap's handlers.
+    KeyVerdict press(uint16_t code, const std::string& text) {
+        KeyDown key;
+        key.code = code;
+        key.text = text;
+        return rig->model->keyboard().handlers().keyDown(key);
+    }
+};
+
+TEST(FillCardRoad, TheCardFillsTheBlanksAndTypesTheText) {
+    CardRoad road;
+    road.rig->typeAndAccept("Re: ;thx");
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->model->blankFill().isOpen(); }));
+    EXPECT_EQ(road.rig->shown(), "Re: ;thx");  // nothing typed while the card asks
+    EXPECT_EQ(road.rig->model->keyClaims().withoutControlOrCommand, true);
+    for (char c : std::string("Ann")) EXPECT_EQ(road.press(0, std::string(1, c)), KeyVerdict::swallow);
+    road.press(48, "\t");  // the next blank
+    road.press(19, "2");   // its second choice
+    road.press(36, "\r");  // insert
+    EXPECT_TRUE(road.waitFor([&] { return road.rig->shown() == "Re: thanks Ann, see you soon."; })) << road.rig->shown();
+    EXPECT_FALSE(road.rig->model->blankFill().isOpen());
+    EXPECT_EQ(road.press(0, "x"), KeyVerdict::next);  // keys are the application's again
+}
+
+TEST(FillCardRoad, EscapeTypesNothing) {
+    CardRoad road;
+    road.rig->typeAndAccept("Re: ;thx");
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->model->blankFill().isOpen(); }));
+    road.press(53, "");
+    EXPECT_FALSE(road.rig->model->blankFill().isOpen());
+    road.rig->run([] { return false; }, 0.5);
+    EXPECT_EQ(road.rig->shown(), "Re: ;thx");
+}
+
+TEST(FillCardRoad, MovingToAnotherFieldClosesTheCard) {
+    CardRoad road;
+    road.rig->typeAndAccept("Re: ;thx");
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->model->blankFill().isOpen(); }));
+    road.rig->model->pipeline().ports().focus->tell(FocusStep::endTemplateWalk);
+    EXPECT_FALSE(road.rig->model->blankFill().isOpen());
+    EXPECT_EQ(road.press(0, "x"), KeyVerdict::next);
+    EXPECT_FALSE(road.rig->model->keyClaims().withoutControlOrCommand);
+}
+
+}  // namespace
+}  // namespace moxel

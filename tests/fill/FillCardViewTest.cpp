@@ -1,0 +1,135 @@
+// The fill card's window: it loads without a warning and passes qmllint, is 528 points wide,
+// stays where it was first placed, reports clicks, and looks as reviewed (a template with a
+// guess, a choice and a part that can be switched off).
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QImage>
+#include <QQuickItem>
+
+#include "FillCard/FillCardText.h"
+#include "FillCard/FillPanel.h"
+#include "Kit/KitRegistration.h"
+#include "Overlay/SuggestionPanel.h"
+#include "Screen/Screens.h"
+#include "support/QmlLint.h"
+#include "support/QtTestApp.h"
+#include "templates/TemplateTestSupport.h"
+
+namespace moxel {
+namespace {
+
+using test::sampleMoment;
+
+QStringList* viewWarnings = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (viewWarnings && type != QtDebugMsg && type != QtInfoMsg && message.contains(".qml")) *viewWarnings << message;
+}
+
+FillSession sample() {
+    Template::Blank part;
+    part.type = Template::Blank::Kind::optional;
+    Template::Blank when;
+    when.type = Template::Blank::Kind::date;
+    when.hint = "when you will send it";
+    FillOrigin origin("t", {}, {{3, part}, {4, when}}, std::nullopt);
+    auto s = FillSession::make(Snippet::parse("Hi ${1:there}, thanks for **the call**. I'll send the ${2|notes,slides,draft|} "
+                                              "by ${4:Friday}.${3: Talk soon, Ann}",
+                                              {}, sampleMoment()),
+                               {}, {}, true, origin);
+    s->apply({{1, "Noemi"}}, {{1, FillSession::Source::note}}, {});
+    return *s;
+}
+
+double differing(const QImage& a, const QImage& b, int tolerance) {
+    if (a.size() != b.size()) return 1;
+    int64_t off = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            QRgb p = a.pixel(x, y), r = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(r)) > tolerance || std::abs(qGreen(p) - qGreen(r)) > tolerance ||
+                std::abs(qBlue(p) - qBlue(r)) > tolerance)
+                ++off;
+        }
+    }
+    return double(off) / (a.width() * a.height());
+}
+
+TEST(FillCardView, LoadsPlacesOnceAndReportsClicks) {
+    testing::qtApp();
+    test::PinnedMoment pinned;
+    Kit::registerTypes();
+    QStringList warnings;
+    viewWarnings = &warnings;
+    QtMessageHandler previous = qInstallMessageHandler(collect);
+    {
+        FixedScreens screens({ScreenInfo{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}, 1}});
+        FillPanel panel(&screens);
+        QStringList errors;
+        for (const auto& e : panel.window()->errors()) errors << e.toString();
+        ASSERT_EQ(panel.window()->status(), QQuickView::Ready) << errors.join("\n").toStdString();
+        std::vector<std::string> clicks;
+        panel.onChoose = [&](int row) { clicks.push_back("row " + std::to_string(row)); };
+        panel.onInsert = [&] { clicks.push_back("insert"); };
+        FillSession s = sample();
+        EXPECT_FALSE(panel.show(s, ";thx", std::string("Thanks"), {0, 0, 0, 0}));
+        ASSERT_TRUE(panel.show(s, ";thx", std::string("Thanks"), {300, 400, 2, 18}));
+        EXPECT_EQ(panel.window()->width(), 468 + 2 * 24);
+        const QRect first = panel.window()->geometry();
+        s.tab(true);
+        ASSERT_TRUE(panel.show(s, ";thx", std::string("Thanks"), {700, 900, 2, 18}));
+        EXPECT_EQ(panel.window()->geometry().topLeft(), first.topLeft());  // kept where first placed
+        EXPECT_EQ(panel.prefix(), ";");
+        EXPECT_EQ(panel.trigger(), "thx");
+        EXPECT_EQ(panel.place(), "Blank 3 of 4");
+        EXPECT_EQ(panel.rows().size(), FillSession::minimumRows);
+
+        QObject* insert = panel.window()->rootObject()->findChild<QObject*>("fill-insert");
+        ASSERT_TRUE(insert);
+        QMetaObject::invokeMethod(&panel, "insert");
+        QMetaObject::invokeMethod(&panel, "choose", Q_ARG(int, 1));
+        EXPECT_EQ(clicks, (std::vector<std::string>{"insert", "row 1"}));
+        panel.hide();
+        EXPECT_FALSE(panel.window()->isVisible());
+        EXPECT_FALSE(panel.placement.placed);
+    }
+    qInstallMessageHandler(previous);
+    viewWarnings = nullptr;
+    QStringList views;
+    for (const QString& m : warnings)
+        if (!m.startsWith("This plugin does not support")) views << m;
+    EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
+}
+
+TEST(FillCardView, QmlLintFindsNothing) {
+    if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
+    EXPECT_EQ(test::qmlLintFindings(test::programViews({"FillCard/qml/FillCard.qml", "FillCard/qml/SentenceItem.qml"})),
+              "");
+}
+
+// MOXEL_UPDATE_REFERENCES=1 writes the picture afresh, to be looked at before it is kept.
+TEST(FillCardView, LooksAsReviewed) {
+    testing::qtApp();
+    test::PinnedMoment pinned;
+    Kit::registerTypes();
+    FixedScreens screens({ScreenInfo{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}, 1}});
+    FillPanel panel(&screens);
+    FillSession s = sample();
+    ASSERT_TRUE(panel.show(s, ";thx", std::string("Thanks"), {300, 400, 2, 18}));
+    QImage shot = panel.window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(shot.isNull());
+    const QString path = QString(MOXEL_FILL_REFERENCES) + "/fill-card.png";
+    if (qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1) {
+        ASSERT_TRUE(shot.save(path));
+        return;
+    }
+    QImage reference(path);
+    ASSERT_FALSE(reference.isNull()) << "no reference image " << path.toStdString();
+    double share = differing(shot, reference.convertToFormat(QImage::Format_RGB32), 24);
+    if (share > 0.01) shot.save(QString(::testing::TempDir().c_str()) + "/fill-card.png");
+    EXPECT_LE(share, 0.01) << share * 100 << "% of the pixels differ; this run's picture is in " << ::testing::TempDir();
+}
+
+}  // namespace
+}  // namespace moxel
