@@ -34,6 +34,8 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     fnUsage_ = desktop_->fnUsage();
     loginEnabled_ = desktop_->loginItemEnabled();
     settings_ = std::make_unique<AppSettings>(preferences_);
+    iconChoice_ = std::make_unique<AppIconChoice>(preferences_);
+    iconChoice_->changed = [this] { updateAppIcon(); };
     connect(settings_.get(), &AppSettings::changed, this, &AppModel::relaySetting);
     buildServices(options);
     restoreSystemSwitches();
@@ -55,6 +57,16 @@ AppModel::~AppModel() {
     if (keyboard_) keyboard_->stop();
     if (notices_) notices_->stop();
     if (model_) model_->stop();
+}
+
+void AppModel::updateAppIcon() {
+    const AppIconPick& pick = iconChoice_->wearing();
+    const TileColour colour = iconChoice_->tileShown();
+    if (appIcon == pick && appIconTile == colour) return;
+    appIcon = pick;
+    appIconTile = colour;
+    if (appIconChanged) appIconChanged(pick);
+    emit appIconApplied();
 }
 
 void AppModel::restoreSystemSwitches() {
