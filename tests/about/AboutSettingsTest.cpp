@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 
 #include "About/AboutSettings.h"
+#include "About/AboutWindow.h"
 #include "App/AppModel.h"
 #include "AppIcon/AppIconImage.h"
 #include "Kit/BrandFonts.h"
@@ -257,6 +258,46 @@ TEST(AboutSettings, PicturesFreeAndLocked) {
         if (share > 0.005) shot.save(QString(::testing::TempDir().c_str()) + "/" + file);
         EXPECT_LE(share, 0.005) << file << ": " << share * 100 << "% of the pixels differ";
     }
+}
+
+TEST(AboutWindow, TheMascotWearsThePickedIcon) {
+    kittest::Messages messages;
+    PaneRig rig({}, {{"appIcon", "AppIconEnterprise"}});
+    AboutWindow about(AboutInfo::fromInfo({{"CFBundleShortVersionString", "1.4"}, {"CFBundleVersion", "212"},
+                                           {"MoxelBuildDate", "2024-03-05T10:00:00Z"}}),
+                      std::filesystem::path(test::sourceDir()) / "resources");
+    about.wearIcon(&rig.model->iconChoice());
+    about.open();
+    kittest::settle(20);
+    auto* window = qobject_cast<QQuickWindow*>(about.window());
+    ASSERT_TRUE(window);
+    QQuickItem* mascot = kittest::Scene::find(window->contentItem(), "about-mascot");
+    ASSERT_TRUE(mascot);
+    EXPECT_EQ(mascot->property("wearing").toString(), "AppIconEnterprise");
+    QQuickItem* glasses = kittest::Scene::find(mascot, "moxel-ready-glasses");
+    ASSERT_TRUE(glasses);
+    EXPECT_EQ(glasses->opacity(), 1);
+
+    const QImage shot = window->grabWindow();
+    const QString path = QString(MOXEL_ABOUT_REFERENCES) + "/about-window-enterprise.png";
+    if (qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1) {
+        EXPECT_TRUE(shot.save(path));
+    } else {
+        const QImage reference(path);
+        ASSERT_FALSE(reference.isNull()) << "no reference image " << path.toStdString();
+        const double share = testing::differing(shot, reference, 24);
+        if (share > 0.005) shot.save(QString(::testing::TempDir().c_str()) + "/about-window-enterprise.png");
+        EXPECT_LE(share, 0.005) << share * 100 << "% of the pixels differ";
+    }
+
+    // A new pick reaches the open window.
+    rig.model->iconChoice().pick(AppIconPick::shown("AppIconStudentFemale"));
+    kittest::settle(5);
+    EXPECT_EQ(mascot->property("wearing").toString(), "AppIconStudentFemale");
+    QStringList mine;
+    for (const auto& m : messages.all())
+        if (m.contains("qml", Qt::CaseInsensitive)) mine << m;
+    EXPECT_TRUE(mine.isEmpty()) << mine.join('\n').toStdString();
 }
 
 TEST(AboutViews, PassTheLinter) {
