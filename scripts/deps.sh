@@ -15,6 +15,8 @@ build_pkgs=(
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qt6-svg-dev qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-shapes
+  # The colour panel of the App icon section.
+  qml6-module-qtquick-dialogs
 )
 test_pkgs=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "AppIcon/AppIconPane.h"
+#include "AppIcon/TilePreview.h"
 #include "Mascot/MoxelLook.h"
 #include "MoxelReaction.h"
 #include "Platform/Clock.h"
@@ -89,6 +91,11 @@ void Mascot::registerTypes() {
         qmlRegisterSingletonType<MoxelPictures>(uri, 1, 0, "MoxelPictures", [](QQmlEngine*, QJSEngine*) -> QObject* {
             QQmlEngine::setObjectOwnership(&MoxelPictures::shared(), QQmlEngine::CppOwnership);
             return &MoxelPictures::shared();
+        });
+        qmlRegisterType<TilePreviewItem>(uri, 1, 0, "TilePreview");
+        qmlRegisterSingletonType<ColourPanel>(uri, 1, 0, "ColourPanel", [](QQmlEngine*, QJSEngine*) -> QObject* {
+            QQmlEngine::setObjectOwnership(&ColourPanel::shared(), QQmlEngine::CppOwnership);
+            return &ColourPanel::shared();
         });
         for (const char* name : {"MoxelMark", "MoxelFigure", "MoxelBrand"})
             qmlRegisterType(QUrl(QStringLiteral("qrc:/ambermoxel/Mascot/qml/%1.qml").arg(QLatin1String(name))), uri, 1, 0,

@@ -1,6 +1,7 @@
 #pragma once
-// The mascot's side for its QML views (`import AmberMoxel.Mascot`: the singleton `MoxelPictures`
-// and the components `MoxelMark`, `MoxelFigure` and `MoxelBrand`): where its pictures are, which
+// The mascot's side for its QML views (`import AmberMoxel.Mascot`: the singletons `MoxelPictures`
+// and `ColourPanel`, the item `TilePreview` and the components `MoxelMark`, `MoxelFigure` and
+// `MoxelBrand`): where its pictures are, which
 // size to render them at, the look a pick gives, where a character or accessory picture lies for
 // a mood, and the frames of a reaction. Main thread.
 #include <QObject>

@@ -4,6 +4,7 @@
 #include "About/AboutWindow.h"
 #include "About/LicencesWindow.h"
 #include "App/AppModel.h"
+#include "AppIcon/AppIconPane.h"
 #include "Mascot/MoxelPictures.h"
 #include "ModelPage/ModelPageModel.h"
 #include "Models/LegalWords.h"
@@ -61,6 +62,11 @@ void registerMainWindowRoutes(RouteTable& routes) {
     routes.addPage({"about-settings", MainTab::settings, {"about"}, "About/qml/AboutSettingsPage.qml",
                     {{"aboutSettings", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<AboutSettings>(services.app, AboutInfo::fromInfo(services.info));
+                      }}}});
+    // The Settings tab's App icon section.
+    routes.addPage({"app-icon-settings", MainTab::settings, {"appIcon"}, "AppIcon/qml/AppIconSettingsPage.qml",
+                    {{"appIconPane", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<AppIconPane>(services.app.iconChoice());
                       }}}});
     routes.addWindow({"about", "about", makeAbout, [](QObject& window, const std::string&) {
                           static_cast<AboutWindow&>(window).open();
