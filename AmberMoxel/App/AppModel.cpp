@@ -16,6 +16,7 @@
 #include "Overlay/TypingSession.h"
 #include "Platform/Platform.h"
 #include "Updater/UpdateCycle.h"
+#include "Scheduling/DelayedWork.h"
 
 namespace moxel {
 
@@ -38,6 +39,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     iconChoice_->changed = [this] { updateAppIcon(); };
     connect(settings_.get(), &AppSettings::changed, this, &AppModel::relaySetting);
     buildServices(options);
+    writingMoxel_ = std::make_unique<WritingMoxel>(DelayedWork::qt(), continuous_);
     restoreSystemSwitches();
     holdWatcher_->configure(showKey(), showDelay());
     wireServiceCallbacks();

@@ -18,6 +18,7 @@
 
 #include "Accessibility/EditEvidence.h"
 #include "AppIcon/AppIconChoice.h"
+#include "Mascot/WritingMoxel.h"
 #include "Accessibility/FocusObserver.h"
 #include "AppState/Destination.h"
 #include "AppState/MoxelStatus.h"
@@ -203,6 +204,7 @@ class AppModel : public QObject {
     Q_PROPERTY(bool loginEnabled READ loginEnabled NOTIFY systemSwitchesChanged)
     Q_PROPERTY(QObject* settings READ settingsObject CONSTANT)
     Q_PROPERTY(QObject* iconChoice READ iconChoiceObject CONSTANT)
+    Q_PROPERTY(QObject* writingMoxel READ writingMoxelObject CONSTANT)
     Q_PROPERTY(QObject* permissions READ permissionsObject CONSTANT)
     Q_PROPERTY(QString visibleSuggestion READ visibleSuggestionText NOTIFY visibleSuggestionChanged)
     Q_PROPERTY(QString moxelStatus READ moxelStatusName NOTIFY readinessChanged)
@@ -479,6 +481,9 @@ public:
     std::optional<TileColour> appIconTile;
     std::function<void(const AppIconPick&)> appIconChanged;
     void updateAppIcon();
+    // The practice editor's mascot: its editor calls `typed`, its acceptance path `took`.
+    WritingMoxel& writingMoxel() const { return *writingMoxel_; }
+    QObject* writingMoxelObject() const { return writingMoxel_.get(); }
 
     // Update state, mirrored from the updater.
     AppUpdater* updater() const { return updater_.get(); }
@@ -589,6 +594,7 @@ private:
 
     std::shared_ptr<Preferences> preferences_;
     std::unique_ptr<AppIconChoice> iconChoice_;
+    std::unique_ptr<WritingMoxel> writingMoxel_;
     std::shared_ptr<AppDesktop> desktop_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<Clock> continuous_;

@@ -3,7 +3,11 @@
 // and every take recorded as a reaction of its own.
 #include <gtest/gtest.h>
 
+#include "App/AppModel.h"
 #include "Mascot/WritingMoxel.h"
+#include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
+#include "support/QtTestApp.h"
 #include "Platform/Clock.h"
 #include "Scheduling/DelayedWork.h"
 
@@ -60,6 +64,21 @@ TEST(WritingMoxel, TakingOpensTheEyesAtOnceAndRecordsEachTake) {
     EXPECT_EQ(rig.eyeChanges, 2);
     rig.pass(5);
     EXPECT_EQ(rig.eyeChanges, 2);
+}
+
+TEST(WritingMoxel, TheAppModelOwnsOneForThePracticeEditor) {
+    testing::qtApp();
+    AppModelOptions options;
+    options.preferences = std::make_shared<MemoryPreferences>();
+    options.runningUnderTests = true;
+    addDesktopServices(options);
+    AppModel model(std::move(options));
+    EXPECT_EQ(model.property("writingMoxel").value<QObject*>(), &model.writingMoxel());
+    model.writingMoxel().typed();
+    EXPECT_TRUE(model.writingMoxel().eyesClosed());
+    model.writingMoxel().took(true);
+    EXPECT_FALSE(model.writingMoxel().eyesClosed());
+    EXPECT_EQ(model.writingMoxel().reactionKind(), "tookAll");
 }
 
 }  // namespace
