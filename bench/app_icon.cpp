@@ -1,6 +1,7 @@
 // The program's icon and the mascot: recolouring one 1024-pixel tile (the work done each time the
-// tile or the pick changes), and building and first drawing a row of live mascots wearing every
-// pick (median and 95th percentile per run).
+// tile or the pick changes), building and first drawing a row of live mascots wearing every pick,
+// the App icon section's build and first draw, and paging its strip from end to end (median and
+// 95th percentile per run, per step for the paging).
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -9,7 +10,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "AppIcon/AppIconChoice.h"
 #include "AppIcon/AppIconImage.h"
+#include "AppIcon/AppIconPane.h"
+#include "Platform/MemoryPreferences.h"
 #include "AppIcon/DockTile.h"
 #include "Mascot/MoxelPictures.h"
 #include "OffscreenQuick.h"
@@ -76,5 +80,68 @@ void BuildAndDraw54Mascots(benchmark::State& state) {
     bench::reportMedianP95(state, samples);
 }
 BENCHMARK(BuildAndDraw54Mascots)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The section's card, made and drawn once offscreen.
+struct PaneScene {
+    std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
+    AppIconChoice choice{store};
+    AppIconPane pane{choice};
+    QQmlEngine engine;
+    std::unique_ptr<QObject> root;
+    QQuickWindow window;
+    bool make() {
+        QQmlComponent component(&engine, QUrl("qrc:/ambermoxel/AppIcon/qml/AppIconSettings.qml"));
+        root.reset(component.createWithInitialProperties({{"pane", QVariant::fromValue<QObject*>(&pane)}, {"width", 700}}));
+        if (!root) return false;
+        qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
+        window.resize(700, 600);
+        return true;
+    }
+};
+
+void AppIconPaneBuildAndFirstDraw(benchmark::State& state) {
+    bench::offscreenQuickApp();
+    Mascot::registerTypes();
+    std::vector<double> samples;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        PaneScene scene;
+        if (!scene.make()) return state.SkipWithError("the section did not load");
+        const QImage frame = scene.window.grabWindow();
+        benchmark::DoNotOptimize(frame);
+        samples.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    bench::reportMedianP95(state, samples);
+}
+BENCHMARK(AppIconPaneBuildAndFirstDraw)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void AppIconStripPaging(benchmark::State& state) {
+    bench::offscreenQuickApp();
+    Mascot::registerTypes();
+    PaneScene scene;
+    if (!scene.make()) return state.SkipWithError("the section did not load");
+    scene.window.grabWindow();
+    auto* strip = scene.root->findChild<QQuickItem*>("strip");
+    if (!strip) return state.SkipWithError("no strip");
+    std::vector<double> samples;
+    for (auto _ : state) {
+        // One arrow step after another to the end, then back to the start; each step drawn.
+        for (int direction : {+1, -1}) {
+            for (int step = 0; step < 12; ++step) {
+                QElapsedTimer timer;
+                timer.start();
+                const double x = strip->property("contentX").toDouble() + 30;
+                const int family = scene.pane.pageTo(x, strip->width(), scene.pane.contentWidth(), direction);
+                strip->setProperty("contentX", scene.pane.positionOf(family, strip->width(), scene.pane.contentWidth()) - 30);
+                const QImage frame = scene.window.grabWindow();
+                benchmark::DoNotOptimize(frame);
+                samples.push_back(timer.nsecsElapsed() / 1e6);
+            }
+        }
+    }
+    bench::reportMedianP95(state, samples);
+}
+BENCHMARK(AppIconStripPaging)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
