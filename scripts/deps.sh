@@ -28,6 +28,8 @@ test_pkgs=(
   desktop-file-utils
   # Status areas for the status icon's desktop suites: an XEmbed tray, a StatusNotifierItem watcher and host.
   trayer haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
+  # The icon's recolouring checked against ImageMagick; window icons read with xprop; npm for bezier-easing.
+  imagemagick x11-utils npm
 )
 # The reach suite's applications and its window manager.
 reach_pkgs=(

@@ -8,8 +8,10 @@
 #include <QWindow>
 
 #include "About/LicencesWindow.h"
+#include "AppIcon/AppIconChoice.h"
 #include "Kit/Links.h"
 #include "Kit/WindowPlacement.h"
+#include "Mascot/MoxelPictures.h"
 
 namespace moxel {
 
@@ -61,6 +63,7 @@ LicencesWindow& AboutWindow::licences() {
 
 void AboutWindow::open() {
     if (!engine_) {
+        Mascot::registerTypes();
         engine_ = std::make_unique<QQmlApplicationEngine>();
         engine_->rootContext()->setContextProperty("about", this);
         engine_->load(QUrl(QStringLiteral("qrc:/ambermoxel/About/qml/AboutWindow.qml")));
@@ -101,6 +104,17 @@ void AboutWindow::copyBuildDetails() {
         copied_ = false;
         emit copiedChanged();
     });
+}
+
+void AboutWindow::wearIcon(AppIconChoice* choice) {
+    if (choice_) disconnect(choice_, nullptr, this, nullptr);
+    choice_ = choice;
+    if (choice_) connect(choice_, &AppIconChoice::pickedChanged, this, &AboutWindow::wearingChanged);
+    emit wearingChanged();
+}
+
+QString AboutWindow::wearing() const {
+    return choice_ ? choice_->wearingId() : QString::fromStdString(AppIconPick::standard().id);
 }
 
 }  // namespace moxel

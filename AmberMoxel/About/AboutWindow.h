@@ -5,6 +5,7 @@
 // it); the build facts are read once. The legal notices window it opens is its own. Main thread
 // only.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <filesystem>
@@ -18,6 +19,7 @@ class QWindow;
 
 namespace moxel {
 
+class AppIconChoice;
 class LicencesWindow;
 
 class AboutWindow final : public QObject {
@@ -33,6 +35,7 @@ class AboutWindow final : public QObject {
     Q_PROPERTY(QUrl makerWordmark READ makerWordmark CONSTANT)
     Q_PROPERTY(QString companyAddress READ companyAddress CONSTANT)
     Q_PROPERTY(bool copied READ copied NOTIFY copiedChanged)
+    Q_PROPERTY(QString wearing READ wearing NOTIFY wearingChanged)
 
 public:
     static constexpr int width = 340, height = 420;
@@ -64,6 +67,9 @@ public:
     QUrl makerWordmark() const;
     QString companyAddress() const { return AboutLinks::company().toString(); }
     bool copied() const { return copied_; }
+    // The mascot wears the picked icon's look (the standard look without a choice).
+    void wearIcon(AppIconChoice* choice);
+    QString wearing() const;
 
     Q_INVOKABLE void openWebsite();
     Q_INVOKABLE void contactSupport();
@@ -77,6 +83,7 @@ public:
 
 signals:
     void copiedChanged();
+    void wearingChanged();
 
 private:
     QUrl makerImage(const char* name) const;
@@ -88,6 +95,7 @@ private:
     std::unique_ptr<LicencesWindow> licences_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QWindow* window_ = nullptr;
+    QPointer<AppIconChoice> choice_;
 };
 
 }  // namespace moxel

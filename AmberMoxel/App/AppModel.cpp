@@ -17,6 +17,7 @@
 #include "Overlay/TypingSession.h"
 #include "Platform/Platform.h"
 #include "Updater/UpdateCycle.h"
+#include "Scheduling/DelayedWork.h"
 
 namespace moxel {
 
@@ -38,8 +39,11 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     fnUsage_ = desktop_->fnUsage();
     loginEnabled_ = desktop_->loginItemEnabled();
     settings_ = std::make_unique<AppSettings>(preferences_);
+    iconChoice_ = std::make_unique<AppIconChoice>(preferences_);
+    iconChoice_->changed = [this] { updateAppIcon(); };
     connect(settings_.get(), &AppSettings::changed, this, &AppModel::relaySetting);
     buildServices(options);
+    writingMoxel_ = std::make_unique<WritingMoxel>(DelayedWork::qt(), continuous_);
     restoreSystemSwitches();
     holdWatcher_->configure(showKey(), showDelay());
     wireServiceCallbacks();
@@ -59,6 +63,16 @@ AppModel::~AppModel() {
     if (keyboard_) keyboard_->stop();
     if (notices_) notices_->stop();
     if (model_) model_->stop();
+}
+
+void AppModel::updateAppIcon() {
+    const AppIconPick& pick = iconChoice_->wearing();
+    const TileColour colour = iconChoice_->tileShown();
+    if (appIcon == pick && appIconTile == colour) return;
+    appIcon = pick;
+    appIconTile = colour;
+    if (appIconChanged) appIconChanged(pick);
+    emit appIconApplied();
 }
 
 void AppModel::restoreSystemSwitches() {

@@ -17,6 +17,8 @@
 #include <QTimer>
 
 #include "Accessibility/EditEvidence.h"
+#include "AppIcon/AppIconChoice.h"
+#include "Mascot/WritingMoxel.h"
 #include "Accessibility/FocusObserver.h"
 #include "AppState/Destination.h"
 #include "AppState/MoxelStatus.h"
@@ -212,6 +214,8 @@ class AppModel : public QObject {
     Q_PROPERTY(int onboardingStep READ onboardingStep WRITE setOnboardingStep NOTIFY onboardingStepChanged)
     Q_PROPERTY(bool loginEnabled READ loginEnabled NOTIFY systemSwitchesChanged)
     Q_PROPERTY(QObject* settings READ settingsObject CONSTANT)
+    Q_PROPERTY(QObject* iconChoice READ iconChoiceObject CONSTANT)
+    Q_PROPERTY(QObject* writingMoxel READ writingMoxelObject CONSTANT)
     Q_PROPERTY(QObject* permissions READ permissionsObject CONSTANT)
     Q_PROPERTY(QObject* announcer READ announcerObject CONSTANT)
     Q_PROPERTY(QString visibleSuggestion READ visibleSuggestionText NOTIFY visibleSuggestionChanged)
@@ -489,6 +493,19 @@ public:
     // The destination the window shows now (the last `show`).
     const Destination& destination() const { return destination_; }
 
+    // The icon the user dressed the program in, and the pick and tile last applied: set
+    // `appIconChanged` and call `updateAppIcon` once at start; each change of the choice applies
+    // again, and only a change of the shown pick or tile calls `appIconChanged`.
+    AppIconChoice& iconChoice() const { return *iconChoice_; }
+    QObject* iconChoiceObject() const { return iconChoice_.get(); }
+    std::optional<AppIconPick> appIcon;
+    std::optional<TileColour> appIconTile;
+    std::function<void(const AppIconPick&)> appIconChanged;
+    void updateAppIcon();
+    // The practice editor's mascot: its editor calls `typed`, its acceptance path `took`.
+    WritingMoxel& writingMoxel() const { return *writingMoxel_; }
+    QObject* writingMoxelObject() const { return writingMoxel_.get(); }
+
     // Update state, mirrored from the updater.
     AppUpdater* updater() const { return updater_.get(); }
     void setUpdater(std::shared_ptr<AppUpdater> updater);
@@ -528,6 +545,8 @@ public:
     void show(const Destination& destination);
 
 signals:
+    // The icon was applied again (after `appIconChanged`).
+    void appIconApplied();
     void pausedChanged();
     void separatePunctuationChanged();
     void suggestionColorChanged();
@@ -595,6 +614,8 @@ private:
     bool live() const { return *alive_; }
 
     std::shared_ptr<Preferences> preferences_;
+    std::unique_ptr<AppIconChoice> iconChoice_;
+    std::unique_ptr<WritingMoxel> writingMoxel_;
     std::shared_ptr<AppDesktop> desktop_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<Clock> continuous_;

@@ -496,7 +496,10 @@ void ModelPageModel::refreshCloudList() {
 void ModelPageModel::openLink(const QString& link) {
     const QString scheme = QString::fromLatin1(LegalWords::licenceScheme) + QLatin1Char(':');
     if (!link.startsWith(scheme)) {
-        Links::open(QUrl(link));
+        // Legal lines open web pages over https and mail; any other address does nothing.
+        const QUrl url(link);
+        const QString outside = url.scheme().toLower();
+        if (outside == QLatin1String("https") || outside == QLatin1String("mailto")) Links::open(url);
         return;
     }
     // The host as written (QUrl would lower-case it): up to the first "/", "?" or "#".

@@ -10,6 +10,7 @@
 
 #include "App/AppMainQueue.h"
 #include "App/AppModel.h"
+#include "AppIcon/AppIconImage.h"
 #include "App/Ports/StandardDesktop.h"
 #include "Extensions/ConsentAlert.h"
 #include "Kit/BrandFonts.h"
@@ -150,6 +151,10 @@ int main(int argc, char** argv) {
         void quit() override { QCoreApplication::quit(); }
     };
     StatusItem statusItem(model, std::make_shared<StatusHost>(mainWindow));
+
+    // The picked icon on its tile: every window's icon and the tray's.
+    model.appIconChanged = [&model](const AppIconPick& pick) { AppIconImage::show(pick, model.iconChoice().tileShown()); };
+    model.updateAppIcon();
 
     // The machine the launch runs on: this copy's lock and hand-over, the boot time, the login
     // item, the event loop's timers and its end.

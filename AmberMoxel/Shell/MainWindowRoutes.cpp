@@ -1,8 +1,11 @@
 #include "Shell/MainWindowRoutes.h"
 
+#include "About/AboutSettings.h"
 #include "About/AboutWindow.h"
 #include "About/LicencesWindow.h"
 #include "App/AppModel.h"
+#include "AppIcon/AppIconPane.h"
+#include "Mascot/MoxelPictures.h"
 #include "ModelPage/ModelPageModel.h"
 #include "Models/LegalWords.h"
 #include "Onboarding/OnboardingModel.h"
@@ -26,7 +29,9 @@ RouteTable::Model permissionRows() {
 }
 
 std::unique_ptr<QObject> makeAbout(PageServices& services) {
-    return std::make_unique<AboutWindow>(AboutInfo::fromInfo(services.info), standard_folders::resources());
+    auto about = std::make_unique<AboutWindow>(AboutInfo::fromInfo(services.info), standard_folders::resources());
+    about->wearIcon(&services.app.iconChoice());
+    return about;
 }
 
 }  // namespace
@@ -82,6 +87,17 @@ void registerMainWindowRoutes(RouteTable& routes) {
                           return std::make_unique<GeneralCardModel>(services.app);
                       }}}});
 
+    // The Settings tab's About section; its views show the mascot.
+    Mascot::registerTypes();
+    routes.addPage({"about-settings", MainTab::settings, {"about"}, "About/qml/AboutSettingsPage.qml",
+                    {{"aboutSettings", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<AboutSettings>(services.app, AboutInfo::fromInfo(services.info));
+                      }}}});
+    // The Settings tab's App icon section.
+    routes.addPage({"app-icon-settings", MainTab::settings, {"appIcon"}, "AppIcon/qml/AppIconSettingsPage.qml",
+                    {{"appIconPane", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<AppIconPane>(services.app.iconChoice());
+                      }}}});
     routes.addWindow({"about", "about", makeAbout, [](QObject& window, const std::string&) {
                           static_cast<AboutWindow&>(window).open();
                       }});

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "App/AppModel.h"
+#include "AppIcon/AppIconImage.h"
 #include "Kit/KitAppearance.h"
 #include "Kit/SymbolIcon.h"
 #include "Notices/MenuBarAnchor.h"
@@ -205,6 +206,7 @@ void StatusItem::start() {
         }
     });
     connect(&model_, &AppModel::pausedChanged, this, &StatusItem::updateStatusItem);
+    connect(&model_, &AppModel::appIconApplied, this, &StatusItem::updateStatusItem);
     connect(&KitAppearance::shared(), &KitAppearance::changed, this, &StatusItem::updateStatusItem);
     if (tray) putUp();
     else updateStatusItem();
@@ -235,7 +237,12 @@ void StatusItem::putUp() {
 void StatusItem::setIcon(const QString& symbol, bool greyed) {
     symbol_ = symbol;
     greyed_ = greyed;
-    if (tray_) tray_->setIcon(symbolIcon(symbol, greyed, model_.desktop().systemIsDark()));
+    if (tray_) {
+        // At rest the tray wears the icon the user picked, when one is set.
+        const auto& picked = AppIconImage::image();
+        if (symbol == QLatin1String(markSymbol) && !greyed && picked) tray_->setIcon(QIcon(QPixmap::fromImage(*picked)));
+        else tray_->setIcon(symbolIcon(symbol, greyed, model_.desktop().systemIsDark()));
+    }
     emit iconChanged();
 }
 

@@ -291,7 +291,7 @@ TEST(AboutWindow, LegalLineLinksOpenTheNoticesWindow) {
 TEST(AboutWindow, ItsViewsPassTheLinter) {
     if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
     EXPECT_EQ(test::qmlLintFindings(test::programViews(
-                  {"About/qml/AboutWindow.qml", "About/qml/MoxelBrand.qml", "About/qml/LicencesWindow.qml",
+                  {"About/qml/AboutWindow.qml", "Mascot/qml/MoxelBrand.qml", "About/qml/LicencesWindow.qml",
                    "About/qml/LicenceBlock.qml", "MainView/qml/WhenSeen.qml", "MainView/qml/MainView.qml"})),
               "");
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import AmberMoxel.Kit
+import AmberMoxel.Mascot
 
 // The About window: a fixed 340 × 420 window on the desk. Reads `about`; closing only hides it.
 Window {
@@ -32,6 +33,7 @@ Window {
         MoxelBrand {
             objectName: "about-mascot"
             side: 96
+            wearing: about ? about.wearing : "AppIcon"
             anchors.horizontalCenter: parent.horizontalCenter
         }
 

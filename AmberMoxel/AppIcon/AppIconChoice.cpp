@@ -1,0 +1,56 @@
+#include "AppIcon/AppIconChoice.h"
+
+#include <algorithm>
+
+#include "Platform/Preferences.h"
+
+namespace moxel {
+
+AppIconChoice::AppIconChoice(std::shared_ptr<Preferences> preferences, QObject* parent)
+    : QObject(parent), preferences_(std::move(preferences)) {
+    picked_ = preferences_->string(iconKey);
+    if (const auto text = preferences_->string(tileKey))
+        if (const auto colour = TileColour::fromHex(*text); colour && !colour->isCharcoal()) tile_ = colour;
+}
+
+void AppIconChoice::pick(const AppIconPick& pick) {
+    const auto& offered = AppIconPick::choices();
+    if (std::find(offered.begin(), offered.end(), pick) == offered.end()) return;
+    std::optional<std::string> value;
+    if (!(pick == AppIconPick::standard())) value = pick.id;
+    if (value == picked_) return;
+    picked_ = value;
+    if (value)
+        preferences_->set(PreferenceValue(*value), iconKey);
+    else
+        preferences_->removeObject(iconKey);
+    emit pickedChanged();
+    if (changed) changed();
+}
+
+void AppIconChoice::pick(const TileColour& tile) {
+    if (tile.isCharcoal()) {
+        if (!tile_) return;
+        tile_.reset();
+        preferences_->removeObject(tileKey);
+    } else {
+        if (tile_ == tile) return;
+        tile_ = tile;
+        preferences_->set(PreferenceValue(tile.hex()), tileKey);
+    }
+    emit tileChanged();
+    if (changed) changed();
+}
+
+void AppIconChoice::pickId(const QString& id) {
+    for (const auto& candidate : AppIconPick::choices())
+        if (candidate.id == id.toStdString()) return pick(candidate);
+}
+
+void AppIconChoice::pickHex(const QString& hex) {
+    if (const auto colour = TileColour::fromHex(hex.toStdString())) pick(*colour);
+}
+
+void AppIconChoice::pickColor(const QColor& colour) { pick(TileColour::fromColor(colour)); }
+
+}  // namespace moxel

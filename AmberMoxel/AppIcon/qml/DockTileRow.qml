@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Dialogs
+import AmberMoxel.Kit
+import AmberMoxel.Mascot
+
+// The tile colours: a swatch per named tile showing the worn icon on it, the chosen one ringed,
+// then the custom colour (a swatch while one is chosen, else the button that opens the colour
+// panel, whose changes apply as they come). Reads `pane`.
+Column {
+    id: root
+    objectName: "dock-tile-row"
+    property QtObject pane: null
+    spacing: 12
+    padding: 20
+    topPadding: 16
+    bottomPadding: 16
+    Accessible.role: Accessible.Grouping
+    Accessible.name: "Dock tile"
+
+    Item {
+        width: root.width - 40
+        height: Math.max(heading.implicitHeight, current.implicitHeight)
+        Text { id: heading; text: "Dock tile"; font: Kit.systemFont(13.5, Font.Medium); color: Colours.ink }
+        Text {
+            id: current
+            objectName: "tile-name"
+            anchors.right: parent.right
+            text: root.pane ? root.pane.tileName : ""
+            font: Kit.systemFont(13)
+            color: Colours.inkNote
+        }
+    }
+
+    component Swatch: Column {
+        id: swatch
+        property string name
+        property string hex
+        property bool on: false
+        signal chosen()
+        spacing: 6
+        Accessible.role: Accessible.Button
+        Accessible.name: name + " tile"
+        Accessible.selected: on
+        Item {
+            width: 68
+            height: 68
+            TilePreview {
+                x: 4; y: 4; width: 60; height: 60
+                pick: root.pane ? root.pane.wearing : ""
+                hex: swatch.hex
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 18
+                color: "transparent"
+                border.width: 2
+                border.color: swatch.on ? Colours.copper : "transparent"
+            }
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: swatch.name
+            font: Kit.systemFont(12)
+            color: swatch.on ? Colours.ink : Colours.inkNote
+        }
+        TapHandler { onTapped: swatch.chosen() }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+    }
+
+    Row {
+        spacing: 10
+        Repeater {
+            model: root.pane ? root.pane.tiles : []
+            Swatch {
+                required property var modelData
+                objectName: "swatch-" + modelData.name
+                name: modelData.name
+                hex: modelData.hex
+                on: root.pane !== null && root.pane.tileHex === modelData.hex
+                onChosen: root.pane.pickTile(modelData.hex)
+            }
+        }
+        Swatch {
+            objectName: "swatch-Custom"
+            visible: root.pane !== null && root.pane.customTile
+            name: "Custom"
+            hex: root.pane ? root.pane.tileHex : ""
+            on: true
+            onChosen: root.openPanel()
+        }
+        Column {
+            objectName: "custom-colour"
+            visible: root.pane !== null && !root.pane.customTile
+            spacing: 6
+            Accessible.role: Accessible.Button
+            Accessible.name: "Custom colour"
+            Item {
+                width: 68
+                height: 68
+                Rectangle {
+                    x: 8; y: 8; width: 52; height: 52
+                    radius: 14
+                    color: "transparent"
+                    border.width: 1.5
+                    border.color: Colours.hairlineAt(0.22, Colours.look)
+                }
+                SymbolIcon { anchors.centerIn: parent; name: "paintpalette"; pointSize: 18; color: Colours.ink2 }
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Custom"
+                font: Kit.systemFont(12)
+                color: Colours.inkNote
+            }
+            TapHandler { onTapped: root.openPanel() }
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+        }
+    }
+
+    function openPanel() {
+        pane.openPanel()
+        panel.selectedColor = "#" + pane.tileHex
+        panel.open()
+    }
+
+    ColorDialog {
+        id: panel
+        objectName: "colour-panel"
+        title: "Dock tile"
+        options: ColorDialog.NoButtons
+        onSelectedColorChanged: if (visible) ColourPanel.set(selectedColor)
+    }
+}

@@ -1,0 +1,239 @@
+// The App icon section: the strip's arithmetic (families, chapters, the marked chapter along the
+// scroll, the label spacing, the arrows' paging), the pane over a real choice (picks, tiles, the
+// colour panel, which forgets a pane that is gone), the previews' cache, and its views.
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include "App/AppModel.h"
+#include "AppIcon/AppIconChoice.h"
+#include "AppIcon/AppIconPane.h"
+#include "AppIcon/AppIconStrip.h"
+#include "AppIcon/TilePreview.h"
+#include "Mascot/MoxelPictures.h"
+#include "Platform/MemoryPreferences.h"
+#include "Platform/Platform.h"
+#include "Platform/SmallSeams.h"
+#include "Shell/Composition/DesktopServices.h"
+#include "Shell/MainWindow.h"
+#include "kit/KitScene.h"
+#include "support/ImageDifference.h"
+#include "support/QmlLint.h"
+#include "support/SourceTree.h"
+
+namespace moxel {
+namespace {
+
+using AppIconStrip::Frame;
+using C = AppIconPick::Collection;
+
+struct TreeFolders final : Folders {
+    std::filesystem::path root = std::filesystem::path(test::sourceDir()) / "resources";
+    std::optional<std::filesystem::path> resource(const std::string& name) const override {
+        const auto path = root / name;
+        if (!std::filesystem::exists(path)) return std::nullopt;
+        return path;
+    }
+};
+
+void paneApp() {
+    kittest::kitApp();
+    static bool once = [] {
+        Platform::setFolders(std::make_shared<TreeFolders>());
+        Mascot::registerTypes();
+        return true;
+    }();
+    (void)once;
+}
+
+// n families of one pick each, family i in collection i mod 9.
+std::vector<AppIconStrip::Family> synthetic(int n) {
+    std::vector<AppIconStrip::Family> families;
+    for (int i = 0; i < n; ++i)
+        families.push_back({AppIconPick{"F" + std::to_string(i), "Family " + std::to_string(i),
+                                        AppIconPick::allCollections()[i % 9], false, {}}});
+    return families;
+}
+
+TEST(AppIconStrip, FamiliesAndChaptersOfTheCatalogue) {
+    const auto families = AppIconStrip::families(AppIconPick::choices());
+    ASSERT_EQ(families.size(), 27u);
+    EXPECT_EQ(families[0].size(), 2u);
+    EXPECT_EQ(families[20].front().family, "Black suit");
+    EXPECT_EQ(families[20].back().variant, "sunglasses");
+    const auto chapters = AppIconStrip::chapters(families);
+    ASSERT_EQ(chapters.size(), 9u);
+    EXPECT_EQ(chapters[0], std::pair(C::membership, std::string("Standard")));
+    EXPECT_EQ(chapters[4], std::pair(C::culture, std::string("Muslim attire")));
+    EXPECT_EQ(chapters[8], std::pair(C::education, std::string("Student")));
+    EXPECT_TRUE(AppIconStrip::families({}).empty());
+    EXPECT_DOUBLE_EQ(AppIconStrip::contentWidth(20), 5594);
+    EXPECT_DOUBLE_EQ(AppIconStrip::contentWidth(0), 34);
+}
+
+TEST(AppIconStrip, TheMarkedChapterFollowsTheReadingPointToTheEnd) {
+    const auto families = synthetic(20);
+    const auto at = [&](double x, double width = 600) {
+        const auto c = AppIconStrip::chapter(families, {x, width, 5594});
+        return c ? int(*c) : -1;
+    };
+    struct Case {
+        double x;
+        int family;
+    };
+    const Case cases[] = {{0, 0}, {151.9, 0}, {152, 1}, {4550, 16}, {4694, 17}, {4994, 19}, {99999, 19}, {-50, 0}};
+    for (const auto& c : cases) EXPECT_EQ(at(c.x), c.family % 9) << c.x;
+    // A visible width of 156 or less has no ramp: the reading point stays 156 in.
+    EXPECT_EQ(at(4994, 156), int((4994 + 156 - 30) / 278) % 9);
+    EXPECT_EQ(at(4994, 100), int((4994 + 156 - 30) / 278) % 9);
+    EXPECT_FALSE(AppIconStrip::chapter({}, {0, 600, 34}));
+}
+
+TEST(AppIconStrip, ArrowsPageToFamilyBoundariesAndLabelsSpreadWithinLimits) {
+    EXPECT_EQ(AppIconStrip::page(20, {0, 600, 5594}, +1), 2u);
+    EXPECT_DOUBLE_EQ(AppIconStrip::position(2, {0, 600, 5594}), 556);
+    EXPECT_EQ(AppIconStrip::page(20, {556, 600, 5594}, -1), 0u);
+    EXPECT_EQ(AppIconStrip::page(20, {0, 600, 5594}, -1), 0u);
+    EXPECT_EQ(AppIconStrip::page(20, {4994, 600, 5594}, +1), 19u);
+    EXPECT_DOUBLE_EQ(AppIconStrip::position(19, {0, 600, 5594}), 4994);  // the farthest position
+    EXPECT_FALSE(AppIconStrip::page(0, {0, 600, 34}, +1));
+
+    const std::vector<double> nine(9, 40);  // 360 of labels
+    struct Case {
+        std::vector<double> widths;
+        double bar;
+        double gap;
+    };
+    const Case cases[] = {
+        {{40}, 500, 24}, {nine, 0, 24}, {nine, 660, 24}, {nine, 410, 10}, {nine, 360 + 8 * 17, 17}, {{39.2, 40}, 100, 20}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(AppIconStrip::chapterGap(c.widths, c.bar), c.gap) << c.bar;
+}
+
+struct PaneRig {
+    std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
+    std::unique_ptr<AppIconChoice> choice = std::make_unique<AppIconChoice>(store);
+    std::unique_ptr<AppIconPane> pane = std::make_unique<AppIconPane>(*choice);
+};
+
+TEST(AppIconPane, PicksTilesAndTheColourPanel) {
+    paneApp();
+    PaneRig rig;
+    EXPECT_EQ(rig.pane->tileName(), "Charcoal");
+    EXPECT_FALSE(rig.pane->customTile());
+    rig.pane->pick("AppIconDoctorFemale");
+    EXPECT_EQ(rig.store->string("appIcon"), "AppIconDoctorFemale");
+    EXPECT_EQ(rig.pane->wearingFamily(), 21);
+    rig.pane->pickTile("FFFFFF");
+    EXPECT_EQ(rig.pane->tileName(), "White");
+
+    // The panel's colours apply as they come; one that rounds to a named tile marks that tile.
+    rig.pane->openPanel();
+    ColourPanel::shared().set(QColor(10, 200, 30));
+    EXPECT_EQ(rig.store->string("appIconTile"), "0AC81E");
+    EXPECT_TRUE(rig.pane->customTile());
+    ColourPanel::shared().set(QColor::fromRgbF(0.0901f, 0.0941f, 0.1137f, 0.3f));
+    EXPECT_EQ(rig.pane->tileName(), "Charcoal");
+    EXPECT_FALSE(rig.store->object("appIconTile"));
+
+    // A colour that arrives after its pane is gone changes nothing.
+    rig.pane->openPanel();
+    rig.pane.reset();
+    ColourPanel::shared().set(QColor(200, 10, 10));
+    EXPECT_FALSE(rig.store->object("appIconTile"));
+    EXPECT_EQ(rig.choice->tileName(), "Charcoal");
+}
+
+TEST(TilePreview, MadeOncePerPickColourAndSide) {
+    paneApp();
+    const int before = TilePreview::madeCount();
+    const auto pick = AppIconPick::shown("AppIconKimono");
+    const auto first = TilePreview::image(pick, TileColour::cream(), 192);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size(), QSize(192, 192));
+    EXPECT_EQ(TilePreview::madeCount(), before + 1);
+    TilePreview::image(pick, TileColour::cream(), 192);
+    EXPECT_EQ(TilePreview::madeCount(), before + 1);
+    TilePreview::image(pick, TileColour::navy(), 192);
+    EXPECT_EQ(TilePreview::madeCount(), before + 2);
+    // A pick without drawings gives none and keeps nothing.
+    EXPECT_FALSE(TilePreview::image(AppIconPick{"AppIconNone", "None", C::access, false, {}}, TileColour::navy(), 192));
+    EXPECT_EQ(TilePreview::madeCount(), before + 2);
+}
+
+TEST(AppIconPane, TheSectionPageThroughTheMainWindowAndItsPicture) {
+    paneApp();
+    kittest::useLook(0, true);  // reveals and scrolls at once
+    kittest::Messages messages;
+    auto store = std::make_shared<MemoryPreferences>();
+    store->set(PreferenceValue(true), "onboardingComplete");
+    store->set(PreferenceValue("AppIconCharroFemale"), "appIcon");
+    AppModelOptions options;
+    options.preferences = store;
+    options.runningUnderTests = true;
+    addDesktopServices(options);
+    AppModel model(std::move(options));
+    MainWindow window(model);
+    window.prewarmer().setSeams({[] { return 0.0; }, [](double, std::function<void()>) {}});
+    window.open();
+    kittest::settle();
+    const QString source = window.routes()->pageFor(int(MainTab::settings), "appIcon");
+    ASSERT_TRUE(source.endsWith("AppIcon/qml/AppIconSettingsPage.qml")) << source.toStdString();
+    ASSERT_TRUE(window.routes()->model<AppIconPane>("appIconPane"));
+
+    auto* quick = qobject_cast<QQuickWindow*>(window.window());
+    ASSERT_TRUE(quick && !quick->contentItem()->childItems().isEmpty());
+    QQmlContext* context = qmlContext(quick->contentItem()->childItems().front());
+    QQmlComponent component(context->engine(), QUrl(source));
+    std::unique_ptr<QObject> page(component.create(context));
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QQuickWindow shotWindow;
+    shotWindow.setColor(QColor(0xF6, 0xF2, 0xEA));
+    item->setParentItem(shotWindow.contentItem());
+    item->setSize(QSizeF(700, 640));
+    shotWindow.resize(700, 640);
+    shotWindow.show();
+    kittest::settle(20);
+
+    // The worn family shows, ringed; a tile picks; a swatch picks the tile.
+    QQuickItem* worn = kittest::Scene::find(item, "tile-AppIconCharroFemale");
+    ASSERT_TRUE(worn);
+    EXPECT_TRUE(worn->property("on").toBool());
+    const QImage shot = shotWindow.grabWindow();
+    const QString path = QString(MOXEL_ABOUT_REFERENCES) + "/app-icon-pane.png";
+    if (qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1) {
+        EXPECT_TRUE(shot.save(path));
+    } else {
+        const QImage reference(path);
+        ASSERT_FALSE(reference.isNull()) << "no reference image " << path.toStdString();
+        const double share = testing::differing(shot, reference, 24);
+        if (share > 0.005) shot.save(QString(::testing::TempDir().c_str()) + "/app-icon-pane.png");
+        EXPECT_LE(share, 0.005) << share * 100 << "% of the pixels differ";
+    }
+    QQuickItem* navy = kittest::Scene::find(item, "swatch-Navy");
+    ASSERT_TRUE(navy);
+    QMetaObject::invokeMethod(navy, "chosen");
+    kittest::settle();
+    EXPECT_EQ(store->string("appIconTile"), "243354");
+    EXPECT_EQ(model.appIconTile, std::optional(TileColour::navy()));
+    EXPECT_TRUE(navy->property("on").toBool());
+    QStringList mine;
+    for (const auto& m : messages.all())
+        if (m.contains("AppIcon/") || m.contains("Mascot/")) mine << m;
+    EXPECT_TRUE(mine.isEmpty()) << mine.join('\n').toStdString();
+    kittest::useLook(0, false);
+}
+
+TEST(AppIconViews, PassTheLinter) {
+    if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
+    EXPECT_EQ(test::qmlLintFindings(test::programViews({"AppIcon/qml/AppIconStrip.qml", "AppIcon/qml/DockTileRow.qml",
+                                                        "AppIcon/qml/AppIconSettings.qml", "AppIcon/qml/AppIconSettingsPage.qml"})),
+              "");
+}
+
+}  // namespace
+}  // namespace moxel
