@@ -9,6 +9,7 @@
 #include "Permissions/PermissionRowsModel.h"
 #include "Platform/StandardFolders.h"
 #include "Routes/RouteTable.h"
+#include "Write/WritePageModel.h"
 
 namespace moxel {
 
@@ -41,7 +42,10 @@ void registerMainWindowRoutes(RouteTable& routes) {
                     {permissionRows(), {"onboarding", [](PageServices& services) -> std::unique_ptr<QObject> {
                                             return std::make_unique<OnboardingModel>(services.app);
                                         }}}});
-    routes.addPage({"write", MainTab::write, {}, "MainView/qml/WritePage.qml", {permissionRows()}});
+    routes.addPage({"write", MainTab::write, {}, "MainView/qml/WritePage.qml",
+                    {permissionRows(), {"writePage", [](PageServices& services) -> std::unique_ptr<QObject> {
+                                            return std::make_unique<WritePageModel>(services.app);
+                                        }}}});
     // The Add-ons tab's main page and its model section.
     routes.addPage({"model", MainTab::addOns, {"", "model"}, "MainView/qml/ModelPageHost.qml",
                     {{"modelPage", [](PageServices& services) -> std::unique_ptr<QObject> {

@@ -1,0 +1,209 @@
+// The scratchpad of the Write tab over a real app model: typed text followed across keys and
+// pastes, finished typos fixed and put back with Backspace, the marks reported to the margin's
+// notes, and the grey suggestion of a loopback model taken with Tab.
+#include <gtest/gtest.h>
+
+#include "Write/WritingMarks.h"
+#include "write/WriteRig.h"
+
+namespace moxel {
+namespace {
+
+using writetest::eventually;
+using writetest::Rig;
+
+// A checker that marks every "teh" (and "recieve") and may fix it.
+std::vector<InlineFinding> tehChecker(const std::string& text) {
+    std::vector<InlineFinding> out;
+    QString t = QString::fromStdString(text);
+    for (const auto& [wrong, right] : {std::pair<QString, std::string>{"teh", "the"}, {"recieve", "receive"}}) {
+        for (int at = t.indexOf(wrong); at >= 0; at = t.indexOf(wrong, at + 1))
+            out.push_back(InlineFinding::make(InlineFinding::Kind::spelling, at, at + wrong.size(), "Misspelt.", {right},
+                                              std::nullopt, true, true, std::nullopt));
+    }
+    return out;
+}
+
+struct CheckedRig : Rig {
+    CheckedRig() {
+        if (view()) view()->checkers = tehChecker;
+    }
+    // The findings of the text as it stands have been applied.
+    bool settled() {
+        return eventually([&] { return !findingsPending(); }, std::chrono::seconds(5));
+    }
+    bool findingsPending() { return view()->findingsPending(); }
+};
+
+TEST(PracticeEditor, AFinishedTypoIsFixedAndBackspacePutsTheTypedWordBack) {
+    CheckedRig rig;
+    ASSERT_TRUE(rig.view());
+    rig.type("I saw teh ");
+    ASSERT_TRUE(eventually([&] { return rig.text() == "I saw the "; })) << rig.text().toStdString();
+    EXPECT_EQ(rig.model->practiceDraft(), "I saw the ");
+    EXPECT_EQ(rig.caret(), 10);
+    rig.backspace();
+    EXPECT_EQ(rig.text(), "I saw teh ");
+    EXPECT_EQ(rig.caret(), 10);  // nothing else deleted
+    EXPECT_EQ(rig.view()->putBacks("teh"), 1);
+    // The put-back word is a mark now, not fixed again while it was put back once only by the
+    // next fix: typing on leaves the text as the writer has it until the next finished word.
+    ASSERT_TRUE(rig.settled());
+    EXPECT_EQ(rig.text(), "I saw teh ");
+}
+
+TEST(PracticeEditor, AWordPutBackTwiceIsNeverFixedAgain) {
+    CheckedRig rig;
+    rig.type("teh ");
+    ASSERT_TRUE(eventually([&] { return rig.text() == "the "; }));
+    rig.backspace();
+    ASSERT_EQ(rig.text(), "teh ");
+    rig.type("and teh ");
+    ASSERT_TRUE(eventually([&] { return rig.text() == "teh and the "; })) << rig.text().toStdString();
+    rig.backspace();
+    ASSERT_EQ(rig.text(), "teh and teh ");
+    EXPECT_EQ(rig.view()->putBacks("teh"), 2);
+    rig.type("so teh ");
+    ASSERT_TRUE(rig.settled());
+    EXPECT_EQ(rig.text(), "teh and teh so teh ");
+    EXPECT_EQ(rig.view()->findingCount(), 3);  // marked, never fixed
+}
+
+TEST(PracticeEditor, OnlyTheBackspaceRightAfterAFixPutsItBack) {
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> between;
+        QString after;
+    } cases[] = {
+        {"another key first", [](Rig& r) { r.type("x"); }, "the"},
+        {"a selection", [](Rig& r) { QMetaObject::invokeMethod(r.editor(), "select", Q_ARG(int, 0), Q_ARG(int, 2)); },
+         "e "},
+        {"with a modifier", [](Rig&) {}, "the"},
+    };
+    for (const auto& c : cases) {
+        CheckedRig rig;
+        rig.type("teh ");
+        ASSERT_TRUE(eventually([&] { return rig.text() == "the "; })) << c.name;
+        c.between(rig);
+        if (std::string(c.name) == "with a modifier") rig.key(Qt::Key_Backspace, QString(QChar(0x08)), Qt::ShiftModifier);
+        else rig.backspace();
+        EXPECT_TRUE(rig.text().startsWith(c.after)) << c.name << ": " << rig.text().toStdString();
+        EXPECT_EQ(rig.view()->putBacks("teh"), 0) << c.name;
+    }
+}
+
+TEST(PracticeEditor, PastedTextIsMarkedButNeverFixed) {
+    CheckedRig rig;
+    rig.paste("I recieve teh post ");
+    ASSERT_TRUE(rig.settled());
+    EXPECT_EQ(rig.text(), "I recieve teh post ");
+    EXPECT_EQ(rig.view()->findingCount(), 2);
+    EXPECT_TRUE(rig.view()->typedRanges().empty());
+    // The same words typed key by key are fixed once finished.
+    rig.type("teh ");
+    ASSERT_TRUE(eventually([&] { return rig.text() == "I recieve teh post the "; })) << rig.text().toStdString();
+}
+
+TEST(PracticeEditor, TheWordHoldingTheCaretWaitsUntilTheCaretLeaves) {
+    CheckedRig rig;
+    rig.type("teh");
+    ASSERT_TRUE(rig.settled());
+    EXPECT_EQ(rig.text(), "teh");
+    EXPECT_EQ(rig.view()->findingCount(), 1);  // marked meanwhile
+    rig.type(".");
+    ASSERT_TRUE(eventually([&] { return rig.text() == "the."; })) << rig.text().toStdString();
+}
+
+TEST(PracticeEditor, TypedRangesFollowKeysPastesAndDeletions) {
+    Rig rig;
+    rig.type("ab");
+    rig.paste("XYZ");
+    rig.type("c");
+    EXPECT_EQ(rig.text(), "abXYZc");
+    EXPECT_EQ(rig.view()->typedRanges(), (std::vector<UTF16Range>{{0, 2}, {5, 1}}));
+    rig.backspace();
+    rig.backspace();
+    EXPECT_EQ(rig.view()->typedRanges(), (std::vector<UTF16Range>{{0, 2}}));
+    rig.type("\nd");
+    EXPECT_EQ(rig.text(), "abXY\nd");
+    EXPECT_EQ(rig.view()->typedRanges(), (std::vector<UTF16Range>{{0, 2}, {4, 2}}));
+}
+
+TEST(PracticeEditor, AKeyTypingThreeUnitsAtOnceIsNotTyped) {
+    Rig rig;
+    rig.type("ab");
+    rig.key(Qt::Key_unknown, QStringLiteral("xyz"));  // an input method's word, say
+    rig.type("c");
+    EXPECT_EQ(rig.text(), "abxyzc");
+    EXPECT_EQ(rig.view()->typedRanges(), (std::vector<UTF16Range>{{0, 2}, {5, 1}}));
+}
+
+TEST(PracticeEditor, TabTypesNoTabAndEscapeNeverReachesTheText) {
+    Rig rig;
+    rig.type("one");
+    rig.tab();
+    rig.key(Qt::Key_Backtab, QString(), Qt::ShiftModifier);
+    rig.key(Qt::Key_Escape);
+    EXPECT_EQ(rig.text(), "one");
+}
+
+TEST(PracticeEditor, MarksReachTheMarginsNotesAndFollowTheirWords) {
+    CheckedRig rig;
+    auto* marks = qobject_cast<WritingMarks*>(rig.view()->marksObject());
+    ASSERT_TRUE(marks);
+    rig.paste("so teh cat");
+    ASSERT_TRUE(rig.settled());
+    ASSERT_EQ(marks->notes().size(), 1u);
+    EXPECT_EQ(marks->notes()[0].words, "teh");
+    EXPECT_EQ(marks->notes()[0].id(), "spelling:3:6");
+    // Text typed before the mark moves it at once, before any new check.
+    rig.editor()->setProperty("cursorPosition", 0);
+    rig.type("Oh ");
+    ASSERT_EQ(marks->notes().size(), 1u);
+    EXPECT_EQ(marks->notes()[0].id(), "spelling:6:9");
+    // Taking the note from the margin applies its first fix.
+    marks->takeNote("spelling:6:9");
+    EXPECT_EQ(rig.text(), "Oh so the cat");
+    ASSERT_TRUE(rig.settled());
+    EXPECT_TRUE(marks->notes().empty());
+    // Clearing the page empties the scratchpad and the notes.
+    rig.view()->checkers = tehChecker;
+    rig.model->setPracticeDraft("");
+    EXPECT_EQ(rig.text(), "");
+    EXPECT_TRUE(marks->notes().empty());
+}
+
+TEST(PracticeEditor, IgnoredWordsAreNotMarked) {
+    CheckedRig rig;
+    auto* marks = qobject_cast<WritingMarks*>(rig.view()->marksObject());
+    marks->ignore(tehChecker("teh").front(), "TEH");
+    rig.paste("teh teh");
+    ASSERT_TRUE(rig.settled());
+    EXPECT_EQ(rig.view()->findingCount(), 0);
+}
+
+TEST(PracticeEditor, TheHostsDraftReplacesTheTextAndForgetsTypedRanges) {
+    Rig rig;
+    rig.type("abc");
+    ASSERT_EQ(rig.model->practiceDraft(), "abc");
+    rig.model->setPracticeDraft("Dear Sam,\nthanks");
+    EXPECT_EQ(rig.text(), "Dear Sam,\nthanks");
+    EXPECT_EQ(rig.caret(), 16);
+    EXPECT_TRUE(rig.view()->typedRanges().empty());
+}
+
+TEST(PracticeEditor, TheModelsGreySuggestionIsDrawnAndTakenWithTab) {
+    Rig rig({" lovely", " spring", " flowers."});
+    ASSERT_TRUE(eventually([&] { return rig.model->inference().ready(); })) << "the stand-in model never got ready";
+    rig.type("What a");
+    ASSERT_TRUE(eventually([&] { return rig.view()->hasGuess(); })) << "no grey suggestion was drawn";
+    EXPECT_TRUE(rig.view()->guessText().startsWith(" lovely")) << rig.view()->guessText().toStdString();
+    EXPECT_EQ(rig.text(), "What a");  // the guess is never part of the text
+    rig.tab();
+    ASSERT_TRUE(eventually([&] { return rig.text().startsWith("What a lovely"); })) << rig.text().toStdString();
+    EXPECT_EQ(rig.model->practiceDraft().rfind("What a lovely", 0), 0u);
+    EXPECT_FALSE(rig.text().contains('\t'));
+}
+
+}  // namespace
+}  // namespace moxel
