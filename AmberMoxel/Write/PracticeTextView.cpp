@@ -305,22 +305,28 @@ void PracticeTextView::replaceText(const QString& text) {
 }
 
 void PracticeTextView::spaceParagraphs() {
-    if (!document_ || document_->isEmpty()) return;
+    // An empty text keeps the body's grid too, so the placeholder and the caret stand where the
+    // first typed line will.
+    if (!document_ || !editor()) return;
+    // Body lines get the spacing that makes up the font's own line height to the pitch, below
+    // the text, so the glyphs keep their place at the top of the line; an empty line is lower.
+    const QFont font = editor()->property("font").value<QFont>();
+    const double spacing = std::max(0.0, linePitch - QFontMetricsF(font).height());
     restyling_ = true;
     QTextCursor cursor(document_);
     bool joined = false;
     for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
         const bool blank = block.length() == 1 && block.next().isValid();
-        const double height = blank ? blankLineHeight : linePitch;
+        const int type = blank ? QTextBlockFormat::FixedHeight : QTextBlockFormat::LineDistanceHeight;
+        const double height = blank ? blankLineHeight : spacing;
         QTextBlockFormat format = block.blockFormat();
-        if (format.lineHeightType() == QTextBlockFormat::FixedHeight && qFuzzyCompare(format.lineHeight(), height))
-            continue;
+        if (format.lineHeightType() == type && qFuzzyCompare(1 + format.lineHeight(), 1 + height)) continue;
         if (!joined) {
             // The restyling belongs to the edit that called for it: one undo step with it.
             cursor.joinPreviousEditBlock();
             joined = true;
         }
-        format.setLineHeight(height, QTextBlockFormat::FixedHeight);
+        format.setLineHeight(height, type);
         cursor.setPosition(block.position());
         cursor.setBlockFormat(format);
     }

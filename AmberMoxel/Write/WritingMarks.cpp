@@ -71,6 +71,7 @@ QVariantList WritingMarks::notesList() const {
         row["words"] = QString::fromStdString(note.words);
         row["kind"] = QString::fromStdString(InlineFinding::label(note.finding.kind));
         row["fix"] = note.finding.fixes.empty() ? QString() : QString::fromStdString(note.finding.fixes.front());
+        row["message"] = QString::fromStdString(note.finding.message);
         row["reason"] = QString::fromStdString(findingReason(note.finding));
         out.push_back(row);
     }

@@ -192,6 +192,25 @@ TEST(PracticeEditor, TheHostsDraftReplacesTheTextAndForgetsTypedRanges) {
     EXPECT_TRUE(rig.view()->typedRanges().empty());
 }
 
+TEST(PracticeEditor, LinesFollowTheScratchpadsGrid) {
+    Rig rig;
+    rig.model->setPracticeDraft("one\ntwo\n\nthree");
+    kittest::settle();
+    auto top = [&](int position) {
+        QRectF r;
+        QMetaObject::invokeMethod(rig.editor(), "positionToRectangle", Q_RETURN_ARG(QRectF, r), Q_ARG(int, position));
+        return r.top();
+    };
+    EXPECT_NEAR(top(4) - top(0), PracticeTextView::linePitch, 0.05);  // "two" under "one"
+    // The empty line between them is lower.
+    EXPECT_NEAR(top(9) - top(4), PracticeTextView::linePitch + PracticeTextView::blankLineHeight, 0.05);
+    // Typing inside a paragraph keeps the grid.
+    rig.editor()->setProperty("cursorPosition", 3);
+    rig.type(" more");
+    kittest::settle();
+    EXPECT_NEAR(top(9) - top(0), PracticeTextView::linePitch, 0.05);
+}
+
 TEST(PracticeEditor, TheModelsGreySuggestionIsDrawnAndTakenWithTab) {
     Rig rig({" lovely", " spring", " flowers."});
     ASSERT_TRUE(eventually([&] { return rig.model->inference().ready(); })) << "the stand-in model never got ready";
