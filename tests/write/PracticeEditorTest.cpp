@@ -192,6 +192,24 @@ TEST(PracticeEditor, TheHostsDraftReplacesTheTextAndForgetsTypedRanges) {
     EXPECT_TRUE(rig.view()->typedRanges().empty());
 }
 
+// The platform's own checker (hunspell with Debian's dictionaries) behind the scratchpad.
+TEST(PracticeEditor, TheSystemSpellCheckerMarksAndFixesTypedWords) {
+    Rig rig;
+    ASSERT_TRUE(rig.view());
+    rig.type("I will recieve ");
+    ASSERT_TRUE(eventually([&] { return !rig.view()->findingsPending() && rig.text() != "I will recieve "; },
+                           std::chrono::seconds(10)))
+        << "the misspelt word was not fixed: " << rig.text().toStdString();
+    EXPECT_EQ(rig.text(), "I will receive ");
+    rig.backspace();
+    EXPECT_EQ(rig.text(), "I will recieve ");
+    // Pasted, the same word is only marked.
+    rig.paste("and recieve ");
+    ASSERT_TRUE(eventually([&] { return !rig.view()->findingsPending(); }));
+    EXPECT_EQ(rig.text(), "I will recieve and recieve ");
+    EXPECT_GE(rig.view()->findingCount(), 1);
+}
+
 TEST(PracticeEditor, LinesFollowTheScratchpadsGrid) {
     Rig rig;
     rig.model->setPracticeDraft("one\ntwo\n\nthree");
