@@ -139,6 +139,13 @@ PracticeTextView::PracticeTextView(QQuickItem* parent) : GhostTextView(parent) {
     findingsWork_.setInterval(findingsDelayMs);
     connect(&findingsWork_, &QTimer::timeout, this, &PracticeTextView::applyFindings);
     connect(this, &GhostTextView::editorChanged, this, &PracticeTextView::attachDocument);
+    // Escape belongs to the editor while it has the keyboard: the window, which would close on
+    // it, hears of it only after this view's filter (installed last, asked first).
+    connect(this, &QQuickItem::windowChanged, this, [this](QQuickWindow* window) {
+        if (window_) window_->removeEventFilter(this);
+        window_ = window;
+        if (window_) window_->installEventFilter(this);
+    });
 }
 
 PracticeTextView::~PracticeTextView() = default;
@@ -207,6 +214,10 @@ void PracticeTextView::attachDocument() {
     connect(edit, SIGNAL(selectionStartChanged()), this, SLOT(selectionChanged()));
     connect(edit, SIGNAL(selectionEndChanged()), this, SLOT(selectionChanged()));
     connect(edit, SIGNAL(activeFocusChanged(bool)), this, SLOT(update()));
+    connect(edit, &QQuickItem::activeFocusChanged, this, [this](bool focused) {
+        // Asked before any filter the window got since.
+        if (focused && window_) window_->installEventFilter(this);
+    });
 }
 
 QString PracticeTextView::currentText() const {
@@ -338,6 +349,12 @@ void PracticeTextView::spaceParagraphs() {
 // ---- keys ---------------------------------------------------------------------------------
 
 bool PracticeTextView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && window_) {
+        if (event->type() != QEvent::KeyPress || !editorFocused()) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape) return false;
+        return routeKey(key);
+    }
     if (watched != editor()) return GhostTextView::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) return routeKey(static_cast<QKeyEvent*>(event));
     if (event->type() == QEvent::InputMethod) {

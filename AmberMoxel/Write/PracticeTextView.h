@@ -8,6 +8,7 @@
 //
 // Main thread only. Offsets and ranges are UTF-16 units of the text, as QString counts them.
 #include <QPointer>
+#include <QQuickWindow>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -130,6 +131,7 @@ private:
     bool scratchpad_ = false;
     std::shared_ptr<PracticeEditor> road_;
     QPointer<QTextDocument> document_;
+    QPointer<QQuickWindow> window_;
     QString known_;  // the text as the last change left it
 
     QTimer findingsWork_;

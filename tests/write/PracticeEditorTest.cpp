@@ -145,6 +145,12 @@ TEST(PracticeEditor, TabTypesNoTabAndEscapeNeverReachesTheText) {
     rig.key(Qt::Key_Backtab, QString(), Qt::ShiftModifier);
     rig.key(Qt::Key_Escape);
     EXPECT_EQ(rig.text(), "one");
+    // Through the window, as the keyboard delivers it: the window stays open.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.quick, &press);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(rig.quick->isVisible());
+    EXPECT_EQ(rig.text(), "one");
 }
 
 TEST(PracticeEditor, MarksReachTheMarginsNotesAndFollowTheirWords) {
