@@ -10,6 +10,7 @@
 #include "Platform/StandardFolders.h"
 #include "Routes/RouteTable.h"
 #include "Write/WritePageModel.h"
+#include "Home/HomePageModel.h"
 
 namespace moxel {
 
@@ -42,6 +43,10 @@ void registerMainWindowRoutes(RouteTable& routes) {
                     {permissionRows(), {"onboarding", [](PageServices& services) -> std::unique_ptr<QObject> {
                                             return std::make_unique<OnboardingModel>(services.app);
                                         }}}});
+    routes.addPage({"home", MainTab::home, {}, "Home/qml/HomePage.qml",
+                    {{"homePage", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<HomePageModel>(services.app);
+                      }}}});
     routes.addPage({"write", MainTab::write, {}, "MainView/qml/WritePage.qml",
                     {permissionRows(), {"writePage", [](PageServices& services) -> std::unique_ptr<QObject> {
                                             return std::make_unique<WritePageModel>(services.app);

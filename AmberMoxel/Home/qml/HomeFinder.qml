@@ -1,0 +1,254 @@
+import QtQuick
+import AmberMoxel.Kit
+import "../../Ghost/qml" as GhostViews
+
+// The Home finder: the field, a pill in which a few typed letters find an action, a template,
+// a setting, an add-on or an application, with the best match's rest in grey after the text and
+// a card of results (or of nothing found, with examples) under it.
+Item {
+    id: page
+    property var pageModel: null
+
+    Item {
+        id: finder
+        objectName: "home-finder"
+        width: 580
+        height: 52
+        x: Math.round((page.width - width) / 2)
+        y: 72
+
+        PaperSurface {
+            capsule: true
+            fill: Colours.paper
+            edge: Colours.edgeAt(0.08, Colours.look)
+            shadowY: 10; shadowBlur: 26; shadowAlpha: 0.1
+        }
+        Row {
+            x: 18
+            width: finder.width - 38
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 10
+            SymbolIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "magnifyingglass"
+                pointSize: 14
+                color: Colours.ink3
+                Accessible.ignored: true
+            }
+            GhostViews.GhostField {
+                id: field
+                objectName: "find-field"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 24 - 10 - (tabCap.visible ? tabCap.width + 10 : 0)
+                fieldModel: page.pageModel ? page.pageModel.field : null
+                font: Kit.systemFont(16)
+            }
+            KeyCap {
+                id: tabCap
+                objectName: "find-tab"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: page.pageModel !== null && page.pageModel.cardShown && page.pageModel.guess !== ""
+                key: "tab"
+                capHeight: 30
+                Accessible.ignored: true
+            }
+        }
+        HoverHandler { cursorShape: Qt.IBeamCursor }
+        TapHandler { onTapped: field.editor.forceActiveFocus() }
+    }
+
+    // The results, or nothing found with examples, hanging under the field.
+    Rectangle {
+        id: card
+        objectName: "find-card"
+        visible: page.pageModel !== null && page.pageModel.cardShown
+        x: finder.x
+        y: finder.y + 60
+        width: 580
+        height: body.height + keys.height
+        radius: 14
+        color: Colours.raisedSolid
+        border.color: Colours.edgeAt(0.08, Colours.look)
+        clip: true
+        Accessible.role: Accessible.List
+        Accessible.name: "Results"
+        Accessible.description: page.pageModel ? page.pageModel.summary : ""
+
+        Column {
+            id: body
+            width: card.width
+            // The rows: at most six show at a time.
+            ListView {
+                id: rows
+                objectName: "find-rows"
+                visible: page.pageModel !== null && page.pageModel.results.length > 0
+                width: card.width
+                height: visible ? Math.min(count, 6) * 32 + 12 : 0
+                topMargin: 6
+                bottomMargin: 6
+                clip: true
+                interactive: count > 6
+                model: page.pageModel ? page.pageModel.results : []
+                currentIndex: page.pageModel ? page.pageModel.chosen : 0
+                highlightMoveDuration: 0
+                highlight: Rectangle {
+                    width: rows.width - 12
+                    x: 6
+                    radius: 7
+                    color: Colours.copper
+                }
+                delegate: Item {
+                    id: row
+                    required property var modelData
+                    required property int index
+                    readonly property bool chosen: index === rows.currentIndex
+                    width: rows.width
+                    height: 32
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: modelData.spoken
+                    Accessible.selected: chosen
+                    Rectangle {
+                        x: 6; width: parent.width - 12; height: parent.height
+                        radius: 7
+                        color: hover.hovered && !row.chosen ? Colours.inkTint(0.06, Colours.look) : "transparent"
+                    }
+                    Row {
+                        x: 16
+                        width: parent.width - 32
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 10
+                        SymbolTile {
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: row.modelData.symbol
+                            side: 22
+                        }
+                        Text {
+                            objectName: "find-row-title"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - 32 - 20 - (placeText.visible ? placeText.implicitWidth : chip.implicitWidth)
+                            text: row.modelData.rich
+                            textFormat: Text.StyledText
+                            font: Kit.systemFont(13.5)
+                            color: row.chosen ? Colours.onFill : Colours.ink
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            Accessible.ignored: true
+                        }
+                        Text {
+                            id: placeText
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: row.modelData.shortcut === ""
+                            text: row.modelData.place
+                            font: Kit.systemFont(12.5)
+                            color: row.chosen ? Colours.faded(Colours.onFill, 0.8) : Colours.ink4
+                            textFormat: Text.PlainText
+                            Accessible.ignored: true
+                        }
+                        TriggerChip {
+                            id: chip
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: row.modelData.shortcut !== ""
+                            prefix: page.pageModel ? page.pageModel.templatePrefix : ""
+                            name: row.modelData.shortcut
+                            Accessible.ignored: true
+                        }
+                    }
+                    HoverHandler { id: hover }
+                    TapHandler { onTapped: page.pageModel.choose(row.index) }
+                }
+            }
+            // Nothing found.
+            Column {
+                objectName: "find-nothing"
+                visible: page.pageModel !== null && page.pageModel.results.length === 0
+                x: 16
+                width: card.width - 32
+                topPadding: 14
+                bottomPadding: 14
+                spacing: 4
+                Text {
+                    objectName: "find-nothing-title"
+                    width: parent.width
+                    text: page.pageModel ? page.pageModel.nothingTitle : ""
+                    font: Kit.systemFont(14, Font.DemiBold)
+                    color: Colours.ink
+                    elide: Text.ElideMiddle
+                    textFormat: Text.PlainText
+                }
+                Text {
+                    objectName: "find-searched"
+                    width: parent.width
+                    text: page.pageModel ? page.pageModel.searchedLine : ""
+                    font: Kit.systemFont(13)
+                    color: Colours.inkNote
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                }
+                Row {
+                    visible: page.pageModel !== null && page.pageModel.examples.length > 0
+                    topPadding: 6
+                    spacing: 8
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Try"
+                        font: Kit.systemFont(13)
+                        color: Colours.inkNote
+                    }
+                    Repeater {
+                        model: page.pageModel ? page.pageModel.examples : []
+                        Item {
+                            id: example
+                            required property var modelData
+                            required property int index
+                            width: exampleChip.visible ? exampleChip.width : pill.implicitWidth
+                            height: 24
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Try " + modelData.title
+                            TriggerChip {
+                                id: exampleChip
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: example.modelData.shortcut !== ""
+                                prefix: page.pageModel ? page.pageModel.templatePrefix : ""
+                                name: example.modelData.shortcut
+                                Accessible.ignored: true
+                            }
+                            Rectangle {
+                                id: pill
+                                visible: !exampleChip.visible
+                                implicitWidth: exampleText.implicitWidth + 20
+                                width: implicitWidth
+                                height: 24
+                                radius: 12
+                                color: Colours.inkTint(0.07, Colours.look)
+                                Text {
+                                    id: exampleText
+                                    anchors.centerIn: parent
+                                    text: example.modelData.title
+                                    font: Kit.systemFont(12.5)
+                                    color: Colours.ink2
+                                    Accessible.ignored: true
+                                }
+                            }
+                            Hand { }
+                            TapHandler { onTapped: page.pageModel.tryExample(example.index) }
+                        }
+                    }
+                }
+            }
+        }
+        GhostViews.KeyBar {
+            id: keys
+            y: body.height
+            width: card.width
+            keys: rows.visible ? [{ keys: ["\u2191", "\u2193"], label: "choose" }, { keys: ["\u21A9"], label: "open" }]
+                               : [{ keys: ["esc"], label: "close" }]
+            Text {
+                objectName: "find-found"
+                visible: rows.visible
+                text: page.pageModel ? page.pageModel.found : ""
+                font: Kit.systemFont(12)
+                color: Colours.ink3
+            }
+        }
+    }
+}

@@ -1,0 +1,184 @@
+// The Home tab's finder by keys, in the main window over a real app model offscreen: letters open
+// the card of results with the grey guess, arrows move the chosen row, Tab takes the guess,
+// Return opens the result's place, Escape closes the card and then clears the text; nothing found
+// offers examples. Its views load without a warning and pass qmllint.
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <chrono>
+#include <thread>
+
+#include "App/AppModel.h"
+#include "Home/HomePageModel.h"
+#include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
+#include "Shell/MainWindow.h"
+#include "kit/KitScene.h"
+#include "support/SourceTree.h"
+
+namespace moxel {
+namespace {
+
+struct Rig {
+    std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<MainWindow> window;
+    QQuickWindow* quick = nullptr;
+
+    Rig() {
+        kittest::kitApp();
+        store->set(PreferenceValue(true), "onboardingComplete");
+        store->set(PreferenceValue(std::string("home")), "mainTab");
+        AppModelOptions options;
+        options.preferences = store;
+        options.runningUnderTests = true;
+        addDesktopServices(options);
+        model = std::make_unique<AppModel>(std::move(options));
+        window = std::make_unique<MainWindow>(*model);
+        window->open();
+        quick = qobject_cast<QQuickWindow*>(window->window());
+        kittest::settle(10);
+        if (auto* e = editor()) e->forceActiveFocus();
+    }
+    ~Rig() {
+        window.reset();
+        model.reset();
+    }
+    QQuickItem* item(const QString& name) const { return quick ? kittest::Scene::find(quick->contentItem(), name) : nullptr; }
+    QQuickItem* editor() const {
+        QQuickItem* field = item("find-field");
+        return field ? field->property("editor").value<QQuickItem*>() : nullptr;
+    }
+    HomePageModel* page() const {
+        QQuickItem* field = item("find-field");
+        return field ? qobject_cast<HomePageModel*>(field->parentItem()->parentItem()->parentItem()->property("pageModel").value<QObject*>())
+                     : nullptr;
+    }
+    QString text() const { return editor() ? editor()->property("text").toString() : QString(); }
+    bool cardShown() const {
+        QQuickItem* card = item("find-card");
+        return card && card->isVisible();
+    }
+    void key(int qtKey, const QString& characters = {}) {
+        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, characters);
+        QCoreApplication::sendEvent(editor(), &press);
+        // A key that opened another tab took the field away.
+        if (QQuickItem* still = editor()) {
+            QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, characters);
+            QCoreApplication::sendEvent(still, &release);
+        }
+        kittest::settle(3);
+    }
+    void type(const QString& text) {
+        for (QChar c : text) key(c == ' ' ? int(Qt::Key_Space) : int(c.toUpper().unicode()), QString(c));
+    }
+};
+
+TEST(HomePage, TheFinderByKeys) {
+    Rig rig;
+    ASSERT_TRUE(rig.editor()) << "the finder field is not on the Home tab";
+    EXPECT_FALSE(rig.cardShown());
+    rig.type("key");
+    EXPECT_TRUE(rig.cardShown());
+    HomePageModel* page = rig.page();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->guess(), "board");
+    EXPECT_TRUE(rig.item("find-tab")->isVisible());
+    ASSERT_GE(page->results().size(), 2);
+    EXPECT_EQ(page->results()[0].toMap()["title"].toString(), "Keyboard");
+    EXPECT_EQ(page->results()[0].toMap()["rich"].toString(), "<b>Key</b>board");
+    // Arrows move the chosen row and stop at the ends.
+    rig.key(Qt::Key_Down);
+    EXPECT_EQ(page->chosen(), 1);
+    rig.key(Qt::Key_Up);
+    rig.key(Qt::Key_Up);
+    EXPECT_EQ(page->chosen(), 0);
+    // Tab takes the guess (the typed letters stay as typed).
+    rig.key(Qt::Key_Tab, "\t");
+    EXPECT_EQ(rig.text(), "keyboard");
+    EXPECT_EQ(page->query(), "keyboard");
+    // Escape closes the card and keeps the text; again, it clears the text.
+    rig.key(Qt::Key_Escape);
+    EXPECT_FALSE(rig.cardShown());
+    EXPECT_EQ(rig.text(), "keyboard");
+    rig.key(Qt::Key_Escape);
+    EXPECT_EQ(rig.text(), "");
+    EXPECT_TRUE(rig.quick->isVisible());
+    // Return opens the chosen result's place and empties the field.
+    rig.type("emoji");
+    ASSERT_TRUE(rig.cardShown());
+    EXPECT_EQ(page->results()[0].toMap()["place"].toString(), "Settings \u203A Keyboard");
+    rig.key(Qt::Key_Return, "\r");
+    EXPECT_EQ(rig.model->tab(), MainTab::settings);
+    EXPECT_EQ(rig.model->settingsSection, std::optional(SettingsSection::keyboard));
+    EXPECT_EQ(page->query(), "");
+}
+
+TEST(HomePage, NothingFoundOffersExamples) {
+    Rig rig;
+    ASSERT_TRUE(rig.editor());
+    rig.type("zqx");
+    ASSERT_TRUE(rig.cardShown());
+    EXPECT_TRUE(rig.item("find-nothing")->isVisible());
+    EXPECT_EQ(rig.item("find-nothing-title")->property("text").toString(), "Nothing called \u201Czqx\u201D");
+    EXPECT_EQ(rig.item("find-searched")->property("text").toString(), "Find searches Settings.");
+    HomePageModel* page = rig.page();
+    ASSERT_TRUE(page);
+    ASSERT_GE(page->examples().size(), 1);
+    EXPECT_EQ(page->examples()[0].toMap()["title"].toString(), "Keyboard");
+    page->tryExample(0);
+    EXPECT_EQ(rig.text(), "Keyboard");
+    EXPECT_TRUE(rig.item("find-rows")->isVisible());
+}
+
+TEST(HomePage, FoundAndSpokenTexts) {
+    EXPECT_EQ(HomePageModel::foundText(39), "39 found");
+    EXPECT_EQ(HomePageModel::foundText(40), "40+ found");
+    EXPECT_EQ(HomePageModel::phrase({}), "");
+    EXPECT_EQ(HomePageModel::phrase({"apps"}), "apps");
+    EXPECT_EQ(HomePageModel::phrase({"templates", "Settings", "extensions", "apps"}),
+              "your templates, Settings, extensions and apps");
+    HomeFind::Result keyboard{{"Keyboard", HomeFind::Entry::Kind::setting,
+                               HomeFind::Target::go({MainTab::settings, SettingsSection::keyboard, std::nullopt, std::nullopt})},
+                              "Settings"};
+    EXPECT_EQ(HomePageModel::spoken(keyboard, ";"), "Keyboard, Settings");
+    EXPECT_EQ(HomePageModel::symbolOf(keyboard), "keyboard");
+    HomeFind::Result thanks{{"thanks", HomeFind::Entry::Kind::templateEntry, HomeFind::Target::newTemplate(), 0,
+                             "thanks", "Thank you note"},
+                            ""};
+    EXPECT_EQ(HomePageModel::spoken(thanks, ";"), "Thank you note, shortcut ;thanks");
+}
+
+TEST(HomePage, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
+    kittest::Messages messages;
+    {
+        Rig rig;
+        rig.type("key");
+        rig.type("zzz");
+    }
+    QStringList views;
+    for (const QString& m : messages.all())
+        if (m.contains("/Home/qml/")) views << m;
+    EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
+
+    QString lint = MOXEL_QMLLINT;
+    if (!QFile::exists(lint)) GTEST_SKIP() << "qmllint is not installed";
+    QStringList files;
+    QDirIterator it(QString::fromStdString(moxel::test::sourceDir()) + "/AmberMoxel/Home/qml", {"*.qml"}, QDir::Files);
+    while (it.hasNext()) files << it.next();
+    ASSERT_GE(files.size(), 2);
+    QStringList args{"--import", "disable", "--type", "disable", "--unqualified", "disable",
+                     "--property", "disable", "--compiler", "disable", "--alias", "disable"};
+    QProcess process;
+    process.start(lint, args + files);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString()
+                                     << process.readAllStandardError().toStdString();
+}
+
+}  // namespace
+}  // namespace moxel
