@@ -14,6 +14,8 @@
 
 #include "App/AppModel.h"
 #include "Home/HomePageModel.h"
+#include "Kit/KitAppearance.h"
+#include "support/ImageDifference.h"
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
@@ -178,6 +180,45 @@ TEST(HomePage, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
     ASSERT_TRUE(process.waitForFinished(120000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString()
                                      << process.readAllStandardError().toStdString();
+}
+
+// The finder with its results and with nothing found, light and dark, against the reviewed
+// pictures (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
+TEST(HomeLook, TheFinderLooksAsReviewed) {
+    const bool update = qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1;
+    for (bool dark : {false, true}) {
+        DesktopLook look;
+        look.dark = dark;
+        look.reduceMotion = true;
+        KitAppearance::shared().setDesktop(look);
+        Rig rig;
+        ASSERT_TRUE(rig.editor());
+        rig.quick->resize(1100, 720);
+        std::vector<std::pair<QString, QImage>> shots;
+        rig.type("key");
+        kittest::settle(20);
+        shots.emplace_back(QString("finder-results-%1.png").arg(dark ? "dark" : "light"),
+                           rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
+        rig.type("zz");
+        kittest::settle(20);
+        shots.emplace_back(QString("finder-nothing-%1.png").arg(dark ? "dark" : "light"),
+                           rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
+        for (const auto& [file, shot] : shots) {
+            const QString path = QString(MOXEL_HOME_REFERENCES) + "/" + file;
+            if (update) {
+                ASSERT_TRUE(shot.save(path)) << path.toStdString();
+                continue;
+            }
+            QImage reference(path);
+            ASSERT_FALSE(reference.isNull()) << "no reference image " << path.toStdString();
+            double share = testing::differing(shot, reference.convertToFormat(QImage::Format_RGB32), 24);
+            if (share > 0.01) shot.save(QString(::testing::TempDir().c_str()) + "/" + file);
+            EXPECT_LE(share, 0.01) << file.toStdString() << ": " << share * 100
+                                   << "% of the pixels differ; this run's picture is in " << ::testing::TempDir();
+        }
+    }
+    DesktopLook plain;
+    KitAppearance::shared().setDesktop(plain);
 }
 
 }  // namespace

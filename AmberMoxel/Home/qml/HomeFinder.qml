@@ -42,6 +42,11 @@ Item {
                 width: parent.width - 24 - 10 - (tabCap.visible ? tabCap.width + 10 : 0)
                 fieldModel: page.pageModel ? page.pageModel.field : null
                 font: Kit.systemFont(16)
+                Component.onCompleted: {
+                    // The kit's colours, which follow the window's appearance.
+                    editor.color = Qt.binding(function () { return Colours.ink })
+                    textView.guessColor = Qt.binding(function () { return Colours.ghost })
+                }
             }
             KeyCap {
                 id: tabCap
@@ -236,15 +241,44 @@ Item {
                 }
             }
         }
-        GhostViews.KeyBar {
+        // The keys of the card along its foot.
+        Rectangle {
             id: keys
+            objectName: "find-keys"
             y: body.height
             width: card.width
-            keys: rows.visible ? [{ keys: ["\u2191", "\u2193"], label: "choose" }, { keys: ["\u21A9"], label: "open" }]
-                               : [{ keys: ["esc"], label: "close" }]
+            height: 40
+            color: Colours.paper2
+            Row {
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 18
+                Repeater {
+                    model: rows.visible ? [{ keys: "\u2191\u2193", label: "choose" }, { keys: "\u21A9", label: "open" }]
+                                        : [{ keys: "esc", label: "close" }]
+                    Row {
+                        required property var modelData
+                        spacing: 8
+                        KeyCombo {
+                            anchors.verticalCenter: parent.verticalCenter
+                            label: parent.modelData.keys
+                            capHeight: 22
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: parent.modelData.label
+                            font: Kit.systemFont(12)
+                            color: Colours.ink2
+                        }
+                    }
+                }
+            }
             Text {
                 objectName: "find-found"
                 visible: rows.visible
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
                 text: page.pageModel ? page.pageModel.found : ""
                 font: Kit.systemFont(12)
                 color: Colours.ink3
