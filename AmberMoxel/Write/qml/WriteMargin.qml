@@ -42,8 +42,6 @@ Item {
                 topPadding: 22
                 spacing: 3
                 width: sections.width
-                Accessible.role: Accessible.StaticText
-                Accessible.name: readinessLine.text + (modelLine.visible ? ", " + modelLine.text : "")
                 Row {
                     height: 18
                     spacing: 7
@@ -62,7 +60,8 @@ Item {
                         color: Colours.ink2
                         elide: Text.ElideRight
                         textFormat: Text.PlainText
-                        Accessible.ignored: true
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                 }
                 Text {
@@ -79,7 +78,8 @@ Item {
                     color: Colours.ink
                     maximumLineCount: 1
                     elide: Text.ElideRight
-                    Accessible.ignored: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: root.pageModel ? root.pageModel.modelName + root.pageModel.latency : ""
                 }
                 Item {
                     visible: root.pageModel !== null && root.pageModel.statusLink !== ""
