@@ -5,6 +5,7 @@
 
 #include "App/AppModel.h"
 #include "Kit/SettingsSummary.h"
+#include "Write/PracticeTextView.h"
 
 namespace moxel {
 
@@ -18,6 +19,7 @@ QString escaped(const QString& text) { return text.toHtmlEscaped(); }
 
 HomePageModel::HomePageModel(AppModel& app, QObject* parent) : QObject(parent), app_(app) {
     registerGhostTypes();
+    registerWriteTypes();
     field_.title = QStringLiteral("Find");
     field_.placeholder = QStringLiteral("Find a template, a setting or an app");
     field_.showsTabHint = false;
@@ -42,6 +44,8 @@ HomePageModel::HomePageModel(AppModel& app, QObject* parent) : QObject(parent), 
     });
     connect(&app_, &AppModel::templatePrefixChanged, this, &HomePageModel::findChanged);
 }
+
+QObject* HomePageModel::appObject() const { return &app_; }
 
 bool HomePageModel::hasQuery() const { return !HomeFind::normalized(query_.toStdString()).empty(); }
 

@@ -30,11 +30,15 @@ class HomePageModel : public QObject {
     Q_PROPERTY(QString searchedLine READ searchedLine NOTIFY findChanged)
     Q_PROPERTY(QVariantList examples READ examples NOTIFY findChanged)
     Q_PROPERTY(QString templatePrefix READ templatePrefix NOTIFY findChanged)
+    Q_PROPERTY(QObject* app READ appObject CONSTANT)
+    // The text of the Try it field.
+    Q_PROPERTY(QString trying MEMBER trying_ NOTIFY tryingChanged)
 
 public:
     explicit HomePageModel(AppModel& app, QObject* parent = nullptr);
 
     GhostFieldModel& field() { return field_; }
+    QObject* appObject() const;
     QObject* fieldObject() { return &field_; }
 
     QString query() const { return query_; }
@@ -70,6 +74,7 @@ public:
 
 signals:
     void findChanged();
+    void tryingChanged();
 
 private:
     bool hasQuery() const;
@@ -79,6 +84,7 @@ private:
     AppModel& app_;
     GhostFieldModel field_;
     QString query_;
+    QString trying_;
     int chosen_ = 0;
     bool resultsOpen_ = false;
     mutable std::optional<HomeFind> finder_;

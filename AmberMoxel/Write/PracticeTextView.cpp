@@ -200,6 +200,20 @@ void PracticeTextView::setScratchpad(bool on) {
     emit modelChanged();
 }
 
+void PracticeTextView::setPitch(double pitch) {
+    if (pitch == pitch_) return;
+    pitch_ = pitch;
+    emit gridChanged();
+    spaceParagraphs();
+}
+
+void PracticeTextView::setBlankPitch(double pitch) {
+    if (pitch == blankPitch_) return;
+    blankPitch_ = pitch;
+    emit gridChanged();
+    spaceParagraphs();
+}
+
 void PracticeTextView::attachDocument() {
     if (document_) disconnect(document_, nullptr, this, nullptr);
     document_ = nullptr;
@@ -322,14 +336,14 @@ void PracticeTextView::spaceParagraphs() {
     // Body lines get the spacing that makes up the font's own line height to the pitch, below
     // the text, so the glyphs keep their place at the top of the line; an empty line is lower.
     const QFont font = editor()->property("font").value<QFont>();
-    const double spacing = std::max(0.0, linePitch - QFontMetricsF(font).height());
+    const double spacing = std::max(0.0, pitch_ - QFontMetricsF(font).height());
     restyling_ = true;
     QTextCursor cursor(document_);
     bool joined = false;
     for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
         const bool blank = block.length() == 1 && block.next().isValid();
         const int type = blank ? QTextBlockFormat::FixedHeight : QTextBlockFormat::LineDistanceHeight;
-        const double height = blank ? blankLineHeight : spacing;
+        const double height = blank ? blankPitch_ : spacing;
         QTextBlockFormat format = block.blockFormat();
         if (format.lineHeightType() == type && qFuzzyCompare(1 + format.lineHeight(), 1 + height)) continue;
         if (!joined) {

@@ -38,11 +38,14 @@ class PracticeTextView : public GhostTextView {
     Q_PROPERTY(QObject* marks READ marksObject WRITE setMarksObject NOTIFY modelChanged)
     Q_PROPERTY(bool scratchpad READ scratchpad WRITE setScratchpad NOTIFY modelChanged)
     Q_PROPERTY(int findingCount READ findingCount NOTIFY findingsChanged)
+    // The line grid: from one text line to the next, and the height of an empty line.
+    Q_PROPERTY(double pitch MEMBER pitch_ WRITE setPitch NOTIFY gridChanged)
+    Q_PROPERTY(double blankPitch MEMBER blankPitch_ WRITE setBlankPitch NOTIFY gridChanged)
 
 public:
     // The findings are asked for this long after the last change.
     static constexpr int findingsDelayMs = 350;
-    // Line pitch of text lines and the height of an empty line, in points.
+    // The scratchpad's line pitch and the height of its empty lines, in points.
     static constexpr double linePitch = 38.88;
     static constexpr double blankLineHeight = 20;
 
@@ -62,6 +65,8 @@ public:
     // writing marks and takes the road's shortcuts.
     bool scratchpad() const { return scratchpad_; }
     void setScratchpad(bool on);
+    void setPitch(double pitch);
+    void setBlankPitch(double pitch);
 
     // The checkers: the findings over a whole text (none when no checker answers). Empty: the
     // platform's spell checker.
@@ -101,6 +106,7 @@ public:
 signals:
     void modelChanged();
     void findingsChanged();
+    void gridChanged();
     // The text changed (the host keeps its copy).
     void edited(const QString& text);
 
@@ -129,6 +135,8 @@ private:
     QPointer<AppModel> model_;
     QPointer<WritingMarks> marks_;
     bool scratchpad_ = false;
+    double pitch_ = linePitch;
+    double blankPitch_ = blankLineHeight;
     std::shared_ptr<PracticeEditor> road_;
     QPointer<QTextDocument> document_;
     QPointer<QQuickWindow> window_;

@@ -20,26 +20,42 @@
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
 #include "kit/KitScene.h"
+#include "support/AppUnderTest.h"
+#include "support/OllamaStandIn.h"
 #include "support/SourceTree.h"
+#include "Write/PracticeTextView.h"
 
 namespace moxel {
 namespace {
 
 struct Rig {
+    std::unique_ptr<test::OllamaStandIn> ollama;
     std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
     std::unique_ptr<AppModel> model;
     std::unique_ptr<MainWindow> window;
     QQuickWindow* quick = nullptr;
 
-    Rig() {
+    // `pieces`: what a loopback model answers (none: no model source).
+    explicit Rig(std::vector<std::string> pieces = {}) {
         kittest::kitApp();
         store->set(PreferenceValue(true), "onboardingComplete");
         store->set(PreferenceValue(std::string("home")), "mainTab");
+        if (!pieces.empty()) {
+            ollama = std::make_unique<test::OllamaStandIn>();
+            ollama->on(test::OllamaStandIn::tags,
+                       test::OllamaStandIn::models({test::OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
+            ollama->on(test::OllamaStandIn::chat, test::continuingChat(pieces));
+            ollama->on(test::OllamaStandIn::compatible, test::OllamaStandIn::compatibleReply(pieces));
+            store->set(PreferenceValue(std::string("ollama")), "inferenceSource");
+            store->set(PreferenceValue(ollama->base()), "ollamaAddress");
+            store->set(PreferenceValue(std::string("moxel-writer:1b")), "model");
+        }
         AppModelOptions options;
         options.preferences = store;
         options.runningUnderTests = true;
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
+        if (ollama) model->inference().configure();
         window = std::make_unique<MainWindow>(*model);
         window->open();
         quick = qobject_cast<QQuickWindow*>(window->window());
@@ -47,6 +63,7 @@ struct Rig {
         if (auto* e = editor()) e->forceActiveFocus();
     }
     ~Rig() {
+        model->inference().stop();
         window.reset();
         model.reset();
     }
@@ -65,18 +82,19 @@ struct Rig {
         QQuickItem* card = item("find-card");
         return card && card->isVisible();
     }
-    void key(int qtKey, const QString& characters = {}) {
+    void key(int qtKey, const QString& characters = {}, QQuickItem* target = nullptr) {
+        QQuickItem* to = target ? target : editor();
         QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, characters);
-        QCoreApplication::sendEvent(editor(), &press);
+        QCoreApplication::sendEvent(to, &press);
         // A key that opened another tab took the field away.
-        if (QQuickItem* still = editor()) {
+        if (QQuickItem* still = target ? target : editor()) {
             QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, characters);
             QCoreApplication::sendEvent(still, &release);
         }
         kittest::settle(3);
     }
-    void type(const QString& text) {
-        for (QChar c : text) key(c == ' ' ? int(Qt::Key_Space) : int(c.toUpper().unicode()), QString(c));
+    void type(const QString& text, QQuickItem* target = nullptr) {
+        for (QChar c : text) key(c == ' ' ? int(Qt::Key_Space) : int(c.toUpper().unicode()), QString(c), target);
     }
 };
 
@@ -137,6 +155,55 @@ TEST(HomePage, NothingFoundOffersExamples) {
     EXPECT_TRUE(rig.item("find-rows")->isVisible());
 }
 
+TEST(HomePage, TryItGrowsFromTwoToFiveLinesOnItsGrid) {
+    Rig rig;
+    QQuickItem* box = rig.item("try-it-box");
+    ASSERT_TRUE(box);
+    QQuickItem* field = box->childItems().size() > 1 ? box->childItems()[1] : nullptr;
+    ASSERT_TRUE(field);
+    auto* view = qobject_cast<PracticeTextView*>(rig.item("try-it"));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->placeholder(), "Start a sentence, and Moxel finishes it.");
+    EXPECT_DOUBLE_EQ(field->implicitHeight(), 2 * 27.125);  // empty: two lines
+    QQuickItem* edit = rig.item("try-it-editor");
+    edit->forceActiveFocus();
+    rig.type("one", edit);
+    rig.key(Qt::Key_Return, "\r", edit);
+    rig.type("two", edit);
+    rig.key(Qt::Key_Return, "\r", edit);
+    rig.type("three", edit);
+    kittest::settle(5);
+    EXPECT_DOUBLE_EQ(field->implicitHeight(), 3 * 27.125);
+    for (int i = 0; i < 4; ++i) {
+        rig.key(Qt::Key_Return, "\r", edit);
+        rig.type("more", edit);
+    }
+    kittest::settle(5);
+    EXPECT_DOUBLE_EQ(field->implicitHeight(), 5 * 27.125);  // seven lines: five shown
+    EXPECT_TRUE(rig.page()->property("trying").toString().startsWith("one\ntwo\nthree"));
+}
+
+TEST(HomePage, TryItTakesTheModelsGreySuggestionWithTab) {
+    Rig rig({" lovely", " spring", " flowers."});
+    auto* view = qobject_cast<PracticeTextView*>(rig.item("try-it"));
+    ASSERT_TRUE(view);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!rig.model->inference().ready() && std::chrono::steady_clock::now() < deadline) kittest::settle(2);
+    ASSERT_TRUE(rig.model->inference().ready());
+    QQuickItem* edit = rig.item("try-it-editor");
+    edit->forceActiveFocus();
+    rig.type("What a", edit);
+    while (!view->hasGuess() && std::chrono::steady_clock::now() < deadline) {
+        kittest::settle(2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(view->hasGuess());
+    rig.key(Qt::Key_Tab, "\t", edit);
+    while (!edit->property("text").toString().startsWith("What a lovely") && std::chrono::steady_clock::now() < deadline)
+        kittest::settle(2);
+    EXPECT_EQ(edit->property("text").toString(), "What a lovely");
+}
+
 TEST(HomePage, FoundAndSpokenTexts) {
     EXPECT_EQ(HomePageModel::foundText(39), "39 found");
     EXPECT_EQ(HomePageModel::foundText(40), "40+ found");
@@ -182,7 +249,7 @@ TEST(HomePage, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
                                      << process.readAllStandardError().toStdString();
 }
 
-// The finder with its results and with nothing found, light and dark, against the reviewed
+// The page, the finder with its results and with nothing found, light and dark, against the reviewed
 // pictures (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
 TEST(HomeLook, TheFinderLooksAsReviewed) {
     const bool update = qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1;
@@ -195,6 +262,9 @@ TEST(HomeLook, TheFinderLooksAsReviewed) {
         ASSERT_TRUE(rig.editor());
         rig.quick->resize(1100, 720);
         std::vector<std::pair<QString, QImage>> shots;
+        kittest::settle(20);
+        shots.emplace_back(QString("home-%1.png").arg(dark ? "dark" : "light"),
+                           rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
         rig.type("key");
         kittest::settle(20);
         shots.emplace_back(QString("finder-results-%1.png").arg(dark ? "dark" : "light"),

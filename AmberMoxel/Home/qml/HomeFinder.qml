@@ -62,6 +62,34 @@ Item {
         TapHandler { onTapped: field.editor.forceActiveFocus() }
     }
 
+    // Try it: a field of the program's own in which suggestions work without leaving it.
+    Item {
+        id: tryIt
+        objectName: "try-it-box"
+        x: finder.x
+        y: finder.y + finder.height + 48
+        width: 580
+        height: tryField.implicitHeight + 28
+        PaperSurface {
+            cornerRadius: 16
+            fill: Colours.paper
+            edge: Colours.edgeAt(0.07, Colours.look)
+            shadowY: 8; shadowBlur: 22; shadowAlpha: 0.07
+        }
+        TryItField {
+            id: tryField
+            x: 18; y: 14
+            width: tryIt.width - 36
+            app: page.pageModel ? page.pageModel.app : null
+            text: page.pageModel ? page.pageModel.trying : ""
+            placeholder: "Start a sentence, and Moxel finishes it."
+            label: "Try it"
+            onEdited: function (text) { if (page.pageModel) page.pageModel.trying = text }
+        }
+        HoverHandler { cursorShape: Qt.IBeamCursor }
+        TapHandler { onTapped: tryField.editor.forceActiveFocus() }
+    }
+
     // The results, or nothing found with examples, hanging under the field.
     Rectangle {
         id: card
