@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickTextDocument>
@@ -371,6 +372,19 @@ bool PracticeTextView::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched != editor()) return GhostTextView::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) return routeKey(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::MouseButtonPress) {
+        // A click on a mark opens its card; anywhere else closes it. The click goes on to the text.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        int at = -1;
+        QMetaObject::invokeMethod(editor(), "positionAt", Q_RETURN_ARG(int, at), Q_ARG(qreal, mouse->position().x()),
+                                  Q_ARG(qreal, mouse->position().y()));
+        std::optional<std::string> hit;
+        for (const auto& f : shownFindings_)
+            if (at >= f.lower && at < f.upper) hit = f.id();
+        if (hit) openCard(QString::fromStdString(*hit));
+        else closeMark();
+        return false;
+    }
     if (event->type() == QEvent::InputMethod) {
         // An input method's commit is typing, as a key press is.
         lastFixes_.reset();
@@ -390,6 +404,18 @@ bool PracticeTextView::routeKey(QKeyEvent* event) {
     const uint16_t code = PracticeKeys::code(*event);
     const KeyFlags flags = PracticeKeys::flags(*event);
     if (putBackFix(code, flags)) return true;
+    // An open mark card: Escape closes it; Return takes its first fix; other keys close it and go on.
+    if (openMark_) {
+        if (code == KeyCode::escape) {
+            closeMark();
+            return true;
+        }
+        if ((code == KeyCode::returnKey || code == KeyCode::keypadEnter) && !openMark_->fixes.empty()) {
+            takeFix(0);
+            return true;
+        }
+        closeMark();
+    }
     if (code == KeyCode::escape) {
         if (model_) model_->pipeline().dismiss();
         return true;
@@ -445,6 +471,72 @@ bool PracticeTextView::putBackFix(uint16_t code, KeyFlags flags) {
 int PracticeTextView::putBacks(const std::string& word) const {
     auto it = putBacks_.find(lowered(QString::fromStdString(word)).toStdString());
     return it == putBacks_.end() ? 0 : it->second;
+}
+
+// ---- the mark card ----------------------------------------------------------------------------
+
+QVariantMap PracticeTextView::openMark() const {
+    QVariantMap out;
+    if (!openMark_) return out;
+    const auto& f = *openMark_;
+    out["id"] = QString::fromStdString(f.id());
+    out["words"] = currentText().mid(int(f.lower), int(f.upper - f.lower));
+    out["reason"] = QString::fromStdString(findingReason(f));
+    out["kind"] = QString::fromStdString(InlineFinding::label(f.kind));
+    QStringList fixes;
+    for (const auto& fix : f.fixes) fixes << QString::fromStdString(fix);
+    out["fixes"] = fixes;
+    const auto pieces = boxes({f.lower, f.upper - f.lower});
+    if (!pieces.empty()) {
+        out["x"] = pieces.front().left();
+        out["y"] = pieces.front().bottom();
+    }
+    return out;
+}
+
+bool PracticeTextView::openCard(const QString& id) {
+    const std::string wanted = id.toStdString();
+    for (const auto& f : shownFindings_)
+        if (f.id() == wanted) {
+            openMark_ = f;
+            update();
+            emit openMarkChanged();
+            return true;
+        }
+    return false;
+}
+
+void PracticeTextView::closeMark() {
+    if (!openMark_) return;
+    openMark_.reset();
+    update();
+    emit openMarkChanged();
+}
+
+void PracticeTextView::takeFix(int index) {
+    if (!openMark_ || index < 0 || index >= int(openMark_->fixes.size())) return;
+    const InlineFinding f = *openMark_;
+    closeMark();
+    const QString fix = QString::fromStdString(f.fixes[std::size_t(index)]);
+    // Only the words the card was opened over are replaced.
+    if (currentText().mid(int(f.lower), int(f.upper - f.lower)).isEmpty()) return;
+    const int caret = selectionStart();
+    const bool inside = selectionEmpty() && caret >= f.lower && caret <= f.upper;
+    if (replace({f.lower, f.upper - f.lower}, fix) && inside && editor())
+        editor()->setProperty("cursorPosition", int(f.lower + fix.size()));
+    refreshFindings();
+}
+
+void PracticeTextView::ignoreMark() {
+    if (!openMark_) return;
+    const InlineFinding f = *openMark_;
+    closeMark();
+    if (marks_) marks_->ignore(f, currentText().mid(int(f.lower), int(f.upper - f.lower)).toStdString());
+    std::vector<InlineFinding> rest;
+    for (const auto& shown : shownFindings_)
+        if (!(shown == f)) rest.push_back(shown);
+    underline(rest);
+    refreshFindings();
 }
 
 // ---- findings and fixes -------------------------------------------------------------------
@@ -547,6 +639,8 @@ void PracticeTextView::underline(const std::vector<InlineFinding>& findings) {
         update();
         emit findingsChanged();
     }
+    if (openMark_ && std::find(shownFindings_.begin(), shownFindings_.end(), *openMark_) == shownFindings_.end())
+        closeMark();
     if (scratchpad_ && marks_) marks_->drew(shownFindings_, text.toStdString());
 }
 
@@ -585,7 +679,7 @@ void PracticeTextView::paint(QPainter* painter) {
     const std::optional<std::string> lit = marks_ ? marks_->lit() : std::nullopt;
     for (const auto& f : shownFindings_) {
         const auto pieces = boxes({f.lower, f.upper - f.lower});
-        if (lit && *lit == f.id()) {
+        if ((lit && *lit == f.id()) || (openMark_ && openMark_->id() == f.id())) {
             QColor tint = Palette::copperTintNS(0.14).resolve(Palette::lookFor(dark, false));
             for (const auto& box : pieces) painter->fillRect(box, tint);
         }

@@ -38,6 +38,9 @@ class PracticeTextView : public GhostTextView {
     Q_PROPERTY(QObject* marks READ marksObject WRITE setMarksObject NOTIFY modelChanged)
     Q_PROPERTY(bool scratchpad READ scratchpad WRITE setScratchpad NOTIFY modelChanged)
     Q_PROPERTY(int findingCount READ findingCount NOTIFY findingsChanged)
+    // The mark whose card is open: {id, words, reason, kind, fixes, x, y} (y under the word), or
+    // an empty map.
+    Q_PROPERTY(QVariantMap openMark READ openMark NOTIFY openMarkChanged)
     // The line grid: from one text line to the next, and the height of an empty line.
     Q_PROPERTY(double pitch MEMBER pitch_ WRITE setPitch NOTIFY gridChanged)
     Q_PROPERTY(double blankPitch MEMBER blankPitch_ WRITE setBlankPitch NOTIFY gridChanged)
@@ -92,6 +95,15 @@ public:
     // The road's view of this editor.
     std::shared_ptr<PracticeEditor> road() const { return road_; }
 
+    // The mark card: opened by a click on a mark, closed by Escape, a key or a click elsewhere.
+    QVariantMap openMark() const;
+    Q_INVOKABLE bool openCard(const QString& id);
+    Q_INVOKABLE void closeMark();
+    // Replaces the open mark's words by one of its fixes.
+    Q_INVOKABLE void takeFix(int index);
+    // Ignores the open mark's words (of its kind) from now on.
+    Q_INVOKABLE void ignoreMark();
+
     // Runs the findings now (the debounce's work).
     void applyFindings();
     // Applies automatically fixable findings that lie in typed text away from the caret.
@@ -107,6 +119,7 @@ signals:
     void modelChanged();
     void findingsChanged();
     void gridChanged();
+    void openMarkChanged();
     // The text changed (the host keeps its copy).
     void edited(const QString& text);
 
@@ -154,6 +167,7 @@ private:
     bool keyMovedCaret_ = false;
     bool typing_ = false;
     bool restyling_ = false;
+    std::optional<InlineFinding> openMark_;
     bool restyleQueued_ = false;
 };
 

@@ -3,6 +3,8 @@
 // notes, and the grey suggestion of a loopback model taken with Tab.
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
+
 #include "Write/WritingMarks.h"
 #include "write/WriteRig.h"
 
@@ -177,6 +179,58 @@ TEST(PracticeEditor, MarksReachTheMarginsNotesAndFollowTheirWords) {
     rig.model->setPracticeDraft("");
     EXPECT_EQ(rig.text(), "");
     EXPECT_TRUE(marks->notes().empty());
+}
+
+// Presses the mouse on the character at a position of the scratchpad.
+void clickAt(Rig& rig, int position) {
+    QRectF r;
+    QMetaObject::invokeMethod(rig.editor(), "positionToRectangle", Q_RETURN_ARG(QRectF, r), Q_ARG(int, position));
+    const QPointF at(r.x() + 3, r.center().y());
+    QMouseEvent press(QEvent::MouseButtonPress, at, rig.editor()->mapToScene(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.editor(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, rig.editor()->mapToScene(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.editor(), &release);
+    kittest::settle();
+}
+
+TEST(PracticeEditor, AClickOnAMarkOpensItsCard) {
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> act;
+        QString text;         // the scratchpad afterwards
+        bool stillMarked;     // "teh" is still a mark
+    } cases[] = {
+        {"Return takes the first fix", [](Rig& r) { r.key(Qt::Key_Return, "\r"); }, "so the cat", false},
+        {"a fix button", [](Rig& r) { r.view()->takeFix(0); }, "so the cat", false},
+        {"Escape closes it", [](Rig& r) { r.key(Qt::Key_Escape); }, "so teh cat", true},
+        {"Ignore", [](Rig& r) { r.view()->ignoreMark(); }, "so teh cat", false},
+    };
+    for (const auto& c : cases) {
+        CheckedRig rig;
+        rig.paste("so teh cat");
+        ASSERT_TRUE(rig.settled()) << c.name;
+        clickAt(rig, 4);
+        QVariantMap card = rig.view()->openMark();
+        ASSERT_EQ(card.value("id").toString(), "spelling:3:6") << c.name;
+        EXPECT_EQ(card.value("words").toString(), "teh");
+        EXPECT_EQ(card.value("reason").toString(), QString::fromUtf8("Misspelt. Did you mean \u201Cthe\u201D?"));
+        EXPECT_TRUE(rig.item("mark-card")->isVisible());
+        c.act(rig);
+        EXPECT_TRUE(rig.view()->openMark().isEmpty()) << c.name;
+        EXPECT_EQ(rig.text(), c.text) << c.name;
+        ASSERT_TRUE(rig.settled());
+        EXPECT_EQ(rig.view()->findingCount() == 1, c.stillMarked) << c.name;
+    }
+    // A click away from every mark closes the card.
+    CheckedRig rig;
+    rig.paste("so teh cat");
+    ASSERT_TRUE(rig.settled());
+    clickAt(rig, 4);
+    ASSERT_FALSE(rig.view()->openMark().isEmpty());
+    clickAt(rig, 8);
+    EXPECT_TRUE(rig.view()->openMark().isEmpty());
 }
 
 TEST(PracticeEditor, IgnoredWordsAreNotMarked) {

@@ -277,6 +277,12 @@ TEST(WriteLook, ThePageLooksAsReviewed) {
         kittest::settle(20);
         shots.emplace_back(QString("write-marked-%1.png").arg(dark ? "dark" : "light"),
                            rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
+        // A click on the misspelt word's mark: its card under the word.
+        ASSERT_TRUE(rig.view()->openCard("spelling:37:44"));
+        kittest::settle(20);
+        shots.emplace_back(QString("write-card-%1.png").arg(dark ? "dark" : "light"),
+                           rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
+        rig.view()->closeMark();
         // The margin full: a failed action's notice and more marks than it lists.
         rig.model->setActionNotice(ActionNotice{"Shorten failed", false});
         rig.model->setPracticeDraft(

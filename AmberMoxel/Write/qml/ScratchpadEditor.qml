@@ -65,6 +65,68 @@ Flickable {
         }
     }
 
+    // The card of the mark that was clicked: what it is, its fixes, and Ignore.
+    Rectangle {
+        id: markCard
+        objectName: "mark-card"
+        readonly property var mark: practice.openMark
+        visible: mark.id !== undefined
+        x: Math.max(0, Math.min((mark.x || 0) - 12, root.width - width))
+        y: (mark.y || 0) + 6
+        z: 5
+        width: 300
+        height: cardColumn.implicitHeight + 24
+        radius: 12
+        color: Colours.raisedSolid
+        border.color: Colours.edgeAt(0.08, Colours.look)
+        Accessible.role: Accessible.Dialog
+        Accessible.name: mark.reason || ""
+        Column {
+            id: cardColumn
+            x: 12; y: 12
+            width: markCard.width - 24
+            spacing: 8
+            Text {
+                objectName: "mark-reason"
+                width: cardColumn.width
+                text: (markCard.mark.kind || "") + " \u00B7 " + (markCard.mark.reason || "")
+                font: Kit.systemFont(12.5)
+                color: Colours.ink2
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+            }
+            Flow {
+                width: cardColumn.width
+                spacing: 6
+                visible: (markCard.mark.fixes || []).length > 0
+                Repeater {
+                    model: markCard.mark.fixes || []
+                    Item {
+                        id: fixItem
+                        required property string modelData
+                        required property int index
+                        width: fixButton.implicitWidth
+                        height: fixButton.implicitHeight
+                        BrandButton {
+                            id: fixButton
+                            objectName: "mark-fix-" + fixItem.index
+                            text: fixItem.modelData
+                            kind: fixItem.index === 0 ? 0 : 1
+                            size: 3
+                            onClicked: practice.takeFix(fixItem.index)
+                        }
+                    }
+                }
+            }
+            MarginLink {
+                objectName: "mark-ignore"
+                title: "Ignore"
+                size: 12.5
+                onClicked: practice.ignoreMark()
+            }
+        }
+    }
+
     Connections {
         target: root.pageModel
         function onDraftChanged() { practice.replaceText(root.pageModel.draft) }
