@@ -1,6 +1,8 @@
 // The Home page's finder field.
 #include "Home/HomePageModel.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <algorithm>
 
 #include "App/AppModel.h"
@@ -33,7 +35,8 @@ HomePageModel::HomePageModel(AppModel& app, QObject* parent) : QObject(parent), 
         return g ? std::optional<QString>(q(*g)) : std::nullopt;
     };
     field_.onSubmit = [this] { submit(); };
-    field_.onCancel = [this] { cancel(); };
+    // Escape in an empty field goes on up (the window closes on it).
+    field_.onCancel = nullptr;
     field_.onMove = [this](bool down) { return move(down); };
     field_.onEndEditing = [this] {
         resultsOpen_ = false;
@@ -55,7 +58,13 @@ const HomeFind& HomePageModel::finder() {
 }
 
 void HomePageModel::changed(const QString& text) {
+    const bool hadText = !query_.isEmpty();
     query_ = text;
+    if (hadText != !query_.isEmpty()) {
+        if (query_.isEmpty()) field_.onCancel = nullptr;
+        else field_.onCancel = [this] { cancel(); };
+        field_.update();
+    }
     chosen_ = 0;
     resultsOpen_ = hasQuery();
     // The index is built afresh for each search: what it read may have changed meanwhile.
@@ -222,6 +231,25 @@ void HomePageModel::choose(int row) {
     setQuery(QString());
     resultsOpen_ = false;
     HomeFind::open(target, app_);
+}
+
+void HomePageModel::guardEscape(QQuickItem* editor) {
+    editor_ = editor;
+    if (!editor) return;
+    connect(editor, &QQuickItem::activeFocusChanged, this, [this](bool focused) {
+        if (window_) window_->removeEventFilter(this);
+        window_ = focused && editor_ ? editor_->window() : nullptr;
+        // Installed on focus, so asked before the window's own filters.
+        if (window_) window_->installEventFilter(this);
+    });
+}
+
+bool HomePageModel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_ || event->type() != QEvent::KeyPress || !editor_ || !editor_->hasActiveFocus()) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape || query_.isEmpty()) return false;
+    QCoreApplication::sendEvent(editor_, event);
+    return true;
 }
 
 void HomePageModel::tryExample(int index) {

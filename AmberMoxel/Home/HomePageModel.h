@@ -4,6 +4,9 @@
 // clear). The finder's index is built from the app model when the writer starts typing and kept
 // until the text is emptied. Made once by the route table; main thread only.
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
 #include <QVariantList>
 #include <memory>
@@ -58,6 +61,9 @@ public:
     Q_INVOKABLE void submit();
     Q_INVOKABLE void cancel();
     Q_INVOKABLE bool move(bool down);
+    // Escape while the field holds text belongs to the field: the window, which closes on it,
+    // hears of it only when the field is empty. The view calls this with the field's editor.
+    Q_INVOKABLE void guardEscape(QQuickItem* editor);
     // A click on a row or an example.
     Q_INVOKABLE void choose(int row);
     Q_INVOKABLE void tryExample(int index);
@@ -71,6 +77,9 @@ public:
 
     // The index the finder ranks with (built on demand).
     const HomeFind& finder();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void findChanged();
@@ -88,6 +97,8 @@ private:
     int chosen_ = 0;
     bool resultsOpen_ = false;
     mutable std::optional<HomeFind> finder_;
+    QPointer<QQuickItem> editor_;
+    QPointer<QQuickWindow> window_;
 };
 
 }  // namespace moxel

@@ -121,13 +121,28 @@ TEST(HomePage, TheFinderByKeys) {
     rig.key(Qt::Key_Tab, "\t");
     EXPECT_EQ(rig.text(), "keyboard");
     EXPECT_EQ(page->query(), "keyboard");
-    // Escape closes the card and keeps the text; again, it clears the text.
-    rig.key(Qt::Key_Escape);
+    // Escape closes the card and keeps the text; again, it clears the text. Through the window,
+    // as the keyboard delivers it.
+    auto escape = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(rig.quick, &press);
+        kittest::settle(3);
+    };
+    escape();
     EXPECT_FALSE(rig.cardShown());
     EXPECT_EQ(rig.text(), "keyboard");
-    rig.key(Qt::Key_Escape);
+    EXPECT_TRUE(rig.quick->isVisible());
+    escape();
     EXPECT_EQ(rig.text(), "");
     EXPECT_TRUE(rig.quick->isVisible());
+    // In the empty field Escape goes on to the window, which closes on it.
+    {
+        escape();
+        EXPECT_FALSE(rig.quick->isVisible());
+        rig.window->open();
+        kittest::settle(5);
+        rig.editor()->forceActiveFocus();
+    }
     // Return opens the chosen result's place and empties the field.
     rig.type("emoji");
     ASSERT_TRUE(rig.cardShown());

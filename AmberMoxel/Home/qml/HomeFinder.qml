@@ -43,6 +43,7 @@ Item {
                 fieldModel: page.pageModel ? page.pageModel.field : null
                 font: Kit.systemFont(16)
                 Component.onCompleted: {
+                    if (page.pageModel) page.pageModel.guardEscape(editor)
                     // The kit's colours, which follow the window's appearance.
                     editor.color = Qt.binding(function () { return Colours.ink })
                     textView.guessColor = Qt.binding(function () { return Colours.ghost })
