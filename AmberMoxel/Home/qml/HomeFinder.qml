@@ -44,6 +44,8 @@ Item {
                 font: Kit.systemFont(16)
                 Component.onCompleted: {
                     if (page.pageModel) page.pageModel.guardEscape(editor)
+                    // The field reads as an editable text, with its text, over the accessibility bus.
+                    editor.Accessible.role = Accessible.EditableText
                     // The kit's colours, which follow the window's appearance.
                     editor.color = Qt.binding(function () { return Colours.ink })
                     textView.guessColor = Qt.binding(function () { return Colours.ghost })

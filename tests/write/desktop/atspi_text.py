@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # Prints, as one JSON line, the showing element of the application with a process id that has a
-# name: its text (when it has a text interface), caret offset and screen rectangle.
+# name and a text interface: its text, caret offset and screen rectangle.
 # Usage: atspi_text.py <pid> <name>
 import json
 import sys
@@ -8,11 +8,19 @@ import sys
 import pyatspi
 
 
+def has_text(node):
+    try:
+        node.queryText()
+        return True
+    except Exception:
+        return False
+
+
 def find(node, name, depth):
     if depth > 60 or node is None:
         return None
     try:
-        if node.name == name and node.getState().contains(pyatspi.STATE_SHOWING):
+        if node.name == name and node.getState().contains(pyatspi.STATE_SHOWING) and has_text(node):
             return node
         for i in range(node.childCount):
             found = find(node.getChildAtIndex(i), name, depth + 1)
