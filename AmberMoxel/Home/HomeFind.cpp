@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <mutex>
 #include <set>
-#include <unicode/coll.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -14,6 +13,7 @@
 #include "AppRecords/AppRecords.h"
 #include "CompanyPage/CompanyMembershipSource.h"
 #include "ExtensionStore/ExtensionServices.h"
+#include "Home/NameOrder.h"
 #include "Kit/SettingsSummary.h"
 #include "Library/LibraryCatalog.h"
 #include "Platform/Graphemes.h"
@@ -60,24 +60,7 @@ std::vector<std::pair<std::size_t, std::size_t>> wordRuns(std::string_view text)
     return runs;
 }
 
-// The platform's ordering of names for people: case-insensitive, numbers by their value.
-int compareNames(const std::string& a, const std::string& b) {
-    static std::once_flag once;
-    static std::unique_ptr<icu::Collator> collator;
-    std::call_once(once, [] {
-        UErrorCode status = U_ZERO_ERROR;
-        collator.reset(icu::Collator::createInstance(icu::Locale::getDefault(), status));
-        if (U_FAILURE(status)) {
-            collator.reset();
-            return;
-        }
-        collator->setStrength(icu::Collator::SECONDARY);
-        collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-    });
-    if (!collator) return a.compare(b);
-    UErrorCode status = U_ZERO_ERROR;
-    return collator->compareUTF8(a, b, status);
-}
+int compareNames(const std::string& a, const std::string& b) { return NameOrder::compare(a, b); }
 
 int64_t utf16(std::string_view text) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size()))).length();

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "App/AppModel.h"
+#include "Home/HomeTexts.h"
+#include "Inference/InferenceCenter.h"
 #include "Kit/SettingsSummary.h"
 #include "Write/PracticeTextView.h"
 
@@ -46,9 +48,29 @@ HomePageModel::HomePageModel(AppModel& app, QObject* parent) : QObject(parent), 
         if (field_.text() != query_) changed(field_.text());
     });
     connect(&app_, &AppModel::templatePrefixChanged, this, &HomePageModel::findChanged);
+    connect(&app_, &AppModel::readinessChanged, this, &HomePageModel::statusChanged);
+    for (auto signal : {&InferenceCenter::answeringChanged, &InferenceCenter::statusChanged, &InferenceCenter::readyChanged})
+        connect(&app_.inference(), signal, this, &HomePageModel::statusChanged);
 }
 
 QObject* HomePageModel::appObject() const { return &app_; }
+
+QString HomePageModel::headlineTitle() const { return q(HomeTexts::headline(app_).title); }
+QString HomePageModel::headlineDetail() const { return q(HomeTexts::headline(app_).detail); }
+
+QString HomePageModel::nextLabel() const {
+    auto n = HomeTexts::next(app_.moxelStatus(), app_.permissions().need());
+    return n ? q(n->label) : QString();
+}
+
+QString HomePageModel::privacy() const { return q(HomeTexts::privacy(app_)); }
+
+void HomePageModel::followNext() {
+    auto n = HomeTexts::next(app_.moxelStatus(), app_.permissions().need());
+    if (!n) return;
+    if (n->destination) app_.show(*n->destination);
+    else app_.permissions().relaunch();
+}
 
 bool HomePageModel::hasQuery() const { return !HomeFind::normalized(query_.toStdString()).empty(); }
 

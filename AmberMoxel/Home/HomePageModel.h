@@ -34,6 +34,11 @@ class HomePageModel : public QObject {
     Q_PROPERTY(QVariantList examples READ examples NOTIFY findChanged)
     Q_PROPERTY(QString templatePrefix READ templatePrefix NOTIFY findChanged)
     Q_PROPERTY(QObject* app READ appObject CONSTANT)
+    // The headline, the next step's button ("" none) and where typed text goes.
+    Q_PROPERTY(QString headlineTitle READ headlineTitle NOTIFY statusChanged)
+    Q_PROPERTY(QString headlineDetail READ headlineDetail NOTIFY statusChanged)
+    Q_PROPERTY(QString nextLabel READ nextLabel NOTIFY statusChanged)
+    Q_PROPERTY(QString privacy READ privacy NOTIFY statusChanged)
     // The text of the Try it field.
     Q_PROPERTY(QString trying MEMBER trying_ NOTIFY tryingChanged)
 
@@ -56,6 +61,11 @@ public:
     QString searchedLine() const;
     QVariantList examples() const;
     QString templatePrefix() const;
+    QString headlineTitle() const;
+    QString headlineDetail() const;
+    QString nextLabel() const;
+    QString privacy() const;
+    Q_INVOKABLE void followNext();
 
     // The keys of the field.
     Q_INVOKABLE void submit();
@@ -84,6 +94,7 @@ protected:
 signals:
     void findChanged();
     void tryingChanged();
+    void statusChanged();
 
 private:
     bool hasQuery() const;

@@ -153,6 +153,27 @@ TEST(HomePage, TheFinderByKeys) {
     EXPECT_EQ(page->query(), "");
 }
 
+TEST(HomePage, TheHeadlineAndTheNextStepFollowTheState) {
+    Rig rig;
+    QQuickItem* title = rig.item("headline-title");
+    ASSERT_TRUE(title);
+    // A fresh store has no model: the page says so and its button opens the Model page.
+    EXPECT_EQ(title->property("text").toString(), "Almost there.");
+    QQuickItem* next = rig.item("next-step");
+    ASSERT_TRUE(next && next->isVisible());
+    EXPECT_EQ(next->property("text").toString(), "Choose a model");
+    QMetaObject::invokeMethod(next, "clicked");
+    EXPECT_EQ(rig.model->tab(), MainTab::addOns);
+    rig.model->setTab(MainTab::home);
+    kittest::settle(5);
+    rig.model->setPaused(true);
+    kittest::settle(3);
+    EXPECT_EQ(rig.item("headline-title")->property("text").toString(), "Taking a break.");
+    EXPECT_EQ(rig.item("headline-detail")->property("text").toString(), "Suggestions are off everywhere.");
+    EXPECT_FALSE(rig.item("next-step")->isVisible());
+    EXPECT_TRUE(rig.item("home-privacy")->property("text").toString().endsWith("and nothing you write leaves it."));
+}
+
 TEST(HomePage, NothingFoundOffersExamples) {
     Rig rig;
     ASSERT_TRUE(rig.editor());
@@ -277,6 +298,8 @@ TEST(HomeLook, TheFinderLooksAsReviewed) {
         ASSERT_TRUE(rig.editor());
         rig.quick->resize(1100, 720);
         std::vector<std::pair<QString, QImage>> shots;
+        // The detail repeats the inference center's status, whose check runs on its own time.
+        rig.item("headline-detail")->setProperty("text", QStringLiteral("Choose a model to start."));
         kittest::settle(20);
         shots.emplace_back(QString("home-%1.png").arg(dark ? "dark" : "light"),
                            rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));

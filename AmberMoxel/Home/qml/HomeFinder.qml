@@ -9,13 +9,59 @@ Item {
     id: page
     property var pageModel: null
 
+    // The headline: whether suggestions work and, when they do not, what is missing.
+    Column {
+        id: headline
+        objectName: "home-headline"
+        x: finder.x
+        y: 48
+        width: 580
+        spacing: 6
+        Text {
+            objectName: "headline-title"
+            width: parent.width
+            text: page.pageModel ? page.pageModel.headlineTitle : ""
+            font: Kit.serif(34)
+            color: Colours.ink
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Text {
+            objectName: "headline-detail"
+            width: parent.width
+            text: page.pageModel ? page.pageModel.headlineDetail : ""
+            font: Kit.serif(19)
+            color: Colours.ink3
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Item {
+            visible: page.pageModel !== null && page.pageModel.nextLabel !== ""
+            width: nextButton.implicitWidth
+            height: nextButton.implicitHeight + 6
+            BrandButton {
+                id: nextButton
+                objectName: "next-step"
+                y: 6
+                text: page.pageModel ? page.pageModel.nextLabel : ""
+                kind: 0
+                size: 1
+                onClicked: page.pageModel.followNext()
+            }
+        }
+    }
+
     Item {
         id: finder
         objectName: "home-finder"
         width: 580
         height: 52
         x: Math.round((page.width - width) / 2)
-        y: 72
+        y: headline.y + headline.height + 28
 
         PaperSurface {
             capsule: true
@@ -91,6 +137,23 @@ Item {
         }
         HoverHandler { cursorShape: Qt.IBeamCursor }
         TapHandler { onTapped: tryField.editor.forceActiveFocus() }
+    }
+
+    // Where typed text goes, on the Try it field's line grid.
+    Text {
+        objectName: "home-privacy"
+        x: tryIt.x
+        y: tryIt.y + tryIt.height + 16
+        width: 580
+        lineHeight: 27.125
+        lineHeightMode: Text.FixedHeight
+        text: page.pageModel ? page.pageModel.privacy : ""
+        font: Kit.systemFont(13)
+        color: Colours.ink3
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 
     // The results, or nothing found with examples, hanging under the field.
