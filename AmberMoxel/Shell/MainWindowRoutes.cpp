@@ -14,6 +14,8 @@
 #include "Routes/RouteTable.h"
 #include "SettingsTab/CardModels.h"
 #include "SettingsTab/SettingsPageModel.h"
+#include "Write/WritePageModel.h"
+#include "Home/HomePageModel.h"
 
 namespace moxel {
 
@@ -48,7 +50,14 @@ void registerMainWindowRoutes(RouteTable& routes) {
                     {permissionRows(), {"onboarding", [](PageServices& services) -> std::unique_ptr<QObject> {
                                             return std::make_unique<OnboardingModel>(services.app);
                                         }}}});
-    routes.addPage({"write", MainTab::write, {}, "MainView/qml/WritePage.qml", {permissionRows()}});
+    routes.addPage({"home", MainTab::home, {}, "Home/qml/HomePage.qml",
+                    {{"homePage", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<HomePageModel>(services.app);
+                      }}}});
+    routes.addPage({"write", MainTab::write, {}, "MainView/qml/WritePage.qml",
+                    {permissionRows(), {"writePage", [](PageServices& services) -> std::unique_ptr<QObject> {
+                                            return std::make_unique<WritePageModel>(services.app);
+                                        }}}});
     // The Add-ons tab's main page and its model section.
     routes.addPage({"model", MainTab::addOns, {"", "model"}, "MainView/qml/ModelPageHost.qml",
                     {{"modelPage", [](PageServices& services) -> std::unique_ptr<QObject> {

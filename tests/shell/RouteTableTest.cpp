@@ -36,10 +36,10 @@ TEST(RouteTable, EachTabAndSectionShowsItsRegisteredPage) {
         const char* section;
         const char* file;  // "" for the main view's empty state
     } cases[] = {
-        {MainTab::home, "", ""},
+        {MainTab::home, "", "Home/qml/HomePage.qml"},
         {MainTab::write, "", "MainView/qml/WritePage.qml"},
         {MainTab::write, "model", "MainView/qml/WritePage.qml"},  // the Add-ons section left open
-        {MainTab::home, "model", ""},
+        {MainTab::home, "model", "Home/qml/HomePage.qml"},
         {MainTab::templates, "", ""},
         {MainTab::addOns, "", "MainView/qml/ModelPageHost.qml"},
         {MainTab::addOns, "model", "MainView/qml/ModelPageHost.qml"},

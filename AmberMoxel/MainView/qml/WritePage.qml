@@ -2,65 +2,110 @@ import QtQuick
 import AmberMoxel.Kit
 import "../../Permissions/qml"
 
-// The Write tab until its scratchpad is built: whether suggestions can appear (with "Choose a
-// model" when no model is chosen), the latest notice, and the permissions suggestions need.
+// The Write tab: a sheet of paper with a second sheet peeking out below it, the writing column
+// (heading, word count, Clear and Suggest, the scratchpad) and the margin, which tells whether
+// suggestions can appear (with "Choose a model" when no model is chosen), the latest notice and
+// the permissions suggestions need.
 Item {
     id: page
     objectName: "write-page"
+    // The page's model, where the route table made one.
+    readonly property var pageModel: typeof writePage !== "undefined" ? writePage : null
 
-    PaneScroll {
-        anchors.fill: parent
-        Column {
-            id: content
-            width: parent ? parent.width : 640
-            topPadding: 22
-            spacing: 18
+    Item {
+        id: sheet
+        anchors { fill: parent; leftMargin: 44; rightMargin: 44; topMargin: 36; bottomMargin: 28 }
 
-            Row {
-                spacing: 14
-                width: content.width
-                Text {
-                    id: readinessText
-                    objectName: "readiness"
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, content.width - (chooseButton.visible ? chooseButton.width + 14 : 0))
-                    wrapMode: Text.Wrap
-                    text: shell ? shell.readiness : ""
-                    font: Kit.serif(24)
-                    color: Colours.ink
-                    textFormat: Text.PlainText
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-                BrandButton {
-                    id: chooseButton
-                    objectName: "choose-model"
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: shell ? shell.noModel : false
-                    text: "Choose a model"
-                    kind: 0
-                    size: 2
-                    onClicked: shell.chooseModel()
-                }
+        Item {
+            x: 14; y: 8
+            width: sheet.width - 28; height: sheet.height
+            PaperSurface {
+                cornerRadius: 18
+                fill: Colours.pageBehind
+                edge: Colours.edge
+                shadowY: 10; shadowBlur: 26; shadowAlpha: 0.07
             }
+        }
 
-            Text {
-                objectName: "notice"
-                width: content.width
-                visible: text !== ""
-                wrapMode: Text.Wrap
-                text: shell ? shell.notice : ""
-                font: Kit.systemFont(14)
-                color: Colours.warning
-                textFormat: Text.PlainText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
+        PaperPage {
+            anchors.fill: parent
+            radius: 18
 
-            PermissionRows {
-                objectName: "permission-rows"
-                width: content.width
-                model: permissionRows
+            Item {
+                width: sheet.width
+                height: sheet.height
+
+                Loader {
+                    id: column
+                    objectName: "writing-column"
+                    x: 64; y: 40
+                    width: Math.max(0, sheet.width - 64 - 36 - 232 - 44)
+                    height: Math.max(0, sheet.height - 40 - 28)
+                    active: page.pageModel !== null
+                    source: "../../Write/qml/WritingColumn.qml"
+                    onLoaded: item.pageModel = page.pageModel
+                }
+
+                Loader {
+                    objectName: "write-margin"
+                    x: sheet.width - 36 - 232
+                    y: 40
+                    width: 232
+                    height: Math.max(0, sheet.height - 40 - 28)
+                    active: page.pageModel !== null
+                    source: "../../Write/qml/WriteMargin.qml"
+                    onLoaded: item.pageModel = page.pageModel
+                }
+
+                // Without the page's model (the view alone): the readiness line, the latest
+                // notice and the permissions.
+                Column {
+                    id: margin
+                    visible: page.pageModel === null
+                    x: sheet.width - 36 - 232
+                    y: 40
+                    width: 232
+                    spacing: 14
+
+                    Text {
+                        id: readinessText
+                        objectName: "readiness"
+                        width: margin.width
+                        wrapMode: Text.Wrap
+                        text: shell ? shell.readiness : ""
+                        font: Kit.serif(19)
+                        color: Colours.ink
+                        textFormat: Text.PlainText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    BrandButton {
+                        id: chooseButton
+                        objectName: "choose-model"
+                        visible: shell ? shell.noModel : false
+                        text: "Choose a model"
+                        kind: 0
+                        size: 2
+                        onClicked: shell.chooseModel()
+                    }
+                    Text {
+                        objectName: "notice"
+                        width: margin.width
+                        visible: text !== ""
+                        wrapMode: Text.Wrap
+                        text: shell ? shell.notice : ""
+                        font: Kit.systemFont(13)
+                        color: Colours.warning
+                        textFormat: Text.PlainText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    PermissionRows {
+                        objectName: "permission-rows"
+                        width: margin.width
+                        model: permissionRows
+                    }
+                }
             }
         }
     }

@@ -1,0 +1,283 @@
+// The Home page's finder field.
+#include "Home/HomePageModel.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <algorithm>
+
+#include "App/AppModel.h"
+#include "Home/HomeTexts.h"
+#include "Inference/InferenceCenter.h"
+#include "Kit/SettingsSummary.h"
+#include "Write/PracticeTextView.h"
+
+namespace moxel {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QString escaped(const QString& text) { return text.toHtmlEscaped(); }
+
+}  // namespace
+
+HomePageModel::HomePageModel(AppModel& app, QObject* parent) : QObject(parent), app_(app) {
+    registerGhostTypes();
+    registerWriteTypes();
+    field_.title = QStringLiteral("Find");
+    field_.placeholder = QStringLiteral("Find a template, a setting or an app");
+    field_.showsTabHint = false;
+    field_.cancelsBeforeGuess = true;
+    field_.focusOnAppear = false;
+    field_.guess = [this](const QString& text) -> std::optional<QString> {
+        // Asked as the text changes, before the card hears of it: only a card closed over this
+        // very text keeps the guess away.
+        if (HomeFind::normalized(text.toStdString()).empty() || (!resultsOpen_ && text == query_)) return std::nullopt;
+        auto g = finder().guess(text.toStdString());
+        return g ? std::optional<QString>(q(*g)) : std::nullopt;
+    };
+    field_.onSubmit = [this] { submit(); };
+    // Escape in an empty field goes on up (the window closes on it).
+    field_.onCancel = nullptr;
+    field_.onMove = [this](bool down) { return move(down); };
+    field_.onEndEditing = [this] {
+        resultsOpen_ = false;
+        emit findChanged();
+    };
+    connect(&field_, &GhostFieldModel::textChanged, this, [this] {
+        if (field_.text() != query_) changed(field_.text());
+    });
+    connect(&app_, &AppModel::templatePrefixChanged, this, &HomePageModel::findChanged);
+    connect(&app_, &AppModel::readinessChanged, this, &HomePageModel::statusChanged);
+    for (auto signal : {&InferenceCenter::answeringChanged, &InferenceCenter::statusChanged, &InferenceCenter::readyChanged})
+        connect(&app_.inference(), signal, this, &HomePageModel::statusChanged);
+}
+
+QObject* HomePageModel::appObject() const { return &app_; }
+
+QString HomePageModel::headlineTitle() const { return q(HomeTexts::headline(app_).title); }
+QString HomePageModel::headlineDetail() const { return q(HomeTexts::headline(app_).detail); }
+
+QString HomePageModel::nextLabel() const {
+    auto n = HomeTexts::next(app_.moxelStatus(), app_.permissions().need());
+    return n ? q(n->label) : QString();
+}
+
+QString HomePageModel::privacy() const { return q(HomeTexts::privacy(app_)); }
+
+void HomePageModel::followNext() {
+    auto n = HomeTexts::next(app_.moxelStatus(), app_.permissions().need());
+    if (!n) return;
+    if (n->destination) app_.show(*n->destination);
+    else app_.permissions().relaunch();
+}
+
+bool HomePageModel::hasQuery() const { return !HomeFind::normalized(query_.toStdString()).empty(); }
+
+const HomeFind& HomePageModel::finder() {
+    if (!finder_) finder_ = HomeFind::build(HomeFind::sourcesOf(app_));
+    return *finder_;
+}
+
+void HomePageModel::changed(const QString& text) {
+    const bool hadText = !query_.isEmpty();
+    query_ = text;
+    if (hadText != !query_.isEmpty()) {
+        if (query_.isEmpty()) field_.onCancel = nullptr;
+        else field_.onCancel = [this] { cancel(); };
+        field_.update();
+    }
+    chosen_ = 0;
+    resultsOpen_ = hasQuery();
+    // The index is built afresh for each search: what it read may have changed meanwhile.
+    if (!resultsOpen_ && query_.isEmpty()) finder_.reset();
+    emit findChanged();
+}
+
+void HomePageModel::setQuery(const QString& text) {
+    if (text == query_) return;
+    changed(text);
+    if (field_.text() != text) field_.setText(text);
+}
+
+std::vector<HomeFind::Result> HomePageModel::currentResults() const {
+    if (!hasQuery()) return {};
+    return const_cast<HomePageModel*>(this)->finder().results(query_.toStdString());
+}
+
+bool HomePageModel::cardShown() const { return resultsOpen_ && hasQuery(); }
+
+QString HomePageModel::guess() const {
+    if (!cardShown()) return {};
+    auto g = const_cast<HomePageModel*>(this)->finder().guess(query_.toStdString());
+    return g ? q(*g) : QString();
+}
+
+int HomePageModel::chosen() const {
+    auto n = int(currentResults().size());
+    return n == 0 ? 0 : std::min(chosen_, n - 1);
+}
+
+QString HomePageModel::foundText(std::size_t count) {
+    if (count >= HomeFind::resultLimit) return QString::number(HomeFind::resultLimit) + QStringLiteral("+ found");
+    return QString::number(count) + QStringLiteral(" found");
+}
+
+QString HomePageModel::found() const { return foundText(currentResults().size()); }
+
+QString HomePageModel::summary() const {
+    if (!cardShown()) return {};
+    auto r = currentResults();
+    return r.empty() ? QStringLiteral("Nothing found") : QString::number(r.size()) + QStringLiteral(" found");
+}
+
+QString HomePageModel::symbolOf(const HomeFind::Result& result) {
+    using Kind = HomeFind::Entry::Kind;
+    const auto& e = result.entry;
+    switch (e.kind) {
+    case Kind::action: return QStringLiteral("arrow.up.forward.square");
+    case Kind::templateEntry: return QStringLiteral("doc.text");
+    case Kind::setting:
+        if (e.target.kind == HomeFind::Target::Kind::go && e.target.destination.settings)
+            return q(SettingsSections::symbol(*e.target.destination.settings));
+        return QStringLiteral("gearshape");
+    case Kind::addOn:
+        return e.target.kind == HomeFind::Target::Kind::go ? QStringLiteral("book") : QStringLiteral("sparkles");
+    case Kind::app: return QStringLiteral("macwindow");
+    }
+    return QStringLiteral("gearshape");
+}
+
+QString HomePageModel::spoken(const HomeFind::Result& result, const QString& prefix) {
+    const auto& e = result.entry;
+    const QString shown = e.label && !e.label->empty() ? q(*e.label) : q(e.title);
+    if (e.kind == HomeFind::Entry::Kind::templateEntry && e.shortcut)
+        return shown + QStringLiteral(", shortcut ") + prefix + q(*e.shortcut);
+    return shown + QStringLiteral(", ") + q(result.place);
+}
+
+QVariantList HomePageModel::results() const {
+    QVariantList out;
+    const QString prefix = templatePrefix();
+    for (const auto& r : currentResults()) {
+        const auto& e = r.entry;
+        const std::string shown = e.label && !e.label->empty() ? *e.label : e.title;
+        QString rich = escaped(q(shown));
+        if (auto range = HomeFind::matchedRange(shown, query_.toStdString())) {
+            const QString text = q(shown);
+            rich = escaped(text.left(range->first)) + QStringLiteral("<b>") + escaped(text.mid(range->first, range->second)) +
+                   QStringLiteral("</b>") + escaped(text.mid(range->first + range->second));
+        }
+        QVariantMap row;
+        row["title"] = q(shown);
+        row["rich"] = rich;
+        row["place"] = q(r.place);
+        row["symbol"] = symbolOf(r);
+        row["shortcut"] = e.kind == HomeFind::Entry::Kind::templateEntry && e.shortcut ? q(*e.shortcut) : QString();
+        row["spoken"] = spoken(r, prefix);
+        out.push_back(row);
+    }
+    return out;
+}
+
+QString HomePageModel::nothingTitle() const {
+    return QStringLiteral("Nothing called \u201C") + query_.trimmed() + QStringLiteral("\u201D");
+}
+
+QString HomePageModel::phrase(const std::vector<std::string>& searched) {
+    QStringList words;
+    for (const auto& w : searched) words << (w == "templates" ? QStringLiteral("your templates") : q(w));
+    if (words.isEmpty()) return {};
+    if (words.size() == 1) return words.front();
+    const QString last = words.takeLast();
+    return words.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+QString HomePageModel::searchedLine() const {
+    if (!hasQuery()) return {};
+    return QStringLiteral("Find searches ") + phrase(const_cast<HomePageModel*>(this)->finder().searched()) +
+           QStringLiteral(".");
+}
+
+QVariantList HomePageModel::examples() const {
+    QVariantList out;
+    if (!hasQuery()) return out;
+    for (const auto& e : const_cast<HomePageModel*>(this)->finder().examples(3)) {
+        QVariantMap row;
+        row["title"] = q(e.title);
+        row["shortcut"] = e.kind == HomeFind::Entry::Kind::templateEntry && e.shortcut ? q(*e.shortcut) : QString();
+        out.push_back(row);
+    }
+    return out;
+}
+
+QString HomePageModel::templatePrefix() const { return q(app_.templatePrefix()); }
+
+void HomePageModel::submit() {
+    auto r = currentResults();
+    if (r.empty()) return;
+    const auto target = r[resultsOpen_ ? std::size_t(chosen()) : 0].entry.target;
+    setQuery(QString());
+    resultsOpen_ = false;
+    HomeFind::open(target, app_);
+}
+
+void HomePageModel::cancel() {
+    if (resultsOpen_ && hasQuery()) {
+        resultsOpen_ = false;
+        emit findChanged();
+        return;
+    }
+    setQuery(QString());
+}
+
+bool HomePageModel::move(bool down) {
+    if (!hasQuery()) return false;
+    if (resultsOpen_) {
+        const int rows = int(currentResults().size());
+        if (rows < 1) return false;
+        chosen_ = std::clamp(chosen() + (down ? 1 : -1), 0, rows - 1);
+        emit findChanged();
+        return true;
+    }
+    if (!down) return false;
+    resultsOpen_ = true;
+    emit findChanged();
+    return true;
+}
+
+void HomePageModel::choose(int row) {
+    auto r = currentResults();
+    if (row < 0 || row >= int(r.size())) return;
+    const auto target = r[std::size_t(row)].entry.target;
+    setQuery(QString());
+    resultsOpen_ = false;
+    HomeFind::open(target, app_);
+}
+
+void HomePageModel::guardEscape(QQuickItem* editor) {
+    editor_ = editor;
+    if (!editor) return;
+    connect(editor, &QQuickItem::activeFocusChanged, this, [this](bool focused) {
+        if (window_) window_->removeEventFilter(this);
+        window_ = focused && editor_ ? editor_->window() : nullptr;
+        // Installed on focus, so asked before the window's own filters.
+        if (window_) window_->installEventFilter(this);
+    });
+}
+
+bool HomePageModel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_ || event->type() != QEvent::KeyPress || !editor_ || !editor_->hasActiveFocus()) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape || query_.isEmpty()) return false;
+    QCoreApplication::sendEvent(editor_, event);
+    return true;
+}
+
+void HomePageModel::tryExample(int index) {
+    auto list = const_cast<HomePageModel*>(this)->finder().examples(3);
+    if (index < 0 || index >= int(list.size())) return;
+    setQuery(q(list[std::size_t(index)].title));
+}
+
+}  // namespace moxel

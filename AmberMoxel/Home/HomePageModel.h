@@ -1,0 +1,115 @@
+#pragma once
+// The Home page: its finder field (the text, the grey guess, the card of ranked results or of
+// nothing found with examples, the highlighted row, and the keys that move, open, close and
+// clear). The finder's index is built from the app model when the writer starts typing and kept
+// until the text is emptied. Made once by the route table; main thread only.
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+
+#include "Ghost/GhostFieldModels.h"
+#include "Home/HomeFind.h"
+
+namespace moxel {
+
+class AppModel;
+
+class HomePageModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* field READ fieldObject CONSTANT)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY findChanged)
+    Q_PROPERTY(bool cardShown READ cardShown NOTIFY findChanged)
+    Q_PROPERTY(QString guess READ guess NOTIFY findChanged)
+    Q_PROPERTY(QVariantList results READ results NOTIFY findChanged)
+    Q_PROPERTY(int chosen READ chosen NOTIFY findChanged)
+    Q_PROPERTY(QString found READ found NOTIFY findChanged)
+    Q_PROPERTY(QString summary READ summary NOTIFY findChanged)
+    Q_PROPERTY(QString nothingTitle READ nothingTitle NOTIFY findChanged)
+    Q_PROPERTY(QString searchedLine READ searchedLine NOTIFY findChanged)
+    Q_PROPERTY(QVariantList examples READ examples NOTIFY findChanged)
+    Q_PROPERTY(QString templatePrefix READ templatePrefix NOTIFY findChanged)
+    Q_PROPERTY(QObject* app READ appObject CONSTANT)
+    // The headline, the next step's button ("" none) and where typed text goes.
+    Q_PROPERTY(QString headlineTitle READ headlineTitle NOTIFY statusChanged)
+    Q_PROPERTY(QString headlineDetail READ headlineDetail NOTIFY statusChanged)
+    Q_PROPERTY(QString nextLabel READ nextLabel NOTIFY statusChanged)
+    Q_PROPERTY(QString privacy READ privacy NOTIFY statusChanged)
+    // The text of the Try it field.
+    Q_PROPERTY(QString trying MEMBER trying_ NOTIFY tryingChanged)
+
+public:
+    explicit HomePageModel(AppModel& app, QObject* parent = nullptr);
+
+    GhostFieldModel& field() { return field_; }
+    QObject* appObject() const;
+    QObject* fieldObject() { return &field_; }
+
+    QString query() const { return query_; }
+    void setQuery(const QString& text);
+    bool cardShown() const;
+    QString guess() const;
+    QVariantList results() const;
+    int chosen() const;  // the highlighted row (0 without results)
+    QString found() const;
+    QString summary() const;
+    QString nothingTitle() const;
+    QString searchedLine() const;
+    QVariantList examples() const;
+    QString templatePrefix() const;
+    QString headlineTitle() const;
+    QString headlineDetail() const;
+    QString nextLabel() const;
+    QString privacy() const;
+    Q_INVOKABLE void followNext();
+
+    // The keys of the field.
+    Q_INVOKABLE void submit();
+    Q_INVOKABLE void cancel();
+    Q_INVOKABLE bool move(bool down);
+    // Escape while the field holds text belongs to the field: the window, which closes on it,
+    // hears of it only when the field is empty. The view calls this with the field's editor.
+    Q_INVOKABLE void guardEscape(QQuickItem* editor);
+    // A click on a row or an example.
+    Q_INVOKABLE void choose(int row);
+    Q_INVOKABLE void tryExample(int index);
+
+    // "12 found", "40+ found".
+    static QString foundText(std::size_t count);
+    // "your templates, Settings, extensions and apps".
+    static QString phrase(const std::vector<std::string>& searched);
+    static QString symbolOf(const HomeFind::Result& result);
+    static QString spoken(const HomeFind::Result& result, const QString& prefix);
+
+    // The index the finder ranks with (built on demand).
+    const HomeFind& finder();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    void findChanged();
+    void tryingChanged();
+    void statusChanged();
+
+private:
+    bool hasQuery() const;
+    std::vector<HomeFind::Result> currentResults() const;
+    void changed(const QString& text);
+
+    AppModel& app_;
+    GhostFieldModel field_;
+    QString query_;
+    QString trying_;
+    int chosen_ = 0;
+    bool resultsOpen_ = false;
+    mutable std::optional<HomeFind> finder_;
+    QPointer<QQuickItem> editor_;
+    QPointer<QQuickWindow> window_;
+};
+
+}  // namespace moxel

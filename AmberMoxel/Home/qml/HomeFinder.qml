@@ -1,0 +1,382 @@
+import QtQuick
+import AmberMoxel.Kit
+import "../../Ghost/qml" as GhostViews
+
+// The Home finder: the field, a pill in which a few typed letters find an action, a template,
+// a setting, an add-on or an application, with the best match's rest in grey after the text and
+// a card of results (or of nothing found, with examples) under it.
+Item {
+    id: page
+    property var pageModel: null
+
+    // The headline: whether suggestions work and, when they do not, what is missing.
+    Column {
+        id: headline
+        objectName: "home-headline"
+        x: finder.x
+        y: 48
+        width: 580
+        spacing: 6
+        Text {
+            objectName: "headline-title"
+            width: parent.width
+            text: page.pageModel ? page.pageModel.headlineTitle : ""
+            font: Kit.serif(34)
+            color: Colours.ink
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Text {
+            objectName: "headline-detail"
+            width: parent.width
+            text: page.pageModel ? page.pageModel.headlineDetail : ""
+            font: Kit.serif(19)
+            color: Colours.ink3
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Item {
+            visible: page.pageModel !== null && page.pageModel.nextLabel !== ""
+            width: nextButton.implicitWidth
+            height: nextButton.implicitHeight + 6
+            BrandButton {
+                id: nextButton
+                objectName: "next-step"
+                y: 6
+                text: page.pageModel ? page.pageModel.nextLabel : ""
+                kind: 0
+                size: 1
+                onClicked: page.pageModel.followNext()
+            }
+        }
+    }
+
+    Item {
+        id: finder
+        objectName: "home-finder"
+        width: 580
+        height: 52
+        x: Math.round((page.width - width) / 2)
+        y: headline.y + headline.height + 28
+
+        PaperSurface {
+            capsule: true
+            fill: Colours.paper
+            edge: Colours.edgeAt(0.08, Colours.look)
+            shadowY: 10; shadowBlur: 26; shadowAlpha: 0.1
+        }
+        Row {
+            x: 18
+            width: finder.width - 38
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 10
+            SymbolIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "magnifyingglass"
+                pointSize: 14
+                color: Colours.ink3
+                Accessible.ignored: true
+            }
+            GhostViews.GhostField {
+                id: field
+                objectName: "find-field"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 24 - 10 - (tabCap.visible ? tabCap.width + 10 : 0)
+                fieldModel: page.pageModel ? page.pageModel.field : null
+                font: Kit.systemFont(16)
+                Component.onCompleted: {
+                    if (page.pageModel) page.pageModel.guardEscape(editor)
+                    // The field reads as an editable text, with its text, over the accessibility bus.
+                    editor.Accessible.role = Accessible.EditableText
+                    // The kit's colours, which follow the window's appearance.
+                    editor.color = Qt.binding(function () { return Colours.ink })
+                    textView.guessColor = Qt.binding(function () { return Colours.ghost })
+                }
+            }
+            KeyCap {
+                id: tabCap
+                objectName: "find-tab"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: page.pageModel !== null && page.pageModel.cardShown && page.pageModel.guess !== ""
+                key: "tab"
+                capHeight: 30
+                Accessible.ignored: true
+            }
+        }
+        HoverHandler { cursorShape: Qt.IBeamCursor }
+        TapHandler { onTapped: field.editor.forceActiveFocus() }
+    }
+
+    // Try it: a field of the program's own in which suggestions work without leaving it.
+    Item {
+        id: tryIt
+        objectName: "try-it-box"
+        x: finder.x
+        y: finder.y + finder.height + 48
+        width: 580
+        height: tryField.implicitHeight + 28
+        PaperSurface {
+            cornerRadius: 16
+            fill: Colours.paper
+            edge: Colours.edgeAt(0.07, Colours.look)
+            shadowY: 8; shadowBlur: 22; shadowAlpha: 0.07
+        }
+        TryItField {
+            id: tryField
+            x: 18; y: 14
+            width: tryIt.width - 36
+            app: page.pageModel ? page.pageModel.app : null
+            text: page.pageModel ? page.pageModel.trying : ""
+            placeholder: "Start a sentence, and Moxel finishes it."
+            label: "Try it"
+            onEdited: function (text) { if (page.pageModel) page.pageModel.trying = text }
+        }
+        HoverHandler { cursorShape: Qt.IBeamCursor }
+        TapHandler { onTapped: tryField.editor.forceActiveFocus() }
+    }
+
+    // Where typed text goes, on the Try it field's line grid.
+    Text {
+        objectName: "home-privacy"
+        x: tryIt.x
+        y: tryIt.y + tryIt.height + 16
+        width: 580
+        lineHeight: 27.125
+        lineHeightMode: Text.FixedHeight
+        text: page.pageModel ? page.pageModel.privacy : ""
+        font: Kit.systemFont(13)
+        color: Colours.ink3
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    // The results, or nothing found with examples, hanging under the field.
+    Rectangle {
+        id: card
+        objectName: "find-card"
+        visible: page.pageModel !== null && page.pageModel.cardShown
+        x: finder.x
+        y: finder.y + 60
+        width: 580
+        height: body.height + keys.height
+        radius: 14
+        color: Colours.raisedSolid
+        border.color: Colours.edgeAt(0.08, Colours.look)
+        clip: true
+        Accessible.role: Accessible.List
+        Accessible.name: "Results"
+        Accessible.description: page.pageModel ? page.pageModel.summary : ""
+
+        Column {
+            id: body
+            width: card.width
+            // The rows: at most six show at a time.
+            ListView {
+                id: rows
+                objectName: "find-rows"
+                visible: page.pageModel !== null && page.pageModel.results.length > 0
+                width: card.width
+                height: visible ? Math.min(count, 6) * 32 + 12 : 0
+                topMargin: 6
+                bottomMargin: 6
+                clip: true
+                interactive: count > 6
+                model: page.pageModel ? page.pageModel.results : []
+                currentIndex: page.pageModel ? page.pageModel.chosen : 0
+                highlightMoveDuration: 0
+                highlight: Rectangle {
+                    width: rows.width - 12
+                    x: 6
+                    radius: 7
+                    color: Colours.copper
+                }
+                delegate: Item {
+                    id: row
+                    required property var modelData
+                    required property int index
+                    readonly property bool chosen: index === rows.currentIndex
+                    width: rows.width
+                    height: 32
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: modelData.spoken
+                    Accessible.selected: chosen
+                    Rectangle {
+                        x: 6; width: parent.width - 12; height: parent.height
+                        radius: 7
+                        color: hover.hovered && !row.chosen ? Colours.inkTint(0.06, Colours.look) : "transparent"
+                    }
+                    Row {
+                        x: 16
+                        width: parent.width - 32
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 10
+                        SymbolTile {
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: row.modelData.symbol
+                            side: 22
+                        }
+                        Text {
+                            objectName: "find-row-title"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - 32 - 20 - (placeText.visible ? placeText.implicitWidth : chip.implicitWidth)
+                            text: row.modelData.rich
+                            textFormat: Text.StyledText
+                            font: Kit.systemFont(13.5)
+                            color: row.chosen ? Colours.onFill : Colours.ink
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            Accessible.ignored: true
+                        }
+                        Text {
+                            id: placeText
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: row.modelData.shortcut === ""
+                            text: row.modelData.place
+                            font: Kit.systemFont(12.5)
+                            color: row.chosen ? Colours.faded(Colours.onFill, 0.8) : Colours.ink4
+                            textFormat: Text.PlainText
+                            Accessible.ignored: true
+                        }
+                        TriggerChip {
+                            id: chip
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: row.modelData.shortcut !== ""
+                            prefix: page.pageModel ? page.pageModel.templatePrefix : ""
+                            name: row.modelData.shortcut
+                            Accessible.ignored: true
+                        }
+                    }
+                    HoverHandler { id: hover }
+                    TapHandler { onTapped: page.pageModel.choose(row.index) }
+                }
+            }
+            // Nothing found.
+            Column {
+                objectName: "find-nothing"
+                visible: page.pageModel !== null && page.pageModel.results.length === 0
+                x: 16
+                width: card.width - 32
+                topPadding: 14
+                bottomPadding: 14
+                spacing: 4
+                Text {
+                    objectName: "find-nothing-title"
+                    width: parent.width
+                    text: page.pageModel ? page.pageModel.nothingTitle : ""
+                    font: Kit.systemFont(14, Font.DemiBold)
+                    color: Colours.ink
+                    elide: Text.ElideMiddle
+                    textFormat: Text.PlainText
+                }
+                Text {
+                    objectName: "find-searched"
+                    width: parent.width
+                    text: page.pageModel ? page.pageModel.searchedLine : ""
+                    font: Kit.systemFont(13)
+                    color: Colours.inkNote
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                }
+                Row {
+                    visible: page.pageModel !== null && page.pageModel.examples.length > 0
+                    topPadding: 6
+                    spacing: 8
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Try"
+                        font: Kit.systemFont(13)
+                        color: Colours.inkNote
+                    }
+                    Repeater {
+                        model: page.pageModel ? page.pageModel.examples : []
+                        Item {
+                            id: example
+                            required property var modelData
+                            required property int index
+                            width: exampleChip.visible ? exampleChip.width : pill.implicitWidth
+                            height: 24
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Try " + modelData.title
+                            TriggerChip {
+                                id: exampleChip
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: example.modelData.shortcut !== ""
+                                prefix: page.pageModel ? page.pageModel.templatePrefix : ""
+                                name: example.modelData.shortcut
+                                Accessible.ignored: true
+                            }
+                            Rectangle {
+                                id: pill
+                                visible: !exampleChip.visible
+                                implicitWidth: exampleText.implicitWidth + 20
+                                width: implicitWidth
+                                height: 24
+                                radius: 12
+                                color: Colours.inkTint(0.07, Colours.look)
+                                Text {
+                                    id: exampleText
+                                    anchors.centerIn: parent
+                                    text: example.modelData.title
+                                    font: Kit.systemFont(12.5)
+                                    color: Colours.ink2
+                                    Accessible.ignored: true
+                                }
+                            }
+                            Hand { }
+                            TapHandler { onTapped: page.pageModel.tryExample(example.index) }
+                        }
+                    }
+                }
+            }
+        }
+        // The keys of the card along its foot.
+        Rectangle {
+            id: keys
+            objectName: "find-keys"
+            y: body.height
+            width: card.width
+            height: 40
+            color: Colours.paper2
+            Row {
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 18
+                Repeater {
+                    model: rows.visible ? [{ keys: "\u2191\u2193", label: "choose" }, { keys: "\u21A9", label: "open" }]
+                                        : [{ keys: "esc", label: "close" }]
+                    Row {
+                        required property var modelData
+                        spacing: 8
+                        KeyCombo {
+                            anchors.verticalCenter: parent.verticalCenter
+                            label: parent.modelData.keys
+                            capHeight: 22
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: parent.modelData.label
+                            font: Kit.systemFont(12)
+                            color: Colours.ink2
+                        }
+                    }
+                }
+            }
+            Text {
+                objectName: "find-found"
+                visible: rows.visible
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: page.pageModel ? page.pageModel.found : ""
+                font: Kit.systemFont(12)
+                color: Colours.ink3
+            }
+        }
+    }
+}

@@ -1,0 +1,57 @@
+import QtQuick
+import AmberMoxel.Kit
+import AmberMoxel.Write
+
+// The small writing field in which suggestions are tried without leaving the window: the
+// practice editor in the serif at 17.5 points on a 27.125-point line grid, two to five lines
+// high as the text (and the grey guess at its end) grows.
+Item {
+    id: root
+    property var app: null
+    property string text
+    property string placeholder
+    property string label
+    readonly property real lineHeight: 27.125
+    readonly property alias editor: edit
+    readonly property alias textView: practice
+    readonly property int lines: Math.max(2, Math.min(5, Math.ceil(Math.max(edit.contentHeight, practice.guessBottom) / lineHeight - 0.01)))
+    signal edited(string text)
+
+    implicitWidth: 300
+    implicitHeight: lines * lineHeight
+
+    TextEdit {
+        id: edit
+        objectName: "try-it-editor"
+        anchors.fill: parent
+        font: Kit.serif(17.5)
+        color: Colours.ink
+        selectionColor: Colours.editRing
+        selectedTextColor: Colours.ink
+        wrapMode: TextEdit.Wrap
+        textFormat: TextEdit.PlainText
+        selectByMouse: true
+        cursorDelegate: Item {}
+        Accessible.name: root.label
+        Accessible.role: Accessible.EditableText
+        Component.onCompleted: {
+            text = root.text
+            practice.spaceParagraphs()
+        }
+
+        PracticeTextView {
+            id: practice
+            objectName: "try-it"
+            anchors.fill: parent
+            editor: edit
+            placeholder: root.placeholder
+            caretWidth: 2
+            model: root.app
+            pitch: root.lineHeight
+            blankPitch: root.lineHeight
+            onEdited: function (text) { root.edited(text) }
+        }
+    }
+
+    onTextChanged: practice.replaceText(text)
+}

@@ -1,0 +1,718 @@
+// The practice editor: key routing, the edit gateway, findings, automatic fixes and their
+// put-back, and the marks drawn under the words.
+#include "Write/PracticeTextView.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickTextDocument>
+#include <QQuickWindow>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtQml>
+#include <algorithm>
+#include <mutex>
+
+#include "App/AppModel.h"
+#include "Design/Palette.h"
+#include "Pipeline/PracticeEditor.h"
+#include "Platform/Platform.h"
+#include "Platform/SpellChecking.h"
+#include "Write/PracticeKeys.h"
+#include "Write/PracticeRanges.h"
+#include "Write/WritingMarks.h"
+
+namespace moxel {
+
+namespace {
+
+// The characters after which a fix counts as followed by the caret: a word was finished there.
+bool isWordEnd(QChar c) {
+    static const QString ends = QStringLiteral(" .,;:!?)]}\u201D\"");
+    return ends.contains(c);
+}
+
+QString lowered(const QString& word) { return word.toLower(); }
+
+std::vector<InlineFinding> spellingFindings(const std::string& text) {
+    std::vector<InlineFinding> out;
+    auto checker = Platform::spelling();
+    if (!checker || text.empty()) return out;
+    auto spans = checker->proofread(text);
+    if (!spans) return out;
+    for (const auto& span : *spans) {
+        if (span.kind != "spelling") continue;
+        std::vector<std::string> fixes;
+        if (!span.correction.empty()) fixes.push_back(span.correction);
+        for (const auto& guess : span.guesses)
+            if (guess != span.correction) fixes.push_back(guess);
+        out.push_back(InlineFinding::make(InlineFinding::Kind::spelling, span.start, span.end, span.message,
+                                          std::move(fixes), std::nullopt, !span.correction.empty(), true,
+                                          std::nullopt));
+    }
+    return out;
+}
+
+QColor markColour(InlineFinding::Kind kind, bool dark) {
+    using Palette::Name;
+    Name name = Name::danger;
+    switch (kind) {
+    case InlineFinding::Kind::spelling: name = Name::danger; break;
+    case InlineFinding::Kind::grammar: name = Name::on; break;
+    case InlineFinding::Kind::punctuation: name = Name::markPunctuation; break;
+    case InlineFinding::Kind::repetition: name = Name::markRepetition; break;
+    case InlineFinding::Kind::passiveVoice: name = Name::markPassive; break;
+    case InlineFinding::Kind::cliche: name = Name::markCliche; break;
+    case InlineFinding::Kind::inclusive: name = Name::markInclusive; break;
+    case InlineFinding::Kind::custom: name = Name::markCustom; break;
+    }
+    return Palette::colour(name).resolve(Palette::lookFor(dark, false));
+}
+
+}  // namespace
+
+// ---- the road's view of the editor --------------------------------------------------------
+
+class PracticeTextView::Road final : public PracticeEditor {
+public:
+    explicit Road(PracticeTextView* view) : view_(view) {}
+
+    std::string text() override { return view_ ? view_->currentText().toStdString() : std::string(); }
+    UTF16Range selection() override {
+        if (!view_) return {};
+        int start = view_->selectionStart(), end = view_->selectionEnd();
+        return {start, end - start};
+    }
+    bool composing() override {
+        return view_ && view_->editor() && !view_->editor()->property("preeditText").toString().isEmpty();
+    }
+    bool focused() override { return view_ && view_->editorFocused(); }
+    void showGuess(const std::string& guess) override {
+        if (!view_) return;
+        if (guess.empty()) view_->show(std::nullopt);
+        else view_->show(QString::fromStdString(guess));
+    }
+    void insert(const std::string& text, UTF16Range replacing) override {
+        if (!view_) return;
+        QString with = QString::fromStdString(text);
+        if (view_->replace(replacing, with) && view_->editor())
+            view_->editor()->setProperty("cursorPosition", int(replacing.location + with.size()));
+    }
+    void select(UTF16Range range) override {
+        if (!view_ || !view_->editor()) return;
+        QMetaObject::invokeMethod(view_->editor(), "select", Q_ARG(int, int(range.location)),
+                                  Q_ARG(int, int(range.end())));
+    }
+    bool hasWindow() override { return view_ && view_->window(); }
+    void takeKeyboard() override {
+        if (!view_ || !view_->editor()) return;
+        if (auto* w = view_->window()) w->requestActivate();
+        view_->editor()->forceActiveFocus(Qt::OtherFocusReason);
+    }
+    void keyDown(const std::string& characters, uint16_t keyCode, KeyFlags flags) override {
+        if (!view_ || !view_->editor()) return;
+        QString text = QString::fromStdString(characters);
+        int key = PracticeKeys::qtKey(keyCode);
+        if (key == Qt::Key_unknown && text.size() == 1) key = text.at(0).toUpper().unicode();
+        Qt::KeyboardModifiers mods;
+        if (flags & KeyFlag::shift) mods |= Qt::ShiftModifier;
+        if (flags & KeyFlag::control) mods |= Qt::ControlModifier;
+        if (flags & KeyFlag::option) mods |= Qt::AltModifier;
+        if (flags & KeyFlag::command) mods |= Qt::MetaModifier;
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        QCoreApplication::sendEvent(view_->editor(), &press);
+    }
+
+private:
+    QPointer<PracticeTextView> view_;
+};
+
+// ---- the view -----------------------------------------------------------------------------
+
+PracticeTextView::PracticeTextView(QQuickItem* parent) : GhostTextView(parent) {
+    road_ = std::make_shared<Road>(this);
+    findingsWork_.setSingleShot(true);
+    findingsWork_.setInterval(findingsDelayMs);
+    connect(&findingsWork_, &QTimer::timeout, this, &PracticeTextView::applyFindings);
+    connect(this, &GhostTextView::editorChanged, this, &PracticeTextView::attachDocument);
+    // Escape belongs to the editor while it has the keyboard: the window, which would close on
+    // it, hears of it only after this view's filter (installed last, asked first).
+    connect(this, &QQuickItem::windowChanged, this, [this](QQuickWindow* window) {
+        if (window_) window_->removeEventFilter(this);
+        window_ = window;
+        if (window_) window_->installEventFilter(this);
+    });
+}
+
+PracticeTextView::~PracticeTextView() = default;
+
+QObject* PracticeTextView::modelObject() const { return model_.data(); }
+
+void PracticeTextView::setModelObject(QObject* model) {
+    auto* app = qobject_cast<AppModel*>(model);
+    if (app == model_) return;
+    model_ = app;
+    if (model_ && scratchpad_) model_->pipeline().setScratchpad(road_);
+    emit modelChanged();
+}
+
+QObject* PracticeTextView::marksObject() const { return marks_.data(); }
+
+void PracticeTextView::setMarksObject(QObject* marks) {
+    auto* m = qobject_cast<WritingMarks*>(marks);
+    if (m == marks_) return;
+    if (marks_) {
+        marks_->redraw = nullptr;
+        marks_->take = nullptr;
+    }
+    marks_ = m;
+    if (marks_) {
+        QPointer<PracticeTextView> self(this);
+        marks_->redraw = [self] {
+            if (self) self->update();
+        };
+        marks_->take = [self](const InlineFinding& finding) {
+            if (!self) return;
+            auto& shown = self->shownFindings_;
+            auto it = std::find(shown.begin(), shown.end(), finding);
+            if (it == shown.end() || it->fixes.empty()) return;
+            InlineFinding taken = *it;
+            QString fix = QString::fromStdString(taken.fixes.front());
+            int caret = self->selectionStart();
+            bool inside = self->selectionEmpty() && caret >= taken.lower && caret <= taken.upper;
+            if (self->replace({taken.lower, taken.upper - taken.lower}, fix) && inside && self->editor())
+                self->editor()->setProperty("cursorPosition", int(taken.lower + fix.size()));
+            self->refreshFindings();
+        };
+        connect(marks_, &WritingMarks::litChanged, this, [this] { update(); });
+    }
+    emit modelChanged();
+}
+
+void PracticeTextView::setScratchpad(bool on) {
+    if (on == scratchpad_) return;
+    scratchpad_ = on;
+    if (model_ && on) model_->pipeline().setScratchpad(road_);
+    emit modelChanged();
+}
+
+void PracticeTextView::setPitch(double pitch) {
+    if (pitch == pitch_) return;
+    pitch_ = pitch;
+    emit gridChanged();
+    spaceParagraphs();
+}
+
+void PracticeTextView::setBlankPitch(double pitch) {
+    if (pitch == blankPitch_) return;
+    blankPitch_ = pitch;
+    emit gridChanged();
+    spaceParagraphs();
+}
+
+void PracticeTextView::attachDocument() {
+    if (document_) disconnect(document_, nullptr, this, nullptr);
+    document_ = nullptr;
+    QQuickItem* edit = editor();
+    if (!edit) return;
+    auto* quick = edit->property("textDocument").value<QQuickTextDocument*>();
+    document_ = quick ? quick->textDocument() : nullptr;
+    known_ = currentText();
+    if (document_) connect(document_, &QTextDocument::contentsChange, this, &PracticeTextView::contentsChange);
+    connect(edit, SIGNAL(textChanged()), this, SLOT(textChanged()));
+    connect(edit, SIGNAL(cursorPositionChanged()), this, SLOT(selectionChanged()));
+    connect(edit, SIGNAL(selectionStartChanged()), this, SLOT(selectionChanged()));
+    connect(edit, SIGNAL(selectionEndChanged()), this, SLOT(selectionChanged()));
+    connect(edit, SIGNAL(activeFocusChanged(bool)), this, SLOT(update()));
+    connect(edit, &QQuickItem::activeFocusChanged, this, [this](bool focused) {
+        // Asked before any filter the window got since.
+        if (focused && window_) window_->installEventFilter(this);
+    });
+}
+
+QString PracticeTextView::currentText() const {
+    if (document_) return document_->toPlainText();
+    return text();
+}
+
+// ---- the edit gateway ---------------------------------------------------------------------
+
+void PracticeTextView::contentsChange(int position, int removed, int added) {
+    const QString was = known_;
+    const QString now = currentText();
+    known_ = now;
+    if (restyling_ || was == now) return;
+    // The document may report a wider window than the edit (its closing paragraph mark, a
+    // format change over the same letters): narrow it to the units that changed.
+    int a = std::clamp(position, 0, int(std::min(was.size(), now.size())));
+    int oldEnd = std::clamp(position + removed, a, int(was.size()));
+    int newEnd = std::clamp(position + added, a, int(now.size()));
+    if (was.size() - (oldEnd - a) + (newEnd - a) != now.size()) {
+        // A report that does not add up: compare the whole texts.
+        a = 0;
+        oldEnd = int(was.size());
+        newEnd = int(now.size());
+    }
+    while (a < oldEnd && a < newEnd && was.at(a) == now.at(a)) ++a;
+    while (oldEnd > a && newEnd > a && was.at(oldEnd - 1) == now.at(newEnd - 1)) {
+        --oldEnd;
+        --newEnd;
+    }
+    const UTF16Range replaced{a, oldEnd - a};
+    const int64_t length = newEnd - a;
+    typedRanges_ = PracticeRanges::typed(typedRanges_, replaced, length, handlingKey_ && length < 3, applyingFixes_);
+    if (!shownFindings_.empty()) underline(PracticeRanges::moved(shownFindings_, replaced, length));
+}
+
+void PracticeTextView::textChanged() {
+    const QString now = currentText();
+    emit edited(now);
+    if (handlingKey_) keyEdited_ = true;
+    if (!applyingFixes_) justFixed_.clear();
+    if (!restyleQueued_) {
+        restyleQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            restyleQueued_ = false;
+            spaceParagraphs();
+        }, Qt::QueuedConnection);
+    }
+    refreshFindings();
+    if (!model_ || model_->pipeline().applyingPracticeAcceptance()) return;
+    typing_ = true;
+    model_->pipeline().requestPractice(road_, std::nullopt, 0, false);
+    QPointer<PracticeTextView> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+        if (self) self->typing_ = false;
+    }, Qt::QueuedConnection);
+}
+
+void PracticeTextView::selectionChanged() {
+    if (handlingKey_) {
+        keyMovedCaret_ = true;
+        return;
+    }
+    if (applyingFixes_ || typing_ || restyling_) return;
+    if (model_ && model_->pipeline().applyingPracticeAcceptance()) return;
+    invalidate();
+}
+
+void PracticeTextView::invalidate() {
+    if (model_) model_->invalidate(false);
+}
+
+bool PracticeTextView::replace(UTF16Range range, const QString& with) {
+    if (!document_) return false;
+    const QString now = currentText();
+    if (range.location < 0 || range.length < 0 || range.end() > now.size()) return false;
+    QTextCursor cursor(document_);
+    cursor.setPosition(int(range.location));
+    cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
+    cursor.insertText(with);
+    return true;
+}
+
+void PracticeTextView::replaceText(const QString& text) {
+    if (text == currentText()) return;
+    invalidate();
+    clearMarks();
+    if (QQuickItem* edit = editor()) {
+        edit->setProperty("text", text);
+        known_ = currentText();
+        typedRanges_.clear();
+        spaceParagraphs();
+        edit->setProperty("cursorPosition", int(currentText().size()));
+    }
+    refreshFindings();
+}
+
+void PracticeTextView::spaceParagraphs() {
+    // An empty text keeps the body's grid too, so the placeholder and the caret stand where the
+    // first typed line will.
+    if (!document_ || !editor()) return;
+    // Body lines get the spacing that makes up the font's own line height to the pitch, below
+    // the text, so the glyphs keep their place at the top of the line; an empty line is lower.
+    const QFont font = editor()->property("font").value<QFont>();
+    const double spacing = std::max(0.0, pitch_ - QFontMetricsF(font).height());
+    restyling_ = true;
+    QTextCursor cursor(document_);
+    bool joined = false;
+    for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
+        const bool blank = block.length() == 1 && block.next().isValid();
+        const int type = blank ? QTextBlockFormat::FixedHeight : QTextBlockFormat::LineDistanceHeight;
+        const double height = blank ? blankPitch_ : spacing;
+        QTextBlockFormat format = block.blockFormat();
+        if (format.lineHeightType() == type && qFuzzyCompare(1 + format.lineHeight(), 1 + height)) continue;
+        if (!joined) {
+            // The restyling belongs to the edit that called for it: one undo step with it.
+            cursor.joinPreviousEditBlock();
+            joined = true;
+        }
+        format.setLineHeight(height, type);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
+    }
+    if (joined) cursor.endEditBlock();
+    known_ = currentText();
+    restyling_ = false;
+}
+
+// ---- keys ---------------------------------------------------------------------------------
+
+bool PracticeTextView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && window_) {
+        if (event->type() != QEvent::KeyPress || !editorFocused()) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape) return false;
+        return routeKey(key);
+    }
+    if (watched != editor()) return GhostTextView::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) return routeKey(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::MouseButtonPress) {
+        // A click on a mark opens its card; anywhere else closes it. The click goes on to the text.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        int at = -1;
+        QMetaObject::invokeMethod(editor(), "positionAt", Q_RETURN_ARG(int, at), Q_ARG(qreal, mouse->position().x()),
+                                  Q_ARG(qreal, mouse->position().y()));
+        std::optional<std::string> hit;
+        for (const auto& f : shownFindings_)
+            if (at >= f.lower && at < f.upper) hit = f.id();
+        if (hit) openCard(QString::fromStdString(*hit));
+        else closeMark();
+        return false;
+    }
+    if (event->type() == QEvent::InputMethod) {
+        // An input method's commit is typing, as a key press is.
+        lastFixes_.reset();
+        handlingKey_ = true;
+        handOn(event);
+        handlingKey_ = false;
+        return true;
+    }
+    return GhostTextView::eventFilter(watched, event);
+}
+
+void PracticeTextView::handOn(QEvent* event) {
+    if (QQuickItem* edit = editor()) static_cast<QObject*>(edit)->event(event);
+}
+
+bool PracticeTextView::routeKey(QKeyEvent* event) {
+    const uint16_t code = PracticeKeys::code(*event);
+    const KeyFlags flags = PracticeKeys::flags(*event);
+    if (putBackFix(code, flags)) return true;
+    // An open mark card: Escape closes it; Return takes its first fix; other keys close it and go on.
+    if (openMark_) {
+        if (code == KeyCode::escape) {
+            closeMark();
+            return true;
+        }
+        if ((code == KeyCode::returnKey || code == KeyCode::keypadEnter) && !openMark_->fixes.empty()) {
+            takeFix(0);
+            return true;
+        }
+        closeMark();
+    }
+    if (code == KeyCode::escape) {
+        if (model_) model_->pipeline().dismiss();
+        return true;
+    }
+    if (model_) {
+        if (auto all = model_->acceptsAll(code, flags)) {
+            if (model_->pipeline().acceptInPractice(*all)) return true;
+            if (model_->expandSlashCommand(road_)) return true;
+        }
+    }
+    if (code == KeyCode::tab && !(flags & KeyFlag::controlOptionOrCommand)) return true;
+
+    // Ordinary keys: the shown guess stays only while the typed text continues it.
+    QString typed = code == KeyCode::deleteKey ? QString(QChar(0x08)) : event->text();
+    if (flags & KeyFlag::controlOptionOrCommand) {
+        invalidate();
+    } else if (model_) {
+        const QString shown = QString::fromStdString(model_->visibleSuggestion());
+        if (!typed.isEmpty() && typed.at(0) != QChar(0x08) && shown.startsWith(typed)) keepsGuessOnce = true;
+        else invalidate();
+    }
+    handlingKey_ = true;
+    keyEdited_ = false;
+    keyMovedCaret_ = false;
+    handOn(event);
+    handlingKey_ = false;
+    keepsGuessOnce = false;
+    if (keyMovedCaret_ && !keyEdited_) invalidate();
+    return true;
+}
+
+bool PracticeTextView::putBackFix(uint16_t code, KeyFlags flags) {
+    auto fixes = std::move(lastFixes_);
+    lastFixes_.reset();
+    if (code != KeyCode::deleteKey || KeyFlag::set(flags) != 0 || !fixes) return false;
+    const QString now = currentText();
+    if (now != fixes->first || !selectionEmpty()) return false;
+    const int caret = selectionStart();
+    for (auto it = fixes->second.rbegin(); it != fixes->second.rend(); ++it) {
+        const int end = int(it->range.end());
+        const bool follows = caret == end || (caret == end + 1 && end < now.size() && isWordEnd(now.at(end)));
+        if (!follows) continue;
+        const QString original = QString::fromStdString(it->original);
+        if (replace(it->range, original)) {
+            ++putBacks_[lowered(original).toStdString()];
+            refreshFindings();
+        }
+        return true;
+    }
+    return false;
+}
+
+int PracticeTextView::putBacks(const std::string& word) const {
+    auto it = putBacks_.find(lowered(QString::fromStdString(word)).toStdString());
+    return it == putBacks_.end() ? 0 : it->second;
+}
+
+// ---- the mark card ----------------------------------------------------------------------------
+
+QVariantMap PracticeTextView::openMark() const {
+    QVariantMap out;
+    if (!openMark_) return out;
+    const auto& f = *openMark_;
+    out["id"] = QString::fromStdString(f.id());
+    out["words"] = currentText().mid(int(f.lower), int(f.upper - f.lower));
+    out["reason"] = QString::fromStdString(findingReason(f));
+    out["kind"] = QString::fromStdString(InlineFinding::label(f.kind));
+    QStringList fixes;
+    for (const auto& fix : f.fixes) fixes << QString::fromStdString(fix);
+    out["fixes"] = fixes;
+    const auto pieces = boxes({f.lower, f.upper - f.lower});
+    if (!pieces.empty()) {
+        out["x"] = pieces.front().left();
+        out["y"] = pieces.front().bottom();
+    }
+    return out;
+}
+
+bool PracticeTextView::openCard(const QString& id) {
+    const std::string wanted = id.toStdString();
+    for (const auto& f : shownFindings_)
+        if (f.id() == wanted) {
+            openMark_ = f;
+            update();
+            emit openMarkChanged();
+            return true;
+        }
+    return false;
+}
+
+void PracticeTextView::closeMark() {
+    if (!openMark_) return;
+    openMark_.reset();
+    update();
+    emit openMarkChanged();
+}
+
+void PracticeTextView::takeFix(int index) {
+    if (!openMark_ || index < 0 || index >= int(openMark_->fixes.size())) return;
+    const InlineFinding f = *openMark_;
+    closeMark();
+    const QString fix = QString::fromStdString(f.fixes[std::size_t(index)]);
+    // Only the words the card was opened over are replaced.
+    if (currentText().mid(int(f.lower), int(f.upper - f.lower)).isEmpty()) return;
+    const int caret = selectionStart();
+    const bool inside = selectionEmpty() && caret >= f.lower && caret <= f.upper;
+    if (replace({f.lower, f.upper - f.lower}, fix) && inside && editor())
+        editor()->setProperty("cursorPosition", int(f.lower + fix.size()));
+    refreshFindings();
+}
+
+void PracticeTextView::ignoreMark() {
+    if (!openMark_) return;
+    const InlineFinding f = *openMark_;
+    closeMark();
+    if (marks_) marks_->ignore(f, currentText().mid(int(f.lower), int(f.upper - f.lower)).toStdString());
+    std::vector<InlineFinding> rest;
+    for (const auto& shown : shownFindings_)
+        if (!(shown == f)) rest.push_back(shown);
+    underline(rest);
+    refreshFindings();
+}
+
+// ---- findings and fixes -------------------------------------------------------------------
+
+void PracticeTextView::refreshFindings() { findingsWork_.start(); }
+
+void PracticeTextView::clearMarks() {
+    underline({});
+    typedRanges_.clear();
+    lastFixes_.reset();
+}
+
+std::set<std::string> PracticeTextView::declinedFixes() const {
+    std::set<std::string> out;
+    for (const auto& [word, count] : putBacks_)
+        if (count > 1) out.insert(word);
+    return out;
+}
+
+void PracticeTextView::applyFindings() {
+    findingsWork_.stop();
+    if (!model_) return;
+    const QString text = currentText();
+    const std::string utf8 = text.toStdString();
+    std::vector<InlineFinding> found = checkers ? checkers(utf8) : spellingFindings(utf8);
+    // Ignored words, and findings that no longer fit the text, are left out.
+    std::vector<InlineFinding> kept;
+    for (auto& f : found) {
+        if (f.lower < 0 || f.upper < f.lower || f.upper > text.size()) continue;
+        if (marks_ && marks_->isIgnored(f, text.mid(int(f.lower), int(f.upper - f.lower)).toStdString())) continue;
+        kept.push_back(std::move(f));
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const InlineFinding& a, const InlineFinding& b) { return a.lower < b.lower; });
+    if (currentText() != text) return;
+    if (!applyFixes(kept, text)) underline(kept);
+}
+
+bool PracticeTextView::applyFixes(const std::vector<InlineFinding>& findings, const QString& text) {
+    if (!document_ || currentText() != text) return false;
+    const int caret = selectionStart();
+    const bool empty = selectionEmpty();
+    const auto declined = declinedFixes();
+    std::vector<const InlineFinding*> candidates;
+    for (const auto& f : findings) {
+        auto fix = f.replacement();
+        if (!f.apply || !fix || fix->empty()) continue;
+        if (f.lower < 0 || f.upper > text.size() || f.upper <= f.lower) continue;
+        const bool typed = std::any_of(typedRanges_.begin(), typedRanges_.end(), [&](const UTF16Range& r) {
+            return r.location <= f.lower && f.upper <= r.end();
+        });
+        if (!typed) continue;
+        if (empty && f.lower <= caret && caret <= f.upper) continue;
+        const QString word = text.mid(int(f.lower), int(f.upper - f.lower));
+        if (word == QString::fromStdString(*fix) || justFixed_.count(word) ||
+            declined.count(lowered(word).toStdString()))
+            continue;
+        candidates.push_back(&f);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const InlineFinding* a, const InlineFinding* b) { return a->lower > b->lower; });
+    struct Made {
+        int64_t location;
+        QString fix;
+        QString original;
+    };
+    std::vector<Made> made;
+    int64_t limit = text.size();
+    applyingFixes_ = true;
+    for (const InlineFinding* f : candidates) {
+        if (f->upper > limit) continue;
+        const QString fix = QString::fromStdString(*f->replacement());
+        const QString original = currentText().mid(int(f->lower), int(f->upper - f->lower));
+        if (!replace({f->lower, f->upper - f->lower}, fix)) continue;
+        made.push_back({f->lower, fix, original});
+        limit = f->lower;
+    }
+    applyingFixes_ = false;
+    if (made.empty()) return false;
+
+    justFixed_.clear();
+    for (const auto& m : made) justFixed_.insert(m.fix);
+    std::vector<Fix> fixes;
+    int64_t shift = 0;
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        fixes.push_back({{it->location + shift, it->fix.size()}, it->original.toStdString()});
+        shift += it->fix.size() - it->original.size();
+    }
+    lastFixes_ = std::make_pair(currentText(), std::move(fixes));
+    return true;
+}
+
+void PracticeTextView::underline(const std::vector<InlineFinding>& findings) {
+    const QString text = currentText();
+    std::vector<InlineFinding> kept;
+    for (const auto& f : findings)
+        if (f.shown && f.lower >= 0 && f.upper <= text.size()) kept.push_back(f);
+    if (kept != shownFindings_) {
+        shownFindings_ = std::move(kept);
+        update();
+        emit findingsChanged();
+    }
+    if (openMark_ && std::find(shownFindings_.begin(), shownFindings_.end(), *openMark_) == shownFindings_.end())
+        closeMark();
+    if (scratchpad_ && marks_) marks_->drew(shownFindings_, text.toStdString());
+}
+
+// ---- drawing ------------------------------------------------------------------------------
+
+std::vector<QRectF> PracticeTextView::boxes(UTF16Range range) const {
+    std::vector<QRectF> out;
+    QQuickItem* edit = editor();
+    if (!edit || range.length <= 0) return out;
+    const QString text = currentText();
+    QVariant f = edit->property("font");
+    QFontMetricsF metrics(f.isValid() ? f.value<QFont>() : QFont());
+    auto rectAt = [&](int i) {
+        QRectF r;
+        QMetaObject::invokeMethod(edit, "positionToRectangle", Q_RETURN_ARG(QRectF, r), Q_ARG(int, i));
+        return QRectF(mapFromItem(edit, r.topLeft()), r.size());
+    };
+    int start = int(range.location);
+    QRectF first = rectAt(start);
+    for (int i = start + 1; i <= range.end(); ++i) {
+        QRectF here = i < range.end() ? rectAt(i) : QRectF();
+        if (i == range.end() || std::abs(here.top() - first.top()) > 0.5) {
+            double width = metrics.horizontalAdvance(text.mid(start, i - start));
+            out.emplace_back(first.left(), first.top(), width, first.height());
+            start = i;
+            first = here;
+        }
+    }
+    return out;
+}
+
+void PracticeTextView::paint(QPainter* painter) {
+    const bool dark = QColor(editor() ? editor()->property("color").value<QColor>() : QColor()).lightnessF() > 0.5;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const std::optional<std::string> lit = marks_ ? marks_->lit() : std::nullopt;
+    for (const auto& f : shownFindings_) {
+        const auto pieces = boxes({f.lower, f.upper - f.lower});
+        if ((lit && *lit == f.id()) || (openMark_ && openMark_->id() == f.id())) {
+            QColor tint = Palette::copperTintNS(0.14).resolve(Palette::lookFor(dark, false));
+            for (const auto& box : pieces) painter->fillRect(box, tint);
+        }
+        QColor colour = markColour(f.kind, dark);
+        for (const auto& box : pieces) {
+            const double y = box.bottom() - 1.5;
+            if (f.kind == InlineFinding::Kind::grammar) {
+                // A dashed line rising to the right.
+                QPen pen(colour, 1.5, Qt::DashLine, Qt::RoundCap);
+                painter->setPen(pen);
+                painter->drawLine(QPointF(box.left(), y + 1), QPointF(box.right(), y - 1));
+            } else {
+                // A pencil stroke: a slight wave along the word's foot.
+                QPainterPath stroke(QPointF(box.left(), y));
+                const double step = 6;
+                bool up = true;
+                for (double x = box.left() + step; x < box.right() + step; x += step) {
+                    stroke.quadTo(QPointF(x - step / 2, y + (up ? -1.2 : 1.2)), QPointF(std::min(x, box.right()), y));
+                    up = !up;
+                }
+                colour.setAlphaF(0.85);
+                painter->setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap));
+                painter->drawPath(stroke);
+            }
+        }
+    }
+    painter->restore();
+    GhostTextView::paint(painter);
+}
+
+void registerWriteTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] { qmlRegisterType<PracticeTextView>("AmberMoxel.Write", 1, 0, "PracticeTextView"); });
+}
+
+}  // namespace moxel

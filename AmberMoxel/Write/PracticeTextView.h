@@ -1,0 +1,177 @@
+#pragma once
+// The application's own text view (the Write page's scratchpad, the Home page's Try it field):
+// a layer over a QML TextEdit that the app model fills with grey suggestions, in which the
+// writer's finished typos are fixed (Backspace right after puts the typed word back) and the
+// checkers' findings are drawn as marks under the words. Every change of the text, whatever made
+// it (a key, a paste, a drop, an input method, the road's accepted words, a fix), comes through
+// the document's one change signal, where the typed ranges and the marks are carried across it.
+//
+// Main thread only. Offsets and ranges are UTF-16 units of the text, as QString counts them.
+#include <QPointer>
+#include <QQuickWindow>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Ghost/GhostTextView.h"
+#include "Keys/KeyCodes.h"
+#include "Platform/TextAnalysis.h"
+#include "Selection/InlineFinding.h"
+
+class QTextDocument;
+class QKeyEvent;
+
+namespace moxel {
+
+class AppModel;
+class PracticeEditor;
+class WritingMarks;
+
+class PracticeTextView : public GhostTextView {
+    Q_OBJECT
+    Q_PROPERTY(QObject* model READ modelObject WRITE setModelObject NOTIFY modelChanged)
+    Q_PROPERTY(QObject* marks READ marksObject WRITE setMarksObject NOTIFY modelChanged)
+    Q_PROPERTY(bool scratchpad READ scratchpad WRITE setScratchpad NOTIFY modelChanged)
+    Q_PROPERTY(int findingCount READ findingCount NOTIFY findingsChanged)
+    // The mark whose card is open: {id, words, reason, kind, fixes, x, y} (y under the word), or
+    // an empty map.
+    Q_PROPERTY(QVariantMap openMark READ openMark NOTIFY openMarkChanged)
+    // The line grid: from one text line to the next, and the height of an empty line.
+    Q_PROPERTY(double pitch MEMBER pitch_ WRITE setPitch NOTIFY gridChanged)
+    Q_PROPERTY(double blankPitch MEMBER blankPitch_ WRITE setBlankPitch NOTIFY gridChanged)
+
+public:
+    // The findings are asked for this long after the last change.
+    static constexpr int findingsDelayMs = 350;
+    // The scratchpad's line pitch and the height of its empty lines, in points.
+    static constexpr double linePitch = 38.88;
+    static constexpr double blankLineHeight = 20;
+
+    struct Fix {
+        UTF16Range range;       // the fix word in the text right after the fix
+        std::string original;   // the word the writer had typed
+    };
+
+    explicit PracticeTextView(QQuickItem* parent = nullptr);
+    ~PracticeTextView() override;
+
+    QObject* modelObject() const;
+    void setModelObject(QObject* model);
+    QObject* marksObject() const;
+    void setMarksObject(QObject* marks);
+    // This view is the app model's scratchpad (there is one): it reports its marks to the
+    // writing marks and takes the road's shortcuts.
+    bool scratchpad() const { return scratchpad_; }
+    void setScratchpad(bool on);
+    void setPitch(double pitch);
+    void setBlankPitch(double pitch);
+
+    // The checkers: the findings over a whole text (none when no checker answers). Empty: the
+    // platform's spell checker.
+    std::function<std::vector<InlineFinding>(const std::string& text)> checkers;
+
+    // Forgets every mark, fix and typed range (before the whole text is replaced).
+    Q_INVOKABLE void clearMarks();
+    // Asks for the findings of the text again, `findingsDelayMs` after the last call.
+    Q_INVOKABLE void refreshFindings();
+    // Replaces the whole text as the host's copy gives it: marks forgotten, caret at the end.
+    Q_INVOKABLE void replaceText(const QString& text);
+    // Gives every paragraph the line grid its content calls for (a blank line is lower).
+    Q_INVOKABLE void spaceParagraphs();
+
+    // What the view holds (tests and the page).
+    const std::vector<UTF16Range>& typedRanges() const { return typedRanges_; }
+    const std::vector<InlineFinding>& shownFindings() const { return shownFindings_; }
+    int findingCount() const { return int(shownFindings_.size()); }
+    const std::optional<std::pair<QString, std::vector<Fix>>>& lastFixes() const { return lastFixes_; }
+    int putBacks(const std::string& word) const;
+    // A findings refresh is waiting for its quiet time.
+    bool findingsPending() const { return findingsWork_.isActive(); }
+    // The road's view of this editor.
+    std::shared_ptr<PracticeEditor> road() const { return road_; }
+
+    // The mark card: opened by a click on a mark, closed by Escape, a key or a click elsewhere.
+    QVariantMap openMark() const;
+    Q_INVOKABLE bool openCard(const QString& id);
+    Q_INVOKABLE void closeMark();
+    // Replaces the open mark's words by one of its fixes.
+    Q_INVOKABLE void takeFix(int index);
+    // Ignores the open mark's words (of its kind) from now on.
+    Q_INVOKABLE void ignoreMark();
+
+    // Runs the findings now (the debounce's work).
+    void applyFindings();
+    // Applies automatically fixable findings that lie in typed text away from the caret.
+    bool applyFixes(const std::vector<InlineFinding>& findings, const QString& text);
+    // Draws these findings as the marks (those shown and inside the text).
+    void underline(const std::vector<InlineFinding>& findings);
+    // Replaces a range as an edit of the view itself; false when the range no longer fits.
+    bool replace(UTF16Range range, const QString& with);
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void modelChanged();
+    void findingsChanged();
+    void gridChanged();
+    void openMarkChanged();
+    // The text changed (the host keeps its copy).
+    void edited(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void textChanged();
+    void selectionChanged();
+
+private:
+    class Road;
+    friend class Road;
+
+    bool routeKey(QKeyEvent* event);
+    bool putBackFix(uint16_t code, KeyFlags flags);
+    void handOn(QEvent* event);
+    void attachDocument();
+    void contentsChange(int position, int removed, int added);
+    void invalidate();
+    std::set<std::string> declinedFixes() const;
+    QString currentText() const;
+    // Glyph boxes of a range, one a line, in this item's coordinates.
+    std::vector<QRectF> boxes(UTF16Range range) const;
+
+    QPointer<AppModel> model_;
+    QPointer<WritingMarks> marks_;
+    bool scratchpad_ = false;
+    double pitch_ = linePitch;
+    double blankPitch_ = blankLineHeight;
+    std::shared_ptr<PracticeEditor> road_;
+    QPointer<QTextDocument> document_;
+    QPointer<QQuickWindow> window_;
+    QString known_;  // the text as the last change left it
+
+    QTimer findingsWork_;
+    std::vector<InlineFinding> shownFindings_;
+    std::set<QString> justFixed_;
+    std::optional<std::pair<QString, std::vector<Fix>>> lastFixes_;
+    std::map<std::string, int> putBacks_;
+    bool applyingFixes_ = false;
+    std::vector<UTF16Range> typedRanges_;
+    bool handlingKey_ = false;
+    bool keyEdited_ = false;
+    bool keyMovedCaret_ = false;
+    bool typing_ = false;
+    bool restyling_ = false;
+    std::optional<InlineFinding> openMark_;
+    bool restyleQueued_ = false;
+};
+
+// Registers the view for QML as AmberMoxel.Write's PracticeTextView (once).
+void registerWriteTypes();
+
+}  // namespace moxel

@@ -1,0 +1,140 @@
+import QtQuick
+import AmberMoxel.Kit
+import AmberMoxel.Write
+
+// The scratchpad: the practice editor as a serif writing surface on paper, 38.88 points from one
+// line to the next, kept in step with the page's copy of the draft both ways.
+Flickable {
+    id: root
+    property var pageModel: null
+    readonly property alias editor: edit
+    readonly property alias textView: practice
+    // 30 points above the first line, plus half the leading of the line grid.
+    readonly property real topInset: 30 + Math.max(0, 38.88 - metrics.height) * 0.5
+
+    contentWidth: width
+    contentHeight: Math.max(height, edit.contentHeight + topInset + 20)
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    interactive: false
+
+    FontMetrics { id: metrics; font: edit.font }
+
+    TextEdit {
+        id: edit
+        objectName: "scratchpad"
+        width: root.width
+        height: Math.max(root.height, contentHeight + root.topInset)
+        topPadding: root.topInset
+        font: Kit.serif(24)
+        color: Colours.ink
+        selectionColor: Colours.editRing
+        selectedTextColor: Colours.ink
+        wrapMode: TextEdit.Wrap
+        textFormat: TextEdit.PlainText
+        selectByMouse: true
+        persistentSelection: false
+        cursorDelegate: Item {}
+        Accessible.name: "Scratchpad"
+        Accessible.role: Accessible.EditableText
+        Component.onCompleted: if (root.pageModel) {
+            text = root.pageModel.draft
+            practice.clearMarks()
+            practice.spaceParagraphs()
+            cursorPosition = length
+        }
+
+        PracticeTextView {
+            id: practice
+            objectName: "practice-view"
+            anchors.fill: parent
+            editor: edit
+            placeholder: "Start writing\u2026"
+            caretWidth: 2
+            model: root.pageModel ? root.pageModel.app : null
+            marks: root.pageModel ? root.pageModel.marks : null
+            scratchpad: true
+            onEdited: function (text) { if (root.pageModel) root.pageModel.draft = text }
+        }
+
+        onCursorRectangleChanged: {
+            // Keeps the caret's line in view while typing.
+            var bottom = cursorRectangle.y + cursorRectangle.height + 12
+            if (bottom > root.contentY + root.height) root.contentY = bottom - root.height
+            else if (cursorRectangle.y < root.contentY) root.contentY = Math.max(0, cursorRectangle.y - 12)
+        }
+    }
+
+    // The card of the mark that was clicked: what it is, its fixes, and Ignore.
+    Rectangle {
+        id: markCard
+        objectName: "mark-card"
+        readonly property var mark: practice.openMark
+        visible: mark.id !== undefined
+        x: Math.max(0, Math.min((mark.x || 0) - 12, root.width - width))
+        y: (mark.y || 0) + 6
+        z: 5
+        width: 300
+        height: cardColumn.implicitHeight + 24
+        radius: 12
+        color: Colours.raisedSolid
+        border.color: Colours.edgeAt(0.08, Colours.look)
+        Accessible.role: Accessible.Dialog
+        Accessible.name: mark.reason || ""
+        Column {
+            id: cardColumn
+            x: 12; y: 12
+            width: markCard.width - 24
+            spacing: 8
+            Text {
+                objectName: "mark-reason"
+                width: cardColumn.width
+                text: (markCard.mark.kind || "") + " \u00B7 " + (markCard.mark.reason || "")
+                font: Kit.systemFont(12.5)
+                color: Colours.ink2
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+            }
+            Flow {
+                width: cardColumn.width
+                spacing: 6
+                visible: (markCard.mark.fixes || []).length > 0
+                Repeater {
+                    model: markCard.mark.fixes || []
+                    Item {
+                        id: fixItem
+                        required property string modelData
+                        required property int index
+                        width: fixButton.implicitWidth
+                        height: fixButton.implicitHeight
+                        BrandButton {
+                            id: fixButton
+                            objectName: "mark-fix-" + fixItem.index
+                            text: fixItem.modelData
+                            kind: fixItem.index === 0 ? 0 : 1
+                            size: 3
+                            onClicked: practice.takeFix(fixItem.index)
+                        }
+                    }
+                }
+            }
+            MarginLink {
+                objectName: "mark-ignore"
+                title: "Ignore"
+                size: 12.5
+                onClicked: practice.ignoreMark()
+            }
+        }
+    }
+
+    Connections {
+        target: root.pageModel
+        function onDraftChanged() { practice.replaceText(root.pageModel.draft) }
+    }
+
+    WheelHandler {
+        onWheel: function (event) {
+            root.contentY = Math.max(0, Math.min(root.contentHeight - root.height, root.contentY - event.angleDelta.y / 2))
+        }
+    }
+}

@@ -1,0 +1,228 @@
+// The Home finder: the index it builds, how it ranks, completes and places what the writer types,
+// the examples for when nothing matches, and what choosing an entry does in a real app model.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "App/AppModel.h"
+#include "Home/HomeFind.h"
+#include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
+#include "support/QtTestApp.h"
+
+namespace moxel {
+namespace {
+
+using Kind = HomeFind::Entry::Kind;
+
+HomeFind::Sources sources() {
+    HomeFind::Sources s;
+    s.hasOwnTemplates = true;
+    s.templates = {{"t-thanks", "thanks", "Thank you note", 2}, {"t-addr", "addr", "Home address", 9},
+                   {"t-sig", "sig", std::nullopt, 0}};
+    s.sections = {SettingsSection::status, SettingsSection::suggestions, SettingsSection::keyboard,
+                  SettingsSection::privacy, SettingsSection::general};
+    s.extensions = {{"ext.shorten", "Shorten"}, {"ext.tone", "Tone fixer"}, {"ext.shorten", "Shorten (library)"}};
+    s.phrasebooks = {"Legal", "Medical", "Legal"};
+    s.apps = {"Keyboard Maestro", "TextEdit", "TextEdit"};
+    return s;
+}
+
+std::vector<std::string> titles(const std::vector<HomeFind::Entry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries) out.push_back(e.title);
+    return out;
+}
+
+TEST(HomeFind, TheIndexHoldsEveryKindOnceInItsOrder) {
+    HomeFind find = HomeFind::build(sources());
+    const auto& e = find.entries();
+    ASSERT_GE(e.size(), 5u);
+    EXPECT_EQ(titles({e.begin(), e.begin() + 5}),
+              (std::vector<std::string>{"apps where Moxel suggests", "new template", "export templates for iPhone and iPad",
+                                        "change a key", "choose a model"}));
+    // A template gives its trigger and, when it has one, its title, both with its uses.
+    auto thanks = std::count_if(e.begin(), e.end(), [](const auto& x) { return x.shortcut == std::optional<std::string>("thanks"); });
+    EXPECT_EQ(thanks, 2);
+    auto sig = std::count_if(e.begin(), e.end(), [](const auto& x) { return x.shortcut == std::optional<std::string>("sig"); });
+    EXPECT_EQ(sig, 1);
+    // One extension per identifier, the installed name first; phrasebooks and apps once each.
+    auto count = [&](const std::string& title) { return std::count_if(e.begin(), e.end(), [&](const auto& x) { return x.title == title; }); };
+    EXPECT_EQ(count("Shorten"), 1);
+    EXPECT_EQ(count("Shorten (library)"), 0);
+    EXPECT_EQ(count("Legal"), 1);
+    EXPECT_EQ(count("TextEdit"), 1);
+    // Without own templates there is nothing to export; with a company, sharing comes first.
+    auto s = sources();
+    s.hasOwnTemplates = false;
+    s.sharing = std::make_pair(std::string("Acme"), Destination{MainTab::templates, std::nullopt, std::nullopt, TemplatesRoute{}});
+    HomeFind other = HomeFind::build(s);
+    EXPECT_EQ(other.entries().front().title, "share a template with Acme");
+    EXPECT_EQ(std::count_if(other.entries().begin(), other.entries().end(),
+                            [](const auto& x) { return x.title == "export templates for iPhone and iPad"; }),
+              0);
+}
+
+TEST(HomeFind, NormalisingDropsLeadingSpacesSemicolonsAndSlashes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"  ;/key", "key"}, {"key ", "key "}, {" ;; / ", ""}, {"", ""}, {"a;b", "a;b"}, {"\u00A0key", "key"},
+    };
+    for (const auto& [raw, normal] : cases) EXPECT_EQ(HomeFind::normalized(raw), normal) << raw;
+    HomeFind find = HomeFind::build(sources());
+    EXPECT_EQ(titles(find.ranked("  ;/key")), titles(find.ranked("key")));
+    EXPECT_TRUE(find.ranked(" ;/ ").empty());
+}
+
+TEST(HomeFind, ScoresPrefixThenWordThenAnywhere) {
+    const std::tuple<const char*, const char*, int> cases[] = {
+        {"Keyboard", "key", 3}, {"Change a key", "key", 2}, {"Monkeys", "key", 1}, {"Tone", "key", 0},
+        {"Caf\u00E9 notes", "CAFE", 3}, {"don\u2019t stop", "don't", 3}, {"don\u2019t stop", "sto", 2}, {"don\u2019t stop", "t st", 1},
+        {"Anything", "", 0},
+    };
+    for (const auto& [title, query, score] : cases) EXPECT_EQ(HomeFind::match(title, query), score) << title << " / " << query;
+}
+
+TEST(HomeFind, RanksByScoreKindUseLengthAndName) {
+    HomeFind::Sources s;
+    s.templates = {{"a", "keynote", std::nullopt, 1}, {"b", "keys", std::nullopt, 5}, {"c", "keyring", std::nullopt, 5}};
+    s.sections = {SettingsSection::keyboard};
+    s.apps = {"Keyboard Maestro", "Keychain"};
+    s.extensions = {{"x", "Key finder"}};
+    HomeFind find = HomeFind::build(s);
+    EXPECT_EQ(titles(find.ranked("key")),
+              (std::vector<std::string>{"keys", "keyring", "keynote", "Keyboard", "Key finder", "Keychain", "Keyboard Maestro",
+                                        "change a key"}))
+        << "templates (uses, then length) < the section < add-on < apps; word matches after";
+}
+
+TEST(HomeFind, TypingOnScoresOnlyTheEarlierMatchesAndAskingAgainRanksNothing) {
+    HomeFind find = HomeFind::build(sources());
+    HomeFind fresh = HomeFind::build(sources());
+    const auto all = find.entries().size();
+    find.ranked("k");
+    EXPECT_EQ(find.lastScored(), all);
+    const auto afterK = find.ranked("k").size();  // asked again: nothing ranked
+    EXPECT_EQ(find.rankings(), 1);
+    find.ranked("ke");
+    EXPECT_EQ(find.lastScored(), afterK);
+    auto key = find.ranked("key");
+    EXPECT_LT(find.lastScored(), all);
+    find.ranked("ke");  // going back scores every entry again
+    EXPECT_EQ(find.lastScored(), all);
+    EXPECT_EQ(titles(key), titles(fresh.ranked("key")));
+    // best then results for one text rank once; another text ranks again.
+    const int before = find.rankings();
+    find.best("Sec");
+    find.results("Sec");
+    EXPECT_EQ(find.rankings(), before + 1);
+    find.results("sec");
+    EXPECT_EQ(find.rankings(), before + 2);
+}
+
+TEST(HomeFind, GuessCompletesTheFirstPrefixMatchInItsOwnCase) {
+    HomeFind find = HomeFind::build(sources());
+    struct Case {
+        const char* typed;
+        std::optional<std::string> guess;
+    } cases[] = {
+        {"sec", std::string("urity & Privacy")},
+        {"gen", std::string("eral")},
+        {"keyboard", std::nullopt},  // the section itself, whole
+        {"  ;tex", std::string("tEdit")},
+        {"", std::nullopt},
+        {"zzz", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(find.guess(c.typed), c.guess) << c.typed;
+    HomeFind::Entry security{"Security & Privacy", Kind::setting, HomeFind::Target::newTemplate()};
+    EXPECT_EQ(HomeFind::guess(security, "sec"), std::optional<std::string>("urity & Privacy"));
+    EXPECT_EQ(HomeFind::guess(security, "Security & Privacy"), std::nullopt);
+}
+
+TEST(HomeFind, ResultsSayWhereEachLivesAndListATemplateOnce) {
+    HomeFind find = HomeFind::build(sources());
+    auto than = find.results("than");
+    ASSERT_FALSE(than.empty());
+    EXPECT_EQ(than.front().entry.title, "thanks");  // the shorter of its two entries
+    EXPECT_EQ(than.front().place, "");
+    EXPECT_EQ(std::count_if(than.begin(), than.end(), [](const auto& r) { return r.entry.shortcut == std::optional<std::string>("thanks"); }), 1);
+    struct Case {
+        const char* query;
+        const char* title;
+        const char* place;
+    } cases[] = {
+        {"keyboard", "Keyboard", "Settings"},
+        {"emoji", "Emoji list", "Settings \u203A Keyboard"},
+        {"new templ", "new template", "Action"},
+        {"legal", "Legal", "Phrasebook"},
+        {"shorten", "Shorten", "Extension"},
+        {"textedit", "TextEdit", "App"},
+    };
+    for (const auto& c : cases) {
+        auto r = find.results(c.query);
+        ASSERT_FALSE(r.empty()) << c.query;
+        EXPECT_EQ(r.front().entry.title, c.title) << c.query;
+        EXPECT_EQ(r.front().place, c.place) << c.query;
+    }
+    // At most forty.
+    HomeFind::Sources many;
+    for (int i = 0; i < 55; ++i) many.apps.push_back("Writer " + std::to_string(i));
+    EXPECT_EQ(HomeFind::build(many).results("writer").size(), HomeFind::resultLimit);
+}
+
+TEST(HomeFind, HighlightsThePrefixTheWordOrTheFirstPlace) {
+    struct Case {
+        const char* title;
+        const char* query;
+        std::optional<std::pair<int, int>> range;
+    } cases[] = {
+        {"Keyboard", "key", std::pair{0, 3}},
+        {"Change a key", "KEY", std::pair{9, 3}},
+        {"Monkeys", "key", std::pair{3, 3}},
+        {"Caf\u00E9 notes", "cafe", std::pair{0, 4}},
+        {"\U0001F600 Keys", "keys", std::pair{3, 4}},  // UTF-16 units
+        {"don\u2019t stop", "don't", std::nullopt},  // matches, but apostrophes are not made alike here
+        {"Keyboard", " ", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HomeFind::matchedRange(c.title, c.query), c.range) << c.title << " / " << c.query;
+}
+
+TEST(HomeFind, SearchedAndExamplesFollowWhatTheIndexHolds) {
+    HomeFind find = HomeFind::build(sources());
+    EXPECT_EQ(find.searched(), (std::vector<std::string>{"templates", "Settings", "extensions", "apps"}));
+    EXPECT_EQ(titles(find.examples(3)), (std::vector<std::string>{"addr", "Keyboard", "Keyboard Maestro"}));
+    EXPECT_EQ(titles(find.examples(4)), (std::vector<std::string>{"addr", "Keyboard", "Keyboard Maestro", "Legal"}));
+    HomeFind::Sources bare;
+    bare.sections = {SettingsSection::status, SettingsSection::keyboard};
+    bare.phrasebooks = {"Legal"};
+    HomeFind onlyPhrases = HomeFind::build(bare);
+    EXPECT_EQ(onlyPhrases.searched(), (std::vector<std::string>{"Settings", "extensions"}));
+    EXPECT_EQ(titles(onlyPhrases.examples(3)), (std::vector<std::string>{"Keyboard", "Legal"}));
+}
+
+TEST(HomeFind, OpeningCarriesOutTheTargetInTheAppModel) {
+    testing::qtApp();
+    AppModelOptions options;
+    options.preferences = std::make_shared<MemoryPreferences>();
+    options.runningUnderTests = true;
+    addDesktopServices(options);
+    AppModel model(std::move(options));
+    HomeFind find = HomeFind::build(HomeFind::sourcesOf(model));
+    auto key = find.best("change a key");
+    ASSERT_TRUE(key);
+    HomeFind::open(key->target, model);
+    EXPECT_EQ(model.tab(), MainTab::settings);
+    EXPECT_EQ(model.settingsSection, std::optional(SettingsSection::keyboard));
+    std::set<std::string> ids;
+    for (int i = 0; i < 2; ++i) {
+        HomeFind::open(HomeFind::Target::newTemplate(), model);
+        ASSERT_TRUE(model.templateProposal);
+        EXPECT_EQ(model.tab(), MainTab::templates);
+        const std::string id = model.templateProposal->id;
+        EXPECT_EQ(id, QString::fromStdString(id).toLower().toStdString());
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 2u);
+}
+
+}  // namespace
+}  // namespace moxel

@@ -1,0 +1,333 @@
+// The Home tab's finder by keys, in the main window over a real app model offscreen: letters open
+// the card of results with the grey guess, arrows move the chosen row, Tab takes the guess,
+// Return opens the result's place, Escape closes the card and then clears the text; nothing found
+// offers examples. Its views load without a warning and pass qmllint.
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <chrono>
+#include <thread>
+
+#include "App/AppModel.h"
+#include "Home/HomePageModel.h"
+#include "Kit/KitAppearance.h"
+#include "support/ImageDifference.h"
+#include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
+#include "Shell/MainWindow.h"
+#include "kit/KitScene.h"
+#include "support/AppUnderTest.h"
+#include "support/OllamaStandIn.h"
+#include "support/SourceTree.h"
+#include "Write/PracticeTextView.h"
+
+namespace moxel {
+namespace {
+
+struct Rig {
+    std::unique_ptr<test::OllamaStandIn> ollama;
+    std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<MainWindow> window;
+    QQuickWindow* quick = nullptr;
+
+    // `pieces`: what a loopback model answers (none: no model source).
+    explicit Rig(std::vector<std::string> pieces = {}) {
+        kittest::kitApp();
+        store->set(PreferenceValue(true), "onboardingComplete");
+        store->set(PreferenceValue(std::string("home")), "mainTab");
+        if (!pieces.empty()) {
+            ollama = std::make_unique<test::OllamaStandIn>();
+            ollama->on(test::OllamaStandIn::tags,
+                       test::OllamaStandIn::models({test::OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
+            ollama->on(test::OllamaStandIn::chat, test::continuingChat(pieces));
+            ollama->on(test::OllamaStandIn::compatible, test::OllamaStandIn::compatibleReply(pieces));
+            store->set(PreferenceValue(std::string("ollama")), "inferenceSource");
+            store->set(PreferenceValue(ollama->base()), "ollamaAddress");
+            store->set(PreferenceValue(std::string("moxel-writer:1b")), "model");
+        }
+        AppModelOptions options;
+        options.preferences = store;
+        options.runningUnderTests = true;
+        addDesktopServices(options);
+        model = std::make_unique<AppModel>(std::move(options));
+        if (ollama) model->inference().configure();
+        window = std::make_unique<MainWindow>(*model);
+        window->open();
+        quick = qobject_cast<QQuickWindow*>(window->window());
+        kittest::settle(10);
+        if (auto* e = editor()) e->forceActiveFocus();
+    }
+    ~Rig() {
+        model->inference().stop();
+        window.reset();
+        model.reset();
+    }
+    QQuickItem* item(const QString& name) const { return quick ? kittest::Scene::find(quick->contentItem(), name) : nullptr; }
+    QQuickItem* editor() const {
+        QQuickItem* field = item("find-field");
+        return field ? field->property("editor").value<QQuickItem*>() : nullptr;
+    }
+    HomePageModel* page() const {
+        QQuickItem* field = item("find-field");
+        return field ? qobject_cast<HomePageModel*>(field->parentItem()->parentItem()->parentItem()->property("pageModel").value<QObject*>())
+                     : nullptr;
+    }
+    QString text() const { return editor() ? editor()->property("text").toString() : QString(); }
+    bool cardShown() const {
+        QQuickItem* card = item("find-card");
+        return card && card->isVisible();
+    }
+    void key(int qtKey, const QString& characters = {}, QQuickItem* target = nullptr) {
+        QQuickItem* to = target ? target : editor();
+        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, characters);
+        QCoreApplication::sendEvent(to, &press);
+        // A key that opened another tab took the field away.
+        if (QQuickItem* still = target ? target : editor()) {
+            QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, characters);
+            QCoreApplication::sendEvent(still, &release);
+        }
+        kittest::settle(3);
+    }
+    void type(const QString& text, QQuickItem* target = nullptr) {
+        for (QChar c : text) key(c == ' ' ? int(Qt::Key_Space) : int(c.toUpper().unicode()), QString(c), target);
+    }
+};
+
+TEST(HomePage, TheFinderByKeys) {
+    Rig rig;
+    ASSERT_TRUE(rig.editor()) << "the finder field is not on the Home tab";
+    EXPECT_FALSE(rig.cardShown());
+    rig.type("key");
+    EXPECT_TRUE(rig.cardShown());
+    HomePageModel* page = rig.page();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->guess(), "board");
+    EXPECT_TRUE(rig.item("find-tab")->isVisible());
+    ASSERT_GE(page->results().size(), 2);
+    EXPECT_EQ(page->results()[0].toMap()["title"].toString(), "Keyboard");
+    EXPECT_EQ(page->results()[0].toMap()["rich"].toString(), "<b>Key</b>board");
+    // Arrows move the chosen row and stop at the ends.
+    rig.key(Qt::Key_Down);
+    EXPECT_EQ(page->chosen(), 1);
+    rig.key(Qt::Key_Up);
+    rig.key(Qt::Key_Up);
+    EXPECT_EQ(page->chosen(), 0);
+    // Tab takes the guess (the typed letters stay as typed).
+    rig.key(Qt::Key_Tab, "\t");
+    EXPECT_EQ(rig.text(), "keyboard");
+    EXPECT_EQ(page->query(), "keyboard");
+    // Escape closes the card and keeps the text; again, it clears the text. Through the window,
+    // as the keyboard delivers it.
+    auto escape = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(rig.quick, &press);
+        kittest::settle(3);
+    };
+    escape();
+    EXPECT_FALSE(rig.cardShown());
+    EXPECT_EQ(rig.text(), "keyboard");
+    EXPECT_TRUE(rig.quick->isVisible());
+    escape();
+    EXPECT_EQ(rig.text(), "");
+    EXPECT_TRUE(rig.quick->isVisible());
+    // In the empty field Escape goes on to the window, which closes on it.
+    {
+        escape();
+        EXPECT_FALSE(rig.quick->isVisible());
+        rig.window->open();
+        kittest::settle(5);
+        rig.editor()->forceActiveFocus();
+    }
+    // Return opens the chosen result's place and empties the field.
+    rig.type("emoji");
+    ASSERT_TRUE(rig.cardShown());
+    EXPECT_EQ(page->results()[0].toMap()["place"].toString(), "Settings \u203A Keyboard");
+    rig.key(Qt::Key_Return, "\r");
+    EXPECT_EQ(rig.model->tab(), MainTab::settings);
+    EXPECT_EQ(rig.model->settingsSection, std::optional(SettingsSection::keyboard));
+    EXPECT_EQ(page->query(), "");
+}
+
+TEST(HomePage, TheHeadlineAndTheNextStepFollowTheState) {
+    Rig rig;
+    QQuickItem* title = rig.item("headline-title");
+    ASSERT_TRUE(title);
+    // A fresh store has no model: the page says so and its button opens the Model page.
+    EXPECT_EQ(title->property("text").toString(), "Almost there.");
+    QQuickItem* next = rig.item("next-step");
+    ASSERT_TRUE(next && next->isVisible());
+    EXPECT_EQ(next->property("text").toString(), "Choose a model");
+    QMetaObject::invokeMethod(next, "clicked");
+    EXPECT_EQ(rig.model->tab(), MainTab::addOns);
+    rig.model->setTab(MainTab::home);
+    kittest::settle(5);
+    rig.model->setPaused(true);
+    kittest::settle(3);
+    EXPECT_EQ(rig.item("headline-title")->property("text").toString(), "Taking a break.");
+    EXPECT_EQ(rig.item("headline-detail")->property("text").toString(), "Suggestions are off everywhere.");
+    EXPECT_FALSE(rig.item("next-step")->isVisible());
+    EXPECT_TRUE(rig.item("home-privacy")->property("text").toString().endsWith("and nothing you write leaves it."));
+}
+
+TEST(HomePage, NothingFoundOffersExamples) {
+    Rig rig;
+    ASSERT_TRUE(rig.editor());
+    rig.type("zqx");
+    ASSERT_TRUE(rig.cardShown());
+    EXPECT_TRUE(rig.item("find-nothing")->isVisible());
+    EXPECT_EQ(rig.item("find-nothing-title")->property("text").toString(), "Nothing called \u201Czqx\u201D");
+    EXPECT_EQ(rig.item("find-searched")->property("text").toString(), "Find searches Settings.");
+    HomePageModel* page = rig.page();
+    ASSERT_TRUE(page);
+    ASSERT_GE(page->examples().size(), 1);
+    EXPECT_EQ(page->examples()[0].toMap()["title"].toString(), "Keyboard");
+    page->tryExample(0);
+    EXPECT_EQ(rig.text(), "Keyboard");
+    EXPECT_TRUE(rig.item("find-rows")->isVisible());
+}
+
+TEST(HomePage, TryItGrowsFromTwoToFiveLinesOnItsGrid) {
+    Rig rig;
+    QQuickItem* box = rig.item("try-it-box");
+    ASSERT_TRUE(box);
+    QQuickItem* field = box->childItems().size() > 1 ? box->childItems()[1] : nullptr;
+    ASSERT_TRUE(field);
+    auto* view = qobject_cast<PracticeTextView*>(rig.item("try-it"));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->placeholder(), "Start a sentence, and Moxel finishes it.");
+    EXPECT_DOUBLE_EQ(field->implicitHeight(), 2 * 27.125);  // empty: two lines
+    QQuickItem* edit = rig.item("try-it-editor");
+    edit->forceActiveFocus();
+    rig.type("one", edit);
+    rig.key(Qt::Key_Return, "\r", edit);
+    rig.type("two", edit);
+    rig.key(Qt::Key_Return, "\r", edit);
+    rig.type("three", edit);
+    kittest::settle(5);
+    EXPECT_DOUBLE_EQ(field->implicitHeight(), 3 * 27.125);
+    for (int i = 0; i < 4; ++i) {
+        rig.key(Qt::Key_Return, "\r", edit);
+        rig.type("more", edit);
+    }
+    kittest::settle(5);
+    EXPECT_DOUBLE_EQ(field->implicitHeight(), 5 * 27.125);  // seven lines: five shown
+    EXPECT_TRUE(rig.page()->property("trying").toString().startsWith("one\ntwo\nthree"));
+}
+
+TEST(HomePage, TryItTakesTheModelsGreySuggestionWithTab) {
+    Rig rig({" lovely", " spring", " flowers."});
+    auto* view = qobject_cast<PracticeTextView*>(rig.item("try-it"));
+    ASSERT_TRUE(view);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!rig.model->inference().ready() && std::chrono::steady_clock::now() < deadline) kittest::settle(2);
+    ASSERT_TRUE(rig.model->inference().ready());
+    QQuickItem* edit = rig.item("try-it-editor");
+    edit->forceActiveFocus();
+    rig.type("What a", edit);
+    while (!view->hasGuess() && std::chrono::steady_clock::now() < deadline) {
+        kittest::settle(2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(view->hasGuess());
+    rig.key(Qt::Key_Tab, "\t", edit);
+    while (!edit->property("text").toString().startsWith("What a lovely") && std::chrono::steady_clock::now() < deadline)
+        kittest::settle(2);
+    EXPECT_EQ(edit->property("text").toString(), "What a lovely");
+}
+
+TEST(HomePage, FoundAndSpokenTexts) {
+    EXPECT_EQ(HomePageModel::foundText(39), "39 found");
+    EXPECT_EQ(HomePageModel::foundText(40), "40+ found");
+    EXPECT_EQ(HomePageModel::phrase({}), "");
+    EXPECT_EQ(HomePageModel::phrase({"apps"}), "apps");
+    EXPECT_EQ(HomePageModel::phrase({"templates", "Settings", "extensions", "apps"}),
+              "your templates, Settings, extensions and apps");
+    HomeFind::Result keyboard{{"Keyboard", HomeFind::Entry::Kind::setting,
+                               HomeFind::Target::go({MainTab::settings, SettingsSection::keyboard, std::nullopt, std::nullopt})},
+                              "Settings"};
+    EXPECT_EQ(HomePageModel::spoken(keyboard, ";"), "Keyboard, Settings");
+    EXPECT_EQ(HomePageModel::symbolOf(keyboard), "keyboard");
+    HomeFind::Result thanks{{"thanks", HomeFind::Entry::Kind::templateEntry, HomeFind::Target::newTemplate(), 0,
+                             "thanks", "Thank you note"},
+                            ""};
+    EXPECT_EQ(HomePageModel::spoken(thanks, ";"), "Thank you note, shortcut ;thanks");
+}
+
+TEST(HomePage, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
+    kittest::Messages messages;
+    {
+        Rig rig;
+        rig.type("key");
+        rig.type("zzz");
+    }
+    QStringList views;
+    for (const QString& m : messages.all())
+        if (m.contains("/Home/qml/")) views << m;
+    EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
+
+    QString lint = MOXEL_QMLLINT;
+    if (!QFile::exists(lint)) GTEST_SKIP() << "qmllint is not installed";
+    QStringList files;
+    QDirIterator it(QString::fromStdString(moxel::test::sourceDir()) + "/AmberMoxel/Home/qml", {"*.qml"}, QDir::Files);
+    while (it.hasNext()) files << it.next();
+    ASSERT_GE(files.size(), 2);
+    QStringList args{"--import", "disable", "--type", "disable", "--unqualified", "disable",
+                     "--property", "disable", "--compiler", "disable", "--alias", "disable"};
+    QProcess process;
+    process.start(lint, args + files);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString()
+                                     << process.readAllStandardError().toStdString();
+}
+
+// The page, the finder with its results and with nothing found, light and dark, against the reviewed
+// pictures (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
+TEST(HomeLook, TheFinderLooksAsReviewed) {
+    const bool update = qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1;
+    for (bool dark : {false, true}) {
+        DesktopLook look;
+        look.dark = dark;
+        look.reduceMotion = true;
+        KitAppearance::shared().setDesktop(look);
+        Rig rig;
+        ASSERT_TRUE(rig.editor());
+        rig.quick->resize(1100, 720);
+        std::vector<std::pair<QString, QImage>> shots;
+        // The detail repeats the inference center's status, whose check runs on its own time.
+        rig.item("headline-detail")->setProperty("text", QStringLiteral("Choose a model to start."));
+        kittest::settle(20);
+        shots.emplace_back(QString("home-%1.png").arg(dark ? "dark" : "light"),
+                           rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
+        rig.type("key");
+        kittest::settle(20);
+        shots.emplace_back(QString("finder-results-%1.png").arg(dark ? "dark" : "light"),
+                           rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
+        rig.type("zz");
+        kittest::settle(20);
+        shots.emplace_back(QString("finder-nothing-%1.png").arg(dark ? "dark" : "light"),
+                           rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
+        for (const auto& [file, shot] : shots) {
+            const QString path = QString(MOXEL_HOME_REFERENCES) + "/" + file;
+            if (update) {
+                ASSERT_TRUE(shot.save(path)) << path.toStdString();
+                continue;
+            }
+            QImage reference(path);
+            ASSERT_FALSE(reference.isNull()) << "no reference image " << path.toStdString();
+            double share = testing::differing(shot, reference.convertToFormat(QImage::Format_RGB32), 24);
+            if (share > 0.01) shot.save(QString(::testing::TempDir().c_str()) + "/" + file);
+            EXPECT_LE(share, 0.01) << file.toStdString() << ": " << share * 100
+                                   << "% of the pixels differ; this run's picture is in " << ::testing::TempDir();
+        }
+    }
+    DesktopLook plain;
+    KitAppearance::shared().setDesktop(plain);
+}
+
+}  // namespace
+}  // namespace moxel

@@ -1,0 +1,125 @@
+// The Home tab's sentences: the headline and next step for every state, where typed text goes,
+// the company's team packs in words (numbers spelled out, dates told relative to now, the locale
+// pinned), and the applications met.
+#include <gtest/gtest.h>
+
+#include "AppRecords/AppRecords.h"
+#include "Home/HomeTexts.h"
+#include "Platform/MemoryPreferences.h"
+
+namespace moxel {
+namespace {
+
+using Status = MoxelStatus;
+using Need = AccessNeed;
+
+TEST(HomeTexts, TheHeadlineSaysTheStateAndWhatIsMissing) {
+    HomeTexts::HeadlineFacts facts{"Quenta", std::string("Quenta Small"), "Choose a model to start"};
+    struct Case {
+        Status status;
+        std::optional<Need> need;
+        const char* title;
+        const char* detail;
+    } cases[] = {
+        {Status::ready, std::nullopt, "Ready when you are.", "Suggesting in all your apps."},
+        {Status::loading, std::nullopt, "Almost there.", "Quenta is getting ready."},
+        {Status::downloading, std::nullopt, "Almost there.", "Quenta Small is downloading. Suggestions start once it\u2019s here."},
+        {Status::noModel, std::nullopt, "Almost there.", "Choose a model to start."},
+        {Status::checking, std::nullopt, "Almost there.", "Checking access to your apps."},
+        {Status::noAccess, std::nullopt, "Almost there.", "Allow Accessibility to suggest in your apps."},
+        {Status::noAccess, Need::reopenForKeyboard, "Almost there.", "Reopen Amber Moxel so it can connect to your keyboard."},
+        {Status::noAccess, Need::allowScreenRecording, "Almost there.", "Allow Screen Recording so suggestions line up with your text."},
+        {Status::noScreen, std::nullopt, "Almost there.", "Allow Screen Recording so suggestions line up with your text."},
+        {Status::noScreen, Need::allowAccessibility, "Almost there.", "Allow Accessibility to suggest in your apps."},
+        {Status::noScreen, Need::reopenForScreenRecording, "Almost there.", "Reopen Amber Moxel to start using Screen Recording."},
+        {Status::paused, std::nullopt, "Taking a break.", "Suggestions are off everywhere."},
+    };
+    for (const auto& c : cases) {
+        auto h = HomeTexts::headline(c.status, c.need, facts);
+        EXPECT_EQ(h.title, c.title) << rawValue(c.status);
+        EXPECT_EQ(h.detail, c.detail) << rawValue(c.status);
+    }
+    // A status line that already ends a sentence is kept; no model downloading: "On this Mac".
+    EXPECT_EQ(HomeTexts::headline(Status::noModel, std::nullopt, {"", std::nullopt, "Ollama isn\u2019t running\u2026"}).detail,
+              "Ollama isn\u2019t running\u2026");
+    EXPECT_EQ(HomeTexts::headline(Status::downloading, std::nullopt, {"", std::nullopt, ""}).detail,
+              "On this Mac is downloading. Suggestions start once it\u2019s here.");
+}
+
+TEST(HomeTexts, OneButtonForTheNextStep) {
+    struct Case {
+        Status status;
+        std::optional<Need> need;
+        const char* label;  // "" none
+        std::optional<MainTab> tab;
+    } cases[] = {
+        {Status::ready, std::nullopt, "", std::nullopt},
+        {Status::paused, Need::allowAccessibility, "", std::nullopt},
+        {Status::noModel, std::nullopt, "Choose a model", MainTab::addOns},
+        {Status::noAccess, std::nullopt, "Allow Accessibility", MainTab::settings},
+        {Status::noScreen, std::nullopt, "Allow Screen Recording", MainTab::settings},
+        {Status::noAccess, Need::reopenForKeyboard, "Reopen Amber Moxel", std::nullopt},
+        {Status::noScreen, Need::reopenForScreenRecording, "Reopen Amber Moxel", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto n = HomeTexts::next(c.status, c.need);
+        EXPECT_EQ(n ? n->label : "", c.label) << rawValue(c.status);
+        if (n) EXPECT_EQ(n->destination ? std::optional(n->destination->tab) : std::nullopt, c.tab) << rawValue(c.status);
+    }
+}
+
+TEST(HomeTexts, WhereTypedTextGoes) {
+    EXPECT_EQ(HomeTexts::privacy(std::string("OpenAI"), false, "GPT"),
+              "OpenAI writes your suggestions. Text near your cursor is sent to it from the apps you allow.");
+    EXPECT_EQ(HomeTexts::privacy(std::nullopt, true, "llama3"),
+              "Ollama writes your suggestions here on this Mac, and nothing you write leaves it.");
+    EXPECT_EQ(HomeTexts::privacy(std::nullopt, false, "Quenta"),
+              "Quenta writes your suggestions here on this Mac, and nothing you write leaves it.");
+}
+
+TEST(HomeTexts, TeamPacksInWords) {
+    const double now = 1'797'336'000;
+    struct Case {
+        std::vector<std::string> packs;
+        std::optional<double> saved;
+        const char* locale;
+        const char* text;
+    } cases[] = {
+        {{}, now - 60, "en", "Acme has no team packs on this Mac yet. An admin adds them on the admin page."},
+        {{"Sales"}, std::nullopt, "en", "Acme\u2019s team pack, Sales, is on this Mac."},
+        {{"Sales", "Support"}, now - 2 * 3600 - 5, "en",
+         "Acme\u2019s two team packs, Sales and Support, are on this Mac. They were last updated 2 hours ago."},
+        {{"A", "B", "C"}, now - 3 * 86400, "en", "Acme\u2019s three team packs, A, B and C, are on this Mac. They were last updated 3 days ago."},
+        {{"A", "B", "C", "D", "E"}, std::nullopt, "en", "Acme\u2019s five team packs, A, B and 3 more, are on this Mac."},
+        {{"Sales"}, now - 60, "en", "Acme\u2019s team pack, Sales, is on this Mac. It was last updated 1 minute ago."},
+        {{"A", "B"}, std::nullopt, "de", "Acme\u2019s zwei team packs, A and B, are on this Mac."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HomeTexts::teamSummary("Acme", c.packs, c.saved, now, c.locale), c.text) << c.packs.size();
+    std::vector<std::string> twelve(12, "P");
+    EXPECT_NE(HomeTexts::teamSummary("Acme", twelve, std::nullopt, now, "en").find("Acme\u2019s 12 team packs"), std::string::npos);
+    // A date in the future counts as now.
+    auto future = HomeTexts::teamSummary("Acme", {"Sales"}, now + 7200, now, "en");
+    EXPECT_EQ(future.find("hours"), std::string::npos) << future;
+}
+
+TEST(HomeTexts, AppsMetOnFirstByNameThenOff) {
+    AppRecords records(std::make_shared<MemoryPreferences>(), nullptr, std::nullopt);
+    records.met("b.mail", "Mail");
+    records.met("b.ed10", "Editor 10");
+    records.met("b.ed9", "editor 9");
+    records.met("b.term", "Terminal");
+    records.setExcluded("b.term", true);
+    records.met("b.notes", "Notes");
+    auto rows = HomeTexts::apps(records, 4);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (HomeTexts::AppRow{"editor 9", true}));
+    EXPECT_EQ(rows[1], (HomeTexts::AppRow{"Editor 10", true}));
+    EXPECT_EQ(rows[2], (HomeTexts::AppRow{"Mail", true}));
+    EXPECT_EQ(rows[3], (HomeTexts::AppRow{"Notes", true}));
+    auto all = HomeTexts::apps(records, 10);
+    EXPECT_EQ(all.back(), (HomeTexts::AppRow{"Terminal", false}));
+}
+
+}  // namespace
+}  // namespace moxel

@@ -1,0 +1,306 @@
+// The scratchpad of the Write tab over a real app model: typed text followed across keys and
+// pastes, finished typos fixed and put back with Backspace, the marks reported to the margin's
+// notes, and the grey suggestion of a loopback model taken with Tab.
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+
+#include "Write/WritingMarks.h"
+#include "write/WriteRig.h"
+
+namespace moxel {
+namespace {
+
+using writetest::eventually;
+using writetest::Rig;
+
+// A checker that marks every "teh" (and "recieve") and may fix it.
+std::vector<InlineFinding> tehChecker(const std::string& text) {
+    std::vector<InlineFinding> out;
+    QString t = QString::fromStdString(text);
+    for (const auto& [wrong, right] : {std::pair<QString, std::string>{"teh", "the"}, {"recieve", "receive"}}) {
+        for (int at = t.indexOf(wrong); at >= 0; at = t.indexOf(wrong, at + 1))
+            out.push_back(InlineFinding::make(InlineFinding::Kind::spelling, at, at + wrong.size(), "Misspelt.", {right},
+                                              std::nullopt, true, true, std::nullopt));
+    }
+    return out;
+}
+
+struct CheckedRig : Rig {
+    CheckedRig() {
+        if (view()) view()->checkers = tehChecker;
+    }
+    // The findings of the text as it stands have been applied.
+    bool settled() {
+        return eventually([&] { return !findingsPending(); }, std::chrono::seconds(5));
+    }
+    bool findingsPending() { return view()->findingsPending(); }
+};
+
+TEST(PracticeEditor, AFinishedTypoIsFixedAndBackspacePutsTheTypedWordBack) {
+    CheckedRig rig;
+    ASSERT_TRUE(rig.view());
+    rig.type("I saw teh ");
+    ASSERT_TRUE(eventually([&] { return rig.text() == "I saw the "; })) << rig.text().toStdString();
+    EXPECT_EQ(rig.model->practiceDraft(), "I saw the ");
+    EXPECT_EQ(rig.caret(), 10);
+    rig.backspace();
+    EXPECT_EQ(rig.text(), "I saw teh ");
+    EXPECT_EQ(rig.caret(), 10);  // nothing else deleted
+    EXPECT_EQ(rig.view()->putBacks("teh"), 1);
+    // The put-back word is a mark now, not fixed again while it was put back once only by the
+    // next fix: typing on leaves the text as the writer has it until the next finished word.
+    ASSERT_TRUE(rig.settled());
+    EXPECT_EQ(rig.text(), "I saw teh ");
+}
+
+TEST(PracticeEditor, AWordPutBackTwiceIsNeverFixedAgain) {
+    CheckedRig rig;
+    rig.type("teh ");
+    ASSERT_TRUE(eventually([&] { return rig.text() == "the "; }));
+    rig.backspace();
+    ASSERT_EQ(rig.text(), "teh ");
+    rig.type("and teh ");
+    ASSERT_TRUE(eventually([&] { return rig.text() == "teh and the "; })) << rig.text().toStdString();
+    rig.backspace();
+    ASSERT_EQ(rig.text(), "teh and teh ");
+    EXPECT_EQ(rig.view()->putBacks("teh"), 2);
+    rig.type("so teh ");
+    ASSERT_TRUE(rig.settled());
+    EXPECT_EQ(rig.text(), "teh and teh so teh ");
+    EXPECT_EQ(rig.view()->findingCount(), 3);  // marked, never fixed
+}
+
+TEST(PracticeEditor, OnlyTheBackspaceRightAfterAFixPutsItBack) {
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> between;
+        QString after;
+    } cases[] = {
+        {"another key first", [](Rig& r) { r.type("x"); }, "the"},
+        {"a selection", [](Rig& r) { QMetaObject::invokeMethod(r.editor(), "select", Q_ARG(int, 0), Q_ARG(int, 2)); },
+         "e "},
+        {"with a modifier", [](Rig&) {}, "the"},
+    };
+    for (const auto& c : cases) {
+        CheckedRig rig;
+        rig.type("teh ");
+        ASSERT_TRUE(eventually([&] { return rig.text() == "the "; })) << c.name;
+        c.between(rig);
+        if (std::string(c.name) == "with a modifier") rig.key(Qt::Key_Backspace, QString(QChar(0x08)), Qt::ShiftModifier);
+        else rig.backspace();
+        EXPECT_TRUE(rig.text().startsWith(c.after)) << c.name << ": " << rig.text().toStdString();
+        EXPECT_EQ(rig.view()->putBacks("teh"), 0) << c.name;
+    }
+}
+
+TEST(PracticeEditor, PastedTextIsMarkedButNeverFixed) {
+    CheckedRig rig;
+    rig.paste("I recieve teh post ");
+    ASSERT_TRUE(rig.settled());
+    EXPECT_EQ(rig.text(), "I recieve teh post ");
+    EXPECT_EQ(rig.view()->findingCount(), 2);
+    EXPECT_TRUE(rig.view()->typedRanges().empty());
+    // The same words typed key by key are fixed once finished.
+    rig.type("teh ");
+    ASSERT_TRUE(eventually([&] { return rig.text() == "I recieve teh post the "; })) << rig.text().toStdString();
+}
+
+TEST(PracticeEditor, TheWordHoldingTheCaretWaitsUntilTheCaretLeaves) {
+    CheckedRig rig;
+    rig.type("teh");
+    ASSERT_TRUE(rig.settled());
+    EXPECT_EQ(rig.text(), "teh");
+    EXPECT_EQ(rig.view()->findingCount(), 1);  // marked meanwhile
+    rig.type(".");
+    ASSERT_TRUE(eventually([&] { return rig.text() == "the."; })) << rig.text().toStdString();
+}
+
+TEST(PracticeEditor, TypedRangesFollowKeysPastesAndDeletions) {
+    Rig rig;
+    rig.type("ab");
+    rig.paste("XYZ");
+    rig.type("c");
+    EXPECT_EQ(rig.text(), "abXYZc");
+    EXPECT_EQ(rig.view()->typedRanges(), (std::vector<UTF16Range>{{0, 2}, {5, 1}}));
+    rig.backspace();
+    rig.backspace();
+    EXPECT_EQ(rig.view()->typedRanges(), (std::vector<UTF16Range>{{0, 2}}));
+    rig.type("\nd");
+    EXPECT_EQ(rig.text(), "abXY\nd");
+    EXPECT_EQ(rig.view()->typedRanges(), (std::vector<UTF16Range>{{0, 2}, {4, 2}}));
+}
+
+TEST(PracticeEditor, AKeyTypingThreeUnitsAtOnceIsNotTyped) {
+    Rig rig;
+    rig.type("ab");
+    rig.key(Qt::Key_unknown, QStringLiteral("xyz"));  // an input method's word, say
+    rig.type("c");
+    EXPECT_EQ(rig.text(), "abxyzc");
+    EXPECT_EQ(rig.view()->typedRanges(), (std::vector<UTF16Range>{{0, 2}, {5, 1}}));
+}
+
+TEST(PracticeEditor, TabTypesNoTabAndEscapeNeverReachesTheText) {
+    Rig rig;
+    rig.type("one");
+    rig.tab();
+    rig.key(Qt::Key_Backtab, QString(), Qt::ShiftModifier);
+    rig.key(Qt::Key_Escape);
+    EXPECT_EQ(rig.text(), "one");
+    // Through the window, as the keyboard delivers it: the window stays open.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.quick, &press);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(rig.quick->isVisible());
+    EXPECT_EQ(rig.text(), "one");
+}
+
+TEST(PracticeEditor, MarksReachTheMarginsNotesAndFollowTheirWords) {
+    CheckedRig rig;
+    auto* marks = qobject_cast<WritingMarks*>(rig.view()->marksObject());
+    ASSERT_TRUE(marks);
+    rig.paste("so teh cat");
+    ASSERT_TRUE(rig.settled());
+    ASSERT_EQ(marks->notes().size(), 1u);
+    EXPECT_EQ(marks->notes()[0].words, "teh");
+    EXPECT_EQ(marks->notes()[0].id(), "spelling:3:6");
+    // Text typed before the mark moves it at once, before any new check.
+    rig.editor()->setProperty("cursorPosition", 0);
+    rig.type("Oh ");
+    ASSERT_EQ(marks->notes().size(), 1u);
+    EXPECT_EQ(marks->notes()[0].id(), "spelling:6:9");
+    // Taking the note from the margin applies its first fix.
+    marks->takeNote("spelling:6:9");
+    EXPECT_EQ(rig.text(), "Oh so the cat");
+    ASSERT_TRUE(rig.settled());
+    EXPECT_TRUE(marks->notes().empty());
+    // Clearing the page empties the scratchpad and the notes.
+    rig.view()->checkers = tehChecker;
+    rig.model->setPracticeDraft("");
+    EXPECT_EQ(rig.text(), "");
+    EXPECT_TRUE(marks->notes().empty());
+}
+
+// Presses the mouse on the character at a position of the scratchpad.
+void clickAt(Rig& rig, int position) {
+    QRectF r;
+    QMetaObject::invokeMethod(rig.editor(), "positionToRectangle", Q_RETURN_ARG(QRectF, r), Q_ARG(int, position));
+    const QPointF at(r.x() + 3, r.center().y());
+    QMouseEvent press(QEvent::MouseButtonPress, at, rig.editor()->mapToScene(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.editor(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, rig.editor()->mapToScene(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.editor(), &release);
+    kittest::settle();
+}
+
+TEST(PracticeEditor, AClickOnAMarkOpensItsCard) {
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> act;
+        QString text;         // the scratchpad afterwards
+        bool stillMarked;     // "teh" is still a mark
+    } cases[] = {
+        {"Return takes the first fix", [](Rig& r) { r.key(Qt::Key_Return, "\r"); }, "so the cat", false},
+        {"a fix button", [](Rig& r) { r.view()->takeFix(0); }, "so the cat", false},
+        {"Escape closes it", [](Rig& r) { r.key(Qt::Key_Escape); }, "so teh cat", true},
+        {"Ignore", [](Rig& r) { r.view()->ignoreMark(); }, "so teh cat", false},
+    };
+    for (const auto& c : cases) {
+        CheckedRig rig;
+        rig.paste("so teh cat");
+        ASSERT_TRUE(rig.settled()) << c.name;
+        clickAt(rig, 4);
+        QVariantMap card = rig.view()->openMark();
+        ASSERT_EQ(card.value("id").toString(), "spelling:3:6") << c.name;
+        EXPECT_EQ(card.value("words").toString(), "teh");
+        EXPECT_EQ(card.value("reason").toString(), QString::fromUtf8("Misspelt. Did you mean \u201Cthe\u201D?"));
+        EXPECT_TRUE(rig.item("mark-card")->isVisible());
+        c.act(rig);
+        EXPECT_TRUE(rig.view()->openMark().isEmpty()) << c.name;
+        EXPECT_EQ(rig.text(), c.text) << c.name;
+        ASSERT_TRUE(rig.settled());
+        EXPECT_EQ(rig.view()->findingCount() == 1, c.stillMarked) << c.name;
+    }
+    // A click away from every mark closes the card.
+    CheckedRig rig;
+    rig.paste("so teh cat");
+    ASSERT_TRUE(rig.settled());
+    clickAt(rig, 4);
+    ASSERT_FALSE(rig.view()->openMark().isEmpty());
+    clickAt(rig, 8);
+    EXPECT_TRUE(rig.view()->openMark().isEmpty());
+}
+
+TEST(PracticeEditor, IgnoredWordsAreNotMarked) {
+    CheckedRig rig;
+    auto* marks = qobject_cast<WritingMarks*>(rig.view()->marksObject());
+    marks->ignore(tehChecker("teh").front(), "TEH");
+    rig.paste("teh teh");
+    ASSERT_TRUE(rig.settled());
+    EXPECT_EQ(rig.view()->findingCount(), 0);
+}
+
+TEST(PracticeEditor, TheHostsDraftReplacesTheTextAndForgetsTypedRanges) {
+    Rig rig;
+    rig.type("abc");
+    ASSERT_EQ(rig.model->practiceDraft(), "abc");
+    rig.model->setPracticeDraft("Dear Sam,\nthanks");
+    EXPECT_EQ(rig.text(), "Dear Sam,\nthanks");
+    EXPECT_EQ(rig.caret(), 16);
+    EXPECT_TRUE(rig.view()->typedRanges().empty());
+}
+
+// The platform's own checker (hunspell with Debian's dictionaries) behind the scratchpad.
+TEST(PracticeEditor, TheSystemSpellCheckerMarksAndFixesTypedWords) {
+    Rig rig;
+    ASSERT_TRUE(rig.view());
+    rig.type("I will recieve ");
+    ASSERT_TRUE(eventually([&] { return !rig.view()->findingsPending() && rig.text() != "I will recieve "; },
+                           std::chrono::seconds(10)))
+        << "the misspelt word was not fixed: " << rig.text().toStdString();
+    EXPECT_EQ(rig.text(), "I will receive ");
+    rig.backspace();
+    EXPECT_EQ(rig.text(), "I will recieve ");
+    // Pasted, the same word is only marked.
+    rig.paste("and recieve ");
+    ASSERT_TRUE(eventually([&] { return !rig.view()->findingsPending(); }));
+    EXPECT_EQ(rig.text(), "I will recieve and recieve ");
+    EXPECT_GE(rig.view()->findingCount(), 1);
+}
+
+TEST(PracticeEditor, LinesFollowTheScratchpadsGrid) {
+    Rig rig;
+    rig.model->setPracticeDraft("one\ntwo\n\nthree");
+    kittest::settle();
+    auto top = [&](int position) {
+        QRectF r;
+        QMetaObject::invokeMethod(rig.editor(), "positionToRectangle", Q_RETURN_ARG(QRectF, r), Q_ARG(int, position));
+        return r.top();
+    };
+    EXPECT_NEAR(top(4) - top(0), PracticeTextView::linePitch, 0.05);  // "two" under "one"
+    // The empty line between them is lower.
+    EXPECT_NEAR(top(9) - top(4), PracticeTextView::linePitch + PracticeTextView::blankLineHeight, 0.05);
+    // Typing inside a paragraph keeps the grid.
+    rig.editor()->setProperty("cursorPosition", 3);
+    rig.type(" more");
+    kittest::settle();
+    EXPECT_NEAR(top(9) - top(0), PracticeTextView::linePitch, 0.05);
+}
+
+TEST(PracticeEditor, TheModelsGreySuggestionIsDrawnAndTakenWithTab) {
+    Rig rig({" lovely", " spring", " flowers."});
+    ASSERT_TRUE(eventually([&] { return rig.model->inference().ready(); })) << "the stand-in model never got ready";
+    rig.type("What a");
+    ASSERT_TRUE(eventually([&] { return rig.view()->hasGuess(); })) << "no grey suggestion was drawn";
+    EXPECT_TRUE(rig.view()->guessText().startsWith(" lovely")) << rig.view()->guessText().toStdString();
+    EXPECT_EQ(rig.text(), "What a");  // the guess is never part of the text
+    rig.tab();
+    ASSERT_TRUE(eventually([&] { return rig.text().startsWith("What a lovely"); })) << rig.text().toStdString();
+    EXPECT_EQ(rig.model->practiceDraft().rfind("What a lovely", 0), 0u);
+    EXPECT_FALSE(rig.text().contains('\t'));
+}
+
+}  // namespace
+}  // namespace moxel

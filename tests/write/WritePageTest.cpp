@@ -1,0 +1,321 @@
+// The Write page over a real app model: its views load without a warning and pass qmllint, the
+// heading, word count and buttons follow the draft, the margin tells readiness with its link and
+// lists what was noticed, the sharing link follows the company, and the page looks as reviewed.
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QImage>
+#include <QProcess>
+
+#include "Kit/KitAppearance.h"
+#include "Write/WritePageModel.h"
+#include "Write/WritingMarks.h"
+#include "support/ImageDifference.h"
+#include "support/SourceTree.h"
+#include "write/WriteRig.h"
+
+namespace moxel {
+namespace {
+
+using writetest::eventually;
+using writetest::Rig;
+
+bool visible(Rig& rig, const char* name) {
+    QQuickItem* item = rig.item(name);
+    return item && item->isVisible();
+}
+
+QString textOf(Rig& rig, const char* name) {
+    QQuickItem* item = rig.item(name);
+    return item ? item->property("text").toString() : QString();
+}
+
+InlineFinding spelling(int64_t lower, int64_t upper, std::vector<std::string> fixes) {
+    return InlineFinding::make(InlineFinding::Kind::spelling, lower, upper, "Misspelt.", std::move(fixes), std::nullopt,
+                               false, true, std::nullopt);
+}
+
+TEST(WritePage, ItsViewsLoadWithoutAWarning) {
+    kittest::Messages messages;
+    {
+        Rig rig;
+        ASSERT_TRUE(rig.view());
+        rig.type("Hello there");
+        kittest::settle(10);
+    }
+    QStringList views;
+    for (const QString& m : messages.all())
+        if (m.contains("/Write/qml/") || m.contains("WritePage.qml") || m.contains("PracticeTextView")) views << m;
+    EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
+}
+
+TEST(WritePage, QmlLintFindsNothing) {
+    QString lint = MOXEL_QMLLINT;
+    if (!QFile::exists(lint)) GTEST_SKIP() << "qmllint is not installed";
+    QStringList files{QString::fromStdString(moxel::test::sourceDir()) + "/AmberMoxel/MainView/qml/WritePage.qml"};
+    QDirIterator it(QString::fromStdString(moxel::test::sourceDir()) + "/AmberMoxel/Write/qml", {"*.qml"}, QDir::Files);
+    while (it.hasNext()) files << it.next();
+    ASSERT_GE(files.size(), 7);
+    QStringList args{"--import", "disable", "--type", "disable", "--unqualified", "disable",
+                     "--property", "disable", "--compiler", "disable", "--alias", "disable"};
+    QProcess process;
+    process.start(lint, args + files);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString()
+                                     << process.readAllStandardError().toStdString();
+}
+
+TEST(WritePage, WordsAreThePiecesBetweenWhiteSpace) {
+    const std::pair<const char*, int> cases[] = {
+        {"", 0}, {"   \n\t ", 0}, {"one", 1}, {" one ", 1}, {"one two", 2}, {"one\ntwo\u00A0three", 3},
+        {"it\u2019s a\u2003test", 3},
+    };
+    for (const auto& [text, words] : cases) EXPECT_EQ(WritePageModel::wordsIn(QString::fromUtf8(text)), words) << text;
+}
+
+TEST(WritePage, TheHeadingNamesTheDayInTheLocalesWords) {
+    // 15 December 2026, midday UTC.
+    const double day = 1797336000000.0;
+    EXPECT_EQ(WritePageModel::headingFor(day, "en_GB").toStdString(), "Scratchpad \u00B7 Tuesday, 15 December");
+    EXPECT_EQ(WritePageModel::headingFor(day, "en_US").toStdString(), "Scratchpad \u00B7 Tuesday, December 15");
+    EXPECT_EQ(WritePageModel::headingFor(day, "de_DE").toStdString(), "Scratchpad \u00B7 Dienstag, 15. Dezember");
+}
+
+TEST(WritePage, TheHeaderFollowsTheDraft) {
+    Rig rig;
+    ASSERT_TRUE(rig.view());
+    EXPECT_FALSE(visible(rig, "word-count"));
+    EXPECT_FALSE(visible(rig, "clear"));
+    EXPECT_TRUE(visible(rig, "suggest"));
+    EXPECT_FALSE(rig.item("suggest")->isEnabled());  // no model, and nothing written
+    rig.type("one");
+    EXPECT_EQ(textOf(rig, "word-count"), "1 word");
+    rig.type(" two");
+    EXPECT_EQ(textOf(rig, "word-count"), "2 words");
+    EXPECT_TRUE(visible(rig, "clear"));
+    EXPECT_TRUE(rig.item("write-heading")->property("text").toString().startsWith("Scratchpad \u00B7 "));
+    // Clear empties the scratchpad and the draft.
+    QMetaObject::invokeMethod(rig.item("clear"), "clicked");
+    EXPECT_EQ(rig.text(), "");
+    EXPECT_EQ(rig.model->practiceDraft(), "");
+    EXPECT_FALSE(visible(rig, "word-count"));
+}
+
+TEST(WritePage, SuggestAsksTheModelOnlyWhenItCanAnswer) {
+    Rig rig({" flowers."});
+    ASSERT_TRUE(eventually([&] { return rig.model->inference().ready(); }));
+    auto* suggest = rig.item("suggest");
+    ASSERT_TRUE(suggest);
+    EXPECT_FALSE(suggest->isEnabled());  // an empty draft
+    rig.type("  ");
+    EXPECT_TRUE(suggest->isEnabled());   // spaces are not empty
+    rig.model->setPaused(true);
+    EXPECT_FALSE(suggest->isEnabled());
+    rig.model->setPaused(false);
+    rig.model->setPracticeDraft("Spring brings");
+    QMetaObject::invokeMethod(suggest, "clicked");
+    ASSERT_TRUE(eventually([&] { return rig.view()->hasGuess(); }));
+    EXPECT_EQ(rig.view()->guessText(), " flowers.");
+    // The margin names the model that answered, with its latency once measured.
+    EXPECT_TRUE(visible(rig, "margin-model"));
+    EXPECT_TRUE(textOf(rig, "margin-model").contains("moxel-writer")) << textOf(rig, "margin-model").toStdString();
+}
+
+TEST(WritePage, TheStatusLinkLeadsToTheNextStep) {
+    using Status = MoxelStatus;
+    using Need = AccessNeed;
+    struct Case {
+        Status status;
+        std::optional<Need> need;
+        const char* title;  // "" none
+        std::optional<MainTab> tab;
+    } cases[] = {
+        {Status::ready, std::nullopt, "", std::nullopt},
+        {Status::loading, std::nullopt, "", std::nullopt},
+        {Status::paused, std::nullopt, "", std::nullopt},
+        {Status::checking, Need::allowAccessibility, "", std::nullopt},
+        {Status::noModel, std::nullopt, "Choose a model", MainTab::addOns},
+        {Status::noAccess, std::nullopt, "Allow Accessibility", MainTab::settings},
+        {Status::noScreen, std::nullopt, "Allow Screen Recording", MainTab::settings},
+        {Status::noAccess, Need::reopenForKeyboard, "Reopen Amber Moxel", std::nullopt},
+        {Status::noScreen, Need::allowScreenRecording, "Allow Screen Recording", MainTab::settings},
+        {Status::noScreen, Need::reopenForScreenRecording, "Reopen Amber Moxel", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto link = WritePageModel::linkFor(c.status, c.need);
+        EXPECT_EQ(link ? link->title : "", c.title) << rawValue(c.status);
+        if (!link) continue;
+        EXPECT_EQ(link->destination ? std::optional(link->destination->tab) : std::nullopt, c.tab) << rawValue(c.status);
+    }
+    EXPECT_EQ(std::string(WritePageModel::dotFor(Status::ready)), "successDot");
+    EXPECT_EQ(std::string(WritePageModel::dotFor(Status::downloading)), "copper");
+    EXPECT_EQ(std::string(WritePageModel::dotFor(Status::noModel)), "warning");
+
+    // A fresh store has no model: the margin asks for one and its link opens the Model page.
+    Rig rig;
+    ASSERT_TRUE(visible(rig, "choose-model"));
+    QMetaObject::invokeMethod(rig.item("choose-model"), "clicked");
+    EXPECT_EQ(rig.model->tab(), MainTab::addOns);
+}
+
+TEST(WritePage, TheMarginListsFourNotesAndCountsTheRest) {
+    Rig rig;
+    auto* marks = qobject_cast<WritingMarks*>(rig.view()->marksObject());
+    ASSERT_TRUE(marks);
+    rig.view()->checkers = [](const std::string& text) {
+        std::vector<InlineFinding> out;
+        for (size_t at = text.find("xx"); at != std::string::npos; at = text.find("xx", at + 2))
+            out.push_back(spelling(int64_t(at), int64_t(at + 2), {"ox"}));
+        return out;
+    };
+    struct Case {
+        const char* text;
+        int listed;
+        QString label;
+        bool more;
+    } cases[] = {
+        {"no marks here", 0, "", false},
+        {"xx xx xx xx", 4, "MOXEL NOTICED \u00B7 4", false},
+        {"xx xx xx xx xx", 4, "MOXEL NOTICED \u00B7 5", true},
+    };
+    for (const auto& c : cases) {
+        rig.model->setPracticeDraft(c.text);
+        ASSERT_TRUE(eventually([&] { return !rig.view()->findingsPending(); }));
+        kittest::settle();
+        EXPECT_EQ(int(marks->notes().size()), std::min(5, c.listed + (c.more ? 1 : 0))) << c.text;
+        EXPECT_EQ(visible(rig, "margin-noticed"), c.listed > 0) << c.text;
+        if (c.listed == 0) continue;
+        auto* label = rig.item("noticed-label");
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->childItems().first()->property("text").toString(), c.label) << c.text;
+        EXPECT_EQ(visible(rig, "noticed-more"), c.more) << c.text;
+        if (c.more) EXPECT_EQ(textOf(rig, "noticed-more"), "and 1 more in the writing");
+    }
+    // Pointing at a note lights its mark; a click applies its fix in the scratchpad.
+    rig.model->setPracticeDraft("an xx here");
+    ASSERT_TRUE(eventually([&] { return !rig.view()->findingsPending(); }));
+    marks->takeNote("spelling:3:5");
+    EXPECT_EQ(rig.text(), "an ox here");
+}
+
+TEST(WritePage, SharingIsProposedOnlyWhereTheCompanyAllowsOwnTemplates) {
+    CompanyPolicy closed;
+    closed.personalTemplates = false;
+    struct Case {
+        const char* name;
+        std::optional<CompanyMembership> company;
+        std::optional<std::string> mostUsed;
+        std::optional<std::string> proposed;
+    } cases[] = {
+        {"no company", std::nullopt, "t1", std::nullopt},
+        {"a company without a name", CompanyMembership{"lid", std::nullopt, std::nullopt}, "t1", std::nullopt},
+        {"no own template used", CompanyMembership{"lid", "Acme", std::nullopt}, std::nullopt, std::nullopt},
+        {"an open company", CompanyMembership{"lid", "Acme", std::nullopt}, "t1", "Acme"},
+        {"own templates allowed", CompanyMembership{"lid", "Acme", CompanyPolicy::open()}, "t1", "Acme"},
+        {"own templates kept off", CompanyMembership{"lid", "Acme", closed}, "t1", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto s = WritePageModel::sharing(c.company, c.mostUsed);
+        EXPECT_EQ(s ? std::optional(s->company) : std::nullopt, c.proposed) << c.name;
+        if (!s) continue;
+        ASSERT_TRUE(s->destination.templates) << c.name;
+        EXPECT_EQ(s->destination.tab, MainTab::templates);
+        EXPECT_EQ(s->destination.templates->templateID, c.mostUsed);
+        EXPECT_TRUE(s->destination.templates->sharing);
+    }
+}
+
+TEST(WritePage, KeysListTheAcceptKeysAndEscape) {
+    Rig rig;
+    auto* keys = rig.item("margin-keys");
+    ASSERT_TRUE(keys);
+    QStringList words;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        for (QQuickItem* child : item->childItems()) {
+            QString t = child->property("text").toString();
+            if (t == "next word" || t == "all of it" || t == "on a selection" || t == "not now") words << t;
+            walk(child);
+        }
+    };
+    walk(keys);
+    EXPECT_EQ(words, (QStringList{"next word", "all of it", "not now"}));  // no selection action installed
+}
+
+void useLook(bool dark) {
+    DesktopLook look;
+    look.dark = dark;
+    look.reduceMotion = true;
+    KitAppearance::shared().setDesktop(look);
+}
+
+// The page empty and marked, light and dark, against the reviewed pictures
+// (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
+TEST(WriteLook, ThePageLooksAsReviewed) {
+    const bool update = qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1;
+    for (bool dark : {false, true}) {
+        useLook(dark);
+        Rig rig;
+        ASSERT_TRUE(rig.view());
+        rig.quick->resize(1100, 720);
+        rig.view()->checkers = [](const std::string& text) {
+            std::vector<InlineFinding> out;
+            if (auto at = text.find("recieve"); at != std::string::npos)
+                out.push_back(spelling(int64_t(at), int64_t(at + 7), {"receive"}));
+            if (auto at = text.find("alot"); at != std::string::npos)
+                out.push_back(InlineFinding::make(InlineFinding::Kind::grammar, int64_t(at), int64_t(at + 4),
+                                                  "Two words.", {"a lot"}, std::nullopt, false, true, std::nullopt));
+            return out;
+        };
+        std::vector<std::pair<QString, QImage>> shots;
+        // The heading names today: the pictures name one day.
+        rig.item("write-heading")->setProperty("text", QStringLiteral("Scratchpad \u00B7 Tuesday, December 15"));
+        kittest::settle(20);
+        shots.emplace_back(QString("write-empty-%1.png").arg(dark ? "dark" : "light"),
+                           rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
+        rig.model->setPracticeDraft("Thanks alot for the flowers.\n\nI will recieve them on Tuesday.");
+        ASSERT_TRUE(eventually([&] { return !rig.view()->findingsPending(); }));
+        kittest::settle(20);
+        shots.emplace_back(QString("write-marked-%1.png").arg(dark ? "dark" : "light"),
+                           rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
+        // A click on the misspelt word's mark: its card under the word.
+        ASSERT_TRUE(rig.view()->openCard("spelling:37:44"));
+        kittest::settle(20);
+        shots.emplace_back(QString("write-card-%1.png").arg(dark ? "dark" : "light"),
+                           rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
+        rig.view()->closeMark();
+        // The margin full: a failed action's notice and more marks than it lists.
+        rig.model->setActionNotice(ActionNotice{"Shorten failed", false});
+        rig.model->setPracticeDraft(
+            "Thanks alot for the flowers.\n\nI will recieve them on Tuesday, and recieve the vase, "
+            "and recieve the card, and recieve the ribbon, and recieve the box.");
+        rig.view()->checkers = [](const std::string& text) {
+            std::vector<InlineFinding> out;
+            for (size_t at = text.find("recieve"); at != std::string::npos; at = text.find("recieve", at + 1))
+                out.push_back(spelling(int64_t(at), int64_t(at + 7), {"receive"}));
+            return out;
+        };
+        rig.view()->refreshFindings();
+        ASSERT_TRUE(eventually([&] { return !rig.view()->findingsPending(); }));
+        kittest::settle(20);
+        shots.emplace_back(QString("write-margin-full-%1.png").arg(dark ? "dark" : "light"),
+                           rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
+        for (const auto& [file, shot] : shots) {
+            ASSERT_FALSE(shot.isNull()) << file.toStdString();
+            const QString path = QString(MOXEL_WRITE_REFERENCES) + "/" + file;
+            if (update) {
+                ASSERT_TRUE(shot.save(path)) << path.toStdString();
+                continue;
+            }
+            QImage reference(path);
+            ASSERT_FALSE(reference.isNull()) << "no reference image " << path.toStdString();
+            double share = testing::differing(shot, reference.convertToFormat(QImage::Format_RGB32), 24);
+            if (share > 0.01) shot.save(QString(::testing::TempDir().c_str()) + "/" + file);
+            EXPECT_LE(share, 0.01) << file.toStdString() << ": " << share * 100
+                                   << "% of the pixels differ; this run's picture is in " << ::testing::TempDir();
+        }
+    }
+    useLook(false);
+}
+
+}  // namespace
+}  // namespace moxel

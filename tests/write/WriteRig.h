@@ -1,0 +1,107 @@
+#pragma once
+// The Write tab over a real app model, drawn offscreen: the main window made by the shell with its
+// route table, opened at the Write tab, a loopback Ollama stand-in as the model source, and
+// helpers that type into the scratchpad key by key as the window would deliver the keys.
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "App/AppModel.h"
+#include "Inference/InferenceCenter.h"
+#include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
+#include "Shell/MainWindow.h"
+#include "Write/PracticeTextView.h"
+#include "kit/KitScene.h"
+#include "support/AppUnderTest.h"
+#include "support/OllamaStandIn.h"
+
+namespace moxel::writetest {
+
+inline bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+struct Rig {
+    std::unique_ptr<test::OllamaStandIn> ollama;
+    std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<MainWindow> window;
+    QQuickWindow* quick = nullptr;
+
+    // `pieces`: what the stand-in model answers (none: no model source at all).
+    explicit Rig(std::vector<std::string> pieces = {}) {
+        kittest::kitApp();
+        store->set(PreferenceValue(true), "onboardingComplete");
+        store->set(PreferenceValue(std::string("write")), "mainTab");
+        if (!pieces.empty()) {
+            ollama = std::make_unique<test::OllamaStandIn>();
+            ollama->on(test::OllamaStandIn::tags,
+                       test::OllamaStandIn::models({test::OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
+            ollama->on(test::OllamaStandIn::chat, test::continuingChat(pieces));
+            ollama->on(test::OllamaStandIn::compatible, test::OllamaStandIn::compatibleReply(pieces));
+            store->set(PreferenceValue(std::string("ollama")), "inferenceSource");
+            store->set(PreferenceValue(ollama->base()), "ollamaAddress");
+            store->set(PreferenceValue(std::string("moxel-writer:1b")), "model");
+        }
+        AppModelOptions options;
+        options.preferences = store;
+        options.runningUnderTests = true;
+        addDesktopServices(options);
+        model = std::make_unique<AppModel>(std::move(options));
+        if (ollama) model->inference().configure();
+        window = std::make_unique<MainWindow>(*model);
+        window->open();
+        quick = qobject_cast<QQuickWindow*>(window->window());
+        eventually([&] { return view() != nullptr; }, std::chrono::seconds(5));
+        if (auto* e = editor()) e->forceActiveFocus();
+        kittest::settle();
+    }
+    ~Rig() {
+        model->inference().stop();
+        window.reset();
+        model.reset();
+    }
+    QQuickItem* item(const QString& name) const {
+        return quick ? kittest::Scene::find(quick->contentItem(), name) : nullptr;
+    }
+    PracticeTextView* view() const { return qobject_cast<PracticeTextView*>(item("practice-view")); }
+    QQuickItem* editor() const { return item("scratchpad"); }
+    QString text() const { return editor() ? editor()->property("text").toString() : QString(); }
+    int caret() const { return editor() ? editor()->property("cursorPosition").toInt() : -1; }
+
+    void key(int qtKey, const QString& characters = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, qtKey, mods, characters);
+        QCoreApplication::sendEvent(editor(), &press);
+        QKeyEvent release(QEvent::KeyRelease, qtKey, mods, characters);
+        QCoreApplication::sendEvent(editor(), &release);
+        QCoreApplication::processEvents();
+    }
+    void type(const QString& text) {
+        for (QChar c : text) {
+            int k = c == ' ' ? int(Qt::Key_Space) : c.isLetter() ? int(c.toUpper().unicode()) : int(c.unicode());
+            if (c == '\n') k = Qt::Key_Return;
+            key(k, QString(c));
+        }
+    }
+    void backspace() { key(Qt::Key_Backspace, QString(QChar(0x08))); }
+    void tab() { key(Qt::Key_Tab, QStringLiteral("\t")); }
+    // A paste: the whole text in one edit that no key typed.
+    void paste(const QString& text) {
+        QMetaObject::invokeMethod(editor(), "insert", Q_ARG(int, caret()), Q_ARG(QString, text));
+        QCoreApplication::processEvents();
+    }
+};
+
+}  // namespace moxel::writetest
