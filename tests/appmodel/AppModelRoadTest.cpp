@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "CaretMenu/CaretMenus.h"
 #include "App/Ports/AppPipelineHost.h"
 #include "App/Ports/AppTapOwner.h"
 #include "App/Ports/InferenceModelPort.h"
@@ -96,12 +97,15 @@ TEST(AppModelRoad, EveryPortIsTheModelsOwnAndEveryRegistryHoldsItsPart) {
     // The extensions' expansions and commands are asked before the model.
     EXPECT_TRUE(holds<ExtensionOffers>(ports.offers->sources()));
 
-    // The keys go to the hold watcher, then the selection shortcut, then the typo fix's take-back.
+    // The keys go to the hold watcher, then the selection shortcut, then the typo fix's take-back,
+    // then the caret menus (the road's menus port too).
     const auto& handlers = rig.model->keyboard().handlers().handlers();
-    ASSERT_EQ(handlers.size(), 3u);
+    ASSERT_EQ(handlers.size(), 4u);
     EXPECT_TRUE(dynamic_cast<HoldKeyHandler*>(handlers[0].get()));
     EXPECT_TRUE(dynamic_cast<SelectionShortcutHandler*>(handlers[1].get()));
     EXPECT_TRUE(dynamic_cast<TypoBackspaceHandler*>(handlers[2].get()));
+    EXPECT_TRUE(dynamic_cast<CaretMenus*>(handlers[3].get()));
+    EXPECT_EQ(handlers[3].get(), dynamic_cast<KeyHandler*>(dynamic_cast<CaretMenus*>(ports.menus.get())));
     EXPECT_TRUE(dynamic_cast<AppTapOwner*>(rig.model->keyboard().owner().get()));
 
     // Notices reach the shell's receivers and come back to the model.

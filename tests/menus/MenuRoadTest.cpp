@@ -1,0 +1,145 @@
+// The caret menus through the real app model, as a user meets them typing in another
+// application's field: "/" opens the slash menu over the program's own catalogue, typed letters
+// narrow it, Return (through the key tap's handlers) completes a name or runs a finished command
+// whose text the model server (a stand-in on loopback) writes, and the field reads back right.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "CaretMenu/CaretMenus.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "appmodel/AppModelRoad.h"
+#include "inference/CenterTestFakes.h"
+#include "library/StoreFixtures.h"
+#include "support/ModelServerStandIn.h"
+
+namespace moxel {
+namespace {
+
+using moxel::testing::RoadRig;
+using test::ModelServerStandIn;
+
+class StandInRuntime final : public moxel::testing::ServingRuntime {
+public:
+    explicit StandInRuntime(const ModelServerStandIn& server)
+        : ServingRuntime(BuiltInModel::catalog().front()), base_(server.base()), key_(server.key()) {}
+    std::optional<std::string> base() const override { return base_; }
+    std::string key() const override { return key_; }
+
+protected:
+    std::string complete(const CompletionRequest&, std::stop_token) override { return " and more"; }
+
+private:
+    std::string base_;
+    std::string key_;
+};
+
+const std::string commands = R"(commands: {
+    reply: { title: 'Reply for me', written: [{ input: 'lunch', output: 'Lunch at noon suits me.' }],
+        run: function (ctx) { return { ask: { instruction: 'Write a short reply.', text: ctx.args || 'lunch' } }; } },
+    shout: { title: 'Shout', usage: '<text>', run: function (ctx) { return ctx.args.toUpperCase(); } }
+})";
+
+struct MenuRoad {
+    test::TemporaryFolder storage;
+    ModelServerStandIn server{"menu-key"};
+    std::shared_ptr<StandInRuntime> runtime = std::make_shared<StandInRuntime>(server);
+    std::unique_ptr<RoadRig> rig;
+
+    MenuRoad() {
+        std::filesystem::create_directories(storage.path() / "Extensions");
+        std::ofstream(storage.path() / "Extensions/test.reply.js", std::ios::binary)
+            << test::script("test.reply", "1.0.0", commands);
+        rig = std::make_unique<RoadRig>(RoadRig::Options{.builtIn = runtime, .storageRoot = storage.path()});
+        ExtensionStore& store = rig->model->extensions().store();
+        EXPECT_TRUE(waitFor([&] { return store.loadedFromDisk() && !store.scripts().empty(); }));
+        server.on(ModelServerStandIn::chat, ModelServerStandIn::chatReply({"Lunch at noon suits me."}));
+    }
+    ListMenus& menus() { return rig->model->caretMenus()->menus(); }
+    // Script runs and model requests answer on other threads: the main queue is drained until
+    // `done`, for at most 30 s.
+    bool waitFor(const std::function<bool()>& done) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
+            rig->fakes.queue->drain();
+            if (done()) return true;
+            rig->run([] { return false; }, 0.02);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    void typeEach(const std::string& keys) {
+        for (char c : keys) {
+            rig->type(std::string(1, c));
+            rig->run([] { return false; }, 0.3);
+        }
+    }
+    std::vector<std::string> rowNames() {
+        std::vector<std::string> names;
+        if (menus().command())
+            for (const auto& row : menus().command()->entries) names.push_back(row.name);
+        return names;
+    }
+    KeyVerdict press(uint16_t code) { return rig->model->keyboard().handlers().keyDown(KeyDown{code}); }
+};
+
+TEST(CaretMenusInTheRoad, SlashOpensTheMenuAndTypedLettersNarrowIt) {
+    MenuRoad road;
+    road.rig->show("Hi ");
+    road.typeEach("/");
+    ASSERT_TRUE(road.menus().command()) << road.rig->shown();
+    EXPECT_EQ(road.rowNames(), (std::vector<std::string>{"reply", "shout"}));
+    EXPECT_TRUE(road.rig->model->keyClaims().covers(KeyCode::returnKey, 0)) << "Return is claimed while it is open";
+    road.typeEach("re");
+    EXPECT_EQ(road.menus().command()->query, "re");
+    EXPECT_EQ(road.rowNames(), std::vector<std::string>{"reply"});
+    // A space ends the word: the menu closes and gives the keys back.
+    road.typeEach(" ");
+    EXPECT_FALSE(road.menus().command());
+    EXPECT_FALSE(road.rig->model->keyClaims().covers(KeyCode::returnKey, 0));
+    EXPECT_EQ(road.press(KeyCode::returnKey), KeyVerdict::next);
+}
+
+TEST(CaretMenusInTheRoad, ReturnCompletesAPartlyTypedNameThenRunsTheFinishedCommand) {
+    MenuRoad road;
+    road.rig->show("Hi ");
+    road.typeEach("/rep");
+    ASSERT_TRUE(road.menus().command());
+    EXPECT_EQ(road.press(KeyCode::returnKey), KeyVerdict::swallow);
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->shown() == "Hi /reply"; })) << road.rig->shown();
+
+    // The finished name: Return runs it and the model's text takes the command's place.
+    road.rig->show("Hi ");
+    road.typeEach("/reply");
+    ASSERT_TRUE(road.menus().command()) << road.rig->shown();
+    EXPECT_EQ(road.press(KeyCode::returnKey), KeyVerdict::swallow);
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->shown().find("unch at noon suits me.") != std::string::npos; }))
+        << road.rig->shown();
+    EXPECT_EQ(road.rig->shown().rfind("Hi ", 0), 0u) << road.rig->shown();
+    EXPECT_EQ(road.rig->shown().find("/reply"), std::string::npos) << road.rig->shown();
+    EXPECT_FALSE(road.menus().command());
+    const auto bodies = road.server.bodies(ModelServerStandIn::chat);
+    ASSERT_FALSE(bodies.empty());
+    EXPECT_NE(bodies.back().dump().find("Write a short reply."), std::string::npos);
+}
+
+TEST(CaretMenusInTheRoad, ArrowsMoveTheHighlightAndACommandWaitingForTextOnlyCloses) {
+    MenuRoad road;
+    road.rig->show("Hi ");
+    road.typeEach("/");
+    ASSERT_TRUE(road.menus().command());
+    EXPECT_EQ(road.press(KeyCode::down), KeyVerdict::swallow);
+    EXPECT_EQ(road.menus().command()->index, 1);
+    EXPECT_EQ(road.press(KeyCode::up), KeyVerdict::swallow);
+    EXPECT_EQ(road.menus().command()->index, 0);
+    road.typeEach("shout");
+    EXPECT_EQ(road.press(KeyCode::keypadEnter), KeyVerdict::swallow);
+    ASSERT_TRUE(road.waitFor([&] { return !road.menus().command(); }));
+    EXPECT_EQ(road.rig->shown(), "Hi /shout") << "nothing written: the command waits for its text";
+    EXPECT_EQ(road.menus().suppressed(), "shout");
+}
+
+}  // namespace
+}  // namespace moxel
