@@ -154,6 +154,28 @@ TEST(ListMenuPanelTest, OpensAtTheCaretWithoutFocusAndGrowsAwayFromIt) {
     EXPECT_FALSE(nowhere.visible());
 }
 
+TEST(ListMenuPanelTest, SixRowsShowFiveAndTheChosenRowIsScrolledIntoView) {
+    quickApp();
+    auto clock = std::make_shared<ManualClock>();
+    ListMenuPanel panel(clock);
+    std::vector<SlashEntry> rows;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) rows.push_back(row(name));
+    ASSERT_TRUE(panel.open(rows, 0, ListLook{}, Rect{100, 100, 2, 16}, rows));
+    auto* list = panel.window()->rootObject()->findChild<QQuickItem*>("rows");
+    ASSERT_TRUE(list);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->height(), 32 * 5);
+    EXPECT_EQ(list->property("contentY").toDouble(), 0);
+    panel.update(rows, 5, ListLook{});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->property("contentY").toDouble(), 32) << "moved by one row to show the sixth";
+    std::vector<SlashEntry> fewer(rows.begin(), rows.begin() + 2);
+    panel.update(fewer, 1, ListLook{});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->property("contentY").toDouble(), 0) << "a new row set keeps the chosen row in view";
+    EXPECT_EQ(list->height(), 32 * 2);
+}
+
 TEST(ListMenuPanelTest, TheCardLoadsWithoutWarningsForEveryKindAndPassesQmllint) {
     quickApp();
     auto clock = std::make_shared<ManualClock>();

@@ -45,121 +45,111 @@ Item {
         border.color: Colours.hairline
         clip: true
 
-        Flickable {
-            id: scroller
+        // Only the rows in view are made, however long the list.
+        ListView {
+            id: rowList
+            objectName: "rows"
             x: 6
             y: 6
             width: parent.width - 12
             height: root.rowHeight * root.shownRows
-            contentHeight: root.rowHeight * root.count
             clip: true
             interactive: root.count > 5
             boundsBehavior: Flickable.StopAtBounds
-
-            function keepChosenInView() {
-                if (root.chosen < 0 || root.chosen >= root.count) return
-                const top = root.chosen * root.rowHeight
-                if (top < contentY) contentY = top
-                else if (top + root.rowHeight > contentY + height) contentY = top + root.rowHeight - height
-            }
-            Connections {
-                target: list
-                function onDrawn() { scroller.keepChosenInView() }
-            }
-
-            Rectangle {
-                visible: root.chosen >= 0 && root.chosen < root.count
-                width: scroller.width
+            cacheBuffer: root.rowHeight * 2
+            model: list ? list.rows : []
+            currentIndex: root.chosen >= 0 && root.chosen < root.count ? root.chosen : -1
+            highlightFollowsCurrentItem: true
+            highlightMoveDuration: 180
+            highlightMoveVelocity: -1
+            highlightRangeMode: ListView.NoHighlightRange
+            highlight: Rectangle {
+                width: rowList.width
                 height: root.rowHeight
-                y: root.rowHeight * root.chosen
                 radius: 7
                 color: Colours.copper
-                Behavior on y { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
             }
-            Column {
-                width: scroller.width
-                Repeater {
-                    model: list ? list.rows : []
-                    delegate: Item {
-                        id: row
-                        required property var modelData
-                        required property int index
-                        readonly property bool isChosen: index === root.chosen
-                        width: scroller.width
-                        height: root.rowHeight
-                        Accessible.role: Accessible.ListItem
-                        Accessible.name: modelData.spoken
-                        Accessible.description: modelData.syntax
-                        Accessible.selected: isChosen
+            onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
+            onCountChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
 
-                        Rectangle {
-                            anchors.fill: parent
-                            radius: 7
-                            color: hover.hovered && !row.isChosen ? Colours.inkTint(0.06, Colours.look) : "transparent"
+            delegate: Item {
+                id: row
+                required property var modelData
+                required property int index
+                readonly property bool isChosen: index === root.chosen
+                width: rowList.width
+                height: root.rowHeight
+                Accessible.role: Accessible.ListItem
+                Accessible.name: modelData.spoken
+                Accessible.description: modelData.syntax
+                Accessible.selected: isChosen
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 7
+                    color: hover.hovered && !row.isChosen ? Colours.inkTint(0.06, Colours.look) : "transparent"
+                }
+                Row {
+                    x: 10
+                    height: parent.height
+                    spacing: 0
+                    Item {
+                        visible: root.leadWidth > 0
+                        width: root.leadWidth
+                        height: parent.height
+                        Text {
+                            visible: root.emojiList
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 28
+                            horizontalAlignment: Text.AlignHCenter
+                            text: row.modelData.symbol
+                            font.pixelSize: 20
+                            Accessible.ignored: true
                         }
-                        Row {
-                            x: 10
-                            height: parent.height
-                            spacing: 0
-                            Item {
-                                visible: root.leadWidth > 0
-                                width: root.leadWidth
-                                height: parent.height
-                                Text {
-                                    visible: root.emojiList
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: 28
-                                    horizontalAlignment: Text.AlignHCenter
-                                    text: row.modelData.symbol
-                                    font.pixelSize: 20
-                                    Accessible.ignored: true
-                                }
-                                SymbolIcon {
-                                    visible: !root.emojiList && row.modelData.state >= 0
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    name: row.modelData.state === 1 ? "checkmark" : "xmark"
-                                    pointSize: 10
-                                    color: row.isChosen ? Colours.onFill : row.modelData.state === 1 ? Colours.success : Colours.ink4
-                                    Accessible.ignored: true
-                                }
-                            }
-                            Item {
-                                width: Math.max(root.nameWidth, chip.implicitWidth + (syntax.text.length > 0 ? 8 + syntax.implicitWidth : 0))
-                                height: parent.height
-                                TriggerChip {
-                                    id: chip
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    prefix: row.modelData.prefix
-                                    name: row.modelData.name
-                                    size: 1
-                                    Accessible.ignored: true
-                                }
-                                Text {
-                                    id: syntax
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    x: chip.implicitWidth + 8
-                                    visible: text.length > 0
-                                    text: row.modelData.syntax
-                                    font.family: "monospace"
-                                    font.pointSize: 12
-                                    color: row.isChosen ? Colours.faded(Colours.onFill, 0.8) : Colours.ink4
-                                }
-                            }
-                            Text {
-                                visible: text.length > 0
-                                anchors.verticalCenter: parent.verticalCenter
-                                leftPadding: 12
-                                width: scroller.width - 20 - root.leadWidth - Math.max(root.nameWidth, chip.implicitWidth)
-                                elide: Text.ElideRight
-                                text: row.modelData.words
-                                font.pointSize: 13.5
-                                color: row.isChosen ? Colours.onFill : root.emojiList ? Colours.ink2 : Colours.ink
-                            }
+                        SymbolIcon {
+                            visible: !root.emojiList && row.modelData.state >= 0
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: row.modelData.state === 1 ? "checkmark" : "xmark"
+                            pointSize: 10
+                            color: row.isChosen ? Colours.onFill : row.modelData.state === 1 ? Colours.success : Colours.ink4
+                            Accessible.ignored: true
                         }
-                        HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-                        TapHandler { onTapped: list.select(row.index) }
+                    }
+                    Item {
+                        width: Math.max(root.nameWidth, chip.implicitWidth + (syntax.text.length > 0 ? 8 + syntax.implicitWidth : 0))
+                        height: parent.height
+                        TriggerChip {
+                            id: chip
+                            anchors.verticalCenter: parent.verticalCenter
+                            prefix: row.modelData.prefix
+                            name: row.modelData.name
+                            size: 1
+                            Accessible.ignored: true
+                        }
+                        Text {
+                            id: syntax
+                            anchors.verticalCenter: parent.verticalCenter
+                            x: chip.implicitWidth + 8
+                            visible: text.length > 0
+                            text: row.modelData.syntax
+                            font.family: "monospace"
+                            font.pointSize: 12
+                            color: row.isChosen ? Colours.faded(Colours.onFill, 0.8) : Colours.ink4
+                        }
+                    }
+                    Text {
+                        visible: text.length > 0
+                        anchors.verticalCenter: parent.verticalCenter
+                        leftPadding: 12
+                        width: rowList.width - 20 - root.leadWidth - Math.max(root.nameWidth, chip.implicitWidth)
+                        elide: Text.ElideRight
+                        text: row.modelData.words
+                        font.pointSize: 13.5
+                        color: row.isChosen ? Colours.onFill : root.emojiList ? Colours.ink2 : Colours.ink
                     }
                 }
+                HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
+                TapHandler { onTapped: list.select(row.index) }
             }
         }
         // The key bar: the accept key with its verb, the arrows to browse (when there is room) and
