@@ -102,6 +102,9 @@ std::shared_ptr<MenusPort> AppModel::makeCaretMenus() {
         return lineCommands_ && lineCommands_->expandSlashCommand(editor);
     };
     menus->onRunExternal = [this](const FieldSnapshot& field) { return pipeline_ && pipeline_->runLine(field); };
+    menus->onCompleted = [this] {
+        if (pipeline_) pipeline_->readAgain(0.06, "menu");
+    };
     menus->onOpenChanged = [this] { refreshClaimsSoon(); };
     caretMenus_ = std::make_shared<CaretMenus>(std::move(menus));
     return caretMenus_;

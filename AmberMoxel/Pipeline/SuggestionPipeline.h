@@ -254,6 +254,8 @@ public:
     // The slash menu's run of the command on the field's line: the pending line is dropped, the
     // slash menu closes and the command runs. False when the line holds no command.
     bool runLine(const FieldSnapshot& field);
+    // Reads the field again after `debounce` seconds (a caret menu wrote into it).
+    void readAgain(double debounce, const std::string& cause) { requestExternal(std::nullopt, debounce, std::nullopt, cause); }
 
 private:
     struct Task {

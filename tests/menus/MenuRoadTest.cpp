@@ -4,8 +4,10 @@
 // whose text the model server (a stand-in on loopback) writes, and the field reads back right.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "CaretMenu/CaretMenus.h"
@@ -39,7 +41,8 @@ private:
 const std::string commands = R"(commands: {
     reply: { title: 'Reply for me', written: [{ input: 'lunch', output: 'Lunch at noon suits me.' }],
         run: function (ctx) { return { ask: { instruction: 'Write a short reply.', text: ctx.args || 'lunch' } }; } },
-    shout: { title: 'Shout', usage: '<text>', run: function (ctx) { return ctx.args.toUpperCase(); } }
+    shout: { title: 'Shout', usage: '<text>', run: function (ctx) { return ctx.args.toUpperCase(); } },
+    'book-law': { title: 'Law words', run: function () { return 'law'; } }
 })";
 
 struct MenuRoad {
@@ -48,13 +51,18 @@ struct MenuRoad {
     std::shared_ptr<StandInRuntime> runtime = std::make_shared<StandInRuntime>(server);
     std::unique_ptr<RoadRig> rig;
 
-    MenuRoad() {
+    explicit MenuRoad(std::vector<std::string> books = {}) {
         std::filesystem::create_directories(storage.path() / "Extensions");
         std::ofstream(storage.path() / "Extensions/test.reply.js", std::ios::binary)
             << test::script("test.reply", "1.0.0", commands);
+        if (!books.empty()) std::filesystem::create_directories(storage.path() / "Phrases");
+        for (const auto& id : books)
+            std::ofstream(storage.path() / "Phrases" / (id + ".json"), std::ios::binary) << test::phrasebook(id);
         rig = std::make_unique<RoadRig>(RoadRig::Options{.builtIn = runtime, .storageRoot = storage.path()});
         ExtensionStore& store = rig->model->extensions().store();
-        EXPECT_TRUE(waitFor([&] { return store.loadedFromDisk() && !store.scripts().empty(); }));
+        EXPECT_TRUE(waitFor([&] {
+            return store.loadedFromDisk() && !store.scripts().empty() && store.allowedPhrasebooks().size() == books.size();
+        }));
         server.on(ModelServerStandIn::chat, ModelServerStandIn::chatReply({"Lunch at noon suits me."}));
     }
     ListMenus& menus() { return rig->model->caretMenus()->menus(); }
@@ -90,7 +98,7 @@ TEST(CaretMenusInTheRoad, SlashOpensTheMenuAndTypedLettersNarrowIt) {
     road.rig->show("Hi ");
     road.typeEach("/");
     ASSERT_TRUE(road.menus().command()) << road.rig->shown();
-    EXPECT_EQ(road.rowNames(), (std::vector<std::string>{"reply", "shout"}));
+    EXPECT_EQ(road.rowNames(), (std::vector<std::string>{"book-law", "reply", "shout"}));
     EXPECT_TRUE(road.rig->model->keyClaims().covers(KeyCode::returnKey, 0)) << "Return is claimed while it is open";
     road.typeEach("re");
     EXPECT_EQ(road.menus().command()->query, "re");
@@ -109,6 +117,12 @@ TEST(CaretMenusInTheRoad, ReturnCompletesAPartlyTypedNameThenRunsTheFinishedComm
     ASSERT_TRUE(road.menus().command());
     EXPECT_EQ(road.press(KeyCode::returnKey), KeyVerdict::swallow);
     ASSERT_TRUE(road.waitFor([&] { return road.rig->shown() == "Hi /reply"; })) << road.rig->shown();
+    // The field is read again: the completed name is held for the accept key, which runs it.
+    EXPECT_FALSE(road.menus().command()) << "a completed name does not reopen the menu";
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->model->pipeline().pendingLine().has_value(); }));
+    road.rig->key(KeyboardTap::Input::accept(false));
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->shown().find("unch at noon suits me.") != std::string::npos; }))
+        << road.rig->shown();
 
     // The finished name: Return runs it and the model's text takes the command's place.
     road.rig->show("Hi ");
@@ -123,6 +137,33 @@ TEST(CaretMenusInTheRoad, ReturnCompletesAPartlyTypedNameThenRunsTheFinishedComm
     const auto bodies = road.server.bodies(ModelServerStandIn::chat);
     ASSERT_FALSE(bodies.empty());
     EXPECT_NE(bodies.back().dump().find("Write a short reply."), std::string::npos);
+}
+
+TEST(CaretMenusInTheRoad, TheCatalogueListsScriptCommandsFirstAndEachPhrasebookAsASwitch) {
+    MenuRoad road({"shelf.legal", "shelf.law"});
+    ExtensionStore& store = road.rig->model->extensions().store();
+    auto titles = [&] {
+        std::map<std::string, std::pair<std::string, std::optional<bool>>> rows;
+        for (const auto& row : road.menus().catalog()) {
+            EXPECT_FALSE(rows.count(row.name)) << "a name listed twice: " << row.name;
+            rows[row.name] = {row.title, row.active};
+        }
+        return rows;
+    };
+    auto rows = titles();
+    ASSERT_TRUE(rows.count("book-legal"));
+    EXPECT_EQ(rows["book-legal"].first, "Stop using the shelf.legal name phrasebook");
+    EXPECT_EQ(rows["book-legal"].second, std::optional<bool>(true));
+    EXPECT_EQ(rows["book-law"].first, "Law words") << "the script's command keeps its name over the phrasebook's";
+    std::vector<std::string> order;
+    for (const auto& row : road.menus().catalog()) order.push_back(row.name);
+    auto at = [&](const std::string& name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
+    EXPECT_LT(at("shout"), at("book-legal")) << "script commands come before the phrasebooks";
+    EXPECT_LT(at("reply"), at("book-legal"));
+    store.toggle("shelf.legal");
+    rows = titles();
+    EXPECT_EQ(rows["book-legal"].first, "Use the shelf.legal name phrasebook");
+    EXPECT_EQ(rows["book-legal"].second, std::optional<bool>(false));
 }
 
 TEST(CaretMenusInTheRoad, ArrowsMoveTheHighlightAndACommandWaitingForTextOnlyCloses) {
