@@ -253,6 +253,27 @@ TEST(ListMenusTest, CommittingWritesIntoTheFieldAsTheRowSays) {
     }
 }
 
+TEST(ListMenusTest, ARowThatIsOneOfSeveralForATriggerIsRecordedAsPickedWhenRunOrFilled) {
+    Rig rig;
+    SlashEntry legal = row("~sign");
+    legal.pick = "legal-id";
+    SlashEntry office = row("~sign");
+    office.pick = "office-id";
+    rig.rows = {legal, office};
+    rig.shows("Regards ;sign");
+    ASSERT_TRUE(rig.menus->command());
+    EXPECT_EQ(rig.slashLog->look.hint.verb, "use this one from now on");
+    rig.menus->move(true);
+    EXPECT_TRUE(rig.menus->commit());
+    EXPECT_EQ(rig.picks, (std::vector<std::pair<std::string, std::string>>{{"office-id", "sign"}}));
+    EXPECT_EQ(rig.runs, 1);
+    // A completed command name records nothing.
+    Rig plain;
+    plain.shows("Hi /tran");
+    plain.menus->commit();
+    EXPECT_TRUE(plain.picks.empty());
+}
+
 TEST(ListMenusTest, AFinishedOrDismissedWordDoesNotReopenUntilItChanges) {
     Rig rig;
     rig.shows("Hi /tran");
