@@ -166,6 +166,27 @@ TEST(CaretMenusInTheRoad, TheCatalogueListsScriptCommandsFirstAndEachPhrasebookA
     EXPECT_EQ(rows["book-legal"].second, std::optional<bool>(false));
 }
 
+TEST(CaretMenusInTheRoad, TheEmojiTriggerOpensTheEmojiMenuAndReturnInsertsTheEmoji) {
+    MenuRoad road;
+    road.rig->show("Great ");
+    road.typeEach("::jo");
+    ASSERT_TRUE(road.menus().emoji()) << road.rig->shown();
+    EXPECT_FALSE(road.menus().command());
+    EXPECT_EQ(road.menus().emoji()->query, "jo");
+    EXPECT_FALSE(road.rig->model->pipeline().pendingLine()) << "an emoji query prepares no command";
+    road.typeEach("y");
+    EXPECT_EQ(road.menus().emoji()->entries.front().insert, std::optional<std::string>("\U0001F602"));
+    EXPECT_EQ(road.press(KeyCode::returnKey), KeyVerdict::swallow);
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->shown() == "Great \U0001F602"; })) << road.rig->shown();
+    EXPECT_FALSE(road.menus().emoji());
+
+    // With the emoji menu switched off the trigger is plain text.
+    road.rig->model->setEmojiEnabled(false);
+    road.rig->show("Then ");
+    road.typeEach("::jo");
+    EXPECT_FALSE(road.menus().emoji());
+}
+
 TEST(CaretMenusInTheRoad, ArrowsMoveTheHighlightAndACommandWaitingForTextOnlyCloses) {
     MenuRoad road;
     road.rig->show("Hi ");
