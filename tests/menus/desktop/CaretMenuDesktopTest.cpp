@@ -39,13 +39,13 @@ const std::string extension =
     "  shout: { title: 'Shout', usage: '<text>', run: function (ctx) { return ctx.args.toUpperCase(); } }\n"
     "} });\n";
 
-class CaretMenuQt : public ::testing::Test {
+class CaretMenuDesktop : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void start(const char* hostProgram) {
         screen = std::make_unique<ScreenProbe>();
         ASSERT_TRUE(screen->connected()) << "no X display";
         SpawnedProgram::Launch hostLaunch;
-        hostLaunch.program = MOXEL_QT_HOST;
+        hostLaunch.program = hostProgram;
         host = std::make_unique<SpawnedProgram>(hostLaunch);
         ASSERT_TRUE(host->waitForLine("ready", std::chrono::seconds(30))) << "the host program did not start";
 
@@ -97,13 +97,15 @@ protected:
         return out + "\nprogram log:\n" + app->errorTail(30);
     }
 
+    void slashOpensFiltersAndRuns();
+
     std::unique_ptr<ScreenProbe> screen;
     std::unique_ptr<SpawnedProgram> host;
     std::unique_ptr<OllamaStandIn> ollama;
     std::unique_ptr<AppUnderTest> app;
 };
 
-TEST_F(CaretMenuQt, SlashOpensTheMenuAtTheCaretLettersFilterItAndReturnRunsTheCommand) {
+void CaretMenuDesktop::slashOpensFiltersAndRuns() {
     ASSERT_EQ(host->send("focus single"), std::optional<std::string>("ok"));
     ASSERT_TRUE(eventually([&] { return host->sendJSON("report single").value("focused", false); }));
     // The program's key tap and focus watch may come up after the first keys: type the opening
@@ -140,6 +142,20 @@ TEST_F(CaretMenuQt, SlashOpensTheMenuAtTheCaretLettersFilterItAndReturnRunsTheCo
     EXPECT_EQ(last.find('\n'), std::string::npos) << "Return went to the field: " << last;
     EXPECT_TRUE(eventually([&] { return !listBelow(caret()); })) << "the list stayed open" << diagnostics();
 }
+
+class CaretMenuQt : public CaretMenuDesktop {
+protected:
+    void SetUp() override { start(MOXEL_QT_HOST); }
+};
+
+class CaretMenuGtk : public CaretMenuDesktop {
+protected:
+    void SetUp() override { start(MOXEL_GTK_HOST); }
+};
+
+TEST_F(CaretMenuQt, SlashOpensTheMenuAtTheCaretLettersFilterItAndReturnRunsTheCommand) { slashOpensFiltersAndRuns(); }
+
+TEST_F(CaretMenuGtk, SlashOpensTheMenuAtTheCaretLettersFilterItAndReturnRunsTheCommand) { slashOpensFiltersAndRuns(); }
 
 }  // namespace
 }  // namespace moxel::test
