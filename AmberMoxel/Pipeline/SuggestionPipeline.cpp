@@ -149,7 +149,8 @@ void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double sta
         tracker_.key(input.text);
         noteTyped(input.text);
         if (typeThrough(input.text, started)) return;
-        requestExternal(started, 0, std::nullopt, "typed");
+        // Keys a caret menu follows come in bursts: the read waits a moment for the next one.
+        requestExternal(started, s_.menus && s_.menus->following() ? 0.015 : 0, std::nullopt, "typed");
         return;
     case Kind::accept: {
         auto set = settings();

@@ -115,6 +115,21 @@ TEST_F(SlashHolds, KeysTheReadDoesNotShowYetAreReadForAgainAfterTheMenusWait) {
     EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(SlashHolds, WhileAMenuFollowsKeysTheReadWaitsFifteenMillisecondsForTheNext) {
+    bool following = false;
+    build([&](Hooks& s) { s.menuFollowing = [&] { return following; }; });
+    for (bool follows : {false, true}) {
+        following = follows;
+        field.prefix = "Hi /";
+        const int before = field.reads;
+        type("t");
+        tick(0.014);
+        EXPECT_EQ(field.reads, before + (follows ? 0 : 1)) << follows;
+        tick(0.002);
+        EXPECT_EQ(field.reads, before + 1) << follows;
+    }
+}
+
 TEST_F(SlashHolds, EveryTypedKeyReachesTheMenusFirst) {
     std::vector<std::string> keys;
     build([&](Hooks& s) { s.menuTyped = [&](const std::string& key, double) { keys.push_back(key); }; });

@@ -262,6 +262,7 @@ public:
     std::optional<double> reread(const std::string& prefix) override {
         return h.menuReread ? h.menuReread(prefix) : std::nullopt;
     }
+    bool following() override { return h.menuFollowing && h.menuFollowing(); }
     void typed(const std::string& key, double started) override {
         if (h.menuTyped) h.menuTyped(key, started);
     }

@@ -106,6 +106,7 @@ struct Hooks {
     std::function<std::optional<double>(const std::string&)> menuReread;  // keys the read does not show yet
     std::function<void(const std::string&, double)> menuTyped;
     std::function<void(bool, bool)> closeMenus;
+    std::function<bool()> menuFollowing;
     std::function<bool()> templateWalking;
     std::function<bool(const RoadTemplate&, const FieldSnapshot&, int64_t, const std::string&, int)> presentFill;
     std::function<void(int64_t, int64_t, int64_t)> recordTimeSaved;
