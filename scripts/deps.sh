@@ -12,6 +12,7 @@ build_pkgs=(
   libjavascriptcoregtk-4.1-dev
   libatspi2.0-dev at-spi2-core libx11-dev libxtst-dev libxi-dev libxfixes-dev libfontconfig-dev
   libtesseract-dev libleptonica-dev tesseract-ocr-eng
+  unicode-data python3
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qt6-svg-dev qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-shapes

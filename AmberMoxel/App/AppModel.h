@@ -57,6 +57,7 @@ namespace moxel {
 class AccessibilityReader;
 class InferenceModelPort;
 class CanvasReader;
+class CaretMenus;
 class OverlayDisplay;
 class Clock;
 class FrontApplication;
@@ -396,6 +397,8 @@ public:
     const std::string& emojiSkin() const { return settings_->emojiSkin(); }
     void setEmojiSkin(std::string value);
     const std::string& templatePrefix() const { return settings_->templatePrefix(); }
+    // The caret menus (slash and emoji) of every field.
+    CaretMenus* caretMenus() const { return caretMenus_.get(); }
     void setTemplatePrefix(std::string value);
     bool useClipboardContext() const { return settings_->useClipboardContext(); }
     void setUseClipboardContext(bool value);
@@ -600,6 +603,7 @@ private:
     bool focusAlreadyRead() const;
     void buildServices(AppModelOptions& options);
     void buildPipeline(const AppModelSeams& seams);
+    std::shared_ptr<MenusPort> makeCaretMenus();
     void wireServiceCallbacks();
     void wireAppRecords();
     void buildPanel();
@@ -665,6 +669,7 @@ private:
     std::shared_ptr<CanvasReader> canvas_;
     std::shared_ptr<BlankFill> blankFill_;
     std::shared_ptr<FillRoad> fillRoad_;
+    std::shared_ptr<CaretMenus> caretMenus_;  // the slash and emoji menus at the caret
     QTimer wakeTimer_;
     QTimer passwordTimer_;  // re-checks while a password field has the focus
     // Whether a password field has the focus, and a key that went unseen meanwhile (shared with

@@ -1,6 +1,7 @@
 // Building the services, starting and stopping them, and the model's reactions to the desktop:
 // focus, sleep and wake, locking, session switches and display changes.
 #include "App/AppModel.h"
+#include "CaretMenu/CaretMenus.h"
 #include "Canvas/CanvasReader.h"
 #include "Screen/HostFonts.h"
 #include "Screen/WebFonts.h"
@@ -382,6 +383,7 @@ void AppModel::registerKeyHandlers() {
     handlers.add(std::make_shared<HoldKeyHandler>(*this, *holdWatcher_, takeBack_, alive_));
     handlers.add(std::make_shared<SelectionShortcutHandler>(*this, front_, alive_));
     handlers.add(std::make_shared<TypoBackspaceHandler>(typos_, front_, claims_, alive_));
+    handlers.add(caretMenus_);
 }
 
 // ---- Start and stop
@@ -389,6 +391,8 @@ void AppModel::registerKeyHandlers() {
 void AppModel::start() {
     if (started_) return;
     started_ = true;
+    // The slash menu's panel is made ahead of the first slash.
+    if (caretMenus_) caretMenus_->menus().warm();
     std::weak_ptr<bool> alive = alive_;
     auto live = [alive] {
         auto a = alive.lock();

@@ -13,6 +13,9 @@
 #include "App/Ports/NoticeFeedback.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "App/Ports/ReaderFieldPort.h"
+#include "CaretMenu/CaretMenus.h"
+#include "CaretMenu/ListMenuPanel.h"
+#include "CaretMenu/SlashCatalog.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Extensions/TemplateOfferSource.h"
@@ -21,6 +24,8 @@
 #include "Keyboard/KeyboardTap.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "TemplateStore/TemplateStore.h"
+
+#include <QTimer>
 
 namespace moxel {
 
@@ -80,7 +85,41 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     p.focus->add(canvas_);
 
     if (seams.adjustPorts) seams.adjustPorts(p);
+    if (!p.menus) p.menus = makeCaretMenus();
     pipeline_ = std::make_unique<SuggestionPipeline>(p);
+}
+
+// The caret menus read and type through the road's field port, list the slash catalogue and run
+// a chosen command through the road.
+std::shared_ptr<MenusPort> AppModel::makeCaretMenus() {
+    std::shared_ptr<Clock> clock = clock_;
+    ListMenus::Dependencies seams{
+        ports_.field, clock,
+        [](double seconds, std::function<void()> work) { QTimer::singleShot(int(seconds * 1000), std::move(work)); },
+        [clock]() -> std::unique_ptr<ListPanel> { return std::make_unique<ListMenuPanel>(clock); }};
+    auto menus = std::make_shared<ListMenus>(std::move(seams));
+    menus->settings = [this] {
+        ListMenus::Settings s;
+        s.templatePrefix = templatePrefix();
+        s.emojiTrigger = emojiEnabled() ? std::optional<std::string>(emojiTrigger()) : std::nullopt;
+        s.emojiSkin = emojiSkin();
+        s.acceptKey = wordAccept().label;
+        return s;
+    };
+    menus->catalog = [this] { return SlashCatalog::rows(extensions_->store(), templates_.get()); };
+    menus->onPick = [this](const std::string& pick, const std::string& trigger) {
+        if (templates_) templates_->pick(pick, trigger);
+    };
+    menus->onRun = [this](const std::shared_ptr<PracticeEditor>& editor) {
+        return lineCommands_ && lineCommands_->expandSlashCommand(editor);
+    };
+    menus->onRunExternal = [this](const FieldSnapshot& field) { return pipeline_ && pipeline_->runLine(field); };
+    menus->onCompleted = [this] {
+        if (pipeline_) pipeline_->readAgain(0.06, "menu");
+    };
+    menus->onOpenChanged = [this] { refreshClaimsSoon(); };
+    caretMenus_ = std::make_shared<CaretMenus>(std::move(menus));
+    return caretMenus_;
 }
 
 SuggestionOverlay* AppModel::overlay() const { return display_ ? display_->overlay() : nullptr; }
@@ -114,6 +153,7 @@ KeyClaims AppModel::keyClaims() const {
     state.canAccept = !frontmostIsSelf() && pipeline_->takesAcceptKey();
     state.acceptKeys = {wordAccept(), allAccept()};
     state.hasSuggestion = pipeline_->externalField().has_value() && !pipeline_->visibleSuggestion().empty();
+    state.menuOpen = caretMenus_ && caretMenus_->open();
     if (showKey().kind == ShowKey::Kind::chord) state.showChord = showKey().chord;
     return standardClaims(state);
 }

@@ -333,9 +333,9 @@ RoadCancel ExtensionOffers::compose(const std::shared_ptr<Running>& running) {
                 offers->settle(running, std::move(result), {});
             });
     };
-    // The text on screen near another application's field, read afresh; it never goes to a
-    // model off this computer.
-    if (running->place.field && !road_.model->remote()) {
+    // The text on screen near another application's field, read afresh only while the user lets
+    // nearby text be read; it never goes to a model off this computer.
+    if (running->place.field && settings.useNearbyText && !road_.model->remote()) {
         // The read may answer at once; then the writing's handle is the one to keep.
         auto answered = std::make_shared<bool>(false);
         RoadCancel reading =

@@ -9,8 +9,8 @@
 // centre, and a failure is told with the command's label as title.
 //
 // Two slashes and a note compose: the model writes the text from the note, the text before it,
-// the text after the caret's line, the text on screen near the field (none for a model off this
-// computer) and the clipboard when the user lets it be read.
+// the text after the caret's line, the text on screen near the field (only while nearby text may
+// be read, and none for a model off this computer) and the clipboard when the user lets it be read.
 //
 // A phrasebook's own command ("/book-" and the last part of its id) switches the book to its other
 // state once the command's text is gone, and says so in a notice.

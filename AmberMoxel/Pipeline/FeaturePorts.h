@@ -50,6 +50,22 @@ public:
     virtual void close(bool slash, bool emoji) = 0;
     // Forgets the keys a menu collected (its trigger changed).
     virtual void forgetKeys(bool slash, bool emoji) = 0;
+
+    // Another application's field as read: an emoji query typed before the caret opens or updates
+    // the emoji menu there (true: the typing belongs to it).
+    virtual bool holdEmoji(const FieldSnapshot& field) { return false; }
+    // A slash word typed before the caret opens or updates the slash menu at the field's caret.
+    virtual void presentSlash(const FieldSnapshot& field) {}
+    // One key typed in another application (backspace "\b") at its time: narrows the open menu
+    // and follows the keys of a menu still opening.
+    virtual void typed(const std::string& key, double started) {}
+    // After a read showing `prefix` before the caret: the wait before reading again for typed
+    // keys the field does not show yet (seconds), or nothing.
+    virtual std::optional<double> reread(const std::string& prefix) { return std::nullopt; }
+    // A menu is open for another application's field: it takes Down, Up, Return and Enter.
+    virtual bool open() { return false; }
+    // Keys typed since a menu's mark are being followed (its menu is still opening).
+    virtual bool following() { return false; }
 };
 
 class CardsPort {

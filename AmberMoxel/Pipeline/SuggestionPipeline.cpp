@@ -144,11 +144,13 @@ void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double sta
     switch (input.kind) {
     case Kind::typing:
         if (s_.canvas) s_.canvas->type(input.text);
+        if (s_.menus) s_.menus->typed(input.text, started);
         cancelTask(keyRepeatTask_);
         tracker_.key(input.text);
         noteTyped(input.text);
         if (typeThrough(input.text, started)) return;
-        requestExternal(started, 0, std::nullopt, "typed");
+        // Keys a caret menu follows come in bursts: the read waits a moment for the next one.
+        requestExternal(started, s_.menus && s_.menus->following() ? 0.015 : 0, std::nullopt, "typed");
         return;
     case Kind::accept: {
         auto set = settings();
@@ -190,6 +192,7 @@ void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double sta
         // A caret moved inside a held line keeps it and looks at it again.
         std::optional<FieldSnapshot> held = heldLine_;
         if (s_.canvas) s_.canvas->reset(false);
+        if (s_.menus) s_.menus->forgetKeys(true, true);
         tracker_ = FieldTracker{};
         typedSinceFocus_.clear();
         invalidate(false);
@@ -449,6 +452,10 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
     }
     externalField_ = snapshot;
     markFix(snapshot);
+    if (holdMenus(snapshot)) {
+        settle();
+        return;
+    }
     if (holdCommandLine(snapshot)) {
         settle();
         return;

@@ -251,6 +251,11 @@ public:
     bool tabWaiting() const { return tabWaiting_; }
     bool runningLine() const { return slashTask_ != nullptr; }
     const FieldTracker& tracker() const { return tracker_; }
+    // The slash menu's run of the command on the field's line: the pending line is dropped, the
+    // slash menu closes and the command runs. False when the line holds no command.
+    bool runLine(const FieldSnapshot& field);
+    // Reads the field again after `debounce` seconds (a caret menu wrote into it).
+    void readAgain(double debounce, const std::string& cause) { requestExternal(std::nullopt, debounce, std::nullopt, cause); }
 
 private:
     struct Task {
@@ -363,6 +368,8 @@ private:
     void runHeldLine(const MarkSource& mark, int64_t end);
     void heldLineRead(std::shared_ptr<Task> task, const MarkSource& mark, int attempt);
     bool holdCommandLine(const FieldSnapshot& snapshot);
+    // An emoji query or a slash word being typed: its caret menu opens and no suggestion is asked.
+    bool holdMenus(const FieldSnapshot& snapshot);
     void markFix(const FieldSnapshot& snapshot);
     void settleWaitingTab(std::optional<pid_t> pid);
     void expandLine(const PendingLine& line);

@@ -6,6 +6,7 @@
 #include "Completion/CompletionText.h"
 #include "Platform/Graphemes.h"
 #include "Completion/LineBreaks.h"
+#include "Extensions/SlashText.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Platform/TextAnalysis.h"
 #include "Typing/TypoFixes.h"
@@ -91,6 +92,52 @@ bool SuggestionPipeline::holdCommandLine(const FieldSnapshot& field) {
     return true;
 }
 
+bool SuggestionPipeline::holdMenus(const FieldSnapshot& field) {
+    if (!s_.menus) return false;
+    const std::string& prefix = field.context.prefix;
+    // Keys typed while the menu opens that the field does not show yet: read again shortly.
+    if (std::optional<double> wait = s_.menus->reread(prefix)) {
+        requestExternal(std::nullopt, *wait, std::nullopt, "typed");
+        return true;
+    }
+    if (s_.menus->holdEmoji(field)) {
+        cancelTask(deadlineTask_);
+        externalField_ = field;
+        pendingLine_.reset();
+        return true;
+    }
+    if (!SlashCommand::typing(prefix, settings().templatePrefix)) {
+        s_.menus->close(true, true);
+        return false;
+    }
+    // No suggestion comes for this request, so it must not time out; the command the word would
+    // run is ready for the accept key.
+    cancelTask(deadlineTask_);
+    std::optional<LineCommand> line = s_.offers->lineCommand(prefix, field.context.suffix, field);
+    // The line is held only while it holds a command: an accept key then waits for nothing else.
+    if (line) {
+        const bool note = line->note;
+        pendingLine_ = PendingLine{std::move(*line), field};
+        if (note) s_.model->warmInstructions();
+        heldLine_ = field;
+    } else {
+        pendingLine_.reset();
+        heldLine_.reset();
+    }
+    s_.menus->presentSlash(field);
+    return true;
+}
+
+bool SuggestionPipeline::runLine(const FieldSnapshot& field) {
+    std::optional<LineCommand> line = s_.offers->lineCommand(field.context.prefix, field.context.suffix, field);
+    if (!line) return false;
+    pendingLine_.reset();
+    if (s_.menus) s_.menus->close(true, false);
+    externalField_ = field;
+    expandLine(PendingLine{std::move(*line), field});
+    return true;
+}
+
 void SuggestionPipeline::settleWaitingTab(std::optional<pid_t> pid) {
     if (s_.menus && s_.menus->commit()) return;
     if (pendingLine_) {
@@ -104,7 +151,8 @@ void SuggestionPipeline::settleWaitingTab(std::optional<pid_t> pid) {
 }
 
 void SuggestionPipeline::expandLine(const PendingLine& line) {
-    // A new handle replaces the old one without cancelling it.
+    // A newer command ends the older one: two results never reach one field.
+    cancelTask(slashTask_);
     auto task = startTask();
     slashTask_ = task;
     std::weak_ptr<bool> life = life_;

@@ -209,6 +209,7 @@ struct ForwardingField final : FieldPort {
     bool countReads = false;
     int reads = 0;
     int pending = 0;  // reads asked and not answered yet
+    int nearbyReads = 0;  // reads of the text on screen near the field
     // Types in place of the desktop (no keys are posted): the text goes in at once.
     std::function<void(const std::string& text, int64_t deleting)> typeInstead;
 
@@ -245,6 +246,7 @@ struct ForwardingField final : FieldPort {
     bool admits(const FieldSnapshot& field, std::string_view typed) override { return real->admits(field, typed); }
     bool replaced() override { return real->replaced(); }
     RoadCancel readNearby(const FieldSnapshot& field, std::function<void(std::string)> done) override {
+        ++nearbyReads;
         return real->readNearby(field, std::move(done));
     }
     RoadCancel readCaretLine(std::function<void(std::optional<MarkSource>)> done) override {

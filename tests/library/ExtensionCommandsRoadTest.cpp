@@ -235,6 +235,23 @@ TEST(ExtensionCommandsInTheRoad, TwoSlashesAndANoteComposeTheText) {
     EXPECT_EQ(road.server.requests(ModelServerStandIn::chat).size(), asked);
 }
 
+TEST(ExtensionCommandsInTheRoad, ComposeReadsTheTextNearTheFieldOnlyWhileTheUserAllowsIt) {
+    for (bool allowed : {false, true}) {
+        ExtensionRoad road;
+        road.rig->model->setUseClipboardContext(false);
+        road.rig->model->setUseNearbyText(allowed);
+        road.server.on(ModelServerStandIn::chat, ModelServerStandIn::chatReply({"Thanks so much for lunch, Sam!"}));
+        const int before = road.rig->forwarding->nearbyReads;
+        road.rig->typeAndAccept("Dear Sam, // thank Sam for lunch");
+        ASSERT_TRUE(road.waitFor([&] { return road.rig->shown().find("//") == std::string::npos; }))
+            << allowed << " " << road.rig->shown();
+        if (allowed)
+            EXPECT_GE(road.rig->forwarding->nearbyReads - before, 1) << "read when allowed";
+        else
+            EXPECT_EQ(road.rig->forwarding->nearbyReads - before, 0) << "not read, not even once, when switched off";
+    }
+}
+
 TEST(ExtensionCommandsInTheRoad, APhrasebookCommandSwitchesTheBookAndSaysSo) {
     ExtensionRoad road(true);
     ExtensionStore& store = road.rig->model->extensions().store();

@@ -146,8 +146,9 @@ TEST(TemplatesInTheRoad, ATriggerIsReplacedByItsText) {
 TEST(TemplatesInTheRoad, ASharedTriggerSaysWhichTemplateWasTypedUntilOneIsPicked) {
     TemplateRoad road(true);
     const auto& notices = road.rig->model->notices();
-    road.rig->typeAndAccept("Regards ;sign");
-    ASSERT_TRUE(road.waitFor([&] { return road.rig->shown() != "Regards ;sign"; })) << road.rig->shown();
+    // Typed past the trigger (a space after it), so no slash menu is open to pick a row.
+    road.rig->typeAndAccept("Regards ;sign ");
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->shown() != "Regards ;sign "; })) << road.rig->shown();
     const bool legal = road.rig->shown() == "Regards -- Legal team";
     EXPECT_EQ(road.rig->shown(), legal ? "Regards -- Legal team" : "Regards -- Office desk");
     ASSERT_TRUE(road.waitFor([&] { return notices.shown().has_value(); }));
@@ -160,7 +161,7 @@ TEST(TemplatesInTheRoad, ASharedTriggerSaysWhichTemplateWasTypedUntilOneIsPicked
 
     // The other one picked: it is typed, with no notice.
     road.rig->model->templates().pick(legal ? officeSignatureID : legalSignatureID, "sign");
-    road.rig->typeAndAccept("Thanks ;sign");
+    road.rig->typeAndAccept("Thanks ;sign ");
     const std::string other = legal ? "Thanks -- Office desk" : "Thanks -- Legal team";
     ASSERT_TRUE(road.waitFor([&] { return road.rig->shown() == other; })) << road.rig->shown();
     road.rig->run([] { return false; }, 1.0);

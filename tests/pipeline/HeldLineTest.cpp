@@ -119,6 +119,30 @@ TEST_F(HeldLine, AFinishedCommandHoldsTheLineAndTheAcceptKeyRunsIt) {
     }
 }
 
+TEST_F(HeldLine, ANewerCommandEndsTheOlderOneSoOnlyOneResultReachesTheField) {
+    int cancelled = 0;
+    std::vector<std::function<void()>> finishes;
+    build([&](Hooks& s) {
+        s.expandLine = [&](const Line& line, const FieldSnapshot&, std::function<void()> finished) {
+            ran.push_back(line.label);
+            finishes.push_back(std::move(finished));
+            return SuggestionPipeline::Cancel{[&cancelled] { ++cancelled; }};
+        };
+    });
+    holdLine("Meeting /date");
+    ASSERT_TRUE(pipeline().heldLine());
+    const FieldSnapshot held = *pipeline().heldLine();
+    // The menu's run hook fires twice (a second Return before the first command ended).
+    EXPECT_TRUE(pipeline().runLine(held));
+    EXPECT_TRUE(pipeline().runLine(held));
+    ASSERT_EQ(ran, (std::vector<std::string>{"date", "date"}));
+    EXPECT_EQ(cancelled, 1) << "the older command is stopped before its result comes";
+    EXPECT_TRUE(pipeline().runningLine());
+    finishes.at(1)();
+    EXPECT_FALSE(pipeline().runningLine());
+    EXPECT_FALSE(pipeline().runLine(FieldSnapshot{})) << "a line without a command runs nothing";
+}
+
 TEST_F(HeldLine, AnAcceptKeyThatWaitedForTheReadIsSettled) {
     struct Case {
         const char* name;

@@ -255,8 +255,21 @@ public:
     void present(const std::string& prefix, const std::shared_ptr<PracticeEditor>& editor) override {
         if (h.presentMenu) h.presentMenu(prefix, editor);
     }
-    void close(bool, bool) override {}
+    void close(bool slash, bool emoji) override {
+        if (h.closeMenus) h.closeMenus(slash, emoji);
+    }
     void forgetKeys(bool, bool) override {}
+    bool holdEmoji(const FieldSnapshot& f) override { return h.holdEmoji && h.holdEmoji(f); }
+    void presentSlash(const FieldSnapshot& f) override {
+        if (h.presentSlash) h.presentSlash(f);
+    }
+    std::optional<double> reread(const std::string& prefix) override {
+        return h.menuReread ? h.menuReread(prefix) : std::nullopt;
+    }
+    bool following() override { return h.menuFollowing && h.menuFollowing(); }
+    void typed(const std::string& key, double started) override {
+        if (h.menuTyped) h.menuTyped(key, started);
+    }
     bool presentFill(const RoadTemplate& t, const FieldSnapshot& f, int64_t deleting, const std::string& note,
                      int keys) override {
         return h.presentFill && h.presentFill(t, f, deleting, note, keys);

@@ -103,6 +103,12 @@ struct Hooks {
     std::function<bool()> menusQuiet;
     std::function<bool(const std::string&)> menuTyping;
     std::function<void(const std::string&, const std::shared_ptr<PracticeEditor>&)> presentMenu;
+    std::function<bool(const FieldSnapshot&)> holdEmoji;                 // an emoji query before the caret
+    std::function<void(const FieldSnapshot&)> presentSlash;              // the slash menu at the field
+    std::function<std::optional<double>(const std::string&)> menuReread;  // keys the read does not show yet
+    std::function<void(const std::string&, double)> menuTyped;
+    std::function<void(bool, bool)> closeMenus;
+    std::function<bool()> menuFollowing;
     std::function<bool()> templateWalking;
     std::function<bool(const RoadTemplate&, const FieldSnapshot&, int64_t, const std::string&, int)> presentFill;
     std::function<void(int64_t, int64_t, int64_t)> recordTimeSaved;

@@ -1,0 +1,236 @@
+#include "CaretMenu/ListMenuPanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QQmlContext>
+#include <QUrl>
+#include <QVariantMap>
+
+#include "Kit/KitRegistration.h"
+#include "Overlay/SuggestionPanel.h"
+#include "Platform/Clock.h"
+#include "Text/TemplateText.h"
+
+namespace moxel {
+
+namespace ListMetricsMeasure {
+
+namespace {
+
+constexpr double narrowest = 292, widest = 520;
+constexpr std::size_t measuredRows = 8;
+
+QFont wordsFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSizeF(13.5);
+    return font;
+}
+QFont syntaxFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(12);
+    return font;
+}
+QFont chipFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(12);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+QFont capFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSizeF(11);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+double textWidth(const std::string& text, const QFont& font) {
+    return std::ceil(QFontMetricsF(font).horizontalAdvance(QString::fromStdString(text)));
+}
+
+// Widths for the process, by their texts.
+double chipWidth(const std::string& prefix, const std::string& name) {
+    static std::map<std::string, double> widths;
+    const std::string key = prefix + "\x01" + name;
+    if (auto found = widths.find(key); found != widths.end()) return found->second;
+    const double width = std::ceil(textWidth(prefix + name, chipFont()) + 16);
+    widths.emplace(key, width);
+    return width;
+}
+
+// The narrow key bar: the accept key's caps with the verb, then "esc" with "close".
+double barWidth(const std::string& key, const std::string& verb) {
+    static std::map<std::string, double> widths;
+    const std::string cacheKey = key + "\x01" + verb;
+    if (auto found = widths.find(cacheKey); found != widths.end()) return found->second;
+    auto group = [](const std::string& cap, const std::string& label) {
+        return std::max(26.0, textWidth(cap, capFont()) + 14) + 6 + textWidth(label, wordsFont());
+    };
+    const double width = 16 + group(key, verb) + 16 + group("esc", "close") + 16;
+    widths.emplace(cacheKey, width);
+    return width;
+}
+
+// The widest of at most eight rows, chosen by their estimates.
+template <typename Estimate, typename Measure>
+double widest8(const std::vector<SlashEntry>& rows, Estimate estimate, Measure measure) {
+    std::vector<std::pair<std::size_t, const SlashEntry*>> kept;
+    for (const auto& row : rows) {
+        const std::size_t e = estimate(row);
+        if (kept.size() < measuredRows) {
+            kept.emplace_back(e, &row);
+            continue;
+        }
+        auto smallest = std::min_element(kept.begin(), kept.end(),
+                                          [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (e > smallest->first) *smallest = {e, &row};
+    }
+    double most = 0;
+    for (const auto& [e, row] : kept) most = std::max(most, measure(*row));
+    return most;
+}
+
+}  // namespace
+
+ListMetrics measure(const std::vector<SlashEntry>& rows, ListKind kind, const std::string& sigil,
+                    const std::string& key) {
+    ListMetrics metrics;
+    bool states = false, picks = false;
+    for (const auto& row : rows) {
+        states = states || row.active.has_value();
+        picks = picks || row.pick.has_value();
+    }
+    metrics.lead = kind == ListKind::emoji ? 36 : kind == ListKind::commands && states ? 20 : 0;
+    metrics.name = widest8(
+        rows,
+        [&](const SlashEntry& row) {
+            auto [prefix, name] = ListCardText::chip(row, sigil);
+            return templatetext::count(prefix) + templatetext::count(name) +
+                   templatetext::count(ListCardText::syntax(row, kind));
+        },
+        [&](const SlashEntry& row) {
+            auto [prefix, name] = ListCardText::chip(row, sigil);
+            const std::string syntax = ListCardText::syntax(row, kind);
+            return chipWidth(prefix, name) + (syntax.empty() ? 0 : 8 + textWidth(syntax, syntaxFont()));
+        });
+    const double words = widest8(
+        rows, [&](const SlashEntry& row) { return templatetext::count(ListCardText::words(row, kind)); },
+        [&](const SlashEntry& row) {
+            const std::string w = ListCardText::words(row, kind);
+            return w.empty() ? 0.0 : textWidth(w, wordsFont());
+        });
+    const double content = metrics.lead + 20 + metrics.name + 12 + words + 12;
+    std::vector<std::string> verbs = {"complete", "add text", "run", "insert"};
+    if (picks) verbs.push_back("use this one from now on");
+    double bar = 0;
+    for (const auto& verb : verbs) bar = std::max(bar, barWidth(key, verb));
+    const double width = std::max(content, bar);
+    metrics.width = !(width > narrowest) ? narrowest : std::min(width, widest);
+    return metrics;
+}
+
+Size cardSize(const ListMetrics& metrics, std::size_t rows) {
+    const double shown = double(std::clamp<std::size_t>(rows, 1, ListMenuPanel::visibleRows));
+    return {metrics.width, ListMenuPanel::rowHeight * shown + 52};
+}
+
+}  // namespace ListMetricsMeasure
+
+ListMenuPanel::ListMenuPanel(std::shared_ptr<Clock> uptime, QObject* parent)
+    : QObject(parent), uptime_(std::move(uptime)), panel_(std::make_unique<SuggestionPanel>(false)) {
+    panel_->rootContext()->setContextProperty("list", this);
+}
+
+void ListMenuPanel::ensureView() {
+    if (!panel_->source().isEmpty()) return;
+    // The card is made of the kit's components.
+    Kit::registerTypes();
+    panel_->setSource(QUrl("qrc:/ambermoxel/CaretMenu/qml/ListCard.qml"));
+}
+
+ListMenuPanel::~ListMenuPanel() = default;
+
+double ListMenuPanel::now() const { return seconds((uptime_ ? uptime_ : Clock::uptime())->now()); }
+
+QString ListMenuPanel::kind() const {
+    switch (look_.kind) {
+    case ListKind::commands: return "commands";
+    case ListKind::templates: return "templates";
+    case ListKind::emoji: return "emoji";
+    }
+    return {};
+}
+
+Size ListMenuPanel::draw(const std::vector<SlashEntry>& rows, int index, const ListLook& look) {
+    ensureView();
+    look_ = look;
+    index_ = index;
+    rows_.clear();
+    for (const auto& row : rows) {
+        auto [prefix, name] = ListCardText::chip(row, look.sigil);
+        QVariantMap shown;
+        shown["prefix"] = QString::fromStdString(prefix);
+        shown["name"] = QString::fromStdString(name);
+        shown["syntax"] = QString::fromStdString(ListCardText::syntax(row, look.kind));
+        shown["words"] = QString::fromStdString(ListCardText::words(row, look.kind));
+        shown["symbol"] = QString::fromStdString(row.insert.value_or(""));
+        shown["state"] = row.active ? (*row.active ? 1 : 0) : -1;
+        shown["spoken"] = QString::fromStdString(ListCardText::spoken(row, look));
+        rows_.push_back(shown);
+    }
+    emit drawn();
+    return ListMetricsMeasure::cardSize(metrics_, rows.size());
+}
+
+void ListMenuPanel::frame(Size card) {
+    const Rect at = placement_.frame(card);
+    panel_->setGeometry(int(std::floor(at.x - marginSide)), int(std::floor(at.y - marginTop)),
+                        int(std::ceil(card.width + 2 * marginSide)), int(std::ceil(card.height + marginTop + marginBottom)));
+}
+
+bool ListMenuPanel::open(const std::vector<SlashEntry>& rows, int index, const ListLook& look, const Rect& caret,
+                         const std::vector<SlashEntry>& measured) {
+    metrics_ = ListMetricsMeasure::measure(measured, look.kind, look.sigil, look.hint.key);
+    placement_ = {};
+    const Size card = draw(rows, index, look);
+    const double room = std::max(0.0, rowHeight * visibleRows + 52 - card.height);
+    if (!placement_.place(caret, card, room, false)) return false;
+    frame(card);
+    lastSize_ = card;
+    panel_->appear();
+    changedAt_ = now();
+    return true;
+}
+
+void ListMenuPanel::update(const std::vector<SlashEntry>& rows, int index, const ListLook& look) {
+    if (!placement_.placed) return;
+    const Size card = draw(rows, index, look);
+    frame(card);
+    if (!(card == lastSize_)) changedAt_ = now();
+    lastSize_ = card;
+}
+
+void ListMenuPanel::close() {
+    if (!panel_->isVisible()) return;
+    panel_->hide();
+    changedAt_ = now();
+}
+
+bool ListMenuPanel::visible() const { return panel_->isVisible(); }
+
+void ListMenuPanel::orderFront() {
+    if (!placement_.placed) return;
+    panel_->orderFront();
+    changedAt_ = now();
+}
+
+void ListMenuPanel::select(int index) {
+    if (index < 0 || index >= rows_.size() || !visible()) return;
+    if (onSelect) onSelect(index);
+}
+
+}  // namespace moxel

@@ -1,0 +1,180 @@
+#pragma once
+// The caret menus: the slash menu (commands after "/", templates and typed expansions after the
+// templates prefix) and the emoji menu (after the emoji trigger), for another application's field
+// or one of the program's own editors. Opens, narrows, moves and closes the menu and shows it in
+// a panel at the caret; remembers keys typed while a menu is still opening so that a slow field
+// read loses none; commits the highlighted row: a name completed in place of the typed word, a
+// row's text or an emoji typed over it, a command or template handed to its runner.
+//
+// At most one of the two menus is open. The catalogue is read once per opening. Main thread
+// only; field reads and writes answer on the main thread through the field port.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Accessibility/FieldSnapshot.h"
+#include "CaretMenu/ListLook.h"
+#include "CaretMenu/ListPanel.h"
+#include "Extensions/SlashEntry.h"
+#include "Templates/SlashEntry.h"
+
+namespace moxel {
+
+class Clock;
+class FieldPort;
+class PracticeEditor;
+
+class ListMenus final : public std::enable_shared_from_this<ListMenus> {
+public:
+    struct Settings {
+        std::string templatePrefix = ";";
+        std::optional<std::string> emojiTrigger = "::";  // none: the emoji menu is off
+        std::string emojiSkin = "\U0001F44D";
+        std::string acceptKey = "Tab";
+        bool operator==(const Settings&) const = default;
+    };
+    struct State {
+        std::string query;
+        int index = 0;
+        std::vector<SlashEntry> entries;  // never empty
+        bool operator==(const State&) const = default;
+    };
+    // A query that found no rows, kept so that later keys can bring the menu back.
+    struct Closed {
+        std::string query;
+        std::optional<FieldSnapshot> field;
+    };
+    struct Dependencies {
+        std::shared_ptr<FieldPort> field;    // another application's field: read afresh and typed into
+        std::shared_ptr<Clock> uptime;       // panel changes, key times
+        // Runs `work` after `seconds` on the main thread (the wait before a filled name runs).
+        std::function<void(double seconds, std::function<void()> work)> after;
+        std::function<std::unique_ptr<ListPanel>()> makePanel;
+    };
+
+    static constexpr std::size_t emojiLimit = 12;
+
+    explicit ListMenus(Dependencies dependencies);
+    ~ListMenus();
+
+    // Set by the app model.
+    std::function<Settings()> settings = [] { return Settings{}; };
+    std::function<std::vector<SlashEntry>()> catalog = [] { return std::vector<SlashEntry>{}; };
+    std::function<void(const std::string& pick, const std::string& trigger)> onPick;
+    std::function<bool(const std::shared_ptr<PracticeEditor>&)> onRun;
+    std::function<bool(const FieldSnapshot&)> onRunExternal;
+    std::function<void()> onCompleted;
+    // A menu opened or closed (the keys the tap claims change).
+    std::function<void()> onOpenChanged;
+
+    // Opens, updates or closes the slash menu for the text before the caret.
+    void presentSlash(const std::string& prefix, const std::shared_ptr<PracticeEditor>& editor,
+                      const std::optional<FieldSnapshot>& field);
+    void presentEmoji(const std::string& prefix, const std::shared_ptr<PracticeEditor>& editor,
+                      const std::optional<FieldSnapshot>& field);
+    // One typed key (backspace "\b") narrows the open menu; `started`: the key's time (uptime).
+    void narrow(const std::string& key, double started);
+    // Remembers keys typed since a slash or emoji trigger while its menu is not open yet.
+    void followSlash(const std::string& key);
+    void followEmoji(const std::string& key);
+    // The characters would continue the open menu's query.
+    bool keeps(const std::string& characters) const;
+    // Moves the highlight, wrapping around; false without an open menu.
+    bool move(bool down);
+    // Commits the open menu's highlighted row; true when a menu took the key.
+    bool commit();
+    void close();
+    void closeEmoji();
+    // After a fresh read showing `prefix` before the caret: the wait before reading again for
+    // keys the field does not show yet (seconds), or nothing.
+    std::optional<double> reread(const std::string& prefix);
+    void forgetKeys(bool slash, bool emoji);
+    // Makes the slash menu's panel ahead of first use.
+    void warm();
+    // A panel appeared, disappeared or changed size less than 0.3 s ago.
+    bool changedRecently() const;
+
+    const std::optional<State>& command() const { return command_; }
+    const std::optional<State>& emoji() const { return emoji_; }
+    const std::optional<Closed>& closed() const { return closed_; }
+    const std::optional<Closed>& emojiClosed() const { return emojiClosed_; }
+    const std::optional<std::string>& suppressed() const { return suppressed_; }
+    const std::optional<std::string>& slashKeys() const { return slashKeys_; }
+    const std::optional<std::string>& emojiKeys() const { return emojiKeys_; }
+    const std::optional<FieldSnapshot>& field() const { return field_; }
+    int closes() const { return closes_; }
+    // Neither menu is open nor collecting keys.
+    bool quiet() const { return !command_ && !emoji_ && !closed_ && !emojiClosed_ && !slashKeys_ && !emojiKeys_; }
+    ListPanel* commandPanel() const { return commandPanel_.get(); }
+    ListPanel* emojiPanel() const { return emojiPanel_.get(); }
+
+    // The rows as shown, the shown query and the sigil: "~" rows lose their "~" and their search
+    // words, and take the templates prefix as sigil.
+    struct Shown {
+        std::vector<SlashEntry> rows;
+        std::string query;
+        std::string sigil;
+    };
+    Shown shownInList(const std::vector<SlashEntry>& rows, const std::string& query) const;
+    ListLook listLook(const SlashEntry* chosen, const std::string& typed, const std::string& sigil) const;
+
+private:
+    struct Pick {
+        std::string typed;
+        SlashMenu::Accept accept;
+    };
+    struct EmojiPick {
+        std::string typed;
+        std::string symbol;
+    };
+    struct Written {
+        std::string text;
+        int64_t length = 0;
+    };
+
+    const std::vector<SlashEntry>& rowsOfCatalog();
+    std::vector<SlashEntry> emojiRows(const std::string& query) const;
+    bool exactFor(const std::optional<FieldSnapshot>& field) const;
+    void narrowCommand(const std::string& key, double started);
+    void narrowEmoji(const std::string& key, double started);
+    bool moveEmoji(bool down);
+    void ensureCommandPanel();
+    void ensureEmojiPanel();
+    void setCommand(std::optional<State> state);
+    void setEmoji(std::optional<State> state);
+    std::optional<Rect> caretFor(const std::shared_ptr<PracticeEditor>& editor,
+                                 const std::optional<FieldSnapshot>& field) const;
+    std::optional<Pick> pick(const std::string& query, int index, const std::string& prefix,
+                             const std::optional<std::string>& bundleID);
+    std::optional<EmojiPick> emojiPick(const std::string& query, int index, const std::string& prefix) const;
+    Written written(const std::string& name, const std::string& typed) const;
+    bool commitInEditor(const std::shared_ptr<PracticeEditor>& editor, const std::string& query, int index);
+    void commitExternal(const std::string& query, int index);
+    void actExternal(const FieldSnapshot& snapshot, const std::string& query, int index);
+    bool commitEmoji();
+    void runFinishedName();
+    // The snapshot a commit acts on: a fresh read, or the stored field for a screen-read one.
+    std::optional<FieldSnapshot> snapshotOf(const FieldRead& read) const;
+    double now() const;
+
+    Dependencies d_;
+    std::optional<State> command_;
+    std::optional<State> emoji_;
+    int closes_ = 0;
+    std::unique_ptr<ListPanel> commandPanel_;
+    std::unique_ptr<ListPanel> emojiPanel_;
+    std::optional<Closed> closed_;
+    std::optional<Closed> emojiClosed_;
+    std::optional<std::string> suppressed_;
+    std::weak_ptr<PracticeEditor> editor_;
+    std::optional<FieldSnapshot> field_;
+    std::optional<std::string> slashKeys_;
+    int slashAttempts_ = 0;
+    std::optional<std::string> emojiKeys_;
+    int emojiAttempts_ = 0;
+    std::optional<std::vector<SlashEntry>> catalogCache_;
+};
+
+}  // namespace moxel

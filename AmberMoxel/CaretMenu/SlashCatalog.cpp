@@ -1,0 +1,51 @@
+#include "CaretMenu/SlashCatalog.h"
+
+#include <chrono>
+#include <set>
+
+#include "ExtensionStore/ExtensionStore.h"
+#include "Extensions/ExtensionOffers.h"
+#include "Extensions/SlashText.h"
+#include "TemplateStore/TemplateStore.h"
+#include "Templates/Templates.h"
+
+namespace moxel::SlashCatalog {
+
+std::vector<SlashEntry> rows(const ExtensionStore& extensions, const TemplateStore* templates) {
+    std::vector<SlashEntry> rows;
+    std::set<std::string> taken;
+    auto add = [&](SlashEntry row) {
+        const std::string key = row.pick ? row.name + "#" + *row.pick : row.name;
+        if (taken.insert(key).second) rows.push_back(std::move(row));
+    };
+    const std::vector<ExtensionPackage> enabled = extensions.enabled();
+    for (const auto& package : enabled) {
+        if (!extensions.scripts().count(package.id)) continue;
+        for (auto& row : package.slashCommands(extensions.values(package))) add(std::move(row));
+    }
+    if (templates) {
+        const auto sources = templates->enabledSources();
+        const bool teamFirst = templates->policy().teamWinsClashes;
+        const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+        for (auto& row : Templates::menuEntries(Templates::ordered(sources, teamFirst), templates->usage(), now,
+                                                Templates::clashes(sources, teamFirst), {}))
+            add(std::move(row));
+    }
+    Abbreviation::Table expansions;
+    for (const auto& package : enabled) {
+        if (package.typedExpansions.value_or(false)) continue;
+        for (auto& [trigger, text] : package.expansions(extensions.values(package))) expansions.emplace(trigger, text);
+    }
+    for (auto& row : Abbreviation::slashEntries(expansions)) add(std::move(row));
+    for (const auto& book : extensions.allowedPhrasebooks()) {
+        const bool on = !extensions.disabled().count(book.id);
+        SlashEntry row;
+        row.name = ExtensionOffers::phrasebookCommand(book);
+        row.title = (on ? "Stop using the " : "Use the ") + book.name + " phrasebook";
+        row.active = on;
+        add(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace moxel::SlashCatalog

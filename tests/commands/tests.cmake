@@ -1,0 +1,6 @@
+# Line and slash commands on the road: what a slash word or emoji query typed before the caret
+# holds (its caret menu, the command it would run) on the pipeline's fakes.
+file(GLOB _commands_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/commands/*.cpp)
+moxel_test_area(commands SOURCES ${_commands_sources} ${CMAKE_CURRENT_SOURCE_DIR}/pipeline/PipelineFixture.cpp
+  LIBS AmberMoxelApp)
+target_include_directories(test_commands PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/pipeline)

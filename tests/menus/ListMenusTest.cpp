@@ -1,0 +1,428 @@
+// The caret menu controller on a fake panel and a fake field: opening at the caret, narrowing key
+// by key, keys remembered while the field is read, moving, and committing rows into another
+// application's field or an own editor.
+#include <gtest/gtest.h>
+
+#include "CaretMenu/ListMenus.h"
+#include "Emoji/EmojiMenu.h"
+#include "Extensions/EditorCommands.h"
+#include "Pipeline/FieldPort.h"
+#include "Pipeline/PracticeEditor.h"
+#include "Platform/Clock.h"
+
+namespace moxel {
+namespace {
+
+struct FakePanel final : ListPanel {
+    struct Log {
+        int opens = 0, updates = 0, closes = 0;
+        std::vector<SlashEntry> rows;
+        int index = -1;
+        ListLook look;
+        std::vector<SlashEntry> measured;
+        bool visible = false;
+    };
+    explicit FakePanel(std::shared_ptr<Log> log) : log(std::move(log)) {}
+    bool open(const std::vector<SlashEntry>& rows, int index, const ListLook& look, const Rect&,
+              const std::vector<SlashEntry>& measured) override {
+        ++log->opens;
+        log->rows = rows, log->index = index, log->look = look, log->measured = measured, log->visible = true;
+        return true;
+    }
+    void update(const std::vector<SlashEntry>& rows, int index, const ListLook& look) override {
+        ++log->updates;
+        log->rows = rows, log->index = index, log->look = look;
+    }
+    void close() override {
+        ++log->closes;
+        log->visible = false;
+    }
+    bool visible() const override { return log->visible; }
+    void orderFront() override { log->visible = true; }
+    double changedAt() const override { return -1; }
+    std::shared_ptr<Log> log;
+};
+
+// Another application's field: reads answer with `text` before the caret; typing edits it.
+struct FakeField final : FieldPort {
+    std::string text;
+    std::string bundle = "org.example.Editor";
+    bool refuse = false;
+    std::vector<std::pair<std::string, int64_t>> typed;
+    std::function<void(FieldRead)> heldRead;
+    bool holdReads = false;
+
+    FieldSnapshot snapshot() const {
+        FieldSnapshot s;
+        s.pid = 7;
+        s.bundleID = bundle;
+        s.context = TextContext(text, "", "", "");
+        s.caret = Rect{100, 100, 2, 16};
+        s.editable = true;
+        return s;
+    }
+    RoadCancel read(std::function<void(FieldRead)> done) override {
+        if (holdReads)
+            heldRead = std::move(done);
+        else
+            done(FieldRead::ready(snapshot()));
+        return {};
+    }
+    void insert(const std::string& t, int64_t deleting, const FieldSnapshot&, std::function<void()>,
+                std::function<void(bool)> done) override {
+        if (!refuse) {
+            typed.emplace_back(t, deleting);
+            text = text.substr(0, text.size() - std::size_t(deleting)) + t;  // ASCII deletions in these cases
+        }
+        if (done) done(!refuse);
+    }
+    void giveBack(const AcceptKey&, pid_t) override {}
+    RoadCancel select(int64_t, const MarkSource&, std::function<void(bool)>) override { return {}; }
+    void replace(const RoadTemplate&, int64_t, const FieldSnapshot&, std::function<void(bool, bool)>) override {}
+    std::optional<pid_t> frontPID() override { return 7; }
+    bool composing() override { return false; }
+    bool admits(const FieldSnapshot&, std::string_view) override { return true; }
+    bool replaced() override { return false; }
+    RoadCancel readNearby(const FieldSnapshot&, std::function<void(std::string)>) override { return {}; }
+    RoadCancel readCaretLine(std::function<void(std::optional<MarkSource>)>) override { return {}; }
+};
+
+struct FakeEditor final : PracticeEditor, EditorCaret {
+    std::string content;
+    UTF16Range sel;
+    std::string text() override { return content; }
+    UTF16Range selection() override { return sel; }
+    bool composing() override { return false; }
+    bool focused() override { return true; }
+    void showGuess(const std::string&) override {}
+    void insert(const std::string& t, UTF16Range r) override {
+        content = content.substr(0, std::size_t(r.location)) + t + content.substr(std::size_t(r.location + r.length));
+        sel = UTF16Range{r.location + int64_t(t.size()), 0};
+    }
+    void select(UTF16Range r) override { sel = r; }
+    bool hasWindow() override { return true; }
+    void takeKeyboard() override {}
+    void keyDown(const std::string&, uint16_t, KeyFlags) override {}
+    std::optional<Rect> caretRect() override { return Rect{10, 10, 2, 16}; }
+    void type(const std::string& t) {
+        content += t;
+        sel = UTF16Range{int64_t(content.size()), 0};
+    }
+};
+
+SlashEntry row(std::string name, std::optional<std::string> usage = std::nullopt) {
+    SlashEntry e;
+    e.name = std::move(name);
+    e.title = "Title of " + e.name;
+    e.usage = std::move(usage);
+    return e;
+}
+
+struct Rig {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<FakeField> field = std::make_shared<FakeField>();
+    std::shared_ptr<FakePanel::Log> slashLog = std::make_shared<FakePanel::Log>();
+    std::shared_ptr<FakePanel::Log> emojiLog = std::make_shared<FakePanel::Log>();
+    std::vector<std::function<void()>> waits;
+    std::shared_ptr<ListMenus> menus;
+    std::vector<SlashEntry> rows = {row("translate"), row("tra"), row("shout", "<text>"), row("date"),
+                                    row("~signature"), row("~sig")};
+    int runs = 0, completed = 0;
+    std::vector<std::pair<std::string, std::string>> picks;
+
+    Rig() {
+        int made = 0;
+        menus = std::make_shared<ListMenus>(ListMenus::Dependencies{
+            field, clock, [this](double, std::function<void()> work) { waits.push_back(std::move(work)); },
+            [this, made]() mutable -> std::unique_ptr<ListPanel> {
+                return std::make_unique<FakePanel>(made++ == 0 ? slashLog : emojiLog);
+            }});
+        menus->catalog = [this] { return rows; };
+        menus->onRunExternal = [this](const FieldSnapshot&) {
+            ++runs;
+            return true;
+        };
+        menus->onCompleted = [this] { ++completed; };
+        menus->onPick = [this](const std::string& pick, const std::string& trigger) { picks.emplace_back(pick, trigger); };
+        menus->warm();
+    }
+    // The user typed `text`; the read shows it and is offered to the menus as the app model does.
+    void shows(const std::string& text) {
+        field->text = text;
+        const auto trigger = menus->settings().emojiTrigger;
+        if (trigger && EmojiMenu::typing(text, *trigger))
+            menus->presentEmoji(text, nullptr, field->snapshot());
+        else
+            menus->presentSlash(text, nullptr, field->snapshot());
+    }
+    std::vector<std::string> shown() const {
+        std::vector<std::string> names;
+        for (const auto& r : slashLog->rows) names.push_back(r.name);
+        return names;
+    }
+};
+
+TEST(ListMenusTest, TheSlashMenuOpensAtTheCaretAndNarrowsKeyByKey) {
+    Rig rig;
+    rig.shows("Hello /");
+    ASSERT_TRUE(rig.menus->command());
+    EXPECT_EQ(rig.slashLog->opens, 1);
+    EXPECT_EQ(rig.shown(), (std::vector<std::string>{"date", "shout", "tra", "translate"}));
+    EXPECT_EQ(rig.slashLog->look, (ListLook{ListKind::commands, "/", {"Tab", "complete"}}));
+    EXPECT_EQ(rig.slashLog->measured.size(), 4u + 4u) << "measured over the name space, then the shown rows";
+
+    rig.menus->narrow("t", 0);
+    rig.menus->narrow("r", 0);
+    EXPECT_EQ(rig.menus->command()->query, "tr");
+    EXPECT_EQ(rig.shown(), (std::vector<std::string>{"tra", "translate"}));
+    // Narrowing to nothing hides the panel but keeps the query; a backspace brings the rows back.
+    rig.menus->narrow("x", 0);
+    EXPECT_FALSE(rig.menus->command());
+    ASSERT_TRUE(rig.menus->closed());
+    EXPECT_EQ(rig.menus->closed()->query, "trx");
+    EXPECT_FALSE(rig.slashLog->visible);
+    rig.menus->narrow("\b", 0);
+    ASSERT_TRUE(rig.menus->command());
+    EXPECT_EQ(rig.menus->command()->index, 0);
+    EXPECT_TRUE(rig.slashLog->visible);
+    // A space ends it; one close counted for the open menu.
+    const int closes = rig.menus->closes();
+    rig.menus->narrow(" ", 0);
+    EXPECT_FALSE(rig.menus->command());
+    EXPECT_FALSE(rig.menus->closed());
+    EXPECT_EQ(rig.menus->closes(), closes + 1);
+    rig.menus->close();
+    EXPECT_EQ(rig.menus->closes(), closes + 1) << "closing nothing counts nothing";
+}
+
+TEST(ListMenusTest, TheHighlightWrapsAndSurvivesTheSameWord) {
+    Rig rig;
+    rig.shows("/");
+    EXPECT_TRUE(rig.menus->move(false));
+    EXPECT_EQ(rig.menus->command()->index, 3) << "up from the first is the last";
+    EXPECT_TRUE(rig.menus->move(true));
+    EXPECT_EQ(rig.menus->command()->index, 0) << "down from the last is the first";
+    rig.menus->move(true);
+    rig.shows("/");
+    EXPECT_EQ(rig.menus->command()->index, 1) << "the same word keeps its row";
+    rig.shows("/t");
+    EXPECT_EQ(rig.menus->command()->index, 0) << "another word starts at the first row";
+    rig.menus->close();
+    EXPECT_FALSE(rig.menus->move(true));
+}
+
+TEST(ListMenusTest, TemplateRowsShowWithoutTheirTildeUnderTheTemplatesPrefix) {
+    Rig rig;
+    rig.shows("Thanks ;si");
+    ASSERT_TRUE(rig.menus->command());
+    EXPECT_EQ(rig.menus->command()->query, "~si");
+    EXPECT_EQ(rig.shown(), (std::vector<std::string>{"sig", "signature"}));
+    EXPECT_EQ(rig.slashLog->look.kind, ListKind::templates);
+    EXPECT_EQ(rig.slashLog->look.sigil, ";");
+    EXPECT_EQ(rig.slashLog->look.hint.verb, "use");
+}
+
+TEST(ListMenusTest, CommittingWritesIntoTheFieldAsTheRowSays) {
+    struct Case {
+        const char* name;
+        std::string text;   // before the caret
+        int moves;          // downs before the commit
+        std::string after;  // the field after
+        int runs, completed;
+        std::optional<std::string> suppressed;
+    };
+    const std::vector<Case> cases = {
+        {"a partly typed command is completed", "Hi /tran", 0, "Hi /translate", 0, 1, "translate"},
+        {"a finished command runs", "Hi /date", 0, "Hi /date", 1, 0, std::nullopt},
+        {"a command waiting for its text only closes", "Hi /shout", 0, "Hi /shout", 0, 0, "shout"},
+        {"a template is filled, then run after a fresh read", "Hi ;signa", 0, "Hi ;signature", 1, 0, "~signature"},
+        {"the highlighted row is the one committed", "Hi /tr", 1, "Hi /translate", 0, 1, "translate"},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.shows(c.text);
+        ASSERT_TRUE(rig.menus->command()) << c.name;
+        for (int i = 0; i < c.moves; ++i) rig.menus->move(true);
+        EXPECT_TRUE(rig.menus->commit()) << c.name;
+        for (auto& wait : rig.waits) wait();
+        EXPECT_EQ(rig.field->text, c.after) << c.name;
+        EXPECT_EQ(rig.runs, c.runs) << c.name;
+        EXPECT_EQ(rig.completed, c.completed) << c.name;
+        EXPECT_EQ(rig.menus->suppressed(), c.suppressed) << c.name;
+        if (c.runs == 0) EXPECT_FALSE(rig.menus->command()) << c.name;
+    }
+}
+
+TEST(ListMenusTest, ARowThatIsOneOfSeveralForATriggerIsRecordedAsPickedWhenRunOrFilled) {
+    Rig rig;
+    SlashEntry legal = row("~sign");
+    legal.pick = "legal-id";
+    SlashEntry office = row("~sign");
+    office.pick = "office-id";
+    rig.rows = {legal, office};
+    rig.shows("Regards ;sign");
+    ASSERT_TRUE(rig.menus->command());
+    EXPECT_EQ(rig.slashLog->look.hint.verb, "use this one from now on");
+    rig.menus->move(true);
+    EXPECT_TRUE(rig.menus->commit());
+    EXPECT_EQ(rig.picks, (std::vector<std::pair<std::string, std::string>>{{"office-id", "sign"}}));
+    EXPECT_EQ(rig.runs, 1);
+    // A completed command name records nothing.
+    Rig plain;
+    plain.shows("Hi /tran");
+    plain.menus->commit();
+    EXPECT_TRUE(plain.picks.empty());
+}
+
+TEST(ListMenusTest, AFinishedOrDismissedWordDoesNotReopenUntilItChanges) {
+    Rig rig;
+    rig.shows("Hi /tran");
+    rig.menus->commit();
+    rig.shows("Hi /translate");
+    EXPECT_FALSE(rig.menus->command()) << "the completed word stays closed";
+    rig.shows("Hi /translat");
+    EXPECT_TRUE(rig.menus->command()) << "another word opens it again";
+    // A refused insertion lets the same word open the menu again.
+    Rig refused;
+    refused.field->refuse = true;
+    refused.shows("Hi /tran");
+    refused.menus->commit();
+    EXPECT_FALSE(refused.menus->suppressed());
+}
+
+TEST(ListMenusTest, TheCommitUsesTheWordTheFieldShowsWhenItsReadArrives) {
+    Rig rig;
+    rig.shows("Hi /tr");
+    rig.menus->move(true);  // "translate" highlighted
+    rig.field->holdReads = true;
+    EXPECT_TRUE(rig.menus->commit()) << "the key is taken before the read answers";
+    rig.field->text = "Hi /da";
+    rig.field->heldRead(FieldRead::ready(rig.field->snapshot()));
+    EXPECT_EQ(rig.field->text, "Hi /date") << "the new word's first row";
+}
+
+TEST(ListMenusTest, EmojiMenuOpensAtItsTriggerAndInsertsTheEmoji) {
+    Rig rig;
+    rig.menus->settings = [] {
+        ListMenus::Settings s;
+        s.emojiTrigger = "::";
+        return s;
+    };
+    rig.shows("Great ::smile");
+    ASSERT_TRUE(rig.menus->emoji());
+    EXPECT_FALSE(rig.menus->command());
+    EXPECT_EQ(rig.emojiLog->look.kind, ListKind::emoji);
+    EXPECT_EQ(rig.emojiLog->look.hint.verb, "insert");
+    EXPECT_TRUE(rig.menus->commit());
+    EXPECT_EQ(rig.field->typed.size(), 1u);
+    EXPECT_EQ(rig.field->typed.at(0).second, 7) << "::smile replaced";
+    EXPECT_EQ(rig.field->typed.at(0).first, "\U0001F604");
+    EXPECT_FALSE(rig.menus->emoji());
+
+    // Opening the slash menu closes the emoji menu, and the other way round.
+    rig.shows("x ::jo");
+    ASSERT_TRUE(rig.menus->emoji());
+    rig.menus->presentSlash("x ::jo /", nullptr, rig.field->snapshot());
+    EXPECT_FALSE(rig.menus->emoji());
+    EXPECT_TRUE(rig.menus->command());
+    rig.menus->presentEmoji("x ::jo", nullptr, rig.field->snapshot());
+    EXPECT_FALSE(rig.menus->command());
+
+    // With the emoji trigger off the emoji menu never opens and its keys are not followed.
+    rig.menus->settings = [] {
+        ListMenus::Settings s;
+        s.emojiTrigger.reset();
+        return s;
+    };
+    rig.menus->closeEmoji();
+    rig.shows("x ::jo");
+    EXPECT_FALSE(rig.menus->emoji());
+    rig.menus->followEmoji(":");
+    EXPECT_FALSE(rig.menus->emojiKeys());
+}
+
+TEST(ListMenusTest, KeysTypedWhileTheFieldIsReadAreFollowedUntilItShowsThem) {
+    Rig rig;
+    rig.menus->followSlash("/");
+    rig.menus->followSlash("t");
+    rig.menus->followSlash("r");
+    EXPECT_EQ(rig.menus->slashKeys(), "/tr");
+    EXPECT_EQ(rig.menus->reread("Hi /t"), 0.030);
+    EXPECT_EQ(rig.menus->reread("Hi /tr"), std::nullopt);
+    EXPECT_FALSE(rig.menus->slashKeys());
+
+    // Never shown: 30, 45, 60, 75, 90, 105 ms, then the keys are given up.
+    rig.menus->followSlash("/");
+    std::vector<double> waits;
+    while (auto wait = rig.menus->reread("Hi")) waits.push_back(*wait);
+    EXPECT_EQ(waits, (std::vector<double>{0.030, 0.045, 0.060, 0.075, 0.090, 0.105}));
+    EXPECT_FALSE(rig.menus->slashKeys());
+
+    // A two-character templates prefix is followed character by character.
+    rig.menus->settings = [] {
+        ListMenus::Settings s;
+        s.templatePrefix = ";;";
+        return s;
+    };
+    rig.menus->followSlash(";");
+    EXPECT_EQ(rig.menus->slashKeys(), ";");
+    rig.menus->followSlash(";");
+    EXPECT_EQ(rig.menus->slashKeys(), ";;");
+    rig.menus->forgetKeys(true, false);
+    rig.menus->followSlash(";");
+    rig.menus->followSlash("x");
+    EXPECT_FALSE(rig.menus->slashKeys()) << "any other second key forgets it";
+}
+
+TEST(ListMenusTest, InAnOwnEditorTheMenuCommitsInPlaceAndClosesWithoutRows) {
+    Rig rig;
+    auto editor = std::make_shared<FakeEditor>();
+    std::vector<std::string> ran;
+    rig.menus->onRun = [&](const std::shared_ptr<PracticeEditor>&) {
+        ran.push_back(editor->content);
+        return true;
+    };
+    editor->type("Note /tra");
+    rig.menus->presentSlash(editor->content, editor, std::nullopt);
+    ASSERT_TRUE(rig.menus->command());
+    rig.menus->move(true);  // "translate"
+    EXPECT_TRUE(rig.menus->commit());
+    EXPECT_EQ(editor->content, "Note /translate");
+    EXPECT_EQ(rig.menus->suppressed(), "translate");
+    rig.menus->presentSlash(editor->content, editor, std::nullopt);
+    EXPECT_FALSE(rig.menus->command());
+
+    editor->content.clear();
+    editor->type("Hi ;sig");
+    rig.menus->presentSlash(editor->content, editor, std::nullopt);
+    rig.menus->move(true);  // "~signature"
+    EXPECT_TRUE(rig.menus->commit());
+    EXPECT_EQ(editor->content, "Hi ;signature");
+    EXPECT_EQ(ran, std::vector<std::string>{"Hi ;signature"}) << "the filled name runs at once";
+
+    // An editor word without rows closes the menu at once (no hidden memory).
+    editor->type(" /zzz");
+    rig.menus->presentSlash(editor->content, editor, std::nullopt);
+    EXPECT_FALSE(rig.menus->command());
+    EXPECT_FALSE(rig.menus->closed());
+    // Without a runner, a finished command closes the menu and answers false.
+    rig.menus->onRun = nullptr;
+    editor->content.clear();
+    editor->type("/date");
+    rig.menus->presentSlash(editor->content, editor, std::nullopt);
+    EXPECT_FALSE(rig.menus->commit());
+    EXPECT_FALSE(rig.menus->command());
+}
+
+TEST(ListMenusTest, APanelPickCommitsThatRowAndALatePickDoesNothing) {
+    Rig rig;
+    rig.shows("Hi /tr");
+    ASSERT_TRUE(rig.menus->commandPanel());
+    rig.menus->commandPanel()->onSelect(1);
+    EXPECT_EQ(rig.field->text, "Hi /translate");
+    rig.menus->commandPanel()->onSelect(0);
+    EXPECT_EQ(rig.field->text, "Hi /translate") << "the menu closed meanwhile";
+}
+
+}  // namespace
+}  // namespace moxel
