@@ -9,6 +9,7 @@
 #include "Permissions/PermissionRowsModel.h"
 #include "Platform/StandardFolders.h"
 #include "Routes/RouteTable.h"
+#include "TemplatesWindow/TemplatesView.h"
 
 namespace moxel {
 
@@ -50,6 +51,12 @@ void registerMainWindowRoutes(RouteTable& routes) {
                               services.routes.open("licences", document, services);
                           };
                           return page;
+                      }}}});
+
+    // The Templates tab: every section but the ones other pages of the tab name.
+    routes.addPage({"templates", MainTab::templates, {}, "TemplatesWindow/qml/TemplatesTab.qml",
+                    {{"templatesView", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<TemplatesView>(services.app);
                       }}}});
 
     routes.addWindow({"about", "about", makeAbout, [](QObject& window, const std::string&) {

@@ -400,7 +400,7 @@ TEST(MainView, TabsShowTheirPagesAndChooseAModelOpensTheModelPage) {
     EXPECT_EQ(rig.text("model-page-title"), "Model");
 
     // Pages not built yet show the kit's empty state, never a blank area.
-    for (int tab : {0, 2, 4}) {
+    for (int tab : {0, 4}) {
         rig.window->setTab(tab);
         settle();
         EXPECT_TRUE(rig.visible("empty-state")) << tab;
