@@ -62,11 +62,14 @@ TemplatesView::TemplatesView(AppModel& model, QObject* parent) : QObject(parent)
         cardsKept_.reset();
         rowsKept_.reset();
         foundKept_.reset();
+        cardList_.setCards(cards());
+        foundList_.setCards(found());
     });
     connect(&model_, &AppModel::routeChanged, this, &TemplatesView::routeMoved);
     connect(&model_, &AppModel::templatePrefixChanged, this, &TemplatesView::changed);
     observer_ = store().observe([this](TemplateStore::Field) { storeChanged(); });
     pageWasOpen_ = pageTemplate().has_value();
+    cardList_.setCards(cards());
 }
 
 TemplatesView::~TemplatesView() { store().unobserve(observer_); }
@@ -392,13 +395,24 @@ QString TemplatesView::companyNote() const {
 
 QVariantList TemplatesView::found() const {
     if (!searching()) return {};
-    if (!foundKept_) foundKept_ = cardsOf(listed(TemplateHome::yours()).templates);
+    if (!foundKept_) {
+        auto templates = listed(TemplateHome::yours()).templates;
+        if (templates.size() > foundShown) templates.resize(foundShown);
+        foundKept_ = cardsOf(templates);
+    }
     return *foundKept_;
 }
 
 QString TemplatesView::foundCount() const {
     if (!searching()) return {};
     return QString::fromStdString(counted(listed(TemplateHome::yours()).templates.size()));
+}
+
+QString TemplatesView::foundMore() const {
+    if (!searching()) return {};
+    const std::size_t all = listed(TemplateHome::yours()).templates.size();
+    if (all <= foundShown) return {};
+    return QString::fromStdString("and " + std::to_string(all - foundShown) + " more: type more of the name to find them.");
 }
 
 QVariantList TemplatesView::cards() const {

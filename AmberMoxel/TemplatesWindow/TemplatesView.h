@@ -19,6 +19,7 @@
 
 #include "AppState/Destination.h"
 #include "Templates/Template.h"
+#include "TemplatesWindow/CardList.h"
 #include "TemplatesWindow/TemplateHome.h"
 
 namespace moxel {
@@ -61,6 +62,9 @@ class TemplatesView final : public QObject {
     Q_PROPERTY(bool searching READ searching NOTIFY changed)
     Q_PROPERTY(QVariantList found READ found NOTIFY changed)
     Q_PROPERTY(QString foundCount READ foundCount NOTIFY changed)
+    Q_PROPERTY(QString foundMore READ foundMore NOTIFY changed)
+    Q_PROPERTY(QObject* cardList READ cardList CONSTANT)
+    Q_PROPERTY(QObject* foundList READ foundList CONSTANT)
     Q_PROPERTY(QString lastOpen READ lastOpenText NOTIFY changed)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(bool pageOpen READ pageOpen NOTIFY changed)
@@ -166,6 +170,12 @@ public:
     // gives them, with "own" telling the user's own apart.
     QVariantList found() const;
     QString foundCount() const;
+    // At most this many found cards are built; the rest are counted ("and 12 more: …").
+    static constexpr std::size_t foundShown = 60;
+    QString foundMore() const;
+    // `cards` and `found` as list models that keep the cards that stay.
+    QObject* cardList() { return &cardList_; }
+    QObject* foundList() { return &foundList_; }
     QString lastOpenText() const { return QString::fromStdString(lastOpen_.value_or("")); }
     // The sidebar's rows, in order (`TemplatesSidebar::rows`), as maps.
     QVariantList rows() const;
@@ -244,6 +254,8 @@ private:
     bool pageWasOpen_ = false;
     bool phoneWanted_ = false;
     int observer_ = 0;
+    CardList cardList_;
+    CardList foundList_;
     // What the views read again and again, made once after each change.
     mutable std::optional<QVariantList> cardsKept_, rowsKept_, foundKept_;
     // Answers that come after the tab is gone find it expired.

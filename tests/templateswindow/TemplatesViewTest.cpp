@@ -362,3 +362,32 @@ TEST(TemplatesCards, UnlearningTheShownPackLeavesForAllYoursAndCopyingOpensTheCo
     EXPECT_EQ(rig.route().scope, all());
     EXPECT_TRUE(rig.store().packs().empty());
 }
+
+TEST(TemplatesSearch, FindsOwnThenLearnedTemplatesAndBuildsAtMostSixtyCards) {
+    Filled rig;
+    rig.store().setQuery("   ");
+    EXPECT_FALSE(rig.view->searching()) << "a search of only spaces is no search";
+    rig.store().setQuery("text sorry");
+    EXPECT_TRUE(rig.view->found().isEmpty());
+    rig.store().setQuery("refund");
+    ASSERT_EQ(rig.view->found().size(), 1);
+    EXPECT_EQ(rig.view->found()[0].toMap()["own"].toBool(), false);
+    rig.store().setQuery("o");
+    std::vector<std::string> found;
+    for (const auto& card : rig.view->found()) found.push_back(card.toMap()["trigger"].toString().toStdString());
+    EXPECT_EQ(found, (std::vector<std::string>{"hello", "invoice", "loose", "quote", "refund"}));
+    rig.view->setScope({TemplateScope::Kind::library, ""});
+    EXPECT_FALSE(rig.view->searching()) << "the library does its own searching";
+
+    std::vector<Template> many;
+    for (int i = 0; i < 70; ++i) {
+        char id[40];
+        std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i + 1);
+        many.push_back(own("note" + std::to_string(i), id));
+    }
+    Rig big(many);
+    big.store().setQuery("note");
+    EXPECT_EQ(big.view->found().size(), 60);
+    EXPECT_EQ(big.view->foundCount(), "70 templates");
+    EXPECT_EQ(big.view->foundMore(), "and 10 more: type more of the name to find them.");
+}

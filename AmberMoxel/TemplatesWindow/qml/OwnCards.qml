@@ -12,7 +12,7 @@ Item {
     property var view: null
     // The search's matches across own, team and learned templates instead of the place's own.
     property bool results: false
-    readonly property var shownCards: view ? (results ? view.found : view.cards) : []
+    readonly property var shownCards: view ? (results ? view.foundList : view.cardList) : null
     readonly property bool newShown: !results && view !== null && view.newCard
 
     Column {
@@ -137,8 +137,8 @@ Item {
                 start: page.view ? page.view.lastOpen : ""
                 ids: {
                     const keys = []
-                    const cards = page.shownCards
-                    for (let i = 0; i < cards.length; ++i) keys.push(cards[i].id)
+                    const cards = page.shownCards ? page.shownCards.ids : []
+                    for (let i = 0; i < cards.length; ++i) keys.push(cards[i])
                     if (page.newShown) keys.push("new template")
                     return keys
                 }
@@ -148,24 +148,27 @@ Item {
                     model: page.shownCards
                     delegate: KeyedCard {
                         id: keyed
-                        required property var modelData
-                        objectName: "card " + modelData.trigger
-                        card: modelData.id
+                        required property var entry
+                        objectName: "card " + keyed.entry.trigger
+                        card: keyed.entry.id
                         radius: 16
                         focusedCard: grid.focusedCard
-                        label: modelData.help
+                        label: keyed.entry.help
+                        // The grid gives the width; the face follows it.
+                        implicitWidth: 240
+                        implicitHeight: face.implicitHeight
                         height: face.implicitHeight
-                        onActivated: page.results ? page.view.openID(modelData.id) : page.view.activate(modelData.id)
+                        onActivated: page.results ? page.view.openID(keyed.entry.id) : page.view.activate(keyed.entry.id)
                         TemplateCard {
                             id: face
                             width: keyed.width
                             height: keyed.height
                             prefix: page.view ? page.view.prefix : ""
-                            trigger: keyed.modelData.trigger
-                            label: keyed.modelData.label
-                            text: page.view ? page.view.readingText(keyed.modelData.text, false, Colours.copperText) : ""
-                            uses: keyed.modelData.uses
-                            selected: keyed.modelData.selected
+                            trigger: keyed.entry.trigger
+                            label: keyed.entry.label
+                            text: page.view ? page.view.readingText(keyed.entry.text, false, Colours.copperText) : ""
+                            uses: keyed.entry.uses
+                            selected: keyed.entry.selected
                         }
                         HoverHandler { id: cardHover }
                         // Dragged onto a category of the sidebar, or as its trigger into another program.
@@ -175,28 +178,28 @@ Item {
                             height: keyed.height
                             Drag.dragType: Drag.Automatic
                             Drag.supportedActions: Qt.MoveAction | Qt.CopyAction
-                            Drag.mimeData: ({"text/plain": keyed.modelData.trigger,
-                                             "application/x-ambermoxel-template": keyed.modelData.trigger})
+                            Drag.mimeData: ({"text/plain": keyed.entry.trigger,
+                                             "application/x-ambermoxel-template": keyed.entry.trigger})
                             Drag.active: dragHandler.active
-                            DragHandler { id: dragHandler; target: null; enabled: keyed.modelData.own }
+                            DragHandler { id: dragHandler; target: null; enabled: keyed.entry.own }
                         }
                         TapHandler {
                             acceptedButtons: Qt.RightButton
-                            enabled: keyed.modelData.own
-                            onTapped: cardMenu.show(keyed.modelData, cardTrash)
+                            enabled: keyed.entry.own
+                            onTapped: cardMenu.show(keyed.entry, cardTrash)
                         }
                         TemplateTrash {
                             id: cardTrash
-                            objectName: "trash " + keyed.modelData.trigger
+                            objectName: "trash " + keyed.entry.trigger
                             anchors.right: parent.right
                             anchors.rightMargin: 10
                             anchors.bottom: parent.bottom
                             anchors.bottomMargin: 4
-                            visible: page.view ? page.view.writes && keyed.modelData.own : false
+                            visible: page.view ? page.view.writes && keyed.entry.own : false
                             over: cardHover.hovered
-                            label: "Delete " + (page.view ? page.view.prefix : "") + keyed.modelData.trigger
-                            question: keyed.modelData.question
-                            onDeleted: page.view.deleteOwnID(keyed.modelData.id)
+                            label: "Delete " + (page.view ? page.view.prefix : "") + keyed.entry.trigger
+                            question: keyed.entry.question
+                            onDeleted: page.view.deleteOwnID(keyed.entry.id)
                         }
                     }
                 }
@@ -208,6 +211,8 @@ Item {
                     radius: 16
                     focusedCard: grid.focusedCard
                     label: "New template"
+                    implicitWidth: 240
+                    implicitHeight: 150
                     height: 150
                     onActivated: page.view.startNew()
                     PaperCard {
@@ -228,6 +233,15 @@ Item {
                         }
                     }
                 }
+            }
+            Text {
+                objectName: "found-more"
+                visible: page.results && text !== ""
+                x: 2
+                text: page.view && page.results ? page.view.foundMore : ""
+                font: Kit.systemFont(12.5)
+                color: Colours.ink3
+                textFormat: Text.PlainText
             }
         }
     }

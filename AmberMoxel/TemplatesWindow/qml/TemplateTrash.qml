@@ -22,23 +22,28 @@ Item {
     Accessible.name: trash.label
     Accessible.onPressAction: trash.openQuestion()
 
-    Pressable {
+    // Made only while it shows; hidden, it lets clicks through to the card.
+    Loader {
         anchors.fill: parent
-        // Hidden, it lets clicks through to the card.
-        enabled: trash.shown
-        scaleWhilePressed: 0.97
-        onClicked: trash.openQuestion()
-        SymbolIcon {
-            anchors.centerIn: parent
-            name: "trash"
-            pointSize: 12
-            weight: Font.Medium
-            color: trash.asking ? Colours.danger : Colours.ink3
+        active: trash.shown
+        sourceComponent: Item {
+            Pressable {
+                anchors.fill: parent
+                scaleWhilePressed: 0.97
+                onClicked: trash.openQuestion()
+                SymbolIcon {
+                    anchors.centerIn: parent
+                    name: "trash"
+                    pointSize: 12
+                    weight: Font.Medium
+                    color: trash.asking ? Colours.danger : Colours.ink3
+                }
+            }
+            Hand { }
+            HoverHandler { id: hover }
+            ToolTipText { shown: hover.hovered && !trash.asking; text: trash.label }
         }
     }
-    Hand { active: trash.shown }
-    HoverHandler { id: hover; enabled: trash.shown }
-    ToolTipText { shown: hover.hovered && !trash.asking; text: trash.label }
 
     property bool asked: false
     function openQuestion() {
