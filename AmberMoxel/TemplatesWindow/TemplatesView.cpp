@@ -415,6 +415,20 @@ QString TemplatesView::foundMore() const {
     return QString::fromStdString("and " + std::to_string(all - foundShown) + " more: type more of the name to find them.");
 }
 
+QString TemplatesView::welcomeTitle() const {
+    return writes() ? QStringLiteral("No templates of your own yet") : QStringLiteral("No templates of your own");
+}
+
+QString TemplatesView::welcomeText() const {
+    const std::string prefix = model_.templatePrefix(), key = model_.wordAccept().label;
+    if (!writes())
+        return QString::fromStdString("Type " + prefix + " and a name anywhere and press " + key +
+                                      " to use the templates from your company and the library.");
+    return QString::fromStdString("Give a text a short name, then type " + prefix + " and the name anywhere and press " +
+                                  key + ". Group them in categories such as HR, Engineering or Prompts, or start from a "
+                                  "pack in the library.");
+}
+
 QVariantList TemplatesView::cards() const {
     if (!cardsKept_) cardsKept_ = cardsOf(shown());
     return *cardsKept_;

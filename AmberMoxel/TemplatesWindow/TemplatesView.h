@@ -63,6 +63,8 @@ class TemplatesView final : public QObject {
     Q_PROPERTY(QVariantList found READ found NOTIFY changed)
     Q_PROPERTY(QString foundCount READ foundCount NOTIFY changed)
     Q_PROPERTY(QString foundMore READ foundMore NOTIFY changed)
+    Q_PROPERTY(QString welcomeTitle READ welcomeTitle NOTIFY changed)
+    Q_PROPERTY(QString welcomeText READ welcomeText NOTIFY changed)
     Q_PROPERTY(QObject* cardList READ cardList CONSTANT)
     Q_PROPERTY(QObject* foundList READ foundList CONSTANT)
     Q_PROPERTY(QString lastOpen READ lastOpenText NOTIFY changed)
@@ -173,6 +175,9 @@ public:
     // At most this many found cards are built; the rest are counted ("and 12 more: …").
     static constexpr std::size_t foundShown = 60;
     QString foundMore() const;
+    // The welcome for a user with no templates of their own.
+    QString welcomeTitle() const;
+    QString welcomeText() const;
     // `cards` and `found` as list models that keep the cards that stay.
     QObject* cardList() { return &cardList_; }
     QObject* foundList() { return &foundList_; }

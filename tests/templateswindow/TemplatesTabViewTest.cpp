@@ -191,9 +191,23 @@ TEST(TemplatesTabView, WithNoTemplatesTheWelcomeStandsInPlaceOfTheGrid) {
     Tab rig;
     EXPECT_TRUE(rig.visible("welcome"));
     EXPECT_FALSE(rig.visible("own-grid"));
-    EXPECT_TRUE(rig.visible("new category"));
-    EXPECT_TRUE(rig.visible("browse"));
-    ASSERT_TRUE(rig.click("browse"));
+    EXPECT_EQ(rig.tab().welcomeText().toStdString(),
+              "Give a text a short name, then type ; and the name anywhere and press " + rig.model->wordAccept().label +
+                  ". Group them in categories such as HR, Engineering or Prompts, or start from a pack in the library.");
+    // The welcome leads to a new category: named in the sidebar, Return keeps it and shows it.
+    ASSERT_TRUE(rig.click("welcome-new-category"));
+    QQuickItem* name = rig.find("category-name");
+    ASSERT_NE(name, nullptr) << "the sidebar shows the naming row";
+    EXPECT_TRUE(name->hasActiveFocus());
+    for (char c : std::string("Clients")) QTest::keyClick(rig.quick, c);
+    QTest::keyClick(rig.quick, Qt::Key_Return);
+    kittest::settle(10);
+    EXPECT_EQ(rig.store().categories().names, std::vector<std::string>{"Clients"});
+    EXPECT_EQ(rig.model->templatesRoute.scope, category("Clients"));
+    EXPECT_TRUE(rig.visible("place category Clients"));
+    EXPECT_TRUE(test::fileText(rig.folder.path() / "MyTemplates.json").find("Clients") != std::string::npos);
+    // And to the library.
+    ASSERT_TRUE(rig.click("welcome-library"));
     EXPECT_EQ(rig.model->templatesRoute.scope.kind, TemplateScope::Kind::library);
     EXPECT_TRUE(rig.visible("library-empty"));
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();

@@ -124,8 +124,28 @@ Item {
                 visible: page.view ? !page.view.hasOwn && !page.results : false
                 width: parent.width
                 symbol: "doc.text"
-                title: "Your templates live here"
-                message: "Start a category in the sidebar, or write your first template."
+                title: page.view ? page.view.welcomeTitle : ""
+                message: page.view ? page.view.welcomeText : ""
+                BrandButton {
+                    objectName: "welcome-new-template"
+                    visible: page.view ? page.view.writes : false
+                    text: "New template"
+                    symbol: "plus"
+                    onClicked: page.view.startNew()
+                }
+                BrandButton {
+                    objectName: "welcome-new-category"
+                    visible: page.view ? page.view.writes : false
+                    text: "New category"
+                    kind: 1
+                    onClicked: page.view.startNewCategory()
+                }
+                BrandButton {
+                    objectName: "welcome-library"
+                    text: "Browse the library"
+                    kind: 1
+                    onClicked: page.view.pick("library", "")
+                }
             }
             CardKeyGrid {
                 id: grid
