@@ -64,6 +64,8 @@ TemplatesView::TemplatesView(AppModel& model, QObject* parent) : QObject(parent)
         foundKept_.reset();
         cardList_.setCards(cards());
         foundList_.setCards(found());
+        const TemplatePack* pack = placePack();
+        packList_.setCards(pack ? cardsOf(pack->templates) : QVariantList{});
     });
     connect(&model_, &AppModel::routeChanged, this, &TemplatesView::routeMoved);
     connect(&model_, &AppModel::templatePrefixChanged, this, &TemplatesView::changed);
@@ -413,6 +415,26 @@ QString TemplatesView::foundMore() const {
     const std::size_t all = listed(TemplateHome::yours()).templates.size();
     if (all <= foundShown) return {};
     return QString::fromStdString("and " + std::to_string(all - foundShown) + " more: type more of the name to find them.");
+}
+
+const TemplatePack* TemplatesView::placePack() const {
+    const std::vector<TemplatePack>* packs = nullptr;
+    if (scope().kind == TemplateScope::Kind::team) packs = &store().team();
+    else if (scope().kind == TemplateScope::Kind::pack) packs = &store().packs();
+    if (!packs) return nullptr;
+    for (const auto& pack : *packs)
+        if (pack.id == scope().name) return &pack;
+    return nullptr;
+}
+
+QString TemplatesView::packTitle() const {
+    const TemplatePack* pack = placePack();
+    return pack ? QString::fromStdString(pack->name) : QString();
+}
+
+QString TemplatesView::packCount() const {
+    const TemplatePack* pack = placePack();
+    return pack ? QString::fromStdString(counted(pack->templates.size()) + " \u00B7 read-only") : QString();
 }
 
 QString TemplatesView::welcomeTitle() const {

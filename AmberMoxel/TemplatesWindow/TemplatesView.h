@@ -64,6 +64,10 @@ class TemplatesView final : public QObject {
     Q_PROPERTY(QString foundCount READ foundCount NOTIFY changed)
     Q_PROPERTY(QString foundMore READ foundMore NOTIFY changed)
     Q_PROPERTY(QString welcomeTitle READ welcomeTitle NOTIFY changed)
+    Q_PROPERTY(bool packShown READ packShown NOTIFY changed)
+    Q_PROPERTY(QString packTitle READ packTitle NOTIFY changed)
+    Q_PROPERTY(QString packCount READ packCount NOTIFY changed)
+    Q_PROPERTY(QObject* packList READ packList CONSTANT)
     Q_PROPERTY(QString welcomeText READ welcomeText NOTIFY changed)
     Q_PROPERTY(QObject* cardList READ cardList CONSTANT)
     Q_PROPERTY(QObject* foundList READ foundList CONSTANT)
@@ -175,6 +179,12 @@ public:
     // At most this many found cards are built; the rest are counted ("and 12 more: …").
     static constexpr std::size_t foundShown = 60;
     QString foundMore() const;
+    // The learned or team pack the place names, when it exists: its grid, read-only.
+    const TemplatePack* placePack() const;
+    bool packShown() const { return placePack() != nullptr; }
+    QString packTitle() const;
+    QString packCount() const;
+    QObject* packList() { return &packList_; }
     // The welcome for a user with no templates of their own.
     QString welcomeTitle() const;
     QString welcomeText() const;
@@ -261,6 +271,7 @@ private:
     int observer_ = 0;
     CardList cardList_;
     CardList foundList_;
+    CardList packList_;
     // What the views read again and again, made once after each change.
     mutable std::optional<QVariantList> cardsKept_, rowsKept_, foundKept_;
     // Answers that come after the tab is gone find it expired.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TemplatesRig.h"
+#include "TemplatesWindow/CardList.h"
 #include "TemplatesWindow/TemplatesSidebar.h"
 
 using namespace moxel;
@@ -390,4 +391,36 @@ TEST(TemplatesSearch, FindsOwnThenLearnedTemplatesAndBuildsAtMostSixtyCards) {
     EXPECT_EQ(big.view->found().size(), 60);
     EXPECT_EQ(big.view->foundCount(), "70 templates");
     EXPECT_EQ(big.view->foundMore(), "and 10 more: type more of the name to find them.");
+}
+
+TEST(TemplatesPlaces, ALearnedPackShowsItsOwnTemplatesReadOnlyAndAGonePackShowsYours) {
+    Filled rig;
+    rig.view->setScope(pack("com.example.support"));
+    EXPECT_TRUE(rig.view->packShown());
+    EXPECT_EQ(rig.view->packTitle(), "Support");
+    EXPECT_EQ(rig.view->packCount(), "1 template \u00B7 read-only");
+    auto* list = qobject_cast<CardList*>(rig.view->packList());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->ids(), QStringList{"00000000-0000-4000-8000-0000000000aa"});
+    EXPECT_FALSE(list->data(list->index(0), Qt::UserRole + 10).toBool()) << "not one of the user's own";
+
+    rig.view->setScope(pack("com.example.gone"));
+    EXPECT_FALSE(rig.view->packShown());
+    EXPECT_EQ(list->rowCount(), 0);
+}
+
+TEST(TemplatesCards, TheCardListKeepsTheCardsThatStay) {
+    CardList list;
+    auto card = [](const char* id) { return QVariant(QVariantMap{{"id", id}}); };
+    list.setCards({card("a"), card("b"), card("c"), card("d")});
+    int inserted = 0, removed = 0;
+    QObject::connect(&list, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+    QObject::connect(&list, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) { removed += last - first + 1; });
+    list.setCards({card("a"), card("c"), card("d")});
+    EXPECT_EQ(inserted, 0);
+    EXPECT_EQ(removed, 1) << "narrowing removes only the card that went";
+    list.setCards({card("e"), card("a"), card("d")});
+    EXPECT_EQ(list.ids(), (QStringList{"e", "a", "d"}));
+    list.setCards({});
+    EXPECT_EQ(list.rowCount(), 0);
 }

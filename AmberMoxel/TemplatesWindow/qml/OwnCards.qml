@@ -8,12 +8,14 @@ import AmberMoxel.Kit
 // plain text to other programs.
 Item {
     id: page
-    objectName: results ? "search-results" : "own-cards"
+    objectName: results ? "search-results" : pack ? "pack-cards" : "own-cards"
     property var view: null
     // The search's matches across own, team and learned templates instead of the place's own.
     property bool results: false
-    readonly property var shownCards: view ? (results ? view.foundList : view.cardList) : null
-    readonly property bool newShown: !results && view !== null && view.newCard
+    // A learned or team pack's templates, read-only, instead of the place's own.
+    property bool pack: false
+    readonly property var shownCards: view ? (results ? view.foundList : pack ? view.packList : view.cardList) : null
+    readonly property bool newShown: !results && !pack && view !== null && view.newCard
 
     Column {
         id: header
@@ -21,19 +23,19 @@ Item {
         y: 14
         width: parent.width - 8
         spacing: 4
-        Eyebrow { text: page.results ? "Search" : "Yours"; dot: page.results ? 1 : 0 }
+        Eyebrow { text: page.results ? "Search" : page.pack ? (page.view && page.view.scopeKind === "team" ? "Your company" : "Library") : "Yours"; dot: page.results || page.pack ? 1 : 0 }
         Item {
             width: parent.width
             height: Math.max(title.implicitHeight, newButton.implicitHeight)
             Column {
                 id: titleColumn
-                Text { id: title; objectName: "page-title"; text: page.results ? "Found" : page.view ? page.view.title : ""; font: Kit.serif(28, Font.Medium); color: Colours.ink; textFormat: Text.PlainText }
-                Text { objectName: "page-count"; text: !page.view ? "" : page.results ? page.view.foundCount : page.view.countText; font: Kit.systemFont(12.5); color: Colours.ink3; textFormat: Text.PlainText }
+                Text { id: title; objectName: "page-title"; text: page.results ? "Found" : !page.view ? "" : page.pack ? page.view.packTitle : page.view.title; font: Kit.serif(28, Font.Medium); color: Colours.ink; textFormat: Text.PlainText }
+                Text { objectName: "page-count"; text: !page.view ? "" : page.results ? page.view.foundCount : page.pack ? page.view.packCount : page.view.countText; font: Kit.systemFont(12.5); color: Colours.ink3; textFormat: Text.PlainText }
             }
             BrandButton {
                 id: newButton
                 objectName: "new-template"
-                visible: page.view ? page.view.writes && !page.results : false
+                visible: page.view ? page.view.writes && !page.results && !page.pack : false
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: "New template"
@@ -121,7 +123,7 @@ Item {
             }
             EmptyState {
                 objectName: "welcome"
-                visible: page.view ? !page.view.hasOwn && !page.results : false
+                visible: page.view ? !page.view.hasOwn && !page.results && !page.pack : false
                 width: parent.width
                 symbol: "doc.text"
                 title: page.view ? page.view.welcomeTitle : ""
@@ -150,10 +152,11 @@ Item {
             CardKeyGrid {
                 id: grid
                 objectName: "own-grid"
-                visible: page.view ? page.view.hasOwn || page.results : false
+                visible: page.view ? page.view.hasOwn || page.results || page.pack : false
                 width: parent.width
                 scroller: scroll.flickable
-                label: !page.view ? "" : page.results ? "Found, " + page.view.foundCount : page.view.gridLabel
+                label: !page.view ? "" : page.results ? "Found, " + page.view.foundCount
+                     : page.pack ? page.view.packTitle + ", " + page.view.packCount : page.view.gridLabel
                 start: page.view ? page.view.lastOpen : ""
                 ids: {
                     const keys = []
@@ -162,7 +165,7 @@ Item {
                     if (page.newShown) keys.push("new template")
                     return keys
                 }
-                onActivate: function(id) { if (page.results) page.view.openID(id); else page.view.activate(id) }
+                onActivate: function(id) { if (page.results || page.pack) page.view.openID(id); else page.view.activate(id) }
 
                 Repeater {
                     model: page.shownCards
@@ -178,7 +181,7 @@ Item {
                         implicitWidth: 240
                         implicitHeight: face.implicitHeight
                         height: face.implicitHeight
-                        onActivated: page.results ? page.view.openID(keyed.entry.id) : page.view.activate(keyed.entry.id)
+                        onActivated: page.results || page.pack ? page.view.openID(keyed.entry.id) : page.view.activate(keyed.entry.id)
                         TemplateCard {
                             id: face
                             width: keyed.width

@@ -44,6 +44,7 @@ Item {
             sourceComponent: tab.pageOpen ? readingComponent
                            : !tab.view ? null
                            : tab.view.searching ? searchComponent
+                           : tab.view.packShown ? packComponent
                            : tab.view.scopeKind === "me" ? detailsComponent
                            : tab.view.scopeKind === "library" ? libraryComponent
                            : ownComponent
@@ -57,6 +58,10 @@ Item {
     Component {
         id: searchComponent
         OwnCards { view: tab.view; results: true }
+    }
+    Component {
+        id: packComponent
+        OwnCards { view: tab.view; pack: true }
     }
     Component {
         id: readingComponent
