@@ -16,6 +16,7 @@
 #include "SettingsTab/SettingsPageModel.h"
 #include "Write/WritePageModel.h"
 #include "Home/HomePageModel.h"
+#include "TemplatesWindow/TemplatesView.h"
 
 namespace moxel {
 
@@ -107,6 +108,12 @@ void registerMainWindowRoutes(RouteTable& routes) {
                     {{"appIconPane", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<AppIconPane>(services.app.iconChoice());
                       }}}});
+    // The Templates tab: every section but the ones other pages of the tab name.
+    routes.addPage({"templates", MainTab::templates, {}, "TemplatesWindow/qml/TemplatesTab.qml",
+                    {{"templatesView", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<TemplatesView>(services.app);
+                      }}}});
+
     routes.addWindow({"about", "about", makeAbout, [](QObject& window, const std::string&) {
                           static_cast<AboutWindow&>(window).open();
                       }});

@@ -119,6 +119,9 @@ int TemplateStore::observe(std::function<void(Field)> observer) {
 void TemplateStore::unobserve(int handle) { observers_.erase(handle); }
 
 void TemplateStore::notify(Field field) {
+    // Observers of the templates read the store's derived lists (categories, search lines)
+    // while they are told: those must already follow the change.
+    if (field == Field::mine || field == Field::packs || field == Field::team) dropCaches();
     auto copy = observers_;
     for (auto& [handle, observer] : copy) observer(field);
 }
@@ -158,11 +161,15 @@ void TemplateStore::setAdmins(std::vector<std::string> value) {
     assign(admins_, std::move(value), Field::admins);
 }
 
-void TemplateStore::changed() {
+void TemplateStore::dropCaches() {
     clashCache_.reset();
     wordsCache_.reset();
     categoryCache_.reset();
     searchLines_.clear();
+}
+
+void TemplateStore::changed() {
+    dropCaches();
     ++wordsGeneration_;
     if (onChange) onChange();
 }

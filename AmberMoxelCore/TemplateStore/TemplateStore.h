@@ -226,6 +226,7 @@ private:
     void apply(Loaded loaded);
     void finishStart();
     void changed();
+    void dropCaches();
     void notify(Field field);
     // Sets an observed field, telling observers only of a real change.
     template <class T> void assign(T& member, T value, Field field) {

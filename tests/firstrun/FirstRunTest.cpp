@@ -399,12 +399,13 @@ TEST(MainView, TabsShowTheirPagesAndChooseAModelOpensTheModelPage) {
     EXPECT_FALSE(rig.visible("cloud-section"));
     EXPECT_EQ(rig.text("model-page-title"), "Model");
 
-    // Pages not built yet show the kit's empty state, never a blank area.
-    for (int tab : {2}) {
-        rig.window->setTab(tab);
-        settle();
-        EXPECT_TRUE(rig.visible("empty-state")) << tab;
-    }
+    // Every tab shows its page.
+    rig.window->setTab(0);
+    settle();
+    EXPECT_TRUE(rig.visible("home-page"));
+    rig.window->setTab(2);
+    settle();
+    EXPECT_TRUE(rig.visible("templates-tab"));
     rig.window->setTab(4);
     settle();
     EXPECT_TRUE(rig.visible("settings-page"));

@@ -117,7 +117,7 @@ TEST(ShellMainWindowView, ShowsThePageTheRouteTableNames) {
         const char* section;
         const char* page;
     } cases[] = {
-        {0, "", "home-page"},         {1, "", "write-page"},      {2, "", "empty-page"},
+        {0, "", "home-page"},         {1, "", "write-page"},      {2, "", "templates-tab"},
         {1, "model", "write-page"},   {4, "model", "settings-page"},
         {3, "", "model-page-host"},   {3, "model", "model-page-host"}, {3, "extensions", "empty-page"},
         {3, "phrasebooks", "empty-page"}, {4, "", "settings-page"},

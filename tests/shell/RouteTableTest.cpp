@@ -40,7 +40,7 @@ TEST(RouteTable, EachTabAndSectionShowsItsRegisteredPage) {
         {MainTab::write, "", "MainView/qml/WritePage.qml"},
         {MainTab::write, "model", "MainView/qml/WritePage.qml"},  // the Add-ons section left open
         {MainTab::home, "model", "Home/qml/HomePage.qml"},
-        {MainTab::templates, "", ""},
+        {MainTab::templates, "", "TemplatesWindow/qml/TemplatesTab.qml"},
         {MainTab::addOns, "", "MainView/qml/ModelPageHost.qml"},
         {MainTab::addOns, "model", "MainView/qml/ModelPageHost.qml"},
         {MainTab::addOns, "extensions", ""},

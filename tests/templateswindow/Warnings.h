@@ -8,7 +8,7 @@ namespace moxel::kittest {
 inline QStringList warnings(const Messages& messages) {
     QStringList out;
     for (const QString& line : messages.all())
-        if (!line.startsWith("QStandardPaths:")) out << line;
+        if (!line.startsWith("QStandardPaths:") && line != "This plugin does not support raise()") out << line;
     return out;
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+// The cards of a grid as a list model, so that a view keeps the cards that stay when the list
+// changes (a search narrowed by one more letter) and makes only the new ones. Each row is one
+// card's map (its "id" tells cards apart); its keys are the roles. Main thread only.
+#include <QAbstractListModel>
+#include <QStringList>
+#include <QVariantList>
+
+namespace moxel {
+
+class CardList final : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(QStringList ids READ ids NOTIFY idsChanged)
+
+public:
+    explicit CardList(QObject* parent = nullptr);
+
+    // The new cards: rows kept where their ids stay in order, the others removed or inserted.
+    void setCards(const QVariantList& cards);
+    QStringList ids() const { return ids_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void idsChanged();
+
+private:
+    QVariantList cards_;
+    QStringList ids_;
+};
+
+}  // namespace moxel

@@ -1,0 +1,743 @@
+#include "TemplatesWindow/TemplatesView.h"
+
+#include <QString>
+#include <algorithm>
+#include <set>
+
+#include "App/AppModel.h"
+#include "Templates/TemplateReading.h"
+#include "Text/SearchText.h"
+#include "Text/TemplateText.h"
+#include "TemplateStore/TemplateExport.h"
+#include "TemplateStore/TemplateStore.h"
+#include "TemplatesWindow/TemplatesSidebar.h"
+
+namespace moxel {
+
+namespace {
+
+std::string trimmedHorizontal(const std::string& text) {
+    auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+std::string counted(std::size_t n) { return std::to_string(n) + (n == 1 ? " template" : " templates"); }
+
+const char* const newTemplateKey = "new template";
+
+}  // namespace
+
+std::string CategoryNaming::trimmed(const std::string& name) {
+    QString text = QString::fromStdString(name);
+    auto space = [](QChar c) { return c == u'\t' || (c.isSpace() && c != u'\n' && c != u'\r' && c != QChar(0x2028) && c != QChar(0x2029) && c != u'\v' && c != u'\f'); };
+    qsizetype first = 0, last = text.size();
+    while (first < last && space(text[first])) ++first;
+    while (last > first && space(text[last - 1])) --last;
+    return text.mid(first, last - first).toStdString();
+}
+
+std::optional<std::string> CategoryNaming::problem(const std::string& name, const TemplatePack& mine) const {
+    const std::string kept = trimmed(name);
+    if (renaming && kept == *renaming) return std::nullopt;
+    return mine.categoryProblem(kept, renaming);
+}
+
+std::optional<std::string> CategoryNaming::commit(const std::string& name, TemplateStore& store) const {
+    const std::string kept = trimmed(name);
+    if (renaming) {
+        if (kept != *renaming && !store.renameCategory(*renaming, kept)) return std::nullopt;
+    } else if (moving) {
+        if (!store.move(*moving, kept)) return std::nullopt;
+    } else if (!store.addCategory(kept)) {
+        return std::nullopt;
+    }
+    return kept;
+}
+
+TemplatesView::TemplatesView(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
+    // First of every change's listeners: the views then read fresh lists.
+    connect(this, &TemplatesView::changed, this, [this] {
+        cardsKept_.reset();
+        rowsKept_.reset();
+        foundKept_.reset();
+        cardList_.setCards(cards());
+        foundList_.setCards(found());
+        const TemplatePack* pack = placePack();
+        packList_.setCards(pack ? cardsOf(pack->templates) : QVariantList{});
+    });
+    connect(&model_, &AppModel::routeChanged, this, &TemplatesView::routeMoved);
+    connect(&model_, &AppModel::templatePrefixChanged, this, &TemplatesView::changed);
+    observer_ = store().observe([this](TemplateStore::Field) { storeChanged(); });
+    pageWasOpen_ = pageTemplate().has_value();
+    cardList_.setCards(cards());
+}
+
+TemplatesView::~TemplatesView() { store().unobserve(observer_); }
+
+TemplateStore& TemplatesView::store() const { return model_.templates(); }
+
+void TemplatesView::setRoute(TemplatesRoute route) { model_.setTemplatesRoute(std::move(route)); }
+
+void TemplatesView::setNaming(std::optional<CategoryNaming> naming) {
+    naming_ = std::move(naming);
+    emit changed();
+}
+
+void TemplatesView::setDeleting(std::optional<std::string> name) {
+    deleting_ = std::move(name);
+    emit changed();
+}
+
+// ---- Derived values
+
+TemplateScope TemplatesView::scope() const { return model_.templatesRoute.scope; }
+
+void TemplatesView::setScope(TemplateScope scope) {
+    TemplatesRoute route = model_.templatesRoute;
+    route.scope = std::move(scope);
+    setRoute(std::move(route));
+}
+
+bool TemplatesView::querying() const { return !trimmedHorizontal(store().query()).empty(); }
+
+bool TemplatesView::writes() const { return store().policy().personalTemplates; }
+
+std::string TemplatesView::title() const {
+    switch (scope().kind) {
+    case TemplateScope::Kind::category: return scope().name;
+    case TemplateScope::Kind::all: return "All yours";
+    case TemplateScope::Kind::uncategorised: return "Uncategorised";
+    case TemplateScope::Kind::unused: return "Not used in 90 days";
+    default: return "Templates";
+    }
+}
+
+std::vector<TemplatePack> TemplatesView::packsShown() const {
+    std::vector<TemplatePack> packs = store().team();
+    packs.insert(packs.end(), store().packs().begin(), store().packs().end());
+    return packs;
+}
+
+std::string TemplatesView::detailsHelp(const Template& t) const { return "Open " + model_.templatePrefix() + t.trigger; }
+
+std::string TemplatesView::companyName() const {
+    if (const auto& company = store().company())
+        if (auto name = company->value("name")) return *name;
+    return "Your company";
+}
+
+std::optional<TemplatesView::Opened> TemplatesView::opened() const {
+    const auto& id = model_.templatesRoute.templateID;
+    if (!id) return std::nullopt;
+    for (const auto& t : store().mine().templates)
+        if (t.id == *id) return Opened{t, TemplateHome::yours()};
+    for (const auto& pack : store().team())
+        for (const auto& t : pack.templates)
+            if (t.id == *id) return Opened{t, TemplateHome::teamPack(pack, companyName())};
+    for (const auto& pack : store().packs())
+        for (const auto& t : pack.templates)
+            if (t.id == *id) return Opened{t, TemplateHome::learned(pack)};
+    return std::nullopt;
+}
+
+std::optional<TemplatesView::Opened> TemplatesView::pageTemplate() const {
+    if (fresh_ && writes()) return Opened{*fresh_, TemplateHome::yours()};
+    return opened();
+}
+
+std::vector<Template> TemplatesView::shown() const {
+    const auto& index = store().categories();
+    switch (scope().kind) {
+    case TemplateScope::Kind::uncategorised: return index.loose;
+    case TemplateScope::Kind::unused: {
+        std::vector<Template> unused = store().unused();
+        std::stable_sort(unused.begin(), unused.end(), [](const Template& a, const Template& b) {
+            return templatetext::standardLess(a.trigger, b.trigger);
+        });
+        return unused;
+    }
+    case TemplateScope::Kind::category: {
+        auto group = index.groups.find(TemplatePack::fold(scope().name));
+        return group == index.groups.end() ? std::vector<Template>{} : group->second;
+    }
+    default: return index.all;
+    }
+}
+
+TemplatesView::Listed TemplatesView::listed(const TemplateHome& home) const {
+    if (querying() && scope().kind != TemplateScope::Kind::library) {
+        Listed found{"Found", {}};
+        auto words = SearchText::words(store().query(), false);
+        for (const auto& t : store().categories().all)
+            if (store().matches(t, words)) found.templates.push_back(t);
+        for (const auto& pack : packsShown())
+            for (const auto& t : pack.templates)
+                if (store().matches(t, words)) found.templates.push_back(t);
+        return found;
+    }
+    if (home.kind == TemplateHome::Kind::yours) return {title(), shown()};
+    return {home.pack.name, home.pack.templates};
+}
+
+std::string TemplatesView::deletionTitle(const std::string& name) const {
+    return "Delete \u201C" + name + "\u201D?";
+}
+
+std::string TemplatesView::deletionMessage(const std::string& name) const {
+    const auto& groups = store().categories().groups;
+    auto group = groups.find(TemplatePack::fold(name));
+    std::size_t n = group == groups.end() ? 0 : group->second.size();
+    if (n == 0) return "The category is empty.";
+    return "Its " + std::to_string(n) + " template" + (n == 1 ? " is" : "s are") + " kept and move to Uncategorised.";
+}
+
+std::string TemplatesView::trashQuestion(const Template& t, const std::string& prefix) {
+    return "Delete \u201C" + (t.title ? *t.title : prefix + t.trigger) + "\u201D?";
+}
+
+// ---- Operations
+
+void TemplatesView::open(const Template& t) {
+    fresh_.reset();
+    TemplatesRoute route = model_.templatesRoute;
+    route.templateID = t.id;
+    setRoute(route);
+    openRouted();
+    emit changed();
+}
+
+void TemplatesView::showCards() {
+    fresh_.reset();
+    TemplatesRoute route = model_.templatesRoute;
+    route.templateID.reset();
+    setRoute(route);
+    emit changed();
+}
+
+void TemplatesView::startNew() {
+    TemplatesRoute route = model_.templatesRoute;
+    route.templateID.reset();
+    setRoute(route);
+    Template t;
+    t.id = Template::newID();
+    if (scope().kind == TemplateScope::Kind::category) t.category = scope().name;
+    fresh_ = t;
+    emit changed();
+}
+
+void TemplatesView::created(const Template& t) {
+    fresh_.reset();
+    lastOpen_ = t.id;
+    TemplatesRoute route = model_.templatesRoute;
+    route.templateID = t.id;
+    setRoute(route);
+    openRouted();
+    emit changed();
+}
+
+void TemplatesView::openRouted() {
+    if (!model_.templatesRoute.templateID) return;
+    auto found = opened();
+    if (!found) {
+        TemplatesRoute route = model_.templatesRoute;
+        route.templateID.reset();
+        route.sharing = false;
+        setRoute(route);
+        return;
+    }
+    if ((found->home.kind != TemplateHome::Kind::yours || !writes()) && model_.templatesRoute.sharing) {
+        TemplatesRoute route = model_.templatesRoute;
+        route.sharing = false;
+        setRoute(route);
+    }
+    lastOpen_ = found->t.id;
+    if (querying() && scope().kind != TemplateScope::Kind::library) return;
+    switch (found->home.kind) {
+    case TemplateHome::Kind::pack: setScope({TemplateScope::Kind::pack, found->home.pack.id}); break;
+    case TemplateHome::Kind::team: setScope({TemplateScope::Kind::team, found->home.pack.id}); break;
+    case TemplateHome::Kind::yours: {
+        for (const auto& t : shown())
+            if (t.id == found->t.id) return;
+        if (found->t.category) setScope({TemplateScope::Kind::category, *found->t.category});
+        else if (!store().categories().names.empty()) setScope({TemplateScope::Kind::uncategorised, ""});
+        else setScope({TemplateScope::Kind::all, ""});
+        break;
+    }
+    }
+}
+
+void TemplatesView::openRoutedPhoneExport() {
+    if (!model_.templatesRoute.phone) return;
+    TemplatesRoute route = model_.templatesRoute;
+    route.phone = false;
+    setRoute(route);
+    // The export for phones belongs to the category menu's work; the request is consumed here.
+}
+
+void TemplatesView::takeProposal() {
+    if (!model_.templateProposal) return;
+    Template proposal = *model_.templateProposal;
+    model_.templateProposal.reset();
+    if (!writes()) return;
+    store().setQuery("");
+    TemplatesRoute route = model_.templatesRoute;
+    route.templateID.reset();
+    route.scope = proposal.category ? TemplateScope{TemplateScope::Kind::category, *proposal.category}
+                                    : TemplateScope{TemplateScope::Kind::all, ""};
+    setRoute(route);
+    fresh_ = proposal;
+    emit changed();
+}
+
+void TemplatesView::showLinkedPack() {
+    const auto& link = model_.libraryLink;
+    if (!link || link->shelf != LibraryLink::Shelf::templatePacks) return;
+    const std::string id = link->id;
+    if (store().knows(id, link->templates)) {
+        setScope({TemplateScope::Kind::pack, id});
+        model_.libraryLink.reset();
+        return;
+    }
+    if (link->templates) {
+        setScope({TemplateScope::Kind::library, ""});
+        return;
+    }
+    for (const auto& pack : store().packs())
+        if (pack.id == id) {
+            setScope({TemplateScope::Kind::pack, id});
+            model_.libraryLink.reset();
+            return;
+        }
+    setScope({TemplateScope::Kind::library, ""});
+}
+
+void TemplatesView::confirmDeletion() {
+    if (deleting_) {
+        const std::string name = *deleting_;
+        store().deleteCategory(name);
+        if (scope().kind == TemplateScope::Kind::category && scope().name == name) setScope({TemplateScope::Kind::all, ""});
+    }
+    setDeleting(std::nullopt);
+}
+
+void TemplatesView::deleteOwn(const Template& t) {
+    if (lastOpen_ == t.id) lastOpen_.reset();
+    store().deleteTemplate(t.trigger);
+    emit changed();
+}
+
+void TemplatesView::appeared() {
+    onScreen_ = true;
+    takeProposal();
+    showLinkedPack();
+    openRouted();
+    openRoutedPhoneExport();
+    emit changed();
+}
+
+// ---- Following the route and the store
+
+void TemplatesView::routeMoved() {
+    if (onScreen_) {
+        takeProposal();
+        openRoutedPhoneExport();
+        openRouted();
+    }
+    pageWasOpen_ = pageTemplate().has_value();
+    emit changed();
+}
+
+void TemplatesView::storeChanged() {
+    // A shown category that is gone (deleted, renamed elsewhere, synced away) leaves at once.
+    if (scope().kind == TemplateScope::Kind::category) {
+        const auto& names = store().categories().names;
+        if (std::find(names.begin(), names.end(), scope().name) == names.end()) setScope({TemplateScope::Kind::all, ""});
+    }
+    // A page whose template went away closes, and the route lets it go.
+    bool open = pageTemplate().has_value();
+    if (pageWasOpen_ && !open && onScreen_) openRouted();
+    pageWasOpen_ = open;
+    emit changed();
+}
+
+// ---- For the views
+
+QString TemplatesView::scopeKind() const { return QString::fromStdString(TemplatesSidebar::kindName(scope().kind)); }
+
+QString TemplatesView::queryText() const { return QString::fromStdString(store().query()); }
+
+void TemplatesView::setQueryText(const QString& text) { store().setQuery(text.toStdString()); }
+
+QString TemplatesView::prefixText() const { return QString::fromStdString(model_.templatePrefix()); }
+
+bool TemplatesView::hasOwn() const { return !store().mine().templates.empty(); }
+
+QString TemplatesView::countText() const {
+    std::string text = counted(shown().size());
+    if (!writes()) text += " \u00B7 read-only";
+    return QString::fromStdString(text);
+}
+
+QString TemplatesView::gridLabel() const { return QString::fromStdString(title() + ", " + counted(shown().size())); }
+
+QString TemplatesView::menuLabel() const {
+    if (scope().kind == TemplateScope::Kind::category) return QString::fromStdString("More for " + scope().name);
+    return QStringLiteral("More");
+}
+
+QString TemplatesView::companyNote() const {
+    if (writes()) return {};
+    std::string who = "Your company\u2019s administrator";
+    if (const auto& company = store().company())
+        if (auto name = company->value("name")) who = *name + "\u2019s IT";
+    return QString::fromStdString(who + " turned off your own templates on this Mac.");
+}
+
+QVariantList TemplatesView::found() const {
+    if (!searching()) return {};
+    if (!foundKept_) {
+        auto templates = listed(TemplateHome::yours()).templates;
+        if (templates.size() > foundShown) templates.resize(foundShown);
+        foundKept_ = cardsOf(templates);
+    }
+    return *foundKept_;
+}
+
+QString TemplatesView::foundCount() const {
+    if (!searching()) return {};
+    return QString::fromStdString(counted(listed(TemplateHome::yours()).templates.size()));
+}
+
+QString TemplatesView::foundMore() const {
+    if (!searching()) return {};
+    const std::size_t all = listed(TemplateHome::yours()).templates.size();
+    if (all <= foundShown) return {};
+    return QString::fromStdString("and " + std::to_string(all - foundShown) + " more: type more of the name to find them.");
+}
+
+const TemplatePack* TemplatesView::placePack() const {
+    const std::vector<TemplatePack>* packs = nullptr;
+    if (scope().kind == TemplateScope::Kind::team) packs = &store().team();
+    else if (scope().kind == TemplateScope::Kind::pack) packs = &store().packs();
+    if (!packs) return nullptr;
+    for (const auto& pack : *packs)
+        if (pack.id == scope().name) return &pack;
+    return nullptr;
+}
+
+QString TemplatesView::packTitle() const {
+    const TemplatePack* pack = placePack();
+    return pack ? QString::fromStdString(pack->name) : QString();
+}
+
+QString TemplatesView::packCount() const {
+    const TemplatePack* pack = placePack();
+    return pack ? QString::fromStdString(counted(pack->templates.size()) + " \u00B7 read-only") : QString();
+}
+
+QString TemplatesView::welcomeTitle() const {
+    return writes() ? QStringLiteral("No templates of your own yet") : QStringLiteral("No templates of your own");
+}
+
+QString TemplatesView::welcomeText() const {
+    const std::string prefix = model_.templatePrefix(), key = model_.wordAccept().label;
+    if (!writes())
+        return QString::fromStdString("Type " + prefix + " and a name anywhere and press " + key +
+                                      " to use the templates from your company and the library.");
+    return QString::fromStdString("Give a text a short name, then type " + prefix + " and the name anywhere and press " +
+                                  key + ". Group them in categories such as HR, Engineering or Prompts, or start from a "
+                                  "pack in the library.");
+}
+
+QVariantList TemplatesView::cards() const {
+    if (!cardsKept_) cardsKept_ = cardsOf(shown());
+    return *cardsKept_;
+}
+
+QVariantList TemplatesView::cardsOf(const std::vector<Template>& templates) const {
+    QVariantList cards;
+    const auto& usage = store().usage();
+    std::set<std::string> own;
+    for (const auto& t : store().mine().templates) own.insert(t.id);
+    for (const auto& t : templates) {
+        auto use = usage.find(t.id);
+        cards << QVariantMap{{"id", QString::fromStdString(t.id)},
+                             {"trigger", QString::fromStdString(t.trigger)},
+                             {"label", QString::fromStdString(TemplateReading::listLabel(t))},
+                             {"text", QString::fromStdString(t.text)},
+                             {"uses", qint64(use == usage.end() ? 0 : use->second.count)},
+                             {"selected", lastOpen_ == t.id},
+                             {"help", QString::fromStdString(detailsHelp(t))},
+                             {"category", QString::fromStdString(t.category.value_or(""))},
+                             {"own", own.count(t.id) > 0},
+                             {"question", QString::fromStdString(trashQuestion(t, model_.templatePrefix()))}};
+    }
+    return cards;
+}
+
+bool TemplatesView::newCard() const { return writes() && scope().kind != TemplateScope::Kind::unused; }
+
+QVariantList TemplatesView::rows() const {
+    if (rowsKept_) return *rowsKept_;
+    QVariantList& rows = rowsKept_.emplace();
+    const auto all = TemplatesSidebar::rows(store(), writes(), companyName());
+    const auto& names = store().categories().names;
+    for (const auto& row : all) {
+        static const char* kinds[] = {"place", "heading", "newCategory", "browse"};
+        static const char* marks[] = {"none", "company", "copper", "grey"};
+        rows << QVariantMap{{"kind", kinds[int(row.kind)]},
+                            {"identity", QString::fromStdString(row.identity())},
+                            {"scopeKind", QString::fromStdString(TemplatesSidebar::kindName(row.scope.kind))},
+                            {"scopeName", QString::fromStdString(row.scope.name)},
+                            {"title", QString::fromStdString(row.title)},
+                            {"symbol", QString::fromStdString(row.symbol)},
+                            {"count", row.count ? QVariant(qint64(*row.count)) : QVariant()},
+                            {"mark", marks[int(row.mark)]},
+                            {"note", QString::fromStdString(row.note.value_or(""))},
+                            {"spoken", QString::fromStdString(row.spoken())},
+                            {"first", row.kind == SidebarRow::Kind::place && !names.empty() && names.front() == row.scope.name},
+                            {"last", row.kind == SidebarRow::Kind::place && !names.empty() && names.back() == row.scope.name},
+                            {"naming", naming_ && row.kind == SidebarRow::Kind::place &&
+                                           row.scope.kind == TemplateScope::Kind::category && naming_->renaming == row.scope.name},
+                            {"chosen", row.kind == SidebarRow::Kind::place ? row.scope == scope()
+                                       : row.kind == SidebarRow::Kind::browse
+                                           ? scope().kind == TemplateScope::Kind::library
+                                           : false}};
+    }
+    return rows;
+}
+
+QVariantMap TemplatesView::page() const {
+    auto shownPage = pageTemplate();
+    if (!shownPage) return {};
+    static const char* homes[] = {"yours", "pack", "team"};
+    const Template& t = shownPage->t;
+    return {{"id", QString::fromStdString(t.id)},
+            {"trigger", QString::fromStdString(t.trigger)},
+            {"label", QString::fromStdString(TemplateReading::listLabel(t))},
+            {"text", QString::fromStdString(t.text)},
+            {"when", QString::fromStdString(t.when.value_or(""))},
+            {"home", homes[int(shownPage->home.kind)]},
+            {"homeName", QString::fromStdString(shownPage->home.pack.name)},
+            {"isNew", fresh_.has_value() && writes()}};
+}
+
+QString TemplatesView::deletingTitle() const {
+    return deleting_ ? QString::fromStdString(deletionTitle(*deleting_)) : QString();
+}
+
+QString TemplatesView::deletingMessage() const {
+    return deleting_ ? QString::fromStdString(deletionMessage(*deleting_)) : QString();
+}
+
+QString TemplatesView::namingText() const {
+    if (!naming_) return {};
+    return QString::fromStdString(naming_->renaming.value_or(""));
+}
+
+QString TemplatesView::namingKind() const {
+    if (!naming_) return {};
+    if (naming_->renaming) return QStringLiteral("rename");
+    return naming_->moving ? QStringLiteral("move") : QStringLiteral("new");
+}
+
+void TemplatesView::startNewCategory() { setNaming(CategoryNaming{Template::newID(), std::nullopt, std::nullopt}); }
+
+void TemplatesView::startRename(const QString& category) {
+    setNaming(CategoryNaming{Template::newID(), category.toStdString(), std::nullopt});
+}
+
+QString TemplatesView::namingNote(const QString& name) const {
+    if (!naming_) return {};
+    if (!name.isEmpty())
+        if (auto problem = naming_->problem(name.toStdString(), store().mine())) return QString::fromStdString(*problem);
+    if (naming_->moving && !naming_->renaming) return QStringLiteral("The template moves into it.");
+    return {};
+}
+
+bool TemplatesView::keepNaming(const QString& name) {
+    if (!naming_) return false;
+    const CategoryNaming naming = *naming_;
+    if (naming.problem(name.toStdString(), store().mine())) return false;
+    // Taken before the rename: a shown category that changes its name stays shown.
+    const bool shownRenamed = naming.renaming && scope().kind == TemplateScope::Kind::category &&
+                              scope().name == *naming.renaming;
+    auto kept = naming.commit(name.toStdString(), store());
+    if (!kept) return false;
+    naming_.reset();
+    if (!naming.renaming || shownRenamed) setScope({TemplateScope::Kind::category, *kept});
+    emit changed();
+    return true;
+}
+
+void TemplatesView::moveCategory(const QString& name, int by) { store().moveCategory(name.toStdString(), by); }
+
+void TemplatesView::exportCategory(const QString& name) {
+    auto pack = TemplateExport::categoryPack(name.toStdString(), store());
+    if (!pack) return;
+    FileChoice choice;
+    choice.mode = FileChoice::Mode::save;
+    choice.title = QString::fromStdString(TemplateExport::panelTitle(*pack));
+    choice.nameFilters = {QStringLiteral("Template packs (*.json)")};
+    choice.suggestedName = QString::fromStdString(TemplateExport::fileName(name.toStdString()));
+    std::weak_ptr<bool> alive = alive_;
+    model_.fileChooser().choose(choice, [this, alive, pack = *pack](std::optional<QString> path) {
+        if (!path || alive.expired()) return;
+        TemplateExport::save(pack, std::filesystem::path(path->toStdString()), store());
+    });
+}
+
+void TemplatesView::unlearn(const QString& packID) {
+    const std::string id = packID.toStdString();
+    if (scope() == TemplateScope{TemplateScope::Kind::pack, id}) setScope({TemplateScope::Kind::all, ""});
+    store().remove(id);
+}
+
+std::optional<Template> TemplatesView::ownNamed(const std::string& id) const {
+    for (const auto& t : store().mine().templates)
+        if (t.id == id) return t;
+    return std::nullopt;
+}
+
+std::optional<Template> TemplatesView::anyNamed(const std::string& id) const {
+    if (auto t = ownNamed(id)) return t;
+    for (const auto& pack : packsShown())
+        for (const auto& t : pack.templates)
+            if (t.id == id) return t;
+    return std::nullopt;
+}
+
+void TemplatesView::duplicate(const QString& id) {
+    auto t = ownNamed(id.toStdString());
+    if (!t || !writes()) return;
+    auto trigger = store().copy(*t, t->category, TemplateSource::mine);
+    if (!trigger) return;
+    for (const auto& copy : store().mine().templates)
+        if (copy.trigger == *trigger) return open(copy);
+}
+
+void TemplatesView::moveTo(const QString& id, const QString& category, bool none) {
+    auto t = ownNamed(id.toStdString());
+    if (!t || !writes()) return;
+    store().move(t->trigger, none ? std::nullopt : std::optional<std::string>(category.toStdString()));
+}
+
+void TemplatesView::moveToNewCategory(const QString& id) {
+    auto t = ownNamed(id.toStdString());
+    if (!t || !writes()) return;
+    setNaming(CategoryNaming{Template::newID(), std::nullopt, t->trigger});
+}
+
+QStringList TemplatesView::categoryNames() const {
+    QStringList names;
+    for (const auto& name : store().categories().names) names << QString::fromStdString(name);
+    return names;
+}
+
+bool TemplatesView::copies(const QString& id) const {
+    auto t = anyNamed(id.toStdString());
+    return t && store().copySource(*t).has_value();
+}
+
+void TemplatesView::copyToYours(const QString& id) {
+    auto t = anyNamed(id.toStdString());
+    if (!t) return;
+    auto source = store().copySource(*t);
+    if (!source) return;
+    auto trigger = store().copy(*t, std::nullopt, *source);
+    if (!trigger) return;
+    for (const auto& copy : store().mine().templates)
+        if (copy.trigger == *trigger) {
+            setScope({TemplateScope::Kind::all, ""});
+            return open(copy);
+        }
+}
+
+QString TemplatesView::readingText(const QString& text, bool flat, const QColor& chipColour) {
+    QString out;
+    for (const auto& piece : TemplateReading::pieces(text.toStdString(), flat)) {
+        QString escaped = QString::fromStdString(piece.text).toHtmlEscaped().replace(QStringLiteral("\n"), QStringLiteral("<br>"));
+        switch (piece.kind) {
+        case ReadingPiece::Kind::text: out += escaped; break;
+        case ReadingPiece::Kind::marked: {
+            QString open, close;
+            if (piece.marks.contains(TemplateMarks::bold())) open += "<b>", close.prepend("</b>");
+            if (piece.marks.contains(TemplateMarks::italic())) open += "<i>", close.prepend("</i>");
+            if (piece.marks.contains(TemplateMarks::code())) open += "<code>", close.prepend("</code>");
+            if (piece.marks.contains(TemplateMarks::link())) open += "<u>", close.prepend("</u>");
+            out += open + escaped + close;
+            break;
+        }
+        case ReadingPiece::Kind::chip:
+            out += "<font color=\"" + chipColour.name(QColor::HexRgb) + "\"><b>" + escaped + "</b>";
+            if (piece.aside) out += " " + QString::fromStdString(*piece.aside).toHtmlEscaped();
+            out += "</font>";
+            break;
+        }
+    }
+    return out;
+}
+
+void TemplatesView::endNaming() { setNaming(std::nullopt); }
+
+QString TemplatesView::listTitle() const {
+    auto shownPage = pageTemplate();
+    return shownPage ? QString::fromStdString(listed(shownPage->home).title) : QString();
+}
+
+QVariantList TemplatesView::listRows() const {
+    QVariantList rows;
+    auto shownPage = pageTemplate();
+    if (!shownPage) return rows;
+    const auto& usage = store().usage();
+    for (const auto& t : listed(shownPage->home).templates) {
+        auto use = usage.find(t.id);
+        rows << QVariantMap{{"id", QString::fromStdString(t.id)},
+                            {"trigger", QString::fromStdString(t.trigger)},
+                            {"label", QString::fromStdString(TemplateReading::listLabel(t))},
+                            {"uses", use == usage.end() ? QVariant() : QVariant(qint64(use->second.count))},
+                            {"open", !fresh_ && t.id == shownPage->t.id}};
+    }
+    return rows;
+}
+
+void TemplatesView::pick(const QString& kind, const QString& name) {
+    auto k = TemplatesSidebar::kindNamed(kind.toStdString());
+    if (!k) return;
+    setScope({*k, name.toStdString()});
+    showCards();
+}
+
+void TemplatesView::openID(const QString& id) {
+    for (const auto& t : store().mine().templates)
+        if (t.id == id.toStdString()) return open(t);
+    for (const auto& pack : packsShown())
+        for (const auto& t : pack.templates)
+            if (t.id == id.toStdString()) return open(t);
+}
+
+void TemplatesView::activate(const QString& key) {
+    if (key == newTemplateKey) return startNew();
+    for (const auto& t : shown())
+        if (t.id == key.toStdString()) return open(t);
+}
+
+void TemplatesView::deleteOwnID(const QString& id) {
+    for (const auto& t : store().mine().templates)
+        if (t.id == id.toStdString()) return deleteOwn(t);
+}
+
+bool TemplatesView::accepts(const QString& kind) const {
+    return writes() && (kind == "category" || kind == "uncategorised");
+}
+
+bool TemplatesView::dropOn(const QString& kind, const QString& name, const QString& trigger) {
+    if (!accepts(kind) || trigger.isEmpty()) return false;
+    std::optional<std::string> category;
+    if (kind == "category") category = name.toStdString();
+    return store().move(trigger.toStdString(), category);
+}
+
+}  // namespace moxel

@@ -1,0 +1,281 @@
+#pragma once
+// The Templates tab's state and the operations its views call: the place shown (the app
+// model's templates route, which this follows and writes), a new template not saved yet, the
+// category naming and the category deletion waiting for confirmation, the template opened
+// last, and the requests other parts of the program leave for the tab (a proposed template, a
+// library link, the phone export), taken once and only while the tab is on screen. Everything
+// else (the title, the templates of the place, the page template, the cards, the sidebar's
+// rows) is derived from the app model and the template store on every read.
+// Main thread only.
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AppState/Destination.h"
+#include "Templates/Template.h"
+#include "TemplatesWindow/CardList.h"
+#include "TemplatesWindow/TemplateHome.h"
+
+namespace moxel {
+
+class AppModel;
+class TemplateStore;
+
+// A category being named in the sidebar: a new one (`renaming` none), a rename, or a new one
+// that a template (`moving`, its trigger) goes into once named.
+struct CategoryNaming {
+    std::string id;
+    std::optional<std::string> renaming;
+    std::optional<std::string> moving;
+    bool operator==(const CategoryNaming&) const = default;
+
+    // The name with spaces and tabs trimmed from both ends (line breaks kept).
+    static std::string trimmed(const std::string& name);
+    // The sentence that stops `name` from being kept, or none.
+    std::optional<std::string> problem(const std::string& name, const TemplatePack& mine) const;
+    // Carries the naming out in the store: the kept name, or none when the store refused it.
+    std::optional<std::string> commit(const std::string& name, TemplateStore& store) const;
+};
+
+class TemplatesView final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString scopeKind READ scopeKind NOTIFY changed)
+    Q_PROPERTY(QString scopeName READ scopeName NOTIFY changed)
+    Q_PROPERTY(QString title READ titleText NOTIFY changed)
+    Q_PROPERTY(QString query READ queryText WRITE setQueryText NOTIFY changed)
+    Q_PROPERTY(bool querying READ querying NOTIFY changed)
+    Q_PROPERTY(bool writes READ writes NOTIFY changed)
+    Q_PROPERTY(QString prefix READ prefixText NOTIFY changed)
+    Q_PROPERTY(bool hasOwn READ hasOwn NOTIFY changed)
+    Q_PROPERTY(QString countText READ countText NOTIFY changed)
+    Q_PROPERTY(QString gridLabel READ gridLabel NOTIFY changed)
+    Q_PROPERTY(QString menuLabel READ menuLabel NOTIFY changed)
+    Q_PROPERTY(QString companyNote READ companyNote NOTIFY changed)
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(bool newCard READ newCard NOTIFY changed)
+    Q_PROPERTY(bool searching READ searching NOTIFY changed)
+    Q_PROPERTY(QVariantList found READ found NOTIFY changed)
+    Q_PROPERTY(QString foundCount READ foundCount NOTIFY changed)
+    Q_PROPERTY(QString foundMore READ foundMore NOTIFY changed)
+    Q_PROPERTY(QString welcomeTitle READ welcomeTitle NOTIFY changed)
+    Q_PROPERTY(bool packShown READ packShown NOTIFY changed)
+    Q_PROPERTY(QString packTitle READ packTitle NOTIFY changed)
+    Q_PROPERTY(QString packCount READ packCount NOTIFY changed)
+    Q_PROPERTY(QObject* packList READ packList CONSTANT)
+    Q_PROPERTY(QString welcomeText READ welcomeText NOTIFY changed)
+    Q_PROPERTY(QObject* cardList READ cardList CONSTANT)
+    Q_PROPERTY(QObject* foundList READ foundList CONSTANT)
+    Q_PROPERTY(QString lastOpen READ lastOpenText NOTIFY changed)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(bool pageOpen READ pageOpen NOTIFY changed)
+    Q_PROPERTY(QVariantMap page READ page NOTIFY changed)
+    Q_PROPERTY(QString deleting READ deletingText NOTIFY changed)
+    Q_PROPERTY(QString deletingTitle READ deletingTitle NOTIFY changed)
+    Q_PROPERTY(QString deletingMessage READ deletingMessage NOTIFY changed)
+    Q_PROPERTY(QString naming READ namingText NOTIFY changed)
+    Q_PROPERTY(QString namingKind READ namingKind NOTIFY changed)
+    Q_PROPERTY(QString namingID READ namingID NOTIFY changed)
+    Q_PROPERTY(QString listTitle READ listTitle NOTIFY changed)
+    Q_PROPERTY(QVariantList listRows READ listRows NOTIFY changed)
+
+public:
+    explicit TemplatesView(AppModel& model, QObject* parent = nullptr);
+    ~TemplatesView() override;
+
+    // ---- Stored state
+    const std::optional<Template>& fresh() const { return fresh_; }
+    const std::optional<CategoryNaming>& naming() const { return naming_; }
+    void setNaming(std::optional<CategoryNaming> naming);
+    const std::optional<std::string>& deleting() const { return deleting_; }
+    void setDeleting(std::optional<std::string> name);
+    const std::optional<std::string>& lastOpen() const { return lastOpen_; }
+
+    // ---- Derived values
+    TemplateScope scope() const;
+    void setScope(TemplateScope scope);
+    // The search text, trimmed of spaces and tabs, is not empty.
+    bool querying() const;
+    // The company policy lets the user keep templates of their own.
+    bool writes() const;
+    std::string title() const;
+    // The team packs, then the learned packs.
+    std::vector<TemplatePack> packsShown() const;
+    std::string detailsHelp(const Template& t) const;
+    // The company's name, "Your company" when none is known.
+    std::string companyName() const;
+
+    struct Opened {
+        Template t;
+        TemplateHome home;
+    };
+    // The template the route names, with where it lives.
+    std::optional<Opened> opened() const;
+    // The page template: the new one while it may be written, else the routed one.
+    std::optional<Opened> pageTemplate() const;
+    // The templates of the place shown.
+    std::vector<Template> shown() const;
+    struct Listed {
+        std::string title;
+        std::vector<Template> templates;
+    };
+    Listed listed(const TemplateHome& home) const;
+
+    // The category deletion's confirmation ("Delete “Sales”?" and its message).
+    std::string deletionTitle(const std::string& name) const;
+    std::string deletionMessage(const std::string& name) const;
+
+    // The trash's question: "Delete “Invoice”?" by the title, else by prefix and trigger.
+    static std::string trashQuestion(const Template& t, const std::string& prefix);
+
+    // ---- Operations
+    void open(const Template& t);
+    void openDetails(const Template& t) { open(t); }
+    Q_INVOKABLE void showCards();
+    Q_INVOKABLE void startNew();
+    void created(const Template& t);
+    void openRouted();
+    void openRoutedPhoneExport();
+    void takeProposal();
+    void showLinkedPack();
+    // The confirmation's "Delete Category": deletes `deleting` and leaves a shown deleted category.
+    Q_INVOKABLE void confirmDeletion();
+    Q_INVOKABLE void cancelDeletion() { setDeleting(std::nullopt); }
+    // A card's trash, confirmed: the own template goes, and with it the mark of the last opened.
+    void deleteOwn(const Template& t);
+
+    // The tab came on screen (a prewarmed copy never does): the one-time requests are taken
+    // from now on, as they arrive.
+    Q_INVOKABLE void appeared();
+    Q_INVOKABLE void disappeared() { onScreen_ = false; }
+    bool onScreen() const { return onScreen_; }
+
+    // ---- For the views
+    QString scopeKind() const;
+    QString scopeName() const { return QString::fromStdString(scope().name); }
+    QString titleText() const { return QString::fromStdString(title()); }
+    QString queryText() const;
+    void setQueryText(const QString& text);
+    QString prefixText() const;
+    bool hasOwn() const;
+    QString countText() const;
+    QString gridLabel() const;
+    QString menuLabel() const;
+    QString companyNote() const;
+    // One map per card of `shown`: id, trigger, title, label, preview, uses, selected, help.
+    QVariantList cards() const;
+    bool newCard() const;
+    // The search results stand in the detail area: a search outside the library place.
+    bool searching() const { return querying() && scope().kind != TemplateScope::Kind::library; }
+    // The matching templates (own first, then the team's and the learned packs'), as `cards`
+    // gives them, with "own" telling the user's own apart.
+    QVariantList found() const;
+    QString foundCount() const;
+    // At most this many found cards are built; the rest are counted ("and 12 more: …").
+    static constexpr std::size_t foundShown = 60;
+    QString foundMore() const;
+    // The learned or team pack the place names, when it exists: its grid, read-only.
+    const TemplatePack* placePack() const;
+    bool packShown() const { return placePack() != nullptr; }
+    QString packTitle() const;
+    QString packCount() const;
+    QObject* packList() { return &packList_; }
+    // The welcome for a user with no templates of their own.
+    QString welcomeTitle() const;
+    QString welcomeText() const;
+    // `cards` and `found` as list models that keep the cards that stay.
+    QObject* cardList() { return &cardList_; }
+    QObject* foundList() { return &foundList_; }
+    QString lastOpenText() const { return QString::fromStdString(lastOpen_.value_or("")); }
+    // The sidebar's rows, in order (`TemplatesSidebar::rows`), as maps.
+    QVariantList rows() const;
+    bool pageOpen() const { return pageTemplate().has_value(); }
+    // The page template: id, trigger, title, text, home ("yours", "pack", "team"), homeName, isNew.
+    QVariantMap page() const;
+    QString deletingText() const { return QString::fromStdString(deleting_.value_or("")); }
+    QString deletingTitle() const;
+    QString deletingMessage() const;
+    QString namingText() const;
+    // "" none, "new", "rename" or "move".
+    QString namingKind() const;
+    QString namingID() const { return naming_ ? QString::fromStdString(naming_->id) : QString(); }
+    // Category naming from the sidebar: a new one, a rename; what the row shows under the field
+    // for `name`; Return (false while the name cannot be kept); ending without a name.
+    Q_INVOKABLE void startNewCategory();
+    Q_INVOKABLE void startRename(const QString& category);
+    Q_INVOKABLE QString namingNote(const QString& name) const;
+    Q_INVOKABLE bool keepNaming(const QString& name);
+    Q_INVOKABLE void endNaming();
+    // The list beside an open page: its title and one map per row (id, trigger, label, uses, open).
+    QString listTitle() const;
+    QVariantList listRows() const;
+
+    // Picks a place: kind as `scopeKind` gives it, and the name for categories and packs.
+    Q_INVOKABLE void pick(const QString& kind, const QString& name);
+    Q_INVOKABLE void openID(const QString& id);
+    // Activation of a card key of the grid: a template's id, or "new template".
+    Q_INVOKABLE void activate(const QString& key);
+    Q_INVOKABLE void deleteOwnID(const QString& id);
+    Q_INVOKABLE void askDeletion(const QString& category) { setDeleting(category.toStdString()); }
+    // A dropped trigger on a place: true when the store moved it there.
+    Q_INVOKABLE bool dropOn(const QString& kind, const QString& name, const QString& trigger);
+    Q_INVOKABLE bool accepts(const QString& kind) const;
+    // The sidebar's menus: a category moved up (-1) or down (1); a category saved as a pack file
+    // where the user chooses (nothing when it holds no templates or the user cancels); a learned
+    // pack unlearned (a shown pack leaves for "All yours" first).
+    Q_INVOKABLE void moveCategory(const QString& name, int by);
+    Q_INVOKABLE void exportCategory(const QString& name);
+    Q_INVOKABLE void unlearn(const QString& packID);
+    // An own template's menu: a copy opened in its place; moved to a category ("" with `none`
+    // true: no category); moved into a category named next; "Delete" asks first (the card's
+    // question), so nothing goes at once.
+    Q_INVOKABLE void duplicate(const QString& id);
+    Q_INVOKABLE void moveTo(const QString& id, const QString& category, bool none);
+    Q_INVOKABLE void moveToNewCategory(const QString& id);
+    // The names of the own categories, in order, for "Move to".
+    Q_INVOKABLE QStringList categoryNames() const;
+    // The reading page's "Copy to Yours": shown when the template may be copied; the copy
+    // opens among all the user's templates.
+    Q_INVOKABLE bool copies(const QString& id) const;
+    Q_INVOKABLE void copyToYours(const QString& id);
+    // A template text as the views show it (styled text): its blanks, choices, fields and
+    // section marks as words in `chipColour`, asides lighter, display marks kept; `flat` folds
+    // line breaks into spaces.
+    Q_INVOKABLE static QString readingText(const QString& text, bool flat, const QColor& chipColour);
+
+signals:
+    void changed();
+
+private:
+    TemplateStore& store() const;
+    QVariantList cardsOf(const std::vector<Template>& templates) const;
+    std::optional<Template> ownNamed(const std::string& id) const;
+    std::optional<Template> anyNamed(const std::string& id) const;
+    void setRoute(TemplatesRoute route);
+    void routeMoved();
+    void storeChanged();
+
+    AppModel& model_;
+    std::optional<Template> fresh_;
+    std::optional<CategoryNaming> naming_;
+    std::optional<std::string> deleting_;
+    std::optional<std::string> lastOpen_;
+    bool onScreen_ = false;
+    bool pageWasOpen_ = false;
+    bool phoneWanted_ = false;
+    int observer_ = 0;
+    CardList cardList_;
+    CardList foundList_;
+    CardList packList_;
+    // What the views read again and again, made once after each change.
+    mutable std::optional<QVariantList> cardsKept_, rowsKept_, foundKept_;
+    // Answers that come after the tab is gone find it expired.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace moxel

@@ -1,0 +1,271 @@
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import AmberMoxel.Kit
+
+// The user's own templates of the place shown: the header (eyebrow, title, count and "New
+// template") over a grid the keyboard walks, ending in the card that starts a new template. Own
+// cards carry a trash and can be dragged onto a category of the sidebar; their trigger goes as
+// plain text to other programs.
+Item {
+    id: page
+    objectName: results ? "search-results" : pack ? "pack-cards" : "own-cards"
+    property var view: null
+    // The search's matches across own, team and learned templates instead of the place's own.
+    property bool results: false
+    // A learned or team pack's templates, read-only, instead of the place's own.
+    property bool pack: false
+    readonly property var shownCards: view ? (results ? view.foundList : pack ? view.packList : view.cardList) : null
+    readonly property bool newShown: !results && !pack && view !== null && view.newCard
+
+    Column {
+        id: header
+        x: 4
+        y: 14
+        width: parent.width - 8
+        spacing: 4
+        Eyebrow { text: page.results ? "Search" : page.pack ? (page.view && page.view.scopeKind === "team" ? "Your company" : "Library") : "Yours"; dot: page.results || page.pack ? 1 : 0 }
+        Item {
+            width: parent.width
+            height: Math.max(title.implicitHeight, newButton.implicitHeight)
+            Column {
+                id: titleColumn
+                Text { id: title; objectName: "page-title"; text: page.results ? "Found" : !page.view ? "" : page.pack ? page.view.packTitle : page.view.title; font: Kit.serif(28, Font.Medium); color: Colours.ink; textFormat: Text.PlainText }
+                Text { objectName: "page-count"; text: !page.view ? "" : page.results ? page.view.foundCount : page.pack ? page.view.packCount : page.view.countText; font: Kit.systemFont(12.5); color: Colours.ink3; textFormat: Text.PlainText }
+            }
+            BrandButton {
+                id: newButton
+                objectName: "new-template"
+                visible: page.view ? page.view.writes && !page.results && !page.pack : false
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: "New template"
+                symbol: "plus"
+                onClicked: page.view.startNew()
+            }
+        }
+    }
+
+    // The menu of an own card: one for the page, aimed at the card it opens on.
+    Controls.Menu {
+        id: cardMenu
+        objectName: "card-menu"
+        property var target: ({})
+        property var trash: null
+        readonly property bool writes: page.view ? page.view.writes : false
+        function show(card, trash) {
+            cardMenu.target = card
+            cardMenu.trash = trash
+            cardMenu.popup()
+        }
+        Controls.MenuItem { text: "Open"; onTriggered: page.view.activate(cardMenu.target.id) }
+        Controls.MenuItem {
+            text: "Duplicate"
+            visible: cardMenu.writes
+            height: visible ? implicitHeight : 0
+            onTriggered: page.view.duplicate(cardMenu.target.id)
+        }
+        Controls.Menu {
+            id: moveMenu
+            title: "Move to"
+            enabled: cardMenu.writes
+            Instantiator {
+                model: cardMenu.opened && page.view ? page.view.categoryNames() : []
+                delegate: Controls.MenuItem {
+                    required property string modelData
+                    text: modelData
+                    enabled: cardMenu.target.category !== modelData
+                    onTriggered: page.view.moveTo(cardMenu.target.id, modelData, false)
+                }
+                onObjectAdded: function(index, object) { moveMenu.insertItem(index, object) }
+                onObjectRemoved: function(index, object) { moveMenu.removeItem(object) }
+            }
+            Controls.MenuSeparator { }
+            Controls.MenuItem {
+                text: "Uncategorised"
+                enabled: cardMenu.target.category !== ""
+                onTriggered: page.view.moveTo(cardMenu.target.id, "", true)
+            }
+            Controls.MenuItem {
+                text: "New Category\u2026"
+                onTriggered: page.view.moveToNewCategory(cardMenu.target.id)
+            }
+        }
+        Controls.MenuSeparator { visible: cardMenu.writes }
+        // Asks first, as the card's trash does: nothing goes at once.
+        Controls.MenuItem {
+            text: "Delete\u2026"
+            visible: cardMenu.writes
+            height: visible ? implicitHeight : 0
+            onTriggered: if (cardMenu.trash) cardMenu.trash.openQuestion()
+        }
+    }
+
+    FadingScroll {
+        id: scroll
+        anchors.top: header.bottom
+        anchors.topMargin: 22
+        anchors.bottom: parent.bottom
+        width: parent.width
+        padding: [4, 4, 24, 4]
+        ground: "transparent"
+        Column {
+            width: scroll.width - 8
+            spacing: 16
+            Text {
+                objectName: "company-note"
+                visible: text !== ""
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: page.view ? page.view.companyNote : ""
+                font: Kit.systemFont(13)
+                color: Colours.ink2
+                textFormat: Text.PlainText
+            }
+            EmptyState {
+                objectName: "welcome"
+                visible: page.view ? !page.view.hasOwn && !page.results && !page.pack : false
+                width: parent.width
+                symbol: "doc.text"
+                title: page.view ? page.view.welcomeTitle : ""
+                message: page.view ? page.view.welcomeText : ""
+                BrandButton {
+                    objectName: "welcome-new-template"
+                    visible: page.view ? page.view.writes : false
+                    text: "New template"
+                    symbol: "plus"
+                    onClicked: page.view.startNew()
+                }
+                BrandButton {
+                    objectName: "welcome-new-category"
+                    visible: page.view ? page.view.writes : false
+                    text: "New category"
+                    kind: 1
+                    onClicked: page.view.startNewCategory()
+                }
+                BrandButton {
+                    objectName: "welcome-library"
+                    text: "Browse the library"
+                    kind: 1
+                    onClicked: page.view.pick("library", "")
+                }
+            }
+            CardKeyGrid {
+                id: grid
+                objectName: "own-grid"
+                visible: page.view ? page.view.hasOwn || page.results || page.pack : false
+                width: parent.width
+                scroller: scroll.flickable
+                label: !page.view ? "" : page.results ? "Found, " + page.view.foundCount
+                     : page.pack ? page.view.packTitle + ", " + page.view.packCount : page.view.gridLabel
+                start: page.view ? page.view.lastOpen : ""
+                ids: {
+                    const keys = []
+                    const cards = page.shownCards ? page.shownCards.ids : []
+                    for (let i = 0; i < cards.length; ++i) keys.push(cards[i])
+                    if (page.newShown) keys.push("new template")
+                    return keys
+                }
+                onActivate: function(id) { if (page.results || page.pack) page.view.openID(id); else page.view.activate(id) }
+
+                Repeater {
+                    model: page.shownCards
+                    delegate: KeyedCard {
+                        id: keyed
+                        required property var entry
+                        objectName: "card " + keyed.entry.trigger
+                        card: keyed.entry.id
+                        radius: 16
+                        focusedCard: grid.focusedCard
+                        label: keyed.entry.help
+                        // The grid gives the width; the face follows it.
+                        implicitWidth: 240
+                        implicitHeight: face.implicitHeight
+                        height: face.implicitHeight
+                        onActivated: page.results || page.pack ? page.view.openID(keyed.entry.id) : page.view.activate(keyed.entry.id)
+                        TemplateCard {
+                            id: face
+                            width: keyed.width
+                            height: keyed.height
+                            prefix: page.view ? page.view.prefix : ""
+                            trigger: keyed.entry.trigger
+                            label: keyed.entry.label
+                            text: page.view ? page.view.readingText(keyed.entry.text, false, Colours.copperText) : ""
+                            uses: keyed.entry.uses
+                            selected: keyed.entry.selected
+                        }
+                        HoverHandler { id: cardHover }
+                        // Dragged onto a category of the sidebar, or as its trigger into another program.
+                        Item {
+                            id: dragged
+                            width: keyed.width
+                            height: keyed.height
+                            Drag.dragType: Drag.Automatic
+                            Drag.supportedActions: Qt.MoveAction | Qt.CopyAction
+                            Drag.mimeData: ({"text/plain": keyed.entry.trigger,
+                                             "application/x-ambermoxel-template": keyed.entry.trigger})
+                            Drag.active: dragHandler.active
+                            DragHandler { id: dragHandler; target: null; enabled: keyed.entry.own }
+                        }
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            enabled: keyed.entry.own
+                            onTapped: cardMenu.show(keyed.entry, cardTrash)
+                        }
+                        TemplateTrash {
+                            id: cardTrash
+                            objectName: "trash " + keyed.entry.trigger
+                            anchors.right: parent.right
+                            anchors.rightMargin: 10
+                            anchors.bottom: parent.bottom
+                            anchors.bottomMargin: 4
+                            visible: page.view ? page.view.writes && keyed.entry.own : false
+                            over: cardHover.hovered
+                            label: "Delete " + (page.view ? page.view.prefix : "") + keyed.entry.trigger
+                            question: keyed.entry.question
+                            onDeleted: page.view.deleteOwnID(keyed.entry.id)
+                        }
+                    }
+                }
+                KeyedCard {
+                    id: newCard
+                    objectName: "new template card"
+                    visible: page.newShown
+                    card: "new template"
+                    radius: 16
+                    focusedCard: grid.focusedCard
+                    label: "New template"
+                    implicitWidth: 240
+                    implicitHeight: 150
+                    height: 150
+                    onActivated: page.view.startNew()
+                    PaperCard {
+                        width: newCard.width
+                        height: newCard.height
+                        lift: 0
+                        Column {
+                            anchors.centerIn: parent
+                            spacing: 6
+                            SymbolIcon { anchors.horizontalCenter: parent.horizontalCenter; width: 20; height: 20; name: "plus"; pointSize: 16; color: Colours.copper }
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: page.view && page.view.scopeKind === "category" ? "New template in " + page.view.scopeName : "New template"
+                                font: Kit.systemFont(13, Font.DemiBold)
+                                color: Colours.ink2
+                                textFormat: Text.PlainText
+                            }
+                        }
+                    }
+                }
+            }
+            Text {
+                objectName: "found-more"
+                visible: page.results && text !== ""
+                x: 2
+                text: page.view && page.results ? page.view.foundMore : ""
+                font: Kit.systemFont(12.5)
+                color: Colours.ink3
+                textFormat: Text.PlainText
+            }
+        }
+    }
+}

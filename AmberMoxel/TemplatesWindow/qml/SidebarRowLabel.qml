@@ -1,0 +1,78 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// One clickable row of the sidebar: symbol, title and count (or the "What’s new" tag), 30 high.
+// `style` "place", "add" or "link"; the chosen row has a copper tint, a row under an accepted
+// drag a stronger tint and a copper border. The whole row is one button named `spoken`.
+Item {
+    id: row
+    property string title
+    property string symbol
+    property var count: undefined
+    property string style: "place"
+    property bool chosen: false
+    property bool targeted: false
+    property bool news: false
+    property string spoken: title
+    signal clicked()
+
+    implicitHeight: 30
+    implicitWidth: 200
+    Accessible.role: Accessible.Button
+    Accessible.name: row.spoken
+    Accessible.selected: row.chosen
+    Accessible.onPressAction: row.clicked()
+
+    readonly property color symbolColour: style === "add" ? Colours.ink4
+                                        : style === "link" ? Colours.copper
+                                        : (chosen || targeted) ? Colours.copper : Colours.rowSymbol
+    readonly property color titleColour: style === "add" ? Colours.ink3
+                                       : style === "link" ? Colours.copper
+                                       : chosen ? Colours.ink : Colours.inkBody
+
+    Rectangle {
+        objectName: "row-tint"
+        anchors.fill: parent
+        radius: 9
+        color: row.targeted ? Colours.copperTint(0.18, Colours.look)
+             : row.chosen ? Colours.copperTint(0.12, Colours.look) : "transparent"
+        border.width: row.targeted ? 1.5 : 0
+        border.color: Colours.copper
+    }
+    Row {
+        x: 8
+        width: parent.width - 16
+        height: parent.height
+        spacing: 8
+        SymbolIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 16
+            height: 16
+            name: row.symbol
+            color: row.symbolColour
+            pointSize: 13
+        }
+        Text {
+            objectName: "row-title"
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - 16 - 8 - 8 - trailing.width
+            text: row.title
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            textFormat: Text.PlainText
+            font: Kit.systemFont(13.5, row.style === "link" || row.chosen ? Font.DemiBold : Font.Normal)
+            color: row.titleColour
+        }
+        Text {
+            id: trailing
+            objectName: "row-count"
+            anchors.verticalCenter: parent.verticalCenter
+            text: row.news ? "What\u2019s new" : row.count === undefined || row.count === null ? "" : String(row.count)
+            font: Kit.systemFont(12)
+            color: row.news ? Colours.copper : Colours.ink4
+            textFormat: Text.PlainText
+        }
+    }
+    TapHandler { onTapped: row.clicked() }
+    Hand { }
+}

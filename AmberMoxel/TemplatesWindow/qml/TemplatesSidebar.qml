@@ -1,0 +1,209 @@
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import AmberMoxel.Kit
+
+// The Templates tab's sidebar: the search field over the places (all, your details, not used
+// lately, the categories, the company's packs, the learned packs, the library link). A place of
+// the user's own categories takes a template card dropped on it.
+FrostedSidebar {
+    id: sidebar
+    property var view: null
+    // The place under a drag that would take the drop ("category Sales", "uncategorised").
+    property string target: ""
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Templates"
+
+    Item {
+        width: sidebar.width
+        height: sidebar.height
+
+        PaperSurface {
+            id: searchBox
+            x: 12
+            y: 12
+            width: parent.width - 24
+            height: 32
+            cornerRadius: 10
+            fill: Colours.control
+            edge: Colours.hairlineAt(0.1, Colours.look)
+            SymbolIcon {
+                x: 11
+                anchors.verticalCenter: parent.verticalCenter
+                width: 14
+                height: 14
+                name: "magnifyingglass"
+                color: Colours.ink3
+                pointSize: 12
+                Accessible.ignored: true
+            }
+            TextInput {
+                id: search
+                objectName: "templates-search"
+                x: 11 + 14 + 7
+                width: parent.width - x - 11
+                anchors.verticalCenter: parent.verticalCenter
+                font: Kit.systemFont(13)
+                color: Colours.ink
+                clip: true
+                text: sidebar.view ? sidebar.view.query : ""
+                onTextEdited: if (sidebar.view) sidebar.view.query = text
+                Keys.onEscapePressed: function(event) {
+                    if (search.text === "") { event.accepted = false; return }
+                    sidebar.view.query = ""
+                }
+                Accessible.role: Accessible.EditableText
+                Accessible.name: "Search templates"
+                Text {
+                    visible: search.text === ""
+                    text: "Search all templates"
+                    font: search.font
+                    color: Colours.ink4
+                    textFormat: Text.PlainText
+                }
+            }
+        }
+
+        FadingScroll {
+            id: scroll
+            anchors.top: searchBox.bottom
+            anchors.topMargin: 8
+            width: parent.width
+            anchors.bottom: parent.bottom
+            padding: [2, 8, 8, 16]
+            ground: "transparent"
+            Column {
+                id: rowsColumn
+                objectName: "sidebar-rows"
+                width: scroll.width - 8 - 16
+                spacing: 4
+                Repeater {
+                    model: sidebar.view ? sidebar.view.rows : []
+                    delegate: Loader {
+                        id: entry
+                        required property var modelData
+                        width: rowsColumn.width
+                        sourceComponent: modelData.kind === "heading" ? headingRow
+                                       : modelData.kind === "place" ? (modelData.naming ? namingRow : placeRow)
+                                       : modelData.kind === "newCategory" ? (sidebar.view && (sidebar.view.namingKind === "new" || sidebar.view.namingKind === "move") ? namingRow : newCategoryRow)
+                                       : browseRow
+                        Component {
+                            id: headingRow
+                            SidebarHeading {
+                                title: entry.modelData.title
+                                mark: entry.modelData.mark
+                                note: entry.modelData.note
+                            }
+                        }
+                        Component {
+                            id: placeRow
+                            SidebarRowLabel {
+                                id: place
+                                objectName: "place " + entry.modelData.scopeKind + (entry.modelData.scopeName === "" ? "" : " " + entry.modelData.scopeName)
+                                title: entry.modelData.title
+                                symbol: entry.modelData.symbol
+                                count: entry.modelData.count
+                                chosen: entry.modelData.chosen
+                                spoken: entry.modelData.spoken
+                                targeted: sidebar.target !== "" && sidebar.target === place.objectName
+                                onClicked: sidebar.view.pick(entry.modelData.scopeKind, entry.modelData.scopeName)
+                                TapHandler {
+                                    acceptedButtons: Qt.RightButton
+                                    onTapped: if (menu.items > 0) menu.popup()
+                                }
+                                Controls.Menu {
+                                    id: menu
+                                    objectName: "place-menu"
+                                    readonly property bool category: entry.modelData.scopeKind === "category" && sidebar.view && sidebar.view.writes
+                                    Controls.MenuItem {
+                                        text: "Rename\u2026"
+                                        visible: menu.category
+                                        height: visible ? implicitHeight : 0
+                                        onTriggered: sidebar.view.startRename(entry.modelData.scopeName)
+                                    }
+                                    Controls.MenuItem {
+                                        text: "Move Up"
+                                        visible: menu.category
+                                        height: visible ? implicitHeight : 0
+                                        enabled: !entry.modelData.first
+                                        onTriggered: sidebar.view.moveCategory(entry.modelData.scopeName, -1)
+                                    }
+                                    Controls.MenuItem {
+                                        text: "Move Down"
+                                        visible: menu.category
+                                        height: visible ? implicitHeight : 0
+                                        enabled: !entry.modelData.last
+                                        onTriggered: sidebar.view.moveCategory(entry.modelData.scopeName, 1)
+                                    }
+                                    Controls.MenuItem {
+                                        text: "Export\u2026"
+                                        visible: menu.category
+                                        height: visible ? implicitHeight : 0
+                                        enabled: entry.modelData.count > 0
+                                        onTriggered: sidebar.view.exportCategory(entry.modelData.scopeName)
+                                    }
+                                    Controls.MenuItem {
+                                        text: "Delete\u2026"
+                                        visible: menu.category
+                                        height: visible ? implicitHeight : 0
+                                        onTriggered: sidebar.view.askDeletion(entry.modelData.scopeName)
+                                    }
+                                    Controls.MenuItem {
+                                        text: "Unlearn " + entry.modelData.title
+                                        visible: entry.modelData.scopeKind === "pack"
+                                        height: visible ? implicitHeight : 0
+                                        onTriggered: sidebar.view.unlearn(entry.modelData.scopeName)
+                                    }
+                                    readonly property int items: menu.category ? 5 : entry.modelData.scopeKind === "pack" ? 1 : 0
+                                }
+                                DropArea {
+                                    anchors.fill: parent
+                                    keys: ["application/x-ambermoxel-template"]
+                                    enabled: sidebar.view ? sidebar.view.accepts(entry.modelData.scopeKind) : false
+                                    onEntered: sidebar.target = place.objectName
+                                    onExited: if (sidebar.target === place.objectName) sidebar.target = ""
+                                    onDropped: function(drop) {
+                                        if (sidebar.target === place.objectName) sidebar.target = ""
+                                        const trigger = drop.getDataAsString("application/x-ambermoxel-template")
+                                        if (sidebar.view.dropOn(entry.modelData.scopeKind, entry.modelData.scopeName, trigger))
+                                            drop.acceptProposedAction()
+                                    }
+                                }
+                            }
+                        }
+                        Component {
+                            id: newCategoryRow
+                            SidebarRowLabel {
+                                objectName: "new category"
+                                title: "New category"
+                                symbol: "plus.circle"
+                                style: "add"
+                                spoken: "New category"
+                                onClicked: sidebar.view.startNewCategory()
+                            }
+                        }
+                        Component {
+                            id: namingRow
+                            CategoryNamingRow {
+                                objectName: "naming " + (sidebar.view ? sidebar.view.namingID : "")
+                                view: sidebar.view
+                                renaming: sidebar.view ? sidebar.view.naming : ""
+                            }
+                        }
+                        Component {
+                            id: browseRow
+                            SidebarRowLabel {
+                                objectName: "browse"
+                                title: "Browse the library\u2026"
+                                symbol: "square.grid.2x2"
+                                style: "link"
+                                spoken: "Browse the library"
+                                chosen: entry.modelData.chosen
+                                onClicked: sidebar.view.pick("library", "")
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,109 @@
+import QtQuick
+import AmberMoxel.Kit
+import "../../MainView/qml"
+import "../../Dialogs/qml"
+
+// The Templates tab: the sidebar of places beside the chosen place's cards, or beside the page
+// of one template. Reads `templatesView`; takes the requests left for it only once on screen.
+Item {
+    id: tab
+    objectName: "templates-tab"
+    readonly property var view: typeof templatesView !== "undefined" ? templatesView : null
+    readonly property bool pageOpen: view ? view.pageOpen : false
+
+    WhenSeen {
+        onAppeared: if (tab.view) tab.view.appeared()
+        onDisappeared: if (tab.view) tab.view.disappeared()
+    }
+
+    TemplatesSidebar {
+        id: sidebar
+        objectName: "templates-sidebar"
+        view: tab.view
+        x: 18
+        y: 8
+        width: tab.pageOpen ? 220 : 232
+        height: tab.height - 8 - 18
+        Behavior on width { MotionAnimation { motion: Motion.Appear } }
+    }
+
+    Item {
+        id: detail
+        objectName: "templates-detail"
+        anchors.left: sidebar.right
+        anchors.leftMargin: 12
+        anchors.right: parent.right
+        anchors.rightMargin: 22
+        anchors.top: parent.top
+        anchors.topMargin: 8
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: tab.pageOpen ? 18 : 0
+
+        Loader {
+            anchors.fill: parent
+            sourceComponent: tab.pageOpen ? readingComponent
+                           : !tab.view ? null
+                           : tab.view.searching ? searchComponent
+                           : tab.view.packShown ? packComponent
+                           : tab.view.scopeKind === "me" ? detailsComponent
+                           : tab.view.scopeKind === "library" ? libraryComponent
+                           : ownComponent
+        }
+    }
+
+    Component {
+        id: ownComponent
+        OwnCards { view: tab.view }
+    }
+    Component {
+        id: searchComponent
+        OwnCards { view: tab.view; results: true }
+    }
+    Component {
+        id: packComponent
+        OwnCards { view: tab.view; pack: true }
+    }
+    Component {
+        id: readingComponent
+        TemplateReadingPage { view: tab.view }
+    }
+    // Your details: the page registered for the tab's "details" section, when there is one.
+    Component {
+        id: detailsComponent
+        Loader {
+            objectName: "your-details"
+            readonly property string page: typeof shell !== "undefined" && shell && shell.routes ? shell.routes.source("yourDetails") : ""
+            source: page
+            sourceComponent: page === "" ? placeEmpty : undefined
+            Component {
+                id: placeEmpty
+                Item {
+                    EmptyState {
+                        objectName: "details-empty"
+                        anchors.centerIn: parent
+                        width: 420
+                        symbol: "person"
+                        title: "Your details"
+                        message: "This page isn\u2019t in this version yet."
+                    }
+                }
+            }
+        }
+    }
+    Component {
+        id: libraryComponent
+        Item {
+            EmptyState {
+                objectName: "library-empty"
+                anchors.centerIn: parent
+                width: 420
+                symbol: "square.grid.2x2"
+                title: "Library"
+                message: "This page isn\u2019t in this version yet."
+            }
+        }
+    }
+
+    CategoryDeletion { view: tab.view }
+    LiveLabel { announcer: typeof app !== "undefined" && app ? app.announcer : null }
+}

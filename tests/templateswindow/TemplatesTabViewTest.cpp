@@ -1,0 +1,258 @@
+// The Templates tab in the real main window (its route table, its app model and template store
+// on disk), offscreen: every view loads without a warning and passes qmllint; the sidebar, the
+// cards, the trash's question, the category deletion and the reading page act on the real
+// store; the own grid and a reading page in light and dark against reviewed pictures.
+#include <QDir>
+#include <QFileInfo>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "Shell/MainWindow.h"
+#include "TemplatesRig.h"
+#include "support/ImageDifference.h"
+#include "support/QmlLint.h"
+
+using namespace moxel;
+using namespace moxel::tabtest;
+
+namespace {
+
+Template own(std::string trigger, std::string id, std::optional<std::string> category, std::string title = {}) {
+    Template t = makeTemplate(std::move(trigger),
+                              "Hello ${1:there},\nThanks for your **order**. It ships ${2|today,tomorrow|} from ${me.city}.",
+                              std::move(id));
+    t.category = std::move(category);
+    if (!title.empty()) t.title = std::move(title);
+    return t;
+}
+
+struct Tab : Rig {
+    std::unique_ptr<MainWindow> window;
+    QQuickWindow* quick = nullptr;
+
+    explicit Tab(std::vector<Template> mine = {}, std::optional<std::vector<std::string>> categories = std::nullopt)
+        : Rig(std::move(mine), std::move(categories)) {
+        view.reset();  // the route table makes the tab's own
+        model->setOnboardingComplete(true);
+        window = std::make_unique<MainWindow>(*model);
+        window->open();
+        quick = qobject_cast<QQuickWindow*>(window->window());
+        Destination d;
+        d.tab = MainTab::templates;
+        model->show(d);
+        kittest::settle(10);
+    }
+    ~Tab() { window.reset(); }
+    TemplatesView& tab() { return *window->routes()->model<TemplatesView>("templatesView"); }
+    QQuickItem* find(const QString& name) { return quick ? kittest::Scene::find(quick->contentItem(), name) : nullptr; }
+    bool visible(const QString& name) {
+        QQuickItem* item = find(name);
+        return item && item->isVisible();
+    }
+    // Clicks the middle of an item.
+    bool click(const QString& name) {
+        QQuickItem* item = find(name);
+        if (!item || !item->isVisible()) return false;
+        QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(quick, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+        kittest::settle(10);
+        return true;
+    }
+};
+
+std::vector<Template> someTemplates() {
+    return {own("invoice", "00000000-0000-4000-8000-000000000001", "Sales", "Invoice reminder"),
+            own("quote", "00000000-0000-4000-8000-000000000002", "Sales"),
+            own("hello", "00000000-0000-4000-8000-000000000003", "Replies", "Warm hello"),
+            own("loose", "00000000-0000-4000-8000-000000000004", std::nullopt)};
+}
+
+}  // namespace
+
+TEST(TemplatesTabView, OpensFromTheMainWindowAndWalksPlacesCardsAndPagesWithoutAWarning) {
+    kittest::Messages messages;
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    ASSERT_TRUE(rig.visible("templates-tab"));
+    EXPECT_TRUE(rig.visible("templates-sidebar"));
+    EXPECT_TRUE(rig.visible("own-cards"));
+    EXPECT_TRUE(rig.visible("card invoice"));
+
+    ASSERT_TRUE(rig.click("place category Replies"));
+    EXPECT_EQ(rig.model->templatesRoute.scope, category("Replies"));
+    EXPECT_TRUE(rig.visible("card hello"));
+    EXPECT_FALSE(rig.visible("card invoice"));
+
+    ASSERT_TRUE(rig.click("card hello"));
+    EXPECT_TRUE(rig.visible("template-page"));
+    EXPECT_EQ(rig.find("page-label")->property("text").toString(), "Warm hello");
+    ASSERT_TRUE(rig.click("show-cards"));
+    EXPECT_FALSE(rig.visible("template-page"));
+    EXPECT_TRUE(rig.visible("own-cards"));
+    EXPECT_EQ(rig.tab().lastOpen(), "00000000-0000-4000-8000-000000000003");
+
+    // Your details: the page of the tab's details section where one is registered, else the
+    // place's empty state.
+    ASSERT_TRUE(rig.click("place me"));
+    EXPECT_TRUE(rig.visible("your-details"));
+
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+TEST(TemplatesTabView, TheTrashDeletesOnlyAfterItsQuestionAndTheCategoryOnlyAfterConfirmation) {
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.tab().pick("category", "Sales");
+    kittest::settle(10);
+    QQuickItem* trash = rig.find("trash quote");
+    ASSERT_NE(trash, nullptr);
+    EXPECT_EQ(trash->opacity(), 0) << "hidden while the pointer is away";
+    // A click in that corner reaches the card: its page opens.
+    QTest::mouseClick(rig.quick, Qt::LeftButton, Qt::NoModifier,
+                      trash->mapToScene(QPointF(trash->width() / 2, trash->height() / 2)).toPoint());
+    kittest::settle(10);
+    EXPECT_TRUE(rig.visible("template-page"));
+    rig.tab().showCards();
+    kittest::settle(10);
+    trash = rig.find("trash quote");
+    ASSERT_NE(trash, nullptr);
+    QMetaObject::invokeMethod(trash, "openQuestion");
+    kittest::settle(10);
+    QObject* question = trash->findChild<QObject*>("trash-question");
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->property("visible").toBool());
+    EXPECT_TRUE(trash->property("shown").toBool()) << "shown while asking, wherever the pointer is";
+    auto* questionItem = question->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(questionItem, nullptr);
+    EXPECT_EQ(kittest::Scene::find(questionItem, "trash-question-text")->property("text").toString(),
+              "Delete \u201C;quote\u201D?");
+    QTest::keyClick(rig.quick, Qt::Key_Escape);
+    kittest::settle(10);
+    EXPECT_FALSE(question->property("visible").toBool());
+    EXPECT_TRUE(rig.window->isOpen()) << "Escape closed the question, not the window";
+    EXPECT_EQ(rig.store().mine().templates.size(), 4u) << "Escape deletes nothing";
+
+    QMetaObject::invokeMethod(trash, "openQuestion");
+    kittest::settle(10);
+    QTest::keyClick(rig.quick, Qt::Key_Return);
+    kittest::settle(10);
+    EXPECT_EQ(rig.store().mine().templates.size(), 3u) << "Return deletes";
+    EXPECT_TRUE(test::fileText(rig.folder.path() / "MyTemplates.json").find("\"quote\"") == std::string::npos);
+
+    rig.tab().askDeletion("Sales");
+    kittest::settle(10);
+    EXPECT_TRUE(rig.visible("category-deletion"));
+    EXPECT_EQ(rig.find("deletion-message")->property("text").toString(),
+              "Its 1 template is kept and move to Uncategorised.");
+    ASSERT_TRUE(rig.click("deletion-cancel"));
+    EXPECT_EQ(rig.store().categories().names.size(), 2u);
+    rig.tab().askDeletion("Sales");
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("deletion-confirm"));
+    EXPECT_EQ(rig.store().categories().names, std::vector<std::string>{"Replies"});
+    EXPECT_EQ(rig.model->templatesRoute.scope, all());
+}
+
+// "Delete" in a card's menu asks the trash's question instead of deleting the template (and
+// its earlier versions) at once.
+TEST(TemplatesTabView, DeleteInACardsMenuAsksFirst) {
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.tab().pick("category", "Sales");
+    kittest::settle(10);
+    QQuickItem* card = rig.find("card invoice");
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(rig.quick, Qt::RightButton, Qt::NoModifier,
+                      card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+    kittest::settle(10);
+    QObject* menu = rig.find("own-cards")->findChild<QObject*>("card-menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->property("visible").toBool()) << "a right click opens the card's menu";
+    QObject* remove = nullptr;
+    const int count = menu->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        if (item && item->property("text").toString() == "Delete\u2026") remove = item;
+    }
+    ASSERT_NE(remove, nullptr) << "the menu has a Delete item";
+    QMetaObject::invokeMethod(remove, "triggered");
+    kittest::settle(10);
+    EXPECT_EQ(rig.store().mine().templates.size(), 4u) << "the menu's Delete removed the template without asking";
+    QObject* question = rig.find("trash invoice")->findChild<QObject*>("trash-question");
+    ASSERT_NE(question, nullptr) << "the menu's Delete asks the card's question";
+    EXPECT_TRUE(question->property("visible").toBool());
+    QTest::keyClick(rig.quick, Qt::Key_Return);
+    kittest::settle(10);
+    EXPECT_EQ(rig.store().mine().templates.size(), 3u);
+}
+
+TEST(TemplatesTabView, WithNoTemplatesTheWelcomeStandsInPlaceOfTheGrid) {
+    kittest::Messages messages;
+    Tab rig;
+    EXPECT_TRUE(rig.visible("welcome"));
+    EXPECT_FALSE(rig.visible("own-grid"));
+    EXPECT_EQ(rig.tab().welcomeText().toStdString(),
+              "Give a text a short name, then type ; and the name anywhere and press " + rig.model->wordAccept().label +
+                  ". Group them in categories such as HR, Engineering or Prompts, or start from a pack in the library.");
+    // The welcome leads to a new category: named in the sidebar, Return keeps it and shows it.
+    ASSERT_TRUE(rig.click("welcome-new-category"));
+    QQuickItem* name = rig.find("category-name");
+    ASSERT_NE(name, nullptr) << "the sidebar shows the naming row";
+    EXPECT_TRUE(name->hasActiveFocus());
+    for (char c : std::string("Clients")) QTest::keyClick(rig.quick, c);
+    QTest::keyClick(rig.quick, Qt::Key_Return);
+    kittest::settle(10);
+    EXPECT_EQ(rig.store().categories().names, std::vector<std::string>{"Clients"});
+    EXPECT_EQ(rig.model->templatesRoute.scope, category("Clients"));
+    EXPECT_TRUE(rig.visible("place category Clients"));
+    EXPECT_TRUE(test::fileText(rig.folder.path() / "MyTemplates.json").find("Clients") != std::string::npos);
+    // And to the library.
+    ASSERT_TRUE(rig.click("welcome-library"));
+    EXPECT_EQ(rig.model->templatesRoute.scope.kind, TemplateScope::Kind::library);
+    EXPECT_TRUE(rig.visible("library-empty"));
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+TEST(TemplatesTabView, ViewsPassQmlLint) {
+    if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
+    QStringList files;
+    for (const QFileInfo& file : QDir(QString::fromStdString(test::sourceDir()) + "/AmberMoxel/TemplatesWindow/qml")
+                                     .entryInfoList({"*.qml"}, QDir::Files))
+        files << file.absoluteFilePath();
+    ASSERT_FALSE(files.isEmpty());
+    EXPECT_EQ(test::qmlLintFindings(files), "");
+}
+
+// The own grid and a reading page, light and dark, against the reviewed pictures
+// (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
+TEST(TemplatesTabLook, OwnGridAndReadingPageLookAsReviewed) {
+    const bool update = qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1;
+    for (bool dark : {false, true}) {
+        kittest::useLook(dark ? 1 : 0, true);
+        Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+        ASSERT_TRUE(rig.quick);
+        std::vector<std::pair<QString, QImage>> shots;
+        kittest::settle(20);
+        shots.emplace_back(QString("own-grid-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
+        rig.tab().openID("00000000-0000-4000-8000-000000000001");
+        kittest::settle(20);
+        shots.emplace_back(QString("reading-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
+        for (const auto& [file, shot] : shots) {
+            ASSERT_FALSE(shot.isNull()) << file.toStdString();
+            const QString path = QString(MOXEL_TEMPLATESWINDOW_REFERENCES) + "/" + file;
+            if (update) {
+                QDir().mkpath(QString(MOXEL_TEMPLATESWINDOW_REFERENCES));
+                ASSERT_TRUE(shot.save(path)) << path.toStdString();
+                continue;
+            }
+            QImage reference(path);
+            ASSERT_FALSE(reference.isNull()) << "no reference image " << path.toStdString();
+            double share = moxel::testing::differing(shot.convertToFormat(QImage::Format_RGB32),
+                                                     reference.convertToFormat(QImage::Format_RGB32), 24);
+            if (share > 0.01) shot.save(QString(::testing::TempDir().c_str()) + "/" + file);
+            EXPECT_LE(share, 0.01) << file.toStdString() << ": " << share * 100 << "% differ; this run's picture is in "
+                                   << ::testing::TempDir();
+        }
+    }
+    kittest::useLook(0);
+}

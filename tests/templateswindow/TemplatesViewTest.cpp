@@ -1,0 +1,426 @@
+// The Templates tab's state over a real app model and template store: where a routed template
+// takes the tab, the templates of each place, the requests left for the tab (taken once, only
+// on screen), the category deletion and the sidebar's rows.
+#include <gtest/gtest.h>
+
+#include "TemplatesRig.h"
+#include "TemplatesWindow/CardList.h"
+#include "TemplatesWindow/TemplatesSidebar.h"
+
+using namespace moxel;
+using namespace moxel::tabtest;
+
+namespace {
+
+Template own(std::string trigger, std::string id, std::optional<std::string> category = std::nullopt) {
+    Template t = makeTemplate(std::move(trigger), "Text of " + id, std::move(id));
+    t.category = std::move(category);
+    return t;
+}
+
+// An own pack of two categories and one loose template, and one learned pack.
+struct Filled : Rig {
+    Filled()
+        : Rig({own("invoice", "00000000-0000-4000-8000-000000000001", "Sales"),
+               own("quote", "00000000-0000-4000-8000-000000000002", "Sales"),
+               own("hello", "00000000-0000-4000-8000-000000000003", "Replies"),
+               own("loose", "00000000-0000-4000-8000-000000000004")},
+              std::vector<std::string>{"Sales", "Replies"}) {
+        learn(makePack("com.example.support", "Support",
+                       {makeTemplate("refund", "Sorry", "00000000-0000-4000-8000-0000000000aa")}));
+    }
+};
+
+}  // namespace
+
+TEST(TemplatesRoutes, ARoutedTemplateTakesTheTabToWhereItLives) {
+    struct Case {
+        const char* name;
+        TemplateScope from;
+        std::string id;
+        TemplateScope to;
+        bool keepsTemplate;
+    };
+    const Case cases[] = {
+        {"own, listed by the place: the place stays", category("Sales"), "00000000-0000-4000-8000-000000000002",
+         category("Sales"), true},
+        {"own, in another category: its category", category("Replies"), "00000000-0000-4000-8000-000000000001",
+         category("Sales"), true},
+        {"own, without a category while categories exist: uncategorised", category("Sales"),
+         "00000000-0000-4000-8000-000000000004", {TemplateScope::Kind::uncategorised, ""}, true},
+        {"own, while a learned pack is shown (which lists all of them): stays", pack("com.example.support"),
+         "00000000-0000-4000-8000-000000000003", pack("com.example.support"), true},
+        {"learned: the pack's place", all(), "00000000-0000-4000-8000-0000000000aa", pack("com.example.support"), true},
+        {"an id nobody has: the route lets it go", category("Sales"), "00000000-0000-4000-8000-00000000ffff",
+         category("Sales"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Filled rig;
+        rig.view->appeared();
+        rig.go(c.from, c.id, true);
+        EXPECT_EQ(rig.route().scope, c.to);
+        EXPECT_EQ(rig.route().templateID.has_value(), c.keepsTemplate);
+        EXPECT_EQ(rig.view->pageOpen(), c.keepsTemplate);
+        if (c.keepsTemplate) EXPECT_EQ(rig.view->lastOpen(), c.id);
+        // Sharing is asked of the user's own templates only.
+        bool learned = c.id == "00000000-0000-4000-8000-0000000000aa";
+        EXPECT_EQ(rig.route().sharing, c.keepsTemplate && !learned);
+    }
+}
+
+TEST(TemplatesRoutes, WithoutCategoriesALooseTemplateGoesToAllAndSearchingKeepsThePlace) {
+    Rig rig({own("a", "00000000-0000-4000-8000-000000000001")}, std::vector<std::string>{});
+    rig.view->appeared();
+    rig.go({TemplateScope::Kind::unused, ""}, std::nullopt);
+    rig.go({TemplateScope::Kind::me, ""}, "00000000-0000-4000-8000-000000000001");
+    EXPECT_EQ(rig.route().scope.kind, TemplateScope::Kind::me) << "Your details lists all own templates";
+
+    Filled searching;
+    searching.view->appeared();
+    searching.store().setQuery("text");
+    searching.go(category("Replies"), "00000000-0000-4000-8000-000000000001");
+    EXPECT_EQ(searching.route().scope, category("Replies")) << "the place stays while the user searches";
+    EXPECT_EQ(searching.view->listed(TemplateHome::yours()).title, "Found");
+}
+
+TEST(TemplatesPlaces, EachPlaceListsItsTemplatesUnderItsTitle) {
+    Filled rig;
+    struct Case {
+        TemplateScope scope;
+        std::string title;
+        std::vector<std::string> triggers;
+    };
+    const Case cases[] = {
+        {all(), "All yours", {"hello", "invoice", "loose", "quote"}},
+        {category("Sales"), "Sales", {"invoice", "quote"}},
+        {category("SALES"), "SALES", {"invoice", "quote"}},
+        {category("Gone"), "Gone", {}},
+        {{TemplateScope::Kind::uncategorised, ""}, "Uncategorised", {"loose"}},
+        {pack("com.example.support"), "Templates", {"hello", "invoice", "loose", "quote"}},
+    };
+    for (const auto& c : cases) {
+        rig.view->setScope(c.scope);
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(rig.view->title(), c.title);
+        EXPECT_EQ(triggers(rig.view->shown()), c.triggers);
+    }
+}
+
+TEST(TemplatesPlaces, NotUsedLatelyIsInFileBrowserOrderNumbersByValue) {
+    Rig rig({own("note10", "00000000-0000-4000-8000-000000000001"), own("note2", "00000000-0000-4000-8000-000000000002"),
+             own("note1", "00000000-0000-4000-8000-000000000003")});
+    rig.view->setScope({TemplateScope::Kind::unused, ""});
+    EXPECT_EQ(triggers(rig.view->shown()), (std::vector<std::string>{"note1", "note2", "note10"}));
+    EXPECT_FALSE(rig.view->newCard()) << "no new-template card among templates not used lately";
+    EXPECT_EQ(rig.view->countText(), "3 templates");
+}
+
+TEST(TemplatesRequests, AProposalIsTakenOnceTheTabIsOnScreenAndClearsTheSearch) {
+    Filled rig;
+    rig.store().setQuery("invoice");
+    Template proposal = makeTemplate("thanks", "Thank you", "00000000-0000-4000-8000-0000000000bb");
+    proposal.category = "Replies";
+    rig.model->templateProposal = proposal;
+    rig.go(all(), std::nullopt);
+    EXPECT_TRUE(rig.model->templateProposal) << "a tab built off screen leaves the proposal";
+    EXPECT_FALSE(rig.view->fresh());
+
+    rig.view->appeared();
+    EXPECT_FALSE(rig.model->templateProposal);
+    ASSERT_TRUE(rig.view->fresh());
+    EXPECT_EQ(rig.view->fresh()->trigger, "thanks");
+    EXPECT_EQ(rig.store().query(), "");
+    EXPECT_EQ(rig.route().scope, category("Replies"));
+    EXPECT_TRUE(rig.view->page()["isNew"].toBool());
+
+    // A routed template arriving meanwhile waits behind the new one.
+    rig.go(all(), "00000000-0000-4000-8000-000000000001");
+    EXPECT_EQ(rig.view->page()["trigger"].toString(), "thanks");
+    rig.view->showCards();
+    EXPECT_FALSE(rig.view->pageOpen());
+}
+
+TEST(TemplatesRequests, ALibraryLinkToALearnedPackIsShownThereAndConsumed) {
+    struct Case {
+        const char* name;
+        std::string id;
+        std::optional<std::vector<std::string>> templates;
+        TemplateScope to;
+        bool consumed;
+    };
+    const Case cases[] = {
+        {"learned pack", "com.example.support", std::nullopt, pack("com.example.support"), true},
+        {"pack not learned", "com.example.other", std::nullopt, {TemplateScope::Kind::library, ""}, false},
+        {"templates of a pack not learned", "com.example.other",
+         std::vector<std::string>{"00000000-0000-4000-8000-0000000000cc"}, {TemplateScope::Kind::library, ""}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Filled rig;
+        rig.model->libraryLink = LibraryLink{LibraryLink::Shelf::templatePacks, c.id, c.templates};
+        rig.view->appeared();
+        EXPECT_EQ(rig.route().scope, c.to);
+        EXPECT_EQ(!rig.model->libraryLink.has_value(), c.consumed);
+    }
+}
+
+TEST(TemplatesCategories, DeletingAsksWithTheCountAndLeavesAShownDeletedCategory) {
+    Filled rig;
+    struct Case {
+        std::string name;
+        std::string message;
+    };
+    rig.store().addCategory("Empty");
+    const Case cases[] = {
+        {"Replies", "Its 1 template is kept and move to Uncategorised."},
+        {"sales", "Its 2 templates are kept and move to Uncategorised."},
+        {"Empty", "The category is empty."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rig.view->deletionMessage(c.name), c.message) << c.name;
+    EXPECT_EQ(rig.view->deletionTitle("Sales"), "Delete \u201CSales\u201D?");
+
+    rig.view->setScope(category("Replies"));
+    rig.view->setDeleting(std::string("Sales"));
+    rig.view->confirmDeletion();
+    EXPECT_EQ(rig.route().scope, category("Replies")) << "deleting another category leaves the place";
+    EXPECT_EQ(rig.store().categories().names, (std::vector<std::string>{"Replies", "Empty"}));
+    EXPECT_EQ(rig.store().categories().loose.size(), 3u) << "its templates stay, without a category";
+
+    rig.view->setDeleting(std::string("Replies"));
+    rig.view->cancelDeletion();
+    EXPECT_EQ(rig.store().categories().names.size(), 2u) << "cancelling deletes nothing";
+    rig.view->setDeleting(std::string("Replies"));
+    rig.view->confirmDeletion();
+    EXPECT_EQ(rig.route().scope, all());
+    EXPECT_FALSE(rig.view->deleting());
+}
+
+TEST(TemplatesCategories, AShownCategoryRenamedElsewhereSendsTheTabToAll) {
+    Filled rig;
+    rig.view->setScope(category("Sales"));
+    ASSERT_TRUE(rig.store().renameCategory("Sales", "Deals"));
+    EXPECT_EQ(rig.route().scope, all());
+}
+
+TEST(TemplatesCards, TheTrashAsksByTitleElsePrefixAndTriggerAndDeletingForgetsTheLastOpened) {
+    Template titled = makeTemplate("inv", "x");
+    titled.title = "Invoice";
+    Template blankTitle = makeTemplate("inv", "x");
+    blankTitle.title = "";
+    EXPECT_EQ(TemplatesView::trashQuestion(titled, ";"), "Delete \u201CInvoice\u201D?");
+    EXPECT_EQ(TemplatesView::trashQuestion(blankTitle, ";"), "Delete \u201C\u201D?");
+    EXPECT_EQ(TemplatesView::trashQuestion(makeTemplate("inv", "x"), ";"), "Delete \u201C;inv\u201D?");
+
+    Filled rig;
+    rig.view->appeared();
+    rig.go(category("Sales"), "00000000-0000-4000-8000-000000000001");
+    rig.view->showCards();
+    EXPECT_EQ(rig.view->lastOpen(), "00000000-0000-4000-8000-000000000001");
+    rig.view->deleteOwnID("00000000-0000-4000-8000-000000000001");
+    EXPECT_FALSE(rig.view->lastOpen());
+    EXPECT_EQ(triggers(rig.view->shown()), std::vector<std::string>{"quote"});
+    EXPECT_EQ(rig.view->gridLabel(), "Sales, 1 template");
+}
+
+TEST(TemplatesCards, ADroppedCardMovesOnlyToACategoryOrUncategorised) {
+    Filled rig;
+    struct Case {
+        const char* kind;
+        const char* name;
+        bool moved;
+        std::optional<std::string> category;
+    };
+    const Case cases[] = {
+        {"category", "Replies", true, std::string("Replies")},
+        {"uncategorised", "", true, std::nullopt},
+        {"pack", "com.example.support", false, std::nullopt},
+        {"all", "", false, std::nullopt},
+        {"me", "", false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        rig.store().move("invoice", std::string("Sales"));
+        EXPECT_EQ(rig.view->dropOn(c.kind, c.name, "invoice"), c.moved);
+        for (const auto& t : rig.store().mine().templates)
+            if (t.trigger == "invoice") EXPECT_EQ(t.category, c.moved ? c.category : std::optional<std::string>("Sales"));
+    }
+    EXPECT_FALSE(rig.view->dropOn("category", "Replies", "")) << "a drop with no text is refused";
+}
+
+TEST(TemplatesSidebarRows, ListThePlacesInOrder) {
+    Rig empty;
+    std::vector<std::string> ids;
+    for (const auto& row : TemplatesSidebar::rows(empty.store(), true, "Your company")) ids.push_back(row.identity());
+    EXPECT_EQ(ids, (std::vector<std::string>{"place all", "place me", "heading Yours", "new category", "heading Library",
+                                             "browse"}));
+
+    Filled rig;
+    ids.clear();
+    std::vector<std::string> spoken;
+    for (const auto& row : TemplatesSidebar::rows(rig.store(), true, "Your company")) {
+        ids.push_back(row.identity());
+        if (row.kind == SidebarRow::Kind::place) spoken.push_back(row.spoken());
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"place all", "place me", "place unused", "heading Yours", "place category Sales",
+                                             "place category Replies", "place uncategorised", "new category",
+                                             "heading Library", "place pack com.example.support", "browse"}));
+    EXPECT_EQ(spoken, (std::vector<std::string>{"All yours, 4 templates", "Your details", "Not used in 90 days, 4 templates",
+                                                "Sales, 2 templates", "Replies, 1 template", "Uncategorised, 1 template",
+                                                "Support, 1 template"}));
+
+    // Not writable: no "New category", and "Yours" only over categories that exist.
+    ids.clear();
+    for (const auto& row : TemplatesSidebar::rows(empty.store(), false, "Acme")) ids.push_back(row.identity());
+    EXPECT_EQ(ids, (std::vector<std::string>{"place all", "place me", "heading Library", "browse"}));
+}
+
+TEST(TemplatesCategories, NamingChecksAsTheUserTypesAndKeepsOnlyAGoodName) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> renaming;
+        std::optional<std::string> moving;
+        std::string typed;
+        std::string note;   // what shows under the field
+        bool kept;
+        std::vector<std::string> categories;  // afterwards
+        TemplateScope scope;                   // afterwards (the place shown was "Sales")
+    };
+    const std::string longName(45, 'x');
+    const Case cases[] = {
+        {"new, trimmed", std::nullopt, std::nullopt, "  Clients  ", "", true, {"Sales", "Replies", "Clients"},
+         category("Clients")},
+        {"new, clashing folded", std::nullopt, std::nullopt, "sales", "You already have a category called \u201Csales\u201D.",
+         false, {"Sales", "Replies"}, category("Sales")},
+        {"new, too long", std::nullopt, std::nullopt, longName, "A category name is at most 40 characters.", false,
+         {"Sales", "Replies"}, category("Sales")},
+        {"new, only spaces", std::nullopt, std::nullopt, "   ", "A category needs a name.", false, {"Sales", "Replies"},
+         category("Sales")},
+        {"new, empty field shows nothing", std::nullopt, std::nullopt, "", "", false, {"Sales", "Replies"}, category("Sales")},
+        {"rename to the same name", std::string("Sales"), std::nullopt, "Sales", "", true, {"Sales", "Replies"},
+         category("Sales")},
+        {"rename the shown one, other letter case", std::string("Sales"), std::nullopt, "sales", "", true,
+         {"sales", "Replies"}, category("sales")},
+        {"rename another one", std::string("Replies"), std::nullopt, "Answers", "", true, {"Sales", "Answers"},
+         category("Sales")},
+        {"new, with a template moving in", std::nullopt, std::string("loose"), "Later", "The template moves into it.", true,
+         {"Sales", "Replies", "Later"}, category("Later")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Filled rig;
+        rig.view->setScope(category("Sales"));
+        rig.view->setNaming(CategoryNaming{"00000000-0000-4000-8000-00000000000f", c.renaming, c.moving});
+        EXPECT_EQ(rig.view->namingNote(QString::fromStdString(c.typed)).toStdString(), c.note);
+        EXPECT_EQ(rig.view->keepNaming(QString::fromStdString(c.typed)), c.kept);
+        EXPECT_EQ(rig.store().categories().names, c.categories);
+        EXPECT_EQ(rig.route().scope, c.scope);
+        EXPECT_EQ(rig.view->naming().has_value(), !c.kept) << "a refused name leaves the row open";
+        if (c.moving && c.kept)
+            for (const auto& t : rig.store().mine().templates)
+                if (t.trigger == *c.moving) EXPECT_EQ(t.category, std::optional<std::string>("Later"));
+    }
+}
+
+TEST(TemplatesCategories, ExportAsksForAFileAndWritesThePackOnlyWhereTheUserChose) {
+    Filled rig;
+    const auto chosen = rig.folder.path() / "out" / "Sales pack.json";
+    std::filesystem::create_directories(chosen.parent_path());
+    rig.chooser->willAnswer(QString::fromStdString(chosen.string()));
+    rig.view->exportCategory("Sales");
+    ASSERT_EQ(rig.chooser->asked().size(), 1u);
+    EXPECT_EQ(rig.chooser->asked()[0].mode, FileChoice::Mode::save);
+    EXPECT_EQ(rig.chooser->asked()[0].suggestedName, "Sales.json");
+    auto written = TemplatePack::decode(test::fileText(chosen));
+    EXPECT_EQ(triggers(written.templates), (std::vector<std::string>{"invoice", "quote"}));
+
+    // Cancelled: nothing written; an empty category asks nothing at all.
+    rig.chooser->willAnswer(std::nullopt);
+    rig.view->exportCategory("Replies");
+    EXPECT_EQ(rig.chooser->asked().size(), 2u);
+    rig.store().addCategory("Empty");
+    rig.view->exportCategory("Empty");
+    EXPECT_EQ(rig.chooser->asked().size(), 2u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(chosen.parent_path()), {}), 1);
+}
+
+TEST(TemplatesCards, UnlearningTheShownPackLeavesForAllYoursAndCopyingOpensTheCopy) {
+    Filled rig;
+    rig.view->appeared();
+    rig.view->setScope(pack("com.example.support"));
+    EXPECT_TRUE(rig.view->copies("00000000-0000-4000-8000-0000000000aa"));
+    rig.view->copyToYours("00000000-0000-4000-8000-0000000000aa");
+    EXPECT_EQ(rig.route().scope, all());
+    auto page = rig.view->pageTemplate();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->t.trigger, "refund");
+    EXPECT_EQ(page->home.kind, TemplateHome::Kind::yours);
+    EXPECT_NE(page->t.id, "00000000-0000-4000-8000-0000000000aa") << "the copy has an id of its own";
+
+    rig.view->showCards();
+    rig.view->setScope(pack("com.example.support"));
+    rig.view->unlearn("com.example.support");
+    EXPECT_EQ(rig.route().scope, all());
+    EXPECT_TRUE(rig.store().packs().empty());
+}
+
+TEST(TemplatesSearch, FindsOwnThenLearnedTemplatesAndBuildsAtMostSixtyCards) {
+    Filled rig;
+    rig.store().setQuery("   ");
+    EXPECT_FALSE(rig.view->searching()) << "a search of only spaces is no search";
+    rig.store().setQuery("text sorry");
+    EXPECT_TRUE(rig.view->found().isEmpty());
+    rig.store().setQuery("refund");
+    ASSERT_EQ(rig.view->found().size(), 1);
+    EXPECT_EQ(rig.view->found()[0].toMap()["own"].toBool(), false);
+    rig.store().setQuery("o");
+    std::vector<std::string> found;
+    for (const auto& card : rig.view->found()) found.push_back(card.toMap()["trigger"].toString().toStdString());
+    EXPECT_EQ(found, (std::vector<std::string>{"hello", "invoice", "loose", "quote", "refund"}));
+    rig.view->setScope({TemplateScope::Kind::library, ""});
+    EXPECT_FALSE(rig.view->searching()) << "the library does its own searching";
+
+    std::vector<Template> many;
+    for (int i = 0; i < 70; ++i) {
+        char id[40];
+        std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i + 1);
+        many.push_back(own("note" + std::to_string(i), id));
+    }
+    Rig big(many);
+    big.store().setQuery("note");
+    EXPECT_EQ(big.view->found().size(), 60);
+    EXPECT_EQ(big.view->foundCount(), "70 templates");
+    EXPECT_EQ(big.view->foundMore(), "and 10 more: type more of the name to find them.");
+}
+
+TEST(TemplatesPlaces, ALearnedPackShowsItsOwnTemplatesReadOnlyAndAGonePackShowsYours) {
+    Filled rig;
+    rig.view->setScope(pack("com.example.support"));
+    EXPECT_TRUE(rig.view->packShown());
+    EXPECT_EQ(rig.view->packTitle(), "Support");
+    EXPECT_EQ(rig.view->packCount(), "1 template \u00B7 read-only");
+    auto* list = qobject_cast<CardList*>(rig.view->packList());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->ids(), QStringList{"00000000-0000-4000-8000-0000000000aa"});
+    EXPECT_FALSE(list->data(list->index(0), Qt::UserRole + 10).toBool()) << "not one of the user's own";
+
+    rig.view->setScope(pack("com.example.gone"));
+    EXPECT_FALSE(rig.view->packShown());
+    EXPECT_EQ(list->rowCount(), 0);
+}
+
+TEST(TemplatesCards, TheCardListKeepsTheCardsThatStay) {
+    CardList list;
+    auto card = [](const char* id) { return QVariant(QVariantMap{{"id", id}}); };
+    list.setCards({card("a"), card("b"), card("c"), card("d")});
+    int inserted = 0, removed = 0;
+    QObject::connect(&list, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+    QObject::connect(&list, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) { removed += last - first + 1; });
+    list.setCards({card("a"), card("c"), card("d")});
+    EXPECT_EQ(inserted, 0);
+    EXPECT_EQ(removed, 1) << "narrowing removes only the card that went";
+    list.setCards({card("e"), card("a"), card("d")});
+    EXPECT_EQ(list.ids(), (QStringList{"e", "a", "d"}));
+    list.setCards({});
+    EXPECT_EQ(list.rowCount(), 0);
+}
