@@ -66,6 +66,8 @@ struct Consent;
 class SuggestionOverlay;
 class TakeBackTyping;
 class TemplateStore;
+class TeamCounts;
+class TeamService;
 class TypingSession;
 class UpdateCycle;
 struct UpdateWorld;
@@ -171,6 +173,8 @@ struct AppModelSeams {
     std::shared_ptr<TextRecognition> textRecognition;
     // The network's state that holds model updates back (metered, constrained); none holds them.
     std::shared_ptr<UpdateConditions> networkConditions;
+    // The company's team service; none: this computer belongs to no company.
+    std::shared_ptr<TeamService> teamService;
 };
 
 struct AppModelOptions {
@@ -273,6 +277,8 @@ public:
 
     // Every template the user can expand: loaded off the main thread at start, stopped at stop.
     TemplateStore& templates() const { return *templates_; }
+    // This computer's team-template counts (kept by the template store's team updates).
+    TeamCounts& teamCounts() const { return *teamCounts_; }
 
     // ---- The pipeline's helpers of the model
     // How fast the user types in other applications; every typed key is recorded.
@@ -593,6 +599,7 @@ private:
     std::shared_ptr<AppRecords> apps_;
 
     std::shared_ptr<TemplateStore> templates_;
+    std::shared_ptr<TeamCounts> teamCounts_;
     std::shared_ptr<AccessibilityReader> reader_;
     std::unique_ptr<PanelInserter> panel_;
     std::shared_ptr<PanelWorkspace> panelWorkspace_;

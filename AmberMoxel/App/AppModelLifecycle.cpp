@@ -39,6 +39,7 @@
 #include "Typing/TakeBackTyping.h"
 
 #include "TemplateStore/TemplateStore.h"
+#include "Team/TeamCounts.h"
 #include "Platform/ThreadName.h"
 
 namespace moxel {
@@ -218,8 +219,12 @@ void AppModel::buildServices(AppModelOptions& options) {
 
     apps_ = std::make_shared<AppRecords>(preferences_, Platform::apps(), std::string("app.ambermoxel"));
 
+    std::function<Date()> wallDate;
+    if (auto wall = options.wallClock)
+        wallDate = [wall] { return Date(std::chrono::duration_cast<Date::duration>(wall->now())); };
+    teamCounts_ = std::make_shared<TeamCounts>(preferences_, wallDate);
     templates_ = std::make_shared<TemplateStore>(TemplateStore::Dependencies{
-        preferences_, storageRoot_, mainQueue_, continuous_, {}, {}, {},
+        preferences_, storageRoot_, mainQueue_, continuous_, {}, seams.teamService, teamCounts_,
         seams.contactCards, seams.folderWatch, {}});
     templates_->onError = [this](const std::string& sentence) { setErrorMessage(sentence); };
 
