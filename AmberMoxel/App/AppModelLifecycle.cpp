@@ -180,7 +180,11 @@ void AppModel::buildServices(AppModelOptions& options) {
     // Extensions, phrasebooks and the online library.
     extensions_ = std::make_shared<ExtensionServices>(ExtensionServices::Dependencies{
         preferences_, seams.shelfKeys, Platform::folders(), storageRoot_, mainQueue_,
-        [this] { return ExtensionServices::appValues(tone(), WritingTone::all(customTones())); }, {}});
+        [this] { return ExtensionServices::appValues(tone(), WritingTone::all(customTones())); },
+        [team = seams.teamService]() -> std::optional<CompanyPolicy> {
+            auto membership = team ? team->membership() : std::nullopt;
+            return membership ? membership->policy : std::nullopt;
+        }});
     for (auto tones : {&AppModel::toneChanged, &AppModel::customTonesChanged})
         connect(this, tones, this, [this] { extensions_->store().refreshSource(); });
     if (seams.askConsent) extensions_->store().ask = seams.askConsent;

@@ -8,6 +8,7 @@
 
 #include "App/AppModel.h"
 #include "CompanyPage/TeamConnection.h"
+#include "ExtensionStore/ExtensionServices.h"
 #include "Linux/CurlHTTPStreaming.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "Team/TeamCounts.h"
@@ -152,5 +153,21 @@ TEST(TeamAppModel, NoCompanyNoServiceAndAPlainAddressSendsNothing) {
         ADD_FAILURE() << "sent";
     } catch (const TeamServiceError& error) {
         EXPECT_EQ(error.kind, TeamServiceError::Kind::notConfigured);
+    }
+}
+
+// The policy the membership carries reaches the stores that honour it.
+TEST(TeamAppModel, TheMembershipsPolicyReachesTheStores) {
+    for (bool community : {true, false}) {
+        CompanyComputer computer;
+        computer.preferences->set(
+            PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")},
+                                            {"policy", PreferenceValue(PreferenceTable{
+                                                           {"communityExtensions", PreferenceValue(community)},
+                                                           {"personalTemplates", PreferenceValue(false)}})}}),
+            "companyMembership");
+        computer.make();
+        EXPECT_EQ(computer.model->extensions().store().othersTurnedOff(), !community);
+        EXPECT_FALSE(computer.model->templates().policy().personalTemplates);
     }
 }
