@@ -1,12 +1,18 @@
 // The counts views on their model: the rows' three forms, the switch, the popover's weeks, the
 // Home note telling the counts once and closing; every view loads without a warning and passes
-// qmllint; the rows, the popover and the note look as reviewed, light and dark.
+// qmllint; the rows, the popover and the note look as reviewed, light and dark; the main window
+// hands the views the counts of its company.
 #include <gtest/gtest.h>
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 
+#include <QQmlContext>
+
+#include "App/AppModel.h"
 #include "CompanyPage/TeamCountsModel.h"
+#include "Shell/Composition/DesktopServices.h"
+#include "Shell/MainWindow.h"
 #include "Platform/MemoryPreferences.h"
 #include "kit/KitScene.h"
 #include "support/ImageDifference.h"
@@ -194,4 +200,39 @@ TEST(TeamCountsLook, RowsPopoverAndNoteLookAsReviewed) {
         compare(note.window.get(), QString("note-%1.png").arg(dark ? "dark" : "light"));
     }
     useLook(0);
+}
+
+// The main window gives the views the counts of the company that set this computer up, under
+// "teamCounts", and nothing without one.
+TEST(TeamCountsViews, TheMainWindowOffersTheCountsOfItsCompany) {
+    for (bool company : {true, false}) {
+        kitApp();
+        auto store = std::make_shared<MemoryPreferences>();
+        store->set(PreferenceValue(true), "onboardingComplete");
+        if (company) {
+            store->set(PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")}, {"org", PreferenceValue("Fernhill")}}),
+                       "companyMembership");
+            store->setForced({"companyMembership"});
+        }
+        AppModelOptions options;
+        options.preferences = store;
+        options.runningUnderTests = true;
+        addDesktopServices(options);
+        AppModel model(std::move(options));
+        {
+            MainWindow window(model);
+            window.open();
+            settle();
+            ASSERT_TRUE(window.window());
+            QQmlContext* context = QQmlEngine::contextForObject(window.window());
+            ASSERT_TRUE(context);
+            auto* counts = qobject_cast<TeamCountsModel*>(context->contextProperty("teamCounts").value<QObject*>());
+            EXPECT_EQ(counts != nullptr, company);
+            if (counts) {
+                EXPECT_EQ(counts->org(), "Fernhill");
+                model.teamCounts().heard(true, "lid-1");
+                EXPECT_TRUE(counts->noteDue());
+            }
+        }
+    }
 }
