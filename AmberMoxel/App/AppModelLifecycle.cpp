@@ -218,6 +218,9 @@ void AppModel::buildServices(AppModelOptions& options) {
         d.environment = seams.environment;
         d.underTests = runningUnderTests_;
         d.networkConditions = seams.networkConditions;
+        d.policy = [team = seams.teamService] {
+            return CompanyMembership::inForce(team ? team->membership() : std::nullopt);
+        };
         inference_ = std::make_shared<InferenceCenter>(std::move(d));
     }
 

@@ -54,6 +54,7 @@ struct CompanyComputer {
         options.preferences = preferences;
         options.runningUnderTests = true;
         fakes.fill(options);
+        options.seams.inference = nullptr;  // the model's own center, over these preferences
         options.wallClock = wall;
         options.seams.storageRoot = folder.path() / "storage";
         options.seams.teamService = TeamConnection::make(
@@ -169,5 +170,29 @@ TEST(TeamAppModel, TheMembershipsPolicyReachesTheStores) {
         computer.make();
         EXPECT_EQ(computer.model->extensions().store().othersTurnedOff(), !community);
         EXPECT_FALSE(computer.model->templates().policy().personalTemplates);
+    }
+}
+
+// The inference center admits no request while the policy does not allow its source.
+TEST(TeamAppModel, ThePolicyDecidesWhichSourcesAnswer) {
+    struct Case {
+        const char* what;
+        const char* source;
+        PreferenceTable policy;
+        bool allowed;
+    } cases[] = {
+        {"cloud without cloud models", "cloud", {{"cloudModels", PreferenceValue(false)}}, false},
+        {"cloud allowed", "cloud", {}, true},
+        {"Ollama off", "ollama", {{"ollama", PreferenceValue("off")}}, false},
+        {"Ollama with local models", "ollama", {{"ollama", PreferenceValue("local")}, {"cloudModels", PreferenceValue(false)}}, true},
+        {"built-in models always", "builtIn", {{"cloudModels", PreferenceValue(false)}, {"ollama", PreferenceValue("off")}}, true},
+    };
+    for (const Case& c : cases) {
+        CompanyComputer computer;
+        computer.preferences->set(PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")}, {"policy", PreferenceValue(c.policy)}}),
+                                  "companyMembership");
+        computer.preferences->set(PreferenceValue(c.source), "inferenceSource");
+        computer.make();
+        EXPECT_EQ(computer.model->inference().sourceAllowed(), c.allowed) << c.what;
     }
 }
