@@ -20,10 +20,12 @@ TeamCountsModel::TeamCountsModel(TeamCounts& counts, TemplateStore* templates, Q
       templates_(templates),
       org_(std::move(org)),
       locale_(locale.empty() ? QLocale::system().name().toStdString() : std::move(locale)) {
-    QPointer<TeamCountsModel> self(this);
-    counts_->onChange = [self] {
-        if (self) QMetaObject::invokeMethod(self, [self] { if (self) emit self->changed(); }, Qt::QueuedConnection);
-    };
+    // Called on any thread; the destructor removes the observer (waiting for a call under way),
+    // and Qt drops calls still queued for a model that is gone.
+    TeamCountsModel* model = this;
+    counts_->setOnChange([model] {
+        QMetaObject::invokeMethod(model, [model] { emit model->changed(); }, Qt::QueuedConnection);
+    });
     if (templates_) teamPacks = [store = templates_] { return store->team(); };
     if (templates_)
         observer_ = templates_->observe([this](TemplateStore::Field field) {
@@ -32,7 +34,7 @@ TeamCountsModel::TeamCountsModel(TeamCounts& counts, TemplateStore* templates, Q
 }
 
 TeamCountsModel::~TeamCountsModel() {
-    counts_->onChange = nullptr;
+    counts_->setOnChange(nullptr);
     if (templates_ && observer_ >= 0) templates_->unobserve(observer_);
 }
 

@@ -5,7 +5,6 @@
 // `changed` follows every change of the counts (sent from any thread, delivered here) and of
 // the team packs.
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariantList>
 

@@ -84,8 +84,16 @@ bool TeamCounts::assignLocked(TemplateCounts value) {
     return true;
 }
 
+void TeamCounts::setOnChange(std::function<void()> observer) {
+    std::lock_guard guard(observerLock_);
+    onChange_ = std::move(observer);
+}
+
 void TeamCounts::changed(bool did) {
-    if (did && onChange) onChange();
+    if (!did) return;
+    // Not under the record's lock: the observer may read the record.
+    std::lock_guard guard(observerLock_);
+    if (onChange_) onChange_();
 }
 
 void TeamCounts::typed(const std::string& templateID) {

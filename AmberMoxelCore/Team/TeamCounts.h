@@ -4,8 +4,8 @@
 // counts inserted team templates once the user has been told, takes the company's switch from
 // each team templates reply and sends finished weeks, oldest first. The company's IT can block
 // counting with the managed value "TemplateCounts". Shared between threads (the template store
-// sends from a worker): every member locks; `onChange` is called after each change, on the
-// thread that made it, without the lock held.
+// sends from a worker): every member locks; the change observer is called after each change, on
+// the thread that made it, without the lock held.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -46,7 +46,9 @@ public:
     // Leaving the team: a fresh record.
     void reset() override;
 
-    std::function<void()> onChange;
+    // Replaces the change observer (none: empty); waits for a call under way to finish, so an
+    // observer removed is never called afterwards.
+    void setOnChange(std::function<void()> observer);
 
 private:
     bool blockedLocked() const;
@@ -62,6 +64,8 @@ private:
     mutable std::mutex lock_;
     TemplateCounts state_;
     bool thisMac_ = true;
+    std::mutex observerLock_;
+    std::function<void()> onChange_;
 };
 
 }  // namespace moxel

@@ -1,5 +1,7 @@
 #include "Team/TeamPackToken.h"
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 namespace moxel {
@@ -37,6 +39,7 @@ VerifiedTeamPack TeamPackToken::verify(std::string_view token, const P256PublicK
     (void)text("kid");
     auto v = claims.find("v");
     if (v == claims.end() || !v->is_number_integer()) throw Failure(Kind::malformed);
+    if (v->is_number_unsigned() && v->get<uint64_t>() > uint64_t(INT64_MAX)) throw Failure(Kind::malformed);
     if (aud != audience) throw Failure(Kind::malformed);
     if (tokenLid != lid) throw Failure(Kind::otherTeam);
     VerifiedTeamPack out;

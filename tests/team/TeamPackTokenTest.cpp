@@ -151,6 +151,7 @@ TEST(TeamPackTokens, EachRefusalHasItsReason) {
         {"another product", signToken("amt1", claims(p, "lid-1", {{"aud", "otherapp"}}), pem), &pub, "lid-1", Kind::malformed},
         {"no kid", signToken("amt1", claims(p, "lid-1", {{"kid", nullptr}}), pem), &pub, "lid-1", Kind::malformed},
         {"version as text", signToken("amt1", claims(p, "lid-1", {{"v", "7"}}), pem), &pub, "lid-1", Kind::malformed},
+        {"version beyond 64 bits", signToken("amt1", claims(p, "lid-1", {{"v", 18446744073709551615ull}}), pem), &pub, "lid-1", Kind::malformed},
         {"claims not an object", signToken("amt1", "[1]", pem), &pub, "lid-1", Kind::malformed},
         {"another team", good, &pub, "lid-2", Kind::otherTeam},
         {"pack differs from the body's id", signToken("amt1", claims(p, "lid-1", {{"pack", "team.other"}}), pem), &pub, "lid-1", Kind::notATeamPack},
