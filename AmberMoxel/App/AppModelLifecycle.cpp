@@ -223,6 +223,15 @@ void AppModel::buildServices(AppModelOptions& options) {
         };
         inference_ = std::make_shared<InferenceCenter>(std::move(d));
     }
+    // A source the company's policy does not allow gives way to the default built-in model.
+    if (!inference_->sourceAllowed()) {
+        inference_->setBuiltInModelID(BuiltInModel::defaultWritingID);
+        inference_->setSource(InferenceSource::builtIn);
+        std::string name = BuiltInModel::defaultWritingID;
+        for (const auto& known : inference_->knownModels())
+            if (known.id == BuiltInModel::defaultWritingID) name = known.name;
+        notices_->say("Model changed", "Suggestions use " + name + " now.", "info.circle");
+    }
 
     apps_ = std::make_shared<AppRecords>(preferences_, Platform::apps(), std::string("app.ambermoxel"));
 

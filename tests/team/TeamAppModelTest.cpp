@@ -173,7 +173,8 @@ TEST(TeamAppModel, TheMembershipsPolicyReachesTheStores) {
     }
 }
 
-// The inference center admits no request while the policy does not allow its source.
+// The inference center admits no request while the policy does not allow its source; a source
+// not allowed at start gives way to the default built-in model with a notice.
 TEST(TeamAppModel, ThePolicyDecidesWhichSourcesAnswer) {
     struct Case {
         const char* what;
@@ -193,6 +194,16 @@ TEST(TeamAppModel, ThePolicyDecidesWhichSourcesAnswer) {
                                   "companyMembership");
         computer.preferences->set(PreferenceValue(c.source), "inferenceSource");
         computer.make();
-        EXPECT_EQ(computer.model->inference().sourceAllowed(), c.allowed) << c.what;
+        // A source not allowed gives way to the default built-in model, and the user is told.
+        EXPECT_TRUE(computer.model->inference().sourceAllowed()) << c.what;
+        InferenceSource expected = c.allowed ? *InferenceSource::fromRawValue(c.source) : InferenceSource(InferenceSource::builtIn);
+        EXPECT_EQ(computer.model->inference().source(), expected) << c.what;
+        EXPECT_EQ(computer.preferences->string("inferenceSource"), std::string(expected.rawValue())) << c.what;
+        auto shown = computer.model->notices().shown();
+        std::vector<std::string> titles;
+        if (shown) titles.push_back(shown->title + ": " + shown->message + " " + shown->symbol);
+        for (const auto& pending : computer.model->notices().pending()) titles.push_back(pending.title);
+        EXPECT_EQ(titles.size(), c.allowed ? 0u : 1u) << c.what;
+        if (!c.allowed && !titles.empty()) EXPECT_EQ(titles.front().rfind("Model changed: Suggestions use ", 0), 0u) << titles.front();
     }
 }
