@@ -227,6 +227,7 @@ void AppModel::buildServices(AppModelOptions& options) {
     if (!inference_->sourceAllowed()) {
         inference_->setBuiltInModelID(BuiltInModel::defaultWritingID);
         inference_->setSource(InferenceSource::builtIn);
+        inference_->setBrowserSource(InferenceSource::builtIn);
         std::string name = BuiltInModel::defaultWritingID;
         for (const auto& known : inference_->knownModels())
             if (known.id == BuiltInModel::defaultWritingID) name = known.name;

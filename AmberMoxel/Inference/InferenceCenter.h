@@ -355,6 +355,8 @@ public:
     // The company policy in force allows the active source: built-in models and the system model
     // always, cloud providers with `cloudModels`, Ollama as its `ollama` rule says.
     bool sourceAllowed() const;
+    // The company policy in force.
+    CompanyPolicy policy() const { return policy_ ? policy_() : CompanyPolicy::open(); }
 
     // A request routed at its start: run it on any thread; it throws the engine's errors.
     using Job = SourceEngine::Job;

@@ -18,7 +18,7 @@ double givenSeconds(double seconds) {
 }  // namespace
 
 bool InferenceCenter::sourceAllowed() const {
-    const CompanyPolicy policy = policy_ ? policy_() : CompanyPolicy::open();
+    const CompanyPolicy policy = this->policy();
     switch (static_cast<InferenceSource::Value>(source_)) {
     case InferenceSource::cloud: return policy.allowsCloud();
     case InferenceSource::ollama: return policy.allowsOllama(remoteSources_->activeOllamaCloud());

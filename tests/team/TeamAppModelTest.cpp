@@ -10,6 +10,7 @@
 #include "CompanyPage/TeamConnection.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Linux/CurlHTTPStreaming.h"
+#include "ModelPage/ModelPageModel.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "Team/TeamCounts.h"
 #include "TemplateStore/TemplateStore.h"
@@ -181,12 +182,15 @@ TEST(TeamAppModel, ThePolicyDecidesWhichSourcesAnswer) {
         const char* source;
         PreferenceTable policy;
         bool allowed;
+        const char* offered;
     } cases[] = {
-        {"cloud without cloud models", "cloud", {{"cloudModels", PreferenceValue(false)}}, false},
-        {"cloud allowed", "cloud", {}, true},
-        {"Ollama off", "ollama", {{"ollama", PreferenceValue("off")}}, false},
-        {"Ollama with local models", "ollama", {{"ollama", PreferenceValue("local")}, {"cloudModels", PreferenceValue(false)}}, true},
-        {"built-in models always", "builtIn", {{"cloudModels", PreferenceValue(false)}, {"ollama", PreferenceValue("off")}}, true},
+        {"cloud without cloud models", "cloud", {{"cloudModels", PreferenceValue(false)}}, false, "builtIn,ollama"},
+        {"cloud allowed", "cloud", {}, true, "builtIn,ollama,cloud"},
+        {"Ollama off", "ollama", {{"ollama", PreferenceValue("off")}}, false, "builtIn,cloud"},
+        {"Ollama with local models", "ollama", {{"ollama", PreferenceValue("local")}, {"cloudModels", PreferenceValue(false)}}, true,
+         "builtIn,ollama"},
+        {"built-in models always", "builtIn", {{"cloudModels", PreferenceValue(false)}, {"ollama", PreferenceValue("off")}}, true,
+         "builtIn"},
     };
     for (const Case& c : cases) {
         CompanyComputer computer;
@@ -199,6 +203,10 @@ TEST(TeamAppModel, ThePolicyDecidesWhichSourcesAnswer) {
         InferenceSource expected = c.allowed ? *InferenceSource::fromRawValue(c.source) : InferenceSource(InferenceSource::builtIn);
         EXPECT_EQ(computer.model->inference().source(), expected) << c.what;
         EXPECT_EQ(computer.preferences->string("inferenceSource"), std::string(expected.rawValue())) << c.what;
+        EXPECT_EQ(computer.model->inference().browserSource(), expected) << c.what;
+        // The Model page offers only the sources the policy allows.
+        ModelPageModel page(*computer.model);
+        EXPECT_EQ(page.allowedSources().join(","), QString(c.offered)) << c.what;
         auto shown = computer.model->notices().shown();
         std::vector<std::string> titles;
         if (shown) titles.push_back(shown->title + ": " + shown->message + " " + shown->symbol);
