@@ -188,6 +188,9 @@ void AppModel::buildServices(AppModelOptions& options) {
     for (auto tones : {&AppModel::toneChanged, &AppModel::customTonesChanged})
         connect(this, tones, this, [this] { extensions_->store().refreshSource(); });
     if (seams.askConsent) extensions_->store().ask = seams.askConsent;
+    // The company's policy may turn the library's community shelves off.
+    extensions_->catalog().allowCommunity(
+        CompanyMembership::inForce(seams.teamService ? seams.teamService->membership() : std::nullopt).communityExtensions);
 
     // The inference center.
     if (seams.inference) {

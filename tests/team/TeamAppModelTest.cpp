@@ -170,6 +170,7 @@ TEST(TeamAppModel, TheMembershipsPolicyReachesTheStores) {
             "companyMembership");
         computer.make();
         EXPECT_EQ(computer.model->extensions().store().othersTurnedOff(), !community);
+        EXPECT_EQ(computer.model->extensions().catalog().communityAllowed(), community);
         EXPECT_FALSE(computer.model->templates().policy().personalTemplates);
     }
 }
