@@ -74,6 +74,8 @@ struct Consent;
 class SuggestionOverlay;
 class TakeBackTyping;
 class TemplateStore;
+class TeamCounts;
+class TeamService;
 class TypingSession;
 class UpdateCycle;
 struct UpdateWorld;
@@ -185,6 +187,8 @@ struct AppModelSeams {
     std::shared_ptr<Announcer> announcer;
     // Shows a saved file in the user's file manager (only recorded when empty).
     std::shared_ptr<FileReveal> fileReveal;
+    // The company's team service; none: this computer belongs to no company.
+    std::shared_ptr<TeamService> teamService;
 };
 
 struct AppModelOptions {
@@ -292,6 +296,8 @@ public:
     TemplateStore& templates() const { return *templates_; }
     // The fill card: asks for a template's blanks before it is typed.
     BlankFill& blankFill() const { return *blankFill_; }
+    // This computer's team-template counts (kept by the template store's team updates).
+    TeamCounts& teamCounts() const { return *teamCounts_; }
 
     // ---- The pipeline's helpers of the model
     // How fast the user types in other applications; every typed key is recorded.
@@ -642,6 +648,7 @@ private:
     std::shared_ptr<FileChooser> fileChooser_;
     std::shared_ptr<FileReveal> fileReveal_;
     std::shared_ptr<Announcer> announcer_;
+    std::shared_ptr<TeamCounts> teamCounts_;
     std::shared_ptr<AccessibilityReader> reader_;
     std::unique_ptr<PanelInserter> panel_;
     std::shared_ptr<PanelWorkspace> panelWorkspace_;

@@ -41,6 +41,7 @@
 #include "Typing/TakeBackTyping.h"
 
 #include "TemplateStore/TemplateStore.h"
+#include "Team/TeamCounts.h"
 #include "Platform/ThreadName.h"
 
 namespace moxel {
@@ -181,10 +182,17 @@ void AppModel::buildServices(AppModelOptions& options) {
     // Extensions, phrasebooks and the online library.
     extensions_ = std::make_shared<ExtensionServices>(ExtensionServices::Dependencies{
         preferences_, seams.shelfKeys, Platform::folders(), storageRoot_, mainQueue_,
-        [this] { return ExtensionServices::appValues(tone(), WritingTone::all(customTones())); }, {}});
+        [this] { return ExtensionServices::appValues(tone(), WritingTone::all(customTones())); },
+        [team = seams.teamService]() -> std::optional<CompanyPolicy> {
+            auto membership = team ? team->membership() : std::nullopt;
+            return membership ? membership->policy : std::nullopt;
+        }});
     for (auto tones : {&AppModel::toneChanged, &AppModel::customTonesChanged})
         connect(this, tones, this, [this] { extensions_->store().refreshSource(); });
     if (seams.askConsent) extensions_->store().ask = seams.askConsent;
+    // The company's policy may turn the library's community shelves off.
+    extensions_->catalog().allowCommunity(
+        CompanyMembership::inForce(seams.teamService ? seams.teamService->membership() : std::nullopt).communityExtensions);
 
     // The inference center.
     if (seams.inference) {
@@ -215,13 +223,30 @@ void AppModel::buildServices(AppModelOptions& options) {
         d.environment = seams.environment;
         d.underTests = runningUnderTests_;
         d.networkConditions = seams.networkConditions;
+        d.policy = [team = seams.teamService] {
+            return CompanyMembership::inForce(team ? team->membership() : std::nullopt);
+        };
         inference_ = std::make_shared<InferenceCenter>(std::move(d));
+    }
+    // A source the company's policy does not allow gives way to the default built-in model.
+    if (!inference_->sourceAllowed()) {
+        inference_->setBuiltInModelID(BuiltInModel::defaultWritingID);
+        inference_->setSource(InferenceSource::builtIn);
+        inference_->setBrowserSource(InferenceSource::builtIn);
+        std::string name = BuiltInModel::defaultWritingID;
+        for (const auto& known : inference_->knownModels())
+            if (known.id == BuiltInModel::defaultWritingID) name = known.name;
+        notices_->say("Model changed", "Suggestions use " + name + " now.", "info.circle");
     }
 
     apps_ = std::make_shared<AppRecords>(preferences_, Platform::apps(), std::string("app.ambermoxel"));
 
+    std::function<Date()> wallDate;
+    if (auto wall = options.wallClock)
+        wallDate = [wall] { return Date(std::chrono::duration_cast<Date::duration>(wall->now())); };
+    teamCounts_ = std::make_shared<TeamCounts>(preferences_, wallDate);
     templates_ = std::make_shared<TemplateStore>(TemplateStore::Dependencies{
-        preferences_, storageRoot_, mainQueue_, continuous_, {}, {}, {},
+        preferences_, storageRoot_, mainQueue_, continuous_, {}, seams.teamService, teamCounts_,
         seams.contactCards, seams.folderWatch, {}});
     templates_->onError = [this](const std::string& sentence) { setErrorMessage(sentence); };
 

@@ -26,6 +26,9 @@ CompanyPolicy policyOf(const PreferenceTable& table) {
     readSwitch(table, "copyTeamTemplates", policy.copyTeamTemplates);
     readSwitch(table, "teamWinsClashes", policy.teamWinsClashes);
     readSwitch(table, "iCloudSync", policy.iCloudSync);
+    readSwitch(table, "cloudModels", policy.cloudModels);
+    if (auto ollama = textOf(table, "ollama"))
+        if (auto mode = CompanyPolicy::ollamaFrom(*ollama)) policy.ollama = *mode;
     if (auto it = table.find("allowedExtensions"); it != table.end()) {
         if (const PreferenceList* list = it->second.list()) {
             std::vector<std::string> ids;

@@ -188,6 +188,7 @@ InferenceCenter::InferenceCenter(Dependencies d, QObject* parent) : QObject(pare
     cloudModels_ = std::move(d.cloudModels);
     catalogue_ = feed_ ? feed_->catalogue(compiled_) : compiled_;
     version_ = std::move(d.version);
+    policy_ = std::move(d.policy);
     refusedBuilds_ = readRefused(*preferences_);
 
     downloads_ = ModelDownloads::create(catalogue_, hub_, stamps_, queue_);

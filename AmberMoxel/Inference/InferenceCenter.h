@@ -42,6 +42,7 @@
 #include "Platform/Preferences.h"
 #include "Platform/SystemModel.h"
 #include "Providers/CloudAccessPolicy.h"
+#include "Team/CompanyPolicy.h"
 #include "Providers/CloudConfiguration.h"
 #include "Platform/CloudProvider.h"
 #include "Providers/InferenceSource.h"
@@ -214,6 +215,8 @@ public:
         // Further seams of the Ollama and cloud sources (their preferences, queue, key store,
         // environment and cloud completion are filled from the fields above).
         RemoteSources::Dependencies remote;
+        // The company policy in force (which sources it allows); the open policy when empty.
+        std::function<CompanyPolicy()> policy;
         // Physical memory in bytes for the recommendations; SystemMemory::physical() when 0.
         uint64_t memory = 0;
         // The process runs under the test runner.
@@ -352,6 +355,11 @@ public:
     // Checks that the active source may serve text from this application. Throws
     // InferenceError::serviceUnavailable or ProviderError::denied.
     void admit(const std::optional<std::string>& bundleID) const;
+    // The company policy in force allows the active source: built-in models and the system model
+    // always, cloud providers with `cloudModels`, Ollama as its `ollama` rule says.
+    bool sourceAllowed() const;
+    // The company policy in force.
+    CompanyPolicy policy() const { return policy_ ? policy_() : CompanyPolicy::open(); }
 
     // A request routed at its start: run it on any thread; it throws the engine's errors.
     using Job = SourceEngine::Job;
@@ -487,6 +495,7 @@ private:
     std::shared_ptr<LocalInferenceRuntime> instructionRuntime_;
     CloudCompletion cloudCompletion_;
     std::string version_;
+    std::function<CompanyPolicy()> policy_;
     uint64_t memory_ = 0;
     bool underTests_ = false;
     class Link;

@@ -17,8 +17,21 @@ double givenSeconds(double seconds) {
 
 }  // namespace
 
+bool InferenceCenter::sourceAllowed() const {
+    const CompanyPolicy policy = this->policy();
+    switch (static_cast<InferenceSource::Value>(source_)) {
+    case InferenceSource::cloud: return policy.allowsCloud();
+    case InferenceSource::ollama: return policy.allowsOllama(remoteSources_->activeOllamaCloud());
+    case InferenceSource::builtIn:
+    case InferenceSource::system: return true;
+    }
+    return true;
+}
+
 void InferenceCenter::admit(const std::optional<std::string>& bundleID) const {
     if (!ready_) throw InferenceError::serviceUnavailable();
+    // No request while the company's policy does not allow the active source.
+    if (!sourceAllowed()) throw InferenceError::serviceUnavailable();
     if (!usesRemote()) return;
     const CloudAccessPolicy policy = remoteAccessPolicy();
     // Text leaves the machine only for an application the user allowed by name: a request that

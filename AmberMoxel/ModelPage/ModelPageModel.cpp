@@ -182,6 +182,14 @@ QVariantMap ModelPageModel::inUse() const {
 
 // ---- The source picker
 
+QStringList ModelPageModel::allowedSources() const {
+    const CompanyPolicy policy = model_.inference().policy();
+    QStringList sources{"builtIn"};
+    if (policy.ollama != CompanyPolicy::Ollama::off) sources << "ollama";
+    if (policy.cloudModels) sources << "cloud";
+    return sources;
+}
+
 QString ModelPageModel::browserSource() const {
     const InferenceSource browsing = model_.inference().browserSource();
     if (browsing == InferenceSource::system) return QStringLiteral("builtIn");

@@ -7,6 +7,7 @@
 // directly. Main thread only.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
@@ -35,10 +36,14 @@ class ModelPageModel final : public QObject {
     Q_PROPERTY(QVariantMap translation READ translation NOTIFY rowsChanged)
     Q_PROPERTY(QString completionLegal READ completionLegal NOTIFY rowsChanged)
     Q_PROPERTY(QVariantMap cloud READ cloud NOTIFY cloudChanged)
+    // The sources the company policy lets the page offer ("builtIn", "ollama", "cloud").
+    Q_PROPERTY(QStringList allowedSources READ allowedSources CONSTANT)
 
 public:
     explicit ModelPageModel(AppModel& model, QObject* parent = nullptr);
     ~ModelPageModel() override;
+
+    QStringList allowedSources() const;
 
     // Rows of the writing models {id, name, summary, writing, sizeText, memoryLine, detail,
     // recommended, inUse, installed, downloading, progress, checking, bytes, partial, problem,

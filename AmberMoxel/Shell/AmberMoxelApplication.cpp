@@ -12,6 +12,7 @@
 #include "App/AppModel.h"
 #include "AppIcon/AppIconImage.h"
 #include "App/Ports/StandardDesktop.h"
+#include "CompanyPage/TeamConnection.h"
 #include "Extensions/ConsentAlert.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitAppearance.h"
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
     options.mainQueue = std::make_shared<AppMainQueue>();
     options.seams.environment = configuration.environment;
     options.seams.shelfKeys = configuration.configuration.shelfKeys();
+    options.seams.teamService = TeamConnection::make({configuration.configuration, settings, Platform::secrets(), Platform::http()});
     options.seams.systemModel = configuration.runningUnderTests ? nullptr : Platform::systemModel();
     options.seams.notifications = makeSystemNotifications();
     options.desktop = std::make_shared<ShellDesktop>(loginItem);

@@ -13,6 +13,7 @@
 #include "About/AboutWindow.h"
 #include "App/AppModel.h"
 #include "CompanyPage/CompanyMembershipSource.h"
+#include "CompanyPage/TeamCountsModel.h"
 #include "Inference/InferenceCenter.h"
 #include "Kit/WindowPlacement.h"
 #include "Linux/X11InputIdle.h"
@@ -235,6 +236,9 @@ void MainWindow::open() {
         context->setContextProperty("shell", this);
         context->setContextProperty("app", &model_);
         context->setContextProperty("inference", &model_.inference());
+        if (!companyName().isEmpty())
+            teamCounts_ = std::make_unique<TeamCountsModel>(model_.teamCounts(), &model_.templates(), companyName());
+        context->setContextProperty("teamCounts", teamCounts_.get());
         // Each page's models, under the names its views read.
         routes_.install(*context, services_);
         // Pages built ahead of time off screen see true (see `prewarm`).

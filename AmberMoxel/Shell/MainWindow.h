@@ -27,6 +27,7 @@ class AppModel;
 class OnboardingModel;
 class ModelPageModel;
 class AboutWindow;
+class TeamCountsModel;
 
 class MainWindow final : public QObject {
     Q_OBJECT
@@ -139,6 +140,8 @@ private:
     nlohmann::json info_;
     RouteTable routes_;
     PageServices services_{model_, routes_, info_};
+    // The team counts for the views that show them ("teamCounts"; null without a company).
+    std::unique_ptr<TeamCountsModel> teamCounts_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QWindow* window_ = nullptr;
     TabPrewarmer prewarmer_;

@@ -57,6 +57,10 @@ void LibraryCatalog::refresh(std::function<void()> done) {
     const ExtensionRegistry::Keys keys = keys_;
     const std::optional<HTTPSession> session = session_;
     for (Source source : ExtensionRegistry::sources) {
+        if (source == Source::community && !allowCommunity_) {
+            if (--state->pending == 0) finishRefresh(state);
+            continue;
+        }
         using Opened = std::vector<std::pair<Shelf, ExtensionRegistry::Index>>;
         offMain<Opened>(
             [source, keys, session](std::stop_token stop) {
@@ -112,10 +116,24 @@ std::vector<LibraryCatalog::Entry> LibraryCatalog::merged(Shelf shelf, const std
     std::vector<Entry> result = list(Source::library);
     std::set<std::string> ids;
     for (const Entry& entry : result) ids.insert(entry.id);
+    if (!allowCommunity_) return result;
     for (Entry& entry : list(Source::community)) {
         if (!ids.count(entry.id)) result.push_back(std::move(entry));
     }
     return result;
+}
+
+void LibraryCatalog::allowCommunity(bool allowed) {
+    if (allowed == allowCommunity_) return;
+    allowCommunity_ = allowed;
+    if (allowed) return refresh();
+    auto without = [](std::vector<Entry> entries) {
+        std::erase_if(entries, [](const Entry& e) { return e.source == Source::community; });
+        return entries;
+    };
+    assign(extensions_, without(extensions_), Change::extensions);
+    assign(phrases_, without(phrases_), Change::phrases);
+    setTemplates(without(templates_));
 }
 
 bool LibraryCatalog::accepts(const ExtensionRegistry::Index& index, Shelf shelf) {

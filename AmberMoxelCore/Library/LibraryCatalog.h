@@ -72,8 +72,12 @@ public:
     bool failed() const { return failed_; }
 
     // Reads both sources' indexes and replaces the shelves; `done` once it has ended. Several
-    // may run at once.
+    // may run at once. The community's indexes are not asked for while its shelves are off.
     void refresh(std::function<void()> done = {});
+    // Turns the community's shelves on or off (the company policy's extensions by other people):
+    // off, their entries leave the shelves at once; on again, the shelves are read afresh.
+    void allowCommunity(bool allowed);
+    bool communityAllowed() const { return allowCommunity_; }
     // The rollback guard for an index a caller fetched and opened itself.
     bool accepts(const ExtensionRegistry::Index& index, Shelf shelf);
     // Template-pack entries whose pack failed to read.
@@ -154,6 +158,7 @@ private:
     std::shared_ptr<MainQueue> mainQueue_;
     std::optional<std::filesystem::path> usesFile_;
     std::optional<HTTPSession> session_;
+    bool allowCommunity_ = true;
     std::function<void(Change)> onChange_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     BackgroundWork work_;

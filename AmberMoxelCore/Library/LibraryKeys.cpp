@@ -23,6 +23,7 @@ AppConfiguration AppConfiguration::fromInfo(const nlohmann::json& info) {
     configuration.shelfLibraryPublicKey = text(info, libraryKeyName);
     configuration.shelfCommunityPublicKey = text(info, communityKeyName);
     configuration.version = text(info, versionName).value_or("1");
+    configuration.teamPublicKey = text(info, teamKeyName);
     return configuration;
 }
 
@@ -46,6 +47,11 @@ std::map<ExtensionRegistry::Source, P256PublicKey> AppConfiguration::shelfKeys()
         }
     }
     return keys;
+}
+
+std::optional<P256PublicKey> AppConfiguration::teamKey() const {
+    if (!teamPublicKey) return std::nullopt;
+    return SignedToken::publicKey(*teamPublicKey);
 }
 
 }  // namespace moxel

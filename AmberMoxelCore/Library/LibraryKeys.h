@@ -20,12 +20,15 @@ struct AppConfiguration {
     static constexpr const char* communityKeyName = "AMShelfCommunityPublicKey";
     static constexpr const char* versionName = "CFBundleShortVersionString";
     static constexpr const char* teamServiceName = "AMTeamServiceAddress";
+    // The key that checks the company's signed tokens: shipped with the program, never fetched.
+    static constexpr const char* teamKeyName = "AMTeamPublicKey";
 
     std::optional<std::string> teamServiceAddress;
     // P-256 public keys in SubjectPublicKeyInfo form, PEM or base64 DER.
     std::optional<std::string> shelfLibraryPublicKey;
     std::optional<std::string> shelfCommunityPublicKey;
     std::string version = "1";
+    std::optional<std::string> teamPublicKey;
 
     bool operator==(const AppConfiguration&) const = default;
 
@@ -37,6 +40,8 @@ struct AppConfiguration {
 
     // The keys that read, by library source; unreadable or absent texts are left out.
     std::map<ExtensionRegistry::Source, P256PublicKey> shelfKeys() const;
+    // The team key when it reads.
+    std::optional<P256PublicKey> teamKey() const;
 };
 
 }  // namespace moxel

@@ -100,6 +100,35 @@ TEST_F(CatalogTest, BothSourcesMergeWithTheLibraryFirstAndHidingCommunityTwins) 
     for (const auto& request : server.requests()) EXPECT_EQ(request.header("If-None-Match"), std::nullopt);
 }
 
+// With the community's shelves off (the company's policy) its entries leave at once and its
+// indexes are not asked for; on again, they come back with a fresh reading.
+TEST_F(CatalogTest, CommunityShelvesGoOffAndComeBack) {
+    serveIndex(Source::library, Shelf::extensions, {"shout"});
+    serveIndex(Source::library, Shelf::phrases, {"law"});
+    serveIndex(Source::library, Shelf::templates, {"sales"});
+    serveIndex(Source::community, Shelf::extensions, {"theirs"});
+    serveIndex(Source::community, Shelf::phrases, {"slang"});
+    serveIndex(Source::community, Shelf::templates, {"tips"});
+    refreshAndWait(*catalog);
+    EXPECT_EQ(ids(catalog->extensions()), (std::vector<std::string>{"shout", "theirs@c"}));
+
+    catalog->allowCommunity(false);
+    EXPECT_EQ(ids(catalog->extensions()), std::vector<std::string>{"shout"});
+    EXPECT_EQ(ids(catalog->phrases()), std::vector<std::string>{"law"});
+    EXPECT_EQ(ids(catalog->templates()), std::vector<std::string>{"sales"});
+    const std::size_t asked = server.requests().size();
+    refreshAndWait(*catalog);
+    EXPECT_EQ(ids(catalog->extensions()), std::vector<std::string>{"shout"});
+    for (std::size_t i = asked; i < server.requests().size(); ++i)
+        EXPECT_EQ(server.requests()[i].path.find("community"), std::string::npos) << server.requests()[i].path;
+
+    bool ended = false;
+    catalog->allowCommunity(true);
+    catalog->refresh([&] { ended = true; });
+    while (!ended || catalog->loading()) queue->runNext();
+    EXPECT_EQ(ids(catalog->templates()), (std::vector<std::string>{"sales", "tips@c"}));
+}
+
 TEST_F(CatalogTest, FailuresKeepShownShelvesAndRollbackRefusesOlderIndexes) {
     // A first refresh without any index: failed, empty.
     refreshAndWait(*catalog);

@@ -1,5 +1,7 @@
 #include "support/TlsStandIn.h"
 
+#include <algorithm>
+#include <cctype>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -92,6 +94,31 @@ void TlsStandIn::on(const std::string& path, Reply reply) {
     replies_[path] = std::move(reply);
 }
 
+std::vector<TlsStandIn::Seen> TlsStandIn::seen() const {
+    std::lock_guard guard(mutex_);
+    return seen_;
+}
+
+std::optional<std::string> TlsStandIn::Seen::header(const std::string& name) const {
+    auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const std::string wanted = lower(name) + ":";
+    std::size_t at = head.find("\r\n");
+    while (at != std::string::npos && at + 2 < head.size()) {
+        std::size_t end = head.find("\r\n", at + 2);
+        std::string line = head.substr(at + 2, (end == std::string::npos ? head.size() : end) - at - 2);
+        if (lower(line.substr(0, wanted.size())) == wanted) {
+            std::string value = line.substr(wanted.size());
+            while (!value.empty() && value.front() == ' ') value.erase(value.begin());
+            return value;
+        }
+        at = end;
+    }
+    return std::nullopt;
+}
+
 std::vector<std::pair<std::string, std::string>> TlsStandIn::requests() const {
     std::lock_guard guard(mutex_);
     return requests_;
@@ -128,6 +155,19 @@ void TlsStandIn::answer(int socket) {
         if (n <= 0) return done();
         head.append(buffer, static_cast<std::size_t>(n));
     }
+    // The body, by Content-Length, after the head.
+    std::size_t headEnd = head.find("\r\n\r\n") + 4;
+    std::string body = head.substr(std::min(headEnd, head.size()));
+    head.resize(std::min(headEnd, head.size()));
+    Seen whole{head, {}};
+    std::size_t length = 0;
+    if (auto value = whole.header("Content-Length")) length = std::strtoull(value->c_str(), nullptr, 10);
+    while (body.size() < length) {
+        int n = SSL_read(ssl, buffer, sizeof buffer);
+        if (n <= 0) break;
+        body.append(buffer, static_cast<std::size_t>(n));
+    }
+    whole.body = body;
     std::string target = head.substr(head.find(' ') + 1);
     target = target.substr(0, target.find(' '));
     std::string agent;
@@ -136,6 +176,7 @@ void TlsStandIn::answer(int socket) {
     {
         std::lock_guard guard(mutex_);
         requests_.emplace_back(target, agent);
+        seen_.push_back(whole);
         std::string path = target.substr(0, target.find('?'));
         if (auto found = replies_.find(path); found != replies_.end()) reply = found->second;
     }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +45,14 @@ public:
     void on(const std::string& path, Reply reply);
     // The request targets seen, in order, with their User-Agent.
     std::vector<std::pair<std::string, std::string>> requests() const;
+    // Each request whole: its head (request line and headers) and its body (by Content-Length).
+    struct Seen {
+        std::string head;
+        std::string body;
+        // The value of a header (name without regard to case), or nothing.
+        std::optional<std::string> header(const std::string& name) const;
+    };
+    std::vector<Seen> seen() const;
     // Bytes written of endless bodies so far.
     std::size_t endlessBytes() const { return endlessBytes_; }
     // Endless bodies whose writing ended because the client went away.
@@ -62,6 +71,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, Reply> replies_;
     std::vector<std::pair<std::string, std::string>> requests_;
+    std::vector<Seen> seen_;
     std::thread thread_;
     std::vector<std::thread> connections_;
 };

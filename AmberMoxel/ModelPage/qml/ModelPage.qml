@@ -33,7 +33,7 @@ Column {
         Segmented {
             objectName: "inference-source"
             options: [{ value: "builtIn", title: "On this computer" }, { value: "ollama", title: "Ollama" },
-                      { value: "cloud", title: "Cloud" }]
+                      { value: "cloud", title: "Cloud" }].filter(o => !modelPage || modelPage.allowedSources.indexOf(o.value) >= 0)
             selection: page.browsing
             onPicked: value => { if (modelPage) modelPage.browserSource = value }
             Accessible.name: "Where suggestions come from"
@@ -145,13 +145,13 @@ Column {
 
     OllamaPageSection {
         objectName: "ollama-section"
-        visible: page.browsing === "ollama"
+        visible: page.browsing === "ollama" && (!modelPage || modelPage.allowedSources.indexOf("ollama") >= 0)
         width: page.width
     }
 
     CloudPageSection {
         objectName: "cloud-section"
-        visible: page.browsing === "cloud"
+        visible: page.browsing === "cloud" && (!modelPage || modelPage.allowedSources.indexOf("cloud") >= 0)
         width: page.width
     }
 }

@@ -1,0 +1,218 @@
+// The team service inside the real app model, as the program makes it: a managed company
+// membership, the team token in the keyring, the pinned key from the information file, an HTTPS
+// stand-in. A team update keeps only the packs signed for this team, turns the counts on, and a
+// week later sends only template keys, numbers and the week.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "App/AppModel.h"
+#include "CompanyPage/TeamConnection.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "Linux/CurlHTTPStreaming.h"
+#include "ModelPage/ModelPageModel.h"
+#include "Shell/Composition/DesktopServices.h"
+#include "Team/TeamCounts.h"
+#include "TemplateStore/TemplateStore.h"
+#include "appmodel/AppModelFakes.h"
+#include "models/FeedKeys.h"
+#include "support/TeamTokens.h"
+#include "support/TlsStandIn.h"
+#include "templates/TemplateTestSupport.h"
+
+using namespace moxel;
+using namespace moxel::test;
+using nlohmann::json;
+
+namespace {
+
+const char* packsPath = "/api/ambermoxel/licence/team-templates";
+const char* countsPath = "/api/ambermoxel/licence/template-counts";
+
+struct CompanyComputer {
+    TemporaryFolder folder;
+    FeedKey company = FeedKey::make(folder.path(), "company");
+    FeedKey stranger = FeedKey::make(folder.path(), "stranger");
+    TlsStandIn server;
+    std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();
+    std::shared_ptr<MemorySecretStore> keyring = std::make_shared<MemorySecretStore>();
+    std::shared_ptr<ManualClock> wall = std::make_shared<ManualClock>(
+        std::chrono::duration_cast<Clock::Instant>(std::chrono::seconds(1741168800)));  // Wednesday 5 March 2025
+    PinnedMoment pinned;
+    moxel::testing::DesktopFakes fakes;
+    std::unique_ptr<AppModel> model;
+
+    CompanyComputer() {
+        preferences->set(PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")}, {"org", PreferenceValue("Fernhill")}}),
+                         "companyMembership");
+        preferences->setForced({"companyMembership"});
+    }
+    void make() {
+        AppConfiguration configuration;
+        configuration.teamServiceAddress = "https://127.0.0.1:" + std::to_string(server.port());
+        configuration.teamPublicKey = company.publicPEM;
+        AppModelOptions options;
+        options.preferences = preferences;
+        options.runningUnderTests = true;
+        fakes.fill(options);
+        options.seams.inference = nullptr;  // the model's own center, over these preferences
+        options.wallClock = wall;
+        options.seams.storageRoot = folder.path() / "storage";
+        options.seams.teamService = TeamConnection::make(
+            {configuration, preferences, keyring, std::make_shared<CurlHTTPStreaming>(), readWhole(TestCertificates::shared().authority)});
+        addDesktopServices(options);
+        model = std::make_unique<AppModel>(std::move(options));
+    }
+    ~CompanyComputer() {
+        if (model) model->stop();
+    }
+    void update() {
+        bool done = false;
+        model->templates().updateTeam([&] { done = true; });
+        for (int i = 0; i < 100 && !done; ++i) fakes.queue->runNext();
+        ASSERT_TRUE(done);
+    }
+};
+
+TemplatePack teamPack(const std::string& id, const std::string& trigger, const std::string& templateID) {
+    return makePack(id, "Team " + trigger, {makeTemplate(trigger, "From the team: " + trigger, templateID)});
+}
+
+}  // namespace
+
+TEST(TeamAppModel, AnUpdateKeepsThisTeamsSignedPacksAndWeeksGoAsNumbers) {
+    CompanyComputer computer;
+    computer.keyring->set(TeamConnection::tokenSecret(), std::string("team-token-1"));
+    computer.make();
+    TemplatePack ours = teamPack("team.welcome", "welcome", "3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+    TemplatePack theirs = teamPack("team.other", "other", "3f2504e0-4f89-41d3-9a0c-0305e82c3302");
+    TemplatePack forged = teamPack("team.forged", "forged", "3f2504e0-4f89-41d3-9a0c-0305e82c3303");
+    json reply = {{"packs",
+                   {TeamPackSigning::sign(ours, "lid-1", 1, computer.company.privatePEM),
+                    TeamPackSigning::sign(theirs, "lid-2", 1, computer.company.privatePEM),
+                    TeamPackSigning::sign(forged, "lid-1", 1, computer.stranger.privatePEM)}},
+                  {"admins", {"Admin@Fernhill.example"}},
+                  {"counts", true}};
+    computer.server.on(packsPath, TlsStandIn::Reply{200, {{"ETag", "\"e1\""}}, reply.dump()});
+    computer.server.on(countsPath, TlsStandIn::Reply{200, {}, R"({"counted":true})"});
+    AppModel& model = *computer.model;
+    computer.update();
+
+    ASSERT_EQ(model.templates().team().size(), 1u);
+    EXPECT_EQ(model.templates().team().front().id, "team.welcome");
+    EXPECT_EQ(model.templates().admins(), std::vector<std::string>{"admin@fernhill.example"});
+    EXPECT_EQ(json::parse(computer.server.seen().at(0).body)["token"], "team-token-1");
+    EXPECT_TRUE(model.teamCounts().noteDue());
+    EXPECT_EQ(model.teamCounts().state().team, "lid-1");
+
+    // Told, then a use of the team template and one of the user's own.
+    model.teamCounts().told();
+    model.templates().recordUse(ours.templates.front(), dateNow());
+    model.templates().recordUse(makeTemplate("mine", "x", "3f2504e0-4f89-41d3-9a0c-0305e82c3399"), dateNow());
+    EXPECT_EQ(model.teamCounts().state().thisWeek(model.teamCounts().now(), model.teamCounts().calendar()),
+              (TemplateCounts::Uses{{"3f2504e0-4f89-41d3-9a0c-0305e82c3301", 1}}));
+
+    computer.wall->advance(std::chrono::hours(24 * 7));
+    computer.update();
+    std::vector<json> counts;
+    for (const auto& seen : computer.server.seen())
+        if (seen.head.find(countsPath) != std::string::npos) counts.push_back(json::parse(seen.body));
+    ASSERT_EQ(counts.size(), 1u) << computer.server.seen().size() << " " << model.teamCounts().state().encoded();
+    EXPECT_EQ(counts.front(), (json{{"device", counts.front()["device"]}, {"token", "team-token-1"},
+                                    {"uses", {{"3f2504e0-4f89-41d3-9a0c-0305e82c3301", 1}}}, {"week", "2025-03-03"}}));
+    EXPECT_EQ(counts.front()["device"].get<std::string>().size(), 32u);
+    EXPECT_EQ(model.teamCounts().state().sent->week, "2025-03-03");
+    // The second request carried the entity tag of the first.
+    EXPECT_EQ(computer.server.seen().at(1).header("If-None-Match"), "\"e1\"");
+}
+
+TEST(TeamAppModel, WithoutATeamTokenNothingLeavesTheComputer) {
+    CompanyComputer computer;
+    computer.make();
+    computer.update();
+    EXPECT_TRUE(computer.server.seen().empty());
+    EXPECT_TRUE(computer.model->templates().team().empty());
+    EXPECT_FALSE(computer.model->teamCounts().state().on);
+}
+
+TEST(TeamAppModel, NoCompanyNoServiceAndAPlainAddressSendsNothing) {
+    auto preferences = std::make_shared<MemoryPreferences>();
+    AppConfiguration configuration;
+    configuration.teamServiceAddress = "https://team.example.com";
+    EXPECT_EQ(TeamConnection::make({configuration, preferences, std::make_shared<MemorySecretStore>(), nullptr}), nullptr);
+    // A membership from the user's own file does not count.
+    preferences->set(PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")}}), "companyMembership");
+    EXPECT_EQ(TeamConnection::make({configuration, preferences, std::make_shared<MemorySecretStore>(), nullptr}), nullptr);
+    preferences->setForced({"companyMembership"});
+    configuration.teamServiceAddress = "http://team.example.com";
+    auto keyring = std::make_shared<MemorySecretStore>();
+    keyring->set(TeamConnection::tokenSecret(), std::string("t"));
+    auto service = TeamConnection::make({configuration, preferences, keyring, std::make_shared<CurlHTTPStreaming>()});
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(service->teamTemplates(std::nullopt), TeamTemplatesReply{});
+    try {
+        service->sendTemplateCounts("2025-03-03", {});
+        ADD_FAILURE() << "sent";
+    } catch (const TeamServiceError& error) {
+        EXPECT_EQ(error.kind, TeamServiceError::Kind::notConfigured);
+    }
+}
+
+// The policy the membership carries reaches the stores that honour it.
+TEST(TeamAppModel, TheMembershipsPolicyReachesTheStores) {
+    for (bool community : {true, false}) {
+        CompanyComputer computer;
+        computer.preferences->set(
+            PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")},
+                                            {"policy", PreferenceValue(PreferenceTable{
+                                                           {"communityExtensions", PreferenceValue(community)},
+                                                           {"personalTemplates", PreferenceValue(false)}})}}),
+            "companyMembership");
+        computer.make();
+        EXPECT_EQ(computer.model->extensions().store().othersTurnedOff(), !community);
+        EXPECT_EQ(computer.model->extensions().catalog().communityAllowed(), community);
+        EXPECT_FALSE(computer.model->templates().policy().personalTemplates);
+    }
+}
+
+// The inference center admits no request while the policy does not allow its source; a source
+// not allowed at start gives way to the default built-in model with a notice.
+TEST(TeamAppModel, ThePolicyDecidesWhichSourcesAnswer) {
+    struct Case {
+        const char* what;
+        const char* source;
+        PreferenceTable policy;
+        bool allowed;
+        const char* offered;
+    } cases[] = {
+        {"cloud without cloud models", "cloud", {{"cloudModels", PreferenceValue(false)}}, false, "builtIn,ollama"},
+        {"cloud allowed", "cloud", {}, true, "builtIn,ollama,cloud"},
+        {"Ollama off", "ollama", {{"ollama", PreferenceValue("off")}}, false, "builtIn,cloud"},
+        {"Ollama with local models", "ollama", {{"ollama", PreferenceValue("local")}, {"cloudModels", PreferenceValue(false)}}, true,
+         "builtIn,ollama"},
+        {"built-in models always", "builtIn", {{"cloudModels", PreferenceValue(false)}, {"ollama", PreferenceValue("off")}}, true,
+         "builtIn"},
+    };
+    for (const Case& c : cases) {
+        CompanyComputer computer;
+        computer.preferences->set(PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")}, {"policy", PreferenceValue(c.policy)}}),
+                                  "companyMembership");
+        computer.preferences->set(PreferenceValue(c.source), "inferenceSource");
+        computer.make();
+        // A source not allowed gives way to the default built-in model, and the user is told.
+        EXPECT_TRUE(computer.model->inference().sourceAllowed()) << c.what;
+        InferenceSource expected = c.allowed ? *InferenceSource::fromRawValue(c.source) : InferenceSource(InferenceSource::builtIn);
+        EXPECT_EQ(computer.model->inference().source(), expected) << c.what;
+        EXPECT_EQ(computer.preferences->string("inferenceSource"), std::string(expected.rawValue())) << c.what;
+        EXPECT_EQ(computer.model->inference().browserSource(), expected) << c.what;
+        // The Model page offers only the sources the policy allows.
+        ModelPageModel page(*computer.model);
+        EXPECT_EQ(page.allowedSources().join(","), QString(c.offered)) << c.what;
+        auto shown = computer.model->notices().shown();
+        std::vector<std::string> titles;
+        if (shown) titles.push_back(shown->title + ": " + shown->message + " " + shown->symbol);
+        for (const auto& pending : computer.model->notices().pending()) titles.push_back(pending.title);
+        EXPECT_EQ(titles.size(), c.allowed ? 0u : 1u) << c.what;
+        if (!c.allowed && !titles.empty()) EXPECT_EQ(titles.front().rfind("Model changed: Suggestions use ", 0), 0u) << titles.front();
+    }
+}
