@@ -189,7 +189,7 @@ std::string AppModel::statusLine(MoxelStatus status, const std::vector<BuiltInMo
     case MoxelStatus::noModel: return "Choose a model to start";
     case MoxelStatus::checking: return "Checking access\u2026";
     case MoxelStatus::noAccess: return "Ready in the scratchpad";
-    case MoxelStatus::noScreen: return "Needs Screen Recording for your apps";
+    case MoxelStatus::noScreen: return "Needs screen reading for your apps";
     case MoxelStatus::paused: return "Suggestions are off";
     }
     return {};

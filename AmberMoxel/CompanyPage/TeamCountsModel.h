@@ -1,6 +1,6 @@
 #pragma once
 // The team counts as the views show them: the company settings rows (one of three forms), the
-// one-time note for Home and the "What this Mac sends" popover, over this computer's
+// one-time note for Home and the "What this computer sends" popover, over this computer's
 // TeamCounts and the template store's team packs, for the organisation `org`. Main thread;
 // `changed` follows every change of the counts (sent from any thread, delivered here) and of
 // the team packs.
@@ -61,7 +61,7 @@ public:
     QVariantList thisWeekLines() const;
     QString thisWeekEmpty() const;
 
-    // The note came on screen; "OK"; the "Count this Mac" switch.
+    // The note came on screen; "OK"; the "Count this computer" switch.
     Q_INVOKABLE void told() { counts_->told(); }
     Q_INVOKABLE void closeNote() { counts_->closeNote(); }
     Q_INVOKABLE void setThisMac(bool on) { counts_->setThisMac(on); }

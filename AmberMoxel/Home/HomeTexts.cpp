@@ -19,8 +19,8 @@ namespace {
 
 const char* allowAccessibility = "Allow Accessibility to suggest in your apps.";
 const char* reopenKeyboard = "Reopen Amber Moxel so it can connect to your keyboard.";
-const char* allowScreen = "Allow Screen Recording so suggestions line up with your text.";
-const char* reopenScreen = "Reopen Amber Moxel to start using Screen Recording.";
+const char* allowScreen = "Allow screen reading so suggestions line up with your text.";
+const char* reopenScreen = "Reopen Amber Moxel to start using screen reading.";
 
 std::string utf8(const icu::UnicodeString& text) {
     std::string out;
@@ -46,7 +46,7 @@ Headline headline(MoxelStatus status, std::optional<AccessNeed> need, const Head
     case MoxelStatus::ready: return {"Ready when you are.", "Suggesting in all your apps."};
     case MoxelStatus::loading: return {almost, facts.activeName + " is getting ready."};
     case MoxelStatus::downloading:
-        return {almost, facts.downloadingName.value_or("On this Mac") + " is downloading. Suggestions start once it\u2019s here."};
+        return {almost, facts.downloadingName.value_or("On this computer") + " is downloading. Suggestions start once it\u2019s here."};
     case MoxelStatus::noModel:
         return {almost, endsSentence(facts.inferenceStatus) ? facts.inferenceStatus : facts.inferenceStatus + "."};
     case MoxelStatus::checking: return {almost, "Checking access to your apps."};
@@ -90,18 +90,18 @@ std::optional<NextStep> next(MoxelStatus status, std::optional<AccessNeed> need)
     if (need) {
         switch (*need) {
         case AccessNeed::allowAccessibility: return NextStep{"Allow Accessibility", statusPage};
-        case AccessNeed::allowScreenRecording: return NextStep{"Allow Screen Recording", statusPage};
+        case AccessNeed::allowScreenRecording: return NextStep{"Allow screen reading", statusPage};
         case AccessNeed::reopenForKeyboard:
         case AccessNeed::reopenForScreenRecording: return NextStep{"Reopen Amber Moxel", std::nullopt};
         }
     }
-    return NextStep{status == MoxelStatus::noAccess ? "Allow Accessibility" : "Allow Screen Recording", statusPage};
+    return NextStep{status == MoxelStatus::noAccess ? "Allow Accessibility" : "Allow screen reading", statusPage};
 }
 
 std::string privacy(const std::optional<std::string>& recipient, bool ollama, const std::string& activeName) {
     if (recipient) return *recipient + " writes your suggestions. Text near your cursor is sent to it from the apps you allow.";
     return (ollama ? std::string("Ollama") : activeName) +
-           " writes your suggestions here on this Mac, and nothing you write leaves it.";
+           " writes your suggestions here on this computer, and nothing you write leaves it.";
 }
 
 std::string privacy(AppModel& model) {
@@ -112,7 +112,7 @@ std::string privacy(AppModel& model) {
 std::string teamSummary(const std::string& company, const std::vector<std::string>& packs, std::optional<double> saved,
                         double now, const char* locale) {
     const std::size_t n = packs.size();
-    if (n == 0) return company + " has no team packs on this Mac yet. An admin adds them on the admin page.";
+    if (n == 0) return company + " has no team packs on this computer yet. An admin adds them on the admin page.";
     std::string list;
     if (n == 1) {
         list = packs[0];
@@ -124,7 +124,7 @@ std::string teamSummary(const std::string& company, const std::vector<std::strin
     }
     std::string out;
     if (n == 1) {
-        out = company + "\u2019s team pack, " + list + ", is on this Mac.";
+        out = company + "\u2019s team pack, " + list + ", is on this computer.";
     } else {
         std::string count = std::to_string(n);
         if (n < 10) {
@@ -136,7 +136,7 @@ std::string teamSummary(const std::string& company, const std::vector<std::strin
                 count = utf8(words);
             }
         }
-        out = company + "\u2019s " + count + " team packs, " + list + ", are on this Mac.";
+        out = company + "\u2019s " + count + " team packs, " + list + ", are on this computer.";
     }
     if (saved) {
         const double seconds = std::min(*saved, now) - now;  // the future counts as now

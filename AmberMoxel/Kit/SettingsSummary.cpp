@@ -46,7 +46,7 @@ SummaryLine SettingsSummary::line(SettingsSection section, const AppSettings& se
     case SettingsSection::privacy: {
         if (facts.accessibility && facts.screenRecording) return {"Both permissions allowed", {}, ""};
         if (facts.screenRecording) return {"Accessibility off", {}, ""};
-        if (facts.accessibility) return {"Screen Recording off", {}, ""};
+        if (facts.accessibility) return {"Screen reading off", {}, ""};
         return {"Both permissions off", {}, ""};
     }
     case SettingsSection::general:

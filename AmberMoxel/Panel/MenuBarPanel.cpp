@@ -73,9 +73,9 @@ QVariantList MenuBarPanel::rows() const {
         switch (*need) {
         case AccessNeed::allowAccessibility: row("Allow Accessibility\xE2\x80\xA6", "for your apps", true, "status"); break;
         case AccessNeed::reopenForKeyboard: row("Reopen Amber Moxel", "for your keyboard", true, "relaunch"); break;
-        case AccessNeed::allowScreenRecording: row("Allow Screen Recording\xE2\x80\xA6", "for your apps", true, "status"); break;
+        case AccessNeed::allowScreenRecording: row("Allow screen reading\xE2\x80\xA6", "for your apps", true, "status"); break;
         case AccessNeed::reopenForScreenRecording:
-            row("Reopen Amber Moxel", "for Screen Recording", true, "relaunch");
+            row("Reopen Amber Moxel", "for screen reading", true, "relaunch");
             break;
         }
     }

@@ -51,7 +51,7 @@ QVariantList PhoneExportModel::notes() const {
 
 QString PhoneExportModel::leftOutTitle() const {
     if (state_.exported.left.empty()) return {};
-    return QString::number(state_.exported.left.size()) + QStringLiteral(" stay on this Mac");
+    return QString::number(state_.exported.left.size()) + QStringLiteral(" stay on this computer");
 }
 
 QVariantList PhoneExportModel::groups() const {

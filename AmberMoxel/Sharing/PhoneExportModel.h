@@ -47,7 +47,7 @@ public:
     QString exportTitle() const;
     // Each note as its pieces: {text, trigger}.
     QVariantList notes() const;
-    // "<n> stay on this Mac", or "" with nothing left out.
+    // "<n> stay on this computer", or "" with nothing left out.
     QString leftOutTitle() const;
     // Each group of left-out templates: {head: "<count> <words>  ", triggers: [{text, trigger}]}.
     QVariantList groups() const;

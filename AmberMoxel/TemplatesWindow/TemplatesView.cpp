@@ -5,6 +5,7 @@
 #include <set>
 
 #include "App/AppModel.h"
+#include "Sharing/PhoneExportModel.h"
 #include "Templates/TemplateReading.h"
 #include "Text/SearchText.h"
 #include "Text/TemplateText.h"
@@ -273,7 +274,13 @@ void TemplatesView::openRoutedPhoneExport() {
     TemplatesRoute route = model_.templatesRoute;
     route.phone = false;
     setRoute(route);
-    // The export for phones belongs to the category menu's work; the request is consumed here.
+    if (!store().mine().templates.empty()) emit phoneExportWanted();
+}
+
+QObject* TemplatesView::openPhoneExport() {
+    if (store().mine().templates.empty()) return nullptr;
+    phoneExport_ = std::make_unique<PhoneExportModel>(model_);
+    return phoneExport_.get();
 }
 
 void TemplatesView::takeProposal() {
@@ -392,7 +399,7 @@ QString TemplatesView::companyNote() const {
     std::string who = "Your company\u2019s administrator";
     if (const auto& company = store().company())
         if (auto name = company->value("name")) who = *name + "\u2019s IT";
-    return QString::fromStdString(who + " turned off your own templates on this Mac.");
+    return QString::fromStdString(who + " turned off your own templates on this computer.");
 }
 
 QVariantList TemplatesView::found() const {

@@ -231,6 +231,10 @@ public:
     Q_INVOKABLE void moveCategory(const QString& name, int by);
     Q_INVOKABLE void exportCategory(const QString& name);
     Q_INVOKABLE void unlearn(const QString& packID);
+    // "Export for iPhone and iPad…": a fresh export of the own templates for the popover (kept
+    // until the next one), or nothing while there are no own templates. `phoneExportWanted` asks
+    // the view to open the popover (a route that asked for it, with own templates).
+    Q_INVOKABLE QObject* openPhoneExport();
     // An own template's menu: a copy opened in its place; moved to a category ("" with `none`
     // true: no category); moved into a category named next; "Delete" asks first (the card's
     // question), so nothing goes at once.
@@ -250,6 +254,7 @@ public:
 
 signals:
     void changed();
+    void phoneExportWanted();
 
 private:
     TemplateStore& store() const;
@@ -268,6 +273,7 @@ private:
     bool onScreen_ = false;
     bool pageWasOpen_ = false;
     bool phoneWanted_ = false;
+    std::unique_ptr<QObject> phoneExport_;
     int observer_ = 0;
     CardList cardList_;
     CardList foundList_;

@@ -122,12 +122,12 @@ std::optional<WritePageModel::StatusLink> WritePageModel::linkFor(MoxelStatus st
     if (need) {
         switch (*need) {
         case AccessNeed::allowAccessibility: return StatusLink{"Allow Accessibility", statusSettings};
-        case AccessNeed::allowScreenRecording: return StatusLink{"Allow Screen Recording", statusSettings};
+        case AccessNeed::allowScreenRecording: return StatusLink{"Allow screen reading", statusSettings};
         case AccessNeed::reopenForKeyboard:
         case AccessNeed::reopenForScreenRecording: return StatusLink{"Reopen Amber Moxel", std::nullopt};
         }
     }
-    return StatusLink{status == MoxelStatus::noAccess ? "Allow Accessibility" : "Allow Screen Recording", statusSettings};
+    return StatusLink{status == MoxelStatus::noAccess ? "Allow Accessibility" : "Allow screen reading", statusSettings};
 }
 
 QString WritePageModel::statusDot() const { return QString::fromLatin1(dotFor(app_.moxelStatus())); }

@@ -33,7 +33,7 @@ struct SystemModelAvailability {
         case olderSystem:
             return "Apple\u2019s model needs macOS 26 or later.";
         case deviceNotEligible:
-            return "This Mac can\u2019t run Apple Intelligence, which Apple\u2019s model is part of.";
+            return "This computer can\u2019t run Apple Intelligence, which Apple\u2019s model is part of.";
         case turnedOff:
             return "Turn on Apple Intelligence in System Settings to use Apple\u2019s model.";
         case notReady:

@@ -79,11 +79,11 @@ std::string SentTemplate::problem(const TeamServiceError& error, const std::stri
         return company + "\u2019s admins already have " + middle +
                ". Try again once they\u2019ve added some to a pack or let them go.";
     }
-    if (code == "no_admins") return "This Mac\u2019s team has no admins to send it to.";
+    if (code == "no_admins") return "This computer\u2019s team has no admins to send it to.";
     if (code == "rate_limited")
-        return "That\u2019s 30 templates from this Mac in an hour, as many as the team service takes. Try again later.";
+        return "That\u2019s 30 templates from this computer in an hour, as many as the team service takes. Try again later.";
     if (code == "invalid_token")
-        return "This Mac\u2019s team membership couldn\u2019t be checked just now. Try again in a few minutes.";
+        return "This computer\u2019s team membership couldn\u2019t be checked just now. Try again in a few minutes.";
     return "The team service couldn\u2019t take it just now. Try again later.";
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// This computer's team-template counts: owns the TemplateCounts record and the "Count this Mac"
+// This computer's team-template counts: owns the TemplateCounts record and the "Count this computer"
 // switch, keeps both in the preferences ("teamTemplateCounts" as JSON bytes, "countThisMac"),
 // counts inserted team templates once the user has been told, takes the company's switch from
 // each team templates reply and sends finished weeks, oldest first. The company's IT can block

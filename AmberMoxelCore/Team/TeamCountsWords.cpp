@@ -62,23 +62,23 @@ int TeamCountsWords::rowsForm(const TeamCounts& counts) {
 
 std::string TeamCountsWords::rowsDetail(const TeamCounts& counts, const std::string& org) {
     switch (rowsForm(counts)) {
-    case 0: return "Off on this Mac, set by " + org + " IT.";
-    case 1: return "Off. Nothing about how you use templates leaves this Mac.";
+    case 0: return "Off on this computer, set by " + org + " IT.";
+    case 1: return "Off. Nothing about how you use templates leaves this computer.";
     default:
-        return "On, set by " + org + "\u2019s admins. Once a week, this Mac sends how many times each of " + org +
-               "\u2019s templates was used: numbers, no words. Admins see the team\u2019s totals, never this Mac\u2019s.";
+        return "On, set by " + org + "\u2019s admins. Once a week, this computer sends how many times each of " + org +
+               "\u2019s templates was used: numbers, no words. Admins see the team\u2019s totals, never this computer\u2019s.";
     }
 }
 
 std::string TeamCountsWords::switchDetail(bool thisMac) {
-    return thisMac ? "On. Turn it off and this Mac sends nothing." : "Off. This Mac sends nothing.";
+    return thisMac ? "On. Turn it off and this computer sends nothing." : "Off. This computer sends nothing.";
 }
 
 std::string TeamCountsWords::noteTitle(const std::string& org) { return org + " counts how often its templates are used"; }
 
 std::string TeamCountsWords::noteText(const std::string& org) {
-    return "Once a week, this Mac sends how many times each of " + org + "\u2019s team templates was used. " + org +
-           "\u2019s admins see the team\u2019s totals, never this Mac\u2019s, and never what\u2019s typed or where.";
+    return "Once a week, this computer sends how many times each of " + org + "\u2019s team templates was used. " + org +
+           "\u2019s admins see the team\u2019s totals, never this computer\u2019s, and never what\u2019s typed or where.";
 }
 
 std::string TeamCountsWords::sendsSubtitle(const std::string& org) {
@@ -91,7 +91,7 @@ std::string TeamCountsWords::lastEmpty(const TeamCounts& counts, bool sent) {
 }
 
 std::string TeamCountsWords::thisWeekEmpty(const TeamCounts& counts) {
-    return counts.counting() ? "No team template used yet." : "Not counting on this Mac.";
+    return counts.counting() ? "No team template used yet." : "Not counting on this computer.";
 }
 
 std::optional<std::string> TeamCountsWords::always(const TeamCounts& counts, const std::optional<std::string>& org) {

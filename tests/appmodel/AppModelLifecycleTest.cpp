@@ -457,7 +457,7 @@ TEST(AppModelReadiness, StatusTable) {
         {"everything granted", in(false, false, true, false, true, true, false, true), MoxelStatus::ready,
          "Ready in your apps"},
         {"no screen recording", in(false, false, true, false, true, true, false, false), MoxelStatus::noScreen,
-         "Needs Screen Recording for your apps"},
+         "Needs screen reading for your apps"},
         {"tap starting", in(false, false, true, false, true, false, true, true), MoxelStatus::checking,
          "Checking access\u2026"},
         {"tap not running", in(false, false, true, false, true, false, false, true), MoxelStatus::noAccess,

@@ -28,10 +28,10 @@ TEST(HomeTexts, TheHeadlineSaysTheStateAndWhatIsMissing) {
         {Status::checking, std::nullopt, "Almost there.", "Checking access to your apps."},
         {Status::noAccess, std::nullopt, "Almost there.", "Allow Accessibility to suggest in your apps."},
         {Status::noAccess, Need::reopenForKeyboard, "Almost there.", "Reopen Amber Moxel so it can connect to your keyboard."},
-        {Status::noAccess, Need::allowScreenRecording, "Almost there.", "Allow Screen Recording so suggestions line up with your text."},
-        {Status::noScreen, std::nullopt, "Almost there.", "Allow Screen Recording so suggestions line up with your text."},
+        {Status::noAccess, Need::allowScreenRecording, "Almost there.", "Allow screen reading so suggestions line up with your text."},
+        {Status::noScreen, std::nullopt, "Almost there.", "Allow screen reading so suggestions line up with your text."},
         {Status::noScreen, Need::allowAccessibility, "Almost there.", "Allow Accessibility to suggest in your apps."},
-        {Status::noScreen, Need::reopenForScreenRecording, "Almost there.", "Reopen Amber Moxel to start using Screen Recording."},
+        {Status::noScreen, Need::reopenForScreenRecording, "Almost there.", "Reopen Amber Moxel to start using screen reading."},
         {Status::paused, std::nullopt, "Taking a break.", "Suggestions are off everywhere."},
     };
     for (const auto& c : cases) {
@@ -39,11 +39,11 @@ TEST(HomeTexts, TheHeadlineSaysTheStateAndWhatIsMissing) {
         EXPECT_EQ(h.title, c.title) << rawValue(c.status);
         EXPECT_EQ(h.detail, c.detail) << rawValue(c.status);
     }
-    // A status line that already ends a sentence is kept; no model downloading: "On this Mac".
+    // A status line that already ends a sentence is kept; no model downloading: "On this computer".
     EXPECT_EQ(HomeTexts::headline(Status::noModel, std::nullopt, {"", std::nullopt, "Ollama isn\u2019t running\u2026"}).detail,
               "Ollama isn\u2019t running\u2026");
     EXPECT_EQ(HomeTexts::headline(Status::downloading, std::nullopt, {"", std::nullopt, ""}).detail,
-              "On this Mac is downloading. Suggestions start once it\u2019s here.");
+              "On this computer is downloading. Suggestions start once it\u2019s here.");
 }
 
 TEST(HomeTexts, OneButtonForTheNextStep) {
@@ -57,7 +57,7 @@ TEST(HomeTexts, OneButtonForTheNextStep) {
         {Status::paused, Need::allowAccessibility, "", std::nullopt},
         {Status::noModel, std::nullopt, "Choose a model", MainTab::addOns},
         {Status::noAccess, std::nullopt, "Allow Accessibility", MainTab::settings},
-        {Status::noScreen, std::nullopt, "Allow Screen Recording", MainTab::settings},
+        {Status::noScreen, std::nullopt, "Allow screen reading", MainTab::settings},
         {Status::noAccess, Need::reopenForKeyboard, "Reopen Amber Moxel", std::nullopt},
         {Status::noScreen, Need::reopenForScreenRecording, "Reopen Amber Moxel", std::nullopt},
     };
@@ -72,9 +72,9 @@ TEST(HomeTexts, WhereTypedTextGoes) {
     EXPECT_EQ(HomeTexts::privacy(std::string("OpenAI"), false, "GPT"),
               "OpenAI writes your suggestions. Text near your cursor is sent to it from the apps you allow.");
     EXPECT_EQ(HomeTexts::privacy(std::nullopt, true, "llama3"),
-              "Ollama writes your suggestions here on this Mac, and nothing you write leaves it.");
+              "Ollama writes your suggestions here on this computer, and nothing you write leaves it.");
     EXPECT_EQ(HomeTexts::privacy(std::nullopt, false, "Quenta"),
-              "Quenta writes your suggestions here on this Mac, and nothing you write leaves it.");
+              "Quenta writes your suggestions here on this computer, and nothing you write leaves it.");
 }
 
 TEST(HomeTexts, TeamPacksInWords) {
@@ -85,14 +85,14 @@ TEST(HomeTexts, TeamPacksInWords) {
         const char* locale;
         const char* text;
     } cases[] = {
-        {{}, now - 60, "en", "Acme has no team packs on this Mac yet. An admin adds them on the admin page."},
-        {{"Sales"}, std::nullopt, "en", "Acme\u2019s team pack, Sales, is on this Mac."},
+        {{}, now - 60, "en", "Acme has no team packs on this computer yet. An admin adds them on the admin page."},
+        {{"Sales"}, std::nullopt, "en", "Acme\u2019s team pack, Sales, is on this computer."},
         {{"Sales", "Support"}, now - 2 * 3600 - 5, "en",
-         "Acme\u2019s two team packs, Sales and Support, are on this Mac. They were last updated 2 hours ago."},
-        {{"A", "B", "C"}, now - 3 * 86400, "en", "Acme\u2019s three team packs, A, B and C, are on this Mac. They were last updated 3 days ago."},
-        {{"A", "B", "C", "D", "E"}, std::nullopt, "en", "Acme\u2019s five team packs, A, B and 3 more, are on this Mac."},
-        {{"Sales"}, now - 60, "en", "Acme\u2019s team pack, Sales, is on this Mac. It was last updated 1 minute ago."},
-        {{"A", "B"}, std::nullopt, "de", "Acme\u2019s zwei team packs, A and B, are on this Mac."},
+         "Acme\u2019s two team packs, Sales and Support, are on this computer. They were last updated 2 hours ago."},
+        {{"A", "B", "C"}, now - 3 * 86400, "en", "Acme\u2019s three team packs, A, B and C, are on this computer. They were last updated 3 days ago."},
+        {{"A", "B", "C", "D", "E"}, std::nullopt, "en", "Acme\u2019s five team packs, A, B and 3 more, are on this computer."},
+        {{"Sales"}, now - 60, "en", "Acme\u2019s team pack, Sales, is on this computer. It was last updated 1 minute ago."},
+        {{"A", "B"}, std::nullopt, "de", "Acme\u2019s zwei team packs, A and B, are on this computer."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HomeTexts::teamSummary("Acme", c.packs, c.saved, now, c.locale), c.text) << c.packs.size();

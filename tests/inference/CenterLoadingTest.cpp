@@ -252,7 +252,7 @@ TEST_F(CenterLoadingTest, TheSystemModelAsASourceReportsWhyItCannotAnswer) {
         {Availability::available, true, "Sys Model is ready."},
         {Availability::olderSystem, false, "Apple\u2019s model needs macOS 26 or later."},
         {Availability::deviceNotEligible, false,
-         "This Mac can\u2019t run Apple Intelligence, which Apple\u2019s model is part of."},
+         "This computer can\u2019t run Apple Intelligence, which Apple\u2019s model is part of."},
         {Availability::turnedOff, false, "Turn on Apple Intelligence in System Settings to use Apple\u2019s model."},
         {Availability::notReady, false, "macOS is still downloading Apple\u2019s model. Try again in a while."},
     };

@@ -188,7 +188,7 @@ TEST(KitSettings, TopicSummariesReadTheSettingsAndFacts) {
     } cases[] = {
         {{true, true, true}, "Both permissions allowed", "Starts at login \u00B7 "},
         {{false, true, false}, "Accessibility off", "Not at login \u00B7 "},
-        {{true, false, false}, "Screen Recording off", "Not at login \u00B7 "},
+        {{true, false, false}, "Screen reading off", "Not at login \u00B7 "},
         {{false, false, true}, "Both permissions off", "Starts at login \u00B7 "},
     };
     for (const auto& c : cases) {

@@ -12,7 +12,7 @@ TEST(SystemModel, AvailabilityExplainsEveryCaseButAvailable) {
         {SystemModelAvailability::available, std::nullopt},
         {SystemModelAvailability::olderSystem, "Apple\u2019s model needs macOS 26 or later."},
         {SystemModelAvailability::deviceNotEligible,
-         "This Mac can\u2019t run Apple Intelligence, which Apple\u2019s model is part of."},
+         "This computer can\u2019t run Apple Intelligence, which Apple\u2019s model is part of."},
         {SystemModelAvailability::turnedOff, "Turn on Apple Intelligence in System Settings to use Apple\u2019s model."},
         {SystemModelAvailability::notReady, "macOS is still downloading Apple\u2019s model. Try again in a while."},
     };

@@ -21,6 +21,7 @@
 #include "Sharing/PhoneExportModel.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/TemplatePack.h"
+#include "TemplatesWindow/TemplatesView.h"
 #include "appmodel/AppModelFakes.h"
 #include "imports/ImportTestSupport.h"
 #include "support/ImageDifference.h"
@@ -134,7 +135,7 @@ TEST(PhoneExportModel, SavesTheFileThroughTheChooserAndShowsItInItsFolder) {
     PhoneExportModel popover(*rig.model, {}, "en", std::string("GB"));
     EXPECT_EQ(popover.entries(), 2);
     EXPECT_EQ(popover.exportTitle(), "Export 2 templates\u2026");
-    EXPECT_EQ(popover.leftOutTitle(), "3 stay on this Mac");
+    EXPECT_EQ(popover.leftOutTitle(), "3 stay on this computer");
     ASSERT_EQ(popover.groups().size(), 2);
     EXPECT_EQ(popover.groups()[0].toMap()["head"].toString().toStdString(), "2 type the date  ");
     EXPECT_EQ(popover.groups()[1].toMap()["head"].toString().toStdString(), "1 has blanks to fill  ");
@@ -195,6 +196,20 @@ TEST(PhoneExportModel, ThePrefixIsReadLive) {
     rig.model->settings().setTemplatePrefix("!");
     EXPECT_GE(changes, 1);
     EXPECT_EQ(popover.prefix(), "!");
+}
+
+// The Templates tab offers the export from the menu of all the user's templates, and a route that
+// asks for it opens it; with no own templates there is nothing to export.
+TEST(PhoneExportModel, TheTemplatesTabMakesItForItsMenuAndItsRoute) {
+    ShareRig rig(sampleTemplates());
+    TemplatesView view(*rig.model);
+    auto* made = qobject_cast<PhoneExportModel*>(view.openPhoneExport());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->entries(), 2);
+
+    ShareRig empty({});
+    TemplatesView none(*empty.model);
+    EXPECT_EQ(none.openPhoneExport(), nullptr);
 }
 
 // The popover before and after saving, light and dark, against the reviewed pictures

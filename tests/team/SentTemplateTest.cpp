@@ -73,10 +73,10 @@ TEST(SentTemplate, EveryFailureHasItsSentenceAndRetryChoice) {
         {E::refused("inbox_full"),
          "Fernhill\u2019s admins already have as many templates waiting as the admin page keeps. Try again once they\u2019ve added some to a pack or let them go.",
          true},
-        {E::refused("no_admins"), "This Mac\u2019s team has no admins to send it to.", false},
+        {E::refused("no_admins"), "This computer\u2019s team has no admins to send it to.", false},
         {E::refused("rate_limited", std::string("ignored"), 3),
-         "That\u2019s 30 templates from this Mac in an hour, as many as the team service takes. Try again later.", true},
-        {E::refused("invalid_token"), "This Mac\u2019s team membership couldn\u2019t be checked just now. Try again in a few minutes.", true},
+         "That\u2019s 30 templates from this computer in an hour, as many as the team service takes. Try again later.", true},
+        {E::refused("invalid_token"), "This computer\u2019s team membership couldn\u2019t be checked just now. Try again in a few minutes.", true},
         {E::refused("Rate_Limited"), "The team service couldn\u2019t take it just now. Try again later.", true},
     };
     for (const Case& c : cases) {

@@ -97,11 +97,11 @@ TEST(TeamCountsViews, RowsTakeTheirFormFromTheCounts) {
         const char* detail;
         bool controls;
     } cases[] = {
-        {"off", false, std::nullopt, "Off. Nothing about how you use templates leaves this Mac.", false},
-        {"blocked while the company counts", true, PreferenceValue(" NO "), "Off on this Mac, set by Fernhill IT.", false},
+        {"off", false, std::nullopt, "Off. Nothing about how you use templates leaves this computer.", false},
+        {"blocked while the company counts", true, PreferenceValue(" NO "), "Off on this computer, set by Fernhill IT.", false},
         {"on, the user not told yet", true, std::nullopt,
-         "On, set by Fernhill\u2019s admins. Once a week, this Mac sends how many times each of Fernhill\u2019s templates was used: "
-         "numbers, no words. Admins see the team\u2019s totals, never this Mac\u2019s.",
+         "On, set by Fernhill\u2019s admins. Once a week, this computer sends how many times each of Fernhill\u2019s templates was used: "
+         "numbers, no words. Admins see the team\u2019s totals, never this computer\u2019s.",
          true},
     };
     for (const Case& c : cases) {
@@ -128,14 +128,14 @@ TEST(TeamCountsViews, TheSwitchAndThePopoverFollowTheCounts) {
     settle(5);
     ASSERT_TRUE(view.find("whatsSentPopover")->isVisible());
     EXPECT_EQ(Scene::find(view.find("lastWeek"), "emptyText")->property("text").toString(), "Nothing sent yet.");
-    EXPECT_EQ(Scene::find(view.find("thisWeek"), "emptyText")->property("text").toString(), "Not counting on this Mac.");
+    EXPECT_EQ(Scene::find(view.find("thisWeek"), "emptyText")->property("text").toString(), "Not counting on this computer.");
     EXPECT_EQ(view.text("sendsSubtitle"), QString::fromUtf8("Only Fernhill\u2019s team templates are counted, as numbers."));
 
     // Switched on by the user: told, counted, and the popover shows the uses.
     QMetaObject::invokeMethod(view.find("countThisMac"), "toggled", Q_ARG(bool, false));
     settle(5);
     EXPECT_FALSE(counts.counts.thisMac());
-    EXPECT_EQ(view.find("countThisMac")->property("detail").toString(), "Off. This Mac sends nothing.");
+    EXPECT_EQ(view.find("countThisMac")->property("detail").toString(), "Off. This computer sends nothing.");
     QMetaObject::invokeMethod(view.find("countThisMac"), "toggled", Q_ARG(bool, true));
     counts.counts.typed(idA);
     counts.counts.typed(idA);

@@ -68,7 +68,7 @@ TEST(TeamCountsWordsTexts, RowsFormAndPrivacySentence) {
         {"off", false, false, true, std::nullopt, 1, false},
         {"on, not told", true, false, true, std::nullopt, 2, true},
         {"counting", true, true, true, std::nullopt, 2, true},
-        {"this Mac out", true, true, false, std::nullopt, 2, false},
+        {"this computer out", true, true, false, std::nullopt, 2, false},
         {"blocked even when counting", true, true, true, PreferenceValue("no"), 0, false},
         {"blocked while off", false, false, true, PreferenceValue(false), 0, false},
     };
@@ -86,7 +86,7 @@ TEST(TeamCountsWordsTexts, RowsFormAndPrivacySentence) {
     auto preferences = std::make_shared<MemoryPreferences>();
     preferences->set(PreferenceValue(false), TeamCounts::blockKey);
     TeamCounts blocked(preferences, {}, Calendar{});
-    EXPECT_EQ(TeamCountsWords::rowsDetail(blocked, "Fernhill"), "Off on this Mac, set by Fernhill IT.");
+    EXPECT_EQ(TeamCountsWords::rowsDetail(blocked, "Fernhill"), "Off on this computer, set by Fernhill IT.");
     EXPECT_EQ(TeamCountsWords::always(TeamCounts(std::make_shared<MemoryPreferences>(), {}, Calendar{}), std::string("F")),
               std::nullopt);
 }

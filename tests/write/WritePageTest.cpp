@@ -136,9 +136,9 @@ TEST(WritePage, TheStatusLinkLeadsToTheNextStep) {
         {Status::checking, Need::allowAccessibility, "", std::nullopt},
         {Status::noModel, std::nullopt, "Choose a model", MainTab::addOns},
         {Status::noAccess, std::nullopt, "Allow Accessibility", MainTab::settings},
-        {Status::noScreen, std::nullopt, "Allow Screen Recording", MainTab::settings},
+        {Status::noScreen, std::nullopt, "Allow screen reading", MainTab::settings},
         {Status::noAccess, Need::reopenForKeyboard, "Reopen Amber Moxel", std::nullopt},
-        {Status::noScreen, Need::allowScreenRecording, "Allow Screen Recording", MainTab::settings},
+        {Status::noScreen, Need::allowScreenRecording, "Allow screen reading", MainTab::settings},
         {Status::noScreen, Need::reopenForScreenRecording, "Reopen Amber Moxel", std::nullopt},
     };
     for (const auto& c : cases) {

@@ -195,7 +195,7 @@ Column {
             gradient: Gradient {
                 orientation: Gradient.Horizontal
                 GradientStop { position: 0; color: Colours.paper2 }
-                GradientStop { position: 1; color: Qt.rgba(Colours.paper2.r, Colours.paper2.g, Colours.paper2.b, 0) }
+                GradientStop { position: 1; color: Colours.faded(Colours.paper2, 0) }
             }
         }
         Rectangle {
@@ -203,7 +203,7 @@ Column {
             width: 30; height: parent.height
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: Qt.rgba(Colours.paper2.r, Colours.paper2.g, Colours.paper2.b, 0) }
+                GradientStop { position: 0; color: Colours.faded(Colours.paper2, 0) }
                 GradientStop { position: 1; color: Colours.paper2 }
             }
         }

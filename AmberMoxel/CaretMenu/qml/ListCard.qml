@@ -30,7 +30,7 @@ Item {
             width: root.cardWidth + index * 6
             height: root.height - 52 + index * 6
             radius: 14 + index * 3
-            color: Qt.rgba(0, 0, 0, 0.05 / (1 + index * 0.5))
+            color: Colours.shadow(0.05 / (1 + index * 0.5), Colours.look)
         }
     }
     Rectangle {

@@ -31,7 +31,7 @@ Column {
         objectName: "countThisMac"
         visible: root.counts !== undefined && root.counts !== null && root.counts.form === 2
         width: root.width
-        title: "Count this Mac"
+        title: "Count this computer"
         identifier: "count-this-mac"
         isOn: root.counts ? root.counts.thisMac : false
         detail: root.counts ? root.counts.switchDetail : ""

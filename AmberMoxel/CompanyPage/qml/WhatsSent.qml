@@ -1,7 +1,7 @@
 import QtQuick
 import AmberMoxel.Kit
 
-// "What this Mac sends": the heading, the last week sent, this week so far and the closing
+// "What this computer sends": the heading, the last week sent, this week so far and the closing
 // line, 340 points wide, read from `counts` (a TeamCountsModel).
 Column {
     id: root
@@ -9,14 +9,14 @@ Column {
     width: 340
     spacing: 14
     Accessible.role: Accessible.Grouping
-    Accessible.name: "What this Mac sends"
+    Accessible.name: "What this computer sends"
 
     Column {
         width: root.width
         spacing: 2
         ParagraphText {
             objectName: "sendsTitle"
-            text: "What this Mac sends"
+            text: "What this computer sends"
             font: Kit.serif(18, Font.Medium)
             color: Colours.ink
         }

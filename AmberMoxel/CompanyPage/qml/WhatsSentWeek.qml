@@ -1,7 +1,7 @@
 import QtQuick
 import AmberMoxel.Kit
 
-// One week of "What this Mac sends": the title in capitals with the subtitle at the far end,
+// One week of "What this computer sends": the title in capitals with the subtitle at the far end,
 // then one 30-point row per line (";" and the trigger in the accent colour's mono face, the
 // title, the uses in the mono face's equal-width digits), or the empty text in one row (taller
 // when it wraps); hairlines on top.

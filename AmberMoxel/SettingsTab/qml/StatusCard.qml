@@ -51,7 +51,7 @@ TopicCard {
                     spacing: 8
                     width: parent.width
                     StatusChip { objectName: "chip-accessibility"; text: "Accessibility"; tone: app.permissions.accessibilityGranted ? 0 : 1 }
-                    StatusChip { objectName: "chip-screen"; text: "Screen Recording"; tone: app.permissions.screenRecording ? 0 : 1 }
+                    StatusChip { objectName: "chip-screen"; text: "Screen reading"; tone: app.permissions.screenRecording ? 0 : 1 }
                     StatusChip { objectName: "chip-model"; text: statusCard ? statusCard.modelChip : ""; tone: 2 }
                 }
             }

@@ -10,6 +10,8 @@ FrostedSidebar {
     property var view: null
     // The place under a drag that would take the drop ("category Sales", "uncategorised").
     property string target: ""
+    // "Export for iPhone and iPad…" was chosen in the menu of all the user's templates.
+    signal phoneExportRequested()
     Accessible.role: Accessible.Pane
     Accessible.name: "Templates"
 
@@ -148,12 +150,24 @@ FrostedSidebar {
                                         onTriggered: sidebar.view.askDeletion(entry.modelData.scopeName)
                                     }
                                     Controls.MenuItem {
+                                        objectName: "phone-export-item"
+                                        text: "Export for iPhone and iPad\u2026"
+                                        visible: entry.modelData.scopeKind === "all"
+                                        height: visible ? implicitHeight : 0
+                                        enabled: entry.modelData.count > 0
+                                        onTriggered: sidebar.phoneExportRequested()
+                                        Controls.ToolTip.text: "Your templates with nothing to fill, as Apple\u2019s text replacements, which iCloud takes to your iPhone and iPad."
+                                        Controls.ToolTip.visible: hovered
+                                        Controls.ToolTip.delay: 600
+                                    }
+                                    Controls.MenuItem {
                                         text: "Unlearn " + entry.modelData.title
                                         visible: entry.modelData.scopeKind === "pack"
                                         height: visible ? implicitHeight : 0
                                         onTriggered: sidebar.view.unlearn(entry.modelData.scopeName)
                                     }
-                                    readonly property int items: menu.category ? 5 : entry.modelData.scopeKind === "pack" ? 1 : 0
+                                    readonly property int items: menu.category ? 5
+                                        : entry.modelData.scopeKind === "pack" || entry.modelData.scopeKind === "all" ? 1 : 0
                                 }
                                 DropArea {
                                     anchors.fill: parent

@@ -2,6 +2,8 @@ import QtQuick
 import AmberMoxel.Kit
 import "../../MainView/qml"
 import "../../Dialogs/qml"
+import "../../Sharing/qml"
+import QtQuick.Controls.Basic as Controls
 
 // The Templates tab: the sidebar of places beside the chosen place's cards, or beside the page
 // of one template. Reads `templatesView`; takes the requests left for it only once on screen.
@@ -105,5 +107,40 @@ Item {
     }
 
     CategoryDeletion { view: tab.view }
+
+    // The export for phones, at the sidebar's head; it closes while the save panel is up and
+    // comes back in its saved form.
+    function openPhoneExport() {
+        if (!tab.view) return
+        const made = tab.view.openPhoneExport()
+        if (!made) return
+        phoneSheet.model = made
+        phoneSheet.open()
+    }
+    Connections {
+        target: tab.view
+        function onPhoneExportWanted() { tab.openPhoneExport() }
+    }
+    Connections {
+        target: sidebar
+        function onPhoneExportRequested() { tab.openPhoneExport() }
+    }
+    Controls.Popup {
+        id: phoneSheet
+        objectName: "phone-export-popup"
+        property var model: null
+        x: 24
+        y: 44
+        padding: 0
+        modal: false
+        closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
+        background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
+        contentItem: PhoneExportPopover { phoneExport: phoneSheet.model }
+        Connections {
+            target: phoneSheet.model
+            function onHideRequested() { phoneSheet.close() }
+            function onShownAgain() { phoneSheet.open() }
+        }
+    }
     LiveLabel { announcer: typeof app !== "undefined" && app ? app.announcer : null }
 }
