@@ -42,7 +42,6 @@ namespace moxel {
 namespace {
 
 using kittest::Messages;
-using testing::differing;
 
 void settle(int rounds = 10) {
     for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
@@ -632,7 +631,6 @@ TEST(FirstRunViews, QmlLintFindsNothing) {
 // Each wizard step and the Model page in light and dark, against the reviewed pictures
 // (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
 TEST(FirstRunLook, StepsAndModelPageLookAsReviewed) {
-    const bool update = qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1;
     const char* steps[] = {"welcome", "keys", "model", "access"};
     for (bool dark : {false, true}) {
         useLook(dark);
@@ -655,16 +653,7 @@ TEST(FirstRunLook, StepsAndModelPageLookAsReviewed) {
         for (const auto& [file, shot] : shots) {
             ASSERT_FALSE(shot.isNull()) << file.toStdString();
             const QString path = QString(MOXEL_FIRSTRUN_REFERENCES) + "/" + file;
-            if (update) {
-                ASSERT_TRUE(shot.save(path)) << path.toStdString();
-                continue;
-            }
-            QImage reference(path);
-            ASSERT_FALSE(reference.isNull()) << "no reference image " << path.toStdString();
-            double share = differing(shot, reference.convertToFormat(QImage::Format_RGB32), 24);
-            if (share > 0.01) shot.save(QString(::testing::TempDir().c_str()) + "/" + file);
-            EXPECT_LE(share, 0.01) << file.toStdString() << ": " << share * 100 << "% of the pixels differ; this run's picture is in "
-                                   << ::testing::TempDir();
+            EXPECT_TRUE(testing::looksAsReviewed(shot, path));
         }
     }
     useLook(false);

@@ -288,7 +288,6 @@ TEST(HomePage, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
 // The page, the finder with its results and with nothing found, light and dark, against the reviewed
 // pictures (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
 TEST(HomeLook, TheFinderLooksAsReviewed) {
-    const bool update = qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1;
     for (bool dark : {false, true}) {
         DesktopLook look;
         look.dark = dark;
@@ -313,16 +312,7 @@ TEST(HomeLook, TheFinderLooksAsReviewed) {
                            rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
         for (const auto& [file, shot] : shots) {
             const QString path = QString(MOXEL_HOME_REFERENCES) + "/" + file;
-            if (update) {
-                ASSERT_TRUE(shot.save(path)) << path.toStdString();
-                continue;
-            }
-            QImage reference(path);
-            ASSERT_FALSE(reference.isNull()) << "no reference image " << path.toStdString();
-            double share = testing::differing(shot, reference.convertToFormat(QImage::Format_RGB32), 24);
-            if (share > 0.01) shot.save(QString(::testing::TempDir().c_str()) + "/" + file);
-            EXPECT_LE(share, 0.01) << file.toStdString() << ": " << share * 100
-                                   << "% of the pixels differ; this run's picture is in " << ::testing::TempDir();
+            EXPECT_TRUE(testing::looksAsReviewed(shot, path));
         }
     }
     DesktopLook plain;

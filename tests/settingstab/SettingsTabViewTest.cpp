@@ -580,7 +580,6 @@ TEST(SettingsTabViews, QmlLintFindsNothing) {
 // Each card scrolled to the top, light and dark, against the reviewed pictures
 // (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
 TEST(SettingsTabLook, CardsLookAsReviewed) {
-    const bool update = qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1;
     for (bool dark : {false, true}) {
         useLook(dark);
         Rig rig(0);
@@ -596,15 +595,7 @@ TEST(SettingsTabLook, CardsLookAsReviewed) {
             const QImage shot = rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32);
             ASSERT_FALSE(shot.isNull()) << file.toStdString();
             const QString path = QString(MOXEL_SETTINGSTAB_REFERENCES) + "/" + file;
-            if (update) {
-                ASSERT_TRUE(shot.save(path)) << path.toStdString();
-                continue;
-            }
-            QImage reference(path);
-            ASSERT_FALSE(reference.isNull()) << "no reference image " << path.toStdString();
-            const double share = testing::differing(shot, reference, 24);
-            if (share > 0.01) shot.save(QString(::testing::TempDir().c_str()) + "/" + file);
-            EXPECT_LE(share, 0.01) << file.toStdString() << ": " << share * 100 << "% of the pixels differ";
+            EXPECT_TRUE(testing::looksAsReviewed(shot, path));
         }
     }
     useLook(false);

@@ -215,7 +215,6 @@ TEST(PhoneExportModel, TheTemplatesTabMakesItForItsMenuAndItsRoute) {
 // The popover before and after saving, light and dark, against the reviewed pictures
 // (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
 TEST(PhoneExportView, LooksAsReviewed) {
-    const bool update = qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1;
     ShareRig rig(sampleTemplates());
     for (bool dark : {false, true}) {
         DesktopLook look;
@@ -250,15 +249,7 @@ TEST(PhoneExportView, LooksAsReviewed) {
             EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
             const QString file = QString("phone-export-%1-%2.png").arg(saved ? "saved" : "open", dark ? "dark" : "light");
             const QString path = QString(MOXEL_SHARING_REFERENCES) + "/" + file;
-            if (update) {
-                ASSERT_TRUE(shot.save(path)) << path.toStdString();
-                continue;
-            }
-            QImage reference(path);
-            ASSERT_FALSE(reference.isNull()) << "no reference image " << path.toStdString();
-            const double share = testing::differing(shot, reference, 24);
-            if (share > 0.01) shot.save(QString(::testing::TempDir().c_str()) + "/" + file);
-            EXPECT_LE(share, 0.01) << file.toStdString() << ": " << share * 100 << "% of the pixels differ";
+            EXPECT_TRUE(testing::looksAsReviewed(shot, path));
         }
     }
     KitAppearance::shared().setDesktop(DesktopLook{});

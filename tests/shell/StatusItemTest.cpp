@@ -382,7 +382,6 @@ TEST(StatusItem, ThePanelTellsWhatStandsInTheWay) {
 // The panel (no model chosen yet) and a notice with its button, in light and dark, against the
 // reviewed pictures (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
 TEST(StatusItem, ThePanelAndANoticeLookAsReviewed) {
-    const bool update = qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1;
     for (bool dark : {false, true}) {
         DesktopLook look;
         look.dark = dark;
@@ -409,16 +408,7 @@ TEST(StatusItem, ThePanelAndANoticeLookAsReviewed) {
         for (const auto& [file, shot] : shots) {
             ASSERT_FALSE(shot.isNull()) << file.toStdString();
             const QString path = QString::fromStdString(test::sourceDir()) + "/tests/shell/reference/" + file;
-            if (update) {
-                ASSERT_TRUE(shot.save(path)) << path.toStdString();
-                continue;
-            }
-            QImage reference(path);
-            ASSERT_FALSE(reference.isNull()) << "no reference image " << path.toStdString();
-            const double share = testing::differing(shot, reference, 24);
-            if (share > 0.01) shot.save(QString(::testing::TempDir().c_str()) + "/" + file);
-            EXPECT_LE(share, 0.01) << file.toStdString() << ": " << share * 100
-                                   << "% of the pixels differ; this run's picture is in " << ::testing::TempDir();
+            EXPECT_TRUE(testing::looksAsReviewed(shot, path));
         }
     }
     KitAppearance::shared().setDesktop(DesktopLook{});

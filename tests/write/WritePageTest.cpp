@@ -251,7 +251,6 @@ void useLook(bool dark) {
 // The page empty and marked, light and dark, against the reviewed pictures
 // (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
 TEST(WriteLook, ThePageLooksAsReviewed) {
-    const bool update = qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1;
     for (bool dark : {false, true}) {
         useLook(dark);
         Rig rig;
@@ -302,16 +301,7 @@ TEST(WriteLook, ThePageLooksAsReviewed) {
         for (const auto& [file, shot] : shots) {
             ASSERT_FALSE(shot.isNull()) << file.toStdString();
             const QString path = QString(MOXEL_WRITE_REFERENCES) + "/" + file;
-            if (update) {
-                ASSERT_TRUE(shot.save(path)) << path.toStdString();
-                continue;
-            }
-            QImage reference(path);
-            ASSERT_FALSE(reference.isNull()) << "no reference image " << path.toStdString();
-            double share = testing::differing(shot, reference.convertToFormat(QImage::Format_RGB32), 24);
-            if (share > 0.01) shot.save(QString(::testing::TempDir().c_str()) + "/" + file);
-            EXPECT_LE(share, 0.01) << file.toStdString() << ": " << share * 100
-                                   << "% of the pixels differ; this run's picture is in " << ::testing::TempDir();
+            EXPECT_TRUE(testing::looksAsReviewed(shot, path));
         }
     }
     useLook(false);
