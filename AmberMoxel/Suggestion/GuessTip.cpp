@@ -7,6 +7,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 
+#include "Mascot/MoxelPictures.h"
 #include "Platform/Graphemes.h"
 
 namespace moxel {
@@ -118,6 +119,7 @@ void GuessTip::ensurePanel() {
     if (panel_) return;
     panel_ = std::make_unique<SuggestionPanel>(false);
     panel_->rootContext()->setContextProperty("tip", this);
+    Mascot::registerTypes();  // the card shows the mascot
     panel_->setSource(QUrl("qrc:/ambermoxel/Suggestion/qml/GuessTipCard.qml"));
 }
 

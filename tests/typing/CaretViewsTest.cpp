@@ -193,6 +193,11 @@ TEST(GuessTip, ShownOnceAtTheGuess) {
         auto* message = tip.panel()->rootObject()->findChild<QQuickItem*>("tipMessage");
         ASSERT_TRUE(message);
         EXPECT_TRUE(message->property("text").toString().contains("tab"));
+        // The mascot, done, at its tip size.
+        auto* mascot = tip.panel()->rootObject()->findChild<QQuickItem*>("tipMascot");
+        ASSERT_TRUE(mascot);
+        EXPECT_EQ(mascot->property("mood").toString(), "done");
+        EXPECT_DOUBLE_EQ(mascot->width(), 44);
 
         // The close button closes it for good.
         auto* close = tip.panel()->rootObject()->findChild<QQuickItem*>("tipClose");

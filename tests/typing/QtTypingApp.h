@@ -1,9 +1,10 @@
 #pragma once
 // One QGuiApplication for the whole test program, offscreen with the software Quick backend, with
-// the kit's types registered as the program does at start.
+// the kit's and the mascot's types registered as the program does.
 #include <QGuiApplication>
 
 #include "Kit/KitRegistration.h"
+#include "Mascot/MoxelPictures.h"
 
 namespace moxel::testing {
 
@@ -16,6 +17,7 @@ inline QGuiApplication& typingQtApp() {
         qputenv("QT_QUICK_BACKEND", "software");
         auto* made = new QGuiApplication(argc, argv);
         Kit::registerTypes();
+        Mascot::registerTypes();
         return made;
     }();
     return *app;

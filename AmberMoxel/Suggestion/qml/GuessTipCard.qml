@@ -1,5 +1,6 @@
 import QtQuick
 import AmberMoxel.Kit
+import AmberMoxel.Mascot
 
 // The first-week tip: the mascot, a title and a sentence naming the two accept keys, with a
 // close button, on a speech bubble whose arrow points at the grey text. `tip` is the GuessTip.
@@ -99,15 +100,16 @@ Item {
             // The mascot, done and pleased.
             Item {
                 id: figure
-                width: 44
-                height: 46
-                Rectangle {
+                width: mascot.implicitWidth
+                height: mascot.implicitHeight + 2
+                MoxelFigure {
+                    id: mascot
+                    objectName: "tipMascot"
                     y: 2
-                    width: 44
-                    height: 44
-                    radius: 22
-                    color: Colours.copper
-                    MoxelFace { anchors.fill: parent; anchors.margins: 8; color: Colours.triggerFill }
+                    width: implicitWidth
+                    height: implicitHeight
+                    place: "tip"
+                    mood: "done"
                 }
             }
 
