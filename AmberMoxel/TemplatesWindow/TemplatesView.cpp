@@ -5,6 +5,7 @@
 #include <set>
 
 #include "App/AppModel.h"
+#include "Dialogs/FileChooser.h"
 #include "Sharing/PhoneExportModel.h"
 #include "Templates/TemplateReading.h"
 #include "Text/SearchText.h"
@@ -276,6 +277,57 @@ void TemplatesView::openRoutedPhoneExport() {
     setRoute(route);
     if (!store().mine().templates.empty()) emit phoneExportWanted();
 }
+
+void TemplatesView::chooseImport() {
+    FileChoice choice;
+    choice.mode = FileChoice::Mode::open;
+    choice.title = QStringLiteral("Import Templates");
+    choice.nameFilters = {QStringLiteral("All files (*)")};
+    std::weak_ptr<bool> alive = alive_;
+    model_.fileChooser().choose(choice, [this, alive](std::optional<QString> path) {
+        if (alive.expired() || !path || path->isEmpty()) return;
+        const auto report = store().importTemplates(path->toStdString());
+        if (report && !report->templates.empty())
+            setScope({TemplateScope::Kind::category, TemplateImport::rawValue(report->source)});
+        emit changed();
+    });
+}
+
+QVariantMap TemplatesView::importReportView() const {
+    const auto& report = store().importReport();
+    if (!report) return {{"shown", false}};
+    const std::string source = TemplateImport::rawValue(report->source);
+    const std::string prefix = model_.templatePrefix();
+    const size_t count = report->templates.size();
+    QVariantMap view;
+    view["shown"] = true;
+    view["title"] = QString::fromStdString("Imported from " + source);
+    view["summary"] = QString::fromStdString(
+        count == 0 ? std::string("Nothing came in.")
+                   : std::to_string(count) + " template" + (count == 1 ? "" : "s") + " in the category “" + source +
+                         "”. Type " + prefix + " and a name, then press Tab.");
+    QVariantList sections;
+    auto section = [&](const char* title, const std::vector<std::string>& lines) {
+        if (lines.empty()) return;
+        QStringList shown;
+        for (size_t i = 0; i < lines.size() && i < 60; ++i) shown << QString::fromStdString(lines[i]);
+        sections << QVariantMap{{"title", QString::fromUtf8(title)},
+                                {"lines", shown},
+                                {"more", lines.size() > 60 ? QString("and %1 more").arg(lines.size() - 60) : QString()}};
+    };
+    std::vector<std::string> renamed, skipped;
+    for (const auto& r : report->renamed) renamed.push_back(r.from + " → " + prefix + r.to);
+    for (const auto& s : report->skipped) skipped.push_back(s.name + ": " + s.reason);
+    section("Renamed", renamed);
+    section("Not imported", skipped);
+    section("Worth knowing", report->notes);
+    view["sections"] = sections;
+    return view;
+}
+
+bool TemplatesView::hasOwnTemplates() const { return !store().mine().templates.empty(); }
+
+void TemplatesView::doneImport() { store().setImportReport(std::nullopt); }
 
 QObject* TemplatesView::openPhoneExport() {
     if (store().mine().templates.empty()) return nullptr;

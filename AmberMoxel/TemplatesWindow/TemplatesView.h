@@ -46,6 +46,8 @@ struct CategoryNaming {
 class TemplatesView final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString scopeKind READ scopeKind NOTIFY changed)
+    Q_PROPERTY(QVariantMap importReport READ importReportView NOTIFY changed)
+    Q_PROPERTY(bool hasOwnTemplates READ hasOwnTemplates NOTIFY changed)
     Q_PROPERTY(QString scopeName READ scopeName NOTIFY changed)
     Q_PROPERTY(QString title READ titleText NOTIFY changed)
     Q_PROPERTY(QString query READ queryText WRITE setQueryText NOTIFY changed)
@@ -235,6 +237,14 @@ public:
     // until the next one), or nothing while there are no own templates. `phoneExportWanted` asks
     // the view to open the popover (a route that asked for it, with own templates).
     Q_INVOKABLE QObject* openPhoneExport();
+    // "Import from Another App…": asks for an export file and imports it into the own pack; the
+    // tab then shows the source's category (when templates came in) and the report sheet.
+    Q_INVOKABLE void chooseImport();
+    // The report sheet: {shown, title, summary, sections: [{title, lines, more}]}; `doneImport`
+    // closes it (the store lets the report go).
+    QVariantMap importReportView() const;
+    bool hasOwnTemplates() const;
+    Q_INVOKABLE void doneImport();
     // An own template's menu: a copy opened in its place; moved to a category ("" with `none`
     // true: no category); moved into a category named next; "Delete" asks first (the card's
     // question), so nothing goes at once.

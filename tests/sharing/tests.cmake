@@ -1,7 +1,8 @@
-# Sharing the own templates: the export for phones (the export's sentences, the popover's model
+# Sharing the own templates and bringing others in: the import from the Templates tab with its
+# report; the export for phones (the export's sentences, the popover's model
 # over a real app model and store, the file written through the chooser and read back by
 # Python's plistlib, the popover's view offscreen).
 set(_sharing_dir ${CMAKE_CURRENT_SOURCE_DIR}/sharing)
 file(GLOB _sharing_unit CONFIGURE_DEPENDS ${_sharing_dir}/*Test.cpp)
-moxel_test_area(sharing SOURCES ${_sharing_unit} LIBS AmberMoxelApp LABELS templateshare)
+moxel_test_area(sharing SOURCES ${_sharing_unit} LIBS AmberMoxelApp LABELS templateshare templateimport)
 target_compile_definitions(test_sharing PRIVATE MOXEL_SHARING_REFERENCES="${_sharing_dir}/reference")

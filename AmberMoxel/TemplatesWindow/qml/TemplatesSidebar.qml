@@ -150,11 +150,21 @@ FrostedSidebar {
                                         onTriggered: sidebar.view.askDeletion(entry.modelData.scopeName)
                                     }
                                     Controls.MenuItem {
+                                        objectName: "import-item"
+                                        text: "Import from Another App\u2026"
+                                        visible: entry.modelData.scopeKind === "all" || menu.category
+                                        height: visible ? implicitHeight : 0
+                                        onTriggered: sidebar.view.chooseImport()
+                                        Controls.ToolTip.text: "TextExpander, Espanso, Raycast, Alfred, Snippety, Gloss or Text Blaze exports, Apple\u2019s text replacements, or a CSV from aText or Typinator."
+                                        Controls.ToolTip.visible: hovered
+                                        Controls.ToolTip.delay: 600
+                                    }
+                                    Controls.MenuItem {
                                         objectName: "phone-export-item"
                                         text: "Export for iPhone and iPad\u2026"
-                                        visible: entry.modelData.scopeKind === "all"
+                                        visible: entry.modelData.scopeKind === "all" || menu.category
                                         height: visible ? implicitHeight : 0
-                                        enabled: entry.modelData.count > 0
+                                        enabled: sidebar.view && sidebar.view.hasOwnTemplates
                                         onTriggered: sidebar.phoneExportRequested()
                                         Controls.ToolTip.text: "Your templates with nothing to fill, as Apple\u2019s text replacements, which iCloud takes to your iPhone and iPad."
                                         Controls.ToolTip.visible: hovered
@@ -166,8 +176,8 @@ FrostedSidebar {
                                         height: visible ? implicitHeight : 0
                                         onTriggered: sidebar.view.unlearn(entry.modelData.scopeName)
                                     }
-                                    readonly property int items: menu.category ? 5
-                                        : entry.modelData.scopeKind === "pack" || entry.modelData.scopeKind === "all" ? 1 : 0
+                                    readonly property int items: menu.category ? 7
+                                        : entry.modelData.scopeKind === "all" ? 2 : entry.modelData.scopeKind === "pack" ? 1 : 0
                                 }
                                 DropArea {
                                     anchors.fill: parent

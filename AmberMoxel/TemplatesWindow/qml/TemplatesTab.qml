@@ -107,6 +107,7 @@ Item {
     }
 
     CategoryDeletion { view: tab.view }
+    ImportReportSheet { view: tab.view }
 
     // The export for phones, at the sidebar's head; it closes while the save panel is up and
     // comes back in its saved form.
