@@ -51,6 +51,7 @@ constexpr Cover covers[] = {
     {"libicu", "ICU"},
     {"libcrypto", "OpenSSL"},
     {"libcurl", "libcurl"},
+    {"libarchive", "libarchive"},
     {"libsecret", "libsecret"},
     {"libhunspell", "Hunspell"},
     {"libjavascriptcoregtk", "JavaScriptCore"},
