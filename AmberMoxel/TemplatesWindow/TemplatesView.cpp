@@ -6,12 +6,14 @@
 
 #include "App/AppModel.h"
 #include "Dialogs/FileChooser.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Sharing/PhoneExportModel.h"
 #include "Templates/TemplateReading.h"
 #include "Text/SearchText.h"
 #include "Text/TemplateText.h"
 #include "TemplateStore/TemplateExport.h"
 #include "TemplateStore/TemplateStore.h"
+#include "TemplatesWindow/TemplatePageFoot.h"
 #include "TemplatesWindow/TemplatesSidebar.h"
 
 namespace moxel {
@@ -276,6 +278,27 @@ void TemplatesView::openRoutedPhoneExport() {
     route.phone = false;
     setRoute(route);
     if (!store().mine().templates.empty()) emit phoneExportWanted();
+}
+
+QVariantMap TemplatesView::foot(const QString& id) const {
+    const auto found = anyNamed(id.toStdString());
+    if (!found) return {};
+    const std::vector<Snippet::Hole> holes = TemplatePageFoot::blanks(*found);
+    QVariantList rows;
+    for (const auto& hole : holes)
+        rows << QVariantMap{{"name", QString::fromStdString(TemplatePageFoot::name(hole))},
+                            {"options", hole.options.has_value()},
+                            {"hint", QString::fromStdString(TemplatePageFoot::described(hole, *found).value_or(""))}};
+    const std::string prefix = model_.templatePrefix();
+    return {{"trigger", QString::fromStdString(found->trigger)},
+            {"caption", QString::fromStdString(TemplatePageFoot::caption(prefix, found->trigger, !holes.empty()))},
+            {"note", QString::fromStdString(TemplatePageFoot::note(*found))},
+            {"blanks", rows}};
+}
+
+void TemplatesView::tryTemplate(const QString& id) {
+    const auto found = anyNamed(id.toStdString());
+    if (found && !found->trigger.empty()) model_.pipeline().tryTemplate(found->trigger);
 }
 
 void TemplatesView::chooseImport() {

@@ -240,6 +240,10 @@ public:
     // "Import from Another App…": asks for an export file and imports it into the own pack; the
     // tab then shows the source's category (when templates came in) and the report sheet.
     Q_INVOKABLE void chooseImport();
+    // The page's foot for the template `id`: {trigger, caption, note, blanks: [{name, options, hint}]};
+    // `tryTemplate` opens Write with its shortcut typed into the scratchpad.
+    Q_INVOKABLE QVariantMap foot(const QString& id) const;
+    Q_INVOKABLE void tryTemplate(const QString& id);
     // The report sheet: {shown, title, summary, sections: [{title, lines, more}]}; `doneImport`
     // closes it (the store lets the report go).
     QVariantMap importReportView() const;

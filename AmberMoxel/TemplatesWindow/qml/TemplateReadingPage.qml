@@ -157,6 +157,99 @@ PaperPage {
                     color: Colours.inkBody
                     textFormat: Text.StyledText
                 }
+                // The foot: the numbered blanks with what goes in each, and the try button.
+                Item {
+                    id: foot
+                    objectName: "page-foot"
+                    readonly property var info: paper.view && paper.page.id ? paper.view.foot(paper.page.id) : ({})
+                    readonly property var rows: info.blanks || []
+                    readonly property bool hasTry: (info.trigger || "") !== ""
+                    visible: hasTry || rows.length > 0
+                    width: parent.width
+                    height: visible ? Math.max(blanksColumn.visible ? blanksColumn.implicitHeight : 0, tryColumn.visible ? tryColumn.implicitHeight : 0) + 20 : 0
+                    Column {
+                        id: blanksColumn
+                        objectName: "page-blanks"
+                        visible: foot.rows.length > 0
+                        y: 20
+                        width: foot.hasTry ? parent.width - 262 - 28 : parent.width
+                        spacing: 8
+                        Flow {
+                            width: parent.width
+                            spacing: 10
+                            Text {
+                                text: "BLANKS"
+                                font: Kit.tracked(Kit.systemFont(10.5, Font.DemiBold), 0.95)
+                                color: Colours.ink3
+                                Accessible.role: Accessible.Heading
+                                Accessible.name: "Blanks"
+                            }
+                            Text { text: foot.info.note || ""; font: Kit.systemFont(12); color: Colours.ink4; textFormat: Text.PlainText }
+                        }
+                        Repeater {
+                            model: foot.rows
+                            Item {
+                                required property var modelData
+                                width: blanksColumn.width
+                                height: Math.max(40, hintText.implicitHeight + 16)
+                                Rectangle { width: parent.width; height: 1; color: Colours.hairlineAt(0.07, Colours.look) }
+                                Row {
+                                    spacing: 14
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    Rectangle {
+                                        id: blankChip
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: chipText.implicitWidth + (modelData.options ? 26 : 14)
+                                        height: 22
+                                        radius: 6
+                                        color: Colours.copperTint(0.12, Colours.look)
+                                        Row {
+                                            anchors.centerIn: parent
+                                            spacing: 4
+                                            SymbolIcon { visible: modelData.options; name: "list.bullet"; pointSize: 10; color: Colours.copperText; anchors.verticalCenter: parent.verticalCenter }
+                                            Text { id: chipText; text: modelData.name; font: Kit.systemFont(12, Font.Medium); color: Colours.copperText; textFormat: Text.PlainText }
+                                        }
+                                    }
+                                    Text {
+                                        id: hintText
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: Math.max(80, blanksColumn.width - blankChip.width - 14)
+                                        text: modelData.hint
+                                        font: Kit.systemFont(12.5)
+                                        color: Colours.inkNote
+                                        wrapMode: Text.Wrap
+                                        textFormat: Text.PlainText
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    Column {
+                        id: tryColumn
+                        visible: foot.hasTry
+                        y: 20
+                        x: parent.width - 262
+                        width: 262
+                        spacing: 10
+                        BrandButton {
+                            objectName: "try-template"
+                            kind: 0
+                            text: "Try " + (paper.view ? paper.view.prefix : "") + (foot.info.trigger || "")
+                            onClicked: paper.view.tryTemplate(paper.page.id)
+                            Accessible.description: foot.info.caption || ""
+                        }
+                        Text {
+                            objectName: "try-caption"
+                            width: parent.width
+                            text: foot.info.caption || ""
+                            font: Kit.systemFont(13)
+                            color: Colours.ink2
+                            wrapMode: Text.Wrap
+                            textFormat: Text.PlainText
+                            Accessible.ignored: true
+                        }
+                    }
+                }
             }
         }
     }
