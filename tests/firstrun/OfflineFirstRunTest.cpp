@@ -74,6 +74,50 @@ struct RefusingPort {
     }
 };
 
+// A first run on the built-in model `writer`: a hub cache folder of its own (HF_HUB_CACHE, put
+// back at the end), a real app model choosing the model, its main window open and the panel.
+struct FirstRunDesk {
+    fs::path root;
+    std::string keptHub;
+    bool hadHub = false;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MenuBarPanel> panel;
+
+    FirstRunDesk(const char* tag, const BuiltInModel& writer) {
+        prepareViews();
+        std::string pattern = (fs::temp_directory_path() / (std::string("AmberMoxel-tests-") + tag + "-XXXXXX")).string();
+        if (::mkdtemp(pattern.data())) root = pattern;
+        if (const char* previous = std::getenv("HF_HUB_CACHE")) {
+            hadHub = true;
+            keptHub = previous;
+        }
+        ::setenv("HF_HUB_CACHE", (root / "hub").c_str(), 1);
+        auto store = std::make_shared<MemoryPreferences>();
+        store->set(PreferenceValue(std::string("builtIn")), "inferenceSource");
+        store->set(PreferenceValue(writer.id), "builtInModel");
+        AppModelOptions options;
+        options.preferences = store;
+        options.runningUnderTests = true;
+        options.seams.catalogue = std::vector<BuiltInModel>{writer};
+        addDesktopServices(options);
+        model = std::make_unique<AppModel>(std::move(options));
+        window = std::make_unique<MainWindow>(*model);
+        window->open();
+        panel = std::make_unique<MenuBarPanel>(panelHostOf(*model), MenuBarPanel::Actions{});
+    }
+    ~FirstRunDesk() {
+        panel.reset();
+        window.reset();
+        model.reset();
+        if (hadHub) ::setenv("HF_HUB_CACHE", keptHub.c_str(), 1);
+        else ::unsetenv("HF_HUB_CACHE");
+        std::error_code ignored;
+        if (!root.empty()) fs::remove_all(root, ignored);
+    }
+    OnboardingModel& wizard() { return *window->onboardingModel(); }
+};
+
 TEST(OfflineFirstRun, UnreachableHubFailsAtOnceAndEveryViewSaysSo) {
     RefusingPort refusing;
     ASSERT_GT(refusing.port, 0);
@@ -89,14 +133,6 @@ TEST(OfflineFirstRun, UnreachableHubFailsAtOnceAndEveryViewSaysSo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        prepareViews();
-        std::string pattern = (fs::temp_directory_path() / "AmberMoxel-tests-offline-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        const fs::path root = pattern;
-        const char* previousHub = std::getenv("HF_HUB_CACHE");
-        const std::string keptHub = previousHub ? previousHub : "";
-        ::setenv("HF_HUB_CACHE", (root / "hub").c_str(), 1);
-
         BuiltInModel writer;
         writer.id = "offline-writer";
         writer.name = "Offline Writer";
@@ -107,19 +143,11 @@ TEST(OfflineFirstRun, UnreachableHubFailsAtOnceAndEveryViewSaysSo) {
         writer.sha256 = std::string(64, 'b');
         writer.source = ModelSource::gateway(c.base);
 
-        auto store = std::make_shared<MemoryPreferences>();
-        store->set(PreferenceValue(std::string("builtIn")), "inferenceSource");
-        store->set(PreferenceValue(writer.id), "builtInModel");
-        AppModelOptions options;
-        options.preferences = store;
-        options.runningUnderTests = true;
-        options.seams.catalogue = std::vector<BuiltInModel>{writer};
-        addDesktopServices(options);
-        auto model = std::make_unique<AppModel>(std::move(options));
-        auto window = std::make_unique<MainWindow>(*model);
-        window->open();
-        auto panel = std::make_unique<MenuBarPanel>(panelHostOf(*model), MenuBarPanel::Actions{});
-        OnboardingModel& wizard = *window->onboardingModel();
+        FirstRunDesk desk("offline", writer);
+        auto& model = desk.model;
+        auto& window = desk.window;
+        auto& panel = desk.panel;
+        OnboardingModel& wizard = desk.wizard();
 
         wizard.choose(QString::fromStdString(writer.id));
         wizard.startDownload();
@@ -144,26 +172,10 @@ TEST(OfflineFirstRun, UnreachableHubFailsAtOnceAndEveryViewSaysSo) {
         EXPECT_EQ(model->moxelStatus(), MoxelStatus::noModel);
         EXPECT_TRUE(window->noModel()) << "the Write tab offers to choose a model";
         EXPECT_FALSE(downloads->downloading());
-
-        panel.reset();
-        window.reset();
-        model.reset();
-        if (previousHub) ::setenv("HF_HUB_CACHE", keptHub.c_str(), 1);
-        else ::unsetenv("HF_HUB_CACHE");
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
 }
 
 TEST(OfflineFirstRun, ABusyHubsRetriesShowInEveryViewUntilBytesArrive) {
-    prepareViews();
-    std::string pattern = (fs::temp_directory_path() / "AmberMoxel-tests-busy-XXXXXX").string();
-    ASSERT_TRUE(::mkdtemp(pattern.data()));
-    const fs::path root = pattern;
-    const char* previousHub = std::getenv("HF_HUB_CACHE");
-    const std::string keptHub = previousHub ? previousHub : "";
-    ::setenv("HF_HUB_CACHE", (root / "hub").c_str(), 1);
-
     test::HubStandIn gateway;
     const test::HubFile content = test::HubFile::generated(200'000, 5);
     BuiltInModel writer;
@@ -180,19 +192,11 @@ TEST(OfflineFirstRun, ABusyHubsRetriesShowInEveryViewUntilBytesArrive) {
     gateway.serve(path, content, {.holdAfter = 1000, .gate = gate});
     gateway.once(path, {.status = 503});
 
-    auto store = std::make_shared<MemoryPreferences>();
-    store->set(PreferenceValue(std::string("builtIn")), "inferenceSource");
-    store->set(PreferenceValue(writer.id), "builtInModel");
-    AppModelOptions options;
-    options.preferences = store;
-    options.runningUnderTests = true;
-    options.seams.catalogue = std::vector<BuiltInModel>{writer};
-    addDesktopServices(options);
-    auto model = std::make_unique<AppModel>(std::move(options));
-    auto window = std::make_unique<MainWindow>(*model);
-    window->open();
-    auto panel = std::make_unique<MenuBarPanel>(panelHostOf(*model), MenuBarPanel::Actions{});
-    OnboardingModel& wizard = *window->onboardingModel();
+    auto desk = std::make_unique<FirstRunDesk>("busy", writer);
+    auto& model = desk->model;
+    auto& window = desk->window;
+    auto& panel = desk->panel;
+    OnboardingModel& wizard = desk->wizard();
 
     wizard.choose(QString::fromStdString(writer.id));
     wizard.startDownload();
@@ -223,14 +227,8 @@ TEST(OfflineFirstRun, ABusyHubsRetriesShowInEveryViewUntilBytesArrive) {
         std::chrono::seconds(1)))
         << window->readiness().toStdString();
 
-    panel.reset();
-    window.reset();
-    model.reset();
+    desk.reset();  // the download is cancelled before the held bytes go
     gate->open();
-    if (previousHub) ::setenv("HF_HUB_CACHE", keptHub.c_str(), 1);
-    else ::unsetenv("HF_HUB_CACHE");
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
 }
 
 TEST(OfflineFirstRun, OllamaChoiceWithNothingListeningAnswersAtOnce) {
