@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <QBitmap>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -11,6 +10,7 @@
 
 #include "Design/KeyCombo.h"
 #include "Design/Motion.h"
+#include "Overlay/ShapedPicture.h"
 #include "Overlay/SuggestionPanel.h"
 
 namespace moxel {
@@ -102,45 +102,56 @@ bool SuggestionOverlay::show(const std::string& text, const SuggestionRenderPlan
     emit changed();
     const Rect& F = layout_->frame;
     panel_->setGeometry(int(F.x), int(F.y), int(F.width), int(F.height));
-    if (shaped_) applyMask();
-    else panel_->setMask(QRegion());
+    if (shaped_) {
+        panel_->hide();
+        presentShaped();
+        return true;
+    }
+    if (picture_) picture_->hide();
+    panel_->setMask(QRegion());
     panel_->orderFront();
     return true;
 }
 
-// Without a compositor translucent pixels are not blended: the window is cut to its glyphs.
-void SuggestionOverlay::applyMask() {
+// Without a compositor translucent pixels are not blended: the line is drawn off screen and
+// shown as a picture cut to its pixels, geometry, cut and pixels at once.
+void SuggestionOverlay::presentShaped() {
     if (!layout_) return;
     const Rect& F = layout_->frame;
-    // What the window draws, so that the cut matches its pixels exactly; drawn here when the
-    // window cannot be rendered off screen.
+    const QSize size(int(F.width), int(F.height));
+    // What the view draws; drawn here when it cannot be rendered off screen.
     QImage image = panel_->grabWindow();
-    if (image.size() == QSize(int(F.width), int(F.height)) && image.hasAlphaChannel()) {
-        QBitmap bits = QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly));
-        panel_->setMask(QRegion(bits));
-        return;
-    }
-    image = QImage(int(F.width), int(F.height), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
+    if (image.size() != size || !image.hasAlphaChannel()) {
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
         QPainter p(&image);
         p.setFont(layout_->font);
-        p.setPen(Qt::black);
+        p.setPen(layout_->color);
         p.drawText(QPointF(layout_->baseline.x, layout_->baseline.y), QString::fromStdString(layout_->text));
         if (hintShown_ && hintRoom_) {
-            // The cap's outline: its face grown by a point, the corners rounded as drawn.
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::black);
-            double r = hintRoom_->key.radius + 1;
-            p.drawRoundedRect(toQ(hintRoom_->footprint.offsetBy(-F.minX(), -F.minY())), r, r);
+            const bool dark = hintRoom_->dark;
+            QRectF face = hintRect();
+            double r = hintRoom_->key.radius;
+            p.setPen(QColor(dark ? "#474747" : "#d9d9d9"));
+            p.setBrush(QColor(dark ? "#3a3632" : "#ffffff"));
+            p.drawRoundedRect(face.adjusted(-0.5, -0.5, 0.5, 0.5), r + 0.5, r + 0.5);
+            QFont label = p.font();
+            label.setPixelSize(std::max(1, int(hintRoom_->key.labelSize)));
+            p.setFont(label);
+            p.setPen(QColor(dark ? "#d8d2ca" : "#6b655e"));
+            p.drawText(face, Qt::AlignCenter, QString::fromStdString(hintRoom_->key.label));
         }
     }
-    QBitmap bits = QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly));
-    panel_->setMask(QRegion(bits));
+    if (!picture_) {
+        picture_ = std::make_unique<ShapedPicture>();
+        picture_->setTitle(panel_->title());
+    }
+    picture_->present(QRect(int(F.x), int(F.y), size.width(), size.height()), image);
 }
 
 void SuggestionOverlay::hide() {
     panel_->hide();
+    if (picture_) picture_->hide();
     layout_.reset();
     hintRoom_.reset();
     hintShown_ = false;
@@ -157,7 +168,7 @@ bool SuggestionOverlay::showHint(std::optional<Rect> clip) {
     if (!roomFits(hintRoom_->footprint, q, hintRoom_->caret, hintRoom_->visible)) return false;
     hintShown_ = true;
     emit changed();
-    if (shaped_) applyMask();
+    if (shaped_) presentShaped();
     return true;
 }
 
@@ -169,7 +180,12 @@ void SuggestionOverlay::setKeyHelp(const std::string& word, const std::string& a
 
 double SuggestionOverlay::capFade() const { return Motion::panel().effective() * 1000; }
 
-bool SuggestionOverlay::isShown() const { return layout_.has_value() && panel_->isVisible(); }
+bool SuggestionOverlay::isShown() const { return layout_.has_value() && surface()->isVisible(); }
+
+QWindow* SuggestionOverlay::surface() const {
+    if (shaped_ && picture_) return picture_.get();
+    return panel_.get();
+}
 QString SuggestionOverlay::text() const { return layout_ ? QString::fromStdString(layout_->text) : QString(); }
 QFont SuggestionOverlay::font() const { return layout_ ? layout_->font : QFont(); }
 QColor SuggestionOverlay::color() const { return layout_ ? layout_->color : QColor(Qt::transparent); }

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
+#include <QWindow>
 
 #include "Design/TabHintKey.h"
 #include "Overlay/SuggestionStyle.h"
@@ -18,6 +19,7 @@
 
 namespace moxel {
 
+class ShapedPicture;
 class SuggestionPanel;
 
 // The user's colour and opacity for suggestions.
@@ -94,7 +96,10 @@ public:
 
     const std::optional<ExternalTextLayout>& layout() const { return layout_; }
     bool isShown() const;
+    // The view that draws the line; on screen only where a compositor blends it.
     SuggestionPanel* window() const { return panel_.get(); }
+    // The window the line shows in: the view, or its picture where nothing blends.
+    QWindow* surface() const;
     bool shaped() const { return shaped_; }
 
     QString text() const;
@@ -119,10 +124,11 @@ signals:
     void changed();
 
 private:
-    void applyMask();
+    void presentShaped();
 
     std::shared_ptr<Screens> screens_;
     std::unique_ptr<SuggestionPanel> panel_;
+    std::unique_ptr<ShapedPicture> picture_;
     std::optional<ExternalTextLayout> layout_;
     std::optional<ExternalTextLayout::HintRoom> hintRoom_;
     bool hintShown_ = false;

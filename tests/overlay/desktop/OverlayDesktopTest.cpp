@@ -38,7 +38,6 @@ QGuiApplication& app() {
     static char name[] = "test_overlay_desktop";
     static char* argv[] = {name, nullptr};
     static QGuiApplication* a = [] {
-        qputenv("QT_QUICK_BACKEND", "software");
         qputenv("QT_QPA_PLATFORM", "xcb");
         return new QGuiApplication(argc, argv);
     }();
@@ -146,7 +145,7 @@ protected:
         SuggestionOverlay overlay;
         SuggestionHint hint{TabHintKey{"tab", 24, 13, 9, 6, -2, 4}, field, caret, false};
         ASSERT_TRUE(overlay.show("wonderful suggestion", plan, hint));
-        auto* window = overlay.window();
+        auto* window = overlay.surface();
         ASSERT_TRUE(eventually([&] { return window->isExposed() && mapState(window->winId()).viewable; }))
             << "the overlay window was never mapped";
         MapState mapped = mapState(window->winId());
@@ -175,6 +174,72 @@ protected:
 TEST_F(OverlayOverHost, ShapedWithoutACompositor) {
     ASSERT_FALSE(SuggestionPanel::composited());
     showAndHide();
+}
+
+// The screen right after a change: the requests made so far reach the server, no event is
+// handled in between, so nothing the window would draw later is on it yet.
+QImage screenNow(const Rect& area) {
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) XFlush(x11->display());
+    return screenArea(area);
+}
+
+// The screen once nothing changes any more: the same picture three rounds running.
+QImage screenSettled(const Rect& area) {
+    QImage last = screenArea(area);
+    int same = 0;
+    eventually([&] {
+        QImage now = screenArea(area);
+        same = now == last ? same + 1 : 0;
+        last = now;
+        return same >= 3;
+    });
+    return last;
+}
+
+// The pixels of `a` and `b` that differ inside `shape` (screen coordinates), `a` and `b` being
+// shots of `area`.
+int differingInside(const QImage& a, const QImage& b, const Rect& area, const QRegion& shape) {
+    int count = 0;
+    for (const QRect& r : shape)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                QPoint at(x - int(area.x), y - int(area.y));
+                if (a.rect().contains(at) && a.pixel(at) != b.pixel(at)) ++count;
+            }
+    return count;
+}
+
+// Typing along a shown suggestion moves it a letter at a time. Without a compositor each
+// state of the line on screen is whole: right after every move the window already shows the
+// new line in its new cut as it settles, never the old picture in the new cut (black where it
+// held nothing, letters twice). What the move uncovers is the host's to draw again.
+TEST_F(OverlayOverHost, TypingAlongNeverShowsAHalfDrawnLine) {
+    ASSERT_FALSE(SuggestionPanel::composited());
+    auto style = SuggestionStyle::estimate(snapshot);
+    ASSERT_TRUE(style);
+    auto plan = style->plan(snapshot);
+    SuggestionOverlay overlay;
+    SuggestionHint hint{TabHintKey{"tab", 24, 13, 9, 6, -2, 4}, field, caret, false};
+    std::string rest = "wonderful suggestion";
+    ASSERT_TRUE(overlay.show(rest, plan, hint));
+    ASSERT_TRUE(overlay.showHint());
+    Rect area{caret.maxX() + 1, field.minY() + 1, field.maxX() - caret.maxX() - 3, field.height - 2};
+    ASSERT_TRUE(eventually([&] { return greyPixels(area) > 20; })) << "no grey suggestion after the caret";
+    screenSettled(area);
+    const QFontMetricsF metrics(plan.font);
+    for (int step = 0; step < 6; ++step) {
+        plan.x += metrics.horizontalAdvance(QString::fromStdString(rest.substr(0, 1)));
+        rest.erase(0, 1);
+        ASSERT_TRUE(overlay.show(rest, plan, hint));
+        const QImage now = screenNow(area);
+        const QImage settled = screenSettled(area);
+        const QRegion shape = overlay.surface()->mask().translated(overlay.surface()->position());
+        ASSERT_FALSE(shape.isEmpty());
+        EXPECT_EQ(differingInside(now, settled, area, shape), 0)
+            << "a half-drawn line on screen after typing along " << step + 1 << " letters";
+        EXPECT_GT(greyPixels(area), 20);
+    }
+    overlay.hide();
 }
 
 TEST_F(OverlayOverHost, TranslucentUnderACompositor) {
