@@ -156,6 +156,7 @@ KeyClaims AppModel::keyClaims() const {
     state.hasSuggestion = pipeline_->externalField().has_value() && !pipeline_->visibleSuggestion().empty();
     state.menuOpen = caretMenus_ && caretMenus_->open();
     state.actionMenuOpen = selectionMenu_ && selectionMenu_->isOpen();
+    state.selectionShortcut = selectionShortcut();
     if (showKey().kind == ShowKey::Kind::chord) state.showChord = showKey().chord;
     return standardClaims(state);
 }

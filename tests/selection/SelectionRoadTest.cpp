@@ -77,6 +77,8 @@ TEST(SelectionMenuInTheRoad, TheShortcutOpensTheExtensionsActionsAndClaimsTheMen
     SelectionRoad road;
     road.rig->show("the cat sat");
     EXPECT_FALSE(road.rig->model->keyClaims().covers(KeyCode::down, 0));
+    const KeyShortcut& shortcut = road.rig->model->selectionShortcut();
+    EXPECT_TRUE(road.rig->model->keyClaims().covers(shortcut.keyCode, shortcut.modifiers)) << "the tap takes the shortcut";
     EXPECT_EQ(road.shortcut(), KeyVerdict::swallow);
     ASSERT_TRUE(road.menu().isOpen());
     EXPECT_EQ(road.reads.size(), 1u);
