@@ -105,23 +105,28 @@ Item {
                             color: Colours.ink4
                             Accessible.ignored: true
                         }
-                        Text {
-                            objectName: "query"
+                        // What was typed and the guess run on as one word.
+                        Row {
                             anchors.verticalCenter: parent.verticalCenter
-                            readonly property bool empty: !actions || actions.query.length === 0
-                            text: empty ? "Find an action" : actions.query
-                            font.pointSize: 13
-                            color: empty ? Colours.ink4 : Colours.ink
-                            textFormat: Text.PlainText
-                        }
-                        Text {
-                            objectName: "guess"
-                            visible: text.length > 0
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: actions ? actions.guess : ""
-                            font.pointSize: 13
-                            color: Colours.ink4
-                            textFormat: Text.PlainText
+                            spacing: 0
+                            Text {
+                                objectName: "query"
+                                anchors.verticalCenter: parent.verticalCenter
+                                readonly property bool empty: !actions || actions.query.length === 0
+                                text: empty ? "Find an action" : actions.query
+                                font.pointSize: 13
+                                color: empty ? Colours.ink4 : Colours.ink
+                                textFormat: Text.PlainText
+                            }
+                            Text {
+                                objectName: "guess"
+                                visible: text.length > 0
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: actions ? actions.guess : ""
+                                font.pointSize: 13
+                                color: Colours.ink4
+                                textFormat: Text.PlainText
+                            }
                         }
                     }
                     HoverHandler { cursorShape: Qt.IBeamCursor }
