@@ -1,4 +1,5 @@
-// The action menu in the program itself, on a desktop of its own, over the Qt host's field:
+// The action menu in the program itself, on a desktop of its own, over the Qt and GTK hosts'
+// fields:
 // words are selected, the selection shortcut opens the menu beside them, Return runs the first
 // action (an extension's model rewrite, written by an Ollama stand-in on loopback), and the
 // host's own report of its field shows the rewrite in place of exactly the selected words.
@@ -64,8 +65,8 @@ protected:
         if (host) host->finish();
     }
 
-    std::string text() {
-        auto report = host->sendJSON("report single");
+    std::string text(const std::string& field = "single") {
+        auto report = host->sendJSON("report " + field);
         return report.is_object() ? report.value("text", std::string()) : std::string("<no report>");
     }
     // The program's window just below the selection, if one is mapped.
@@ -76,8 +77,8 @@ protected:
         }
         return std::nullopt;
     }
-    ScreenRect field() {
-        auto j = host->sendJSON("geometry single");
+    ScreenRect frameOf(const std::string& name) {
+        auto j = host->sendJSON("geometry " + name);
         if (!j.is_object()) return {};
         return {j.value("x", 0), j.value("y", 0), j.value("width", 0), j.value("height", 0)};
     }
@@ -88,6 +89,8 @@ protected:
                    std::to_string(w.frame.width) + "x" + std::to_string(w.frame.height) + "]";
         return out + "\nprogram log:\n" + app->errorTail(30);
     }
+
+    void rewritesTheSelection(const std::string& name);
 
     std::unique_ptr<ScreenProbe> screen;
     std::unique_ptr<SpawnedProgram> host;
@@ -100,29 +103,34 @@ protected:
     void SetUp() override { start(MOXEL_QT_HOST); }
 };
 
-TEST_F(SelectionMenuQt, TheShortcutOpensTheMenuAndTheRewriteReplacesExactlyTheSelection) {
+class SelectionMenuGtk : public SelectionMenuDesktop {
+protected:
+    void SetUp() override { start(MOXEL_GTK_HOST); }
+};
+
+void SelectionMenuDesktop::rewritesTheSelection(const std::string& name) {
     const std::string before = "the big cat sat there";
-    ASSERT_EQ(host->send("set single " + nlohmann::json(before).dump()), std::optional<std::string>("ok"));
-    ASSERT_EQ(host->send("focus single"), std::optional<std::string>("ok"));
-    ASSERT_TRUE(eventually([&] { return host->sendJSON("report single").value("focused", false); }));
+    ASSERT_EQ(host->send("set " + name + " " + nlohmann::json(before).dump()), std::optional<std::string>("ok"));
+    ASSERT_EQ(host->send("focus " + name), std::optional<std::string>("ok"));
+    ASSERT_TRUE(eventually([&] { return host->sendJSON("report " + name).value("focused", false); }));
     // The program's key tap may come up after the first keys: press the shortcut until the menu
     // answers it.
     std::optional<ScreenWindow> menu;
     ASSERT_TRUE(eventually(
         [&] {
-            host->send("select single 4 11");  // "big cat"
+            host->send("select " + name + " 4 11");  // "big cat"
             xdotool("key ctrl+super+slash");
-            return eventually([&] { return (menu = menuBelow(field())).has_value(); }, std::chrono::seconds(4));
+            return eventually([&] { return (menu = menuBelow(frameOf(name))).has_value(); }, std::chrono::seconds(4));
         },
         std::chrono::seconds(60)))
         << "no action menu after the shortcut" << diagnostics();
-    EXPECT_EQ(text(), before) << "the shortcut reached the field";
+    EXPECT_EQ(text(name), before) << "the shortcut reached the field";
 
     ASSERT_TRUE(xdotool("key Return"));
     std::string last;
-    EXPECT_TRUE(eventually([&] { return (last = text()) == "the small cat sat there"; }, std::chrono::seconds(30)))
+    EXPECT_TRUE(eventually([&] { return (last = text(name)) == "the small cat sat there"; }, std::chrono::seconds(30)))
         << "the rewrite never replaced the selection: " << last << diagnostics();
-    EXPECT_TRUE(eventually([&] { return !menuBelow(field()); })) << "the menu stayed open" << diagnostics();
+    EXPECT_TRUE(eventually([&] { return !menuBelow(frameOf(name)); })) << "the menu stayed open" << diagnostics();
     std::string sent;
     for (auto endpoint : {OllamaStandIn::chat, OllamaStandIn::compatible}) {
         for (const auto& body : ollama->bodies(endpoint)) {
@@ -132,6 +140,14 @@ TEST_F(SelectionMenuQt, TheShortcutOpensTheMenuAndTheRewriteReplacesExactlyTheSe
     }
     EXPECT_NE(sent.find("Task: Make it shorter.\\n\\n<text>big cat</text>"), std::string::npos)
         << "the model was asked to rewrite the selected words: " << sent;
+}
+
+TEST_F(SelectionMenuQt, TheShortcutOpensTheMenuAndTheRewriteReplacesExactlyTheSelection) {
+    rewritesTheSelection("single");
+}
+
+TEST_F(SelectionMenuGtk, TheShortcutOpensTheMenuAndTheRewriteReplacesExactlyTheSelection) {
+    rewritesTheSelection("single");
 }
 
 }  // namespace
