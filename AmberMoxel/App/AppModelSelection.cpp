@@ -44,7 +44,14 @@ void AppModel::buildSelectionMenu() {
             const auto& field = pipeline_->externalField();
             return field ? field->bundleID : std::string();
         },
-        [this] { return writingLanguage(); }});
+        [this] { return writingLanguage(); },
+        [this, live](const CommandResult& result) {
+            if (!live()) return;
+            notices_->deliver(result.notices, notices_->now(), true);
+            notices_->acknowledge(result.ack);
+            notices_->showCursor(result.cursor ? std::optional<std::string>(result.cursor->name) : std::nullopt);
+            if (!result.bars.empty()) notices_->showBars(result.bars, {}, notices_->now(), true);
+        }});
     auto spinner = std::make_shared<CaretSpinner>();
     std::weak_ptr<AccessibilityReader> reader = reader_;
     SelectionMenu::Dependencies seams;

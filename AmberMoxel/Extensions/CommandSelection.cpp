@@ -67,18 +67,24 @@ void CommandSelection::runCommand(const SelectionAction& action, std::string tex
     auto main = d_.main;
     std::string title = action.title;
     CommandInput input{"", "", std::move(text)};
-    bool started = work_->run([script, name = *slashName, input, values, language, main, title, done](std::stop_token stop) {
-        std::optional<std::string> out;
+    auto delivered = d_.delivered;
+    bool started = work_->run([script, name = *slashName, input, values, language, main, title, delivered,
+                               done](std::stop_token stop) {
+        std::optional<CommandResult> result;
         std::exception_ptr error;
         try {
-            CommandResult result = script->run(name, input, values, language, stop);
-            if (result.text.empty()) throw ExtensionError::invalid(title + " returned no text.");
-            out = result.text;
+            result = script->run(name, input, values, language, stop);
         } catch (...) {
             error = std::current_exception();
         }
         if (stop.stop_requested()) return;
-        main->post([done, out, error] { done(out, error); });
+        main->post([delivered, done, title, result = std::move(result), error] {
+            if (!result) return done(std::nullopt, error);
+            if (delivered) delivered(*result);
+            if (result->text.empty())
+                return done(std::nullopt, std::make_exception_ptr(ExtensionError::invalid(title + " returned no text.")));
+            done(result->text, nullptr);
+        });
     });
     if (!started) done(std::nullopt, std::make_exception_ptr(ExtensionError::invalid(action.title + " failed")));
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "Extensions/CommandResult.h"
 #include "Extensions/CommandWriting.h"
 #include "Library/BackgroundWork.h"
 #include "Selection/SelectionAction.h"
@@ -33,6 +34,9 @@ public:
         std::shared_ptr<MainQueue> main;
         std::function<std::string()> bundleID;  // the application of the field last read
         std::function<std::string()> language;  // the writer's language for scripts
+        // What a script command asked for besides its text (notices, acknowledgement, pointer,
+        // menu-bar items), on the main thread.
+        std::function<void(const CommandResult&)> delivered;
     };
     using Done = std::function<void(std::optional<std::string> text, std::exception_ptr error)>;
 

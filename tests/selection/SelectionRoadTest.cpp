@@ -25,8 +25,22 @@ using moxel::testing::RoadRig;
 const std::string commands = R"(commands: {
     shout: { title: 'Shout', usage: '<text>', run: function (ctx) { return ctx.args.toUpperCase(); } },
     quiet: { title: 'Quiet', usage: '<text>', run: function (ctx) { return ''; } },
+    noted: { title: 'Noted', usage: '<text>', run: function (ctx) { moxel.notify('Tea', 'Steep it'); return ''; } },
     later: { title: 'Later', run: function () { return 'later'; } }
 })";
+
+// The cards the notice centre shows, by title.
+struct RecordingShell final : NoticeCenter::Shell {
+    std::vector<std::string> cards;
+    void menuNotice(const NoticeCenter::MenuNotice& notice) override { cards.push_back(notice.title); }
+    void systemNotice(const std::string& title, const std::string&, std::optional<NoticeCenter::Action>) override {
+        cards.push_back(title);
+    }
+    void withdraw(NoticeCenter::Action) override {}
+    void reaction(MoxelReaction) override {}
+    void ack(const ExtensionAck&) override {}
+    void cursor(const std::string&) override {}
+};
 
 struct SelectionRoad {
     test::TemporaryFolder storage;
@@ -84,7 +98,7 @@ TEST(SelectionMenuInTheRoad, TheShortcutOpensTheExtensionsActionsAndClaimsTheMen
     EXPECT_EQ(road.reads.size(), 1u);
     std::vector<std::string> titles;
     for (const auto& row : road.menu().rows()) titles.push_back(row.title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"Quiet", "Shout"})) << "only commands for selections are actions";
+    EXPECT_EQ(titles, (std::vector<std::string>{"Noted", "Quiet", "Shout"})) << "only commands for selections are actions";
     ASSERT_TRUE(road.waitFor([&] { return road.rig->model->keyClaims().covers(KeyCode::down, 0); }));
     EXPECT_TRUE(road.rig->model->keyClaims().covers(KeyCode::a, 0)) << "typed letters go to the menu";
 
@@ -129,6 +143,16 @@ TEST(SelectionMenuInTheRoad, ReturnRunsTheScriptCommandOnTheSelectedText) {
     ASSERT_EQ(road.press(KeyCode::returnKey), KeyVerdict::swallow);
     ASSERT_TRUE(road.waitFor([&] { return failures->size() == 2; }));
     EXPECT_EQ(failures->back(), std::make_pair(std::string("Quiet"), std::string("/quiet returned no text.")));
+
+    // A command that only notifies: its notice is shown, and the action failed for want of text.
+    auto shell = std::make_shared<RecordingShell>();
+    road.rig->model->notices().setShell(shell);
+    ASSERT_EQ(road.shortcut(), KeyVerdict::swallow);
+    road.press(KeyCode::unknown, "no");
+    ASSERT_EQ(road.press(KeyCode::returnKey), KeyVerdict::swallow);
+    ASSERT_TRUE(road.waitFor([&] { return failures->size() == 3; }));
+    EXPECT_EQ(failures->back(), std::make_pair(std::string("Noted"), std::string("Noted returned no text.")));
+    EXPECT_EQ(shell->cards, (std::vector<std::string>{"Tea", "Noted"})) << "the script's notice, then the failure";
 }
 
 }  // namespace
