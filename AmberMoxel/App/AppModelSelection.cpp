@@ -99,8 +99,22 @@ void AppModel::buildSelectionMenu() {
         if (!runner) return done(std::nullopt, nullptr);
         setActionNotice(ActionNotice{action.title + "\u2026", true});
         runner->run(action, std::move(argument), std::move(note), std::move(text), CommandSelection::budget,
-                    [this, live, done](std::optional<std::string> result, std::exception_ptr error) {
-                        if (live()) setActionNotice(std::nullopt);
+                    [this, live, done, title = action.title](std::optional<std::string> result,
+                                                             std::exception_ptr error) {
+                        if (live() && (!result || error)) {
+                            // The failure's sentence on the status line for a while; the mascot refuses.
+                            std::string message = title + " failed";
+                            try {
+                                if (error) std::rethrow_exception(error);
+                            } catch (const std::exception& e) {
+                                if (*e.what()) message = e.what();
+                            } catch (...) {
+                            }
+                            showActionFailure(message);
+                            notices_->react(MoxelReaction::refused);
+                        } else if (live()) {
+                            setActionNotice(std::nullopt);
+                        }
                         done(std::move(result), error);
                     });
     };

@@ -143,6 +143,9 @@ TEST(SelectionMenuInTheRoad, ReturnRunsTheScriptCommandOnTheSelectedText) {
     ASSERT_EQ(road.press(KeyCode::returnKey), KeyVerdict::swallow);
     ASSERT_TRUE(road.waitFor([&] { return failures->size() == 2; }));
     EXPECT_EQ(failures->back(), std::make_pair(std::string("Quiet"), std::string("/quiet returned no text.")));
+    ASSERT_TRUE(road.rig->model->actionNotice());
+    EXPECT_EQ(*road.rig->model->actionNotice(), (ActionNotice{"/quiet returned no text.", false}))
+        << "the status line tells the failure, not busy";
 
     // A command that only notifies: its notice is shown, and the action failed for want of text.
     auto shell = std::make_shared<RecordingShell>();
