@@ -375,7 +375,7 @@ void SelectionMenu::close() {
     ++request_;
     setState(std::nullopt);
     stopWatch();
-    if (panel_ && panel_->visible()) panel_->hide();
+    if (panel_) panel_->hide();  // forgets its place, ordered out when shown
 }
 
 void SelectionMenu::setState(std::optional<State> state) {
