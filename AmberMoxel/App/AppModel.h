@@ -46,6 +46,7 @@
 #include "Platform/Preferences.h"
 #include "Platform/SystemTextSettings.h"
 #include "Routes/MainTab.h"
+#include "Selection/WritingLanguage.h"
 #include "Settings/AppSettings.h"
 #include "Suggestion/GuessTip.h"
 #include "Suggestion/SuggestionDraft.h"
@@ -58,6 +59,8 @@ class AccessibilityReader;
 class InferenceModelPort;
 class CanvasReader;
 class CaretMenus;
+class CommandSelection;
+class SelectionMenu;
 class OverlayDisplay;
 class Clock;
 class FrontApplication;
@@ -405,6 +408,8 @@ public:
     const std::string& templatePrefix() const { return settings_->templatePrefix(); }
     // The caret menus (slash and emoji) of every field.
     CaretMenus* caretMenus() const { return caretMenus_.get(); }
+    // The action menu on selected text in other applications.
+    SelectionMenu* selectionMenu() const { return selectionMenu_.get(); }
     void setTemplatePrefix(std::string value);
     bool useClipboardContext() const { return settings_->useClipboardContext(); }
     void setUseClipboardContext(bool value);
@@ -492,6 +497,8 @@ public:
     const std::vector<std::pair<std::string, std::string>>& writingObserved() const { return writingObserved_; }
     // The text around an own editor's caret, for the writing language.
     void noteWriting(const std::string& before, const std::string& after);
+    // The language the user writes in, as last guessed ("en" until a guess).
+    const std::string& writingLanguage() const { return writingLanguage_.code(); }
     const std::optional<std::string>& errorMessage() const { return errorMessage_; }
     void setErrorMessage(std::optional<std::string> value);
     std::optional<InstallNotice> installNotice;
@@ -610,6 +617,7 @@ private:
     void buildServices(AppModelOptions& options);
     void buildPipeline(const AppModelSeams& seams);
     std::shared_ptr<MenusPort> makeCaretMenus();
+    void buildSelectionMenu();
     void wireServiceCallbacks();
     void wireAppRecords();
     void buildPanel();
@@ -677,6 +685,8 @@ private:
     std::shared_ptr<BlankFill> blankFill_;
     std::shared_ptr<FillRoad> fillRoad_;
     std::shared_ptr<CaretMenus> caretMenus_;  // the slash and emoji menus at the caret
+    std::shared_ptr<CommandSelection> selectionRuns_;  // runs the actions on selected text
+    std::shared_ptr<SelectionMenu> selectionMenu_;
     QTimer wakeTimer_;
     QTimer passwordTimer_;  // re-checks while a password field has the focus
     // Whether a password field has the focus, and a key that went unseen meanwhile (shared with
@@ -721,6 +731,7 @@ private:
     Destination destination_;
     std::string practiceDraft_;
     std::vector<std::pair<std::string, std::string>> writingObserved_;
+    WritingLanguage::Guess writingLanguage_;
     std::optional<std::string> errorMessage_;
     std::shared_ptr<AppUpdater> updater_;
     bool automaticUpdates_ = false;

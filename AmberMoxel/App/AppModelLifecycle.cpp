@@ -2,6 +2,7 @@
 // focus, sleep and wake, locking, session switches and display changes.
 #include "App/AppModel.h"
 #include "CaretMenu/CaretMenus.h"
+#include "SelectionMenu/SelectionMenu.h"
 #include "Canvas/CanvasReader.h"
 #include "Screen/HostFonts.h"
 #include "Screen/WebFonts.h"
@@ -315,6 +316,7 @@ void AppModel::buildServices(AppModelOptions& options) {
     typoChecks_ = std::make_unique<TypoChecks>(*typos_, std::move(typoField), std::move(typo), DelayedWork::qt(),
                                                preferences_);
     buildPipeline(seams);
+    buildSelectionMenu();
 }
 
 void AppModel::wireServiceCallbacks() {
@@ -407,6 +409,7 @@ void AppModel::registerKeyHandlers() {
     if (fillRoad_) handlers.add(fillRoad_);  // the open fill card takes its keys first
     handlers.add(std::make_shared<HoldKeyHandler>(*this, *holdWatcher_, takeBack_, alive_));
     handlers.add(std::make_shared<SelectionShortcutHandler>(*this, front_, alive_));
+    handlers.add(selectionMenu_);  // the open action menu takes its keys
     handlers.add(std::make_shared<TypoBackspaceHandler>(typos_, front_, claims_, alive_));
     handlers.add(caretMenus_);
 }

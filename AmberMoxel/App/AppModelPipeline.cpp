@@ -23,6 +23,7 @@
 #include "FillCard/FillRoad.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Overlay/SuggestionOverlay.h"
+#include "SelectionMenu/SelectionMenu.h"
 #include "TemplateStore/TemplateStore.h"
 
 #include <QTimer>
@@ -154,6 +155,8 @@ KeyClaims AppModel::keyClaims() const {
     state.acceptKeys = {wordAccept(), allAccept()};
     state.hasSuggestion = pipeline_->externalField().has_value() && !pipeline_->visibleSuggestion().empty();
     state.menuOpen = caretMenus_ && caretMenus_->open();
+    state.actionMenuOpen = selectionMenu_ && selectionMenu_->isOpen();
+    state.selectionShortcut = selectionShortcut();
     if (showKey().kind == ShowKey::Kind::chord) state.showChord = showKey().chord;
     return standardClaims(state);
 }

@@ -87,6 +87,7 @@ void AppModel::tryCommand(const std::string& command) {
 
 void AppModel::noteWriting(const std::string& before, const std::string& after) {
     writingObserved_.emplace_back(before, after);
+    writingLanguage_.observe(before, after);
     emit writingLanguageChanged();
 }
 

@@ -6,6 +6,7 @@
 
 #include "Library/BackgroundWork.h"
 #include "Extensions/ExtensionScript.h"
+#include "Extensions/SelectionRewrite.h"
 #include "Extensions/WrittenText.h"
 #include "Inference/InferenceCenter.h"
 #include "Completion/ModelErrors.h"
@@ -164,6 +165,48 @@ RoadCancel CommandWriting::complete(const ModelAsk& ask, CommandResult script, s
             });
     };
     writing->step = inference_->requireReady(readyWait, std::move(send));
+    return [writing] { writing->cancel(); };
+}
+
+RoadCancel CommandWriting::rewrite(Rewrite rewrite, std::weak_ptr<BackgroundWork> work, std::shared_ptr<MainQueue> main,
+                                   Written done) {
+    auto writing = std::make_shared<Writing>();
+    std::weak_ptr<InferenceCenter> center = inference_;
+    auto fail = [writing, done](std::exception_ptr error) {
+        if (writing->wanted && done) done(std::nullopt, error);
+    };
+    auto start = [writing, center, rewrite = std::move(rewrite), work, main, done, fail](std::exception_ptr notReady) {
+        auto inference = center.lock();
+        if (!writing->wanted || !inference) return;
+        if (notReady) return fail(notReady);
+        try {
+            inference->admit(rewrite.bundleID.empty() ? std::nullopt : std::optional<std::string>(rewrite.bundleID));
+        } catch (...) {
+            return fail(std::current_exception());
+        }
+        auto worker = work.lock();
+        bool started = worker && worker->run([writing, center, main, rewrite, done](std::stop_token stop) {
+            std::optional<std::string> text;
+            std::exception_ptr error;
+            try {
+                auto ask = [&](const ComposeRequest::Prompt& prompt, double seconds) {
+                    return askFromWorker(center, main, prompt, composeTokens, seconds, stop);
+                };
+                text = SelectionRewrite::run(rewrite.instruction, rewrite.note, rewrite.text, rewrite.seconds, ask);
+            } catch (const CancellationError&) {
+                return;
+            } catch (...) {
+                text.reset();
+                error = std::current_exception();
+            }
+            if (stop.stop_requested()) return;
+            main->post([writing, done, text, error] {
+                if (writing->wanted && done) done(text, error);
+            });
+        });
+        if (!started) fail(std::make_exception_ptr(CancellationError()));
+    };
+    writing->step = inference_->requireReady(readyWait, std::move(start));
     return [writing] { writing->cancel(); };
 }
 

@@ -3,7 +3,8 @@
 // source is awaited for at most 20 s, admitted for the field's application, sent one instruction
 // request of 20 s, and its reply cleaned into the command's result. Compose: the same wait and
 // admission, then the note's kind (asking the model when its words do not tell) and the written
-// text, on a worker whose model requests go to the center through the main queue.
+// text, on a worker whose model requests go to the center through the main queue. A selection
+// rewrite: the same wait and admission, then the rewrite of the selected text with its checks.
 //
 // Main thread only; each answer comes back once, on the main thread. The request itself runs
 // wherever the inference center runs it.
@@ -55,6 +56,19 @@ public:
     // The text written from the note; the worker runs on `work`, its model requests are posted
     // to `main`. Cancelled: `done` is not called.
     RoadCancel compose(Note note, std::weak_ptr<BackgroundWork> work, std::shared_ptr<MainQueue> main, Written done);
+
+    // What a selection rewrite works on.
+    struct Rewrite {
+        std::string instruction;  // the action's task, the note already folded in
+        std::optional<std::string> note;
+        std::string text;
+        double seconds = 20;
+        std::string bundleID;  // the application the text comes from
+    };
+    // The rewrite of selected text by the writer's model: the same wait and admission, then the
+    // rewrite with its checks on a worker.
+    RoadCancel rewrite(Rewrite rewrite, std::weak_ptr<BackgroundWork> work, std::shared_ptr<MainQueue> main,
+                       Written done);
 
 private:
     std::shared_ptr<InferenceCenter> inference_;

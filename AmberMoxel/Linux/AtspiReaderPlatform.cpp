@@ -2,6 +2,8 @@
 
 // Before the X11 headers, whose macros (KeyPress, Status) would clash with these names.
 #include "Linux/AtspiSelectionSetter.h"
+#include "Accessibility/MarkText.h"
+#include "Accessibility/SelectedText.h"
 #include "Platform/Log.h"
 #include "Linux/X11Keys.h"
 #include "Linux/X11WindowOrigin.h"
@@ -614,7 +616,8 @@ std::shared_ptr<AccessibilityReader> makeDesktopAccessibilityReader(std::shared_
     AccessibilityReader::Dependencies d;
     d.access = access;
     d.watch = watch;
-    d.platform = std::make_shared<AtspiReaderPlatform>(access, events, metrics);
+    auto platform = std::make_shared<AtspiReaderPlatform>(access, events, metrics);
+    d.platform = platform;
     d.mainQueue = std::move(mainQueue);
     d.inputMethodActive = std::move(inputMethodActive);
     d.metrics = metrics;
@@ -628,6 +631,24 @@ std::shared_ptr<AccessibilityReader> makeDesktopAccessibilityReader(std::shared_
         writers.moves = std::make_shared<SelectionMoves>(keyboard, Clock::uptime());
         writers.replacing = std::make_shared<InPlaceReplace>(keyboard, Clock::uptime());
         writers.setter = std::make_shared<AtspiSelectionSetter>(access->thread());
+        // The selected text of the focused field, read and replaced over the accessibility bus
+        // (no copying: the selection is left alone where the field exposes no text).
+        SelectionDesk selection;
+        std::weak_ptr<AtspiReaderPlatform> front = platform;
+        selection.desk.frontPID = [front]() -> std::optional<pid_t> {
+            auto p = front.lock();
+            auto app = p ? p->frontApplication() : std::nullopt;
+            return app ? std::optional<pid_t>(app->pid) : std::nullopt;
+        };
+        selection.access = SelectionAccess::writing(access, writers.setter);
+        std::weak_ptr<AccessibilityReader> weak = reader;
+        selection.focusedElement = [weak](const FrontApp& app) -> ElementRef {
+            auto r = weak.lock();
+            return r && app.element ? r->focusedElement(app.element, app.pid).element : nullptr;
+        };
+        selection.captureSelection = [access](const ElementRef& e) { return MarkText::captureSelection(e, *access); };
+        selection.ownBundleID = "ambermoxel";  // the program file's name, as processes are described
+        writers.selected = std::make_shared<SelectedText>(std::move(selection));
         reader->setWriters(std::move(writers));
     }
     return reader;

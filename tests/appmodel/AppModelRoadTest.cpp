@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "CaretMenu/CaretMenus.h"
+#include "SelectionMenu/SelectionMenu.h"
 #include "App/Ports/AppPipelineHost.h"
 #include "App/Ports/AppTapOwner.h"
 #include "App/Ports/InferenceModelPort.h"
@@ -102,15 +103,17 @@ TEST(AppModelRoad, EveryPortIsTheModelsOwnAndEveryRegistryHoldsItsPart) {
     EXPECT_TRUE(dynamic_cast<FillRoad*>(ports.templates.get()));
 
     // The keys go to the open fill card, then the hold watcher, then the selection shortcut, then
-    // the typo fix's take-back, then the caret menus (the road's menus port too).
+    // the open action menu, then the typo fix's take-back, then the caret menus (the road's menus
+    // port too).
     const auto& handlers = rig.model->keyboard().handlers().handlers();
-    ASSERT_EQ(handlers.size(), 5u);
+    ASSERT_EQ(handlers.size(), 6u);
     EXPECT_TRUE(dynamic_cast<FillRoad*>(handlers[0].get()));
     EXPECT_TRUE(dynamic_cast<HoldKeyHandler*>(handlers[1].get()));
     EXPECT_TRUE(dynamic_cast<SelectionShortcutHandler*>(handlers[2].get()));
-    EXPECT_TRUE(dynamic_cast<TypoBackspaceHandler*>(handlers[3].get()));
-    EXPECT_TRUE(dynamic_cast<CaretMenus*>(handlers[4].get()));
-    EXPECT_EQ(handlers[4].get(), dynamic_cast<KeyHandler*>(dynamic_cast<CaretMenus*>(ports.menus.get())));
+    EXPECT_EQ(handlers[3].get(), dynamic_cast<KeyHandler*>(rig.model->selectionMenu()));
+    EXPECT_TRUE(dynamic_cast<TypoBackspaceHandler*>(handlers[4].get()));
+    EXPECT_TRUE(dynamic_cast<CaretMenus*>(handlers[5].get()));
+    EXPECT_EQ(handlers[5].get(), dynamic_cast<KeyHandler*>(dynamic_cast<CaretMenus*>(ports.menus.get())));
     EXPECT_TRUE(dynamic_cast<AppTapOwner*>(rig.model->keyboard().owner().get()));
 
     // Notices reach the shell's receivers and come back to the model.

@@ -4,6 +4,7 @@
 #include "App/FrontApplication.h"
 #include "App/KeyClaimsRefresh.h"
 #include "App/PasswordFocus.h"
+#include "SelectionMenu/SelectionMenu.h"
 #include "Typing/TakeBackTyping.h"
 
 namespace moxel {
@@ -57,7 +58,9 @@ KeyVerdict SelectionShortcutHandler::keyDown(const KeyDown& key) {
     if (!*alive_ || front_->isSelf()) return KeyVerdict::next;
     const KeyShortcut& shortcut = model_.selectionShortcut();
     bool match = key.code == shortcut.keyCode && (key.modifiers & KeyFlag::modifierMask) == shortcut.modifiers;
-    return match ? KeyVerdict::swallow : KeyVerdict::next;
+    if (!match) return KeyVerdict::next;
+    if (SelectionMenu* menu = model_.selectionMenu()) menu->toggle(true);
+    return KeyVerdict::swallow;
 }
 
 KeyVerdict TypoBackspaceHandler::keyDown(const KeyDown& key) {

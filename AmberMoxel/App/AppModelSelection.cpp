@@ -1,0 +1,131 @@
+// The action menu on selected text: read and written through the accessibility reader, the
+// enabled extensions' actions run by the extension scripts or rewritten by the writer's model.
+#include <QCursor>
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <fstream>
+
+#include "App/AppModel.h"
+#include "Accessibility/AccessibilityReader.h"
+#include "App/FrontApplication.h"
+#include "CaretMenu/CaretMenus.h"
+#include "Extensions/CommandSelection.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "ExtensionStore/ExtensionStore.h"
+#include "Notices/NoticeCenter.h"
+#include "SelectionMenu/ActionMenuPanel.h"
+#include "SelectionMenu/SelectionMenu.h"
+#include "Suggestion/CaretSpinner.h"
+
+namespace moxel {
+
+namespace {
+
+// The process's name as the system knows it.
+std::optional<std::string> processName(pid_t pid) {
+    if (pid <= 0) return std::nullopt;
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    if (!std::getline(comm, name) || name.empty()) return std::nullopt;
+    return name;
+}
+
+}  // namespace
+
+void AppModel::buildSelectionMenu() {
+    std::weak_ptr<bool> alive = alive_;
+    auto live = [alive] {
+        auto a = alive.lock();
+        return a && *a;
+    };
+    selectionRuns_ = std::make_shared<CommandSelection>(CommandSelection::Dependencies{
+        extensions_->store(), inference_, mainQueue_, [this] {
+            const auto& field = pipeline_->externalField();
+            return field ? field->bundleID : std::string();
+        },
+        [this] { return writingLanguage(); },
+        [this, live](const CommandResult& result) {
+            if (!live()) return;
+            notices_->deliver(result.notices, notices_->now(), true);
+            notices_->acknowledge(result.ack);
+            notices_->showCursor(result.cursor ? std::optional<std::string>(result.cursor->name) : std::nullopt);
+            if (!result.bars.empty()) notices_->showBars(result.bars, {}, notices_->now(), true);
+        }});
+    auto spinner = std::make_shared<CaretSpinner>();
+    std::weak_ptr<AccessibilityReader> reader = reader_;
+    SelectionMenu::Dependencies seams;
+    seams.readSelection = [reader](std::set<std::string> excluded, SelectionMenu::Completion done) {
+        if (auto r = reader.lock()) return r->readSelection(std::move(excluded), std::move(done));
+        done(std::nullopt);
+    };
+    seams.replaceSelection = [reader](std::string text, EditableSelection expected, std::set<std::string> excluded,
+                                      std::function<void(SelectionWrite)> done) {
+        if (auto r = reader.lock()) return r->replaceSelection(std::move(text), std::move(expected), std::move(excluded), std::move(done));
+        done(SelectionWrite::refused);
+    };
+    seams.textBefore = [reader](const EditableSelection& selection, int64_t limit) -> std::optional<std::string> {
+        auto r = reader.lock();
+        return r ? r->textBefore(selection, limit) : std::nullopt;
+    };
+    seams.excluded = [this] { return apps_->excluded(); };
+    seams.actions = [this] { return extensions_->store().selectionActions(); };
+    seams.frontPID = [this]() -> pid_t { return front_->pid().value_or(0); };
+    seams.appName = processName;
+    seams.pointer = [] {
+        QPoint p = QCursor::pos();
+        return Point{double(p.x()), double(p.y())};
+    };
+    seams.makePanel = [] { return std::make_unique<ActionMenuPanel>(); };
+    seams.beep = [this] { desktop_->beep(); };
+    seams.showSpinner = [spinner](const Rect& caret) { spinner->show(caret); };
+    seams.hideSpinner = [spinner] { spinner->hide(); };
+    selectionMenu_ = std::make_shared<SelectionMenu>(std::move(seams));
+
+    selectionMenu_->onOpen = [this, live] {
+        if (!live()) return;
+        if (caretMenus_) caretMenus_->close(true, true);
+        pipeline_->invalidate(false);
+    };
+    selectionMenu_->caret = [this](pid_t pid) -> std::optional<Rect> {
+        const auto& field = pipeline_->externalField();
+        if (!field || field->pid != pid || field->caret.height <= 0) return std::nullopt;
+        return field->caret;
+    };
+    std::weak_ptr<CommandSelection> runs = selectionRuns_;
+    selectionMenu_->run = [this, live, runs](const SelectionAction& action, std::optional<std::string> argument,
+                                             std::optional<std::string> note, std::string text, SelectionMenu::Ran done) {
+        auto runner = runs.lock();
+        if (!runner) return done(std::nullopt, nullptr);
+        setActionNotice(ActionNotice{action.title + "\u2026", true});
+        runner->run(action, std::move(argument), std::move(note), std::move(text), CommandSelection::budget,
+                    [this, live, done, title = action.title](std::optional<std::string> result,
+                                                             std::exception_ptr error) {
+                        if (live() && (!result || error)) {
+                            // The failure's sentence on the status line for a while; the mascot refuses.
+                            std::string message = title + " failed";
+                            try {
+                                if (error) std::rethrow_exception(error);
+                            } catch (const std::exception& e) {
+                                if (*e.what()) message = e.what();
+                            } catch (...) {
+                            }
+                            showActionFailure(message);
+                            notices_->react(MoxelReaction::refused);
+                        } else if (live()) {
+                            setActionNotice(std::nullopt);
+                        }
+                        done(std::move(result), error);
+                    });
+    };
+    selectionMenu_->copy = [](const std::string& text) {
+        if (QClipboard* clipboard = QGuiApplication::clipboard())
+            clipboard->setText(QString::fromStdString(text), QClipboard::Clipboard);
+    };
+    selectionMenu_->onFailed = [this, live](const std::string& title, const std::string& message) {
+        if (live()) notices_->say(title, message, "exclamationmark.triangle");
+    };
+    selectionMenu_->onOpenChanged = [this] { refreshClaimsSoon(); };
+}
+
+}  // namespace moxel

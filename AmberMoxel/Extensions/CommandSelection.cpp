@@ -1,0 +1,92 @@
+#include "Extensions/CommandSelection.h"
+
+#include "Errors/ExtensionError.h"
+#include "ExtensionStore/ExtensionStore.h"
+#include "Extensions/ExtensionScript.h"
+#include "Extensions/SelectionRewrite.h"
+#include "Platform/Graphemes.h"
+#include "Platform/MainQueue.h"
+
+namespace moxel {
+
+CommandSelection::CommandSelection(Dependencies dependencies)
+    : d_(std::move(dependencies)), writing_(d_.inference), work_(std::make_shared<BackgroundWork>()) {}
+
+CommandSelection::~CommandSelection() { work_->stop(); }
+
+std::string CommandSelection::tooLong(const SelectionAction& action) {
+    return action.title + " works on up to a page of text. Select less and try again.";
+}
+
+bool CommandSelection::withinPage(const std::string& text) {
+    return graphemes::utf16Units(text) <= pageUnits && text.size() <= pageBytes;
+}
+
+void CommandSelection::run(const SelectionAction& action, std::optional<std::string> argument,
+                           std::optional<std::string> note, std::string text, double remaining, Done done) {
+    if (action.slashCommand) return runCommand(action, std::move(text), std::move(done));
+    // An action naming a tool model is rewritten by the writer's model: no tool engine runs here.
+    if (!withinPage(text)) return done(std::nullopt, std::make_exception_ptr(ExtensionError::invalid(tooLong(action))));
+    std::string instruction = action.makeInstruction ? action.makeInstruction(argument) : action.title;
+    if (note) instruction = SelectionRewrite::instruction(instruction, *note);
+    CommandWriting::Rewrite rewrite{std::move(instruction), std::move(note), std::move(text), remaining,
+                                    d_.bundleID ? d_.bundleID() : std::string()};
+    writing_.rewrite(std::move(rewrite), work_, d_.main, std::move(done));
+}
+
+void CommandSelection::runCommand(const SelectionAction& action, std::string text, Done done) {
+    const SelectionAction::SlashCommand& wanted = *action.slashCommand;
+    const ExtensionPackage* package = nullptr;
+    for (const ExtensionPackage& installed : d_.store.installed()) {
+        if (installed.id == wanted.packageID) {
+            package = &installed;
+            break;
+        }
+    }
+    std::shared_ptr<ExtensionScript> script;
+    if (package) {
+        if (auto found = d_.store.scripts().find(package->id); found != d_.store.scripts().end()) script = found->second;
+    }
+    std::optional<std::string> slashName;
+    ExtensionPackage::Values values;
+    if (package && script) {
+        values = d_.store.values(*package);
+        for (const ExtensionPackage::Command& command : package->commands.value_or(std::vector<ExtensionPackage::Command>{})) {
+            if (command.name != wanted.name) continue;
+            if (command.offersSelection()) {
+                std::vector<std::string> names = package->names(command, values);
+                if (!names.empty()) slashName = names.front();
+            }
+            break;
+        }
+    }
+    if (!slashName) {
+        return done(std::nullopt, std::make_exception_ptr(ExtensionError::invalid(action.title + " is not available.")));
+    }
+    std::string language = d_.language ? d_.language() : std::string("en");
+    auto main = d_.main;
+    std::string title = action.title;
+    CommandInput input{"", "", std::move(text)};
+    auto delivered = d_.delivered;
+    bool started = work_->run([script, name = *slashName, input, values, language, main, title, delivered,
+                               done](std::stop_token stop) {
+        std::optional<CommandResult> result;
+        std::exception_ptr error;
+        try {
+            result = script->run(name, input, values, language, stop);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (stop.stop_requested()) return;
+        main->post([delivered, done, title, result = std::move(result), error] {
+            if (!result) return done(std::nullopt, error);
+            if (delivered) delivered(*result);
+            if (result->text.empty())
+                return done(std::nullopt, std::make_exception_ptr(ExtensionError::invalid(title + " returned no text.")));
+            done(result->text, nullptr);
+        });
+    });
+    if (!started) done(std::nullopt, std::make_exception_ptr(ExtensionError::invalid(action.title + " failed")));
+}
+
+}  // namespace moxel

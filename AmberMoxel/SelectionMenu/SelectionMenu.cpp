@@ -1,0 +1,392 @@
+#include "SelectionMenu/SelectionMenu.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <charconv>
+
+#include "Keys/KeyCodes.h"
+#include "Platform/Graphemes.h"
+#include "Text/SentenceCase.h"
+
+namespace moxel {
+
+namespace {
+
+bool controlOrFunctionKey(std::string_view text) {
+    for (char32_t c : graphemes::scalars(text)) {
+        if (c < 0x20 || c == 0x7F || (c >= 0xF700 && c <= 0xF8FF)) return true;
+    }
+    return false;
+}
+
+// A digit typed alone: the decimal integer the whole text reads as, an optional sign allowed.
+std::optional<int> integerOf(std::string_view text) {
+    std::string_view digits = text;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    int value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return text.front() == '-' ? -value : value;
+}
+
+std::string changedMessage(const SelectionAction& action) {
+    return "The text changed while " + action.title + " ran, so nothing was typed.";
+}
+
+std::string messageOf(const std::exception_ptr& error, const SelectionAction& action) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        if (*e.what()) return e.what();
+    } catch (...) {
+    }
+    return action.title + " failed";
+}
+
+bool usable(const Rect& r) { return r.height > 0 && !(r.x == 0 && r.y == 0); }
+
+}  // namespace
+
+SelectionMenu::SelectionMenu(Dependencies dependencies) : d_(std::move(dependencies)) {}
+
+SelectionMenu::~SelectionMenu() = default;
+
+// ---- Opening
+
+void SelectionMenu::toggle(bool notesFirst) {
+    if (state_) return close();
+    int request = ++request_;
+    std::weak_ptr<SelectionMenu> weak = weak_from_this();
+    auto answered = [weak, request, notesFirst](std::optional<EditableSelection> selection) {
+        auto self = weak.lock();
+        if (!self || self->request_ != request) return;
+        State state;
+        if (selection) {
+            state.pid = selection->pid;
+            state.anchor = selection->bounds;
+            state.end = selection->end;
+            state.selection = std::move(selection);
+        } else {
+            if (notesFirst && self->nothingSelected && self->nothingSelected()) return;
+            state.pid = self->d_.frontPID ? self->d_.frontPID() : 0;
+            std::optional<Rect> caret = self->caret ? self->caret(state.pid) : std::nullopt;
+            state.anchor = caret ? *caret : self->pointerRect();
+        }
+        self->open(std::move(state));
+    };
+    std::set<std::string> excluded = d_.excluded ? d_.excluded() : std::set<std::string>{};
+    if (readSelection) {
+        readSelection(std::move(excluded), std::move(answered));
+    } else if (d_.readSelection) {
+        d_.readSelection(std::move(excluded), std::move(answered));
+    } else {
+        answered(std::nullopt);
+    }
+}
+
+void SelectionMenu::open(State state) {
+    setState(std::move(state));
+    if (items().empty()) {
+        setState(std::nullopt);
+        if (d_.beep) d_.beep();
+        return;
+    }
+    if (onOpen) onOpen();
+    if (!show()) {
+        close();
+        if (d_.beep) d_.beep();
+        return;
+    }
+    if (!state_ || !state_->selection || !onActionsOffered) return;
+    std::vector<SelectionAction> actions = d_.actions ? d_.actions() : std::vector<SelectionAction>{};
+    if (std::any_of(actions.begin(), actions.end(), [](const SelectionAction& a) { return !a.slashCommand; })) {
+        onActionsOffered();
+    }
+}
+
+std::vector<ActionMenu::Item> SelectionMenu::items() const {
+    std::vector<ActionMenu::Item> out;
+    bool selected = state_ && state_->selection;
+    if (selected && d_.actions) {
+        for (const SelectionAction& action : d_.actions()) {
+            out.push_back(ActionMenu::Item::make(action.id, action.title, action.source, action.arguments,
+                                                 !action.modelID && !action.slashCommand, action.name, action.category,
+                                                 ActionMenu::Scope::selection, std::nullopt, action.systemImage));
+        }
+    }
+    if (appItems) {
+        for (ActionMenu::Item& item : appItems(selected)) out.push_back(std::move(item));
+    }
+    return out;
+}
+
+std::vector<ActionMenu::Row> SelectionMenu::rows() const {
+    if (!state_) return {};
+    std::optional<ActionMenu::Item> drilled;
+    if (state_->drill) {
+        const SelectionAction& a = *state_->drill;
+        drilled = ActionMenu::Item::make(a.id, a.title, a.source, a.arguments, true, std::nullopt, "",
+                                         ActionMenu::Scope::selection, std::nullopt, a.systemImage);
+    }
+    return ActionMenu::rows(items(), state_->query, drilled);
+}
+
+bool SelectionMenu::show() {
+    if (!state_) return false;
+    ActionCard card;
+    card.rows = rows();
+    int count = int(card.rows.size());
+    state_->index = count == 0 ? 0 : std::clamp(state_->index, 0, count - 1);
+    if (!panel_) {
+        panel_ = d_.makePanel ? d_.makePanel() : nullptr;
+        if (!panel_) return false;
+        std::weak_ptr<SelectionMenu> weak = weak_from_this();
+        panel_->onSelect = [weak](int index) {
+            auto self = weak.lock();
+            if (!self || !self->state_) return;
+            self->state_->index = index;
+            self->state_->keys += 1;
+            self->commit();
+        };
+    }
+    card.index = state_->index;
+    card.query = state_->query;
+    card.guess = ActionMenu::guess(card.rows, state_->index, state_->query);
+    if (state_->drill) card.crumb = state_->drill->title;
+    card.scope = ActionMenu::scope(state_->selection ? std::optional<std::string>(state_->selection->text)
+                                                     : std::nullopt);
+    bool placed = panel_->show(card, state_->anchor);
+    watchFront();
+    return placed;
+}
+
+// ---- Keys
+
+KeyVerdict SelectionMenu::keyDown(const KeyDown& key) {
+    if (!state_ || (key.modifiers & KeyFlag::controlOptionOrCommand) != 0) return KeyVerdict::next;
+    handleKey(key.code, key.text);
+    return KeyVerdict::swallow;
+}
+
+void SelectionMenu::handleKey(uint16_t code, const std::string& text) {
+    if (!state_) return;
+    state_->keys += 1;
+    switch (code) {
+    case KeyCode::down: return move(true);
+    case KeyCode::up: return move(false);
+    case KeyCode::returnKey:
+    case KeyCode::keypadEnter: return commit();
+    case KeyCode::tab: return takeGuessOrRun();
+    case KeyCode::escape: return escape();
+    case KeyCode::deleteKey:
+    case KeyCode::forwardDelete:
+        if (state_->query.empty()) return escape();
+        state_->query.erase(graphemes::offsetOfLast(state_->query, 1));
+        state_->index = 0;
+        show();
+        return;
+    default: break;
+    }
+    if (text.empty()) return;
+    if (state_->query.empty() && !state_->drill && text == "/") return;
+    if (controlOrFunctionKey(text)) return;
+    if (graphemes::count(state_->query) + graphemes::count(text) > ActionMenu::queryLimit) return;
+    if (state_->query.empty()) {
+        std::optional<int> n = integerOf(text);
+        if (n && *n >= 1 && *n <= 9 && *n <= int(rows().size())) {
+            state_->index = *n - 1;
+            return commit();
+        }
+    }
+    state_->query += text;
+    state_->index = 0;
+    show();
+}
+
+void SelectionMenu::move(bool down) {
+    int n = int(rows().size());
+    if (!state_ || n == 0) return;
+    state_->index = (state_->index + (down ? 1 : -1) + n) % n;
+    show();
+}
+
+void SelectionMenu::takeGuessOrRun() {
+    if (!state_) return;
+    std::optional<std::string> guess = ActionMenu::guess(rows(), state_->index, state_->query);
+    if (!guess || graphemes::count(state_->query) + graphemes::count(*guess) > ActionMenu::queryLimit) return commit();
+    state_->query += *guess;
+    state_->index = 0;
+    show();
+}
+
+void SelectionMenu::escape() {
+    if (!state_) return;
+    if (!state_->drill) return close();
+    state_->query = state_->drillQuery;
+    state_->index = state_->drillIndex;
+    state_->drill.reset();
+    show();
+}
+
+void SelectionMenu::commit() {
+    if (!state_) return;
+    std::vector<ActionMenu::Row> shown = rows();
+    if (state_->index < 0 || state_->index >= int(shown.size())) return;
+    ActionMenu::Row row = shown[std::size_t(state_->index)];
+    std::vector<SelectionAction> actions = d_.actions ? d_.actions() : std::vector<SelectionAction>{};
+    auto found = std::find_if(actions.begin(), actions.end(), [&](const SelectionAction& a) { return a.id == row.id; });
+    if (found == actions.end()) return runAppRow(row);
+    if (!state_->selection) return;
+    if (row.drills) {
+        state_->drill = *found;
+        state_->drillQuery = state_->query;
+        state_->drillIndex = state_->index;
+        state_->query.clear();
+        state_->index = 0;
+        show();
+        return;
+    }
+    runAction(*found, row);
+}
+
+// ---- Running and writing back
+
+void SelectionMenu::runAction(const SelectionAction& action, const ActionMenu::Row& row) {
+    std::optional<std::string> argument = row.argument;
+    std::optional<std::string> note = !action.modelID && !action.slashCommand ? row.note : std::nullopt;
+    State kept = *state_;
+    close();
+    int number = ++runs_;
+    if (!action.slashCommand) showWorking(kept);
+    std::weak_ptr<SelectionMenu> weak = weak_from_this();
+    EditableSelection selection = *kept.selection;
+    run(action, argument, note, selection.text,
+        [weak, number, action, selection, keys = kept.keys](std::optional<std::string> text, std::exception_ptr error) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (self->runs_ == number) self->hideWorking();
+            if (text && !error) return self->replace(selection, *text, action, keys);
+            if (self->onFailed) self->onFailed(action.title, messageOf(error, action));
+        });
+}
+
+void SelectionMenu::runAppRow(const ActionMenu::Row& row) {
+    State kept = *state_;
+    close();
+    if (!onAppRow) return;
+    struct Work {
+        int number = 0;
+        bool ended = false;
+    };
+    auto work = std::make_shared<Work>();
+    std::weak_ptr<SelectionMenu> weak = weak_from_this();
+    bool goesOn = onAppRow(row, kept.selection, [weak, work] {
+        work->ended = true;
+        auto self = weak.lock();
+        if (self && work->number != 0 && self->runs_ == work->number) self->hideWorking();
+    });
+    if (!goesOn || work->ended) return;
+    showWorking(kept);
+    work->number = ++runs_;
+}
+
+void SelectionMenu::replace(const EditableSelection& selection, const std::string& result,
+                            const SelectionAction& action, int keys) {
+    std::string text = result;
+    if (!action.slashCommand && d_.textBefore) {
+        if (std::optional<std::string> before = d_.textBefore(selection, lookBack)) text = SentenceCase::fit(result, *before);
+    }
+    if (!d_.replaceSelection) return leaveOnClipboard(action, text, selection);
+    std::weak_ptr<SelectionMenu> weak = weak_from_this();
+    std::set<std::string> excluded = d_.excluded ? d_.excluded() : std::set<std::string>{};
+    d_.replaceSelection(text, selection, std::move(excluded), [weak, action, selection, text, keys](SelectionWrite write) {
+        auto self = weak.lock();
+        if (!self) return;
+        switch (write) {
+        case SelectionWrite::written:
+            if (self->onReplaced) self->onReplaced(selection.text, text, keys);
+            break;
+        case SelectionWrite::changed:
+            if (self->onRefused) self->onRefused();
+            if (self->onFailed) self->onFailed(action.title, changedMessage(action));
+            break;
+        case SelectionWrite::refused: self->leaveOnClipboard(action, text, selection); break;
+        case SelectionWrite::unconfirmed: break;  // it may have landed: never sent again
+        }
+    });
+}
+
+void SelectionMenu::leaveOnClipboard(const SelectionAction& action, const std::string& text,
+                                     const EditableSelection& selection) {
+    if (copy) copy(text);
+    if (onRefused) onRefused();
+    std::optional<std::string> name = d_.appName ? d_.appName(selection.pid) : std::nullopt;
+    std::string who = name && !name->empty() ? *name : "That app";
+    if (onFailed) onFailed(action.title, who + " would not take it. Your clipboard has the result: press Ctrl+V.");
+}
+
+void SelectionMenu::showWorking(const State& state) {
+    Rect place = pointerRect();
+    if (state.end && usable(*state.end)) {
+        place = *state.end;
+    } else if (usable(state.anchor)) {
+        place = state.anchor;
+    }
+    Rect caret{place.x + place.width - 1, place.y, 1, std::clamp(place.height, 1.0, 18.0)};
+    if (d_.showSpinner) d_.showSpinner(caret);
+    working_ = true;
+}
+
+void SelectionMenu::hideWorking() {
+    if (d_.hideSpinner) d_.hideSpinner();
+    working_ = false;
+}
+
+// ---- Leaving and closing
+
+void SelectionMenu::watchFront() {
+    if (watch_) return;
+    watch_ = std::make_unique<QTimer>();
+    watch_->setInterval(int(watchSeconds * 1000));
+    std::weak_ptr<SelectionMenu> weak = weak_from_this();
+    QObject::connect(watch_.get(), &QTimer::timeout, [weak] {
+        if (auto self = weak.lock()) self->closeIfLeft();
+    });
+    watch_->start();
+}
+
+void SelectionMenu::stopWatch() {
+    if (!watch_) return;
+    watch_->stop();
+    watch_.release()->deleteLater();
+}
+
+void SelectionMenu::closeIfLeft() {
+    if (!state_) return stopWatch();
+    pid_t front = d_.frontPID ? d_.frontPID() : 0;
+    if (front == 0 || front != state_->pid) close();
+}
+
+void SelectionMenu::close() {
+    ++request_;
+    setState(std::nullopt);
+    stopWatch();
+    if (panel_) panel_->hide();  // forgets its place, ordered out when shown
+}
+
+void SelectionMenu::setState(std::optional<State> state) {
+    bool was = state_.has_value();
+    state_ = std::move(state);
+    if (was != state_.has_value() && onOpenChanged) onOpenChanged();
+}
+
+Rect SelectionMenu::pointerRect() const {
+    Point p = d_.pointer ? d_.pointer() : Point{};
+    return Rect{p.x, p.y, 1, 18};
+}
+
+}  // namespace moxel

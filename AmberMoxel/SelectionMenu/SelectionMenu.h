@@ -1,0 +1,145 @@
+#pragma once
+// The action menu on selected text in another application: the selection shortcut reads the
+// selection and opens the menu beside it (the general items alone, at the caret or the pointer,
+// when nothing is selected); typed keys narrow the list, the arrows move the choice, a digit runs
+// one of the first nine rows, Tab takes the grey guess; the chosen row runs and its result
+// replaces the selection, checked against the selection as read, or is left on the clipboard
+// when the application refuses it. Leaving the application closes the menu.
+//
+// Main thread only; the selection read and the write answer on the main thread.
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "Accessibility/EditableSelection.h"
+#include "Geometry/Geometry.h"
+#include "Keyboard/KeyHandlers.h"
+#include "Selection/ActionMenu.h"
+#include "Selection/SelectionAction.h"
+#include "SelectionMenu/ActionPanel.h"
+
+class QTimer;
+
+namespace moxel {
+
+class SelectionMenu final : public KeyHandler, public std::enable_shared_from_this<SelectionMenu> {
+public:
+    struct State {
+        std::optional<EditableSelection> selection;  // absent: opened with nothing selected
+        pid_t pid = 0;
+        Rect anchor;
+        std::optional<Rect> end;
+        std::string query;
+        int index = 0;
+        std::optional<SelectionAction> drill;
+        std::string drillQuery;
+        int drillIndex = 0;
+        int keys = 1;
+    };
+
+    using Completion = std::function<void(std::optional<EditableSelection>)>;
+    struct Dependencies {
+        std::function<void(std::set<std::string> excluded, Completion done)> readSelection;
+        std::function<void(std::string text, EditableSelection expected, std::set<std::string> excluded,
+                           std::function<void(SelectionWrite)> done)>
+            replaceSelection;
+        // Up to `limit` characters before the selection (empty at the field's start), or nothing.
+        std::function<std::optional<std::string>(const EditableSelection&, int64_t limit)> textBefore;
+        std::function<std::set<std::string>()> excluded;       // applications where the program is off
+        std::function<std::vector<SelectionAction>()> actions;  // the enabled extensions' actions
+        std::function<pid_t()> frontPID;                        // 0: none
+        std::function<std::optional<std::string>(pid_t)> appName;
+        std::function<Point()> pointer;
+        std::function<std::unique_ptr<ActionPanel>()> makePanel;
+        std::function<void()> beep;
+        std::function<void(const Rect& caret)> showSpinner;
+        std::function<void()> hideSpinner;
+    };
+
+    static constexpr double watchSeconds = 0.2;
+    static constexpr int64_t lookBack = 80;
+
+    explicit SelectionMenu(Dependencies dependencies);
+    ~SelectionMenu() override;
+
+    // Set by the app model.
+    std::function<void()> onOpen;
+    std::function<void()> onActionsOffered;
+    std::function<std::vector<ActionMenu::Item>(bool selected)> appItems = [](bool) {
+        return std::vector<ActionMenu::Item>{};
+    };
+    // Runs a row of the program's own items; true when its work goes on, and then it calls
+    // `finished` when that work ends (the spinner stays up until then).
+    std::function<bool(const ActionMenu::Row&, const std::optional<EditableSelection>&, std::function<void()> finished)>
+        onAppRow;
+    using Ran = std::function<void(std::optional<std::string> text, std::exception_ptr error)>;
+    // The replacement for the selected text, or an error whose message is a finished sentence.
+    std::function<void(const SelectionAction&, std::optional<std::string> argument, std::optional<std::string> note,
+                       std::string text, Ran done)>
+        run = [](const SelectionAction&, std::optional<std::string>, std::optional<std::string>, std::string text,
+                 Ran done) { done(std::move(text), nullptr); };
+    // Replaces the reader's selection read when set (same contract).
+    std::function<void(std::set<std::string> excluded, Completion done)> readSelection;
+    std::function<bool()> nothingSelected;
+    std::function<std::optional<Rect>(pid_t)> caret = [](pid_t) { return std::optional<Rect>(); };
+    std::function<void()> onRefused;
+    std::function<void(const std::string&)> copy;
+    std::function<void(const std::string& title, const std::string& message)> onFailed;
+    std::function<void(const std::string& before, const std::string& after, int keys)> onReplaced;
+    // The menu opened or closed (the keys the tap claims change).
+    std::function<void()> onOpenChanged;
+
+    // Closes an open menu, else reads the front application's selection and opens on it.
+    void toggle(bool notesFirst);
+    // A key with its typed text; nothing while closed.
+    void handleKey(uint16_t code, const std::string& text);
+    void close();
+    // Closes the menu when its application is no longer in front.
+    void closeIfLeft();
+    void hideWorking();
+
+    bool isOpen() const { return state_.has_value(); }
+    bool working() const { return working_; }
+    const std::optional<State>& state() const { return state_; }
+    std::vector<ActionMenu::Item> items() const;
+    std::vector<ActionMenu::Row> rows() const;
+    ActionPanel* panel() const { return panel_.get(); }
+
+    // While open for another application, every key without Control, Option or Command is the
+    // menu's.
+    KeyVerdict keyDown(const KeyDown& key) override;
+    bool holdsEscape() override { return isOpen(); }
+
+private:
+    void open(State state);
+    bool show();
+    void move(bool down);
+    void takeGuessOrRun();
+    void escape();
+    void commit();
+    void runAction(const SelectionAction& action, const ActionMenu::Row& row);
+    void runAppRow(const ActionMenu::Row& row);
+    void replace(const EditableSelection& selection, const std::string& result, const SelectionAction& action,
+                 int keys);
+    void leaveOnClipboard(const SelectionAction& action, const std::string& text, const EditableSelection& selection);
+    void showWorking(const State& state);
+    void watchFront();
+    void stopWatch();
+    Rect pointerRect() const;
+    void setState(std::optional<State> state);
+
+    Dependencies d_;
+    std::optional<State> state_;
+    std::unique_ptr<ActionPanel> panel_;
+    std::unique_ptr<QTimer> watch_;
+    bool working_ = false;
+    int runs_ = 0;
+    int request_ = 0;
+};
+
+}  // namespace moxel

@@ -1,0 +1,342 @@
+// The selection menu controller on a fake panel and a fake reader: opening on the selection (or
+// the general items), keys narrowing and moving the list, digits and Tab, the run of an action
+// and the write in place of the selection with its refusals.
+#include <gtest/gtest.h>
+
+#include "Keys/KeyCodes.h"
+#include "support/QtTestApp.h"
+#include "SelectionMenu/SelectionMenu.h"
+
+namespace moxel {
+namespace {
+
+struct FakePanel final : ActionPanel {
+    struct Log {
+        int shows = 0, hides = 0;
+        ActionCard card;
+        Rect anchor;
+        bool visible = false;
+        bool placeable = true;
+    };
+    explicit FakePanel(std::shared_ptr<Log> log) : log(std::move(log)) {}
+    bool show(const ActionCard& card, const Rect& anchor) override {
+        ++log->shows;
+        log->card = card;
+        log->anchor = anchor;
+        if (!log->placeable) return false;
+        log->visible = true;
+        return true;
+    }
+    void hide() override {
+        ++log->hides;
+        log->visible = false;
+    }
+    bool visible() const override { return log->visible; }
+    std::shared_ptr<Log> log;
+};
+
+SelectionAction action(std::string title, std::vector<std::string> arguments = {},
+                       std::optional<SelectionAction::SlashCommand> slash = std::nullopt,
+                       std::optional<std::string> model = std::nullopt) {
+    std::string id = "pack." + SelectionAction::slug(title);
+    std::string category = SelectionAction::transform;
+    return SelectionAction::make(id, title, "text.cursor", std::move(arguments), std::move(model), "Pack", std::nullopt,
+                                 category, std::move(slash),
+                                 [title](const std::optional<std::string>& a) { return title + a.value_or(""); });
+}
+
+struct Rig {
+    std::shared_ptr<FakePanel::Log> panel = std::make_shared<FakePanel::Log>();
+    std::vector<SelectionAction> actions = {action("Make shorter"), action("Translate", {"French", "German"}),
+                                            action("Fix grammar"), action("Summarise"), action("Emojify")};
+    std::optional<EditableSelection> selection;
+    std::vector<SelectionMenu::Completion> pendingReads;
+    bool holdReads = false;
+    std::optional<std::string> before = std::string("");
+    SelectionWrite answer = SelectionWrite::written;
+    std::vector<std::string> written;
+    std::vector<std::string> copied;
+    std::vector<std::pair<std::string, std::string>> failed;
+    std::vector<std::tuple<std::string, std::string, int>> replaced;
+    int refused = 0, beeps = 0, spinners = 0, spinnersHidden = 0;
+    pid_t front = 42;
+    struct Ran {
+        std::string title;
+        std::optional<std::string> argument, note;
+        std::string text;
+        SelectionMenu::Ran done;
+    };
+    std::vector<Ran> runs;
+    std::shared_ptr<SelectionMenu> menu;
+
+    Rig() {
+        testing::qtApp();
+        EditableSelection s;
+        s.pid = 42;
+        s.bundleID = "editor";
+        s.text = "the cat sat";
+        s.range = {4, 11};
+        s.bounds = Rect{200, 300, 80, 18};
+        selection = s;
+        SelectionMenu::Dependencies d;
+        d.readSelection = [this](std::set<std::string>, SelectionMenu::Completion done) {
+            if (holdReads) return pendingReads.push_back(std::move(done));
+            done(selection);
+        };
+        d.replaceSelection = [this](std::string text, EditableSelection, std::set<std::string>,
+                                    std::function<void(SelectionWrite)> done) {
+            if (answer == SelectionWrite::written) written.push_back(text);
+            done(answer);
+        };
+        d.textBefore = [this](const EditableSelection&, int64_t) { return before; };
+        d.actions = [this] { return actions; };
+        d.frontPID = [this] { return front; };
+        d.appName = [](pid_t) { return std::optional<std::string>("gedit"); };
+        d.pointer = [] { return Point{5, 6}; };
+        d.makePanel = [this] { return std::make_unique<FakePanel>(panel); };
+        d.beep = [this] { ++beeps; };
+        d.showSpinner = [this](const Rect&) { ++spinners; };
+        d.hideSpinner = [this] { ++spinnersHidden; };
+        menu = std::make_shared<SelectionMenu>(std::move(d));
+        menu->run = [this](const SelectionAction& a, std::optional<std::string> argument, std::optional<std::string> note,
+                           std::string text, SelectionMenu::Ran done) {
+            runs.push_back({a.title, argument, note, text, std::move(done)});
+        };
+        menu->copy = [this](const std::string& text) { copied.push_back(text); };
+        menu->onFailed = [this](const std::string& title, const std::string& message) { failed.emplace_back(title, message); };
+        menu->onRefused = [this] { ++refused; };
+        menu->onReplaced = [this](const std::string& a, const std::string& b, int keys) { replaced.emplace_back(a, b, keys); };
+    }
+
+    void type(const std::string& text) { menu->handleKey(KeyCode::unknown, text); }
+    void key(uint16_t code) { menu->handleKey(code, ""); }
+    std::vector<std::string> titles() const {
+        std::vector<std::string> out;
+        for (const auto& row : panel->card.rows) out.push_back(row.title);
+        return out;
+    }
+};
+
+TEST(SelectionMenuTest, TheShortcutOpensBesideTheSelectionAndAgainCloses) {
+    Rig rig;
+    rig.menu->toggle(true);
+    ASSERT_TRUE(rig.menu->isOpen());
+    EXPECT_EQ(rig.panel->anchor, (Rect{200, 300, 80, 18}));
+    EXPECT_EQ(rig.panel->card.scope, "on 3 words");
+    EXPECT_EQ(rig.titles(), (std::vector<std::string>{"Make shorter", "French", "German", "Fix grammar", "Summarise",
+                                                      "Emojify"}));
+    rig.menu->toggle(true);
+    EXPECT_FALSE(rig.menu->isOpen());
+    EXPECT_FALSE(rig.panel->visible);
+
+    // Two presses before the first read answers open once, for the second read.
+    rig.holdReads = true;
+    rig.menu->toggle(true);
+    rig.menu->close();
+    rig.menu->toggle(true);
+    ASSERT_EQ(rig.pendingReads.size(), 2u);
+    rig.pendingReads[0](rig.selection);
+    EXPECT_FALSE(rig.menu->isOpen());
+    rig.pendingReads[1](rig.selection);
+    EXPECT_TRUE(rig.menu->isOpen());
+}
+
+TEST(SelectionMenuTest, NothingSelectedOpensTheGeneralItemsAtThePointerOrBeeps) {
+    Rig rig;
+    rig.selection.reset();
+    rig.menu->toggle(false);
+    EXPECT_FALSE(rig.menu->isOpen());  // no general items: a beep, no menu
+    EXPECT_EQ(rig.beeps, 1);
+
+    rig.menu->appItems = [](bool selected) {
+        return std::vector<ActionMenu::Item>{ActionMenu::Item::make("tone", selected ? "Selected tone" : "Tone", "",
+                                                                    {"Formal"}, false, std::nullopt, "",
+                                                                    ActionMenu::Scope::general, std::nullopt, "")};
+    };
+    bool notes = false;
+    rig.menu->nothingSelected = [&] { return notes = true; };
+    rig.menu->toggle(true);
+    EXPECT_TRUE(notes);
+    EXPECT_FALSE(rig.menu->isOpen());
+    rig.menu->toggle(false);
+    ASSERT_TRUE(rig.menu->isOpen());
+    EXPECT_EQ(rig.panel->anchor, (Rect{5, 6, 1, 18}));
+    EXPECT_EQ(rig.panel->card.scope, "nothing selected");
+    EXPECT_EQ(rig.titles(), std::vector<std::string>{"Formal"});
+}
+
+TEST(SelectionMenuTest, KeysNarrowMoveAndCountWhateverTheyDo) {
+    Rig rig;
+    rig.menu->toggle(true);
+    rig.type("/");  // a first slash is ignored
+    EXPECT_EQ(rig.menu->state()->query, "");
+    rig.type("\xEF\x9C\x82");  // a function key's character (U+F702) changes nothing
+    rig.type("s");
+    rig.type("/");  // after other text it filters
+    EXPECT_EQ(rig.menu->state()->query, "s/");
+    rig.key(KeyCode::deleteKey);
+    EXPECT_EQ(rig.menu->state()->query, "s");
+    EXPECT_EQ(rig.menu->state()->keys, 6);
+    rig.key(KeyCode::deleteKey);
+    rig.key(KeyCode::up);  // wraps to the last row
+    EXPECT_EQ(rig.panel->card.index, 5);
+    rig.key(KeyCode::down);
+    EXPECT_EQ(rig.panel->card.index, 0);
+    rig.key(KeyCode::deleteKey);  // an empty query: Delete closes
+    EXPECT_FALSE(rig.menu->isOpen());
+}
+
+TEST(SelectionMenuTest, DigitsRunARowOnlyWhenThereIsSuchARowAndNothingIsTyped) {
+    struct Case {
+        std::vector<std::string> typed;
+        std::optional<std::string> ran;  // nothing: the query holds the keys
+    };
+    const Case cases[] = {
+        {{"3"}, "Translate"},  // the third row is German
+        {{"0"}, std::nullopt},
+        {{"12"}, std::nullopt},
+        {{"7"}, std::nullopt},  // six rows only
+        {{"t", "2"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.menu->toggle(true);
+        for (const std::string& t : c.typed) rig.type(t);
+        if (!c.ran) {
+            EXPECT_TRUE(rig.menu->isOpen()) << c.typed.back();
+            EXPECT_TRUE(rig.runs.empty());
+            continue;
+        }
+        ASSERT_EQ(rig.runs.size(), 1u);
+        EXPECT_EQ(rig.runs[0].title, *c.ran);
+        EXPECT_EQ(rig.runs[0].argument, "German");
+        EXPECT_FALSE(rig.menu->isOpen());
+    }
+}
+
+TEST(SelectionMenuTest, TabTakesTheGuessOrRunsTheRow) {
+    Rig rig;
+    rig.menu->toggle(true);
+    rig.type("sum");
+    EXPECT_EQ(rig.panel->card.guess, "marise");
+    rig.key(KeyCode::tab);
+    EXPECT_EQ(rig.menu->state()->query, "summarise");
+    EXPECT_TRUE(rig.runs.empty());
+    rig.key(KeyCode::tab);
+    ASSERT_EQ(rig.runs.size(), 1u);
+    EXPECT_EQ(rig.runs[0].title, "Summarise");
+
+    // A query at the limit takes no more keys, and Tab then runs the row.
+    Rig full;
+    full.menu->toggle(true);
+    full.type("m");
+    full.type(std::string(ActionMenu::queryLimit - 1, 'a'));
+    EXPECT_EQ(full.menu->state()->query.size(), ActionMenu::queryLimit);
+    full.type("b");
+    EXPECT_EQ(full.menu->state()->query.size(), ActionMenu::queryLimit);
+}
+
+TEST(SelectionMenuTest, ANoteTypedAfterAnActionsNameGoesWithIt) {
+    Rig rig;
+    rig.menu->toggle(true);
+    rig.type("make shortr for twitter");
+    rig.key(KeyCode::returnKey);
+    ASSERT_EQ(rig.runs.size(), 1u);
+    EXPECT_EQ(rig.runs[0].title, "Make shorter");
+    EXPECT_EQ(rig.runs[0].note, "for twitter");
+    EXPECT_EQ(rig.runs[0].text, "the cat sat");
+    EXPECT_EQ(rig.spinners, 1);
+}
+
+TEST(SelectionMenuTest, TheResultReplacesTheSelectionSentenceCasedOrGoesToTheClipboard) {
+    struct Case {
+        const char* name;
+        SelectionWrite answer;
+        std::optional<std::string> before;
+        std::vector<std::string> written;
+        std::vector<std::string> copied;
+        std::optional<std::string> message;
+    };
+    const Case cases[] = {
+        {"written after a sentence end", SelectionWrite::written, std::string("Done. "), {"The dog ran"}, {}, std::nullopt},
+        {"written mid-sentence", SelectionWrite::written, std::string("and "), {"the dog ran"}, {}, std::nullopt},
+        {"changed meanwhile", SelectionWrite::changed, std::string(""), {}, {},
+         "The text changed while Make shorter ran, so nothing was typed."},
+        {"refused", SelectionWrite::refused, std::string(""), {}, {"The dog ran"},
+         "gedit would not take it. Your clipboard has the result: press Ctrl+V."},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.answer = c.answer;
+        rig.before = c.before;
+        rig.menu->toggle(true);
+        rig.key(KeyCode::returnKey);
+        ASSERT_EQ(rig.runs.size(), 1u) << c.name;
+        rig.runs[0].done(std::string("the dog ran"), nullptr);
+        EXPECT_EQ(rig.written, c.written) << c.name;
+        EXPECT_EQ(rig.copied, c.copied) << c.name;
+        if (c.message) {
+            ASSERT_EQ(rig.failed.size(), 1u) << c.name;
+            EXPECT_EQ(rig.failed[0], std::make_pair(std::string("Make shorter"), *c.message)) << c.name;
+            EXPECT_EQ(rig.refused, 1) << c.name;
+        } else {
+            EXPECT_TRUE(rig.failed.empty()) << c.name;
+            ASSERT_EQ(rig.replaced.size(), 1u) << c.name;
+            EXPECT_EQ(std::get<0>(rig.replaced[0]), "the cat sat");
+            EXPECT_EQ(std::get<2>(rig.replaced[0]), 2) << c.name;  // the shortcut and Return
+        }
+    }
+}
+
+TEST(SelectionMenuTest, AFailedRunReportsItsSentenceAndOnlyTheLatestRunTakesTheSpinnerDown) {
+    Rig rig;
+    rig.menu->toggle(true);
+    rig.key(KeyCode::returnKey);
+    rig.menu->toggle(true);
+    rig.type("4");  // Fix grammar
+    ASSERT_EQ(rig.runs.size(), 2u);
+    EXPECT_TRUE(rig.menu->working());
+    rig.runs[0].done(std::nullopt, std::make_exception_ptr(std::runtime_error("")));
+    EXPECT_TRUE(rig.menu->working());  // not the latest run
+    ASSERT_EQ(rig.failed.size(), 1u);
+    EXPECT_EQ(rig.failed[0].second, "Make shorter failed");
+    rig.runs[1].done(std::nullopt, std::make_exception_ptr(std::runtime_error("The model is still loading.")));
+    EXPECT_FALSE(rig.menu->working());
+    EXPECT_EQ(rig.failed[1].second, "The model is still loading.");
+}
+
+TEST(SelectionMenuTest, AnActionWithAScriptCommandTypesItsResultAsGivenWithoutASpinner) {
+    Rig rig;
+    rig.actions = {action("Shout", {}, SelectionAction::SlashCommand{"pack", "shout"})};
+    rig.before = std::string("Done. ");
+    rig.menu->toggle(true);
+    rig.type("shout please");  // no note for a script command
+    rig.key(KeyCode::returnKey);
+    EXPECT_TRUE(rig.runs.empty());  // the note form only fits note-taking actions
+    rig.key(KeyCode::escape);
+    rig.menu->toggle(true);
+    rig.key(KeyCode::returnKey);
+    ASSERT_EQ(rig.runs.size(), 1u);
+    EXPECT_EQ(rig.spinners, 0);
+    rig.runs[0].done(std::string("the CAT"), nullptr);
+    EXPECT_EQ(rig.written, std::vector<std::string>{"the CAT"});
+}
+
+TEST(SelectionMenuTest, LeavingTheApplicationOrAnUnplaceablePanelCloses) {
+    Rig rig;
+    rig.menu->toggle(true);
+    rig.menu->closeIfLeft();
+    EXPECT_TRUE(rig.menu->isOpen());
+    rig.front = 7;
+    rig.menu->closeIfLeft();
+    EXPECT_FALSE(rig.menu->isOpen());
+
+    rig.panel->placeable = false;
+    rig.front = 42;
+    rig.menu->toggle(true);
+    EXPECT_FALSE(rig.menu->isOpen());
+    EXPECT_EQ(rig.beeps, 1);
+}
+
+}  // namespace
+}  // namespace moxel

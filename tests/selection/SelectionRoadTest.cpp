@@ -1,0 +1,162 @@
+// The action menu through the real app model, as a user meets it in another application: the
+// selection shortcut (through the key tap's handlers) opens the menu over the enabled
+// extensions' actions, the tap claims the menu's keys while it is open, typed letters narrow it,
+// and Return runs the extension's script command on the selected text and hands the result to
+// the write in place of the selection (refused by the in-memory field: the clipboard).
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "ExtensionStore/ExtensionServices.h"
+#include "SelectionMenu/SelectionMenu.h"
+#include "appmodel/AppModelRoad.h"
+#include "library/StoreFixtures.h"
+
+namespace moxel {
+namespace {
+
+using moxel::testing::RoadRig;
+
+const std::string commands = R"(commands: {
+    shout: { title: 'Shout', usage: '<text>', run: function (ctx) { return ctx.args.toUpperCase(); } },
+    quiet: { title: 'Quiet', usage: '<text>', run: function (ctx) { return ''; } },
+    noted: { title: 'Noted', usage: '<text>', run: function (ctx) { moxel.notify('Tea', 'Steep it'); return ''; } },
+    later: { title: 'Later', run: function () { return 'later'; } }
+})";
+
+// The cards the notice centre shows, by title.
+struct RecordingShell final : NoticeCenter::Shell {
+    std::vector<std::string> cards;
+    void menuNotice(const NoticeCenter::MenuNotice& notice) override { cards.push_back(notice.title); }
+    void systemNotice(const std::string& title, const std::string&, std::optional<NoticeCenter::Action>) override {
+        cards.push_back(title);
+    }
+    void withdraw(NoticeCenter::Action) override {}
+    void reaction(MoxelReaction) override {}
+    void ack(const ExtensionAck&) override {}
+    void cursor(const std::string&) override {}
+};
+
+struct SelectionRoad {
+    test::TemporaryFolder storage;
+    std::unique_ptr<RoadRig> rig;
+    std::vector<std::string> reads;
+
+    SelectionRoad() {
+        std::filesystem::create_directories(storage.path() / "Extensions");
+        std::ofstream(storage.path() / "Extensions/test.words.js", std::ios::binary)
+            << test::script("test.words", "1.0.0", commands);
+        rig = std::make_unique<RoadRig>(RoadRig::Options{.storageRoot = storage.path()});
+        ExtensionStore& store = rig->model->extensions().store();
+        EXPECT_TRUE(waitFor([&] { return store.loadedFromDisk() && !store.scripts().empty(); }));
+        // The selection as the reader would give it for the rig's field.
+        menu().readSelection = [this](std::set<std::string>, SelectionMenu::Completion done) {
+            EditableSelection s;
+            s.element = rig->field;
+            s.pid = rig->app.pid;
+            s.bundleID = rig->app.bundleID;
+            s.text = "the cat sat";
+            s.range = {4, 11};
+            s.bounds = Rect{128, 200, 77, 16};
+            reads.push_back(s.text);
+            done(s);
+        };
+    }
+    SelectionMenu& menu() { return *rig->model->selectionMenu(); }
+    bool waitFor(const std::function<bool()>& done) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
+            rig->fakes.queue->drain();
+            if (done()) return true;
+            rig->run([] { return false; }, 0.02);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    KeyVerdict press(uint16_t code, const std::string& text = "", KeyFlags modifiers = 0) {
+        return rig->model->keyboard().handlers().keyDown(KeyDown{code, modifiers, false, text});
+    }
+    KeyVerdict shortcut() {
+        const KeyShortcut& s = rig->model->selectionShortcut();
+        return press(s.keyCode, "", s.modifiers);
+    }
+};
+
+TEST(SelectionMenuInTheRoad, TheShortcutOpensTheExtensionsActionsAndClaimsTheMenusKeys) {
+    SelectionRoad road;
+    road.rig->show("the cat sat");
+    EXPECT_FALSE(road.rig->model->keyClaims().covers(KeyCode::down, 0));
+    const KeyShortcut& shortcut = road.rig->model->selectionShortcut();
+    EXPECT_TRUE(road.rig->model->keyClaims().covers(shortcut.keyCode, shortcut.modifiers)) << "the tap takes the shortcut";
+    EXPECT_EQ(road.shortcut(), KeyVerdict::swallow);
+    ASSERT_TRUE(road.menu().isOpen());
+    EXPECT_EQ(road.reads.size(), 1u);
+    std::vector<std::string> titles;
+    for (const auto& row : road.menu().rows()) titles.push_back(row.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Noted", "Quiet", "Shout"})) << "only commands for selections are actions";
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->model->keyClaims().covers(KeyCode::down, 0); }));
+    EXPECT_TRUE(road.rig->model->keyClaims().covers(KeyCode::a, 0)) << "typed letters go to the menu";
+
+    EXPECT_EQ(road.press(KeyCode::unknown, "q"), KeyVerdict::swallow);
+    EXPECT_EQ(road.menu().state()->query, "q");
+    EXPECT_EQ(road.press(KeyCode::escape), KeyVerdict::swallow);
+    EXPECT_FALSE(road.menu().isOpen());
+    ASSERT_TRUE(road.waitFor([&] { return !road.rig->model->keyClaims().covers(KeyCode::down, 0); }));
+    EXPECT_EQ(road.press(KeyCode::down), KeyVerdict::next);
+}
+
+TEST(SelectionMenuInTheRoad, ReturnRunsTheScriptCommandOnTheSelectedText) {
+    SelectionRoad road;
+    road.rig->show("the cat sat");
+    auto failures = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+    auto told = road.menu().onFailed;
+    road.menu().onFailed = [failures, told](const std::string& title, const std::string& message) {
+        failures->emplace_back(title, message);
+        told(title, message);
+    };
+    auto replaced = std::make_shared<std::vector<std::string>>();
+    road.menu().onReplaced = [replaced](const std::string&, const std::string& after, int) { replaced->push_back(after); };
+    ASSERT_EQ(road.shortcut(), KeyVerdict::swallow);
+    road.press(KeyCode::unknown, "sh");
+    ASSERT_EQ(road.press(KeyCode::returnKey), KeyVerdict::swallow);
+    EXPECT_FALSE(road.menu().isOpen());
+    // The field of the stand-in reader takes no writes: the script's text is left on the
+    // clipboard, and a notice names the action and says so.
+    ASSERT_TRUE(road.waitFor([&] { return !failures->empty(); }));
+    EXPECT_TRUE(replaced->empty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "THE CAT SAT");
+    EXPECT_EQ(failures->front().first, "Shout");
+    const std::string tail = " would not take it. Your clipboard has the result: press Ctrl+V.";
+    ASSERT_GT(failures->front().second.size(), tail.size());
+    EXPECT_EQ(failures->front().second.substr(failures->front().second.size() - tail.size()), tail);
+    ASSERT_TRUE(road.rig->model->notices().shown());
+    EXPECT_EQ(road.rig->model->notices().shown()->title, "Shout");
+
+    // A command that gives back no text fails with the script runtime's sentence.
+    ASSERT_EQ(road.shortcut(), KeyVerdict::swallow);
+    road.press(KeyCode::unknown, "qu");
+    ASSERT_EQ(road.press(KeyCode::returnKey), KeyVerdict::swallow);
+    ASSERT_TRUE(road.waitFor([&] { return failures->size() == 2; }));
+    EXPECT_EQ(failures->back(), std::make_pair(std::string("Quiet"), std::string("/quiet returned no text.")));
+    ASSERT_TRUE(road.rig->model->actionNotice());
+    EXPECT_EQ(*road.rig->model->actionNotice(), (ActionNotice{"/quiet returned no text.", false}))
+        << "the status line tells the failure, not busy";
+
+    // A command that only notifies: its notice is shown, and the action failed for want of text.
+    auto shell = std::make_shared<RecordingShell>();
+    road.rig->model->notices().setShell(shell);
+    ASSERT_EQ(road.shortcut(), KeyVerdict::swallow);
+    road.press(KeyCode::unknown, "no");
+    ASSERT_EQ(road.press(KeyCode::returnKey), KeyVerdict::swallow);
+    ASSERT_TRUE(road.waitFor([&] { return failures->size() == 3; }));
+    EXPECT_EQ(failures->back(), std::make_pair(std::string("Noted"), std::string("Noted returned no text.")));
+    EXPECT_EQ(shell->cards, (std::vector<std::string>{"Tea", "Noted"})) << "the script's notice, then the failure";
+}
+
+}  // namespace
+}  // namespace moxel
