@@ -84,7 +84,9 @@ TEST(TimeSavedRoad, ATypedTemplateIsTalliedOnceItsTenSecondsAreOver) {
         << road.rig->shown();
     road.rig->run([] { return false; }, 9.0);
     EXPECT_FALSE(road.tally(TimeBack::Source::template_));  // not judged yet
-    ASSERT_TRUE(road.rig->run([&] { return road.tally(TimeBack::Source::template_).has_value(); }, 2.0));
+    // Past the ten seconds; the timer's thread hands the judging to the main queue.
+    road.rig->run([] { return false; }, 1.1);
+    ASSERT_TRUE(road.waitFor([&] { return road.tally(TimeBack::Source::template_).has_value(); }));
     auto tally = *road.tally(TimeBack::Source::template_);
     EXPECT_EQ(SavedRoad::integer(tally, "count"), 1);
     EXPECT_EQ(SavedRoad::integer(tally, "characters"),
