@@ -510,6 +510,8 @@ void AppModel::stop() {
     modelBuildsTimer_.stop();
 
     if (canvas_) canvas_->stop();
+    // What waits to be judged is judged now with what it kept.
+    if (fillRoad_) fillRoad_->stop();
     templates_->stop();
 }
 

@@ -20,6 +20,7 @@
 #include "Extensions/ExtensionOffers.h"
 #include "Extensions/TemplateOfferSource.h"
 #include "FillCard/BlankFill.h"
+#include "Pipeline/ClipboardContext.h"
 #include "FillCard/FillRoad.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Overlay/SuggestionOverlay.h"
@@ -59,8 +60,35 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     blankFill_ = std::make_shared<BlankFill>(BlankFill::Dependencies{
         preferences_, templates_, std::make_shared<InferenceFillModel>(inference_), fillCard, seams.contactCards});
     fillCard->setController(blankFill_.get());
+    // Copied text serves the card as the user allows; a password manager's copy never does.
+    blankFill_->clipboard = [this] {
+        FillSession::Clipboard copied;
+        if (!settings().useClipboardContext()) return copied;
+        if (auto contents = ports_.prompt->readClipboard()) {
+            copied.concealed = ClipboardContext::isConcealed(*contents);
+            if (!copied.concealed) copied.text = contents->text;
+        }
+        return copied;
+    };
+    blankFill_->surroundings = [this](const FieldSnapshot& field) {
+        return pipeline_ ? pipeline_->nearbyText(field) : std::string();
+    };
     QObject::connect(blankFill_.get(), &BlankFill::activeChanged, [this] { refreshClaimsSoon(); });
-    fillRoad_ = std::make_shared<FillRoad>(FillRoad::Dependencies{*blankFill_, ports_, templates_});
+    // The time saved is kept in the settings; a typed template's stops are selected through the
+    // accessibility writer.
+    FillRoad::Dependencies fillRoad{*blankFill_, ports_, templates_, preferences_};
+    fillRoad.select = [reader = reader_](const SelectionMove& move, UTF16Range from, std::optional<int64_t> base,
+                                         ElementRef element, pid_t pid, std::function<void(bool)> done) {
+        if (reader)
+            reader->select(move, from, base, std::move(element), pid, std::move(done));
+        else if (done)
+            done(false);
+    };
+    fillRoad.invalidate = [this] {
+        if (pipeline_) pipeline_->invalidate(false);
+    };
+    fillRoad.walkChanged = [this] { refreshClaimsSoon(); };
+    fillRoad_ = std::make_shared<FillRoad>(std::move(fillRoad));
     p.templates = fillRoad_;
     p.focus->add(fillRoad_);
 
@@ -136,12 +164,23 @@ void AppModel::keyInput(const KeyboardTap::Input& input, double time) {
     case KeyboardTap::Input::Kind::typing:
         rhythm_->key(time);
         typos_->typed(input.text);
+        fillRoad_->typed(input.text, time);
         break;
-    case KeyboardTap::Input::Kind::newline: typos_->newline(); break;
-    case KeyboardTap::Input::Kind::move: typos_->moved(); break;
+    case KeyboardTap::Input::Kind::newline:
+        typos_->newline();
+        fillRoad_->moved();
+        break;
+    case KeyboardTap::Input::Kind::move:
+        typos_->moved();
+        fillRoad_->moved();
+        break;
     case KeyboardTap::Input::Kind::accept:
     case KeyboardTap::Input::Kind::escape:
+        typos_->moved();
+        fillRoad_->paused();
+        break;
     case KeyboardTap::Input::Kind::repeated: typos_->moved(); break;
+    case KeyboardTap::Input::Kind::manual: fillRoad_->paused(); break;
     default: break;
     }
     pipeline_->handleInput(input, time);
@@ -151,6 +190,7 @@ KeyClaims AppModel::keyClaims() const {
     ClaimState state;
     state.fixPending = typos_->last.has_value();
     state.fillOpen = blankFill_ && blankFill_->isOpen();
+    state.snippetActive = fillRoad_ && fillRoad_->walking();
     state.canAccept = !frontmostIsSelf() && pipeline_->takesAcceptKey();
     state.acceptKeys = {wordAccept(), allAccept()};
     state.hasSuggestion = pipeline_->externalField().has_value() && !pipeline_->visibleSuggestion().empty();

@@ -3,7 +3,12 @@
 #include "FillCard/FillPanel.h"
 #include "Inference/InferenceCenter.h"
 #include "Keys/KeyCodes.h"
+#include "Platform/Graphemes.h"
+#include "Platform/TextAnalysis.h"
+#include "TemplateStore/ClockTimers.h"
 #include "TemplateStore/TemplateStore.h"
+#include "Templates/MomentSource.h"
+#include "TimeBack/TimeBackRecorder.h"
 
 namespace moxel {
 
@@ -54,15 +59,100 @@ void InferenceFillModel::send(const ComposeRequest::Prompt& prompt, int maxToken
 
 // ---- The road
 
-FillRoad::FillRoad(Dependencies d) : fill_(d.fill), road_(d.road), templates_(std::move(d.templates)) {
-    fill_.onCommit = [this](const BlankFill::Target& target, const std::string& text, int64_t,
-                            const BlankFill::Count&) {
+namespace {
+
+// Characters of the last `units` UTF-16 units of `text` (all of it when shorter).
+int64_t lastCharacters(const std::string& text, int64_t units) {
+    int64_t length = utf16Length(text);
+    if (units <= 0) return 0;
+    if (units >= length) return static_cast<int64_t>(graphemes::count(text));
+    auto cut = textRange(text, UTF16Range{length - units, units});
+    return static_cast<int64_t>(graphemes::count(cut ? text.substr(cut->start) : text));
+}
+
+}  // namespace
+
+FillRoad::FillRoad(Dependencies d)
+    : fill_(d.fill),
+      road_(d.road),
+      templates_(std::move(d.templates)),
+      timers_(std::make_unique<ClockTimers>(d.road.uptime, d.road.main)),
+      walk_(SnippetWalk::Dependencies{
+          d.road, std::move(d.select),
+          [this](double wait, std::function<void()> work) { timers_->after(wait, std::move(work)); },
+          std::move(d.invalidate), std::move(d.walkChanged)}) {
+    if (d.preferences) {
+        // Entries are judged on the key times' clock, into the month of the moment's calendar.
+        std::shared_ptr<Clock> clock = d.road.uptime;
+        timeBack_ = std::make_unique<TimeBackRecorder>(TimeBackRecorder::Dependencies{
+            d.preferences, [clock] { return seconds(clock->now()); },
+            [this](double wait, std::function<void()> work) -> std::function<void()> {
+                ClockTimers::Id id = timers_->after(wait, std::move(work));
+                return [timers = timers_.get(), id] { timers->cancel(id); };
+            },
+            [] { return MomentSource::now().now; }, [] { return MomentSource::now().calendar.timeZone; }});
+    }
+    fill_.onCommit = [this](const BlankFill::Target& target, const std::string& text, int64_t caret,
+                            const BlankFill::Count& count) {
         RoadTemplate typed;
         typed.text = text;
-        road_.field->replace(typed, target.deleting, target.field, [this](bool inserted, bool) {
+        road_.field->replace(typed, target.deleting, target.field, [this, target, text, caret, count](bool inserted, bool) {
             if (road_.feedback) road_.feedback->react(inserted ? MoxelReaction::expanded : MoxelReaction::refused);
+            if (!inserted) return;
+            if (count.fromTemplate) recordFill(target, count);
+            placeCaret(target, text, caret);
         });
     };
+}
+
+// A filled template: the model's guesses count as filled for the writer, the rest as the template's.
+void FillRoad::recordFill(const BlankFill::Target& target, const BlankFill::Count& count) {
+    if (!timeBack_) return;
+    const int64_t replaced = lastCharacters(target.field.context.prefix, target.deleting);
+    if (count.model >= 1) timeBack_->inserted(TimeBack::Source::fill, count.model, 0, replaced, 0);
+    timeBack_->inserted(TimeBack::Source::template_, std::max<int64_t>(count.characters - count.model - count.writer, 0),
+                        count.keys, count.model == 0 ? replaced : 0, count.writer);
+}
+
+// The caret goes to the template's mark when that is before the end of the typed text.
+void FillRoad::placeCaret(const BlankFill::Target& target, const std::string& text, int64_t caret) {
+    const int64_t length = utf16Length(text);
+    if (caret < 0 || caret >= length || !road_.field) return;
+    MarkSource mark;
+    mark.element = target.field.element;
+    mark.pid = target.field.pid;
+    mark.bundleID = target.field.bundleID;
+    mark.text = text;
+    mark.start = std::max<int64_t>(target.field.selection.location - target.deleting, 0);
+    mark.caret = length;
+    road_.field->select(caret, mark, [](bool) {});
+}
+
+FillRoad::~FillRoad() {
+    timeBack_.reset();
+    timers_->stop();
+}
+
+void FillRoad::typed(const std::string& text, double at) {
+    if (timeBack_) timeBack_->typed(text, at);
+    walk_.typed(text);
+}
+
+void FillRoad::moved() {
+    if (timeBack_) timeBack_->moved();
+}
+
+void FillRoad::paused() {
+    if (timeBack_) timeBack_->pause();
+}
+
+void FillRoad::stop() {
+    if (timeBack_) timeBack_->flush();
+    timers_->stop();
+}
+
+void FillRoad::recordTimeSaved(int64_t characters, int64_t keys, int64_t replaced) {
+    if (timeBack_) timeBack_->inserted(TimeBack::Source::template_, characters, keys, replaced, 0);
 }
 
 bool FillRoad::presentFill(const RoadTemplate& text, const FieldSnapshot& field, int64_t deleting,
@@ -80,15 +170,30 @@ bool FillRoad::presentFill(const RoadTemplate& text, const FieldSnapshot& field,
     return fill_.present(*text.snippet, origin, BlankFill::Target{field, deleting}, note, keys);
 }
 
+void FillRoad::begin(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& field) {
+    walk_.begin(text, deleting, field);
+}
+
 KeyVerdict FillRoad::keyDown(const KeyDown& key) {
-    if (!fill_.isOpen()) return KeyVerdict::next;
+    if (!fill_.isOpen()) {
+        // Tab and Shift-Tab step through the stops of the template in the application in front.
+        if (!walk_.walking() || key.code != KeyCode::tab ||
+            (key.modifiers & (KeyFlag::control | KeyFlag::option | KeyFlag::command)))
+            return KeyVerdict::next;
+        std::optional<pid_t> front = road_.field ? road_.field->frontPID() : std::nullopt;
+        if (front && *front != walk_.active()->pid) return KeyVerdict::next;
+        if (!key.repeat) walk_.step((key.modifiers & KeyFlag::shift) == 0);
+        return KeyVerdict::swallow;
+    }
     if (key.modifiers & (KeyFlag::control | KeyFlag::command)) return KeyVerdict::next;
     fill_.handleKey(key.code, key.text, (key.modifiers & KeyFlag::shift) != 0, (key.modifiers & KeyFlag::option) != 0);
     return KeyVerdict::swallow;
 }
 
 void FillRoad::focusStep(FocusStep step) {
-    if (step == FocusStep::endTemplateWalk) fill_.close();
+    if (step != FocusStep::endTemplateWalk) return;
+    fill_.close();
+    walk_.end();
 }
 
 }  // namespace moxel

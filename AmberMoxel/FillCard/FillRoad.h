@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "FillCard/BlankFill.h"
+#include "FillCard/SnippetWalk.h"
 #include "Keyboard/KeyHandlers.h"
 #include "Pipeline/FeaturePorts.h"
 #include "Pipeline/FocusSteps.h"
@@ -17,7 +18,10 @@ namespace moxel {
 
 class FillPanel;
 class InferenceCenter;
+class ClockTimers;
+class Preferences;
 class TemplateStore;
+class TimeBackRecorder;
 
 // The card's window, made on its first showing.
 class FillCardWindow final : public FillCardView {
@@ -55,15 +59,34 @@ public:
         BlankFill& fill;
         const SuggestionPipeline::Ports& road;  // field (typing the finished text), feedback
         std::shared_ptr<TemplateStore> templates;
+        // Where the time saved is kept (none: nothing is recorded).
+        std::shared_ptr<Preferences> preferences;
+        // Selects a stop of a typed template (none: stops are not walked).
+        SnippetWalk::Select select;
+        std::function<void()> invalidate;  // drops the road's pending suggestion state
+        std::function<void()> walkChanged;
     };
+    // The time-saved recorder and the field checks wait on the road's uptime clock and main queue.
     explicit FillRoad(Dependencies dependencies);
+    ~FillRoad() override;
+
+    // The writer's keys in other applications, for the time saved and the walk through stops:
+    // a typed key ("\b": a deletion) at its time, a caret move or line break, a pause (an accept
+    // key, Escape, a manual request).
+    void typed(const std::string& text, double at);
+    void moved();
+    void paused();
+    // The program quits: what waits to be judged is judged now.
+    void stop();
+    TimeBackRecorder* timeBack() const { return timeBack_.get(); }
 
     bool presentFill(const RoadTemplate& text, const FieldSnapshot& field, int64_t deleting, const std::string& note,
                      int keys) override;
-    void recordTimeSaved(int64_t, int64_t, int64_t) override {}
+    void recordTimeSaved(int64_t characters, int64_t keys, int64_t replaced) override;
     void countUse(const RoadTemplate&) override {}
-    void begin(const RoadTemplate&, int64_t, const FieldSnapshot&) override {}
-    bool walking() override { return false; }
+    void begin(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& field) override;
+    bool walking() override { return walk_.walking(); }
+    const SnippetWalk& walk() const { return walk_; }
 
     KeyVerdict keyDown(const KeyDown& key) override;
     bool holdsEscape() override { return fill_.isOpen(); }
@@ -71,9 +94,15 @@ public:
     void focusStep(FocusStep step) override;
 
 private:
+    void recordFill(const BlankFill::Target& target, const BlankFill::Count& count);
+    void placeCaret(const BlankFill::Target& target, const std::string& text, int64_t caret);
+
     BlankFill& fill_;
     const SuggestionPipeline::Ports& road_;
     std::shared_ptr<TemplateStore> templates_;
+    std::unique_ptr<ClockTimers> timers_;  // before what waits on them
+    std::unique_ptr<TimeBackRecorder> timeBack_;
+    SnippetWalk walk_;
 };
 
 }  // namespace moxel

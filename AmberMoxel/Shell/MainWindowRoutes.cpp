@@ -17,6 +17,7 @@
 #include "Write/WritePageModel.h"
 #include "Home/HomePageModel.h"
 #include "TemplatesWindow/TemplatesView.h"
+#include "YourDetails/YourDetailsModel.h"
 
 namespace moxel {
 
@@ -112,6 +113,11 @@ void registerMainWindowRoutes(RouteTable& routes) {
     routes.addPage({"templates", MainTab::templates, {}, "TemplatesWindow/qml/TemplatesTab.qml",
                     {{"templatesView", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<TemplatesView>(services.app);
+                      }}}});
+    // Your details: shown inside the Templates tab for its "Your details" place.
+    routes.addPage({"yourDetails", MainTab::templates, {"details"}, "YourDetails/qml/YourDetailsPage.qml",
+                    {{"yourDetails", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<YourDetailsModel>(services.app);
                       }}}});
 
     routes.addWindow({"about", "about", makeAbout, [](QObject& window, const std::string&) {

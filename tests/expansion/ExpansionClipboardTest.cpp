@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "FillCard/BlankFill.h"
 #include "Pipeline/ClipboardContext.h"
 #include "Templates/TemplatePack.h"
 #include "appmodel/AppModelRoad.h"
@@ -49,10 +50,15 @@ struct ClipboardRoad {
     ClipboardRoad() {
         test::writeText(storage.path() / "MyTemplates.json",
                         TemplatePack::mine({test::makeTemplate("paste", "Copied: ${clipboard}.",
-                                                               "5d1c2b3a-4e5f-4a6b-8c7d-9e0f1a2b3c4d")},
+                                                               "5d1c2b3a-4e5f-4a6b-8c7d-9e0f1a2b3c4d"),
+                                            test::makeTemplate("ref", "Your reference is ${1:number}.",
+                                                               "5d1c2b3a-4e5f-4a6b-8c7d-9e0f1a2b3c4f")},
                                            std::nullopt)
                             .encoded());
+        PreferenceTable stored;
+        stored["useClipboardContext"] = PreferenceValue(true);  // copied text may serve the fill card
         rig = std::make_unique<RoadRig>(RoadRig::Options{
+            .stored = stored,
             .builtIn = runtime,
             .storageRoot = storage.path(),
             .adjustPorts = [this](SuggestionPipeline::Ports& p) {
@@ -91,6 +97,42 @@ TEST(ExpansionClipboard, ConcealedCopyIsNeverTyped) {
         road.sources->clipboard = c.clipboard;
         road.rig->typeAndAccept("Re: ;paste");
         EXPECT_TRUE(road.waitFor([&] { return road.rig->shown() == c.shown; })) << road.rig->shown();
+    }
+}
+
+// The fill card offers a plain copy for a blank, never a password manager's, and Return types
+// only what the card holds.
+TEST(ExpansionClipboard, ConcealedCopyIsNeverOfferedOnTheFillCard) {
+    struct Case {
+        const char* name;
+        ClipboardContents clipboard;
+        bool offered;
+    };
+    const std::vector<Case> cases = {
+        {"plain copy", {"order 2214", {{"text/plain", ""}}}, true},
+        {"password manager's copy",
+         {"order 2214", {{"text/plain", ""}, {ClipboardContext::passwordManagerHint, "secret"}}},
+         false},
+        {"concealed type", {"order 2214", {{ClipboardContext::concealedType, ""}}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardRoad road;
+        road.sources->clipboard = c.clipboard;
+        road.rig->typeAndAccept("Re: ;ref");
+        ASSERT_TRUE(road.waitFor([&] { return road.rig->model->blankFill().isOpen(); }));
+        const auto& session = road.rig->model->blankFill().active()->session;
+        bool offered = false;
+        for (std::size_t i = 0; i < session.fields().size(); ++i)
+            for (const auto& candidate : session.candidates(i)) offered |= candidate.value == "order 2214";
+        EXPECT_EQ(offered, c.offered);
+        KeyDown enter;
+        enter.code = 36;
+        enter.text = "\r";
+        road.rig->model->keyboard().handlers().keyDown(enter);
+        EXPECT_TRUE(road.waitFor([&] { return road.rig->shown().rfind("Re: your reference is ", 0) == 0; }))
+            << road.rig->shown();
+        if (!c.offered) EXPECT_EQ(road.rig->shown().find("2214"), std::string::npos) << road.rig->shown();
     }
 }
 

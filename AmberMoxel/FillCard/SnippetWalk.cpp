@@ -1,0 +1,154 @@
+#include "FillCard/SnippetWalk.h"
+
+#include <algorithm>
+
+#include "Accessibility/TextFieldAccess.h"
+#include "Platform/TextAnalysis.h"
+
+namespace moxel {
+
+SnippetWalk::SnippetWalk(Dependencies dependencies) : d_(std::move(dependencies)) {}
+
+SnippetWalk::~SnippetWalk() { *alive_ = false; }
+
+std::string SnippetWalk::normalisedBreaks(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            out += '\n';
+        } else if (c == '\v') {
+            out += '\n';
+        } else if (text.compare(i, 3, "\u2028") == 0 || text.compare(i, 3, "\u2029") == 0) {
+            out += '\n';
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void SnippetWalk::setActive(std::optional<Active> active) {
+    bool was = active_.has_value();
+    active_ = std::move(active);
+    if (was != active_.has_value() && d_.changed) d_.changed();
+}
+
+void SnippetWalk::end() { setActive(std::nullopt); }
+
+void SnippetWalk::begin(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& field) {
+    ++generation_;
+    if (d_.road.feedback) d_.road.feedback->react(MoxelReaction::expanded);
+    std::optional<SnippetSession> session = text.snippet ? SnippetSession::start(*text.snippet) : std::nullopt;
+    if (!session) {
+        if (d_.invalidate) d_.invalidate();
+        return;
+    }
+    if (field.canvas) {
+        start(std::move(*session), field, std::nullopt);
+        return;
+    }
+    auto c = std::make_shared<Check>();
+    c->session = std::move(*session);
+    c->field = field;
+    c->base = field.selection.location - deleting;
+    c->caret = c->base + utf16Length(text.text);
+    c->typed = normalisedBreaks(text.text);
+    c->generation = generation_;
+    check(c, 0, std::nullopt);
+}
+
+void SnippetWalk::check(std::shared_ptr<Check> c, int attempt, std::optional<Signature> previous) {
+    if (!d_.road.field) return;
+    std::weak_ptr<bool> life = alive_;
+    d_.road.field->read([this, life, c, attempt, previous](FieldRead read) {
+        auto alive = life.lock();
+        if (!alive || !*alive || c->generation != generation_) return;
+        const FieldSnapshot* seen = std::get_if<FieldSnapshot>(&read.value);
+        const bool same = seen && seen->pid == c->field.pid && sameElement(seen->element, c->field.element);
+        std::optional<Signature> signature;
+        bool inPlace = false, right = false;
+        if (same) {
+            signature = Signature{seen->selection.location, seen->selection.length, utf16Length(seen->context.prefix)};
+            inPlace = seen->selection.length == 0 && seen->selection.location == c->caret;
+            // The prefix read may be shorter than a long template: what it holds must match.
+            std::string before = normalisedBreaks(seen->context.prefix);
+            std::size_t overlap = std::min(before.size(), c->typed.size());
+            right = overlap > 0 && before.compare(before.size() - overlap, overlap, c->typed,
+                                                  c->typed.size() - overlap, overlap) == 0;
+        }
+        if (previous && signature && *signature == *previous) {
+            if (inPlace && right) {
+                start(c->session, c->field, c->base);
+            } else if (inPlace) {
+                // The field holds other text than was typed: no stops.
+                if (d_.invalidate) d_.invalidate();
+                if (d_.road.feedback) d_.road.feedback->react(MoxelReaction::refused);
+            } else {
+                start(c->session, c->field, std::nullopt);
+            }
+            return;
+        }
+        if (attempt < lastAttempt) {
+            d_.after(checkPause, [this, life, c, attempt, signature] {
+                auto alive = life.lock();
+                if (alive && *alive) check(c, attempt + 1, signature);
+            });
+            return;
+        }
+        // Never settled: the last read decides.
+        if (same && inPlace && !right) {
+            if (d_.invalidate) d_.invalidate();
+            if (d_.road.feedback) d_.road.feedback->react(MoxelReaction::refused);
+            return;
+        }
+        start(c->session, c->field, same && inPlace && right ? std::optional<int64_t>(c->base) : std::nullopt);
+    });
+}
+
+void SnippetWalk::start(SnippetSession session, const FieldSnapshot& field, std::optional<int64_t> base) {
+    if (d_.invalidate) d_.invalidate();
+    setActive(Active{std::move(session), field.element, field.pid, base});
+    step(true);
+}
+
+void SnippetWalk::step(bool forward) {
+    if (!active_) return;
+    if (d_.invalidate) d_.invalidate();
+    SnippetSession::Selection from = active_->session.hostSelection();
+    SnippetSession moved = active_->session;
+    std::optional<SnippetSession::Move> move = moved.move(forward);
+    if (!move) return;
+    Active walked = *active_;
+    if (move->finished)
+        end();
+    else
+        active_->session = moved;
+    if (!d_.select) return;
+    SelectionMove selection{move->location, move->length, move->collapse, move->shift, move->extend, move->finished};
+    std::weak_ptr<bool> life = alive_;
+    uint64_t generation = generation_;
+    d_.select(selection, UTF16Range{from.location, from.length}, walked.base, walked.element, walked.pid,
+              [this, life, generation](bool selected) {
+                  auto alive = life.lock();
+                  if (!alive || !*alive || selected || generation != generation_) return;
+                  end();
+                  if (d_.road.feedback) d_.road.feedback->react(MoxelReaction::refused);
+              });
+}
+
+void SnippetWalk::typed(const std::string& text) {
+    if (!active_) return;
+    SnippetSession session = active_->session;
+    bool taken = text == "\b" ? session.backspace() : session.type(text);
+    if (!taken) {
+        end();
+        return;
+    }
+    active_->session = std::move(session);
+}
+
+}  // namespace moxel

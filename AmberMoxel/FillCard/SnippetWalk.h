@@ -1,0 +1,86 @@
+#pragma once
+// The walk through the tab stops of a template typed into another application's field. Once
+// the text is in, the field is read again until it settles: the template's place in the field
+// is then known (stops are selected by range) or not (by arrow keys). The first stop is
+// selected, Tab and Shift-Tab move between stops, and every key typed is applied to the walk's
+// own copy of the text; a key that falls outside the current stop, a failed selection or a
+// field that shows other text than was typed ends the walk. Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Accessibility/FieldSnapshot.h"
+#include "Accessibility/SelectionMoves.h"
+#include "Pipeline/SuggestionPipeline.h"
+#include "Templates/SnippetSession.h"
+
+namespace moxel {
+
+class SnippetWalk {
+public:
+    using Select = std::function<void(const SelectionMove& move, UTF16Range from, std::optional<int64_t> base,
+                                      ElementRef element, pid_t pid, std::function<void(bool)> done)>;
+    // Runs `work` on the main thread after `seconds`.
+    using After = std::function<void(double seconds, std::function<void()> work)>;
+    struct Dependencies {
+        const SuggestionPipeline::Ports& road;  // field (reads), feedback (reactions)
+        Select select;
+        After after;
+        std::function<void()> invalidate;  // drops the road's pending suggestion state
+        std::function<void()> changed;     // a walk started or ended
+    };
+    struct Active {
+        SnippetSession session;
+        ElementRef element;
+        pid_t pid = 0;
+        std::optional<int64_t> base;  // UTF-16 offset of the template's text; none: arrow keys
+    };
+
+    static constexpr int lastAttempt = 12;  // 13 reads at most
+    static constexpr double checkPause = 0.1;
+
+    explicit SnippetWalk(Dependencies dependencies);
+    ~SnippetWalk();
+
+    // The template `text` was typed in place of `deleting` UTF-16 units before the caret of the
+    // field as read before typing.
+    void begin(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& field);
+    bool walking() const { return active_.has_value(); }
+    const std::optional<Active>& active() const { return active_; }
+    // Tab (forward) or Shift-Tab.
+    void step(bool forward);
+    // A key typed into the field ("\b": a deletion); one the walk cannot follow ends it.
+    void typed(const std::string& text);
+    void end();
+
+    // CR LF, CR, VT, LINE SEPARATOR and PARAGRAPH SEPARATOR as LF.
+    static std::string normalisedBreaks(const std::string& text);
+
+private:
+    struct Signature {
+        int64_t location = 0;
+        int64_t length = 0;
+        int64_t before = 0;
+        bool operator==(const Signature&) const = default;
+    };
+    struct Check {
+        SnippetSession session;
+        FieldSnapshot field;
+        int64_t base = 0;
+        int64_t caret = 0;    // where the caret should be once the text is in
+        std::string typed;   // the template's text, breaks normalised
+        uint64_t generation = 0;
+    };
+    void check(std::shared_ptr<Check> c, int attempt, std::optional<Signature> previous);
+    void start(SnippetSession session, const FieldSnapshot& field, std::optional<int64_t> base);
+    void setActive(std::optional<Active> active);
+
+    Dependencies d_;
+    std::optional<Active> active_;
+    uint64_t generation_ = 0;  // a new begin leaves older checks without effect
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace moxel

@@ -1,0 +1,298 @@
+#include "YourDetails/YourDetailsModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "App/AppModel.h"
+#include "Dialogs/Announcer.h"
+#include "Dialogs/FileChooser.h"
+#include "Platform/Preferences.h"
+#include "TemplateStore/TemplateStore.h"
+#include "Templates/Snippet.h"
+#include "Text/TemplateText.h"
+
+namespace moxel {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    std::string word;
+    for (std::string_view c : templatetext::characters(text)) {
+        if (templatetext::isWhiteSpaceScalar(templatetext::firstScalar(c))) {
+            if (!word.empty()) out.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += std::string(c);
+        }
+    }
+    if (!word.empty()) out.push_back(std::move(word));
+    return out;
+}
+
+}  // namespace
+
+const std::vector<YourDetailsModel::Grouping>& YourDetailsModel::firstGroups() {
+    static const std::vector<Grouping> groups = {{"You", {"name", "first"}},
+                                                 {"How to reach you", {"email", "phone", "booking-link"}}};
+    return groups;
+}
+
+const std::vector<YourDetailsModel::Grouping>& YourDetailsModel::secondGroups() {
+    static const std::vector<Grouping> groups = {{"Work", {"company", "role", "website"}},
+                                                 {"Where and sign-off", {"address", "signature"}}};
+    return groups;
+}
+
+const std::vector<std::string>& YourDetailsModel::placed() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> out;
+        for (const auto* groups : {&firstGroups(), &secondGroups()})
+            for (const auto& group : *groups) out.insert(out.end(), group.keys.begin(), group.keys.end());
+        return out;
+    }();
+    return keys;
+}
+
+std::vector<std::string> YourDetailsModel::own(const MeProfile& profile) {
+    std::vector<std::string> out;
+    for (const auto& [key, value] : profile.values)
+        if (std::find(placed().begin(), placed().end(), key) == placed().end()) out.push_back(key);
+    return out;  // a std::map's keys are already in byte (code point) order
+}
+
+int64_t YourDetailsModel::given(const MeProfile& profile) {
+    int64_t n = 0;
+    for (const auto& key : placed()) n += profile.value(key).has_value();
+    for (const auto& key : own(profile)) n += profile.value(key).has_value();
+    return n;
+}
+
+std::optional<std::string> YourDetailsModel::initials(const std::optional<std::string>& name) {
+    if (!name) return std::nullopt;
+    auto pieces = words(*name);
+    if (pieces.empty()) return std::nullopt;
+    auto first = [](const std::string& word) { return std::string(templatetext::characters(word).front()); };
+    std::string out = first(pieces.front());
+    if (pieces.size() >= 2) out += first(pieces.back());
+    return templatetext::uppercased(out, "");
+}
+
+std::optional<std::string> YourDetailsModel::subtitle(const std::optional<std::string>& role,
+                                                      const std::optional<std::string>& company) {
+    if (role && company) return *role + " \u00b7 " + *company;
+    if (role) return role;
+    return company;
+}
+
+std::string YourDetailsModel::detailKey(const std::string& name) {
+    std::string out;
+    for (const auto& word : words(name)) out += (out.empty() ? "" : "-") + word;
+    return templatetext::lowercased(out);
+}
+
+std::optional<std::string> YourDetailsModel::nameProblem(const std::string& name) {
+    std::string key = detailKey(name);
+    if (key.empty() || Snippet::isValue("me." + key)) return std::nullopt;
+    if (templatetext::count(key) >= 32) return "Keep it to 31 characters or fewer.";
+    return "Start with a letter, then use letters, numbers and spaces.";
+}
+
+std::string YourDetailsModel::prompt(const std::string& key, const std::string& name) {
+    static const std::map<std::string, std::string> prompts = {
+        {"name", "Add your name"},
+        {"first", "Add your first name"},
+        {"email", "Add your email"},
+        {"phone", "Add your phone number"},
+        {"booking-link", "Add a link people can book you with"},
+        {"company", "Add your company"},
+        {"role", "Add your role"},
+        {"website", "Add your website"},
+        {"address", "Add your address"},
+        {"signature", "Add how you sign off"},
+    };
+    if (auto it = prompts.find(key); it != prompts.end()) return it->second;
+    return "Add your " + templatetext::lowercased(name);
+}
+
+YourDetailsModel::YourDetailsModel(AppModel& app, QObject* parent) : QObject(parent), app_(app) {
+    observer_ = app_.templates().observe([this](TemplateStore::Field field) {
+        if (field != TemplateStore::Field::me && field != TemplateStore::Field::loaded) return;
+        if (!saving_) emit columnsChanged();
+        emit changed();
+    });
+}
+
+YourDetailsModel::~YourDetailsModel() { app_.templates().unobserve(observer_); }
+
+MeProfile YourDetailsModel::profile() const {
+    MeProfile shown = app_.templates().me();
+    for (const auto& [key, value] : unsaved_) shown.values[key] = value;
+    return shown;
+}
+
+QString YourDetailsModel::countText() const {
+    MeProfile p = profile();
+    auto total = static_cast<int64_t>(placed().size() + own(p).size());
+    return q(std::to_string(given(p)) + " of " + std::to_string(total) + " given");
+}
+
+double YourDetailsModel::share() const {
+    MeProfile p = profile();
+    double total = static_cast<double>(placed().size() + own(p).size());
+    return static_cast<double>(given(p)) / std::max(total, 1.0);
+}
+
+QString YourDetailsModel::name() const { return q(profile().value("name").value_or("")); }
+
+QString YourDetailsModel::subtitle() const {
+    MeProfile p = profile();
+    return q(subtitle(p.value("role"), p.value("company")).value_or(""));
+}
+
+QString YourDetailsModel::initials() const { return q(initials(profile().value("name")).value_or("")); }
+
+QVariantMap YourDetailsModel::row(const std::string& key) const {
+    MeProfile p = profile();
+    std::string name = cardfill::name(key);
+    QVariantMap r;
+    r["key"] = q(key);
+    r["name"] = q(name);
+    r["token"] = q("${me." + key + "}");
+    auto stored = p.values.find(key);
+    r["text"] = q(stored != p.values.end() ? stored->second : std::string());
+    r["prompt"] = q(prompt(key, name));
+    r["placeholder"] = q(key == "first" ? p.value("first").value_or("") : std::string());
+    r["multiline"] = MeProfile::multiline().count(key) > 0;
+    return r;
+}
+
+QVariantList YourDetailsModel::column(const std::vector<Grouping>& groups, bool withOwn) const {
+    QVariantList out;
+    for (const auto& group : groups) {
+        QVariantList rows;
+        for (const auto& key : group.keys) rows.append(row(key));
+        out.append(QVariantMap{{"title", q(group.title)}, {"rows", rows}, {"own", false}});
+    }
+    if (withOwn) {
+        QVariantList rows;
+        for (const auto& key : own(profile())) rows.append(row(key));
+        out.append(QVariantMap{{"title", QStringLiteral("Your own")}, {"rows", rows}, {"own", true}});
+    }
+    return out;
+}
+
+QVariantList YourDetailsModel::firstColumn() const { return column(firstGroups(), false); }
+QVariantList YourDetailsModel::secondColumn() const { return column(secondGroups(), true); }
+
+QString YourDetailsModel::fillMessage() const { return cardResult_ ? q(cardfill::message(*cardResult_)) : QString(); }
+
+bool YourDetailsModel::fillGood() const {
+    return cardResult_ && (cardResult_->kind == CardFill::Kind::filled || cardResult_->kind == CardFill::Kind::replaced);
+}
+
+QString YourDetailsModel::fillActionTitle() const {
+    if (!cardResult_) return {};
+    auto action = cardfill::action(*cardResult_);
+    return action ? q(action->title()) : QString();
+}
+
+void YourDetailsModel::save(const MeProfile& changedProfile) {
+    const std::vector<std::string> ownBefore = own(profile());
+    saving_ = true;
+    const bool saved = app_.templates().saveMe(changedProfile);
+    saving_ = false;
+    if (saved) {
+        unsaved_.clear();
+        if (!problem_.isEmpty()) problem_.clear();
+    } else {
+        // The page keeps showing what was typed; the store keeps what it had.
+        for (const auto& [key, value] : changedProfile.values) {
+            auto stored = app_.templates().me().values.find(key);
+            if (stored == app_.templates().me().values.end() || stored->second != value) unsaved_[key] = value;
+        }
+        problem_ = QString::fromUtf8(notSaved);
+        app_.announcer().announce(problem_);
+    }
+    if (own(profile()) != ownBefore) emit columnsChanged();
+    emit changed();
+}
+
+void YourDetailsModel::setValue(const QString& key, const QString& text) {
+    typed(key, text);
+    emit columnsChanged();
+}
+
+void YourDetailsModel::typed(const QString& key, const QString& text) {
+    const std::string k = key.toStdString();
+    if (k.empty()) return;
+    MeProfile next = profile();
+    const bool builtIn = std::find(placed().begin(), placed().end(), k) != placed().end();
+    if (text.isEmpty() && builtIn)
+        next.values.erase(k);
+    else
+        next.values[k] = text.toStdString();
+    if (next == profile() && unsaved_.empty()) return;
+    save(next);
+}
+
+bool YourDetailsModel::addDetail(const QString& name) {
+    const std::string typed = name.toStdString();
+    if (auto problem = nameProblem(typed)) {
+        nameProblem_ = q(*problem);
+        emit changed();
+        return false;
+    }
+    nameProblem_.clear();
+    const std::string key = detailKey(typed);
+    if (key.empty()) {
+        emit changed();
+        return false;
+    }
+    MeProfile next = profile();
+    if (next.values.count(key) || std::find(placed().begin(), placed().end(), key) != placed().end()) {
+        emit changed();
+        return true;
+    }
+    next.values[key] = "";
+    save(next);
+    return true;
+}
+
+void YourDetailsModel::fill(const std::set<std::string>& replacing) {
+    asking_ = true;
+    emit changed();
+    CardFill result = app_.templates().fillDetailsFromContactCard(replacing);
+    asking_ = false;
+    cardResult_ = result;
+    app_.announcer().announce(q(cardfill::message(result)));
+    emit changed();
+}
+
+void YourDetailsModel::fillFromCard() {
+    if (!asking_) fill({});
+}
+
+void YourDetailsModel::performFillAction() {
+    if (!cardResult_) return;
+    auto action = cardfill::action(*cardResult_);
+    if (!action) return;
+    if (action->kind == cardfill::Action::Kind::useCard) {
+        fill(std::set<std::string>(action->keys.begin(), action->keys.end()));
+        return;
+    }
+    // No system address book here: the user's card is a vCard file they choose.
+    FileChoice choice;
+    choice.title = QStringLiteral("Choose Your Contact Card");
+    choice.nameFilters = {QStringLiteral("Contact cards (*.vcf *.vcard)"), QStringLiteral("All files (*)")};
+    QPointer<YourDetailsModel> self(this);
+    app_.fileChooser().choose(choice, [self](std::optional<QString> path) {
+        if (!self || !path || path->isEmpty()) return;
+        self->app_.preferences().set(PreferenceValue(path->toStdString()), cardfill::cardFileKey);
+        self->fill({});
+    });
+}
+
+}  // namespace moxel

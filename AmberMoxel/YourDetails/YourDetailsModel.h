@@ -1,0 +1,115 @@
+#pragma once
+// The Your details page: the user's own details that fill the "me." fields of templates, in
+// titled groups of rows (the built-in ten and the user's own), a header with initials, name,
+// role and company, a count of the details given, and the fill from the user's contact card
+// (a vCard file the user chooses). Every change of a row is saved at once; a save that fails
+// says so and keeps what the user typed on the page. Main thread only.
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+#include "TemplateStore/CardFillWords.h"
+#include "Templates/MeProfile.h"
+
+namespace moxel {
+
+class AppModel;
+
+class YourDetailsModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString countText READ countText NOTIFY changed)
+    Q_PROPERTY(double share READ share NOTIFY changed)
+    Q_PROPERTY(QString name READ name NOTIFY changed)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+    Q_PROPERTY(QString initials READ initials NOTIFY changed)
+    Q_PROPERTY(QVariantList firstColumn READ firstColumn NOTIFY columnsChanged)
+    Q_PROPERTY(QVariantList secondColumn READ secondColumn NOTIFY columnsChanged)
+    Q_PROPERTY(QString fillMessage READ fillMessage NOTIFY changed)
+    Q_PROPERTY(bool fillGood READ fillGood NOTIFY changed)
+    Q_PROPERTY(QString fillActionTitle READ fillActionTitle NOTIFY changed)
+    Q_PROPERTY(bool asking READ asking NOTIFY changed)
+    Q_PROPERTY(QString problem READ problem NOTIFY changed)
+    Q_PROPERTY(QString nameProblemText READ nameProblemText NOTIFY changed)
+
+public:
+    struct Grouping {
+        std::string title;
+        std::vector<std::string> keys;
+    };
+    static const std::vector<Grouping>& firstGroups();
+    static const std::vector<Grouping>& secondGroups();
+    // The ten built-in keys, group by group.
+    static const std::vector<std::string>& placed();
+
+    // The user's own detail keys: stored keys that are not built in, in code point order.
+    static std::vector<std::string> own(const MeProfile& profile);
+    // How many of the built-in and own details have a value.
+    static int64_t given(const MeProfile& profile);
+    static std::optional<std::string> initials(const std::optional<std::string>& name);
+    static std::optional<std::string> subtitle(const std::optional<std::string>& role,
+                                               const std::optional<std::string>& company);
+    // "Shoe size" → "shoe-size".
+    static std::string detailKey(const std::string& name);
+    static std::optional<std::string> nameProblem(const std::string& name);
+    static std::string prompt(const std::string& key, const std::string& name);
+
+    static constexpr const char* notSaved = "Your details could not be saved.";
+
+    explicit YourDetailsModel(AppModel& app, QObject* parent = nullptr);
+    ~YourDetailsModel() override;
+
+    QString countText() const;
+    double share() const;
+    QString name() const;
+    QString subtitle() const;
+    QString initials() const;
+    QVariantList firstColumn() const;
+    QVariantList secondColumn() const;
+    QString fillMessage() const;
+    bool fillGood() const;
+    QString fillActionTitle() const;
+    bool asking() const { return asking_; }
+    QString problem() const { return problem_; }
+    QString nameProblemText() const { return nameProblem_; }
+
+    // A detail's value set: saved at once, the rows made again.
+    void setValue(const QString& key, const QString& text);
+    // Text typed in a row: saved at once; the row keeps its field.
+    Q_INVOKABLE void typed(const QString& key, const QString& text);
+    // A new detail of the user's own; false when its name is refused (the reason in nameProblemText).
+    Q_INVOKABLE bool addDetail(const QString& name);
+    // "Fill from My Card".
+    Q_INVOKABLE void fillFromCard();
+    // The fill line's button: the card's values for the differing details, or the card file chosen.
+    Q_INVOKABLE void performFillAction();
+
+signals:
+    void changed();
+    // The rows were made again: details came or went, or changed other than by typing in them
+    // (rows typed in keep their fields, and the focus, while they save).
+    void columnsChanged();
+
+private:
+    void fill(const std::set<std::string>& replacing);
+    void save(const MeProfile& profile);
+    QVariantList column(const std::vector<Grouping>& groups, bool withOwn) const;
+    QVariantMap row(const std::string& key) const;
+    MeProfile profile() const;
+
+    AppModel& app_;
+    int observer_ = 0;
+    std::map<std::string, std::string> unsaved_;  // typed values a failed save did not keep
+    std::optional<CardFill> cardResult_;
+    bool asking_ = false;
+    bool saving_ = false;
+    QString problem_;
+    QString nameProblem_;
+};
+
+}  // namespace moxel

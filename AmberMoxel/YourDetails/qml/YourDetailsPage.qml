@@ -1,0 +1,212 @@
+import QtQuick
+import AmberMoxel.Kit
+import "../../Dialogs/qml"
+
+// The Your details page: the header (initials, name, role and company, the count of details
+// given, "Fill from My Card" and what the last fill said), the details in two columns of
+// groups, the user's own details with a row to add one, and the note. Rows save as they change.
+Item {
+    id: page
+    objectName: "your-details-page"
+    readonly property var details: typeof yourDetails !== "undefined" ? yourDetails : null
+    readonly property bool twoColumns: width >= 618 + 48
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: body.height + 48
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: body
+            x: 24
+            y: 24
+            width: Math.min(scroller.width - 48, 980)
+            spacing: 12
+
+            Eyebrow { text: "Yours"; dot: 0 }
+            Row {
+                spacing: 12
+                Text {
+                    id: pageTitle
+                    objectName: "details-title"
+                    text: "Your details"
+                    font: Kit.serif(28)
+                    color: Colours.ink
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.Heading
+                }
+                Text {
+                    objectName: "details-count"
+                    y: pageTitle.baselineOffset - baselineOffset
+                    text: page.details ? page.details.countText : ""
+                    font: Kit.systemFont(12)
+                    color: Colours.ink3
+                    textFormat: Text.PlainText
+                }
+            }
+
+            // The header.
+            Item {
+                objectName: "details-header"
+                width: body.width
+                height: Math.max(74, fillColumn.height + 24)
+                PaperSurface { cornerRadius: 12; fill: Colours.paper; edge: Colours.edgeAt(0.08, Colours.look); shadowY: 1; shadowBlur: 2; shadowAlpha: 0.05 }
+                Rectangle {
+                    id: avatar
+                    x: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 50
+                    height: 50
+                    radius: 25
+                    color: Colours.copperTint(0.11, Colours.look)
+                    Accessible.ignored: true
+                    Text {
+                        anchors.centerIn: parent
+                        text: page.details && page.details.initials.length > 0 ? page.details.initials : "?"
+                        font: Kit.serif(19, Font.Medium)
+                        color: Colours.copperText
+                        textFormat: Text.PlainText
+                    }
+                }
+                Column {
+                    anchors.left: avatar.right
+                    anchors.leftMargin: 14
+                    anchors.right: meter.left
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 2
+                    Text {
+                        objectName: "details-name"
+                        width: parent.width
+                        text: page.details && page.details.name.length > 0 ? page.details.name : "Your name"
+                        font: Kit.serif(22)
+                        color: page.details && page.details.name.length > 0 ? Colours.ink : Colours.ink3
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                    }
+                    Text {
+                        objectName: "details-subtitle"
+                        visible: text.length > 0
+                        width: parent.width
+                        text: page.details ? page.details.subtitle : ""
+                        font: Kit.systemFont(12.5)
+                        color: Colours.ink3
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                    }
+                }
+                Row {
+                    id: meter
+                    anchors.right: fillColumn.left
+                    anchors.rightMargin: 18
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: page.details ? page.details.countText : ""
+                    Item {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 72
+                        height: 3
+                        Rectangle { anchors.fill: parent; radius: 1.5; color: Colours.inkTint(0.1, Colours.look) }
+                        Rectangle { width: 72 * (page.details ? page.details.share : 0); height: 3; radius: 1.5; color: Colours.copper }
+                    }
+                }
+                Column {
+                    id: fillColumn
+                    anchors.right: parent.right
+                    anchors.rightMargin: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(340, body.width * 0.45)
+                    spacing: 6
+                    BrandButton {
+                        objectName: "fill-from-card"
+                        anchors.right: parent.right
+                        text: "Fill from My Card"
+                        symbol: "person"
+                        kind: 1
+                        size: 1
+                        enabled: page.details && !page.details.asking
+                        onClicked: page.details.fillFromCard()
+                    }
+                    Text {
+                        objectName: "fill-line"
+                        visible: text.length > 0
+                        width: parent.width
+                        horizontalAlignment: Text.AlignRight
+                        wrapMode: Text.Wrap
+                        text: page.details ? page.details.fillMessage : ""
+                        font: Kit.systemFont(12)
+                        color: page.details && page.details.fillGood && page.details.fillActionTitle.length === 0 ? Colours.successText : Colours.ink2
+                        textFormat: Text.PlainText
+                    }
+                    CopperLink {
+                        objectName: "fill-action"
+                        visible: text.length > 0
+                        anchors.right: parent.right
+                        size: 12
+                        text: page.details ? page.details.fillActionTitle : ""
+                        onClicked: page.details.performFillAction()
+                    }
+                }
+            }
+
+            Text {
+                objectName: "details-problem"
+                visible: text.length > 0
+                width: body.width
+                wrapMode: Text.Wrap
+                text: page.details ? page.details.problem : ""
+                font: Kit.systemFont(12.5, Font.DemiBold)
+                color: Colours.warningText
+                textFormat: Text.PlainText
+            }
+
+            Grid {
+                id: columns
+                columns: page.twoColumns ? 2 : 1
+                columnSpacing: 18
+                rowSpacing: 0
+                readonly property real columnWidth: page.twoColumns ? (body.width - 18) / 2 : body.width
+                Repeater {
+                    model: page.twoColumns ? [0, 1] : [0]
+                    Column {
+                        width: columns.columnWidth
+                        spacing: 14
+                        readonly property var groups: {
+                            if (!page.details) return []
+                            if (page.twoColumns) return modelData === 0 ? page.details.firstColumn : page.details.secondColumn
+                            return page.details.firstColumn.concat(page.details.secondColumn)
+                        }
+                        Repeater {
+                            model: parent.groups
+                            DetailGroup {
+                                width: columns.columnWidth
+                                group: modelData
+                                onEdited: (key, text) => page.details.typed(key, text)
+                                onAdding: name => page.details.addDetail(name)
+                                nameProblem: page.details ? page.details.nameProblemText : ""
+                            }
+                        }
+                    }
+                }
+            }
+
+            Text {
+                objectName: "details-note"
+                width: body.width
+                wrapMode: Text.Wrap
+                text: "Kept beside your templates, and in your synced folder when they are. No model reads them. A template that needs one you haven\u2019t given asks you for it, once."
+                font: Kit.systemFont(12)
+                color: Colours.ink3
+                lineHeight: 18
+                lineHeightMode: Text.FixedHeight
+                textFormat: Text.PlainText
+            }
+        }
+    }
+
+    LiveLabel { announcer: typeof app !== "undefined" && app ? app.announcer : null }
+}

@@ -1,0 +1,216 @@
+// The walk through a typed template's stops: the field is read until it settles, then the
+// first stop is selected; Tab moves on, typing is followed, and a field that shows other text,
+// a failed selection or a key outside the stop ends the walk.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "FillCard/SnippetWalk.h"
+#include "Platform/TextAnalysis.h"
+#include "accessibility/ReaderTestSupport.h"
+#include "templates/TemplateTestSupport.h"
+
+namespace moxel {
+namespace {
+
+// The field as each read finds it, in turn (the last one again once the script runs out).
+class ScriptedField final : public FieldPort {
+public:
+    std::deque<FieldRead> reads;
+    int count = 0;
+    RoadCancel read(std::function<void(FieldRead)> done) override {
+        ++count;
+        FieldRead next = reads.front();
+        if (reads.size() > 1) reads.pop_front();
+        done(next);
+        return [] {};
+    }
+    void insert(const std::string&, int64_t, const FieldSnapshot&, std::function<void()>,
+                std::function<void(bool)>) override {}
+    void giveBack(const AcceptKey&, pid_t) override {}
+    RoadCancel select(int64_t, const MarkSource&, std::function<void(bool)>) override { return [] {}; }
+    void replace(const RoadTemplate&, int64_t, const FieldSnapshot&, std::function<void(bool, bool)>) override {}
+    std::optional<pid_t> frontPID() override { return 42; }
+    bool composing() override { return false; }
+    bool admits(const FieldSnapshot&, std::string_view) override { return true; }
+    bool replaced() override { return false; }
+    RoadCancel readNearby(const FieldSnapshot&, std::function<void(std::string)>) override { return [] {}; }
+    RoadCancel readCaretLine(std::function<void(std::optional<MarkSource>)>) override { return [] {}; }
+};
+
+class Reactions final : public FeedbackPort {
+public:
+    std::vector<MoxelReaction> seen;
+    void notice(const std::string&, const std::string&) override {}
+    void modelNotice(const std::string&, const std::string&) override {}
+    void react(MoxelReaction reaction) override { seen.push_back(reaction); }
+    void actionNotice(const std::string&) override {}
+    void accepted() override {}
+};
+
+struct Selected {
+    SelectionMove move;
+    UTF16Range from;
+    std::optional<int64_t> base;
+};
+
+struct WalkRig {
+    testing::FieldAccess access;
+    ElementRef element = access.element("field");
+    std::shared_ptr<ScriptedField> field = std::make_shared<ScriptedField>();
+    std::shared_ptr<Reactions> reactions = std::make_shared<Reactions>();
+    SuggestionPipeline::Ports road;
+    std::vector<Selected> selections;
+    bool selects = true;
+    std::deque<std::function<void()>> waiting;
+    int invalidated = 0;
+    std::unique_ptr<SnippetWalk> walk;
+
+    // "Dear name, see you." typed in place of ";dn" after "Hi ".
+    Snippet snippet = Snippet::parse("Dear ${1:name}, see ${2:you}.$0", {}, test::sampleMoment());
+    std::string typed = snippet.text();
+
+    WalkRig() {
+        road.field = field;
+        road.feedback = reactions;
+        walk = std::make_unique<SnippetWalk>(SnippetWalk::Dependencies{
+            road,
+            [this](const SelectionMove& move, UTF16Range from, std::optional<int64_t> base, ElementRef, pid_t,
+                   std::function<void(bool)> done) {
+                selections.push_back({move, from, base});
+                done(selects);
+            },
+            [this](double, std::function<void()> work) { waiting.push_back(std::move(work)); },
+            [this] { ++invalidated; }, nullptr});
+    }
+    FieldSnapshot snapshot(const std::string& before, int64_t caret, int64_t selected = 0) const {
+        FieldSnapshot f;
+        f.element = element;
+        f.pid = 42;
+        f.context.prefix = before;
+        f.selection = UTF16Range{caret, selected};
+        return f;
+    }
+    void begin() {
+        RoadTemplate text;
+        text.text = typed;
+        text.snippet = std::make_shared<const Snippet>(snippet);
+        walk->begin(text, 3, snapshot("Hi ;dn", 6));
+    }
+    // Runs the field checks waiting, one after the other.
+    void settle() {
+        while (!waiting.empty()) {
+            auto work = std::move(waiting.front());
+            waiting.pop_front();
+            work();
+        }
+    }
+};
+
+TEST(SnippetWalk, TheFieldIsCheckedUntilItSettles) {
+    WalkRig probe;
+    const std::string after = "Hi " + probe.typed;
+    const int64_t end = 3 + utf16Length(probe.typed);
+    struct Case {
+        const char* name;
+        std::vector<FieldRead> reads;
+        bool walks;
+        std::optional<int64_t> base;
+        int reads_made;
+    };
+    const std::vector<Case> cases = {
+        {"in place twice", {FieldRead::ready(probe.snapshot(after, end))}, true, 3, 2},
+        {"in place after a late key",
+         {FieldRead::ready(probe.snapshot("Hi ;d", 5)), FieldRead::ready(probe.snapshot(after, end))}, true, 3, 3},
+        {"caret elsewhere", {FieldRead::ready(probe.snapshot(after, end - 2))}, true, std::nullopt, 2},
+        {"other text before the caret", {FieldRead::ready(probe.snapshot("Hi Dear someone else", end))}, false,
+         std::nullopt, 2},
+        {"no field", {FieldRead::blocked("gone")}, true, std::nullopt, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WalkRig rig;
+        rig.field->reads.assign(c.reads.begin(), c.reads.end());
+        rig.begin();
+        rig.settle();
+        EXPECT_EQ(rig.field->count, c.reads_made);
+        EXPECT_EQ(rig.walk->walking(), c.walks);
+        if (c.walks) {
+            ASSERT_EQ(rig.selections.size(), 1u);
+            EXPECT_EQ(rig.selections[0].base, c.base);
+            EXPECT_EQ(rig.selections[0].move.location, 5);  // "name" after "Dear "
+            EXPECT_EQ(rig.selections[0].move.length, 4);
+        } else {
+            EXPECT_TRUE(rig.selections.empty());
+            EXPECT_EQ(rig.reactions->seen.back(), MoxelReaction::refused);
+        }
+    }
+}
+
+TEST(SnippetWalk, AFieldThatNeverSettlesIsWalkedByArrows) {
+    WalkRig rig;
+    for (int i = 0; i < 20; ++i) rig.field->reads.push_back(FieldRead::ready(rig.snapshot("Hi", i)));
+    rig.begin();
+    rig.settle();
+    EXPECT_EQ(rig.field->count, 13);
+    ASSERT_TRUE(rig.walk->walking());
+    EXPECT_EQ(rig.selections.at(0).base, std::nullopt);
+}
+
+TEST(SnippetWalk, TabStepsThroughTheStopsAndTheLastEndsTheWalk) {
+    WalkRig rig;
+    rig.field->reads = {FieldRead::ready(rig.snapshot("Hi " + rig.typed, 3 + utf16Length(rig.typed)))};
+    rig.begin();
+    rig.settle();
+    ASSERT_TRUE(rig.walk->walking());
+    EXPECT_TRUE(rig.walk->active()->session.selected);
+    rig.walk->typed("A");  // replaces "name"
+    rig.walk->typed("n");
+    rig.walk->step(true);
+    ASSERT_EQ(rig.selections.size(), 2u);
+    EXPECT_EQ(rig.selections[1].from, (UTF16Range{7, 0}));  // the caret after "Dear An"
+    EXPECT_EQ(rig.selections[1].move.location, 13);         // "you" in "Dear An, see you."
+    EXPECT_EQ(rig.selections[1].move.length, 3);
+    EXPECT_TRUE(rig.walk->walking());
+    rig.walk->step(true);  // the caret stop, last
+    EXPECT_TRUE(rig.selections.back().move.finished);
+    EXPECT_FALSE(rig.walk->walking());
+}
+
+TEST(SnippetWalk, WhatEndsAWalk) {
+    struct Case {
+        const char* name;
+        std::function<void(WalkRig&)> act;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"a deletion before the stop", [](WalkRig& r) {
+             r.walk->typed("\b");  // the selected "name" goes
+             r.walk->typed("\b");  // the space before it is not the stop's
+         }, false},
+        {"a failed selection", [](WalkRig& r) {
+             r.selects = false;
+             r.walk->step(true);
+         }, true},
+        {"leaving the field", [](WalkRig& r) { r.walk->end(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WalkRig rig;
+        rig.field->reads = {FieldRead::ready(rig.snapshot("Hi " + rig.typed, 3 + utf16Length(rig.typed)))};
+        rig.begin();
+        rig.settle();
+        ASSERT_TRUE(rig.walk->walking());
+        rig.reactions->seen.clear();
+        c.act(rig);
+        EXPECT_FALSE(rig.walk->walking());
+        EXPECT_EQ(!rig.reactions->seen.empty() && rig.reactions->seen.back() == MoxelReaction::refused, c.refused);
+    }
+}
+
+TEST(SnippetWalk, LineBreaksAreComparedInOneForm) {
+    EXPECT_EQ(SnippetWalk::normalisedBreaks("a\r\nb\rc\vd\u2028e\u2029f\ng"), "a\nb\nc\nd\ne\nf\ng");
+}
+
+}  // namespace
+}  // namespace moxel

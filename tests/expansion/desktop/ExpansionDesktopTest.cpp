@@ -1,0 +1,140 @@
+// Templates typed for their triggers by the program itself, on a desktop of its own, into the Qt
+// host's field: a trigger typed and accepted becomes the template's text, the caret after it.
+// The host's own report of its field reads back the text and the caret. The templates are placed in the program's
+// storage before it starts; the model is the stand-in model server behind the model host.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "Templates/TemplatePack.h"
+#include "support/AppUnderTest.h"
+#include "support/ScreenProbe.h"
+#include "support/SpawnedProgram.h"
+#include "templates/TemplateTestSupport.h"
+
+namespace moxel::test {
+namespace {
+
+bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (check()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+}
+
+class ExpansionDesktop : public ::testing::Test {
+protected:
+    void start(const char* hostProgram) {
+        screen = std::make_unique<ScreenProbe>();
+        ASSERT_TRUE(screen->connected()) << "no X display";
+        SpawnedProgram::Launch hostLaunch;
+        hostLaunch.program = hostProgram;
+        host = std::make_unique<SpawnedProgram>(hostLaunch);
+        ASSERT_TRUE(host->waitForLine("ready", std::chrono::seconds(30))) << "the host program did not start";
+
+        // The built-in source: the model host running the stand-in model server. The program runs
+        // as a user's would, in a storage folder known in advance, so the templates can be placed.
+        AppUnderTestSetup setup;
+        setup.program = MOXEL_APP_PROGRAM;
+        setup.source = AppUnderTestSetup::Source::builtIn;
+        setup.modelHost = MOXEL_MODEL_HOST;
+        setup.standInServer = MOXEL_STANDIN_SERVER;
+        setup.standInConfig = {{"reply", " soon"}};
+        app = std::make_unique<AppUnderTest>(std::move(setup));
+        std::filesystem::create_directories(app->dataFolder());
+        std::ofstream(app->dataFolder() / "MyTemplates.json", std::ios::binary)
+            << TemplatePack::mine({makeTemplate("sig", "Best wishes from the whole team",
+                                                "2b1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c41")},
+                                  std::nullopt)
+                   .encoded();
+        if (auto problem = app->start()) FAIL() << "the program did not start: " << *problem;
+        ASSERT_EQ(host->send("focus single"), std::optional<std::string>("ok"));
+        ASSERT_TRUE(eventually([&] { return host->sendJSON("report single").value("focused", false); }));
+    }
+    void TearDown() override {
+        if (app) app->stop();
+        if (host) host->finish();
+    }
+
+    nlohmann::json report() { return host->sendJSON("report single"); }
+    std::string text() {
+        auto r = report();
+        return r.is_object() ? r.value("text", std::string()) : std::string("<no report>");
+    }
+    ScreenRect caret() {
+        auto j = host->sendJSON("caretrect single");
+        if (!j.is_object()) return {};
+        return {j.value("x", 0), j.value("y", 0), j.value("width", 0), j.value("height", 0)};
+    }
+    // A window of the program over the field's caret (the grey text).
+    bool atCaret() {
+        const ScreenRect at = caret();
+        for (const ScreenWindow& w : screen->viewableWindows(app->pid()))
+            if (w.frame.x <= at.x + 40 && w.frame.x + w.frame.width >= at.x && w.frame.y <= at.y + at.height + 40 &&
+                w.frame.y + w.frame.height >= at.y - 40)
+                return true;
+        return false;
+    }
+    std::string diagnostics() {
+        const ScreenRect at = caret();
+        std::string out = "\ncaret at " + std::to_string(at.x) + "," + std::to_string(at.y) + "; windows of the program:";
+        for (const ScreenWindow& w : screen->viewableWindows(app->pid()))
+            out += " [" + std::to_string(w.frame.x) + "," + std::to_string(w.frame.y) + " " +
+                   std::to_string(w.frame.width) + "x" + std::to_string(w.frame.height) + "]";
+        out += "\nstorage:";
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(app->dataFolder(), error))
+            out += " " + entry.path().lexically_relative(app->dataFolder()).string();
+        std::string notes;
+        std::istringstream log(app->errorText());
+        for (std::string line; std::getline(log, line);)
+            if (line.find("PIPELINE: debug") == std::string::npos && line.find("FIELD: debug") == std::string::npos &&
+                notes.size() < 6000)
+                notes += line + "\n";
+        return out + "\nthe log but the road's requests:\n" + notes + "program log:\n" + app->errorTail(30);
+    }
+    // Types `typed`, waits for the program's grey text at the caret and presses the accept key,
+    // until `done` (the program's key tap, focus watch and templates may come up after the first
+    // keys).
+    bool expandOnce(const std::string& typed, const std::function<bool()>& done) {
+        return eventually(
+            [&] {
+                // A fresh focus change for the program's focus watch, which may have started after
+                // the host's field took the focus.
+                host->send("focus multi");
+                host->send("focus single");
+                if (!text().empty()) xdotool("key --delay 60 ctrl+a BackSpace");
+                if (!eventually([&] { return text().empty(); }, std::chrono::seconds(3))) return false;
+                xdotool("type --delay 80 " + shellWord(typed));
+                if (!eventually([&] { return text() == typed; }, std::chrono::seconds(3))) return false;
+                if (!eventually([&] { return atCaret(); }, std::chrono::seconds(8))) return false;
+                xdotool("key Tab");
+                return eventually(done, std::chrono::seconds(4));
+            },
+            std::chrono::seconds(90));
+    }
+
+    std::unique_ptr<ScreenProbe> screen;
+    std::unique_ptr<SpawnedProgram> host;
+    std::unique_ptr<AppUnderTest> app;
+};
+
+class ExpansionQt : public ExpansionDesktop {
+protected:
+    void SetUp() override { start(MOXEL_QT_HOST); }
+};
+
+TEST_F(ExpansionQt, ATriggerTypedBecomesTheTemplate) {
+    const std::string expanded = "Re: best wishes from the whole team";
+    ASSERT_TRUE(expandOnce("Re: ;sig", [&] { return text() == expanded; })) << text() << diagnostics();
+    EXPECT_EQ(report().value("caret", -1), int(expanded.size()));
+}
+
+}  // namespace
+}  // namespace moxel::test

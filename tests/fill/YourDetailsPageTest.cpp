@@ -1,0 +1,168 @@
+// The Your details page over a real app model and template folder: rows save the user's details
+// at once, a save that fails says so and keeps what was typed, details of the user's own are
+// named and checked, the fill from the contact card asks for the card file when none is chosen;
+// the page opens from the Templates tab's "Your details" place without a warning and passes
+// qmllint.
+#include <QDir>
+#include <QFileInfo>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <gtest/gtest.h>
+
+#include "Shell/MainWindow.h"
+#include "YourDetails/YourDetailsModel.h"
+#include "support/QmlLint.h"
+#include "templateswindow/TemplatesRig.h"
+
+using namespace moxel;
+using namespace moxel::tabtest;
+
+namespace {
+
+QString rowText(const YourDetailsModel& page, const QString& key) {
+    for (const auto& column : {page.firstColumn(), page.secondColumn()})
+        for (const auto& group : column)
+            for (const auto& row : group.toMap()["rows"].toList())
+                if (row.toMap()["key"].toString() == key) return row.toMap()["text"].toString();
+    return QStringLiteral("<no row>");
+}
+
+}  // namespace
+
+TEST(YourDetailsPage, SmallRulesOfTheDetails) {
+    EXPECT_EQ(YourDetailsModel::initials(std::string("Jo Taylor")), "JT");
+    EXPECT_EQ(YourDetailsModel::initials(std::string("Jo")), "J");
+    EXPECT_EQ(YourDetailsModel::initials(std::string("ann van der Berg")), "AB");
+    EXPECT_EQ(YourDetailsModel::initials(std::string("  ")), std::nullopt);
+    EXPECT_EQ(YourDetailsModel::subtitle(std::string("Editor"), std::string("Acme")), "Editor \u00b7 Acme");
+    EXPECT_EQ(YourDetailsModel::subtitle(std::nullopt, std::string("Acme")), "Acme");
+    EXPECT_EQ(YourDetailsModel::subtitle(std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_EQ(YourDetailsModel::detailKey("  Desk   Phone "), "desk-phone");
+    struct Name {
+        std::string typed;
+        std::optional<std::string> problem;
+    };
+    const std::vector<Name> names = {
+        {"Shoe size", std::nullopt},
+        {"", std::nullopt},
+        {"2nd phone", "Start with a letter, then use letters, numbers and spaces."},
+        {"Shoe size!", "Start with a letter, then use letters, numbers and spaces."},
+        {std::string(32, 'a'), "Keep it to 31 characters or fewer."},
+    };
+    for (const auto& n : names) EXPECT_EQ(YourDetailsModel::nameProblem(n.typed), n.problem) << n.typed;
+    EXPECT_EQ(YourDetailsModel::prompt("phone", "Phone"), "Add your phone number");
+    EXPECT_EQ(YourDetailsModel::prompt("shoe-size", "Shoe size"), "Add your shoe size");
+}
+
+TEST(YourDetailsPage, RowsSaveAtOnceAndOwnDetailsAreAdded) {
+    Rig rig;
+    YourDetailsModel page(*rig.model);
+    EXPECT_EQ(page.countText(), "0 of 10 given");
+    page.setValue("email", "ann@example.com");
+    page.setValue("name", "Ann Lee");
+    EXPECT_EQ(rig.store().me().value("email"), "ann@example.com");
+    EXPECT_NE(test::fileText(rig.folder.path() / "Me.json").find("ann@example.com"), std::string::npos);
+    EXPECT_EQ(page.initials(), "AL");
+    EXPECT_EQ(page.countText(), "3 of 10 given");  // the first name comes from the name
+    EXPECT_FALSE(page.addDetail("2nd phone"));
+    EXPECT_EQ(page.nameProblemText(), "Start with a letter, then use letters, numbers and spaces.");
+    EXPECT_TRUE(page.addDetail("Shoe size"));
+    EXPECT_EQ(page.nameProblemText(), "");
+    EXPECT_EQ(YourDetailsModel::own(rig.store().me()), std::vector<std::string>{"shoe-size"});
+    EXPECT_EQ(page.countText(), "3 of 11 given");
+    page.setValue("shoe-size", "7");
+    EXPECT_EQ(rig.store().me().value("shoe-size"), "7");
+    page.setValue("email", "");  // an emptied built-in detail is gone
+    EXPECT_EQ(rig.store().me().values.count("email"), 0u);
+}
+
+TEST(YourDetailsPage, AFailedSaveSaysSoAndKeepsWhatWasTyped) {
+    Rig rig;
+    YourDetailsModel page(*rig.model);
+    page.setValue("role", "Editor");
+    ASSERT_EQ(rig.store().me().value("role"), "Editor");
+    // The details file cannot be replaced: a folder stands in its place.
+    std::filesystem::remove(rig.folder.path() / "Me.json");
+    std::filesystem::create_directory(rig.folder.path() / "Me.json");
+    page.setValue("role", "Chief editor");
+    EXPECT_EQ(page.problem(), "Your details could not be saved.");
+    EXPECT_EQ(rig.announcer->said().back(), "Your details could not be saved.");
+    EXPECT_EQ(rowText(page, "role"), "Chief editor");  // the page keeps what was typed
+    EXPECT_EQ(page.subtitle().toStdString(), "Chief editor");
+    // Once the file can be written again, the next change saves both.
+    std::filesystem::remove(rig.folder.path() / "Me.json");
+    page.setValue("company", "Acme");
+    EXPECT_EQ(page.problem(), "");
+    EXPECT_NE(test::fileText(rig.folder.path() / "Me.json").find("Chief editor"), std::string::npos);
+    EXPECT_EQ(rig.store().me().value("role"), "Chief editor");
+    EXPECT_EQ(rig.store().me().value("company"), "Acme");
+}
+
+TEST(YourDetailsPage, TheCardFileIsChosenWhenNoneIsAndTheCardFills) {
+    Rig rig;
+    const auto card = rig.folder.path() / "me.vcf";
+    test::writeText(card, "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\nEMAIL:ann@example.com\r\n"
+                          "TITLE:Editor\r\nEND:VCARD\r\n");
+    YourDetailsModel page(*rig.model);
+    page.setValue("role", "Writer");
+    page.fillFromCard();
+    EXPECT_EQ(page.fillActionTitle(), "Open Contacts Settings");
+    EXPECT_FALSE(page.fillGood());
+    rig.chooser->willAnswer(QString::fromStdString(card.string()));
+    page.performFillAction();
+    EXPECT_EQ(rig.store().me().value("email"), "ann@example.com");
+    EXPECT_EQ(rig.store().me().value("role"), "Writer");  // a differing value is the user's to replace
+    EXPECT_EQ(page.fillActionTitle(), "Use the card\u2019s role");
+    page.performFillAction();
+    EXPECT_EQ(rig.store().me().value("role"), "Editor");
+    EXPECT_EQ(page.fillMessage(), "Now using your card\u2019s role.");
+    EXPECT_TRUE(page.fillGood());
+}
+
+namespace {
+
+struct DetailsTab : Rig {
+    std::unique_ptr<MainWindow> window;
+    QQuickWindow* quick = nullptr;
+    DetailsTab() {
+        view.reset();
+        model->setOnboardingComplete(true);
+        window = std::make_unique<MainWindow>(*model);
+        window->open();
+        quick = qobject_cast<QQuickWindow*>(window->window());
+        go(TemplateScope{TemplateScope::Kind::me, ""});
+        kittest::settle(20);
+    }
+    ~DetailsTab() { window.reset(); }
+    QQuickItem* find(const QString& name) { return quick ? kittest::Scene::find(quick->contentItem(), name) : nullptr; }
+};
+
+}  // namespace
+
+TEST(YourDetailsPage, OpensFromTheTemplatesTabWithoutAWarning) {
+    kittest::Messages messages;
+    DetailsTab tab;
+    QQuickItem* page = tab.find("your-details-page");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(tab.find("details-empty"), nullptr);
+    ASSERT_NE(tab.find("detail-row-email"), nullptr);
+    ASSERT_NE(tab.find("add-detail"), nullptr);
+    // The page's model is the route table's, over the real store.
+    auto* details = tab.window->routes()->model<YourDetailsModel>("yourDetails");
+    ASSERT_NE(details, nullptr);
+    details->setValue("name", "Ann Lee");
+    kittest::settle(5);
+    EXPECT_EQ(tab.find("details-name")->property("text").toString(), "Ann Lee");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+TEST(YourDetailsPage, ViewsPassQmlLint) {
+    if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
+    QStringList files;
+    for (const QFileInfo& file : QDir(QString::fromStdString(test::sourceDir()) + "/AmberMoxel/YourDetails/qml")
+                                     .entryInfoList({"*.qml"}, QDir::Files))
+        files << file.absoluteFilePath();
+    ASSERT_FALSE(files.isEmpty());
+    EXPECT_EQ(test::qmlLintFindings(files), "");
+}
