@@ -177,7 +177,9 @@ QVariantMap PhrasebooksPageModel::detail() const {
     m["noWord"] = it.terms && !it.terms->empty() && PhrasebookWords::words(it, find_).empty()
                       ? q("No word here matches “" + find_ + "”.")
                       : QString();
-    m["steps"] = list(PhrasebookWords::trySteps(field, model_.wordAccept().label));
+    // The key as the caps below name it ("Tab", not its glyph).
+    const std::string key = KitText().spoken(q(model_.wordAccept().label), QStringLiteral(" ")).toStdString();
+    m["steps"] = list(PhrasebookWords::trySteps(field, key));
     m["placeholder"] = q("Start a sentence about " + field + "…");
     m["tryWhenOn"] = q("Switch " + it.name + " on, then start a sentence about " + field +
                        " to see its words come up in the suggestions.");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -19,9 +20,14 @@
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
+#include "Kit/KitAppearance.h"
 #include "kit/KitScene.h"
+#include "support/ImageDifference.h"
 #include "library/StoreFixtures.h"
+#include "support/AppUnderTest.h"
+#include "support/OllamaStandIn.h"
 #include "support/QmlLint.h"
+#include "Write/PracticeTextView.h"
 #include "support/SourceTree.h"
 
 namespace moxel {
@@ -56,7 +62,11 @@ struct Rig {
     QQuickWindow* quick = nullptr;
 
     // `books`: file name → bytes under Phrases/; `off`: ids switched off.
-    explicit Rig(std::map<std::string, std::string> books = {}, std::vector<std::string> off = {}) {
+    std::unique_ptr<test::OllamaStandIn> ollama;
+
+    // `pieces`: what a loopback Ollama answers (none: no model source).
+    explicit Rig(std::map<std::string, std::string> books = {}, std::vector<std::string> off = {},
+                 std::vector<std::string> pieces = {}) {
         kittest::kitApp();
         // The library at a loopback address nobody answers: it cannot be reached.
         ExtensionRegistry::setBase("https://127.0.0.1:9/");
@@ -64,6 +74,16 @@ struct Rig {
         for (const auto& [name, bytes] : books) test::writeWhole(storage.path() / "Phrases" / name, bytes);
         store->set(PreferenceValue(true), "onboardingComplete");
         if (!off.empty()) store->set(PreferenceValue(off), ExtensionStore::disabledKey);
+        if (!pieces.empty()) {
+            ollama = std::make_unique<test::OllamaStandIn>();
+            ollama->on(test::OllamaStandIn::tags,
+                       test::OllamaStandIn::models({test::OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
+            ollama->on(test::OllamaStandIn::chat, test::continuingChat(pieces));
+            ollama->on(test::OllamaStandIn::compatible, test::OllamaStandIn::compatibleReply(pieces));
+            store->set(PreferenceValue(std::string("ollama")), "inferenceSource");
+            store->set(PreferenceValue(ollama->base()), "ollamaAddress");
+            store->set(PreferenceValue(std::string("moxel-writer:1b")), "model");
+        }
         AppModelOptions options;
         options.preferences = store;
         options.runningUnderTests = true;
@@ -75,6 +95,7 @@ struct Rig {
         };
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
+        if (ollama) model->inference().configure();
         model->extensions().start();
         EXPECT_TRUE(eventually([&] {
             const ExtensionStore& store = model->extensions().store();
@@ -239,6 +260,9 @@ TEST(PhrasebooksPage, SeeAllOpensItsPageAndARemovalGoesBackToTheList) {
     EXPECT_EQ(rig.text("detail-meta"), "Law · Version 1.0.0 · by Ana");
     EXPECT_EQ(rig.text("word-count"), "3 words");
     EXPECT_TRUE(rig.shown("try-it-here"));  // in use: the box to try it
+    EXPECT_EQ(page->detail().value("steps").toStringList(),
+              (QStringList{"Start a sentence about law", "Moxel suggests the rest", "Tab takes it"}));
+    EXPECT_EQ(page->detail().value("placeholder").toString(), "Start a sentence about law…");
     EXPECT_TRUE(rig.shown("detail-remove"));  // from a file
 
     page->setFind("zzz");
@@ -303,6 +327,42 @@ TEST(PhrasebooksPage, AddFromFileInstallsThroughTheChooserAndRefusesWhatItMustNo
     EXPECT_FALSE(rig.model->errorMessage());
 }
 
+TEST(PhrasebooksPage, TheTryItBoxSuggestsFromARequestCarryingItsWords) {
+    Rig rig(twoBooks, {"test.med"}, {" tort", " claim."});
+    rig.page()->setOpenID("test.law");
+    kittest::settle(5);
+    QQuickItem* box = rig.item("try-it-here");
+    ASSERT_TRUE(box);
+    auto* view = qobject_cast<PracticeTextView*>(kittest::Scene::find(box, "try-it"));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(eventually([&] { return rig.model->inference().ready(); }));
+    QQuickItem* edit = kittest::Scene::find(box, "try-it-editor");
+    ASSERT_TRUE(edit);
+    edit->forceActiveFocus();
+    for (QChar c : QString("The")) {
+        QKeyEvent press(QEvent::KeyPress, int(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, int(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &release);
+        kittest::settle(2);
+    }
+    ASSERT_TRUE(eventually([&] { return view->hasGuess(); }));
+    std::vector<nlohmann::json> asked = rig.ollama->bodies(test::OllamaStandIn::chat);
+    auto compatible = rig.ollama->bodies(test::OllamaStandIn::compatible);
+    asked.insert(asked.end(), compatible.begin(), compatible.end());
+    int typed = 0;
+    for (const auto& body : asked) {
+        const std::string text = body.dump();
+        // The warm-up request carries no text of the writer's.
+        if (text.find("Passage:\\nThe") == std::string::npos) continue;
+        ++typed;
+        EXPECT_NE(text.find("GDPR"), std::string::npos) << text;
+        EXPECT_NE(text.find("clause"), std::string::npos) << text;
+        EXPECT_EQ(text.find("stent"), std::string::npos) << text;  // switched off
+    }
+    EXPECT_GE(typed, 1);
+}
+
 TEST(PhrasebooksPage, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
     kittest::Messages messages;
     {
@@ -326,6 +386,36 @@ TEST(PhrasebooksPage, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
     while (it.hasNext()) files << it.next();
     ASSERT_GE(files.size(), 8);
     EXPECT_EQ(test::qmlLintFindings(files, 120000), "");
+}
+
+}  // namespace
+}  // namespace moxel
+
+namespace moxel {
+namespace {
+
+// The page with one phrasebook in use and one not, and one phrasebook's page, light and dark,
+// against the reviewed pictures (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at
+// before they are kept).
+TEST(PhrasebooksLook, ThePagesLookAsReviewed) {
+    for (bool dark : {false, true}) {
+        DesktopLook look;
+        look.dark = dark;
+        look.reduceMotion = true;
+        KitAppearance::shared().setDesktop(look);
+        Rig rig(twoBooks, {"test.med"});
+        rig.quick->resize(1100, 760);
+        kittest::settle(20);
+        std::vector<std::pair<QString, QImage>> shots;
+        const QString tone = dark ? "dark" : "light";
+        shots.emplace_back("phrasebooks-" + tone + ".png", rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
+        rig.page()->setOpenID("test.law");
+        kittest::settle(20);
+        shots.emplace_back("phrasebook-" + tone + ".png", rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
+        for (const auto& [file, shot] : shots)
+            EXPECT_TRUE(testing::looksAsReviewed(shot, QString(MOXEL_PHRASEBOOKS_REFERENCES) + "/" + file));
+    }
+    KitAppearance::shared().setDesktop(DesktopLook{});
 }
 
 }  // namespace

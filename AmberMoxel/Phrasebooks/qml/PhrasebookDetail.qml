@@ -111,7 +111,7 @@ Column {
     Item { width: 1; height: 18 }
 
     Loader {
-        objectName: "try-it"
+        objectName: "try-it-loader"
         width: root.width
         active: !!root.item.inUse
         visible: active
