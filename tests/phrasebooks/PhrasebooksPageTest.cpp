@@ -363,6 +363,48 @@ TEST(PhrasebooksPage, TheTryItBoxSuggestsFromARequestCarryingItsWords) {
     EXPECT_GE(typed, 1);
 }
 
+TEST(PhrasebooksPage, ACardTurnsItsChipSetsOnlyWhileSomeoneCanSeeThemMove) {
+    std::vector<std::string> twenty;
+    for (int i = 0; i < 20; ++i) twenty.push_back("w" + std::to_string(i));
+    std::map<std::string, std::string> books = twoBooks;
+    books["test.many.json"] = book("test.many", "Many", "Law", twenty);
+    Rig rig(books);
+    QQuickItem* card = rig.item("phrase-card-test.many");
+    ASSERT_TRUE(card);
+    QObject* turn = card->findChild<QObject*>("turn");
+    ASSERT_TRUE(turn);
+    const QVariantList sets = card->property("sets").toList();
+    ASSERT_EQ(sets.size(), 4);  // four sets of four on a wide card; the rest not shown
+    for (const QVariant& set : sets) EXPECT_EQ(set.toStringList().size(), 4);
+    // "Many" is the second card in use: its first turn waits 4 + 0.45 s.
+    EXPECT_EQ(card->property("item").toMap().value("index").toInt(), 1);
+    EXPECT_TRUE(turn->property("running").toBool());
+    EXPECT_EQ(turn->property("interval").toInt(), 4450);
+    QMetaObject::invokeMethod(turn, "triggered");
+    EXPECT_EQ(card->property("current").toInt(), 1);
+    EXPECT_EQ(turn->property("interval").toInt(), 4000);
+    QQuickItem* dots = kittest::Scene::find(card, "dots");
+    ASSERT_TRUE(dots);
+    EXPECT_TRUE(dots->isVisible());
+
+    // The window hidden, or motion reduced: still.
+    card->setProperty("windowVisible", false);
+    EXPECT_FALSE(turn->property("running").toBool());
+    card->setProperty("windowVisible", true);
+    DesktopLook still;
+    still.reduceMotion = true;
+    KitAppearance::shared().setDesktop(still);
+    EXPECT_FALSE(turn->property("running").toBool());
+    KitAppearance::shared().setDesktop(DesktopLook{});
+    EXPECT_TRUE(turn->property("running").toBool());
+
+    // One set: no dots and no turning.
+    QQuickItem* law = rig.item("phrase-card-test.law");
+    ASSERT_TRUE(law);
+    EXPECT_FALSE(law->findChild<QObject*>("turn")->property("running").toBool());
+    EXPECT_FALSE(kittest::Scene::find(law, "dots")->isVisible());
+}
+
 TEST(PhrasebooksPage, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
     kittest::Messages messages;
     {
