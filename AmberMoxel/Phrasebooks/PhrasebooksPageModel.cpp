@@ -212,8 +212,14 @@ void PhrasebooksPageModel::remove(const QString& id) {
 }
 
 void PhrasebooksPageModel::loadWords(const QString& id) {
-    auto found = item(id.toStdString());
-    if (found && !found->terms && found->entry) model_.extensions().catalog().loadPhrasebook(*found->entry);
+    // After the view that asks has been built: the catalogue's change redraws the lists.
+    QMetaObject::invokeMethod(
+        this,
+        [this, id = id.toStdString()] {
+            auto found = item(id);
+            if (found && !found->terms && found->entry) model_.extensions().catalog().loadPhrasebook(*found->entry);
+        },
+        Qt::QueuedConnection);
 }
 
 void PhrasebooksPageModel::refresh() { model_.extensions().catalog().refresh(); }
@@ -233,6 +239,31 @@ void PhrasebooksPageModel::readForSearch() {
     else
         readAll();
 }
+
+QVariantList PhrasebooksPageModel::chips() const {
+    const ExtensionStore& store = model_.extensions().store();
+    const LibraryCatalog& catalog = model_.extensions().catalog();
+    PhraseShelf::Shelf all = PhraseShelf::make(store.phrasebooks(), store.disabled(), catalog.phrases(), {}, {}, "");
+    QVariantList out;
+    for (const auto* items : {&all.inUse, &all.notInUse})
+        for (const auto& item : *items)
+            out << QVariantMap{{"id", q(item.id)},
+                               {"name", q(item.name)},
+                               {"inUse", item.inUse},
+                               {"busy", model_.installing.count(item.id) > 0}};
+    return out;
+}
+
+QString PhrasebooksPageModel::browseTitle() const {
+    const qsizetype count = chips().size();
+    return count > 0 ? QStringLiteral("Browse all %1").arg(count) : QStringLiteral("Browse the library");
+}
+
+void PhrasebooksPageModel::flip(const QString& id) {
+    if (auto found = item(id.toStdString())) model_.setUse(*found, !found->inUse, true);
+}
+
+void PhrasebooksPageModel::browse() { model_.show(Destination{MainTab::addOns, {}, AddOnsSection::phrasebooks, {}}); }
 
 void PhrasebooksPageModel::leave() {
     model_.addOnsSection.reset();

@@ -41,6 +41,9 @@ class PhrasebooksPageModel : public QObject {
     Q_PROPERTY(QString wordAccept READ wordAccept NOTIFY keysChanged)
     Q_PROPERTY(QString allAccept READ allAccept NOTIFY keysChanged)
     Q_PROPERTY(QObject* app READ app CONSTANT)
+    // The Add-ons overview's section: every phrasebook as a chip, in use first, unfiltered.
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
+    Q_PROPERTY(QString browseTitle READ browseTitle NOTIFY changed)
 public:
     explicit PhrasebooksPageModel(AppModel& model, QObject* parent = nullptr);
     ~PhrasebooksPageModel() override;
@@ -68,6 +71,8 @@ public:
     QString wordAccept() const;
     QString allAccept() const;
     QObject* app() const;
+    QVariantList chips() const;
+    QString browseTitle() const;
 
     // The chip sets of a card's words at the band's width (lists of words).
     Q_INVOKABLE QVariantList chipSets(const QStringList& terms, double width) const;
@@ -82,6 +87,10 @@ public:
     Q_INVOKABLE void seen();
     // Back to the Add-ons tab's overview.
     Q_INVOKABLE void leave();
+    // A chip switches its phrasebook to the other state.
+    Q_INVOKABLE void flip(const QString& id);
+    // The Add-ons tab's phrasebooks section: this page.
+    Q_INVOKABLE void browse();
 
 signals:
     void changed();

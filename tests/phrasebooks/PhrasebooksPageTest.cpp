@@ -23,7 +23,11 @@
 #include "Kit/KitAppearance.h"
 #include "kit/KitScene.h"
 #include "support/ImageDifference.h"
+#include "Linux/CurlHTTPStreaming.h"
+#include "Platform/Platform.h"
+#include "library/LibraryFeeds.h"
 #include "library/StoreFixtures.h"
+#include "support/LibraryStandIn.h"
 #include "support/AppUnderTest.h"
 #include "support/OllamaStandIn.h"
 #include "support/QmlLint.h"
@@ -66,7 +70,7 @@ struct Rig {
 
     // `pieces`: what a loopback Ollama answers (none: no model source).
     explicit Rig(std::map<std::string, std::string> books = {}, std::vector<std::string> off = {},
-                 std::vector<std::string> pieces = {}) {
+                 std::vector<std::string> pieces = {}, const std::function<void(AppModelSeams&)>& seams = {}) {
         kittest::kitApp();
         // The library at a loopback address nobody answers: it cannot be reached.
         ExtensionRegistry::setBase("https://127.0.0.1:9/");
@@ -93,6 +97,7 @@ struct Rig {
             asked.push_back(consent.title);
             answer(allow);
         };
+        if (seams) seams(options.seams);
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         if (ollama) model->inference().configure();
@@ -405,6 +410,98 @@ TEST(PhrasebooksPage, ACardTurnsItsChipSetsOnlyWhileSomeoneCanSeeThemMove) {
     EXPECT_FALSE(kittest::Scene::find(law, "dots")->isVisible());
 }
 
+TEST(PhrasebooksSection, ItsChipsSwitchPhrasebooksAndItsLinkOpensThePage) {
+    Rig rig(twoBooks, {"test.med"});
+    PhrasebooksPageModel* page = rig.page();
+    kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/Phrasebooks/qml\"\nPhrasebooksSection { width: 700 }"));
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    scene.item()->setProperty("page", QVariant::fromValue<QObject*>(page));
+    kittest::settle(3);
+    QQuickItem* link = scene.find("browse-phrasebooks");
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->property("text").toString(), "Browse all 2");
+    QQuickItem* med = scene.find("chip-test.med");
+    ASSERT_TRUE(med);
+    EXPECT_FALSE(med->property("inUse").toBool());
+    QMetaObject::invokeMethod(med, "flipped");
+    EXPECT_TRUE(rig.inUse("test.med"));
+    kittest::settle(3);
+    EXPECT_TRUE(scene.find("chip-test.med")->property("inUse").toBool());
+    QMetaObject::invokeMethod(scene.find("chip-test.law"), "flipped");
+    EXPECT_FALSE(rig.inUse("test.law"));
+
+    rig.model->show(Destination{MainTab::home, {}, {}, {}});
+    QMetaObject::invokeMethod(link, "clicked");
+    EXPECT_EQ(rig.model->addOnsSection, AddOnsSection::phrasebooks);
+    EXPECT_EQ(rig.model->tab(), MainTab::addOns);
+
+    Rig empty;
+    scene.item()->setProperty("page", QVariant::fromValue<QObject*>(empty.page()));
+    kittest::settle(3);
+    EXPECT_EQ(link->property("text").toString(), "Browse the library");
+}
+
+TEST(PhrasebooksLibrary, UsingALibraryPhrasebookInstallsItAndRefreshWorksOnceTheLibraryIsBack) {
+    test::TemporaryFolder keys;
+    test::FeedKey libraryKey = test::FeedKey::make(keys.path(), "library");
+    test::LibraryStandIn server;
+    auto previousHttp = Platform::http();
+    Platform::setHttp(std::make_shared<CurlHTTPStreaming>());
+    kittest::Messages messages;
+    {
+        Rig rig({}, {}, {}, [&](AppModelSeams& seams) { seams.shelfKeys = {{ExtensionRegistry::Source::library, libraryKey.publicKey}}; });
+        ExtensionRegistry::setBase(server.base());
+        LibraryCatalog& catalog = rig.model->extensions().catalog();
+        catalog.setSession(server.session());
+        PhrasebooksPageModel* page = rig.page();
+
+        // Nothing served: the failure line.
+        catalog.refresh();
+        ASSERT_TRUE(eventually([&] { return !catalog.loading(); }));
+        EXPECT_EQ(page->notInUseState(), "failed");
+
+        // The library back: Refresh lists its phrasebook.
+        const std::string bytes = book("test.lib", "Contracts", "Law", {"tort", "lien"});
+        const std::string path = "extensions/library/phrases/test.lib.json";
+        server.serve("/" + path, {.body = bytes});
+        nlohmann::json document = test::indexDocument(
+            "library", "phrases", "2026-12-01", {test::listed("test.lib", path, ExtensionRegistry::sha256(bytes), "1.0.0")});
+        server.serve("/" + ExtensionRegistry::indexPath(ExtensionRegistry::Shelf::phrases, ExtensionRegistry::Source::library),
+                     {.body = test::envelopeSignedByOpenSSL(libraryKey, keys.path(), document.dump())});
+        page->refresh();
+        ASSERT_TRUE(eventually([&] { return !catalog.loading() && !catalog.phrases().empty(); }));
+        EXPECT_EQ(page->notInUseState(), "grid");
+        std::optional<PhraseShelf::Item> listed = page->item("test.lib");
+        ASSERT_TRUE(listed);
+        EXPECT_FALSE(listed->local);
+
+        // Switched on: installed from the library first, then in use, with the install banner.
+        bool ended = false;
+        rig.model->setUse(*listed, true, true, [&] { ended = true; });
+        EXPECT_TRUE(rig.model->installing.count("test.lib"));
+        ASSERT_TRUE(eventually([&] { return ended; }));
+        EXPECT_FALSE(rig.model->errorMessage());
+        EXPECT_TRUE(rig.model->installing.empty());
+        std::optional<PhraseShelf::Item> installed = page->item("test.lib");
+        ASSERT_TRUE(installed);
+        EXPECT_TRUE(installed->local);
+        EXPECT_TRUE(installed->inUse);
+        EXPECT_TRUE(installed->fromLibrary);
+        ASSERT_TRUE(rig.model->installNotice);
+        EXPECT_EQ(rig.model->installNotice->id, "test.lib");
+        EXPECT_EQ(rig.model->installNotice->shelf, LibraryLink::Shelf::phrasebooks);
+        // From the library: never "Remove".
+        page->setOpenID("test.lib");
+        EXPECT_FALSE(page->detail().value("removable").toBool());
+    }
+    Platform::setHttp(previousHttp);
+    // Cards asking for their words as they are built leave no binding loop.
+    QStringList views;
+    for (const QString& m : messages.all())
+        if (m.contains("/Phrasebooks/qml/")) views << m;
+    EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
+}
+
 TEST(PhrasebooksPage, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
     kittest::Messages messages;
     {
@@ -416,6 +513,10 @@ TEST(PhrasebooksPage, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
         kittest::settle(5);
         rig.page()->setOpenID("test.med");
         kittest::settle(5);
+        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/Phrasebooks/qml\"\nPhrasebooksSection { width: 700 }"));
+        EXPECT_TRUE(scene.item()) << scene.errors.toStdString();
+        if (scene.item()) scene.item()->setProperty("page", QVariant::fromValue<QObject*>(rig.page()));
+        kittest::settle(3);
     }
     QStringList views;
     for (const QString& m : messages.all())
