@@ -110,19 +110,22 @@ Column {
     }
     Item { width: 1; height: 18 }
 
+    // The box holds the program's own editor, whose type is registered with the Write tab's: it
+    // is loaded when shown, not when the page is read.
     Loader {
         objectName: "try-it-loader"
         width: root.width
         active: !!root.item.inUse
         visible: active
-        sourceComponent: TryItHere {
-            objectName: "try-it-here"
-            width: root.width
-            app: root.page ? root.page.app : null
-            steps: root.item.steps || []
-            placeholder: root.item.placeholder || ""
-            wordAccept: root.page ? root.page.wordAccept : ""
-            allAccept: root.page ? root.page.allAccept : ""
+        source: "TryItHere.qml"
+        onLoaded: {
+            item.objectName = "try-it-here"
+            item.width = Qt.binding(function() { return root.width })
+            item.app = Qt.binding(function() { return root.page ? root.page.app : null })
+            item.steps = Qt.binding(function() { return root.item.steps || [] })
+            item.placeholder = Qt.binding(function() { return root.item.placeholder || "" })
+            item.wordAccept = Qt.binding(function() { return root.page ? root.page.wordAccept : "" })
+            item.allAccept = Qt.binding(function() { return root.page ? root.page.allAccept : "" })
         }
     }
     Column {
