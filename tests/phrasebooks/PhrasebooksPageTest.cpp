@@ -7,6 +7,7 @@
 
 #include <QDirIterator>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -402,6 +403,22 @@ TEST(PhrasebooksPage, ACardTurnsItsChipSetsOnlyWhileSomeoneCanSeeThemMove) {
     EXPECT_FALSE(turn->property("running").toBool());
     KitAppearance::shared().setDesktop(DesktopLook{});
     EXPECT_TRUE(turn->property("running").toBool());
+
+    // The pointer over the card holds its set.
+    const QPointF centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2));
+    QMouseEvent move(QEvent::MouseMove, centre, centre, rig.quick->mapToGlobal(centre.toPoint()), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.quick, &move);
+    kittest::settle(3);
+    EXPECT_TRUE(card->property("over").toBool());
+    EXPECT_FALSE(turn->property("running").toBool());
+    const QPointF away(2, rig.quick->height() - 2);
+    QMouseEvent leave(QEvent::MouseMove, away, away, rig.quick->mapToGlobal(away.toPoint()), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.quick, &leave);
+    kittest::settle(3);
+    EXPECT_TRUE(turn->property("running").toBool());
+    EXPECT_EQ(turn->property("interval").toInt(), 4450);  // the full staggered wait again
 
     // One set: no dots and no turning.
     QQuickItem* law = rig.item("phrase-card-test.law");

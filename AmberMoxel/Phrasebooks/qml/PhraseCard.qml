@@ -13,7 +13,8 @@ PaperCard {
     property int shown: 0
     readonly property var sets: page && item.read ? page.chipSets(item.terms, band.width) : []
     readonly property int current: sets.length === 0 ? 0 : shown % sets.length
-    readonly property bool turning: !hovering && !Appearance.reduceMotion && sets.length > 1 && windowVisible
+    readonly property bool over: pointer.hovered
+    readonly property bool turning: !over && !Appearance.reduceMotion && sets.length > 1 && windowVisible
     radius: 14
     lift: 2
     implicitHeight: column.implicitHeight + 30
@@ -23,6 +24,8 @@ PaperCard {
 
     onSetsChanged: shown = 0
     Component.onCompleted: if (page && !item.read) page.loadWords(item.id)
+
+    HoverHandler { id: pointer }
 
     Timer {
         id: turn
