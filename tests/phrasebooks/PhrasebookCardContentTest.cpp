@@ -83,3 +83,100 @@ TEST(PhrasebookCard, ItsPlaceBesideTheCaret) {
 
 }  // namespace
 }  // namespace moxel
+
+#include <QQuickItem>
+
+#include "Dialogs/Announcer.h"
+#include "Overlay/SuggestionPanel.h"
+#include "PhraseCard/PhrasebookCard.h"
+#include "Screen/Screens.h"
+#include "kit/KitScene.h"
+
+namespace moxel {
+namespace {
+
+struct CardRig {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ClockDelayedWork> later = std::make_shared<ClockDelayedWork>(clock);
+    RecordingAnnouncer announcer;
+    std::unique_ptr<PhrasebookCard> card;
+    CardRig() {
+        kittest::kitApp();
+        card = std::make_unique<PhrasebookCard>(PhrasebookCard::Dependencies{
+            later, clock,
+            std::make_shared<FixedScreens>(std::vector<ScreenInfo>{{{0, 0, 1920, 1080}, {0, 30, 1920, 1050}, 1}}),
+            &announcer});
+    }
+    void wait(double seconds) {
+        clock->advance(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds)));
+        later->runDue();
+    }
+};
+
+PhrasebookCardContent::Content law(bool on) {
+    ExtensionPackage p;
+    p.name = "Law";
+    p.description = "Words of law";
+    p.terms = std::vector<std::string>{"tort", "lien", "GDPR", "clause", "estoppel"};
+    // The two long words never fit: they are counted.
+    return PhrasebookCardContent::content(p, on, [](const std::string& text) { return text.size() > 5 ? 400.0 : 30.0; });
+}
+
+TEST(PhrasebookCardWindow, ShownBelowTheCaretWithoutFocusOrClicksAndHiddenAfterItsTime) {
+    CardRig rig;
+    SuggestionPanel* window = rig.card->window();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->flags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(window->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(window->flags().testFlag(Qt::WindowStaysOnTopHint));
+
+    EXPECT_FALSE(rig.card->show(law(true), {0, 0, 0, 0}));
+    EXPECT_FALSE(rig.card->isShowing());
+    EXPECT_EQ(rig.card->generation(), 0);
+
+    ASSERT_TRUE(rig.card->show(law(true), {400, 300, 2, 18}));
+    EXPECT_TRUE(rig.card->isShowing());
+    EXPECT_EQ(window->geometry().topLeft(), QPoint(388, 324));
+    EXPECT_EQ(rig.card->title(), "Using Law");
+    EXPECT_EQ(rig.card->terms(), (QStringList{"tort", "lien", "GDPR"}));
+    EXPECT_EQ(rig.card->more(), "and 2 more");
+    EXPECT_EQ(rig.announcer.said(), QStringList{"Using Law"});
+
+    // Shown again a second later: the first show's timer hides nothing.
+    rig.wait(1);
+    ASSERT_TRUE(rig.card->show(law(true), {400, 300, 2, 18}));
+    rig.wait(3.6);  // 4.6 s after the first show
+    EXPECT_TRUE(rig.card->isShowing());
+    rig.wait(1);
+    EXPECT_FALSE(rig.card->isShowing());
+
+    // Switched off: 2.5 s.
+    ASSERT_TRUE(rig.card->show(law(false), {400, 300, 2, 18}));
+    EXPECT_EQ(rig.card->summary(), "Moxel’s suggestions are back to everyday words.");
+    EXPECT_TRUE(rig.card->terms().isEmpty());
+    rig.wait(2.4);
+    EXPECT_TRUE(rig.card->isShowing());
+    rig.wait(0.2);
+    EXPECT_FALSE(rig.card->isShowing());
+    rig.card->hide();  // twice: nothing more
+    EXPECT_FALSE(rig.card->isShowing());
+}
+
+TEST(PhrasebookCardWindow, ItsViewLoadsWithoutAWarning) {
+    kittest::Messages messages;
+    {
+        CardRig rig;
+        ASSERT_TRUE(rig.card->show(law(true), {400, 300, 2, 18}));
+        kittest::settle(3);
+        QQuickItem* root = rig.card->window()->rootObject();
+        ASSERT_TRUE(root);
+        EXPECT_EQ(kittest::Scene::find(root, "card-title")->property("text").toString(), "Using Law");
+    }
+    QStringList views;
+    for (const QString& m : messages.all())
+        if (m.contains("/PhraseCard/qml/")) views << m;
+    EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
+}
+
+}  // namespace
+}  // namespace moxel

@@ -544,7 +544,9 @@ TEST(PhrasebooksPage, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
     QStringList files;
     QDirIterator it(QString::fromStdString(test::sourceDir()) + "/AmberMoxel/Phrasebooks/qml", {"*.qml"}, QDir::Files);
     while (it.hasNext()) files << it.next();
-    ASSERT_GE(files.size(), 8);
+    QDirIterator card(QString::fromStdString(test::sourceDir()) + "/AmberMoxel/PhraseCard/qml", {"*.qml"}, QDir::Files);
+    while (card.hasNext()) files << card.next();
+    ASSERT_GE(files.size(), 9);
     EXPECT_EQ(test::qmlLintFindings(files, 120000), "");
 }
 
