@@ -510,6 +510,25 @@ TEST(PhrasebooksLibrary, UsingALibraryPhrasebookInstallsItAndRefreshWorksOnceThe
         // From the library: never "Remove".
         page->setOpenID("test.lib");
         EXPECT_FALSE(page->detail().value("removable").toBool());
+
+        // A newer version in the library: the update link installs it.
+        nlohmann::json newer = nlohmann::json::parse(book("test.lib", "Contracts", "Law", {"tort", "lien", "novation"}));
+        newer["version"] = "1.1.0";
+        const std::string newBytes = newer.dump();
+        const std::string newPath = "extensions/library/phrases/test.lib-1.1.0.json";
+        server.serve("/" + newPath, {.body = newBytes});
+        nlohmann::json second = test::indexDocument(
+            "library", "phrases", "2026-12-02", {test::listed("test.lib", newPath, ExtensionRegistry::sha256(newBytes), "1.1.0")});
+        server.serve("/" + ExtensionRegistry::indexPath(ExtensionRegistry::Shelf::phrases, ExtensionRegistry::Source::library),
+                     {.body = test::envelopeSignedByOpenSSL(libraryKey, keys.path(), second.dump())});
+        page->refresh();
+        ASSERT_TRUE(eventually([&] { return page->detail().value("update").toString() == "1.1.0"; }));
+        page->update("test.lib");
+        EXPECT_TRUE(page->detail().value("busy").toBool());
+        ASSERT_TRUE(eventually([&] { return rig.model->installing.empty() && page->item("test.lib")->version == "1.1.0"; }));
+        EXPECT_EQ(page->detail().value("update").toString(), "");
+        EXPECT_EQ(page->detail().value("count").toString(), "3 words");
+        EXPECT_TRUE(page->item("test.lib")->inUse);
     }
     Platform::setHttp(previousHttp);
     // Cards asking for their words as they are built leave no binding loop.
