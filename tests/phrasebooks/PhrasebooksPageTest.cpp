@@ -177,6 +177,9 @@ TEST(PhrasebooksPage, NothingInstalledAndTheLibraryUnreachable) {
     EXPECT_EQ(page->inUseQuiet(), "Switch one on below, or add one from a file.");
     EXPECT_EQ(page->notInUseCount(), "");
     rig.model->extensions().catalog().refresh();
+    // While the library is read, with nothing else to list.
+    EXPECT_EQ(page->notInUseState(), "loading");
+    EXPECT_EQ(page->notInUseQuiet(), "Finding the library’s phrasebooks…");
     ASSERT_TRUE(eventually([&] { return !rig.model->extensions().catalog().loading(); }));
     kittest::settle(3);
     EXPECT_EQ(page->notInUseState(), "failed");
