@@ -30,6 +30,7 @@
 #include "Dialogs/Announcer.h"
 #include "Dialogs/FileChooser.h"
 #include "Dialogs/FileReveal.h"
+#include "ExtensionStore/PhraseShelf.h"
 #include "Inference/InferenceCenter.h"
 #include "Kit/SettingsSummary.h"
 #include "Keyboard/KeyTapBackend.h"
@@ -503,6 +504,14 @@ public:
     void setErrorMessage(std::optional<std::string> value);
     std::optional<InstallNotice> installNotice;
     std::set<std::string> installing;
+    // Add-ons from the library and from a file. Each ends through `done` (main thread); a
+    // failure goes to the error line. A second install of an id under way starts nothing.
+    void installFromLibrary(const ExtensionRegistry::Entry& entry, bool announce, std::function<void()> done = {});
+    // Asks for an extension or phrasebook file and installs it.
+    void installExtension();
+    // Puts a phrasebook in use (installing it from the library first when only listed there) or
+    // takes it out of use; asking for the present state changes nothing.
+    void setUse(const PhraseShelf::Item& item, bool on, bool announce, std::function<void()> done = {});
     std::set<std::string> learningPacks;
     std::string activeApp = "Detecting active app";
     QString activeAppText() const { return QString::fromStdString(activeApp); }
@@ -593,6 +602,9 @@ signals:
     void practiceDraftChanged();
     void writingLanguageChanged();
     void errorMessageChanged();
+    void extensionsChanged();  // the extension store: packages, phrasebooks, turned-off set, origins
+    void libraryChanged();     // the library catalogue's shelves and read packages
+    void installingChanged();
     void updateStateChanged();
     void systemSwitchesChanged();
     void readinessChanged();

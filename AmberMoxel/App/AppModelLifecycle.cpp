@@ -1,6 +1,7 @@
 // Building the services, starting and stopping them, and the model's reactions to the desktop:
 // focus, sleep and wake, locking, session switches and display changes.
 #include "App/AppModel.h"
+#include "App/PhrasebookDirectives.h"
 #include "CaretMenu/CaretMenus.h"
 #include "SelectionMenu/SelectionMenu.h"
 #include "Canvas/CanvasReader.h"
@@ -327,6 +328,16 @@ void AppModel::wireServiceCallbacks() {
     };
 
     wireAppRecords();
+
+    // Extensions, phrasebooks and the library: pages follow the model's signals; the phrasebooks
+    // in use steer every prompt.
+    extensions_->store().onChange = [this, live](ExtensionStore::Change) {
+        if (live()) emit extensionsChanged();
+    };
+    extensions_->catalog().setOnChange([this, live](LibraryCatalog::Change) {
+        if (live()) emit libraryChanged();
+    });
+    directives_.add(std::make_shared<PhrasebookDirectives>(extensions_));
 
     // The notice center: a notice's action and the menu bar's redraw come here.
     notices_->setOwner(std::make_shared<AppNoticeOwner>(*this, alive_));

@@ -10,6 +10,7 @@
 #include "Models/LegalWords.h"
 #include "Onboarding/OnboardingModel.h"
 #include "Permissions/PermissionRowsModel.h"
+#include "Phrasebooks/PhrasebooksPageModel.h"
 #include "Platform/StandardFolders.h"
 #include "Routes/RouteTable.h"
 #include "SettingsTab/CardModels.h"
@@ -68,6 +69,11 @@ void registerMainWindowRoutes(RouteTable& routes) {
                               services.routes.open("licences", document, services);
                           };
                           return page;
+                      }}}});
+    // The Add-ons tab's phrasebooks section: the Phrasebooks page and each phrasebook's page.
+    routes.addPage({"phrasebooks", MainTab::addOns, {"phrasebooks"}, "Phrasebooks/qml/PhrasebooksPage.qml",
+                    {{"phrasebooksPage", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<PhrasebooksPageModel>(services.app);
                       }}}});
 
     // The Settings tab: one page of section cards for every section.

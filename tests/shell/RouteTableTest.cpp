@@ -44,7 +44,7 @@ TEST(RouteTable, EachTabAndSectionShowsItsRegisteredPage) {
         {MainTab::addOns, "", "MainView/qml/ModelPageHost.qml"},
         {MainTab::addOns, "model", "MainView/qml/ModelPageHost.qml"},
         {MainTab::addOns, "extensions", ""},
-        {MainTab::addOns, "phrasebooks", ""},
+        {MainTab::addOns, "phrasebooks", "Phrasebooks/qml/PhrasebooksPage.qml"},
         {MainTab::settings, "", "SettingsTab/qml/SettingsPage.qml"},
         {MainTab::settings, "model", "SettingsTab/qml/SettingsPage.qml"},
     };

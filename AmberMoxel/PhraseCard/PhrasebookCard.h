@@ -1,0 +1,68 @@
+#pragma once
+// The card under the caret for a phrasebook switched by a typed command: a caret panel that
+// never takes the focus and lets every click through, placed below the caret and inside the
+// visible area of the caret's screen, hidden 4.5 s after a phrasebook was switched on (2.5 s
+// after one was switched off). Every show raises the generation, so a timer of an earlier show
+// hides nothing. Its title is announced. Main thread.
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+#include "Geometry/Geometry.h"
+#include "PhraseCard/PhrasebookCardContent.h"
+#include "Platform/Clock.h"
+#include "Scheduling/DelayedWork.h"
+
+namespace moxel {
+
+class Announcer;
+class Screens;
+class SuggestionPanel;
+
+class PhrasebookCard : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString summary READ summary NOTIFY changed)
+    Q_PROPERTY(QStringList terms READ terms NOTIFY changed)
+    Q_PROPERTY(QString more READ more NOTIFY changed)
+    Q_PROPERTY(bool on READ on NOTIFY changed)
+public:
+    struct Dependencies {
+        std::shared_ptr<DelayedWork> later;
+        std::shared_ptr<Clock> clock;  // for `shownAt`
+        std::shared_ptr<Screens> screens;
+        Announcer* announcer = nullptr;
+    };
+    using Content = PhrasebookCardContent::Content;
+
+    explicit PhrasebookCard(Dependencies dependencies, QObject* parent = nullptr);
+    ~PhrasebookCard() override;
+
+    // False, changing nothing, for a caret that cannot be placed against.
+    bool show(const Content& content, const Rect& caret);
+    void hide();
+    bool isShowing() const;
+    // When the card was last shown (seconds on the clock); -1 before the first show.
+    double shownAt() const { return shownAt_; }
+    int generation() const { return generation_; }
+    SuggestionPanel* window() const { return panel_.get(); }
+
+    QString title() const;
+    QString summary() const;
+    QStringList terms() const;
+    QString more() const;
+    bool on() const { return content_ ? content_->on : true; }
+
+signals:
+    void changed();
+
+private:
+    Dependencies d_;
+    std::unique_ptr<SuggestionPanel> panel_;
+    std::optional<Content> content_;
+    std::shared_ptr<DelayedWork::Item> timeout_;
+    double shownAt_ = -1;
+    int generation_ = 0;
+};
+
+}  // namespace moxel

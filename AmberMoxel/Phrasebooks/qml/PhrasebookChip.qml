@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import AmberMoxel.Kit
+
+// One phrasebook as a chip: a tick when it is in use, an empty circle when not, a spinner while
+// it is being installed; a click switches it to the other state.
+Item {
+    id: root
+    property string name
+    property bool inUse: false
+    property bool busy: false
+    signal flipped()
+    implicitWidth: row.implicitWidth + 28
+    implicitHeight: 34
+    enabled: !busy
+    activeFocusOnTab: true
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: name
+    Accessible.checkable: true
+    Accessible.checked: inUse
+    Accessible.onPressAction: if (root.enabled) root.flipped()
+    Keys.onSpacePressed: if (root.enabled) root.flipped()
+
+    PaperSurface {
+        capsule: true
+        fill: Colours.paper
+        edge: root.inUse ? "transparent" : Colours.hairlineAt(0.1, Colours.look)
+    }
+    Rectangle {
+        visible: root.inUse
+        anchors.fill: parent
+        radius: height / 2
+        color: "transparent"
+        border.width: 1.5
+        border.color: Colours.successTint(0.45, Colours.look)
+    }
+    Row {
+        id: row
+        x: 14
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+        Item {
+            width: 12; height: 12
+            anchors.verticalCenter: parent.verticalCenter
+            Controls.BusyIndicator { visible: root.busy; running: root.busy; anchors.fill: parent }
+            SymbolIcon { visible: !root.busy && root.inUse; anchors.centerIn: parent; name: "checkmark"; pointSize: 10; weight: Font.Bold; color: Colours.successText }
+            Rectangle {
+                visible: !root.busy && !root.inUse
+                anchors.centerIn: parent
+                width: 11; height: 11; radius: 5.5
+                color: "transparent"
+                border.width: 1
+                border.color: Colours.ink4
+            }
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.name
+            font: Kit.systemFont(13, Font.Medium)
+            color: root.inUse ? Colours.ink : Colours.inkNote
+            textFormat: Text.PlainText
+        }
+    }
+    Hand { active: root.enabled }
+    TapHandler { enabled: root.enabled; onTapped: root.flipped() }
+}

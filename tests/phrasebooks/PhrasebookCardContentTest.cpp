@@ -1,0 +1,182 @@
+// What the card under the caret says when a phrasebook is switched by a typed command, and where
+// it goes beside the caret.
+#include <gtest/gtest.h>
+
+#include "PhraseCard/PhrasebookCardContent.h"
+
+namespace moxel {
+namespace {
+
+using namespace PhrasebookCardContent;
+
+// Every character 6 points wide in the 12-point font.
+double sixEach(const std::string& text) { return 6.0 * double(text.size()); }
+
+ExtensionPackage book(std::vector<std::string> terms, std::string description = "Words of law") {
+    ExtensionPackage p;
+    p.schemaVersion = ExtensionPackage::phrasebookSchema;
+    p.id = "test.law";
+    p.name = "Law";
+    p.description = std::move(description);
+    p.terms = std::move(terms);
+    return p;
+}
+
+TEST(PhrasebookCard, TwentyShortWordsShowEightAndTheCountOfTheRest) {
+    std::vector<std::string> twenty;
+    for (int i = 0; i < 20; ++i) twenty.push_back("t" + std::to_string(i % 10));
+    Content on = content(book(twenty), true, sixEach);
+    EXPECT_EQ(on.terms.size(), 8u);
+    EXPECT_EQ(on.more, 12);
+    EXPECT_EQ(moreText(on.more), "and 12 more");
+
+    Content off = content(book(twenty), false, sixEach);
+    EXPECT_TRUE(off.terms.empty());
+    EXPECT_EQ(off.more, 0);
+    EXPECT_FALSE(off.on);
+}
+
+TEST(PhrasebookCard, WordsFillTwoLinesKeepingRoomForTheCount) {
+    // Chips of 18 + 6 × length; "and 999 more" is 72, so 78 are kept on the second line.
+    const std::string long48(48, 'a');  // a 306-point chip
+    const std::string wide(60, 'b');    // 378: never fits
+    Content c = content(book({long48, "cc", long48, "dd"}), true, sixEach);
+    // Line 1: the first long word; "cc" (30) ends at 342 > 332, so it opens line 2 (30 + 78 fits);
+    // the second long word would end at 342 + 78 on line 2 and is passed over; "dd" fits after "cc".
+    EXPECT_EQ(c.terms, (std::vector<std::string>{long48, "cc", "dd"}));
+    EXPECT_EQ(c.more, 1);
+    Content none = content(book({wide}), true, sixEach);
+    EXPECT_TRUE(none.terms.empty());
+    EXPECT_EQ(none.more, 1);
+    EXPECT_TRUE(content(book({}), true, sixEach).terms.empty());
+}
+
+TEST(PhrasebookCard, TitleAndSentence) {
+    EXPECT_EQ(title("Law", true), "Using Law");
+    EXPECT_EQ(title("Law", false), "Stopped using Law");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Words of law", "Words of law. Moxel’s suggestions use its words when they fit."},
+        {"Objection!", "Objection! Moxel’s suggestions use its words when they fit."},
+        {"  Is it? \n", "Is it? Moxel’s suggestions use its words when they fit."},
+        {"   ", "Moxel’s suggestions use its words when they fit."},
+    };
+    for (const auto& [detail, sentence] : cases)
+        EXPECT_EQ(summary(content(book({}, detail), true, sixEach)), sentence) << detail;
+    EXPECT_EQ(summary(content(book({}), false, sixEach)), "Moxel’s suggestions are back to everyday words.");
+}
+
+TEST(PhrasebookCard, ItsPlaceBesideTheCaret) {
+    const Rect visible{0, 30, 1920, 1050};  // a panel at the top
+    const Size card{360, 120};
+    EXPECT_FALSE(usable({0, 0, 0, 0}));
+    EXPECT_TRUE(usable({300, 0, 0, 0}));
+    // Below the caret, 6 points down, 12 points to its left.
+    EXPECT_EQ(frame(card, {400, 300, 2, 18}, visible), (Rect{388, 324, 360, 120}));
+    // Near the bottom: above the caret, 6 points up.
+    EXPECT_EQ(frame(card, {400, 1000, 2, 18}, visible), (Rect{388, 874, 360, 120}));
+    // A caret too tall for either side: never higher than 4 points inside the top.
+    EXPECT_EQ(frame(Size{360, 1000}, {400, 200, 2, 18}, visible).y, 34);
+    // Near the edges: 4 points inside.
+    EXPECT_EQ(frame(card, {1900, 300, 2, 18}, visible).x, 1920 - 360 - 4);
+    EXPECT_EQ(frame(card, {5, 300, 2, 18}, visible).x, 4);
+}
+
+}  // namespace
+}  // namespace moxel
+
+#include <QQuickItem>
+
+#include "Dialogs/Announcer.h"
+#include "Overlay/SuggestionPanel.h"
+#include "PhraseCard/PhrasebookCard.h"
+#include "Screen/Screens.h"
+#include "kit/KitScene.h"
+
+namespace moxel {
+namespace {
+
+struct CardRig {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ClockDelayedWork> later = std::make_shared<ClockDelayedWork>(clock);
+    RecordingAnnouncer announcer;
+    std::unique_ptr<PhrasebookCard> card;
+    CardRig() {
+        kittest::kitApp();
+        card = std::make_unique<PhrasebookCard>(PhrasebookCard::Dependencies{
+            later, clock,
+            std::make_shared<FixedScreens>(std::vector<ScreenInfo>{{{0, 0, 1920, 1080}, {0, 30, 1920, 1050}, 1}}),
+            &announcer});
+    }
+    void wait(double seconds) {
+        clock->advance(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds)));
+        later->runDue();
+    }
+};
+
+PhrasebookCardContent::Content law(bool on) {
+    ExtensionPackage p;
+    p.name = "Law";
+    p.description = "Words of law";
+    p.terms = std::vector<std::string>{"tort", "lien", "GDPR", "clause", "estoppel"};
+    // The two long words never fit: they are counted.
+    return PhrasebookCardContent::content(p, on, [](const std::string& text) { return text.size() > 5 ? 400.0 : 30.0; });
+}
+
+TEST(PhrasebookCardWindow, ShownBelowTheCaretWithoutFocusOrClicksAndHiddenAfterItsTime) {
+    CardRig rig;
+    SuggestionPanel* window = rig.card->window();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->flags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(window->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(window->flags().testFlag(Qt::WindowStaysOnTopHint));
+
+    EXPECT_FALSE(rig.card->show(law(true), {0, 0, 0, 0}));
+    EXPECT_FALSE(rig.card->isShowing());
+    EXPECT_EQ(rig.card->generation(), 0);
+
+    ASSERT_TRUE(rig.card->show(law(true), {400, 300, 2, 18}));
+    EXPECT_TRUE(rig.card->isShowing());
+    EXPECT_EQ(window->geometry().topLeft(), QPoint(388, 324));
+    EXPECT_EQ(rig.card->title(), "Using Law");
+    EXPECT_EQ(rig.card->terms(), (QStringList{"tort", "lien", "GDPR"}));
+    EXPECT_EQ(rig.card->more(), "and 2 more");
+    EXPECT_EQ(rig.announcer.said(), QStringList{"Using Law"});
+
+    // Shown again a second later: the first show's timer hides nothing.
+    rig.wait(1);
+    ASSERT_TRUE(rig.card->show(law(true), {400, 300, 2, 18}));
+    rig.wait(3.6);  // 4.6 s after the first show
+    EXPECT_TRUE(rig.card->isShowing());
+    rig.wait(1);
+    EXPECT_FALSE(rig.card->isShowing());
+
+    // Switched off: 2.5 s.
+    ASSERT_TRUE(rig.card->show(law(false), {400, 300, 2, 18}));
+    EXPECT_EQ(rig.card->summary(), "Moxel’s suggestions are back to everyday words.");
+    EXPECT_TRUE(rig.card->terms().isEmpty());
+    rig.wait(2.4);
+    EXPECT_TRUE(rig.card->isShowing());
+    rig.wait(0.2);
+    EXPECT_FALSE(rig.card->isShowing());
+    rig.card->hide();  // twice: nothing more
+    EXPECT_FALSE(rig.card->isShowing());
+}
+
+TEST(PhrasebookCardWindow, ItsViewLoadsWithoutAWarning) {
+    kittest::Messages messages;
+    {
+        CardRig rig;
+        ASSERT_TRUE(rig.card->show(law(true), {400, 300, 2, 18}));
+        kittest::settle(3);
+        QQuickItem* root = rig.card->window()->rootObject();
+        ASSERT_TRUE(root);
+        EXPECT_EQ(kittest::Scene::find(root, "card-title")->property("text").toString(), "Using Law");
+    }
+    QStringList views;
+    for (const QString& m : messages.all())
+        if (m.contains("/PhraseCard/qml/")) views << m;
+    EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
+}
+
+}  // namespace
+}  // namespace moxel

@@ -1,0 +1,606 @@
+// The Phrasebooks page in the main window over a real app model offscreen, with phrasebooks
+// installed on disk: the sections with their counts, quiet lines and note; the use switch; a
+// phrasebook's page opened from its card and left when it is removed; adding from a file through
+// the chooser; the phrasebooks in use in every prompt. Its views load without a warning and pass
+// qmllint.
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <chrono>
+#include <thread>
+
+#include "App/AppModel.h"
+#include "Dialogs/AnsweringFileChooser.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "Phrasebooks/PhrasebooksPageModel.h"
+#include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
+#include "Shell/MainWindow.h"
+#include "Kit/KitAppearance.h"
+#include "kit/KitScene.h"
+#include "support/ImageDifference.h"
+#include "Linux/CurlHTTPStreaming.h"
+#include "Platform/Platform.h"
+#include "library/LibraryFeeds.h"
+#include "library/StoreFixtures.h"
+#include "support/LibraryStandIn.h"
+#include "support/AppUnderTest.h"
+#include "support/OllamaStandIn.h"
+#include "support/QmlLint.h"
+#include "Write/PracticeTextView.h"
+#include "support/SourceTree.h"
+
+namespace moxel {
+namespace {
+
+bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+std::string book(const std::string& id, const std::string& name, const std::string& domain,
+                 std::vector<std::string> terms) {
+    return nlohmann::json{{"schemaVersion", 3}, {"id", id}, {"name", name}, {"version", "1.0.0"},
+                          {"author", "Ana"}, {"description", "Words of " + name + "."}, {"domain", domain},
+                          {"terms", terms}}
+        .dump();
+}
+
+struct Rig {
+    test::TemporaryFolder storage;
+    std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
+    std::shared_ptr<AnsweringFileChooser> chooser = std::make_shared<AnsweringFileChooser>();
+    std::vector<std::string> asked;
+    bool allow = false;  // the answer to a question about others' add-ons
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<MainWindow> window;
+    QQuickWindow* quick = nullptr;
+
+    // `books`: file name → bytes under Phrases/; `off`: ids switched off.
+    std::unique_ptr<test::OllamaStandIn> ollama;
+
+    // `pieces`: what a loopback Ollama answers (none: no model source).
+    explicit Rig(std::map<std::string, std::string> books = {}, std::vector<std::string> off = {},
+                 std::vector<std::string> pieces = {}, const std::function<void(AppModelSeams&)>& seams = {}) {
+        kittest::kitApp();
+        // The library at a loopback address nobody answers: it cannot be reached.
+        ExtensionRegistry::setBase("https://127.0.0.1:9/");
+        std::filesystem::create_directories(storage.path() / "Phrases");
+        for (const auto& [name, bytes] : books) test::writeWhole(storage.path() / "Phrases" / name, bytes);
+        store->set(PreferenceValue(true), "onboardingComplete");
+        if (!off.empty()) store->set(PreferenceValue(off), ExtensionStore::disabledKey);
+        if (!pieces.empty()) {
+            ollama = std::make_unique<test::OllamaStandIn>();
+            ollama->on(test::OllamaStandIn::tags,
+                       test::OllamaStandIn::models({test::OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
+            ollama->on(test::OllamaStandIn::chat, test::continuingChat(pieces));
+            ollama->on(test::OllamaStandIn::compatible, test::OllamaStandIn::compatibleReply(pieces));
+            store->set(PreferenceValue(std::string("ollama")), "inferenceSource");
+            store->set(PreferenceValue(ollama->base()), "ollamaAddress");
+            store->set(PreferenceValue(std::string("moxel-writer:1b")), "model");
+        }
+        AppModelOptions options;
+        options.preferences = store;
+        options.runningUnderTests = true;
+        options.seams.storageRoot = storage.path();
+        options.seams.fileChooser = chooser;
+        options.seams.askConsent = [this](const Consent& consent, std::function<void(bool)> answer) {
+            asked.push_back(consent.title);
+            answer(allow);
+        };
+        if (seams) seams(options.seams);
+        addDesktopServices(options);
+        model = std::make_unique<AppModel>(std::move(options));
+        if (ollama) model->inference().configure();
+        model->extensions().start();
+        EXPECT_TRUE(eventually([&] {
+            const ExtensionStore& store = model->extensions().store();
+            return store.loadedFromDisk() && store.phrasebooks().size() == books.size();
+        }));
+        model->show(Destination{MainTab::addOns, {}, AddOnsSection::phrasebooks, {}});
+        window = std::make_unique<MainWindow>(*model);
+        window->open();
+        quick = qobject_cast<QQuickWindow*>(window->window());
+        quick->resize(1100, 800);
+        EXPECT_TRUE(eventually([&] { return page() != nullptr; }));
+        kittest::settle(5);
+    }
+    ~Rig() {
+        model->inference().stop();
+        window.reset();
+        model.reset();
+    }
+    QQuickItem* item(const QString& name) const { return quick ? kittest::Scene::find(quick->contentItem(), name) : nullptr; }
+    PhrasebooksPageModel* page() const {
+        QQuickItem* root = item("phrasebooks-page");
+        return root ? qobject_cast<PhrasebooksPageModel*>(root->property("page").value<QObject*>()) : nullptr;
+    }
+    QString text(const QString& name) const {
+        QQuickItem* i = item(name);
+        return i ? i->property("text").toString() : QString();
+    }
+    bool shown(const QString& name) const {
+        QQuickItem* i = item(name);
+        return i && i->isVisible();
+    }
+    ExtensionStore& extensions() const { return model->extensions().store(); }
+    bool inUse(const std::string& id) const { return !extensions().disabled().count(id); }
+};
+
+const std::map<std::string, std::string> twoBooks = {
+    {"test.law.json", book("test.law", "Law", "Law", {"tort", "GDPR", "clause"})},
+    {"test.med.json", book("test.med", "Medicine", "Medicine", {"stent"})},
+};
+
+TEST(PhrasebooksPage, SectionsCountTheWholeShelfWhileTheSearchNarrowsTheCards) {
+    Rig rig(twoBooks, {"test.med"});
+    PhrasebooksPageModel* page = rig.page();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->inUseCount(), "1 phrasebook");
+    EXPECT_EQ(page->notInUseCount(), "1 phrasebook");
+    EXPECT_EQ(page->inUse().size(), 1);
+    EXPECT_TRUE(rig.item("phrase-card-test.law"));
+    EXPECT_TRUE(rig.item("phrase-card-test.med"));
+    EXPECT_EQ(page->note().size(), 7);  // "Using Law, so … like ", GDPR, ", ", tort, " and ", clause, " when …"
+
+    // A search matching none in use quotes it as typed; the counts stay.
+    page->setQuery("  stent ");
+    kittest::settle(3);
+    EXPECT_EQ(rig.text("in-use-quiet"), "None of the ones in use match “  stent ”.");
+    EXPECT_TRUE(rig.shown("in-use-quiet"));
+    EXPECT_EQ(page->inUseCount(), "1 phrasebook");
+    EXPECT_EQ(page->notInUse().size(), 1);
+    page->setQuery("zzz");
+    EXPECT_EQ(page->notInUseQuiet(), "No phrasebook here matches “zzz”.");
+    // Spaces only narrow nothing.
+    page->setQuery("   ");
+    EXPECT_FALSE(page->searching());
+    EXPECT_EQ(page->inUse().size(), 1);
+    EXPECT_EQ(page->inUseQuiet(), "");
+}
+
+TEST(PhrasebooksPage, NothingInstalledAndTheLibraryUnreachable) {
+    Rig rig;
+    PhrasebooksPageModel* page = rig.page();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->inUseCount(), "nothing yet");
+    EXPECT_EQ(page->inUseQuiet(), "Switch one on below, or add one from a file.");
+    EXPECT_EQ(page->notInUseCount(), "");
+    rig.model->extensions().catalog().refresh();
+    // While the library is read, with nothing else to list.
+    EXPECT_EQ(page->notInUseState(), "loading");
+    EXPECT_EQ(page->notInUseQuiet(), "Finding the library’s phrasebooks…");
+    ASSERT_TRUE(eventually([&] { return !rig.model->extensions().catalog().loading(); }));
+    kittest::settle(3);
+    EXPECT_EQ(page->notInUseState(), "failed");
+    QQuickItem* line = rig.item("not-in-use-quiet");
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->property("text").toString(),
+              "Couldn’t reach the library. Check your connection, then choose Refresh.");
+    EXPECT_EQ(line->property("action").toString(), "Refresh");
+}
+
+TEST(PhrasebooksPage, AnUnreachableLibraryStaysQuietWhileSwitchedOffOnesAreListed) {
+    Rig rig(twoBooks, {"test.med"});
+    rig.model->extensions().catalog().refresh();
+    ASSERT_TRUE(eventually([&] { return !rig.model->extensions().catalog().loading(); }));
+    EXPECT_TRUE(rig.model->extensions().catalog().failed());
+    EXPECT_EQ(rig.page()->notInUseState(), "grid");
+    EXPECT_EQ(rig.page()->notInUseQuiet(), "");
+}
+
+TEST(PhrasebooksPage, TheUseSwitchChangesOnlyWhatDiffers) {
+    Rig rig(twoBooks, {"test.med"});
+    AppModel& model = *rig.model;
+    PhraseShelf::Item med = *rig.page()->item("test.med");
+    PhraseShelf::Item law = *rig.page()->item("test.law");
+
+    model.setUse(law, true, true);  // already in use
+    EXPECT_TRUE(rig.inUse("test.law"));
+    model.setUse(med, true, true);
+    EXPECT_TRUE(rig.inUse("test.med"));
+    kittest::settle(3);
+    EXPECT_EQ(rig.page()->inUseCount(), "2 phrasebooks");
+    model.setUse(*rig.page()->item("test.med"), false, true);
+    EXPECT_FALSE(rig.inUse("test.med"));
+    model.setUse(*rig.page()->item("test.med"), false, true);
+    EXPECT_FALSE(rig.inUse("test.med"));
+
+    PhraseShelf::Item nowhere;
+    nowhere.id = "nowhere";
+    model.setUse(nowhere, false, true);
+    model.setUse(nowhere, true, true);
+    EXPECT_TRUE(rig.extensions().disabled().count("test.med"));
+    EXPECT_FALSE(model.errorMessage());
+}
+
+TEST(PhrasebooksPage, ACommunityPhrasebookNeedsOthersAddOnsAllowed) {
+    Rig rig(twoBooks, {"test.med"});
+    rig.extensions().noteInstalled("test.med", ExtensionStore::Origin::community);
+    ASSERT_FALSE(rig.extensions().othersAllowed());
+    bool ended = false;
+    rig.model->setUse(*rig.page()->item("test.med"), true, true, [&] { ended = true; });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(rig.asked.size(), 1u);
+    EXPECT_FALSE(rig.inUse("test.med"));
+
+    rig.allow = true;
+    rig.model->setUse(*rig.page()->item("test.med"), true, true);
+    EXPECT_TRUE(rig.inUse("test.med"));
+}
+
+TEST(PhrasebooksPage, PhrasebooksInUseSteerEveryPrompt) {
+    Rig rig(twoBooks, {"test.med"});
+    TextContext text;
+    auto directive = rig.model->promptDirective(text, std::string("org.gnome.gedit"));
+    ASSERT_TRUE(directive);
+    ASSERT_EQ(directive->fields.size(), 1u);
+    EXPECT_EQ(directive->fields[0].domain, "Law");
+    EXPECT_EQ(directive->fields[0].terms, (std::vector<std::string>{"tort", "GDPR", "clause"}));
+
+    rig.model->setUse(*rig.page()->item("test.law"), false, true);
+    EXPECT_FALSE(rig.model->promptDirective(text, std::nullopt));
+}
+
+TEST(PhrasebooksPage, SeeAllOpensItsPageAndARemovalGoesBackToTheList) {
+    test::TemporaryFolder files;
+    Rig rig(twoBooks);
+    PhrasebooksPageModel* page = rig.page();
+    page->setFind("left over");
+    QQuickItem* seeAll = rig.item("see-all");
+    ASSERT_TRUE(seeAll);
+    page->setOpenID("test.law");
+    kittest::settle(5);
+    EXPECT_EQ(page->find(), "");
+    EXPECT_TRUE(rig.shown("phrasebook-detail"));
+    EXPECT_FALSE(rig.shown("phrasebooks-list"));
+    EXPECT_EQ(rig.text("detail-name"), "Law");
+    EXPECT_EQ(rig.text("detail-meta"), "Law · Version 1.0.0 · by Ana");
+    EXPECT_EQ(rig.text("word-count"), "3 words");
+    EXPECT_TRUE(rig.shown("try-it-here"));  // in use: the box to try it
+    EXPECT_EQ(page->detail().value("steps").toStringList(),
+              (QStringList{"Start a sentence about law", "Moxel suggests the rest", "Tab takes it"}));
+    EXPECT_EQ(page->detail().value("placeholder").toString(), "Start a sentence about law…");
+    EXPECT_TRUE(rig.shown("detail-remove"));  // from a file
+
+    page->setFind("zzz");
+    kittest::settle(3);
+    EXPECT_EQ(rig.text("word-count"), "0 of 3 words");
+    EXPECT_EQ(rig.text("no-word"), "No word here matches “zzz”.");
+
+    // Switched off, the box gives way to the sentence; its field is the domain sentence-cased.
+    rig.model->setUse(*page->item("test.law"), false, true);
+    kittest::settle(3);
+    EXPECT_FALSE(rig.shown("try-it-here"));
+    EXPECT_TRUE(rig.shown("try-when-on"));
+    EXPECT_EQ(page->detail().value("tryWhenOn").toString(),
+              "Switch Law on, then start a sentence about law to see its words come up in the suggestions.");
+
+    bool removed = false;
+    rig.extensions().remove("test.law", [&] { removed = true; });
+    ASSERT_TRUE(eventually([&] { return removed && !page->item("test.law"); }));
+    kittest::settle(3);
+    EXPECT_EQ(page->openID(), "");
+    EXPECT_TRUE(rig.shown("phrasebooks-list"));
+}
+
+TEST(PhrasebooksPage, AddFromFileInstallsThroughTheChooserAndRefusesWhatItMustNot) {
+    test::TemporaryFolder files;
+    Rig rig;
+    PhrasebooksPageModel* page = rig.page();
+
+    // Larger than 256 KB: refused before a byte is read, nothing installed.
+    std::string big = book("test.big", "Big", "Law", {std::string(260'000, 'a')});
+    test::writeWhole(files.path() / "big.json", big);
+    rig.chooser->willAnswer(QString::fromStdString((files.path() / "big.json").string()));
+    page->addFromFile();
+    ASSERT_TRUE(eventually([&] { return rig.model->errorMessage().has_value(); }));
+    EXPECT_EQ(*rig.model->errorMessage(), "Package exceeds 256 KB.");
+    EXPECT_TRUE(rig.extensions().phrasebooks().empty());
+    rig.model->setErrorMessage(std::nullopt);
+
+    // A script by other people while the user declines them: asked first, nothing of it runs or stays.
+    test::writeWhole(files.path() / "other.js", test::script("someone.else"));
+    rig.chooser->willAnswer(QString::fromStdString((files.path() / "other.js").string()));
+    page->addFromFile();
+    ASSERT_TRUE(eventually([&] { return !rig.asked.empty(); }));
+    kittest::settle(3);
+    EXPECT_TRUE(rig.extensions().installed().empty());
+    EXPECT_FALSE(std::filesystem::exists(rig.storage.path() / "Extensions" / "someone.else.js"));
+
+    // A phrasebook file: installed, in use, removable, announced as a phrasebook.
+    test::writeWhole(files.path() / "law.json", book("test.law", "Law", "Law", {"tort"}));
+    rig.chooser->willAnswer(QString::fromStdString((files.path() / "law.json").string()));
+    page->addFromFile();
+    ASSERT_TRUE(eventually([&] { return page->item("test.law").has_value() && rig.model->installNotice; }));
+    EXPECT_EQ(rig.model->installNotice->shelf, LibraryLink::Shelf::phrasebooks);
+    EXPECT_TRUE(page->item("test.law")->inUse);
+    page->setOpenID("test.law");
+    EXPECT_TRUE(page->detail().value("removable").toBool());
+
+    // Cancelled: nothing happens.
+    rig.chooser->willAnswer(std::nullopt);
+    page->addFromFile();
+    kittest::settle(3);
+    EXPECT_FALSE(rig.model->errorMessage());
+}
+
+TEST(PhrasebooksPage, TheTryItBoxSuggestsFromARequestCarryingItsWords) {
+    Rig rig(twoBooks, {"test.med"}, {" tort", " claim."});
+    rig.page()->setOpenID("test.law");
+    kittest::settle(5);
+    QQuickItem* box = rig.item("try-it-here");
+    ASSERT_TRUE(box);
+    auto* view = qobject_cast<PracticeTextView*>(kittest::Scene::find(box, "try-it"));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(eventually([&] { return rig.model->inference().ready(); }));
+    QQuickItem* edit = kittest::Scene::find(box, "try-it-editor");
+    ASSERT_TRUE(edit);
+    edit->forceActiveFocus();
+    for (QChar c : QString("The")) {
+        QKeyEvent press(QEvent::KeyPress, int(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, int(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &release);
+        kittest::settle(2);
+    }
+    ASSERT_TRUE(eventually([&] { return view->hasGuess(); }));
+    std::vector<nlohmann::json> asked = rig.ollama->bodies(test::OllamaStandIn::chat);
+    auto compatible = rig.ollama->bodies(test::OllamaStandIn::compatible);
+    asked.insert(asked.end(), compatible.begin(), compatible.end());
+    int typed = 0;
+    for (const auto& body : asked) {
+        const std::string text = body.dump();
+        // The warm-up request carries no text of the writer's.
+        if (text.find("Passage:\\nThe") == std::string::npos) continue;
+        ++typed;
+        EXPECT_NE(text.find("GDPR"), std::string::npos) << text;
+        EXPECT_NE(text.find("clause"), std::string::npos) << text;
+        EXPECT_EQ(text.find("stent"), std::string::npos) << text;  // switched off
+    }
+    EXPECT_GE(typed, 1);
+}
+
+TEST(PhrasebooksPage, ACardTurnsItsChipSetsOnlyWhileSomeoneCanSeeThemMove) {
+    std::vector<std::string> twenty;
+    for (int i = 0; i < 20; ++i) twenty.push_back("w" + std::to_string(i));
+    std::map<std::string, std::string> books = twoBooks;
+    books["test.many.json"] = book("test.many", "Many", "Law", twenty);
+    Rig rig(books);
+    QQuickItem* card = rig.item("phrase-card-test.many");
+    ASSERT_TRUE(card);
+    QObject* turn = card->findChild<QObject*>("turn");
+    ASSERT_TRUE(turn);
+    const QVariantList sets = card->property("sets").toList();
+    ASSERT_EQ(sets.size(), 4);  // four sets of four on a wide card; the rest not shown
+    for (const QVariant& set : sets) EXPECT_EQ(set.toStringList().size(), 4);
+    // "Many" is the second card in use: its first turn waits 4 + 0.45 s.
+    EXPECT_EQ(card->property("item").toMap().value("index").toInt(), 1);
+    EXPECT_TRUE(turn->property("running").toBool());
+    EXPECT_EQ(turn->property("interval").toInt(), 4450);
+    QMetaObject::invokeMethod(turn, "triggered");
+    EXPECT_EQ(card->property("current").toInt(), 1);
+    EXPECT_EQ(turn->property("interval").toInt(), 4000);
+    QQuickItem* dots = kittest::Scene::find(card, "dots");
+    ASSERT_TRUE(dots);
+    EXPECT_TRUE(dots->isVisible());
+
+    // The window hidden, or motion reduced: still.
+    card->setProperty("windowVisible", false);
+    EXPECT_FALSE(turn->property("running").toBool());
+    card->setProperty("windowVisible", true);
+    DesktopLook still;
+    still.reduceMotion = true;
+    KitAppearance::shared().setDesktop(still);
+    EXPECT_FALSE(turn->property("running").toBool());
+    KitAppearance::shared().setDesktop(DesktopLook{});
+    EXPECT_TRUE(turn->property("running").toBool());
+
+    // The pointer over the card holds its set.
+    const QPointF centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2));
+    QMouseEvent move(QEvent::MouseMove, centre, centre, rig.quick->mapToGlobal(centre.toPoint()), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.quick, &move);
+    kittest::settle(3);
+    EXPECT_TRUE(card->property("over").toBool());
+    EXPECT_FALSE(turn->property("running").toBool());
+    const QPointF away(2, rig.quick->height() - 2);
+    QMouseEvent leave(QEvent::MouseMove, away, away, rig.quick->mapToGlobal(away.toPoint()), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.quick, &leave);
+    kittest::settle(3);
+    EXPECT_TRUE(turn->property("running").toBool());
+    EXPECT_EQ(turn->property("interval").toInt(), 4450);  // the full staggered wait again
+
+    // One set: no dots and no turning.
+    QQuickItem* law = rig.item("phrase-card-test.law");
+    ASSERT_TRUE(law);
+    EXPECT_FALSE(law->findChild<QObject*>("turn")->property("running").toBool());
+    EXPECT_FALSE(kittest::Scene::find(law, "dots")->isVisible());
+}
+
+TEST(PhrasebooksSection, ItsChipsSwitchPhrasebooksAndItsLinkOpensThePage) {
+    Rig rig(twoBooks, {"test.med"});
+    PhrasebooksPageModel* page = rig.page();
+    kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/Phrasebooks/qml\"\nPhrasebooksSection { width: 700 }"));
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    scene.item()->setProperty("page", QVariant::fromValue<QObject*>(page));
+    kittest::settle(3);
+    QQuickItem* link = scene.find("browse-phrasebooks");
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->property("text").toString(), "Browse all 2");
+    QQuickItem* med = scene.find("chip-test.med");
+    ASSERT_TRUE(med);
+    EXPECT_FALSE(med->property("inUse").toBool());
+    QMetaObject::invokeMethod(med, "flipped");
+    EXPECT_TRUE(rig.inUse("test.med"));
+    kittest::settle(3);
+    EXPECT_TRUE(scene.find("chip-test.med")->property("inUse").toBool());
+    QMetaObject::invokeMethod(scene.find("chip-test.law"), "flipped");
+    EXPECT_FALSE(rig.inUse("test.law"));
+
+    rig.model->show(Destination{MainTab::home, {}, {}, {}});
+    QMetaObject::invokeMethod(link, "clicked");
+    EXPECT_EQ(rig.model->addOnsSection, AddOnsSection::phrasebooks);
+    EXPECT_EQ(rig.model->tab(), MainTab::addOns);
+
+    Rig empty;
+    scene.item()->setProperty("page", QVariant::fromValue<QObject*>(empty.page()));
+    kittest::settle(3);
+    EXPECT_EQ(link->property("text").toString(), "Browse the library");
+}
+
+TEST(PhrasebooksLibrary, UsingALibraryPhrasebookInstallsItAndRefreshWorksOnceTheLibraryIsBack) {
+    test::TemporaryFolder keys;
+    test::FeedKey libraryKey = test::FeedKey::make(keys.path(), "library");
+    test::LibraryStandIn server;
+    auto previousHttp = Platform::http();
+    Platform::setHttp(std::make_shared<CurlHTTPStreaming>());
+    kittest::Messages messages;
+    {
+        Rig rig({}, {}, {}, [&](AppModelSeams& seams) { seams.shelfKeys = {{ExtensionRegistry::Source::library, libraryKey.publicKey}}; });
+        ExtensionRegistry::setBase(server.base());
+        LibraryCatalog& catalog = rig.model->extensions().catalog();
+        catalog.setSession(server.session());
+        PhrasebooksPageModel* page = rig.page();
+
+        // Nothing served: the failure line.
+        catalog.refresh();
+        ASSERT_TRUE(eventually([&] { return !catalog.loading(); }));
+        EXPECT_EQ(page->notInUseState(), "failed");
+
+        // The library back: Refresh lists its phrasebook.
+        const std::string bytes = book("test.lib", "Contracts", "Law", {"tort", "lien"});
+        const std::string path = "extensions/library/phrases/test.lib.json";
+        server.serve("/" + path, {.body = bytes});
+        nlohmann::json document = test::indexDocument(
+            "library", "phrases", "2026-12-01", {test::listed("test.lib", path, ExtensionRegistry::sha256(bytes), "1.0.0")});
+        server.serve("/" + ExtensionRegistry::indexPath(ExtensionRegistry::Shelf::phrases, ExtensionRegistry::Source::library),
+                     {.body = test::envelopeSignedByOpenSSL(libraryKey, keys.path(), document.dump())});
+        page->refresh();
+        ASSERT_TRUE(eventually([&] { return !catalog.loading() && !catalog.phrases().empty(); }));
+        EXPECT_EQ(page->notInUseState(), "grid");
+        std::optional<PhraseShelf::Item> listed = page->item("test.lib");
+        ASSERT_TRUE(listed);
+        EXPECT_FALSE(listed->local);
+
+        // Switched on: installed from the library first, then in use, with the install banner.
+        bool ended = false;
+        rig.model->setUse(*listed, true, true, [&] { ended = true; });
+        EXPECT_TRUE(rig.model->installing.count("test.lib"));
+        ASSERT_TRUE(eventually([&] { return ended; }));
+        EXPECT_FALSE(rig.model->errorMessage());
+        EXPECT_TRUE(rig.model->installing.empty());
+        std::optional<PhraseShelf::Item> installed = page->item("test.lib");
+        ASSERT_TRUE(installed);
+        EXPECT_TRUE(installed->local);
+        EXPECT_TRUE(installed->inUse);
+        EXPECT_TRUE(installed->fromLibrary);
+        ASSERT_TRUE(rig.model->installNotice);
+        EXPECT_EQ(rig.model->installNotice->id, "test.lib");
+        EXPECT_EQ(rig.model->installNotice->shelf, LibraryLink::Shelf::phrasebooks);
+        // From the library: never "Remove".
+        page->setOpenID("test.lib");
+        EXPECT_FALSE(page->detail().value("removable").toBool());
+
+        // A newer version in the library: the update link installs it.
+        nlohmann::json newer = nlohmann::json::parse(book("test.lib", "Contracts", "Law", {"tort", "lien", "novation"}));
+        newer["version"] = "1.1.0";
+        const std::string newBytes = newer.dump();
+        const std::string newPath = "extensions/library/phrases/test.lib-1.1.0.json";
+        server.serve("/" + newPath, {.body = newBytes});
+        nlohmann::json second = test::indexDocument(
+            "library", "phrases", "2026-12-02", {test::listed("test.lib", newPath, ExtensionRegistry::sha256(newBytes), "1.1.0")});
+        server.serve("/" + ExtensionRegistry::indexPath(ExtensionRegistry::Shelf::phrases, ExtensionRegistry::Source::library),
+                     {.body = test::envelopeSignedByOpenSSL(libraryKey, keys.path(), second.dump())});
+        page->refresh();
+        ASSERT_TRUE(eventually([&] { return page->detail().value("update").toString() == "1.1.0"; }));
+        page->update("test.lib");
+        EXPECT_TRUE(page->detail().value("busy").toBool());
+        ASSERT_TRUE(eventually([&] { return rig.model->installing.empty() && page->item("test.lib")->version == "1.1.0"; }));
+        EXPECT_EQ(page->detail().value("update").toString(), "");
+        EXPECT_EQ(page->detail().value("count").toString(), "3 words");
+        EXPECT_TRUE(page->item("test.lib")->inUse);
+    }
+    Platform::setHttp(previousHttp);
+    // Cards asking for their words as they are built leave no binding loop.
+    QStringList views;
+    for (const QString& m : messages.all())
+        if (m.contains("/Phrasebooks/qml/")) views << m;
+    EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
+}
+
+TEST(PhrasebooksPage, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
+    kittest::Messages messages;
+    {
+        Rig rig(twoBooks, {"test.med"});
+        rig.page()->setQuery("zzz");
+        kittest::settle(3);
+        rig.page()->setQuery("");
+        rig.page()->setOpenID("test.law");
+        kittest::settle(5);
+        rig.page()->setOpenID("test.med");
+        kittest::settle(5);
+        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/Phrasebooks/qml\"\nPhrasebooksSection { width: 700 }"));
+        EXPECT_TRUE(scene.item()) << scene.errors.toStdString();
+        if (scene.item()) scene.item()->setProperty("page", QVariant::fromValue<QObject*>(rig.page()));
+        kittest::settle(3);
+    }
+    QStringList views;
+    for (const QString& m : messages.all())
+        if (m.contains("/Phrasebooks/qml/")) views << m;
+    EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
+
+    if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
+    QStringList files;
+    QDirIterator it(QString::fromStdString(test::sourceDir()) + "/AmberMoxel/Phrasebooks/qml", {"*.qml"}, QDir::Files);
+    while (it.hasNext()) files << it.next();
+    QDirIterator card(QString::fromStdString(test::sourceDir()) + "/AmberMoxel/PhraseCard/qml", {"*.qml"}, QDir::Files);
+    while (card.hasNext()) files << card.next();
+    ASSERT_GE(files.size(), 9);
+    EXPECT_EQ(test::qmlLintFindings(files, 120000), "");
+}
+
+}  // namespace
+}  // namespace moxel
+
+namespace moxel {
+namespace {
+
+// The page with one phrasebook in use and one not, and one phrasebook's page, light and dark,
+// against the reviewed pictures (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at
+// before they are kept).
+TEST(PhrasebooksLook, ThePagesLookAsReviewed) {
+    for (bool dark : {false, true}) {
+        DesktopLook look;
+        look.dark = dark;
+        look.reduceMotion = true;
+        KitAppearance::shared().setDesktop(look);
+        Rig rig(twoBooks, {"test.med"});
+        rig.quick->resize(1100, 760);
+        kittest::settle(20);
+        std::vector<std::pair<QString, QImage>> shots;
+        const QString tone = dark ? "dark" : "light";
+        shots.emplace_back("phrasebooks-" + tone + ".png", rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
+        rig.page()->setOpenID("test.law");
+        kittest::settle(20);
+        shots.emplace_back("phrasebook-" + tone + ".png", rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
+        for (const auto& [file, shot] : shots)
+            EXPECT_TRUE(testing::looksAsReviewed(shot, QString(MOXEL_PHRASEBOOKS_REFERENCES) + "/" + file));
+    }
+    KitAppearance::shared().setDesktop(DesktopLook{});
+}
+
+}  // namespace
+}  // namespace moxel
