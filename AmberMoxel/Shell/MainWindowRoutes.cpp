@@ -16,6 +16,7 @@
 #include "SettingsTab/SettingsPageModel.h"
 #include "Write/WritePageModel.h"
 #include "Home/HomePageModel.h"
+#include "TemplateEditor/TemplateEditorModel.h"
 #include "TemplatesWindow/TemplatesView.h"
 
 namespace moxel {
@@ -112,6 +113,9 @@ void registerMainWindowRoutes(RouteTable& routes) {
     routes.addPage({"templates", MainTab::templates, {}, "TemplatesWindow/qml/TemplatesTab.qml",
                     {{"templatesView", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<TemplatesView>(services.app);
+                      }},
+                     {"templateEditors", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<TemplateEditors>(services.app, services.app.continuousClock());
                       }}}});
 
     routes.addWindow({"about", "about", makeAbout, [](QObject& window, const std::string&) {

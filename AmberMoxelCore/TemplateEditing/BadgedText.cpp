@@ -158,6 +158,10 @@ std::string BlankBadge::title(const Snippet::Token& token, std::size_t limit) {
             words += option;
         }
         if (words.empty()) words = "Choice " + std::to_string(token.id);
+    } else if (token.kind == Snippet::Token::Kind::caret) {
+        words = "Caret";
+    } else {
+        words = TemplateReading::mark(token);
     }
     std::string folded;
     for (const auto& line : templatetext::lines(words)) {

@@ -82,7 +82,8 @@ std::string utf8(std::u16string_view text);
 
 namespace BlankBadge {
 // A token badge's words: a blank's name or "Blank N", a choice's words joined with " / " or
-// "Choice N"; line breaks folded into spaces, cut to limit − 1 characters and "…".
+// "Choice N", "Caret", a mark's "If …" words; line breaks folded into spaces, cut to
+// limit − 1 characters and "…".
 std::string title(const Snippet::Token& token, std::size_t limit);
 }  // namespace BlankBadge
 

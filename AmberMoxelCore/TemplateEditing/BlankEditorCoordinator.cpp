@@ -148,6 +148,15 @@ void BlankEditorCoordinator::type(std::u16string_view characters) {
     publish();
 }
 
+void BlankEditorCoordinator::edit(int64_t from, int64_t to, std::u16string_view characters) {
+    select({from, to - from});
+    if (characters.empty()) {
+        if (to > from) deleteBackward();
+        return;
+    }
+    type(characters);
+}
+
 void BlankEditorCoordinator::deleteBackward() {
     closeForm();
     auto range = selected();

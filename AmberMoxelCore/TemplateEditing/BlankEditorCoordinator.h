@@ -48,6 +48,9 @@ public:
     // Replaces the selection by typed characters; consecutive typing is one undo step. Template
     // syntax the edit completes becomes badges, as a step of its own.
     void type(std::u16string_view characters);
+    // Replaces [from, to) by characters a text view or an input method put there; the same
+    // step rules as typing.
+    void edit(int64_t from, int64_t to, std::u16string_view characters);
     // Deletes the selection, or the character before the caret when it is empty.
     void deleteBackward();
     // Replaces the selection by pasted template text, its syntax turned into badges: one step.

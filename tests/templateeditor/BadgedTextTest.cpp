@@ -8,7 +8,9 @@
 #include <sstream>
 
 #include "Imports/TemplateImport.h"
+#include "TemplateEditing/BadgeChip.h"
 #include "TemplateEditing/BadgedText.h"
+#include "Templates/TemplateFields.h"
 #include "Templates/TemplatePack.h"
 #include "support/SourceTree.h"
 
@@ -226,4 +228,40 @@ TEST(BadgedText, ReplacingKeepsBadgesBesideTheEdit) {
     EXPECT_EQ(drawn(text.slice(1, 5)), " & [${2}]");
     text.replace(0, 1, BadgedText());
     EXPECT_EQ(BlankEditor::source(text), " & ${2}");
+}
+
+TEST(BadgeChip, WordsSymbolsStylesAndSpokenLabels) {
+    auto badged = BlankEditor::badged("${1} ${2:your name} ${3|tea,coffee|} $0 ${3=tea:x|coffee:y} ${me.first|check} ${nosuch} "
+                                      "${4|,|}");
+    struct Case {
+        int64_t at;
+        BadgeChip chip;
+        std::string spoken;
+    };
+    const Case cases[] = {
+        {0, {"Blank 1", std::nullopt, BadgeChip::Style::plain, std::nullopt}, "Blank, Blank 1"},
+        {2, {"your name", std::nullopt, BadgeChip::Style::plain, std::nullopt}, "Blank, your name"},
+        {4, {"tea", "list.bullet", BadgeChip::Style::plain, std::nullopt}, "Choice of tea / coffee"},
+        {6, {"Caret", "text.cursor", BadgeChip::Style::dashed, std::nullopt}, "Where the caret ends"},
+        {14, {"Your first name", TemplateFields::list().field("me.first")->symbol, BadgeChip::Style::plain, std::nullopt},
+         "Your first name"},
+        {16, {"nosuch", std::nullopt, BadgeChip::Style::outlined, std::nullopt}, "nosuch, not a field Moxel knows"},
+        {18, {"choice", "list.bullet", BadgeChip::Style::plain, std::nullopt}, "Choice of Choice 4"},
+    };
+    for (const auto& c : cases) {
+        auto badge = badged.badge(c.at);
+        ASSERT_NE(badge, nullptr) << c.at;
+        EXPECT_EQ(BadgeChip::of(*badge), c.chip) << c.at;
+        EXPECT_EQ(BadgeChip::spoken(*badge), c.spoken) << c.at;
+    }
+    auto end = badged.badge(12);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(BadgeChip::of(*end).words, "");
+    EXPECT_EQ(BadgeChip::spoken(*end), "End of the words that follow choice 3");
+    EXPECT_EQ(BadgeChip::room(*end), 6);
+
+    EXPECT_EQ(BadgeChip::margins(u'a', u'b', 2), (BadgeChip::Margins{2, 2}));
+    EXPECT_EQ(BadgeChip::margins(u' ', u'\n', 2), (BadgeChip::Margins{0, 0}));
+    EXPECT_EQ(BadgeChip::margins(std::nullopt, u'\uFFFC', 6), (BadgeChip::Margins{0, 0}));
+    EXPECT_EQ(BadgeChip::margins(u'\uFFFC', u'.', 6), (BadgeChip::Margins{6, 6}));
 }

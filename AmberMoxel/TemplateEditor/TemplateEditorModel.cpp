@@ -1,0 +1,386 @@
+#include "TemplateEditor/TemplateEditorModel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQuickTextDocument>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <chrono>
+
+#include "App/AppModel.h"
+#include "Dialogs/Announcer.h"
+#include "Kit/BrandFonts.h"
+#include "Kit/KitAppearance.h"
+#include "TemplateEditor/BadgeTextObject.h"
+#include "TemplateStore/TemplateStore.h"
+
+namespace moxel {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+std::u16string u16(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+}
+
+// The document's characters with its paragraph separators read as line feeds.
+QString rawText(QTextDocument* document) {
+    QString text = document->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+QTextCharFormat textFormat() {
+    QTextCharFormat format;
+    format.setFont(BrandFonts::font(20));
+    return format;
+}
+
+QTextBlockFormat lineFormat() {
+    QTextBlockFormat format;
+    format.setLineHeight(25, QTextBlockFormat::FixedHeight);
+    return format;
+}
+
+}  // namespace
+
+TemplateEditorModel::TemplateEditorModel(AppModel& app, const Template& t, bool isNew, std::shared_ptr<Clock> clock,
+                                         std::function<void(const Template&)> created, QObject* parent)
+    : QObject(parent), app_(app), prefix_(qs(app.templatePrefix())), clock_(clock ? std::move(clock) : Clock::continuous()),
+      draft_(t, isNew, app.templates(), clock_,
+             [this, created = std::move(created)](const Template& stored) {
+                 if (created) created(stored);
+                 emit createdTemplate(qs(stored.id));
+             }),
+      coordinator_(t.text, [this](const std::string& text) { draft_.setText(text); },
+                   [this](int64_t number, Template::Blank::Kind kind) { draft_.setKind(kind, number); }) {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &TemplateEditorModel::fireDue);
+}
+
+TemplateEditorModel::~TemplateEditorModel() {
+    if (!left_) leave();
+}
+
+QString TemplateEditorModel::trigger() const { return qs(draft_.draft().trigger); }
+QString TemplateEditorModel::title() const { return qs(draft_.draft().title.value_or("")); }
+QString TemplateEditorModel::when() const { return qs(draft_.draft().when.value_or("")); }
+QString TemplateEditorModel::category() const { return qs(draft_.draft().category.value_or("")); }
+QString TemplateEditorModel::text() const { return qs(draft_.draft().text); }
+
+void TemplateEditorModel::setTrigger(const QString& value) {
+    if (value == trigger()) return;
+    draft_.setTrigger(value.toStdString());
+    afterEdit();
+}
+
+void TemplateEditorModel::setTitle(const QString& value) {
+    if (value == title() && draft_.draft().title) return;
+    draft_.setTitle(value.toStdString());
+    afterEdit();
+}
+
+void TemplateEditorModel::setWhen(const QString& value) {
+    if (value == when()) return;
+    draft_.setWhen(value.toStdString());
+    afterEdit();
+}
+
+void TemplateEditorModel::setCategory(const QString& value) {
+    if (value == category()) return;
+    draft_.setCategory(value.isEmpty() ? std::nullopt : std::optional<std::string>(value.toStdString()));
+    afterEdit();
+}
+
+QString TemplateEditorModel::state() const {
+    switch (draft_.state()) {
+    case TemplateDraft::State::problem: return QStringLiteral("problem");
+    case TemplateDraft::State::notSavedYet: return QStringLiteral("notSavedYet");
+    case TemplateDraft::State::saved: return QStringLiteral("saved");
+    case TemplateDraft::State::waiting: break;
+    }
+    return {};
+}
+
+QString TemplateEditorModel::stateText() const {
+    switch (draft_.state()) {
+    case TemplateDraft::State::problem: return qs(draft_.problem().value_or(""));
+    case TemplateDraft::State::notSavedYet: return QStringLiteral("Not saved yet");
+    case TemplateDraft::State::saved: return QStringLiteral("Saved");
+    case TemplateDraft::State::waiting: break;
+    }
+    return {};
+}
+
+void TemplateEditorModel::setNotice(const QString& notice) {
+    notice_ = notice;
+    emit changed();
+}
+
+int TemplateEditorModel::selectionStart() const { return static_cast<int>(coordinator_.selection().location); }
+int TemplateEditorModel::selectionEnd() const {
+    return static_cast<int>(coordinator_.selection().location + coordinator_.selection().length);
+}
+
+QString TemplateEditorModel::undoName() const { return qs(coordinator_.undoName()); }
+
+QString TemplateEditorModel::form() const {
+    switch (coordinator_.openForm()) {
+    case BlankEditorCoordinator::Form::blank: return QStringLiteral("blank");
+    case BlankEditorCoordinator::Form::mark: return QStringLiteral("mark");
+    case BlankEditorCoordinator::Form::field: return QStringLiteral("field");
+    case BlankEditorCoordinator::Form::words: return QStringLiteral("words");
+    case BlankEditorCoordinator::Form::none: break;
+    }
+    return {};
+}
+
+QStringList TemplateEditorModel::badgeLabels() const {
+    QStringList out;
+    for (const auto& [at, badge] : coordinator_.contents().badges()) out << qs(BadgeChip::spoken(badge));
+    return out;
+}
+
+// ---- The document
+
+void TemplateEditorModel::attach(QQuickTextDocument* quick) {
+    if (!quick) return;
+    auto document = quick->textDocument();
+    if (document_ == document) return;
+    if (document_) disconnect(document_, nullptr, this, nullptr);
+    document_ = document;
+    BadgeTextObject::install(document);
+    document->setUndoRedoEnabled(false);
+    connect(document, &QTextDocument::contentsChange, this, &TemplateEditorModel::contentsChanged);
+    render();
+}
+
+void TemplateEditorModel::render() {
+    renderQueued_ = false;
+    if (!document_) return;
+    rendering_ = true;
+    const auto& contents = coordinator_.contents();
+    const auto& characters = contents.characters();
+    QTextCursor cursor(document_);
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.setBlockFormat(lineFormat());
+    auto plain = textFormat();
+    QString run;
+    auto flush = [&] {
+        if (run.isEmpty()) return;
+        const auto lines = run.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) cursor.insertBlock(lineFormat(), plain);
+            if (!lines[i].isEmpty()) cursor.insertText(lines[i], plain);
+        }
+        run.clear();
+    };
+    bool dark = KitAppearance::shared().dark();
+    for (int64_t i = 0; i < contents.length(); ++i) {
+        const Badge* badge = contents.badge(i);
+        if (!badge) {
+            run += QChar(characters[static_cast<std::size_t>(i)]);
+            continue;
+        }
+        flush();
+        std::optional<char16_t> before, after;
+        if (i > 0) before = characters[static_cast<std::size_t>(i - 1)];
+        if (i + 1 < contents.length()) after = characters[static_cast<std::size_t>(i + 1)];
+        auto margins = BadgeChip::margins(before, after, BadgeChip::room(*badge));
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter),
+                          BadgeTextObject::format(BadgeChip::of(*badge), margins, dark, qs(BadgeChip::spoken(*badge))));
+    }
+    flush();
+    cursor.endEditBlock();
+    rendering_ = false;
+    emit selectionMoved();
+}
+
+void TemplateEditorModel::contentsChanged(int position, int removed, int added) {
+    if (rendering_ || !document_) return;
+    QTextCursor cursor(document_);
+    cursor.setPosition(position);
+    cursor.setPosition(std::min(position + added, document_->characterCount() - 1), QTextCursor::KeepAnchor);
+    QString inserted = cursor.selectedText();
+    inserted.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    auto now = u16(inserted);
+    const auto& characters = coordinator_.contents().characters();
+    // A change of formats only reports the same characters removed and added.
+    if (removed == added && static_cast<std::size_t>(position + removed) <= characters.size() &&
+        characters.compare(static_cast<std::size_t>(position), static_cast<std::size_t>(removed), now) == 0)
+        return;
+    coordinator_.edit(position, position + removed, now);
+    // What the coordinator made of the edit differs from what the view shows when syntax became
+    // a badge: the document is written again once the view has finished its own edit.
+    if (!renderQueued_ && rawText(document_) != QString::fromUtf16(coordinator_.contents().characters().data(),
+                                                                 coordinator_.contents().length())) {
+        renderQueued_ = true;
+        QMetaObject::invokeMethod(this, &TemplateEditorModel::render, Qt::QueuedConnection);
+    }
+    afterEdit();
+}
+
+void TemplateEditorModel::select(int start, int end) {
+    if (rendering_) return;
+    coordinator_.select({std::min(start, end), std::abs(end - start)});
+}
+
+// ---- Clipboard, undo and badges
+
+void TemplateEditorModel::paste() {
+    auto clipboard = QGuiApplication::clipboard();
+    QString text = clipboard ? clipboard->text() : QString();
+    if (text.isEmpty()) return;
+    coordinator_.paste(text.toStdString());
+    render();
+    afterEdit();
+}
+
+void TemplateEditorModel::copy() {
+    if (coordinator_.selection().length == 0) return;
+    if (auto clipboard = QGuiApplication::clipboard()) clipboard->setText(qs(coordinator_.copied()));
+}
+
+void TemplateEditorModel::cut() {
+    if (coordinator_.selection().length == 0) return;
+    copy();
+    coordinator_.deleteBackward();
+    render();
+    afterEdit();
+}
+
+void TemplateEditorModel::undo() {
+    coordinator_.undo();
+    render();
+    afterEdit();
+}
+
+void TemplateEditorModel::redo() {
+    coordinator_.redo();
+    render();
+    afterEdit();
+}
+
+void TemplateEditorModel::insert(const QString& kind) {
+    auto sort = blankKindNamed(kind.toStdString());
+    if (!sort) return;
+    coordinator_.insert(*sort);
+    render();
+    afterEdit();
+}
+
+bool TemplateEditorModel::openSelected() {
+    bool opened = coordinator_.openSelected();
+    emit changed();
+    return opened;
+}
+
+void TemplateEditorModel::closeForm() {
+    coordinator_.closeForm();
+    render();
+    afterEdit();
+}
+
+bool TemplateEditorModel::moveBadge(int from, int to) {
+    if (!coordinator_.move(from, to)) return false;
+    render();
+    afterEdit();
+    return true;
+}
+
+// ---- Saving
+
+void TemplateEditorModel::afterEdit() {
+    arm();
+    emit changed();
+}
+
+void TemplateEditorModel::arm() {
+    auto due = draft_.due();
+    if (!due) {
+        timer_.stop();
+        return;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*due - clock_->now()).count();
+    timer_.start(static_cast<int>(std::max<int64_t>(0, left) + 1));
+}
+
+void TemplateEditorModel::fireDue() {
+    draft_.fireDue();
+    arm();
+    emit changed();
+}
+
+void TemplateEditorModel::saveNow() {
+    coordinator_.closeForm();
+    draft_.save();
+    arm();
+    emit changed();
+}
+
+std::optional<std::string> TemplateEditorModel::leave() {
+    left_ = true;
+    coordinator_.closeForm();
+    timer_.stop();
+    auto why = draft_.leave();
+    emit changed();
+    return why;
+}
+
+void TemplateEditorModel::restore(const Template& draft) {
+    draft_.restore(draft);
+    coordinator_.setText(draft.text);
+    render();
+    afterEdit();
+}
+
+// ---- The Templates tab's editors
+
+TemplateEditors::TemplateEditors(AppModel& app, std::shared_ptr<Clock> clock, QObject* parent)
+    : QObject(parent), app_(app), clock_(std::move(clock)) {}
+
+TemplateEditors::~TemplateEditors() { leave(); }
+
+QObject* TemplateEditors::open(const QString& id, bool isNew, const QString& category) {
+    const std::string wanted = id.toStdString();
+    if (editor_ && editor_->draft().draft().id == wanted) return editor_;
+    leave();
+    std::optional<Template> t;
+    if (!isNew)
+        for (const auto& own : app_.templates().mine().templates)
+            if (own.id == wanted) t = own;
+    if (!t) {
+        if (!isNew) return nullptr;
+        t = Template{};
+        t->id = wanted.empty() ? Template::newID() : wanted;
+        if (!category.isEmpty()) t->category = category.toStdString();
+    }
+    editor_ = new TemplateEditorModel(app_, *t, isNew, clock_, created, this);
+    if (auto kept = kept_.take(t->id)) {
+        editor_->restore(kept->draft);
+        editor_->setNotice(QStringLiteral("Your last changes weren\u2019t stored: ") + qs(kept->why));
+    }
+    emit editorChanged();
+    return editor_;
+}
+
+void TemplateEditors::save() {
+    if (editor_) editor_->saveNow();
+}
+
+void TemplateEditors::leave() {
+    if (!editor_) return;
+    auto editor = std::exchange(editor_, nullptr);
+    if (auto why = editor->leave()) {
+        kept_.keep(editor->draft().draft(), *why);
+        app_.announcer().announce(QStringLiteral("Your changes weren\u2019t stored: ") + qs(*why));
+    }
+    editor->deleteLater();
+    emit editorChanged();
+}
+
+}  // namespace moxel

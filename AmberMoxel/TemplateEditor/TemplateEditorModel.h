@@ -1,0 +1,155 @@
+#pragma once
+// The template editor page's model: the draft (stored half a second after the last change) and
+// the badged text's coordinator, with the QTextDocument a Qt Quick TextEdit shows. Every edit
+// the TextEdit makes (keys, input-method commits, drops) comes back here through the
+// document's change report and goes to the coordinator, which decides what the text becomes;
+// paste, copy, undo and redo are taken before the TextEdit sees them. Main thread.
+//
+// `TemplateEditors` is the page's one model in the Templates tab: it makes the editor of the
+// template the tab opens and keeps the drafts that could not be stored when a page went away.
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+#include "Platform/Clock.h"
+#include "TemplateEditing/BlankEditorCoordinator.h"
+#include "TemplateEditing/TemplateDraft.h"
+
+class QQuickTextDocument;
+#include <QTextDocument>
+
+namespace moxel {
+
+class AppModel;
+
+class TemplateEditorModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString trigger READ trigger WRITE setTrigger NOTIFY changed)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)
+    Q_PROPERTY(QString when READ when WRITE setWhen NOTIFY changed)
+    Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY changed)
+    Q_PROPERTY(QString text READ text NOTIFY changed)
+    Q_PROPERTY(QString state READ state NOTIFY changed)
+    Q_PROPERTY(QString stateText READ stateText NOTIFY changed)
+    Q_PROPERTY(QString notice READ notice NOTIFY changed)
+    Q_PROPERTY(bool isNew READ isNew CONSTANT)
+    Q_PROPERTY(QString prefix READ prefix CONSTANT)
+    Q_PROPERTY(int selectionStart READ selectionStart NOTIFY selectionMoved)
+    Q_PROPERTY(int selectionEnd READ selectionEnd NOTIFY selectionMoved)
+    Q_PROPERTY(QString undoName READ undoName NOTIFY changed)
+    Q_PROPERTY(QString form READ form NOTIFY changed)
+    Q_PROPERTY(QStringList badgeLabels READ badgeLabels NOTIFY changed)
+
+public:
+    TemplateEditorModel(AppModel& app, const Template& t, bool isNew, std::shared_ptr<Clock> clock,
+                        std::function<void(const Template&)> created, QObject* parent = nullptr);
+    ~TemplateEditorModel() override;
+
+    QString trigger() const;
+    void setTrigger(const QString& value);
+    QString title() const;
+    void setTitle(const QString& value);
+    QString when() const;
+    void setWhen(const QString& value);
+    QString category() const;
+    void setCategory(const QString& value);
+    QString text() const;
+    // "problem", "notSavedYet", "saved" or "" while a change waits for its save.
+    QString state() const;
+    QString stateText() const;
+    QString notice() const { return notice_; }
+    void setNotice(const QString& notice);
+    bool isNew() const { return draft_.isNew(); }
+    QString prefix() const { return prefix_; }
+    int selectionStart() const;
+    int selectionEnd() const;
+    QString undoName() const;
+    QString form() const;
+    // The spoken label of every badge, in text order.
+    QStringList badgeLabels() const;
+
+    // The document the page's TextEdit edits; the text is written into it at once.
+    Q_INVOKABLE void attach(QQuickTextDocument* document);
+    Q_INVOKABLE void select(int start, int end);
+    Q_INVOKABLE void paste();
+    Q_INVOKABLE void copy();
+    Q_INVOKABLE void cut();
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void redo();
+    // Inserts a blank sort ("blank", "choice", "date", …, "caret") at the selection.
+    Q_INVOKABLE void insert(const QString& kind);
+    Q_INVOKABLE bool openSelected();
+    Q_INVOKABLE void closeForm();
+    Q_INVOKABLE bool moveBadge(int from, int to);
+    // Stores a save that has come due on the clock (the timer calls it).
+    Q_INVOKABLE void fireDue();
+    // Stores what waits now.
+    Q_INVOKABLE void saveNow();
+    // The page goes away: stores now; answers why the draft could not be stored, if it could not.
+    std::optional<std::string> leave();
+
+    void restore(const Template& draft);
+    const TemplateDraft& draft() const { return draft_; }
+    BlankEditorCoordinator& coordinator() { return coordinator_; }
+    QTextDocument* document() const { return document_; }
+    // Writes the coordinator's text into the document.
+    void render();
+
+signals:
+    void changed();
+    void selectionMoved();
+    // A new template was stored the first time.
+    void createdTemplate(const QString& id);
+
+private:
+    void contentsChanged(int position, int removed, int added);
+    void afterEdit();
+    void arm();
+
+    AppModel& app_;
+    QString prefix_;
+    std::shared_ptr<Clock> clock_;
+    TemplateDraft draft_;
+    BlankEditorCoordinator coordinator_;
+    QPointer<QTextDocument> document_;
+    QTimer timer_;
+    QString notice_;
+    bool rendering_ = false;
+    bool renderQueued_ = false;
+    bool left_ = false;
+};
+
+class TemplateEditors : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* editor READ editor NOTIFY editorChanged)
+
+public:
+    explicit TemplateEditors(AppModel& app, std::shared_ptr<Clock> clock = nullptr, QObject* parent = nullptr);
+    ~TemplateEditors() override;
+
+    QObject* editor() const { return editor_; }
+    TemplateEditorModel* current() const { return editor_; }
+    // The editor of an own template (`id`), or of a new one (`isNew`, with its category); the
+    // one before leaves first. A draft kept for the template comes back with why it was kept.
+    Q_INVOKABLE QObject* open(const QString& id, bool isNew, const QString& category);
+    // The page went away.
+    Q_INVOKABLE void leave();
+    // The page is hidden for now: what waits is stored.
+    Q_INVOKABLE void save();
+    // Told the stored copy of a new template after its first save.
+    std::function<void(const Template&)> created;
+    KeptDrafts& kept() { return kept_; }
+
+signals:
+    void editorChanged();
+
+private:
+    AppModel& app_;
+    std::shared_ptr<Clock> clock_;
+    TemplateEditorModel* editor_ = nullptr;
+    KeptDrafts kept_;
+};
+
+}  // namespace moxel

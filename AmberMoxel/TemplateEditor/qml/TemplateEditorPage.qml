@@ -1,0 +1,191 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// The page that writes one of the user's own templates, with no save button: the shortcut,
+// the title and when to use it above the text, in which every blank, choice, optional part,
+// caret mark and field stands as one badge. `editor` is the page's model; the draft is stored
+// half a second after the last change and when the page goes.
+PaperPage {
+    id: paper
+    objectName: "template-editor"
+    property var editor: null
+    // Leaves the page for the cards.
+    signal done()
+    radius: 20
+
+    Item {
+        width: paper.width
+        height: paper.height
+
+        Row {
+            id: head
+            x: 36
+            y: 24
+            spacing: 12
+            CopperLink {
+                objectName: "editor-done"
+                text: "Show as cards"
+                onClicked: paper.done()
+            }
+            Row {
+                objectName: "save-state"
+                spacing: 5
+                visible: paper.editor !== null && paper.editor.state !== ""
+                SymbolIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: paper.editor !== null && (paper.editor.state === "problem" || paper.editor.state === "saved")
+                    name: paper.editor && paper.editor.state === "saved" ? "checkmark" : "exclamationmark.triangle"
+                    pointSize: 11
+                    color: stateText.color
+                }
+                Text {
+                    id: stateText
+                    objectName: "save-state-text"
+                    text: paper.editor ? paper.editor.stateText : ""
+                    font: Kit.systemFont(12)
+                    color: !paper.editor ? Colours.ink4
+                         : paper.editor.state === "problem" ? Colours.warning
+                         : paper.editor.state === "saved" ? Colours.success : Colours.ink4
+                    textFormat: Text.PlainText
+                }
+            }
+        }
+
+        Text {
+            id: notice
+            objectName: "editor-notice"
+            x: 36
+            anchors.top: head.bottom
+            anchors.topMargin: visible ? 8 : 0
+            width: parent.width - 72
+            height: visible ? implicitHeight : 0
+            visible: text !== ""
+            text: paper.editor ? paper.editor.notice : ""
+            wrapMode: Text.Wrap
+            font: Kit.systemFont(12.5)
+            color: Colours.warning
+            textFormat: Text.PlainText
+        }
+
+        Column {
+            id: fields
+            x: 36
+            anchors.top: notice.bottom
+            anchors.topMargin: 14
+            width: parent.width - 72
+            spacing: 10
+            PaperField {
+                id: shortcut
+                objectName: "editor-shortcut"
+                width: Math.min(parent.width, 320)
+                title: "Shortcut"
+                prompt: "shortcut"
+                text: paper.editor ? paper.editor.trigger : ""
+                input.onTextEdited: if (paper.editor) paper.editor.trigger = shortcut.text
+            }
+            PaperField {
+                id: title
+                objectName: "editor-title"
+                width: parent.width
+                title: "Title"
+                prompt: "Title"
+                text: paper.editor ? paper.editor.title : ""
+                input.onTextEdited: if (paper.editor) paper.editor.title = title.text
+            }
+            PaperField {
+                id: when
+                objectName: "editor-when"
+                width: parent.width
+                title: "When to use it"
+                prompt: "When to use it"
+                text: paper.editor ? paper.editor.when : ""
+                input.onTextEdited: if (paper.editor) paper.editor.when = when.text
+            }
+            Row {
+                objectName: "editor-insert"
+                spacing: 14
+                Repeater {
+                    model: [["blank", "Blank"], ["choice", "Choice"], ["date", "Date"], ["words", "Words for a choice"],
+                            ["caret", "Where the cursor ends"]]
+                    delegate: CopperLink {
+                        required property var modelData
+                        objectName: "insert " + modelData[0]
+                        text: modelData[1]
+                        size: 12
+                        onClicked: {
+                            if (!paper.editor) return
+                            paper.editor.insert(modelData[0])
+                            textView.forceActiveFocus()
+                        }
+                    }
+                }
+            }
+        }
+
+        Flickable {
+            id: flick
+            x: 36
+            anchors.top: fields.bottom
+            anchors.topMargin: 16
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 24
+            width: parent.width - 72
+            contentWidth: width
+            contentHeight: Math.max(textView.contentHeight, 25)
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            TextEdit {
+                id: textView
+                objectName: "badge-text"
+                width: flick.width
+                height: Math.max(contentHeight, flick.height)
+                wrapMode: TextEdit.Wrap
+                textFormat: TextEdit.PlainText
+                font: Kit.serif(20)
+                color: Colours.ink
+                selectionColor: Colours.copperTint(0.3, Colours.look)
+                selectedTextColor: Colours.ink
+                persistentSelection: true
+                Accessible.name: "Template text"
+                Accessible.description: paper.editor ? paper.editor.badgeLabels.join(", ") : ""
+                Component.onCompleted: if (paper.editor) paper.editor.attach(textView.textDocument)
+                onSelectionStartChanged: textView.tell()
+                onSelectionEndChanged: textView.tell()
+                onCursorPositionChanged: textView.tell()
+                property bool following: false
+                function tell() {
+                    if (!following && paper.editor) paper.editor.select(textView.selectionStart, textView.selectionEnd)
+                }
+                // Paste, copy, cut, undo and redo are the editor's own; Return opens a selected badge.
+                Keys.onPressed: (event) => {
+                    if (!paper.editor) return
+                    if (event.matches(StandardKey.Paste)) { paper.editor.paste(); event.accepted = true }
+                    else if (event.matches(StandardKey.Copy)) { paper.editor.copy(); event.accepted = true }
+                    else if (event.matches(StandardKey.Cut)) { paper.editor.cut(); event.accepted = true }
+                    else if (event.matches(StandardKey.Undo)) { paper.editor.undo(); event.accepted = true }
+                    else if (event.matches(StandardKey.Redo)) { paper.editor.redo(); event.accepted = true }
+                    else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && event.modifiers === Qt.NoModifier
+                             && textView.selectionEnd - textView.selectionStart === 1)
+                        event.accepted = paper.editor.openSelected()
+                }
+                Text {
+                    objectName: "badge-text-placeholder"
+                    visible: textView.length === 0
+                    text: "Write what it types"
+                    font: textView.font
+                    color: Colours.ink4
+                    textFormat: Text.PlainText
+                }
+            }
+        }
+        Connections {
+            target: paper.editor
+            function onSelectionMoved() {
+                textView.following = true
+                textView.select(paper.editor.selectionStart, paper.editor.selectionEnd)
+                textView.following = false
+            }
+        }
+    }
+}
