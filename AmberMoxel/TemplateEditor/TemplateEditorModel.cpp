@@ -119,6 +119,128 @@ void TemplateEditorModel::setNotice(const QString& notice) {
     emit changed();
 }
 
+int TemplateEditorModel::formAt() const { return static_cast<int>(coordinator_.formAt().value_or(-1)); }
+
+QVariantMap TemplateEditorModel::formState() const {
+    QVariantMap state;
+    if (blankForm_) {
+        bool choice = blankForm_->kind == Snippet::Token::Kind::choice;
+        state = {{"kind", choice ? "choice" : "blank"},
+                 {"title", choice ? "Choices" : "Name"},
+                 {"text", qs(choice ? blankForm_->choices : blankForm_->name)},
+                 {"prompt", choice ? "10 minutes, an hour" : "name"},
+                 {"detail", choice ? QStringLiteral("Separate them with commas. The first is chosen unless you pick another.")
+                                   : QStringLiteral("The card shows it, and it is typed if you leave it as it is.")},
+                 {"uses", qs(blankForm_->usesText().value_or(""))},
+                 {"remove", "Remove"}};
+    } else if (markForm_) {
+        bool end = markForm_->mark.kind == Snippet::Token::Kind::end;
+        QStringList problems;
+        if (auto at = coordinator_.formAt())
+            for (const auto& sentence : coordinator_.markProblems(*at)) problems << qs(sentence);
+        state = {{"kind", end ? "end" : "mark"},
+                 {"title", "For"},
+                 {"text", qs(markForm_->named)},
+                 {"prompt", qs(markForm_->prompt())},
+                 {"detail", qs(markForm_->detail())},
+                 {"problems", problems},
+                 {"remove", end ? "Remove them all" : "Remove"}};
+    } else if (wordsForm_) {
+        QVariantList follows;
+        for (const auto& choice : wordsForm_->choices) {
+            std::string words;
+            for (std::size_t i = 0; i < choice.options.size(); ++i) words += (i ? ", " : "") + choice.options[i];
+            follows << QVariantMap{{"value", qint64(choice.id)},
+                                   {"title", qs("Choice " + std::to_string(choice.id) + ": " + words)}};
+        }
+        if (!follows.isEmpty()) follows << QVariantMap{{"value", 0}, {"title", "A new choice"}};
+        state = {{"kind", "words"},
+                 {"title", "Choices"},
+                 {"text", qs(wordsForm_->named)},
+                 {"prompt", "paid, free"},
+                 {"follows", follows},
+                 {"following", qint64(wordsForm_->follows)},
+                 {"detail", wordsForm_->follows == 0 ? QStringLiteral("Separate them with commas. The choice itself types nothing.")
+                                                     : QString()},
+                 {"note", QStringLiteral("Write each choice\u2019s words after its mark. The card asks for the choice and types its words.")}};
+    }
+    return state;
+}
+
+void TemplateEditorModel::followForm() {
+    auto at = coordinator_.formAt();
+    auto badge = at ? coordinator_.contents().badge(*at) : nullptr;
+    auto cell = badge ? std::get_if<BadgeCell>(badge) : nullptr;
+    blankForm_.reset();
+    markForm_.reset();
+    wordsForm_.reset();
+    switch (coordinator_.openForm()) {
+    case BlankEditorCoordinator::Form::blank:
+        if (cell) blankForm_ = BadgeForms::BlankForm::opening(cell->token, static_cast<int64_t>(coordinator_.places(cell->token.id).size()));
+        break;
+    case BlankEditorCoordinator::Form::mark:
+        if (cell) {
+            std::vector<std::string> choices;
+            for (const auto& [id, options] : coordinator_.choicesWithWords())
+                if (id == cell->token.id) choices = options;
+            markForm_ = BadgeForms::MarkForm::opening(cell->token, choices);
+        }
+        break;
+    case BlankEditorCoordinator::Form::words: {
+        std::vector<BadgeForms::WordsForm::Choice> choices;
+        for (const auto& [id, options] : coordinator_.choicesWithWords())
+            choices.push_back({id, options});
+        wordsForm_ = BadgeForms::WordsForm::opening(choices);
+        break;
+    }
+    default: break;
+    }
+}
+
+void TemplateEditorModel::setFormKind(const QString& kind) {
+    if (!blankForm_) return;
+    blankForm_->switchKind(kind == QLatin1String("choice") ? Snippet::Token::Kind::choice : Snippet::Token::Kind::blank);
+    if (auto token = blankForm_->token()) coordinator_.retoken(blankForm_->id, *token);
+    render();
+    afterEdit();
+}
+
+void TemplateEditorModel::setFormText(const QString& text) {
+    if (blankForm_) {
+        (blankForm_->kind == Snippet::Token::Kind::choice ? blankForm_->choices : blankForm_->name) = text.toStdString();
+        if (auto token = blankForm_->token()) coordinator_.retoken(blankForm_->id, *token);
+    } else if (markForm_) {
+        markForm_->named = text.toStdString();
+        if (auto token = markForm_->token(); token && coordinator_.formAt()) coordinator_.remark(*coordinator_.formAt(), *token);
+    } else if (wordsForm_) {
+        wordsForm_->named = text.toStdString();
+        if (auto back = wordsForm_->handBack()) coordinator_.refollow(back->first.value_or(coordinator_.nextNumber()), back->second);
+    } else {
+        return;
+    }
+    render();
+    afterEdit();
+}
+
+void TemplateEditorModel::setFormFollows(int id) {
+    if (!wordsForm_) return;
+    wordsForm_->follows = id;
+    if (auto back = wordsForm_->handBack()) coordinator_.refollow(back->first.value_or(coordinator_.nextNumber()), back->second);
+    render();
+    afterEdit();
+}
+
+void TemplateEditorModel::removeFormBadge() {
+    auto at = coordinator_.formAt();
+    if (!at) return;
+    if (markForm_) coordinator_.removePart(*at);
+    else if (blankForm_) coordinator_.remove(*at);
+    coordinator_.closeForm();
+    followForm();
+    render();
+    afterEdit();
+}
+
 int TemplateEditorModel::selectionStart() const { return static_cast<int>(coordinator_.selection().location); }
 int TemplateEditorModel::selectionEnd() const {
     return static_cast<int>(coordinator_.selection().location + coordinator_.selection().length);
@@ -269,18 +391,21 @@ void TemplateEditorModel::insert(const QString& kind) {
     auto sort = blankKindNamed(kind.toStdString());
     if (!sort) return;
     coordinator_.insert(*sort);
+    followForm();
     render();
     afterEdit();
 }
 
 bool TemplateEditorModel::openSelected() {
     bool opened = coordinator_.openSelected();
+    followForm();
     emit changed();
     return opened;
 }
 
 void TemplateEditorModel::closeForm() {
     coordinator_.closeForm();
+    followForm();
     render();
     afterEdit();
 }
@@ -295,6 +420,7 @@ bool TemplateEditorModel::moveBadge(int from, int to) {
 // ---- Saving
 
 void TemplateEditorModel::afterEdit() {
+    if (coordinator_.openForm() == BlankEditorCoordinator::Form::none) followForm();
     arm();
     emit changed();
 }
@@ -366,6 +492,13 @@ QObject* TemplateEditors::open(const QString& id, bool isNew, const QString& cat
     }
     emit editorChanged();
     return editor_;
+}
+
+void TemplateEditors::leaveLater(QObject* editor) {
+    QPointer<QObject> going(editor);
+    QTimer::singleShot(0, this, [this, going] {
+        if (going && going == editor_) leave();
+    });
 }
 
 void TemplateEditors::save() {

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "Platform/Clock.h"
+#include "TemplateEditing/BadgeForms.h"
 #include "TemplateEditing/BlankEditorCoordinator.h"
 #include "TemplateEditing/TemplateDraft.h"
 
@@ -40,6 +41,8 @@ class TemplateEditorModel : public QObject {
     Q_PROPERTY(int selectionEnd READ selectionEnd NOTIFY selectionMoved)
     Q_PROPERTY(QString undoName READ undoName NOTIFY changed)
     Q_PROPERTY(QString form READ form NOTIFY changed)
+    Q_PROPERTY(int formAt READ formAt NOTIFY changed)
+    Q_PROPERTY(QVariantMap formState READ formState NOTIFY changed)
     Q_PROPERTY(QStringList badgeLabels READ badgeLabels NOTIFY changed)
 
 public:
@@ -67,6 +70,9 @@ public:
     int selectionEnd() const;
     QString undoName() const;
     QString form() const;
+    int formAt() const;
+    // What the open form shows: its kind, text, prompt, sentences and buttons.
+    QVariantMap formState() const;
     // The spoken label of every badge, in text order.
     QStringList badgeLabels() const;
 
@@ -82,6 +88,12 @@ public:
     Q_INVOKABLE void insert(const QString& kind);
     Q_INVOKABLE bool openSelected();
     Q_INVOKABLE void closeForm();
+    // The open form's changes: "blank" or "choice" for the blank form; its text field's text;
+    // the choice new words follow (0: a new one); its Remove button.
+    Q_INVOKABLE void setFormKind(const QString& kind);
+    Q_INVOKABLE void setFormText(const QString& text);
+    Q_INVOKABLE void setFormFollows(int id);
+    Q_INVOKABLE void removeFormBadge();
     Q_INVOKABLE bool moveBadge(int from, int to);
     // Stores a save that has come due on the clock (the timer calls it).
     Q_INVOKABLE void fireDue();
@@ -105,6 +117,8 @@ signals:
 
 private:
     void contentsChanged(int position, int removed, int added);
+    // Takes the coordinator's open form into the form states.
+    void followForm();
     void afterEdit();
     void arm();
 
@@ -116,6 +130,9 @@ private:
     QPointer<QTextDocument> document_;
     QTimer timer_;
     QString notice_;
+    std::optional<BadgeForms::BlankForm> blankForm_;
+    std::optional<BadgeForms::MarkForm> markForm_;
+    std::optional<BadgeForms::WordsForm> wordsForm_;
     bool rendering_ = false;
     bool renderQueued_ = false;
     bool left_ = false;
@@ -136,6 +153,9 @@ public:
     Q_INVOKABLE QObject* open(const QString& id, bool isNew, const QString& category);
     // The page went away.
     Q_INVOKABLE void leave();
+    // The page of `editor` is going away: it leaves once the view has finished, unless another
+    // page took it meanwhile.
+    Q_INVOKABLE void leaveLater(QObject* editor);
     // The page is hidden for now: what waits is stored.
     Q_INVOKABLE void save();
     // Told the stored copy of a new template after its first save.

@@ -269,7 +269,7 @@ std::optional<int64_t> BlankEditorCoordinator::put(const BadgedText& badges, Ran
 std::optional<int64_t> BlankEditorCoordinator::insert(BlankKind kind, std::optional<Range> replacing) {
     if (kind == BlankKind::words) return insertWords(replacing);
     closeForm();
-    auto n = nextNumber(BlankEditor::source(contents_));
+    auto n = moxel::nextNumber(BlankEditor::source(contents_));
     Snippet::Token token = Snippet::Token::blank(n, "");
     std::optional<Template::Blank::Kind> described;
     switch (kind) {
@@ -313,11 +313,9 @@ std::optional<int64_t> BlankEditorCoordinator::insert(const Snippet::Field& fiel
 std::optional<int64_t> BlankEditorCoordinator::insertWords(std::optional<Range> replacing) {
     closeForm();
     auto source = BlankEditor::source(contents_);
-    auto parsed = Snippet::parse(source, {}, SnippetMoment{});
     std::optional<std::pair<int64_t, std::vector<std::string>>> followed;
-    for (const auto& hole : parsed.holes)
-        if (hole.options && !hole.options->empty()) followed = std::make_pair(hole.id, *hole.options);
-    if (!followed) followed = std::make_pair(nextNumber(source), std::vector<std::string>{"yes", "no"});
+    for (auto& choice : choicesWithWords()) followed = std::move(choice);
+    if (!followed) followed = std::make_pair(moxel::nextNumber(source), std::vector<std::string>{"yes", "no"});
     auto range = replacing.value_or(selected());
     auto spaces = BlankEditor::spaces(range.from, range.to, contents_.characters());
     auto before = contents_;
@@ -362,6 +360,28 @@ bool BlankEditorCoordinator::openSelected() {
     if (selection_.length != 1 || !contents_.badge(selection_.location)) return false;
     return open(selection_.location);
 }
+
+std::optional<int64_t> BlankEditorCoordinator::formAt() const {
+    switch (form_) {
+    case Form::none: return std::nullopt;
+    case Form::words: return freshWords_ ? std::optional<int64_t>(freshWords_->first) : std::nullopt;
+    case Form::blank: {
+        if (!editing_) return std::nullopt;
+        auto at = places(editing_->id);
+        return at.empty() ? std::nullopt : std::optional<int64_t>(at.front());
+    }
+    default: return editingAt_;
+    }
+}
+
+std::vector<std::pair<int64_t, std::vector<std::string>>> BlankEditorCoordinator::choicesWithWords() const {
+    std::vector<std::pair<int64_t, std::vector<std::string>>> out;
+    for (const auto& hole : Snippet::parse(text_, {}, SnippetMoment{}).holes)
+        if (hole.options && !hole.options->empty()) out.emplace_back(hole.id, *hole.options);
+    return out;
+}
+
+int64_t BlankEditorCoordinator::nextNumber() const { return moxel::nextNumber(text_); }
 
 std::optional<int64_t> BlankEditorCoordinator::editingID() const {
     return editing_ ? std::optional<int64_t>(editing_->id) : std::nullopt;

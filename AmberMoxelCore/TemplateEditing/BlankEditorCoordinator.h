@@ -98,8 +98,14 @@ public:
     std::vector<int64_t> marks(int64_t index) const;
     // The choice problems that cover the mark at an index, as sentences.
     std::vector<std::string> markProblems(int64_t index) const;
-    // The number of the blank or choice whose form is open, and whether it was just inserted.
+    // The number of the blank or choice whose form is open.
     std::optional<int64_t> editingID() const;
+    // The index of the badge whose form is open (the first mark of new words for a choice).
+    std::optional<int64_t> formAt() const;
+    // The choices with words in the text, in the order a parse lists them.
+    std::vector<std::pair<int64_t, std::vector<std::string>>> choicesWithWords() const;
+    // One above the highest number the text's tokens use.
+    int64_t nextNumber() const;
 
     // ---- Undo
     bool canUndo() const { return !undo_.empty(); }

@@ -186,6 +186,41 @@ TEST(TemplateEditorPage, LeavingWithAProblemKeepsTheDraftAndSaysWhy) {
     EXPECT_EQ(rig.stored(ownID)->text, "Hello there, a long answer");
 }
 
+TEST(TemplateEditorPage, ABadgeFormOpensBesideItAndItsChangesUndoInOneStep) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("page-edit"));
+    rig.type(" ");
+    ASSERT_TRUE(rig.click("insert blank"));
+    ASSERT_TRUE(rig.visible("badge-form"));
+    EXPECT_EQ(rig.editor()->form(), "blank");
+    // The form's field has the focus.
+    for (QChar c : QString("name")) QTest::keyClick(rig.quick, c.toLatin1());
+    kittest::settle(10);
+    EXPECT_EQ(rig.editor()->text(), "Hello ${1:name}");
+    ASSERT_TRUE(rig.click("form-done"));
+    EXPECT_FALSE(rig.visible("badge-form"));
+    EXPECT_EQ(rig.editor()->undoName(), "Insert Blank");
+
+    // Return on the selected badge opens its form again; a change there is one "Change Blank".
+    QQuickItem* text = rig.find("badge-text");
+    text->forceActiveFocus();
+    QMetaObject::invokeMethod(text, "select", Q_ARG(int, 6), Q_ARG(int, 7));
+    QTest::keyClick(rig.quick, Qt::Key_Return);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("badge-form"));
+    ASSERT_TRUE(rig.click("form-kind"));
+    rig.editor()->setFormText("tea, coffee");
+    EXPECT_EQ(rig.editor()->text(), "Hello ${1|tea,coffee|}");
+    ASSERT_TRUE(rig.click("form-done"));
+    EXPECT_EQ(rig.editor()->undoName(), "Change Blank");
+    rig.editor()->undo();
+    EXPECT_EQ(rig.editor()->text(), "Hello ${1:name}");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 TEST(TemplateEditorPage, ViewsPassQmlLint) {
     if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
     QStringList files;
@@ -210,13 +245,21 @@ TEST(TemplateEditorLook, BadgesOfEveryKindLookAsReviewed) {
         kittest::settle(10);
         ASSERT_TRUE(rig.click("page-edit"));
         kittest::settle(20);
-        QImage shot = rig.quick->grabWindow();
-        QString path = QString(MOXEL_TEMPLATEEDITOR_REFERENCES) + QString("/editor-%1.png").arg(dark ? "dark" : "light");
-        if (update) {
-            QDir().mkpath(MOXEL_TEMPLATEEDITOR_REFERENCES);
-            shot.save(path);
-        } else {
-            EXPECT_TRUE(moxel::testing::looksAsReviewed(shot, path)) << path.toStdString();
+        std::vector<std::pair<QString, QImage>> shots;
+        shots.emplace_back(QString("editor-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
+        // The form of the choice, beside its badge.
+        rig.editor()->select(19, 20);
+        ASSERT_TRUE(rig.editor()->openSelected());
+        kittest::settle(20);
+        shots.emplace_back(QString("choice-form-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
+        for (const auto& [file, shot] : shots) {
+            QString path = QString(MOXEL_TEMPLATEEDITOR_REFERENCES) + "/" + file;
+            if (update) {
+                QDir().mkpath(MOXEL_TEMPLATEEDITOR_REFERENCES);
+                shot.save(path);
+            } else {
+                EXPECT_TRUE(moxel::testing::looksAsReviewed(shot, path)) << path.toStdString();
+            }
         }
     }
     kittest::useLook(0);

@@ -1,5 +1,6 @@
 import QtQuick
 import AmberMoxel.Kit
+import QtQuick.Controls.Basic as Controls
 
 // The page that writes one of the user's own templates, with no save button: the shortcut,
 // the title and when to use it above the text, in which every blank, choice, optional part,
@@ -11,6 +12,7 @@ PaperPage {
     property var editor: null
     // Leaves the page for the cards.
     signal done()
+    onEditorChanged: if (editor) editor.attach(textView.textDocument)
     radius: 20
 
     Item {
@@ -51,29 +53,23 @@ PaperPage {
             }
         }
 
-        Text {
-            id: notice
-            objectName: "editor-notice"
-            x: 36
-            anchors.top: head.bottom
-            anchors.topMargin: visible ? 8 : 0
-            width: parent.width - 72
-            height: visible ? implicitHeight : 0
-            visible: text !== ""
-            text: paper.editor ? paper.editor.notice : ""
-            wrapMode: Text.Wrap
-            font: Kit.systemFont(12.5)
-            color: Colours.warning
-            textFormat: Text.PlainText
-        }
-
         Column {
             id: fields
             x: 36
-            anchors.top: notice.bottom
+            anchors.top: head.bottom
             anchors.topMargin: 14
             width: parent.width - 72
             spacing: 10
+            Text {
+                objectName: "editor-notice"
+                width: parent.width
+                visible: text !== ""
+                text: paper.editor ? paper.editor.notice : ""
+                wrapMode: Text.Wrap
+                font: Kit.systemFont(12.5)
+                color: Colours.warning
+                textFormat: Text.PlainText
+            }
             PaperField {
                 id: shortcut
                 objectName: "editor-shortcut"
@@ -177,6 +173,27 @@ PaperPage {
                     color: Colours.ink4
                     textFormat: Text.PlainText
                 }
+            }
+        }
+        // The form of the badge being edited, beside it.
+        Controls.Popup {
+            id: formPopup
+            objectName: "badge-form-popup"
+            readonly property string form: paper.editor ? paper.editor.form : ""
+            readonly property rect badge: paper.editor && paper.editor.formAt >= 0 && textView.length > paper.editor.formAt
+                                          ? textView.positionToRectangle(paper.editor.formAt) : Qt.rect(0, 0, 0, 0)
+            x: Math.min(flick.x + badge.x, parent.width - width - 12)
+            y: flick.y + badge.y - flick.contentY + 30
+            visible: form !== "" && form !== "field"
+            padding: 0
+            modal: false
+            closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
+            onClosed: if (paper.editor && paper.editor.form !== "") paper.editor.closeForm()
+            onOpened: Qt.callLater(() => { if (formPopup.contentItem && formPopup.contentItem.item) formPopup.contentItem.item.takeFocus() })
+            background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
+            contentItem: Loader {
+                active: formPopup.visible
+                sourceComponent: BadgeForm { editor: paper.editor }
             }
         }
         Connections {

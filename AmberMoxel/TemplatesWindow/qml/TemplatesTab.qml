@@ -79,9 +79,16 @@ Item {
         TemplateEditorPage {
             id: editorPage
             readonly property var editors: typeof templateEditors !== "undefined" ? templateEditors : null
-            editor: editors && tab.view ? editors.open(tab.view.page.id || "", tab.view.page.isNew === true, tab.view.page.category || "") : null
+            readonly property string pageID: tab.view ? tab.view.page.id || "" : ""
+            // Opened outside of any binding: leaving the editor before stores its draft.
+            function reopen() {
+                if (editors && tab.view && tab.view.editing)
+                    editor = editors.open(pageID, tab.view.page.isNew === true, tab.view.page.category || "")
+            }
+            onPageIDChanged: Qt.callLater(reopen)
+            Component.onCompleted: Qt.callLater(reopen)
             onDone: tab.view.showCards()
-            Component.onDestruction: if (editors) editors.leave()
+            Component.onDestruction: if (editors && editor) editors.leaveLater(editor)
             Connections {
                 target: editorPage.editor
                 function onCreatedTemplate(id) { tab.view.createdID(id) }
