@@ -12,6 +12,7 @@
 #include "Dialogs/Announcer.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitAppearance.h"
+#include "TemplateEditing/ShortcutForm.h"
 #include "TemplateEditor/BadgeTextObject.h"
 #include "TemplateStore/TemplateStore.h"
 
@@ -71,9 +72,24 @@ QString TemplateEditorModel::category() const { return qs(draft_.draft().categor
 QString TemplateEditorModel::text() const { return qs(draft_.draft().text); }
 
 void TemplateEditorModel::setTrigger(const QString& value) {
-    if (value == trigger()) return;
-    draft_.setTrigger(value.toStdString());
+    auto kept = ShortcutForm::allowed(value.toStdString());
+    if (kept == draft_.draft().trigger && draft_.shortcutWritten()) {
+        if (value != trigger()) emit changed();  // the field shows what was kept
+        return;
+    }
+    draft_.setTrigger(kept);
     afterEdit();
+}
+
+QString TemplateEditorModel::shortcutMessage() const {
+    auto saved = draft_.saved() ? std::optional<std::string>(draft_.saved()->trigger) : std::nullopt;
+    if (auto problem = ShortcutForm::problem(app_.templates(), draft_.draft().trigger, saved)) return qs(*problem);
+    return qs(ShortcutForm::reminder(app_.templatePrefix(), draft_.draft().trigger));
+}
+
+bool TemplateEditorModel::shortcutProblem() const {
+    auto saved = draft_.saved() ? std::optional<std::string>(draft_.saved()->trigger) : std::nullopt;
+    return ShortcutForm::problem(app_.templates(), draft_.draft().trigger, saved).has_value();
 }
 
 void TemplateEditorModel::setTitle(const QString& value) {

@@ -28,6 +28,8 @@ class AppModel;
 class TemplateEditorModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString trigger READ trigger WRITE setTrigger NOTIFY changed)
+    Q_PROPERTY(QString shortcutMessage READ shortcutMessage NOTIFY changed)
+    Q_PROPERTY(bool shortcutProblem READ shortcutProblem NOTIFY changed)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)
     Q_PROPERTY(QString when READ when WRITE setWhen NOTIFY changed)
     Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY changed)
@@ -51,7 +53,11 @@ public:
     ~TemplateEditorModel() override;
 
     QString trigger() const;
+    // The shortcut form writes what a shortcut may hold of `value`.
     void setTrigger(const QString& value);
+    // The store's sentence on the shortcut, or the reminder of how it is used.
+    QString shortcutMessage() const;
+    bool shortcutProblem() const;
     QString title() const;
     void setTitle(const QString& value);
     QString when() const;

@@ -221,6 +221,32 @@ TEST(TemplateEditorPage, ABadgeFormOpensBesideItAndItsChangesUndoInOneStep) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+TEST(TemplateEditorPage, TheShortcutFormKeepsWhatAShortcutMayHoldAndSaysWhy) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello", ownID), makeTemplate("bye", "Bye", "00000000-0000-4000-8000-000000000002")});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("page-edit"));
+    ASSERT_TRUE(rig.click("editor-shortcut"));
+    ASSERT_TRUE(rig.visible("shortcut-form"));
+    QQuickItem* input = rig.find("shortcut-input");
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(input->hasActiveFocus());
+    QMetaObject::invokeMethod(input, "selectAll");
+    for (QChar c : QString("My Note.2")) QTest::keyClick(rig.quick, c.toLatin1());
+    kittest::settle(10);
+    EXPECT_EQ(rig.editor()->trigger(), "mynote2");
+    EXPECT_EQ(input->property("text").toString(), "mynote2");
+    EXPECT_EQ(rig.find("shortcut-message")->property("text").toString(),
+              QString::fromUtf8("Lower case letters, digits and hyphens. Type ") + rig.editor()->prefix() + "mynote2 anywhere, then Tab.");
+    rig.editor()->setTrigger("bye");
+    EXPECT_TRUE(rig.editor()->shortcutProblem());
+    EXPECT_NE(rig.find("shortcut-message")->property("text").toString(), rig.editor()->prefix());
+    rig.key(Qt::Key_Return);
+    EXPECT_FALSE(rig.visible("shortcut-form"));
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 TEST(TemplateEditorPage, ViewsPassQmlLint) {
     if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
     QStringList files;

@@ -70,14 +70,46 @@ PaperPage {
                 color: Colours.warning
                 textFormat: Text.PlainText
             }
-            PaperField {
+            // The shortcut, as the user types it; a click opens its form.
+            Item {
                 id: shortcut
                 objectName: "editor-shortcut"
-                width: Math.min(parent.width, 320)
-                title: "Shortcut"
-                prompt: "shortcut"
-                text: paper.editor ? paper.editor.trigger : ""
-                input.onTextEdited: if (paper.editor) paper.editor.trigger = shortcut.text
+                width: chip.implicitWidth + 8
+                height: chip.implicitHeight + 4
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: "Shortcut " + (paper.editor ? paper.editor.prefix + paper.editor.trigger : "")
+                Keys.onSpacePressed: shortcutPopup.open()
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 6
+                    color: press.pressed ? Colours.inkTint(0.08, Colours.look) : "transparent"
+                }
+                TriggerChip {
+                    id: chip
+                    anchors.centerIn: parent
+                    prefix: paper.editor ? paper.editor.prefix : ""
+                    name: paper.editor && paper.editor.trigger !== "" ? paper.editor.trigger : "name"
+                }
+                TapHandler { id: press; onTapped: shortcutPopup.open() }
+                Hand { }
+                Controls.Popup {
+                    id: shortcutPopup
+                    objectName: "shortcut-popup"
+                    y: shortcut.height + 6
+                    padding: 0
+                    modal: false
+                    closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
+                    background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
+                    onOpened: Qt.callLater(() => { if (shortcutPopup.contentItem && shortcutPopup.contentItem.item) shortcutPopup.contentItem.item.takeFocus() })
+                    contentItem: Loader {
+                        active: shortcutPopup.visible
+                        sourceComponent: ShortcutForm {
+                            editor: paper.editor
+                            onDone: shortcutPopup.close()
+                        }
+                    }
+                }
             }
             PaperField {
                 id: title
