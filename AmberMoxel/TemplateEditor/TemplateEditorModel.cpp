@@ -12,6 +12,7 @@
 #include "Dialogs/Announcer.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitAppearance.h"
+#include "TemplateEditing/EditorWarnings.h"
 #include "TemplateEditing/ShortcutForm.h"
 #include "TemplateEditor/BadgeTextObject.h"
 #include "TemplateStore/TemplateStore.h"
@@ -279,6 +280,27 @@ QStringList TemplateEditorModel::badgeLabels() const {
     QStringList out;
     for (const auto& [at, badge] : coordinator_.contents().badges()) out << qs(BadgeChip::spoken(badge));
     return out;
+}
+
+QVariantMap TemplateEditorModel::warnings() const {
+    const auto& text = draft_.draft().text;
+    QVariantMap out;
+    if (auto glued = EditorWarnings::glued(text)) {
+        out["glued"] = qs(glued->sentence);
+        out["gluedButton"] = qs(glued->button);
+    }
+    if (auto choices = EditorWarnings::choices(text)) out["choices"] = qs(*choices);
+    auto& store = app_.templates();
+    if (auto duplicate = EditorWarnings::duplicate(text, store.mine().templates, draft_.draft().id, app_.templatePrefix(),
+                                                   [&store](const Template& t) { return store.comparisonWords(t); }))
+        out["duplicate"] = qs(*duplicate);
+    return out;
+}
+
+void TemplateEditorModel::addSpaces() {
+    coordinator_.rewrite(Snippet::spacingJoins(coordinator_.text()), "Add Spaces");
+    render();
+    afterEdit();
 }
 
 // ---- The document

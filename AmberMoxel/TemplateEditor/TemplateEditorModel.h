@@ -46,6 +46,7 @@ class TemplateEditorModel : public QObject {
     Q_PROPERTY(int formAt READ formAt NOTIFY changed)
     Q_PROPERTY(QVariantMap formState READ formState NOTIFY changed)
     Q_PROPERTY(QStringList badgeLabels READ badgeLabels NOTIFY changed)
+    Q_PROPERTY(QVariantMap warnings READ warnings NOTIFY changed)
 
 public:
     TemplateEditorModel(AppModel& app, const Template& t, bool isNew, std::shared_ptr<Clock> clock,
@@ -81,6 +82,10 @@ public:
     QVariantMap formState() const;
     // The spoken label of every badge, in text order.
     QStringList badgeLabels() const;
+    // What the page warns of under the text: {glued, gluedButton, choices, duplicate}.
+    QVariantMap warnings() const;
+    // Puts a space in at every place a blank is glued to a word.
+    Q_INVOKABLE void addSpaces();
 
     // The document the page's TextEdit edits; the text is written into it at once.
     Q_INVOKABLE void attach(QQuickTextDocument* document);

@@ -198,6 +198,17 @@ std::string BlankEditorCoordinator::copied() const {
     return BlankEditor::source(contents_.slice(range.from, range.to));
 }
 
+void BlankEditorCoordinator::rewrite(const std::string& templateText, std::string name) {
+    closeForm();
+    if (templateText == text_) return;
+    auto before = contents_;
+    auto selectionBefore = selection_;
+    contents_ = BlankEditor::badged(templateText);
+    selection_ = {std::min(selection_.location, contents_.length()), 0};
+    record(std::move(name), std::move(before), selectionBefore);
+    publish();
+}
+
 bool BlankEditorCoordinator::move(int64_t from, int64_t to) {
     closeForm();
     if (!contents_.badge(from) || to < 0 || to > contents_.length() || to == from || to == from + 1) return false;

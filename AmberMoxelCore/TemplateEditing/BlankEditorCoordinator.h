@@ -57,6 +57,8 @@ public:
     void paste(const std::string& templateText);
     // The selection written as template text (what copy puts on the clipboard).
     std::string copied() const;
+    // Rewrites the whole text (the fix that adds spaces by glued blanks): one step named `name`.
+    void rewrite(const std::string& templateText, std::string name);
     // Moves the badge at `from` to offset `to` of the text as it is now: one step.
     bool move(int64_t from, int64_t to);
 

@@ -70,9 +70,12 @@ void TemplateDraft::setKind(Template::Blank::Kind kind, int64_t number) {
 
 void TemplateDraft::setHint(int64_t number, const std::optional<std::string>& hint) {
     auto blanks = draft_.blanks.value_or(std::map<std::string, Template::Blank>{});
-    auto& blank = blanks[std::to_string(number)];
-    blank.hint = hint && !hint->empty() ? hint : std::nullopt;
-    draft_.blanks = std::move(blanks);
+    auto key = std::to_string(number);
+    auto blank = blanks.count(key) ? blanks[key] : Template::Blank{};
+    blank.hint = hint && !hint->empty() ? std::optional<std::string>(firstCharacters(*hint, 80)) : std::nullopt;
+    if (blank == Template::Blank{}) blanks.erase(key);
+    else blanks[key] = blank;
+    draft_.blanks = blanks.empty() ? std::nullopt : std::optional<std::map<std::string, Template::Blank>>(std::move(blanks));
     changed();
 }
 

@@ -45,7 +45,8 @@ public:
     void setWhen(const std::string& when);
     // The described kind of a blank the editor has just made.
     void setKind(Template::Blank::Kind kind, int64_t number);
-    // A blank's hint, from the page's foot; nothing or empty removes it.
+    // A blank's hint, from the page's foot, cut to 80 characters; nothing or empty removes it,
+    // and a description left with nothing set goes from the table.
     void setHint(int64_t number, const std::optional<std::string>& hint);
     // Replaces the draft as a whole (a kept draft offered again); schedules a save.
     void restore(const Template& draft);

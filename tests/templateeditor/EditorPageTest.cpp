@@ -247,6 +247,23 @@ TEST(TemplateEditorPage, TheShortcutFormKeepsWhatAShortcutMayHoldAndSaysWhy) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+TEST(TemplateEditorPage, WarnsOfAGluedBlankAndItsButtonAddsTheSpace) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Dear${1:Sam}, thanks", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("page-edit"));
+    EXPECT_TRUE(rig.visible("warning-glued"));
+    EXPECT_FALSE(rig.visible("warning-choices"));
+    ASSERT_TRUE(rig.click("add-spaces"));
+    EXPECT_EQ(rig.editor()->text(), "Dear ${1:Sam}, thanks");
+    EXPECT_FALSE(rig.visible("warning-glued"));
+    EXPECT_EQ(rig.editor()->undoName(), "Add Spaces");
+    rig.editor()->undo();
+    EXPECT_EQ(rig.editor()->text(), "Dear${1:Sam}, thanks");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 TEST(TemplateEditorPage, ViewsPassQmlLint) {
     if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
     QStringList files;

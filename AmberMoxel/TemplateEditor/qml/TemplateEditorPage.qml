@@ -155,8 +155,8 @@ PaperPage {
             x: 36
             anchors.top: fields.bottom
             anchors.topMargin: 16
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 24
+            anchors.bottom: warnings.top
+            anchors.bottomMargin: 12
             width: parent.width - 72
             contentWidth: width
             contentHeight: Math.max(textView.contentHeight, 25)
@@ -207,6 +207,59 @@ PaperPage {
                 }
             }
         }
+        // What to look at in the text before the template is used.
+        Column {
+            id: warnings
+            objectName: "editor-warnings"
+            readonly property var found: paper.editor ? paper.editor.warnings : ({})
+            x: 36
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 24
+            width: parent.width - 72
+            spacing: 8
+            Row {
+                objectName: "warning-glued"
+                visible: (warnings.found.glued || "") !== ""
+                spacing: 10
+                SymbolIcon { name: "exclamationmark.triangle"; pointSize: 12; color: Colours.warning; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, warnings.width - 160)
+                    text: warnings.found.glued || ""
+                    wrapMode: Text.Wrap
+                    font: Kit.systemFont(12.5)
+                    color: Colours.warning
+                    textFormat: Text.PlainText
+                }
+                BrandButton {
+                    objectName: "add-spaces"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: warnings.found.gluedButton || ""
+                    kind: 1
+                    onClicked: paper.editor.addSpaces()
+                }
+            }
+            Repeater {
+                model: [["warning-choices", "exclamationmark.triangle", warnings.found.choices || ""],
+                        ["warning-duplicate", "square.on.square", warnings.found.duplicate || ""]]
+                delegate: Row {
+                    required property var modelData
+                    objectName: modelData[0]
+                    visible: modelData[2] !== ""
+                    spacing: 10
+                    SymbolIcon { name: parent.modelData[1]; pointSize: 12; color: Colours.warning; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        width: Math.min(implicitWidth, warnings.width - 30)
+                        text: parent.modelData[2]
+                        wrapMode: Text.Wrap
+                        font: Kit.systemFont(12.5)
+                        color: Colours.warning
+                        textFormat: Text.PlainText
+                    }
+                }
+            }
+        }
+
         // The form of the badge being edited, beside it.
         Controls.Popup {
             id: formPopup
