@@ -16,6 +16,7 @@
 #include "TemplateEditing/ShortcutForm.h"
 #include "TemplateEditor/BadgeTextObject.h"
 #include "TemplateStore/TemplateStore.h"
+#include "TemplatesWindow/TemplatePageFoot.h"
 
 namespace moxel {
 
@@ -60,6 +61,7 @@ TemplateEditorModel::TemplateEditorModel(AppModel& app, const Template& t, bool 
                    [this](int64_t number, Template::Blank::Kind kind) { draft_.setKind(kind, number); }) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &TemplateEditorModel::fireDue);
+    blanksKey_ = blanksKey();
 }
 
 TemplateEditorModel::~TemplateEditorModel() {
@@ -297,6 +299,33 @@ QVariantMap TemplateEditorModel::warnings() const {
     return out;
 }
 
+QString TemplateEditorModel::blanksKey() const {
+    QString key;
+    for (const auto& row : blankHints()) {
+        auto map = row.toMap();
+        key += map["number"].toString() + '\n' + map["title"].toString() + '\n' + map["prompt"].toString() + '\n';
+    }
+    return key;
+}
+
+QVariantList TemplateEditorModel::blankHints() const {
+    QVariantList out;
+    const auto& t = draft_.draft();
+    for (const auto& hole : TemplatePageFoot::blanks(t)) {
+        auto blank = t.blank(hole.id);
+        out << QVariantMap{{"number", qint64(hole.id)},
+                           {"title", qs("What " + TemplatePageFoot::name(hole) + " holds")},
+                           {"prompt", qs(TemplatePageFoot::kind(hole, t).value_or("What goes here"))},
+                           {"hint", qs(blank && blank->hint ? *blank->hint : "")}};
+    }
+    return out;
+}
+
+void TemplateEditorModel::setHint(int number, const QString& hint) {
+    draft_.setHint(number, hint.isEmpty() ? std::nullopt : std::optional<std::string>(hint.toStdString()));
+    afterEdit();
+}
+
 void TemplateEditorModel::addSpaces() {
     coordinator_.rewrite(Snippet::spacingJoins(coordinator_.text()), "Add Spaces");
     render();
@@ -459,6 +488,11 @@ bool TemplateEditorModel::moveBadge(int from, int to) {
 
 void TemplateEditorModel::afterEdit() {
     if (coordinator_.openForm() == BlankEditorCoordinator::Form::none) followForm();
+    auto key = blanksKey();
+    if (key != blanksKey_) {
+        blanksKey_ = key;
+        emit blanksChanged();
+    }
     arm();
     emit changed();
 }

@@ -47,6 +47,7 @@ class TemplateEditorModel : public QObject {
     Q_PROPERTY(QVariantMap formState READ formState NOTIFY changed)
     Q_PROPERTY(QStringList badgeLabels READ badgeLabels NOTIFY changed)
     Q_PROPERTY(QVariantMap warnings READ warnings NOTIFY changed)
+    Q_PROPERTY(QVariantList blankHints READ blankHints NOTIFY blanksChanged)
 
 public:
     TemplateEditorModel(AppModel& app, const Template& t, bool isNew, std::shared_ptr<Clock> clock,
@@ -84,6 +85,9 @@ public:
     QStringList badgeLabels() const;
     // What the page warns of under the text: {glued, gluedButton, choices, duplicate}.
     QVariantMap warnings() const;
+    // One hint field per numbered blank: {number, title, prompt, hint}.
+    QVariantList blankHints() const;
+    Q_INVOKABLE void setHint(int number, const QString& hint);
     // Puts a space in at every place a blank is glued to a word.
     Q_INVOKABLE void addSpaces();
 
@@ -123,11 +127,15 @@ public:
 signals:
     void changed();
     void selectionMoved();
+    // The numbered blanks (or their names and kinds) changed; not sent for a hint's own typing.
+    void blanksChanged();
     // A new template was stored the first time.
     void createdTemplate(const QString& id);
 
 private:
     void contentsChanged(int position, int removed, int added);
+    // What the hint fields depend on: the blanks' numbers, names and kinds.
+    QString blanksKey() const;
     // Takes the coordinator's open form into the form states.
     void followForm();
     void afterEdit();
@@ -141,6 +149,7 @@ private:
     QPointer<QTextDocument> document_;
     QTimer timer_;
     QString notice_;
+    QString blanksKey_;
     std::optional<BadgeForms::BlankForm> blankForm_;
     std::optional<BadgeForms::MarkForm> markForm_;
     std::optional<BadgeForms::WordsForm> wordsForm_;

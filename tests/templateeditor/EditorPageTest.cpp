@@ -264,6 +264,26 @@ TEST(TemplateEditorPage, WarnsOfAGluedBlankAndItsButtonAddsTheSpace) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+TEST(TemplateEditorPage, EachBlankHasAHintFieldThatWritesItsDescription) {
+    Page rig({makeTemplate("hi", "Dear ${1:name}, see you ${2:today}", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("page-edit"));
+    ASSERT_TRUE(rig.visible("hint 1"));
+    ASSERT_TRUE(rig.visible("hint 2"));
+    EXPECT_EQ(rig.find("hint 1")->property("title").toString(), "What name holds");
+    auto* input = rig.find("hint 1")->property("input").value<QQuickItem*>();
+    input->forceActiveFocus();
+    QTest::keyClick(rig.quick, 'f');
+    kittest::settle(5);
+    EXPECT_TRUE(rig.find("hint 1")->property("input").value<QQuickItem*>()->hasActiveFocus());
+    for (QChar c : QString("irst name")) QTest::keyClick(rig.quick, c.toLatin1());
+    kittest::settle(10);
+    rig.pause();
+    ASSERT_TRUE(rig.stored(ownID)->blanks);
+    EXPECT_EQ(rig.stored(ownID)->blanks->at("1").hint, "first name");
+}
+
 TEST(TemplateEditorPage, ViewsPassQmlLint) {
     if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
     QStringList files;

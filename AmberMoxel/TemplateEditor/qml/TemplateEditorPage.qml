@@ -217,6 +217,21 @@ PaperPage {
             anchors.bottomMargin: 24
             width: parent.width - 72
             spacing: 8
+            // What each numbered blank holds, as the card will show it.
+            Repeater {
+                model: paper.editor ? paper.editor.blankHints : []
+                delegate: PaperField {
+                    id: hintField
+                    required property var modelData
+                    objectName: "hint " + modelData.number
+                    width: Math.min(warnings.width, 460)
+                    title: modelData.title
+                    prompt: modelData.prompt
+                    text: modelData.hint
+                    input.maximumLength: 80
+                    input.onTextEdited: paper.editor.setHint(hintField.modelData.number, hintField.text)
+                }
+            }
             Row {
                 objectName: "warning-glued"
                 visible: (warnings.found.glued || "") !== ""
