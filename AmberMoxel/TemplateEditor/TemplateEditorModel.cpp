@@ -113,6 +113,14 @@ void TemplateEditorModel::setCategory(const QString& value) {
     afterEdit();
 }
 
+QVariantList TemplateEditorModel::categoryEntries() const {
+    QVariantList out;
+    auto names = app_.templates().mine().categoryNames();
+    for (const auto& name : names) out << QVariantMap{{"value", qs(name)}, {"title", qs(name)}};
+    out << QVariantMap{{"value", QString()}, {"title", QStringLiteral("No Category")}, {"dividerBefore", !names.empty()}};
+    return out;
+}
+
 QString TemplateEditorModel::state() const {
     switch (draft_.state()) {
     case TemplateDraft::State::problem: return QStringLiteral("problem");

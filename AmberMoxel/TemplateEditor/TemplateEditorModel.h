@@ -33,6 +33,7 @@ class TemplateEditorModel : public QObject {
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)
     Q_PROPERTY(QString when READ when WRITE setWhen NOTIFY changed)
     Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY changed)
+    Q_PROPERTY(QVariantList categoryEntries READ categoryEntries NOTIFY changed)
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(QString state READ state NOTIFY changed)
     Q_PROPERTY(QString stateText READ stateText NOTIFY changed)
@@ -65,7 +66,10 @@ public:
     QString when() const;
     void setWhen(const QString& value);
     QString category() const;
+    // "" files the template under no category.
     void setCategory(const QString& value);
+    // The category menu: the own pack's categories in its order, then "No Category" ("").
+    QVariantList categoryEntries() const;
     QString text() const;
     // "problem", "notSavedYet", "saved" or "" while a change waits for its save.
     QString state() const;

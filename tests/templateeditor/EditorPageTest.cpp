@@ -284,6 +284,25 @@ TEST(TemplateEditorPage, EachBlankHasAHintFieldThatWritesItsDescription) {
     EXPECT_EQ(rig.stored(ownID)->blanks->at("1").hint, "first name");
 }
 
+TEST(TemplateEditorPage, TheCategoryMenuFilesTheTemplate) {
+    kittest::Messages messages;
+    Template t = makeTemplate("hi", "Hello", ownID);
+    Page rig({t, inCategory(makeTemplate("bye", "Bye", "00000000-0000-4000-8000-000000000002"), "Sales")});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("page-edit"));
+    ASSERT_TRUE(rig.visible("editor-category"));
+    auto entries = rig.editor()->categoryEntries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].toMap()["title"].toString(), "Sales");
+    EXPECT_EQ(entries[1].toMap()["title"].toString(), "No Category");
+    QMetaObject::invokeMethod(rig.find("editor-category"), "picked", Q_ARG(QVariant, QVariant(QString("Sales"))));
+    kittest::settle(10);
+    rig.pause();
+    EXPECT_EQ(rig.stored(ownID)->category, "Sales");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 TEST(TemplateEditorPage, ViewsPassQmlLint) {
     if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
     QStringList files;

@@ -111,6 +111,24 @@ PaperPage {
                     }
                 }
             }
+            Row {
+                spacing: 8
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Category"
+                    font: Kit.systemFont(12.5)
+                    color: Colours.ink3
+                    textFormat: Text.PlainText
+                }
+                PopUpMenu {
+                    objectName: "editor-category"
+                    anchors.verticalCenter: parent.verticalCenter
+                    label: "Category"
+                    entries: paper.editor ? paper.editor.categoryEntries : []
+                    selection: paper.editor ? paper.editor.category : ""
+                    onPicked: (value) => { if (paper.editor) paper.editor.category = value }
+                }
+            }
             PaperField {
                 id: title
                 objectName: "editor-title"
