@@ -50,3 +50,4 @@ moxel_folder(AmberMoxel/TemplatesWindow USES App AppState Dialogs Kit Pipeline S
 moxel_folder(AmberMoxel/YourDetails USES App Dialogs)
 moxel_folder(AmberMoxel/Phrasebooks USES App AppState Kit)
 moxel_folder(AmberMoxel/PhraseCard USES Dialogs Geometry Kit Overlay Scheduling Screen)
+moxel_folder(AmberMoxel/TemplateEditor USES App Design Dialogs Kit TemplatesWindow)

@@ -371,6 +371,8 @@ public:
     FileChooser& fileChooser() const { return *fileChooser_; }
     FileReveal& fileReveal() const { return *fileReveal_; }
     Announcer& announcer() const { return *announcer_; }
+    // The clock that runs on while the machine sleeps (debounces wait on it).
+    std::shared_ptr<Clock> continuousClock() const { return continuous_; }
     QObject* announcerObject() const { return announcer_.get(); }
     bool paused() const { return settings_->paused(); }
     void setPaused(bool value);

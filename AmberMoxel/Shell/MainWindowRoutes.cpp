@@ -17,6 +17,7 @@
 #include "SettingsTab/SettingsPageModel.h"
 #include "Write/WritePageModel.h"
 #include "Home/HomePageModel.h"
+#include "TemplateEditor/TemplateEditorModel.h"
 #include "TemplatesWindow/TemplatesView.h"
 #include "YourDetails/YourDetailsModel.h"
 
@@ -119,6 +120,9 @@ void registerMainWindowRoutes(RouteTable& routes) {
     routes.addPage({"templates", MainTab::templates, {}, "TemplatesWindow/qml/TemplatesTab.qml",
                     {{"templatesView", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<TemplatesView>(services.app);
+                      }},
+                     {"templateEditors", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<TemplateEditors>(services.app, services.app.continuousClock());
                       }}}});
     // Your details: shown inside the Templates tab for its "Your details" place.
     routes.addPage({"yourDetails", MainTab::templates, {"details"}, "YourDetails/qml/YourDetailsPage.qml",

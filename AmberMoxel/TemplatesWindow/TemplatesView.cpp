@@ -205,6 +205,7 @@ std::string TemplatesView::trashQuestion(const Template& t, const std::string& p
 
 void TemplatesView::open(const Template& t) {
     fresh_.reset();
+    editing_ = false;
     TemplatesRoute route = model_.templatesRoute;
     route.templateID = t.id;
     setRoute(route);
@@ -214,6 +215,7 @@ void TemplatesView::open(const Template& t) {
 
 void TemplatesView::showCards() {
     fresh_.reset();
+    editing_ = false;
     TemplatesRoute route = model_.templatesRoute;
     route.templateID.reset();
     setRoute(route);
@@ -239,6 +241,27 @@ void TemplatesView::created(const Template& t) {
     setRoute(route);
     openRouted();
     emit changed();
+}
+
+bool TemplatesView::editing() const {
+    auto shownPage = pageTemplate();
+    if (!shownPage || shownPage->home.kind != TemplateHome::Kind::yours || !writes()) return false;
+    return fresh_.has_value() || editing_;
+}
+
+void TemplatesView::edit() {
+    editing_ = true;
+    emit changed();
+}
+
+void TemplatesView::createdID(const QString& id) {
+    for (const auto& t : store().mine().templates)
+        if (t.id == id.toStdString()) {
+            created(t);
+            editing_ = true;
+            emit changed();
+            return;
+        }
 }
 
 void TemplatesView::openRouted() {
@@ -603,7 +626,8 @@ QVariantMap TemplatesView::page() const {
             {"when", QString::fromStdString(t.when.value_or(""))},
             {"home", homes[int(shownPage->home.kind)]},
             {"homeName", QString::fromStdString(shownPage->home.pack.name)},
-            {"isNew", fresh_.has_value() && writes()}};
+            {"isNew", fresh_.has_value() && writes()},
+            {"category", QString::fromStdString(t.category.value_or(""))}};
 }
 
 QString TemplatesView::deletingTitle() const {

@@ -76,6 +76,7 @@ class TemplatesView final : public QObject {
     Q_PROPERTY(QString lastOpen READ lastOpenText NOTIFY changed)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(bool pageOpen READ pageOpen NOTIFY changed)
+    Q_PROPERTY(bool editing READ editing NOTIFY changed)
     Q_PROPERTY(QVariantMap page READ page NOTIFY changed)
     Q_PROPERTY(QString deleting READ deletingText NOTIFY changed)
     Q_PROPERTY(QString deletingTitle READ deletingTitle NOTIFY changed)
@@ -141,6 +142,11 @@ public:
     Q_INVOKABLE void showCards();
     Q_INVOKABLE void startNew();
     void created(const Template& t);
+    // The open page is the editor: a new template, or an own one after Edit.
+    bool editing() const;
+    Q_INVOKABLE void edit();
+    // The editor stored a new template the first time: the tab opens it, still in the editor.
+    Q_INVOKABLE void createdID(const QString& id);
     void openRouted();
     void openRoutedPhoneExport();
     void takeProposal();
@@ -281,6 +287,7 @@ private:
 
     AppModel& model_;
     std::optional<Template> fresh_;
+    bool editing_ = false;
     std::optional<CategoryNaming> naming_;
     std::optional<std::string> deleting_;
     std::optional<std::string> lastOpen_;

@@ -114,6 +114,12 @@ PaperPage {
                     text: paper.page.home === "yours" ? "Yours" : (paper.page.homeName || "")
                     dot: paper.page.home === "yours" ? 0 : 1
                 }
+                CopperLink {
+                    objectName: "page-edit"
+                    visible: paper.page.home === "yours" && paper.view !== null && paper.view.writes
+                    text: "Edit"
+                    onClicked: paper.view.edit()
+                }
                 Text {
                     objectName: "page-label"
                     width: parent.width

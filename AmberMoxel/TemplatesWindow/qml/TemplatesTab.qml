@@ -3,6 +3,7 @@ import AmberMoxel.Kit
 import "../../MainView/qml"
 import "../../Dialogs/qml"
 import "../../Sharing/qml"
+import "../../TemplateEditor/qml"
 import QtQuick.Controls.Basic as Controls
 
 // The Templates tab: the sidebar of places beside the chosen place's cards, or beside the page
@@ -15,7 +16,10 @@ Item {
 
     WhenSeen {
         onAppeared: if (tab.view) tab.view.appeared()
-        onDisappeared: if (tab.view) tab.view.disappeared()
+        onDisappeared: {
+            if (tab.view) tab.view.disappeared()
+            if (typeof templateEditors !== "undefined" && templateEditors) templateEditors.save()
+        }
     }
 
     TemplatesSidebar {
@@ -43,7 +47,7 @@ Item {
 
         Loader {
             anchors.fill: parent
-            sourceComponent: tab.pageOpen ? readingComponent
+            sourceComponent: tab.pageOpen ? (tab.view.editing ? editorComponent : readingComponent)
                            : !tab.view ? null
                            : tab.view.searching ? searchComponent
                            : tab.view.packShown ? packComponent
@@ -68,6 +72,28 @@ Item {
     Component {
         id: readingComponent
         TemplateReadingPage { view: tab.view }
+    }
+    // The editor of an own template (a new one, or one opened with Edit), from the tab's editors.
+    Component {
+        id: editorComponent
+        TemplateEditorPage {
+            id: editorPage
+            readonly property var editors: typeof templateEditors !== "undefined" ? templateEditors : null
+            readonly property string pageID: tab.view ? tab.view.page.id || "" : ""
+            // Opened outside of any binding: leaving the editor before stores its draft.
+            function reopen() {
+                if (editors && tab.view && tab.view.editing)
+                    editor = editors.open(pageID, tab.view.page.isNew === true, tab.view.page.category || "")
+            }
+            onPageIDChanged: Qt.callLater(reopen)
+            Component.onCompleted: Qt.callLater(reopen)
+            onDone: tab.view.showCards()
+            Component.onDestruction: if (editors && editor) editors.leaveLater(editor)
+            Connections {
+                target: editorPage.editor
+                function onCreatedTemplate(id) { tab.view.createdID(id) }
+            }
+        }
     }
     // Your details: the page registered for the tab's "details" section, when there is one.
     Component {

@@ -1,0 +1,145 @@
+#include "TemplateEditor/BadgeTextObject.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
+#include <QTextDocument>
+#include <cmath>
+
+#include "Design/GhostColors.h"
+#include "Design/Palette.h"
+#include "Kit/SymbolIcon.h"
+
+namespace moxel {
+
+namespace {
+
+constexpr double height = 22;
+constexpr double inset = 9;
+constexpr double symbolSize = 12;
+
+QFont wordsFont() {
+    QFont font = GhostColors::pointsFont(QFont(), 13.5);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QFont asideFont() {
+    QFont font = wordsFont();
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+QColor named(Palette::Name name, bool dark) { return Palette::colour(name).resolve(Palette::lookFor(dark, false)); }
+
+double labelWidth(const QString& words, const QString& aside) {
+    double width = QFontMetricsF(wordsFont()).horizontalAdvance(words);
+    if (!aside.isEmpty()) width += QFontMetricsF(asideFont()).horizontalAdvance(QLatin1Char(' ') + aside);
+    return width;
+}
+
+double pillWidth(const QTextFormat& format) {
+    auto words = format.stringProperty(BadgeTextObject::words);
+    auto aside = format.stringProperty(BadgeTextObject::aside);
+    double inner = 2 * inset;
+    auto name = format.stringProperty(BadgeTextObject::symbol);
+    if (!name.isEmpty() && SymbolIcon::svg(name))
+        inner += symbolSize + ((words.isEmpty() && aside.isEmpty()) ? 0 : 5);
+    return std::ceil(inner + labelWidth(words, aside));
+}
+
+}  // namespace
+
+void BadgeTextObject::install(QTextDocument* document) {
+    auto layout = document->documentLayout();
+    if (layout->handlerForObject(objectType)) return;
+    layout->registerHandler(objectType, new BadgeTextObject(document));
+}
+
+QTextCharFormat BadgeTextObject::format(const BadgeChip& chip, BadgeChip::Margins margins, bool isDark,
+                                        const QString& spokenLabel) {
+    QTextCharFormat f;
+    f.setObjectType(objectType);
+    // Centred on the line rather than standing on its baseline.
+    f.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    f.setProperty(words, QString::fromStdString(chip.words));
+    f.setProperty(symbol, QString::fromStdString(chip.symbol.value_or("")));
+    f.setProperty(style, static_cast<int>(chip.style));
+    f.setProperty(aside, QString::fromStdString(chip.aside.value_or("")));
+    f.setProperty(left, margins.left);
+    f.setProperty(right, margins.right);
+    f.setProperty(dark, isDark);
+    f.setProperty(spoken, spokenLabel);
+    f.setToolTip(spokenLabel);
+    return f;
+}
+
+QSizeF BadgeTextObject::size(const QTextFormat& format) {
+    return {format.doubleProperty(left) + pillWidth(format) + format.doubleProperty(right), height};
+}
+
+QSizeF BadgeTextObject::intrinsicSize(QTextDocument*, int, const QTextFormat& format) { return size(format); }
+
+void BadgeTextObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) {
+    paint(painter, rect, format);
+}
+
+void BadgeTextObject::paint(QPainter* painter, const QRectF& rect, const QTextFormat& format) {
+    bool isDark = format.boolProperty(dark);
+    auto chipStyle = static_cast<BadgeChip::Style>(format.intProperty(style));
+    QRectF pill(rect.left() + format.doubleProperty(left), rect.top(),
+                std::max(0.0, rect.width() - format.doubleProperty(left) - format.doubleProperty(right)), height);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QColor text;
+    switch (chipStyle) {
+    case BadgeChip::Style::dashed: {
+        text = named(Palette::Name::ink3, isDark);
+        QPen pen(text, 1, Qt::CustomDashLine);
+        pen.setDashPattern({3, 2.5});
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
+        break;
+    }
+    case BadgeChip::Style::outlined:
+        text = named(Palette::Name::ink2, isDark);
+        painter->setPen(QPen(named(Palette::Name::copper, isDark), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
+        break;
+    case BadgeChip::Style::plain:
+        text = named(Palette::Name::copperText, isDark);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Palette::copperTintNS(0.11).resolve(Palette::lookFor(isDark, false)));
+        painter->drawRoundedRect(pill, 8, 8);
+        break;
+    }
+    double x = pill.left() + inset;
+    auto symbolName = format.stringProperty(symbol);
+    auto wordsText = format.stringProperty(words);
+    auto asideText = format.stringProperty(aside);
+    if (auto svg = symbolName.isEmpty() ? std::nullopt : SymbolIcon::svg(symbolName)) {
+        QSvgRenderer renderer(SymbolIcon::tinted(*svg, text, 600));
+        renderer.render(painter, QRectF(x, pill.center().y() - symbolSize / 2, symbolSize, symbolSize));
+        x += symbolSize + ((wordsText.isEmpty() && asideText.isEmpty()) ? 0 : 5);
+    }
+    QFontMetricsF metrics(wordsFont());
+    double baseline = pill.top() + (height - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
+    painter->setPen(text);
+    painter->setFont(wordsFont());
+    painter->drawText(QPointF(x, baseline), wordsText);
+    if (!asideText.isEmpty()) {
+        x += metrics.horizontalAdvance(wordsText);
+        QColor lighter = text;
+        lighter.setAlphaF(text.alphaF() * 0.72);
+        painter->setPen(lighter);
+        painter->setFont(asideFont());
+        painter->drawText(QPointF(x, baseline), QLatin1Char(' ') + asideText);
+    }
+    painter->restore();
+}
+
+}  // namespace moxel

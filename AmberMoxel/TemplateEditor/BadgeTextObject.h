@@ -1,0 +1,49 @@
+#pragma once
+// The badges of the template editor inside a QTextDocument: each badge is one object
+// character (U+FFFC) whose character format names this handler and carries what the badge
+// shows; the handler measures and paints the copper pill. Qt Quick's text renderer paints
+// registered text objects inline, so a TextEdit over the document draws them in the text.
+#include <QObject>
+#include <QTextCharFormat>
+#include <QTextObjectInterface>
+
+#include "TemplateEditing/BadgeChip.h"
+
+class QPainter;
+class QTextDocument;
+
+namespace moxel {
+
+class BadgeTextObject : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    static constexpr int objectType = QTextFormat::UserObject + 31;
+    enum Property {
+        words = QTextFormat::UserProperty + 310,
+        symbol,
+        style,
+        aside,
+        left,
+        right,
+        dark,
+        spoken,
+    };
+
+    explicit BadgeTextObject(QObject* parent = nullptr) : QObject(parent) {}
+
+    // Registers the handler with the document's layout (once per document).
+    static void install(QTextDocument* document);
+    // The character format of one badge.
+    static QTextCharFormat format(const BadgeChip& chip, BadgeChip::Margins margins, bool dark, const QString& spoken);
+    // 22 points high; the pill's width plus the margins.
+    static QSizeF size(const QTextFormat& format);
+    static void paint(QPainter* painter, const QRectF& rect, const QTextFormat& format);
+
+    QSizeF intrinsicSize(QTextDocument* document, int position, const QTextFormat& format) override;
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
+                    const QTextFormat& format) override;
+};
+
+}  // namespace moxel

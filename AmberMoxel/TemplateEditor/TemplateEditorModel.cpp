@@ -1,0 +1,599 @@
+#include "TemplateEditor/TemplateEditorModel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQuickTextDocument>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <chrono>
+
+#include "App/AppModel.h"
+#include "Dialogs/Announcer.h"
+#include "Kit/BrandFonts.h"
+#include "Kit/KitAppearance.h"
+#include "TemplateEditing/EditorWarnings.h"
+#include "TemplateEditing/ShortcutForm.h"
+#include "TemplateEditor/BadgeTextObject.h"
+#include "TemplateStore/TemplateStore.h"
+#include "TemplatesWindow/TemplatePageFoot.h"
+
+namespace moxel {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+std::u16string u16(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+}
+
+// The document's characters with its paragraph separators read as line feeds.
+QString rawText(QTextDocument* document) {
+    QString text = document->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+QTextCharFormat textFormat() {
+    QTextCharFormat format;
+    format.setFont(BrandFonts::font(20));
+    return format;
+}
+
+QTextBlockFormat lineFormat() {
+    QTextBlockFormat format;
+    format.setLineHeight(25, QTextBlockFormat::FixedHeight);
+    return format;
+}
+
+}  // namespace
+
+TemplateEditorModel::TemplateEditorModel(AppModel& app, const Template& t, bool isNew, std::shared_ptr<Clock> clock,
+                                         std::function<void(const Template&)> created, QObject* parent)
+    : QObject(parent), app_(app), prefix_(qs(app.templatePrefix())), clock_(clock ? std::move(clock) : Clock::continuous()),
+      draft_(t, isNew, app.templates(), clock_,
+             [this, created = std::move(created)](const Template& stored) {
+                 if (created) created(stored);
+                 emit createdTemplate(qs(stored.id));
+             }),
+      coordinator_(t.text, [this](const std::string& text) { draft_.setText(text); },
+                   [this](int64_t number, Template::Blank::Kind kind) { draft_.setKind(kind, number); }) {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &TemplateEditorModel::fireDue);
+    blanksKey_ = blanksKey();
+}
+
+TemplateEditorModel::~TemplateEditorModel() {
+    if (!left_) leave();
+}
+
+QString TemplateEditorModel::trigger() const { return qs(draft_.draft().trigger); }
+QString TemplateEditorModel::title() const { return qs(draft_.draft().title.value_or("")); }
+QString TemplateEditorModel::when() const { return qs(draft_.draft().when.value_or("")); }
+QString TemplateEditorModel::category() const { return qs(draft_.draft().category.value_or("")); }
+QString TemplateEditorModel::text() const { return qs(draft_.draft().text); }
+
+void TemplateEditorModel::setTrigger(const QString& value) {
+    auto kept = ShortcutForm::allowed(value.toStdString());
+    if (kept == draft_.draft().trigger && draft_.shortcutWritten()) {
+        if (value != trigger()) emit changed();  // the field shows what was kept
+        return;
+    }
+    draft_.setTrigger(kept);
+    afterEdit();
+}
+
+QString TemplateEditorModel::shortcutMessage() const {
+    auto saved = draft_.saved() ? std::optional<std::string>(draft_.saved()->trigger) : std::nullopt;
+    if (auto problem = ShortcutForm::problem(app_.templates(), draft_.draft().trigger, saved)) return qs(*problem);
+    return qs(ShortcutForm::reminder(app_.templatePrefix(), draft_.draft().trigger));
+}
+
+bool TemplateEditorModel::shortcutProblem() const {
+    auto saved = draft_.saved() ? std::optional<std::string>(draft_.saved()->trigger) : std::nullopt;
+    return ShortcutForm::problem(app_.templates(), draft_.draft().trigger, saved).has_value();
+}
+
+void TemplateEditorModel::setTitle(const QString& value) {
+    if (value == title() && draft_.draft().title) return;
+    draft_.setTitle(value.toStdString());
+    afterEdit();
+}
+
+void TemplateEditorModel::setWhen(const QString& value) {
+    if (value == when()) return;
+    draft_.setWhen(value.toStdString());
+    afterEdit();
+}
+
+void TemplateEditorModel::setCategory(const QString& value) {
+    if (value == category()) return;
+    draft_.setCategory(value.isEmpty() ? std::nullopt : std::optional<std::string>(value.toStdString()));
+    afterEdit();
+}
+
+QVariantList TemplateEditorModel::categoryEntries() const {
+    QVariantList out;
+    auto names = app_.templates().mine().categoryNames();
+    for (const auto& name : names) out << QVariantMap{{"value", qs(name)}, {"title", qs(name)}};
+    out << QVariantMap{{"value", QString()}, {"title", QStringLiteral("No Category")}, {"dividerBefore", !names.empty()}};
+    return out;
+}
+
+QString TemplateEditorModel::state() const {
+    switch (draft_.state()) {
+    case TemplateDraft::State::problem: return QStringLiteral("problem");
+    case TemplateDraft::State::notSavedYet: return QStringLiteral("notSavedYet");
+    case TemplateDraft::State::saved: return QStringLiteral("saved");
+    case TemplateDraft::State::waiting: break;
+    }
+    return {};
+}
+
+QString TemplateEditorModel::stateText() const {
+    switch (draft_.state()) {
+    case TemplateDraft::State::problem: return qs(draft_.problem().value_or(""));
+    case TemplateDraft::State::notSavedYet: return QStringLiteral("Not saved yet");
+    case TemplateDraft::State::saved: return QStringLiteral("Saved");
+    case TemplateDraft::State::waiting: break;
+    }
+    return {};
+}
+
+void TemplateEditorModel::setNotice(const QString& notice) {
+    notice_ = notice;
+    emit changed();
+}
+
+int TemplateEditorModel::formAt() const { return static_cast<int>(coordinator_.formAt().value_or(-1)); }
+
+QVariantMap TemplateEditorModel::formState() const {
+    QVariantMap state;
+    if (blankForm_) {
+        bool choice = blankForm_->kind == Snippet::Token::Kind::choice;
+        state = {{"kind", choice ? "choice" : "blank"},
+                 {"title", choice ? "Choices" : "Name"},
+                 {"text", qs(choice ? blankForm_->choices : blankForm_->name)},
+                 {"prompt", choice ? "10 minutes, an hour" : "name"},
+                 {"detail", choice ? QStringLiteral("Separate them with commas. The first is chosen unless you pick another.")
+                                   : QStringLiteral("The card shows it, and it is typed if you leave it as it is.")},
+                 {"uses", qs(blankForm_->usesText().value_or(""))},
+                 {"remove", "Remove"}};
+    } else if (markForm_) {
+        bool end = markForm_->mark.kind == Snippet::Token::Kind::end;
+        QStringList problems;
+        if (auto at = coordinator_.formAt())
+            for (const auto& sentence : coordinator_.markProblems(*at)) problems << qs(sentence);
+        state = {{"kind", end ? "end" : "mark"},
+                 {"title", "For"},
+                 {"text", qs(markForm_->named)},
+                 {"prompt", qs(markForm_->prompt())},
+                 {"detail", qs(markForm_->detail())},
+                 {"problems", problems},
+                 {"remove", end ? "Remove them all" : "Remove"}};
+    } else if (wordsForm_) {
+        QVariantList follows;
+        for (const auto& choice : wordsForm_->choices) {
+            std::string words;
+            for (std::size_t i = 0; i < choice.options.size(); ++i) words += (i ? ", " : "") + choice.options[i];
+            follows << QVariantMap{{"value", qint64(choice.id)},
+                                   {"title", qs("Choice " + std::to_string(choice.id) + ": " + words)}};
+        }
+        if (!follows.isEmpty()) follows << QVariantMap{{"value", 0}, {"title", "A new choice"}};
+        state = {{"kind", "words"},
+                 {"title", "Choices"},
+                 {"text", qs(wordsForm_->named)},
+                 {"prompt", "paid, free"},
+                 {"follows", follows},
+                 {"following", qint64(wordsForm_->follows)},
+                 {"detail", wordsForm_->follows == 0 ? QStringLiteral("Separate them with commas. The choice itself types nothing.")
+                                                     : QString()},
+                 {"note", QStringLiteral("Write each choice\u2019s words after its mark. The card asks for the choice and types its words.")}};
+    }
+    return state;
+}
+
+void TemplateEditorModel::followForm() {
+    auto at = coordinator_.formAt();
+    auto badge = at ? coordinator_.contents().badge(*at) : nullptr;
+    auto cell = badge ? std::get_if<BadgeCell>(badge) : nullptr;
+    blankForm_.reset();
+    markForm_.reset();
+    wordsForm_.reset();
+    switch (coordinator_.openForm()) {
+    case BlankEditorCoordinator::Form::blank:
+        if (cell) blankForm_ = BadgeForms::BlankForm::opening(cell->token, static_cast<int64_t>(coordinator_.places(cell->token.id).size()));
+        break;
+    case BlankEditorCoordinator::Form::mark:
+        if (cell) {
+            std::vector<std::string> choices;
+            for (const auto& [id, options] : coordinator_.choicesWithWords())
+                if (id == cell->token.id) choices = options;
+            markForm_ = BadgeForms::MarkForm::opening(cell->token, choices);
+        }
+        break;
+    case BlankEditorCoordinator::Form::words: {
+        std::vector<BadgeForms::WordsForm::Choice> choices;
+        for (const auto& [id, options] : coordinator_.choicesWithWords())
+            choices.push_back({id, options});
+        wordsForm_ = BadgeForms::WordsForm::opening(choices);
+        break;
+    }
+    default: break;
+    }
+}
+
+void TemplateEditorModel::setFormKind(const QString& kind) {
+    if (!blankForm_) return;
+    blankForm_->switchKind(kind == QLatin1String("choice") ? Snippet::Token::Kind::choice : Snippet::Token::Kind::blank);
+    if (auto token = blankForm_->token()) coordinator_.retoken(blankForm_->id, *token);
+    render();
+    afterEdit();
+}
+
+void TemplateEditorModel::setFormText(const QString& text) {
+    if (blankForm_) {
+        (blankForm_->kind == Snippet::Token::Kind::choice ? blankForm_->choices : blankForm_->name) = text.toStdString();
+        if (auto token = blankForm_->token()) coordinator_.retoken(blankForm_->id, *token);
+    } else if (markForm_) {
+        markForm_->named = text.toStdString();
+        if (auto token = markForm_->token(); token && coordinator_.formAt()) coordinator_.remark(*coordinator_.formAt(), *token);
+    } else if (wordsForm_) {
+        wordsForm_->named = text.toStdString();
+        if (auto back = wordsForm_->handBack()) coordinator_.refollow(back->first.value_or(coordinator_.nextNumber()), back->second);
+    } else {
+        return;
+    }
+    render();
+    afterEdit();
+}
+
+void TemplateEditorModel::setFormFollows(int id) {
+    if (!wordsForm_) return;
+    wordsForm_->follows = id;
+    if (auto back = wordsForm_->handBack()) coordinator_.refollow(back->first.value_or(coordinator_.nextNumber()), back->second);
+    render();
+    afterEdit();
+}
+
+void TemplateEditorModel::removeFormBadge() {
+    auto at = coordinator_.formAt();
+    if (!at) return;
+    if (markForm_) coordinator_.removePart(*at);
+    else if (blankForm_) coordinator_.remove(*at);
+    coordinator_.closeForm();
+    followForm();
+    render();
+    afterEdit();
+}
+
+int TemplateEditorModel::selectionStart() const { return static_cast<int>(coordinator_.selection().location); }
+int TemplateEditorModel::selectionEnd() const {
+    return static_cast<int>(coordinator_.selection().location + coordinator_.selection().length);
+}
+
+QString TemplateEditorModel::undoName() const { return qs(coordinator_.undoName()); }
+
+QString TemplateEditorModel::form() const {
+    switch (coordinator_.openForm()) {
+    case BlankEditorCoordinator::Form::blank: return QStringLiteral("blank");
+    case BlankEditorCoordinator::Form::mark: return QStringLiteral("mark");
+    case BlankEditorCoordinator::Form::field: return QStringLiteral("field");
+    case BlankEditorCoordinator::Form::words: return QStringLiteral("words");
+    case BlankEditorCoordinator::Form::none: break;
+    }
+    return {};
+}
+
+QStringList TemplateEditorModel::badgeLabels() const {
+    QStringList out;
+    for (const auto& [at, badge] : coordinator_.contents().badges()) out << qs(BadgeChip::spoken(badge));
+    return out;
+}
+
+QVariantMap TemplateEditorModel::warnings() const {
+    const auto& text = draft_.draft().text;
+    QVariantMap out;
+    if (auto glued = EditorWarnings::glued(text)) {
+        out["glued"] = qs(glued->sentence);
+        out["gluedButton"] = qs(glued->button);
+    }
+    if (auto choices = EditorWarnings::choices(text)) out["choices"] = qs(*choices);
+    auto& store = app_.templates();
+    if (auto duplicate = EditorWarnings::duplicate(text, store.mine().templates, draft_.draft().id, app_.templatePrefix(),
+                                                   [&store](const Template& t) { return store.comparisonWords(t); }))
+        out["duplicate"] = qs(*duplicate);
+    return out;
+}
+
+QString TemplateEditorModel::blanksKey() const {
+    QString key;
+    for (const auto& row : blankHints()) {
+        auto map = row.toMap();
+        key += map["number"].toString() + '\n' + map["title"].toString() + '\n' + map["prompt"].toString() + '\n';
+    }
+    return key;
+}
+
+QVariantList TemplateEditorModel::blankHints() const {
+    QVariantList out;
+    const auto& t = draft_.draft();
+    for (const auto& hole : TemplatePageFoot::blanks(t)) {
+        auto blank = t.blank(hole.id);
+        out << QVariantMap{{"number", qint64(hole.id)},
+                           {"title", qs("What " + TemplatePageFoot::name(hole) + " holds")},
+                           {"prompt", qs(TemplatePageFoot::kind(hole, t).value_or("What goes here"))},
+                           {"hint", qs(blank && blank->hint ? *blank->hint : "")}};
+    }
+    return out;
+}
+
+void TemplateEditorModel::setHint(int number, const QString& hint) {
+    draft_.setHint(number, hint.isEmpty() ? std::nullopt : std::optional<std::string>(hint.toStdString()));
+    afterEdit();
+}
+
+void TemplateEditorModel::addSpaces() {
+    coordinator_.rewrite(Snippet::spacingJoins(coordinator_.text()), "Add Spaces");
+    render();
+    afterEdit();
+}
+
+// ---- The document
+
+void TemplateEditorModel::attach(QQuickTextDocument* quick) {
+    if (!quick) return;
+    auto document = quick->textDocument();
+    if (document_ == document) return;
+    if (document_) disconnect(document_, nullptr, this, nullptr);
+    document_ = document;
+    BadgeTextObject::install(document);
+    document->setUndoRedoEnabled(false);
+    connect(document, &QTextDocument::contentsChange, this, &TemplateEditorModel::contentsChanged);
+    render();
+}
+
+void TemplateEditorModel::render() {
+    renderQueued_ = false;
+    if (!document_) return;
+    rendering_ = true;
+    const auto& contents = coordinator_.contents();
+    const auto& characters = contents.characters();
+    QTextCursor cursor(document_);
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.setBlockFormat(lineFormat());
+    auto plain = textFormat();
+    QString run;
+    auto flush = [&] {
+        if (run.isEmpty()) return;
+        const auto lines = run.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) cursor.insertBlock(lineFormat(), plain);
+            if (!lines[i].isEmpty()) cursor.insertText(lines[i], plain);
+        }
+        run.clear();
+    };
+    bool dark = KitAppearance::shared().dark();
+    for (int64_t i = 0; i < contents.length(); ++i) {
+        const Badge* badge = contents.badge(i);
+        if (!badge) {
+            run += QChar(characters[static_cast<std::size_t>(i)]);
+            continue;
+        }
+        flush();
+        std::optional<char16_t> before, after;
+        if (i > 0) before = characters[static_cast<std::size_t>(i - 1)];
+        if (i + 1 < contents.length()) after = characters[static_cast<std::size_t>(i + 1)];
+        auto margins = BadgeChip::margins(before, after, BadgeChip::room(*badge));
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter),
+                          BadgeTextObject::format(BadgeChip::of(*badge), margins, dark, qs(BadgeChip::spoken(*badge))));
+    }
+    flush();
+    cursor.endEditBlock();
+    rendering_ = false;
+    emit selectionMoved();
+}
+
+void TemplateEditorModel::contentsChanged(int position, int removed, int added) {
+    if (rendering_ || !document_) return;
+    QTextCursor cursor(document_);
+    cursor.setPosition(position);
+    cursor.setPosition(std::min(position + added, document_->characterCount() - 1), QTextCursor::KeepAnchor);
+    QString inserted = cursor.selectedText();
+    inserted.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    auto now = u16(inserted);
+    const auto& characters = coordinator_.contents().characters();
+    // A change of formats only reports the same characters removed and added.
+    if (removed == added && static_cast<std::size_t>(position + removed) <= characters.size() &&
+        characters.compare(static_cast<std::size_t>(position), static_cast<std::size_t>(removed), now) == 0)
+        return;
+    coordinator_.edit(position, position + removed, now);
+    // What the coordinator made of the edit differs from what the view shows when syntax became
+    // a badge: the document is written again once the view has finished its own edit.
+    if (!renderQueued_ && rawText(document_) != QString::fromUtf16(coordinator_.contents().characters().data(),
+                                                                 coordinator_.contents().length())) {
+        renderQueued_ = true;
+        QMetaObject::invokeMethod(this, &TemplateEditorModel::render, Qt::QueuedConnection);
+    }
+    afterEdit();
+}
+
+void TemplateEditorModel::select(int start, int end) {
+    if (rendering_) return;
+    coordinator_.select({std::min(start, end), std::abs(end - start)});
+}
+
+// ---- Clipboard, undo and badges
+
+void TemplateEditorModel::paste() {
+    auto clipboard = QGuiApplication::clipboard();
+    QString text = clipboard ? clipboard->text() : QString();
+    if (text.isEmpty()) return;
+    coordinator_.paste(text.toStdString());
+    render();
+    afterEdit();
+}
+
+void TemplateEditorModel::copy() {
+    if (coordinator_.selection().length == 0) return;
+    if (auto clipboard = QGuiApplication::clipboard()) clipboard->setText(qs(coordinator_.copied()));
+}
+
+void TemplateEditorModel::cut() {
+    if (coordinator_.selection().length == 0) return;
+    copy();
+    coordinator_.deleteBackward();
+    render();
+    afterEdit();
+}
+
+void TemplateEditorModel::undo() {
+    coordinator_.undo();
+    render();
+    afterEdit();
+}
+
+void TemplateEditorModel::redo() {
+    coordinator_.redo();
+    render();
+    afterEdit();
+}
+
+void TemplateEditorModel::insert(const QString& kind) {
+    auto sort = blankKindNamed(kind.toStdString());
+    if (!sort) return;
+    coordinator_.insert(*sort);
+    followForm();
+    render();
+    afterEdit();
+}
+
+bool TemplateEditorModel::openSelected() {
+    bool opened = coordinator_.openSelected();
+    followForm();
+    emit changed();
+    return opened;
+}
+
+void TemplateEditorModel::closeForm() {
+    coordinator_.closeForm();
+    followForm();
+    render();
+    afterEdit();
+}
+
+bool TemplateEditorModel::moveBadge(int from, int to) {
+    if (!coordinator_.move(from, to)) return false;
+    render();
+    afterEdit();
+    return true;
+}
+
+// ---- Saving
+
+void TemplateEditorModel::afterEdit() {
+    if (coordinator_.openForm() == BlankEditorCoordinator::Form::none) followForm();
+    auto key = blanksKey();
+    if (key != blanksKey_) {
+        blanksKey_ = key;
+        emit blanksChanged();
+    }
+    arm();
+    emit changed();
+}
+
+void TemplateEditorModel::arm() {
+    auto due = draft_.due();
+    if (!due) {
+        timer_.stop();
+        return;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*due - clock_->now()).count();
+    timer_.start(static_cast<int>(std::max<int64_t>(0, left) + 1));
+}
+
+void TemplateEditorModel::fireDue() {
+    draft_.fireDue();
+    arm();
+    emit changed();
+}
+
+void TemplateEditorModel::saveNow() {
+    coordinator_.closeForm();
+    draft_.save();
+    arm();
+    emit changed();
+}
+
+std::optional<std::string> TemplateEditorModel::leave() {
+    left_ = true;
+    coordinator_.closeForm();
+    timer_.stop();
+    auto why = draft_.leave();
+    emit changed();
+    return why;
+}
+
+void TemplateEditorModel::restore(const Template& draft) {
+    draft_.restore(draft);
+    coordinator_.setText(draft.text);
+    render();
+    afterEdit();
+}
+
+// ---- The Templates tab's editors
+
+TemplateEditors::TemplateEditors(AppModel& app, std::shared_ptr<Clock> clock, QObject* parent)
+    : QObject(parent), app_(app), clock_(std::move(clock)) {}
+
+TemplateEditors::~TemplateEditors() { leave(); }
+
+QObject* TemplateEditors::open(const QString& id, bool isNew, const QString& category) {
+    const std::string wanted = id.toStdString();
+    if (editor_ && editor_->draft().draft().id == wanted) return editor_;
+    leave();
+    std::optional<Template> t;
+    if (!isNew)
+        for (const auto& own : app_.templates().mine().templates)
+            if (own.id == wanted) t = own;
+    if (!t) {
+        if (!isNew) return nullptr;
+        t = Template{};
+        t->id = wanted.empty() ? Template::newID() : wanted;
+        if (!category.isEmpty()) t->category = category.toStdString();
+    }
+    editor_ = new TemplateEditorModel(app_, *t, isNew, clock_, created, this);
+    if (auto kept = kept_.take(t->id)) {
+        editor_->restore(kept->draft);
+        editor_->setNotice(QStringLiteral("Your last changes weren\u2019t stored: ") + qs(kept->why));
+    }
+    emit editorChanged();
+    return editor_;
+}
+
+void TemplateEditors::leaveLater(QObject* editor) {
+    QPointer<QObject> going(editor);
+    QTimer::singleShot(0, this, [this, going] {
+        if (going && going == editor_) leave();
+    });
+}
+
+void TemplateEditors::save() {
+    if (editor_) editor_->saveNow();
+}
+
+void TemplateEditors::leave() {
+    if (!editor_) return;
+    auto editor = std::exchange(editor_, nullptr);
+    if (auto why = editor->leave()) {
+        kept_.keep(editor->draft().draft(), *why);
+        app_.announcer().announce(QStringLiteral("Your changes weren\u2019t stored: ") + qs(*why));
+    }
+    editor->deleteLater();
+    emit editorChanged();
+}
+
+}  // namespace moxel

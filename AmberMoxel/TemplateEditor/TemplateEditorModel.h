@@ -1,0 +1,199 @@
+#pragma once
+// The template editor page's model: the draft (stored half a second after the last change) and
+// the badged text's coordinator, with the QTextDocument a Qt Quick TextEdit shows. Every edit
+// the TextEdit makes (keys, input-method commits, drops) comes back here through the
+// document's change report and goes to the coordinator, which decides what the text becomes;
+// paste, copy, undo and redo are taken before the TextEdit sees them. Main thread.
+//
+// `TemplateEditors` is the page's one model in the Templates tab: it makes the editor of the
+// template the tab opens and keeps the drafts that could not be stored when a page went away.
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+#include "Platform/Clock.h"
+#include "TemplateEditing/BadgeForms.h"
+#include "TemplateEditing/BlankEditorCoordinator.h"
+#include "TemplateEditing/TemplateDraft.h"
+
+class QQuickTextDocument;
+#include <QTextDocument>
+
+namespace moxel {
+
+class AppModel;
+
+class TemplateEditorModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString trigger READ trigger WRITE setTrigger NOTIFY changed)
+    Q_PROPERTY(QString shortcutMessage READ shortcutMessage NOTIFY changed)
+    Q_PROPERTY(bool shortcutProblem READ shortcutProblem NOTIFY changed)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)
+    Q_PROPERTY(QString when READ when WRITE setWhen NOTIFY changed)
+    Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY changed)
+    Q_PROPERTY(QVariantList categoryEntries READ categoryEntries NOTIFY changed)
+    Q_PROPERTY(QString text READ text NOTIFY changed)
+    Q_PROPERTY(QString state READ state NOTIFY changed)
+    Q_PROPERTY(QString stateText READ stateText NOTIFY changed)
+    Q_PROPERTY(QString notice READ notice NOTIFY changed)
+    Q_PROPERTY(bool isNew READ isNew CONSTANT)
+    Q_PROPERTY(QString prefix READ prefix CONSTANT)
+    Q_PROPERTY(int selectionStart READ selectionStart NOTIFY selectionMoved)
+    Q_PROPERTY(int selectionEnd READ selectionEnd NOTIFY selectionMoved)
+    Q_PROPERTY(QString undoName READ undoName NOTIFY changed)
+    Q_PROPERTY(QString form READ form NOTIFY changed)
+    Q_PROPERTY(int formAt READ formAt NOTIFY changed)
+    Q_PROPERTY(QVariantMap formState READ formState NOTIFY changed)
+    Q_PROPERTY(QStringList badgeLabels READ badgeLabels NOTIFY changed)
+    Q_PROPERTY(QVariantMap warnings READ warnings NOTIFY changed)
+    Q_PROPERTY(QVariantList blankHints READ blankHints NOTIFY blanksChanged)
+
+public:
+    TemplateEditorModel(AppModel& app, const Template& t, bool isNew, std::shared_ptr<Clock> clock,
+                        std::function<void(const Template&)> created, QObject* parent = nullptr);
+    ~TemplateEditorModel() override;
+
+    QString trigger() const;
+    // The shortcut form writes what a shortcut may hold of `value`.
+    void setTrigger(const QString& value);
+    // The store's sentence on the shortcut, or the reminder of how it is used.
+    QString shortcutMessage() const;
+    bool shortcutProblem() const;
+    QString title() const;
+    void setTitle(const QString& value);
+    QString when() const;
+    void setWhen(const QString& value);
+    QString category() const;
+    // "" files the template under no category.
+    void setCategory(const QString& value);
+    // The category menu: the own pack's categories in its order, then "No Category" ("").
+    QVariantList categoryEntries() const;
+    QString text() const;
+    // "problem", "notSavedYet", "saved" or "" while a change waits for its save.
+    QString state() const;
+    QString stateText() const;
+    QString notice() const { return notice_; }
+    void setNotice(const QString& notice);
+    bool isNew() const { return draft_.isNew(); }
+    QString prefix() const { return prefix_; }
+    int selectionStart() const;
+    int selectionEnd() const;
+    QString undoName() const;
+    QString form() const;
+    int formAt() const;
+    // What the open form shows: its kind, text, prompt, sentences and buttons.
+    QVariantMap formState() const;
+    // The spoken label of every badge, in text order.
+    QStringList badgeLabels() const;
+    // What the page warns of under the text: {glued, gluedButton, choices, duplicate}.
+    QVariantMap warnings() const;
+    // One hint field per numbered blank: {number, title, prompt, hint}.
+    QVariantList blankHints() const;
+    Q_INVOKABLE void setHint(int number, const QString& hint);
+    // Puts a space in at every place a blank is glued to a word.
+    Q_INVOKABLE void addSpaces();
+
+    // The document the page's TextEdit edits; the text is written into it at once.
+    Q_INVOKABLE void attach(QQuickTextDocument* document);
+    Q_INVOKABLE void select(int start, int end);
+    Q_INVOKABLE void paste();
+    Q_INVOKABLE void copy();
+    Q_INVOKABLE void cut();
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void redo();
+    // Inserts a blank sort ("blank", "choice", "date", …, "caret") at the selection.
+    Q_INVOKABLE void insert(const QString& kind);
+    Q_INVOKABLE bool openSelected();
+    Q_INVOKABLE void closeForm();
+    // The open form's changes: "blank" or "choice" for the blank form; its text field's text;
+    // the choice new words follow (0: a new one); its Remove button.
+    Q_INVOKABLE void setFormKind(const QString& kind);
+    Q_INVOKABLE void setFormText(const QString& text);
+    Q_INVOKABLE void setFormFollows(int id);
+    Q_INVOKABLE void removeFormBadge();
+    Q_INVOKABLE bool moveBadge(int from, int to);
+    // Stores a save that has come due on the clock (the timer calls it).
+    Q_INVOKABLE void fireDue();
+    // Stores what waits now.
+    Q_INVOKABLE void saveNow();
+    // The page goes away: stores now; answers why the draft could not be stored, if it could not.
+    std::optional<std::string> leave();
+
+    void restore(const Template& draft);
+    const TemplateDraft& draft() const { return draft_; }
+    BlankEditorCoordinator& coordinator() { return coordinator_; }
+    QTextDocument* document() const { return document_; }
+    // Writes the coordinator's text into the document.
+    void render();
+
+signals:
+    void changed();
+    void selectionMoved();
+    // The numbered blanks (or their names and kinds) changed; not sent for a hint's own typing.
+    void blanksChanged();
+    // A new template was stored the first time.
+    void createdTemplate(const QString& id);
+
+private:
+    void contentsChanged(int position, int removed, int added);
+    // What the hint fields depend on: the blanks' numbers, names and kinds.
+    QString blanksKey() const;
+    // Takes the coordinator's open form into the form states.
+    void followForm();
+    void afterEdit();
+    void arm();
+
+    AppModel& app_;
+    QString prefix_;
+    std::shared_ptr<Clock> clock_;
+    TemplateDraft draft_;
+    BlankEditorCoordinator coordinator_;
+    QPointer<QTextDocument> document_;
+    QTimer timer_;
+    QString notice_;
+    QString blanksKey_;
+    std::optional<BadgeForms::BlankForm> blankForm_;
+    std::optional<BadgeForms::MarkForm> markForm_;
+    std::optional<BadgeForms::WordsForm> wordsForm_;
+    bool rendering_ = false;
+    bool renderQueued_ = false;
+    bool left_ = false;
+};
+
+class TemplateEditors : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* editor READ editor NOTIFY editorChanged)
+
+public:
+    explicit TemplateEditors(AppModel& app, std::shared_ptr<Clock> clock = nullptr, QObject* parent = nullptr);
+    ~TemplateEditors() override;
+
+    QObject* editor() const { return editor_; }
+    TemplateEditorModel* current() const { return editor_; }
+    // The editor of an own template (`id`), or of a new one (`isNew`, with its category); the
+    // one before leaves first. A draft kept for the template comes back with why it was kept.
+    Q_INVOKABLE QObject* open(const QString& id, bool isNew, const QString& category);
+    // The page went away.
+    Q_INVOKABLE void leave();
+    // The page of `editor` is going away: it leaves once the view has finished, unless another
+    // page took it meanwhile.
+    Q_INVOKABLE void leaveLater(QObject* editor);
+    // The page is hidden for now: what waits is stored.
+    Q_INVOKABLE void save();
+    // Told the stored copy of a new template after its first save.
+    std::function<void(const Template&)> created;
+    KeptDrafts& kept() { return kept_; }
+
+signals:
+    void editorChanged();
+
+private:
+    AppModel& app_;
+    std::shared_ptr<Clock> clock_;
+    TemplateEditorModel* editor_ = nullptr;
+    KeptDrafts kept_;
+};
+
+}  // namespace moxel

@@ -1,0 +1,326 @@
+import QtQuick
+import AmberMoxel.Kit
+import QtQuick.Controls.Basic as Controls
+
+// The page that writes one of the user's own templates, with no save button: the shortcut,
+// the title and when to use it above the text, in which every blank, choice, optional part,
+// caret mark and field stands as one badge. `editor` is the page's model; the draft is stored
+// half a second after the last change and when the page goes.
+PaperPage {
+    id: paper
+    objectName: "template-editor"
+    property var editor: null
+    // Leaves the page for the cards.
+    signal done()
+    onEditorChanged: if (editor) editor.attach(textView.textDocument)
+    radius: 20
+
+    Item {
+        width: paper.width
+        height: paper.height
+
+        Row {
+            id: head
+            x: 36
+            y: 24
+            spacing: 12
+            CopperLink {
+                objectName: "editor-done"
+                text: "Show as cards"
+                onClicked: paper.done()
+            }
+            Row {
+                objectName: "save-state"
+                spacing: 5
+                visible: paper.editor !== null && paper.editor.state !== ""
+                SymbolIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: paper.editor !== null && (paper.editor.state === "problem" || paper.editor.state === "saved")
+                    name: paper.editor && paper.editor.state === "saved" ? "checkmark" : "exclamationmark.triangle"
+                    pointSize: 11
+                    color: stateText.color
+                }
+                Text {
+                    id: stateText
+                    objectName: "save-state-text"
+                    text: paper.editor ? paper.editor.stateText : ""
+                    font: Kit.systemFont(12)
+                    color: !paper.editor ? Colours.ink4
+                         : paper.editor.state === "problem" ? Colours.warning
+                         : paper.editor.state === "saved" ? Colours.success : Colours.ink4
+                    textFormat: Text.PlainText
+                }
+            }
+        }
+
+        Column {
+            id: fields
+            x: 36
+            anchors.top: head.bottom
+            anchors.topMargin: 14
+            width: parent.width - 72
+            spacing: 10
+            Text {
+                objectName: "editor-notice"
+                width: parent.width
+                visible: text !== ""
+                text: paper.editor ? paper.editor.notice : ""
+                wrapMode: Text.Wrap
+                font: Kit.systemFont(12.5)
+                color: Colours.warning
+                textFormat: Text.PlainText
+            }
+            // The shortcut, as the user types it; a click opens its form.
+            Item {
+                id: shortcut
+                objectName: "editor-shortcut"
+                width: chip.implicitWidth + 8
+                height: chip.implicitHeight + 4
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: "Shortcut " + (paper.editor ? paper.editor.prefix + paper.editor.trigger : "")
+                Keys.onSpacePressed: shortcutPopup.open()
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 6
+                    color: press.pressed ? Colours.inkTint(0.08, Colours.look) : "transparent"
+                }
+                TriggerChip {
+                    id: chip
+                    anchors.centerIn: parent
+                    prefix: paper.editor ? paper.editor.prefix : ""
+                    name: paper.editor && paper.editor.trigger !== "" ? paper.editor.trigger : "name"
+                }
+                TapHandler { id: press; onTapped: shortcutPopup.open() }
+                Hand { }
+                Controls.Popup {
+                    id: shortcutPopup
+                    objectName: "shortcut-popup"
+                    y: shortcut.height + 6
+                    padding: 0
+                    modal: false
+                    closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
+                    background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
+                    onOpened: Qt.callLater(() => { if (shortcutPopup.contentItem && shortcutPopup.contentItem.item) shortcutPopup.contentItem.item.takeFocus() })
+                    contentItem: Loader {
+                        active: shortcutPopup.visible
+                        sourceComponent: ShortcutForm {
+                            editor: paper.editor
+                            onDone: shortcutPopup.close()
+                        }
+                    }
+                }
+            }
+            Row {
+                spacing: 8
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Category"
+                    font: Kit.systemFont(12.5)
+                    color: Colours.ink3
+                    textFormat: Text.PlainText
+                }
+                PopUpMenu {
+                    objectName: "editor-category"
+                    anchors.verticalCenter: parent.verticalCenter
+                    label: "Category"
+                    entries: paper.editor ? paper.editor.categoryEntries : []
+                    selection: paper.editor ? paper.editor.category : ""
+                    onPicked: (value) => { if (paper.editor) paper.editor.category = value }
+                }
+            }
+            PaperField {
+                id: title
+                objectName: "editor-title"
+                width: parent.width
+                title: "Title"
+                prompt: "Title"
+                text: paper.editor ? paper.editor.title : ""
+                input.onTextEdited: if (paper.editor) paper.editor.title = title.text
+            }
+            PaperField {
+                id: when
+                objectName: "editor-when"
+                width: parent.width
+                title: "When to use it"
+                prompt: "When to use it"
+                text: paper.editor ? paper.editor.when : ""
+                input.onTextEdited: if (paper.editor) paper.editor.when = when.text
+            }
+            Row {
+                objectName: "editor-insert"
+                spacing: 14
+                Repeater {
+                    model: [["blank", "Blank"], ["choice", "Choice"], ["date", "Date"], ["words", "Words for a choice"],
+                            ["caret", "Where the cursor ends"]]
+                    delegate: CopperLink {
+                        required property var modelData
+                        objectName: "insert " + modelData[0]
+                        text: modelData[1]
+                        size: 12
+                        onClicked: {
+                            if (!paper.editor) return
+                            paper.editor.insert(modelData[0])
+                            textView.forceActiveFocus()
+                        }
+                    }
+                }
+            }
+        }
+
+        Flickable {
+            id: flick
+            x: 36
+            anchors.top: fields.bottom
+            anchors.topMargin: 16
+            anchors.bottom: warnings.top
+            anchors.bottomMargin: 12
+            width: parent.width - 72
+            contentWidth: width
+            contentHeight: Math.max(textView.contentHeight, 25)
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            TextEdit {
+                id: textView
+                objectName: "badge-text"
+                width: flick.width
+                height: Math.max(contentHeight, flick.height)
+                wrapMode: TextEdit.Wrap
+                textFormat: TextEdit.PlainText
+                font: Kit.serif(20)
+                color: Colours.ink
+                selectionColor: Colours.copperTint(0.3, Colours.look)
+                selectedTextColor: Colours.ink
+                persistentSelection: true
+                Accessible.name: "Template text"
+                Accessible.description: paper.editor ? paper.editor.badgeLabels.join(", ") : ""
+                Component.onCompleted: if (paper.editor) paper.editor.attach(textView.textDocument)
+                onSelectionStartChanged: textView.tell()
+                onSelectionEndChanged: textView.tell()
+                onCursorPositionChanged: textView.tell()
+                property bool following: false
+                function tell() {
+                    if (!following && paper.editor) paper.editor.select(textView.selectionStart, textView.selectionEnd)
+                }
+                // Paste, copy, cut, undo and redo are the editor's own; Return opens a selected badge.
+                Keys.onPressed: (event) => {
+                    if (!paper.editor) return
+                    if (event.matches(StandardKey.Paste)) { paper.editor.paste(); event.accepted = true }
+                    else if (event.matches(StandardKey.Copy)) { paper.editor.copy(); event.accepted = true }
+                    else if (event.matches(StandardKey.Cut)) { paper.editor.cut(); event.accepted = true }
+                    else if (event.matches(StandardKey.Undo)) { paper.editor.undo(); event.accepted = true }
+                    else if (event.matches(StandardKey.Redo)) { paper.editor.redo(); event.accepted = true }
+                    else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && event.modifiers === Qt.NoModifier
+                             && textView.selectionEnd - textView.selectionStart === 1)
+                        event.accepted = paper.editor.openSelected()
+                }
+                Text {
+                    objectName: "badge-text-placeholder"
+                    visible: textView.length === 0
+                    text: "Write what it types"
+                    font: textView.font
+                    color: Colours.ink4
+                    textFormat: Text.PlainText
+                }
+            }
+        }
+        // What to look at in the text before the template is used.
+        Column {
+            id: warnings
+            objectName: "editor-warnings"
+            readonly property var found: paper.editor ? paper.editor.warnings : ({})
+            x: 36
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 24
+            width: parent.width - 72
+            spacing: 8
+            // What each numbered blank holds, as the card will show it.
+            Repeater {
+                model: paper.editor ? paper.editor.blankHints : []
+                delegate: PaperField {
+                    id: hintField
+                    required property var modelData
+                    objectName: "hint " + modelData.number
+                    width: Math.min(warnings.width, 460)
+                    title: modelData.title
+                    prompt: modelData.prompt
+                    text: modelData.hint
+                    input.maximumLength: 80
+                    input.onTextEdited: paper.editor.setHint(hintField.modelData.number, hintField.text)
+                }
+            }
+            Row {
+                objectName: "warning-glued"
+                visible: (warnings.found.glued || "") !== ""
+                spacing: 10
+                SymbolIcon { name: "exclamationmark.triangle"; pointSize: 12; color: Colours.warning; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, warnings.width - 160)
+                    text: warnings.found.glued || ""
+                    wrapMode: Text.Wrap
+                    font: Kit.systemFont(12.5)
+                    color: Colours.warning
+                    textFormat: Text.PlainText
+                }
+                BrandButton {
+                    objectName: "add-spaces"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: warnings.found.gluedButton || ""
+                    kind: 1
+                    onClicked: paper.editor.addSpaces()
+                }
+            }
+            Repeater {
+                model: [["warning-choices", "exclamationmark.triangle", warnings.found.choices || ""],
+                        ["warning-duplicate", "square.on.square", warnings.found.duplicate || ""]]
+                delegate: Row {
+                    required property var modelData
+                    objectName: modelData[0]
+                    visible: modelData[2] !== ""
+                    spacing: 10
+                    SymbolIcon { name: parent.modelData[1]; pointSize: 12; color: Colours.warning; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        width: Math.min(implicitWidth, warnings.width - 30)
+                        text: parent.modelData[2]
+                        wrapMode: Text.Wrap
+                        font: Kit.systemFont(12.5)
+                        color: Colours.warning
+                        textFormat: Text.PlainText
+                    }
+                }
+            }
+        }
+
+        // The form of the badge being edited, beside it.
+        Controls.Popup {
+            id: formPopup
+            objectName: "badge-form-popup"
+            readonly property string form: paper.editor ? paper.editor.form : ""
+            readonly property rect badge: paper.editor && paper.editor.formAt >= 0 && textView.length > paper.editor.formAt
+                                          ? textView.positionToRectangle(paper.editor.formAt) : Qt.rect(0, 0, 0, 0)
+            x: Math.min(flick.x + badge.x, parent.width - width - 12)
+            y: flick.y + badge.y - flick.contentY + 30
+            visible: form !== "" && form !== "field"
+            padding: 0
+            modal: false
+            closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
+            onClosed: if (paper.editor && paper.editor.form !== "") paper.editor.closeForm()
+            onOpened: Qt.callLater(() => { if (formPopup.contentItem && formPopup.contentItem.item) formPopup.contentItem.item.takeFocus() })
+            background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
+            contentItem: Loader {
+                active: formPopup.visible
+                sourceComponent: BadgeForm { editor: paper.editor }
+            }
+        }
+        Connections {
+            target: paper.editor
+            function onSelectionMoved() {
+                textView.following = true
+                textView.select(paper.editor.selectionStart, paper.editor.selectionEnd)
+                textView.following = false
+            }
+        }
+    }
+}

@@ -1,0 +1,160 @@
+#pragma once
+// The template editor's logic, without a view: it owns the badged text and the selection,
+// takes every edit through one gateway (keys, paste, drop, input-method commits), turns template
+// syntax typed or pasted into badges, inserts blanks, choices, optional parts, the caret mark
+// and fields as badges, keeps the problem flags of optional-part marks, opens and closes the
+// forms of badges and records every change as one named undo step. It publishes the template
+// text after each change. Main thread only; a view draws `contents()` and forwards edits.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TemplateEditing/BadgedText.h"
+#include "Templates/FieldPicker.h"
+#include "Templates/Template.h"
+
+namespace moxel {
+
+class BlankEditorCoordinator {
+public:
+    struct Selection {
+        int64_t location = 0;
+        int64_t length = 0;
+        bool operator==(const Selection&) const = default;
+    };
+    struct Range {
+        int64_t from = 0;
+        int64_t to = 0;
+    };
+    // Told the template text after each change that altered it.
+    using Publish = std::function<void(const std::string&)>;
+    // Told the number and the described sort of a date, number, paragraph or optional blank.
+    using MadeBlank = std::function<void(int64_t, Template::Blank::Kind)>;
+
+    explicit BlankEditorCoordinator(const std::string& text = {}, Publish publish = {}, MadeBlank madeBlank = {});
+
+    const BadgedText& contents() const { return contents_; }
+    const std::string& text() const { return text_; }
+    Selection selection() const { return selection_; }
+    void select(Selection selection);
+
+    // The bound text changed from outside (another template loaded): rebadged unless it is the
+    // text this editor published. Clears the undo steps.
+    void setText(const std::string& text);
+
+    // ---- The gateway
+    // Replaces the selection by typed characters; consecutive typing is one undo step. Template
+    // syntax the edit completes becomes badges, as a step of its own.
+    void type(std::u16string_view characters);
+    // Replaces [from, to) by characters a text view or an input method put there; the same
+    // step rules as typing.
+    void edit(int64_t from, int64_t to, std::u16string_view characters);
+    // Deletes the selection, or the character before the caret when it is empty.
+    void deleteBackward();
+    // Replaces the selection by pasted template text, its syntax turned into badges: one step.
+    void paste(const std::string& templateText);
+    // The selection written as template text (what copy puts on the clipboard).
+    std::string copied() const;
+    // Rewrites the whole text (the fix that adds spaces by glued blanks): one step named `name`.
+    void rewrite(const std::string& templateText, std::string name);
+    // Moves the badge at `from` to offset `to` of the text as it is now: one step.
+    bool move(int64_t from, int64_t to);
+
+    // ---- Inserting; each is one undo step
+    // A new blank sort at the range (the selection when absent). For every sort but the caret
+    // mark and words its form opens; the answer is the badge's index.
+    std::optional<int64_t> insert(BlankKind kind, std::optional<Range> replacing = std::nullopt);
+    std::optional<int64_t> insert(const Snippet::Field& field, std::optional<Range> replacing = std::nullopt);
+    // An empty optional part after the last choice with words (yes / no after a new number when
+    // there is none); its words form opens.
+    std::optional<int64_t> insertWords(std::optional<Range> replacing = std::nullopt);
+
+    // ---- Forms: changes apply at once; the undo step is registered when the form closes
+    enum class Form { none, blank, mark, field, words };
+    Form openForm() const { return form_; }
+    // Opens the form that fits the badge at an index; false for the caret mark or plain text.
+    bool open(int64_t index);
+    // Opens the form of the one badge selected (Return on a selected badge).
+    bool openSelected();
+    // Gives every place of a number a new token (the blank form's change).
+    void retoken(int64_t id, const Snippet::Token& token);
+    // Gives a mark badge a new token (the mark form's change).
+    void remark(int64_t index, const Snippet::Token& token);
+    // Gives a value badge a new field (the field form's change).
+    void refield(int64_t index, const Snippet::Field& field);
+    // Rebuilds the optional part inserted last to follow another choice (its words form).
+    void refollow(int64_t id, const std::vector<std::string>& options);
+    // Closes the open form: "Change Blank", "Change Words for a Choice" or "Change Field" when
+    // it changed something; a new choice left without words goes again.
+    void closeForm();
+    // Removes a blank or choice badge (a fresh one with the spaces put around it).
+    void remove(int64_t index);
+    // Removes the arm of a mark, or the whole optional part at its end mark or only arm.
+    void removePart(int64_t index);
+
+    // The blank and choice badges of a number, in text order.
+    std::vector<int64_t> places(int64_t id) const;
+    // The marks of the optional part a mark belongs to, in text order.
+    std::vector<int64_t> marks(int64_t index) const;
+    // The choice problems that cover the mark at an index, as sentences.
+    std::vector<std::string> markProblems(int64_t index) const;
+    // The number of the blank or choice whose form is open.
+    std::optional<int64_t> editingID() const;
+    // The index of the badge whose form is open (the first mark of new words for a choice).
+    std::optional<int64_t> formAt() const;
+    // The choices with words in the text, in the order a parse lists them.
+    std::vector<std::pair<int64_t, std::vector<std::string>>> choicesWithWords() const;
+    // One above the highest number the text's tokens use.
+    int64_t nextNumber() const;
+
+    // ---- Undo
+    bool canUndo() const { return !undo_.empty(); }
+    bool canRedo() const { return !redo_.empty(); }
+    std::string undoName() const;
+    std::string redoName() const;
+    void undo();
+    void redo();
+
+private:
+    struct Step {
+        std::string name;
+        BadgedText before, after;
+        Selection selectionBefore, selectionAfter;
+    };
+    struct Editing {
+        int64_t id = 0;
+        Snippet::Token was;
+        bool fresh = false;
+        BlankEditor::Spaces spaced;
+    };
+
+    Range selected() const { return {selection_.location, selection_.location + selection_.length}; }
+    void replaceText(Range range, const BadgedText& with);
+    // Turns syntax in the plain text touching [from, to) into badges; true when any was.
+    bool chipStops(Range edited);
+    std::optional<int64_t> put(const BadgedText& badges, Range range, BlankEditor::Spaces spaces);
+    void publish();
+    void flagMarks();
+    void record(std::string name, BadgedText before, Selection selectionBefore, bool coalesce = false);
+    void restore(const BadgedText& text, Selection selection);
+
+    BadgedText contents_;
+    std::string text_;
+    Selection selection_;
+    Publish publish_;
+    MadeBlank madeBlank_;
+
+    std::vector<Step> undo_, redo_;
+    bool typing_ = false;  // the last step is typing that the next key may join
+
+    Form form_ = Form::none;
+    BadgedText formOpened_;  // the text when the form opened
+    Selection formSelection_;
+    std::optional<Editing> editing_;
+    std::optional<int64_t> editingAt_;  // mark or value badge whose form is open
+    std::optional<std::pair<int64_t, int64_t>> freshWords_;  // at, count
+};
+
+}  // namespace moxel

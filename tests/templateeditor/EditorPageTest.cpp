@@ -1,0 +1,348 @@
+// The template editor page in the real main window (its route table, app model and template
+// store on disk), offscreen: a new template typed as a user would (syntax turning into badges
+// drawn inline by Qt Quick's text renderer), stored half a second after the last key on the
+// app model's clock; undo; Edit on an own template's page; a draft that cannot be stored kept
+// when the page goes; qmllint; the page light and dark against reviewed pictures.
+#include <QDir>
+#include <QFileInfo>
+#include <QQuickItem>
+#include <QQuickTextDocument>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "Shell/MainWindow.h"
+#include "TemplateEditor/BadgeTextObject.h"
+#include "TemplateEditor/TemplateEditorModel.h"
+#include "support/ImageDifference.h"
+#include "support/QmlLint.h"
+#include "templateswindow/TemplatesRig.h"
+
+using namespace moxel;
+using namespace moxel::tabtest;
+
+namespace {
+
+const char* const ownID = "00000000-0000-4000-8000-000000000001";
+
+struct Page : Rig {
+    std::unique_ptr<MainWindow> window;
+    QQuickWindow* quick = nullptr;
+
+    explicit Page(std::vector<Template> mine = {}) : Rig(std::move(mine)) {
+        view.reset();  // the route table makes the tab's own
+        model->setOnboardingComplete(true);
+        window = std::make_unique<MainWindow>(*model);
+        window->open();
+        quick = qobject_cast<QQuickWindow*>(window->window());
+        Destination d;
+        d.tab = MainTab::templates;
+        model->show(d);
+        kittest::settle(10);
+    }
+    ~Page() { window.reset(); }
+    TemplatesView& tab() { return *window->routes()->model<TemplatesView>("templatesView"); }
+    TemplateEditors& editors() { return *window->routes()->model<TemplateEditors>("templateEditors"); }
+    TemplateEditorModel* editor() { return editors().current(); }
+    QQuickItem* find(const QString& name) { return quick ? kittest::Scene::find(quick->contentItem(), name) : nullptr; }
+    bool visible(const QString& name) {
+        QQuickItem* item = find(name);
+        return item && item->isVisible();
+    }
+    bool click(const QString& name) {
+        QQuickItem* item = find(name);
+        if (!item || !item->isVisible()) return false;
+        QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(quick, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+        kittest::settle(10);
+        return true;
+    }
+    // Types into the editor's text view as keys.
+    void type(const QString& keys) {
+        QQuickItem* text = find("badge-text");
+        ASSERT_NE(text, nullptr);
+        text->forceActiveFocus();
+        for (QChar c : keys) QTest::keyClick(quick, c.toLatin1());
+        kittest::settle(10);
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(quick, key, modifiers);
+        kittest::settle(10);
+    }
+    QString shown() {
+        QQuickItem* text = find("badge-text");
+        auto document = text ? text->property("textDocument").value<QQuickTextDocument*>() : nullptr;
+        return document ? document->textDocument()->toRawText() : QString();
+    }
+    std::optional<Template> stored(const std::string& id) {
+        for (const auto& t : store().mine().templates)
+            if (t.id == id) return t;
+        return std::nullopt;
+    }
+    // Half a second on the app model's continuous clock, then the editor's timer.
+    void pause(double seconds = 0.5) {
+        fakes.continuous->advance(duration(seconds));
+        if (editor()) editor()->fireDue();
+        kittest::settle(10);
+    }
+};
+
+// Pixels of the badge colour (copper tint or copper text) inside a rectangle of the window.
+int copperPixels(const QImage& shot, const QRect& rect) {
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            QColor c = shot.pixelColor(x, y);
+            if (c.red() - c.blue() > 12) ++count;
+        }
+    return count;
+}
+
+}  // namespace
+
+TEST(TemplateEditorPage, ANewTemplateTypedAsAUserWouldIsStoredAfterThePause) {
+    kittest::Messages messages;
+    Page rig;
+    rig.tab().startNew();
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));
+    ASSERT_NE(rig.editor(), nullptr);
+    EXPECT_EQ(rig.find("save-state-text")->property("text").toString(), "Not saved yet");
+
+    rig.type("Dear ${1");
+    EXPECT_EQ(rig.shown(), "Dear ${1");
+    rig.type("},");
+    EXPECT_EQ(rig.shown(), QString("Dear ") + QChar::ObjectReplacementCharacter + ",");
+    EXPECT_EQ(rig.editor()->text(), "Dear ${1},");
+    EXPECT_EQ(rig.editor()->badgeLabels(), QStringList{"Blank, Blank 1"});
+    EXPECT_EQ(rig.find("save-state-text")->property("text").toString(), "Give it a shortcut to save it.");
+
+    // The badge is drawn inline, in copper, where the text layout puts its character.
+    QQuickItem* text = rig.find("badge-text");
+    QRectF at;
+    QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, at), Q_ARG(int, 5));
+    QImage shot = rig.quick->grabWindow();
+    QPointF corner = text->mapToScene(at.topLeft()) * shot.devicePixelRatio();
+    QRect badge(corner.toPoint(), QSize(40, 20) * shot.devicePixelRatio());
+    EXPECT_GT(copperPixels(shot, badge), 100);
+
+    auto* shortcut = rig.find("editor-shortcut");
+    ASSERT_NE(shortcut, nullptr);
+    rig.editor()->setTrigger("dear");
+    rig.pause(0.4);
+    EXPECT_TRUE(rig.store().mine().templates.empty());
+    rig.pause(0.1);
+    ASSERT_EQ(rig.store().mine().templates.size(), 1u);
+    EXPECT_EQ(rig.store().mine().templates.front().text, "Dear ${1},");
+    EXPECT_EQ(rig.store().mine().templates.front().trigger, "dear");
+    kittest::settle(10);
+    EXPECT_FALSE(rig.tab().page().value("isNew").toBool());
+    EXPECT_TRUE(rig.visible("template-editor"));
+    EXPECT_EQ(rig.find("save-state-text")->property("text").toString(), "Saved");
+
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+TEST(TemplateEditorPage, UndoTakesBackTheBadgeThenTheTyping) {
+    Page rig({makeTemplate("hi", "Hello", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("page-edit"));
+    ASSERT_TRUE(rig.visible("template-editor"));
+    rig.type(" $0");
+    EXPECT_EQ(rig.editor()->text(), "Hello $0");
+    rig.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(rig.shown(), "Hello $0");
+    EXPECT_TRUE(rig.editor()->badgeLabels().isEmpty());
+    rig.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(rig.shown(), "Hello");
+    rig.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    rig.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(rig.editor()->badgeLabels(), QStringList{"Where the caret ends"});
+    ASSERT_TRUE(rig.click("editor-done"));
+    EXPECT_EQ(rig.stored(ownID)->text, "Hello $0");  // leaving stores at once
+}
+
+TEST(TemplateEditorPage, LeavingWithAProblemKeepsTheDraftAndSaysWhy) {
+    Page rig({makeTemplate("hi", "Hello", ownID), makeTemplate("bye", "Bye", "00000000-0000-4000-8000-000000000002")});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("page-edit"));
+    rig.type(" there, a long answer");
+    rig.editor()->setTrigger("bye");
+    ASSERT_TRUE(rig.click("editor-done"));
+    EXPECT_EQ(rig.stored(ownID)->text, "Hello");
+    ASSERT_FALSE(rig.announcer->said().isEmpty());
+    EXPECT_TRUE(rig.announcer->said().back().contains(QString::fromUtf8("weren\u2019t stored")));
+
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("page-edit"));
+    EXPECT_EQ(rig.editor()->text(), "Hello there, a long answer");
+    EXPECT_EQ(rig.editor()->trigger(), "bye");
+    EXPECT_TRUE(rig.visible("editor-notice"));
+    rig.editor()->setTrigger("hi");
+    rig.pause();
+    EXPECT_EQ(rig.stored(ownID)->text, "Hello there, a long answer");
+}
+
+TEST(TemplateEditorPage, ABadgeFormOpensBesideItAndItsChangesUndoInOneStep) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("page-edit"));
+    rig.type(" ");
+    ASSERT_TRUE(rig.click("insert blank"));
+    ASSERT_TRUE(rig.visible("badge-form"));
+    EXPECT_EQ(rig.editor()->form(), "blank");
+    // The form's field has the focus.
+    for (QChar c : QString("name")) QTest::keyClick(rig.quick, c.toLatin1());
+    kittest::settle(10);
+    EXPECT_EQ(rig.editor()->text(), "Hello ${1:name}");
+    ASSERT_TRUE(rig.click("form-done"));
+    EXPECT_FALSE(rig.visible("badge-form"));
+    EXPECT_EQ(rig.editor()->undoName(), "Insert Blank");
+
+    // Return on the selected badge opens its form again; a change there is one "Change Blank".
+    QQuickItem* text = rig.find("badge-text");
+    text->forceActiveFocus();
+    QMetaObject::invokeMethod(text, "select", Q_ARG(int, 6), Q_ARG(int, 7));
+    QTest::keyClick(rig.quick, Qt::Key_Return);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("badge-form"));
+    ASSERT_TRUE(rig.click("form-kind"));
+    rig.editor()->setFormText("tea, coffee");
+    EXPECT_EQ(rig.editor()->text(), "Hello ${1|tea,coffee|}");
+    ASSERT_TRUE(rig.click("form-done"));
+    EXPECT_EQ(rig.editor()->undoName(), "Change Blank");
+    rig.editor()->undo();
+    EXPECT_EQ(rig.editor()->text(), "Hello ${1:name}");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+TEST(TemplateEditorPage, TheShortcutFormKeepsWhatAShortcutMayHoldAndSaysWhy) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello", ownID), makeTemplate("bye", "Bye", "00000000-0000-4000-8000-000000000002")});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("page-edit"));
+    ASSERT_TRUE(rig.click("editor-shortcut"));
+    ASSERT_TRUE(rig.visible("shortcut-form"));
+    QQuickItem* input = rig.find("shortcut-input");
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(input->hasActiveFocus());
+    QMetaObject::invokeMethod(input, "selectAll");
+    for (QChar c : QString("My Note.2")) QTest::keyClick(rig.quick, c.toLatin1());
+    kittest::settle(10);
+    EXPECT_EQ(rig.editor()->trigger(), "mynote2");
+    EXPECT_EQ(input->property("text").toString(), "mynote2");
+    EXPECT_EQ(rig.find("shortcut-message")->property("text").toString(),
+              QString::fromUtf8("Lower case letters, digits and hyphens. Type ") + rig.editor()->prefix() + "mynote2 anywhere, then Tab.");
+    rig.editor()->setTrigger("bye");
+    EXPECT_TRUE(rig.editor()->shortcutProblem());
+    EXPECT_NE(rig.find("shortcut-message")->property("text").toString(), rig.editor()->prefix());
+    rig.key(Qt::Key_Return);
+    EXPECT_FALSE(rig.visible("shortcut-form"));
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+TEST(TemplateEditorPage, WarnsOfAGluedBlankAndItsButtonAddsTheSpace) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Dear${1:Sam}, thanks", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("page-edit"));
+    EXPECT_TRUE(rig.visible("warning-glued"));
+    EXPECT_FALSE(rig.visible("warning-choices"));
+    ASSERT_TRUE(rig.click("add-spaces"));
+    EXPECT_EQ(rig.editor()->text(), "Dear ${1:Sam}, thanks");
+    EXPECT_FALSE(rig.visible("warning-glued"));
+    EXPECT_EQ(rig.editor()->undoName(), "Add Spaces");
+    rig.editor()->undo();
+    EXPECT_EQ(rig.editor()->text(), "Dear${1:Sam}, thanks");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+TEST(TemplateEditorPage, EachBlankHasAHintFieldThatWritesItsDescription) {
+    Page rig({makeTemplate("hi", "Dear ${1:name}, see you ${2:today}", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("page-edit"));
+    ASSERT_TRUE(rig.visible("hint 1"));
+    ASSERT_TRUE(rig.visible("hint 2"));
+    EXPECT_EQ(rig.find("hint 1")->property("title").toString(), "What name holds");
+    auto* input = rig.find("hint 1")->property("input").value<QQuickItem*>();
+    input->forceActiveFocus();
+    QTest::keyClick(rig.quick, 'f');
+    kittest::settle(5);
+    EXPECT_TRUE(rig.find("hint 1")->property("input").value<QQuickItem*>()->hasActiveFocus());
+    for (QChar c : QString("irst name")) QTest::keyClick(rig.quick, c.toLatin1());
+    kittest::settle(10);
+    rig.pause();
+    ASSERT_TRUE(rig.stored(ownID)->blanks);
+    EXPECT_EQ(rig.stored(ownID)->blanks->at("1").hint, "first name");
+}
+
+TEST(TemplateEditorPage, TheCategoryMenuFilesTheTemplate) {
+    kittest::Messages messages;
+    Template t = makeTemplate("hi", "Hello", ownID);
+    Page rig({t, inCategory(makeTemplate("bye", "Bye", "00000000-0000-4000-8000-000000000002"), "Sales")});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("page-edit"));
+    ASSERT_TRUE(rig.visible("editor-category"));
+    auto entries = rig.editor()->categoryEntries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].toMap()["title"].toString(), "Sales");
+    EXPECT_EQ(entries[1].toMap()["title"].toString(), "No Category");
+    QMetaObject::invokeMethod(rig.find("editor-category"), "picked", Q_ARG(QVariant, QVariant(QString("Sales"))));
+    kittest::settle(10);
+    rig.pause();
+    EXPECT_EQ(rig.stored(ownID)->category, "Sales");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+TEST(TemplateEditorPage, ViewsPassQmlLint) {
+    if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
+    QStringList files;
+    for (const QFileInfo& file : QDir(QString::fromStdString(test::sourceDir()) + "/AmberMoxel/TemplateEditor/qml")
+                                     .entryInfoList({"*.qml"}, QDir::Files))
+        files << file.absoluteFilePath();
+    ASSERT_FALSE(files.isEmpty());
+    EXPECT_EQ(test::qmlLintFindings(files), "");
+}
+
+// The editor with badges of every kind, light and dark, against the reviewed pictures
+// (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
+TEST(TemplateEditorLook, BadgesOfEveryKindLookAsReviewed) {
+    const bool update = qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1;
+    for (bool dark : {false, true}) {
+        kittest::useLook(dark ? 1 : 0, true);
+        Template t = makeTemplate("order", "Hi ${me.first},\nyour ${1:order} ships ${2|today,tomorrow|}.${2=tomorrow: Sorry!}\n"
+                                           "${nosuch} ${3:today} $0", ownID);
+        t.title = "Order update";
+        Page rig({t});
+        rig.tab().openID(ownID);
+        kittest::settle(10);
+        ASSERT_TRUE(rig.click("page-edit"));
+        kittest::settle(20);
+        std::vector<std::pair<QString, QImage>> shots;
+        shots.emplace_back(QString("editor-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
+        // The form of the choice, beside its badge.
+        rig.editor()->select(19, 20);
+        ASSERT_TRUE(rig.editor()->openSelected());
+        kittest::settle(20);
+        shots.emplace_back(QString("choice-form-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
+        for (const auto& [file, shot] : shots) {
+            QString path = QString(MOXEL_TEMPLATEEDITOR_REFERENCES) + "/" + file;
+            if (update) {
+                QDir().mkpath(MOXEL_TEMPLATEEDITOR_REFERENCES);
+                shot.save(path);
+            } else {
+                EXPECT_TRUE(moxel::testing::looksAsReviewed(shot, path)) << path.toStdString();
+            }
+        }
+    }
+    kittest::useLook(0);
+}
