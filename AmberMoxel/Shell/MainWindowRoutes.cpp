@@ -14,6 +14,7 @@
 #include "Routes/RouteTable.h"
 #include "SettingsTab/CardModels.h"
 #include "SettingsTab/SettingsPageModel.h"
+#include "SettingsTab/SpellingCardModel.h"
 #include "Write/WritePageModel.h"
 #include "Home/HomePageModel.h"
 #include "TemplatesWindow/TemplatesView.h"
@@ -95,6 +96,9 @@ void registerMainWindowRoutes(RouteTable& routes) {
                       }},
                      {"generalCard", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<GeneralCardModel>(services.app);
+                      }},
+                     {"spellingCard", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<SpellingCardModel>(services.app);
                       }}}});
 
     // The Settings tab's About section; its views show the mascot.

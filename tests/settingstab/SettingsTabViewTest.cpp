@@ -27,8 +27,14 @@
 #include "Kit/KitAppearance.h"
 #include "Platform/MemoryPreferences.h"
 #include "Routes/RouteTable.h"
+#include "Home/HomeTexts.h"
+#include "SettingsTab/AccessDetail.h"
 #include "SettingsTab/CardModels.h"
 #include "SettingsTab/SettingsPageModel.h"
+#include "SettingsTab/SpellingCardModel.h"
+#include "Platform/Platform.h"
+#include "Platform/SmallSeams.h"
+#include "Extensions/SettingValue.h"
 #include "Settings/AppSettings.h"
 #include "Kit/SettingsSummary.h"
 #include "Shell/Composition/DesktopServices.h"
@@ -98,7 +104,8 @@ struct Rig {
     int asked = 0;
 
     // The window opens on the Write tab; `settle` holds the progressive build (seconds).
-    explicit Rig(double holdBuild = 0.3) {
+    // `prepare` runs on the app model, in a storage folder of the test's, before the window opens.
+    explicit Rig(double holdBuild = 0.3, std::function<void(AppModel&)> prepare = {}) {
         kittest::kitApp();
         home = std::filesystem::path(::testing::TempDir()) / ("settingstab-" + std::to_string(::getpid()) + "-" +
                                                               std::to_string(counter()++));
@@ -113,8 +120,10 @@ struct Rig {
             ++asked;
             answer(allowOthers());
         };
+        if (prepare) options.seams.storageRoot = home / "support";
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
+        if (prepare) prepare(*model);
         window = std::make_unique<MainWindow>(*model);
         window->open();
         quick = qobject_cast<QQuickWindow*>(window->window());
@@ -122,6 +131,7 @@ struct Rig {
     }
     ~Rig() {
         model->inference().stop();
+        model->extensions().stop();
         window.reset();
         model.reset();
         std::error_code ignored;
@@ -400,6 +410,32 @@ TEST(SettingsTabView, TaskBarSwitchKeepsTheClosedWindowInTheTaskBar) {
     EXPECT_FALSE(rig.quick->isVisible());
 }
 
+// The search's index is the Home finder's settings index over the page's own sections: a
+// section's title or a row of it goes to that section; a section the page lacks is not found.
+TEST(SettingsTabView, SearchGoesToTheSectionOfTheBestEntryOnThePage) {
+    Rig rig(3600);
+    rig.show(status);
+    struct Case {
+        const char* query;
+        std::optional<SettingsSection> section;
+    } cases[] = {
+        {"start when", general}, {"START", general}, {"  log in", general}, {"gen", general},
+        {"tone", suggestions},   {"opacity", suggestions}, {"use copied", privacy}, {"accept the next", keyboard},
+        {"fix typos", std::nullopt},  // a Spelling & Grammar row: that card is not on the page
+        {"nothing like it", std::nullopt}, {"", std::nullopt}, {"   ", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        rig.show(status);
+        EXPECT_EQ(rig.page().find(c.query), c.section.has_value()) << c.query;
+        settle();
+        EXPECT_EQ(rig.model->tab(), MainTab::settings) << c.query;
+        EXPECT_EQ(rig.model->settingsSection, c.section.value_or(status)) << c.query;
+    }
+    EXPECT_EQ(rig.page().guess("Start wh"), "en you log in");
+    EXPECT_EQ(rig.page().guess("when you"), "");
+    EXPECT_EQ(rig.page().guess(""), "");
+}
+
 TEST(SettingsTabView, StatusCardSaysTheModelIsNotReadyAndChooseGoesToTheModelPage) {
     Rig rig(0);
     rig.show(status);
@@ -409,6 +445,11 @@ TEST(SettingsTabView, StatusCardSaysTheModelIsNotReadyAndChooseGoesToTheModelPag
     QQuickItem* detail = kittest::Scene::find(rig.item("status-model"), "detail");
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->property("text").toString(), "Not ready yet");
+    // Under the headline: the next access step, else what the headline says besides the state.
+    const auto step = AccessAction::detail(rig.model->permissions());
+    const QString line = QString::fromStdString(step ? *step : HomeTexts::headline(*rig.model).detail);
+    EXPECT_FALSE(line.isEmpty());
+    EXPECT_EQ(rig.item("status-detail")->property("text").toString(), line);
     EXPECT_EQ(rig.item("chip-accessibility")->property("tone").toInt(),
               rig.model->permissions().accessibilityGranted() ? 0 : 1);
     QMetaObject::invokeMethod(rig.item("choose-model"), "clicked");
@@ -548,6 +589,203 @@ TEST(SettingsTabView, KeyboardCardRecordsAndResetsKeysAndFollowsTheEmojiSwitch) 
     EXPECT_EQ(rig.model->emojiSkin(), "\U0001F44D\U0001F3FD");
     card.setSkin("x");
     EXPECT_EQ(rig.model->emojiSkin(), "\U0001F44D\U0001F3FD");
+}
+
+TEST(SettingsTabView, EmojiTriggerIsChosenOrTypedAndOnlyGoodMarksAreSaved) {
+    Messages messages;
+    Rig rig(0);
+    rig.show(keyboard);
+    ASSERT_TRUE(eventually([&] { return rig.item("emoji-trigger") != nullptr; }));
+    QQuickItem* row = rig.item("emoji-trigger-row");
+    QQuickItem* detail = kittest::Scene::find(row, "detail");
+    QQuickItem* reset = kittest::Scene::find(row, "trigger-reset");
+    ASSERT_TRUE(detail && reset);
+    EXPECT_EQ(detail->property("text").toString(), "Then the name, such as ::wave.");
+    EXPECT_FALSE(reset->isVisible());
+    auto entries = rig.item("emoji-trigger")->property("entries").toList();
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries[1].toMap()["title"].toString(), "Two colons");
+    EXPECT_EQ(entries[3].toMap()["title"].toString(), QString::fromUtf8("Other…"));
+
+    // "Other…" opens the chip with the focus in it; the field takes three marks at most.
+    auto openEditor = [&] {
+        QMetaObject::invokeMethod(rig.item("emoji-trigger"), "pick", Q_ARG(QVariant, 3));
+        QQuickItem* input = nullptr;
+        EXPECT_TRUE(eventually([&] {
+            QQuickItem* field = rig.item("marks-field");
+            input = field ? kittest::Scene::find(field, "input") : nullptr;
+            return input && input->hasActiveFocus();
+        }));
+        return input;
+    };
+    QQuickItem* input = openEditor();
+    ASSERT_TRUE(input);
+    EXPECT_FALSE(reset->isVisible());
+    EXPECT_EQ(detail->property("text").toString(), "Type one to three marks, then press Return. Esc cancels.");
+    rig.type("::::");
+    EXPECT_EQ(input->property("text").toString(), ":::");
+    for (int i = 0; i < 3; ++i) rig.key(Qt::Key_Backspace);
+    // Letters go in and are refused: Return keeps the editor open and saves nothing.
+    rig.type("ab");
+    EXPECT_EQ(detail->property("text").toString(), "Use one to three marks, like :: or ;;.");
+    rig.key(Qt::Key_Return);
+    EXPECT_TRUE(rig.item("marks-field") != nullptr);
+    EXPECT_EQ(rig.model->emojiTrigger(), "::");
+    rig.key(Qt::Key_Backspace);
+    rig.key(Qt::Key_Backspace);
+    // The template prefix's own marks are refused too.
+    rig.type(";");
+    EXPECT_EQ(detail->property("text").toString(), "Templates start with ;. Choose other marks.");
+    rig.type(";");
+    rig.key(Qt::Key_Return);
+    EXPECT_TRUE(eventually([&] { return rig.item("marks-field") == nullptr; }));
+    EXPECT_EQ(rig.model->emojiTrigger(), ";;");
+    EXPECT_TRUE(reset->isVisible());
+    QMetaObject::invokeMethod(reset, "clicked");
+    settle();
+    EXPECT_EQ(rig.model->emojiTrigger(), "::");
+
+    // Escape saves nothing, and the focus loss that follows reports nothing more.
+    input = openEditor();
+    ASSERT_TRUE(input);
+    rig.type("!!");
+    rig.key(Qt::Key_Escape);
+    EXPECT_TRUE(eventually([&] { return rig.item("marks-field") == nullptr; }));
+    EXPECT_EQ(rig.model->emojiTrigger(), "::");
+    EXPECT_TRUE(rig.quick->isVisible());
+
+    // Leaving the field saves good marks; the user's own run gets an entry of its own.
+    input = openEditor();
+    ASSERT_TRUE(input);
+    rig.type("!!");
+    rig.key(Qt::Key_Tab);
+    EXPECT_TRUE(eventually([&] { return rig.item("marks-field") == nullptr; }));
+    EXPECT_EQ(rig.model->emojiTrigger(), "!!");
+    entries = rig.item("emoji-trigger")->property("entries").toList();
+    ASSERT_EQ(entries.size(), 5);
+    EXPECT_EQ(entries[3].toMap()["title"].toString(), "Custom");
+
+    // With ";;" as the template prefix, its entry can't be chosen.
+    rig.model->setTemplatePrefix(";;");
+    settle();
+    entries = rig.item("emoji-trigger")->property("entries").toList();
+    EXPECT_EQ(entries[2].toMap()["unavailable"].toString(), "Templates start with ;;");
+    QMetaObject::invokeMethod(rig.item("emoji-trigger"), "pick", Q_ARG(QVariant, 2));
+    settle();
+    EXPECT_EQ(rig.model->emojiTrigger(), "!!");
+    QMetaObject::invokeMethod(rig.item("emoji-trigger"), "pick", Q_ARG(QVariant, 0));
+    settle();
+    EXPECT_EQ(rig.model->emojiTrigger(), ":");
+    EXPECT_EQ(detail->property("text").toString(),
+              "Then the name, such as :wave.\nAny colon after a space opens the list.");
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+}
+
+// Folders whose "Extensions" resource holds a writing checker of the test's.
+class CheckerFolders final : public Folders {
+public:
+    explicit CheckerFolders(std::filesystem::path root) : root_(std::move(root)) {}
+    std::optional<std::filesystem::path> resource(const std::string& name) const override {
+        auto path = root_ / name;
+        if (!std::filesystem::exists(path)) return std::nullopt;
+        return path;
+    }
+
+private:
+    std::filesystem::path root_;
+};
+
+const char* checkerScript = R"(// moxel {"id":"moxel.checker","name":"Writing checker","version":"1.0.0","author":"Ana","description":"Marks and fixes.","withApp":true}
+moxel.define({ id: 'moxel.checker', name: 'Writing checker', version: '1.0.0', author: 'Ana', description: 'Marks and fixes.',
+  analyze: () => [],
+  settings: [
+    { id: 'fix', title: 'Fix typos', type: 'toggle', help: 'As you finish a word.', heading: 'Typos', value: false },
+    { id: 'underline', title: 'Underline', type: 'choice', options: ['Spelling and grammar', 'Spelling only', 'Grammar only'], value: 'Spelling only' },
+    { id: 'about', title: 'About', type: 'info', value: 'Checked on this computer.' },
+    { id: 'accepted', title: 'Words to accept', type: 'list', help: 'Never marked.', heading: 'Typos', columns: [{ id: 'word', title: 'Word' }], value: [] },
+    { id: 'style', title: 'Style', type: 'text', value: '' }
+  ] });
+)";
+
+TEST(SettingsTabView, SpellingCardSetsTheWritingCheckerAndItsSampleFollows) {
+    Messages messages;
+    const auto resources = std::filesystem::path(::testing::TempDir()) / ("checker-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(resources / "Extensions");
+    std::ofstream(resources / "Extensions" / "checker.js") << checkerScript;
+    auto previous = Platform::folders();
+    Platform::setFolders(std::make_shared<CheckerFolders>(resources));
+    {
+        Rig rig(0, [](AppModel& model) {
+            bool loaded = false;
+            model.extensions().start([&] { loaded = true; });
+            ASSERT_TRUE(eventually([&] { return loaded; }));
+        });
+        ASSERT_TRUE(rig.model->extensions().store().writingChecker());
+        EXPECT_EQ(rig.page().sections(), (std::vector<SettingsSection>{status, suggestions, spelling, model, keyboard, privacy, general}));
+        rig.show(spelling);
+        ASSERT_TRUE(eventually([&] { return rig.item("spelling-sample") != nullptr; }));
+        auto& card = rig.card<SpellingCardModel>("spellingCard");
+        QQuickItem* caption = rig.item("spelling-caption");
+        EXPECT_EQ(caption->property("text").toString(), "Typos are marked, not fixed. Point at a mark to see why.");
+        EXPECT_EQ(rig.item("spelling-sample")->property("marks").toList().size(), 1);
+        EXPECT_EQ(card.summary(), "Marks spelling");
+        // Groups by heading, "Options" for the rest; the info setting is left out.
+        auto groups = card.groups();
+        ASSERT_EQ(groups.size(), 2);
+        EXPECT_EQ(groups[0].toMap()["name"].toString(), "Typos");
+        EXPECT_EQ(groups[1].toMap()["name"].toString(), "Options");
+        auto options = groups[1].toMap()["rows"].toList();
+        ASSERT_EQ(options.size(), 2);
+        EXPECT_EQ(options[1].toMap()["kind"].toString(), "elsewhere");
+        EXPECT_EQ(options[1].toMap()["help"].toString(), QString::fromUtf8("Set on Spelling & Grammar’s page in Add-ons."));
+
+        // The switch and the pop-up write the checker's values; the sample follows.
+        ASSERT_TRUE(eventually([&] { return rig.item("spelling-fix") != nullptr; }));
+        QMetaObject::invokeMethod(rig.item("spelling-fix"), "flip");
+        settle();
+        EXPECT_EQ(caption->property("text").toString(),
+                  "In every app, teh becomes the as you finish the word. Point at a mark to see why.");
+        card.setText("underline", "Spelling and grammar");
+        settle();
+        EXPECT_EQ(rig.item("spelling-sample")->property("marks").toList().size(), 2);
+        EXPECT_EQ(card.summary(), QString::fromUtf8("Fixes typos \u00B7 marks spelling and grammar"));
+        card.setText("underline", "Never");  // not an option: not stored
+        EXPECT_EQ(card.summary(), QString::fromUtf8("Fixes typos \u00B7 marks spelling and grammar"));
+
+        // Words: typed into the field, Return adds them first; a word present in another case is not.
+        for (const char* word : {"teh", " Quenta ", "TEH"}) {
+            QQuickItem* add = kittest::Scene::find(rig.item("add-word"), "input");
+            ASSERT_TRUE(add);
+            add->forceActiveFocus();
+            rig.type(word);
+            rig.key(Qt::Key_Return);
+            EXPECT_EQ(add->property("text").toString(), "") << word;
+        }
+        auto store = rig.model->extensions().store().values(*rig.model->extensions().store().writingChecker());
+        EXPECT_EQ(store.at("accepted").rowsValue(), (SettingValue::Rows{{{"word", "Quenta"}}, {{"word", "teh"}}}));
+        ASSERT_TRUE(eventually([&] { return rig.item("word-teh") != nullptr; }));
+        QMetaObject::invokeMethod(kittest::Scene::find(rig.item("word-teh"), "remove"), "clicked");
+        settle();
+        store = rig.model->extensions().store().values(*rig.model->extensions().store().writingChecker());
+        EXPECT_EQ(store.at("accepted").rowsValue(), (SettingValue::Rows{{{"word", "Quenta"}}}));
+
+        // Off: only "Teach", which turns it back on.
+        rig.model->extensions().store().toggle("moxel.checker");
+        card.refresh();
+        settle();
+        EXPECT_TRUE(card.groups().isEmpty());
+        EXPECT_TRUE(rig.item("spelling-unlearned")->isVisible());
+        EXPECT_EQ(caption->property("text").toString(),
+                  "In every app, teh becomes the as you finish the word. Point at a mark to see why.");
+        QMetaObject::invokeMethod(rig.item("spelling-teach"), "clicked");
+        settle();
+        EXPECT_FALSE(card.off());
+        EXPECT_FALSE(rig.item("spelling-unlearned")->isVisible());
+        EXPECT_EQ(card.groups().size(), 2);
+    }
+    Platform::setFolders(previous);
+    std::filesystem::remove_all(resources);
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
 }
 
 TEST(SettingsTabView, PrewarmedPageBuildsEveryCardOffScreen) {

@@ -38,8 +38,10 @@ Item {
                 Accessible.selected: isCurrent
                 Accessible.onPressAction: settingsPage.go(modelData)
                 SettingsSummaryLine { id: line; section: row.modelData; model: app }
-                // The model section's line reads the inference center, which the kit does not know.
-                readonly property string before: modelData === 4 && modelCard ? modelCard.summary : line.before
+                // The model and spelling sections' lines read the inference center and the writing
+                // checker, which the kit does not know.
+                readonly property string before: modelData === 4 && modelCard ? modelCard.summary
+                                               : modelData === 3 && spellingCard ? spellingCard.summary : line.before
                 Hand { anchors.fill: parent }
                 TapHandler { onTapped: if (settingsPage) settingsPage.go(row.modelData) }
                 Rectangle {

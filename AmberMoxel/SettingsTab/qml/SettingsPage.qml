@@ -208,6 +208,7 @@ Item {
             switch (section) {
             case 0: return statusComponent
             case 2: return suggestionsComponent
+            case 3: return spellingComponent
             case 4: return modelComponent
             case 5: return keyboardComponent
             case 7: return privacyComponent
@@ -218,6 +219,7 @@ Item {
     }
     Component { id: statusComponent; StatusCard {} }
     Component { id: suggestionsComponent; SuggestionCard {} }
+    Component { id: spellingComponent; SpellingCard {} }
     Component { id: modelComponent; ModelCard {} }
     Component { id: keyboardComponent; KeyboardCard {} }
     Component { id: privacyComponent; PrivacyCard {} }
