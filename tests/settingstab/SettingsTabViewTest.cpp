@@ -707,8 +707,8 @@ moxel.define({ id: 'moxel.checker', name: 'Writing checker', version: '1.0.0', a
   ] });
 )";
 
-TEST(SettingsTabView, SpellingCardSetsTheWritingCheckerAndItsSampleFollows) {
-    Messages messages;
+// A rig whose extension store has loaded the test's writing checker.
+void withChecker(const std::function<void(Rig&)>& use) {
     const auto resources = std::filesystem::path(::testing::TempDir()) / ("checker-" + std::to_string(::getpid()));
     std::filesystem::create_directories(resources / "Extensions");
     std::ofstream(resources / "Extensions" / "checker.js") << checkerScript;
@@ -720,6 +720,15 @@ TEST(SettingsTabView, SpellingCardSetsTheWritingCheckerAndItsSampleFollows) {
             model.extensions().start([&] { loaded = true; });
             ASSERT_TRUE(eventually([&] { return loaded; }));
         });
+        use(rig);
+    }
+    Platform::setFolders(previous);
+    std::filesystem::remove_all(resources);
+}
+
+TEST(SettingsTabView, SpellingCardSetsTheWritingCheckerAndItsSampleFollows) {
+    Messages messages;
+    withChecker([&](Rig& rig) {
         ASSERT_TRUE(rig.model->extensions().store().writingChecker());
         EXPECT_EQ(rig.page().sections(), (std::vector<SettingsSection>{status, suggestions, spelling, model, keyboard, privacy, general}));
         rig.show(spelling);
@@ -782,10 +791,29 @@ TEST(SettingsTabView, SpellingCardSetsTheWritingCheckerAndItsSampleFollows) {
         EXPECT_FALSE(card.off());
         EXPECT_FALSE(rig.item("spelling-unlearned")->isVisible());
         EXPECT_EQ(card.groups().size(), 2);
-    }
-    Platform::setFolders(previous);
-    std::filesystem::remove_all(resources);
+    });
     EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+}
+
+// The Spelling & Grammar card with both marks and a word to accept, light and dark.
+TEST(SettingsTabLook, SpellingCardLooksAsReviewed) {
+    for (bool dark : {false, true}) {
+        useLook(dark);
+        withChecker([&](Rig& rig) {
+            rig.quick->resize(1200, 1000);
+            auto& card = rig.card<SpellingCardModel>("spellingCard");
+            card.setText("underline", "Spelling and grammar");
+            card.addWord("accepted", "Quenta");
+            rig.show(spelling);
+            ASSERT_TRUE(eventually([&] { return rig.item("spelling-sample") != nullptr && std::abs(rig.topOf(spelling)) < 1; }));
+            settle(20);
+            const QString file = QString("settings-3-%1.png").arg(dark ? "dark" : "light");
+            const QImage shot = rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(shot.isNull());
+            EXPECT_TRUE(testing::looksAsReviewed(shot, QString(MOXEL_SETTINGSTAB_REFERENCES) + "/" + file));
+        });
+    }
+    useLook(false);
 }
 
 TEST(SettingsTabView, PrewarmedPageBuildsEveryCardOffScreen) {
