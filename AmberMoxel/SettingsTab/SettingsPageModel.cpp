@@ -19,7 +19,7 @@ std::optional<SettingsSection> sectionOf(int number) {
 
 std::vector<SettingsSection> SettingsPageModel::builtSections() {
     using enum SettingsSection;
-    return {status, suggestions, model, keyboard, privacy, general};
+    return {status, suggestions, model, keyboard, apps, privacy, general};
 }
 
 std::vector<SettingsSection> SettingsPageModel::sectionsFor(AppModel& model) {

@@ -12,6 +12,7 @@
 #include "Permissions/PermissionRowsModel.h"
 #include "Platform/StandardFolders.h"
 #include "Routes/RouteTable.h"
+#include "SettingsTab/AppsCardModel.h"
 #include "SettingsTab/CardModels.h"
 #include "SettingsTab/SettingsPageModel.h"
 #include "SettingsTab/SpellingCardModel.h"
@@ -99,6 +100,9 @@ void registerMainWindowRoutes(RouteTable& routes) {
                       }},
                      {"spellingCard", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<SpellingCardModel>(services.app);
+                      }},
+                     {"appsCard", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<AppsCardModel>(services.app);
                       }}}});
 
     // The Settings tab's About section; its views show the mascot.

@@ -29,7 +29,9 @@
 #include "Routes/RouteTable.h"
 #include "Home/HomeTexts.h"
 #include "SettingsTab/AccessDetail.h"
+#include "SettingsTab/AppsCardModel.h"
 #include "SettingsTab/CardModels.h"
+#include "AppRecords/AppRecords.h"
 #include "SettingsTab/SettingsPageModel.h"
 #include "SettingsTab/SpellingCardModel.h"
 #include "Platform/Platform.h"
@@ -730,7 +732,7 @@ TEST(SettingsTabView, SpellingCardSetsTheWritingCheckerAndItsSampleFollows) {
     Messages messages;
     withChecker([&](Rig& rig) {
         ASSERT_TRUE(rig.model->extensions().store().writingChecker());
-        EXPECT_EQ(rig.page().sections(), (std::vector<SettingsSection>{status, suggestions, spelling, model, keyboard, privacy, general}));
+        EXPECT_EQ(rig.page().sections(), (std::vector<SettingsSection>{status, suggestions, spelling, model, keyboard, apps, privacy, general}));
         rig.show(spelling);
         ASSERT_TRUE(eventually([&] { return rig.item("spelling-sample") != nullptr; }));
         auto& card = rig.card<SpellingCardModel>("spellingCard");
@@ -816,6 +818,84 @@ TEST(SettingsTabLook, SpellingCardLooksAsReviewed) {
     useLook(false);
 }
 
+// The Apps section over the real records: the band, the groups, the search from the header and
+// from the settings search, switching an app off and removing it.
+TEST(SettingsTabView, AppsSectionListsTheAppsMetAndItsRowsActOnTheRecords) {
+    Messages messages;
+    Rig rig(0);
+    AppRecords& records = rig.model->apps();
+    rig.show(apps);
+    ASSERT_TRUE(eventually([&] { return rig.item("apps-empty-row") != nullptr; }));
+    EXPECT_EQ(rig.item("apps-empty-row")->property("title").toString(), "No apps yet");
+    EXPECT_EQ(rig.item("apps-sentence")->property("text").toString(), "None met yet.");
+
+    records.met("org.example.mail", "Mail");
+    records.met("org.example.writer", "Writer");
+    records.met("com.maker.notes", "Notes");
+    records.met("com.maker.code", "Code");
+    records.worked("org.example.mail", false);
+    records.worked("org.example.writer", false);
+    records.setEditorConfigured({"com.maker.code"});
+    records.setExcluded("com.maker.notes", true);
+    settle();
+    auto& card = rig.card<AppsCardModel>("appsCard");
+    EXPECT_FALSE(rig.item("apps-empty")->isVisible());
+    EXPECT_EQ(rig.item("apps-sentence")->property("text").toString(), "On in 3 apps, off in Notes.");
+    QStringList groupNames;
+    for (const QVariant& g : card.groups()) groupNames << g.toMap()["name"].toString();
+    EXPECT_EQ(groupNames, (QStringList{QString::fromUtf8("Needs setup · 1"), QString::fromUtf8("On · 2"),
+                                       QString::fromUtf8("Off · 1")}));
+    EXPECT_TRUE(card.groups().last().toMap()["note"].toString().startsWith("Apps appear here"));
+    EXPECT_TRUE(card.groups().first().toMap()["note"].toString().isEmpty());
+    ASSERT_TRUE(eventually([&] { return rig.item("app-row-com.maker.code") != nullptr; }));
+    EXPECT_EQ(kittest::Scene::find(rig.item("app-row-com.maker.code"), "detail")->property("text").toString(),
+              "Restart Code to finish setup");
+
+    // The header's search filters the list; a search that finds nothing offers to clear it.
+    QQuickItem* search = kittest::Scene::find(rig.item("apps-search"), "input");
+    ASSERT_TRUE(search);
+    search->forceActiveFocus();
+    rig.type("com.maker");
+    EXPECT_EQ(rig.page().appsSearch(), "com.maker");
+    groupNames.clear();
+    for (const QVariant& g : card.groups()) groupNames << g.toMap()["name"].toString();
+    EXPECT_EQ(groupNames, (QStringList{QString::fromUtf8("Needs setup · 1"), QString::fromUtf8("Off · 1")}));
+    rig.type("zz");
+    ASSERT_TRUE(eventually([&] { return rig.item("apps-empty")->isVisible(); }));
+    EXPECT_EQ(rig.item("apps-empty-row")->property("title").toString(), QString::fromUtf8("No apps match “com.makerzz”"));
+    QMetaObject::invokeMethod(rig.item("clear-search"), "clicked");
+    settle();
+    EXPECT_EQ(rig.page().appsSearch(), "");
+    EXPECT_EQ(search->property("text").toString(), "");
+    EXPECT_EQ(card.groups().size(), 3);
+
+    // The settings search with an app's name fills the Apps search and goes there.
+    rig.show(status);
+    EXPECT_TRUE(rig.page().find("Writer"));
+    settle();
+    EXPECT_EQ(rig.page().appsSearch(), "Writer");
+    EXPECT_EQ(rig.model->settingsSection, apps);
+    rig.page().setAppsSearch("");
+    settle();
+
+    // The switch turns suggestions off in the records; the row moves to "Off".
+    ASSERT_TRUE(eventually([&] { return rig.item("app-row-org.example.mail") != nullptr; }));
+    QMetaObject::invokeMethod(kittest::Scene::find(rig.item("app-row-org.example.mail"), "suggestions"), "flip");
+    settle();
+    EXPECT_TRUE(records.excluded().count("org.example.mail"));
+    EXPECT_EQ(card.groups().last().toMap()["name"].toString(), QString::fromUtf8("Off · 2"));
+    // The information popover of one app at a time; removing that app closes it.
+    card.toggleInfo("com.maker.code");
+    EXPECT_EQ(card.infoShown(), "com.maker.code");
+    ASSERT_TRUE(eventually([&] { return rig.item("app-row-com.maker.code") != nullptr; }));
+    QMetaObject::invokeMethod(kittest::Scene::find(rig.item("app-row-com.maker.code"), "remove"), "clicked");
+    settle();
+    EXPECT_EQ(card.infoShown(), "");
+    EXPECT_FALSE(records.known().count("com.maker.code"));
+    EXPECT_TRUE(eventually([&] { return rig.item("app-row-com.maker.code") == nullptr; }));
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+}
+
 TEST(SettingsTabView, PrewarmedPageBuildsEveryCardOffScreen) {
     Messages messages;
     Rig rig(3600);
@@ -851,9 +931,14 @@ TEST(SettingsTabLook, CardsLookAsReviewed) {
         Rig rig(0);
         // Tall enough for the longest card.
         rig.quick->resize(1200, 1400);
+        // Two apps met, one of them turned off.
+        rig.model->apps().met("org.example.mail", "Mail");
+        rig.model->apps().worked("org.example.mail", false);
+        rig.model->apps().met("org.example.writer", "Writer");
+        rig.model->apps().setExcluded("org.example.writer", true);
         rig.show(std::nullopt);
         ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general); }));
-        for (SettingsSection section : {status, suggestions, model, keyboard, privacy, general}) {
+        for (SettingsSection section : {status, suggestions, model, keyboard, apps, privacy, general}) {
             rig.page().go(int(section));
             ASSERT_TRUE(eventually([&] { return std::abs(rig.topOf(section)) < 1 || section == status; }));
             settle(20);

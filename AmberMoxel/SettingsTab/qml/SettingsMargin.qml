@@ -38,10 +38,11 @@ Item {
                 Accessible.selected: isCurrent
                 Accessible.onPressAction: settingsPage.go(modelData)
                 SettingsSummaryLine { id: line; section: row.modelData; model: app }
-                // The model and spelling sections' lines read the inference center and the writing
-                // checker, which the kit does not know.
+                // The model, spelling and apps sections' lines read the inference center, the writing
+                // checker and the records of the apps met, which the kit does not know.
                 readonly property string before: modelData === 4 && modelCard ? modelCard.summary
-                                               : modelData === 3 && spellingCard ? spellingCard.summary : line.before
+                                               : modelData === 3 && spellingCard ? spellingCard.summary
+                                               : modelData === 6 && appsCard ? appsCard.sentence : line.before
                 Hand { anchors.fill: parent }
                 TapHandler { onTapped: if (settingsPage) settingsPage.go(row.modelData) }
                 Rectangle {

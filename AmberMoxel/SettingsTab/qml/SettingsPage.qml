@@ -211,6 +211,7 @@ Item {
             case 3: return spellingComponent
             case 4: return modelComponent
             case 5: return keyboardComponent
+            case 6: return appsComponent
             case 7: return privacyComponent
             case 9: return generalComponent
             }
@@ -222,6 +223,7 @@ Item {
     Component { id: spellingComponent; SpellingCard {} }
     Component { id: modelComponent; ModelCard {} }
     Component { id: keyboardComponent; KeyboardCard {} }
+    Component { id: appsComponent; AppsCard {} }
     Component { id: privacyComponent; PrivacyCard {} }
     Component { id: generalComponent; GeneralCard {} }
 }
