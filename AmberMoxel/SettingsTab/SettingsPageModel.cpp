@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "App/AppModel.h"
+#include "CompanyPage/CompanyMembershipSource.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
 
@@ -24,6 +25,9 @@ std::vector<SettingsSection> SettingsPageModel::builtSections() {
 
 std::vector<SettingsSection> SettingsPageModel::sectionsFor(AppModel& model) {
     std::vector<SettingsSection> out = builtSections();
+    // Your company only on a computer a company set up.
+    if (CompanyMembershipSource::company(model.preferences()))
+        out.insert(out.begin() + 1, SettingsSection::company);
     // Spelling & Grammar only while there is a writing checker to set.
     if (model.extensions().store().writingChecker())
         out.insert(std::find(out.begin(), out.end(), SettingsSection::model), SettingsSection::spelling);

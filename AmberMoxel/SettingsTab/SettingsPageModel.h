@@ -35,8 +35,8 @@ public:
 
     // Sections whose cards this version has, in the tab's order.
     static std::vector<SettingsSection> builtSections();
-    // The sections of the page for this app model, Spelling & Grammar among them while the
-    // extension store has a writing checker.
+    // The sections of the page for this app model: Your company on a computer a company set up,
+    // Spelling & Grammar while the extension store has a writing checker.
     static std::vector<SettingsSection> sectionsFor(AppModel& model);
 
     const std::vector<SettingsSection>& sections() const { return sections_; }

@@ -14,6 +14,7 @@
 #include "Routes/RouteTable.h"
 #include "SettingsTab/AppsCardModel.h"
 #include "SettingsTab/CardModels.h"
+#include "SettingsTab/CompanyCardModel.h"
 #include "SettingsTab/SettingsPageModel.h"
 #include "SettingsTab/SpellingCardModel.h"
 #include "Write/WritePageModel.h"
@@ -103,6 +104,9 @@ void registerMainWindowRoutes(RouteTable& routes) {
                       }},
                      {"appsCard", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<AppsCardModel>(services.app);
+                      }},
+                     {"companyCard", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<CompanyCardModel>(services.app);
                       }}}});
 
     // The Settings tab's About section; its views show the mascot.

@@ -31,6 +31,7 @@
 #include "SettingsTab/AccessDetail.h"
 #include "SettingsTab/AppsCardModel.h"
 #include "SettingsTab/CardModels.h"
+#include "SettingsTab/CompanyCardModel.h"
 #include "AppRecords/AppRecords.h"
 #include "SettingsTab/SettingsPageModel.h"
 #include "SettingsTab/SpellingCardModel.h"
@@ -107,13 +108,16 @@ struct Rig {
 
     // The window opens on the Write tab; `settle` holds the progressive build (seconds).
     // `prepare` runs on the app model, in a storage folder of the test's, before the window opens.
-    explicit Rig(double holdBuild = 0.3, std::function<void(AppModel&)> prepare = {}) {
+    // `stored` fills the settings before the app model reads them.
+    explicit Rig(double holdBuild = 0.3, std::function<void(AppModel&)> prepare = {},
+                 std::function<void(std::shared_ptr<MemoryPreferences>)> stored = {}) {
         kittest::kitApp();
         home = std::filesystem::path(::testing::TempDir()) / ("settingstab-" + std::to_string(::getpid()) + "-" +
                                                               std::to_string(counter()++));
         std::filesystem::create_directories(home);
         desktop = std::make_shared<EntryDesktop>(home / "autostart" / "app.ambermoxel.desktop");
         store->set(PreferenceValue(true), "onboardingComplete");
+        if (stored) stored(store);
         AppModelOptions options;
         options.preferences = store;
         options.runningUnderTests = true;
@@ -894,6 +898,72 @@ TEST(SettingsTabView, AppsSectionListsTheAppsMetAndItsRowsActOnTheRecords) {
     EXPECT_FALSE(records.known().count("com.maker.code"));
     EXPECT_TRUE(eventually([&] { return rig.item("app-row-com.maker.code") == nullptr; }));
     EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+}
+
+// A computer a company set up: the company card follows the status card, with the set-up
+// sentence, the team packs sentence and the policy's pills.
+TEST(SettingsTabView, CompanyCardShowsWhoSetThisComputerUpAndItsPolicy) {
+    Messages messages;
+    auto company = [](std::shared_ptr<MemoryPreferences> store) {
+        store->set(PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")},
+                                                   {"org", PreferenceValue("Harbour")}}),
+                   "companyMembership");
+        store->setForced({"companyMembership"});
+    };
+    Rig rig(0, {}, company);
+    EXPECT_EQ(rig.page().sections().at(1), SettingsSection::company);
+    rig.show(SettingsSection::company);
+    ASSERT_TRUE(eventually([&] { return rig.item("company-set-up") != nullptr; }));
+    auto& card = rig.card<CompanyCardModel>("companyCard");
+    EXPECT_EQ(rig.item("company-set-up")->property("text").toString(), "Amber Moxel is set up by Harbour on this computer.");
+    EXPECT_EQ(kittest::Scene::find(rig.item("team-templates-row"), "detail")->property("text").toString(),
+              QString::fromUtf8("None yet. Harbour’s admins add them on the admin page."));
+    EXPECT_FALSE(rig.item("see-them")->isVisible());
+    EXPECT_FALSE(rig.item("company-updated")->isVisible());
+    // No policy: nothing set, no pills.
+    EXPECT_FALSE(card.hasPolicy());
+    EXPECT_FALSE(rig.item("policy-pills")->isVisible());
+    EXPECT_EQ(card.summary(), QString::fromUtf8("Harbour · 3 set by IT"));
+    EXPECT_TRUE(rig.item("team-counts") != nullptr);
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+}
+
+// The company card with a policy that sets a few things, light and dark.
+TEST(SettingsTabLook, CompanyCardLooksAsReviewed) {
+    auto company = [](std::shared_ptr<MemoryPreferences> store) {
+        PreferenceTable policy{{"cloudModels", PreferenceValue(false)},       {"ollama", PreferenceValue("local")},
+                               {"communityExtensions", PreferenceValue(true)}, {"iCloudSync", PreferenceValue(false)},
+                               {"personalTemplates", PreferenceValue(true)},   {"libraryTemplates", PreferenceValue(false)},
+                               {"communityTemplates", PreferenceValue(true)},  {"copyTeamTemplates", PreferenceValue(true)},
+                               {"teamWinsClashes", PreferenceValue(true)}};
+        store->set(PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")},
+                                                   {"org", PreferenceValue("Harbour")},
+                                                   {"policy", PreferenceValue(policy)}}),
+                   "companyMembership");
+        store->setForced({"companyMembership"});
+    };
+    for (bool dark : {false, true}) {
+        useLook(dark);
+        Rig rig(0, {}, company);
+        rig.quick->resize(1200, 1000);
+        auto& card = rig.card<CompanyCardModel>("companyCard");
+        EXPECT_TRUE(card.hasPolicy());
+        EXPECT_EQ(card.pills().size(), 6);
+        rig.show(SettingsSection::company);
+        ASSERT_TRUE(eventually([&] { return rig.item("policy-pills") != nullptr && std::abs(rig.topOf(SettingsSection::company)) < 1; }));
+        settle(20);
+        const QString file = QString("settings-1-%1.png").arg(dark ? "dark" : "light");
+        const QImage shot = rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(testing::looksAsReviewed(shot, QString(MOXEL_SETTINGSTAB_REFERENCES) + "/" + file));
+    }
+    useLook(false);
+}
+
+// Without a company there is no company section.
+TEST(SettingsTabView, NoCompanySectionOnAComputerOfNoCompany) {
+    Rig rig(0);
+    EXPECT_EQ(std::count(rig.page().sections().begin(), rig.page().sections().end(), SettingsSection::company), 0);
 }
 
 TEST(SettingsTabView, PrewarmedPageBuildsEveryCardOffScreen) {

@@ -207,6 +207,7 @@ Item {
         function forSection(section) {
             switch (section) {
             case 0: return statusComponent
+            case 1: return companyComponent
             case 2: return suggestionsComponent
             case 3: return spellingComponent
             case 4: return modelComponent
@@ -219,6 +220,7 @@ Item {
         }
     }
     Component { id: statusComponent; StatusCard {} }
+    Component { id: companyComponent; CompanyCard {} }
     Component { id: suggestionsComponent; SuggestionCard {} }
     Component { id: spellingComponent; SpellingCard {} }
     Component { id: modelComponent; ModelCard {} }
