@@ -1,5 +1,9 @@
 #include "SettingsTab/SignatureDocument.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QQuickTextDocument>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QUrl>
@@ -100,9 +104,85 @@ void SignatureDocument::insert(QTextCursor& cursor, const StyledText& text) {
 }
 
 void SignatureDocument::setMarkdown(const QString& markdown) {
+    if (markdown == written_ && markdown == this->markdown()) return;
+    applying_ = true;
     document_->clear();
     QTextCursor cursor(document_);
     insert(cursor, StyledText::fromMarkdown(markdown.toStdString()));
+    applying_ = false;
+    written();
+}
+
+void SignatureDocument::written() {
+    const QString now = markdown();
+    if (now == written_) return;
+    written_ = now;
+    emit markdownChanged();
+}
+
+void SignatureDocument::attach(QObject* quickTextDocument) {
+    auto* quick = qobject_cast<QQuickTextDocument*>(quickTextDocument);
+    if (!quick || !quick->textDocument()) return;
+    const QString keep = markdown();
+    document_ = quick->textDocument();
+    connect(document_, &QTextDocument::contentsChange, this, &SignatureDocument::typed);
+    if (!keep.isEmpty()) {
+        written_.clear();
+        setMarkdown(keep);
+    }
+}
+
+void SignatureDocument::typed(int from, int, int added) {
+    if (applying_) return;
+    if (added > 0) {
+        // What was typed takes the typing font; it is linked only inside a link.
+        const int end = std::min(from + added, document_->characterCount() - 1);
+        const QString before = from > 0 ? linkAddress(from - 1) : QString();
+        const QString after = linkAddress(end);
+        std::optional<std::string> link;
+        if (!before.isEmpty() && before == after) link = before.toStdString();
+        applying_ = true;
+        QTextCursor cursor(document_);
+        cursor.setPosition(from);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(format(typingBold_, link));
+        applying_ = false;
+    }
+    written();
+}
+
+void SignatureDocument::follow(int start, int end) {
+    if (start == end) typingBold_ = start > 0 && boldAt(start - 1);
+    const bool bold = selectionIsBold(start, end);
+    const QVariantMap range = linkRange(start, end);
+    const bool inLink = !linkAddress(range.value("start").toInt()).isEmpty();
+    if (bold == bold_ && inLink == inLink_) return;
+    bold_ = bold;
+    inLink_ = inLink;
+    emit stateChanged();
+}
+
+int SignatureDocument::pasteClipboard(int start, int end) {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data) return end;
+    const int caret = paste(start, end, data->hasHtml() ? data->html() : QString(), data->text());
+    written();
+    return caret;
+}
+
+QString SignatureDocument::address(const QString& typed) const {
+    return QString::fromStdString(StyledText::address(typed.toStdString()).value_or(""));
+}
+
+QString SignatureDocument::shown(const QString& address) const {
+    return QString::fromStdString(StyledText::shown(address.toStdString()));
+}
+
+QString SignatureDocument::textIn(int start, int end) const {
+    QTextCursor cursor(document_);
+    cursor.setPosition(std::clamp(start, 0, document_->characterCount() - 1));
+    cursor.setPosition(std::clamp(end, 0, document_->characterCount() - 1), QTextCursor::KeepAnchor);
+    return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
 QTextCharFormat SignatureDocument::charAt(int index) const {
@@ -131,10 +211,14 @@ void SignatureDocument::toggleBold(int start, int end) {
         cursor.setPosition(end, QTextCursor::KeepAnchor);
         QTextCharFormat f;
         f.setFontWeight(wasBold ? QFont::Normal : QFont::DemiBold);
+        applying_ = true;
         cursor.mergeCharFormat(f);
+        applying_ = false;
+        written();
     } else {
         typingBold_ = !wasBold;
     }
+    bold_ = !wasBold;
     emit stateChanged();
 }
 
@@ -169,6 +253,7 @@ int SignatureDocument::setLink(int start, int end, const QString& words, const Q
     std::optional<std::string> link;
     if (!address.isEmpty() && allowedAddress(address)) link = address.toStdString();
     QTextCursor cursor(document_);
+    applying_ = true;
     cursor.beginEditBlock();
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
@@ -185,6 +270,8 @@ int SignatureDocument::setLink(int start, int end, const QString& words, const Q
         }
     }
     cursor.endEditBlock();
+    applying_ = false;
+    written();
     emit stateChanged();
     return start + int(words.size());
 }
@@ -196,12 +283,15 @@ int SignatureDocument::paste(int start, int end, const QString& html, const QStr
     // Plain text comes in plain, whatever the typing font.
     const StyledText text = html.isEmpty() ? StyledText({StyledText::Run(plain.toStdString(), false)}) : fromHtml(html);
     QTextCursor cursor(document_);
+    applying_ = true;
     cursor.beginEditBlock();
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     insert(cursor, text);
     cursor.endEditBlock();
+    applying_ = false;
+    written();
     return cursor.position();
 }
 

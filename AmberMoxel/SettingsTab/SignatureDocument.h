@@ -18,6 +18,11 @@ namespace moxel {
 class SignatureDocument final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool typingBold READ typingBold NOTIFY stateChanged)
+    // The toolbar's state: the selection (or the typing font) is bold; the caret touches a link.
+    Q_PROPERTY(bool bold READ bold NOTIFY stateChanged)
+    Q_PROPERTY(bool inLink READ inLink NOTIFY stateChanged)
+    // The stored form; setting another value reloads the text, the writer's edits write it.
+    Q_PROPERTY(QString markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged)
 
 public:
     // Works on `document` (one of its own when null; a QML TextEdit's when given).
@@ -32,8 +37,21 @@ public:
     static StyledText fromHtml(const QString& html);
 
     StyledText styled() const;
-    Q_INVOKABLE QString markdown() const;
-    Q_INVOKABLE void setMarkdown(const QString& markdown);
+    QString markdown() const;
+    void setMarkdown(const QString& markdown);
+    bool bold() const { return bold_; }
+    bool inLink() const { return inLink_; }
+
+    // A QML TextEdit's document: typed text takes the typing font, and no link after a link.
+    Q_INVOKABLE void attach(QObject* quickTextDocument);
+    // The caret or the selection moved.
+    Q_INVOKABLE void follow(int start, int end);
+    // Pastes what the clipboard holds (HTML when it has some); answers the caret after it.
+    Q_INVOKABLE int pasteClipboard(int start, int end);
+    // The address made of what was typed ("" when it is none), and as it is shown.
+    Q_INVOKABLE QString address(const QString& typed) const;
+    Q_INVOKABLE QString shown(const QString& address) const;
+    Q_INVOKABLE QString textIn(int start, int end) const;
 
     // The selection is all bold; with an empty selection, the typing font is.
     Q_INVOKABLE bool selectionIsBold(int start, int end) const;
@@ -54,6 +72,7 @@ public:
 
 signals:
     void stateChanged();
+    void markdownChanged();
 
 private:
     QTextCharFormat format(bool bold, const std::optional<std::string>& link) const;
@@ -61,8 +80,15 @@ private:
     QTextCharFormat charAt(int index) const;
     void insert(QTextCursor& cursor, const StyledText& text);
 
+    void typed(int from, int removed, int added);
+    void written();
+
     QTextDocument* document_ = nullptr;
     bool typingBold_ = false;
+    bool bold_ = false;
+    bool inLink_ = false;
+    bool applying_ = false;
+    QString written_;
 };
 
 }  // namespace moxel
