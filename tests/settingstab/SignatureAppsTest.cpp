@@ -50,6 +50,18 @@ SignatureAppsRow { width: 360 }
     EXPECT_EQ(scene.find("signature-apps-summary")->property("text").toString(),
               QString::fromUtf8("No apps yet, so it’s typed as plain text"));
     EXPECT_EQ(scene.item()->property("summary").toString(), "");
+    // The form opens with its note that apps come once used.
+    QObject* form = nullptr;
+    for (QObject* o : scene.item()->findChildren<QObject*>())
+        if (o->objectName() == "signature-apps-form") form = o;
+    ASSERT_TRUE(form);
+    QMetaObject::invokeMethod(form, "open");
+    kittest::settle();
+    EXPECT_TRUE(form->property("visible").toBool());
+    QStringList views;
+    for (const QString& m : messages.all())
+        if (!m.startsWith("This plugin does not support") && !m.startsWith("QStandardPaths:")) views << m;
+    EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
 }
 
 }  // namespace
