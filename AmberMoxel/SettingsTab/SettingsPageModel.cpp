@@ -37,6 +37,7 @@ std::vector<SettingsSection> SettingsPageModel::sectionsFor(AppModel& model) {
 SettingsPageModel::SettingsPageModel(AppModel& model, QObject* parent)
     : QObject(parent), model_(model), sections_(sectionsFor(model)) {
     connect(&model_, &AppModel::routeChanged, this, &SettingsPageModel::routeChanged);
+    connect(&model_, &AppModel::appsSearchChanged, this, &SettingsPageModel::appsSearchChanged);
 }
 
 QVariantList SettingsPageModel::sectionList() const {
@@ -144,10 +145,8 @@ QString SettingsPageModel::guess(const QString& query) {
     return QString::fromStdString(finder().guess(query.toStdString()).value_or(std::string()));
 }
 
-void SettingsPageModel::setAppsSearch(const QString& text) {
-    if (text == appsSearch_) return;
-    appsSearch_ = text;
-    emit appsSearchChanged();
-}
+QString SettingsPageModel::appsSearch() const { return QString::fromStdString(model_.appsSearch()); }
+
+void SettingsPageModel::setAppsSearch(const QString& text) { model_.setAppsSearch(text.toStdString()); }
 
 }  // namespace moxel

@@ -68,8 +68,8 @@ public:
     // The grey rest of the best entry's title; an empty query lets the finder go, so the next
     // search reads the app model afresh.
     Q_INVOKABLE QString guess(const QString& query);
-    // The Apps section's search text.
-    QString appsSearch() const { return appsSearch_; }
+    // The Apps section's search text (the app model's, which the Home finder fills too).
+    QString appsSearch() const;
     void setAppsSearch(const QString& text);
 
 signals:
@@ -83,7 +83,6 @@ private:
     std::vector<SettingsSection> sections_;
     const HomeFind& finder();
     std::optional<HomeFind> finder_;
-    QString appsSearch_;
     SettingsPageBuild::Timing timing_;
 };
 

@@ -27,6 +27,7 @@
 #include "Kit/KitAppearance.h"
 #include "Platform/MemoryPreferences.h"
 #include "Routes/RouteTable.h"
+#include "Home/HomeFind.h"
 #include "Home/HomeTexts.h"
 #include "SettingsTab/AccessDetail.h"
 #include "SettingsTab/AppsCardModel.h"
@@ -879,6 +880,20 @@ TEST(SettingsTabView, AppsSectionListsTheAppsMetAndItsRowsActOnTheRecords) {
     settle();
     EXPECT_EQ(rig.page().appsSearch(), "Writer");
     EXPECT_EQ(rig.model->settingsSection, apps);
+    rig.page().setAppsSearch("");
+    settle();
+    // The Home finder's app hit opens the section filtered the same way.
+    rig.model->show(Destination{MainTab::write, std::nullopt, std::nullopt, std::nullopt});
+    HomeFind::open(HomeFind::Target::app("Mail"), *rig.model);
+    settle();
+    EXPECT_EQ(rig.model->tab(), MainTab::settings);
+    EXPECT_EQ(rig.page().appsSearch(), "Mail");
+    // The page is made afresh on its tab: its header field shows the name.
+    ASSERT_TRUE(eventually([&] {
+        QQuickItem* field = rig.item("apps-search");
+        QQuickItem* input = field ? kittest::Scene::find(field, "input") : nullptr;
+        return input && input->property("text").toString() == "Mail";
+    }));
     rig.page().setAppsSearch("");
     settle();
 
