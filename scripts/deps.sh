@@ -27,6 +27,8 @@ test_pkgs=(
   tesseract-ocr xterm pango1.0-tools
   # The Settings tab's login entry is checked with desktop-file-validate.
   desktop-file-utils
+  # The Settings tab's lists of names are checked against Babel's list patterns.
+  python3-babel
   # Status areas for the status icon's desktop suites: an XEmbed tray, a StatusNotifierItem watcher and host.
   trayer haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
   # The icon's recolouring checked against ImageMagick; window icons read with xprop; npm for bezier-easing.

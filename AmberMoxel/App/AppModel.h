@@ -485,6 +485,13 @@ public:
     MainTab tab() const { return settings_->tab(); }
     void setTab(MainTab value);
     std::optional<SettingsSection> settingsSection;
+    // The Apps section's search text (the finders fill it with an application's name); not saved.
+    const std::string& appsSearch() const { return appsSearch_; }
+    void setAppsSearch(std::string text) {
+        if (text == appsSearch_) return;
+        appsSearch_ = std::move(text);
+        emit appsSearchChanged();
+    }
     std::optional<AddOnsSection> addOnsSection;
     TemplatesRoute templatesRoute;
     // Moves the Templates tab within itself (the tab stays as it is); says routeChanged on a change.
@@ -618,6 +625,7 @@ signals:
     void appearanceApplied(int appearance);
     // The extension page of this package is wanted.
     void extensionPageWanted(const QString& id);
+    void appsSearchChanged();
     // The scratchpad should take the keyboard (a command or template is being tried).
     void scratchpadWanted();
     // Show the update the updater found (the notice's button).
@@ -665,6 +673,7 @@ private:
     std::shared_ptr<ExtensionOffers> lineCommands_;  // the runner of line commands in own editors
     std::shared_ptr<InferenceCenter> inference_;
     std::shared_ptr<AppRecords> apps_;
+    std::string appsSearch_;
 
     std::shared_ptr<TemplateStore> templates_;
     std::shared_ptr<FileChooser> fileChooser_;

@@ -423,7 +423,8 @@ void HomeFind::open(const Target& target, AppModel& model) {
     switch (target.kind) {
     case Target::Kind::go: model.show(target.destination); break;
     case Target::Kind::app:
-        // The Apps page's own search takes the name once that page exists; the page opens.
+        // The Apps section opens filtered to the application.
+        model.setAppsSearch(target.name);
         model.show({MainTab::settings, SettingsSection::apps, std::nullopt, std::nullopt});
         break;
     case Target::Kind::extensionPage:

@@ -4,12 +4,16 @@
 #include <array>
 
 #include "App/AppModel.h"
+#include "Emoji/EmojiMenu.h"
 #include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
+#include "Home/HomeTexts.h"
 #include "Inference/InferenceCenter.h"
 #include "ModelPage/ModelCardState.h"
 #include "Permissions/Permissions.h"
+#include "SettingsTab/AccessDetail.h"
+#include "SettingsTab/TriggerMarks.h"
 #include "Settings/AppSettings.h"
 #include "Suggestion/SuggestionDraft.h"
 #include "Text/SearchText.h"
@@ -94,6 +98,8 @@ StatusCardModel::StatusCardModel(AppModel& model, QObject* parent) : QObject(par
     connect(&model_, &AppModel::pausedChanged, this, &StatusCardModel::changed);
     connect(&model_, &AppModel::statsChanged, this, &StatusCardModel::changed);
     connect(&model_.permissions(), &Permissions::changed, this, &StatusCardModel::changed);
+    connect(center, &InferenceCenter::statusChanged, this, &StatusCardModel::changed);
+    connect(&model_, &AppModel::readinessChanged, this, &StatusCardModel::changed);
 }
 
 QString StatusCardModel::modelName() const { return QString::fromStdString(model_.inference().activeName()); }
@@ -114,6 +120,11 @@ QString StatusCardModel::modelChip() const {
 bool StatusCardModel::systemAccess() const {
     const Permissions& permissions = model_.permissions();
     return permissions.state() == AppAccessState::ready && !permissions.need();
+}
+
+QString StatusCardModel::detail() const {
+    if (auto sentence = AccessAction::detail(model_.permissions())) return QString::fromStdString(*sentence);
+    return QString::fromStdString(HomeTexts::headline(model_).detail);
 }
 
 void StatusCardModel::chooseModel() { model_.show(Destination{MainTab::addOns, {}, AddOnsSection::model, {}}); }
@@ -167,8 +178,55 @@ QString ModelCardModel::summary() const {
 
 KeyboardCardModel::KeyboardCardModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
     for (auto signal : {&AppModel::keysChanged, &AppModel::recordingChanged, &AppModel::emojiEnabledChanged,
-                        &AppModel::emojiTriggerChanged, &AppModel::emojiSkinChanged, &AppModel::globeSeenChanged})
+                        &AppModel::emojiTriggerChanged, &AppModel::emojiSkinChanged, &AppModel::globeSeenChanged,
+                        &AppModel::templatePrefixChanged})
         connect(&model_, signal, this, &KeyboardCardModel::changed);
+}
+
+QString KeyboardCardModel::trigger() const { return QString::fromStdString(model_.emojiTrigger()); }
+
+QVariantList KeyboardCardModel::triggerEntries() const {
+    QVariantList out;
+    for (const auto& e : TriggerMarks::entries(TriggerMarks::common(), model_.emojiTrigger(), model_.templatePrefix())) {
+        QVariantMap entry{{"value", QString::fromStdString(e.marks)}, {"title", QString::fromStdString(e.title)}};
+        if (e.unavailable) entry["unavailable"] = QString::fromStdString(*e.unavailable);
+        if (e.dividerBefore) entry["dividerBefore"] = true;
+        out.append(entry);
+    }
+    return out;
+}
+
+QString KeyboardCardModel::triggerRefusal(const QString& draft) const {
+    auto verdict = TriggerMarks::check(draft.toStdString(), model_.templatePrefix());
+    return verdict.kind == TriggerMarks::Entry::Kind::refused ? QString::fromStdString(verdict.text) : QString();
+}
+
+bool KeyboardCardModel::commitTrigger(const QString& draft) {
+    auto verdict = TriggerMarks::check(draft.toStdString(), model_.templatePrefix());
+    if (verdict.kind == TriggerMarks::Entry::Kind::refused) return false;
+    if (verdict.kind == TriggerMarks::Entry::Kind::accepted && verdict.text != model_.emojiTrigger())
+        model_.setEmojiTrigger(verdict.text);
+    return true;
+}
+
+void KeyboardCardModel::finishTrigger(const QString& draft) { (void)commitTrigger(draft); }
+
+void KeyboardCardModel::pickTrigger(const QString& marks) {
+    auto verdict = TriggerMarks::check(marks.toStdString(), model_.templatePrefix());
+    if (verdict.kind == TriggerMarks::Entry::Kind::accepted && verdict.text != model_.emojiTrigger())
+        model_.setEmojiTrigger(verdict.text);
+}
+
+void KeyboardCardModel::resetTrigger() {
+    if (model_.emojiTrigger() != EmojiMenu::defaultTrigger) model_.setEmojiTrigger(EmojiMenu::defaultTrigger);
+}
+
+bool KeyboardCardModel::marksFieldTakes(const QString& after, const QString& inserted) const {
+    return TriggerMarks::fieldTakes(after.toStdString(), inserted.toStdString());
+}
+
+QString KeyboardCardModel::triggerName(const QString& marks) const {
+    return QString::fromStdString(TriggerMarks::name(marks.toStdString()));
 }
 
 QString KeyboardCardModel::wordLabel() const { return QString::fromStdString(model_.wordAccept().label); }

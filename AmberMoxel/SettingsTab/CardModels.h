@@ -46,6 +46,7 @@ class StatusCardModel final : public QObject {
     Q_PROPERTY(QString modelStatus READ modelStatus NOTIFY changed)
     Q_PROPERTY(QString modelChip READ modelChip NOTIFY changed)
     Q_PROPERTY(bool systemAccess READ systemAccess NOTIFY changed)
+    Q_PROPERTY(QString detail READ detail NOTIFY changed)
 
 public:
     explicit StatusCardModel(AppModel& model, QObject* parent = nullptr);
@@ -54,6 +55,8 @@ public:
     QString modelChip() const;
     // Accessibility and the keyboard in place with nothing outstanding.
     bool systemAccess() const;
+    // The line under the headline: the next access step, else the headline's own detail.
+    QString detail() const;
     Q_INVOKABLE void chooseModel();
 
 signals:
@@ -141,6 +144,8 @@ class KeyboardCardModel final : public QObject {
     Q_PROPERTY(QString quickPress READ quickPress NOTIFY changed)
     Q_PROPERTY(int showDelay READ showDelay WRITE setShowDelay NOTIFY changed)
     Q_PROPERTY(QVariantList delays READ delays CONSTANT)
+    Q_PROPERTY(QString trigger READ trigger NOTIFY changed)
+    Q_PROPERTY(QVariantList triggerEntries READ triggerEntries NOTIFY changed)
 
 public:
     explicit KeyboardCardModel(AppModel& model, QObject* parent = nullptr);
@@ -170,6 +175,22 @@ public:
     // Starts recording the slot (ending any other), or stops when it is being recorded.
     Q_INVOKABLE void record(int slot);
     Q_INVOKABLE void reset(int slot);
+
+    // The emoji trigger row: the marks in force and the pop-up's entries ({value, title,
+    // unavailable, dividerBefore}; "Other…" has the empty value).
+    QString trigger() const;
+    QVariantList triggerEntries() const;
+    // The sentence refusing a typed draft, or "".
+    Q_INVOKABLE QString triggerRefusal(const QString& draft) const;
+    // Return in the editor: saves accepted marks that differ; false keeps the editor open.
+    Q_INVOKABLE bool commitTrigger(const QString& draft);
+    // The editor lost the focus: saves accepted marks that differ, drops anything else.
+    Q_INVOKABLE void finishTrigger(const QString& draft);
+    // An entry of the pop-up; refused marks are ignored.
+    Q_INVOKABLE void pickTrigger(const QString& marks);
+    Q_INVOKABLE void resetTrigger();
+    Q_INVOKABLE bool marksFieldTakes(const QString& after, const QString& inserted) const;
+    Q_INVOKABLE QString triggerName(const QString& marks) const;
 
 signals:
     void changed();

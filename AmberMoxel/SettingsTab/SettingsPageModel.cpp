@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "App/AppModel.h"
+#include "CompanyPage/CompanyMembershipSource.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "ExtensionStore/ExtensionStore.h"
 
 namespace moxel {
 
@@ -17,12 +20,24 @@ std::optional<SettingsSection> sectionOf(int number) {
 
 std::vector<SettingsSection> SettingsPageModel::builtSections() {
     using enum SettingsSection;
-    return {status, suggestions, model, keyboard, privacy, general};
+    return {status, suggestions, model, keyboard, apps, privacy, general};
+}
+
+std::vector<SettingsSection> SettingsPageModel::sectionsFor(AppModel& model) {
+    std::vector<SettingsSection> out = builtSections();
+    // Your company only on a computer a company set up.
+    if (CompanyMembershipSource::company(model.preferences()))
+        out.insert(out.begin() + 1, SettingsSection::company);
+    // Spelling & Grammar only while there is a writing checker to set.
+    if (model.extensions().store().writingChecker())
+        out.insert(std::find(out.begin(), out.end(), SettingsSection::model), SettingsSection::spelling);
+    return out;
 }
 
 SettingsPageModel::SettingsPageModel(AppModel& model, QObject* parent)
-    : QObject(parent), model_(model), sections_(builtSections()), find_(sections_, SettingsFind::rowsOfCards()) {
+    : QObject(parent), model_(model), sections_(sectionsFor(model)) {
     connect(&model_, &AppModel::routeChanged, this, &SettingsPageModel::routeChanged);
+    connect(&model_, &AppModel::appsSearchChanged, this, &SettingsPageModel::appsSearchChanged);
 }
 
 QVariantList SettingsPageModel::sectionList() const {
@@ -95,15 +110,43 @@ void SettingsPageModel::go(int section) {
     model_.show(Destination{MainTab::settings, target, {}, {}});
 }
 
+const HomeFind& SettingsPageModel::finder() {
+    if (!finder_) {
+        HomeFind::Sources sources = HomeFind::sourcesOf(model_);
+        sources.sections = sections_;
+        if (std::find(sections_.begin(), sections_.end(), SettingsSection::apps) == sections_.end())
+            sources.apps.clear();
+        finder_ = HomeFind::settings(sources);
+    }
+    return *finder_;
+}
+
 bool SettingsPageModel::find(const QString& query) {
-    auto entry = find_.best(query.toStdString());
+    auto entry = finder().best(query.toStdString());
     if (!entry) return false;
-    go(int(entry->section));
+    const HomeFind::Target& target = entry->target;
+    if (target.kind == HomeFind::Target::Kind::app) {
+        setAppsSearch(QString::fromStdString(target.name));
+        go(int(SettingsSection::apps));
+    } else if (target.kind == HomeFind::Target::Kind::go && target.destination.tab == MainTab::settings &&
+               target.destination.settings) {
+        go(int(*target.destination.settings));
+    } else {
+        HomeFind::open(target, model_);
+    }
     return true;
 }
 
-QString SettingsPageModel::guess(const QString& query) const {
-    return QString::fromStdString(find_.guess(query.toStdString()));
+QString SettingsPageModel::guess(const QString& query) {
+    if (query.isEmpty()) {
+        finder_.reset();
+        return {};
+    }
+    return QString::fromStdString(finder().guess(query.toStdString()).value_or(std::string()));
 }
+
+QString SettingsPageModel::appsSearch() const { return QString::fromStdString(model_.appsSearch()); }
+
+void SettingsPageModel::setAppsSearch(const QString& text) { model_.setAppsSearch(text.toStdString()); }
 
 }  // namespace moxel

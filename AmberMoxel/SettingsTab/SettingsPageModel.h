@@ -2,8 +2,10 @@
 // The Settings tab's frame: the sections shown as cards in order, the route's section (the app
 // model's `settingsSection`), the numbers of the progressive build and of the section in view
 // (`SettingsPageBuild`) for the view, going to a section (a new route, or a scroll now when the
-// route already names it) and the search field's index. The page keeps what it reads of the
-// scroll position to itself: only `go` and `find` change the route. Main thread only.
+// route already names it) and the search field's finder (the Home finder's settings index: the
+// page's sections, their rows and, once the page has the Apps section, the applications met).
+// The page keeps what it reads of the scroll position to itself: only `go` and `find` change
+// the route. Main thread only.
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -12,7 +14,7 @@
 #include <vector>
 
 #include "AppState/Destination.h"
-#include "SettingsTab/SettingsFind.h"
+#include "Home/HomeFind.h"
 #include "SettingsTab/SettingsPageBuild.h"
 
 namespace moxel {
@@ -26,12 +28,16 @@ class SettingsPageModel final : public QObject {
     Q_PROPERTY(int shownSection READ shownSection NOTIFY routeChanged)
     Q_PROPERTY(double settle READ settle WRITE setSettle NOTIFY timingChanged)
     Q_PROPERTY(double pause READ pause WRITE setPause NOTIFY timingChanged)
+    Q_PROPERTY(QString appsSearch READ appsSearch WRITE setAppsSearch NOTIFY appsSearchChanged)
 
 public:
     explicit SettingsPageModel(AppModel& model, QObject* parent = nullptr);
 
     // Sections whose cards this version has, in the tab's order.
     static std::vector<SettingsSection> builtSections();
+    // The sections of the page for this app model: Your company on a computer a company set up,
+    // Spelling & Grammar while the extension store has a writing checker.
+    static std::vector<SettingsSection> sectionsFor(AppModel& model);
 
     const std::vector<SettingsSection>& sections() const { return sections_; }
     QVariantList sectionList() const;
@@ -55,19 +61,28 @@ public:
     // The margin's and the search field's way to a section: the route, or a scroll to it now
     // when the route names it already (`goNow`).
     Q_INVOKABLE void go(int section);
-    // Return in the search field: goes to the best entry's section; false when none matches.
+    // Return in the search field: carries out the best entry (a section of the page scrolls into
+    // view; an application fills the Apps section's search and goes there; anything else leaves
+    // through the Home finder); false when none matches.
     Q_INVOKABLE bool find(const QString& query);
-    Q_INVOKABLE QString guess(const QString& query) const;
+    // The grey rest of the best entry's title; an empty query lets the finder go, so the next
+    // search reads the app model afresh.
+    Q_INVOKABLE QString guess(const QString& query);
+    // The Apps section's search text (the app model's, which the Home finder fills too).
+    QString appsSearch() const;
+    void setAppsSearch(const QString& text);
 
 signals:
     void routeChanged();
     void goNow(int section);
     void timingChanged();
+    void appsSearchChanged();
 
 private:
     AppModel& model_;
     std::vector<SettingsSection> sections_;
-    SettingsFind find_;
+    const HomeFind& finder();
+    std::optional<HomeFind> finder_;
     SettingsPageBuild::Timing timing_;
 };
 

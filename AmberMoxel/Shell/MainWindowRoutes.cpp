@@ -13,8 +13,11 @@
 #include "Phrasebooks/PhrasebooksPageModel.h"
 #include "Platform/StandardFolders.h"
 #include "Routes/RouteTable.h"
+#include "SettingsTab/AppsCardModel.h"
 #include "SettingsTab/CardModels.h"
+#include "SettingsTab/CompanyCardModel.h"
 #include "SettingsTab/SettingsPageModel.h"
+#include "SettingsTab/SpellingCardModel.h"
 #include "Write/WritePageModel.h"
 #include "Home/HomePageModel.h"
 #include "TemplateEditor/TemplateEditorModel.h"
@@ -103,6 +106,15 @@ void registerMainWindowRoutes(RouteTable& routes) {
                       }},
                      {"generalCard", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<GeneralCardModel>(services.app);
+                      }},
+                     {"spellingCard", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<SpellingCardModel>(services.app);
+                      }},
+                     {"appsCard", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<AppsCardModel>(services.app);
+                      }},
+                     {"companyCard", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<CompanyCardModel>(services.app);
                       }}}});
 
     // The Settings tab's About section; its views show the mascot.

@@ -6,7 +6,6 @@
 #include "Keys/AcceptKey.h"
 #include "Kit/SettingsSummary.h"
 #include "SettingsTab/CardModels.h"
-#include "SettingsTab/SettingsFind.h"
 #include "SettingsTab/SettingsPageBuild.h"
 #include "Suggestion/SuggestionDraft.h"
 
@@ -80,44 +79,6 @@ TEST(SettingsPageBuild, CardsShownAreTheBuiltOnesOrAllWhilePrewarming) {
     EXPECT_EQ(Build::shownCards(10, 14, false), 10);
     EXPECT_EQ(Build::shownCards(10, -1, false), 0);
     EXPECT_EQ(Build::shownCards(10, 2, true), 10);
-}
-
-TEST(SettingsFind, FindsSectionsAndRowsByPrefixThenByWordInside) {
-    SettingsFind find({status, suggestions, general}, SettingsFind::rowsOfCards());
-    struct Case {
-        const char* query;
-        std::optional<SettingsSection> section;
-        const char* title;
-    } cases[] = {
-        {"start when", general, "Start when you log in"},
-        {"START", general, "Start when you log in"},
-        {"  log in ", general, "Start when you log in"},
-        {"gen", general, "General"},
-        {"opac", suggestions, "Opacity"},
-        {"tone", suggestions, "Tone"},
-        // A section's title wins over a row that starts alike.
-        {"sta", status, "Status"},
-        {"colour", std::nullopt, ""},
-        {"", std::nullopt, ""},
-        {"   ", std::nullopt, ""},
-    };
-    for (const Case& c : cases) {
-        auto best = find.best(c.query);
-        ASSERT_EQ(best.has_value(), c.section.has_value()) << c.query;
-        if (!best) continue;
-        EXPECT_EQ(best->section, *c.section) << c.query;
-        EXPECT_EQ(best->title, c.title) << c.query;
-    }
-}
-
-TEST(SettingsFind, RowsOfSectionsNotShownAreNotFoundAndTheGuessCompletesAPrefix) {
-    SettingsFind find({status, suggestions}, SettingsFind::rowsOfCards());
-    EXPECT_FALSE(find.best("Start when you log in"));
-    EXPECT_EQ(find.guess("Opa"), "city");
-    EXPECT_EQ(find.guess("opa"), "city");
-    EXPECT_EQ(find.guess("Opacity"), "");
-    EXPECT_EQ(find.guess("pacity"), "");
-    EXPECT_EQ(find.guess(""), "");
 }
 
 TEST(StatusCardWords, ModelRowStatusLoadingFirstPausedOnlyOnceReady) {

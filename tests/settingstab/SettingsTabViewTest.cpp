@@ -27,8 +27,18 @@
 #include "Kit/KitAppearance.h"
 #include "Platform/MemoryPreferences.h"
 #include "Routes/RouteTable.h"
+#include "Home/HomeFind.h"
+#include "Home/HomeTexts.h"
+#include "SettingsTab/AccessDetail.h"
+#include "SettingsTab/AppsCardModel.h"
 #include "SettingsTab/CardModels.h"
+#include "SettingsTab/CompanyCardModel.h"
+#include "AppRecords/AppRecords.h"
 #include "SettingsTab/SettingsPageModel.h"
+#include "SettingsTab/SpellingCardModel.h"
+#include "Platform/Platform.h"
+#include "Platform/SmallSeams.h"
+#include "Extensions/SettingValue.h"
 #include "Settings/AppSettings.h"
 #include "Kit/SettingsSummary.h"
 #include "Shell/Composition/DesktopServices.h"
@@ -98,13 +108,17 @@ struct Rig {
     int asked = 0;
 
     // The window opens on the Write tab; `settle` holds the progressive build (seconds).
-    explicit Rig(double holdBuild = 0.3) {
+    // `prepare` runs on the app model, in a storage folder of the test's, before the window opens.
+    // `stored` fills the settings before the app model reads them.
+    explicit Rig(double holdBuild = 0.3, std::function<void(AppModel&)> prepare = {},
+                 std::function<void(std::shared_ptr<MemoryPreferences>)> stored = {}) {
         kittest::kitApp();
         home = std::filesystem::path(::testing::TempDir()) / ("settingstab-" + std::to_string(::getpid()) + "-" +
                                                               std::to_string(counter()++));
         std::filesystem::create_directories(home);
         desktop = std::make_shared<EntryDesktop>(home / "autostart" / "app.ambermoxel.desktop");
         store->set(PreferenceValue(true), "onboardingComplete");
+        if (stored) stored(store);
         AppModelOptions options;
         options.preferences = store;
         options.runningUnderTests = true;
@@ -113,8 +127,10 @@ struct Rig {
             ++asked;
             answer(allowOthers());
         };
+        if (prepare) options.seams.storageRoot = home / "support";
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
+        if (prepare) prepare(*model);
         window = std::make_unique<MainWindow>(*model);
         window->open();
         quick = qobject_cast<QQuickWindow*>(window->window());
@@ -122,6 +138,7 @@ struct Rig {
     }
     ~Rig() {
         model->inference().stop();
+        model->extensions().stop();
         window.reset();
         model.reset();
         std::error_code ignored;
@@ -400,6 +417,32 @@ TEST(SettingsTabView, TaskBarSwitchKeepsTheClosedWindowInTheTaskBar) {
     EXPECT_FALSE(rig.quick->isVisible());
 }
 
+// The search's index is the Home finder's settings index over the page's own sections: a
+// section's title or a row of it goes to that section; a section the page lacks is not found.
+TEST(SettingsTabView, SearchGoesToTheSectionOfTheBestEntryOnThePage) {
+    Rig rig(3600);
+    rig.show(status);
+    struct Case {
+        const char* query;
+        std::optional<SettingsSection> section;
+    } cases[] = {
+        {"start when", general}, {"START", general}, {"  log in", general}, {"gen", general},
+        {"tone", suggestions},   {"opacity", suggestions}, {"use copied", privacy}, {"accept the next", keyboard},
+        {"fix typos", std::nullopt},  // a Spelling & Grammar row: that card is not on the page
+        {"nothing like it", std::nullopt}, {"", std::nullopt}, {"   ", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        rig.show(status);
+        EXPECT_EQ(rig.page().find(c.query), c.section.has_value()) << c.query;
+        settle();
+        EXPECT_EQ(rig.model->tab(), MainTab::settings) << c.query;
+        EXPECT_EQ(rig.model->settingsSection, c.section.value_or(status)) << c.query;
+    }
+    EXPECT_EQ(rig.page().guess("Start wh"), "en you log in");
+    EXPECT_EQ(rig.page().guess("when you"), "");
+    EXPECT_EQ(rig.page().guess(""), "");
+}
+
 TEST(SettingsTabView, StatusCardSaysTheModelIsNotReadyAndChooseGoesToTheModelPage) {
     Rig rig(0);
     rig.show(status);
@@ -409,6 +452,11 @@ TEST(SettingsTabView, StatusCardSaysTheModelIsNotReadyAndChooseGoesToTheModelPag
     QQuickItem* detail = kittest::Scene::find(rig.item("status-model"), "detail");
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->property("text").toString(), "Not ready yet");
+    // Under the headline: the next access step, else what the headline says besides the state.
+    const auto step = AccessAction::detail(rig.model->permissions());
+    const QString line = QString::fromStdString(step ? *step : HomeTexts::headline(*rig.model).detail);
+    EXPECT_FALSE(line.isEmpty());
+    EXPECT_EQ(rig.item("status-detail")->property("text").toString(), line);
     EXPECT_EQ(rig.item("chip-accessibility")->property("tone").toInt(),
               rig.model->permissions().accessibilityGranted() ? 0 : 1);
     QMetaObject::invokeMethod(rig.item("choose-model"), "clicked");
@@ -550,6 +598,389 @@ TEST(SettingsTabView, KeyboardCardRecordsAndResetsKeysAndFollowsTheEmojiSwitch) 
     EXPECT_EQ(rig.model->emojiSkin(), "\U0001F44D\U0001F3FD");
 }
 
+TEST(SettingsTabView, EmojiTriggerIsChosenOrTypedAndOnlyGoodMarksAreSaved) {
+    Messages messages;
+    Rig rig(0);
+    rig.show(keyboard);
+    ASSERT_TRUE(eventually([&] { return rig.item("emoji-trigger") != nullptr; }));
+    QQuickItem* row = rig.item("emoji-trigger-row");
+    QQuickItem* detail = kittest::Scene::find(row, "detail");
+    QQuickItem* reset = kittest::Scene::find(row, "trigger-reset");
+    ASSERT_TRUE(detail && reset);
+    EXPECT_EQ(detail->property("text").toString(), "Then the name, such as ::wave.");
+    EXPECT_FALSE(reset->isVisible());
+    auto entries = rig.item("emoji-trigger")->property("entries").toList();
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries[1].toMap()["title"].toString(), "Two colons");
+    EXPECT_EQ(entries[3].toMap()["title"].toString(), QString::fromUtf8("Other…"));
+
+    // "Other…" opens the chip with the focus in it; the field takes three marks at most.
+    auto openEditor = [&] {
+        QMetaObject::invokeMethod(rig.item("emoji-trigger"), "pick", Q_ARG(QVariant, 3));
+        QQuickItem* input = nullptr;
+        EXPECT_TRUE(eventually([&] {
+            QQuickItem* field = rig.item("marks-field");
+            input = field ? kittest::Scene::find(field, "input") : nullptr;
+            return input && input->hasActiveFocus();
+        }));
+        return input;
+    };
+    QQuickItem* input = openEditor();
+    ASSERT_TRUE(input);
+    EXPECT_FALSE(reset->isVisible());
+    EXPECT_EQ(detail->property("text").toString(), "Type one to three marks, then press Return. Esc cancels.");
+    rig.type("::::");
+    EXPECT_EQ(input->property("text").toString(), ":::");
+    for (int i = 0; i < 3; ++i) rig.key(Qt::Key_Backspace);
+    // Letters go in and are refused: Return keeps the editor open and saves nothing.
+    rig.type("ab");
+    EXPECT_EQ(detail->property("text").toString(), "Use one to three marks, like :: or ;;.");
+    rig.key(Qt::Key_Return);
+    EXPECT_TRUE(rig.item("marks-field") != nullptr);
+    EXPECT_EQ(rig.model->emojiTrigger(), "::");
+    rig.key(Qt::Key_Backspace);
+    rig.key(Qt::Key_Backspace);
+    // The template prefix's own marks are refused too.
+    rig.type(";");
+    EXPECT_EQ(detail->property("text").toString(), "Templates start with ;. Choose other marks.");
+    rig.type(";");
+    rig.key(Qt::Key_Return);
+    EXPECT_TRUE(eventually([&] { return rig.item("marks-field") == nullptr; }));
+    EXPECT_EQ(rig.model->emojiTrigger(), ";;");
+    EXPECT_TRUE(reset->isVisible());
+    QMetaObject::invokeMethod(reset, "clicked");
+    settle();
+    EXPECT_EQ(rig.model->emojiTrigger(), "::");
+
+    // Escape saves nothing, and the focus loss that follows reports nothing more.
+    input = openEditor();
+    ASSERT_TRUE(input);
+    rig.type("!!");
+    rig.key(Qt::Key_Escape);
+    EXPECT_TRUE(eventually([&] { return rig.item("marks-field") == nullptr; }));
+    EXPECT_EQ(rig.model->emojiTrigger(), "::");
+    EXPECT_TRUE(rig.quick->isVisible());
+
+    // Leaving the field saves good marks; the user's own run gets an entry of its own.
+    input = openEditor();
+    ASSERT_TRUE(input);
+    rig.type("!!");
+    rig.key(Qt::Key_Tab);
+    EXPECT_TRUE(eventually([&] { return rig.item("marks-field") == nullptr; }));
+    EXPECT_EQ(rig.model->emojiTrigger(), "!!");
+    entries = rig.item("emoji-trigger")->property("entries").toList();
+    ASSERT_EQ(entries.size(), 5);
+    EXPECT_EQ(entries[3].toMap()["title"].toString(), "Custom");
+
+    // With ";;" as the template prefix, its entry can't be chosen.
+    rig.model->setTemplatePrefix(";;");
+    settle();
+    entries = rig.item("emoji-trigger")->property("entries").toList();
+    EXPECT_EQ(entries[2].toMap()["unavailable"].toString(), "Templates start with ;;");
+    QMetaObject::invokeMethod(rig.item("emoji-trigger"), "pick", Q_ARG(QVariant, 2));
+    settle();
+    EXPECT_EQ(rig.model->emojiTrigger(), "!!");
+    QMetaObject::invokeMethod(rig.item("emoji-trigger"), "pick", Q_ARG(QVariant, 0));
+    settle();
+    EXPECT_EQ(rig.model->emojiTrigger(), ":");
+    EXPECT_EQ(detail->property("text").toString(),
+              "Then the name, such as :wave.\nAny colon after a space opens the list.");
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+}
+
+// Folders whose "Extensions" resource holds a writing checker of the test's.
+class CheckerFolders final : public Folders {
+public:
+    explicit CheckerFolders(std::filesystem::path root) : root_(std::move(root)) {}
+    std::optional<std::filesystem::path> resource(const std::string& name) const override {
+        auto path = root_ / name;
+        if (!std::filesystem::exists(path)) return std::nullopt;
+        return path;
+    }
+
+private:
+    std::filesystem::path root_;
+};
+
+const char* checkerScript = R"(// moxel {"id":"moxel.checker","name":"Writing checker","version":"1.0.0","author":"Ana","description":"Marks and fixes.","withApp":true}
+moxel.define({ id: 'moxel.checker', name: 'Writing checker', version: '1.0.0', author: 'Ana', description: 'Marks and fixes.',
+  analyze: () => [],
+  settings: [
+    { id: 'fix', title: 'Fix typos', type: 'toggle', help: 'As you finish a word.', heading: 'Typos', value: false },
+    { id: 'underline', title: 'Underline', type: 'choice', options: ['Spelling and grammar', 'Spelling only', 'Grammar only'], value: 'Spelling only' },
+    { id: 'about', title: 'About', type: 'info', value: 'Checked on this computer.' },
+    { id: 'accepted', title: 'Words to accept', type: 'list', help: 'Never marked.', heading: 'Typos', columns: [{ id: 'word', title: 'Word' }], value: [] },
+    { id: 'style', title: 'Style', type: 'text', value: '' }
+  ] });
+)";
+
+// A rig whose extension store has loaded the test's writing checker.
+void withChecker(const std::function<void(Rig&)>& use) {
+    const auto resources = std::filesystem::path(::testing::TempDir()) / ("checker-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(resources / "Extensions");
+    std::ofstream(resources / "Extensions" / "checker.js") << checkerScript;
+    auto previous = Platform::folders();
+    Platform::setFolders(std::make_shared<CheckerFolders>(resources));
+    {
+        Rig rig(0, [](AppModel& model) {
+            bool loaded = false;
+            model.extensions().start([&] { loaded = true; });
+            ASSERT_TRUE(eventually([&] { return loaded; }));
+        });
+        use(rig);
+    }
+    Platform::setFolders(previous);
+    std::filesystem::remove_all(resources);
+}
+
+TEST(SettingsTabView, SpellingCardSetsTheWritingCheckerAndItsSampleFollows) {
+    Messages messages;
+    withChecker([&](Rig& rig) {
+        ASSERT_TRUE(rig.model->extensions().store().writingChecker());
+        EXPECT_EQ(rig.page().sections(), (std::vector<SettingsSection>{status, suggestions, spelling, model, keyboard, apps, privacy, general}));
+        rig.show(spelling);
+        ASSERT_TRUE(eventually([&] { return rig.item("spelling-sample") != nullptr; }));
+        auto& card = rig.card<SpellingCardModel>("spellingCard");
+        QQuickItem* caption = rig.item("spelling-caption");
+        EXPECT_EQ(caption->property("text").toString(), "Typos are marked, not fixed. Point at a mark to see why.");
+        EXPECT_EQ(rig.item("spelling-sample")->property("marks").toList().size(), 1);
+        EXPECT_EQ(card.summary(), "Marks spelling");
+        // Groups by heading, "Options" for the rest; the info setting is left out.
+        auto groups = card.groups();
+        ASSERT_EQ(groups.size(), 2);
+        EXPECT_EQ(groups[0].toMap()["name"].toString(), "Typos");
+        EXPECT_EQ(groups[1].toMap()["name"].toString(), "Options");
+        auto options = groups[1].toMap()["rows"].toList();
+        ASSERT_EQ(options.size(), 2);
+        EXPECT_EQ(options[1].toMap()["kind"].toString(), "elsewhere");
+        EXPECT_EQ(options[1].toMap()["help"].toString(), QString::fromUtf8("Set on Spelling & Grammar’s page in Add-ons."));
+
+        // The switch and the pop-up write the checker's values; the sample follows.
+        ASSERT_TRUE(eventually([&] { return rig.item("spelling-fix") != nullptr; }));
+        QMetaObject::invokeMethod(rig.item("spelling-fix"), "flip");
+        settle();
+        EXPECT_EQ(caption->property("text").toString(),
+                  "In every app, teh becomes the as you finish the word. Point at a mark to see why.");
+        card.setText("underline", "Spelling and grammar");
+        settle();
+        EXPECT_EQ(rig.item("spelling-sample")->property("marks").toList().size(), 2);
+        EXPECT_EQ(card.summary(), QString::fromUtf8("Fixes typos \u00B7 marks spelling and grammar"));
+        card.setText("underline", "Never");  // not an option: not stored
+        EXPECT_EQ(card.summary(), QString::fromUtf8("Fixes typos \u00B7 marks spelling and grammar"));
+
+        // Words: typed into the field, Return adds them first; a word present in another case is not.
+        for (const char* word : {"teh", " Quenta ", "TEH"}) {
+            QQuickItem* add = kittest::Scene::find(rig.item("add-word"), "input");
+            ASSERT_TRUE(add);
+            add->forceActiveFocus();
+            rig.type(word);
+            rig.key(Qt::Key_Return);
+            EXPECT_EQ(add->property("text").toString(), "") << word;
+        }
+        auto store = rig.model->extensions().store().values(*rig.model->extensions().store().writingChecker());
+        EXPECT_EQ(store.at("accepted").rowsValue(), (SettingValue::Rows{{{"word", "Quenta"}}, {{"word", "teh"}}}));
+        ASSERT_TRUE(eventually([&] { return rig.item("word-teh") != nullptr; }));
+        QMetaObject::invokeMethod(kittest::Scene::find(rig.item("word-teh"), "remove"), "clicked");
+        settle();
+        store = rig.model->extensions().store().values(*rig.model->extensions().store().writingChecker());
+        EXPECT_EQ(store.at("accepted").rowsValue(), (SettingValue::Rows{{{"word", "Quenta"}}}));
+
+        // Off: only "Teach", which turns it back on.
+        rig.model->extensions().store().toggle("moxel.checker");
+        card.refresh();
+        settle();
+        EXPECT_TRUE(card.groups().isEmpty());
+        EXPECT_TRUE(rig.item("spelling-unlearned")->isVisible());
+        EXPECT_EQ(caption->property("text").toString(),
+                  "In every app, teh becomes the as you finish the word. Point at a mark to see why.");
+        QMetaObject::invokeMethod(rig.item("spelling-teach"), "clicked");
+        settle();
+        EXPECT_FALSE(card.off());
+        EXPECT_FALSE(rig.item("spelling-unlearned")->isVisible());
+        EXPECT_EQ(card.groups().size(), 2);
+    });
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+}
+
+// The Spelling & Grammar card with both marks and a word to accept, light and dark.
+TEST(SettingsTabLook, SpellingCardLooksAsReviewed) {
+    for (bool dark : {false, true}) {
+        useLook(dark);
+        withChecker([&](Rig& rig) {
+            rig.quick->resize(1200, 1000);
+            auto& card = rig.card<SpellingCardModel>("spellingCard");
+            card.setText("underline", "Spelling and grammar");
+            card.addWord("accepted", "Quenta");
+            rig.show(spelling);
+            ASSERT_TRUE(eventually([&] { return rig.item("spelling-sample") != nullptr && std::abs(rig.topOf(spelling)) < 1; }));
+            settle(20);
+            const QString file = QString("settings-3-%1.png").arg(dark ? "dark" : "light");
+            const QImage shot = rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(shot.isNull());
+            EXPECT_TRUE(testing::looksAsReviewed(shot, QString(MOXEL_SETTINGSTAB_REFERENCES) + "/" + file));
+        });
+    }
+    useLook(false);
+}
+
+// The Apps section over the real records: the band, the groups, the search from the header and
+// from the settings search, switching an app off and removing it.
+TEST(SettingsTabView, AppsSectionListsTheAppsMetAndItsRowsActOnTheRecords) {
+    Messages messages;
+    Rig rig(0);
+    AppRecords& records = rig.model->apps();
+    rig.show(apps);
+    ASSERT_TRUE(eventually([&] { return rig.item("apps-empty-row") != nullptr; }));
+    EXPECT_EQ(rig.item("apps-empty-row")->property("title").toString(), "No apps yet");
+    EXPECT_EQ(rig.item("apps-sentence")->property("text").toString(), "None met yet.");
+
+    records.met("org.example.mail", "Mail");
+    records.met("org.example.writer", "Writer");
+    records.met("com.maker.notes", "Notes");
+    records.met("com.maker.code", "Code");
+    records.worked("org.example.mail", false);
+    records.worked("org.example.writer", false);
+    records.setEditorConfigured({"com.maker.code"});
+    records.setExcluded("com.maker.notes", true);
+    settle();
+    auto& card = rig.card<AppsCardModel>("appsCard");
+    EXPECT_FALSE(rig.item("apps-empty")->isVisible());
+    EXPECT_EQ(rig.item("apps-sentence")->property("text").toString(), "On in 3 apps, off in Notes.");
+    QStringList groupNames;
+    for (const QVariant& g : card.groups()) groupNames << g.toMap()["name"].toString();
+    EXPECT_EQ(groupNames, (QStringList{QString::fromUtf8("Needs setup · 1"), QString::fromUtf8("On · 2"),
+                                       QString::fromUtf8("Off · 1")}));
+    EXPECT_TRUE(card.groups().last().toMap()["note"].toString().startsWith("Apps appear here"));
+    EXPECT_TRUE(card.groups().first().toMap()["note"].toString().isEmpty());
+    ASSERT_TRUE(eventually([&] { return rig.item("app-row-com.maker.code") != nullptr; }));
+    EXPECT_EQ(kittest::Scene::find(rig.item("app-row-com.maker.code"), "detail")->property("text").toString(),
+              "Restart Code to finish setup");
+
+    // The header's search filters the list; a search that finds nothing offers to clear it.
+    QQuickItem* search = kittest::Scene::find(rig.item("apps-search"), "input");
+    ASSERT_TRUE(search);
+    search->forceActiveFocus();
+    rig.type("com.maker");
+    EXPECT_EQ(rig.page().appsSearch(), "com.maker");
+    groupNames.clear();
+    for (const QVariant& g : card.groups()) groupNames << g.toMap()["name"].toString();
+    EXPECT_EQ(groupNames, (QStringList{QString::fromUtf8("Needs setup · 1"), QString::fromUtf8("Off · 1")}));
+    rig.type("zz");
+    ASSERT_TRUE(eventually([&] { return rig.item("apps-empty")->isVisible(); }));
+    EXPECT_EQ(rig.item("apps-empty-row")->property("title").toString(), QString::fromUtf8("No apps match “com.makerzz”"));
+    QMetaObject::invokeMethod(rig.item("clear-search"), "clicked");
+    settle();
+    EXPECT_EQ(rig.page().appsSearch(), "");
+    EXPECT_EQ(search->property("text").toString(), "");
+    EXPECT_EQ(card.groups().size(), 3);
+
+    // The settings search with an app's name fills the Apps search and goes there.
+    rig.show(status);
+    EXPECT_TRUE(rig.page().find("Writer"));
+    settle();
+    EXPECT_EQ(rig.page().appsSearch(), "Writer");
+    EXPECT_EQ(rig.model->settingsSection, apps);
+    rig.page().setAppsSearch("");
+    settle();
+    // The Home finder's app hit opens the section filtered the same way.
+    rig.model->show(Destination{MainTab::write, std::nullopt, std::nullopt, std::nullopt});
+    HomeFind::open(HomeFind::Target::app("Mail"), *rig.model);
+    settle();
+    EXPECT_EQ(rig.model->tab(), MainTab::settings);
+    EXPECT_EQ(rig.page().appsSearch(), "Mail");
+    // The page is made afresh on its tab: its header field shows the name.
+    ASSERT_TRUE(eventually([&] {
+        QQuickItem* field = rig.item("apps-search");
+        QQuickItem* input = field ? kittest::Scene::find(field, "input") : nullptr;
+        return input && input->property("text").toString() == "Mail";
+    }));
+    rig.page().setAppsSearch("");
+    settle();
+
+    // The switch turns suggestions off in the records; the row moves to "Off".
+    ASSERT_TRUE(eventually([&] { return rig.item("app-row-org.example.mail") != nullptr; }));
+    QMetaObject::invokeMethod(kittest::Scene::find(rig.item("app-row-org.example.mail"), "suggestions"), "flip");
+    settle();
+    EXPECT_TRUE(records.excluded().count("org.example.mail"));
+    EXPECT_EQ(card.groups().last().toMap()["name"].toString(), QString::fromUtf8("Off · 2"));
+    // The information popover of one app at a time; removing that app closes it.
+    card.toggleInfo("com.maker.code");
+    EXPECT_EQ(card.infoShown(), "com.maker.code");
+    ASSERT_TRUE(eventually([&] { return rig.item("app-row-com.maker.code") != nullptr; }));
+    QMetaObject::invokeMethod(kittest::Scene::find(rig.item("app-row-com.maker.code"), "remove"), "clicked");
+    settle();
+    EXPECT_EQ(card.infoShown(), "");
+    EXPECT_FALSE(records.known().count("com.maker.code"));
+    EXPECT_TRUE(eventually([&] { return rig.item("app-row-com.maker.code") == nullptr; }));
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+}
+
+// A computer a company set up: the company card follows the status card, with the set-up
+// sentence, the team packs sentence and the policy's pills.
+TEST(SettingsTabView, CompanyCardShowsWhoSetThisComputerUpAndItsPolicy) {
+    Messages messages;
+    auto company = [](std::shared_ptr<MemoryPreferences> store) {
+        store->set(PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")},
+                                                   {"org", PreferenceValue("Harbour")}}),
+                   "companyMembership");
+        store->setForced({"companyMembership"});
+    };
+    Rig rig(0, {}, company);
+    EXPECT_EQ(rig.page().sections().at(1), SettingsSection::company);
+    rig.show(SettingsSection::company);
+    ASSERT_TRUE(eventually([&] { return rig.item("company-set-up") != nullptr; }));
+    auto& card = rig.card<CompanyCardModel>("companyCard");
+    EXPECT_EQ(rig.item("company-set-up")->property("text").toString(), "Amber Moxel is set up by Harbour on this computer.");
+    EXPECT_EQ(kittest::Scene::find(rig.item("team-templates-row"), "detail")->property("text").toString(),
+              QString::fromUtf8("None yet. Harbour’s admins add them on the admin page."));
+    EXPECT_FALSE(rig.item("see-them")->isVisible());
+    EXPECT_FALSE(rig.item("company-updated")->isVisible());
+    // No policy: nothing set, no pills.
+    EXPECT_FALSE(card.hasPolicy());
+    EXPECT_FALSE(rig.item("policy-pills")->isVisible());
+    EXPECT_EQ(card.summary(), QString::fromUtf8("Harbour · 3 set by IT"));
+    EXPECT_TRUE(rig.item("team-counts") != nullptr);
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+}
+
+// The company card with a policy that sets a few things, light and dark.
+TEST(SettingsTabLook, CompanyCardLooksAsReviewed) {
+    auto company = [](std::shared_ptr<MemoryPreferences> store) {
+        PreferenceTable policy{{"cloudModels", PreferenceValue(false)},       {"ollama", PreferenceValue("local")},
+                               {"communityExtensions", PreferenceValue(true)}, {"iCloudSync", PreferenceValue(false)},
+                               {"personalTemplates", PreferenceValue(true)},   {"libraryTemplates", PreferenceValue(false)},
+                               {"communityTemplates", PreferenceValue(true)},  {"copyTeamTemplates", PreferenceValue(true)},
+                               {"teamWinsClashes", PreferenceValue(true)}};
+        store->set(PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")},
+                                                   {"org", PreferenceValue("Harbour")},
+                                                   {"policy", PreferenceValue(policy)}}),
+                   "companyMembership");
+        store->setForced({"companyMembership"});
+    };
+    for (bool dark : {false, true}) {
+        useLook(dark);
+        Rig rig(0, {}, company);
+        rig.quick->resize(1200, 1000);
+        auto& card = rig.card<CompanyCardModel>("companyCard");
+        EXPECT_TRUE(card.hasPolicy());
+        EXPECT_EQ(card.pills().size(), 6);
+        rig.show(SettingsSection::company);
+        ASSERT_TRUE(eventually([&] { return rig.item("policy-pills") != nullptr && std::abs(rig.topOf(SettingsSection::company)) < 1; }));
+        settle(20);
+        const QString file = QString("settings-1-%1.png").arg(dark ? "dark" : "light");
+        const QImage shot = rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(testing::looksAsReviewed(shot, QString(MOXEL_SETTINGSTAB_REFERENCES) + "/" + file));
+    }
+    useLook(false);
+}
+
+// Without a company there is no company section.
+TEST(SettingsTabView, NoCompanySectionOnAComputerOfNoCompany) {
+    Rig rig(0);
+    EXPECT_EQ(std::count(rig.page().sections().begin(), rig.page().sections().end(), SettingsSection::company), 0);
+}
+
 TEST(SettingsTabView, PrewarmedPageBuildsEveryCardOffScreen) {
     Messages messages;
     Rig rig(3600);
@@ -585,9 +1016,14 @@ TEST(SettingsTabLook, CardsLookAsReviewed) {
         Rig rig(0);
         // Tall enough for the longest card.
         rig.quick->resize(1200, 1400);
+        // Two apps met, one of them turned off.
+        rig.model->apps().met("org.example.mail", "Mail");
+        rig.model->apps().worked("org.example.mail", false);
+        rig.model->apps().met("org.example.writer", "Writer");
+        rig.model->apps().setExcluded("org.example.writer", true);
         rig.show(std::nullopt);
         ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general); }));
-        for (SettingsSection section : {status, suggestions, model, keyboard, privacy, general}) {
+        for (SettingsSection section : {status, suggestions, model, keyboard, apps, privacy, general}) {
             rig.page().go(int(section));
             ASSERT_TRUE(eventually([&] { return std::abs(rig.topOf(section)) < 1 || section == status; }));
             settle(20);

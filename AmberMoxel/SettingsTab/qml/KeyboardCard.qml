@@ -3,7 +3,8 @@ import AmberMoxel.Kit
 
 // "Keyboard": the two accept keys and the shortcut of the actions on selected text, each
 // recorded by pressing it and put back with Reset; punctuation one mark at a time; the emoji
-// list and its skin tone; and the two keys that never change. The band is a legend of every key.
+// list with its trigger and skin tone; and the two keys that never change. The band is a legend
+// of every key.
 TopicCard {
     id: card
     objectName: "keyboard-card"
@@ -89,6 +90,11 @@ TopicCard {
             identifier: "emoji-toggle"
             isOn: app.emojiEnabled
             onToggled: on => { app.emojiEnabled = on }
+        }
+        EmojiTriggerRow {
+            visible: app.emojiEnabled
+            width: parent ? parent.width : 480
+            height: visible ? implicitHeight : 0
         }
         TopicRow {
             objectName: "skin-tone-row"

@@ -38,8 +38,13 @@ Item {
                 Accessible.selected: isCurrent
                 Accessible.onPressAction: settingsPage.go(modelData)
                 SettingsSummaryLine { id: line; section: row.modelData; model: app }
-                // The model section's line reads the inference center, which the kit does not know.
-                readonly property string before: modelData === 4 && modelCard ? modelCard.summary : line.before
+                // The company, model, spelling and apps sections' lines read the membership, the
+                // inference center, the writing checker and the records of the apps met, which the
+                // kit does not know.
+                readonly property string before: modelData === 1 && companyCard ? companyCard.summary
+                                               : modelData === 4 && modelCard ? modelCard.summary
+                                               : modelData === 3 && spellingCard ? spellingCard.summary
+                                               : modelData === 6 && appsCard ? appsCard.sentence : line.before
                 Hand { anchors.fill: parent }
                 TapHandler { onTapped: if (settingsPage) settingsPage.go(row.modelData) }
                 Rectangle {

@@ -207,9 +207,12 @@ Item {
         function forSection(section) {
             switch (section) {
             case 0: return statusComponent
+            case 1: return companyComponent
             case 2: return suggestionsComponent
+            case 3: return spellingComponent
             case 4: return modelComponent
             case 5: return keyboardComponent
+            case 6: return appsComponent
             case 7: return privacyComponent
             case 9: return generalComponent
             }
@@ -217,9 +220,12 @@ Item {
         }
     }
     Component { id: statusComponent; StatusCard {} }
+    Component { id: companyComponent; CompanyCard {} }
     Component { id: suggestionsComponent; SuggestionCard {} }
+    Component { id: spellingComponent; SpellingCard {} }
     Component { id: modelComponent; ModelCard {} }
     Component { id: keyboardComponent; KeyboardCard {} }
+    Component { id: appsComponent; AppsCard {} }
     Component { id: privacyComponent; PrivacyCard {} }
     Component { id: generalComponent; GeneralCard {} }
 }

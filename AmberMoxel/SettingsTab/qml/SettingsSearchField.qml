@@ -2,12 +2,13 @@ import QtQuick
 import AmberMoxel.Kit
 
 // The settings search: a magnifying glass and a field "Search" in the search-box look, the rest
-// of the best match shown in grey after the typed text. Return goes to the best match's section
-// and clears the field (nothing happens without a match); Escape clears a field with text.
+// of the best match shown in grey after the typed text. Return carries out the best match (its
+// section, the Apps section filtered to an application, or another tab) and clears the field
+// (nothing happens without a match); Escape clears a field with text.
 Item {
     id: root
     property alias query: input.text
-    readonly property string guess: settingsPage && input.text.length > 0 ? settingsPage.guess(input.text) : ""
+    readonly property string guess: settingsPage ? settingsPage.guess(input.text) : ""
     implicitWidth: 200
     implicitHeight: 32
 

@@ -39,9 +39,7 @@ TopicCard {
                         visible: text.length > 0
                         width: parent.width
                         wrapMode: Text.Wrap
-                        text: !statusPermissions ? ""
-                              : !statusPermissions.accessibilityGranted ? statusPermissions.accessibilityDetail
-                              : !statusPermissions.screenRecordingGranted ? statusPermissions.screenRecordingDetail : ""
+                        text: statusCard ? statusCard.detail : ""
                         font: Kit.systemFont(13.5)
                         color: Colours.inkNote
                         textFormat: Text.PlainText
