@@ -239,7 +239,12 @@ TEST_F(FocusReality, AnObjectWithoutExtentOrInsideAHiddenContainerKeepsTheField)
     for (int round = 0; round < 20 && field.empty(); ++round) {
         std::string next = round % 2 ? "multi" : "single";
         ASSERT_EQ(host->send("focus " + next), "ok");
-        if (eventually([&] { return drain(), count(FocusObserver::Change::app) > 0; }, 80)) field = next;
+        // The window's activation may come first, without the focused object.
+        if (eventually([&] {
+                drain();
+                return count(FocusObserver::Change::app) > 0 && events->lastFocusedElement(host->pid()) != nullptr;
+            }, 80))
+            field = next;
     }
     ASSERT_FALSE(field.empty()) << "no focus event of the host came";
     ElementRef before = events->lastFocusedElement(host->pid());
