@@ -1,12 +1,15 @@
 #include "AddOns/ExtensionTeaching.h"
 
 #include <QPointer>
+#include <filesystem>
 
 #include "AddOns/CapabilityLabel.h"
 #include "App/AppModel.h"
+#include "Dialogs/FileChooser.h"
 #include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
+#include "Library/FileBytes.h"
 #include "Library/LibraryCatalog.h"
 
 namespace moxel {
@@ -113,6 +116,46 @@ void ExtensionTeaching::installFromLibrary(const ExtensionRegistry::Entry& entry
                           ended(std::nullopt);
                       });
     });
+}
+
+void ExtensionTeaching::teachFromFile() {
+    FileChoice choice;
+    choice.title = QStringLiteral("Teach from File");
+    choice.nameFilters = {QStringLiteral("Extensions (*.js)"), QStringLiteral("All files (*)")};
+    QPointer<ExtensionTeaching> self(this);
+    app_.fileChooser().choose(choice, [self](std::optional<QString> path) {
+        if (self && path) self->installFile(path->toStdString());
+    });
+}
+
+void ExtensionTeaching::installFile(const std::string& path) {
+    // A file larger than any package is refused before it is read.
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > ExtensionPackage::byteLimit) {
+        app_.setErrorMessage(error ? std::string("That file could not be read.") : std::string("Package exceeds 256 KB."));
+        return;
+    }
+    auto bytes = FileBytes::read(path);
+    if (!bytes) {
+        app_.setErrorMessage(std::string("That file could not be read."));
+        return;
+    }
+    QPointer<ExtensionTeaching> self(this);
+    app_.extensions().store().install(std::move(*bytes), ExtensionStore::Origin::file,
+                                      [self](ExtensionStore::InstallResult result) {
+                                          if (!self) return;
+                                          if (auto* failure = std::get_if<std::exception_ptr>(&result)) {
+                                              self->app_.setErrorMessage(sentence(*failure));
+                                              return;
+                                          }
+                                          const auto& installed = std::get<std::optional<ExtensionStore::Installed>>(result);
+                                          if (!installed) return;
+                                          self->app_.extensions().store().noteInstalled(installed->package.id,
+                                                                                        ExtensionStore::Origin::file);
+                                          self->app_.installNotice = InstallNotice{
+                                              installed->package.id, installed->package.name, installed->updated};
+                                      });
 }
 
 }  // namespace moxel

@@ -29,6 +29,10 @@ public:
     // Teaches the item of the shelf with this id; nothing when the shelf has none.
     void teach(const std::string& id);
     void installFromLibrary(const ExtensionRegistry::Entry& entry, bool announce);
+    // "Teach from File…": a script chosen through the file chooser, installed as one made by
+    // other people (the company's list and the user's consent come before any of its code runs).
+    void teachFromFile();
+    void installFile(const std::string& path);
     const std::set<std::string>& installing() const { return installing_; }
 
 signals:

@@ -3,6 +3,7 @@
 #include "About/AboutSettings.h"
 #include "AddOns/AddOnsModel.h"
 #include "AddOns/AddOnsTypes.h"
+#include "AddOns/ExtensionsGallery.h"
 #include "About/AboutWindow.h"
 #include "About/LicencesWindow.h"
 #include "App/AppModel.h"
@@ -76,6 +77,9 @@ void registerMainWindowRoutes(RouteTable& routes) {
     routes.addPage({"addons", MainTab::addOns, {"", "extensions"}, "AddOns/qml/AddOnsView.qml",
                     {{"addOns", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<AddOnsModel>(services.app);
+                      }},
+                     {"extensionsGallery", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<ExtensionsGallery>(services.app);
                       }}}});
 
     // The Settings tab: one page of section cards for every section.

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "AddOns/AddOnsModel.h"
+#include "addons/AddOnsRig.h"
 #include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
 #include "ExtensionStore/ExtensionServices.h"
@@ -32,86 +33,8 @@
 namespace moxel {
 namespace {
 
-using Shelf = ExtensionRegistry::Shelf;
-using Source = ExtensionRegistry::Source;
-
-bool eventually(const std::function<bool()>& check) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!check()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    kittest::settle(5);
-    return true;
-}
-
-struct Rig {
-    test::TemporaryFolder storage;
-    test::TemporaryFolder keys;
-    test::FeedKey libraryKey = test::FeedKey::make(keys.path(), "library");
-    test::LibraryStandIn server;
-    std::shared_ptr<HTTPStreaming> previousHttp = Platform::http();
-    std::string previousBase = ExtensionRegistry::base();
-    std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
-    std::unique_ptr<AppModel> model;
-    std::unique_ptr<MainWindow> window;
-    QQuickWindow* quick = nullptr;
-
-    // `listed`: the library's extensions (none: the library cannot be read).
-    explicit Rig(const std::vector<std::string>& listed) {
-        kittest::kitApp();
-        Platform::setHttp(std::make_shared<CurlHTTPStreaming>());
-        ExtensionRegistry::setBase(server.base());
-        if (!listed.empty()) {
-            std::vector<nlohmann::json> packages;
-            for (const auto& id : listed) packages.push_back(test::listed(id, "extensions/library/extensions/" + id + ".js"));
-            const auto document = test::indexDocument("library", "extensions", "2026-10-26", packages);
-            server.serve("/" + ExtensionRegistry::indexPath(Shelf::extensions, Source::library),
-                         {.body = test::envelopeSignedByOpenSSL(libraryKey, keys.path(), document.dump())});
-        }
-        store->set(PreferenceValue(true), "onboardingComplete");
-        store->set(PreferenceValue(std::string("addOns")), "mainTab");
-        AppModelOptions options;
-        options.preferences = store;
-        options.runningUnderTests = true;
-        options.seams.storageRoot = storage.path();
-        options.seams.shelfKeys = {{Source::library, libraryKey.publicKey}};
-        addDesktopServices(options);
-        model = std::make_unique<AppModel>(std::move(options));
-        model->extensions().catalog().setSession(server.session());
-        window = std::make_unique<MainWindow>(*model);
-        window->open();
-        quick = qobject_cast<QQuickWindow*>(window->window());
-        quick->resize(1100, 760);
-        kittest::settle(10);
-    }
-    ~Rig() {
-        model->inference().stop();
-        window.reset();
-        model->extensions().stop();
-        model.reset();
-        Platform::setHttp(previousHttp);
-        ExtensionRegistry::setBase(previousBase);
-    }
-    QQuickItem* item(const QString& name) const { return quick ? kittest::Scene::find(quick->contentItem(), name) : nullptr; }
-    bool shows(const QString& name) const {
-        QQuickItem* i = item(name);
-        return i && i->isVisible();
-    }
-    QString text(const QString& name) const {
-        QQuickItem* i = item(name);
-        return i ? i->property("text").toString() : QString();
-    }
-    AddOnsModel& page() const { return *window->routes()->model<AddOnsModel>("addOns"); }
-    bool libraryRead() const { return !model->extensions().catalog().loading() && page().libraryCount() > 0; }
-    void click(const QString& name) {
-        QQuickItem* i = item(name);
-        ASSERT_TRUE(i) << name.toStdString();
-        QMetaObject::invokeMethod(i, "activated");
-        kittest::settle(5);
-    }
-};
+using addonstest::eventually;
+using addonstest::Rig;
 
 TEST(AddOnsView, TheOverviewShowsTheFeaturedExtensionsOfTheLibrary) {
     Rig rig({"community.money", "someone.else", "community.date"});
@@ -147,14 +70,14 @@ TEST(AddOnsView, ACardOpensItsPageAndBackReturns) {
 
     // From the gallery's section the page's back link names Extensions and returns there.
     rig.page().openSection("extensions");
-    ASSERT_TRUE(eventually([&] { return rig.shows("section-title"); }));
-    EXPECT_EQ(rig.text("section-title"), "Extensions");
+    ASSERT_TRUE(eventually([&] { return rig.shows("gallery-title"); }));
+    EXPECT_EQ(rig.text("gallery-title"), "Extensions");
     rig.page().openExtension("community.date");
     ASSERT_TRUE(eventually([&] { return rig.shows("extension-page"); }));
     EXPECT_EQ(rig.item("extension-back")->property("title").toString(), "Extensions");
     rig.click("extension-back");
-    ASSERT_TRUE(eventually([&] { return rig.shows("section-title"); }));
-    rig.click("section-back");
+    ASSERT_TRUE(eventually([&] { return rig.shows("gallery-title"); }));
+    rig.click("gallery-back");
     ASSERT_TRUE(eventually([&] { return rig.shows("addons-overview"); }));
     EXPECT_FALSE(rig.model->addOnsSection.has_value());
 
@@ -169,7 +92,7 @@ TEST(AddOnsView, TheModelSectionKeepsItsPageAndBackLeavesAnOpenExtension) {
     rig.model->show(Destination{MainTab::addOns, {}, AddOnsSection::model, {}});
     ASSERT_TRUE(eventually([&] { return rig.shows("model-page-host"); }));
     rig.model->show(Destination{MainTab::addOns, {}, AddOnsSection::extensions, {}});
-    ASSERT_TRUE(eventually([&] { return rig.shows("section-title"); }));
+    ASSERT_TRUE(eventually([&] { return rig.shows("gallery-title"); }));
     // The section's back clears the section only.
     ExtensionPages::of(*rig.model).setSpotlit(std::string("community.date"));
     rig.page().back();
@@ -197,7 +120,10 @@ TEST(AddOnsView, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
         eventually([&] { return rig.shows("extension-page"); });
         rig.page().closeExtension();
         rig.page().openSection("extensions");
-        eventually([&] { return rig.shows("section-title"); });
+        eventually([&] { return rig.shows("gallery-title"); });
+        rig.gallery().setQuery("zzz");
+        kittest::settle(5);
+        rig.gallery().setQuery("");
         rig.page().back();
         kittest::settle(10);
     }
@@ -223,7 +149,7 @@ TEST(AddOnsView, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
                                      << process.readAllStandardError().toStdString();
 }
 
-// The overview with the library's cards, light and dark, against the reviewed pictures
+// The overview with the library's cards and the gallery, light and dark, against the reviewed pictures
 // (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
 TEST(AddOnsLook, TheOverviewLooksAsReviewed) {
     for (bool dark : {false, true}) {
@@ -237,6 +163,15 @@ TEST(AddOnsLook, TheOverviewLooksAsReviewed) {
         const QImage shot = rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32);
         const QString path = QString(MOXEL_ADDONS_REFERENCES) + QString("/overview-%1.png").arg(dark ? "dark" : "light");
         EXPECT_TRUE(testing::looksAsReviewed(shot, path));
+
+        // The gallery of the same library.
+        ExtensionPages::of(*rig.model).setSpotlit(std::nullopt);
+        rig.model->show(Destination{MainTab::addOns, {}, AddOnsSection::extensions, {}});
+        ASSERT_TRUE(eventually([&] { return rig.shows("tile-community.timer"); }));
+        kittest::settle(20);
+        const QImage gallery = rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(testing::looksAsReviewed(
+            gallery, QString(MOXEL_ADDONS_REFERENCES) + QString("/gallery-%1.png").arg(dark ? "dark" : "light")));
     }
     KitAppearance::shared().setDesktop(DesktopLook{});
 }

@@ -102,3 +102,26 @@ Column {
 
 }  // namespace
 }  // namespace moxel
+
+namespace moxel {
+namespace {
+
+TEST(SectionPage, TitleAndNoteBySection) {
+    kittest::Messages messages;
+    for (const auto& [section, title, note] : {std::tuple{"model", "Model", "Choose what writes your suggestions."},
+                                               std::tuple{"phrasebooks", "Phrasebooks", ""}}) {
+        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\nSectionPage { width: 700; height: 500; section: \"") +
+                             section + "\" }");
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        EXPECT_EQ(scene.find("section-title")->property("text").toString(), title);
+        EXPECT_EQ(scene.find("section-back")->property("title").toString(), "Add-ons");
+        EXPECT_EQ(scene.item()->property("note").toString(), note);
+    }
+    QStringList views;
+    for (const QString& m : messages.all())
+        if (m.contains("/AddOns/")) views << m;
+    EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
+}
+
+}  // namespace
+}  // namespace moxel

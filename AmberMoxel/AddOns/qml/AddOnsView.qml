@@ -26,6 +26,10 @@ Item {
         ExtensionPage { pageModel: root.pageModel }
     }
     Component {
+        id: gallery
+        ExtensionsPage { onBack: if (root.pageModel) root.pageModel.back() }
+    }
+    Component {
         id: section
         SectionPage {
             section: root.page
@@ -39,7 +43,8 @@ Item {
         property string showing: root.page
         width: parent.width
         height: parent.height
-        sourceComponent: showing === "overview" ? overview : showing === "extension" ? extension : section
+        sourceComponent: showing === "overview" ? overview : showing === "extension" ? extension
+                         : showing === "extensions" ? gallery : section
         onLoaded: enter.restart()
     }
     ParallelAnimation {

@@ -88,7 +88,7 @@ Item {
                 visible: root.card.use === "command" && root.card.state === "added"
                 anchors.right: parent.right
                 anchors.verticalCenter: trigger.verticalCenter
-                text: "Try in Write \u2197"
+                text: "Try in Write"
                 size: 11.5
                 tooltip: "Opens Write with an example of " + (root.card.command || "") + " typed, ready to run"
                 onClicked: if (root.pageModel) root.pageModel.tryInWrite(root.card.id, root.card.command)
