@@ -7,6 +7,7 @@
 #include "AddOns/ExtensionTeaching.h"
 #include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
+#include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
 #include "Library/LibraryCatalog.h"
@@ -95,6 +96,7 @@ QVariantList ExtensionsGallery::chips() const {
 
 QVariantList ExtensionsGallery::tiles(bool byOthers) const {
     const auto& installing = ExtensionTeaching::of(app_).installing();
+    const bool othersAllowed = app_.extensions().store().othersAllowed();
     QVariantList out;
     for (const auto& item : ordered()) {
         if (item.byOthers != byOthers) continue;
@@ -108,7 +110,9 @@ QVariantList ExtensionsGallery::tiles(bool byOthers) const {
                                   {"local", item.local},
                                   {"broken", text(item.broken.value_or(""))},
                                   {"learnable", item.local || bool(item.entry)},
-                                  {"installing", installing.count(item.id) > 0}});
+                                  {"installing", installing.count(item.id) > 0},
+                                  // One by other people that is not installed asks for their permission first.
+                                  {"allowFirst", item.byOthers && !item.local && !othersAllowed}});
     }
     return out;
 }
@@ -143,6 +147,18 @@ QString ExtensionsGallery::communityLine() const {
 }
 
 bool ExtensionsGallery::othersTurnedOff() const { return app_.extensions().store().othersTurnedOff(); }
+
+QString ExtensionsGallery::gate() const {
+    switch (OthersPermission::gate(app_.extensions().store())) {
+    case OthersPermission::Gate::ask: return QStringLiteral("ask");
+    case OthersPermission::Gate::allowed: return QStringLiteral("allowed");
+    case OthersPermission::Gate::turnedOff: return QStringLiteral("turnedOff");
+    }
+    return QStringLiteral("ask");
+}
+
+void ExtensionsGallery::allowOthers() { app_.extensions().store().confirmThirdParty([](bool) {}); }
+void ExtensionsGallery::turnOffOthers() { app_.extensions().store().setAllowThirdParty(false); }
 
 void ExtensionsGallery::choose(const QString& filter) {
     auto chosen = filterOf(filter);

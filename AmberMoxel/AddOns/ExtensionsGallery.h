@@ -26,6 +26,8 @@ class ExtensionsGallery : public QObject {
     Q_PROPERTY(bool refreshOffered READ refreshOffered NOTIFY changed)
     Q_PROPERTY(QString communityLine READ communityLine NOTIFY changed)
     Q_PROPERTY(bool othersTurnedOff READ othersTurnedOff NOTIFY changed)
+    // The community gate: "ask", "allowed" or "turnedOff".
+    Q_PROPERTY(QString gate READ gate NOTIFY changed)
 
 public:
     explicit ExtensionsGallery(AppModel& app, QObject* parent = nullptr);
@@ -46,6 +48,7 @@ public:
     bool refreshOffered() const;
     QString communityLine() const;
     bool othersTurnedOff() const;
+    QString gate() const;
 
     // "all", "knows", "canLearn" or "kind:" and a tag.
     Q_INVOKABLE void choose(const QString& filter);
@@ -54,6 +57,9 @@ public:
     Q_INVOKABLE void spotlight(const QString& id);
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void teachFromFile();
+    // The gate's "Allow" (the consent question; one at a time) and "Turn off" (at once).
+    Q_INVOKABLE void allowOthers();
+    Q_INVOKABLE void turnOffOthers();
 
 signals:
     void changed();

@@ -137,3 +137,33 @@ TEST(ExtensionsGallery, AFileTooLargeForAPackageIsRefused) {
 
 }  // namespace
 }  // namespace moxel
+
+namespace moxel {
+namespace {
+
+TEST(CommunityGate, AllowAsksOnceAndTurnOffTakesEffectAtOnce) {
+    std::vector<std::function<void(bool)>> questions;
+    addonstest::Rig rig({"community.date"}, [&](AppModelSeams& seams) {
+        seams.askConsent = [&](const Consent&, std::function<void(bool)> answer) { questions.push_back(std::move(answer)); };
+    });
+    rig.model->show(Destination{MainTab::addOns, {}, AddOnsSection::extensions, {}});
+    ASSERT_TRUE(addonstest::eventually([&] { return rig.shows("gate-ask"); }));
+    EXPECT_EQ(rig.gallery().gate(), "ask");
+    rig.gallery().allowOthers();
+    rig.gallery().allowOthers();
+    kittest::settle(5);
+    ASSERT_EQ(questions.size(), 1u) << "one question at a time";
+    EXPECT_TRUE(rig.shows("gate-ask")) << "unchanged while the question is open";
+    questions.front()(true);
+    ASSERT_TRUE(addonstest::eventually([&] { return rig.shows("gate-line"); }));
+    EXPECT_EQ(rig.text("gate-line"), "Extensions from other people are allowed");
+    EXPECT_TRUE(rig.model->extensions().store().othersAllowed());
+
+    QMetaObject::invokeMethod(rig.item("gate-turn-off"), "clicked");
+    ASSERT_TRUE(addonstest::eventually([&] { return rig.shows("gate-ask"); }));
+    EXPECT_FALSE(rig.model->extensions().store().allowThirdParty());
+    EXPECT_EQ(questions.size(), 1u) << "no question to turn them off";
+}
+
+}  // namespace
+}  // namespace moxel

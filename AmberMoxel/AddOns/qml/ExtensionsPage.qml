@@ -29,6 +29,7 @@ Flickable {
                 objectName: "tile-" + modelData.id
                 item: modelData
                 onTeach: if (root.gallery) root.gallery.teach(modelData.id)
+                onAllow: if (root.gallery) root.gallery.allowOthers()
                 onOpen: if (root.gallery) root.gallery.open(modelData.id)
                 onReach: if (root.gallery) root.gallery.spotlight(modelData.id)
             }
@@ -153,7 +154,13 @@ Flickable {
             Column {
                 width: parent.width
                 spacing: 14
-                SectionHeading { objectName: "community-heading"; width: parent.width; title: "From the community"; note: "Made by other people" }
+                SectionHeading {
+                    objectName: "community-heading"
+                    width: parent.width
+                    title: "From the community"
+                    note: "Made by other people"
+                    CommunityGate { gallery: root.gallery }
+                }
                 ShelfGrid { id: others; items: root.gallery && !root.gallery.othersTurnedOff ? root.gallery.others : []; Accessible.name: "Extensions from the community" }
                 Text {
                     objectName: "community-line"

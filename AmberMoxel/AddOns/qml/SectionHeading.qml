@@ -40,7 +40,9 @@ Item {
         anchors.right: parent.right
         width: childrenRect.width
         height: childrenRect.height
-        y: children.length > 0 && children[0].baselineOffset > 0
-           ? titleBox.baselineAt - children[0].baselineOffset : (titleBox.height - height) / 2
+        // A link as tall as a line sits on the title's baseline; a taller one hangs from the top.
+        y: height > titleBox.height ? 0
+           : children.length > 0 && children[0].baselineOffset > 0 ? titleBox.baselineAt - children[0].baselineOffset
+           : (titleBox.height - height) / 2
     }
 }

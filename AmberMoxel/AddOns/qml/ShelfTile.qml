@@ -8,6 +8,7 @@ Item {
     id: root
     property var item: ({})
     signal teach()
+    signal allow()
     signal open()
     signal reach()
     implicitHeight: 74
@@ -60,9 +61,18 @@ Item {
             color: Colours.ink3
             textFormat: Text.PlainText
         }
+        CopperLink {
+            objectName: "tileAllowFirst"
+            visible: root.item.installing !== true && root.item.allowFirst === true
+            text: "Allow first"
+            size: 12.5
+            tooltip: "Allow extensions from other people to teach it"
+            onClicked: root.allow()
+        }
         TeachButton {
             objectName: "tileTeach"
-            visible: root.item.installing !== true && root.item.learnable === true && (root.item.knows !== true || root.item.update === true)
+            visible: root.item.installing !== true && root.item.allowFirst !== true && root.item.learnable === true
+                     && (root.item.knows !== true || root.item.update === true)
             small: true
             text: root.item.update === true ? "Update" : "Teach"
             Accessible.name: text + " " + (root.item.name || "")
