@@ -47,3 +47,4 @@ moxel_folder(AmberMoxel/Write USES App AppState CompanyPage Design Ghost Keys Ki
 moxel_folder(AmberMoxel/Home USES App AppState CompanyPage Ghost Inference Kit Permissions Write)
 moxel_folder(AmberMoxel/TemplatesWindow USES App AppState Dialogs Kit Pipeline Sharing)
 moxel_folder(AmberMoxel/AddOns USES App AppState Dialogs Home Kit)
+moxel_folder(AmberMoxel/ExtensionPage)

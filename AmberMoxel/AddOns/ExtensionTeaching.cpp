@@ -109,9 +109,11 @@ void ExtensionTeaching::installFromLibrary(const ExtensionRegistry::Entry& entry
                           // Declined by the user (extensions by other people): nothing learned.
                           if (installed) {
                               self->app_.extensions().store().noteInstalled(installed->package.id, origin);
-                              if (announce)
+                              if (announce) {
                                   self->app_.installNotice =
                                       InstallNotice{installed->package.id, installed->package.name, installed->updated};
+                                  emit self->noticeChanged();
+                              }
                           }
                           ended(std::nullopt);
                       });
@@ -155,7 +157,17 @@ void ExtensionTeaching::installFile(const std::string& path) {
                                                                                         ExtensionStore::Origin::file);
                                           self->app_.installNotice = InstallNotice{
                                               installed->package.id, installed->package.name, installed->updated};
+                                          emit self->noticeChanged();
                                       });
+}
+
+std::string ExtensionTeaching::bannerTitle(const std::string& name, bool updated, std::optional<int> picked,
+                                           bool phrasebook) {
+    if (phrasebook) return updated ? name + " updated" : "Using " + name;
+    if (picked)
+        return "Moxel knows " + std::to_string(*picked) + " template" + (*picked == 1 ? "" : "s") + " from " + name + " now";
+    if (updated) return "Moxel learned what’s new in " + name;
+    return "Moxel knows " + name + " now";
 }
 
 }  // namespace moxel

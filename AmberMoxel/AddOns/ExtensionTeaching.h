@@ -7,6 +7,7 @@
 // are kept until their install ends, well or not. One per app model (`of`). Main thread.
 #include <QObject>
 #include <QString>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -35,8 +36,13 @@ public:
     void installFile(const std::string& path);
     const std::set<std::string>& installing() const { return installing_; }
 
+    // The install banner's headline for a notice (a phrasebook's when `phrasebook`).
+    static std::string bannerTitle(const std::string& name, bool updated, std::optional<int> picked, bool phrasebook);
+
 signals:
     void installingChanged();
+    // The app model's install notice was set by a teaching here.
+    void noticeChanged();
 
 private:
     AppModel& app_;

@@ -51,6 +51,7 @@ ExtensionsGallery::ExtensionsGallery(AppModel& app, QObject* parent) : QObject(p
         emit changed();
     });
     connect(&ExtensionTeaching::of(app_), &ExtensionTeaching::installingChanged, this, &ExtensionsGallery::changed);
+    connect(&ExtensionTeaching::of(app_), &ExtensionTeaching::noticeChanged, this, &ExtensionsGallery::changed);
     connect(&app_, &AppModel::keysChanged, this, &ExtensionsGallery::changed);
 }
 
@@ -155,6 +156,25 @@ QString ExtensionsGallery::gate() const {
     case OthersPermission::Gate::turnedOff: return QStringLiteral("turnedOff");
     }
     return QStringLiteral("ask");
+}
+
+// Shown for an extension's notice while that extension is installed.
+QVariantMap ExtensionsGallery::banner() const {
+    const auto& notice = app_.installNotice;
+    if (!notice || notice->shelf != LibraryLink::Shelf::extensions) return {};
+    const auto& installed = app_.extensions().store().installed();
+    const bool present = std::any_of(installed.begin(), installed.end(), [&](const auto& p) { return p.id == notice->id; });
+    if (!present) return {};
+    return {{"id", text(notice->id)},
+            {"title", text(ExtensionTeaching::bannerTitle(notice->name, notice->updated, notice->picked, false))},
+            {"hint", text(notice->hint.value_or(""))},
+            {"openable", true}};
+}
+
+void ExtensionsGallery::dismissBanner(const QString& id) {
+    if (!app_.installNotice || app_.installNotice->id != id.toStdString()) return;
+    app_.installNotice.reset();
+    emit changed();
 }
 
 void ExtensionsGallery::allowOthers() { app_.extensions().store().confirmThirdParty([](bool) {}); }

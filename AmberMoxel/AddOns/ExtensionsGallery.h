@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include "ExtensionStore/ExtensionShelf.h"
 
@@ -26,6 +27,8 @@ class ExtensionsGallery : public QObject {
     Q_PROPERTY(bool refreshOffered READ refreshOffered NOTIFY changed)
     Q_PROPERTY(QString communityLine READ communityLine NOTIFY changed)
     Q_PROPERTY(bool othersTurnedOff READ othersTurnedOff NOTIFY changed)
+    // The install banner over the shelves: {id, title, hint, openable}; empty when none is due.
+    Q_PROPERTY(QVariantMap banner READ banner NOTIFY changed)
     // The community gate: "ask", "allowed" or "turnedOff".
     Q_PROPERTY(QString gate READ gate NOTIFY changed)
 
@@ -49,6 +52,7 @@ public:
     QString communityLine() const;
     bool othersTurnedOff() const;
     QString gate() const;
+    QVariantMap banner() const;
 
     // "all", "knows", "canLearn" or "kind:" and a tag.
     Q_INVOKABLE void choose(const QString& filter);
@@ -60,6 +64,8 @@ public:
     // The gate's "Allow" (the consent question; one at a time) and "Turn off" (at once).
     Q_INVOKABLE void allowOthers();
     Q_INVOKABLE void turnOffOthers();
+    // Clears the install notice when it is still the one of `id` (a newer one stays).
+    Q_INVOKABLE void dismissBanner(const QString& id);
 
 signals:
     void changed();

@@ -94,5 +94,22 @@ TEST(ExtensionTeaching, TheShelfCarriesCapabilityLinesInTheUsersKeys) {
     EXPECT_EQ(ExtensionTeaching::shelf(*rig.model, "community.timer").items().size(), 1u) << "the search text narrows it";
 }
 
+TEST(ExtensionTeaching, TheInstallBannersHeadline) {
+    struct Case {
+        bool updated;
+        std::optional<int> picked;
+        bool phrasebook;
+        std::string title;
+    };
+    for (const Case& c : {Case{false, std::nullopt, false, "Moxel knows Dates now"},
+                          Case{true, std::nullopt, false, "Moxel learned what’s new in Dates"},
+                          Case{true, 1, false, "Moxel knows 1 template from Dates now"},
+                          Case{false, 0, false, "Moxel knows 0 templates from Dates now"},
+                          Case{false, 3, false, "Moxel knows 3 templates from Dates now"},
+                          Case{true, std::nullopt, true, "Dates updated"},
+                          Case{false, 2, true, "Using Dates"}})
+        EXPECT_EQ(ExtensionTeaching::bannerTitle("Dates", c.updated, c.picked, c.phrasebook), c.title);
+}
+
 }  // namespace
 }  // namespace moxel

@@ -122,6 +122,14 @@ TEST(ExtensionsGallery, TeachFromFileAsksBeforeAScriptByOtherPeopleIsInstalled) 
     EXPECT_TRUE(store.isByOthers("me.mine"));
     ASSERT_EQ(chooser->asked().size(), 2u);
     EXPECT_EQ(chooser->asked().front().title, "Teach from File");
+
+    // The banner confirms it over the shelves; its button opens the page, its cross dismisses it.
+    openGallery(rig);
+    ASSERT_TRUE(eventually([&] { return rig.shows("install-banner"); }));
+    EXPECT_EQ(rig.text("banner-title"), "Moxel knows me.mine name now");
+    QMetaObject::invokeMethod(rig.item("banner-dismiss"), "clicked");
+    ASSERT_TRUE(eventually([&] { return !rig.shows("install-banner"); }));
+    EXPECT_FALSE(rig.model->installNotice.has_value());
 }
 
 TEST(ExtensionsGallery, AFileTooLargeForAPackageIsRefused) {

@@ -125,6 +125,14 @@ Flickable {
         Column {
             width: parent.width
             spacing: 30
+            InstallBanner {
+                objectName: "install-banner"
+                width: parent.width
+                visible: root.gallery ? (root.gallery.banner.id || "") !== "" : false
+                notice: root.gallery ? root.gallery.banner : ({})
+                onOpen: id => { if (root.gallery) root.gallery.open(id) }
+                onDismiss: id => { if (root.gallery) root.gallery.dismissBanner(id) }
+            }
             Column {
                 width: parent.width
                 spacing: 14
