@@ -39,14 +39,18 @@ std::optional<ExtensionShelf::Filter> filterOf(const QString& key) {
 }  // namespace
 
 ExtensionsGallery::ExtensionsGallery(AppModel& app, QObject* parent) : QObject(parent), app_(app) {
+    // First of the change's listeners: the views then read the new state.
+    connect(this, &ExtensionsGallery::changed, this, [this] { shelf_.reset(); });
     QPointer<ExtensionsGallery> self(this);
     observer_ = app_.extensions().observe([self] {
         if (!self) return;
+        self->shelf_.reset();
         self->followFilter();
         emit self->changed();
     });
     auto& pages = ExtensionPages::of(app_);
     connect(&pages, &ExtensionPages::queryChanged, this, [this] {
+        shelf_.reset();
         followFilter();
         emit changed();
     });
@@ -58,7 +62,8 @@ ExtensionsGallery::ExtensionsGallery(AppModel& app, QObject* parent) : QObject(p
 ExtensionsGallery::~ExtensionsGallery() { app_.extensions().forget(observer_); }
 
 ExtensionShelf::Shelf ExtensionsGallery::shelf() const {
-    return ExtensionTeaching::shelf(app_, ExtensionPages::of(app_).query());
+    if (!shelf_) shelf_ = ExtensionTeaching::shelf(app_, ExtensionPages::of(app_).query());
+    return *shelf_;
 }
 
 ExtensionShelf::Filter ExtensionsGallery::effective() const { return ExtensionShelf::effective(filter_, shelf()); }

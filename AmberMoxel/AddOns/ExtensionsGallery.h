@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <optional>
 
 #include "ExtensionStore/ExtensionShelf.h"
 
@@ -75,6 +76,8 @@ private:
     void followFilter();
 
     AppModel& app_;
+    // The shelf of the current state, made once per change (the views read it many times).
+    mutable std::optional<ExtensionShelf::Shelf> shelf_;
     ExtensionShelf::Filter filter_ = ExtensionShelf::Filter::all();
     bool filterShown_ = true;
     int observer_ = -1;
