@@ -101,9 +101,8 @@ void AppModel::performNoticeAction(NoticeCenter::Action action) {
     case NoticeCenter::Action::showUpdate: emit updateWanted(); break;
     case NoticeCenter::Action::openKeyboardSettings: emit keyboardSettingsWanted(); break;
     case NoticeCenter::Action::openModels:
-        // The Model page: the Add-ons tab's main page, with no section open.
-        addOnsSection.reset();
-        show(Destination{MainTab::addOns, {}, {}, {}});
+        // The Model page: the Add-ons tab's model section.
+        show(Destination{MainTab::addOns, {}, AddOnsSection::model, {}});
         break;
     }
 }
