@@ -33,6 +33,8 @@ test_pkgs=(
   trayer haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
   # The icon's recolouring checked against ImageMagick; window icons read with xprop; npm for bezier-easing.
   imagemagick x11-utils npm
+  # Extension help text checked against cmark; option signatures against jq.
+  cmark jq
 )
 # The reach suite's applications and its window manager.
 reach_pkgs=(

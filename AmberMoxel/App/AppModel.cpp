@@ -9,6 +9,7 @@
 #include "App/Ports/InferenceModelPort.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "App/Ports/StandardDesktop.h"
+#include "AppState/ExtensionPages.h"
 #include "Design/KeyCombo.h"
 #include "Dialogs/AnsweringFileChooser.h"
 #include "Keyboard/KeyboardTap.h"
@@ -42,6 +43,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     iconChoice_ = std::make_unique<AppIconChoice>(preferences_);
     iconChoice_->changed = [this] { updateAppIcon(); };
     connect(settings_.get(), &AppSettings::changed, this, &AppModel::relaySetting);
+    connect(this, &AppModel::extensionPageWanted, &ExtensionPages::of(*this), &ExtensionPages::openPage);
     buildServices(options);
     writingMoxel_ = std::make_unique<WritingMoxel>(DelayedWork::qt(), continuous_);
     restoreSystemSwitches();

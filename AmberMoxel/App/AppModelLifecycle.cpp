@@ -117,7 +117,8 @@ public:
         model_.show(destination);
     }
     void openNewTemplate(const std::string& trigger) override { model_.openNewTemplate(trigger); }
-    void leaveAddOnsSection() override { model_.addOnsSection.reset(); }
+    // The Model page is the Add-ons tab's model section (the tab's own page is its overview).
+    void leaveAddOnsSection() override { model_.addOnsSection = AddOnsSection::model; }
     void watchStatus(QObject* context, std::function<void()> changed) override {
         for (auto signal : {&AppModel::readinessChanged, &AppModel::pausedChanged, &AppModel::updateStateChanged})
             QObject::connect(&model_, signal, context, changed);

@@ -1,5 +1,6 @@
 // The main window's routes, the first run, links and the scratchpad.
 #include "App/AppModel.h"
+#include "AppState/ExtensionPages.h"
 #include "Extensions/ExtensionOffers.h"
 
 namespace moxel {
@@ -32,6 +33,11 @@ void AppModel::show(const Destination& destination) {
     setTab(destination.tab);
     if (destination.settings) settingsSection = destination.settings;
     if (destination.addOns) addOnsSection = destination.addOns;
+    // A named section of the Add-ons tab closes any extension or phrasebook page.
+    if (destination.tab == MainTab::addOns && destination.addOns) {
+        ExtensionPages::of(*this).setPageShown(std::nullopt);
+        ExtensionPages::of(*this).setPhrasePage(std::nullopt);
+    }
     if (destination.templates) templatesRoute = *destination.templates;
     destination_ = destination;
     emit routeChanged();
@@ -96,9 +102,8 @@ void AppModel::performNoticeAction(NoticeCenter::Action action) {
     case NoticeCenter::Action::showUpdate: emit updateWanted(); break;
     case NoticeCenter::Action::openKeyboardSettings: emit keyboardSettingsWanted(); break;
     case NoticeCenter::Action::openModels:
-        // The Model page: the Add-ons tab's main page, with no section open.
-        addOnsSection.reset();
-        show(Destination{MainTab::addOns, {}, {}, {}});
+        // The Model page: the Add-ons tab's model section.
+        show(Destination{MainTab::addOns, {}, AddOnsSection::model, {}});
         break;
     }
 }

@@ -54,6 +54,17 @@ void ConsentAlert::showFirst() {
         answer(false);
         return;
     }
+    // On the main window while the user can see it; else before every window of the application.
+    QWindow* main = mainWindow ? mainWindow() : nullptr;
+    const bool onMain = main && main->isVisible() && main->isExposed();
+    QWindow* parent = onMain ? main : nullptr;
+    const Qt::WindowModality modality = onMain ? Qt::WindowModal : Qt::ApplicationModal;
+    if (window_->transientParent() != parent || window_->modality() != modality) {
+        // A window takes a new modality only when it is shown again.
+        window_->hide();
+        window_->setTransientParent(parent);
+        window_->setModality(modality);
+    }
     window_->show();
     window_->raise();
     window_->requestActivate();

@@ -1,7 +1,10 @@
 #pragma once
 // The extension store's questions shown as an alert: the question's title and explanation and
 // its two buttons. Choosing the allow button answers true; the other button, or closing the
-// alert, answers false. A question asked while another is on screen waits its turn. Main thread.
+// alert, answers false. A question asked while another is on screen waits its turn. The alert
+// belongs to the main window (modal to it) while that window is on screen; otherwise it is
+// modal to the whole application, so a question never waits behind a window nobody sees.
+// Main thread.
 #include <QObject>
 #include <QString>
 
@@ -34,6 +37,8 @@ public:
     QString refuseLabel() const;
     // The alert's window while a question is shown.
     QWindow* window() const { return window_; }
+    // The main window, when there is one (it may be hidden).
+    std::function<QWindow*()> mainWindow;
 
     // The user's choice for the question on screen.
     Q_INVOKABLE void answer(bool allowed);

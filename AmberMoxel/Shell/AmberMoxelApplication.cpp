@@ -144,6 +144,8 @@ int main(int argc, char** argv) {
     MainWindow mainWindow(model);
     mainWindow.setInfo(configuration.info);
     window = &mainWindow;
+    // Consent questions go on the main window while it is on screen.
+    consentAlert.mainWindow = [&mainWindow] { return mainWindow.window(); };
 
     // The icon in the status area, its panel and the notices under it.
     struct StatusHost final : StatusItem::Host {

@@ -119,9 +119,8 @@ QString MainWindow::errorMessage() const {
 void MainWindow::dismissError() { model_.setErrorMessage(std::nullopt); }
 
 void MainWindow::chooseModel() {
-    // The Model page: the Add-ons tab's main page, with no section or page open.
-    model_.addOnsSection.reset();
-    model_.show(Destination{MainTab::addOns, {}, {}, {}});
+    // The Model page: the Add-ons tab's model section.
+    model_.show(Destination{MainTab::addOns, {}, AddOnsSection::model, {}});
 }
 
 QString MainWindow::companyName() const {

@@ -1,6 +1,9 @@
 #include "Shell/MainWindowRoutes.h"
 
 #include "About/AboutSettings.h"
+#include "AddOns/AddOnsModel.h"
+#include "AddOns/AddOnsTypes.h"
+#include "AddOns/ExtensionsGallery.h"
 #include "About/AboutWindow.h"
 #include "About/LicencesWindow.h"
 #include "App/AppModel.h"
@@ -65,8 +68,8 @@ void registerMainWindowRoutes(RouteTable& routes) {
                     {permissionRows(), {"writePage", [](PageServices& services) -> std::unique_ptr<QObject> {
                                             return std::make_unique<WritePageModel>(services.app);
                                         }}}});
-    // The Add-ons tab's main page and its model section.
-    routes.addPage({"model", MainTab::addOns, {"", "model"}, "MainView/qml/ModelPageHost.qml",
+    // The Add-ons tab's model section.
+    routes.addPage({"model", MainTab::addOns, {"model"}, "MainView/qml/ModelPageHost.qml",
                     {{"modelPage", [](PageServices& services) -> std::unique_ptr<QObject> {
                           auto page = std::make_unique<ModelPageModel>(services.app);
                           page->openLicences = [&services](const std::string& document) {
@@ -78,6 +81,21 @@ void registerMainWindowRoutes(RouteTable& routes) {
     routes.addPage({"phrasebooks", MainTab::addOns, {"phrasebooks"}, "Phrasebooks/qml/PhrasebooksPage.qml",
                     {{"phrasebooksPage", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<PhrasebooksPageModel>(services.app);
+                      }}}});
+    // The Add-ons tab's frame: its overview, its extensions section and an extension's page. More
+    // blocks join the overview through AddOnsModel::addSection.
+    registerAddOnsTypes();
+    routes.addPage({"addons", MainTab::addOns, {"", "extensions"}, "AddOns/qml/AddOnsView.qml",
+                    {{"addOns", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          auto page = std::make_unique<AddOnsModel>(services.app);
+                          page->addSection({"phrasebooks", "Phrasebooks/qml/PhrasebooksSection.qml", "below"});
+                          return page;
+                      }},
+                     {"phrasebooksPage", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<PhrasebooksPageModel>(services.app);
+                      }},
+                     {"extensionsGallery", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<ExtensionsGallery>(services.app);
                       }}}});
 
     // The Settings tab: one page of section cards for every section.

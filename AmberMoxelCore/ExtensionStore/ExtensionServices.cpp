@@ -37,6 +37,22 @@ ExtensionServices::ExtensionServices(Dependencies dependencies) {
     };
     store_->appValues = std::move(dependencies.appValues);
     store_->onError = [](const std::string& sentence) { Log::warning("EXTENSIONS", sentence); };
+    store_->onChange = [this](ExtensionStore::Change) { changed(); };
+    catalog_->setOnChange([this](LibraryCatalog::Change) { changed(); });
+}
+
+int ExtensionServices::observe(std::function<void()> observer) {
+    observers_[nextObserver_] = std::move(observer);
+    return nextObserver_++;
+}
+
+void ExtensionServices::forget(int observer) { observers_.erase(observer); }
+
+void ExtensionServices::changed() {
+    // An observer may forget itself (or another) while told.
+    const auto observers = observers_;
+    for (const auto& [number, observer] : observers)
+        if (observers_.count(number)) observer();
 }
 
 ExtensionServices::~ExtensionServices() { stop(); }

@@ -35,6 +35,10 @@ public:
     ExtensionStore& store() const { return *store_; }
     LibraryCatalog& catalog() const { return *catalog_; }
 
+    // Calls `observer` after every change of the store or the catalogue; the number forgets it.
+    int observe(std::function<void()> observer);
+    void forget(int observer);
+
     // Loads the store (its files and scripts are read off the main thread).
     void start(std::function<void()> loaded = {});
     void stop();
@@ -42,6 +46,9 @@ public:
 private:
     std::unique_ptr<LibraryCatalog> catalog_;
     std::unique_ptr<ExtensionStore> store_;
+    std::map<int, std::function<void()>> observers_;
+    int nextObserver_ = 0;
+    void changed();
 };
 
 }  // namespace moxel

@@ -16,6 +16,7 @@
 // A network grant belongs to the package that was granted it: its origin and, for packages by
 // other people, the exact bytes of its file (for the maker's library and the built-in ones, the
 // hosts it named). A package whose file changed asks again; removing a package removes its grant.
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -214,6 +215,10 @@ private:
     std::map<std::string, std::set<std::string>> declaredHosts_;
     bool confirmingThirdParty_ = false;
     bool confirmingNetwork_ = false;
+    // The package whose network question is open, and the questions about others waiting their turn.
+    std::string confirmingNetworkID_;
+    std::deque<std::function<void()>> networkWaiting_;
+    void nextNetworkQuestion();
     bool loading_ = false;
     bool loadAgain_ = false;
     std::vector<std::function<void()>> loadWaiters_;

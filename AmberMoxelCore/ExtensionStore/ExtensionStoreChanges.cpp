@@ -211,16 +211,27 @@ void ExtensionStore::confirmNetwork(const ExtensionPackage& package, std::option
         return;
     }
     if (confirmingNetwork_) {
-        answer(false);
+        // The same package asked again while its question is open is refused (the open question
+        // decides); another package's question waits its turn instead of being refused unseen.
+        if (confirmingNetworkID_ == id) {
+            answer(false);
+            return;
+        }
+        std::weak_ptr<bool> alive = alive_;
+        networkWaiting_.push_back([this, alive, package, origin, done] {
+            if (auto live = alive.lock(); live && *live) confirmNetwork(package, origin, done);
+        });
         return;
     }
     confirmingNetwork_ = true;
+    confirmingNetworkID_ = id;
     if (!ask) {
         if (disabled_.insert(id).second) changed(Change::disabled);
         setAllowed(id, false);
         writeDisabled();
         edited();
         confirmingNetwork_ = false;
+        confirmingNetworkID_.clear();
         answer(false);
         return;
     }
@@ -243,8 +254,18 @@ void ExtensionStore::confirmNetwork(const ExtensionPackage& package, std::option
         writeDisabled();
         edited();
         confirmingNetwork_ = false;
+        confirmingNetworkID_.clear();
         answer(allowed);
+        nextNetworkQuestion();
     });
+}
+
+void ExtensionStore::nextNetworkQuestion() {
+    if (networkWaiting_.empty() || confirmingNetwork_) return;
+    auto next = std::move(networkWaiting_.front());
+    networkWaiting_.pop_front();
+    // Asked after the answer that ended the last one has been handled.
+    mainQueue_->post(std::move(next));
 }
 
 void ExtensionStore::withdrawNetwork(const std::string& id) {

@@ -165,7 +165,7 @@ TEST(AppModelRoad, AModelThatCannotBeReachedIsToldWithAButtonToTheModelPage) {
 
     rig.model->notices().perform(*card.action);
     EXPECT_EQ(rig.model->destination().tab, MainTab::addOns);
-    EXPECT_FALSE(rig.model->addOnsSection.has_value()) << "the Model page, no section";
+    EXPECT_EQ(rig.model->addOnsSection, AddOnsSection::model) << "the Model page";
     EXPECT_FALSE(rig.model->notices().shown());
 
     // The server answers again: the next suggestion puts readiness back.

@@ -242,10 +242,16 @@ TEST(ExtensionStoreGrants, OneQuestionAtATimeAndRefusalsSwitchOff) {
     bench.store->confirmNetwork(a, std::nullopt, [&](bool allowed) { answers.push_back({"a", allowed}); });
     bench.store->confirmNetwork(b, std::nullopt, [&](bool allowed) { answers.push_back({"b", allowed}); });
     ASSERT_EQ(bench.held.size(), 1u);
-    EXPECT_EQ(answers, (std::vector<std::pair<std::string, bool>>{{"b", false}}));
+    EXPECT_TRUE(answers.empty()) << "b waits its turn";
     bench.held[0](false);
     EXPECT_TRUE(bench.store->disabled().count("a"));
     EXPECT_FALSE(bench.store->networkGrants().count("a"));
+    // Then b's question comes.
+    for (int i = 0; i < 100 && bench.held.size() < 2; ++i) bench.queue->runNext();
+    ASSERT_EQ(bench.held.size(), 2u);
+    bench.held[1](true);
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, bool>>{{"a", false}, {"b", true}}));
+    EXPECT_TRUE(bench.store->networkGrants().count("b"));
 
     ExtensionPackage offline = a;
     offline.network.reset();

@@ -119,7 +119,7 @@ TEST(ShellMainWindowView, ShowsThePageTheRouteTableNames) {
     } cases[] = {
         {0, "", "home-page"},         {1, "", "write-page"},      {2, "", "templates-tab"},
         {1, "model", "write-page"},   {4, "model", "settings-page"},
-        {3, "", "model-page-host"},   {3, "model", "model-page-host"}, {3, "extensions", "empty-page"},
+        {3, "", "addons-view"},       {3, "model", "model-page-host"}, {3, "extensions", "addons-view"},
         {3, "phrasebooks", "phrasebooks-page"}, {4, "", "settings-page"},
     };
     for (const Case& c : cases) {

@@ -41,9 +41,9 @@ TEST(RouteTable, EachTabAndSectionShowsItsRegisteredPage) {
         {MainTab::write, "model", "MainView/qml/WritePage.qml"},  // the Add-ons section left open
         {MainTab::home, "model", "Home/qml/HomePage.qml"},
         {MainTab::templates, "", "TemplatesWindow/qml/TemplatesTab.qml"},
-        {MainTab::addOns, "", "MainView/qml/ModelPageHost.qml"},
+        {MainTab::addOns, "", "AddOns/qml/AddOnsView.qml"},
         {MainTab::addOns, "model", "MainView/qml/ModelPageHost.qml"},
-        {MainTab::addOns, "extensions", ""},
+        {MainTab::addOns, "extensions", "AddOns/qml/AddOnsView.qml"},
         {MainTab::addOns, "phrasebooks", "Phrasebooks/qml/PhrasebooksPage.qml"},
         {MainTab::settings, "", "SettingsTab/qml/SettingsPage.qml"},
         {MainTab::settings, "model", "SettingsTab/qml/SettingsPage.qml"},

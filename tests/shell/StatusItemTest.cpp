@@ -362,12 +362,12 @@ TEST(StatusItem, ThePanelTellsWhatStandsInTheWay) {
     EXPECT_EQ(panel->switchTip(), "Choose a model to turn suggestions on");
     ASSERT_FALSE(panel->rows().isEmpty());
     EXPECT_EQ(panel->rows()[0].toMap()["title"].toString(), "Choose a model\u2026");
-    // The Model page: the Add-ons tab's own page, whatever section it showed last.
+    // The Model page: the Add-ons tab's model section, whatever section it showed last.
     panel->activateRow(panel->rows()[0].toMap()["action"].toString());
     EXPECT_FALSE(rig.item->panelShown());
     EXPECT_EQ(rig.mainWindowOpened, 1);
     EXPECT_EQ(rig.model->destination().tab, MainTab::addOns);
-    EXPECT_EQ(rig.model->addOnsSection, std::nullopt);
+    EXPECT_EQ(rig.model->addOnsSection, AddOnsSection::model);
 
     rig.model->updateWaiting = "2.1.0";
     rig.click(StatusItem::Click::secondary);

@@ -3,10 +3,10 @@ import AmberMoxel.Kit
 
 // The Add-ons overview's phrasebooks block: every phrasebook the user has or the library offers
 // as a chip that switches it, a note on what the ones in use do, and a link to the Phrasebooks
-// page. `page` is the Phrasebooks page's model.
+// page. `page` is the Phrasebooks page's model (on the Add-ons overview, its `phrasebooksPage`).
 Column {
     id: root
-    property var page: null
+    property var page: typeof phrasebooksPage !== "undefined" ? phrasebooksPage : null
     spacing: 12
 
     Item {

@@ -1,0 +1,172 @@
+#include "AddOns/AddOnsModel.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <QVariantMap>
+
+#include "AddOns/ExtensionTeaching.h"
+#include "App/AppModel.h"
+#include "AppState/ExtensionPages.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "ExtensionStore/ExtensionStore.h"
+#include "Library/LibraryCatalog.h"
+
+namespace moxel {
+
+namespace {
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+const char* stateName(AddOns::Card::State state) {
+    switch (state) {
+    case AddOns::Card::State::added: return "added";
+    case AddOns::Card::State::off: return "off";
+    case AddOns::Card::State::add: return "add";
+    }
+    return "add";
+}
+
+}  // namespace
+
+AddOnsModel::AddOnsModel(AppModel& app, QObject* parent) : QObject(parent), app_(app) {
+    connect(&app_, &AppModel::routeChanged, this, &AddOnsModel::navigationChanged);
+    connect(&app_, &AppModel::tabChanged, this, &AddOnsModel::navigationChanged);
+    connect(&ExtensionPages::of(app_), &ExtensionPages::pageShownChanged, this, &AddOnsModel::navigationChanged);
+    connect(&ExtensionPages::of(app_), &ExtensionPages::pageShownChanged, this, &AddOnsModel::shownChanged);
+    connect(this, &AddOnsModel::extensionsChanged, this, &AddOnsModel::shownChanged);
+    QPointer<AddOnsModel> self(this);
+    observer_ = app_.extensions().observe([self] {
+        if (self) emit self->extensionsChanged();
+    });
+    connect(&app_, &AppModel::keysChanged, this, &AddOnsModel::extensionsChanged);
+    connect(&ExtensionTeaching::of(app_), &ExtensionTeaching::installingChanged, this, &AddOnsModel::extensionsChanged);
+    // The extensions section is one of the overview's sections like any other.
+    addSection({"extensions", "AddOns/qml/ExtensionsSection.qml", "main"});
+}
+
+AddOnsModel::~AddOnsModel() { app_.extensions().forget(observer_); }
+
+void AddOnsModel::addSection(Section section) { sections_.push_back(std::move(section)); }
+
+QString AddOnsModel::page() const {
+    if (ExtensionPages::of(app_).pageShown()) return QStringLiteral("extension");
+    if (!app_.addOnsSection) return QStringLiteral("overview");
+    switch (*app_.addOnsSection) {
+    case AddOnsSection::phrasebooks: return QStringLiteral("phrasebooks");
+    case AddOnsSection::extensions: return QStringLiteral("extensions");
+    case AddOnsSection::model: return QStringLiteral("model");
+    }
+    return QStringLiteral("overview");
+}
+
+QString AddOnsModel::pageShown() const { return ExtensionPages::of(app_).pageShownText(); }
+
+QString AddOnsModel::backLabel() const {
+    return app_.addOnsSection == AddOnsSection::extensions ? QStringLiteral("Extensions") : QStringLiteral("Add-ons");
+}
+
+QVariantList AddOnsModel::sections() const {
+    QVariantList out;
+    for (const auto& section : sections_)
+        out.push_back(QVariantMap{{"name", text(section.name)},
+                                  {"source", QString::fromLatin1("qrc:/ambermoxel/") + text(section.source)},
+                                  {"place", text(section.place)}});
+    return out;
+}
+
+std::vector<AddOns::Card> AddOnsModel::cards() const {
+    auto& store = app_.extensions().store();
+    auto& catalog = app_.extensions().catalog();
+    const auto commands = [&store](const ExtensionPackage& package) {
+        std::vector<std::string> names;
+        for (const auto& entry : package.slashCommands(store.values(package))) names.push_back(entry.name);
+        return names;
+    };
+    const auto actions = [&store](const ExtensionPackage& package) {
+        return !package.selectionActions(store.values(package)).empty();
+    };
+    return AddOns::cards(store.installed(), store.builtIn(), store.disabled(), catalog.extensions(), catalog.uses(),
+                         commands, actions, cardCount);
+}
+
+QVariantList AddOnsModel::extensionCards() const {
+    std::set<std::string> listed;
+    for (const auto& entry : app_.extensions().catalog().extensions()) listed.insert(entry.id);
+    QVariantList out;
+    for (const auto& card : cards()) {
+        const char* use = card.use.kind == AddOns::Card::Use::Kind::command   ? "command"
+                          : card.use.kind == AddOns::Card::Use::Kind::actions ? "actions"
+                                                                              : "none";
+        out.push_back(QVariantMap{{"id", text(card.id)},
+                                  {"name", text(card.name)},
+                                  {"summary", text(card.summary)},
+                                  {"use", QString::fromLatin1(use)},
+                                  {"command", text(card.use.command)},
+                                  {"state", QString::fromLatin1(stateName(card.state))},
+                                  {"listed", listed.count(card.id) > 0}});
+    }
+    return out;
+}
+
+QString AddOnsModel::addedNote() const {
+    std::set<std::string> installed;
+    for (const auto& package : app_.extensions().store().installed()) installed.insert(package.id);
+    return text(AddOns::addedNote(installed, app_.extensions().catalog().extensions()).value_or(""));
+}
+
+bool AddOnsModel::libraryLoading() const { return app_.extensions().catalog().loading(); }
+bool AddOnsModel::libraryFailed() const { return app_.extensions().catalog().failed(); }
+int AddOnsModel::libraryCount() const { return int(app_.extensions().catalog().extensions().size()); }
+
+QStringList AddOnsModel::installing() const {
+    QStringList out;
+    for (const auto& id : ExtensionTeaching::of(app_).installing()) out << text(id);
+    return out;
+}
+
+QVariantMap AddOnsModel::shownExtension() const {
+    const auto& shown = ExtensionPages::of(app_).pageShown();
+    if (!shown) return {};
+    for (const auto& package : app_.extensions().store().installed())
+        if (package.id == *shown)
+            return {{"name", text(package.name)}, {"summary", text(AddOns::firstSentence(package.description))}, {"found", true}};
+    for (const auto& entry : app_.extensions().catalog().extensions())
+        if (entry.id == *shown)
+            return {{"name", text(entry.name)}, {"summary", text(AddOns::firstSentence(entry.description))}, {"found", true}};
+    return {{"name", QString()}, {"summary", QString()}, {"found", false}};
+}
+
+QString AddOnsModel::selectionShortcut() const { return text(app_.selectionShortcut().display()); }
+
+void AddOnsModel::appeared() {
+    app_.extensions().catalog().refresh();
+    app_.openLinkedPage();
+}
+
+void AddOnsModel::back() {
+    if (!app_.addOnsSection) return;
+    app_.addOnsSection.reset();
+    emit app_.routeChanged();
+}
+
+void AddOnsModel::openSection(const QString& name) {
+    std::optional<AddOnsSection> section;
+    if (name == QLatin1String("model")) section = AddOnsSection::model;
+    if (name == QLatin1String("extensions")) section = AddOnsSection::extensions;
+    if (name == QLatin1String("phrasebooks")) section = AddOnsSection::phrasebooks;
+    if (section) app_.show(Destination{MainTab::addOns, {}, section, {}});
+}
+
+void AddOnsModel::openExtension(const QString& id) { ExtensionPages::of(app_).setPageShown(id.toStdString()); }
+
+void AddOnsModel::closeExtension() { ExtensionPages::of(app_).setPageShown(std::nullopt); }
+
+void AddOnsModel::add(const QString& id) { ExtensionTeaching::of(app_).teach(id.toStdString()); }
+
+void AddOnsModel::tryInWrite(const QString& id, const QString& command) {
+    app_.tryCommand(AddOns::tryExample(id.toStdString(), command.toStdString(), app_));
+}
+
+void AddOnsModel::retryLibrary() { app_.extensions().catalog().refresh(); }
+
+}  // namespace moxel

@@ -1,0 +1,97 @@
+#pragma once
+// The Add-ons tab's frame: which page shows (an extension's page while one is open, else the
+// page of the section, else the overview), the back actions, the sections the overview places
+// and, on each appearance, a fresh read of the library and the opening of a pending library
+// link. Also the overview's extensions section: its cards, the library note and what a card's
+// buttons do. Made once by the route table; reads the app model afresh on every change. Main
+// thread only.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AddOns/AddOnsTexts.h"
+
+namespace moxel {
+
+class AppModel;
+
+class AddOnsModel : public QObject {
+    Q_OBJECT
+    // "extension", "phrasebooks", "extensions", "model" or "overview".
+    Q_PROPERTY(QString page READ page NOTIFY navigationChanged)
+    Q_PROPERTY(QString pageShown READ pageShown NOTIFY navigationChanged)
+    Q_PROPERTY(QString backLabel READ backLabel NOTIFY navigationChanged)
+    Q_PROPERTY(QVariantList sections READ sections CONSTANT)
+    Q_PROPERTY(QVariantList extensionCards READ extensionCards NOTIFY extensionsChanged)
+    Q_PROPERTY(QString addedNote READ addedNote NOTIFY extensionsChanged)
+    Q_PROPERTY(bool libraryLoading READ libraryLoading NOTIFY extensionsChanged)
+    Q_PROPERTY(bool libraryFailed READ libraryFailed NOTIFY extensionsChanged)
+    Q_PROPERTY(int libraryCount READ libraryCount NOTIFY extensionsChanged)
+    // The ids being taught from the cards, until their install ends.
+    Q_PROPERTY(QStringList installing READ installing NOTIFY extensionsChanged)
+    // The open extension: {name, summary, found}.
+    Q_PROPERTY(QVariantMap shownExtension READ shownExtension NOTIFY shownChanged)
+    Q_PROPERTY(QString selectionShortcut READ selectionShortcut NOTIFY extensionsChanged)
+
+public:
+    // A block of the overview: the QML file (below the program's QML root) and where it sits:
+    // "side" (the narrow column beside the extensions), "main" (the wide column) or "below".
+    struct Section {
+        std::string name;
+        std::string source;
+        std::string place;
+    };
+    // The cards the extensions section shows at most.
+    static constexpr int cardCount = 6;
+
+    explicit AddOnsModel(AppModel& app, QObject* parent = nullptr);
+    ~AddOnsModel() override;
+
+    // Places a section on the overview, after those added before at the same place.
+    void addSection(Section section);
+
+    QString page() const;
+    QString pageShown() const;
+    QString backLabel() const;
+    QVariantList sections() const;
+    std::vector<AddOns::Card> cards() const;
+    QVariantList extensionCards() const;
+    QString addedNote() const;
+    bool libraryLoading() const;
+    bool libraryFailed() const;
+    QString selectionShortcut() const;
+    int libraryCount() const;
+    QStringList installing() const;
+    QVariantMap shownExtension() const;
+
+    // The tab came on screen: the library is read afresh and a pending link is opened.
+    Q_INVOKABLE void appeared();
+    // Back from a section's page to the overview (the open extension page stays).
+    Q_INVOKABLE void back();
+    // "model", "extensions" or "phrasebooks".
+    Q_INVOKABLE void openSection(const QString& name);
+    Q_INVOKABLE void openExtension(const QString& id);
+    Q_INVOKABLE void closeExtension();
+    // A card's Teach: switches an installed extension back on, or installs it from the library.
+    Q_INVOKABLE void add(const QString& id);
+    // "Try in Write": the card's example typed into the scratchpad.
+    Q_INVOKABLE void tryInWrite(const QString& id, const QString& command);
+    Q_INVOKABLE void retryLibrary();
+
+signals:
+    void navigationChanged();
+    void extensionsChanged();
+    void shownChanged();
+
+private:
+    AppModel& app_;
+    std::vector<Section> sections_;
+    int observer_ = -1;
+};
+
+}  // namespace moxel

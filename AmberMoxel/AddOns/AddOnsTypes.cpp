@@ -1,0 +1,15 @@
+#include "AddOns/AddOnsTypes.h"
+
+#include <QtQml>
+#include <mutex>
+
+#include "AddOns/EvenGrid.h"
+
+namespace moxel {
+
+void registerAddOnsTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] { qmlRegisterType<EvenGrid>("AmberMoxel.AddOns", 1, 0, "EvenGrid"); });
+}
+
+}  // namespace moxel

@@ -1,0 +1,173 @@
+#include "AddOns/ExtensionTeaching.h"
+
+#include <QPointer>
+#include <filesystem>
+
+#include "AddOns/CapabilityLabel.h"
+#include "App/AppModel.h"
+#include "Dialogs/FileChooser.h"
+#include "ExtensionStore/Consent.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "ExtensionStore/ExtensionStore.h"
+#include "Library/FileBytes.h"
+#include "Library/LibraryCatalog.h"
+
+namespace moxel {
+
+namespace {
+
+std::string sentence(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "The extension could not be installed.";
+    }
+}
+
+}  // namespace
+
+ExtensionTeaching::ExtensionTeaching(AppModel& app) : QObject(&app), app_(app) {}
+
+ExtensionTeaching& ExtensionTeaching::of(AppModel& app) {
+    if (auto* teaching = app.findChild<ExtensionTeaching*>(QString(), Qt::FindDirectChildrenOnly)) return *teaching;
+    return *new ExtensionTeaching(app);
+}
+
+ExtensionShelf::Shelf ExtensionTeaching::shelf(AppModel& app, std::string_view query) {
+    auto& store = app.extensions().store();
+    auto& catalog = app.extensions().catalog();
+    ExtensionShelf::Inputs inputs;
+    inputs.installed = store.installed();
+    inputs.off = store.disabled();
+    inputs.library = ExtensionShelf::Library(catalog.extensions());
+    inputs.fromLibrary = store.fromLibrary();
+    for (const auto& package : store.installed())
+        if (store.isBuiltIn(package.id)) inputs.builtIn.insert(package.id);
+    inputs.command = [&store](const ExtensionPackage& package) {
+        return ExtensionShelf::command(package, store.values(package));
+    };
+    AppModel* model = &app;
+    inputs.capability = [model](const ExtensionPackage& package) -> std::optional<std::string> {
+        const auto capabilities = package.capabilities();
+        if (capabilities.empty()) return std::nullopt;
+        return CapabilityLabel::describe(capabilities.front(), *model).second;
+    };
+    inputs.libraryLine = [model](const ExtensionRegistry::Entry& entry) -> std::optional<std::string> {
+        if (entry.capabilities.empty()) return std::nullopt;
+        return CapabilityLabel::describe(entry.capabilities.front(), *model).second;
+    };
+    inputs.uses = catalog.uses();
+    inputs.broken = store.unloadable();
+    inputs.fromCommunity = store.fromCommunity();
+    return ExtensionShelf::make(inputs, query);
+}
+
+void ExtensionTeaching::teach(const ExtensionShelf::Item& item) {
+    auto& store = app_.extensions().store();
+    if (item.local) {
+        if (!store.disabled().count(item.id)) return;
+        // Switching on one by other people is teaching it: only while their extensions are allowed.
+        if (store.isByOthers(item.id) && !store.othersAllowed()) {
+            app_.setErrorMessage(std::string(OthersPermission::toTeach));
+            return;
+        }
+        store.toggle(item.id);
+        return;
+    }
+    if (item.entry) installFromLibrary(*item.entry, true);
+}
+
+void ExtensionTeaching::teach(const std::string& id) {
+    for (const auto& item : shelf(app_, "").items())
+        if (item.id == id) return teach(item);
+}
+
+void ExtensionTeaching::installFromLibrary(const ExtensionRegistry::Entry& entry, bool announce) {
+    if (!installing_.insert(entry.id).second) return;
+    emit installingChanged();
+    const std::string id = entry.id;
+    const auto origin = entry.source == ExtensionRegistry::Source::community ? ExtensionStore::Origin::community
+                                                                               : ExtensionStore::Origin::library;
+    QPointer<ExtensionTeaching> self(this);
+    auto ended = [self, id](const std::optional<std::string>& failure) {
+        if (!self) return;
+        self->installing_.erase(id);
+        if (failure) self->app_.setErrorMessage(*failure);
+        emit self->installingChanged();
+    };
+    app_.extensions().catalog().packageData(entry, [self, origin, announce, ended](LibraryCatalog::Bytes bytes) {
+        if (!self) return;
+        if (auto* error = std::get_if<std::exception_ptr>(&bytes)) return ended(sentence(*error));
+        auto& store = self->app_.extensions().store();
+        store.install(std::get<std::string>(std::move(bytes)), origin,
+                      [self, origin, announce, ended](ExtensionStore::InstallResult result) {
+                          if (!self) return;
+                          if (auto* error = std::get_if<std::exception_ptr>(&result)) return ended(sentence(*error));
+                          const auto& installed = std::get<std::optional<ExtensionStore::Installed>>(result);
+                          // Declined by the user (extensions by other people): nothing learned.
+                          if (installed) {
+                              self->app_.extensions().store().noteInstalled(installed->package.id, origin);
+                              if (announce) {
+                                  self->app_.installNotice =
+                                      InstallNotice{installed->package.id, installed->package.name, installed->updated};
+                                  emit self->noticeChanged();
+                              }
+                          }
+                          ended(std::nullopt);
+                      });
+    });
+}
+
+void ExtensionTeaching::teachFromFile() {
+    FileChoice choice;
+    choice.title = QStringLiteral("Teach from File");
+    choice.nameFilters = {QStringLiteral("Extensions (*.js)"), QStringLiteral("All files (*)")};
+    QPointer<ExtensionTeaching> self(this);
+    app_.fileChooser().choose(choice, [self](std::optional<QString> path) {
+        if (self && path) self->installFile(path->toStdString());
+    });
+}
+
+void ExtensionTeaching::installFile(const std::string& path) {
+    // A file larger than any package is refused before it is read.
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > ExtensionPackage::byteLimit) {
+        app_.setErrorMessage(error ? std::string("That file could not be read.") : std::string("Package exceeds 256 KB."));
+        return;
+    }
+    auto bytes = FileBytes::read(path);
+    if (!bytes) {
+        app_.setErrorMessage(std::string("That file could not be read."));
+        return;
+    }
+    QPointer<ExtensionTeaching> self(this);
+    app_.extensions().store().install(std::move(*bytes), ExtensionStore::Origin::file,
+                                      [self](ExtensionStore::InstallResult result) {
+                                          if (!self) return;
+                                          if (auto* failure = std::get_if<std::exception_ptr>(&result)) {
+                                              self->app_.setErrorMessage(sentence(*failure));
+                                              return;
+                                          }
+                                          const auto& installed = std::get<std::optional<ExtensionStore::Installed>>(result);
+                                          if (!installed) return;
+                                          self->app_.extensions().store().noteInstalled(installed->package.id,
+                                                                                        ExtensionStore::Origin::file);
+                                          self->app_.installNotice = InstallNotice{
+                                              installed->package.id, installed->package.name, installed->updated};
+                                          emit self->noticeChanged();
+                                      });
+}
+
+std::string ExtensionTeaching::bannerTitle(const std::string& name, bool updated, std::optional<int> picked,
+                                           bool phrasebook) {
+    if (phrasebook) return updated ? name + " updated" : "Using " + name;
+    if (picked)
+        return "Moxel knows " + std::to_string(*picked) + " template" + (*picked == 1 ? "" : "s") + " from " + name + " now";
+    if (updated) return "Moxel learned what’s new in " + name;
+    return "Moxel knows " + name + " now";
+}
+
+}  // namespace moxel

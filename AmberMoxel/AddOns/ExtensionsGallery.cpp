@@ -1,0 +1,202 @@
+#include "AddOns/ExtensionsGallery.h"
+
+#include <QPointer>
+#include <QVariantMap>
+#include <algorithm>
+
+#include "AddOns/ExtensionTeaching.h"
+#include "App/AppModel.h"
+#include "AppState/ExtensionPages.h"
+#include "ExtensionStore/Consent.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "ExtensionStore/ExtensionStore.h"
+#include "Library/LibraryCatalog.h"
+
+namespace moxel {
+
+namespace {
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+QString key(const ExtensionShelf::Filter& filter) {
+    switch (filter.which) {
+    case ExtensionShelf::Filter::Kind::all: return QStringLiteral("all");
+    case ExtensionShelf::Filter::Kind::knows: return QStringLiteral("knows");
+    case ExtensionShelf::Filter::Kind::canLearn: return QStringLiteral("canLearn");
+    case ExtensionShelf::Filter::Kind::kind: return QStringLiteral("kind:") + text(filter.tag);
+    }
+    return QStringLiteral("all");
+}
+
+std::optional<ExtensionShelf::Filter> filterOf(const QString& key) {
+    if (key == QLatin1String("all")) return ExtensionShelf::Filter::all();
+    if (key == QLatin1String("knows")) return ExtensionShelf::Filter::knowing();
+    if (key == QLatin1String("canLearn")) return ExtensionShelf::Filter::learnable();
+    if (key.startsWith(QLatin1String("kind:"))) return ExtensionShelf::Filter::ofKind(key.mid(5).toStdString());
+    return std::nullopt;
+}
+
+}  // namespace
+
+ExtensionsGallery::ExtensionsGallery(AppModel& app, QObject* parent) : QObject(parent), app_(app) {
+    // First of the change's listeners: the views then read the new state.
+    connect(this, &ExtensionsGallery::changed, this, [this] { shelf_.reset(); });
+    QPointer<ExtensionsGallery> self(this);
+    observer_ = app_.extensions().observe([self] {
+        if (!self) return;
+        self->shelf_.reset();
+        self->followFilter();
+        emit self->changed();
+    });
+    auto& pages = ExtensionPages::of(app_);
+    connect(&pages, &ExtensionPages::queryChanged, this, [this] {
+        shelf_.reset();
+        followFilter();
+        emit changed();
+    });
+    connect(&ExtensionTeaching::of(app_), &ExtensionTeaching::installingChanged, this, &ExtensionsGallery::changed);
+    connect(&ExtensionTeaching::of(app_), &ExtensionTeaching::noticeChanged, this, &ExtensionsGallery::changed);
+    connect(&app_, &AppModel::keysChanged, this, &ExtensionsGallery::changed);
+}
+
+ExtensionsGallery::~ExtensionsGallery() { app_.extensions().forget(observer_); }
+
+ExtensionShelf::Shelf ExtensionsGallery::shelf() const {
+    if (!shelf_) shelf_ = ExtensionTeaching::shelf(app_, ExtensionPages::of(app_).query());
+    return *shelf_;
+}
+
+ExtensionShelf::Filter ExtensionsGallery::effective() const { return ExtensionShelf::effective(filter_, shelf()); }
+
+std::vector<ExtensionShelf::Item> ExtensionsGallery::ordered() const {
+    const auto shown = ExtensionShelf::filtered(shelf(), effective());
+    std::vector<ExtensionShelf::Item> out;
+    for (bool others : {false, true})
+        for (const auto& item : shown)
+            if (item.byOthers == others) out.push_back(item);
+    return out;
+}
+
+// A search that leaves the chosen filter no chip takes the filter back to all (on a change
+// only: the listing already uses the effective filter meanwhile).
+void ExtensionsGallery::followFilter() {
+    const auto offered = ExtensionShelf::chips(shelf(), filter_);
+    const bool shown = std::any_of(offered.begin(), offered.end(), [&](const auto& chip) { return chip.filter == filter_; });
+    if (filterShown_ && !shown) filter_ = ExtensionShelf::Filter::all();
+    filterShown_ = shown || filter_ == ExtensionShelf::Filter::all();
+}
+
+QString ExtensionsGallery::query() const { return ExtensionPages::of(app_).queryText(); }
+void ExtensionsGallery::setQuery(const QString& text) { ExtensionPages::of(app_).setQueryText(text); }
+
+QVariantList ExtensionsGallery::chips() const {
+    const auto chosen = effective();
+    QVariantList out;
+    for (const auto& chip : ExtensionShelf::chips(shelf(), chosen))
+        out.push_back(QVariantMap{{"key", key(chip.filter)},
+                                  {"title", text(chip.title)},
+                                  {"count", chip.count},
+                                  {"chosen", chip.filter == chosen}});
+    return out;
+}
+
+QVariantList ExtensionsGallery::tiles(bool byOthers) const {
+    const auto& installing = ExtensionTeaching::of(app_).installing();
+    const bool othersAllowed = app_.extensions().store().othersAllowed();
+    QVariantList out;
+    for (const auto& item : ordered()) {
+        if (item.byOthers != byOthers) continue;
+        out.push_back(QVariantMap{{"id", text(item.id)},
+                                  {"name", text(item.name)},
+                                  {"line", text(item.line())},
+                                  {"summary", text(item.summary)},
+                                  {"symbol", text(item.symbol)},
+                                  {"knows", item.knows()},
+                                  {"update", bool(item.update())},
+                                  {"local", item.local},
+                                  {"broken", text(item.broken.value_or(""))},
+                                  {"learnable", item.local || bool(item.entry)},
+                                  {"installing", installing.count(item.id) > 0},
+                                  // One by other people that is not installed asks for their permission first.
+                                  {"allowFirst", item.byOthers && !item.local && !othersAllowed}});
+    }
+    return out;
+}
+
+QVariantList ExtensionsGallery::own() const { return tiles(false); }
+QVariantList ExtensionsGallery::others() const { return tiles(true); }
+
+QString ExtensionsGallery::quietLine() const {
+    auto& store = app_.extensions().store();
+    const bool ownItems = !own().isEmpty();
+    if (ownItems || (!others().isEmpty() && !store.othersTurnedOff())) return {};
+    auto& catalog = app_.extensions().catalog();
+    if (catalog.failed() && catalog.extensions().empty() && store.installed().empty())
+        return QStringLiteral("Couldn\u2019t reach the library. Check your connection, then choose Refresh.");
+    if (catalog.loading() && catalog.extensions().empty()) return QStringLiteral("Finding the library\u2019s extensions\u2026");
+    const QString q = query();
+    if (!q.isEmpty()) return QStringLiteral("No extension matches \u201C") + q + QStringLiteral("\u201D.");
+    return QStringLiteral("Nothing here yet. Choose Teach from File\u2026, or Refresh the library.");
+}
+
+bool ExtensionsGallery::refreshOffered() const {
+    auto& catalog = app_.extensions().catalog();
+    return !quietLine().isEmpty() && catalog.failed() && catalog.extensions().empty() &&
+           app_.extensions().store().installed().empty();
+}
+
+QString ExtensionsGallery::communityLine() const {
+    if (othersTurnedOff() || !others().isEmpty()) return {};
+    const QString q = query();
+    if (!q.isEmpty()) return QStringLiteral("No extension from the community matches \u201C") + q + QStringLiteral("\u201D.");
+    return QStringLiteral("Nothing from the community yet.");
+}
+
+bool ExtensionsGallery::othersTurnedOff() const { return app_.extensions().store().othersTurnedOff(); }
+
+QString ExtensionsGallery::gate() const {
+    switch (OthersPermission::gate(app_.extensions().store())) {
+    case OthersPermission::Gate::ask: return QStringLiteral("ask");
+    case OthersPermission::Gate::allowed: return QStringLiteral("allowed");
+    case OthersPermission::Gate::turnedOff: return QStringLiteral("turnedOff");
+    }
+    return QStringLiteral("ask");
+}
+
+// Shown for an extension's notice while that extension is installed.
+QVariantMap ExtensionsGallery::banner() const {
+    const auto& notice = app_.installNotice;
+    if (!notice || notice->shelf != LibraryLink::Shelf::extensions) return {};
+    const auto& installed = app_.extensions().store().installed();
+    const bool present = std::any_of(installed.begin(), installed.end(), [&](const auto& p) { return p.id == notice->id; });
+    if (!present) return {};
+    return {{"id", text(notice->id)},
+            {"title", text(ExtensionTeaching::bannerTitle(notice->name, notice->updated, notice->picked, false))},
+            {"hint", text(notice->hint.value_or(""))},
+            {"openable", true}};
+}
+
+void ExtensionsGallery::dismissBanner(const QString& id) {
+    if (!app_.installNotice || app_.installNotice->id != id.toStdString()) return;
+    app_.installNotice.reset();
+    emit changed();
+}
+
+void ExtensionsGallery::allowOthers() { app_.extensions().store().confirmThirdParty([](bool) {}); }
+void ExtensionsGallery::turnOffOthers() { app_.extensions().store().setAllowThirdParty(false); }
+
+void ExtensionsGallery::choose(const QString& filter) {
+    auto chosen = filterOf(filter);
+    if (!chosen || *chosen == filter_) return;
+    filter_ = *chosen;
+    filterShown_ = true;
+    emit changed();
+}
+
+void ExtensionsGallery::teach(const QString& id) { ExtensionTeaching::of(app_).teach(id.toStdString()); }
+void ExtensionsGallery::open(const QString& id) { ExtensionPages::of(app_).setPageShown(id.toStdString()); }
+void ExtensionsGallery::spotlight(const QString& id) { ExtensionPages::of(app_).setSpotlit(id.toStdString()); }
+void ExtensionsGallery::refresh() { app_.extensions().catalog().refresh(); }
+void ExtensionsGallery::teachFromFile() { ExtensionTeaching::of(app_).teachFromFile(); }
+
+}  // namespace moxel

@@ -1,0 +1,86 @@
+#pragma once
+// The Extensions gallery of the Add-ons tab: the shelf for the search text (which lives in the
+// app model's ExtensionPages), the filter chips with their counts and the chosen filter (back to
+// all when a search leaves it nothing), the tiles of Amber Moxel's shelf and the community's, the
+// quiet line for a library that is loading, failed or matched nothing, and the actions of its
+// controls (teach, open a page, the spotlight, refresh, Teach from File…). Made once by the route
+// table; reads the app model afresh on every change. Main thread only.
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <optional>
+
+#include "ExtensionStore/ExtensionShelf.h"
+
+namespace moxel {
+
+class AppModel;
+
+class ExtensionsGallery : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
+    Q_PROPERTY(QVariantList own READ own NOTIFY changed)
+    Q_PROPERTY(QVariantList others READ others NOTIFY changed)
+    // The line in the own shelf's place ("" none) and whether it offers Refresh.
+    Q_PROPERTY(QString quietLine READ quietLine NOTIFY changed)
+    Q_PROPERTY(bool refreshOffered READ refreshOffered NOTIFY changed)
+    Q_PROPERTY(QString communityLine READ communityLine NOTIFY changed)
+    Q_PROPERTY(bool othersTurnedOff READ othersTurnedOff NOTIFY changed)
+    // The install banner over the shelves: {id, title, hint, openable}; empty when none is due.
+    Q_PROPERTY(QVariantMap banner READ banner NOTIFY changed)
+    // The community gate: "ask", "allowed" or "turnedOff".
+    Q_PROPERTY(QString gate READ gate NOTIFY changed)
+
+public:
+    explicit ExtensionsGallery(AppModel& app, QObject* parent = nullptr);
+    ~ExtensionsGallery() override;
+
+    ExtensionShelf::Shelf shelf() const;
+    // The chosen filter as the listing uses it: all when the chosen one would show nothing.
+    ExtensionShelf::Filter effective() const;
+    // The shown items: Amber Moxel's, then the community's.
+    std::vector<ExtensionShelf::Item> ordered() const;
+
+    QString query() const;
+    void setQuery(const QString& text);
+    QVariantList chips() const;
+    QVariantList own() const;
+    QVariantList others() const;
+    QString quietLine() const;
+    bool refreshOffered() const;
+    QString communityLine() const;
+    bool othersTurnedOff() const;
+    QString gate() const;
+    QVariantMap banner() const;
+
+    // "all", "knows", "canLearn" or "kind:" and a tag.
+    Q_INVOKABLE void choose(const QString& filter);
+    Q_INVOKABLE void teach(const QString& id);
+    Q_INVOKABLE void open(const QString& id);
+    Q_INVOKABLE void spotlight(const QString& id);
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void teachFromFile();
+    // The gate's "Allow" (the consent question; one at a time) and "Turn off" (at once).
+    Q_INVOKABLE void allowOthers();
+    Q_INVOKABLE void turnOffOthers();
+    // Clears the install notice when it is still the one of `id` (a newer one stays).
+    Q_INVOKABLE void dismissBanner(const QString& id);
+
+signals:
+    void changed();
+
+private:
+    QVariantList tiles(bool byOthers) const;
+    void followFilter();
+
+    AppModel& app_;
+    // The shelf of the current state, made once per change (the views read it many times).
+    mutable std::optional<ExtensionShelf::Shelf> shelf_;
+    ExtensionShelf::Filter filter_ = ExtensionShelf::Filter::all();
+    bool filterShown_ = true;
+    int observer_ = -1;
+};
+
+}  // namespace moxel

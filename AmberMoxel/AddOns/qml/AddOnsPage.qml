@@ -1,0 +1,73 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// The Add-ons overview: eyebrow, title and lede, then the sections the frame lists by place:
+// "search" under the lede, "side" (392 points wide) beside "main", and "below" under them.
+Flickable {
+    id: root
+    objectName: "addons-overview"
+    property QtObject pageModel: null
+    readonly property var sections: pageModel ? pageModel.sections : []
+    readonly property var side: sections.filter(s => s.place === "side")
+    contentWidth: width
+    contentHeight: column.implicitHeight
+    boundsBehavior: Flickable.StopAtBounds
+    clip: true
+
+    component Placed: Column {
+        id: placed
+        property string place
+        property real above: 0
+        spacing: 0
+        Repeater {
+            model: root.sections.filter(s => s.place === placed.place)
+            Loader {
+                required property var modelData
+                objectName: "section-" + modelData.name
+                width: placed.width
+                source: modelData.source
+            }
+        }
+    }
+
+    Column {
+        id: column
+        x: 56
+        width: Math.max(0, root.width - 112)
+        topPadding: 28
+        bottomPadding: 40
+
+        Item {
+            width: parent.width
+            height: 15.95
+            Eyebrow { text: "Add-ons"; dot: 0; anchors.verticalCenter: parent.verticalCenter }
+        }
+        Item { width: 1; height: 11.5 }
+        LineBox {
+            objectName: "addons-title"
+            boxHeight: 44
+            width: parent.width
+            text: qsTr("Teach Moxel new tricks")
+            font: Kit.tracked(Kit.serif(40), -0.8)
+            color: Colours.ink
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Item { width: 1; height: 8 }
+        Lede { objectName: "addons-lede"; width: parent.width }
+
+        Item { width: 1; height: 22; visible: search.height > 0 }
+        Placed { id: search; place: "search"; width: parent.width }
+
+        Item { width: 1; height: 36 }
+        Row {
+            objectName: "addons-row"
+            width: parent.width
+            spacing: root.side.length > 0 ? 40 : 0
+            Placed { place: "side"; width: root.side.length > 0 ? 392 : 0; visible: root.side.length > 0 }
+            Placed { objectName: "addons-main"; place: "main"; width: parent.width - parent.spacing - (root.side.length > 0 ? 392 : 0) }
+        }
+        Item { width: 1; height: 55.5; visible: below.height > 0 }
+        Placed { id: below; place: "below"; width: parent.width }
+    }
+}

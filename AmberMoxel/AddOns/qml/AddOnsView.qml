@@ -1,0 +1,69 @@
+import QtQuick
+import AmberMoxel.Kit
+import "../../MainView/qml"
+import "../../ExtensionPage/qml"
+
+// The Add-ons tab: exactly one page, chosen by the frame's model (an open extension's page, else
+// the page of the section, else the overview). Each new page rises 6 points while fading in.
+// On each appearance the library is read afresh and a pending library link is opened.
+Item {
+    id: root
+    objectName: "addons-view"
+    readonly property QtObject pageModel: typeof addOns !== "undefined" ? addOns : null
+    readonly property string page: pageModel ? pageModel.page : "overview"
+
+    WhenSeen {
+        id: seen
+        onAppeared: if (root.pageModel) root.pageModel.appeared()
+    }
+
+    Component {
+        id: overview
+        AddOnsPage { pageModel: root.pageModel }
+    }
+    Component {
+        id: extension
+        ExtensionPage { pageModel: root.pageModel }
+    }
+    Component {
+        id: gallery
+        ExtensionsPage { onBack: if (root.pageModel) root.pageModel.back() }
+    }
+    Component {
+        id: section
+        SectionPage {
+            section: root.page
+            onBack: if (root.pageModel) root.pageModel.back()
+        }
+    }
+
+    Loader {
+        id: shown
+        objectName: "addons-page"
+        property string showing: root.page
+        width: parent.width
+        height: parent.height
+        sourceComponent: showing === "overview" ? overview : showing === "extension" ? extension
+                         : showing === "extensions" ? gallery : section
+        onLoaded: enter.restart()
+    }
+    ParallelAnimation {
+        id: enter
+        NumberAnimation {
+            target: shown
+            property: "y"
+            from: 6
+            to: 0
+            duration: Appearance.reduceMotion ? 0 : Motion.seconds(Motion.Appear) * 1000 * Appearance.motionPace
+            easing: Motion.easing(Motion.Appear)
+        }
+        NumberAnimation {
+            target: shown
+            property: "opacity"
+            from: 0
+            to: 1
+            duration: Appearance.reduceMotion ? 0 : Motion.seconds(Motion.Appear) * 1000 * Appearance.motionPace
+            easing: Motion.easing(Motion.Appear)
+        }
+    }
+}

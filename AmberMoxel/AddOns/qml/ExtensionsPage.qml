@@ -1,0 +1,184 @@
+import QtQuick
+import AmberMoxel.Kit
+import AmberMoxel.AddOns
+
+// The Extensions gallery: the header (back to Add-ons, the title, the search, Teach from File…),
+// the filter chips, then Amber Moxel's shelf and the community's, or the quiet line for a
+// library that is loading, unreachable or matched nothing.
+Flickable {
+    id: root
+    objectName: "extensions-gallery"
+    property QtObject gallery: typeof extensionsGallery !== "undefined" ? extensionsGallery : null
+    signal back()
+    contentWidth: width
+    contentHeight: column.implicitHeight
+    boundsBehavior: Flickable.StopAtBounds
+    clip: true
+
+    component ShelfGrid: EvenGrid {
+        id: grid
+        property var items: []
+        width: parent ? parent.width : 0
+        height: implicitHeight
+        minimum: 260
+        spacing: 12
+        Repeater {
+            model: grid.items
+            ShelfTile {
+                required property var modelData
+                objectName: "tile-" + modelData.id
+                item: modelData
+                onTeach: if (root.gallery) root.gallery.teach(modelData.id)
+                onAllow: if (root.gallery) root.gallery.allowOthers()
+                onOpen: if (root.gallery) root.gallery.open(modelData.id)
+                onReach: if (root.gallery) root.gallery.spotlight(modelData.id)
+            }
+        }
+    }
+
+    Column {
+        id: column
+        x: 56
+        width: Math.max(0, root.width - 112)
+        topPadding: 15
+        bottomPadding: 28
+        spacing: 0
+
+        Item {
+            width: parent.width
+            height: head.implicitHeight
+            Column {
+                id: head
+                BackLink { objectName: "gallery-back"; title: "Add-ons"; onActivated: root.back() }
+                Item { width: 1; height: 10 }
+                LineBox {
+                    objectName: "gallery-title"
+                    boxHeight: 37.4
+                    text: "Extensions"
+                    font: Kit.tracked(Kit.serif(34), -0.68)
+                    color: Colours.ink
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Item { width: 1; height: 5 }
+                LineBox {
+                    boxHeight: 20.3
+                    text: "Point at a trick to see it here. Teach Moxel the ones you want."
+                    font: Kit.systemFont(14)
+                    color: Colours.inkNote
+                }
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                spacing: 10
+                PaperField {
+                    id: search
+                    objectName: "gallery-search"
+                    width: 240
+                    title: "Search extensions"
+                    prompt: "Search extensions"
+                    text: root.gallery ? root.gallery.query : ""
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                BrandButton {
+                    objectName: "teach-from-file"
+                    kind: 1
+                    size: 1
+                    symbol: "doc"
+                    text: "Teach from File\u2026"
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: if (root.gallery) root.gallery.teachFromFile()
+                }
+            }
+        }
+
+        Connections {
+            target: search.input
+            function onTextEdited() { if (root.gallery) root.gallery.query = search.input.text }
+        }
+
+        Item { width: 1; height: 20 }
+        FlowLayout {
+            objectName: "gallery-chips"
+            width: parent.width
+            spacing: 8
+            lineSpacing: 8
+            Accessible.role: Accessible.Grouping
+            Accessible.name: "Filter the extensions"
+            Repeater {
+                visible: false
+                model: root.gallery ? root.gallery.chips : []
+                FilterChip {
+                    required property var modelData
+                    objectName: "chip-" + modelData.key
+                    title: modelData.title
+                    count: modelData.count
+                    chosen: modelData.chosen
+                    all: modelData.key === "all"
+                    onClicked: if (root.gallery) root.gallery.choose(modelData.key)
+                }
+            }
+        }
+
+        Item { width: 1; height: 28 }
+        Column {
+            width: parent.width
+            spacing: 30
+            InstallBanner {
+                objectName: "install-banner"
+                width: parent.width
+                visible: root.gallery ? (root.gallery.banner.id || "") !== "" : false
+                notice: root.gallery ? root.gallery.banner : ({})
+                onOpen: id => { if (root.gallery) root.gallery.open(id) }
+                onDismiss: id => { if (root.gallery) root.gallery.dismissBanner(id) }
+            }
+            Column {
+                width: parent.width
+                spacing: 14
+                visible: own.items.length > 0
+                SectionHeading { width: parent.width; title: "From Amber Moxel" }
+                ShelfGrid { id: own; items: root.gallery ? root.gallery.own : []; Accessible.name: "Amber Moxel\u2019s extensions" }
+            }
+            Row {
+                objectName: "quiet-line"
+                visible: root.gallery ? root.gallery.quietLine !== "" : false
+                spacing: 10
+                Text {
+                    objectName: "quiet-text"
+                    text: root.gallery ? root.gallery.quietLine : ""
+                    font: Kit.systemFont(13)
+                    color: Colours.ink2
+                    textFormat: Text.PlainText
+                }
+                CopperLink {
+                    objectName: "gallery-refresh"
+                    visible: root.gallery ? root.gallery.refreshOffered : false
+                    text: "Refresh"
+                    size: 13
+                    onClicked: if (root.gallery) root.gallery.refresh()
+                }
+            }
+            Column {
+                width: parent.width
+                spacing: 14
+                SectionHeading {
+                    objectName: "community-heading"
+                    width: parent.width
+                    title: "From the community"
+                    note: "Made by other people"
+                    CommunityGate { gallery: root.gallery }
+                }
+                ShelfGrid { id: others; items: root.gallery && !root.gallery.othersTurnedOff ? root.gallery.others : []; Accessible.name: "Extensions from the community" }
+                Text {
+                    objectName: "community-line"
+                    visible: text !== ""
+                    text: root.gallery ? root.gallery.communityLine : ""
+                    font: Kit.systemFont(13)
+                    color: Colours.ink2
+                    textFormat: Text.PlainText
+                }
+            }
+        }
+    }
+}

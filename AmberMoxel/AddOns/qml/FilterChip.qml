@@ -1,0 +1,49 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// One filter of the Extensions gallery: its title and count on a capsule, dark when chosen;
+// disabled when it would show nothing (never "All").
+Item {
+    id: root
+    property string title
+    property int count: 0
+    property bool chosen: false
+    property bool all: false
+    signal clicked()
+    readonly property bool usable: all || count > 0
+    opacity: usable ? 1 : 0.5
+    implicitWidth: row.implicitWidth + 26
+    implicitHeight: 30
+    activeFocusOnTab: usable
+    Accessible.role: Accessible.Button
+    Accessible.name: title + ", " + count
+    Accessible.checkable: true
+    Accessible.checked: chosen
+    Accessible.onPressAction: if (root.usable) root.clicked()
+    Keys.onSpacePressed: if (root.usable) root.clicked()
+
+    Rectangle { visible: root.chosen; anchors.fill: parent; radius: height / 2; color: Colours.inkButton }
+    PaperSurface { visible: !root.chosen; capsule: true; fill: Colours.paper; edge: Colours.edgeAt(0.1, Colours.look) }
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 6
+        Text {
+            text: root.title
+            font: Kit.systemFont(13, Font.Medium)
+            color: root.chosen ? Colours.onInkButton : Colours.ink
+            textFormat: Text.PlainText
+        }
+        Text {
+            objectName: "chipCount"
+            text: root.count
+            font: Kit.systemFont(13, Font.Medium)
+            color: root.chosen ? Colours.faded(Colours.onInkButton, 0.8) : Colours.ink2
+            textFormat: Text.PlainText
+        }
+    }
+    scale: tap.pressed ? 0.97 : 1
+    TapHandler { id: tap; enabled: root.usable; onTapped: root.clicked() }
+    Hand { active: root.usable }
+    KeyboardRing { visible: root.activeFocus; cornerRadius: height / 2 }
+}

@@ -1,0 +1,84 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// The green-edged card that confirms an install: the headline, the notice's hint, "Open Its
+// Page" and a dismiss button. It hides itself 20 s after it appears unless the pointer rests on
+// it (then about a second after the pointer leaves); a newer notice is left alone.
+Item {
+    id: root
+    property var notice: ({})
+    signal open(string id)
+    signal dismiss(string id)
+    implicitHeight: row.implicitHeight + 28
+    Accessible.role: Accessible.Grouping
+    Accessible.name: notice.title || ""
+
+    PaperSurface { cornerRadius: 14; fill: Colours.paper2; edge: Colours.edgeAt(0.07, Colours.look) }
+    Rectangle {
+        anchors.fill: parent
+        radius: 14
+        color: Colours.successTint(0.07, Colours.look)
+        border.width: 1
+        border.color: Colours.successTint(0.3, Colours.look)
+    }
+    HoverHandler { id: hover }
+    Timer {
+        id: hide
+        interval: 20000
+        running: root.visible && (root.notice.id || "") !== ""
+        onTriggered: {
+            if (hover.hovered) { interval = 1000; restart(); return }
+            root.dismiss(root.notice.id)
+        }
+    }
+    onNoticeChanged: { hide.interval = 20000; hide.restart() }
+
+    Row {
+        id: row
+        x: 14
+        y: 14
+        width: parent.width - 28
+        spacing: 12
+        SymbolIcon { name: "checkmark"; pointSize: 18; color: Colours.success; width: 26; height: 22; Accessible.ignored: true }
+        Column {
+            width: row.width - 26 - 28 - 24
+            spacing: 3
+            Text {
+                objectName: "banner-title"
+                width: parent.width
+                text: root.notice.title || ""
+                font: Kit.systemFont(13.5, Font.DemiBold)
+                color: Colours.ink
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+            }
+            Text {
+                visible: text !== ""
+                width: parent.width
+                text: root.notice.hint || ""
+                font: Kit.systemFont(12.5)
+                color: Colours.ink2
+                wrapMode: Text.Wrap
+                lineHeightMode: Text.FixedHeight
+                lineHeight: 18.125
+                textFormat: Text.PlainText
+            }
+            Item { width: 1; height: 8; visible: root.notice.openable === true }
+            BrandButton {
+                objectName: "banner-open"
+                visible: root.notice.openable === true
+                kind: 1
+                size: 2
+                text: "Open Its Page"
+                onClicked: root.open(root.notice.id)
+            }
+        }
+        IconButton {
+            objectName: "banner-dismiss"
+            symbol: "xmark"
+            help: "Dismiss"
+            label: "Dismiss"
+            onClicked: root.dismiss(root.notice.id)
+        }
+    }
+}

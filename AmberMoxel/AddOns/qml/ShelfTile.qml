@@ -1,0 +1,82 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// One extension of the gallery's shelves on paper: its symbol, name and second line, and what
+// teaching it takes (Knows, Update, Teach, Learning…, or the reason its file cannot run). A click
+// opens its page; the pointer over it puts it in the spotlight.
+Item {
+    id: root
+    property var item: ({})
+    signal teach()
+    signal allow()
+    signal open()
+    signal reach()
+    implicitHeight: 74
+    Accessible.role: Accessible.Button
+    Accessible.name: (item.name || "") + ", " + (item.line || "")
+
+    PaperSurface { cornerRadius: 14; fill: Colours.paper; edge: Colours.edgeAt(0.07, Colours.look); shadowY: 8; shadowBlur: 22; shadowAlpha: 0.07 }
+    HoverHandler { onHoveredChanged: if (hovered) root.reach() }
+    TapHandler { onTapped: root.open() }
+    Hand { }
+
+    SymbolTile { id: tile; x: 14; anchors.verticalCenter: parent.verticalCenter; symbol: root.item.symbol || "puzzlepiece.extension"; side: 36 }
+    Column {
+        x: tile.x + 36 + 12
+        width: control.x - x - 10
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 3
+        Text {
+            objectName: "tileName"
+            width: parent.width
+            text: root.item.name || ""
+            font: Kit.systemFont(13.5, Font.DemiBold)
+            color: Colours.ink
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+        }
+        Text {
+            objectName: "tileLine"
+            width: parent.width
+            text: root.item.broken ? root.item.broken : (root.item.line || "")
+            font: Kit.systemFont(12)
+            color: root.item.broken ? Colours.danger : Colours.ink2
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+        }
+    }
+    Row {
+        id: control
+        anchors.right: parent.right
+        anchors.rightMargin: 14
+        anchors.verticalCenter: parent.verticalCenter
+        KnowsBadge { objectName: "tileKnows"; visible: root.item.knows === true && !root.item.update; title: "Knows this" }
+        Text {
+            objectName: "tileLearning"
+            visible: root.item.installing === true
+            text: "Learning\u2026"
+            font: Kit.systemFont(12, Font.Medium)
+            color: Colours.ink3
+            textFormat: Text.PlainText
+        }
+        CopperLink {
+            objectName: "tileAllowFirst"
+            visible: root.item.installing !== true && root.item.allowFirst === true
+            text: "Allow first"
+            size: 12.5
+            tooltip: "Allow extensions from other people to teach it"
+            onClicked: root.allow()
+        }
+        TeachButton {
+            objectName: "tileTeach"
+            visible: root.item.installing !== true && root.item.allowFirst !== true && root.item.learnable === true
+                     && (root.item.knows !== true || root.item.update === true)
+            small: true
+            text: root.item.update === true ? "Update" : "Teach"
+            Accessible.name: text + " " + (root.item.name || "")
+            onClicked: root.teach()
+        }
+    }
+}

@@ -1,0 +1,113 @@
+#include "ExtensionPage/ExtensionOptions.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "ExtensionStore/ExtensionStore.h"
+
+namespace moxel {
+
+namespace {
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+std::vector<std::string> tokens(const std::string& text) {
+    std::vector<std::string> out;
+    std::string piece;
+    for (char c : lower(text)) {
+        if (c == ',' || c == ' ' || c == '\t') {
+            if (!piece.empty()) out.push_back(std::move(piece));
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    if (!piece.empty()) out.push_back(std::move(piece));
+    return out;
+}
+
+std::string normalised(const std::string& token) {
+    if (token == "/" || token == "//") return ExtensionPackage::doubleSlash;
+    return token.rfind('/', 0) == 0 ? token.substr(1) : token;
+}
+
+std::string slashed(const std::string& name) { return name == ExtensionPackage::doubleSlash ? "//" : "/" + name; }
+
+}  // namespace
+
+void ExtensionOptions::link(QTextDocument& document, const QString& help) {
+    // Markdown without its raw HTML; what it cannot read stays plain text.
+    document.setMarkdown(help, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownNoHTML));
+    if (document.isEmpty() && !help.isEmpty()) document.setPlainText(help);
+    QTextCursor cursor(&document);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            if (!format.isAnchor()) continue;
+            // Exactly "https:": an upper-case scheme or none is no secure link.
+            if (format.anchorHref().startsWith(QLatin1String("https:"))) continue;
+            format.setAnchor(false);
+            format.setAnchorHref(QString());
+            format.setFontUnderline(false);
+            format.clearForeground();
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+    }
+}
+
+std::vector<std::string> ExtensionOptions::links(const QTextDocument& document) {
+    std::vector<std::string> out;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isAnchor()) continue;
+            const std::string href = format.anchorHref().toStdString();
+            // A link split over several runs (a bold word inside it) counts once.
+            if (out.empty() || out.back() != href || it == block.begin()) out.push_back(href);
+        }
+    return out;
+}
+
+QString ExtensionOptions::linked(const QString& help) {
+    QTextDocument document;
+    link(document, help);
+    return document.toHtml();
+}
+
+std::vector<std::string> ExtensionOptions::nameNotes(const ExtensionStore& store, const ExtensionPackage& package,
+                                                     const std::string& entered, const std::string& fallback) {
+    std::vector<std::string> notes;
+    const auto usableList = ExtensionPackage::slashNames(entered);
+    const auto usable = [&](const std::string& name) {
+        return std::find(usableList.begin(), usableList.end(), name) != usableList.end();
+    };
+    for (const auto& token : tokens(entered)) {
+        if (usableList.empty() || !usable(normalised(token))) {
+            notes.push_back("\u201C" + token + "\u201D can\u2019t be used. Names are letters, digits and hyphens, or =, up to 40.");
+            break;
+        }
+    }
+    if (usableList.empty()) notes.push_back("Using the default, " + slashed(fallback) + ", until there is a name.");
+    for (const auto& conflict : store.slashConflicts(package))
+        notes.push_back(slashed(conflict.name) + " is also used by " + conflict.other +
+                        ". Only one of them runs, so give one of them another name.");
+    return notes;
+}
+
+std::string ExtensionOptions::signature(const std::map<std::string, SettingValue>& values, long long generation) {
+    nlohmann::json object = nlohmann::json::object();
+    for (const auto& [key, value] : values) object[key] = value.toJSON();
+    // nlohmann's objects keep their keys sorted; dump is compact; invalid UTF-8 is replaced.
+    return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "#" + std::to_string(generation);
+}
+
+}  // namespace moxel

@@ -1,0 +1,180 @@
+// The Add-ons tab in the main window over a real app model offscreen, its library on a loopback
+// HTTPS stand-in: the overview with its title, lede and extensions section (the cards of the
+// library's featured extensions, the note of how many Moxel knows, the link to the gallery);
+// a card opens the extension's page and its back link returns; the section pages and their back
+// links; a library that cannot be reached says so with Try Again. Its views load without a
+// warning, pass qmllint and look as reviewed.
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <chrono>
+#include <thread>
+
+#include "AddOns/AddOnsModel.h"
+#include "addons/AddOnsRig.h"
+#include "App/AppModel.h"
+#include "AppState/ExtensionPages.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "Kit/KitAppearance.h"
+#include "Linux/CurlHTTPStreaming.h"
+#include "Platform/MemoryPreferences.h"
+#include "Platform/Platform.h"
+#include "Shell/Composition/DesktopServices.h"
+#include "Shell/MainWindow.h"
+#include "kit/KitScene.h"
+#include "library/LibraryFeeds.h"
+#include "support/ImageDifference.h"
+#include "support/LibraryStandIn.h"
+#include "support/SourceTree.h"
+
+namespace moxel {
+namespace {
+
+using addonstest::eventually;
+using addonstest::Rig;
+
+TEST(AddOnsView, TheOverviewShowsTheFeaturedExtensionsOfTheLibrary) {
+    Rig rig({"community.money", "someone.else", "community.date"});
+    ASSERT_TRUE(rig.shows("addons-overview"));
+    EXPECT_EQ(rig.text("addons-title"), "Teach Moxel new tricks");
+    ASSERT_TRUE(rig.shows("addons-lede"));
+    ASSERT_TRUE(rig.shows("ledeChip"));
+    ASSERT_TRUE(eventually([&] { return rig.libraryRead(); })) << "the library was read when the tab appeared";
+    ASSERT_TRUE(eventually([&] { return rig.shows("extensionCards"); }));
+    EXPECT_FALSE(rig.shows("libraryNote"));
+
+    // Two featured extensions in the featured order; the other library entry has no card.
+    const QVariantList cards = rig.page().extensionCards();
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(cards[0].toMap()["id"].toString(), "community.date");
+    EXPECT_EQ(cards[1].toMap()["id"].toString(), "community.money");
+    EXPECT_EQ(cards[0].toMap()["summary"].toString(), "What community.date does");
+    EXPECT_EQ(rig.text("sectionNote"), "Moxel knows 0 of 3");
+    EXPECT_EQ(rig.text("browseAll"), "Browse all 3");
+    EXPECT_TRUE(rig.shows("teach")) << "a listed extension not yet known offers Teach";
+}
+
+TEST(AddOnsView, ACardOpensItsPageAndBackReturns) {
+    Rig rig({"community.date"});
+    ASSERT_TRUE(eventually([&] { return rig.shows("extensionCards"); }));
+    rig.page().openExtension("community.date");
+    ASSERT_TRUE(eventually([&] { return rig.shows("extension-page"); }));
+    EXPECT_EQ(rig.text("extension-name"), "community.date name");
+    EXPECT_EQ(rig.item("extension-back")->property("title").toString(), "Add-ons");
+    rig.click("extension-back");
+    ASSERT_TRUE(eventually([&] { return rig.shows("addons-overview"); }));
+    EXPECT_FALSE(ExtensionPages::of(*rig.model).pageShown().has_value());
+
+    // From the gallery's section the page's back link names Extensions and returns there.
+    rig.page().openSection("extensions");
+    ASSERT_TRUE(eventually([&] { return rig.shows("gallery-title"); }));
+    EXPECT_EQ(rig.text("gallery-title"), "Extensions");
+    rig.page().openExtension("community.date");
+    ASSERT_TRUE(eventually([&] { return rig.shows("extension-page"); }));
+    EXPECT_EQ(rig.item("extension-back")->property("title").toString(), "Extensions");
+    rig.click("extension-back");
+    ASSERT_TRUE(eventually([&] { return rig.shows("gallery-title"); }));
+    rig.click("gallery-back");
+    ASSERT_TRUE(eventually([&] { return rig.shows("addons-overview"); }));
+    EXPECT_FALSE(rig.model->addOnsSection.has_value());
+
+    // An id nobody knows.
+    rig.page().openExtension("nobody.knows");
+    ASSERT_TRUE(eventually([&] { return rig.shows("extension-missing"); }));
+    EXPECT_EQ(rig.text("extension-missing"), "The library has no extension by that name");
+}
+
+TEST(AddOnsView, TheModelSectionKeepsItsPageAndBackLeavesAnOpenExtension) {
+    Rig rig({"community.date"});
+    rig.model->show(Destination{MainTab::addOns, {}, AddOnsSection::model, {}});
+    ASSERT_TRUE(eventually([&] { return rig.shows("model-page-host"); }));
+    rig.model->show(Destination{MainTab::addOns, {}, AddOnsSection::extensions, {}});
+    ASSERT_TRUE(eventually([&] { return rig.shows("gallery-title"); }));
+    // The section's back clears the section only.
+    ExtensionPages::of(*rig.model).setSpotlit(std::string("community.date"));
+    rig.page().back();
+    EXPECT_FALSE(rig.model->addOnsSection.has_value());
+    rig.page().back();
+    EXPECT_FALSE(rig.model->addOnsSection.has_value()) << "back on the overview changes nothing";
+}
+
+TEST(AddOnsView, ALibraryThatCannotBeReachedSaysSo) {
+    Rig rig({});
+    ASSERT_TRUE(eventually([&] { return rig.model->extensions().catalog().failed(); }));
+    ASSERT_TRUE(eventually([&] { return rig.shows("libraryNote"); }));
+    EXPECT_EQ(rig.text("libraryNoteText"), "Couldn\u2019t reach the library.");
+    EXPECT_TRUE(rig.shows("tryAgain"));
+    EXPECT_EQ(rig.text("browseAll"), "Browse the library");
+    EXPECT_EQ(rig.text("sectionNote"), "");
+}
+
+TEST(AddOnsView, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
+    kittest::Messages messages;
+    {
+        Rig rig({"community.date", "community.money"});
+        eventually([&] { return rig.shows("extensionCards"); });
+        rig.page().openExtension("community.date");
+        eventually([&] { return rig.shows("extension-page"); });
+        rig.page().closeExtension();
+        rig.page().openSection("extensions");
+        eventually([&] { return rig.shows("gallery-title"); });
+        rig.gallery().setQuery("zzz");
+        kittest::settle(5);
+        rig.gallery().setQuery("");
+        rig.page().back();
+        kittest::settle(10);
+    }
+    QStringList views;
+    for (const QString& m : messages.all())
+        if (m.contains("/AddOns/") || m.contains("/ExtensionPage/")) views << m;
+    EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
+
+    QString lint = MOXEL_QMLLINT;
+    if (!QFile::exists(lint)) GTEST_SKIP() << "qmllint is not installed";
+    QStringList files;
+    for (const char* folder : {"/AmberMoxel/AddOns/qml", "/AmberMoxel/ExtensionPage/qml"}) {
+        QDirIterator it(QString::fromStdString(moxel::test::sourceDir()) + folder, {"*.qml"}, QDir::Files);
+        while (it.hasNext()) files << it.next();
+    }
+    ASSERT_GE(files.size(), 6);
+    QStringList args{"--import", "disable", "--type", "disable", "--unqualified", "disable",
+                     "--property", "disable", "--compiler", "disable", "--alias", "disable"};
+    QProcess process;
+    process.start(lint, args + files);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString()
+                                     << process.readAllStandardError().toStdString();
+}
+
+// The overview with the library's cards and the gallery, light and dark, against the reviewed pictures
+// (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
+TEST(AddOnsLook, TheOverviewLooksAsReviewed) {
+    for (bool dark : {false, true}) {
+        DesktopLook look;
+        look.dark = dark;
+        look.reduceMotion = true;
+        KitAppearance::shared().setDesktop(look);
+        Rig rig({"community.date", "community.money", "community.timer"});
+        ASSERT_TRUE(eventually([&] { return rig.shows("extensionCards"); }));
+        kittest::settle(20);
+        const QImage shot = rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QString path = QString(MOXEL_ADDONS_REFERENCES) + QString("/overview-%1.png").arg(dark ? "dark" : "light");
+        EXPECT_TRUE(testing::looksAsReviewed(shot, path));
+
+        // The gallery of the same library.
+        ExtensionPages::of(*rig.model).setSpotlit(std::nullopt);
+        rig.model->show(Destination{MainTab::addOns, {}, AddOnsSection::extensions, {}});
+        ASSERT_TRUE(eventually([&] { return rig.shows("tile-community.timer"); }));
+        kittest::settle(20);
+        const QImage gallery = rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(testing::looksAsReviewed(
+            gallery, QString(MOXEL_ADDONS_REFERENCES) + QString("/gallery-%1.png").arg(dark ? "dark" : "light")));
+    }
+    KitAppearance::shared().setDesktop(DesktopLook{});
+}
+
+}  // namespace
+}  // namespace moxel

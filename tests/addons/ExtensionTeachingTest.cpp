@@ -1,0 +1,115 @@
+// Teaching from the Add-ons pages over a real app model and its store: an installed extension
+// turned off is switched back on without a download; one made by other people only while their
+// extensions are allowed (else the user is told how to allow them); one already on stays as it
+// is; the gallery's shelf carries the capability lines in the user's keys.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "AddOns/ExtensionTeaching.h"
+#include "App/AppModel.h"
+#include "ExtensionStore/Consent.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "ExtensionStore/ExtensionStore.h"
+#include "Platform/MemoryPreferences.h"
+#include "Shell/Composition/DesktopServices.h"
+#include "kit/KitScene.h"
+#include "library/StoreFixtures.h"
+
+namespace moxel {
+namespace {
+
+struct Rig {
+    test::TemporaryFolder storage;
+    std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
+    std::unique_ptr<AppModel> model;
+
+    Rig() {
+        kittest::kitApp();
+        for (const char* id : {"community.timer", "me.notes", "community.date"}) {
+            std::filesystem::create_directories(storage.path() / "Extensions");
+            std::ofstream(storage.path() / "Extensions" / (std::string(id) + ".js"), std::ios::binary)
+                << test::script(id, "1.0.0", "commands: { go: { title: 'Go', run: () => 'done' } }");
+        }
+        store->set(PreferenceValue(std::vector<std::string>{"community.timer", "me.notes"}), ExtensionStore::disabledKey);
+        store->set(PreferenceValue(std::vector<std::string>{"community.timer"}), ExtensionStore::communityKey);
+        store->set(PreferenceValue(std::vector<std::string>{"community.timer", "me.notes", "community.date"}),
+                   ExtensionStore::libraryKey);
+        AppModelOptions options;
+        options.preferences = store;
+        options.runningUnderTests = true;
+        options.seams.storageRoot = storage.path();
+        addDesktopServices(options);
+        model = std::make_unique<AppModel>(std::move(options));
+        bool loaded = false;
+        model->extensions().start([&] { loaded = true; });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!loaded && std::chrono::steady_clock::now() < deadline) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ~Rig() {
+        model->inference().stop();
+        model->extensions().stop();
+    }
+    ExtensionStore& extensions() { return model->extensions().store(); }
+};
+
+TEST(ExtensionTeaching, TeachingTurnsAnInstalledExtensionBackOn) {
+    Rig rig;
+    ASSERT_EQ(rig.extensions().installed().size(), 3u);
+    auto& teaching = ExtensionTeaching::of(*rig.model);
+    EXPECT_EQ(&teaching, &ExtensionTeaching::of(*rig.model)) << "one per app model";
+
+    teaching.teach("me.notes");
+    EXPECT_FALSE(rig.extensions().disabled().count("me.notes"));
+    EXPECT_TRUE(teaching.installing().empty()) << "no download for an installed one";
+    teaching.teach("community.date");
+    EXPECT_FALSE(rig.extensions().disabled().count("community.date")) << "one already on stays on";
+    teaching.teach("nobody.knows");
+    EXPECT_TRUE(teaching.installing().empty());
+}
+
+TEST(ExtensionTeaching, OneByOtherPeopleComesBackOnlyWhileTheirsAreAllowed) {
+    Rig rig;
+    ASSERT_TRUE(rig.extensions().isByOthers("community.timer"));
+    ASSERT_FALSE(rig.extensions().othersAllowed());
+    auto& teaching = ExtensionTeaching::of(*rig.model);
+    teaching.teach("community.timer");
+    EXPECT_TRUE(rig.extensions().disabled().count("community.timer")) << "stays off while others' are not allowed";
+    EXPECT_EQ(rig.model->errorMessage(), std::optional<std::string>(OthersPermission::toTeach));
+
+    rig.extensions().setAllowThirdParty(true);
+    ASSERT_TRUE(rig.extensions().othersAllowed());
+    teaching.teach("community.timer");
+    EXPECT_FALSE(rig.extensions().disabled().count("community.timer"));
+}
+
+TEST(ExtensionTeaching, TheShelfCarriesCapabilityLinesInTheUsersKeys) {
+    Rig rig;
+    const auto shelf = ExtensionTeaching::shelf(*rig.model, "");
+    ASSERT_EQ(shelf.items().size(), 3u);
+    for (const auto& item : shelf.items()) {
+        EXPECT_TRUE(item.local) << item.id;
+        EXPECT_EQ(item.command, std::optional<std::string>("/go")) << item.id;
+    }
+    EXPECT_EQ(ExtensionTeaching::shelf(*rig.model, "community.timer").items().size(), 1u) << "the search text narrows it";
+}
+
+TEST(ExtensionTeaching, TheInstallBannersHeadline) {
+    struct Case {
+        bool updated;
+        std::optional<int> picked;
+        bool phrasebook;
+        std::string title;
+    };
+    for (const Case& c : {Case{false, std::nullopt, false, "Moxel knows Dates now"},
+                          Case{true, std::nullopt, false, "Moxel learned what’s new in Dates"},
+                          Case{true, 1, false, "Moxel knows 1 template from Dates now"},
+                          Case{false, 0, false, "Moxel knows 0 templates from Dates now"},
+                          Case{false, 3, false, "Moxel knows 3 templates from Dates now"},
+                          Case{true, std::nullopt, true, "Dates updated"},
+                          Case{false, 2, true, "Using Dates"}})
+        EXPECT_EQ(ExtensionTeaching::bannerTitle("Dates", c.updated, c.picked, c.phrasebook), c.title);
+}
+
+}  // namespace
+}  // namespace moxel

@@ -1,0 +1,177 @@
+// The Extensions gallery over a real app model offscreen, its library on a loopback HTTPS
+// stand-in: the shelves and filter chips with their counts, a search narrowing them and one that
+// matches nothing, a chosen filter falling back to all, the quiet line of an unreachable library,
+// and Teach from File… through the file chooser: a script made by other people is installed only
+// after the user allowed extensions from other people, and a file too large for a package is
+// refused with the package rule's sentence.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "AddOns/ExtensionTeaching.h"
+#include "AppState/ExtensionPages.h"
+#include "Dialogs/AnsweringFileChooser.h"
+#include "ExtensionStore/Consent.h"
+#include "ExtensionStore/ExtensionStore.h"
+#include "addons/AddOnsRig.h"
+#include "library/StoreFixtures.h"
+
+namespace moxel {
+namespace {
+
+using addonstest::eventually;
+using addonstest::Rig;
+
+QStringList ids(const QVariantList& tiles) {
+    QStringList out;
+    for (const auto& tile : tiles) out << tile.toMap()["id"].toString();
+    return out;
+}
+
+void openGallery(Rig& rig) {
+    rig.model->show(Destination{MainTab::addOns, {}, AddOnsSection::extensions, {}});
+    ASSERT_TRUE(eventually([&] { return rig.shows("extensions-gallery"); }));
+}
+
+TEST(ExtensionsGallery, ShelvesChipsAndSearch) {
+    Rig rig({"community.money", "community.date", "someone.else"});
+    openGallery(rig);
+    ASSERT_TRUE(eventually([&] { return rig.gallery().own().size() == 3; }));
+    EXPECT_TRUE(rig.shows("tile-community.date"));
+    EXPECT_FALSE(rig.shows("quiet-line"));
+    EXPECT_EQ(rig.text("community-line"), "Nothing from the community yet.");
+    const QVariantList chips = rig.gallery().chips();
+    ASSERT_GE(chips.size(), 3);
+    EXPECT_EQ(chips[0].toMap()["title"].toString(), "All");
+    EXPECT_EQ(chips[0].toMap()["count"].toInt(), 3);
+    EXPECT_TRUE(chips[0].toMap()["chosen"].toBool());
+    EXPECT_EQ(chips[1].toMap()["count"].toInt(), 0) << "Knows";
+    EXPECT_EQ(chips[2].toMap()["count"].toInt(), 3) << "Can learn";
+
+    // The search lives in the navigation state, so the overview's link can carry one over.
+    rig.gallery().setQuery("money");
+    EXPECT_EQ(ExtensionPages::of(*rig.model).query(), "money");
+    EXPECT_EQ(ids(rig.gallery().own()), QStringList{"community.money"});
+    rig.gallery().setQuery("zzz");
+    ASSERT_TRUE(eventually([&] { return rig.shows("quiet-line"); }));
+    EXPECT_EQ(rig.text("quiet-text"), "No extension matches \u201Czzz\u201D.");
+    EXPECT_EQ(rig.text("community-line"), "No extension from the community matches \u201Czzz\u201D.");
+    rig.gallery().setQuery("");
+
+    // A chosen filter that would show nothing lists everything meanwhile, and nothing when the
+    // shelf is empty too; a chip that would show nothing is disabled.
+    rig.gallery().choose("knows");
+    EXPECT_EQ(rig.gallery().effective(), ExtensionShelf::Filter::all());
+    EXPECT_FALSE(rig.item("chip-knows")->property("usable").toBool());
+    rig.gallery().choose("canLearn");
+    EXPECT_EQ(rig.gallery().effective(), ExtensionShelf::Filter::learnable());
+    rig.gallery().setQuery("date");
+    EXPECT_EQ(ids(rig.gallery().own()), QStringList{"community.date"});
+    rig.gallery().setQuery("");
+    EXPECT_EQ(rig.gallery().effective(), ExtensionShelf::Filter::learnable());
+    rig.gallery().choose("all");
+
+    // A tile opens the extension's page; pointing at it puts it in the spotlight.
+    rig.gallery().spotlight("community.money");
+    EXPECT_EQ(ExtensionPages::of(*rig.model).spotlit(), std::optional<std::string>("community.money"));
+    rig.gallery().open("community.money");
+    ASSERT_TRUE(eventually([&] { return rig.shows("extension-page"); }));
+    EXPECT_EQ(rig.item("extension-back")->property("title").toString(), "Extensions");
+}
+
+TEST(ExtensionsGallery, AnUnreachableLibraryWithNothingInstalledOffersRefresh) {
+    Rig rig({});
+    openGallery(rig);
+    ASSERT_TRUE(eventually([&] { return rig.model->extensions().catalog().failed() && rig.shows("gallery-refresh"); }));
+    EXPECT_EQ(rig.text("quiet-text"), "Couldn\u2019t reach the library. Check your connection, then choose Refresh.");
+    EXPECT_EQ(rig.text("community-line"), "Nothing from the community yet.");
+}
+
+TEST(ExtensionsGallery, TeachFromFileAsksBeforeAScriptByOtherPeopleIsInstalled) {
+    auto chooser = std::make_shared<AnsweringFileChooser>();
+    std::vector<std::string> asked;
+    bool allow = false;
+    Rig rig({"community.date"}, [&](AppModelSeams& seams) {
+        seams.fileChooser = chooser;
+        seams.askConsent = [&](const Consent& consent, std::function<void(bool)> answer) {
+            asked.push_back(consent.title);
+            answer(allow);
+        };
+    });
+    test::TemporaryFolder files;
+    const auto script = files.path() / "mine.js";
+    std::ofstream(script, std::ios::binary) << test::script("me.mine");
+    auto& store = rig.model->extensions().store();
+    ASSERT_FALSE(store.othersAllowed());
+
+    chooser->willAnswer(QString::fromStdString(script.string()));
+    rig.gallery().teachFromFile();
+    ASSERT_TRUE(eventually([&] { return !asked.empty(); }));
+    kittest::settle(10);
+    EXPECT_TRUE(std::none_of(store.installed().begin(), store.installed().end(), [](const auto& p) { return p.id == "me.mine"; }))
+        << "declined: nothing learned";
+    EXPECT_FALSE(std::filesystem::exists(store.directory() / "me.mine.js"));
+
+    allow = true;
+    asked.clear();
+    chooser->willAnswer(QString::fromStdString(script.string()));
+    rig.gallery().teachFromFile();
+    ASSERT_TRUE(eventually([&] { return rig.model->installNotice.has_value(); }));
+    EXPECT_FALSE(asked.empty());
+    EXPECT_EQ(rig.model->installNotice->id, "me.mine");
+    EXPECT_TRUE(store.isByOthers("me.mine"));
+    ASSERT_EQ(chooser->asked().size(), 2u);
+    EXPECT_EQ(chooser->asked().front().title, "Teach from File");
+
+    // The banner confirms it over the shelves; its button opens the page, its cross dismisses it.
+    openGallery(rig);
+    ASSERT_TRUE(eventually([&] { return rig.shows("install-banner"); }));
+    EXPECT_EQ(rig.text("banner-title"), "Moxel knows me.mine name now");
+    QMetaObject::invokeMethod(rig.item("banner-dismiss"), "clicked");
+    ASSERT_TRUE(eventually([&] { return !rig.shows("install-banner"); }));
+    EXPECT_FALSE(rig.model->installNotice.has_value());
+}
+
+TEST(ExtensionsGallery, AFileTooLargeForAPackageIsRefused) {
+    Rig rig({});
+    test::TemporaryFolder files;
+    const auto big = files.path() / "big.js";
+    std::ofstream(big, std::ios::binary) << std::string(ExtensionPackage::byteLimit + 1, ' ');
+    const auto before = rig.model->extensions().store().installed().size();
+    ExtensionTeaching::of(*rig.model).installFile(big.string());
+    EXPECT_EQ(rig.model->errorMessage(), std::optional<std::string>("Package exceeds 256 KB."));
+    EXPECT_EQ(rig.model->extensions().store().installed().size(), before);
+}
+
+}  // namespace
+}  // namespace moxel
+
+namespace moxel {
+namespace {
+
+TEST(CommunityGate, AllowAsksOnceAndTurnOffTakesEffectAtOnce) {
+    std::vector<std::function<void(bool)>> questions;
+    addonstest::Rig rig({"community.date"}, [&](AppModelSeams& seams) {
+        seams.askConsent = [&](const Consent&, std::function<void(bool)> answer) { questions.push_back(std::move(answer)); };
+    });
+    rig.model->show(Destination{MainTab::addOns, {}, AddOnsSection::extensions, {}});
+    ASSERT_TRUE(addonstest::eventually([&] { return rig.shows("gate-ask"); }));
+    EXPECT_EQ(rig.gallery().gate(), "ask");
+    rig.gallery().allowOthers();
+    rig.gallery().allowOthers();
+    kittest::settle(5);
+    ASSERT_EQ(questions.size(), 1u) << "one question at a time";
+    EXPECT_TRUE(rig.shows("gate-ask")) << "unchanged while the question is open";
+    questions.front()(true);
+    ASSERT_TRUE(addonstest::eventually([&] { return rig.shows("gate-line"); }));
+    EXPECT_EQ(rig.text("gate-line"), "Extensions from other people are allowed");
+    EXPECT_TRUE(rig.model->extensions().store().othersAllowed());
+
+    QMetaObject::invokeMethod(rig.item("gate-turn-off"), "clicked");
+    ASSERT_TRUE(addonstest::eventually([&] { return rig.shows("gate-ask"); }));
+    EXPECT_FALSE(rig.model->extensions().store().allowThirdParty());
+    EXPECT_EQ(questions.size(), 1u) << "no question to turn them off";
+}
+
+}  // namespace
+}  // namespace moxel

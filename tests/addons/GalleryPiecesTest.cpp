@@ -1,0 +1,127 @@
+// The gallery's small views: capability chips with their overflow chip, the secondary detail
+// line with its limit, and the square icon button's colours by variant.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QQuickItem>
+
+#include "AddOns/AddOnsTypes.h"
+#include "kit/KitScene.h"
+
+namespace moxel {
+namespace {
+
+std::vector<QQuickItem*> all(QQuickItem* from, const QString& name) {
+    std::vector<QQuickItem*> out;
+    if (!from) return out;
+    if (from->objectName() == name) out.push_back(from);
+    for (QQuickItem* child : from->childItems())
+        for (QQuickItem* found : all(child, name)) out.push_back(found);
+    return out;
+}
+
+QByteArray uses(const char* limit, int count) {
+    QByteArray labels = "[";
+    for (int i = 1; i <= count; ++i) labels += QByteArray(i > 1 ? "," : "") + "[\"slash.circle\", \"use " + QByteArray::number(i) + "\"]";
+    labels += "]";
+    return "import \"qrc:/ambermoxel/AddOns/qml\"\nUses { width: 400; labels: " + labels + (limit ? QByteArray("; limit: ") + limit : "") + " }";
+}
+
+TEST(Uses, ChipsPastTheLimitFoldIntoOneThatCountsThem) {
+    registerAddOnsTypes();
+    struct Case {
+        const char* limit;
+        int count;
+        int shown;
+        QString more;  // empty: no overflow chip
+        QString tip;
+    };
+    for (const Case& c : {Case{"3", 5, 3, "+2", "use 4\nuse 5"}, Case{"0", 2, 0, "+2", "use 1\nuse 2"},
+                          Case{nullptr, 4, 4, "", ""}, Case{"9", 4, 4, "", ""}, Case{"3", 0, 0, "", ""}}) {
+        kittest::Scene scene(uses(c.limit, c.count));
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        int visible = 0;
+        for (QQuickItem* chip : all(scene.item(), "useChip")) visible += chip->isVisible();
+        EXPECT_EQ(visible, c.shown) << c.count << " with limit " << (c.limit ? c.limit : "none");
+        QQuickItem* more = scene.find("moreChip");
+        ASSERT_TRUE(more);
+        EXPECT_EQ(more->isVisible(), !c.more.isEmpty());
+        if (!c.more.isEmpty()) {
+            EXPECT_EQ(more->property("text").toString(), c.more);
+            EXPECT_EQ(more->property("tip").toString(), c.tip);
+        }
+    }
+}
+
+TEST(Uses, ALongChipKeepsItsWidthAndMovesToItsOwnRow) {
+    kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\nUses { width: 160; labels: "
+                                    "[[\"sparkles\", \"short\"], [\"sparkles\", \"a rather long capability text\"]] }"));
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    kittest::settle(5);
+    const auto chips = all(scene.item(), "useChip");
+    ASSERT_EQ(chips.size(), 2u);
+    EXPECT_GT(chips[1]->y(), chips[0]->y());
+    QQuickItem* fill = all(chips[1], "chipFill").front();
+    EXPECT_EQ(fill->width(), chips[1]->implicitWidth()) << "the chip keeps its full width";
+    EXPECT_GT(chips[1]->implicitWidth(), 160);
+}
+
+TEST(IconButton, ColoursByVariant) {
+    kittest::useLook(0);
+    kittest::Scene scene(QByteArray(R"(
+import "qrc:/ambermoxel/AddOns/qml"
+Row {
+    IconButton { objectName: "plain"; symbol: "xmark" }
+    IconButton { objectName: "disabled"; symbol: "xmark"; disabled: true; destructive: true }
+    IconButton { objectName: "tinted"; symbol: "checkmark"; tinted: true }
+}
+)"));
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    auto colour = [&](const char* name, const char* what) { return scene.find(name)->property(what).value<QColor>(); };
+    const QColor copper = colour("tinted", "fill");
+    EXPECT_EQ(copper.alpha(), 255);
+    EXPECT_EQ(colour("tinted", "border").alpha(), 0) << "no border on the copper square";
+    EXPECT_EQ(colour("disabled", "fill").alpha(), 0) << "a disabled square stays neutral";
+    EXPECT_NEAR(colour("disabled", "glyph").alphaF(), 0.5, 0.01);
+    EXPECT_NEAR(colour("disabled", "border").alphaF(), 0.3 * colour("plain", "border").alphaF() / 0.55, 0.02);
+}
+
+TEST(Detail, ALimitCutsTheTextAndTheTooltipHoldsItAll) {
+    kittest::Scene scene(QByteArray(R"(
+import "qrc:/ambermoxel/AddOns/qml"
+Column {
+    width: 120
+    Detail { objectName: "cut"; width: 120; lines: 2; text: "one two three four five six seven eight nine ten eleven twelve" }
+    Detail { objectName: "whole"; width: 120; text: "one two three four five six seven eight nine ten eleven twelve" }
+}
+)"));
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    EXPECT_EQ(scene.find("cut")->property("lineCount").toInt(), 2);
+    EXPECT_GT(scene.find("whole")->property("lineCount").toInt(), 2);
+}
+
+}  // namespace
+}  // namespace moxel
+
+namespace moxel {
+namespace {
+
+TEST(SectionPage, TitleAndNoteBySection) {
+    kittest::Messages messages;
+    for (const auto& [section, title, note] : {std::tuple{"model", "Model", "Choose what writes your suggestions."},
+                                               std::tuple{"phrasebooks", "Phrasebooks", ""}}) {
+        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\nSectionPage { width: 700; height: 500; section: \"") +
+                             section + "\" }");
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        EXPECT_EQ(scene.find("section-title")->property("text").toString(), title);
+        EXPECT_EQ(scene.find("section-back")->property("title").toString(), "Add-ons");
+        EXPECT_EQ(scene.item()->property("note").toString(), note);
+    }
+    QStringList views;
+    for (const QString& m : messages.all())
+        if (m.contains("/AddOns/")) views << m;
+    EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
+}
+
+}  // namespace
+}  // namespace moxel

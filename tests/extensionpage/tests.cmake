@@ -1,0 +1,4 @@
+# An extension's page and its consent alert over the real views offscreen.
+set(_extensionpage_dir ${CMAKE_CURRENT_SOURCE_DIR}/extensionpage)
+file(GLOB _extensionpage_sources CONFIGURE_DEPENDS ${_extensionpage_dir}/*Test.cpp)
+moxel_test_area(extensionpage SOURCES ${_extensionpage_sources} LIBS AmberMoxelApp)
