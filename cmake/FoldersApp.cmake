@@ -46,3 +46,4 @@ moxel_folder(AmberMoxel/SettingsTab USES App AppState Inference Kit ModelPage Pe
 moxel_folder(AmberMoxel/Write USES App AppState CompanyPage Design Ghost Keys Kit Permissions Pipeline)
 moxel_folder(AmberMoxel/Home USES App AppState CompanyPage Ghost Inference Kit Permissions Write)
 moxel_folder(AmberMoxel/TemplatesWindow USES App AppState Dialogs Kit Pipeline Sharing)
+moxel_folder(AmberMoxel/LibraryBrowser USES App Dialogs Home)

@@ -17,6 +17,7 @@
 #include "Write/WritePageModel.h"
 #include "Home/HomePageModel.h"
 #include "TemplatesWindow/TemplatesView.h"
+#include "LibraryBrowser/TemplateLibraryModel.h"
 
 namespace moxel {
 
@@ -112,6 +113,9 @@ void registerMainWindowRoutes(RouteTable& routes) {
     routes.addPage({"templates", MainTab::templates, {}, "TemplatesWindow/qml/TemplatesTab.qml",
                     {{"templatesView", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<TemplatesView>(services.app);
+                      }},
+                     {"templateLibrary", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<TemplateLibraryModel>(services.app);
                       }}}});
 
     routes.addWindow({"about", "about", makeAbout, [](QObject& window, const std::string&) {
