@@ -77,11 +77,16 @@ void TemplateLibraryModel::keyMoved() {
 
 void TemplateLibraryModel::touch() {
     if (onScreen_) {
+        // Once per search: the library's packs read so that their templates can be searched (a
+        // read with nothing left to do answers at once).
         const bool searching = querying();
-        if (searching && (!computed_ || !LibraryShelfView::querying(computed_->query)) && !catalog().previewingAll())
+        if (!searching) readForSearch_ = false;
+        if (searching && !readForSearch_) {
+            readForSearch_ = true;
             catalog().readForSearch([alive = std::weak_ptr<bool>(alive_), this] {
                 if (auto live = alive.lock(); live && *live) touch();
             });
+        }
         keyMoved();
         openLink();
     }

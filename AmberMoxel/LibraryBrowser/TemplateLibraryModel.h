@@ -97,6 +97,7 @@ private:
     std::optional<std::string> tag_;
     std::optional<std::string> opened_;  // the link last opened
     bool onScreen_ = false;
+    bool readForSearch_ = false;  // the packs were read for the search under way
     QTimer debounce_;
     int observer_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

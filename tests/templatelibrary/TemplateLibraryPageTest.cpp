@@ -51,6 +51,20 @@ TEST(TemplateLibraryPage, BrowsesByTopicAndSearchAndShowsMoreByTwentyFour) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// Every pack already read: the read for search ends at once, and the search still shows its match.
+TEST(TemplateLibraryPage, SearchingAShelfReadBeforeShowsItsMatches) {
+    Desk desk(librarytest::numberedShelf(5));
+    desk.openLibrary();
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 5; }));
+    bool read = false;
+    desk.model->extensions().catalog().previewAllTemplates([&] { read = true; });
+    ASSERT_TRUE(desk.waitFor([&] { return read; }));
+    desk.model->templates().setQuery("p3c");
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 1; })) << desk.cardCount();
+    EXPECT_TRUE(desk.visible("pack-lib.p3"));
+    EXPECT_FALSE(desk.findIn("pack-lib.p3", "show-a-few")->isVisible());  // the match stands in for the preview
+}
+
 TEST(TemplateLibraryPage, TeachingAPackFromItsCardLearnsItAndItLeavesTheGrid) {
     kittest::Messages messages;
     Desk desk(librarytest::numberedShelf(3));
