@@ -7,6 +7,8 @@
 #include "LibraryBrowser/Kits.h"
 #include "LibraryBrowser/LibraryTeaching.h"
 #include "TemplateStore/TemplateStore.h"
+#include "Templates/TemplateReading.h"
+#include "Text/SearchText.h"
 
 namespace moxel {
 
@@ -76,7 +78,7 @@ void TemplateLibraryModel::keyMoved() {
 }
 
 void TemplateLibraryModel::touch() {
-    if (onScreen_) {
+    if (onScreen_ || searchOnScreen_) {
         // Once per search: the library's packs read so that their templates can be searched (a
         // read with nothing left to do answers at once).
         const bool searching = querying();
@@ -92,6 +94,43 @@ void TemplateLibraryModel::touch() {
     }
     emit changed();
 }
+
+QVariantList TemplateLibraryModel::libraryFound() const {
+    QVariantList list;
+    if (!querying()) return list;
+    std::set<std::string> learned;
+    for (const auto& pack : store().packs())
+        for (const auto& t : pack.templates) learned.insert(t.id);
+    for (const auto& item : catalog().templates(SearchText::words(store().query(), false))) {
+        if (learned.count(item.templ.id)) continue;
+        if (list.size() >= LibraryShelfView::page) break;
+        list.append(QVariantMap{{"id", q(item.id())},
+                                {"packID", q(item.packID)},
+                                {"templateID", q(item.templ.id)},
+                                {"packName", q(item.packName)},
+                                {"trigger", q(item.templ.trigger)},
+                                {"label", q(item.templ.label())},
+                                {"text", q(item.templ.text)},
+                                {"oneLine", q(TemplateReading::oneLine(item.templ.text))}});
+    }
+    return list;
+}
+
+void TemplateLibraryModel::teachTemplate(const QString& packID, const QString& templateID) {
+    auto e = entry(packID.toStdString());
+    if (!e) return;
+    std::weak_ptr<bool> alive = alive_;
+    LibraryTeaching::teach(model_, *e, std::set<std::string>{templateID.toStdString()}, true, [alive, this] {
+        if (auto live = alive.lock(); live && *live) touch();
+    });
+}
+
+void TemplateLibraryModel::searchAppeared() {
+    searchOnScreen_ = true;
+    touch();
+}
+
+void TemplateLibraryModel::searchDisappeared() { searchOnScreen_ = false; }
 
 std::optional<ExtensionRegistry::Entry> TemplateLibraryModel::entry(const std::string& id) const {
     for (const auto& e : catalog().templates())

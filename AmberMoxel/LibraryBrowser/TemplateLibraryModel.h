@@ -36,6 +36,7 @@ class TemplateLibraryModel final : public QObject {
     Q_PROPERTY(QVariantMap link READ link NOTIFY changed)
     Q_PROPERTY(QString banner READ banner NOTIFY changed)
     Q_PROPERTY(QString prefix READ prefix NOTIFY changed)
+    Q_PROPERTY(QVariantList libraryFound READ libraryFound NOTIFY changed)
 
 public:
     explicit TemplateLibraryModel(AppModel& model, QObject* parent = nullptr);
@@ -54,6 +55,9 @@ public:
     QVariantMap link() const;
     QString banner() const;
     QString prefix() const;
+    // The Templates search's library templates: matching the search, not among the learned packs'
+    // templates, best first, at most a page. {id, packID, packName, trigger, label, text, oneLine}.
+    QVariantList libraryFound() const;
 
     const LibraryShelfView::Results& results() const { return results_; }
     LibraryShelfView::Key key() const;
@@ -73,6 +77,11 @@ public:
     Q_INVOKABLE void teachPicks();
     Q_INVOKABLE void teachFromFile();
     Q_INVOKABLE void done();
+    // One library template taught alone from its pack.
+    Q_INVOKABLE void teachTemplate(const QString& packID, const QString& templateID);
+    // The Templates search's results are on screen (they read the packs for search) or gone.
+    Q_INVOKABLE void searchAppeared();
+    Q_INVOKABLE void searchDisappeared();
     // Works the results out now (the debounce's end).
     void compute();
 
@@ -97,6 +106,7 @@ private:
     std::optional<std::string> tag_;
     std::optional<std::string> opened_;  // the link last opened
     bool onScreen_ = false;
+    bool searchOnScreen_ = false;
     bool readForSearch_ = false;  // the packs were read for the search under way
     QTimer debounce_;
     int observer_ = 0;

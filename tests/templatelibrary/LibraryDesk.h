@@ -140,8 +140,8 @@ struct Desk {
         return done();
     }
 
-    // The main window on the Templates tab's library place.
-    void openLibrary() {
+    // The main window on the Templates tab's library place (or another place).
+    void openLibrary(TemplateScope scope = {TemplateScope::Kind::library, ""}) {
         if (!window) {
             window = std::make_unique<MainWindow>(*model);
             window->open();
@@ -149,7 +149,7 @@ struct Desk {
             if (quick && quickSize.isValid()) quick->resize(quickSize);
         }
         TemplatesRoute route;
-        route.scope = {TemplateScope::Kind::library, ""};
+        route.scope = std::move(scope);
         Destination d;
         d.tab = MainTab::templates;
         d.templates = route;

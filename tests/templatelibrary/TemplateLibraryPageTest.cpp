@@ -4,6 +4,7 @@
 // pack from a file, a download that fails; every view loads without a warning and passes qmllint.
 #include <QDir>
 #include <QFileInfo>
+#include <QAccessible>
 #include <gtest/gtest.h>
 
 #include "LibraryDesk.h"
@@ -189,6 +190,34 @@ TEST(TemplateLibraryPage, TeachFromFileLearnsAGoodPackAndRefusesAnythingElse) {
     // The learned pack's page in the Templates tab; it came from a file, not the library.
     EXPECT_EQ(desk.model->templatesRoute.scope, (TemplateScope{TemplateScope::Kind::pack, "file.pack"}));
     EXPECT_FALSE(desk.model->templates().fromLibrary().count("file.pack"));
+}
+
+// The Templates search lists the library's matching templates after the user's own; one is taught
+// alone from its pack and leaves the results.
+TEST(TemplateLibraryPage, TheTemplatesSearchTeachesLibraryTemplatesOneByOne) {
+    kittest::Messages messages;
+    Desk desk({{"lib.sales", {"sales"}, {"intro", "thx", "bye"}, std::nullopt}, {"lib.hr", {"hr"}, {"byebye"}, std::nullopt}});
+    desk.openLibrary({TemplateScope::Kind::all, ""});
+    desk.model->templates().setQuery("bye");
+    ASSERT_TRUE(desk.waitFor([&] { return desk.visible("library-template-bye") && desk.visible("library-template-byebye"); }));
+    kittest::settle(20);  // the grid places its cards
+    QQuickItem* card = desk.find("library-template-bye");
+    EXPECT_EQ(textOf(kittest::Scene::find(card, "library-card-pack")), "lib.sales pack");
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(card);
+    ASSERT_TRUE(spoken);
+    EXPECT_EQ(spoken->text(QAccessible::Name).toStdString(), "Shortcut semicolon bye, Text of bye, Text of bye, in lib.sales pack");
+
+
+    QQuickItem* teach = kittest::Scene::find(card, "teach");
+    ASSERT_TRUE(teach && teach->isVisible());
+    QMetaObject::invokeMethod(teach, "clicked");
+    ASSERT_TRUE(desk.waitFor([&] { return desk.learned("lib.sales") && desk.model->learningPacks.empty(); })) << desk.model->errorMessage().value_or("");
+    EXPECT_TRUE(desk.model->templates().expanding("bye").has_value());
+    EXPECT_FALSE(desk.model->templates().expanding("intro").has_value());
+    ASSERT_EQ(desk.library().libraryFound().size(), 1);
+    EXPECT_EQ(desk.library().libraryFound()[0].toMap().value("trigger").toString(), "byebye");
+    EXPECT_TRUE(desk.visible("library-template-byebye"));
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
 TEST(TemplateLibraryPage, ViewsPassQmlLint) {

@@ -10,7 +10,6 @@ Item {
     objectName: "template-library"
     property var library: null
     readonly property var link: library ? library.link : ({shown: false})
-
     WhenSeen {
         onAppeared: if (page.library) page.library.appeared()
         onDisappeared: if (page.library) page.library.disappeared()
@@ -179,9 +178,9 @@ Item {
             CardGrid {
                 objectName: "pack-grid"
                 width: parent.width
-                visible: cards.count > 0
+                visible: cardRepeater.count > 0
                 Repeater {
-                    id: cards
+                    id: cardRepeater
                     model: page.library ? page.library.cards : []
                     delegate: LibraryPackCard {
                         required property var modelData
