@@ -12,6 +12,8 @@ namespace {
 
 using librarytest::Desk;
 using librarytest::ShelfPack;
+using librarytest::Shelf;
+using librarytest::Source;
 
 struct KitDesk : Desk {
     KitDesk()
@@ -105,6 +107,32 @@ TEST(Kits, OpeningAPackGoesToItsPageOrHeadsTheLibraryWithThePhrasebook) {
     ASSERT_TRUE(desk.waitFor([&] { return desk.learned("lib.law9") && desk.model->learningPacks.empty(); }));
     EXPECT_EQ(links.packs("book.law").size(), 3u);
     EXPECT_EQ(links.packs("book.law")[1].toMap().value("state").toString(), "knows");
+}
+
+// The pack card names the phrasebook the library lists for the pack until the pack is learned.
+TEST(Kits, ThePackCardNamesItsPhrasebookUntilThePackIsLearned) {
+    Desk desk({{"lib.law9", {}, {"l9"}, "book.law"}, {"lib.none", {}, {"n1"}, std::nullopt}});
+    auto item = test::listed("book.law", ExtensionRegistry::packagePrefix(Shelf::phrases, Source::library) + "book.law.json");
+    item["name"] = "Law";
+    nlohmann::json document =
+        test::indexDocument("library", ExtensionRegistry::rawValue(Shelf::phrases), "2026-10-26T12:00:00Z", {item});
+    desk.server.serve("/" + ExtensionRegistry::indexPath(Shelf::phrases, Source::library),
+                      {.body = test::envelopeSignedByOpenSSL(desk.libraryKey, desk.keys.path(), document.dump())});
+    desk.openLibrary();
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 2 && !desk.model->extensions().catalog().phrases().empty(); }));
+    auto card = [&](const std::string& id) {
+        for (const auto& e : desk.model->extensions().catalog().templates())
+            if (e.id == id) return desk.library().card(e, false);
+        return QVariantMap{};
+    };
+    EXPECT_EQ(card("lib.law9").value("phrasebook").toString(), "Law");
+    EXPECT_EQ(card("lib.none").value("phrasebook").toString(), "");
+    ASSERT_TRUE(desk.waitFor([&] { QQuickItem* chip = desk.findIn("pack-lib.law9", "phrasebook-chip"); return chip && chip->isVisible(); }));
+    EXPECT_FALSE(desk.findIn("pack-lib.none", "phrasebook-chip")->isVisible());
+
+    desk.model->templates().install(librarytest::packOf({"lib.law9", {}, {"l9"}, std::nullopt}).encoded(), TemplateSource::library, {});
+    EXPECT_EQ(card("lib.law9").value("phrasebook").toString(), "");  // learned: no chip
+    EXPECT_EQ(card("lib.law9").value("state").toString(), "knows");
 }
 
 TEST(Kits, HowAPhrasebookHelps) {
