@@ -26,6 +26,7 @@
 #include "TemplateEditor/TemplateEditorModel.h"
 #include "TemplatesWindow/TemplatesView.h"
 #include "YourDetails/YourDetailsModel.h"
+#include "LibraryBrowser/TemplateLibraryModel.h"
 
 namespace moxel {
 
@@ -153,6 +154,9 @@ void registerMainWindowRoutes(RouteTable& routes) {
                       }},
                      {"templateEditors", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<TemplateEditors>(services.app, services.app.continuousClock());
+                      }},
+                     {"templateLibrary", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<TemplateLibraryModel>(services.app);
                       }}}});
     // Your details: shown inside the Templates tab for its "Your details" place.
     routes.addPage({"yourDetails", MainTab::templates, {"details"}, "YourDetails/qml/YourDetailsPage.qml",

@@ -209,7 +209,7 @@ TEST(TemplatesTabView, WithNoTemplatesTheWelcomeStandsInPlaceOfTheGrid) {
     // And to the library.
     ASSERT_TRUE(rig.click("welcome-library"));
     EXPECT_EQ(rig.model->templatesRoute.scope.kind, TemplateScope::Kind::library);
-    EXPECT_TRUE(rig.visible("library-empty"));
+    EXPECT_TRUE(rig.visible("template-library"));
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 

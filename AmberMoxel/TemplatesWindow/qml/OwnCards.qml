@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import AmberMoxel.Kit
+import "../../LibraryBrowser/qml"
 
 // The user's own templates of the place shown: the header (eyebrow, title, count and "New
 // template") over a grid the keyboard walks, ending in the card that starts a new template. Own
@@ -265,6 +266,13 @@ Item {
                 font: Kit.systemFont(12.5)
                 color: Colours.ink3
                 textFormat: Text.PlainText
+            }
+            // The library's templates that match the search.
+            Loader {
+                objectName: "library-found"
+                active: page.results
+                width: parent.width
+                sourceComponent: Component { LibraryFoundCards { library: typeof templateLibrary !== "undefined" ? templateLibrary : null } }
             }
         }
     }

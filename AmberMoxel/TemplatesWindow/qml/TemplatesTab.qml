@@ -4,6 +4,7 @@ import "../../MainView/qml"
 import "../../Dialogs/qml"
 import "../../Sharing/qml"
 import "../../TemplateEditor/qml"
+import "../../LibraryBrowser/qml"
 import QtQuick.Controls.Basic as Controls
 
 // The Templates tab: the sidebar of places beside the chosen place's cards, or beside the page
@@ -120,16 +121,7 @@ Item {
     }
     Component {
         id: libraryComponent
-        Item {
-            EmptyState {
-                objectName: "library-empty"
-                anchors.centerIn: parent
-                width: 420
-                symbol: "square.grid.2x2"
-                title: "Library"
-                message: "This page isn\u2019t in this version yet."
-            }
-        }
+        TemplateLibrary { library: typeof templateLibrary !== "undefined" ? templateLibrary : null }
     }
 
     CategoryDeletion { view: tab.view }

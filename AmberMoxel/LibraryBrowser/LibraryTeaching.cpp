@@ -1,0 +1,104 @@
+#include "LibraryBrowser/LibraryTeaching.h"
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "App/AppModel.h"
+#include "Dialogs/FileChooser.h"
+#include "Errors/ExtensionError.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "TemplateStore/TemplateFiles.h"
+
+namespace moxel::LibraryTeaching {
+
+namespace {
+
+std::string sentenceOf(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ExtensionError& refused) {
+        return refused.text();
+    } catch (const std::exception&) {
+    }
+    return "Moxel couldn\u2019t read that template pack.";
+}
+
+TemplateStore::Part storePart(const Part& part) {
+    TemplateStore::Part p;
+    if (part) {
+        p.kind = TemplateStore::PartKind::templates;
+        p.ids.assign(part->begin(), part->end());
+    }
+    return p;
+}
+
+}  // namespace
+
+bool teach(AppModel& model, const ExtensionRegistry::Entry& entry, const Part& part, bool announce,
+           std::function<void()> changed) {
+    if (!model.learningPacks.insert(entry.id).second) return false;
+    if (changed) changed();
+    AppModel* app = &model;
+    model.extensions().catalog().packageData(entry, [app, entry, part, announce, changed](LibraryCatalog::Bytes bytes) {
+        std::optional<std::string> failure;
+        if (auto* data = std::get_if<std::string>(&bytes)) {
+            try {
+                auto learned = app->templates().install(*data, TemplateSource::library, storePart(part));
+                app->templates().noteInstalled(learned.pack.id, true);
+                if (announce) {
+                    InstallNotice notice;
+                    notice.id = learned.pack.id;
+                    notice.name = learned.pack.name;
+                    notice.updated = learned.updated;
+                    notice.shelf = LibraryLink::Shelf::templatePacks;
+                    if (part) notice.picked = static_cast<int>(learned.pack.templates.size());
+                    app->installNotice = notice;
+                }
+            } catch (...) {
+                failure = sentenceOf(std::current_exception());
+            }
+        } else {
+            failure = sentenceOf(std::get<std::exception_ptr>(bytes));
+        }
+        app->learningPacks.erase(entry.id);
+        if (failure) app->setErrorMessage(*failure);
+        if (changed) changed();
+    });
+    return true;
+}
+
+std::optional<std::string> learnFile(AppModel& model, const std::string& path) {
+    auto bytes = TemplateFiles::readAtMost(path, TemplateFiles::packLimit);
+    if (bytes.tooLarge) return "That file is larger than a template pack can be.";
+    if (!bytes.data) return "Moxel couldn\u2019t read that file.";
+    try {
+        auto learned = model.templates().install(*bytes.data, TemplateSource::library, {});
+        model.templates().noteInstalled(learned.pack.id, false);
+        TemplatesRoute route;
+        route.scope = {TemplateScope::Kind::pack, learned.pack.id};
+        Destination destination;
+        destination.tab = MainTab::templates;
+        destination.templates = route;
+        model.templates().setQuery("");
+        model.show(destination);
+    } catch (...) {
+        return sentenceOf(std::current_exception());
+    }
+    return std::nullopt;
+}
+
+void teachFromFile(AppModel& model, std::function<void()> changed) {
+    FileChoice choice;
+    choice.mode = FileChoice::Mode::open;
+    choice.title = QStringLiteral("Teach Moxel a Template Pack");
+    choice.nameFilters = {QStringLiteral("Template packs (*.json)")};
+    AppModel* app = &model;
+    model.fileChooser().choose(choice, [app, changed](std::optional<QString> path) {
+        if (!path || path->isEmpty()) return;
+        if (auto failure = learnFile(*app, path->toStdString())) app->setErrorMessage(*failure);
+        if (changed) changed();
+    });
+}
+
+}  // namespace moxel::LibraryTeaching

@@ -1,0 +1,116 @@
+#pragma once
+// The library place of the Templates tab: the library's template packs the user has not learned,
+// narrowed by the tab's search and a topic, one card each, the pack a library link names at the
+// head (its card, or only the templates the link picks), and the teach, preview, refresh and
+// show-more actions. The page keeps only its results (`LibraryShelfView::Results`); the shelf,
+// previews, learned packs, the link and the install notice are read from the app model on every
+// read. Results are worked out again 0.15 s after their key last changed. Main thread.
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+#include "Library/LibraryShelfView.h"
+
+namespace moxel {
+
+class AppModel;
+class LibraryCatalog;
+class TemplateStore;
+
+class TemplateLibraryModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString countLine READ countLine NOTIFY changed)
+    Q_PROPERTY(bool refreshEnabled READ refreshEnabled NOTIFY changed)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(bool statusSpinner READ statusSpinner NOTIFY changed)
+    Q_PROPERTY(QVariantList topics READ topics NOTIFY changed)
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(QString moreText READ moreText NOTIFY changed)
+    Q_PROPERTY(QString searchText READ searchText NOTIFY changed)
+    Q_PROPERTY(bool searchSpinner READ searchSpinner NOTIFY changed)
+    Q_PROPERTY(bool canTryAgain READ canTryAgain NOTIFY changed)
+    Q_PROPERTY(QVariantMap link READ link NOTIFY changed)
+    Q_PROPERTY(QString banner READ banner NOTIFY changed)
+    Q_PROPERTY(QString prefix READ prefix NOTIFY changed)
+    Q_PROPERTY(QVariantList libraryFound READ libraryFound NOTIFY changed)
+
+public:
+    explicit TemplateLibraryModel(AppModel& model, QObject* parent = nullptr);
+    ~TemplateLibraryModel() override;
+
+    QString countLine() const;
+    bool refreshEnabled() const;
+    QString statusText() const { return QString::fromStdString(status().text); }
+    bool statusSpinner() const { return status().spinner; }
+    QVariantList topics() const;
+    QVariantList cards() const;
+    QString moreText() const;
+    QString searchText() const;
+    bool searchSpinner() const { return readingForSearch(); }
+    bool canTryAgain() const;
+    QVariantMap link() const;
+    QString banner() const;
+    QString prefix() const;
+    // The Templates search's library templates: matching the search, not among the learned packs'
+    // templates, best first, at most a page. {id, packID, packName, trigger, label, text, oneLine}.
+    QVariantList libraryFound() const;
+
+    const LibraryShelfView::Results& results() const { return results_; }
+    LibraryShelfView::Key key() const;
+    // The card of one pack as the views read it.
+    QVariantMap card(const ExtensionRegistry::Entry& entry, bool linked) const;
+
+    // On screen: fetches the shelf when it is empty, opens a pending link, starts the results.
+    Q_INVOKABLE void appeared();
+    Q_INVOKABLE void disappeared();
+    Q_INVOKABLE void chooseTopic(const QString& tag);  // "" for all
+    Q_INVOKABLE void showMore();
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void tryAgain();
+    Q_INVOKABLE void preview(const QString& id);
+    Q_INVOKABLE void teach(const QString& id);
+    // Teaches the templates the pending link picks.
+    Q_INVOKABLE void teachPicks();
+    Q_INVOKABLE void teachFromFile();
+    Q_INVOKABLE void done();
+    // One library template taught alone from its pack.
+    Q_INVOKABLE void teachTemplate(const QString& packID, const QString& templateID);
+    // The Templates search's results are on screen (they read the packs for search) or gone.
+    Q_INVOKABLE void searchAppeared();
+    Q_INVOKABLE void searchDisappeared();
+    // Works the results out now (the debounce's end).
+    void compute();
+
+signals:
+    void changed();
+
+private:
+    LibraryCatalog& catalog() const;
+    TemplateStore& store() const;
+    LibraryShelfView::Status status() const;
+    bool querying() const;
+    bool readingForSearch() const;
+    std::optional<ExtensionRegistry::Entry> entry(const std::string& id) const;
+    std::optional<ExtensionRegistry::Entry> linkedEntry() const;
+    void openLink();
+    void keyMoved();
+    void touch();
+
+    AppModel& model_;
+    LibraryShelfView::Results results_;
+    std::optional<LibraryShelfView::Key> computed_;
+    std::optional<std::string> tag_;
+    std::optional<std::string> opened_;  // the link last opened
+    bool onScreen_ = false;
+    bool searchOnScreen_ = false;
+    bool readForSearch_ = false;  // the packs were read for the search under way
+    QTimer debounce_;
+    int observer_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace moxel

@@ -1,0 +1,229 @@
+import QtQuick
+import AmberMoxel.Kit
+import "../../MainView/qml"
+
+// The library place of the Templates tab: the library's template packs not learned yet, narrowed
+// by the tab's search and a topic; the pack a link names at the head; the pack just learned; the
+// status and search lines; "Show more"; the footer. `library` is the page's model.
+Item {
+    id: page
+    objectName: "template-library"
+    property var library: null
+    readonly property var link: library ? library.link : ({shown: false})
+    WhenSeen {
+        onAppeared: if (page.library) page.library.appeared()
+        onDisappeared: if (page.library) page.library.disappeared()
+    }
+
+    Column {
+        id: header
+        x: 4
+        y: 14
+        width: parent.width - 8
+        spacing: 4
+        Eyebrow { text: "Library"; dot: 1 }
+        Item {
+            width: parent.width
+            height: Math.max(titleColumn.implicitHeight, actions.implicitHeight)
+            Column {
+                id: titleColumn
+                Text { objectName: "page-title"; text: "Browse the library"; font: Kit.serif(28, Font.Medium); color: Colours.ink; textFormat: Text.PlainText }
+                Text { objectName: "page-count"; text: page.library ? page.library.countLine : ""; font: Kit.systemFont(12.5); color: Colours.ink3; textFormat: Text.PlainText }
+            }
+            Row {
+                id: actions
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 14
+                CopperLink {
+                    objectName: "teach-from-file"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Teach from File\u2026"
+                    tooltip: "Teach Moxel a template pack from a file"
+                    onClicked: page.library.teachFromFile()
+                }
+                BrandButton {
+                    objectName: "refresh"
+                    kind: 1
+                    text: "Refresh"
+                    symbol: "arrow.clockwise"
+                    enabled: page.library ? page.library.refreshEnabled : false
+                    onClicked: page.library.refresh()
+                }
+            }
+        }
+    }
+
+    FadingScroll {
+        id: scroll
+        anchors.top: header.bottom
+        anchors.topMargin: 22
+        anchors.bottom: parent.bottom
+        width: parent.width
+        padding: [4, 4, 24, 4]
+        ground: "transparent"
+        Column {
+            id: content
+            width: scroll.width - 8
+            spacing: 16
+
+            // The pack a library link names.
+            Column {
+                objectName: "link-section"
+                visible: page.link.shown === true
+                width: parent.width
+                spacing: 10
+                Item {
+                    width: parent.width
+                    height: doneButton.implicitHeight
+                    Eyebrow { objectName: "link-heading"; anchors.verticalCenter: parent.verticalCenter; text: page.link.heading || ""; dot: 0 }
+                    BrandButton { id: doneButton; objectName: "link-done"; anchors.right: parent.right; kind: 1; text: "Done"; onClicked: page.library.done() }
+                }
+                Row {
+                    objectName: "link-status"
+                    visible: page.link.kind === "missing" || page.link.kind === "finding" || page.link.kind === "none"
+                    width: parent.width
+                    spacing: 8
+                    LibrarySpinner { visible: page.link.kind === "finding"; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        width: Math.min(420, parent.width)
+                        text: page.link.text || ""
+                        font: Kit.systemFont(13)
+                        color: Colours.ink2
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                    }
+                }
+                LibraryPackCard {
+                    objectName: "linked-card"
+                    visible: page.link.kind === "card" || page.link.kind === "none"
+                    width: Math.min(420, parent.width)
+                    card: page.link.card || ({})
+                    prefix: page.library ? page.library.prefix : ""
+                    onPreview: page.library.preview(card.id)
+                    onTeach: page.library.teach(card.id)
+                }
+                LinkedPick {
+                    objectName: "linked-pick"
+                    visible: page.link.kind === "pick"
+                    width: Math.min(420, parent.width)
+                    pick: page.link.pick || ({})
+                    prefix: page.library ? page.library.prefix : ""
+                    onTeach: page.library.teachPicks()
+                }
+            }
+
+            // The pack just learned.
+            Rectangle {
+                objectName: "install-banner"
+                visible: page.library ? page.library.banner !== "" : false
+                width: parent.width
+                height: 44
+                radius: 12
+                color: Colours.successTint(0.1, Colours.look)
+                Row {
+                    x: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    SymbolIcon { name: "checkmark"; pointSize: 13; color: Colours.successText; anchors.verticalCenter: parent.verticalCenter }
+                    Text { text: page.library ? "Moxel knows " + page.library.banner + " now." : ""; font: Kit.systemFont(13, Font.DemiBold); color: Colours.successText; textFormat: Text.PlainText }
+                }
+            }
+
+            // Topics.
+            Flow {
+                objectName: "topics"
+                visible: repeater.count > 0
+                width: parent.width
+                spacing: 6
+                Repeater {
+                    id: repeater
+                    model: page.library ? page.library.topics : []
+                    delegate: Pressable {
+                        required property var modelData
+                        objectName: "topic-" + (modelData.tag === "" ? "all" : modelData.tag)
+                        implicitWidth: chipRow.implicitWidth + 20
+                        implicitHeight: 26
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData.title
+                        Accessible.selected: modelData.chosen
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: height / 2
+                            color: modelData.chosen ? Colours.copperTint(0.12, Colours.look) : Colours.inkTint(0.07, Colours.look)
+                        }
+                        Row {
+                            id: chipRow
+                            anchors.centerIn: parent
+                            spacing: 5
+                            Text { text: modelData.title; font: Kit.systemFont(12, Font.DemiBold); color: modelData.chosen ? Colours.copperText : Colours.ink2; textFormat: Text.PlainText }
+                            Text { visible: modelData.count >= 0; text: modelData.count; font: Kit.monoFont(11.5, Font.Normal); color: modelData.chosen ? Colours.copperText : Colours.ink3; textFormat: Text.PlainText }
+                        }
+                        Hand { }
+                        onClicked: page.library.chooseTopic(modelData.tag)
+                    }
+                }
+            }
+
+            // The status line.
+            Row {
+                objectName: "status-line"
+                visible: page.library ? page.library.statusText !== "" : false
+                spacing: 8
+                LibrarySpinner { visible: page.library ? page.library.statusSpinner : false; anchors.verticalCenter: parent.verticalCenter }
+                Text { objectName: "status-text"; text: page.library ? page.library.statusText : ""; font: Kit.systemFont(13); color: Colours.ink2; textFormat: Text.PlainText }
+            }
+
+            // The packs.
+            CardGrid {
+                objectName: "pack-grid"
+                width: parent.width
+                visible: cardRepeater.count > 0
+                Repeater {
+                    id: cardRepeater
+                    model: page.library ? page.library.cards : []
+                    delegate: LibraryPackCard {
+                        required property var modelData
+                        objectName: "pack-" + modelData.id
+                        card: modelData
+                        prefix: page.library ? page.library.prefix : ""
+                        onPreview: page.library.preview(modelData.id)
+                        onTeach: page.library.teach(modelData.id)
+                    }
+                }
+            }
+
+            BrandButton {
+                objectName: "show-more"
+                visible: text !== ""
+                width: parent.width
+                kind: 1
+                text: page.library ? page.library.moreText : ""
+                onClicked: page.library.showMore()
+            }
+
+            // The search line.
+            Row {
+                objectName: "search-line"
+                visible: page.library ? page.library.searchText !== "" : false
+                spacing: 10
+                LibrarySpinner { visible: page.library ? page.library.searchSpinner : false; anchors.verticalCenter: parent.verticalCenter }
+                Text { objectName: "search-text"; text: page.library ? page.library.searchText : ""; font: Kit.systemFont(13); color: Colours.ink2; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter }
+                CopperLink {
+                    objectName: "try-again"
+                    visible: page.library ? page.library.canTryAgain : false
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Try Again"
+                    onClicked: page.library.tryAgain()
+                }
+            }
+
+            Row {
+                objectName: "footer"
+                spacing: 5
+                Text { text: "Suggest a pack on"; font: Kit.systemFont(12.5); color: Colours.ink3; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter }
+                HandLink { text: "GitHub"; size: 12.5; destination: "https://github.com/ambermoxel/library/discussions"; anchors.verticalCenter: parent.verticalCenter }
+            }
+        }
+    }
+}

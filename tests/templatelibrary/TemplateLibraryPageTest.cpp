@@ -1,0 +1,271 @@
+// The library place of the Templates tab in the real main window over a real app model that reads
+// a signed shelf from the library stand-in: browsing by topic and search, the page of 24 and
+// "Show more", previews, teaching a pack from its card, a link that picks templates, teaching a
+// pack from a file, a download that fails; every view loads without a warning and passes qmllint.
+#include <QDir>
+#include <QFileInfo>
+#include <QAccessible>
+#include <gtest/gtest.h>
+
+#include "LibraryDesk.h"
+#include "support/ImageDifference.h"
+#include "support/QmlLint.h"
+
+namespace moxel {
+namespace {
+
+using librarytest::Desk;
+using librarytest::ShelfPack;
+
+QString textOf(QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
+
+TEST(TemplateLibraryPage, BrowsesByTopicAndSearchAndShowsMoreByTwentyFour) {
+    kittest::Messages messages;
+    Desk desk(librarytest::numberedShelf(60));
+    desk.openLibrary();
+    ASSERT_TRUE(desk.visible("template-library"));
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 24; })) << desk.cardCount();
+    EXPECT_EQ(textOf(desk.find("page-count")), "Moxel knows 0 of 60");
+    EXPECT_EQ(textOf(desk.find("show-more")), "Show 24 more \u00b7 36 left");
+    ASSERT_TRUE(desk.visible("show-more"));
+    desk.library().showMore();  // below the window's fold
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 48; }));
+    EXPECT_EQ(textOf(desk.find("show-more")), "Show 12 more \u00b7 12 left");
+
+    // Topics: "All" and one chip per tag with its count; choosing one narrows and resets the page.
+    ASSERT_TRUE(desk.visible("topic-all"));
+    ASSERT_TRUE(desk.click("topic-support"));
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 20; })) << desk.cardCount();
+    EXPECT_FALSE(desk.visible("show-more"));
+
+    // A search names templates by trigger across the packs, read for search.
+    ASSERT_TRUE(desk.click("topic-all"));
+    desk.model->templates().setQuery("p7b");
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 1; })) << desk.cardCount();
+    EXPECT_TRUE(desk.visible("pack-lib.p7"));
+    EXPECT_FALSE(desk.visible("show-a-few"));  // matches stand in for the preview
+
+    // Nothing matches: the sentence, no cards.
+    desk.model->templates().setQuery("nothing like it");
+    ASSERT_TRUE(desk.waitFor([&] { return textOf(desk.find("status-text")) == "No template pack in the library matches."; }));
+    EXPECT_EQ(desk.cardCount(), 0);
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// Every pack already read: the read for search ends at once, and the search still shows its match.
+TEST(TemplateLibraryPage, SearchingAShelfReadBeforeShowsItsMatches) {
+    Desk desk(librarytest::numberedShelf(5));
+    desk.openLibrary();
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 5; }));
+    bool read = false;
+    desk.model->extensions().catalog().previewAllTemplates([&] { read = true; });
+    ASSERT_TRUE(desk.waitFor([&] { return read; }));
+    desk.model->templates().setQuery("p3c");
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 1; })) << desk.cardCount();
+    EXPECT_TRUE(desk.visible("pack-lib.p3"));
+    EXPECT_FALSE(desk.findIn("pack-lib.p3", "show-a-few")->isVisible());  // the match stands in for the preview
+}
+
+TEST(TemplateLibraryPage, TeachingAPackFromItsCardLearnsItAndItLeavesTheGrid) {
+    kittest::Messages messages;
+    Desk desk(librarytest::numberedShelf(3));
+    desk.openLibrary();
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 3; }));
+
+    // A preview first: the first three templates, no count line for three.
+    QQuickItem* preview = desk.findIn("pack-lib.p1", "show-a-few");
+    ASSERT_TRUE(desk.click(preview));
+    ASSERT_TRUE(desk.waitFor([&] { return desk.model->extensions().catalog().templatePreviews().count("lib.p1") == 1; }));
+    ASSERT_TRUE(desk.waitFor([&] { return !desk.findIn("pack-lib.p1", "show-a-few")->isVisible(); }));
+    EXPECT_FALSE(desk.findIn("pack-lib.p1", "pack-more")->isVisible());
+
+    ASSERT_TRUE(desk.click(desk.findIn("pack-lib.p0", "teach")));
+    // Learning while it downloads: the label in the button's place, and a second press starts nothing.
+    EXPECT_TRUE(desk.model->learningPacks.count("lib.p0"));
+    EXPECT_TRUE(desk.findIn("pack-lib.p0", "learning")->isVisible());
+    EXPECT_FALSE(desk.findIn("pack-lib.p0", "teach")->isVisible());
+    desk.library().teach("lib.p0");
+    ASSERT_TRUE(desk.waitFor([&] { return desk.learned("lib.p0"); }));
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 2; }));
+    EXPECT_TRUE(desk.model->learningPacks.empty());
+    EXPECT_TRUE(desk.model->templates().fromLibrary().count("lib.p0"));
+    EXPECT_TRUE(desk.visible("install-banner"));
+    EXPECT_EQ(textOf(desk.find("page-count")), "Moxel knows 1 of 3");
+    EXPECT_EQ(desk.server.requestCount("/" + ExtensionRegistry::packagePrefix(ExtensionRegistry::Shelf::templates,
+                                                                              ExtensionRegistry::Source::library) + "lib.p0.json"),
+              1u);
+    // The store expands the learned templates.
+    EXPECT_TRUE(desk.model->templates().expanding("p0a").has_value());
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+TEST(TemplateLibraryPage, APackWhoseDownloadDoesNotVerifyIsNotLearnedAndCanBeTaughtAgain) {
+    Desk desk(librarytest::numberedShelf(2));
+    // Bytes other than those the signed index names.
+    desk.server.serve("/" + ExtensionRegistry::packagePrefix(ExtensionRegistry::Shelf::templates, ExtensionRegistry::Source::library) +
+                          "lib.p0.json",
+                      {.body = librarytest::packOf({"lib.p0", {}, {"evil"}, std::nullopt}).encoded()});
+    desk.openLibrary();
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 2; }));
+    ASSERT_TRUE(desk.click(desk.findIn("pack-lib.p0", "teach")));
+    ASSERT_TRUE(desk.waitFor([&] { return desk.model->learningPacks.empty(); }));
+    EXPECT_FALSE(desk.learned("lib.p0"));
+    EXPECT_FALSE(desk.model->templates().expanding("evil").has_value());
+    EXPECT_TRUE(desk.model->errorMessage().has_value());
+    desk.waitFor([&] { return desk.findIn("pack-lib.p0", "teach")->isVisible(); });
+    EXPECT_TRUE(desk.findIn("pack-lib.p0", "teach")->isVisible());
+}
+
+TEST(TemplateLibraryPage, ALinkThatPicksTemplatesShowsAndTeachesOnlyThem) {
+    kittest::Messages messages;
+    std::vector<ShelfPack> shelf{{"lib.sales", {"sales"}, {"intro", "thx", "bye", "later"}, std::nullopt},
+                                 {"lib.hr", {"hr"}, {"leave"}, std::nullopt}};
+    Desk desk(shelf);
+    desk.openLibrary();
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 2; }));
+    desk.arrive(LibraryLink{LibraryLink::Shelf::templatePacks, "lib.sales", std::vector<std::string>{"bye", "intro", "gone"}});
+    ASSERT_TRUE(desk.waitFor([&] { return desk.visible("linked-pick") && textOf(desk.find("pick-left-out")) != ""; }));
+    EXPECT_EQ(textOf(desk.find("link-heading")), "From ambermoxel.app");
+    EXPECT_EQ(textOf(desk.find("pick-byline")), "by Amber Moxel \u00b7 2 of its 4 templates");
+    EXPECT_EQ(textOf(desk.find("pick-left-out")),
+              "The link also picked a template lib.sales pack doesn\u2019t have, so Moxel leaves it out.");
+    // The linked pack heads the page and is left out of the grid.
+    EXPECT_EQ(desk.cardCount(), 1);
+    EXPECT_FALSE(desk.visible("pack-lib.sales"));
+
+    ASSERT_TRUE(desk.click(desk.findIn("linked-pick", "teach")));
+    ASSERT_TRUE(desk.waitFor([&] { return desk.learned("lib.sales") && desk.model->learningPacks.empty(); }));
+    const auto& packs = desk.model->templates().packs();
+    auto sales = std::find_if(packs.begin(), packs.end(), [](const TemplatePack& p) { return p.id == "lib.sales"; });
+    ASSERT_NE(sales, packs.end());
+    std::vector<std::string> triggers;
+    for (const auto& t : sales->templates) triggers.push_back(t.trigger);
+    EXPECT_EQ(triggers, (std::vector<std::string>{"intro", "bye"}));
+    EXPECT_EQ(desk.model->templates().partial().at("lib.sales"), 4);
+    ASSERT_TRUE(desk.waitFor([&] { return desk.findIn("linked-pick", "knows")->isVisible(); }));
+    EXPECT_EQ(desk.findIn("linked-pick", "knows")->property("title").toString(), "Knows these");
+
+    // "Done" clears the link; the pack, learned in part, stays out of the grid.
+    ASSERT_TRUE(desk.click("link-done"));
+    EXPECT_FALSE(desk.model->libraryLink.has_value());
+    EXPECT_FALSE(desk.visible("link-section"));
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+TEST(TemplateLibraryPage, ALinkToAPackTheShelfLacksSaysSo) {
+    Desk desk(librarytest::numberedShelf(2));
+    desk.openLibrary();
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 2; }));
+    desk.arrive(LibraryLink{LibraryLink::Shelf::templatePacks, "lib.nowhere", std::nullopt}, "the Law phrasebook");
+    EXPECT_EQ(textOf(desk.find("link-heading")), "Goes with the Law phrasebook");
+    QQuickItem* status = desk.find("link-status");
+    ASSERT_TRUE(status && status->isVisible());
+    EXPECT_EQ(desk.library().link().value("text").toString().toStdString(),
+              "The library has no template pack by that name. The link may be from an older page.");
+}
+
+TEST(TemplateLibraryPage, TeachFromFileLearnsAGoodPackAndRefusesAnythingElse) {
+    Desk desk(librarytest::numberedShelf(1));
+    desk.openLibrary();
+    const auto good = desk.storage.path() / "good.json";
+    const auto huge = desk.storage.path() / "huge.json";
+    const auto notPack = desk.storage.path() / "notes.json";
+    test::writeText(good, librarytest::packOf({"file.pack", {}, {"fa", "fb"}, std::nullopt}).encoded());
+    test::writeText(huge, std::string(TemplatePack::maximumBytes + 1, ' '));
+    test::writeText(notPack, "{\"hello\": 1}");
+
+    struct Case {
+        std::filesystem::path file;
+        bool learns;
+    };
+    for (const Case& c : {Case{huge, false}, Case{notPack, false}, Case{good, true}}) {
+        desk.model->setErrorMessage(std::nullopt);
+        desk.chooser->willAnswer(QString::fromStdString(c.file.string()));
+        ASSERT_TRUE(desk.visible("teach-from-file"));
+        desk.library().teachFromFile();
+        EXPECT_EQ(desk.chooser->asked().back().title.toStdString(), "Teach Moxel a Template Pack");
+        EXPECT_EQ(desk.model->errorMessage().has_value(), !c.learns) << c.file;
+        EXPECT_EQ(desk.learned("file.pack"), c.learns) << c.file;
+    }
+    // The learned pack's page in the Templates tab; it came from a file, not the library.
+    EXPECT_EQ(desk.model->templatesRoute.scope, (TemplateScope{TemplateScope::Kind::pack, "file.pack"}));
+    EXPECT_FALSE(desk.model->templates().fromLibrary().count("file.pack"));
+}
+
+// The Templates search lists the library's matching templates after the user's own; one is taught
+// alone from its pack and leaves the results.
+TEST(TemplateLibraryPage, TheTemplatesSearchTeachesLibraryTemplatesOneByOne) {
+    kittest::Messages messages;
+    Desk desk({{"lib.sales", {"sales"}, {"intro", "thx", "bye"}, std::nullopt}, {"lib.hr", {"hr"}, {"byebye"}, std::nullopt}});
+    desk.openLibrary({TemplateScope::Kind::all, ""});
+    desk.model->templates().setQuery("bye");
+    ASSERT_TRUE(desk.waitFor([&] { return desk.visible("library-template-bye") && desk.visible("library-template-byebye"); }));
+    kittest::settle(20);  // the grid places its cards
+    QQuickItem* card = desk.find("library-template-bye");
+    EXPECT_EQ(textOf(kittest::Scene::find(card, "library-card-pack")), "lib.sales pack");
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(card);
+    ASSERT_TRUE(spoken);
+    EXPECT_EQ(spoken->text(QAccessible::Name).toStdString(), "Shortcut semicolon bye, Text of bye, Text of bye, in lib.sales pack");
+
+
+    QQuickItem* teach = kittest::Scene::find(card, "teach");
+    ASSERT_TRUE(teach && teach->isVisible());
+    QMetaObject::invokeMethod(teach, "clicked");
+    ASSERT_TRUE(desk.waitFor([&] { return desk.learned("lib.sales") && desk.model->learningPacks.empty(); })) << desk.model->errorMessage().value_or("");
+    EXPECT_TRUE(desk.model->templates().expanding("bye").has_value());
+    EXPECT_FALSE(desk.model->templates().expanding("intro").has_value());
+    ASSERT_EQ(desk.library().libraryFound().size(), 1);
+    EXPECT_EQ(desk.library().libraryFound()[0].toMap().value("trigger").toString(), "byebye");
+    EXPECT_TRUE(desk.visible("library-template-byebye"));
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+TEST(TemplateLibraryPage, ViewsPassQmlLint) {
+    if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
+    QStringList files;
+    for (const QFileInfo& file : QDir(QString::fromStdString(test::sourceDir()) + "/AmberMoxel/LibraryBrowser/qml")
+                                     .entryInfoList({"*.qml"}, QDir::Files))
+        files << file.absoluteFilePath();
+    ASSERT_FALSE(files.isEmpty());
+    EXPECT_EQ(test::qmlLintFindings(files), "");
+}
+
+}  // namespace
+}  // namespace moxel
+
+namespace moxel {
+namespace {
+
+// The page with a link's picks at its head, the topics and the cards (one previewed, one
+// learning), light and dark, against reviewed pictures (MOXEL_UPDATE_REFERENCES=1 writes them
+// afresh, to be looked at before they are kept).
+TEST(TemplateLibraryPage, LooksAsReviewedLightAndDark) {
+    kittest::Messages messages;
+    std::vector<ShelfPack> shelf{{"lib.sales", {"sales"}, {"intro", "thx", "bye", "later"}, std::nullopt},
+                                 {"lib.hr", {"hr"}, {"leave", "onboard", "review", "exit"}, std::nullopt},
+                                 {"lib.support", {"support"}, {"sorry", "refund"}, std::nullopt},
+                                 {"lib.legal", {"hr"}, {"nda"}, std::nullopt}};
+    Desk desk(shelf);
+    desk.quickSize = QSize(980, 900);
+    desk.openLibrary();
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 4; }));
+    desk.arrive(LibraryLink{LibraryLink::Shelf::templatePacks, "lib.sales", std::vector<std::string>{"bye", "intro", "gone"}});
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 3 && textOf(desk.find("pick-left-out")) != ""; }));
+    desk.library().preview("lib.hr");
+    ASSERT_TRUE(desk.waitFor([&] { return !desk.findIn("pack-lib.hr", "show-a-few")->isVisible(); }));
+    desk.model->learningPacks.insert("lib.support");  // drawn as learning
+    emit desk.library().changed();
+    for (bool dark : {false, true}) {
+        kittest::useLook(dark ? 1 : 0, true);
+        kittest::settle(20);
+        const QString path = QString(MOXEL_TEMPLATELIBRARY_REFERENCES) + QString("/browser-%1.png").arg(dark ? "dark" : "light");
+        QDir().mkpath(QString(MOXEL_TEMPLATELIBRARY_REFERENCES));
+        EXPECT_TRUE(testing::looksAsReviewed(desk.quick->grabWindow(), path)) << path.toStdString();
+    }
+    kittest::useLook(0);
+    desk.model->learningPacks.clear();
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+}  // namespace
+}  // namespace moxel
