@@ -1,0 +1,286 @@
+#include "MarkCanvas/ExternalMarks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QBitmap>
+#include <QColor>
+#include <QImage>
+#include <QQuickItem>
+#include <QRegion>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include "Design/Palette.h"
+#include "MarkCanvas/MarkCanvasTypes.h"
+#include "Marks/PencilMark.h"
+#include "Overlay/SuggestionPanel.h"
+#include "Platform/Platform.h"
+#include "Platform/SpellChecking.h"
+
+namespace moxel {
+
+namespace {
+
+bool isSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+bool isLineBreak(char16_t unit) { return unit == 0x0A || unit == 0x0D || unit == 0x0B || unit == 0x0C || unit == 0x85 || unit == 0x2028 || unit == 0x2029; }
+
+QColor colourOf(InlineFinding::Kind kind) {
+    using K = InlineFinding::Kind;
+    auto named = [](Palette::Name name) { return Palette::colour(name).resolve(Palette::lookFor(false, false)); };
+    switch (kind) {
+    case K::spelling:
+    case K::grammar: {
+        QColor c = named(Palette::Name::copper);
+        c.setAlphaF(0.92f);
+        return c;
+    }
+    case K::punctuation: return named(Palette::Name::markPunctuation);
+    case K::repetition: return named(Palette::Name::markRepetition);
+    case K::passiveVoice: return named(Palette::Name::markPassive);
+    case K::cliche: return named(Palette::Name::markCliche);
+    case K::inclusive: return named(Palette::Name::markInclusive);
+    case K::custom: return named(Palette::Name::markCustom);
+    }
+    return named(Palette::Name::markCustom);
+}
+
+}  // namespace
+
+ExternalMarks::ExternalMarks(Hooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks)) {}
+
+ExternalMarks::~ExternalMarks() { *alive_ = false; }
+
+bool ExternalMarks::usable(const Rect& box, const std::optional<Rect>& frame) {
+    if (!std::isfinite(box.x) || !std::isfinite(box.y) || !std::isfinite(box.width) || !std::isfinite(box.height))
+        return false;
+    if (box.width < 1 || box.height < 5 || box.height > 160) return false;
+    if (!frame) return true;
+    Rect grown{frame->minX() - 2, frame->minY() - 2, std::abs(frame->width) + 4, std::abs(frame->height) + 4};
+    return box.minX() >= grown.minX() && box.maxX() <= grown.maxX() && box.minY() >= grown.minY() &&
+           box.maxY() <= grown.maxY();
+}
+
+ExternalMarks::Layout ExternalMarks::layout(const std::vector<Rect>& boxes) {
+    if (boxes.empty()) return {};
+    Rect u = boxes.front();
+    for (const auto& b : boxes) u = u.united(b);
+    Layout out;
+    out.frame = {u.minX() - 8, u.minY() - 4, u.width + 16, u.height + 4 + 12};
+    for (const auto& b : boxes) out.boxes.push_back({b.minX() - u.minX() + 8, b.minY() - u.minY() + 4, b.width, b.height});
+    return out;
+}
+
+std::optional<int64_t> ExternalMarks::lineEnd(std::u16string_view text, int64_t caret) {
+    int64_t n = int64_t(text.size());
+    int64_t c = std::clamp<int64_t>(caret, 0, n);
+    int64_t start = c;
+    while (start > 0 && !isLineBreak(text[std::size_t(start - 1)])) --start;
+    int64_t end = c;
+    while (end < n && !isLineBreak(text[std::size_t(end)])) ++end;
+    if (end < n) {  // the line's terminator belongs to it (CR LF as one)
+        end += (text[std::size_t(end)] == 0x0D && end + 1 < n && text[std::size_t(end + 1)] == 0x0A) ? 2 : 1;
+    }
+    for (int64_t i = end - 1; i >= start; --i) {
+        char16_t unit = text[std::size_t(i)];
+        if (isSurrogate(unit) || !PencilMark::isSpaceOrLineEnd(unit)) return i;
+    }
+    return std::nullopt;
+}
+
+std::string ExternalMarks::nothingText(Nothing reason, const std::optional<std::string>& app) {
+    switch (reason) {
+    case Nothing::none: return "Nothing fixed or noticed here";
+    case Nothing::appChecks: return app.value_or("This app") + " checks its own spelling";
+    case Nothing::codeApp: return "Moxel doesn\u2019t check spelling in " + app.value_or("code editors");
+    }
+    return {};
+}
+
+std::vector<InlineFinding> ExternalMarks::spellingFindings(const std::string& text) {
+    std::vector<InlineFinding> out;
+    auto checker = Platform::spelling();
+    if (!checker || text.empty()) return out;
+    auto spans = checker->proofread(text);
+    if (!spans) return out;
+    for (const auto& span : *spans) {
+        if (span.kind != "spelling") continue;
+        std::vector<std::string> fixes;
+        if (!span.correction.empty()) fixes.push_back(span.correction);
+        for (const auto& guess : span.guesses)
+            if (guess != span.correction) fixes.push_back(guess);
+        out.push_back(InlineFinding::make(InlineFinding::Kind::spelling, span.start, span.end, span.message,
+                                          std::move(fixes), std::nullopt, !span.correction.empty(), true,
+                                          std::nullopt));
+    }
+    return out;
+}
+
+void ExternalMarks::update(const MarkSource& source, bool caretMoved) {
+    (void)caretMoved;  // the tip of a mark at the caret comes with the mark cards
+    uint64_t r = ++revision_;
+    if (!hooks_.findings) return;
+    std::vector<InlineFinding> answer = hooks_.findings(source.text);
+    if (r != revision_) return;
+
+    int64_t n = utf16Length(source.text);
+    std::vector<InlineFinding> kept;
+    for (auto& f : answer)
+        if (f.upper > f.lower && f.lower >= 0 && f.upper <= n) kept.push_back(std::move(f));
+    std::stable_sort(kept.begin(), kept.end(), [&](const InlineFinding& a, const InlineFinding& b) {
+        return std::abs(a.lower - source.caret) < std::abs(b.lower - source.caret);
+    });
+    if (kept.size() > measuredAtMost) kept.resize(measuredAtMost);
+
+    std::vector<FieldNotes::Located> fixes;
+    if (hooks_.locateNotes)
+        for (auto& l : hooks_.locateNotes(source))
+            if (l.range.location >= 0 && l.range.length >= 1 && l.range.end() <= n) fixes.push_back(std::move(l));
+
+    bool leaves = hooks_.leaves && hooks_.leaves(source.bundleID);
+    if (kept.empty() && fixes.empty()) {
+        clear(source);
+        return;
+    }
+    std::vector<UTF16Range> asked;
+    for (const auto& f : kept)
+        if (f.kind == InlineFinding::Kind::spelling && asked.size() < askedOfHost) asked.push_back({f.lower, f.upper - f.lower});
+    if (asked.empty() || !hooks_.misspelled) {
+        if (leaves) return clear(source);
+        return measure(source, r, std::move(kept), std::move(fixes));
+    }
+    std::weak_ptr<bool> alive = alive_;
+    hooks_.misspelled(asked, source, [this, alive, source, r, kept = std::move(kept), fixes = std::move(fixes)](
+                                         std::vector<std::optional<bool>> judged) mutable {
+        auto a = alive.lock();
+        if (!a || !*a || r != revision_) return;
+        if (hooks_.seen) hooks_.seen(source.bundleID, judged);
+        if (hooks_.leaves && hooks_.leaves(source.bundleID)) return clear(source);
+        measure(source, r, std::move(kept), std::move(fixes));
+    });
+}
+
+void ExternalMarks::measure(const MarkSource& source, uint64_t r, std::vector<InlineFinding> findings,
+                            std::vector<FieldNotes::Located> fixes) {
+    std::vector<UTF16Range> ranges;
+    for (const auto& f : findings) ranges.push_back({f.lower, f.upper - f.lower});
+    for (const auto& l : fixes) ranges.push_back(l.range);
+    auto end = lineEnd(marktext::toUTF16(source.text), source.caret);
+    if (end) ranges.push_back({*end, 1});
+    if (!hooks_.boxes) return;
+    std::weak_ptr<bool> alive = alive_;
+    bool askedEnd = end.has_value();
+    hooks_.boxes(ranges, source, [this, alive, source, r, findings = std::move(findings), fixes = std::move(fixes),
+                                  askedEnd](std::vector<std::vector<Rect>> boxes) {
+        auto a = alive.lock();
+        if (!a || !*a || r != revision_) return;
+        place(source, r, findings, fixes, askedEnd, boxes);
+    });
+}
+
+void ExternalMarks::place(const MarkSource& source, uint64_t, const std::vector<InlineFinding>& findings,
+                          const std::vector<FieldNotes::Located>& fixes, bool askedLineEnd,
+                          const std::vector<std::vector<Rect>>& boxes) {
+    auto placed = [&](const std::vector<Rect>& list) {
+        return !list.empty() && std::all_of(list.begin(), list.end(), [&](const Rect& b) { return usable(b, source.frame); });
+    };
+    std::u16string units = marktext::toUTF16(source.text);
+    std::vector<Mark> marks, unplacedMarks;
+    std::vector<Fixed> fixed, unplacedFixed;
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        const auto& f = findings[i];
+        std::string words = marktext::toUTF8(std::u16string_view(units).substr(std::size_t(f.lower), std::size_t(f.upper - f.lower)));
+        const std::vector<Rect> none;
+        const auto& list = i < boxes.size() ? boxes[i] : none;
+        if (placed(list)) marks.push_back({f, words, list});
+        else unplacedMarks.push_back({f, words, {}});
+    }
+    for (std::size_t j = 0; j < fixes.size() && findings.size() + j < boxes.size(); ++j) {
+        const auto& list = boxes[findings.size() + j];
+        if (placed(list)) fixed.push_back({fixes[j].note, fixes[j].range, list});
+        else unplacedFixed.push_back({fixes[j].note, fixes[j].range, {}});
+    }
+    if (!hooks_.frontPID || hooks_.frontPID() != source.pid) {
+        hide();
+        return;
+    }
+    lineEnd_.reset();
+    if (askedLineEnd && !boxes.empty() && !boxes.back().empty() && usable(boxes.back().back(), source.frame))
+        lineEnd_ = boxes.back().back();
+    unplacedMarks_ = std::move(unplacedMarks);
+    unplacedFixed_ = std::move(unplacedFixed);
+    source_ = source;
+    marks_ = std::move(marks);
+    fixed_ = std::move(fixed);
+    if (marks_.empty()) orderOut();
+    else draw();
+}
+
+void ExternalMarks::clear(const MarkSource& source) {
+    source_ = source;
+    marks_.clear();
+    fixed_.clear();
+    unplacedMarks_.clear();
+    unplacedFixed_.clear();
+    lineEnd_.reset();
+    orderOut();
+}
+
+void ExternalMarks::hide() {
+    ++revision_;
+    marks_.clear();
+    fixed_.clear();
+    unplacedMarks_.clear();
+    unplacedFixed_.clear();
+    source_.reset();
+    lineEnd_.reset();
+    orderOut();
+}
+
+bool ExternalMarks::isShown() const { return panel_ && panel_->isVisible(); }
+
+void ExternalMarks::orderOut() {
+    drawn_ = {};
+    if (panel_ && panel_->isVisible()) panel_->hide();
+}
+
+void ExternalMarks::draw() {
+    std::vector<Rect> all;
+    for (const auto& m : marks_) all.insert(all.end(), m.boxes.begin(), m.boxes.end());
+    drawn_ = layout(all);
+    if (!panel_) {
+        markcanvas::registerTypes();
+        panel_ = std::make_unique<SuggestionPanel>(true);
+        panel_->setTitle(QStringLiteral("Marks"));
+        panel_->setSource(QUrl(QStringLiteral("qrc:/ambermoxel/MarkCanvas/qml/ExternalMarksView.qml")));
+    }
+    QVariantList drawnMarks;
+    std::size_t next = 0;
+    for (const auto& m : marks_) {
+        QVariantList boxes;
+        for (std::size_t k = 0; k < m.boxes.size(); ++k, ++next) {
+            const Rect& b = drawn_.boxes[next];
+            boxes.push_back(QRectF(b.x, b.y, b.width, b.height));
+        }
+        QVariantMap entry;
+        entry["id"] = QString::fromStdString(m.finding.id());
+        entry["boxes"] = boxes;
+        entry["color"] = colourOf(m.finding.kind);
+        drawnMarks.push_back(entry);
+    }
+    if (QQuickItem* root = panel_->rootObject()) root->setProperty("marks", drawnMarks);
+    Rect f = drawn_.frame.integral();
+    panel_->setGeometry(int(f.x), int(f.y), std::max(1, int(f.width)), std::max(1, int(f.height)));
+    if (!SuggestionPanel::composited()) {
+        // Without a compositor the window is cut to its strokes.
+        QImage image = panel_->grabWindow();
+        if (!image.isNull() && image.hasAlphaChannel())
+            panel_->setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
+    } else {
+        panel_->setMask(QRegion());
+    }
+    panel_->orderFront();
+}
+
+}  // namespace moxel

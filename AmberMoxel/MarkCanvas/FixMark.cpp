@@ -1,0 +1,113 @@
+#include "MarkCanvas/FixMark.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QBitmap>
+#include <QImage>
+#include <QQuickItem>
+#include <QRegion>
+#include <QUrl>
+#include <QVariantList>
+
+#include "MarkCanvas/MarkCanvasTypes.h"
+#include "Overlay/SuggestionPanel.h"
+
+namespace moxel {
+
+FixMark::FixMark(std::shared_ptr<DelayedWork> timers, QObject* parent)
+    : QObject(parent), timers_(timers ? std::move(timers) : DelayedWork::qt()) {}
+
+FixMark::~FixMark() {
+    *alive_ = false;
+    if (hideWork_) hideWork_->cancel();
+}
+
+std::string FixMark::label(const TypoFix& fix, bool putBack, const std::optional<std::string>& hint) {
+    std::string words;
+    for (const auto& change : fix.changes) {
+        if (!words.empty()) words += ", ";
+        words += change.from + " \u2192 " + change.to;
+    }
+    std::vector<std::string> parts;
+    if (!words.empty()) parts.push_back(words);
+    if (putBack) parts.emplace_back("Backspace puts it back");
+    if (hint && !hint->empty()) parts.push_back(*hint);
+    std::string out;
+    for (const auto& part : parts) {
+        if (!out.empty()) out += " \u00B7 ";
+        out += part;
+    }
+    return out;
+}
+
+void FixMark::ensurePanel() {
+    if (panel_) return;
+    markcanvas::registerTypes();
+    panel_ = std::make_unique<SuggestionPanel>(true);
+    panel_->setTitle(QStringLiteral("Typo fix"));
+    panel_->setSource(QUrl(QStringLiteral("qrc:/ambermoxel/MarkCanvas/qml/FixMarkView.qml")));
+}
+
+void FixMark::show(const std::vector<Rect>& boxes, const TypoFix& fix, bool putBack,
+                   const std::optional<std::string>& hint) {
+    if (boxes.empty()) return;
+    if (hideWork_) hideWork_->cancel();
+    hideWork_.reset();
+
+    Rect u = boxes.front();
+    for (const auto& b : boxes) u = u.united(b);
+    words_.clear();
+    for (const auto& b : boxes) words_.push_back({b.minX() - u.minX() + around, b.minY() - u.minY() + around, b.width, b.height});
+    label_ = label(fix, putBack, hint);
+    labelTop_ = u.height + around + labelGap;
+    frame_ = {u.minX() - around, u.minY() - around, std::max(u.width + 2 * around, narrowest), u.height + around + below};
+
+    ensurePanel();
+    if (QQuickItem* root = panel_->rootObject()) {
+        QVariantList list;
+        for (const auto& w : words_) list.push_back(QRectF(w.x, w.y, w.width, w.height));
+        root->setProperty("words", list);
+        root->setProperty("label", QString::fromStdString(label_));
+        root->setProperty("labelTop", labelTop_);
+    }
+    Rect f = frame_.integral();
+    panel_->setGeometry(int(f.x), int(f.y), int(f.width), int(f.height));
+    applyMask();
+    panel_->appear();
+
+    std::weak_ptr<bool> alive = alive_;
+    hideWork_ = timers_->after(shownFor, [this, alive] {
+        auto a = alive.lock();
+        if (a && *a) hide();
+    });
+}
+
+void FixMark::hide() {
+    if (hideWork_) hideWork_->cancel();
+    hideWork_.reset();
+    if (panel_ && panel_->isVisible()) panel_->hide();
+}
+
+bool FixMark::isShown() const { return panel_ && panel_->isVisible(); }
+
+// Without a compositor translucent pixels are not blended: the window is cut to what it draws.
+void FixMark::applyMask() {
+    if (SuggestionPanel::composited()) {
+        panel_->setMask(QRegion());
+        return;
+    }
+    QImage image = panel_->grabWindow();
+    if (!image.isNull() && image.hasAlphaChannel()) {
+        panel_->setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
+        return;
+    }
+    // Not drawn off screen: the band under each word and the capsule's row.
+    QRegion region;
+    for (const auto& w : words_)
+        region += QRect(int(w.x) - 4, int(w.y + w.height) - 4, int(std::ceil(w.width)) + 8, 10);
+    if (!label_.empty()) region += QRect(0, int(labelTop_) - 2, panel_->width(), 30);
+    panel_->setMask(region);
+}
+
+}  // namespace moxel
