@@ -6,6 +6,8 @@
 #include <QBitmap>
 #include <QColor>
 #include <QImage>
+#include <QPainter>
+#include <QPen>
 #include <QQuickItem>
 #include <QRegion>
 #include <QUrl>
@@ -14,6 +16,7 @@
 
 #include "Design/Palette.h"
 #include "MarkCanvas/MarkCanvasTypes.h"
+#include "MarkCanvas/PencilStrokes.h"
 #include "Marks/PencilMark.h"
 #include "Overlay/SuggestionPanel.h"
 #include "Platform/Platform.h"
@@ -269,14 +272,24 @@ void ExternalMarks::draw() {
         entry["color"] = colourOf(m.finding.kind);
         drawnMarks.push_back(entry);
     }
-    if (QQuickItem* root = panel_->rootObject()) root->setProperty("marks", drawnMarks);
+    if (QQuickItem* root = panel_->rootObject()) {
+        root->setProperty("marks", drawnMarks);
+        root->setProperty("shaped", !SuggestionPanel::composited());
+    }
     Rect f = drawn_.frame.integral();
     panel_->setGeometry(int(f.x), int(f.y), std::max(1, int(f.width)), std::max(1, int(f.height)));
     if (!SuggestionPanel::composited()) {
-        // Without a compositor the window is cut to its strokes.
-        QImage image = panel_->grabWindow();
-        if (!image.isNull() && image.hasAlphaChannel())
-            panel_->setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
+        // Without a compositor translucent pixels are not blended: the window is cut to its
+        // strokes, drawn here in whole pixels.
+        QImage image(std::max(1, int(f.width)), std::max(1, int(f.height)), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(Qt::black);
+            for (const auto& b : drawn_.boxes) PencilStrokes::stroke(p, QRectF(b.x, b.y, b.width, b.height), 1.3, true, true);
+        }
+        panel_->setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
     } else {
         panel_->setMask(QRegion());
     }

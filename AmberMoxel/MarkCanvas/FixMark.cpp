@@ -5,12 +5,15 @@
 
 #include <QBitmap>
 #include <QImage>
+#include <QPainter>
+#include <QPen>
 #include <QQuickItem>
 #include <QRegion>
 #include <QUrl>
 #include <QVariantList>
 
 #include "MarkCanvas/MarkCanvasTypes.h"
+#include "MarkCanvas/PencilStrokes.h"
 #include "Overlay/SuggestionPanel.h"
 
 namespace moxel {
@@ -70,6 +73,7 @@ void FixMark::show(const std::vector<Rect>& boxes, const TypoFix& fix, bool putB
         root->setProperty("words", list);
         root->setProperty("label", QString::fromStdString(label_));
         root->setProperty("labelTop", labelTop_);
+        root->setProperty("shaped", !SuggestionPanel::composited());
     }
     Rect f = frame_.integral();
     panel_->setGeometry(int(f.x), int(f.y), int(f.width), int(f.height));
@@ -91,23 +95,30 @@ void FixMark::hide() {
 
 bool FixMark::isShown() const { return panel_ && panel_->isVisible(); }
 
-// Without a compositor translucent pixels are not blended: the window is cut to what it draws.
+// Without a compositor translucent pixels are not blended: the window is cut to what it draws,
+// the strokes and the capsule, drawn here in whole pixels.
 void FixMark::applyMask() {
     if (SuggestionPanel::composited()) {
         panel_->setMask(QRegion());
         return;
     }
-    QImage image = panel_->grabWindow();
-    if (!image.isNull() && image.hasAlphaChannel()) {
-        panel_->setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
-        return;
+    QImage image(panel_->width(), panel_->height(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::black);
+        for (const auto& w : words_) PencilStrokes::stroke(p, QRectF(w.x, w.y, w.width, w.height), 1, false, true);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(Qt::NoPen);
+        QQuickItem* root = panel_->rootObject();
+        QQuickItem* capsule = root ? root->findChild<QQuickItem*>(QStringLiteral("capsule")) : nullptr;
+        if (capsule && capsule->isVisible()) {
+            QRectF r(capsule->x(), capsule->y(), capsule->width(), capsule->height());
+            p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        }
     }
-    // Not drawn off screen: the band under each word and the capsule's row.
-    QRegion region;
-    for (const auto& w : words_)
-        region += QRect(int(w.x) - 4, int(w.y + w.height) - 4, int(std::ceil(w.width)) + 8, 10);
-    if (!label_.empty()) region += QRect(0, int(labelTop_) - 2, panel_->width(), 30);
-    panel_->setMask(region);
+    panel_->setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
 }
 
 }  // namespace moxel

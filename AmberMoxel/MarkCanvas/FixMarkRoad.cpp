@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Platform/Log.h"
+
 namespace moxel {
 
 FixMarkRoad::FixMarkRoad(Hooks hooks, std::shared_ptr<FixMark> mark) : hooks_(std::move(hooks)), mark_(std::move(mark)) {
@@ -16,6 +18,7 @@ void FixMarkRoad::hideMarks() {
 
 void FixMarkRoad::markFix(const std::vector<UTF16Range>& spans, const FieldSnapshot& field, const TypoFix& fix) {
     if (spans.empty() || !hooks_.bounds) return;
+    Log::debug("TYPO", "Measuring " + std::to_string(spans.size()) + " fixed word(s) for the fix mark.");
     std::weak_ptr<bool> alive = alive_;
     hooks_.bounds(spans, field, [this, alive, field, fix](std::vector<std::optional<Rect>> boxes) {
         auto a = alive.lock();
@@ -40,15 +43,31 @@ std::optional<std::vector<Rect>> FixMarkRoad::onCaretLine(const std::vector<std:
 
 void FixMarkRoad::measured(const std::vector<std::optional<Rect>>& boxes, const FieldSnapshot& field,
                            const TypoFix& fix) {
-    if (!hooks_.frontPID || hooks_.frontPID() != field.pid) return;
+    if (!hooks_.frontPID || hooks_.frontPID() != field.pid) {
+        Log::debug("TYPO", "No fix mark: the field's application is no longer in front.");
+        return;
+    }
     auto kept = onCaretLine(boxes, field.caret);
     bool first = hooks_.firstFix && hooks_.firstFix(field.bundleID);
     std::string hold = "Hold " + (hooks_.showKey ? hooks_.showKey() : std::string()) + " to see what Moxel fixed";
     if (kept) {
         bool putBack = hooks_.putBack && hooks_.putBack();
         mark_->show(*kept, fix, putBack, first ? std::optional<std::string>(hold) : std::nullopt);
+        std::string words;
+        for (const auto& box : *kept)
+            words += " [" + std::to_string(int(box.x)) + "," + std::to_string(int(box.y)) + " " +
+                     std::to_string(int(box.width)) + "x" + std::to_string(int(box.height)) + "]";
+        Log::debug("TYPO", "Fix mark shown under" + words + ".");
         return;
     }
+    std::string seen;
+    for (const auto& box : boxes)
+        seen += box ? " [" + std::to_string(int(box->x)) + "," + std::to_string(int(box->y)) + " " +
+                          std::to_string(int(box->width)) + "x" + std::to_string(int(box->height)) + "]"
+                    : " [none]";
+    Log::debug("TYPO", "No fix mark: the fixed words do not sit on the caret's line (caret " +
+                           std::to_string(int(field.caret.x)) + "," + std::to_string(int(field.caret.y)) + " " +
+                           std::to_string(int(field.caret.height)) + " high; words" + seen + ").");
     if (first && hooks_.say)
         hooks_.say("Moxel fixed a typo in " + field.appName, hold + ". Backspace right after a fix puts it back.",
                    "checkmark.circle");

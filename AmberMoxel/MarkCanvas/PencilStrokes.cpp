@@ -1,7 +1,8 @@
 #include "MarkCanvas/PencilStrokes.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QPen>
+#include <QPolygonF>
 #include <QRectF>
 
 #include "Marks/PencilMark.h"
@@ -38,23 +39,29 @@ void PencilStrokes::setBelow(bool below) {
     update();
 }
 
+void PencilStrokes::setSolid(bool solid) {
+    if (solid == solid_) return;
+    solid_ = solid;
+    emit solidChanged();
+    update();
+}
+
+void PencilStrokes::stroke(QPainter& painter, const QRectF& b, double thinnest, bool below, bool solid) {
+    if (b.isEmpty()) return;
+    Rect box{b.x(), b.y(), b.width(), b.height()};
+    double size = PencilMark::pointSizeFor(box);
+    double baseline = below ? box.maxY() + 0.6 - 13.0 / 60.0 * size : box.maxY() - 0.22 * box.height;
+    auto outline = PencilMark::swipe({box.minX(), box.maxX(), baseline}, size, thinnest);
+    QPolygonF polygon;
+    for (const auto& point : outline) polygon << QPointF(point.x, point.y);
+    painter.setRenderHint(QPainter::Antialiasing, !solid);
+    painter.drawPolygon(polygon);
+}
+
 void PencilStrokes::paint(QPainter* painter) {
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setPen(Qt::NoPen);
+    painter->setPen(solid_ ? QPen(color_, 1) : QPen(Qt::NoPen));
     painter->setBrush(color_);
-    for (const QVariant& value : boxes_) {
-        QRectF b = value.toRectF();
-        if (b.isEmpty()) continue;
-        Rect box{b.x(), b.y(), b.width(), b.height()};
-        double size = PencilMark::pointSizeFor(box);
-        double baseline = below_ ? box.maxY() + 0.6 - 13.0 / 60.0 * size : box.maxY() - 0.22 * box.height;
-        auto outline = PencilMark::swipe({box.minX(), box.maxX(), baseline}, size, thinnest_);
-        QPainterPath path;
-        path.moveTo(outline.front().x, outline.front().y);
-        for (std::size_t i = 1; i < outline.size(); ++i) path.lineTo(outline[i].x, outline[i].y);
-        path.closeSubpath();
-        painter->drawPath(path);
-    }
+    for (const QVariant& value : boxes_) stroke(*painter, value.toRectF(), thinnest_, below_, solid_);
 }
 
 }  // namespace moxel

@@ -14,6 +14,7 @@ class PencilStrokes : public QQuickPaintedItem {
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(double thinnest READ thinnest WRITE setThinnest NOTIFY thinnestChanged)
     Q_PROPERTY(bool below READ below WRITE setBelow NOTIFY belowChanged)
+    Q_PROPERTY(bool solid READ solid WRITE setSolid NOTIFY solidChanged)
 public:
     explicit PencilStrokes(QQuickItem* parent = nullptr);
 
@@ -25,6 +26,13 @@ public:
     void setThinnest(double thinnest);
     bool below() const { return below_; }
     void setBelow(bool below);
+    // Drawn in whole pixels, outlined by a pixel (a window cut to its strokes, without a
+    // compositor): the same drawing in black makes that window's cut.
+    bool solid() const { return solid_; }
+    void setSolid(bool solid);
+
+    // One stroke under `box` with the painter's brush (and pen, when solid).
+    static void stroke(QPainter& painter, const QRectF& box, double thinnest, bool below, bool solid);
 
     void paint(QPainter* painter) override;
 
@@ -33,12 +41,14 @@ signals:
     void colorChanged();
     void thinnestChanged();
     void belowChanged();
+    void solidChanged();
 
 private:
     QVariantList boxes_;
     QColor color_ = Qt::black;
     double thinnest_ = 1;
     bool below_ = false;
+    bool solid_ = false;
 };
 
 }  // namespace moxel

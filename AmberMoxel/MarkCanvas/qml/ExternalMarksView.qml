@@ -7,6 +7,8 @@ Item {
     id: view
     // [{id, boxes: [rect], color}]
     property var marks: []
+    // Cut to its strokes (no compositor): strokes drawn in whole pixels.
+    property bool shaped: false
 
     Accessible.ignored: true
 
@@ -24,6 +26,7 @@ Item {
                 color: mark.modelData.color
                 thinnest: 1.3
                 below: true
+                solid: view.shaped
             }
         }
     }

@@ -9,6 +9,8 @@ Item {
     property var words: []
     property string label: ""
     property real labelTop: 0
+    // Cut to what it draws (no compositor): strokes and surface drawn in whole pixels.
+    property bool shaped: false
 
     Accessible.role: Accessible.StaticText
     Accessible.name: label
@@ -18,6 +20,7 @@ Item {
         anchors.fill: parent
         boxes: view.words
         thinnest: 1
+        solid: view.shaped
         color: Qt.alpha(Colours.copper, 0.92)
     }
 
@@ -31,6 +34,7 @@ Item {
         height: 24
         RaisedSurface {
             capsule: true
+            solid: view.shaped
             edge: Colours.edgeAt(0.09, Colours.look)
             shadowY: 6
             shadowBlur: 16

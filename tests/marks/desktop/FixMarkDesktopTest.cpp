@@ -150,8 +150,13 @@ void FixMarkDesktop::fixMarkAndPutBack() {
     ASSERT_TRUE(host->send("set single " + nlohmann::json("I receive ").dump()).has_value());
     const ScreenRect start = caretAt(2), end = caretAt(9);
     ASSERT_GT(start.height, 0);
-    EXPECT_NEAR(stroke->x, start.x, 4) << "the stroke's left end";
-    EXPECT_NEAR(stroke->maxX(), end.x, 5) << "the stroke's right end";
+    const std::string where = "stroke [" + std::to_string(stroke->x) + ".." + std::to_string(stroke->maxX()) +
+                              "], word [" + std::to_string(start.x) + ".." + std::to_string(end.x) + "]" + diagnostics();
+    EXPECT_NEAR(stroke->x, start.x, 4) << "the stroke's left end; " << where;
+    // The stroke ends a point past the word; Qt's own extents of a range run a few points past
+    // its last letter (the mark follows them), so up to 8 points are allowed on the right.
+    EXPECT_GE(stroke->maxX(), end.x - 4) << "the stroke's right end; " << where;
+    EXPECT_LE(stroke->maxX(), end.x + 8) << "the stroke's right end; " << where;
     EXPECT_GE(stroke->y, start.y + start.height / 2) << "the stroke is under the word";
     EXPECT_LE(stroke->maxY(), start.maxY() + 8) << "the stroke is right under the word";
 }
