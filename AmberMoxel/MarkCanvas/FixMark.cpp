@@ -74,6 +74,9 @@ void FixMark::show(const std::vector<Rect>& boxes, const TypoFix& fix, bool putB
         root->setProperty("label", QString::fromStdString(label_));
         root->setProperty("labelTop", labelTop_);
         root->setProperty("shaped", !SuggestionPanel::composited());
+        // A long capsule (a hint) widens the window rather than being cut off.
+        if (auto* capsule = root->findChild<QQuickItem*>(QStringLiteral("capsule")); capsule && capsule->isVisible())
+            frame_.width = std::max(frame_.width, capsule->x() + capsule->width() + around);
     }
     Rect f = frame_.integral();
     panel_->setGeometry(int(f.x), int(f.y), int(f.width), int(f.height));

@@ -90,7 +90,7 @@ TEST(FixMarkWindow, StandsAroundTheWordsAndAtLeast360Wide) {
     };
     for (const auto& c : cases) {
         Rig rig;
-        rig.mark.show(c.boxes, fixOf({{"teh", "the"}}), true, std::nullopt);
+        rig.mark.show(c.boxes, fixOf({{"teh", "the"}}), false, std::nullopt);  // a short capsule
         EXPECT_EQ(rig.mark.frame(), c.frame) << c.name;
         EXPECT_EQ(rig.mark.words(), c.words) << c.name;
         EXPECT_DOUBLE_EQ(rig.mark.labelTop(), c.labelTop) << c.name;
@@ -140,6 +140,9 @@ TEST(FixMarkView, DrawsUnderTheWordsWithoutWarnings) {
     EXPECT_TRUE(capsule->isVisible());
     EXPECT_DOUBLE_EQ(capsule->x(), 6);
     EXPECT_DOUBLE_EQ(capsule->y(), 18 + 22);
+    EXPECT_GT(capsule->width(), 360) << "the hint makes a long capsule";
+    EXPECT_GE(rig.mark.frame().width, capsule->x() + capsule->width()) << "the window holds the whole capsule";
+    EXPECT_EQ(rig.mark.window()->width(), int(std::ceil(rig.mark.frame().width)));
     auto* text = root->findChild<QQuickItem*>("capsuleText");
     ASSERT_TRUE(text);
     EXPECT_EQ(text->property("text").toString().toStdString(),
