@@ -1,6 +1,7 @@
-// Typo fixing in the program itself, on a desktop of its own, over our Qt and GTK hosts' fields:
-// a misspelt word typed at speed is fixed in the field, the fix mark's copper stroke shows right
-// under the fixed word, and Backspace puts the word back as it was typed. What the field holds
+// Typo fixing and spelling marks in the program itself, on a desktop of its own, over our Qt and
+// GTK hosts' fields: a misspelt word typed at speed is fixed in the field, the fix mark's copper
+// stroke shows right under the fixed word, and Backspace puts the word back as it was typed; a
+// word with no sure correction stays as typed and is marked under it. What the field holds
 // and where its characters stand come from the host's own reports; the stroke is found in the
 // screen's pixels.
 #include <gtest/gtest.h>
@@ -111,6 +112,7 @@ protected:
     }
 
     void fixMarkAndPutBack();
+    void misspeltWordIsMarked();
 
     Display* display = nullptr;
     std::unique_ptr<ScreenProbe> screen;
@@ -161,6 +163,37 @@ void FixMarkDesktop::fixMarkAndPutBack() {
     EXPECT_LE(stroke->maxY(), start.maxY() + 8) << "the stroke is right under the word";
 }
 
+// A word the spell checker has no sure correction for stays as typed and gets a spelling mark:
+// a copper stroke just under it, a moment after the last key.
+void FixMarkDesktop::misspeltWordIsMarked() {
+    ASSERT_EQ(host->send("focus single"), std::optional<std::string>("ok"));
+    ASSERT_TRUE(eventually([&] { return host->sendJSON("report single").value("focused", false); }));
+    const ScreenRect field = rectOf("geometry");
+    const ScreenRect around{field.x - 20, field.y - 10, field.width + 40, field.height + 40};
+    const std::string typed = "Hi zzxqjv there";
+    std::optional<ScreenRect> stroke;
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (!text().empty()) xdotool("key --delay 60 ctrl+a BackSpace");
+            xdotool("type --delay 40 " + shellWord(typed));
+            if (!eventually([&] { return text() == typed; }, std::chrono::seconds(4))) return false;
+            return eventually([&] { return (stroke = copperIn(display, around)).has_value(); }, std::chrono::seconds(5));
+        },
+        std::chrono::seconds(90)))
+        << "no mark under the misspelt word" << diagnostics();
+    EXPECT_EQ(text(), typed) << "the word stays as typed";
+
+    const ScreenRect start = caretAt(3), end = caretAt(9);
+    ASSERT_GT(start.height, 0);
+    const std::string where = "stroke [" + std::to_string(stroke->x) + ".." + std::to_string(stroke->maxX()) +
+                              "], word [" + std::to_string(start.x) + ".." + std::to_string(end.x) + "]";
+    EXPECT_NEAR(stroke->x, start.x, 4) << where;
+    EXPECT_GE(stroke->maxX(), end.x - 4) << where;
+    EXPECT_LE(stroke->maxX(), end.x + 8) << where;
+    EXPECT_GE(stroke->y, start.y + start.height / 2) << "under the word; " << where;
+    EXPECT_LE(stroke->maxY(), start.maxY() + 8) << "right under the word; " << where;
+}
+
 class FixMarkQt : public FixMarkDesktop {
 protected:
     void SetUp() override { start(MOXEL_QT_HOST); }
@@ -174,6 +207,10 @@ protected:
 TEST_F(FixMarkQt, TypoTypedAtSpeedIsFixedMarkedUnderTheWordAndPutBackByBackspace) { fixMarkAndPutBack(); }
 
 TEST_F(FixMarkGtk, TypoTypedAtSpeedIsFixedMarkedUnderTheWordAndPutBackByBackspace) { fixMarkAndPutBack(); }
+
+TEST_F(FixMarkQt, MisspeltWordLeftAsTypedIsMarkedUnderIt) { misspeltWordIsMarked(); }
+
+TEST_F(FixMarkGtk, MisspeltWordLeftAsTypedIsMarkedUnderIt) { misspeltWordIsMarked(); }
 
 }  // namespace
 }  // namespace moxel::test
