@@ -389,6 +389,17 @@ void AppModel::wireServiceCallbacks() {
         auto pid = frontPID();
         return pid ? std::optional<int>(int(*pid)) : std::nullopt;
     };
+    // Holding the show key lights what was fixed and marked in the field in front.
+    holdWatcher_->onShow = [this, live] {
+        auto* marks = live() ? findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly) : nullptr;
+        if (!marks || frontmostIsSelf()) return;
+        marks->marks().light(true);
+        marks->schedule(0, false, false);
+    };
+    holdWatcher_->onHide = [this, live] {
+        if (auto* marks = live() ? findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly) : nullptr)
+            marks->marks().light(false);
+    };
     holdWatcher_->onGiveBack = [this, live](const HoldWatcher::HeldChord& held) {
         if (live()) typoChecks_->giveBack(held);
     };

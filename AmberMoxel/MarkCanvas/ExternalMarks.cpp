@@ -5,6 +5,8 @@
 
 #include <QBitmap>
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -28,6 +30,15 @@ namespace {
 
 bool isSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
 bool isLineBreak(char16_t unit) { return unit == 0x0A || unit == 0x0D || unit == 0x0B || unit == 0x0C || unit == 0x85 || unit == 0x2028 || unit == 0x2029; }
+
+// The items of that name below `item` in the visual tree (a repeater's delegates are not its
+// object children).
+void itemsNamed(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
+    for (QQuickItem* child : item->childItems()) {
+        if (child->objectName() == name) found << child;
+        itemsNamed(child, name, found);
+    }
+}
 
 QColor colourOf(InlineFinding::Kind kind) {
     using K = InlineFinding::Kind;
@@ -218,9 +229,11 @@ void ExternalMarks::place(const MarkSource& source, uint64_t, const std::vector<
     fixed_ = std::move(fixed);
     if (marks_.empty()) orderOut();
     else draw();
+    if (lit_) drawLights();
 }
 
 void ExternalMarks::clear(const MarkSource& source) {
+    if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
     source_ = source;
     marks_.clear();
     fixed_.clear();
@@ -232,6 +245,8 @@ void ExternalMarks::clear(const MarkSource& source) {
 
 void ExternalMarks::hide() {
     ++revision_;
+    lit_ = false;
+    if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
     marks_.clear();
     fixed_.clear();
     unplacedMarks_.clear();
@@ -242,6 +257,102 @@ void ExternalMarks::hide() {
 }
 
 bool ExternalMarks::isShown() const { return panel_ && panel_->isVisible(); }
+
+bool ExternalMarks::lightsShown() const { return lightsPanel_ && lightsPanel_->isVisible(); }
+
+void ExternalMarks::light(bool on) {
+    if (on == lit_) return;
+    lit_ = on;
+    if (on) drawLights();
+    else if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
+}
+
+ExternalMarks::Lights ExternalMarks::lights(const std::vector<Fixed>& fixed, const std::vector<Mark>& marks) {
+    std::vector<Rect> all;
+    for (const auto& m : marks) all.insert(all.end(), m.boxes.begin(), m.boxes.end());
+    for (const auto& f : fixed) all.insert(all.end(), f.boxes.begin(), f.boxes.end());
+    if (all.empty()) return {};
+    Rect u = all.front();
+    for (const auto& b : all) u = u.united(b);
+    Lights out;
+    out.frame = {u.minX() - 14, u.minY() - 40, u.width + 28, u.height + 40 + 8};
+    auto moved = [&](const Rect& b) { return Rect{b.minX() - u.minX() + 14, b.minY() - u.minY() + 40, b.width, b.height}; };
+    // The light behind a word: from a little above its capitals to a little below its foot.
+    auto lightOf = [](const Rect& b) {
+        QFont font;
+        font.setPixelSize(std::max(1, int(std::lround(PencilMark::pointSizeFor(b)))));
+        double cap = QFontMetricsF(font).capHeight();
+        return Rect{b.minX() - 3, b.maxY() - 0.22 * b.height - cap - 4, b.width + 6, cap + 10};
+    };
+    for (const auto& m : marks)
+        for (const auto& b : m.boxes) out.lights.push_back({lightOf(moved(b)), false});
+    for (const auto& f : fixed) {
+        for (const auto& b : f.boxes) out.lights.push_back({lightOf(moved(b)), true});
+        if (!f.boxes.empty()) {
+            Rect first = moved(f.boxes.front());
+            out.labels.push_back({f.note.original, {std::max(first.minX() - 6, 2.0), first.minY() - 28}});
+        }
+    }
+    return out;
+}
+
+void ExternalMarks::drawLights() {
+    Lights laid = lights(fixed_, marks_);
+    if (laid.lights.empty()) {
+        if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
+        return;
+    }
+    if (!lightsPanel_) {
+        markcanvas::registerTypes();
+        lightsPanel_ = std::make_unique<SuggestionPanel>(true);
+        lightsPanel_->setTitle(QStringLiteral("Notes"));
+        lightsPanel_->setSource(QUrl(QStringLiteral("qrc:/ambermoxel/MarkCanvas/qml/LitNotesView.qml")));
+    }
+    bool shaped = !SuggestionPanel::composited();
+    QVariantList lightList, labelList;
+    for (const auto& l : laid.lights) {
+        QVariantMap entry;
+        entry["x"] = l.rect.x, entry["y"] = l.rect.y, entry["width"] = l.rect.width, entry["height"] = l.rect.height;
+        entry["fixed"] = l.fixed;
+        lightList.push_back(entry);
+    }
+    for (const auto& l : laid.labels) {
+        QVariantMap entry;
+        entry["text"] = QString::fromStdString(l.was);
+        entry["x"] = l.at.x, entry["y"] = l.at.y;
+        labelList.push_back(entry);
+    }
+    QQuickItem* root = lightsPanel_->rootObject();
+    if (root) {
+        root->setProperty("shaped", shaped);
+        root->setProperty("lights", lightList);
+        root->setProperty("labels", labelList);
+    }
+    Rect f = laid.frame.integral();
+    lightsPanel_->setGeometry(int(f.x), int(f.y), std::max(1, int(f.width)), std::max(1, int(f.height)));
+    if (shaped) {
+        // Without a compositor no tint can be blended over the text: the lights are drawn as
+        // outlines, and the window is cut to them and to the labels.
+        QImage image(std::max(1, int(f.width)), std::max(1, int(f.height)), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(Qt::black, 2));
+            for (const auto& l : laid.lights) p.drawRoundedRect(QRectF(l.rect.x, l.rect.y, l.rect.width, l.rect.height), 4, 4);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            QList<QQuickItem*> labels;
+            if (root) itemsNamed(root, QStringLiteral("typed"), labels);
+            for (QQuickItem* label : labels)
+                p.drawRoundedRect(QRectF(label->x(), label->y(), label->width(), label->height()), 11, 11);
+        }
+        lightsPanel_->setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
+    } else {
+        lightsPanel_->setMask(QRegion());
+    }
+    lightsPanel_->orderFront();
+}
 
 void ExternalMarks::orderOut() {
     drawn_ = {};

@@ -73,6 +73,31 @@ public:
     void update(const MarkSource& source, bool caretMoved = false);
     // Forgets the field and takes everything off the screen.
     void hide();
+    // The lit state (the show key held): a light behind every finding and fix of the field, the
+    // word that was typed floating struck through above each fix.
+    void light(bool on);
+    bool isLit() const { return lit_; }
+
+    // The lit notes' window: 14 beyond the boxes left and right, 40 above (room for the typed
+    // words), 8 below; each box's light and each fix's label in it.
+    struct Lights {
+        struct Light {
+            Rect rect;
+            bool fixed = false;
+            bool operator==(const Light&) const = default;
+        };
+        struct Label {
+            std::string was;
+            Point at;
+            bool operator==(const Label&) const = default;
+        };
+        Rect frame;
+        std::vector<Light> lights;
+        std::vector<Label> labels;
+        bool operator==(const Lights&) const = default;
+    };
+    static Lights lights(const std::vector<Fixed>& fixed, const std::vector<Mark>& marks);
+    bool lightsShown() const;
 
     // A box is used when at least 1 wide, 5 to 160 high, finite, and inside the field's frame
     // grown by 2 on every side.
@@ -101,6 +126,7 @@ public:
     bool isShown() const;
     const Layout& drawn() const { return drawn_; }
     SuggestionPanel* window() const { return panel_.get(); }
+    SuggestionPanel* lightsWindow() const { return lightsPanel_.get(); }
 
 private:
     void measure(const MarkSource& source, uint64_t revision, std::vector<InlineFinding> findings,
@@ -111,6 +137,7 @@ private:
     void clear(const MarkSource& source);
     void draw();
     void orderOut();
+    void drawLights();
 
     Hooks hooks_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -123,6 +150,8 @@ private:
     std::optional<Rect> lineEnd_;
     uint64_t revision_ = 0;
     Layout drawn_;
+    bool lit_ = false;
+    std::unique_ptr<SuggestionPanel> lightsPanel_;
 };
 
 }  // namespace moxel

@@ -230,3 +230,54 @@ TEST(ExternalMarks, CanvasStandsAroundTheWordsAndDrawsUnderThem) {
     rig.marks->hide();
     EXPECT_FALSE(rig.marks->isShown());
 }
+
+// Lit: a light behind each finding and fix, the typed word above each fix; the window reaches 14
+// beyond the boxes on the sides, 40 above and 8 below; the lights go when the key is let go.
+TEST(ExternalMarks, LitNotesShowWhatWasFixedAndMarked) {
+    Rig rig;  // the application first: the lights measure a font
+    EXPECT_EQ(ExternalMarks::lights({}, {}), ExternalMarks::Lights{});
+    ExternalMarks::Fixed fix{FixNote{1, "teh", "the", ""}, {0, 3}, {Rect{100, 200, 40, 16}}};
+    auto laid = ExternalMarks::lights({fix}, {});
+    EXPECT_EQ(laid.frame, (Rect{86, 160, 68, 64}));
+    ASSERT_EQ(laid.lights.size(), 1u);
+    EXPECT_TRUE(laid.lights[0].fixed);
+    EXPECT_DOUBLE_EQ(laid.lights[0].rect.x, 14 - 3);
+    EXPECT_DOUBLE_EQ(laid.lights[0].rect.width, 46);
+    EXPECT_LT(laid.lights[0].rect.minY(), 40) << "reaches above the word's box";
+    EXPECT_GT(laid.lights[0].rect.maxY(), 40 + 16 - 0.22 * 16) << "below its baseline";
+    ASSERT_EQ(laid.labels.size(), 1u);
+    EXPECT_EQ(laid.labels[0], (ExternalMarks::Lights::Label{"teh", {8, 12}}));
+
+    kittest::Messages messages;
+    rig.findings = {spelling(4, 7)};
+    rig.notes.enter(rig.element, 42);
+    rig.notes.note("teh", "the", "");
+    rig.marks->light(true);
+    rig.marks->update(rig.source("the cta sat", 11));
+    rig.answer(Rig::oneLine);
+    ASSERT_TRUE(rig.marks->lightsShown()) << rig.marks->isLit() << " " << rig.marks->fixed().size() << " "
+                                          << rig.marks->marks().size() << " " << rig.marks->unplacedFixed().size();
+    kittest::settle();
+    QQuickItem* root = rig.marks->lightsWindow()->rootObject();
+    ASSERT_TRUE(root);
+    std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* item) -> QQuickItem* {
+        for (QQuickItem* child : item->childItems()) {
+            if (child->objectName() == "typedWord") return child;
+            if (QQuickItem* found = find(child)) return found;
+        }
+        return nullptr;
+    };
+    QQuickItem* typed = find(root);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->property("text").toString(), "teh");
+    EXPECT_EQ(viewWarnings(messages), "");
+
+    rig.marks->light(false);
+    EXPECT_FALSE(rig.marks->lightsShown());
+    EXPECT_TRUE(rig.marks->isShown()) << "the marks stay";
+    rig.marks->light(true);
+    EXPECT_TRUE(rig.marks->lightsShown());
+    rig.marks->hide();
+    EXPECT_FALSE(rig.marks->lightsShown());
+    EXPECT_FALSE(rig.marks->isLit());
+}
