@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "App/AppModel.h"
+#include "MarkCanvas/FieldMarksReader.h"
 #include "Kit/KitRegistration.h"
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"
@@ -113,4 +114,23 @@ TEST(MarksAppModel, UnplaceableFixIsToldOnceThroughTheNoticeCenter) {
     rig.model->reader()->bounds({{0, 1}}, field, [&](std::vector<std::optional<Rect>>) { ++measured; });
     ASSERT_TRUE(drainUntil(rig, [&] { return measured == 1; }));
     EXPECT_FALSE(rig.model->notices().shown().has_value());
+}
+
+// The show key held lights the marks of the field in front, let go it puts them out; with this
+// application in front nothing is lit.
+TEST(MarksAppModel, ShowKeyLightsTheFieldsMarks) {
+    Rig rig;
+    auto* marks = rig.model->findChild<FieldMarksReader*>("fieldMarks");
+    ASSERT_TRUE(marks);
+    auto& watcher = rig.model->holdWatcher();
+    ASSERT_TRUE(watcher.onShow && watcher.onHide);
+    watcher.onShow();
+    EXPECT_TRUE(marks->marks().isLit());
+    EXPECT_TRUE(marks->pending()) << "the field is read at once";
+    watcher.onHide();
+    EXPECT_FALSE(marks->marks().isLit());
+
+    rig.fakes.front = 7;  // this application
+    watcher.onShow();
+    EXPECT_FALSE(marks->marks().isLit());
 }
