@@ -229,11 +229,15 @@ void ExternalMarks::place(const MarkSource& source, uint64_t, const std::vector<
     fixed_ = std::move(fixed);
     if (marks_.empty()) orderOut();
     else draw();
-    if (lit_) drawLights();
+    if (lit_) {
+        drawLights();
+        showPill();
+    }
 }
 
 void ExternalMarks::clear(const MarkSource& source) {
     if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
+    hidePill();
     source_ = source;
     marks_.clear();
     fixed_.clear();
@@ -247,6 +251,7 @@ void ExternalMarks::hide() {
     ++revision_;
     lit_ = false;
     if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
+    hidePill();
     marks_.clear();
     fixed_.clear();
     unplacedMarks_.clear();
@@ -263,8 +268,102 @@ bool ExternalMarks::lightsShown() const { return lightsPanel_ && lightsPanel_->i
 void ExternalMarks::light(bool on) {
     if (on == lit_) return;
     lit_ = on;
-    if (on) drawLights();
-    else if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
+    if (on) {
+        drawLights();
+        showPill();
+        return;
+    }
+    if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
+    hidePill();
+}
+
+std::vector<ExternalMarks::Mark> ExternalMarks::fixable() const {
+    std::vector<Mark> out;
+    auto offered = [&](const Mark& m) {
+        if (m.finding.fixes.empty()) return false;
+        UTF16Range range{m.finding.lower, m.finding.upper - m.finding.lower};
+        return !source_ || source_->fieldRange(range).has_value();
+    };
+    for (const auto* list : {&marks_, &unplacedMarks_})
+        for (const auto& m : *list)
+            if (m.finding.kind == InlineFinding::Kind::spelling && offered(m)) out.push_back(m);
+    return out;
+}
+
+std::vector<ExternalMarks::NoteRow> ExternalMarks::noteRows() const {
+    std::vector<std::pair<int64_t, NoteRow>> placed;
+    for (const auto* list : {&fixed_, &unplacedFixed_})
+        for (const auto& f : *list)
+            placed.push_back({f.range.location, {"fix-" + std::to_string(f.note.id), NoteRow::Kind::fixed,
+                                                 f.note.original + " \u2192 " + f.note.fixed, "Put back"}});
+    for (const auto* list : {&marks_, &unplacedMarks_})
+        for (const auto& m : *list) {
+            UTF16Range range{m.finding.lower, m.finding.upper - m.finding.lower};
+            bool offered = !m.finding.fixes.empty() && (!source_ || source_->fieldRange(range).has_value());
+            NoteRow row{m.finding.id(),
+                        m.finding.kind == InlineFinding::Kind::grammar ? NoteRow::Kind::grammar : NoteRow::Kind::spelling,
+                        offered ? m.words + " \u2192 " + m.finding.fixes.front() : m.words, offered ? "Fix" : "Ignore"};
+            placed.push_back({m.finding.lower, std::move(row)});
+        }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<NoteRow> rows;
+    if (auto n = fixable().size(); n >= 2) rows.push_back({"all", NoteRow::Kind::all, "All " + std::to_string(n) + " typos", "Fix all"});
+    for (auto& p : placed) rows.push_back(std::move(p.second));
+    return rows;
+}
+
+std::optional<std::string> ExternalMarks::countText() const {
+    std::size_t f = fixed_.size() + unplacedFixed_.size(), m = marks_.size() + unplacedMarks_.size();
+    if (f > 0 && m == 0) return std::to_string(f) + " fixed";
+    if (f > 0) return std::to_string(f) + " fixed \u00B7 " + std::to_string(m) + " to check";
+    if (m > 0) return std::to_string(m) + " to check";
+    return std::nullopt;
+}
+
+bool ExternalMarks::pillShown() const { return pillPanel_ && pillPanel_->isVisible(); }
+
+void ExternalMarks::hidePill() {
+    if (pillPanel_ && pillPanel_->isVisible()) pillPanel_->hide();
+}
+
+// The count pill just right of the caret's line: its face starts 14 points after the line's last
+// character, centred on it.
+void ExternalMarks::showPill() {
+    auto text = countText();
+    if (!lit_ || !text || !lineEnd_) return;
+    if (!pillPanel_) {
+        markcanvas::registerTypes();
+        pillPanel_ = std::make_unique<SuggestionPanel>(true);
+        pillPanel_->setTitle(QStringLiteral("Notes count"));
+        pillPanel_->setSource(QUrl(QStringLiteral("qrc:/ambermoxel/MarkCanvas/qml/CountPill.qml")));
+    }
+    QQuickItem* root = pillPanel_->rootObject();
+    if (!root) return;
+    bool shaped = !SuggestionPanel::composited();
+    root->setProperty("text", QString::fromStdString(*text));
+    root->setProperty("shaped", shaped);
+    double w = std::ceil(root->implicitWidth()), h = std::ceil(root->implicitHeight());
+    pillPanel_->setGeometry(int(std::floor(lineEnd_->maxX() + 14 - 30)), int(std::floor(lineEnd_->midY() - 12 - 12)),
+                            std::max(1, int(w)), std::max(1, int(h)));
+    if (shaped) {
+        QList<QQuickItem*> faces;
+        itemsNamed(root, QStringLiteral("pillFace"), faces);
+        QRegion region;
+        QImage image(std::max(1, int(w)), std::max(1, int(h)), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            for (QQuickItem* face : faces)
+                p.drawRoundedRect(QRectF(face->x(), face->y(), face->width(), face->height()), face->height() / 2,
+                                  face->height() / 2);
+        }
+        pillPanel_->setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
+    } else {
+        pillPanel_->setMask(QRegion());
+    }
+    pillPanel_->appear();
 }
 
 ExternalMarks::Lights ExternalMarks::lights(const std::vector<Fixed>& fixed, const std::vector<Mark>& marks) {

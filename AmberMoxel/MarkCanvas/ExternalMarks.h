@@ -99,6 +99,24 @@ public:
     static Lights lights(const std::vector<Fixed>& fixed, const std::vector<Mark>& marks);
     bool lightsShown() const;
 
+    // A row of the notes list: one fix or finding of the field (or all typos at once).
+    struct NoteRow {
+        enum class Kind { all, fixed, spelling, grammar, more };
+        std::string id;
+        Kind kind = Kind::spelling;
+        std::string words;
+        std::string action;
+        bool operator==(const NoteRow&) const = default;
+    };
+    // The rows of the field's fixes and findings by place ("All 3 typos" first when two or more
+    // can be fixed); the count pill's text ("2 fixed · 3 to check"), nothing when none.
+    std::vector<NoteRow> noteRows() const;
+    std::optional<std::string> countText() const;
+    // The marks a fix of all typos would fix: spelling findings with a suggestion.
+    std::vector<Mark> fixable() const;
+    bool pillShown() const;
+    SuggestionPanel* pillWindow() const { return pillPanel_.get(); }
+
     // A box is used when at least 1 wide, 5 to 160 high, finite, and inside the field's frame
     // grown by 2 on every side.
     static bool usable(const Rect& box, const std::optional<Rect>& frame);
@@ -138,6 +156,8 @@ private:
     void draw();
     void orderOut();
     void drawLights();
+    void showPill();
+    void hidePill();
 
     Hooks hooks_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -152,6 +172,7 @@ private:
     Layout drawn_;
     bool lit_ = false;
     std::unique_ptr<SuggestionPanel> lightsPanel_;
+    std::unique_ptr<SuggestionPanel> pillPanel_;
 };
 
 }  // namespace moxel

@@ -281,3 +281,42 @@ TEST(ExternalMarks, LitNotesShowWhatWasFixedAndMarked) {
     EXPECT_FALSE(rig.marks->lightsShown());
     EXPECT_FALSE(rig.marks->isLit());
 }
+
+// The notes rows by place, fixes before findings at the same place, "All n typos" first when two
+// or more can be fixed; the count pill's text; the pill at the line's end while lit.
+TEST(ExternalMarks, NoteRowsCountAndPill) {
+    Rig rig;
+    rig.findings = {spelling(8, 11, "cat"), spelling(12, 15, "sat"),
+                    InlineFinding::make(InlineFinding::Kind::grammar, 0, 3, "", {}, std::nullopt, false, true, std::nullopt)};
+    rig.notes.enter(rig.element, 42);
+    rig.notes.note("teh", "the", "");
+    MarkSource source = rig.source("the dog cta sta", 15);
+    source.fieldCaret = 15;
+    rig.marks->update(source);
+    rig.answer(Rig::oneLine);
+    using K = ExternalMarks::NoteRow::Kind;
+    auto rows = rig.marks->noteRows();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], (ExternalMarks::NoteRow{"all", K::all, "All 2 typos", "Fix all"}));
+    EXPECT_EQ(rows[1].kind, K::fixed) << "a fix before a finding at the same place";
+    EXPECT_EQ(rows[1].words, "teh \u2192 the");
+    EXPECT_EQ(rows[1].action, "Put back");
+    EXPECT_EQ(rows[2], (ExternalMarks::NoteRow{"grammar:0:3", K::grammar, "the", "Ignore"}));
+    EXPECT_EQ(rows[3], (ExternalMarks::NoteRow{"spelling:8:11", K::spelling, "cta \u2192 cat", "Fix"}));
+    EXPECT_EQ(rows[4].id, "spelling:12:15");
+    EXPECT_EQ(rig.marks->countText(), std::optional<std::string>("1 fixed \u00B7 3 to check"));
+
+    EXPECT_FALSE(rig.marks->pillShown()) << "only while lit";
+    rig.marks->light(true);
+    ASSERT_TRUE(rig.marks->pillShown());
+    // The line ends with "sta" at 14: its box is 122..130, 40..60 high.
+    QRect g = rig.marks->pillWindow()->geometry();
+    EXPECT_EQ(g.x(), 130 + 14 - 30);
+    EXPECT_EQ(g.y() + 12 + 12, 50) << "the pill's face is centred on the line's last character";
+    rig.marks->light(false);
+    EXPECT_FALSE(rig.marks->pillShown());
+
+    Rig empty;
+    EXPECT_EQ(empty.marks->countText(), std::nullopt);
+    EXPECT_TRUE(empty.marks->noteRows().empty());
+}
