@@ -5,6 +5,7 @@
 
 #include <QBitmap>
 #include <QColor>
+#include <QCursor>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include <QVariantMap>
 
 #include "Design/Palette.h"
+#include "Dialogs/Announcer.h"
 #include "MarkCanvas/MarkCanvasTypes.h"
 #include "MarkCanvas/PencilStrokes.h"
 #include "Marks/PencilMark.h"
@@ -65,6 +67,8 @@ QColor colourOf(InlineFinding::Kind kind) {
 ExternalMarks::ExternalMarks(Hooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks)) {}
 
 ExternalMarks::~ExternalMarks() { *alive_ = false; }
+
+void ExternalMarks::setAnnouncer(Announcer* announcer) { announcer_ = announcer; }
 
 bool ExternalMarks::usable(const Rect& box, const std::optional<Rect>& frame) {
     if (!std::isfinite(box.x) || !std::isfinite(box.y) || !std::isfinite(box.width) || !std::isfinite(box.height))
@@ -155,13 +159,17 @@ void ExternalMarks::update(const MarkSource& source, bool caretMoved) {
     bool leaves = hooks_.leaves && hooks_.leaves(source.bundleID);
     if (kept.empty() && fixes.empty()) {
         clear(source);
+        tellNothing(leaves ? Nothing::appChecks : Nothing::none, source);
         return;
     }
     std::vector<UTF16Range> asked;
     for (const auto& f : kept)
         if (f.kind == InlineFinding::Kind::spelling && asked.size() < askedOfHost) asked.push_back({f.lower, f.upper - f.lower});
     if (asked.empty() || !hooks_.misspelled) {
-        if (leaves) return clear(source);
+        if (leaves) {
+            clear(source);
+            return tellNothing(Nothing::appChecks, source);
+        }
         return measure(source, r, std::move(kept), std::move(fixes));
     }
     std::weak_ptr<bool> alive = alive_;
@@ -170,7 +178,10 @@ void ExternalMarks::update(const MarkSource& source, bool caretMoved) {
         auto a = alive.lock();
         if (!a || !*a || r != revision_) return;
         if (hooks_.seen) hooks_.seen(source.bundleID, judged);
-        if (hooks_.leaves && hooks_.leaves(source.bundleID)) return clear(source);
+        if (hooks_.leaves && hooks_.leaves(source.bundleID)) {
+            clear(source);
+            return tellNothing(Nothing::appChecks, source);
+        }
         measure(source, r, std::move(kept), std::move(fixes));
     });
 }
@@ -227,6 +238,7 @@ void ExternalMarks::place(const MarkSource& source, uint64_t, const std::vector<
     source_ = source;
     marks_ = std::move(marks);
     fixed_ = std::move(fixed);
+    hideNothing();
     if (marks_.empty()) orderOut();
     else draw();
     if (lit_) {
@@ -252,6 +264,7 @@ void ExternalMarks::hide() {
     lit_ = false;
     if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
     hidePill();
+    hideNothing();
     marks_.clear();
     fixed_.clear();
     unplacedMarks_.clear();
@@ -275,6 +288,7 @@ void ExternalMarks::light(bool on) {
     }
     if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
     hidePill();
+    hideNothing();
 }
 
 std::vector<ExternalMarks::Mark> ExternalMarks::fixable() const {
@@ -504,6 +518,102 @@ void ExternalMarks::draw() {
         panel_->setMask(QRegion());
     }
     panel_->orderFront();
+}
+
+void ExternalMarks::hideNothing() {
+    nothingShown_.reset();
+    if (nothingPanel_ && nothingPanel_->isVisible()) nothingPanel_->hide();
+}
+
+void ExternalMarks::tellNothing(Nothing reason, const std::optional<MarkSource>& source) {
+    if (!lit_) return;
+    auto tell = [this](Nothing why, const std::optional<std::string>& bundle, const std::optional<Rect>& caret) {
+        if (hooks_.onNothing) return hooks_.onNothing(why, bundle, caret);
+        // Beside the caret, or at the pointer when it is not known.
+        QPoint pointer = QCursor::pos();
+        showNothing(nothingText(why, bundle), caret.value_or(Rect{double(pointer.x()), double(pointer.y()), 1, 18}));
+    };
+    if (!source) return tell(reason, std::nullopt, std::nullopt);
+    std::u16string text = marktext::toUTF16(source->text);
+    int64_t n = int64_t(text.size());
+    int64_t c = std::clamp<int64_t>(source->caret, 0, n);
+    int64_t start = c, end = c;
+    while (start > 0 && !isLineBreak(text[std::size_t(start - 1)])) --start;
+    while (end < n && !isLineBreak(text[std::size_t(end)])) ++end;
+    auto visible = [&](int64_t i) { return isSurrogate(text[std::size_t(i)]) || !PencilMark::isSpaceOrLineEnd(text[std::size_t(i)]); };
+    std::optional<int64_t> anchor;
+    bool rightEdge = true;
+    for (int64_t i = c - 1; i >= start && !anchor; --i)
+        if (visible(i)) anchor = i;
+    if (!anchor) {
+        rightEdge = false;
+        for (int64_t i = c; i < end && !anchor; ++i)
+            if (visible(i)) anchor = i;
+    }
+    if (!anchor || !hooks_.boxes) return tell(reason, source->bundleID, std::nullopt);
+    // The whole character at the anchor (a surrogate pair counts two units).
+    int64_t first = *anchor, length = 1;
+    if (isSurrogate(text[std::size_t(first)])) {
+        if (text[std::size_t(first)] >= 0xDC00 && first > 0) --first;
+        length = first + 1 < n ? 2 : 1;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    uint64_t r = revision_;
+    hooks_.boxes({{first, length}}, *source, [this, alive, r, reason, source, rightEdge, tell](std::vector<std::vector<Rect>> boxes) {
+        auto a = alive.lock();
+        if (!a || !*a || r != revision_ || !lit_) return;
+        std::optional<Rect> caret;
+        if (!boxes.empty() && !boxes.front().empty() && usable(boxes.front().back(), source->frame)) {
+            const Rect& box = boxes.front().back();
+            caret = Rect{rightEdge ? box.maxX() : box.minX(), box.minY(), 1, box.height};
+        }
+        tell(reason, source->bundleID, caret);
+    });
+}
+
+// The note stands just under the caret, its face 30 points in from the window's left edge and 12
+// down from its top (room for its shadow).
+void ExternalMarks::showNothing(const std::string& text, const Rect& caret) {
+    if (!lit_) return;
+    if (!nothingPanel_) {
+        markcanvas::registerTypes();
+        nothingPanel_ = std::make_unique<SuggestionPanel>(true);
+        nothingPanel_->setTitle(QStringLiteral("Nothing to show"));
+        nothingPanel_->setSource(QUrl(QStringLiteral("qrc:/ambermoxel/MarkCanvas/qml/NothingNote.qml")));
+    }
+    if (!announcer_) {
+        ownAnnouncer_ = std::make_unique<Announcer>();
+        announcer_ = ownAnnouncer_.get();
+    }
+    QQuickItem* root = nothingPanel_->rootObject();
+    if (!root) return;
+    bool shaped = !SuggestionPanel::composited();
+    root->setProperty("text", QString::fromStdString(text));
+    root->setProperty("shaped", shaped);
+    root->setProperty("announcer", QVariant::fromValue<QObject*>(announcer_));
+    double w = std::ceil(root->implicitWidth()), h = std::ceil(root->implicitHeight());
+    nothingPanel_->setGeometry(int(std::floor(caret.minX() - 30)), int(std::floor(caret.maxY() + 4 - 12)),
+                               std::max(1, int(w)), std::max(1, int(h)));
+    if (shaped) {
+        QList<QQuickItem*> faces;
+        itemsNamed(root, QStringLiteral("noteFace"), faces);
+        QImage image(std::max(1, int(w)), std::max(1, int(h)), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            for (QQuickItem* face : faces)
+                p.drawRoundedRect(QRectF(face->x(), face->y(), face->width(), face->height()), face->height() / 2,
+                                  face->height() / 2);
+        }
+        nothingPanel_->setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
+    } else {
+        nothingPanel_->setMask(QRegion());
+    }
+    nothingPanel_->appear();
+    if (nothingShown_ != text) announcer_->announce(QString::fromStdString(text));
+    nothingShown_ = text;
 }
 
 }  // namespace moxel

@@ -23,6 +23,7 @@
 
 namespace moxel {
 
+class Announcer;
 class SuggestionPanel;
 
 class ExternalMarks : public QObject {
@@ -60,6 +61,10 @@ public:
         // Spelling in this application is left to the application.
         std::function<bool(const std::string& bundle)> leaves;
         std::function<std::optional<pid_t>()> frontPID;
+        // Asked, while lit, to say why the field shows no marks (with the caret, when it could be
+        // measured). Empty: the note says it beside the caret, or the pointer.
+        std::function<void(Nothing, const std::optional<std::string>& bundle, const std::optional<Rect>& caret)>
+            onNothing;
     };
 
     static constexpr std::size_t measuredAtMost = 40;
@@ -115,6 +120,15 @@ public:
     // The marks a fix of all typos would fix: spelling findings with a suggestion.
     std::vector<Mark> fixable() const;
     bool pillShown() const;
+
+    // While lit: asks (`onNothing`) why the field has no marks to be said at its caret.
+    void tellNothing(Nothing reason, const std::optional<MarkSource>& source);
+    // While lit: the note beside the caret saying why; said to screen readers when it changes.
+    void showNothing(const std::string& text, const Rect& caret);
+    const std::optional<std::string>& nothingShown() const { return nothingShown_; }
+    // Where the note's sentence is announced (default: an announcer of its own).
+    void setAnnouncer(Announcer* announcer);
+    SuggestionPanel* nothingWindow() const { return nothingPanel_.get(); }
     SuggestionPanel* pillWindow() const { return pillPanel_.get(); }
 
     // A box is used when at least 1 wide, 5 to 160 high, finite, and inside the field's frame
@@ -158,6 +172,7 @@ private:
     void drawLights();
     void showPill();
     void hidePill();
+    void hideNothing();
 
     Hooks hooks_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -173,6 +188,10 @@ private:
     bool lit_ = false;
     std::unique_ptr<SuggestionPanel> lightsPanel_;
     std::unique_ptr<SuggestionPanel> pillPanel_;
+    std::unique_ptr<SuggestionPanel> nothingPanel_;
+    std::optional<std::string> nothingShown_;
+    Announcer* announcer_ = nullptr;
+    std::unique_ptr<Announcer> ownAnnouncer_;
 };
 
 }  // namespace moxel

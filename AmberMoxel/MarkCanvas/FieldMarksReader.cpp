@@ -43,7 +43,7 @@ void FieldMarksReader::settle(uint64_t generation, int round, bool caretMoved) {
         auto a = alive.lock();
         if (!a || !*a || generation != asked_) return;
         if (source) markField(*source, caretMoved);
-        else marks_->hide();
+        else nothingHere(ExternalMarks::Nothing::none, std::nullopt);
     });
 }
 
@@ -53,10 +53,19 @@ void FieldMarksReader::markField(const MarkSource& source, bool caretMoved) {
         return;
     }
     if (hooks_.isCodeApp && hooks_.isCodeApp(source.bundleID)) {
-        marks_->hide();
+        nothingHere(ExternalMarks::Nothing::codeApp, source);
         return;
     }
     marks_->update(source, caretMoved);
+}
+
+// The marks go; when they were lit they stay lit and say why there is nothing.
+void FieldMarksReader::nothingHere(ExternalMarks::Nothing reason, const std::optional<MarkSource>& source) {
+    bool lit = marks_->isLit();
+    marks_->hide();
+    if (!lit) return;
+    marks_->light(true);
+    marks_->tellNothing(reason, source);
 }
 
 }  // namespace moxel

@@ -51,6 +51,7 @@ public:
 
 private:
     void settle(uint64_t generation, int round, bool caretMoved);
+    void nothingHere(ExternalMarks::Nothing reason, const std::optional<MarkSource>& source);
 
     Hooks hooks_;
     std::shared_ptr<ExternalMarks> marks_;

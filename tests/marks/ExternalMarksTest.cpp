@@ -5,6 +5,7 @@
 
 #include <QQuickItem>
 
+#include "Dialogs/Announcer.h"
 #include "MarkCanvas/ExternalMarks.h"
 #include "MarkCanvas/MarkCanvasTypes.h"
 #include "Overlay/SuggestionPanel.h"
@@ -319,4 +320,42 @@ TEST(ExternalMarks, NoteRowsCountAndPill) {
     Rig empty;
     EXPECT_EQ(empty.marks->countText(), std::nullopt);
     EXPECT_TRUE(empty.marks->noteRows().empty());
+}
+
+// Lit, a field without marks says why beside the character before the caret; the same sentence
+// is announced once; marks placed take the note away.
+TEST(ExternalMarks, NothingToShowIsSaidBesideTheCaretWhileLit) {
+    Rig rig;
+    RecordingAnnouncer announcer;
+    rig.marks->setAnnouncer(&announcer);
+    rig.marks->update(rig.source("all good here", 8));
+    EXPECT_TRUE(rig.asked.empty()) << "not lit: nothing is measured or said";
+    EXPECT_FALSE(rig.marks->nothingShown());
+
+    rig.marks->light(true);
+    rig.marks->update(rig.source("all good here", 8));
+    ASSERT_EQ(rig.asked.size(), 1u);
+    EXPECT_EQ(rig.asked[0], (std::vector<UTF16Range>{{7, 1}})) << "the 'd' before the caret";
+    rig.answer(Rig::oneLine);
+    EXPECT_EQ(rig.marks->nothingShown(), std::optional<std::string>("Nothing fixed or noticed here"));
+    ASSERT_TRUE(rig.marks->nothingWindow());
+    // Under the caret: the right edge of 'd' (10 + 8 * 8), the line 40..60.
+    EXPECT_EQ(rig.marks->nothingWindow()->geometry().topLeft(), QPoint(74 - 30, 60 + 4 - 12));
+    rig.marks->update(rig.source("all good here", 8));
+    rig.answer(Rig::oneLine);
+    EXPECT_EQ(announcer.said(), QStringList{"Nothing fixed or noticed here"}) << "said once";
+
+    rig.leaves = true;
+    rig.marks->update(rig.source("all good here", 8));
+    rig.answer(Rig::oneLine);
+    EXPECT_EQ(rig.marks->nothingShown(), std::optional<std::string>("org.example.mail checks its own spelling"));
+    EXPECT_EQ(announcer.said().size(), 2);
+
+    rig.leaves = false;
+    rig.findings = {spelling(4, 8)};
+    rig.marks->update(rig.source("all good here", 8));
+    rig.answer(Rig::oneLine);
+    EXPECT_FALSE(rig.marks->nothingShown()) << "marks placed take the note away";
+    rig.marks->light(false);
+    EXPECT_FALSE(rig.marks->nothingWindow()->isVisible());
 }
