@@ -134,3 +134,19 @@ TEST(MarksAppModel, ShowKeyLightsTheFieldsMarks) {
     watcher.onShow();
     EXPECT_FALSE(marks->marks().isLit());
 }
+
+// The notes follow one field: focus in another application's field drops them.
+TEST(MarksAppModel, FocusElsewhereDropsTheFieldsNotes) {
+    Rig rig;
+    rig.model->start();
+    const auto& hooks = rig.model->typoChecks().hooks();
+    hooks.enterNotes(std::make_shared<AccessElement>("field"), 42);
+    hooks.note("teh", "the", "I saw ");
+    ASSERT_EQ(rig.model->fieldNotes().notes().size(), 1u);
+    ASSERT_TRUE(rig.fakes.focus->deliver);
+    rig.fakes.focus->deliver(FocusObserver::Event{FocusObserver::Event::Kind::focused, 43});
+    rig.fakes.queue->drain();
+    EXPECT_TRUE(rig.model->fieldNotes().notes().empty());
+    EXPECT_EQ(rig.model->fieldNotes().pid(), 0);
+    rig.model->stop();
+}
