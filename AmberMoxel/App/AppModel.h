@@ -51,6 +51,8 @@
 #include "Settings/AppSettings.h"
 #include "Suggestion/GuessTip.h"
 #include "Suggestion/SuggestionDraft.h"
+#include "MarkCanvas/FixMarkRoad.h"
+#include "Typing/FieldNotes.h"
 #include "Typing/TypoChecks.h"
 #include "Updater/UpdateHost.h"
 
@@ -291,6 +293,10 @@ public:
     ExtensionServices& extensions() const { return *extensions_; }
     TypoFixes& typos() const { return *typos_; }
     const TypoChecks& typoChecks() const { return *typoChecks_; }
+    // The notes of the typo fixes made in the focused field of another application.
+    FieldNotes& fieldNotes() { return fieldNotes_; }
+    // The mark under a typo fix just made (nothing until the road is built).
+    FixMarkRoad* fixMarks() const { return fixMarks_.get(); }
     // What is known of the other applications, and where the user turned the assistant off.
     AppRecords& apps() const { return *apps_; }
     // Proof that a field which does not claim to be editable takes typing.
@@ -640,6 +646,7 @@ private:
     void buildPipeline(const AppModelSeams& seams);
     std::shared_ptr<MenusPort> makeCaretMenus();
     void buildSelectionMenu();
+    std::shared_ptr<MarksPort> makeFixMarks();
     void wireServiceCallbacks();
     void wireAppRecords();
     void buildPanel();
@@ -691,6 +698,8 @@ private:
     std::shared_ptr<SessionEvents> sessionEvents_;
     std::shared_ptr<TypoFixes> typos_;
     std::unique_ptr<TypoChecks> typoChecks_;
+    FieldNotes fieldNotes_;
+    std::shared_ptr<FixMarkRoad> fixMarks_;
     std::shared_ptr<TakeBackTyping> takeBack_;
     std::function<std::optional<pid_t>()> frontPID_;
     std::shared_ptr<FrontApplication> front_;

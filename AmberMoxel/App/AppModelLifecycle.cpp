@@ -4,6 +4,7 @@
 #include "App/PhrasebookDirectives.h"
 #include "CaretMenu/CaretMenus.h"
 #include "SelectionMenu/SelectionMenu.h"
+#include "MarkCanvas/FieldMarksReader.h"
 #include "Canvas/CanvasReader.h"
 #include "Screen/HostFonts.h"
 #include "Screen/WebFonts.h"
@@ -311,6 +312,10 @@ void AppModel::buildServices(AppModelOptions& options) {
     typo.requestAfterFix = [this] { pipeline_->requestExternal(std::nullopt, 0.03, std::nullopt, "after-fix"); };
     typo.forgetTracker = [this] { pipeline_->forgetTracker(); };
     typo.postChord = [](const HoldWatcher::HeldChord& chord) { return KeyboardTap::giveBack(chord); };
+    typo.enterNotes = [this](const ElementRef& element, pid_t pid) { fieldNotes_.enter(element, pid); };
+    typo.note = [this](const std::string& original, const std::string& fixed, const std::string& before) {
+        fieldNotes_.note(original, fixed, before);
+    };
     front_ = std::make_shared<FrontApplication>(frontPID_, desktop_);
     claims_ = std::make_shared<KeyClaimsRefresh>(mainQueue_, *keyboard_, alive_);
     auto typoField = std::make_shared<ReaderTypoField>(
@@ -393,6 +398,22 @@ void AppModel::wireServiceCallbacks() {
     holdWatcher_->onGlobe = [this, live] {
         if (live() && !globeSeen()) setGlobeSeen(true);
     };
+    // A chord held back goes back only to the application it was typed into.
+    holdWatcher_->frontPID = [this]() -> std::optional<int> {
+        auto pid = frontPID();
+        return pid ? std::optional<int>(int(*pid)) : std::nullopt;
+    };
+    // Holding the show key lights what was fixed and marked in the field in front.
+    holdWatcher_->onShow = [this, live] {
+        auto* marks = live() ? findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly) : nullptr;
+        if (!marks || frontmostIsSelf()) return;
+        marks->marks().light(true);
+        marks->schedule(0, false, false);
+    };
+    holdWatcher_->onHide = [this, live] {
+        if (auto* marks = live() ? findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly) : nullptr)
+            marks->marks().light(false);
+    };
     holdWatcher_->onGiveBack = [this, live](const HoldWatcher::HeldChord& held) {
         if (live()) typoChecks_->giveBack(held);
     };
@@ -400,6 +421,13 @@ void AppModel::wireServiceCallbacks() {
     // Typo fixes.
     typos_->onRest = [this, live] {
         if (live()) typoChecks_->restTypoCheck();
+    };
+    // The fix mark goes when the writer leaves the fixed word.
+    typos_->onLeave = [this, live] {
+        if (live() && fixMarks_) fixMarks_->mark().hide();
+    };
+    typos_->onPutBack = [this, live](const TypoFix& fix) {
+        if (live()) fieldNotes_.forgetPutBack(fix);
     };
     typos_->onStandBack = [this, live](const std::string& app) {
         if (!live()) return;
@@ -578,6 +606,14 @@ void AppModel::focusChanged(FocusObserver::Change change) {
                                                                           : "element"));
     checkPasswordFocus();
     if (change != FocusObserver::Change::window && focusAlreadyRead()) return;
+    if (change != FocusObserver::Change::window) {
+        // The notes follow one field: another one in focus drops them.
+        ElementRef element = lastFocus_ ? lastFocus_() : nullptr;
+        if (!element || !sameElement(element, fieldNotes_.element())) fieldNotes_.leave();
+        // The marks of the field now in front, in a moment.
+        if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly))
+            marks->schedule(FieldMarksReader::afterFocus, false, true);
+    }
     switch (change) {
     case FocusObserver::Change::app:
         pipeline_->focusMoved();

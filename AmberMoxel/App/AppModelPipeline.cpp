@@ -16,6 +16,7 @@
 #include "CaretMenu/CaretMenus.h"
 #include "CaretMenu/ListMenuPanel.h"
 #include "CaretMenu/SlashCatalog.h"
+#include "MarkCanvas/FieldMarksReader.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Extensions/TemplateOfferSource.h"
@@ -26,6 +27,7 @@
 #include "Overlay/SuggestionOverlay.h"
 #include "SelectionMenu/SelectionMenu.h"
 #include "TemplateStore/TemplateStore.h"
+#include "Templates/SlashEntry.h"
 
 #include <QTimer>
 
@@ -115,8 +117,72 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
 
     if (seams.adjustPorts) seams.adjustPorts(p);
     if (!p.menus) p.menus = makeCaretMenus();
+    if (!p.marks) p.marks = makeFixMarks();
     pipeline_ = std::make_unique<SuggestionPipeline>(p);
 }
+
+// The fix mark measures the fixed words through the reader and is told once per application.
+std::shared_ptr<MarksPort> AppModel::makeFixMarks() {
+    FixMarkRoad::Hooks hooks;
+    hooks.bounds = [this](std::vector<UTF16Range> ranges, const FieldSnapshot& field,
+                          std::function<void(std::vector<std::optional<Rect>>)> done) {
+        if (reader_) reader_->bounds(std::move(ranges), field, std::move(done));
+    };
+    hooks.frontPID = [this] { return frontPID(); };
+    hooks.putBack = [this] { return typos_->last.has_value(); };
+    hooks.firstFix = [this](const std::string& bundle) { return typoChecks_->firstFix(bundle); };
+    hooks.showKey = [this] { return showKey().display(); };
+    hooks.say = [this](const std::string& title, const std::string& message, const std::string& symbol) {
+        notices_->say(title, message, symbol);
+    };
+
+    // The marks of the field in front: spelling findings and the fixes made there, drawn under
+    // their words; read a while after the writer's last key or focus change.
+    ExternalMarks::Hooks seen;
+    seen.findings = [](const std::string& text) { return ExternalMarks::spellingFindings(text); };
+    seen.locateNotes = [this](const MarkSource& source) { return fieldNotes_.locate(source); };
+    seen.boxes = [this](std::vector<UTF16Range> ranges, const MarkSource& source,
+                        std::function<void(std::vector<std::vector<Rect>>)> done) {
+        if (reader_) reader_->boxes(std::move(ranges), source, std::move(done));
+    };
+    seen.leaves = [this](const std::string& bundle) { return apps_->leavesSpelling(bundle); };
+    seen.frontPID = [this] { return frontPID(); };
+    FieldMarksReader::Hooks reading;
+    reading.paused = [this] { return paused(); };
+    reading.ownAppInFront = [this] { return frontmostIsSelf(); };
+    reading.isCodeApp = [](const std::string& bundle) { return SlashMenu::isCodeApp(bundle); };
+    reading.takingFix = [this] { return typos_->isTakingFix(); };
+    reading.read = [this](std::function<void(std::optional<MarkSource>)> done) {
+        if (reader_) reader_->readMarks(apps_->excluded(), std::move(done));
+        else done(std::nullopt);
+    };
+    auto* marksReader = new FieldMarksReader(std::move(reading), std::make_shared<ExternalMarks>(std::move(seen)),
+                                             nullptr, this);
+    marksReader->setObjectName(QStringLiteral("fieldMarks"));
+    hooks.hideMarks = [marksReader] { marksReader->marks().hide(); };
+    fixMarks_ = std::make_shared<FixMarkRoad>(std::move(hooks), std::make_shared<FixMark>());
+    return fixMarks_;
+}
+
+namespace {
+
+// Asks for the marks of the field in front after a key: a caret move takes them away at once.
+void marksAfter(QObject& model, const KeyboardTap::Input& input) {
+    auto* reader = model.findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly);
+    if (!reader) return;
+    using Kind = KeyboardTap::Input::Kind;
+    switch (input.kind) {
+    case Kind::typing: reader->schedule(FieldMarksReader::afterTyping, false, true); break;
+    case Kind::accept: reader->schedule(FieldMarksReader::afterTyping, false, true); break;
+    case Kind::repeated: reader->schedule(FieldMarksReader::afterFocus, false, true); break;
+    case Kind::escape: reader->schedule(FieldMarksReader::afterMove, false, false); break;
+    case Kind::newline:
+    case Kind::move: reader->schedule(FieldMarksReader::afterMove, true, true); break;
+    default: break;
+    }
+}
+
+}  // namespace
 
 // The caret menus read and type through the road's field port, list the slash catalogue and run
 // a chosen command through the road.
@@ -183,6 +249,7 @@ void AppModel::keyInput(const KeyboardTap::Input& input, double time) {
     case KeyboardTap::Input::Kind::manual: fillRoad_->paused(); break;
     default: break;
     }
+    marksAfter(*this, input);
     pipeline_->handleInput(input, time);
 }
 

@@ -1,5 +1,9 @@
 #include "Marks/PencilMark.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
@@ -31,5 +35,24 @@ UTF16Range PencilMark::letters(UTF16Range range, std::string_view utf8) {
     auto units = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), int32_t(utf8.size())));
     return letters(range, std::u16string_view(units.getBuffer(), std::size_t(units.length())));
 }
+
+std::vector<Point> PencilMark::swipe(Piece piece, double pointSize, double thinnest) {
+    double s = pointSize;
+    double w = std::max(thinnest, 0.05 * s);
+    double x0 = piece.minX - 0.05 * s, y0 = piece.baseline + 13.0 / 60.0 * s;
+    double x1 = piece.maxX + s / 15, y1 = y0 - s / 16;
+    std::vector<Point> upper, lower;
+    for (int i = 0; i <= swipeSteps; ++i) {
+        double u = double(i) / swipeSteps;
+        double cx = x0 + (x1 - x0) * u, cy = y0 + (y1 - y0) * u;
+        double half = w * std::max(std::pow(std::sin(std::numbers::pi * u), 0.3), 0.06) * 0.5;
+        upper.push_back({cx, cy - half});
+        lower.push_back({cx, cy + half});
+    }
+    upper.insert(upper.end(), lower.rbegin(), lower.rend());
+    return upper;
+}
+
+double PencilMark::pointSizeFor(const Rect& box) { return std::max(box.height * 0.78, 8.0); }
 
 }  // namespace moxel

@@ -20,6 +20,7 @@
 #include "Accessibility/FieldSnapshot.h"
 #include "Pipeline/RoadTypes.h"
 #include "Platform/TextAnalysis.h"
+#include "Typing/TypoFix.h"
 
 namespace moxel {
 
@@ -31,8 +32,8 @@ public:
     // Takes the marks under another application's text away.
     virtual void hideMarks() = 0;
     // Finds the screen boxes of the changed spans (UTF-16, from the start of the caret's line) and
-    // draws the fix mark under them.
-    virtual void markFix(const std::vector<UTF16Range>& spans, const FieldSnapshot& field) = 0;
+    // draws the fix mark under them, telling the fix.
+    virtual void markFix(const std::vector<UTF16Range>& spans, const FieldSnapshot& field, const TypoFix& fix) = 0;
 };
 
 class MenusPort {

@@ -65,7 +65,7 @@ void SuggestionPipeline::markFix(const FieldSnapshot& field) {
             std::vector<UTF16Range> spans;
             for (const auto& change : fix.changes)
                 spans.push_back({location - lineStart + change.offset, change.length});
-            if (s_.marks) s_.marks->markFix(spans, field);
+            if (s_.marks) s_.marks->markFix(spans, field, fix);
             return;
         }
     }

@@ -5,6 +5,7 @@
 #include "Platform/Graphemes.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Platform/Log.h"
+#include "Platform/Platform.h"
 #include "Platform/SpellChecking.h"
 
 namespace moxel {
@@ -67,6 +68,12 @@ TypoChecks::TypoChecks(TypoFixes& typos, std::shared_ptr<TypoField> field, Hooks
       timers_(timers ? std::move(timers) : DelayedWork::qt()),
       preferences_(std::move(preferences)) {
     if (!hooks_.postChord) hooks_.postChord = [](const HoldWatcher::HeldChord& held) { return KeyboardTap::giveBack(held); };
+    // No checkers given: the desktop's spell checker (hunspell), taken when first needed.
+    if (!hooks_.check)
+        hooks_.check = [](const std::string& text) -> std::optional<Findings> {
+            auto check = spellingCheck(Platform::spelling());
+            return check ? check(text) : std::nullopt;
+        };
 }
 
 TypoChecks::~TypoChecks() {
@@ -399,7 +406,12 @@ bool TypoChecks::firstFix(const std::string& bundle) {
 }
 
 void TypoChecks::giveBack(const HoldWatcher::HeldChord& chord) {
-    if (field_ && !field_->frontPID()) return;
+    // Only into the application the chord was typed into, and only while it is in front.
+    std::optional<pid_t> front = field_ ? field_->frontPID() : std::nullopt;
+    if (!front || !chord.pid || pid_t(*chord.pid) != *front) {
+        Log::info("KEYS", "A held chord was dropped: the application it was typed into is not in front.");
+        return;
+    }
     hooks_.postChord(chord);
     double started = typos_.now();
     std::weak_ptr<bool> alive = alive_;

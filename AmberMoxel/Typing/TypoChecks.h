@@ -102,7 +102,8 @@ public:
     void confirmFix();
     // The first time a fix is shown in the application; false every later time (kept in the settings).
     bool firstFix(const std::string& bundle);
-    // Gives a chord the show key's hold kept back to the application, then handles a caret move.
+    // Gives a chord the show key's hold kept back to the application it was typed into (dropped
+    // when another one is in front), then handles a caret move.
     void giveBack(const HoldWatcher::HeldChord& chord);
 
     // The check itself. At rest `revision` is nothing; `done` gets the answer (true: a retype

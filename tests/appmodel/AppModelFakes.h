@@ -146,7 +146,7 @@ struct NotingFeatures final : MenusPort, CardsPort, MarksPort {
     void closeSelectionMenu() override { calls.push_back("closeSelection"); }
     void closeFillCard() override { calls.push_back("closeFill"); }
     void hideMarks() override { calls.push_back("hideMarks"); }
-    void markFix(const std::vector<UTF16Range>&, const FieldSnapshot&) override {}
+    void markFix(const std::vector<UTF16Range>&, const FieldSnapshot&, const TypoFix&) override {}
 };
 
 // The model's own sides of the road, answering that the road may run, counting invalidations

@@ -319,6 +319,24 @@ TEST(AppModelTapHooks, ClaimsFollowTheFixTheSuggestionAndTheShowChord) {
     rig.model->stop();
 }
 
+// The show chord held down remembers the application it was typed into, the one it is given back to.
+TEST(AppModelTapHooks, HeldShowChordKnowsTheApplicationItCameFrom) {
+    Rig rig;
+    rig.model->start();
+    KeyFlags flags = KeyFlag::control | KeyFlag::shift;
+    rig.model->setShowKey(ShowKey::ofChord(KeyShortcut(2, flags, "D")));
+    rig.front = 42;
+    auto& watcher = rig.model->holdWatcher();
+    watcher.modifiersChanged(flags, KeyCode::control);
+    KeyEvent down;
+    down.keyCode = 2;
+    down.flags = flags;
+    EXPECT_TRUE(watcher.keyDown(2, flags, false, &down));
+    ASSERT_TRUE(watcher.held().has_value());
+    EXPECT_EQ(watcher.held()->pid, 42);
+    rig.model->stop();
+}
+
 TEST(AppModelTapHooks, ClaimsReachTheWindowSystemAfterKeyChanges) {
     Rig rig;
     rig.model->start();

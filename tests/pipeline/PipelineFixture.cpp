@@ -246,7 +246,7 @@ public:
 
     // ---- Marks, menus, templates, focus
     void hideMarks() override {}
-    void markFix(const std::vector<UTF16Range>& spans, const FieldSnapshot& f) override {
+    void markFix(const std::vector<UTF16Range>& spans, const FieldSnapshot& f, const TypoFix&) override {
         if (h.markFixSpans) h.markFixSpans(spans, f);
     }
     bool commit() override { return h.commitMenu && h.commitMenu(); }

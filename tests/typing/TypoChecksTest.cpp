@@ -9,6 +9,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Graphemes.h"
 #include "Platform/MemoryPreferences.h"
+#include "Platform/Platform.h"
 #include "Platform/SpellChecking.h"
 #include "Scheduling/DelayedWork.h"
 #include "Typing/TypoChecks.h"
@@ -199,6 +200,37 @@ TEST(TypoChecksRetype, FixIsTypedOnceTheHostSettlesAndRecorded) {
     EXPECT_EQ(f.trackerForgot, 1);
     EXPECT_EQ(f.afterFix, 1);
     EXPECT_TRUE(f.checks.confirming());
+}
+
+// Given no checkers, the checks ask the desktop's spell checker, as the running program does.
+TEST(TypoChecksRetype, WithoutCheckersTheDesktopsSpellCheckerFinds) {
+    struct Spelling final : SpellChecking {
+        std::optional<std::vector<TextSpan>> proofread(const std::string& text) override {
+            std::vector<TextSpan> spans;
+            if (auto at = text.find("recieve"); at != std::string::npos) {
+                TextSpan span;
+                span.start = int64_t(at);
+                span.end = int64_t(at) + 7;
+                span.kind = "spelling";
+                span.correction = "receive";
+                spans.push_back(span);
+            }
+            return spans;
+        }
+        bool isSpelled(const std::string& word, const std::string&) override { return word != "recieve"; }
+    };
+    auto previous = Platform::spelling();
+    Platform::setSpelling(std::make_shared<Spelling>());
+    Fixture f;
+    TypoChecks::Hooks hooks = f.hooks();
+    hooks.check = nullptr;
+    TypoChecks plain(f.typos, std::make_shared<Fixture::Field>(f), hooks, f.timers);
+    f.type("I recieve ");
+    f.advance(0.2);
+    EXPECT_TRUE(plain.fixTypos(f.snapshot("I recieve "), 1));
+    ASSERT_EQ(f.inserts.size(), 1u);
+    EXPECT_EQ(f.inserts[0].text, "receive ");
+    Platform::setSpelling(previous);
 }
 
 TEST(TypoChecksRetype, SettledHostIsTypedAtOnceWithNotesForEveryWord) {
@@ -589,13 +621,30 @@ TEST(TypoChecksSmallDuties, HeldChordIsGivenBackThenACaretMoveHandled) {
     EXPECT_EQ(f.moves, 0);  // handled later on the main thread
     f.advance(0);
     EXPECT_EQ(f.moves, 1);
+}
 
-    Fixture g;
-    g.front.reset();
-    g.checks.giveBack(chord);
-    g.advance(0);
-    EXPECT_TRUE(g.chords.empty());
-    EXPECT_EQ(g.moves, 0);
+// A chord goes back only into the application it was typed into: with another one in front,
+// nobody in front, or the typing application unknown, it is dropped and nothing moved.
+TEST(TypoChecksSmallDuties, HeldChordGoesOnlyToTheApplicationItCameFrom) {
+    struct Case {
+        const char* name;
+        std::optional<int> takenFrom;
+        std::optional<pid_t> front;
+    };
+    const Case cases[] = {
+        {"another application in front", 42, 43},
+        {"nothing in front", 42, std::nullopt},
+        {"taken from an unknown application", std::nullopt, 42},
+        {"both unknown", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.front = c.front;
+        f.checks.giveBack(HoldWatcher::HeldChord{0, 0x100000, std::nullopt, c.takenFrom});
+        f.advance(0);
+        EXPECT_TRUE(f.chords.empty()) << c.name;
+        EXPECT_EQ(f.moves, 0) << c.name;
+    }
 }
 
 // A spell checker that answers fixed spans.

@@ -4,7 +4,7 @@ set(_typing_dir ${CMAKE_CURRENT_SOURCE_DIR}/typing)
 
 
 file(GLOB _typing_sources CONFIGURE_DEPENDS ${_typing_dir}/*.cpp)
-moxel_test_area(typing SOURCES ${_typing_sources} LIBS AmberMoxelApp Qt6::Gui Qt6::Qml Qt6::Quick LABELS keyboard)
+moxel_test_area(typing SOURCES ${_typing_sources} LIBS AmberMoxelApp Qt6::Gui Qt6::Qml Qt6::Quick LABELS keyboard marks)
 
 # Desktop tests: typo fixing in our GTK host under Xvfb, with the key tap, the accessibility
 # reader and writer and the typo checks wired in-process.

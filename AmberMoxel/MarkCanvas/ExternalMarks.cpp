@@ -1,0 +1,619 @@
+#include "MarkCanvas/ExternalMarks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QBitmap>
+#include <QColor>
+#include <QCursor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QQuickItem>
+#include <QRegion>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include "Design/Palette.h"
+#include "Dialogs/Announcer.h"
+#include "MarkCanvas/MarkCanvasTypes.h"
+#include "MarkCanvas/PencilStrokes.h"
+#include "Marks/PencilMark.h"
+#include "Overlay/SuggestionPanel.h"
+#include "Platform/Platform.h"
+#include "Platform/SpellChecking.h"
+
+namespace moxel {
+
+namespace {
+
+bool isSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+bool isLineBreak(char16_t unit) { return unit == 0x0A || unit == 0x0D || unit == 0x0B || unit == 0x0C || unit == 0x85 || unit == 0x2028 || unit == 0x2029; }
+
+// The items of that name below `item` in the visual tree (a repeater's delegates are not its
+// object children).
+void itemsNamed(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
+    for (QQuickItem* child : item->childItems()) {
+        if (child->objectName() == name) found << child;
+        itemsNamed(child, name, found);
+    }
+}
+
+QColor colourOf(InlineFinding::Kind kind) {
+    using K = InlineFinding::Kind;
+    auto named = [](Palette::Name name) { return Palette::colour(name).resolve(Palette::lookFor(false, false)); };
+    switch (kind) {
+    case K::spelling:
+    case K::grammar: {
+        QColor c = named(Palette::Name::copper);
+        c.setAlphaF(0.92f);
+        return c;
+    }
+    case K::punctuation: return named(Palette::Name::markPunctuation);
+    case K::repetition: return named(Palette::Name::markRepetition);
+    case K::passiveVoice: return named(Palette::Name::markPassive);
+    case K::cliche: return named(Palette::Name::markCliche);
+    case K::inclusive: return named(Palette::Name::markInclusive);
+    case K::custom: return named(Palette::Name::markCustom);
+    }
+    return named(Palette::Name::markCustom);
+}
+
+}  // namespace
+
+ExternalMarks::ExternalMarks(Hooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks)) {}
+
+ExternalMarks::~ExternalMarks() { *alive_ = false; }
+
+void ExternalMarks::setAnnouncer(Announcer* announcer) { announcer_ = announcer; }
+
+bool ExternalMarks::usable(const Rect& box, const std::optional<Rect>& frame) {
+    if (!std::isfinite(box.x) || !std::isfinite(box.y) || !std::isfinite(box.width) || !std::isfinite(box.height))
+        return false;
+    if (box.width < 1 || box.height < 5 || box.height > 160) return false;
+    if (!frame) return true;
+    Rect grown{frame->minX() - 2, frame->minY() - 2, std::abs(frame->width) + 4, std::abs(frame->height) + 4};
+    return box.minX() >= grown.minX() && box.maxX() <= grown.maxX() && box.minY() >= grown.minY() &&
+           box.maxY() <= grown.maxY();
+}
+
+ExternalMarks::Layout ExternalMarks::layout(const std::vector<Rect>& boxes) {
+    if (boxes.empty()) return {};
+    Rect u = boxes.front();
+    for (const auto& b : boxes) u = u.united(b);
+    Layout out;
+    out.frame = {u.minX() - 8, u.minY() - 4, u.width + 16, u.height + 4 + 12};
+    for (const auto& b : boxes) out.boxes.push_back({b.minX() - u.minX() + 8, b.minY() - u.minY() + 4, b.width, b.height});
+    return out;
+}
+
+std::optional<int64_t> ExternalMarks::lineEnd(std::u16string_view text, int64_t caret) {
+    int64_t n = int64_t(text.size());
+    int64_t c = std::clamp<int64_t>(caret, 0, n);
+    int64_t start = c;
+    while (start > 0 && !isLineBreak(text[std::size_t(start - 1)])) --start;
+    int64_t end = c;
+    while (end < n && !isLineBreak(text[std::size_t(end)])) ++end;
+    if (end < n) {  // the line's terminator belongs to it (CR LF as one)
+        end += (text[std::size_t(end)] == 0x0D && end + 1 < n && text[std::size_t(end + 1)] == 0x0A) ? 2 : 1;
+    }
+    for (int64_t i = end - 1; i >= start; --i) {
+        char16_t unit = text[std::size_t(i)];
+        if (isSurrogate(unit) || !PencilMark::isSpaceOrLineEnd(unit)) return i;
+    }
+    return std::nullopt;
+}
+
+std::string ExternalMarks::nothingText(Nothing reason, const std::optional<std::string>& app) {
+    switch (reason) {
+    case Nothing::none: return "Nothing fixed or noticed here";
+    case Nothing::appChecks: return app.value_or("This app") + " checks its own spelling";
+    case Nothing::codeApp: return "Moxel doesn\u2019t check spelling in " + app.value_or("code editors");
+    }
+    return {};
+}
+
+std::vector<InlineFinding> ExternalMarks::spellingFindings(const std::string& text) {
+    std::vector<InlineFinding> out;
+    auto checker = Platform::spelling();
+    if (!checker || text.empty()) return out;
+    auto spans = checker->proofread(text);
+    if (!spans) return out;
+    for (const auto& span : *spans) {
+        if (span.kind != "spelling") continue;
+        std::vector<std::string> fixes;
+        if (!span.correction.empty()) fixes.push_back(span.correction);
+        for (const auto& guess : span.guesses)
+            if (guess != span.correction) fixes.push_back(guess);
+        out.push_back(InlineFinding::make(InlineFinding::Kind::spelling, span.start, span.end, span.message,
+                                          std::move(fixes), std::nullopt, !span.correction.empty(), true,
+                                          std::nullopt));
+    }
+    return out;
+}
+
+void ExternalMarks::update(const MarkSource& source, bool caretMoved) {
+    (void)caretMoved;  // the tip of a mark at the caret comes with the mark cards
+    uint64_t r = ++revision_;
+    if (!hooks_.findings) return;
+    std::vector<InlineFinding> answer = hooks_.findings(source.text);
+    if (r != revision_) return;
+
+    int64_t n = utf16Length(source.text);
+    std::vector<InlineFinding> kept;
+    for (auto& f : answer)
+        if (f.upper > f.lower && f.lower >= 0 && f.upper <= n) kept.push_back(std::move(f));
+    std::stable_sort(kept.begin(), kept.end(), [&](const InlineFinding& a, const InlineFinding& b) {
+        return std::abs(a.lower - source.caret) < std::abs(b.lower - source.caret);
+    });
+    if (kept.size() > measuredAtMost) kept.resize(measuredAtMost);
+
+    std::vector<FieldNotes::Located> fixes;
+    if (hooks_.locateNotes)
+        for (auto& l : hooks_.locateNotes(source))
+            if (l.range.location >= 0 && l.range.length >= 1 && l.range.end() <= n) fixes.push_back(std::move(l));
+
+    bool leaves = hooks_.leaves && hooks_.leaves(source.bundleID);
+    if (kept.empty() && fixes.empty()) {
+        clear(source);
+        tellNothing(leaves ? Nothing::appChecks : Nothing::none, source);
+        return;
+    }
+    std::vector<UTF16Range> asked;
+    for (const auto& f : kept)
+        if (f.kind == InlineFinding::Kind::spelling && asked.size() < askedOfHost) asked.push_back({f.lower, f.upper - f.lower});
+    if (asked.empty() || !hooks_.misspelled) {
+        if (leaves) {
+            clear(source);
+            return tellNothing(Nothing::appChecks, source);
+        }
+        return measure(source, r, std::move(kept), std::move(fixes));
+    }
+    std::weak_ptr<bool> alive = alive_;
+    hooks_.misspelled(asked, source, [this, alive, source, r, kept = std::move(kept), fixes = std::move(fixes)](
+                                         std::vector<std::optional<bool>> judged) mutable {
+        auto a = alive.lock();
+        if (!a || !*a || r != revision_) return;
+        if (hooks_.seen) hooks_.seen(source.bundleID, judged);
+        if (hooks_.leaves && hooks_.leaves(source.bundleID)) {
+            clear(source);
+            return tellNothing(Nothing::appChecks, source);
+        }
+        measure(source, r, std::move(kept), std::move(fixes));
+    });
+}
+
+void ExternalMarks::measure(const MarkSource& source, uint64_t r, std::vector<InlineFinding> findings,
+                            std::vector<FieldNotes::Located> fixes) {
+    std::vector<UTF16Range> ranges;
+    for (const auto& f : findings) ranges.push_back({f.lower, f.upper - f.lower});
+    for (const auto& l : fixes) ranges.push_back(l.range);
+    auto end = lineEnd(marktext::toUTF16(source.text), source.caret);
+    if (end) ranges.push_back({*end, 1});
+    if (!hooks_.boxes) return;
+    std::weak_ptr<bool> alive = alive_;
+    bool askedEnd = end.has_value();
+    hooks_.boxes(ranges, source, [this, alive, source, r, findings = std::move(findings), fixes = std::move(fixes),
+                                  askedEnd](std::vector<std::vector<Rect>> boxes) {
+        auto a = alive.lock();
+        if (!a || !*a || r != revision_) return;
+        place(source, r, findings, fixes, askedEnd, boxes);
+    });
+}
+
+void ExternalMarks::place(const MarkSource& source, uint64_t, const std::vector<InlineFinding>& findings,
+                          const std::vector<FieldNotes::Located>& fixes, bool askedLineEnd,
+                          const std::vector<std::vector<Rect>>& boxes) {
+    auto placed = [&](const std::vector<Rect>& list) {
+        return !list.empty() && std::all_of(list.begin(), list.end(), [&](const Rect& b) { return usable(b, source.frame); });
+    };
+    std::u16string units = marktext::toUTF16(source.text);
+    std::vector<Mark> marks, unplacedMarks;
+    std::vector<Fixed> fixed, unplacedFixed;
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        const auto& f = findings[i];
+        std::string words = marktext::toUTF8(std::u16string_view(units).substr(std::size_t(f.lower), std::size_t(f.upper - f.lower)));
+        const std::vector<Rect> none;
+        const auto& list = i < boxes.size() ? boxes[i] : none;
+        if (placed(list)) marks.push_back({f, words, list});
+        else unplacedMarks.push_back({f, words, {}});
+    }
+    for (std::size_t j = 0; j < fixes.size() && findings.size() + j < boxes.size(); ++j) {
+        const auto& list = boxes[findings.size() + j];
+        if (placed(list)) fixed.push_back({fixes[j].note, fixes[j].range, list});
+        else unplacedFixed.push_back({fixes[j].note, fixes[j].range, {}});
+    }
+    if (!hooks_.frontPID || hooks_.frontPID() != source.pid) {
+        hide();
+        return;
+    }
+    lineEnd_.reset();
+    if (askedLineEnd && !boxes.empty() && !boxes.back().empty() && usable(boxes.back().back(), source.frame))
+        lineEnd_ = boxes.back().back();
+    unplacedMarks_ = std::move(unplacedMarks);
+    unplacedFixed_ = std::move(unplacedFixed);
+    source_ = source;
+    marks_ = std::move(marks);
+    fixed_ = std::move(fixed);
+    hideNothing();
+    if (marks_.empty()) orderOut();
+    else draw();
+    if (lit_) {
+        drawLights();
+        showPill();
+    }
+}
+
+void ExternalMarks::clear(const MarkSource& source) {
+    if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
+    hidePill();
+    source_ = source;
+    marks_.clear();
+    fixed_.clear();
+    unplacedMarks_.clear();
+    unplacedFixed_.clear();
+    lineEnd_.reset();
+    orderOut();
+}
+
+void ExternalMarks::hide() {
+    ++revision_;
+    lit_ = false;
+    if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
+    hidePill();
+    hideNothing();
+    marks_.clear();
+    fixed_.clear();
+    unplacedMarks_.clear();
+    unplacedFixed_.clear();
+    source_.reset();
+    lineEnd_.reset();
+    orderOut();
+}
+
+bool ExternalMarks::isShown() const { return panel_ && panel_->isVisible(); }
+
+bool ExternalMarks::lightsShown() const { return lightsPanel_ && lightsPanel_->isVisible(); }
+
+void ExternalMarks::light(bool on) {
+    if (on == lit_) return;
+    lit_ = on;
+    if (on) {
+        drawLights();
+        showPill();
+        return;
+    }
+    if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
+    hidePill();
+    hideNothing();
+}
+
+std::vector<ExternalMarks::Mark> ExternalMarks::fixable() const {
+    std::vector<Mark> out;
+    auto offered = [&](const Mark& m) {
+        if (m.finding.fixes.empty()) return false;
+        UTF16Range range{m.finding.lower, m.finding.upper - m.finding.lower};
+        return !source_ || source_->fieldRange(range).has_value();
+    };
+    for (const auto* list : {&marks_, &unplacedMarks_})
+        for (const auto& m : *list)
+            if (m.finding.kind == InlineFinding::Kind::spelling && offered(m)) out.push_back(m);
+    return out;
+}
+
+std::vector<ExternalMarks::NoteRow> ExternalMarks::noteRows() const {
+    std::vector<std::pair<int64_t, NoteRow>> placed;
+    for (const auto* list : {&fixed_, &unplacedFixed_})
+        for (const auto& f : *list)
+            placed.push_back({f.range.location, {"fix-" + std::to_string(f.note.id), NoteRow::Kind::fixed,
+                                                 f.note.original + " \u2192 " + f.note.fixed, "Put back"}});
+    for (const auto* list : {&marks_, &unplacedMarks_})
+        for (const auto& m : *list) {
+            UTF16Range range{m.finding.lower, m.finding.upper - m.finding.lower};
+            bool offered = !m.finding.fixes.empty() && (!source_ || source_->fieldRange(range).has_value());
+            NoteRow row{m.finding.id(),
+                        m.finding.kind == InlineFinding::Kind::grammar ? NoteRow::Kind::grammar : NoteRow::Kind::spelling,
+                        offered ? m.words + " \u2192 " + m.finding.fixes.front() : m.words, offered ? "Fix" : "Ignore"};
+            placed.push_back({m.finding.lower, std::move(row)});
+        }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<NoteRow> rows;
+    if (auto n = fixable().size(); n >= 2) rows.push_back({"all", NoteRow::Kind::all, "All " + std::to_string(n) + " typos", "Fix all"});
+    for (auto& p : placed) rows.push_back(std::move(p.second));
+    return rows;
+}
+
+std::optional<std::string> ExternalMarks::countText() const {
+    std::size_t f = fixed_.size() + unplacedFixed_.size(), m = marks_.size() + unplacedMarks_.size();
+    if (f > 0 && m == 0) return std::to_string(f) + " fixed";
+    if (f > 0) return std::to_string(f) + " fixed \u00B7 " + std::to_string(m) + " to check";
+    if (m > 0) return std::to_string(m) + " to check";
+    return std::nullopt;
+}
+
+bool ExternalMarks::pillShown() const { return pillPanel_ && pillPanel_->isVisible(); }
+
+void ExternalMarks::hidePill() {
+    if (pillPanel_ && pillPanel_->isVisible()) pillPanel_->hide();
+}
+
+// The count pill just right of the caret's line: its face starts 14 points after the line's last
+// character, centred on it.
+void ExternalMarks::showPill() {
+    auto text = countText();
+    if (!lit_ || !text || !lineEnd_) return;
+    if (!pillPanel_) {
+        markcanvas::registerTypes();
+        pillPanel_ = std::make_unique<SuggestionPanel>(true);
+        pillPanel_->setTitle(QStringLiteral("Notes count"));
+        pillPanel_->setSource(QUrl(QStringLiteral("qrc:/ambermoxel/MarkCanvas/qml/CountPill.qml")));
+    }
+    QQuickItem* root = pillPanel_->rootObject();
+    if (!root) return;
+    bool shaped = !SuggestionPanel::composited();
+    root->setProperty("text", QString::fromStdString(*text));
+    root->setProperty("shaped", shaped);
+    double w = std::ceil(root->implicitWidth()), h = std::ceil(root->implicitHeight());
+    pillPanel_->setGeometry(int(std::floor(lineEnd_->maxX() + 14 - 30)), int(std::floor(lineEnd_->midY() - 12 - 12)),
+                            std::max(1, int(w)), std::max(1, int(h)));
+    if (shaped) {
+        QList<QQuickItem*> faces;
+        itemsNamed(root, QStringLiteral("pillFace"), faces);
+        QRegion region;
+        QImage image(std::max(1, int(w)), std::max(1, int(h)), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            for (QQuickItem* face : faces)
+                p.drawRoundedRect(QRectF(face->x(), face->y(), face->width(), face->height()), face->height() / 2,
+                                  face->height() / 2);
+        }
+        pillPanel_->setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
+    } else {
+        pillPanel_->setMask(QRegion());
+    }
+    pillPanel_->appear();
+}
+
+ExternalMarks::Lights ExternalMarks::lights(const std::vector<Fixed>& fixed, const std::vector<Mark>& marks) {
+    std::vector<Rect> all;
+    for (const auto& m : marks) all.insert(all.end(), m.boxes.begin(), m.boxes.end());
+    for (const auto& f : fixed) all.insert(all.end(), f.boxes.begin(), f.boxes.end());
+    if (all.empty()) return {};
+    Rect u = all.front();
+    for (const auto& b : all) u = u.united(b);
+    Lights out;
+    out.frame = {u.minX() - 14, u.minY() - 40, u.width + 28, u.height + 40 + 8};
+    auto moved = [&](const Rect& b) { return Rect{b.minX() - u.minX() + 14, b.minY() - u.minY() + 40, b.width, b.height}; };
+    // The light behind a word: from a little above its capitals to a little below its foot.
+    auto lightOf = [](const Rect& b) {
+        QFont font;
+        font.setPixelSize(std::max(1, int(std::lround(PencilMark::pointSizeFor(b)))));
+        double cap = QFontMetricsF(font).capHeight();
+        return Rect{b.minX() - 3, b.maxY() - 0.22 * b.height - cap - 4, b.width + 6, cap + 10};
+    };
+    for (const auto& m : marks)
+        for (const auto& b : m.boxes) out.lights.push_back({lightOf(moved(b)), false});
+    for (const auto& f : fixed) {
+        for (const auto& b : f.boxes) out.lights.push_back({lightOf(moved(b)), true});
+        if (!f.boxes.empty()) {
+            Rect first = moved(f.boxes.front());
+            out.labels.push_back({f.note.original, {std::max(first.minX() - 6, 2.0), first.minY() - 28}});
+        }
+    }
+    return out;
+}
+
+void ExternalMarks::drawLights() {
+    Lights laid = lights(fixed_, marks_);
+    if (laid.lights.empty()) {
+        if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
+        return;
+    }
+    if (!lightsPanel_) {
+        markcanvas::registerTypes();
+        lightsPanel_ = std::make_unique<SuggestionPanel>(true);
+        lightsPanel_->setTitle(QStringLiteral("Notes"));
+        lightsPanel_->setSource(QUrl(QStringLiteral("qrc:/ambermoxel/MarkCanvas/qml/LitNotesView.qml")));
+    }
+    bool shaped = !SuggestionPanel::composited();
+    QVariantList lightList, labelList;
+    for (const auto& l : laid.lights) {
+        QVariantMap entry;
+        entry["x"] = l.rect.x, entry["y"] = l.rect.y, entry["width"] = l.rect.width, entry["height"] = l.rect.height;
+        entry["fixed"] = l.fixed;
+        lightList.push_back(entry);
+    }
+    for (const auto& l : laid.labels) {
+        QVariantMap entry;
+        entry["text"] = QString::fromStdString(l.was);
+        entry["x"] = l.at.x, entry["y"] = l.at.y;
+        labelList.push_back(entry);
+    }
+    QQuickItem* root = lightsPanel_->rootObject();
+    if (root) {
+        root->setProperty("shaped", shaped);
+        root->setProperty("lights", lightList);
+        root->setProperty("labels", labelList);
+    }
+    Rect f = laid.frame.integral();
+    lightsPanel_->setGeometry(int(f.x), int(f.y), std::max(1, int(f.width)), std::max(1, int(f.height)));
+    if (shaped) {
+        // Without a compositor no tint can be blended over the text: the lights are drawn as
+        // outlines, and the window is cut to them and to the labels.
+        QImage image(std::max(1, int(f.width)), std::max(1, int(f.height)), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(Qt::black, 2));
+            for (const auto& l : laid.lights) p.drawRoundedRect(QRectF(l.rect.x, l.rect.y, l.rect.width, l.rect.height), 4, 4);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            QList<QQuickItem*> labels;
+            if (root) itemsNamed(root, QStringLiteral("typed"), labels);
+            for (QQuickItem* label : labels)
+                p.drawRoundedRect(QRectF(label->x(), label->y(), label->width(), label->height()), 11, 11);
+        }
+        lightsPanel_->setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
+    } else {
+        lightsPanel_->setMask(QRegion());
+    }
+    lightsPanel_->orderFront();
+}
+
+void ExternalMarks::orderOut() {
+    drawn_ = {};
+    if (panel_ && panel_->isVisible()) panel_->hide();
+}
+
+void ExternalMarks::draw() {
+    std::vector<Rect> all;
+    for (const auto& m : marks_) all.insert(all.end(), m.boxes.begin(), m.boxes.end());
+    drawn_ = layout(all);
+    if (!panel_) {
+        markcanvas::registerTypes();
+        panel_ = std::make_unique<SuggestionPanel>(true);
+        panel_->setTitle(QStringLiteral("Marks"));
+        panel_->setSource(QUrl(QStringLiteral("qrc:/ambermoxel/MarkCanvas/qml/ExternalMarksView.qml")));
+    }
+    QVariantList drawnMarks;
+    std::size_t next = 0;
+    for (const auto& m : marks_) {
+        QVariantList boxes;
+        for (std::size_t k = 0; k < m.boxes.size(); ++k, ++next) {
+            const Rect& b = drawn_.boxes[next];
+            boxes.push_back(QRectF(b.x, b.y, b.width, b.height));
+        }
+        QVariantMap entry;
+        entry["id"] = QString::fromStdString(m.finding.id());
+        entry["boxes"] = boxes;
+        entry["color"] = colourOf(m.finding.kind);
+        drawnMarks.push_back(entry);
+    }
+    if (QQuickItem* root = panel_->rootObject()) {
+        root->setProperty("marks", drawnMarks);
+        root->setProperty("shaped", !SuggestionPanel::composited());
+    }
+    Rect f = drawn_.frame.integral();
+    panel_->setGeometry(int(f.x), int(f.y), std::max(1, int(f.width)), std::max(1, int(f.height)));
+    if (!SuggestionPanel::composited()) {
+        // Without a compositor translucent pixels are not blended: the window is cut to its
+        // strokes, drawn here in whole pixels.
+        QImage image(std::max(1, int(f.width)), std::max(1, int(f.height)), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(Qt::black);
+            for (const auto& b : drawn_.boxes) PencilStrokes::stroke(p, QRectF(b.x, b.y, b.width, b.height), 1.3, true, true);
+        }
+        panel_->setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
+    } else {
+        panel_->setMask(QRegion());
+    }
+    panel_->orderFront();
+}
+
+void ExternalMarks::hideNothing() {
+    nothingShown_.reset();
+    if (nothingPanel_ && nothingPanel_->isVisible()) nothingPanel_->hide();
+}
+
+void ExternalMarks::tellNothing(Nothing reason, const std::optional<MarkSource>& source) {
+    if (!lit_) return;
+    auto tell = [this](Nothing why, const std::optional<std::string>& bundle, const std::optional<Rect>& caret) {
+        if (hooks_.onNothing) return hooks_.onNothing(why, bundle, caret);
+        // Beside the caret, or at the pointer when it is not known.
+        QPoint pointer = QCursor::pos();
+        showNothing(nothingText(why, bundle), caret.value_or(Rect{double(pointer.x()), double(pointer.y()), 1, 18}));
+    };
+    if (!source) return tell(reason, std::nullopt, std::nullopt);
+    std::u16string text = marktext::toUTF16(source->text);
+    int64_t n = int64_t(text.size());
+    int64_t c = std::clamp<int64_t>(source->caret, 0, n);
+    int64_t start = c, end = c;
+    while (start > 0 && !isLineBreak(text[std::size_t(start - 1)])) --start;
+    while (end < n && !isLineBreak(text[std::size_t(end)])) ++end;
+    auto visible = [&](int64_t i) { return isSurrogate(text[std::size_t(i)]) || !PencilMark::isSpaceOrLineEnd(text[std::size_t(i)]); };
+    std::optional<int64_t> anchor;
+    bool rightEdge = true;
+    for (int64_t i = c - 1; i >= start && !anchor; --i)
+        if (visible(i)) anchor = i;
+    if (!anchor) {
+        rightEdge = false;
+        for (int64_t i = c; i < end && !anchor; ++i)
+            if (visible(i)) anchor = i;
+    }
+    if (!anchor || !hooks_.boxes) return tell(reason, source->bundleID, std::nullopt);
+    // The whole character at the anchor (a surrogate pair counts two units).
+    int64_t first = *anchor, length = 1;
+    if (isSurrogate(text[std::size_t(first)])) {
+        if (text[std::size_t(first)] >= 0xDC00 && first > 0) --first;
+        length = first + 1 < n ? 2 : 1;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    uint64_t r = revision_;
+    hooks_.boxes({{first, length}}, *source, [this, alive, r, reason, source, rightEdge, tell](std::vector<std::vector<Rect>> boxes) {
+        auto a = alive.lock();
+        if (!a || !*a || r != revision_ || !lit_) return;
+        std::optional<Rect> caret;
+        if (!boxes.empty() && !boxes.front().empty() && usable(boxes.front().back(), source->frame)) {
+            const Rect& box = boxes.front().back();
+            caret = Rect{rightEdge ? box.maxX() : box.minX(), box.minY(), 1, box.height};
+        }
+        tell(reason, source->bundleID, caret);
+    });
+}
+
+// The note stands just under the caret, its face 30 points in from the window's left edge and 12
+// down from its top (room for its shadow).
+void ExternalMarks::showNothing(const std::string& text, const Rect& caret) {
+    if (!lit_) return;
+    if (!nothingPanel_) {
+        markcanvas::registerTypes();
+        nothingPanel_ = std::make_unique<SuggestionPanel>(true);
+        nothingPanel_->setTitle(QStringLiteral("Nothing to show"));
+        nothingPanel_->setSource(QUrl(QStringLiteral("qrc:/ambermoxel/MarkCanvas/qml/NothingNote.qml")));
+    }
+    if (!announcer_) {
+        ownAnnouncer_ = std::make_unique<Announcer>();
+        announcer_ = ownAnnouncer_.get();
+    }
+    QQuickItem* root = nothingPanel_->rootObject();
+    if (!root) return;
+    bool shaped = !SuggestionPanel::composited();
+    root->setProperty("text", QString::fromStdString(text));
+    root->setProperty("shaped", shaped);
+    root->setProperty("announcer", QVariant::fromValue<QObject*>(announcer_));
+    double w = std::ceil(root->implicitWidth()), h = std::ceil(root->implicitHeight());
+    nothingPanel_->setGeometry(int(std::floor(caret.minX() - 30)), int(std::floor(caret.maxY() + 4 - 12)),
+                               std::max(1, int(w)), std::max(1, int(h)));
+    if (shaped) {
+        QList<QQuickItem*> faces;
+        itemsNamed(root, QStringLiteral("noteFace"), faces);
+        QImage image(std::max(1, int(w)), std::max(1, int(h)), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            for (QQuickItem* face : faces)
+                p.drawRoundedRect(QRectF(face->x(), face->y(), face->width(), face->height()), face->height() / 2,
+                                  face->height() / 2);
+        }
+        nothingPanel_->setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
+    } else {
+        nothingPanel_->setMask(QRegion());
+    }
+    nothingPanel_->appear();
+    if (nothingShown_ != text) announcer_->announce(QString::fromStdString(text));
+    nothingShown_ = text;
+}
+
+}  // namespace moxel

@@ -1,0 +1,197 @@
+#pragma once
+// The marks of the one field the writer works in, in another application: the findings over its
+// text (spelling, from the desktop's spell checker) and the typo fixes made there earlier, each
+// measured on screen and the findings drawn as pencil strokes under their words in a window
+// above everything that never takes the pointer. Every read replaces the last; an answer that
+// comes after a newer read or a hide is dropped. Boxes are in screen points (top left, y
+// downwards). Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+#include <QObject>
+
+#include "Accessibility/MarkSource.h"
+#include "Geometry/Geometry.h"
+#include "Selection/InlineFinding.h"
+#include "Typing/FieldNotes.h"
+
+namespace moxel {
+
+class Announcer;
+class SuggestionPanel;
+
+class ExternalMarks : public QObject {
+    Q_OBJECT
+public:
+    struct Mark {
+        InlineFinding finding;
+        std::string words;       // the text of the finding's range
+        std::vector<Rect> boxes;  // one a line; none when it could not be placed
+        bool operator==(const Mark&) const = default;
+    };
+    struct Fixed {
+        FixNote note;
+        UTF16Range range;
+        std::vector<Rect> boxes;
+        bool operator==(const Fixed&) const = default;
+    };
+    // Why a field shows no marks.
+    enum class Nothing { none, appChecks, codeApp };
+
+    struct Hooks {
+        // The findings over a field's whole text.
+        std::function<std::vector<InlineFinding>(const std::string& text)> findings;
+        // The typo fixes made earlier in this field, with their ranges in its text.
+        std::function<std::vector<FieldNotes::Located>(const MarkSource&)> locateNotes;
+        // The screen boxes of each range (one list a range, in order), on the main thread.
+        std::function<void(std::vector<UTF16Range>, const MarkSource&, std::function<void(std::vector<std::vector<Rect>>)>)>
+            boxes;
+        // Whether the host marks each range as misspelt itself (nothing: unknown).
+        std::function<void(std::vector<UTF16Range>, const MarkSource&,
+                           std::function<void(std::vector<std::optional<bool>>)>)>
+            misspelled;
+        // What the host was seen to mark itself, for the application's record.
+        std::function<void(const std::string& bundle, const std::vector<std::optional<bool>>&)> seen;
+        // Spelling in this application is left to the application.
+        std::function<bool(const std::string& bundle)> leaves;
+        std::function<std::optional<pid_t>()> frontPID;
+        // Asked, while lit, to say why the field shows no marks (with the caret, when it could be
+        // measured). Empty: the note says it beside the caret, or the pointer.
+        std::function<void(Nothing, const std::optional<std::string>& bundle, const std::optional<Rect>& caret)>
+            onNothing;
+    };
+
+    static constexpr std::size_t measuredAtMost = 40;
+    static constexpr std::size_t askedOfHost = 5;
+
+    explicit ExternalMarks(Hooks hooks, QObject* parent = nullptr);
+    ~ExternalMarks() override;
+
+    // Reads the marks of the field: findings nearest the caret first, measured with the fixes
+    // and the end of the caret's line in one request, then placed and drawn.
+    void update(const MarkSource& source, bool caretMoved = false);
+    // Forgets the field and takes everything off the screen.
+    void hide();
+    // The lit state (the show key held): a light behind every finding and fix of the field, the
+    // word that was typed floating struck through above each fix.
+    void light(bool on);
+    bool isLit() const { return lit_; }
+
+    // The lit notes' window: 14 beyond the boxes left and right, 40 above (room for the typed
+    // words), 8 below; each box's light and each fix's label in it.
+    struct Lights {
+        struct Light {
+            Rect rect;
+            bool fixed = false;
+            bool operator==(const Light&) const = default;
+        };
+        struct Label {
+            std::string was;
+            Point at;
+            bool operator==(const Label&) const = default;
+        };
+        Rect frame;
+        std::vector<Light> lights;
+        std::vector<Label> labels;
+        bool operator==(const Lights&) const = default;
+    };
+    static Lights lights(const std::vector<Fixed>& fixed, const std::vector<Mark>& marks);
+    bool lightsShown() const;
+
+    // A row of the notes list: one fix or finding of the field (or all typos at once).
+    struct NoteRow {
+        enum class Kind { all, fixed, spelling, grammar, more };
+        std::string id;
+        Kind kind = Kind::spelling;
+        std::string words;
+        std::string action;
+        bool operator==(const NoteRow&) const = default;
+    };
+    // The rows of the field's fixes and findings by place ("All 3 typos" first when two or more
+    // can be fixed); the count pill's text ("2 fixed · 3 to check"), nothing when none.
+    std::vector<NoteRow> noteRows() const;
+    std::optional<std::string> countText() const;
+    // The marks a fix of all typos would fix: spelling findings with a suggestion.
+    std::vector<Mark> fixable() const;
+    bool pillShown() const;
+
+    // While lit: asks (`onNothing`) why the field has no marks to be said at its caret.
+    void tellNothing(Nothing reason, const std::optional<MarkSource>& source);
+    // While lit: the note beside the caret saying why; said to screen readers when it changes.
+    void showNothing(const std::string& text, const Rect& caret);
+    const std::optional<std::string>& nothingShown() const { return nothingShown_; }
+    // Where the note's sentence is announced (default: an announcer of its own).
+    void setAnnouncer(Announcer* announcer);
+    SuggestionPanel* nothingWindow() const { return nothingPanel_.get(); }
+    SuggestionPanel* pillWindow() const { return pillPanel_.get(); }
+
+    // A box is used when at least 1 wide, 5 to 160 high, finite, and inside the field's frame
+    // grown by 2 on every side.
+    static bool usable(const Rect& box, const std::optional<Rect>& frame);
+    // The canvas: 8 beyond the boxes left and right, 4 above, 12 below; the boxes in it.
+    struct Layout {
+        Rect frame;
+        std::vector<Rect> boxes;
+        bool operator==(const Layout&) const = default;
+    };
+    static Layout layout(const std::vector<Rect>& boxes);
+    // The last visible character of the caret's line (UTF-16 offset), when it has one.
+    static std::optional<int64_t> lineEnd(std::u16string_view text, int64_t caret);
+    static std::string nothingText(Nothing reason, const std::optional<std::string>& app);
+    // The desktop's spell checker over a text: a spelling finding for each misspelt word, its
+    // automatic correction first among its fixes (there are no grammar findings on Linux).
+    static std::vector<InlineFinding> spellingFindings(const std::string& text);
+
+    const std::optional<MarkSource>& source() const { return source_; }
+    const std::vector<Mark>& marks() const { return marks_; }
+    const std::vector<Fixed>& fixed() const { return fixed_; }
+    const std::vector<Mark>& unplacedMarks() const { return unplacedMarks_; }
+    const std::vector<Fixed>& unplacedFixed() const { return unplacedFixed_; }
+    const std::optional<Rect>& lineEndBox() const { return lineEnd_; }
+    uint64_t revision() const { return revision_; }
+    bool isShown() const;
+    const Layout& drawn() const { return drawn_; }
+    SuggestionPanel* window() const { return panel_.get(); }
+    SuggestionPanel* lightsWindow() const { return lightsPanel_.get(); }
+
+private:
+    void measure(const MarkSource& source, uint64_t revision, std::vector<InlineFinding> findings,
+                 std::vector<FieldNotes::Located> fixes);
+    void place(const MarkSource& source, uint64_t revision, const std::vector<InlineFinding>& findings,
+               const std::vector<FieldNotes::Located>& fixes, bool askedLineEnd,
+               const std::vector<std::vector<Rect>>& boxes);
+    void clear(const MarkSource& source);
+    void draw();
+    void orderOut();
+    void drawLights();
+    void showPill();
+    void hidePill();
+    void hideNothing();
+
+    Hooks hooks_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::unique_ptr<SuggestionPanel> panel_;
+    std::optional<MarkSource> source_;
+    std::vector<Mark> marks_;
+    std::vector<Fixed> fixed_;
+    std::vector<Mark> unplacedMarks_;
+    std::vector<Fixed> unplacedFixed_;
+    std::optional<Rect> lineEnd_;
+    uint64_t revision_ = 0;
+    Layout drawn_;
+    bool lit_ = false;
+    std::unique_ptr<SuggestionPanel> lightsPanel_;
+    std::unique_ptr<SuggestionPanel> pillPanel_;
+    std::unique_ptr<SuggestionPanel> nothingPanel_;
+    std::optional<std::string> nothingShown_;
+    Announcer* announcer_ = nullptr;
+    std::unique_ptr<Announcer> ownAnnouncer_;
+};
+
+}  // namespace moxel

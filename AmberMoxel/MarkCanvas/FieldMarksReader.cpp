@@ -1,0 +1,71 @@
+#include "MarkCanvas/FieldMarksReader.h"
+
+namespace moxel {
+
+FieldMarksReader::FieldMarksReader(Hooks hooks, std::shared_ptr<ExternalMarks> marks,
+                                   std::shared_ptr<DelayedWork> timers, QObject* parent)
+    : QObject(parent),
+      hooks_(std::move(hooks)),
+      marks_(std::move(marks)),
+      timers_(timers ? std::move(timers) : DelayedWork::qt()) {}
+
+FieldMarksReader::~FieldMarksReader() {
+    *alive_ = false;
+    if (wait_) wait_->cancel();
+}
+
+void FieldMarksReader::schedule(double after, bool caretMoved, bool hideFirst) {
+    if (wait_) wait_->cancel();
+    wait_.reset();
+    uint64_t generation = ++asked_;
+    if (hideFirst) marks_->hide();
+    if ((hooks_.paused && hooks_.paused()) || (hooks_.ownAppInFront && hooks_.ownAppInFront()) || !hooks_.read) return;
+    std::weak_ptr<bool> alive = alive_;
+    wait_ = timers_->after(after, [this, alive, generation, caretMoved] {
+        auto a = alive.lock();
+        if (a && *a) settle(generation, 0, caretMoved);
+    });
+}
+
+void FieldMarksReader::settle(uint64_t generation, int round, bool caretMoved) {
+    wait_.reset();
+    if (generation != asked_) return;
+    std::weak_ptr<bool> alive = alive_;
+    // A fix that can still be put back changes the text: its marks wait for it to settle.
+    if (round < settleRounds && hooks_.takingFix && hooks_.takingFix()) {
+        wait_ = timers_->after(settleStep, [this, alive, generation, round, caretMoved] {
+            auto a = alive.lock();
+            if (a && *a) settle(generation, round + 1, caretMoved);
+        });
+        return;
+    }
+    hooks_.read([this, alive, generation, caretMoved](std::optional<MarkSource> source) {
+        auto a = alive.lock();
+        if (!a || !*a || generation != asked_) return;
+        if (source) markField(*source, caretMoved);
+        else nothingHere(ExternalMarks::Nothing::none, std::nullopt);
+    });
+}
+
+void FieldMarksReader::markField(const MarkSource& source, bool caretMoved) {
+    if ((hooks_.paused && hooks_.paused()) || (hooks_.ownAppInFront && hooks_.ownAppInFront())) {
+        marks_->hide();
+        return;
+    }
+    if (hooks_.isCodeApp && hooks_.isCodeApp(source.bundleID)) {
+        nothingHere(ExternalMarks::Nothing::codeApp, source);
+        return;
+    }
+    marks_->update(source, caretMoved);
+}
+
+// The marks go; when they were lit they stay lit and say why there is nothing.
+void FieldMarksReader::nothingHere(ExternalMarks::Nothing reason, const std::optional<MarkSource>& source) {
+    bool lit = marks_->isLit();
+    marks_->hide();
+    if (!lit) return;
+    marks_->light(true);
+    marks_->tellNothing(reason, source);
+}
+
+}  // namespace moxel

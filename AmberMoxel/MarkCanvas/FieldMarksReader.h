@@ -1,0 +1,64 @@
+#pragma once
+// When the marks of the field in front are read: a while after the writer's last key (longer
+// after typing than after a caret move or a focus change), never while suggestions are paused or
+// this application is in front, and after waiting (at most 3.3 s) while a typo fix can still be
+// put back. Each new request replaces the pending one, and an answer counts only while no newer
+// request was made. Code editors get no marks. Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QObject>
+
+#include "Accessibility/MarkSource.h"
+#include "MarkCanvas/ExternalMarks.h"
+#include "Scheduling/DelayedWork.h"
+
+namespace moxel {
+
+class FieldMarksReader : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<bool()> paused;          // suggestions are paused (empty: false)
+        std::function<bool()> ownAppInFront;   // this application is in front (empty: false)
+        std::function<bool(const std::string& bundle)> isCodeApp;
+        std::function<bool()> takingFix;       // a typo fix can still be put back (empty: false)
+        // Reads the focused field of the application in front (nothing: no readable field).
+        std::function<void(std::function<void(std::optional<MarkSource>)>)> read;
+    };
+
+    static constexpr double afterTyping = 0.6;
+    static constexpr double afterMove = 0.25;
+    static constexpr double afterFocus = 0.4;
+    static constexpr int settleRounds = 55;
+    static constexpr double settleStep = 0.06;
+
+    FieldMarksReader(Hooks hooks, std::shared_ptr<ExternalMarks> marks, std::shared_ptr<DelayedWork> timers = nullptr,
+                     QObject* parent = nullptr);
+    ~FieldMarksReader() override;
+
+    // Asks for a read after `after` seconds; `hideFirst` takes the marks away meanwhile.
+    void schedule(double after, bool caretMoved, bool hideFirst);
+    // Gives a freshly read field to the marks.
+    void markField(const MarkSource& source, bool caretMoved);
+
+    ExternalMarks& marks() { return *marks_; }
+    uint64_t asked() const { return asked_; }
+    bool pending() const { return wait_ != nullptr; }
+
+private:
+    void settle(uint64_t generation, int round, bool caretMoved);
+    void nothingHere(ExternalMarks::Nothing reason, const std::optional<MarkSource>& source);
+
+    Hooks hooks_;
+    std::shared_ptr<ExternalMarks> marks_;
+    std::shared_ptr<DelayedWork> timers_;
+    std::shared_ptr<DelayedWork::Item> wait_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    uint64_t asked_ = 0;
+};
+
+}  // namespace moxel

@@ -1,0 +1,55 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// The count pill at the end of the caret's line while the notes are lit: a copper dot and how
+// many fixes and marks the field has, on a raised capsule, with room for its shadow around it
+// (12 above, 30 on the sides, 40 below).
+Item {
+    id: pill
+    property string text: ""
+    // Cut to its capsule (no compositor): the capsule is drawn solid.
+    property bool shaped: false
+
+    implicitWidth: 30 + face.width + 30
+    implicitHeight: 12 + face.height + 40
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text + ". Open the list."
+
+    Item {
+        id: face
+        objectName: "pillFace"
+        x: 30
+        y: 12
+        width: row.implicitWidth + 20
+        height: 24
+        RaisedSurface {
+            capsule: true
+            solid: pill.shaped
+            edge: Colours.edgeAt(0.09, Colours.look)
+            shadowY: 6
+            shadowBlur: 16
+            shadowAlpha: 0.16
+        }
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 7
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 6
+                height: 6
+                radius: 3
+                color: Colours.copper
+            }
+            Text {
+                objectName: "pillText"
+                anchors.verticalCenter: parent.verticalCenter
+                text: pill.text
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: Colours.ink2
+                textFormat: Text.PlainText
+            }
+        }
+    }
+}

@@ -1,0 +1,361 @@
+// The marks of another application's field: the findings nearest the caret measured with the
+// fixes and the line's end in one request, placed only on usable boxes, dropped when a newer read
+// or a hide came first, and drawn as strokes under their words in a click-through window.
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+
+#include "Dialogs/Announcer.h"
+#include "MarkCanvas/ExternalMarks.h"
+#include "MarkCanvas/MarkCanvasTypes.h"
+#include "Overlay/SuggestionPanel.h"
+#include "kit/KitScene.h"
+#include "support/QmlLint.h"
+
+using namespace moxel;
+
+namespace {
+
+// What the views warned of; the offscreen platform's notes on window operations it lacks
+// (masks, opacity, raising) are no fault of theirs.
+std::string viewWarnings(const kittest::Messages& messages) {
+    std::string out;
+    for (const QString& m : messages.all())
+        if (!m.startsWith(QStringLiteral("This plugin does not support"))) out += m.toStdString() + "\n";
+    return out;
+}
+
+InlineFinding spelling(int64_t lower, int64_t upper, std::string fix = "fix") {
+    return InlineFinding::make(InlineFinding::Kind::spelling, lower, upper, "", {std::move(fix)}, std::nullopt, true,
+                               true, std::nullopt);
+}
+
+struct Rig {
+    Rig() {
+        kittest::kitApp();
+        ExternalMarks::Hooks h;
+        h.findings = [this](const std::string&) { return findings; };
+        h.locateNotes = [this](const MarkSource& s) { return notes.locate(s); };
+        h.boxes = [this](std::vector<UTF16Range> ranges, const MarkSource&,
+                         std::function<void(std::vector<std::vector<Rect>>)> done) {
+            asked.push_back(ranges);
+            answers.push_back(std::move(done));
+        };
+        h.frontPID = [this] { return front; };
+        h.leaves = [this](const std::string&) { return leaves; };
+        marks = std::make_unique<ExternalMarks>(h);
+    }
+    MarkSource source(std::string text, int64_t caret) {
+        MarkSource s;
+        s.element = element;
+        s.pid = 42;
+        s.bundleID = "org.example.mail";
+        s.text = std::move(text);
+        s.caret = caret;
+        s.frame = Rect{0, 0, 800, 100};
+        return s;
+    }
+    // Answers the last measuring request: every range gets the box `line` gives it.
+    void answer(const std::function<std::vector<Rect>(UTF16Range)>& line) {
+        ASSERT_FALSE(answers.empty());
+        std::vector<std::vector<Rect>> boxes;
+        for (const auto& r : asked.back()) boxes.push_back(line(r));
+        auto done = std::move(answers.back());
+        answers.pop_back();
+        done(boxes);
+    }
+    // 8 points a unit, on one line 20 high.
+    static std::vector<Rect> oneLine(UTF16Range r) { return {Rect{10 + 8.0 * r.location, 40, 8.0 * r.length, 20}}; }
+
+    std::vector<InlineFinding> findings;
+    FieldNotes notes;
+    ElementRef element = std::make_shared<AccessElement>("field");
+    std::vector<std::vector<UTF16Range>> asked;
+    std::vector<std::function<void(std::vector<std::vector<Rect>>)>> answers;
+    std::optional<pid_t> front = 42;
+    bool leaves = false;
+    std::unique_ptr<ExternalMarks> marks;
+};
+
+}  // namespace
+
+TEST(ExternalMarks, NearestTheCaretFirstAtMostFortyWithFixesAndTheLineEndMeasuredTogether) {
+    Rig rig;
+    // Distances to the caret (10): 3, 1, 1; the two at 1 keep the order they came in.
+    rig.findings = {spelling(13, 15), spelling(11, 12), spelling(9, 10), spelling(-1, 2), spelling(5, 5),
+                    spelling(18, 40)};
+    rig.notes.enter(rig.element, 42);
+    rig.notes.note("teh", "the", "");
+    rig.marks->update(rig.source("the quick brown fox jumps", 10));
+    ASSERT_EQ(rig.asked.size(), 1u);
+    EXPECT_EQ(rig.asked[0], (std::vector<UTF16Range>{{11, 1}, {9, 1}, {13, 2}, {0, 3}, {24, 1}}))
+        << "the findings, the fix, then the line's last character";
+
+    Rig many;
+    for (int i = 0; i < 45; ++i) many.findings.push_back(spelling(i, i + 1));
+    many.marks->update(many.source(std::string(50, 'a'), 0));
+    ASSERT_EQ(many.asked.size(), 1u);
+    EXPECT_EQ(many.asked[0].size(), 40u + 1u);
+    many.answer(Rig::oneLine);
+    EXPECT_EQ(many.marks->marks().size(), 40u);
+    EXPECT_TRUE(many.marks->unplacedMarks().empty()) << "the five furthest are neither placed nor unplaced";
+}
+
+TEST(ExternalMarks, OnlyUsableBoxesArePlaced) {
+    struct Case {
+        const char* name;
+        Rect box;
+        bool usable;
+    };
+    const std::optional<Rect> frame = Rect{100, 100, 200, 50};
+    const Case cases[] = {
+        {"inside", {110, 110, 30, 16}, true},
+        {"2 points out of the frame", {98, 110, 30, 16}, true},
+        {"3 points out of the frame", {97, 110, 30, 16}, false},
+        {"4 points high", {110, 110, 30, 4}, false},
+        {"161 points high", {110, 100, 30, 161}, false},
+        {"narrower than a point", {110, 110, 0.5, 16}, false},
+        {"not finite", {std::nan(""), 110, 30, 16}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExternalMarks::usable(c.box, frame), c.usable) << c.name;
+    EXPECT_TRUE(ExternalMarks::usable({5000, 5000, 30, 16}, std::nullopt)) << "no frame: anywhere";
+
+    // A finding with one of its two line boxes 4 high is not placed at all.
+    Rig rig;
+    rig.findings = {spelling(0, 3), spelling(4, 7)};
+    rig.marks->update(rig.source("abc def", 7));
+    rig.answer([](UTF16Range r) {
+        if (r.location == 0) return std::vector<Rect>{{10, 40, 24, 20}, {10, 60, 10, 4}};
+        return Rig::oneLine(r);
+    });
+    ASSERT_EQ(rig.marks->marks().size(), 1u);
+    EXPECT_EQ(rig.marks->marks()[0].words, "def");
+    ASSERT_EQ(rig.marks->unplacedMarks().size(), 1u);
+    EXPECT_EQ(rig.marks->unplacedMarks()[0].words, "abc");
+    EXPECT_TRUE(rig.marks->unplacedMarks()[0].boxes.empty());
+}
+
+TEST(ExternalMarks, LateAnswersAreDroppedAndLeavingTheApplicationHides) {
+    Rig rig;
+    rig.findings = {spelling(0, 3)};
+    rig.marks->update(rig.source("teh cat", 7));
+    rig.marks->hide();
+    rig.answer(Rig::oneLine);
+    EXPECT_TRUE(rig.marks->marks().empty()) << "hidden while measuring";
+    EXPECT_FALSE(rig.marks->isShown());
+
+    rig.marks->update(rig.source("teh cat", 7));
+    rig.marks->update(rig.source("teh dog", 7));
+    std::function<void(std::vector<std::vector<Rect>>)> first = std::move(rig.answers.front());
+    rig.answers.erase(rig.answers.begin());
+    first({{{10, 40, 24, 20}}, {{58, 40, 8, 20}}});
+    EXPECT_TRUE(rig.marks->marks().empty()) << "an older read's answer";
+    rig.answer(Rig::oneLine);
+    ASSERT_EQ(rig.marks->marks().size(), 1u);
+    EXPECT_EQ(rig.marks->source()->text, "teh dog");
+
+    rig.front = 7;
+    rig.marks->update(rig.source("teh dog", 7));
+    rig.answer(Rig::oneLine);
+    EXPECT_TRUE(rig.marks->marks().empty());
+    EXPECT_FALSE(rig.marks->source().has_value()) << "the user left the field's application";
+
+    Rig left;
+    left.leaves = true;
+    left.findings = {spelling(0, 3)};
+    left.marks->update(left.source("teh cat", 7));
+    EXPECT_TRUE(left.asked.empty()) << "an application that checks its own spelling gets no marks";
+    EXPECT_TRUE(left.marks->marks().empty());
+}
+
+TEST(ExternalMarks, LineEndIsTheLastVisibleCharacterOfTheCaretsLine) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        int64_t caret;
+        std::optional<int64_t> end;
+    };
+    const Case cases[] = {
+        {"one line", u"abc  ", 1, 2},
+        {"the caret's line of three", u"one\ntwo  \nthree", 5, 6},
+        {"a line of spaces", u"one\n   \nthree", 5, std::nullopt},
+        {"a caret past the end", u"ab", 9, 1},
+        {"an emoji last", u"a \U0001F600", 0, 3},
+        {"empty", u"", 0, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExternalMarks::lineEnd(c.text, c.caret), c.end) << c.name;
+}
+
+TEST(ExternalMarks, TextsOfNothingToShow) {
+    using N = ExternalMarks::Nothing;
+    EXPECT_EQ(ExternalMarks::nothingText(N::none, "Mail"), "Nothing fixed or noticed here");
+    EXPECT_EQ(ExternalMarks::nothingText(N::appChecks, std::nullopt), "This app checks its own spelling");
+    EXPECT_EQ(ExternalMarks::nothingText(N::appChecks, "Mail"), "Mail checks its own spelling");
+    EXPECT_EQ(ExternalMarks::nothingText(N::codeApp, "Editor"), "Moxel doesn\u2019t check spelling in Editor");
+    EXPECT_EQ(ExternalMarks::nothingText(N::codeApp, std::nullopt), "Moxel doesn\u2019t check spelling in code editors");
+}
+
+// The canvas reaches 8 beyond the boxes left and right, 4 above and 12 below, and draws a copper
+// stroke just under each word, in a window the pointer passes through.
+TEST(ExternalMarks, CanvasStandsAroundTheWordsAndDrawsUnderThem) {
+    EXPECT_EQ(ExternalMarks::layout({}), ExternalMarks::Layout{});
+    EXPECT_EQ(ExternalMarks::layout({{100, 200, 40, 16}, {300, 220, 20, 16}}),
+              (ExternalMarks::Layout{{92, 196, 236, 52}, {{8, 4, 40, 16}, {208, 24, 20, 16}}}));
+
+    Rig rig;
+    kittest::Messages messages;
+    rig.findings = {spelling(4, 7)};
+    rig.marks->update(rig.source("the cta sat", 11));
+    rig.answer(Rig::oneLine);
+    ASSERT_TRUE(rig.marks->isShown());
+    auto* window = rig.marks->window();
+    EXPECT_EQ(window->geometry(), QRect(34, 36, 40, 36));
+    EXPECT_TRUE(window->flags().testFlag(Qt::WindowTransparentForInput));
+    kittest::settle();
+    QImage image = window->grabWindow();
+    ASSERT_FALSE(image.isNull());
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 128 || c.red() < c.blue() + 40) continue;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, 0) << "no stroke drawn";
+    EXPECT_NEAR(left, 8, 2);
+    EXPECT_NEAR(right, 32, 3);
+    EXPECT_GE(top, 4 + 20 - 2) << "under the word's box";
+    EXPECT_LE(bottom, 4 + 20 + 6);
+    EXPECT_EQ(viewWarnings(messages), "");
+
+    rig.marks->hide();
+    EXPECT_FALSE(rig.marks->isShown());
+}
+
+// Lit: a light behind each finding and fix, the typed word above each fix; the window reaches 14
+// beyond the boxes on the sides, 40 above and 8 below; the lights go when the key is let go.
+TEST(ExternalMarks, LitNotesShowWhatWasFixedAndMarked) {
+    Rig rig;  // the application first: the lights measure a font
+    EXPECT_EQ(ExternalMarks::lights({}, {}), ExternalMarks::Lights{});
+    ExternalMarks::Fixed fix{FixNote{1, "teh", "the", ""}, {0, 3}, {Rect{100, 200, 40, 16}}};
+    auto laid = ExternalMarks::lights({fix}, {});
+    EXPECT_EQ(laid.frame, (Rect{86, 160, 68, 64}));
+    ASSERT_EQ(laid.lights.size(), 1u);
+    EXPECT_TRUE(laid.lights[0].fixed);
+    EXPECT_DOUBLE_EQ(laid.lights[0].rect.x, 14 - 3);
+    EXPECT_DOUBLE_EQ(laid.lights[0].rect.width, 46);
+    EXPECT_LT(laid.lights[0].rect.minY(), 40) << "reaches above the word's box";
+    EXPECT_GT(laid.lights[0].rect.maxY(), 40 + 16 - 0.22 * 16) << "below its baseline";
+    ASSERT_EQ(laid.labels.size(), 1u);
+    EXPECT_EQ(laid.labels[0], (ExternalMarks::Lights::Label{"teh", {8, 12}}));
+
+    kittest::Messages messages;
+    rig.findings = {spelling(4, 7)};
+    rig.notes.enter(rig.element, 42);
+    rig.notes.note("teh", "the", "");
+    rig.marks->light(true);
+    rig.marks->update(rig.source("the cta sat", 11));
+    rig.answer(Rig::oneLine);
+    ASSERT_TRUE(rig.marks->lightsShown()) << rig.marks->isLit() << " " << rig.marks->fixed().size() << " "
+                                          << rig.marks->marks().size() << " " << rig.marks->unplacedFixed().size();
+    kittest::settle();
+    QQuickItem* root = rig.marks->lightsWindow()->rootObject();
+    ASSERT_TRUE(root);
+    std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* item) -> QQuickItem* {
+        for (QQuickItem* child : item->childItems()) {
+            if (child->objectName() == "typedWord") return child;
+            if (QQuickItem* found = find(child)) return found;
+        }
+        return nullptr;
+    };
+    QQuickItem* typed = find(root);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->property("text").toString(), "teh");
+    EXPECT_EQ(viewWarnings(messages), "");
+
+    rig.marks->light(false);
+    EXPECT_FALSE(rig.marks->lightsShown());
+    EXPECT_TRUE(rig.marks->isShown()) << "the marks stay";
+    rig.marks->light(true);
+    EXPECT_TRUE(rig.marks->lightsShown());
+    rig.marks->hide();
+    EXPECT_FALSE(rig.marks->lightsShown());
+    EXPECT_FALSE(rig.marks->isLit());
+}
+
+// The notes rows by place, fixes before findings at the same place, "All n typos" first when two
+// or more can be fixed; the count pill's text; the pill at the line's end while lit.
+TEST(ExternalMarks, NoteRowsCountAndPill) {
+    Rig rig;
+    rig.findings = {spelling(8, 11, "cat"), spelling(12, 15, "sat"),
+                    InlineFinding::make(InlineFinding::Kind::grammar, 0, 3, "", {}, std::nullopt, false, true, std::nullopt)};
+    rig.notes.enter(rig.element, 42);
+    rig.notes.note("teh", "the", "");
+    MarkSource source = rig.source("the dog cta sta", 15);
+    source.fieldCaret = 15;
+    rig.marks->update(source);
+    rig.answer(Rig::oneLine);
+    using K = ExternalMarks::NoteRow::Kind;
+    auto rows = rig.marks->noteRows();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], (ExternalMarks::NoteRow{"all", K::all, "All 2 typos", "Fix all"}));
+    EXPECT_EQ(rows[1].kind, K::fixed) << "a fix before a finding at the same place";
+    EXPECT_EQ(rows[1].words, "teh \u2192 the");
+    EXPECT_EQ(rows[1].action, "Put back");
+    EXPECT_EQ(rows[2], (ExternalMarks::NoteRow{"grammar:0:3", K::grammar, "the", "Ignore"}));
+    EXPECT_EQ(rows[3], (ExternalMarks::NoteRow{"spelling:8:11", K::spelling, "cta \u2192 cat", "Fix"}));
+    EXPECT_EQ(rows[4].id, "spelling:12:15");
+    EXPECT_EQ(rig.marks->countText(), std::optional<std::string>("1 fixed \u00B7 3 to check"));
+
+    EXPECT_FALSE(rig.marks->pillShown()) << "only while lit";
+    rig.marks->light(true);
+    ASSERT_TRUE(rig.marks->pillShown());
+    // The line ends with "sta" at 14: its box is 122..130, 40..60 high.
+    QRect g = rig.marks->pillWindow()->geometry();
+    EXPECT_EQ(g.x(), 130 + 14 - 30);
+    EXPECT_EQ(g.y() + 12 + 12, 50) << "the pill's face is centred on the line's last character";
+    rig.marks->light(false);
+    EXPECT_FALSE(rig.marks->pillShown());
+
+    Rig empty;
+    EXPECT_EQ(empty.marks->countText(), std::nullopt);
+    EXPECT_TRUE(empty.marks->noteRows().empty());
+}
+
+// Lit, a field without marks says why beside the character before the caret; the same sentence
+// is announced once; marks placed take the note away.
+TEST(ExternalMarks, NothingToShowIsSaidBesideTheCaretWhileLit) {
+    Rig rig;
+    RecordingAnnouncer announcer;
+    rig.marks->setAnnouncer(&announcer);
+    rig.marks->update(rig.source("all good here", 8));
+    EXPECT_TRUE(rig.asked.empty()) << "not lit: nothing is measured or said";
+    EXPECT_FALSE(rig.marks->nothingShown());
+
+    rig.marks->light(true);
+    rig.marks->update(rig.source("all good here", 8));
+    ASSERT_EQ(rig.asked.size(), 1u);
+    EXPECT_EQ(rig.asked[0], (std::vector<UTF16Range>{{7, 1}})) << "the 'd' before the caret";
+    rig.answer(Rig::oneLine);
+    EXPECT_EQ(rig.marks->nothingShown(), std::optional<std::string>("Nothing fixed or noticed here"));
+    ASSERT_TRUE(rig.marks->nothingWindow());
+    // Under the caret: the right edge of 'd' (10 + 8 * 8), the line 40..60.
+    EXPECT_EQ(rig.marks->nothingWindow()->geometry().topLeft(), QPoint(74 - 30, 60 + 4 - 12));
+    rig.marks->update(rig.source("all good here", 8));
+    rig.answer(Rig::oneLine);
+    EXPECT_EQ(announcer.said(), QStringList{"Nothing fixed or noticed here"}) << "said once";
+
+    rig.leaves = true;
+    rig.marks->update(rig.source("all good here", 8));
+    rig.answer(Rig::oneLine);
+    EXPECT_EQ(rig.marks->nothingShown(), std::optional<std::string>("org.example.mail checks its own spelling"));
+    EXPECT_EQ(announcer.said().size(), 2);
+
+    rig.leaves = false;
+    rig.findings = {spelling(4, 8)};
+    rig.marks->update(rig.source("all good here", 8));
+    rig.answer(Rig::oneLine);
+    EXPECT_FALSE(rig.marks->nothingShown()) << "marks placed take the note away";
+    rig.marks->light(false);
+    EXPECT_FALSE(rig.marks->nothingWindow()->isVisible());
+}

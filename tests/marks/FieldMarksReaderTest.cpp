@@ -1,0 +1,122 @@
+// When the field's marks are read: after the asked pause, only for the latest request, never
+// while paused or in front, after a typo fix that can still be put back has settled (3.3 s at
+// most), and never for code editors.
+#include <gtest/gtest.h>
+
+#include "MarkCanvas/FieldMarksReader.h"
+#include "Platform/Clock.h"
+#include "kit/KitScene.h"
+
+using namespace moxel;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Rig {
+    Rig() {
+        kittest::kitApp();
+        ExternalMarks::Hooks marks;
+        marks.findings = [this](const std::string& text) {
+            updated.push_back(text);
+            return std::vector<InlineFinding>{};
+        };
+        FieldMarksReader::Hooks h;
+        h.paused = [this] { return paused; };
+        h.ownAppInFront = [this] { return ownInFront; };
+        h.isCodeApp = [](const std::string& bundle) { return bundle == "code"; };
+        h.takingFix = [this] { return takingFix; };
+        h.read = [this](std::function<void(std::optional<MarkSource>)> done) {
+            ++reads;
+            reading.push_back(std::move(done));
+        };
+        reader = std::make_unique<FieldMarksReader>(h, std::make_shared<ExternalMarks>(marks), timers);
+    }
+    void advance(double s) {
+        clock->advance(duration(s));
+        timers->runDue();
+    }
+    static MarkSource field(std::string bundle = "org.example.mail") {
+        MarkSource s;
+        s.pid = 42;
+        s.bundleID = std::move(bundle);
+        s.text = "some text";
+        return s;
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(Clock::Instant(100s));
+    std::shared_ptr<ClockDelayedWork> timers = std::make_shared<ClockDelayedWork>(clock);
+    bool paused = false, ownInFront = false, takingFix = false;
+    int reads = 0;
+    std::vector<std::function<void(std::optional<MarkSource>)>> reading;
+    std::vector<std::string> updated;
+    std::unique_ptr<FieldMarksReader> reader;
+};
+
+}  // namespace
+
+TEST(FieldMarksReader, OnlyTheLatestRequestReadsAfterItsPause) {
+    Rig rig;
+    rig.reader->schedule(0.25, false, false);
+    rig.advance(0.1);
+    rig.reader->schedule(0.25, false, false);
+    rig.advance(0.2);
+    EXPECT_EQ(rig.reads, 0);
+    rig.advance(0.05);
+    EXPECT_EQ(rig.reads, 1);
+
+    // An answer that comes after a newer request is dropped.
+    rig.reader->schedule(1, false, false);
+    rig.reading[0](Rig::field());
+    EXPECT_TRUE(rig.updated.empty());
+    rig.advance(1);
+    ASSERT_EQ(rig.reads, 2);
+    rig.reading[1](Rig::field());
+    EXPECT_EQ(rig.updated, std::vector<std::string>{"some text"});
+}
+
+TEST(FieldMarksReader, NoReadWhilePausedOrInFrontAndNoMarksForCodeEditors) {
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> setUp;
+        int reads;
+        bool marked;
+        std::string bundle = "org.example.mail";
+    };
+    const Case cases[] = {
+        {"a field of a mail program", [](Rig&) {}, 1, true},
+        {"paused", [](Rig& r) { r.paused = true; }, 0, false},
+        {"this application in front", [](Rig& r) { r.ownInFront = true; }, 0, false},
+        {"a code editor", [](Rig&) {}, 1, false, "code"},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        c.setUp(rig);
+        uint64_t before = rig.reader->asked();
+        rig.reader->schedule(0, false, false);
+        EXPECT_EQ(rig.reader->asked(), before + 1) << c.name << ": every request counts";
+        rig.advance(0);
+        EXPECT_EQ(rig.reads, c.reads) << c.name;
+        if (!rig.reading.empty()) rig.reading[0](Rig::field(c.bundle));
+        EXPECT_EQ(!rig.updated.empty(), c.marked) << c.name;
+    }
+}
+
+TEST(FieldMarksReader, WaitsForAFixToSettleAtMostFiftyFiveRounds) {
+    Rig rig;
+    rig.takingFix = true;
+    rig.reader->schedule(0, false, false);
+    rig.advance(0);
+    for (int i = 0; i < 54; ++i) rig.advance(0.06);
+    EXPECT_EQ(rig.reads, 0);
+    rig.advance(0.06);
+    EXPECT_EQ(rig.reads, 1) << "3.3 s at most";
+
+    Rig settled;
+    settled.takingFix = true;
+    settled.reader->schedule(0, false, false);
+    settled.advance(0);
+    settled.advance(0.06);
+    settled.takingFix = false;
+    settled.advance(0.06);
+    EXPECT_EQ(settled.reads, 1) << "read once the fix can no longer be put back";
+}
