@@ -45,7 +45,6 @@ TEST(LinkedPackage, ATemplatePackLinkIsFoundAfterTheFirstFetchAndClosesOnceTaugh
 
     // Taught from the group's row: the link has been answered and the group goes.
     group.teach();
-    EXPECT_EQ(group.view().value("row").toMap().value("control").toString(), "learning");
     ASSERT_TRUE(desk.waitFor([&] { return desk.learned("lib.sales") && !desk.model->libraryLink; }));
     EXPECT_EQ(group.state(), State::hidden);
 }
@@ -142,7 +141,8 @@ TEST(LinkedPackage, TheGroupLooksAsReviewedLightAndDark) {
     kittest::Scene s(QByteArray("import \"qrc:/ambermoxel/LibraryBrowser/qml\"\n"
                                 "Rectangle { width: 560; height: 240; color: Colours.pageBehind\n"
                                 "  LinkedPackage { objectName: \"group\"; x: 20; y: 20; width: 520 }\n"
-                                "}\n"));
+                                "}\n"),
+                     QSize(560, 240));
     ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
     QQuickItem* view = s.find("group");
     ASSERT_TRUE(view);

@@ -32,7 +32,7 @@ PaperGroup {
         width: parent ? parent.width : 0
         implicitHeight: empty.visible ? empty.implicitHeight
                         : finding.visible ? finding.implicitHeight
-                        : row.visible ? rowColumn.implicitHeight
+                        : rowColumn.visible ? rowColumn.implicitHeight
                         : card.visible ? card.implicitHeight : 0
         EmptyState {
             id: empty
@@ -53,14 +53,13 @@ PaperGroup {
         }
         Column {
             id: rowColumn
-            visible: row.visible
+            visible: root.linkState === "found" && root.view.row !== undefined
             width: parent.width
             spacing: 6
             PackageRow {
                 id: row
                 objectName: "linkRow"
                 readonly property var entry: root.view.row || ({})
-                visible: root.linkState === "found" && root.view.row !== undefined
                 width: parent.width
                 symbol: entry.symbol || ""
                 name: entry.name || ""
