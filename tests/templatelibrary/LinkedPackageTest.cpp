@@ -131,6 +131,29 @@ TEST(LinkedPackage, APhrasebookLinkShowsThePhrasebookForTheHostsCard) {
     EXPECT_EQ(packs.state(), State::hidden);
 }
 
+TEST(LinkedPackage, AnInstalledPhrasebookReadsInUseOrOnThisComputerAndStaysUntilDone) {
+    Desk desk({{"lib.sales", {"sales"}, {"intro"}, std::nullopt}});
+    const std::string bytes = nlohmann::json{{"schemaVersion", 3}, {"id", "test.law"}, {"name", "Law"},
+                                             {"version", "1.0.0"}, {"author", "Ana"}, {"description", "Words of law."},
+                                             {"domain", "Law"}, {"terms", {"tort"}}}
+                                  .dump();
+    bool installed = false;
+    desk.model->extensions().store().install(bytes, ExtensionStore::Origin::file, [&](auto) { installed = true; });
+    ASSERT_TRUE(desk.waitFor([&] { return installed && !desk.model->extensions().store().phrasebooks().empty(); }));
+    LinkedPackage group(*desk.model, LibraryLink::Shelf::phrasebooks);
+    desk.model->libraryLink = LibraryLink{LibraryLink::Shelf::phrasebooks, "test.law", std::nullopt};
+    group.appeared();
+    EXPECT_EQ(group.state(), State::alreadyThere);
+    const bool off = desk.model->extensions().store().disabled().count("test.law") > 0;
+    EXPECT_EQ(viewText(group, "title"), off ? "Law is on this Mac" : "Using Law");
+    desk.model->extensions().store().toggle("test.law");
+    ASSERT_TRUE(desk.waitFor([&] { return (desk.model->extensions().store().disabled().count("test.law") > 0) != off; }));
+    EXPECT_EQ(viewText(group, "title"), off ? "Using Law" : "Law is on this Mac");
+    // Installed when it came into view: the link waits for "Done".
+    kittest::settle();
+    EXPECT_TRUE(desk.model->libraryLink);
+}
+
 // The group on a page's backdrop: the found row with its teach control and page chevron, then the
 // missing state, light and dark (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at).
 TEST(LinkedPackage, TheGroupLooksAsReviewedLightAndDark) {
