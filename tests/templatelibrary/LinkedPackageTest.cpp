@@ -86,7 +86,7 @@ TEST(LinkedPackage, StatesOfALinkTheShelfCannotAnswer) {
     EXPECT_NE(extensions.state(), State::hidden);
 }
 
-TEST(LinkedPackage, AShelfLeftEmptyByAFailedFetchIsNotReachableNotMissing) {
+TEST(LinkedPackage, AFailedFetchIsNotReachableBeforeItIsMissing) {
     Desk desk({{"lib.sales", {"sales"}, {"intro"}, std::nullopt}});
     desk.server.serve("/" + ExtensionRegistry::indexPath(Shelf::templates, Source::library), {.body = "", .status = 500});
     LinkedPackage group(*desk.model, LibraryLink::Shelf::templatePacks);
@@ -103,6 +103,16 @@ TEST(LinkedPackage, AShelfLeftEmptyByAFailedFetchIsNotReachableNotMissing) {
     desk.model->extensions().catalog().refresh([&] { ended = true; });
     ASSERT_TRUE(desk.waitFor([&] { return ended; }));
     EXPECT_EQ(group.state(), State::found);
+
+    // A later fetch that fails keeps the shelf it had: an id not on it is not reachable, not missing.
+    desk.model->libraryLink = LibraryLink{LibraryLink::Shelf::templatePacks, "lib.gone", std::nullopt};
+    EXPECT_EQ(group.state(), State::missing);
+    desk.server.serve("/" + ExtensionRegistry::indexPath(Shelf::templates, Source::library), {.body = "", .status = 500});
+    ended = false;
+    desk.model->extensions().catalog().refresh([&] { ended = true; });
+    ASSERT_TRUE(desk.waitFor([&] { return ended; }));
+    ASSERT_FALSE(desk.model->extensions().catalog().templates().empty());
+    EXPECT_EQ(group.state(), State::notReachable);
 }
 
 TEST(LinkedPackage, APhrasebookLinkShowsThePhrasebookForTheHostsCard) {
