@@ -54,4 +54,4 @@ moxel_folder(AmberMoxel/PhraseCard USES Dialogs Geometry Kit Overlay Scheduling 
 moxel_folder(AmberMoxel/TemplateEditor USES App Design Dialogs Kit TemplatesWindow)
 moxel_folder(AmberMoxel/AddOns USES App AppState Dialogs Home Kit)
 moxel_folder(AmberMoxel/ExtensionPage)
-moxel_folder(AmberMoxel/LibraryBrowser USES App Dialogs Home)
+moxel_folder(AmberMoxel/LibraryBrowser USES AddOns App AppState Dialogs Home)
