@@ -229,3 +229,17 @@ TEST(MarksAppModel, CountPillOpensTheNotesListAndItsRowsRunOnTheField) {
     EXPECT_FALSE(list->isOpen());
     Platform::setSpelling(previous);
 }
+
+// The list belongs to one field: focus in another field closes it.
+TEST(MarksAppModel, FocusElsewhereClosesTheNotesList) {
+    Rig rig;
+    rig.model->start();
+    auto* list = rig.model->findChild<NotesList*>("notesList");
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->open({{"r", NotesList::NoteRow::Kind::spelling, "cta \u2192 cat", "Fix"}}, Rect{200, 150, 2, 18}));
+    ASSERT_TRUE(rig.fakes.focus->deliver);
+    rig.fakes.focus->deliver(FocusObserver::Event{FocusObserver::Event::Kind::focused, 43});
+    rig.fakes.queue->drain();
+    EXPECT_FALSE(list->isOpen());
+    rig.model->stop();
+}
