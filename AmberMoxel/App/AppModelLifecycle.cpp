@@ -5,6 +5,7 @@
 #include "CaretMenu/CaretMenus.h"
 #include "SelectionMenu/SelectionMenu.h"
 #include "MarkCanvas/FieldMarksReader.h"
+#include "MarkCanvas/NotesList.h"
 #include "Canvas/CanvasReader.h"
 #include "Screen/HostFonts.h"
 #include "Screen/WebFonts.h"
@@ -448,6 +449,8 @@ void AppModel::wireServiceCallbacks() {
 void AppModel::registerKeyHandlers() {
     KeyHandlers& handlers = keyboard_->handlers();
     if (fillRoad_) handlers.add(fillRoad_);  // the open fill card takes its keys first
+    if (auto* notes = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly))
+        handlers.add(std::make_shared<NotesListKeys>(notes));  // the open notes list takes its keys
     handlers.add(std::make_shared<HoldKeyHandler>(*this, *holdWatcher_, takeBack_, alive_));
     handlers.add(std::make_shared<SelectionShortcutHandler>(*this, front_, alive_));
     handlers.add(selectionMenu_);  // the open action menu takes its keys
@@ -611,6 +614,7 @@ void AppModel::focusChanged(FocusObserver::Change change) {
         // The notes follow one field: another one in focus drops them.
         ElementRef element = lastFocus_ ? lastFocus_() : nullptr;
         if (!element || !sameElement(element, fieldNotes_.element())) fieldNotes_.leave();
+        if (auto* notes = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly)) notes->close();
         // The marks of the field now in front, in a moment.
         if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly))
             marks->schedule(FieldMarksReader::afterFocus, false, true);

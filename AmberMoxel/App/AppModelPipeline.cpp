@@ -17,6 +17,7 @@
 #include "CaretMenu/ListMenuPanel.h"
 #include "CaretMenu/SlashCatalog.h"
 #include "MarkCanvas/FieldMarksReader.h"
+#include "MarkCanvas/NotesList.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Extensions/TemplateOfferSource.h"
@@ -29,6 +30,8 @@
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/SlashEntry.h"
 
+#include <QCursor>
+#include <QPointer>
 #include <QTimer>
 
 namespace moxel {
@@ -121,6 +124,39 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     pipeline_ = std::make_unique<SuggestionPipeline>(p);
 }
 
+namespace {
+
+// The notes list of the field in front: opened from the count pill with the marks' rows and a
+// closing row, beside the end of the caret's line (or the pointer); a row runs on the marks, the
+// closing one opens the selection actions. A change made reads the field again.
+void wireNotes(QObject* owner, FieldMarksReader& reader, std::function<void(const std::string&)> refused,
+               std::function<void()> moreActions) {
+    auto* list = new NotesList(owner);
+    list->setObjectName(QStringLiteral("notesList"));
+    ExternalMarks& marks = reader.marks();
+    QPointer<FieldMarksReader> marksReader(&reader);
+    marks.changed = [marksReader] {
+        if (marksReader) marksReader->schedule(FieldMarksReader::afterMove, false, false);
+    };
+    marks.onRefused = [refused](ExternalMarks::Refusal why) {
+        refused(why == ExternalMarks::Refusal::typedOn ? "You typed while Moxel was fixing it."
+                                                       : "The application did not take the change.");
+    };
+    marks.onOpenNotes = [list, &marks] {
+        std::vector<ExternalMarks::NoteRow> rows = marks.noteRows();
+        if (rows.empty()) return;
+        rows.push_back({"more", ExternalMarks::NoteRow::Kind::more, "More actions\u2026", "Open"});
+        QPoint pointer = QCursor::pos();
+        list->open(rows, marks.lineEndBox().value_or(Rect{double(pointer.x()), double(pointer.y()), 1, 18}));
+    };
+    list->onRun = [&marks, moreActions](const ExternalMarks::NoteRow& row) {
+        if (row.kind != ExternalMarks::NoteRow::Kind::more) return marks.run(row);
+        moreActions();
+    };
+}
+
+}  // namespace
+
 // The fix mark measures the fixed words through the reader and is told once per application.
 std::shared_ptr<MarksPort> AppModel::makeFixMarks() {
     FixMarkRoad::Hooks hooks;
@@ -147,6 +183,13 @@ std::shared_ptr<MarksPort> AppModel::makeFixMarks() {
     };
     seen.leaves = [this](const std::string& bundle) { return apps_->leavesSpelling(bundle); };
     seen.frontPID = [this] { return frontPID(); };
+    seen.replace = [this](UTF16Range range, const MarkSource& source, const std::string& text,
+                          std::function<bool()> quiet, std::function<void(bool)> done) {
+        if (!reader_) return done(false);
+        reader_->replace(range, source, text, std::move(quiet),
+                         [done = std::move(done)](ReplaceOutcome outcome) { done(outcome == ReplaceOutcome::written); });
+    };
+    seen.inputs = [] { return SessionInputs::count(); };
     FieldMarksReader::Hooks reading;
     reading.paused = [this] { return paused(); };
     reading.ownAppInFront = [this] { return frontmostIsSelf(); };
@@ -159,6 +202,13 @@ std::shared_ptr<MarksPort> AppModel::makeFixMarks() {
     auto* marksReader = new FieldMarksReader(std::move(reading), std::make_shared<ExternalMarks>(std::move(seen)),
                                              nullptr, this);
     marksReader->setObjectName(QStringLiteral("fieldMarks"));
+    wireNotes(this, *marksReader,
+              [this](const std::string& why) {
+                  notices_->say("Moxel could not change the text", why, "exclamationmark.triangle");
+              },
+              [this] {
+                  if (selectionMenu_) selectionMenu_->toggle(false);
+              });
     hooks.hideMarks = [marksReader] { marksReader->marks().hide(); };
     fixMarks_ = std::make_shared<FixMarkRoad>(std::move(hooks), std::make_shared<FixMark>());
     return fixMarks_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QBitmap>
+#include <QTimer>
 #include <QColor>
 #include <QCursor>
 #include <QFont>
@@ -334,6 +335,125 @@ std::optional<std::string> ExternalMarks::countText() const {
     return std::nullopt;
 }
 
+// Each step changes text before every change already made in the run, so the ranges still read
+// true; a step is retried twice, 0.12 s apart, unless the writer typed meanwhile.
+bool ExternalMarks::fixAll() {
+    if (!source_ || !hooks_.replace || !hooks_.frontPID) return false;
+    if (auto front = hooks_.frontPID(); !front || *front != source_->pid) return false;
+    std::vector<Mark> marks = fixable();
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const Mark& a, const Mark& b) { return a.finding.lower > b.finding.lower; });
+    if (marks.empty()) return false;
+    fixingAll_ = true;
+    fixNext(std::move(marks), *source_, 0, 0);
+    return true;
+}
+
+void ExternalMarks::fixNext(std::vector<Mark> marks, MarkSource source, int made, int tries) {
+    if (!fixingAll_ || marks.empty() || marks.front().finding.fixes.empty()) return endFixAll(made, std::nullopt);
+    auto inputs = [this] { return hooks_.inputs ? hooks_.inputs() : int64_t(0); };
+    int64_t start = inputs();
+    auto typedOn = std::make_shared<bool>(false);
+    std::weak_ptr<bool> alive = alive_;
+    auto quiet = [this, alive, start, typedOn, inputs] {
+        auto a = alive.lock();
+        if (a && *a && fixingAll_ && inputs() == start) return true;
+        *typedOn = true;
+        return false;
+    };
+    const Mark& first = marks.front();
+    UTF16Range range{first.finding.lower, first.finding.upper - first.finding.lower};
+    std::string text = first.finding.fixes.front();
+    hooks_.replace(range, source, text, quiet,
+                   [this, alive, marks = std::move(marks), source, made, tries, start, typedOn, inputs](bool done) mutable {
+                       auto a = alive.lock();
+                       if (!a || !*a) return;
+                       if (done) {
+                           marks.erase(marks.begin());
+                           return fixNext(std::move(marks), std::move(source), made + 1, 0);
+                       }
+                       if (*typedOn || tries + 1 >= triesPerMark || !fixingAll_ || inputs() != start)
+                           return endFixAll(made, *typedOn ? Refusal::typedOn : Refusal::notTaken);
+                       auto again = [this, alive, marks = std::move(marks), source = std::move(source), made, tries]() mutable {
+                           auto still = alive.lock();
+                           if (still && *still) fixNext(std::move(marks), std::move(source), made, tries + 1);
+                       };
+                       if (hooks_.later) hooks_.later(retryAfter, std::move(again));
+                       else QTimer::singleShot(int(retryAfter * 1000), this, std::move(again));
+                   });
+}
+
+// A run that fixed a word ends silently even when it stopped early.
+void ExternalMarks::endFixAll(int made, std::optional<Refusal> refused) {
+    fixingAll_ = false;
+    if (made == 0 && refused && onRefused) onRefused(*refused);
+    refreshAfterChange();
+}
+
+// The field changed: the marks of the old read are gone until it is read again.
+void ExternalMarks::refreshAfterChange() {
+    bool wasLit = lit_;
+    hide();
+    lit_ = wasLit;
+    if (changed) changed();
+}
+
+void ExternalMarks::changeOne(UTF16Range range, const std::string& text) {
+    if (!source_ || !hooks_.replace) return;
+    auto inputs = [this] { return hooks_.inputs ? hooks_.inputs() : int64_t(0); };
+    int64_t start = inputs();
+    auto typedOn = std::make_shared<bool>(false);
+    std::weak_ptr<bool> alive = alive_;
+    auto quiet = [alive, start, typedOn, inputs] {
+        auto a = alive.lock();
+        if (a && *a && inputs() == start) return true;
+        *typedOn = true;
+        return false;
+    };
+    hooks_.replace(range, *source_, text, quiet, [this, alive, typedOn](bool made) {
+        auto a = alive.lock();
+        if (!a || !*a) return;
+        if (made) return refreshAfterChange();
+        if (onRefused) onRefused(*typedOn ? Refusal::typedOn : Refusal::notTaken);
+    });
+}
+
+void ExternalMarks::run(const NoteRow& row) {
+    if (row.kind == NoteRow::Kind::all) {
+        fixAll();
+        return;
+    }
+    for (const auto* list : {&fixed_, &unplacedFixed_})
+        for (const auto& f : *list)
+            if ("fix-" + std::to_string(f.note.id) == row.id) {
+                // Put back: the word as typed over the fixed one.
+                return changeOne(f.range, f.note.original);
+            }
+    for (auto* list : {&marks_, &unplacedMarks_})
+        for (auto it = list->begin(); it != list->end(); ++it) {
+            if (it->finding.id() != row.id) continue;
+            UTF16Range range{it->finding.lower, it->finding.upper - it->finding.lower};
+            bool offered = !it->finding.fixes.empty() && (!source_ || source_->fieldRange(range).has_value());
+            if (offered) {
+                if (source_) changeOne(range, it->finding.fixes.front());
+                return;
+            }
+            // Nothing to offer: the writer lets the word stand and its mark goes.
+            if (ignore) ignore(it->finding, it->words);
+            list->erase(it);
+            draw();
+            if (lit_) {
+                drawLights();
+                showPill();
+            }
+            return;
+        }
+}
+
+void ExternalMarks::openNotes() {
+    if (onOpenNotes) onOpenNotes();
+}
+
 bool ExternalMarks::pillShown() const { return pillPanel_ && pillPanel_->isVisible(); }
 
 void ExternalMarks::hidePill() {
@@ -347,9 +467,11 @@ void ExternalMarks::showPill() {
     if (!lit_ || !text || !lineEnd_) return;
     if (!pillPanel_) {
         markcanvas::registerTypes();
-        pillPanel_ = std::make_unique<SuggestionPanel>(true);
+        pillPanel_ = std::make_unique<SuggestionPanel>(false);
         pillPanel_->setTitle(QStringLiteral("Notes count"));
         pillPanel_->setSource(QUrl(QStringLiteral("qrc:/ambermoxel/MarkCanvas/qml/CountPill.qml")));
+        if (QQuickItem* pill = pillPanel_->rootObject())
+            connect(pill, SIGNAL(open()), this, SLOT(openNotes()));
     }
     QQuickItem* root = pillPanel_->rootObject();
     if (!root) return;

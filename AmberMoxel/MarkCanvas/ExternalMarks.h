@@ -65,7 +65,25 @@ public:
         // measured). Empty: the note says it beside the caret, or the pointer.
         std::function<void(Nothing, const std::optional<std::string>& bundle, const std::optional<Rect>& caret)>
             onNothing;
+        // Writes `text` over `range` of the field and reads it back, asking `quiet` just before
+        // it changes anything; answers whether the change was made (on the main thread).
+        std::function<void(UTF16Range range, const MarkSource&, const std::string& text, std::function<bool()> quiet,
+                           std::function<void(bool made)>)>
+            replace;
+        // The count of the writer's keys and clicks so far.
+        std::function<int64_t()> inputs;
+        // Runs work on the main thread after some seconds (empty: the event loop's timer).
+        std::function<void(double seconds, std::function<void()>)> later;
     };
+    // Why a change the writer asked for was not made.
+    enum class Refusal { typedOn, notTaken };
+    // Told after a change made here (the field should be read again), and when one was refused.
+    std::function<void()> changed;
+    std::function<void(Refusal)> onRefused;
+    // A finding the writer let stand, with its words.
+    std::function<void(const InlineFinding&, const std::string& words)> ignore;
+    // The count pill was clicked.
+    std::function<void()> onOpenNotes;
 
     static constexpr std::size_t measuredAtMost = 40;
     static constexpr std::size_t askedOfHost = 5;
@@ -120,6 +138,15 @@ public:
     // The marks a fix of all typos would fix: spelling findings with a suggestion.
     std::vector<Mark> fixable() const;
     bool pillShown() const;
+    // Fixes every fixable mark, last in the text first, each written and read back in turn; stops
+    // at a mark that cannot be changed after three tries or when the writer types. False (and
+    // nothing told) without a field in front or anything to fix.
+    bool fixAll();
+    bool fixingAll() const { return fixingAll_; }
+    // Runs a notes row: all typos, a fix put back, a finding fixed or, without a fix, ignored.
+    void run(const NoteRow& row);
+    static constexpr double retryAfter = 0.12;
+    static constexpr int triesPerMark = 3;
 
     // While lit: asks (`onNothing`) why the field has no marks to be said at its caret.
     void tellNothing(Nothing reason, const std::optional<MarkSource>& source);
@@ -160,6 +187,10 @@ public:
     SuggestionPanel* window() const { return panel_.get(); }
     SuggestionPanel* lightsWindow() const { return lightsPanel_.get(); }
 
+public Q_SLOTS:
+    // The count pill was clicked: tells `onOpenNotes`.
+    void openNotes();
+
 private:
     void measure(const MarkSource& source, uint64_t revision, std::vector<InlineFinding> findings,
                  std::vector<FieldNotes::Located> fixes);
@@ -173,6 +204,10 @@ private:
     void showPill();
     void hidePill();
     void hideNothing();
+    void fixNext(std::vector<Mark> marks, MarkSource source, int made, int tries);
+    void endFixAll(int made, std::optional<Refusal> refused);
+    void changeOne(UTF16Range range, const std::string& text);
+    void refreshAfterChange();
 
     Hooks hooks_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -191,6 +226,7 @@ private:
     std::unique_ptr<SuggestionPanel> nothingPanel_;
     std::optional<std::string> nothingShown_;
     Announcer* announcer_ = nullptr;
+    bool fixingAll_ = false;
     std::unique_ptr<Announcer> ownAnnouncer_;
 };
 

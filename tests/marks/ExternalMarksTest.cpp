@@ -3,6 +3,8 @@
 // or a hide came first, and drawn as strokes under their words in a click-through window.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QQuickItem>
 
 #include "Dialogs/Announcer.h"
@@ -43,7 +45,18 @@ struct Rig {
         };
         h.frontPID = [this] { return front; };
         h.leaves = [this](const std::string&) { return leaves; };
+        h.replace = [this](UTF16Range range, const MarkSource&, const std::string& text, std::function<bool()> quiet,
+                           std::function<void(bool)> done) {
+            if (typeDuring && typeDuring == int(writes.size()) + 1) ++inputs;
+            bool taken = quiet() && refuse.count(range.location) == 0;
+            writes.push_back({range.location, text, taken});
+            done(taken);
+        };
+        h.inputs = [this] { return inputs; };
+        h.later = [this](double, std::function<void()> work) { retries.push_back(std::move(work)); };
         marks = std::make_unique<ExternalMarks>(h);
+        marks->changed = [this] { ++changes; };
+        marks->onRefused = [this](ExternalMarks::Refusal why) { refusals.push_back(why); };
     }
     MarkSource source(std::string text, int64_t caret) {
         MarkSource s;
@@ -74,6 +87,28 @@ struct Rig {
     std::vector<std::function<void(std::vector<std::vector<Rect>>)>> answers;
     std::optional<pid_t> front = 42;
     bool leaves = false;
+    // Written over the field: where, what, and whether the field took it.
+    struct Write {
+        int64_t at;
+        std::string text;
+        bool taken;
+        bool operator==(const Write&) const = default;
+    };
+    std::vector<Write> writes;
+    std::set<int64_t> refuse;  // places the field never takes a change at
+    int typeDuring = 0;        // the writer types during this write (1: the first)
+    int64_t inputs = 0;
+    std::vector<std::function<void()>> retries;
+    int changes = 0;
+    std::vector<ExternalMarks::Refusal> refusals;
+    // Runs the waiting retries until none is left.
+    void retryAll() {
+        while (!retries.empty()) {
+            auto work = std::move(retries.front());
+            retries.erase(retries.begin());
+            work();
+        }
+    }
     std::unique_ptr<ExternalMarks> marks;
 };
 
@@ -358,4 +393,127 @@ TEST(ExternalMarks, NothingToShowIsSaidBesideTheCaretWhileLit) {
     EXPECT_FALSE(rig.marks->nothingShown()) << "marks placed take the note away";
     rig.marks->light(false);
     EXPECT_FALSE(rig.marks->nothingWindow()->isVisible());
+}
+
+namespace {
+
+// A field with typos at 3, 17 and 40 (each three letters, each with a fix), read and placed.
+void readThreeTypos(Rig& rig) {
+    rig.findings = {spelling(3, 6, "AAA"), spelling(40, 43, "CCC"), spelling(17, 20, "BBB")};
+    MarkSource source = rig.source(std::string(50, 'x'), 50);
+    source.fieldCaret = 50;
+    rig.marks->update(source);
+    rig.answer(Rig::oneLine);
+}
+
+}  // namespace
+
+// Fix all works from the end of the text back, so each change lies before the ones made; a mark
+// the field will not take is tried three times; a refusal is told only when nothing was fixed.
+TEST(ExternalMarks, FixAllFromTheEndBackStoppingAtWhatIsNotTaken) {
+    using W = Rig::Write;
+    using R = ExternalMarks::Refusal;
+    struct Case {
+        const char* name;
+        std::set<int64_t> refuse;
+        int typeDuring;
+        std::vector<W> writes;
+        std::vector<R> refusals;
+    };
+    const std::vector<Case> cases = {
+        {"all taken", {}, 0, {{40, "CCC", true}, {17, "BBB", true}, {3, "AAA", true}}, {}},
+        {"the second never taken: the first stays, nothing told",
+         {17},
+         0,
+         {{40, "CCC", true}, {17, "BBB", false}, {17, "BBB", false}, {17, "BBB", false}},
+         {}},
+        {"the first never taken", {40}, 0, {{40, "CCC", false}, {40, "CCC", false}, {40, "CCC", false}}, {R::notTaken}},
+        {"typed on during the first", {}, 1, {{40, "CCC", false}}, {R::typedOn}},
+        {"typed on after a fix: silent", {}, 2, {{40, "CCC", true}, {17, "BBB", false}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        readThreeTypos(rig);
+        rig.marks->light(true);
+        rig.refuse = c.refuse;
+        rig.typeDuring = c.typeDuring;
+        ASSERT_TRUE(rig.marks->fixAll());
+        rig.retryAll();
+        EXPECT_EQ(rig.writes, c.writes);
+        EXPECT_EQ(rig.refusals, c.refusals);
+        EXPECT_FALSE(rig.marks->fixingAll());
+        EXPECT_EQ(rig.changes, 1) << "the field is read again once, at the end";
+        EXPECT_TRUE(rig.marks->marks().empty()) << "the old read's marks are gone";
+        EXPECT_TRUE(rig.marks->isLit()) << "still lit";
+    }
+}
+
+TEST(ExternalMarks, FixAllNeedsTheFieldInFrontAndSomethingToFix) {
+    Rig rig;
+    EXPECT_FALSE(rig.marks->fixAll()) << "no field read";
+    readThreeTypos(rig);
+    rig.front = 7;
+    EXPECT_FALSE(rig.marks->fixAll());
+    EXPECT_TRUE(rig.writes.empty());
+    EXPECT_TRUE(rig.refusals.empty());
+
+    // One fixable typo: no "all" row, but fix all still fixes it.
+    Rig one;
+    one.findings = {spelling(3, 6, "AAA")};
+    MarkSource source = one.source("xxx yyy", 7);
+    one.marks->update(source);
+    one.answer(Rig::oneLine);
+    EXPECT_EQ(one.marks->noteRows().front().kind, ExternalMarks::NoteRow::Kind::spelling);
+    ASSERT_TRUE(one.marks->fixAll());
+    EXPECT_EQ(one.writes, (std::vector<Rig::Write>{{3, "AAA", true}}));
+}
+
+// A row runs by its id: all typos, a fix put back (the typed word over the fixed one), a finding
+// fixed, a finding without a fix ignored and its mark taken away; an unknown id does nothing.
+TEST(ExternalMarks, NoteRowsRun) {
+    using K = ExternalMarks::NoteRow::Kind;
+    Rig rig;
+    rig.findings = {spelling(8, 11, "cat"),
+                    InlineFinding::make(InlineFinding::Kind::grammar, 12, 15, "", {}, std::nullopt, false, true, std::nullopt)};
+    rig.notes.enter(rig.element, 42);
+    rig.notes.note("teh", "the", "");
+    MarkSource source = rig.source("the dog cta sta", 15);
+    source.fieldCaret = 15;
+    std::vector<std::pair<std::string, std::string>> ignored;
+    rig.marks->ignore = [&](const InlineFinding& f, const std::string& words) { ignored.push_back({f.id(), words}); };
+    auto read = [&] {
+        rig.marks->update(source);
+        rig.answer(Rig::oneLine);
+    };
+
+    read();
+    rig.marks->run({"nothing-here", K::spelling, "", "Fix"});
+    EXPECT_TRUE(rig.writes.empty());
+    EXPECT_EQ(rig.changes, 0);
+
+    auto rows = rig.marks->noteRows();
+    ASSERT_EQ(rows.size(), 3u);
+    rig.marks->run(rows[0]);  // the fix
+    EXPECT_EQ(rig.writes, (std::vector<Rig::Write>{{0, "teh", true}}));
+    EXPECT_EQ(rig.changes, 1);
+
+    read();
+    rig.marks->run(rig.marks->noteRows()[1]);  // cta → cat
+    EXPECT_EQ(rig.writes.back(), (Rig::Write{8, "cat", true}));
+    EXPECT_EQ(rig.changes, 2);
+
+    read();
+    rig.refuse = {8};
+    rig.marks->run(rig.marks->noteRows()[1]);
+    EXPECT_EQ(rig.refusals, (std::vector<ExternalMarks::Refusal>{ExternalMarks::Refusal::notTaken}));
+    EXPECT_EQ(rig.marks->marks().size(), 2u) << "a change not made keeps the marks";
+
+    auto grammar = rig.marks->noteRows()[2];
+    ASSERT_EQ(grammar.action, "Ignore");
+    std::size_t written = rig.writes.size();
+    rig.marks->run(grammar);
+    EXPECT_EQ(rig.writes.size(), written) << "ignoring writes nothing";
+    EXPECT_EQ(ignored, (std::vector<std::pair<std::string, std::string>>{{"grammar:12:15", "sta"}}));
+    EXPECT_EQ(rig.marks->marks().size(), 1u);
 }

@@ -8,7 +8,11 @@
 #include <thread>
 
 #include "App/AppModel.h"
+#include "Keys/KeyCodes.h"
 #include "MarkCanvas/FieldMarksReader.h"
+#include "MarkCanvas/NotesList.h"
+#include "Platform/Platform.h"
+#include "Platform/SpellChecking.h"
 #include "Kit/KitRegistration.h"
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"
@@ -148,5 +152,94 @@ TEST(MarksAppModel, FocusElsewhereDropsTheFieldsNotes) {
     rig.fakes.queue->drain();
     EXPECT_TRUE(rig.model->fieldNotes().notes().empty());
     EXPECT_EQ(rig.model->fieldNotes().pid(), 0);
+    rig.model->stop();
+}
+
+namespace {
+
+// The desktop's spell checker, finding "cta" (fix "cat") and "sta" (fix "sat").
+struct TwoTypos final : SpellChecking {
+    std::optional<std::vector<TextSpan>> proofread(const std::string& text) override {
+        std::vector<TextSpan> spans;
+        for (auto [typo, fix] : {std::pair<std::string, std::string>{"cta", "cat"}, {"sta", "sat"}})
+            if (auto at = text.find(typo); at != std::string::npos) {
+                TextSpan span;
+                span.start = int64_t(at);
+                span.end = int64_t(at) + 3;
+                span.kind = "spelling";
+                span.correction = fix;
+                spans.push_back(span);
+            }
+        return spans;
+    }
+    bool isSpelled(const std::string& word, const std::string&) override { return word != "cta" && word != "sta"; }
+};
+
+KeyDown keyOf(uint16_t code) {
+    KeyDown key;
+    key.code = code;
+    return key;
+}
+
+}  // namespace
+
+// The count pill's click opens the model's notes list with the field's rows and a closing row;
+// the list takes its keys first in the model's key tap; a row runs on the field through the
+// reader, and a change the field did not take is told through the notice center.
+TEST(MarksAppModel, CountPillOpensTheNotesListAndItsRowsRunOnTheField) {
+    auto previous = Platform::spelling();
+    Platform::setSpelling(std::make_shared<TwoTypos>());
+    Rig rig;
+    rig.model->notices().setChannel(NoticeChannel::menuBar);
+    auto* reader = rig.model->findChild<FieldMarksReader*>("fieldMarks");
+    auto* list = rig.model->findChild<NotesList*>("notesList");
+    ASSERT_TRUE(reader && list);
+
+    MarkSource source;
+    source.element = std::make_shared<AccessElement>("field");
+    source.pid = 42;  // the application in front
+    source.bundleID = "org.example.mail";
+    source.text = "the cta sta";
+    source.caret = 11;
+    source.fieldCaret = 11;
+    source.frame = Rect{0, 0, 800, 100};
+    reader->markField(source, false);
+    ASSERT_TRUE(drainUntil(rig, [&] { return reader->marks().unplacedMarks().size() + reader->marks().marks().size() == 2; }));
+
+    reader->marks().openNotes();  // the pill's click
+    ASSERT_TRUE(list->isOpen());
+    std::vector<std::string> ids;
+    for (const auto& row : list->rows()) ids.push_back(row.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"all", "spelling:4:7", "spelling:8:11", "more"}));
+    EXPECT_EQ(list->rows().back(), (NotesList::NoteRow{"more", NotesList::NoteRow::Kind::more, "More actions\u2026", "Open"}));
+
+    KeyHandlers& keys = rig.model->keyboard().handlers();
+    EXPECT_EQ(keys.keyDown(keyOf(KeyCode::down)), KeyVerdict::swallow);
+    EXPECT_EQ(list->index(), 1);
+    EXPECT_EQ(keys.keyDown(keyOf(KeyCode::returnKey)), KeyVerdict::swallow);
+    EXPECT_FALSE(list->isOpen());
+    // The stand-in desktop has no such field to write in: the change is refused and said.
+    ASSERT_TRUE(drainUntil(rig, [&] { return rig.model->notices().shown().has_value(); }));
+    EXPECT_EQ(rig.model->notices().shown()->title, "Moxel could not change the text");
+    EXPECT_EQ(reader->marks().unplacedMarks().size() + reader->marks().marks().size(), 2u) << "the marks stay";
+
+    reader->marks().openNotes();
+    ASSERT_TRUE(list->isOpen());
+    EXPECT_EQ(keys.keyDown(keyOf(KeyCode::escape)), KeyVerdict::swallow);
+    EXPECT_FALSE(list->isOpen());
+    Platform::setSpelling(previous);
+}
+
+// The list belongs to one field: focus in another field closes it.
+TEST(MarksAppModel, FocusElsewhereClosesTheNotesList) {
+    Rig rig;
+    rig.model->start();
+    auto* list = rig.model->findChild<NotesList*>("notesList");
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->open({{"r", NotesList::NoteRow::Kind::spelling, "cta \u2192 cat", "Fix"}}, Rect{200, 150, 2, 18}));
+    ASSERT_TRUE(rig.fakes.focus->deliver);
+    rig.fakes.focus->deliver(FocusObserver::Event{FocusObserver::Event::Kind::focused, 43});
+    rig.fakes.queue->drain();
+    EXPECT_FALSE(list->isOpen());
     rig.model->stop();
 }

@@ -3,17 +3,19 @@ import AmberMoxel.Kit
 
 // The count pill at the end of the caret's line while the notes are lit: a copper dot and how
 // many fixes and marks the field has, on a raised capsule, with room for its shadow around it
-// (12 above, 30 on the sides, 40 below).
+// (12 above, 30 on the sides, 40 below). A click on the capsule opens the notes list.
 Item {
     id: pill
     property string text: ""
     // Cut to its capsule (no compositor): the capsule is drawn solid.
     property bool shaped: false
+    signal open()
 
     implicitWidth: 30 + face.width + 30
     implicitHeight: 12 + face.height + 40
-    Accessible.role: Accessible.StaticText
+    Accessible.role: Accessible.Button
     Accessible.name: text + ". Open the list."
+    Accessible.onPressAction: pill.open()
 
     Item {
         id: face
@@ -22,6 +24,8 @@ Item {
         y: 12
         width: row.implicitWidth + 20
         height: 24
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        TapHandler { onTapped: pill.open() }
         RaisedSurface {
             capsule: true
             solid: pill.shaped

@@ -1,0 +1,160 @@
+// The notes list: arrow keys choose a row and wrap round, Return or a click runs the chosen row
+// after the list has closed, Escape closes, a second open closes the first; its card shows the
+// rows and the key bar's first word follows the chosen row's action. The key tap's handler takes
+// only the list's keys and closes it on any other.
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include <QQuickItem>
+
+#include "Keys/KeyCodes.h"
+#include "MarkCanvas/NotesList.h"
+#include "Overlay/SuggestionPanel.h"
+#include "kit/KitScene.h"
+
+using namespace moxel;
+
+namespace {
+
+using Row = NotesList::NoteRow;
+using K = Row::Kind;
+
+const Rect caret{200, 150, 2, 18};
+
+std::vector<Row> rowsOf(int n) {
+    std::vector<Row> rows;
+    for (int i = 0; i < n; ++i) rows.push_back({"r" + std::to_string(i), K::spelling, "w" + std::to_string(i), "Fix"});
+    return rows;
+}
+
+// What the list told, in order: "choose r1", "choose none", "run r0".
+struct Told {
+    std::vector<std::string> said;
+    explicit Told(NotesList& list) {
+        list.onChoose = [this](const std::optional<Row>& row) { said.push_back("choose " + (row ? row->id : "none")); };
+        list.onRun = [this](const Row& row) { said.push_back("run " + row.id); };
+    }
+    std::vector<std::string> take() { return std::exchange(said, {}); }
+};
+
+std::string returnLabel(NotesList& list) {
+    QQuickItem* root = list.window()->rootObject();
+    auto* label = root ? root->findChild<QQuickItem*>("returnLabel") : nullptr;
+    return label ? label->property("text").toString().toStdString() : "(none)";
+}
+
+}  // namespace
+
+TEST(NotesList, ArrowsWrapRoundAndTellTheChosenRow) {
+    kittest::kitApp();
+    struct Case {
+        int rows;
+        std::vector<uint16_t> keys;
+        int index;
+        std::vector<std::string> told;
+    };
+    const std::vector<Case> cases = {
+        {1, {KeyCode::down, KeyCode::up}, 0, {"choose r0", "choose r0"}},
+        {4, {KeyCode::down, KeyCode::down, KeyCode::down, KeyCode::down}, 0,
+         {"choose r1", "choose r2", "choose r3", "choose r0"}},
+        {4, {KeyCode::up}, 3, {"choose r3"}},
+    };
+    for (const auto& c : cases) {
+        NotesList list;
+        Told told(list);
+        ASSERT_TRUE(list.open(rowsOf(c.rows), caret));
+        EXPECT_EQ(told.take(), std::vector<std::string>{"choose r0"});
+        for (uint16_t key : c.keys) EXPECT_TRUE(list.handleKey(key));
+        EXPECT_EQ(list.index(), c.index);
+        EXPECT_EQ(told.take(), c.told);
+        EXPECT_TRUE(list.isOpen());
+    }
+}
+
+TEST(NotesList, RunningClosesFirstAndOpeningAgainClosesTheOldList) {
+    kittest::kitApp();
+    NotesList list;
+    Told told(list);
+    EXPECT_FALSE(list.open({}, caret)) << "no rows";
+    EXPECT_FALSE(list.isOpen());
+    list.close();
+    EXPECT_TRUE(told.take().empty()) << "closing a closed list tells nothing";
+
+    ASSERT_TRUE(list.open(rowsOf(3), caret));
+    ASSERT_TRUE(list.window()->isVisible());
+    list.handleKey(KeyCode::down);
+    told.take();
+    EXPECT_TRUE(list.handleKey(KeyCode::returnKey));
+    EXPECT_EQ(told.take(), (std::vector<std::string>{"choose none", "run r1"}));
+    EXPECT_FALSE(list.isOpen());
+    EXPECT_FALSE(list.window()->isVisible());
+    EXPECT_FALSE(list.handleKey(KeyCode::returnKey)) << "keys are not taken while closed";
+
+    ASSERT_TRUE(list.open(rowsOf(2), caret));
+    ASSERT_TRUE(list.open(rowsOf(3), caret));
+    EXPECT_EQ(told.take(), (std::vector<std::string>{"choose r0", "choose none", "choose r0"}));
+    list.handleKey(KeyCode::keypadEnter);
+    EXPECT_EQ(told.take(), (std::vector<std::string>{"choose none", "run r0"}));
+
+    ASSERT_TRUE(list.open(rowsOf(2), caret));
+    list.handleKey(KeyCode::escape);
+    EXPECT_EQ(told.take(), (std::vector<std::string>{"choose r0", "choose none"}));
+
+    // A click on a row runs it; an index outside the rows does nothing.
+    ASSERT_TRUE(list.open(rowsOf(2), caret));
+    told.take();
+    list.select(5);
+    EXPECT_TRUE(list.isOpen());
+    QQuickItem* root = list.window()->rootObject();
+    ASSERT_TRUE(root);
+    QMetaObject::invokeMethod(root, "select", Q_ARG(int, 1));
+    EXPECT_EQ(told.take(), (std::vector<std::string>{"choose none", "run r1"}));
+
+    EXPECT_FALSE(list.open(rowsOf(2), Rect{0, 0, 0, 0})) << "no caret to stand by";
+    EXPECT_FALSE(list.isOpen());
+}
+
+// The card stands 4 below the caret, its face 30 in from the window's left and 12 down; the key
+// bar's first word is the chosen row's action in lower case; each row is said as "kind words,
+// action".
+TEST(NotesList, CardFollowsTheChosenRow) {
+    kittest::kitApp();
+    kittest::Messages messages;
+    NotesList list;
+    std::vector<Row> rows = {{"a", K::spelling, "cta \u2192 cat", "Fix"},
+                             {"b", K::fixed, "teh \u2192 the", "Put back"},
+                             {"more", K::more, "More actions\u2026", "Open"}};
+    ASSERT_TRUE(list.open(rows, caret));
+    QRect g = list.window()->geometry();
+    EXPECT_EQ(g.x() + 30, 200);
+    EXPECT_EQ(g.y() + 12, 150 + 18 + 4);
+    EXPECT_EQ(returnLabel(list), "fix");
+    list.handleKey(KeyCode::up);
+    EXPECT_EQ(returnLabel(list), "open");
+    list.handleKey(KeyCode::up);
+    EXPECT_EQ(returnLabel(list), "put back");
+    EXPECT_EQ(NotesList::spokenOf(rows[1]), "fixed teh \u2192 the, Put back");
+    EXPECT_EQ(NotesList::spokenOf(rows[2]), "More actions\u2026, Open");
+    for (const QString& m : messages.all())
+        if (!m.startsWith(QStringLiteral("This plugin does not support"))) ADD_FAILURE() << m.toStdString();
+}
+
+TEST(NotesList, KeyTapTakesOnlyTheListsKeys) {
+    kittest::kitApp();
+    NotesList list;
+    NotesListKeys keys(&list);
+    KeyDown down;
+    down.code = KeyCode::down;
+    EXPECT_EQ(keys.keyDown(down), KeyVerdict::next) << "closed: not the list's";
+    EXPECT_FALSE(keys.holdsEscape());
+    ASSERT_TRUE(list.open(rowsOf(3), caret));
+    EXPECT_TRUE(keys.holdsEscape());
+    EXPECT_EQ(keys.keyDown(down), KeyVerdict::swallow);
+    EXPECT_EQ(list.index(), 1);
+    KeyDown letter;
+    letter.code = KeyCode::a;
+    letter.text = "a";
+    EXPECT_EQ(keys.keyDown(letter), KeyVerdict::next);
+    EXPECT_FALSE(list.isOpen()) << "typing closes the list";
+}
