@@ -26,6 +26,7 @@
 #include "TemplateEditor/TemplateEditorModel.h"
 #include "TemplatesWindow/TemplatesView.h"
 #include "YourDetails/YourDetailsModel.h"
+#include "LibraryBrowser/KitLinks.h"
 #include "LibraryBrowser/TemplateLibraryModel.h"
 
 namespace moxel {
@@ -82,6 +83,9 @@ void registerMainWindowRoutes(RouteTable& routes) {
     routes.addPage({"phrasebooks", MainTab::addOns, {"phrasebooks"}, "Phrasebooks/qml/PhrasebooksPage.qml",
                     {{"phrasebooksPage", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<PhrasebooksPageModel>(services.app);
+                      }},
+                     {"kitLinks", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<KitLinks>(services.app);
                       }}}});
     // The Add-ons tab's frame: its overview, its extensions section and an extension's page. More
     // blocks join the overview through AddOnsModel::addSection.
