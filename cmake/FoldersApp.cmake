@@ -48,7 +48,7 @@ moxel_folder(AmberMoxel/Write USES App AppState CompanyPage Design Ghost Keys Ki
 moxel_folder(AmberMoxel/Home USES App AppState CompanyPage Ghost Inference Kit Permissions Write)
 moxel_folder(AmberMoxel/SettingsTab USES Accessibility App AppState CompanyPage Home Inference Kit ModelPage Permissions Settings Suggestion)
 moxel_folder(AmberMoxel/TemplatesWindow USES App AppState Dialogs Kit Pipeline Sharing)
-moxel_folder(AmberMoxel/YourDetails USES App Dialogs)
+moxel_folder(AmberMoxel/YourDetails USES App Dialogs SettingsTab)
 moxel_folder(AmberMoxel/Phrasebooks USES App AppState Kit)
 moxel_folder(AmberMoxel/PhraseCard USES Dialogs Geometry Kit Overlay Scheduling Screen)
 moxel_folder(AmberMoxel/TemplateEditor USES App Design Dialogs Kit TemplatesWindow)

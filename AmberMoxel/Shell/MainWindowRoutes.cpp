@@ -26,6 +26,7 @@
 #include "TemplateEditor/TemplateEditorModel.h"
 #include "TemplatesWindow/TemplatesView.h"
 #include "YourDetails/YourDetailsModel.h"
+#include "LibraryBrowser/KitLinks.h"
 #include "LibraryBrowser/LinkedPackage.h"
 #include "LibraryBrowser/TemplateLibraryModel.h"
 
@@ -86,6 +87,9 @@ void registerMainWindowRoutes(RouteTable& routes) {
                       }},
                      {"linkedPhrasebook", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<LinkedPackage>(services.app, LibraryLink::Shelf::phrasebooks);
+                      }},
+                     {"kitLinks", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<KitLinks>(services.app);
                       }}}});
     // The Add-ons tab's frame: its overview, its extensions section and an extension's page. More
     // blocks join the overview through AddOnsModel::addSection.

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QQuickTextDocument>
+
 #include "App/AppModel.h"
 #include "Dialogs/Announcer.h"
 #include "Dialogs/FileChooser.h"
 #include "Platform/Preferences.h"
+#include "SettingsTab/SignatureAppsModel.h"
+#include "SettingsTab/SignatureDocument.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/Snippet.h"
 #include "Text/TemplateText.h"
@@ -118,14 +122,44 @@ std::string YourDetailsModel::prompt(const std::string& key, const std::string& 
 }
 
 YourDetailsModel::YourDetailsModel(AppModel& app, QObject* parent) : QObject(parent), app_(app) {
+    signature_ = new SignatureDocument(&spareDocument_, this);
+    signatureApps_ = new SignatureAppsModel(app_, this);
+    showStoredSignature();
+    connect(signature_, &SignatureDocument::markdownChanged, this, [this] {
+        if (!showingSignature_) typed(QStringLiteral("signature"), signature_->markdown());
+    });
     observer_ = app_.templates().observe([this](TemplateStore::Field field) {
         if (field != TemplateStore::Field::me && field != TemplateStore::Field::loaded) return;
-        if (!saving_) emit columnsChanged();
+        if (!saving_) {
+            showStoredSignature();
+            emit columnsChanged();
+        }
         emit changed();
     });
 }
 
 YourDetailsModel::~YourDetailsModel() { app_.templates().unobserve(observer_); }
+
+QObject* YourDetailsModel::signature() const { return signature_; }
+QObject* YourDetailsModel::signatureApps() const { return signatureApps_; }
+
+void YourDetailsModel::showStoredSignature() {
+    const MeProfile shown = profile();
+    auto stored = shown.values.find("signature");
+    showingSignature_ = true;
+    signature_->setMarkdown(q(stored != shown.values.end() ? stored->second : std::string()));
+    showingSignature_ = false;
+}
+
+void YourDetailsModel::keepSignature(QObject* quickTextDocument) {
+    auto* quick = qobject_cast<QQuickTextDocument*>(quickTextDocument);
+    if (!quick || !quick->textDocument()) return;
+    connect(quick->textDocument(), &QObject::destroyed, this, [this](QObject* gone) {
+        if (signature_->document() != gone) return;
+        signature_->setDocument(&spareDocument_);
+        showStoredSignature();
+    });
+}
 
 MeProfile YourDetailsModel::profile() const {
     MeProfile shown = app_.templates().me();
@@ -166,6 +200,7 @@ QVariantMap YourDetailsModel::row(const std::string& key) const {
     r["prompt"] = q(prompt(key, name));
     r["placeholder"] = q(key == "first" ? p.value("first").value_or("") : std::string());
     r["multiline"] = MeProfile::multiline().count(key) > 0;
+    r["rich"] = MeProfile::styled().count(key) > 0;
     return r;
 }
 

@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTextDocument>
 #include <QVariantList>
 
 #include "TemplateStore/CardFillWords.h"
@@ -20,6 +21,8 @@
 namespace moxel {
 
 class AppModel;
+class SignatureAppsModel;
+class SignatureDocument;
 
 class YourDetailsModel final : public QObject {
     Q_OBJECT
@@ -36,6 +39,10 @@ class YourDetailsModel final : public QObject {
     Q_PROPERTY(bool asking READ asking NOTIFY changed)
     Q_PROPERTY(QString problem READ problem NOTIFY changed)
     Q_PROPERTY(QString nameProblemText READ nameProblemText NOTIFY changed)
+    // The signature row's editor (a SignatureDocument, its Markdown the stored signature) and the
+    // apps that get it pasted styled (a SignatureAppsModel).
+    Q_PROPERTY(QObject* signature READ signature CONSTANT)
+    Q_PROPERTY(QObject* signatureApps READ signatureApps CONSTANT)
 
 public:
     struct Grouping {
@@ -77,6 +84,12 @@ public:
     bool asking() const { return asking_; }
     QString problem() const { return problem_; }
     QString nameProblemText() const { return nameProblem_; }
+    SignatureDocument* signatureDocument() const { return signature_; }
+    QObject* signature() const;
+    QObject* signatureApps() const;
+
+    // The signature editor's text field: when it goes, the signature keeps a document of its own.
+    Q_INVOKABLE void keepSignature(QObject* quickTextDocument);
 
     // A detail's value set: saved at once, the rows made again.
     void setValue(const QString& key, const QString& text);
@@ -101,6 +114,7 @@ private:
     QVariantList column(const std::vector<Grouping>& groups, bool withOwn) const;
     QVariantMap row(const std::string& key) const;
     MeProfile profile() const;
+    void showStoredSignature();
 
     AppModel& app_;
     int observer_ = 0;
@@ -110,6 +124,10 @@ private:
     bool saving_ = false;
     QString problem_;
     QString nameProblem_;
+    QTextDocument spareDocument_;  // the signature's while no editor shows it
+    SignatureDocument* signature_ = nullptr;
+    SignatureAppsModel* signatureApps_ = nullptr;
+    bool showingSignature_ = false;
 };
 
 }  // namespace moxel

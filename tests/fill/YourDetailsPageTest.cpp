@@ -5,10 +5,13 @@
 // qmllint.
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QQuickTextDocument>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <gtest/gtest.h>
 
+#include "SettingsTab/SignatureDocument.h"
 #include "Shell/MainWindow.h"
 #include "YourDetails/YourDetailsModel.h"
 #include "support/QmlLint.h"
@@ -155,6 +158,94 @@ TEST(YourDetailsPage, OpensFromTheTemplatesTabWithoutAWarning) {
     kittest::settle(5);
     EXPECT_EQ(tab.find("details-name")->property("text").toString(), "Ann Lee");
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+namespace {
+
+void press(QQuickWindow* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(window, &down);
+    QCoreApplication::sendEvent(window, &up);
+    kittest::settle();
+}
+
+void type(QQuickWindow* window, const QString& text) {
+    for (QChar c : text) press(window, 0, Qt::NoModifier, QString(c));
+}
+
+}  // namespace
+
+// The signature row is the styled editor: bold typed with Ctrl+B is stored as Markdown in the
+// details file, and a signature stored elsewhere shows in the editor with its bold and link.
+TEST(YourDetailsPage, TheSignatureIsEditedWithBoldAndStoredAsMarkdown) {
+    kittest::Messages messages;
+    DetailsTab tab;
+    auto* details = tab.window->routes()->model<YourDetailsModel>("yourDetails");
+    ASSERT_NE(details, nullptr);
+    QQuickItem* row = tab.find("detail-row-signature");
+    ASSERT_NE(row, nullptr);
+    QQuickItem* editor = kittest::Scene::find(row, "signature-editor");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    QQuickItem* text = kittest::Scene::find(editor, "signature-text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(kittest::Scene::find(editor, "signature-apps-summary"), nullptr);
+    QQuickItem* email = tab.find("detail-row-email");
+    ASSERT_NE(email, nullptr);
+    EXPECT_EQ(kittest::Scene::find(email, "signature-editor")->isVisible(), false);
+
+    text->forceActiveFocus();
+    press(tab.quick, Qt::Key_B, Qt::ControlModifier);
+    type(tab.quick, "Ann");
+    press(tab.quick, Qt::Key_B, Qt::ControlModifier);
+    type(tab.quick, " Lee");
+    EXPECT_EQ(tab.store().me().values.at("signature"), "**Ann** Lee");
+    EXPECT_NE(test::fileText(tab.folder.path() / "Me.json").find("**Ann** Lee"), std::string::npos);
+    EXPECT_EQ(tab.store().me().value("signature"), "Ann Lee");  // templates fill in the plain words
+
+    // Stored from elsewhere: the editor reads it back, styles and all.
+    MeProfile changed = tab.store().me();
+    changed.values["signature"] = "**Ned** at [Fernhill](https://fernhill.example)";
+    ASSERT_TRUE(tab.store().saveMe(changed));
+    kittest::settle(5);
+    EXPECT_EQ(details->signatureDocument()->markdown(), "**Ned** at [Fernhill](https://fernhill.example)");
+    text = kittest::Scene::find(kittest::Scene::find(tab.find("detail-row-signature"), "signature-editor"), "signature-text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("length").toInt(), 15);
+    EXPECT_EQ(tab.store().me().values.at("signature"), "**Ned** at [Fernhill](https://fernhill.example)");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// When the editor's text field goes (the page closed, its rows made again), the signature keeps
+// a document of its own and still follows the store.
+TEST(YourDetailsPage, TheSignatureOutlivesItsEditor) {
+    Rig rig;
+    YourDetailsModel page(*rig.model);
+    QTextDocument* shown = nullptr;
+    {
+        kittest::Scene scene(QByteArray(R"(
+import "qrc:/ambermoxel/SettingsTab/qml"
+SignatureArea { width: 320 }
+)"));
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        scene.item()->setProperty("signature", QVariant::fromValue<QObject*>(page.signature()));
+        auto* edit = scene.find("signature-text");
+        ASSERT_NE(edit, nullptr);
+        auto* quick = edit->property("textDocument").value<QQuickTextDocument*>();
+        ASSERT_NE(quick, nullptr);
+        page.keepSignature(quick);
+        shown = quick->textDocument();
+        ASSERT_EQ(page.signatureDocument()->document(), shown);
+        page.signatureDocument()->setMarkdown("**Ann**");
+        EXPECT_EQ(rig.store().me().values.at("signature"), "**Ann**");
+    }
+    EXPECT_NE(page.signatureDocument()->document(), shown);
+    EXPECT_EQ(page.signatureDocument()->markdown(), "**Ann**");
+    MeProfile changed = rig.store().me();
+    changed.values["signature"] = "Ned";
+    ASSERT_TRUE(rig.store().saveMe(changed));
+    EXPECT_EQ(page.signatureDocument()->markdown(), "Ned");
 }
 
 TEST(YourDetailsPage, ViewsPassQmlLint) {

@@ -34,6 +34,7 @@
 #include "support/QmlLint.h"
 #include "Write/PracticeTextView.h"
 #include "support/SourceTree.h"
+#include "templates/TemplateTestSupport.h"
 
 namespace moxel {
 namespace {
@@ -293,6 +294,29 @@ TEST(PhrasebooksPage, SeeAllOpensItsPageAndARemovalGoesBackToTheList) {
     kittest::settle(3);
     EXPECT_EQ(page->openID(), "");
     EXPECT_TRUE(rig.shown("phrasebooks-list"));
+}
+
+// A phrasebook's page lists the template packs that go with it; one with none shows no group.
+TEST(PhrasebooksPage, APhrasebooksPageShowsThePacksThatGoWithIt) {
+    Rig rig(twoBooks);
+    TemplatePack pack = test::makePack("pack.law", "Contracts", {test::makeTemplate("nda", "Text of nda")});
+    pack.phrasebook = "test.law";
+    rig.model->templates().install(pack.encoded(), TemplateSource::library, {});
+    PhrasebooksPageModel* page = rig.page();
+    ASSERT_TRUE(page);
+    page->setOpenID("test.law");
+    kittest::settle(5);
+    ASSERT_TRUE(rig.shown("phrasebook-detail"));
+    EXPECT_TRUE(rig.shown("kit-packs"));
+    EXPECT_TRUE(rig.shown("kit-pack-pack.law"));
+    EXPECT_TRUE(rig.shown("kit-open"));  // a learned pack opens
+
+    page->setOpenID("");
+    kittest::settle(3);
+    page->setOpenID("test.med");
+    kittest::settle(5);
+    ASSERT_TRUE(rig.shown("phrasebook-detail"));
+    EXPECT_FALSE(rig.shown("kit-packs"));
 }
 
 TEST(PhrasebooksPage, AddFromFileInstallsThroughTheChooserAndRefusesWhatItMustNot) {

@@ -1,11 +1,14 @@
 import QtQuick
 import AmberMoxel.Kit
+import "../../LibraryBrowser/qml"
 
 // The page of one phrasebook: what it is and what switching it on does, its update, removal and
-// use switch, a box to try it while it is on, and its words with their search.
+// use switch, the template packs that go with it, a box to try it while it is on, and its words
+// with their search. `kit` is a KitLinks.
 Column {
     id: root
     property var page: null
+    property var kit: null
     readonly property var item: page ? page.detail : ({})
     spacing: 0
     Component.onCompleted: if (page && item.id && !item.read) page.loadWords(item.id)
@@ -109,6 +112,14 @@ Column {
         textFormat: Text.PlainText
     }
     Item { width: 1; height: 18 }
+    KitPackGroup {
+        id: kitGroup
+        objectName: "kit-packs"
+        kit: root.kit
+        phrasebookID: root.item.id || ""
+        phrasebook: root.item.name || ""
+    }
+    Item { visible: kitGroup.visible; width: 1; height: 18 }
 
     // The box holds the program's own editor, whose type is registered with the Write tab's: it
     // is loaded when shown, not when the page is read.

@@ -8,6 +8,7 @@ Item {
     id: root
     objectName: "phrasebooks-page"
     readonly property var page: typeof phrasebooksPage !== "undefined" ? phrasebooksPage : null
+    readonly property var kit: typeof kitLinks !== "undefined" ? kitLinks : null
     readonly property bool showingDetail: !!page && page.openID.length > 0
 
     Component.onCompleted: if (page) page.seen()
@@ -172,7 +173,7 @@ Item {
                 y: 14
                 width: root.width - 112
                 active: root.showingDetail
-                sourceComponent: PhrasebookDetail { width: detailLoader.width; page: root.page }
+                sourceComponent: PhrasebookDetail { width: detailLoader.width; page: root.page; kit: root.kit }
             }
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import AmberMoxel.Kit
+import "../../SettingsTab/qml"
 
 // One titled group of the Your details page: a row per detail (its name, its field written as
 // in a template, and its text, saved as it changes); the group of the user's own details ends
@@ -8,6 +9,10 @@ PaperGroup {
     id: root
     property var group: ({})
     property string nameProblem
+    // The signature row's editor and its apps (the page's SignatureDocument and SignatureAppsModel).
+    property QtObject signature: null
+    property QtObject signatureApps: null
+    signal keepSignature(var textDocument)
     signal edited(string key, string text)
     signal adding(string name)
     objectName: "detail-group-" + (group.title || "")
@@ -36,9 +41,47 @@ PaperGroup {
                     textFormat: Text.PlainText
                 }
             }
-            Item {
+            // The styled signature: bold and links, the formatting buttons, and the apps that get it styled.
+            Column {
+                objectName: "signature-editor"
+                visible: modelData.rich === true
                 width: parent.width
-                height: Math.max(22, edit.contentHeight + 4)
+                spacing: 5
+                SignatureArea {
+                    id: signatureArea
+                    width: parent.width
+                    title: modelData.name
+                    placeholder: modelData.prompt
+                    lineHeight: 19.6
+                    signature: modelData.rich === true ? root.signature : null
+                    Component.onCompleted: if (modelData.rich === true) root.keepSignature(editor.textDocument)
+                }
+                Row {
+                    spacing: 6
+                    BrandButton {
+                        objectName: "signature-bold"
+                        text: "Bold"
+                        kind: 1
+                        size: 3
+                        onClicked: if (root.signature) root.signature.toggleBold(signatureArea.editor.selectionStart, signatureArea.editor.selectionEnd)
+                    }
+                    BrandButton {
+                        objectName: "signature-link"
+                        text: root.signature && root.signature.inLink ? "Change Link" : "Link"
+                        kind: 1
+                        size: 3
+                        onClicked: signatureArea.openLink()
+                    }
+                }
+                SignatureAppsRow {
+                    width: parent.width
+                    apps: modelData.rich === true ? root.signatureApps : null
+                }
+            }
+            Item {
+                visible: modelData.rich !== true
+                width: parent.width
+                height: visible ? Math.max(22, edit.contentHeight + 4) : 0
                 TextEdit {
                     id: edit
                     objectName: "input"

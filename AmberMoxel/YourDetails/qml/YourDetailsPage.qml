@@ -188,6 +188,9 @@ Item {
                                 onEdited: (key, text) => page.details.typed(key, text)
                                 onAdding: name => page.details.addDetail(name)
                                 nameProblem: page.details ? page.details.nameProblemText : ""
+                                signature: page.details ? page.details.signature : null
+                                signatureApps: page.details ? page.details.signatureApps : null
+                                onKeepSignature: textDocument => page.details.keepSignature(textDocument)
                             }
                         }
                     }
