@@ -17,6 +17,8 @@ PaperGroup {
         function onChanged() { root.packs = root.kit.packs(root.phrasebookID) }
     }
     Repeater {
+        // The rows are the repeater's siblings; the repeater itself takes no row.
+        visible: false
         model: root.packs
         delegate: PaperRow {
             required property var modelData
