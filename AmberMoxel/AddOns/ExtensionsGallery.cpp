@@ -38,9 +38,13 @@ std::optional<ExtensionShelf::Filter> filterOf(const QString& key) {
 
 }  // namespace
 
-ExtensionsGallery::ExtensionsGallery(AppModel& app, QObject* parent) : QObject(parent), app_(app) {
+ExtensionsGallery::ExtensionsGallery(AppModel& app, QObject* parent)
+    : QObject(parent), app_(app), ownTiles_(new CardList(this)), othersTiles_(new CardList(this)) {
     // First of the change's listeners: the views then read the new state.
-    connect(this, &ExtensionsGallery::changed, this, [this] { shelf_.reset(); });
+    connect(this, &ExtensionsGallery::changed, this, [this] {
+        shelf_.reset();
+        showTiles();
+    });
     QPointer<ExtensionsGallery> self(this);
     observer_ = app_.extensions().observe([self] {
         if (!self) return;
@@ -57,6 +61,7 @@ ExtensionsGallery::ExtensionsGallery(AppModel& app, QObject* parent) : QObject(p
     connect(&ExtensionTeaching::of(app_), &ExtensionTeaching::installingChanged, this, &ExtensionsGallery::changed);
     connect(&ExtensionTeaching::of(app_), &ExtensionTeaching::noticeChanged, this, &ExtensionsGallery::changed);
     connect(&app_, &AppModel::keysChanged, this, &ExtensionsGallery::changed);
+    showTiles();
 }
 
 ExtensionsGallery::~ExtensionsGallery() { app_.extensions().forget(observer_); }
@@ -126,10 +131,15 @@ QVariantList ExtensionsGallery::tiles(bool byOthers) const {
 QVariantList ExtensionsGallery::own() const { return tiles(false); }
 QVariantList ExtensionsGallery::others() const { return tiles(true); }
 
+void ExtensionsGallery::showTiles() {
+    ownTiles_->setCards(tiles(false));
+    othersTiles_->setCards(tiles(true));
+}
+
 QString ExtensionsGallery::quietLine() const {
     auto& store = app_.extensions().store();
-    const bool ownItems = !own().isEmpty();
-    if (ownItems || (!others().isEmpty() && !store.othersTurnedOff())) return {};
+    const bool ownItems = ownTiles_->rowCount() > 0;
+    if (ownItems || (othersTiles_->rowCount() > 0 && !store.othersTurnedOff())) return {};
     auto& catalog = app_.extensions().catalog();
     if (catalog.failed() && catalog.extensions().empty() && store.installed().empty())
         return QStringLiteral("Couldn\u2019t reach the library. Check your connection, then choose Refresh.");
@@ -146,7 +156,7 @@ bool ExtensionsGallery::refreshOffered() const {
 }
 
 QString ExtensionsGallery::communityLine() const {
-    if (othersTurnedOff() || !others().isEmpty()) return {};
+    if (othersTurnedOff() || othersTiles_->rowCount() > 0) return {};
     const QString q = query();
     if (!q.isEmpty()) return QStringLiteral("No extension from the community matches \u201C") + q + QStringLiteral("\u201D.");
     return QStringLiteral("Nothing from the community yet.");

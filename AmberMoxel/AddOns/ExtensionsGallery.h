@@ -4,7 +4,8 @@
 // all when a search leaves it nothing), the tiles of Amber Moxel's shelf and the community's, the
 // quiet line for a library that is loading, failed or matched nothing, and the actions of its
 // controls (teach, open a page, the spotlight, refresh, Teach from File…). Made once by the route
-// table; reads the app model afresh on every change. Main thread only.
+// table; reads the app model afresh on every change. The shelves' tiles are list models updated in
+// place, so a search keeps the tiles that stay shown. Main thread only.
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -12,6 +13,7 @@
 #include <optional>
 
 #include "ExtensionStore/ExtensionShelf.h"
+#include "TemplatesWindow/CardList.h"
 
 namespace moxel {
 
@@ -21,8 +23,9 @@ class ExtensionsGallery : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
     Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
-    Q_PROPERTY(QVariantList own READ own NOTIFY changed)
-    Q_PROPERTY(QVariantList others READ others NOTIFY changed)
+    // The shelves' tiles, one map a row (role "entry"), told apart by "id".
+    Q_PROPERTY(QObject* ownTiles READ ownTiles CONSTANT)
+    Q_PROPERTY(QObject* othersTiles READ othersTiles CONSTANT)
     // The line in the own shelf's place ("" none) and whether it offers Refresh.
     Q_PROPERTY(QString quietLine READ quietLine NOTIFY changed)
     Q_PROPERTY(bool refreshOffered READ refreshOffered NOTIFY changed)
@@ -48,6 +51,8 @@ public:
     QVariantList chips() const;
     QVariantList own() const;
     QVariantList others() const;
+    CardList* ownTiles() const { return ownTiles_; }
+    CardList* othersTiles() const { return othersTiles_; }
     QString quietLine() const;
     bool refreshOffered() const;
     QString communityLine() const;
@@ -74,6 +79,7 @@ signals:
 private:
     QVariantList tiles(bool byOthers) const;
     void followFilter();
+    void showTiles();
 
     AppModel& app_;
     // The shelf of the current state, made once per change (the views read it many times).
@@ -81,6 +87,8 @@ private:
     ExtensionShelf::Filter filter_ = ExtensionShelf::Filter::all();
     bool filterShown_ = true;
     int observer_ = -1;
+    CardList* ownTiles_;
+    CardList* othersTiles_;
 };
 
 }  // namespace moxel
