@@ -337,11 +337,12 @@ void AppModel::wireServiceCallbacks() {
 
     // Extensions, phrasebooks and the library: pages follow the model's signals; the phrasebooks
     // in use steer every prompt.
-    extensions_->store().onChange = [this, live](ExtensionStore::Change) {
-        if (live()) emit extensionsChanged();
-    };
-    extensions_->catalog().setOnChange([this, live](LibraryCatalog::Change) {
-        if (live()) emit libraryChanged();
+    // The services own the store's and the catalogue's single change callbacks and tell every
+    // observer; either change may touch what both signals' pages show.
+    extensions_->observe([this, live] {
+        if (!live()) return;
+        emit extensionsChanged();
+        emit libraryChanged();
     });
     directives_.add(std::make_shared<PhrasebookDirectives>(extensions_));
 

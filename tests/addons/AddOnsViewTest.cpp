@@ -55,6 +55,10 @@ TEST(AddOnsView, TheOverviewShowsTheFeaturedExtensionsOfTheLibrary) {
     EXPECT_EQ(rig.text("sectionNote"), "Moxel knows 0 of 3");
     EXPECT_EQ(rig.text("browseAll"), "Browse all 3");
     EXPECT_TRUE(rig.shows("teach")) << "a listed extension not yet known offers Teach";
+    // The phrasebooks block sits below the extensions, over the Phrasebooks page's model.
+    EXPECT_TRUE(rig.shows("section-phrasebooks"));
+    EXPECT_TRUE(rig.shows("browse-phrasebooks"));
+    EXPECT_TRUE(rig.shows("section-note"));
 }
 
 TEST(AddOnsView, ACardOpensItsPageAndBackReturns) {
