@@ -40,28 +40,26 @@ std::optional<ExtensionShelf::Filter> filterOf(const QString& key) {
 
 ExtensionsGallery::ExtensionsGallery(AppModel& app, QObject* parent)
     : QObject(parent), app_(app), ownTiles_(new CardList(this)), othersTiles_(new CardList(this)) {
-    // First of the change's listeners: the views then read the new state.
-    connect(this, &ExtensionsGallery::changed, this, [this] {
-        shelf_.reset();
-        showTiles();
-    });
     QPointer<ExtensionsGallery> self(this);
     observer_ = app_.extensions().observe([self] {
-        if (!self) return;
-        self->shelf_.reset();
-        self->followFilter();
-        emit self->changed();
+        if (self) self->follow(true);
     });
     auto& pages = ExtensionPages::of(app_);
-    connect(&pages, &ExtensionPages::queryChanged, this, [this] {
-        shelf_.reset();
-        followFilter();
-        emit changed();
-    });
-    connect(&ExtensionTeaching::of(app_), &ExtensionTeaching::installingChanged, this, &ExtensionsGallery::changed);
-    connect(&ExtensionTeaching::of(app_), &ExtensionTeaching::noticeChanged, this, &ExtensionsGallery::changed);
-    connect(&app_, &AppModel::keysChanged, this, &ExtensionsGallery::changed);
+    connect(&pages, &ExtensionPages::queryChanged, this, [this] { follow(true); });
+    const auto restate = [this] { follow(false); };
+    connect(&ExtensionTeaching::of(app_), &ExtensionTeaching::installingChanged, this, restate);
+    connect(&ExtensionTeaching::of(app_), &ExtensionTeaching::noticeChanged, this, restate);
+    connect(&app_, &AppModel::keysChanged, this, restate);
     showTiles();
+}
+
+// The new state is made before `changed` is told: QML bindings hear a signal before its
+// connections do, and read the tiles' counts at once.
+void ExtensionsGallery::follow(bool filter) {
+    shelf_.reset();
+    if (filter) followFilter();
+    showTiles();
+    emit changed();
 }
 
 ExtensionsGallery::~ExtensionsGallery() { app_.extensions().forget(observer_); }
@@ -189,7 +187,7 @@ QVariantMap ExtensionsGallery::banner() const {
 void ExtensionsGallery::dismissBanner(const QString& id) {
     if (!app_.installNotice || app_.installNotice->id != id.toStdString()) return;
     app_.installNotice.reset();
-    emit changed();
+    follow(false);
 }
 
 void ExtensionsGallery::allowOthers() { app_.extensions().store().confirmThirdParty([](bool) {}); }
@@ -200,7 +198,7 @@ void ExtensionsGallery::choose(const QString& filter) {
     if (!chosen || *chosen == filter_) return;
     filter_ = *chosen;
     filterShown_ = true;
-    emit changed();
+    follow(false);
 }
 
 void ExtensionsGallery::teach(const QString& id) { ExtensionTeaching::of(app_).teach(id.toStdString()); }

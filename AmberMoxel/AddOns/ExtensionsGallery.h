@@ -80,6 +80,8 @@ private:
     QVariantList tiles(bool byOthers) const;
     void followFilter();
     void showTiles();
+    // Makes the shelf and the tiles anew (`filter`: the filter follows the shelf), then tells.
+    void follow(bool filter);
 
     AppModel& app_;
     // The shelf of the current state, made once per change (the views read it many times).

@@ -100,6 +100,7 @@ TEST(ExtensionsGallery, ASearchKeepsTheTilesThatStayShown) {
     ASSERT_TRUE(eventually([&] { return rig.shows("tile-someone.else"); }));
     EXPECT_EQ(rig.item("tile-community.money"), money.data());
     EXPECT_EQ(rig.item("tile-community.date"), date.data());
+    rig.quick->grabWindow();
     const QStringList order{"tile-community.date", "tile-community.money", "tile-someone.else"};
     for (int i = 1; i < order.size(); ++i)
         EXPECT_LT(rig.item(order[i - 1])->x(), rig.item(order[i])->x()) << order[i].toStdString();
