@@ -23,9 +23,12 @@ class ExtensionsGallery : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
     Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
-    // The shelves' tiles, one map a row (role "entry"), told apart by "id".
+    // The shelves' tiles, one map a row (role "entry"), told apart by "id": every extension of
+    // the unsearched shelf, "shown" when the search and the filter keep it; and how many show.
     Q_PROPERTY(QObject* ownTiles READ ownTiles CONSTANT)
     Q_PROPERTY(QObject* othersTiles READ othersTiles CONSTANT)
+    Q_PROPERTY(int ownCount READ ownCount NOTIFY changed)
+    Q_PROPERTY(int othersCount READ othersCount NOTIFY changed)
     // The line in the own shelf's place ("" none) and whether it offers Refresh.
     Q_PROPERTY(QString quietLine READ quietLine NOTIFY changed)
     Q_PROPERTY(bool refreshOffered READ refreshOffered NOTIFY changed)
@@ -53,6 +56,8 @@ public:
     QVariantList others() const;
     CardList* ownTiles() const { return ownTiles_; }
     CardList* othersTiles() const { return othersTiles_; }
+    int ownCount() const { return ownShown_; }
+    int othersCount() const { return othersShown_; }
     QString quietLine() const;
     bool refreshOffered() const;
     QString communityLine() const;
@@ -77,6 +82,7 @@ signals:
     void changed();
 
 private:
+    QVariantMap tile(const ExtensionShelf::Item& item) const;
     QVariantList tiles(bool byOthers) const;
     void followFilter();
     void showTiles();
@@ -86,11 +92,15 @@ private:
     AppModel& app_;
     // The shelf of the current state, made once per change (the views read it many times).
     mutable std::optional<ExtensionShelf::Shelf> shelf_;
+    // The shelf with no search, whose tiles are the models' rows; kept while only the search changes.
+    std::optional<ExtensionShelf::Shelf> everything_;
     ExtensionShelf::Filter filter_ = ExtensionShelf::Filter::all();
     bool filterShown_ = true;
     int observer_ = -1;
     CardList* ownTiles_;
     CardList* othersTiles_;
+    int ownShown_ = 0;
+    int othersShown_ = 0;
 };
 
 }  // namespace moxel

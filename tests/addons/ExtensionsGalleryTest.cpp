@@ -96,6 +96,13 @@ TEST(ExtensionsGallery, ASearchKeepsTheTilesThatStayShown) {
     EXPECT_EQ(rig.item("tile-community.money"), money.data());
     EXPECT_EQ(rig.item("tile-community.date"), date.data());
 
+    // A hidden tile takes no place: the one left moves to the first column.
+    rig.gallery().setQuery("money");
+    ASSERT_TRUE(eventually([&] { return !rig.shows("tile-community.date"); }));
+    rig.quick->grabWindow();
+    EXPECT_EQ(rig.item("tile-community.money"), money.data());
+    EXPECT_EQ(money->x(), 0);
+
     rig.gallery().setQuery("");
     ASSERT_TRUE(eventually([&] { return rig.shows("tile-someone.else"); }));
     EXPECT_EQ(rig.item("tile-community.money"), money.data());

@@ -15,22 +15,21 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
-    // A shelf's tiles from its list model: a search keeps the tiles that stay.
+    // A shelf's tiles from its list model: every tile stays made, a search only hides some.
     component ShelfGrid: EvenGrid {
         id: grid
         property var tiles: null
-        readonly property int count: tileRepeater.count
         width: parent ? parent.width : 0
         height: implicitHeight
         minimum: 260
         spacing: 12
         Repeater {
-            id: tileRepeater
             model: grid.tiles
             ShelfTile {
                 required property var entry
                 objectName: "tile-" + entry.id
                 item: entry
+                visible: entry.shown === true
                 onTeach: if (root.gallery) root.gallery.teach(entry.id)
                 onAllow: if (root.gallery) root.gallery.allowOthers()
                 onOpen: if (root.gallery) root.gallery.open(entry.id)
@@ -139,7 +138,7 @@ Flickable {
             Column {
                 width: parent.width
                 spacing: 14
-                visible: own.count > 0
+                visible: root.gallery ? root.gallery.ownCount > 0 : false
                 SectionHeading { width: parent.width; title: "From Amber Moxel" }
                 ShelfGrid { id: own; tiles: root.gallery ? root.gallery.ownTiles : null; Accessible.name: "Amber Moxel\u2019s extensions" }
             }
