@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QVariantMap>
 #include <algorithm>
+#include <set>
 
 #include "AddOns/ExtensionTeaching.h"
 #include "App/AppModel.h"
@@ -38,25 +39,33 @@ std::optional<ExtensionShelf::Filter> filterOf(const QString& key) {
 
 }  // namespace
 
-ExtensionsGallery::ExtensionsGallery(AppModel& app, QObject* parent) : QObject(parent), app_(app) {
-    // First of the change's listeners: the views then read the new state.
-    connect(this, &ExtensionsGallery::changed, this, [this] { shelf_.reset(); });
+ExtensionsGallery::ExtensionsGallery(AppModel& app, QObject* parent)
+    : QObject(parent), app_(app), ownTiles_(new CardList(this)), othersTiles_(new CardList(this)) {
     QPointer<ExtensionsGallery> self(this);
     observer_ = app_.extensions().observe([self] {
         if (!self) return;
-        self->shelf_.reset();
-        self->followFilter();
-        emit self->changed();
+        self->everything_.reset();
+        self->follow(true);
     });
     auto& pages = ExtensionPages::of(app_);
-    connect(&pages, &ExtensionPages::queryChanged, this, [this] {
-        shelf_.reset();
-        followFilter();
-        emit changed();
-    });
-    connect(&ExtensionTeaching::of(app_), &ExtensionTeaching::installingChanged, this, &ExtensionsGallery::changed);
-    connect(&ExtensionTeaching::of(app_), &ExtensionTeaching::noticeChanged, this, &ExtensionsGallery::changed);
-    connect(&app_, &AppModel::keysChanged, this, &ExtensionsGallery::changed);
+    connect(&pages, &ExtensionPages::queryChanged, this, [this] { follow(true); });
+    const auto restate = [this] {
+        everything_.reset();
+        follow(false);
+    };
+    connect(&ExtensionTeaching::of(app_), &ExtensionTeaching::installingChanged, this, restate);
+    connect(&ExtensionTeaching::of(app_), &ExtensionTeaching::noticeChanged, this, restate);
+    connect(&app_, &AppModel::keysChanged, this, restate);
+    showTiles();
+}
+
+// The new state is made before `changed` is told: QML bindings hear a signal before its
+// connections do, and read the tiles' counts at once.
+void ExtensionsGallery::follow(bool filter) {
+    shelf_.reset();
+    if (filter) followFilter();
+    showTiles();
+    emit changed();
 }
 
 ExtensionsGallery::~ExtensionsGallery() { app_.extensions().forget(observer_); }
@@ -100,36 +109,60 @@ QVariantList ExtensionsGallery::chips() const {
     return out;
 }
 
-QVariantList ExtensionsGallery::tiles(bool byOthers) const {
+QVariantMap ExtensionsGallery::tile(const ExtensionShelf::Item& item) const {
     const auto& installing = ExtensionTeaching::of(app_).installing();
     const bool othersAllowed = app_.extensions().store().othersAllowed();
+    return QVariantMap{{"id", text(item.id)},
+                       {"name", text(item.name)},
+                       {"line", text(item.line())},
+                       {"summary", text(item.summary)},
+                       {"symbol", text(item.symbol)},
+                       {"knows", item.knows()},
+                       {"update", bool(item.update())},
+                       {"local", item.local},
+                       {"broken", text(item.broken.value_or(""))},
+                       {"learnable", item.local || bool(item.entry)},
+                       {"installing", installing.count(item.id) > 0},
+                       // One by other people that is not installed asks for their permission first.
+                       {"allowFirst", item.byOthers && !item.local && !othersAllowed}};
+}
+
+QVariantList ExtensionsGallery::tiles(bool byOthers) const {
     QVariantList out;
-    for (const auto& item : ordered()) {
-        if (item.byOthers != byOthers) continue;
-        out.push_back(QVariantMap{{"id", text(item.id)},
-                                  {"name", text(item.name)},
-                                  {"line", text(item.line())},
-                                  {"summary", text(item.summary)},
-                                  {"symbol", text(item.symbol)},
-                                  {"knows", item.knows()},
-                                  {"update", bool(item.update())},
-                                  {"local", item.local},
-                                  {"broken", text(item.broken.value_or(""))},
-                                  {"learnable", item.local || bool(item.entry)},
-                                  {"installing", installing.count(item.id) > 0},
-                                  // One by other people that is not installed asks for their permission first.
-                                  {"allowFirst", item.byOthers && !item.local && !othersAllowed}});
-    }
+    for (const auto& item : ordered())
+        if (item.byOthers == byOthers) out.push_back(tile(item));
     return out;
 }
 
 QVariantList ExtensionsGallery::own() const { return tiles(false); }
 QVariantList ExtensionsGallery::others() const { return tiles(true); }
 
+// Every tile of the unsearched shelf stays a row; the search and the filter only say which
+// show, so a key typed makes no tile and destroys none.
+void ExtensionsGallery::showTiles() {
+    if (!everything_) everything_ = ExtensionTeaching::shelf(app_, "");
+    std::set<std::string> shown;
+    for (const auto& item : ordered()) shown.insert(item.id);
+    for (bool others : {false, true}) {
+        QVariantList rows;
+        int count = 0;
+        for (const auto& item : everything_->items()) {
+            if (item.byOthers != others) continue;
+            QVariantMap row = tile(item);
+            const bool on = shown.count(item.id) > 0;
+            row.insert("shown", on);
+            count += on ? 1 : 0;
+            rows.push_back(row);
+        }
+        (others ? othersTiles_ : ownTiles_)->setCards(rows);
+        (others ? othersShown_ : ownShown_) = count;
+    }
+}
+
 QString ExtensionsGallery::quietLine() const {
     auto& store = app_.extensions().store();
-    const bool ownItems = !own().isEmpty();
-    if (ownItems || (!others().isEmpty() && !store.othersTurnedOff())) return {};
+    const bool ownItems = ownShown_ > 0;
+    if (ownItems || (othersShown_ > 0 && !store.othersTurnedOff())) return {};
     auto& catalog = app_.extensions().catalog();
     if (catalog.failed() && catalog.extensions().empty() && store.installed().empty())
         return QStringLiteral("Couldn\u2019t reach the library. Check your connection, then choose Refresh.");
@@ -146,7 +179,7 @@ bool ExtensionsGallery::refreshOffered() const {
 }
 
 QString ExtensionsGallery::communityLine() const {
-    if (othersTurnedOff() || !others().isEmpty()) return {};
+    if (othersTurnedOff() || othersShown_ > 0) return {};
     const QString q = query();
     if (!q.isEmpty()) return QStringLiteral("No extension from the community matches \u201C") + q + QStringLiteral("\u201D.");
     return QStringLiteral("Nothing from the community yet.");
@@ -179,7 +212,7 @@ QVariantMap ExtensionsGallery::banner() const {
 void ExtensionsGallery::dismissBanner(const QString& id) {
     if (!app_.installNotice || app_.installNotice->id != id.toStdString()) return;
     app_.installNotice.reset();
-    emit changed();
+    follow(false);
 }
 
 void ExtensionsGallery::allowOthers() { app_.extensions().store().confirmThirdParty([](bool) {}); }
@@ -190,7 +223,7 @@ void ExtensionsGallery::choose(const QString& filter) {
     if (!chosen || *chosen == filter_) return;
     filter_ = *chosen;
     filterShown_ = true;
-    emit changed();
+    follow(false);
 }
 
 void ExtensionsGallery::teach(const QString& id) { ExtensionTeaching::of(app_).teach(id.toStdString()); }

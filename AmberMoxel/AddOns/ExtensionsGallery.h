@@ -4,7 +4,8 @@
 // all when a search leaves it nothing), the tiles of Amber Moxel's shelf and the community's, the
 // quiet line for a library that is loading, failed or matched nothing, and the actions of its
 // controls (teach, open a page, the spotlight, refresh, Teach from File…). Made once by the route
-// table; reads the app model afresh on every change. Main thread only.
+// table; reads the app model afresh on every change. The shelves' tiles are list models updated in
+// place, so a search keeps the tiles that stay shown. Main thread only.
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -12,6 +13,7 @@
 #include <optional>
 
 #include "ExtensionStore/ExtensionShelf.h"
+#include "TemplatesWindow/CardList.h"
 
 namespace moxel {
 
@@ -21,8 +23,12 @@ class ExtensionsGallery : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
     Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
-    Q_PROPERTY(QVariantList own READ own NOTIFY changed)
-    Q_PROPERTY(QVariantList others READ others NOTIFY changed)
+    // The shelves' tiles, one map a row (role "entry"), told apart by "id": every extension of
+    // the unsearched shelf, "shown" when the search and the filter keep it; and how many show.
+    Q_PROPERTY(QObject* ownTiles READ ownTiles CONSTANT)
+    Q_PROPERTY(QObject* othersTiles READ othersTiles CONSTANT)
+    Q_PROPERTY(int ownCount READ ownCount NOTIFY changed)
+    Q_PROPERTY(int othersCount READ othersCount NOTIFY changed)
     // The line in the own shelf's place ("" none) and whether it offers Refresh.
     Q_PROPERTY(QString quietLine READ quietLine NOTIFY changed)
     Q_PROPERTY(bool refreshOffered READ refreshOffered NOTIFY changed)
@@ -48,6 +54,10 @@ public:
     QVariantList chips() const;
     QVariantList own() const;
     QVariantList others() const;
+    CardList* ownTiles() const { return ownTiles_; }
+    CardList* othersTiles() const { return othersTiles_; }
+    int ownCount() const { return ownShown_; }
+    int othersCount() const { return othersShown_; }
     QString quietLine() const;
     bool refreshOffered() const;
     QString communityLine() const;
@@ -72,15 +82,25 @@ signals:
     void changed();
 
 private:
+    QVariantMap tile(const ExtensionShelf::Item& item) const;
     QVariantList tiles(bool byOthers) const;
     void followFilter();
+    void showTiles();
+    // Makes the shelf and the tiles anew (`filter`: the filter follows the shelf), then tells.
+    void follow(bool filter);
 
     AppModel& app_;
     // The shelf of the current state, made once per change (the views read it many times).
     mutable std::optional<ExtensionShelf::Shelf> shelf_;
+    // The shelf with no search, whose tiles are the models' rows; kept while only the search changes.
+    std::optional<ExtensionShelf::Shelf> everything_;
     ExtensionShelf::Filter filter_ = ExtensionShelf::Filter::all();
     bool filterShown_ = true;
     int observer_ = -1;
+    CardList* ownTiles_;
+    CardList* othersTiles_;
+    int ownShown_ = 0;
+    int othersShown_ = 0;
 };
 
 }  // namespace moxel

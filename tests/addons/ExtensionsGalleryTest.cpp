@@ -6,6 +6,7 @@
 // refused with the package rule's sentence.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <fstream>
 
 #include "AddOns/ExtensionTeaching.h"
@@ -77,6 +78,39 @@ TEST(ExtensionsGallery, ShelvesChipsAndSearch) {
     rig.gallery().open("community.money");
     ASSERT_TRUE(eventually([&] { return rig.shows("extension-page"); }));
     EXPECT_EQ(rig.item("extension-back")->property("title").toString(), "Extensions");
+}
+
+// A search that narrows the shelf keeps the tiles still shown (the same items, not rebuilt ones),
+// and widening it again adds the new tiles in their places among the kept ones.
+TEST(ExtensionsGallery, ASearchKeepsTheTilesThatStayShown) {
+    Rig rig({"community.money", "community.date", "someone.else"});
+    openGallery(rig);
+    ASSERT_TRUE(eventually([&] { return rig.shows("tile-someone.else"); }));
+    const QPointer<QQuickItem> money = rig.item("tile-community.money"), date = rig.item("tile-community.date");
+    ASSERT_TRUE(money && date);
+
+    rig.gallery().setQuery("community");
+    ASSERT_TRUE(eventually([&] { return !rig.shows("tile-someone.else"); }));
+    kittest::settle(5);
+    EXPECT_TRUE(money && date) << "kept tiles were destroyed";
+    EXPECT_EQ(rig.item("tile-community.money"), money.data());
+    EXPECT_EQ(rig.item("tile-community.date"), date.data());
+
+    // A hidden tile takes no place: the one left moves to the first column.
+    rig.gallery().setQuery("money");
+    ASSERT_TRUE(eventually([&] { return !rig.shows("tile-community.date"); }));
+    rig.quick->grabWindow();
+    EXPECT_EQ(rig.item("tile-community.money"), money.data());
+    EXPECT_EQ(money->x(), 0);
+
+    rig.gallery().setQuery("");
+    ASSERT_TRUE(eventually([&] { return rig.shows("tile-someone.else"); }));
+    EXPECT_EQ(rig.item("tile-community.money"), money.data());
+    EXPECT_EQ(rig.item("tile-community.date"), date.data());
+    rig.quick->grabWindow();
+    const QStringList order{"tile-community.date", "tile-community.money", "tile-someone.else"};
+    for (int i = 1; i < order.size(); ++i)
+        EXPECT_LT(rig.item(order[i - 1])->x(), rig.item(order[i])->x()) << order[i].toStdString();
 }
 
 TEST(ExtensionsGallery, AnUnreachableLibraryWithNothingInstalledOffersRefresh) {

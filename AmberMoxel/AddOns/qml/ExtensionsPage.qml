@@ -15,23 +15,25 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
+    // A shelf's tiles from its list model: every tile stays made, a search only hides some.
     component ShelfGrid: EvenGrid {
         id: grid
-        property var items: []
+        property var tiles: null
         width: parent ? parent.width : 0
         height: implicitHeight
         minimum: 260
         spacing: 12
         Repeater {
-            model: grid.items
+            model: grid.tiles
             ShelfTile {
-                required property var modelData
-                objectName: "tile-" + modelData.id
-                item: modelData
-                onTeach: if (root.gallery) root.gallery.teach(modelData.id)
+                required property var entry
+                objectName: "tile-" + entry.id
+                item: entry
+                visible: entry.shown === true
+                onTeach: if (root.gallery) root.gallery.teach(entry.id)
                 onAllow: if (root.gallery) root.gallery.allowOthers()
-                onOpen: if (root.gallery) root.gallery.open(modelData.id)
-                onReach: if (root.gallery) root.gallery.spotlight(modelData.id)
+                onOpen: if (root.gallery) root.gallery.open(entry.id)
+                onReach: if (root.gallery) root.gallery.spotlight(entry.id)
             }
         }
     }
@@ -136,9 +138,9 @@ Flickable {
             Column {
                 width: parent.width
                 spacing: 14
-                visible: own.items.length > 0
+                visible: root.gallery ? root.gallery.ownCount > 0 : false
                 SectionHeading { width: parent.width; title: "From Amber Moxel" }
-                ShelfGrid { id: own; items: root.gallery ? root.gallery.own : []; Accessible.name: "Amber Moxel\u2019s extensions" }
+                ShelfGrid { id: own; tiles: root.gallery ? root.gallery.ownTiles : null; Accessible.name: "Amber Moxel\u2019s extensions" }
             }
             Row {
                 objectName: "quiet-line"
@@ -169,7 +171,7 @@ Flickable {
                     note: "Made by other people"
                     CommunityGate { gallery: root.gallery }
                 }
-                ShelfGrid { id: others; items: root.gallery && !root.gallery.othersTurnedOff ? root.gallery.others : []; Accessible.name: "Extensions from the community" }
+                ShelfGrid { id: others; tiles: root.gallery && !root.gallery.othersTurnedOff ? root.gallery.othersTiles : null; Accessible.name: "Extensions from the community" }
                 Text {
                     objectName: "community-line"
                     visible: text !== ""
