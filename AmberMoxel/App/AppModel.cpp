@@ -16,6 +16,7 @@
 #include "Library/ModelBuildFeed.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/TypingSession.h"
+#include "PhraseCard/PhrasebookCard.h"
 #include "Platform/Platform.h"
 #include "Updater/UpdateCycle.h"
 #include "Scheduling/DelayedWork.h"

@@ -73,6 +73,9 @@ class LatencyRecorder;
 class MainQueue;
 class ModelBuildFeed;
 class ExtensionOffers;
+class PhrasebookCard;
+struct ExtensionPackage;
+struct Rect;
 class BlankFill;
 class FillRoad;
 class ExtensionServices;
@@ -338,6 +341,10 @@ public:
     std::optional<pid_t> frontPID() const;
     // Reactions to the desktop (public so that the shell and tests can drive them).
     void focusChanged(FocusObserver::Change change);
+    // The card at the caret for a phrasebook switched on or off by a typed command, made on first
+    // use and kept for the model's life; false when the caret cannot be placed against.
+    bool showPhrasebookCard(const ExtensionPackage& book, bool on, const Rect& caret);
+    PhrasebookCard* phrasebookCard() const { return phrasebookCard_.get(); }
     // Follows whether a password field has the focus from a read's answer; while one has,
     // the key tap looks at no keys and nothing is suggested.
     void notePasswordFocus(const FieldRead& read);
@@ -719,6 +726,9 @@ private:
     std::shared_ptr<CaretMenus> caretMenus_;  // the slash and emoji menus at the caret
     std::shared_ptr<CommandSelection> selectionRuns_;  // runs the actions on selected text
     std::shared_ptr<SelectionMenu> selectionMenu_;
+    std::unique_ptr<PhrasebookCard> phrasebookCard_;
+    // Hides the phrasebook card: at once, or only once it has been on screen for a moment.
+    void hidePhrasebookCard(bool atOnce);
     QTimer wakeTimer_;
     QTimer passwordTimer_;  // re-checks while a password field has the focus
     // Whether a password field has the focus, and a key that went unseen meanwhile (shared with

@@ -608,6 +608,7 @@ void AppModel::focusChanged(FocusObserver::Change change) {
                                (change == FocusObserver::Change::app      ? "application"
                                 : change == FocusObserver::Change::window ? "window"
                                                                           : "element"));
+    hidePhrasebookCard(change == FocusObserver::Change::app);
     checkPasswordFocus();
     if (change != FocusObserver::Change::window && focusAlreadyRead()) return;
     if (change != FocusObserver::Change::window) {

@@ -26,6 +26,7 @@
 #include "FillCard/FillRoad.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Overlay/SuggestionOverlay.h"
+#include "PhraseCard/PhrasebookCard.h"
 #include "SelectionMenu/SelectionMenu.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/SlashEntry.h"
@@ -103,8 +104,9 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     // The extensions' typed expansions, script commands, compose and phrasebook switches.
     ExtensionOffers::Composing composing{[this] { return tone(); },
                                          [this] { return templates_ ? templates_->me().value("name") : std::nullopt; }};
-    lineCommands_ = std::make_shared<ExtensionOffers>(
-        ExtensionOffers::Dependencies{ports_, extensions_->store(), *notices_, inference_, std::move(composing)});
+    lineCommands_ = std::make_shared<ExtensionOffers>(ExtensionOffers::Dependencies{
+        ports_, extensions_->store(), *notices_, inference_, std::move(composing),
+        [this](const ExtensionPackage& book, bool on, const Rect& caret) { return showPhrasebookCard(book, on, caret); }});
     p.offers->add(lineCommands_);
 
     auto windows = std::make_shared<PatientWindowCapture>(seams.windows, clock_);
@@ -267,11 +269,29 @@ std::shared_ptr<MenusPort> AppModel::makeCaretMenus() {
     return caretMenus_;
 }
 
+bool AppModel::showPhrasebookCard(const ExtensionPackage& book, bool on, const Rect& caret) {
+    if (!phrasebookCard_)
+        phrasebookCard_ = std::make_unique<PhrasebookCard>(
+            PhrasebookCard::Dependencies{nullptr, clock_, nullptr, announcer_.get()});
+    return phrasebookCard_->show(PhrasebookCard::content(book, on), caret);
+}
+
+void AppModel::hidePhrasebookCard(bool atOnce) {
+    // A moment on screen before input or a move within the application hides it.
+    constexpr double seen = 0.4;
+    if (!phrasebookCard_ || !phrasebookCard_->isShowing()) return;
+    if (atOnce || readClock() - phrasebookCard_->shownAt() >= seen) phrasebookCard_->hide();
+}
+
 SuggestionOverlay* AppModel::overlay() const { return display_ ? display_->overlay() : nullptr; }
 
 // ---- The key tap's inputs
 
 void AppModel::keyInput(const KeyboardTap::Input& input, double time) {
+    // Keys that leave the place the card points at hide it at once; the others once it was seen.
+    using Kind = KeyboardTap::Input::Kind;
+    hidePhrasebookCard(input.kind == Kind::repeated || input.kind == Kind::move || input.kind == Kind::newline ||
+                       input.kind == Kind::escape);
     passwordFocus_->forgetHeldBack();
     if (frontmostIsSelf()) return;
     // Typo fixing follows the same keys: typed text, line breaks and caret moves; the typing

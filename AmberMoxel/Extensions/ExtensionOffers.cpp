@@ -70,6 +70,7 @@ ExtensionOffers::ExtensionOffers(Dependencies d)
       commands_(d.store.source()),
       writing_(std::move(d.inference)),
       composing_(std::move(d.composing)),
+      showCard_(std::move(d.showCard)),
       spinner_(d.road.main) {
     // The notice centre keeps the labels' renderers; they reach the scripts through this source.
     typing_ = std::make_shared<CommandTyping>(road_, notices_, [this] { return barLabels(); });
@@ -142,7 +143,7 @@ std::optional<LineCommand> ExtensionOffers::lineCommand(const std::string& befor
             LineCommand command;
             command.replace = slash->replaceUTF16;
             command.label = "Running /" + slash->name + "…";
-            command.work = std::make_shared<const BookSwitch>(book.id, book.name, store_.disabled().count(book.id) > 0);
+            command.work = std::make_shared<const BookSwitch>(book, store_.disabled().count(book.id) > 0);
             return command;
         }
     }
@@ -351,7 +352,8 @@ RoadCancel ExtensionOffers::compose(const std::shared_ptr<Running>& running) {
     return cancelling(running);
 }
 
-// The command's text goes and a notice tells of the switch; the book is switched after the commit.
+// The command's text goes and the card at the caret tells of the switch, or a notice when the
+// card cannot be shown; the book is switched after the commit.
 RoadCancel ExtensionOffers::switchBook(const std::shared_ptr<Running>& running) {
     const BookSwitch book = dynamic_cast<const BookSwitch&>(*running->command.work);
     std::weak_ptr<ExtensionOffers> self = weak_from_this();
@@ -359,14 +361,19 @@ RoadCancel ExtensionOffers::switchBook(const std::shared_ptr<Running>& running) 
         auto offers = self.lock();
         if (!offers || !running->wanted) return;
         if (running->finished) running->finished();
-        CommandResult result;
-        result.notices = {ExtensionNotice{
-            (book.on ? "Using " : "Stopped using ") + book.name,
-            book.on ? "Its suggestions use its words when they fit." : "Suggestions are back to everyday words.",
-            bookSymbol, 0, std::nullopt, std::nullopt}};
-        offers->commit(running, std::move(result));
+        const std::string& id = book.book.id;
         // Switched only when it is still in the state the command saw.
-        if ((offers->store_.disabled().count(book.id) > 0) == book.on) offers->store_.toggle(book.id);
+        const bool stillDue = (offers->store_.disabled().count(id) > 0) == book.on;
+        const std::optional<Rect> caret = running->place.caret;
+        const bool carded = stillDue && caret && offers->showCard_ && offers->showCard_(book.book, book.on, *caret);
+        CommandResult result;
+        if (!carded)
+            result.notices = {ExtensionNotice{
+                (book.on ? "Using " : "Stopped using ") + book.book.name,
+                book.on ? "Its suggestions use its words when they fit." : "Suggestions are back to everyday words.",
+                bookSymbol, 0, std::nullopt, std::nullopt}};
+        offers->commit(running, std::move(result));
+        if (stillDue) offers->store_.toggle(id);
     });
     return [running] { running->wanted = false; };
 }

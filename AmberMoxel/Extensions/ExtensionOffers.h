@@ -13,7 +13,8 @@
 // be read, and none for a model off this computer) and the clipboard when the user lets it be read.
 //
 // A phrasebook's own command ("/book-" and the last part of its id) switches the book to its other
-// state once the command's text is gone, and says so in a notice.
+// state once the command's text is gone, and says so in the card at the caret (`showCard`), or in
+// a notice when there is no card or it cannot be placed.
 //
 // It also runs the commands written in the program's own editors (`expandSlashCommand`): the
 // command is recognised by every offer source in order and the result put in place of the
@@ -30,6 +31,7 @@
 #include "Extensions/CommandTyping.h"
 #include "Extensions/CommandWriting.h"
 #include "Extensions/ExtensionCommands.h"
+#include "Geometry/Geometry.h"
 #include "Library/BackgroundWork.h"
 #include "Notices/NoticeCenter.h"
 #include "Pipeline/OfferSources.h"
@@ -53,6 +55,9 @@ public:
         NoticeCenter& notices;
         std::shared_ptr<InferenceCenter> inference;  // writes the text a command asks the model for
         Composing composing;
+        // Shows the card of a phrasebook switched on (true) or off at the caret (screen
+        // coordinates); false when it was not shown.
+        std::function<bool(const ExtensionPackage& book, bool on, const Rect& caret)> showCard;
     };
 
     static constexpr const char* failedMessage = "That did not work";
@@ -106,10 +111,9 @@ private:
     };
     // A phrasebook switched to its other state.
     struct BookSwitch final : OfferRecord {
-        BookSwitch(std::string id, std::string name, bool on) : id(std::move(id)), name(std::move(name)), on(on) {}
-        std::string id;
-        std::string name;
-        bool on = false;
+        BookSwitch(ExtensionPackage book, bool on) : book(std::move(book)), on(on) {}
+        ExtensionPackage book;
+        bool on = false;  // switched on
     };
     // Where a command runs: another application's field, or an own editor.
     struct Place {
@@ -139,6 +143,7 @@ private:
     ExtensionCommands commands_;
     CommandWriting writing_;
     Composing composing_;
+    std::function<bool(const ExtensionPackage&, bool, const Rect&)> showCard_;
     CommandSpinner spinner_;
     std::shared_ptr<CommandTyping> typing_;
     int editorRunning_ = 0;  // the number of the own editor's command under way, 0 when none

@@ -1,10 +1,12 @@
 #include "PhraseCard/PhrasebookCard.h"
 
+#include <QFontMetricsF>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQuickItem>
 
 #include "Dialogs/Announcer.h"
+#include "Kit/KitText.h"
 #include "Overlay/SuggestionPanel.h"
 #include "Screen/Screens.h"
 
@@ -28,6 +30,12 @@ PhrasebookCard::PhrasebookCard(Dependencies dependencies, QObject* parent)
 
 PhrasebookCard::~PhrasebookCard() {
     if (timeout_) timeout_->cancel();
+}
+
+PhrasebookCard::Content PhrasebookCard::content(const ExtensionPackage& book, bool on) {
+    const QFontMetricsF metrics(KitText().systemFont(12));
+    return PhrasebookCardContent::content(
+        book, on, [&metrics](const std::string& text) { return metrics.horizontalAdvance(QString::fromStdString(text)); });
 }
 
 bool PhrasebookCard::show(const Content& content, const Rect& caret) {

@@ -40,6 +40,9 @@ public:
 
     // False, changing nothing, for a caret that cannot be placed against.
     bool show(const Content& content, const Rect& caret);
+    // What the card shows for a phrasebook switched on or off, its words measured in the kit's
+    // 12-point font.
+    static Content content(const ExtensionPackage& book, bool on);
     void hide();
     bool isShowing() const;
     // When the card was last shown (seconds on the clock); -1 before the first show.

@@ -18,6 +18,7 @@
 #include "Extensions/EditorCommands.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Extensions/WrittenText.h"
+#include "PhraseCard/PhrasebookCard.h"
 #include "appmodel/AppModelRoad.h"
 #include "library/LibraryFeeds.h"
 #include "library/OwnEditor.h"
@@ -252,7 +253,7 @@ TEST(ExtensionCommandsInTheRoad, ComposeReadsTheTextNearTheFieldOnlyWhileTheUser
     }
 }
 
-TEST(ExtensionCommandsInTheRoad, APhrasebookCommandSwitchesTheBookAndSaysSo) {
+TEST(ExtensionCommandsInTheRoad, APhrasebookCommandSwitchesTheBookAndShowsItsCard) {
     ExtensionRoad road(true);
     ExtensionStore& store = road.rig->model->extensions().store();
     const auto& notices = road.rig->model->notices();
@@ -271,9 +272,13 @@ TEST(ExtensionCommandsInTheRoad, APhrasebookCommandSwitchesTheBookAndSaysSo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         road.rig->typeAndAccept(c.typed);
-        ASSERT_TRUE(road.waitFor([&] { return notices.shown() && notices.shown()->title == c.title; }))
-            << (notices.shown() ? notices.shown()->title : "no notice");
-        EXPECT_EQ(notices.shown()->symbol, ExtensionOffers::bookSymbol);
+        // Told in the card at the caret, not in a notice.
+        auto* card = road.rig->model->phrasebookCard();
+        ASSERT_TRUE(road.waitFor([&] {
+            card = road.rig->model->phrasebookCard();
+            return card && card->isShowing() && card->title().toStdString() == c.title;
+        })) << (card ? card->title().toStdString() : "no card");
+        EXPECT_FALSE(notices.shown() && notices.shown()->symbol == ExtensionOffers::bookSymbol);
         EXPECT_TRUE(road.waitFor([&] { return road.rig->shown() == c.shown; })) << road.rig->shown();
         EXPECT_EQ(store.disabled().count("shelf.legal") > 0, c.off);
     }
