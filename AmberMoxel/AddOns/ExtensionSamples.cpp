@@ -40,15 +40,11 @@ struct ExtensionSamples::Shown {
 
 ExtensionSamples::ExtensionSamples(AppModel& app) : app_(app) {
     connect(&ExtensionPages::of(app_), &ExtensionPages::pageShownChanged, this, &ExtensionSamples::follow);
-    QPointer<ExtensionSamples> self(this);
-    observer_ = app_.extensions().observe([self] {
-        if (self) self->follow();
-    });
+    connect(&app_, &AppModel::extensionsChanged, this, &ExtensionSamples::follow);
     follow();
 }
 
 ExtensionSamples::~ExtensionSamples() {
-    app_.extensions().forget(observer_);
     running_.request_stop();
     work_.stop();
 }

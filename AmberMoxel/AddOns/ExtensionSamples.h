@@ -75,7 +75,6 @@ private:
     void start(const Shown& shown);
 
     AppModel& app_;
-    int observer_ = -1;
     std::optional<std::string> page_;
     std::map<std::string, Sample> results_;
     long long generation_ = 0;
