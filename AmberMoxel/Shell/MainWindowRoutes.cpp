@@ -3,6 +3,7 @@
 #include "About/AboutSettings.h"
 #include "AddOns/AddOnsModel.h"
 #include "AddOns/AddOnsTypes.h"
+#include "AddOns/ExtensionSamples.h"
 #include "AddOns/ExtensionsGallery.h"
 #include "About/AboutWindow.h"
 #include "About/LicencesWindow.h"
@@ -105,6 +106,9 @@ void registerMainWindowRoutes(RouteTable& routes) {
                       }},
                      {"extensionsGallery", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<ExtensionsGallery>(services.app);
+                      }},
+                     {"extensionSamples", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<ExtensionSamples>(services.app);
                       }}}});
 
     // The Settings tab: one page of section cards for every section.

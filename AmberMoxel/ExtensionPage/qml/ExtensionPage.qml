@@ -1,13 +1,18 @@
 import QtQuick
 import AmberMoxel.Kit
+import AmberMoxel.AddOns
 
 // The page of one extension inside the Add-ons tab: the back link (to Extensions or Add-ons),
 // the extension's name and summary; while the library is read, a note saying so; when neither
-// the computer nor the library has the extension, a note saying that.
+// the computer nor the library has the extension, a note saying that. An extension that is on
+// shows its recipes: how its first command is used, and a card for each example with its live result.
 Flickable {
     id: root
     objectName: "extension-page"
     property QtObject pageModel: null
+    readonly property QtObject samples: typeof extensionSamples !== "undefined" ? extensionSamples : null
+    readonly property var recipes: samples ? samples.recipes : []
+    readonly property var strip: samples ? samples.strip : ({})
     readonly property var shown: pageModel ? pageModel.shownExtension : ({})
     readonly property bool found: shown.found === true
     readonly property bool reading: pageModel ? pageModel.libraryLoading : false
@@ -49,6 +54,45 @@ Flickable {
             color: Colours.ink2
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
+        }
+        Item { width: 1; height: 14; visible: root.recipes.length > 0 }
+        Column {
+            objectName: "extension-recipes"
+            visible: root.recipes.length > 0
+            width: parent.width
+            spacing: 16
+            StepsStrip {
+                objectName: "extension-steps"
+                visible: root.strip.shown === true
+                width: parent.width
+                height: visible ? implicitHeight : 0
+                name: root.strip.name || ""
+                hasUsage: root.strip.hasUsage === true
+                usage: root.strip.usage || ""
+                key: root.strip.key || ""
+                onAgain: if (root.samples) root.samples.again()
+            }
+            EvenGrid {
+                objectName: "extension-recipe-cards"
+                width: parent.width
+                height: implicitHeight
+                minimum: 260
+                spacing: 12
+                Repeater {
+                    model: root.recipes
+                    RecipeCard {
+                        required property var modelData
+                        required property int index
+                        objectName: "recipe-" + index
+                        name: modelData.name
+                        example: modelData.example
+                        key: root.strip.key || ""
+                        known: modelData.known
+                        failed: modelData.failed
+                        result: modelData.text
+                    }
+                }
+            }
         }
         Text {
             objectName: "extension-missing"
