@@ -24,8 +24,6 @@
 #include "MarkCanvas/PencilStrokes.h"
 #include "Marks/PencilMark.h"
 #include "Overlay/SuggestionPanel.h"
-#include "Platform/Platform.h"
-#include "Platform/SpellChecking.h"
 
 namespace moxel {
 
@@ -41,6 +39,23 @@ void itemsNamed(QQuickItem* item, const QString& name, QList<QQuickItem*>& found
         if (child->objectName() == name) found << child;
         itemsNamed(child, name, found);
     }
+}
+
+// The cut of a shaped window to its capsules: the items named `face` drawn as rounded pills.
+QRegion capsuleMask(QQuickItem* root, const QString& face, QSize size) {
+    QList<QQuickItem*> faces;
+    itemsNamed(root, face, faces);
+    QImage image(std::max(1, size.width()), std::max(1, size.height()), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        for (QQuickItem* item : faces)
+            p.drawRoundedRect(QRectF(item->x(), item->y(), item->width(), item->height()), item->height() / 2,
+                              item->height() / 2);
+    }
+    return QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly)));
 }
 
 QColor colourOf(InlineFinding::Kind kind) {
@@ -118,22 +133,7 @@ std::string ExternalMarks::nothingText(Nothing reason, const std::optional<std::
 }
 
 std::vector<InlineFinding> ExternalMarks::spellingFindings(const std::string& text) {
-    std::vector<InlineFinding> out;
-    auto checker = Platform::spelling();
-    if (!checker || text.empty()) return out;
-    auto spans = checker->proofread(text);
-    if (!spans) return out;
-    for (const auto& span : *spans) {
-        if (span.kind != "spelling") continue;
-        std::vector<std::string> fixes;
-        if (!span.correction.empty()) fixes.push_back(span.correction);
-        for (const auto& guess : span.guesses)
-            if (guess != span.correction) fixes.push_back(guess);
-        out.push_back(InlineFinding::make(InlineFinding::Kind::spelling, span.start, span.end, span.message,
-                                          std::move(fixes), std::nullopt, !span.correction.empty(), true,
-                                          std::nullopt));
-    }
-    return out;
+    return moxel::spellingFindings(text);
 }
 
 void ExternalMarks::update(const MarkSource& source, bool caretMoved) {
@@ -482,20 +482,7 @@ void ExternalMarks::showPill() {
     pillPanel_->setGeometry(int(std::floor(lineEnd_->maxX() + 14 - 30)), int(std::floor(lineEnd_->midY() - 12 - 12)),
                             std::max(1, int(w)), std::max(1, int(h)));
     if (shaped) {
-        QList<QQuickItem*> faces;
-        itemsNamed(root, QStringLiteral("pillFace"), faces);
-        QRegion region;
-        QImage image(std::max(1, int(w)), std::max(1, int(h)), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::black);
-            for (QQuickItem* face : faces)
-                p.drawRoundedRect(QRectF(face->x(), face->y(), face->width(), face->height()), face->height() / 2,
-                                  face->height() / 2);
-        }
-        pillPanel_->setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
+        pillPanel_->setMask(capsuleMask(root, QStringLiteral("pillFace"), QSize(int(w), int(h))));
     } else {
         pillPanel_->setMask(QRegion());
     }
@@ -717,19 +704,7 @@ void ExternalMarks::showNothing(const std::string& text, const Rect& caret) {
     nothingPanel_->setGeometry(int(std::floor(caret.minX() - 30)), int(std::floor(caret.maxY() + 4 - 12)),
                                std::max(1, int(w)), std::max(1, int(h)));
     if (shaped) {
-        QList<QQuickItem*> faces;
-        itemsNamed(root, QStringLiteral("noteFace"), faces);
-        QImage image(std::max(1, int(w)), std::max(1, int(h)), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::black);
-            for (QQuickItem* face : faces)
-                p.drawRoundedRect(QRectF(face->x(), face->y(), face->width(), face->height()), face->height() / 2,
-                                  face->height() / 2);
-        }
-        nothingPanel_->setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
+        nothingPanel_->setMask(capsuleMask(root, QStringLiteral("noteFace"), QSize(int(w), int(h))));
     } else {
         nothingPanel_->setMask(QRegion());
     }

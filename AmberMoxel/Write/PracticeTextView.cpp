@@ -21,8 +21,6 @@
 #include "App/AppModel.h"
 #include "Design/Palette.h"
 #include "Pipeline/PracticeEditor.h"
-#include "Platform/Platform.h"
-#include "Platform/SpellChecking.h"
 #include "Write/PracticeKeys.h"
 #include "Write/PracticeRanges.h"
 #include "Write/WritingMarks.h"
@@ -38,25 +36,6 @@ bool isWordEnd(QChar c) {
 }
 
 QString lowered(const QString& word) { return word.toLower(); }
-
-std::vector<InlineFinding> spellingFindings(const std::string& text) {
-    std::vector<InlineFinding> out;
-    auto checker = Platform::spelling();
-    if (!checker || text.empty()) return out;
-    auto spans = checker->proofread(text);
-    if (!spans) return out;
-    for (const auto& span : *spans) {
-        if (span.kind != "spelling") continue;
-        std::vector<std::string> fixes;
-        if (!span.correction.empty()) fixes.push_back(span.correction);
-        for (const auto& guess : span.guesses)
-            if (guess != span.correction) fixes.push_back(guess);
-        out.push_back(InlineFinding::make(InlineFinding::Kind::spelling, span.start, span.end, span.message,
-                                          std::move(fixes), std::nullopt, !span.correction.empty(), true,
-                                          std::nullopt));
-    }
-    return out;
-}
 
 QColor markColour(InlineFinding::Kind kind, bool dark) {
     using Palette::Name;

@@ -26,7 +26,6 @@ std::string trimmed(std::string_view text) { return std::string(graphemes::trimS
 
 std::string trimmedSpaces(std::string_view text) { return std::string(graphemes::trim(text, graphemes::isSpaceScalar)); }
 
-bool isWhite(char32_t c) { return graphemes::isWhiteSpaceScalar(c); }
 
 // Trimmed of white space, line breaks and punctuation at both ends, and lower-cased.
 std::string checkWord(std::string_view reply) {
@@ -71,24 +70,6 @@ std::vector<std::string> lines(std::string_view text) {
         start = end + 1;
     }
     return out;
-}
-
-// Runs of characters between white space.
-std::vector<std::string> whiteSpaceWords(std::string_view text) {
-    std::vector<std::string> words;
-    std::string word;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t at = i;
-        char32_t c = graphemes::decode(text, i);
-        if (isWhite(c)) {
-            if (!word.empty()) words.push_back(std::move(word));
-            word.clear();
-        } else {
-            word.append(text.substr(at, i - at));
-        }
-    }
-    if (!word.empty()) words.push_back(std::move(word));
-    return words;
 }
 
 // The English name of the text's language when the guess is at least `threshold` sure.
@@ -428,11 +409,11 @@ std::pair<std::string, bool> Shape::fit(std::string_view reply) const {
     }
     case Unit::words: {
         std::size_t limit = n + n / 4;
-        if (whiteSpaceWords(text).size() <= limit) return {text, true};
+        if (graphemes::wordsAtWhiteSpace(text).size() <= limit) return {text, true};
         std::vector<std::string> taken;
         std::size_t total = 0;
         for (const std::string& sentence : sentences(text)) {
-            std::size_t words = whiteSpaceWords(sentence).size();
+            std::size_t words = graphemes::wordsAtWhiteSpace(sentence).size();
             if (total + words > limit) break;
             total += words;
             taken.push_back(sentence);
@@ -531,7 +512,7 @@ const std::set<std::string>& writeVerbs() {
 
 std::optional<Kind> kind(std::string_view note) {
     std::vector<std::string> words;
-    for (const std::string& word : whiteSpaceWords(graphemes::lowercased(note))) {
+    for (const std::string& word : graphemes::wordsAtWhiteSpace(graphemes::lowercased(note))) {
         std::string letters;
         for (std::size_t i = 0; i < word.size();) {
             std::size_t at = i;

@@ -59,25 +59,6 @@ std::optional<std::string> englishLanguageName(std::string_view text) {
     return out;
 }
 
-// Runs of characters that are not white space (line breaks included).
-std::vector<std::string> tokens(std::string_view text) {
-    std::vector<std::string> out;
-    std::string piece;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t start = i;
-        char32_t c = graphemes::decode(text, i);
-        if (whiteOrBreak(c)) {
-            if (!piece.empty()) out.push_back(std::move(piece));
-            piece.clear();
-        } else {
-            piece.append(text.substr(start, i - start));
-        }
-    }
-    if (!piece.empty()) out.push_back(std::move(piece));
-    return out;
-}
-
 std::string weave(std::string_view text, const std::vector<std::string>& words) {
     std::string out;
     std::size_t next = 0;
@@ -103,8 +84,8 @@ std::string alignLine(std::string_view original, std::string_view edited) {
     std::string_view lead = original.substr(0, original.size() - startTrimmed.size());
     std::string_view core = graphemes::trimEnd(startTrimmed, spaceOrTab);
     std::string_view tail = startTrimmed.substr(core.size());
-    std::vector<std::string> coreWords = tokens(core);
-    std::vector<std::string> editedWords = tokens(edited);
+    std::vector<std::string> coreWords = graphemes::wordsAtWhiteSpace(core);
+    std::vector<std::string> editedWords = graphemes::wordsAtWhiteSpace(edited);
     std::string middle = !coreWords.empty() && coreWords.size() == editedWords.size()
                              ? weave(core, editedWords)
                              : std::string(graphemes::trim(edited, spaceOrTab));
@@ -214,8 +195,8 @@ bool preservesSpacing(std::string_view instruction) {
 
 std::optional<std::string> correction(std::string_view instruction, std::string_view original, std::string_view edited) {
     std::string l = lower(instruction);
-    const double n = double(tokens(original).size());
-    const double m = double(tokens(edited).size());
+    const double n = double(graphemes::wordsAtWhiteSpace(original).size());
+    const double m = double(graphemes::wordsAtWhiteSpace(edited).size());
     if ((has(l, "shorter") || has(l, "shorten") || has(l, "half as long")) && n > 5 && m > 0.85 * n) {
         std::string target = has(l, "one sentence")
                                  ? std::string("one sentence")
@@ -238,8 +219,8 @@ std::string preservingWhitespace(std::string_view original, std::string_view edi
     if (graphemes::trim(original, whiteOrBreak).empty()) return std::string(original);
     std::string_view e = graphemes::trim(edited, whiteOrBreak);
     if (e.empty()) return std::string(original);
-    std::vector<std::string> originalWords = tokens(original);
-    std::vector<std::string> editedWords = tokens(e);
+    std::vector<std::string> originalWords = graphemes::wordsAtWhiteSpace(original);
+    std::vector<std::string> editedWords = graphemes::wordsAtWhiteSpace(e);
     if (!originalWords.empty() && originalWords.size() == editedWords.size()) return weave(original, editedWords);
 
     auto [originalLines, separator] = lines(original);

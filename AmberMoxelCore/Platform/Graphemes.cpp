@@ -297,6 +297,23 @@ bool isPunctuationScalar(char32_t c) { return isScalar(c) && (U_GET_GC_MASK(c) &
 bool isLowercaseScalar(char32_t c) { return isScalar(c) && u_hasBinaryProperty(c, UCHAR_LOWERCASE); }
 
 bool isWhiteSpace(std::string_view ch) { return !ch.empty() && isWhiteSpaceScalar(firstScalar(ch)); }
+
+std::vector<std::string> wordsAtWhiteSpace(std::string_view text) {
+    std::vector<std::string> out;
+    std::string word;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t at = i;
+        char32_t c = decode(text, i);
+        if (isWhiteSpaceScalar(c)) {
+            if (!word.empty()) out.push_back(std::move(word));
+            word.clear();
+        } else {
+            word.append(text.substr(at, i - at));
+        }
+    }
+    if (!word.empty()) out.push_back(std::move(word));
+    return out;
+}
 bool isLetter(std::string_view ch) { return !ch.empty() && isLetterScalar(firstScalar(ch)); }
 bool isNumber(std::string_view ch) { return !ch.empty() && isNumberScalar(firstScalar(ch)); }
 bool isPunctuation(std::string_view ch) { return !ch.empty() && isPunctuationScalar(firstScalar(ch)); }

@@ -76,6 +76,8 @@ std::string lowercased(std::string_view text);
 
 // Trims scalars of the given kind from both ends (or one end).
 std::string_view trim(std::string_view text, bool (*drop)(char32_t));
+// The runs of characters between white space (line breaks included), empty runs dropped.
+std::vector<std::string> wordsAtWhiteSpace(std::string_view text);
 std::string_view trimStart(std::string_view text, bool (*drop)(char32_t));
 std::string_view trimEnd(std::string_view text, bool (*drop)(char32_t));
 inline std::string_view trimSpacesAndLineBreaks(std::string_view text) {

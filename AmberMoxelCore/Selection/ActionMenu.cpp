@@ -37,25 +37,6 @@ bool letterOrDigit(std::string_view character) {
     return graphemes::isLetter(character) || graphemes::isNumber(character);
 }
 
-// Words at white space (line breaks included), empty pieces dropped.
-std::vector<std::string> wordsAtSpaces(std::string_view text) {
-    std::vector<std::string> out;
-    std::string piece;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t start = i;
-        char32_t c = graphemes::decode(text, i);
-        if (whiteOrBreak(c)) {
-            if (!piece.empty()) out.push_back(std::move(piece));
-            piece.clear();
-        } else {
-            piece.append(text.substr(start, i - start));
-        }
-    }
-    if (!piece.empty()) out.push_back(std::move(piece));
-    return out;
-}
-
 // The comparison file browsers sort names with: the user's locale, numbers by value.
 icu::Collator* labelCollator() {
     thread_local std::unique_ptr<icu::Collator> collator = [] {
@@ -302,12 +283,12 @@ std::vector<Row> browse(const std::vector<Item>& items) {
 
 std::vector<Row> noted(const std::vector<Item>& items, std::string_view query) {
     std::vector<std::string> typed;
-    for (std::string& word : wordsAtSpaces(query)) typed.push_back(graphemes::lowercased(word));
+    for (std::string& word : graphemes::wordsAtWhiteSpace(query)) typed.push_back(graphemes::lowercased(word));
     std::vector<Row> out;
     for (const Item& item : items) {
         if (!item.takesNote || !item.arguments.empty()) continue;
         std::vector<std::string> titleKey;
-        for (std::string& word : wordsAtSpaces(item.title)) titleKey.push_back(graphemes::lowercased(word));
+        for (std::string& word : graphemes::wordsAtWhiteSpace(item.title)) titleKey.push_back(graphemes::lowercased(word));
         std::optional<std::size_t> fitted;
         for (const std::vector<std::string>& key : {titleKey, std::vector<std::string>{item.name}}) {
             if (key.empty() || typed.size() < key.size()) continue;

@@ -5,6 +5,7 @@
 
 #include "Platform/Graphemes.h"
 #include "Platform/Platform.h"
+#include "Platform/SpellChecking.h"
 #include "Platform/TextAnalysis.h"
 
 namespace moxel {
@@ -152,6 +153,25 @@ std::vector<InlineFinding> PassiveVoiceDetector::findings(std::string_view text)
                                             false, true, std::nullopt));
     }
     return found;
+}
+
+std::vector<InlineFinding> spellingFindings(const std::string& text) {
+    std::vector<InlineFinding> out;
+    auto checker = Platform::spelling();
+    if (!checker || text.empty()) return out;
+    auto spans = checker->proofread(text);
+    if (!spans) return out;
+    for (const auto& span : *spans) {
+        if (span.kind != "spelling") continue;
+        std::vector<std::string> fixes;
+        if (!span.correction.empty()) fixes.push_back(span.correction);
+        for (const auto& guess : span.guesses)
+            if (guess != span.correction) fixes.push_back(guess);
+        out.push_back(InlineFinding::make(InlineFinding::Kind::spelling, span.start, span.end, span.message,
+                                          std::move(fixes), std::nullopt, !span.correction.empty(), true,
+                                          std::nullopt));
+    }
+    return out;
 }
 
 }  // namespace moxel

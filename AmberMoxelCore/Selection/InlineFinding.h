@@ -52,4 +52,8 @@ struct PassiveVoiceDetector {
     std::vector<InlineFinding> findings(std::string_view text) const;
 };
 
+// The desktop's spell checker over a text: a spelling finding for each misspelt word, its
+// automatic correction first among its fixes (there are no grammar findings on Linux).
+std::vector<InlineFinding> spellingFindings(const std::string& text);
+
 }  // namespace moxel
