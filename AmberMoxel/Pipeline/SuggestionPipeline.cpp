@@ -437,6 +437,8 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
     }
     FieldSnapshot snapshot = *ready;
     bool verified = tracker_.verdict(snapshot) == FieldTracker::Verdict::current;
+    lagging_.reset();
+    if (!verified) lagging_.emplace(r, tracker_);
     newBase(snapshot);
     setRecordApp(r, snapshot.bundleID);
     if (expected && snapshot.difference(*expected)) {
@@ -827,7 +829,15 @@ void SuggestionPipeline::placeChecked(std::shared_ptr<Task> task, uint64_t r, co
         const FieldSnapshot* fresh = read.snapshot();
         if (!fresh) return;
         if (fresh->difference(field)) {
+            // A slow host applied the keys the read missed meanwhile: the field as it stands
+            // now is asked for, at once, rather than the last key left without a suggestion.
+            bool caughtUp = lagging_ && lagging_->first == r &&
+                            lagging_->second.verdict(*fresh) == FieldTracker::Verdict::current;
             abandon(r);
+            if (caughtUp) {
+                newBase(*fresh);
+                requestExternal(std::nullopt, 0, std::nullopt, "typed");
+            }
             return;
         }
         placeOn(task, r, offer, *fresh, modelWrote);

@@ -434,6 +434,9 @@ private:
     std::optional<FieldSnapshot> externalField_;
     FieldTracker tracker_;
     double baseReadAt_ = 0;  // when the tracker's base was read (uptime)
+    // The tracker before an unverified read became the base, by request: tells whether the
+    // check before drawing finds the keys the read missed applied since.
+    std::optional<std::pair<uint64_t, FieldTracker>> lagging_;
     void newBase(const FieldSnapshot& snapshot);
 
     std::shared_ptr<Task> generation_;

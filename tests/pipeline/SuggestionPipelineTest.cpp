@@ -104,6 +104,44 @@ TEST_F(Pipeline, FieldBehindTheTypedKeysIsReadAgainOnTheContinuousClock) {
     EXPECT_EQ(calls.size(), 1u);
 }
 
+// A host that applies a key only after every reread (a terminal on a busy machine): the model
+// is asked for the text it showed, and the check before drawing, finding the key applied now,
+// asks again for the field as it stands instead of leaving the last key without a suggestion.
+TEST_F(Pipeline, AKeyTheHostAppliesAfterTheRereadsIsAskedForAgainAtTheCheck) {
+    field.prefix = "Thanks for t";
+    type("h");
+    tick(0);
+    ASSERT_EQ(calls.size(), 1u);
+    pipeline().handleInput(Input::typing("e"), now());  // not applied yet
+    for (int i = 0; i < 300; ++i) tick(0.001);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].request.prefix, "Thanks for th");
+    field.prefix += "e";
+    answer("e meeting");
+    for (int i = 0; i < 300; ++i) tick(0.001);
+    ASSERT_EQ(calls.size(), 3u) << "asked again";
+    EXPECT_EQ(calls[2].request.prefix, "Thanks for the");
+    EXPECT_TRUE(pipeline().visibleSuggestion().empty()) << "the answer for the old text is not drawn";
+    answer(" meeting");
+    for (int i = 0; i < 300; ++i) tick(0.001);
+    EXPECT_EQ(pipeline().visibleSuggestion(), " meeting");
+    EXPECT_EQ(outcomes().back(), "shown");
+
+    // A field changed some other way than by the missing key is still refused, and not asked again.
+    SetUp();
+    field.prefix = "Thanks for t";
+    type("h");
+    tick(0);
+    pipeline().handleInput(Input::typing("e"), now());
+    for (int i = 0; i < 300; ++i) tick(0.001);
+    ASSERT_EQ(calls.size(), 2u);
+    field.prefix = "Thanks for the call";
+    answer("e meeting");
+    for (int i = 0; i < 300; ++i) tick(0.001);
+    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_EQ(outcomes().back(), "abandoned");
+}
+
 TEST_F(Pipeline, BusyHostIsReadTwiceMoreThenBlocked) {
     for (int busy : {1, 3}) {
         SetUp();
