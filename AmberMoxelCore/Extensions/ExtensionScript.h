@@ -45,6 +45,8 @@ public:
     static constexpr double checkLimit = 3;
     static constexpr double labelLimit = 1;
     static constexpr double loadLimit = 5;
+    // How long letting a script go waits for code still running to end.
+    static constexpr std::chrono::milliseconds closeWait{2000};
     // Bytes the script's heap, or the process's resident memory grown during one call, may reach.
     static constexpr std::size_t memoryLimit = std::size_t(256) << 20;
     // Texts longer than this (UTF-16 units) are not checked.

@@ -14,13 +14,25 @@ ExtensionScript::Runtime::Runtime() {
 }
 
 ExtensionScript::Runtime::~Runtime() {
-    {
-        std::lock_guard guard(queueLock_);
-        closing_ = true;
-    }
+    if (worker_.joinable()) close(std::chrono::milliseconds::max());
+}
+
+bool ExtensionScript::Runtime::close(std::chrono::milliseconds wait) {
+    std::unique_lock guard(queueLock_);
+    closing_ = true;
     terminate_ = true;
     queueChanged_.notify_all();
-    if (worker_.joinable()) worker_.join();
+    bool ended = wait == std::chrono::milliseconds::max()
+                     ? (queueChanged_.wait(guard, [this] { return finished_; }), true)
+                     : queueChanged_.wait_for(guard, wait, [this] { return finished_; });
+    guard.unlock();
+    if (!worker_.joinable()) return ended;
+    if (ended) {
+        worker_.join();
+    } else {
+        worker_.detach();
+    }
+    return ended;
 }
 
 void ExtensionScript::Runtime::post(std::function<void()> job) {
@@ -55,6 +67,11 @@ void ExtensionScript::Runtime::loop() {
         context->setExceptionHandler({});
     }
     context.reset();
+    {
+        std::lock_guard guard(queueLock_);
+        finished_ = true;
+    }
+    queueChanged_.notify_all();
 }
 
 void ExtensionScript::Runtime::beginCall(std::shared_ptr<Clock> clock, Clock::Instant deadline, std::function<bool()> over) {
@@ -154,7 +171,11 @@ ScriptAny ExtensionScript::Runtime::plainValues(const ExtensionPackage::Values& 
 
 ExtensionScript::ExtensionScript(std::shared_ptr<Runtime> runtime) : runtime_(std::move(runtime)) {}
 
-ExtensionScript::~ExtensionScript() = default;
+ExtensionScript::~ExtensionScript() {
+    // A script whose code the engine could not stop must not hold up its owner (a quit, say):
+    // its worker is let go with the runtime it uses.
+    if (runtime_ && !runtime_->close(closeWait)) new std::shared_ptr<Runtime>(std::move(runtime_));
+}
 
 const ExtensionPackage& ExtensionScript::package() const { return runtime_->package; }
 

@@ -108,6 +108,11 @@ struct ExtensionScript::Runtime {
     // natives hold the runtime by plain pointer, only ExtensionScript handles own it.
     ~Runtime();
 
+    // Ends script code still running and joins the worker within `wait`; false when the worker
+    // did not end in time (the engine could not stop the script): it is then let go, and the
+    // runtime must outlive it.
+    bool close(std::chrono::milliseconds wait);
+
     // The worker.
     void post(std::function<void()> job);
     bool onWorker() const { return std::this_thread::get_id() == workerID_; }
@@ -186,6 +191,7 @@ private:
     std::condition_variable queueChanged_;
     std::deque<std::function<void()>> jobs_;
     bool closing_ = false;
+    bool finished_ = false;  // the worker left its loop
     std::atomic<bool> terminate_{false};
     // The running call's clock and deadline (worker only).
     std::shared_ptr<Clock> callClock_;

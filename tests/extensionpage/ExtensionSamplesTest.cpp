@@ -80,7 +80,6 @@ struct Rig {
     std::unique_ptr<MainWindow> window;
     QQuickWindow* quick = nullptr;
     std::atomic<bool> looping{false};
-    int idle = 0;  // sleepers on the clock before a page opens
 
     Rig() {
         kittest::kitApp();
@@ -112,9 +111,20 @@ struct Rig {
         kittest::settle(10);
     }
     ~Rig() {
+        // A run started last may still be in the looping command: its limit passes meanwhile.
+        std::atomic<bool> done{false};
+        std::thread ticking([&] {
+            while (!done) {
+                clock->advance(1s);
+                std::this_thread::sleep_for(10ms);
+            }
+        });
         window.reset();
         model->inference().stop();
         model->extensions().stop();
+        model.reset();
+        done = true;
+        ticking.join();
     }
     // The page's samples as the main window's registration makes them.
     ExtensionSamples& samples() const { return *window->routes()->model<ExtensionSamples>("extensionSamples"); }
@@ -125,20 +135,32 @@ struct Rig {
         return found ? found->property("text").toString() : QString();
     }
     void open(const std::string& id) {
-        idle = clock->sleepers();
         ExtensionPages::of(*model).setPageShown(id);
     }
-    // Lets the run's pause pass on the app's clock.
-    void pause() {
-        clock->waitForSleepers(idle + 1);
-        clock->advance(120ms);
+    // Lets the run's pause pass on the app's clock. Other threads sleep on the same clock, so
+    // the clock moves on in small steps until the run answers rather than on a count of sleepers.
+    void pause(const std::function<bool()>& until) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!until() && std::chrono::steady_clock::now() < deadline) {
+            clock->advance(120ms);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::this_thread::sleep_for(10ms);
+        }
     }
     // The pause, then the looping command's limit, on the app's clock.
     void runThrough() {
         looping = false;
-        pause();
-        ASSERT_TRUE(eventually([&] { return looping.load(); }));
+        pause([&] { return looping.load(); });
+        ASSERT_TRUE(looping.load()) << "the looping command never started";
         clock->advance(5s);
+        // A run that had not yet reached its limit's wait when the clock moved is let through too.
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (samples().results().empty()) {
+            if (std::chrono::steady_clock::now() > deadline) break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::this_thread::sleep_for(20ms);
+            clock->advance(1s);
+        }
     }
 };
 
@@ -200,14 +222,15 @@ TEST(ExtensionSamples, APackageThatUsesTheNetworkRunsOnlyWhenAsked) {
     ASSERT_TRUE(eventually([&] { return !store.disabled().contains("test.fetch"); }));
     rig.open("test.fetch");
     EXPECT_TRUE(samples.waiting());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(rig.clock->sleepers(), rig.idle) << "no run starts when the page opens";
+    rig.clock->advance(1s);
+    kittest::settle(10);
+    EXPECT_TRUE(samples.results().empty()) << "no run starts when the page opens";
     EXPECT_EQ(samples.recipeRows().size(), 1);
 
     samples.again();
     EXPECT_FALSE(samples.waiting());
-    rig.pause();
-    ASSERT_TRUE(eventually([&] { return !samples.results().empty(); }));
+    rig.pause([&] { return !samples.results().empty(); });
+    ASSERT_FALSE(samples.results().empty());
     EXPECT_EQ(at(samples, "look", "a"), (ExtensionSamples::Sample{"seen a", false}));
 
     // Closing the page forgets its results; reopening waits to be asked again.
@@ -250,7 +273,6 @@ TEST(ExtensionSamplesView, ThePageShowsItsRecipeCardsAndRunsThemAgain) {
         const int before = rig.samples().generation();
         QQuickItem* again = rig.item("steps-again");
         ASSERT_TRUE(again);
-        rig.idle = rig.clock->sleepers();
         QMetaObject::invokeMethod(again, "clicked");
         EXPECT_EQ(rig.samples().generation(), before + 1);
         rig.runThrough();  // the looping command ran again

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <future>
+#include <thread>
+#include <atomic>
 
 #include "Linux/JavaScriptCoreEngine.h"
 #include "Platform/SpellChecking.h"
@@ -62,6 +64,28 @@ TEST(ScriptLimits, AScriptThatLoopsForEverIsStoppedAtItsLimit) {
     // The worker is free again: the next command runs at once.
     auto next = onClock(clock, [&] { return script->run("ok", {}, {}, "en").text; });
     EXPECT_EQ(next.get(), "fine");
+}
+
+// Letting a script go while its command loops (its caller gone, its limit not yet passed)
+// never waits on the loop longer than the script's close allows, stopped or not.
+TEST(ScriptLimits, LettingAScriptGoNeverWaitsOnALoop) {
+    auto clock = std::make_shared<ManualClock>();
+    auto script = ExtensionScript::load(scriptFile(define(
+        "commands: { spin: { title: 'Spin', run: function () { moxel.loading(true); while (true) {} } } }")));
+    std::promise<void> looping;
+    script->setOnLoading([&](bool) { looping.set_value(); });
+    std::stop_source stop;
+    auto call = onClock(clock, [&] {
+        try {
+            script->run("spin", {}, {}, "en", stop.get_token());
+        } catch (...) {
+        }
+    });
+    looping.get_future().wait();
+    stop.request_stop();
+    call.get();
+    auto closing = std::async(std::launch::async, [&] { script.reset(); });
+    EXPECT_EQ(closing.wait_for(20s), std::future_status::ready) << "letting the script go waited on its loop";
 }
 
 TEST(ScriptLimits, TopLevelCodeThatNeverEndsFailsTheLoad) {
