@@ -227,6 +227,7 @@ std::shared_ptr<MarksPort> AppModel::makeFixMarks() {
               });
     marksReader->marks().ignore = [ignored](const InlineFinding&, const std::string& words) { ignored->insert(words); };
     marksReader->marks().forget = [this](const FixNote& note) { fieldNotes_.forget(note); };
+    marksReader->marks().tipChanged = [this] { refreshClaimsSoon(); };
     hooks.hideMarks = [marksReader] { marksReader->marks().hide(); };
     fixMarks_ = std::make_shared<FixMarkRoad>(std::move(hooks), std::make_shared<FixMark>());
     return fixMarks_;
@@ -350,6 +351,8 @@ KeyClaims AppModel::keyClaims() const {
     state.menuOpen = caretMenus_ && caretMenus_->open();
     state.actionMenuOpen = selectionMenu_ && selectionMenu_->isOpen();
     state.selectionShortcut = selectionShortcut();
+    if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly))
+        state.markAtCaret = marks->marks().tipShown();
     if (showKey().kind == ShowKey::Kind::chord) state.showChord = showKey().chord;
     return standardClaims(state);
 }

@@ -883,8 +883,10 @@ void ExternalMarks::openCard(const Mark& m) {
     actions.close = [this, live] {
         if (live()) closeCard();
     };
+    bool wasTip = tipShown();
     panel.show(offered(m.finding), m.words, MarkPanel::Kind::card(false), anchor(m.boxes), std::move(actions));
     draw();
+    if (wasTip && tipChanged) tipChanged();
 }
 
 void ExternalMarks::openFixedCard(const Fixed& f) {
@@ -912,15 +914,23 @@ void ExternalMarks::openFixedCard(const Fixed& f) {
     actions.close = [this, live] {
         if (live()) closeCard();
     };
+    bool wasTip = tipShown();
     panel.showFixed(f.note, anchor(f.boxes), std::move(actions));
+    if (wasTip && tipChanged) tipChanged();
     if (lit_) drawLights();
+}
+
+bool ExternalMarks::tipShown() const {
+    return markPanel_ && markPanel_->isShowing() && markPanel_->shown() && markPanel_->shown()->kind.isTip();
 }
 
 void ExternalMarks::closeCard() {
     ++hoverWork_;
     ++leaveWork_;
     if (!markPanel_ || (!markPanel_->shown() && !markPanel_->shownFixed())) return;
+    bool tip = tipShown();
     markPanel_->hide();
+    if (tip && tipChanged) tipChanged();
     if (!marks_.empty()) draw();
     if (lit_) drawLights();
 }
@@ -981,8 +991,10 @@ void ExternalMarks::tipIfInMark() {
         actions.close = [this, alive] {
             if (auto a = alive.lock(); a && *a) closeCard();
         };
+        bool wasTip = tipShown();
         panel.show(offered(m.finding), m.words, MarkPanel::Kind::tip(), anchor(m.boxes), std::move(actions));
         draw();
+        if ((wasTip || tipShown()) && tipChanged) tipChanged();
         return;
     }
 }

@@ -180,6 +180,9 @@ public:
     // Where a mark's card is placed: its last box grown 2 on each side, 2 up and 6 down.
     static Rect anchor(const std::vector<Rect>& boxes);
     MarkPanel& markPanel();
+    // A tip shows: Tab and Escape are the tip's. Told each time a tip comes or goes.
+    bool tipShown() const;
+    std::function<void()> tipChanged;
     const std::optional<std::string>& hovered() const { return hovered_; }
     bool watchingPointer() const { return pointerTimer_ != nullptr; }
     static constexpr int triesPerMark = 3;

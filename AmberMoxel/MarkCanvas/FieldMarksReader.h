@@ -69,6 +69,7 @@ class MarkTipKeys final : public KeyHandler {
 public:
     explicit MarkTipKeys(FieldMarksReader* reader) : reader_(reader) {}
     KeyVerdict keyDown(const KeyDown& key) override;
+    bool holdsEscape() override { return reader_ && reader_->marks().tipShown(); }
 
 private:
     QPointer<FieldMarksReader> reader_;

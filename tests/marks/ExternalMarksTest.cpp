@@ -9,6 +9,7 @@
 
 #include "Dialogs/Announcer.h"
 #include "MarkCanvas/ExternalMarks.h"
+#include "MarkCanvas/FieldMarksReader.h"
 #include "Keys/KeyCodes.h"
 #include "MarkCanvas/MarkCanvasTypes.h"
 #include "MarkCanvas/MarkPanel.h"
@@ -716,4 +717,34 @@ TEST(ExternalMarksHover, TipAtTheCaretTakesTabAndEscape) {
         EXPECT_EQ(written, c.written);
         EXPECT_EQ(panel.isShowing(), c.tipAfter);
     }
+}
+
+// The key tap's handler of the tip: while a tip shows it holds Escape and takes Tab (the model
+// claims them then, told when the tip comes and goes); otherwise every key goes on.
+TEST(ExternalMarksHover, TipKeysInTheKeyTap) {
+    Rig rig;
+    rig.findings = {spelling(8, 11, "cat")};
+    int told = 0;
+    rig.marks->tipChanged = [&] { ++told; };
+    FieldMarksReader reader({}, std::shared_ptr<ExternalMarks>(rig.marks.get(), [](ExternalMarks*) {}));
+    MarkTipKeys keys(&reader);
+    KeyDown tab;
+    tab.code = KeyCode::tab;
+
+    rig.marks->update(rig.source("the dog cta sta", 15), true);  // the caret is not in the word
+    rig.answer(Rig::oneLine);
+    EXPECT_FALSE(keys.holdsEscape());
+    EXPECT_EQ(keys.keyDown(tab), KeyVerdict::next);
+    EXPECT_EQ(told, 0);
+
+    MarkSource in = rig.source("the dog cta sta", 10);
+    in.fieldCaret = 10;
+    rig.marks->update(in, true);
+    rig.answer(Rig::oneLine);
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(keys.holdsEscape());
+    EXPECT_EQ(keys.keyDown(tab), KeyVerdict::swallow);
+    EXPECT_EQ(rig.writes, (std::vector<Rig::Write>{{8, "cat", true}}));
+    EXPECT_EQ(told, 2) << "the tip went";
+    EXPECT_FALSE(keys.holdsEscape());
 }
