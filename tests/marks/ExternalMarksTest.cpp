@@ -748,3 +748,52 @@ TEST(ExternalMarksHover, TipKeysInTheKeyTap) {
     EXPECT_EQ(told, 2) << "the tip went";
     EXPECT_FALSE(keys.holdsEscape());
 }
+
+// With a tip up, resting on the tipped mark opens no card; resting on another mark replaces the
+// tip with that mark's card; the pointer never closes a tip.
+TEST(ExternalMarksHover, TipStaysUntilAnotherMarkIsHovered) {
+    Rig rig;
+    rig.findings = {spelling(4, 7, "dog"), spelling(8, 11, "cat")};
+    MarkSource in = rig.source("the dgo cta sta", 10);
+    in.fieldCaret = 10;
+    rig.marks->update(in, true);
+    rig.answer(Rig::oneLine);  // "dgo" at x 42..66, "cta" at x 74..98
+    MarkPanel& panel = rig.marks->markPanel();
+    ASSERT_TRUE(rig.marks->tipShown());
+    EXPECT_EQ(panel.shown()->finding.id(), "spelling:8:11");
+
+    rig.marks->pointer(Point{80, 50});  // the tipped mark
+    EXPECT_TRUE(rig.retries.empty());
+    rig.marks->pointer(Point{400, 90});  // away
+    rig.retryAll();
+    EXPECT_TRUE(rig.marks->tipShown()) << "leaving never closes a tip";
+
+    rig.marks->pointer(Point{50, 50});  // the other mark
+    rig.retryAll();
+    ASSERT_TRUE(panel.shown());
+    EXPECT_EQ(panel.shown()->finding.id(), "spelling:4:7");
+    EXPECT_FALSE(panel.shown()->kind.isTip());
+}
+
+// A finding whose range no longer maps into the field is offered without suggestions: its card
+// has no chips to take, its tip leaves Tab to the application.
+TEST(ExternalMarksHover, FindingOutsideTheFieldIsOfferedWithoutSuggestions) {
+    Rig rig;
+    rig.findings = {spelling(8, 11, "cat")};
+    MarkSource lost = rig.source("the dog cta sta", 10);
+    lost.realigned = true;  // and no caret from the field to map its ranges through
+    rig.marks->update(lost, true);
+    rig.answer(Rig::oneLine);
+    MarkPanel& panel = rig.marks->markPanel();
+    ASSERT_TRUE(rig.marks->tipShown());
+    EXPECT_TRUE(panel.shown()->finding.fixes.empty());
+    EXPECT_EQ(MarkPanel::tipTitle(panel.shown()->finding), "Spelling");
+    EXPECT_FALSE(rig.marks->tipKey(KeyCode::tab, 0));
+
+    rig.marks->openCard(rig.marks->marks().front());
+    ASSERT_TRUE(panel.shown());
+    EXPECT_TRUE(panel.shown()->finding.fixes.empty());
+    panel.chip(0);
+    EXPECT_TRUE(rig.writes.empty());
+    EXPECT_EQ(rig.marks->marks().front().finding.fixes, std::vector<std::string>{"cat"}) << "the stored one keeps them";
+}
