@@ -244,6 +244,13 @@ void ExternalMarks::place(const MarkSource& source, uint64_t, const std::vector<
     source_ = source;
     marks_ = std::move(marks);
     fixed_ = std::move(fixed);
+    // A card outlives no read that lost its mark or fix.
+    if (markPanel_ && markPanel_->shown() &&
+        std::none_of(marks_.begin(), marks_.end(), [&](const Mark& m) { return m.finding == markPanel_->shown()->finding; }))
+        closeCard();
+    if (markPanel_ && markPanel_->shownFixed() &&
+        std::none_of(fixed_.begin(), fixed_.end(), [&](const Fixed& f) { return f.note.id == markPanel_->shownFixed()->id; }))
+        closeCard();
     hideNothing();
     if (marks_.empty()) orderOut();
     else draw();
@@ -264,12 +271,12 @@ void ExternalMarks::clear(const MarkSource& source) {
     unplacedFixed_.clear();
     lineEnd_.reset();
     orderOut();
+    closeCard();
 }
 
 void ExternalMarks::hide() {
     ++revision_;
     lit_ = false;
-    closeCard();
     stopWatchingPointer();
     if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
     hidePill();
@@ -281,6 +288,8 @@ void ExternalMarks::hide() {
     source_.reset();
     lineEnd_.reset();
     orderOut();
+    closeCard();
+    hovered_.reset();
 }
 
 bool ExternalMarks::isShown() const { return panel_ && panel_->isVisible(); }

@@ -797,3 +797,35 @@ TEST(ExternalMarksHover, FindingOutsideTheFieldIsOfferedWithoutSuggestions) {
     EXPECT_TRUE(rig.writes.empty());
     EXPECT_EQ(rig.marks->marks().front().finding.fixes, std::vector<std::string>{"cat"}) << "the stored one keeps them";
 }
+
+// A card outlives no read that lost its mark: a read without it, or without any mark, closes it;
+// a read that keeps the mark keeps the card.
+TEST(ExternalMarksHover, CardGoesWithItsMark) {
+    Rig rig;
+    rig.findings = {spelling(4, 7, "dog"), spelling(8, 11, "cat")};
+    MarkSource source = rig.source("the dgo cta sta", 15);
+    auto read = [&] {
+        rig.marks->update(source);
+        rig.answer(Rig::oneLine);
+    };
+    read();
+    MarkPanel& panel = rig.marks->markPanel();
+    const auto& marks = rig.marks->marks();
+    auto cta = std::find_if(marks.begin(), marks.end(), [](const auto& m) { return m.words == "cta"; });
+    ASSERT_NE(cta, marks.end());
+    rig.marks->openCard(*cta);
+    ASSERT_TRUE(panel.isShowing());
+    read();
+    EXPECT_TRUE(panel.isShowing()) << "the mark is still there";
+
+    rig.findings = {spelling(4, 7, "dog")};
+    read();
+    EXPECT_FALSE(panel.shown());
+    EXPECT_FALSE(panel.isShowing());
+
+    rig.marks->openCard(rig.marks->marks().front());
+    ASSERT_TRUE(panel.isShowing());
+    rig.findings.clear();
+    rig.marks->update(source);  // nothing left to mark
+    EXPECT_FALSE(panel.isShowing());
+}
