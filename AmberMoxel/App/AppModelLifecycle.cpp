@@ -451,6 +451,8 @@ void AppModel::registerKeyHandlers() {
     if (fillRoad_) handlers.add(fillRoad_);  // the open fill card takes its keys first
     if (auto* notes = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly))
         handlers.add(std::make_shared<NotesListKeys>(notes));  // the open notes list takes its keys
+    if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly))
+        handlers.add(std::make_shared<MarkTipKeys>(marks));  // a mark's tip takes Tab and Escape
     handlers.add(std::make_shared<HoldKeyHandler>(*this, *holdWatcher_, takeBack_, alive_));
     handlers.add(std::make_shared<SelectionShortcutHandler>(*this, front_, alive_));
     handlers.add(selectionMenu_);  // the open action menu takes its keys

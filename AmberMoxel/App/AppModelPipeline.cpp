@@ -31,6 +31,8 @@
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/SlashEntry.h"
 
+#include <set>
+
 #include <QCursor>
 #include <QPointer>
 #include <QTimer>
@@ -177,7 +179,19 @@ std::shared_ptr<MarksPort> AppModel::makeFixMarks() {
     // The marks of the field in front: spelling findings and the fixes made there, drawn under
     // their words; read a while after the writer's last key or focus change.
     ExternalMarks::Hooks seen;
-    seen.findings = [](const std::string& text) { return ExternalMarks::spellingFindings(text); };
+    // Words the writer let stand on a card stay unmarked for the rest of the session.
+    auto ignored = std::make_shared<std::set<std::string>>();
+    seen.findings = [ignored](const std::string& text) {
+        std::vector<InlineFinding> found = ExternalMarks::spellingFindings(text);
+        if (ignored->empty()) return found;
+        std::u16string units = marktext::toUTF16(text);
+        std::erase_if(found, [&](const InlineFinding& f) {
+            if (f.lower < 0 || f.upper > int64_t(units.size()) || f.upper <= f.lower) return false;
+            auto words = std::u16string_view(units).substr(std::size_t(f.lower), std::size_t(f.upper - f.lower));
+            return ignored->count(marktext::toUTF8(words)) > 0;
+        });
+        return found;
+    };
     seen.locateNotes = [this](const MarkSource& source) { return fieldNotes_.locate(source); };
     seen.boxes = [this](std::vector<UTF16Range> ranges, const MarkSource& source,
                         std::function<void(std::vector<std::vector<Rect>>)> done) {
@@ -211,6 +225,9 @@ std::shared_ptr<MarksPort> AppModel::makeFixMarks() {
               [this] {
                   if (selectionMenu_) selectionMenu_->toggle(false);
               });
+    marksReader->marks().ignore = [ignored](const InlineFinding&, const std::string& words) { ignored->insert(words); };
+    marksReader->marks().forget = [this](const FixNote& note) { fieldNotes_.forget(note); };
+    marksReader->marks().tipChanged = [this] { refreshClaimsSoon(); };
     hooks.hideMarks = [marksReader] { marksReader->marks().hide(); };
     fixMarks_ = std::make_shared<FixMarkRoad>(std::move(hooks), std::make_shared<FixMark>());
     return fixMarks_;
@@ -334,6 +351,8 @@ KeyClaims AppModel::keyClaims() const {
     state.menuOpen = caretMenus_ && caretMenus_->open();
     state.actionMenuOpen = selectionMenu_ && selectionMenu_->isOpen();
     state.selectionShortcut = selectionShortcut();
+    if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly))
+        state.markAtCaret = marks->marks().tipShown();
     if (showKey().kind == ShowKey::Kind::chord) state.showChord = showKey().chord;
     return standardClaims(state);
 }

@@ -20,7 +20,9 @@
 
 #include "Design/Palette.h"
 #include "Dialogs/Announcer.h"
+#include "Keys/KeyCodes.h"
 #include "MarkCanvas/MarkCanvasTypes.h"
+#include "MarkCanvas/MarkPanel.h"
 #include "MarkCanvas/PencilStrokes.h"
 #include "Marks/PencilMark.h"
 #include "Overlay/SuggestionPanel.h"
@@ -82,7 +84,10 @@ QColor colourOf(InlineFinding::Kind kind) {
 
 ExternalMarks::ExternalMarks(Hooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks)) {}
 
-ExternalMarks::~ExternalMarks() { *alive_ = false; }
+ExternalMarks::~ExternalMarks() {
+    *alive_ = false;
+    if (markPanel_) markPanel_->onPointer = nullptr;
+}
 
 void ExternalMarks::setAnnouncer(Announcer* announcer) { announcer_ = announcer; }
 
@@ -137,8 +142,8 @@ std::vector<InlineFinding> ExternalMarks::spellingFindings(const std::string& te
 }
 
 void ExternalMarks::update(const MarkSource& source, bool caretMoved) {
-    (void)caretMoved;  // the tip of a mark at the caret comes with the mark cards
     uint64_t r = ++revision_;
+    tipAfter_ = caretMoved ? r : 0;
     if (!hooks_.findings) return;
     std::vector<InlineFinding> answer = hooks_.findings(source.text);
     if (r != revision_) return;
@@ -239,6 +244,13 @@ void ExternalMarks::place(const MarkSource& source, uint64_t, const std::vector<
     source_ = source;
     marks_ = std::move(marks);
     fixed_ = std::move(fixed);
+    // A card outlives no read that lost its mark or fix.
+    if (markPanel_ && markPanel_->shown() &&
+        std::none_of(marks_.begin(), marks_.end(), [&](const Mark& m) { return m.finding == markPanel_->shown()->finding; }))
+        closeCard();
+    if (markPanel_ && markPanel_->shownFixed() &&
+        std::none_of(fixed_.begin(), fixed_.end(), [&](const Fixed& f) { return f.note.id == markPanel_->shownFixed()->id; }))
+        closeCard();
     hideNothing();
     if (marks_.empty()) orderOut();
     else draw();
@@ -246,6 +258,7 @@ void ExternalMarks::place(const MarkSource& source, uint64_t, const std::vector<
         drawLights();
         showPill();
     }
+    if (tipAfter_ == revision_) tipIfInMark();
 }
 
 void ExternalMarks::clear(const MarkSource& source) {
@@ -258,11 +271,13 @@ void ExternalMarks::clear(const MarkSource& source) {
     unplacedFixed_.clear();
     lineEnd_.reset();
     orderOut();
+    closeCard();
 }
 
 void ExternalMarks::hide() {
     ++revision_;
     lit_ = false;
+    stopWatchingPointer();
     if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
     hidePill();
     hideNothing();
@@ -273,6 +288,8 @@ void ExternalMarks::hide() {
     source_.reset();
     lineEnd_.reset();
     orderOut();
+    closeCard();
+    hovered_.reset();
 }
 
 bool ExternalMarks::isShown() const { return panel_ && panel_->isVisible(); }
@@ -283,6 +300,7 @@ void ExternalMarks::light(bool on) {
     if (on == lit_) return;
     lit_ = on;
     if (on) {
+        watchPointer();
         drawLights();
         showPill();
         return;
@@ -398,7 +416,7 @@ void ExternalMarks::refreshAfterChange() {
     if (changed) changed();
 }
 
-void ExternalMarks::changeOne(UTF16Range range, const std::string& text) {
+void ExternalMarks::changeOne(UTF16Range range, const std::string& text, std::function<void(bool)> then) {
     if (!source_ || !hooks_.replace) return;
     auto inputs = [this] { return hooks_.inputs ? hooks_.inputs() : int64_t(0); };
     int64_t start = inputs();
@@ -410,9 +428,10 @@ void ExternalMarks::changeOne(UTF16Range range, const std::string& text) {
         *typedOn = true;
         return false;
     };
-    hooks_.replace(range, *source_, text, quiet, [this, alive, typedOn](bool made) {
+    hooks_.replace(range, *source_, text, quiet, [this, alive, typedOn, then = std::move(then)](bool made) {
         auto a = alive.lock();
         if (!a || !*a) return;
+        if (then) then(made);
         if (made) return refreshAfterChange();
         if (onRefused) onRefused(*typedOn ? Refusal::typedOn : Refusal::notTaken);
     });
@@ -582,6 +601,7 @@ void ExternalMarks::orderOut() {
 }
 
 void ExternalMarks::draw() {
+    watchPointer();
     std::vector<Rect> all;
     for (const auto& m : marks_) all.insert(all.end(), m.boxes.begin(), m.boxes.end());
     drawn_ = layout(all);
@@ -711,6 +731,306 @@ void ExternalMarks::showNothing(const std::string& text, const Rect& caret) {
     nothingPanel_->appear();
     if (nothingShown_ != text) announcer_->announce(QString::fromStdString(text));
     nothingShown_ = text;
+}
+
+// The interactive half: the pointer over the marks, their cards and tips, and what they do.
+
+MarkPanel& ExternalMarks::markPanel() {
+    if (!markPanel_) markPanel_ = std::make_unique<MarkPanel>();
+    return *markPanel_;
+}
+
+Rect ExternalMarks::anchor(const std::vector<Rect>& boxes) {
+    Rect last = boxes.empty() ? Rect{} : boxes.back();
+    return {last.minX() - 2, last.minY() - 2, last.width + 4, last.height + 8};
+}
+
+InlineFinding ExternalMarks::offered(const InlineFinding& finding) const {
+    if (!source_ || source_->fieldRange({finding.lower, finding.upper - finding.lower})) return finding;
+    InlineFinding copy = finding;
+    copy.fixes.clear();
+    copy.apply = false;
+    return copy;
+}
+
+bool ExternalMarks::sourceInFront() const {
+    std::optional<pid_t> front = hooks_.frontPID ? hooks_.frontPID() : std::nullopt;
+    std::optional<pid_t> mine = source_ ? std::optional<pid_t>(source_->pid) : std::nullopt;
+    return front == mine;
+}
+
+void ExternalMarks::after(double seconds, std::function<void()> work) {
+    if (hooks_.later) return hooks_.later(seconds, std::move(work));
+    QTimer::singleShot(int(std::lround(seconds * 1000)), this, std::move(work));
+}
+
+void ExternalMarks::watchPointer() {
+    if (pointerTimer_) return;
+    pointerTimer_ = std::make_unique<QTimer>();
+    pointerTimer_->setInterval(int(pointerEvery * 1000));
+    connect(pointerTimer_.get(), &QTimer::timeout, this, [this] {
+        QPoint at = QCursor::pos();
+        Point p{double(at.x()), double(at.y())};
+        if (lastPointer_ == p) return;
+        lastPointer_ = p;
+        pointer(p);
+    });
+    pointerTimer_->start();
+}
+
+void ExternalMarks::stopWatchingPointer() {
+    pointerTimer_.reset();
+    lastPointer_.reset();
+}
+
+namespace {
+
+bool under(const std::vector<Rect>& boxes, const Point& at) {
+    return std::any_of(boxes.begin(), boxes.end(), [&](const Rect& r) {
+        return at.x >= r.minX() - 2 && at.x < r.maxX() + 2 && at.y >= r.minY() - 2 && at.y < r.maxY() + 6;
+    });
+}
+
+}  // namespace
+
+std::optional<ExternalMarks::Mark> ExternalMarks::mark(const Point& at) const {
+    for (const auto& m : marks_)
+        if (under(m.boxes, at)) return m;
+    return std::nullopt;
+}
+
+void ExternalMarks::pointer(const std::optional<Point>& at) {
+    std::optional<Mark> onMark = at ? mark(*at) : std::nullopt;
+    std::optional<Fixed> onFix;
+    if (at && !onMark && lit_)
+        for (const auto& f : fixed_)
+            if (under(f.boxes, *at)) {
+                onFix = f;
+                break;
+            }
+    std::optional<std::string> identity;
+    if (onMark) identity = onMark->finding.id();
+    else if (onFix) identity = "fix-" + std::to_string(onFix->note.id);
+    if (identity == hovered_) return;
+    hovered_ = identity;
+    ++hoverWork_;
+    if (!identity) {
+        if (isCardOpen()) closeAfterLeaving();
+        return;
+    }
+    ++leaveWork_;
+    MarkPanel& panel = markPanel();
+    if (onFix && panel.shownFixed() && panel.shownFixed()->id == onFix->note.id) return;
+    if (onMark && panel.shown() && panel.shown()->finding == onMark->finding) return;
+    std::weak_ptr<bool> alive = alive_;
+    uint64_t work = hoverWork_;
+    after(lit_ ? 0 : openAfter, [this, alive, work, onMark, onFix] {
+        auto a = alive.lock();
+        if (!a || !*a || work != hoverWork_) return;
+        if (onFix) openFixedCard(*onFix);
+        else if (onMark) openCard(*onMark);
+    });
+}
+
+bool ExternalMarks::isCardOpen() const {
+    if (!markPanel_) return false;
+    if (markPanel_->shown()) return !markPanel_->shown()->kind.isTip();
+    return markPanel_->shownFixed().has_value();
+}
+
+void ExternalMarks::closeAfterLeaving() {
+    uint64_t work = ++leaveWork_;
+    std::weak_ptr<bool> alive = alive_;
+    after(closeAfter, [this, alive, work] {
+        auto a = alive.lock();
+        if (!a || !*a || work != leaveWork_) return;
+        if (!markPanel().pointerOn() && !hovered_ && isCardOpen()) closeCard();
+    });
+}
+
+namespace {
+
+// The card stays while the pointer is on it and goes a while after it left.
+std::function<void(bool)> onCard(ExternalMarks* marks, std::weak_ptr<bool> alive, uint64_t& leaveWork,
+                                 std::function<void()> leave) {
+    return [marks, alive, &leaveWork, leave = std::move(leave)](bool on) {
+        auto a = alive.lock();
+        if (!a || !*a || !marks) return;
+        if (on) ++leaveWork;
+        else leave();
+    };
+}
+
+}  // namespace
+
+void ExternalMarks::openCard(const Mark& m) {
+    if (std::find(marks_.begin(), marks_.end(), m) == marks_.end() || !sourceInFront()) return;
+    MarkPanel& panel = markPanel();
+    panel.onPointer = onCard(this, alive_, leaveWork_, [this] { closeAfterLeaving(); });
+    MarkPanel::MarkActions actions;
+    std::weak_ptr<bool> alive = alive_;
+    auto live = [alive] {
+        auto a = alive.lock();
+        return a && *a;
+    };
+    actions.fix = [this, live, m](int i) {
+        if (live()) take(m, i);
+    };
+    actions.ignore = [this, live, m] {
+        if (!live()) return;
+        closeCard();
+        if (ignore) ignore(m.finding, m.words);
+        removeMark(m);
+    };
+    if (m.finding.kind == InlineFinding::Kind::spelling && accept)
+        actions.add = [this, live, m] {
+            if (!live()) return;
+            closeCard();
+            if (accept) accept(m.finding, m.words);
+            removeMark(m);
+        };
+    actions.close = [this, live] {
+        if (live()) closeCard();
+    };
+    bool wasTip = tipShown();
+    panel.show(offered(m.finding), m.words, MarkPanel::Kind::card(false), anchor(m.boxes), std::move(actions));
+    draw();
+    if (wasTip && tipChanged) tipChanged();
+}
+
+void ExternalMarks::openFixedCard(const Fixed& f) {
+    if (std::find(fixed_.begin(), fixed_.end(), f) == fixed_.end() || !sourceInFront()) return;
+    MarkPanel& panel = markPanel();
+    panel.onPointer = onCard(this, alive_, leaveWork_, [this] { closeAfterLeaving(); });
+    MarkPanel::FixedActions actions;
+    std::weak_ptr<bool> alive = alive_;
+    auto live = [alive] {
+        auto a = alive.lock();
+        return a && *a;
+    };
+    actions.putBack = [this, live, f] {
+        if (live()) putBack(f);
+    };
+    actions.keep = [this, live, f] {
+        if (live()) keep(f);
+    };
+    if (acceptTyped)
+        actions.add = [this, live, f] {
+            if (!live()) return;
+            if (acceptTyped) acceptTyped(f.note.original);
+            putBack(f);
+        };
+    actions.close = [this, live] {
+        if (live()) closeCard();
+    };
+    bool wasTip = tipShown();
+    panel.showFixed(f.note, anchor(f.boxes), std::move(actions));
+    if (wasTip && tipChanged) tipChanged();
+    if (lit_) drawLights();
+}
+
+bool ExternalMarks::tipShown() const {
+    return markPanel_ && markPanel_->isShowing() && markPanel_->shown() && markPanel_->shown()->kind.isTip();
+}
+
+void ExternalMarks::closeCard() {
+    ++hoverWork_;
+    ++leaveWork_;
+    if (!markPanel_ || (!markPanel_->shown() && !markPanel_->shownFixed())) return;
+    bool tip = tipShown();
+    markPanel_->hide();
+    if (tip && tipChanged) tipChanged();
+    if (!marks_.empty()) draw();
+    if (lit_) drawLights();
+}
+
+void ExternalMarks::removeMark(const Mark& m) {
+    std::erase(marks_, m);
+    if (!marks_.empty()) {
+        draw();
+    } else {
+        orderOut();
+        stopWatchingPointer();
+    }
+    if (changed) changed();
+}
+
+void ExternalMarks::take(const Mark& m, int fix) {
+    if (!source_ || fix < 0 || fix >= int(m.finding.fixes.size())) return;
+    closeCard();
+    changeOne({m.finding.lower, m.finding.upper - m.finding.lower}, m.finding.fixes[std::size_t(fix)]);
+}
+
+void ExternalMarks::putBack(const Fixed& f) {
+    if (!source_) return;
+    closeCard();
+    std::weak_ptr<bool> alive = alive_;
+    changeOne(f.range, f.note.original, [this, alive, note = f.note](bool made) {
+        auto a = alive.lock();
+        if (a && *a && made && forget) forget(note);
+    });
+}
+
+void ExternalMarks::keep(const Fixed& f) {
+    closeCard();
+    if (forget) forget(f.note);
+    std::erase_if(fixed_, [&](const Fixed& x) { return x.note.id == f.note.id; });
+    if (lit_) drawLights();
+    if (changed) changed();
+}
+
+void ExternalMarks::tipIfInMark() {
+    if (!source_) return;
+    for (const auto& m : marks_) {
+        if (!(m.finding.lower < source_->caret && source_->caret <= m.finding.upper)) continue;
+        MarkPanel& panel = markPanel();
+        panel.onPointer = nullptr;
+        MarkPanel::MarkActions actions;
+        std::weak_ptr<bool> alive = alive_;
+        actions.fix = [this, alive, m](int i) {
+            if (auto a = alive.lock(); a && *a) take(m, i);
+        };
+        actions.ignore = [this, alive, m] {
+            auto a = alive.lock();
+            if (!a || !*a) return;
+            closeCard();
+            if (ignore) ignore(m.finding, m.words);
+            removeMark(m);
+        };
+        actions.close = [this, alive] {
+            if (auto a = alive.lock(); a && *a) closeCard();
+        };
+        bool wasTip = tipShown();
+        panel.show(offered(m.finding), m.words, MarkPanel::Kind::tip(), anchor(m.boxes), std::move(actions));
+        draw();
+        if ((wasTip || tipShown()) && tipChanged) tipChanged();
+        return;
+    }
+}
+
+bool ExternalMarks::tipKey(uint16_t code, KeyFlags flags) {
+    if (!markPanel_ || !markPanel_->isShowing() || !markPanel_->shown() || !markPanel_->shown()->kind.isTip() ||
+        (flags & KeyFlag::modifierMask) != 0)
+        return false;
+    if (!sourceInFront()) return false;
+    if (code == KeyCode::tab) {
+        InlineFinding shown = markPanel_->shown()->finding;
+        if (shown.fixes.empty()) return false;
+        auto it = std::find_if(marks_.begin(), marks_.end(), [&](const Mark& m) { return m.finding.id() == shown.id(); });
+        if (it == marks_.end() || offered(it->finding).fixes.empty()) {
+            closeCard();
+            if (onRefused) onRefused(Refusal::notTaken);
+            return true;
+        }
+        Mark m = *it;
+        if (source_) take(m, 0);
+        return true;
+    }
+    if (code == KeyCode::escape) {
+        closeCard();
+        return true;
+    }
+    return false;
 }
 
 }  // namespace moxel

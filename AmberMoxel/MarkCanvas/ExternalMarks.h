@@ -16,14 +16,18 @@
 
 #include <QObject>
 
+class QTimer;
+
 #include "Accessibility/MarkSource.h"
 #include "Geometry/Geometry.h"
+#include "Keys/KeyCodes.h"
 #include "Selection/InlineFinding.h"
 #include "Typing/FieldNotes.h"
 
 namespace moxel {
 
 class Announcer;
+class MarkPanel;
 class SuggestionPanel;
 
 class ExternalMarks : public QObject {
@@ -84,6 +88,11 @@ public:
     std::function<void(const InlineFinding&, const std::string& words)> ignore;
     // The count pill was clicked.
     std::function<void()> onOpenNotes;
+    // The words of a spelling finding, or a word typed before a fix, are to be taken as spelt.
+    std::function<void(const InlineFinding&, const std::string& words)> accept;
+    std::function<void(const std::string& word)> acceptTyped;
+    // A fix's note is done with (kept or put back).
+    std::function<void(const FixNote&)> forget;
 
     static constexpr std::size_t measuredAtMost = 40;
     static constexpr std::size_t askedOfHost = 5;
@@ -146,6 +155,36 @@ public:
     // Runs a notes row: all typos, a fix put back, a finding fixed or, without a fix, ignored.
     void run(const NoteRow& row);
     static constexpr double retryAfter = 0.12;
+
+    // The pointer over the marks (screen points, top left): a card opens when it rests on a mark
+    // (at once while lit, when a fix can be hovered too) and closes a while after it has left both
+    // the mark and the card.
+    static constexpr double openAfter = 0.5, closeAfter = 0.35, pointerEvery = 0.1;
+    void pointer(const std::optional<Point>& at);
+    // The first mark whose box (grown 2 left, right and up, 6 down) holds the point.
+    std::optional<Mark> mark(const Point& at) const;
+    void openCard(const Mark& mark);
+    void openFixedCard(const Fixed& fixed);
+    void closeCard();
+    // A card's choices: one suggestion taken, the typed word put back, a fix kept.
+    void take(const Mark& mark, int fix);
+    void putBack(const Fixed& fixed);
+    void keep(const Fixed& fixed);
+    // The tip of the mark that holds the caret, after a read that followed a caret move.
+    void tipIfInMark();
+    // Tab (the first suggestion) and Escape while a tip shows, with none of Shift, Control,
+    // Option and Command held (Caps Lock does not count); true when the key was used.
+    bool tipKey(uint16_t code, KeyFlags flags);
+    // The finding as offered: without suggestions when its range no longer maps into the field.
+    InlineFinding offered(const InlineFinding& finding) const;
+    // Where a mark's card is placed: its last box grown 2 on each side, 2 up and 6 down.
+    static Rect anchor(const std::vector<Rect>& boxes);
+    MarkPanel& markPanel();
+    // A tip shows: Tab and Escape are the tip's. Told each time a tip comes or goes.
+    bool tipShown() const;
+    std::function<void()> tipChanged;
+    const std::optional<std::string>& hovered() const { return hovered_; }
+    bool watchingPointer() const { return pointerTimer_ != nullptr; }
     static constexpr int triesPerMark = 3;
 
     // While lit: asks (`onNothing`) why the field has no marks to be said at its caret.
@@ -206,7 +245,14 @@ private:
     void hideNothing();
     void fixNext(std::vector<Mark> marks, MarkSource source, int made, int tries);
     void endFixAll(int made, std::optional<Refusal> refused);
-    void changeOne(UTF16Range range, const std::string& text);
+    void changeOne(UTF16Range range, const std::string& text, std::function<void(bool)> then = {});
+    void watchPointer();
+    void stopWatchingPointer();
+    bool isCardOpen() const;
+    void closeAfterLeaving();
+    void after(double seconds, std::function<void()> work);
+    void removeMark(const Mark& mark);
+    bool sourceInFront() const;
     void refreshAfterChange();
 
     Hooks hooks_;
@@ -228,6 +274,12 @@ private:
     Announcer* announcer_ = nullptr;
     bool fixingAll_ = false;
     std::unique_ptr<Announcer> ownAnnouncer_;
+    std::unique_ptr<MarkPanel> markPanel_;
+    std::unique_ptr<QTimer> pointerTimer_;
+    std::optional<Point> lastPointer_;
+    std::optional<std::string> hovered_;
+    uint64_t hoverWork_ = 0, leaveWork_ = 0;
+    uint64_t tipAfter_ = 0;  // the read after a caret move that shows the tip at the caret  // a pending open or close runs while its count stands
 };
 
 }  // namespace moxel

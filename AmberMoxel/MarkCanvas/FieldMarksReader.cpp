@@ -68,4 +68,9 @@ void FieldMarksReader::nothingHere(ExternalMarks::Nothing reason, const std::opt
     marks_->tellNothing(reason, source);
 }
 
+KeyVerdict MarkTipKeys::keyDown(const KeyDown& key) {
+    if (!reader_) return KeyVerdict::next;
+    return reader_->marks().tipKey(key.code, key.modifiers) ? KeyVerdict::swallow : KeyVerdict::next;
+}
+
 }  // namespace moxel

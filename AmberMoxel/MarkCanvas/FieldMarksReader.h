@@ -11,8 +11,10 @@
 #include <string>
 
 #include <QObject>
+#include <QPointer>
 
 #include "Accessibility/MarkSource.h"
+#include "Keyboard/KeyHandlers.h"
 #include "MarkCanvas/ExternalMarks.h"
 #include "Scheduling/DelayedWork.h"
 
@@ -59,6 +61,18 @@ private:
     std::shared_ptr<DelayedWork::Item> wait_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     uint64_t asked_ = 0;
+};
+
+// The key tap while a mark's tip shows: Tab takes its first suggestion, Escape closes it; every
+// other key goes on.
+class MarkTipKeys final : public KeyHandler {
+public:
+    explicit MarkTipKeys(FieldMarksReader* reader) : reader_(reader) {}
+    KeyVerdict keyDown(const KeyDown& key) override;
+    bool holdsEscape() override { return reader_ && reader_->marks().tipShown(); }
+
+private:
+    QPointer<FieldMarksReader> reader_;
 };
 
 }  // namespace moxel

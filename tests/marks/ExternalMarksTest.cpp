@@ -9,7 +9,10 @@
 
 #include "Dialogs/Announcer.h"
 #include "MarkCanvas/ExternalMarks.h"
+#include "MarkCanvas/FieldMarksReader.h"
+#include "Keys/KeyCodes.h"
 #include "MarkCanvas/MarkCanvasTypes.h"
+#include "MarkCanvas/MarkPanel.h"
 #include "Overlay/SuggestionPanel.h"
 #include "kit/KitScene.h"
 #include "support/QmlLint.h"
@@ -53,7 +56,10 @@ struct Rig {
             done(taken);
         };
         h.inputs = [this] { return inputs; };
-        h.later = [this](double, std::function<void()> work) { retries.push_back(std::move(work)); };
+        h.later = [this](double after, std::function<void()> work) {
+            delays.push_back(after);
+            retries.push_back(std::move(work));
+        };
         marks = std::make_unique<ExternalMarks>(h);
         marks->changed = [this] { ++changes; };
         marks->onRefused = [this](ExternalMarks::Refusal why) { refusals.push_back(why); };
@@ -99,6 +105,7 @@ struct Rig {
     int typeDuring = 0;        // the writer types during this write (1: the first)
     int64_t inputs = 0;
     std::vector<std::function<void()>> retries;
+    std::vector<double> delays;  // of each piece of later work, in order
     int changes = 0;
     std::vector<ExternalMarks::Refusal> refusals;
     // Runs the waiting retries until none is left.
@@ -516,4 +523,309 @@ TEST(ExternalMarks, NoteRowsRun) {
     EXPECT_EQ(rig.writes.size(), written) << "ignoring writes nothing";
     EXPECT_EQ(ignored, (std::vector<std::pair<std::string, std::string>>{{"grammar:12:15", "sta"}}));
     EXPECT_EQ(rig.marks->marks().size(), 1u);
+}
+
+// Hovering: the pointer counts on a mark 2 beside it and up to 6 below; a card opens half a
+// second after it comes to rest (moving within the mark changes nothing) and goes 0.35 s after
+// it has left both the mark and the card; coming back in time keeps it.
+TEST(ExternalMarksHover, CardOpensAfterRestingAndClosesAfterLeaving) {
+    Rig rig;
+    rig.findings = {spelling(8, 11, "cat")};
+    rig.marks->update(rig.source("the dog cta sta", 15));
+    rig.answer(Rig::oneLine);  // "cta" at x 74..98, y 40..60
+    ASSERT_EQ(rig.marks->marks().size(), 1u);
+    EXPECT_TRUE(rig.marks->watchingPointer());
+
+    struct Hit {
+        Point at;
+        bool on;
+    };
+    for (const Hit& h : std::vector<Hit>{{{80, 50}, true}, {{80, 65}, true}, {{80, 67}, false}, {{71, 50}, false},
+                                         {{73, 50}, true}, {{99.5, 39}, true}, {{101, 50}, false}})
+        EXPECT_EQ(rig.marks->mark(h.at).has_value(), h.on) << h.at.x << "," << h.at.y;
+
+    MarkPanel& panel = rig.marks->markPanel();
+    rig.marks->pointer(Point{80, 50});
+    ASSERT_EQ(rig.delays, std::vector<double>{0.5});
+    rig.marks->pointer(Point{90, 55});  // the same mark
+    EXPECT_EQ(rig.retries.size(), 1u) << "no second wait";
+    rig.retryAll();
+    ASSERT_TRUE(panel.shown());
+    EXPECT_TRUE(panel.shown()->kind == MarkPanel::Kind::card(false));
+    EXPECT_TRUE(panel.isShowing());
+
+    rig.marks->pointer(Point{400, 90});  // off the mark
+    rig.marks->pointer(Point{80, 50});   // back within the wait
+    rig.retryAll();
+    EXPECT_TRUE(panel.isShowing()) << "back in time";
+
+    rig.marks->pointer(Point{400, 90});
+    panel.pointer(true);  // onto the card
+    rig.retryAll();
+    EXPECT_TRUE(panel.isShowing()) << "the pointer is on the card";
+    panel.pointer(false);
+    ASSERT_FALSE(rig.delays.empty());
+    EXPECT_DOUBLE_EQ(rig.delays.back(), 0.35);
+    rig.retryAll();
+    EXPECT_FALSE(panel.isShowing());
+    EXPECT_FALSE(panel.shown());
+
+    rig.marks->pointer(Point{80, 50});
+    rig.front = 7;  // another application came to the front meanwhile
+    rig.retryAll();
+    EXPECT_FALSE(panel.shown());
+}
+
+// Fixes are hovered only while the notes are lit, and then their card opens at once.
+TEST(ExternalMarksHover, FixesWhileLitOpenAtOnce) {
+    Rig rig;
+    rig.notes.enter(rig.element, 42);
+    rig.notes.note("teh", "the", "");
+    rig.marks->update(rig.source("the dog", 7));
+    rig.answer(Rig::oneLine);  // the fix at x 10..34
+    ASSERT_EQ(rig.marks->fixed().size(), 1u);
+    rig.marks->pointer(Point{20, 50});
+    EXPECT_FALSE(rig.marks->hovered());
+    EXPECT_TRUE(rig.retries.empty());
+
+    rig.marks->light(true);
+    rig.marks->pointer(Point{21, 50});
+    ASSERT_EQ(rig.delays, std::vector<double>{0});
+    rig.retryAll();
+    ASSERT_TRUE(rig.marks->markPanel().shownFixed());
+    EXPECT_EQ(rig.marks->markPanel().shownFixed()->original, "teh");
+}
+
+// What a card's controls do to the field: a chip writes its suggestion, "Ignore" lets the word
+// stand and takes its mark away, "Add to words" only with somewhere to add them; a fix's chip
+// puts the typed word back and forgets its note, "Keep it" forgets the note and writes nothing.
+TEST(ExternalMarksHover, CardControlsChangeTheField) {
+    Rig rig;
+    rig.findings = {InlineFinding::make(InlineFinding::Kind::spelling, 8, 11, "", {"cat", "act"}, std::nullopt, true,
+                                        true, std::nullopt)};
+    rig.notes.enter(rig.element, 42);
+    rig.notes.note("teh", "the", "");
+    std::vector<std::string> told;
+    rig.marks->ignore = [&](const InlineFinding& f, const std::string& words) { told.push_back("ignore " + f.id() + " " + words); };
+    rig.marks->forget = [&](const FixNote& note) { told.push_back("forget " + note.original); };
+    MarkSource source = rig.source("the dog cta sta", 15);
+    source.fieldCaret = 15;
+    auto read = [&] {
+        rig.marks->update(source);
+        rig.answer(Rig::oneLine);
+        ASSERT_EQ(rig.marks->marks().size(), 1u);
+    };
+    MarkPanel& panel = rig.marks->markPanel();
+
+    read();
+    rig.marks->openCard(rig.marks->marks().front());
+    ASSERT_TRUE(panel.isShowing());
+    panel.chip(1);
+    EXPECT_EQ(rig.writes, (std::vector<Rig::Write>{{8, "act", true}}));
+    EXPECT_FALSE(panel.shown()) << "the card closes first";
+    EXPECT_EQ(rig.changes, 1);
+
+    read();
+    rig.marks->openCard(rig.marks->marks().front());
+    panel.link(1);  // no "Add to words" without somewhere to add them
+    EXPECT_TRUE(panel.isShowing());
+    panel.link(0);
+    EXPECT_EQ(told, std::vector<std::string>{"ignore spelling:8:11 cta"});
+    EXPECT_TRUE(rig.marks->marks().empty());
+    EXPECT_FALSE(rig.marks->isShown());
+    EXPECT_FALSE(rig.marks->watchingPointer()) << "the last mark went";
+    EXPECT_EQ(rig.changes, 2);
+    EXPECT_EQ(rig.writes.size(), 1u) << "ignoring writes nothing";
+
+    read();
+    std::vector<std::string> accepted;
+    rig.marks->accept = [&](const InlineFinding&, const std::string& words) { accepted.push_back(words); };
+    rig.marks->openCard(rig.marks->marks().front());
+    panel.link(1);
+    EXPECT_EQ(accepted, std::vector<std::string>{"cta"});
+    EXPECT_TRUE(rig.marks->marks().empty());
+
+    told.clear();
+    read();
+    rig.marks->light(true);
+    ASSERT_EQ(rig.marks->fixed().size(), 1u);
+    rig.marks->openFixedCard(rig.marks->fixed().front());
+    ASSERT_TRUE(panel.shownFixed());
+    panel.chip(0);
+    EXPECT_EQ(rig.writes.back(), (Rig::Write{0, "teh", true}));
+    EXPECT_EQ(told, std::vector<std::string>{"forget teh"});
+    EXPECT_TRUE(rig.marks->isLit()) << "the lit state survives the change";
+
+    told.clear();
+    std::size_t written = rig.writes.size();
+    read();
+    rig.marks->openFixedCard(rig.marks->fixed().front());
+    panel.link(0);  // keep it
+    EXPECT_EQ(told, std::vector<std::string>{"forget teh"});
+    EXPECT_TRUE(rig.marks->fixed().empty());
+    EXPECT_EQ(rig.writes.size(), written);
+
+    // The writer types while a chip's change is on its way: refused as typed on.
+    read();
+    rig.typeDuring = int(rig.writes.size()) + 1;
+    rig.marks->openCard(rig.marks->marks().front());
+    panel.chip(0);
+    EXPECT_FALSE(rig.writes.back().taken);
+    EXPECT_EQ(rig.refusals, (std::vector<ExternalMarks::Refusal>{ExternalMarks::Refusal::typedOn}));
+}
+
+// A read after a caret move into a marked word shows its tip; Tab takes the first suggestion and
+// Escape closes it, neither with a modifier held; a tip without a suggestion lets Tab go on.
+TEST(ExternalMarksHover, TipAtTheCaretTakesTabAndEscape) {
+    struct Case {
+        const char* name;
+        int64_t caret;
+        std::vector<std::string> fixes;
+        uint16_t code;
+        KeyFlags flags;
+        bool tip, used;
+        std::vector<std::string> written;
+        bool tipAfter;
+    };
+    const KeyFlags shift = KeyFlag::shift, caps = KeyFlag::capsLock;
+    const std::vector<Case> cases = {
+        {"Tab fixes", 10, {"cat"}, KeyCode::tab, 0, true, true, {"cat"}, false},
+        {"caret just after the word", 11, {"cat"}, KeyCode::tab, 0, true, true, {"cat"}, false},
+        {"Shift+Tab goes on", 10, {"cat"}, KeyCode::tab, shift, true, false, {}, true},
+        {"Option+Tab goes on", 10, {"cat"}, KeyCode::tab, KeyFlag::option, true, false, {}, true},
+        {"Caps Lock does not count", 10, {"cat"}, KeyCode::tab, caps, true, true, {"cat"}, false},
+        {"Escape closes", 10, {"cat"}, KeyCode::escape, 0, true, true, {}, false},
+        {"another key goes on", 10, {"cat"}, KeyCode::returnKey, 0, true, false, {}, true},
+        {"nothing to fix", 10, {}, KeyCode::tab, 0, true, false, {}, true},
+        {"caret before the word's first letter", 8, {"cat"}, KeyCode::tab, 0, false, false, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.findings = {InlineFinding::make(InlineFinding::Kind::spelling, 8, 11, "", c.fixes, std::nullopt,
+                                            !c.fixes.empty(), true, std::nullopt)};
+        MarkSource source = rig.source("the dog cta sta", c.caret);
+        source.fieldCaret = c.caret;
+        rig.marks->update(source, true);
+        rig.answer(Rig::oneLine);
+        MarkPanel& panel = rig.marks->markPanel();
+        ASSERT_EQ(panel.isShowing(), c.tip);
+        if (c.tip) EXPECT_TRUE(panel.shown()->kind.isTip());
+        EXPECT_EQ(rig.marks->tipKey(c.code, c.flags), c.used);
+        std::vector<std::string> written;
+        for (const auto& w : rig.writes) written.push_back(w.text);
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(panel.isShowing(), c.tipAfter);
+    }
+}
+
+// The key tap's handler of the tip: while a tip shows it holds Escape and takes Tab (the model
+// claims them then, told when the tip comes and goes); otherwise every key goes on.
+TEST(ExternalMarksHover, TipKeysInTheKeyTap) {
+    Rig rig;
+    rig.findings = {spelling(8, 11, "cat")};
+    int told = 0;
+    rig.marks->tipChanged = [&] { ++told; };
+    FieldMarksReader reader({}, std::shared_ptr<ExternalMarks>(rig.marks.get(), [](ExternalMarks*) {}));
+    MarkTipKeys keys(&reader);
+    KeyDown tab;
+    tab.code = KeyCode::tab;
+
+    rig.marks->update(rig.source("the dog cta sta", 15), true);  // the caret is not in the word
+    rig.answer(Rig::oneLine);
+    EXPECT_FALSE(keys.holdsEscape());
+    EXPECT_EQ(keys.keyDown(tab), KeyVerdict::next);
+    EXPECT_EQ(told, 0);
+
+    MarkSource in = rig.source("the dog cta sta", 10);
+    in.fieldCaret = 10;
+    rig.marks->update(in, true);
+    rig.answer(Rig::oneLine);
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(keys.holdsEscape());
+    EXPECT_EQ(keys.keyDown(tab), KeyVerdict::swallow);
+    EXPECT_EQ(rig.writes, (std::vector<Rig::Write>{{8, "cat", true}}));
+    EXPECT_EQ(told, 2) << "the tip went";
+    EXPECT_FALSE(keys.holdsEscape());
+}
+
+// With a tip up, resting on the tipped mark opens no card; resting on another mark replaces the
+// tip with that mark's card; the pointer never closes a tip.
+TEST(ExternalMarksHover, TipStaysUntilAnotherMarkIsHovered) {
+    Rig rig;
+    rig.findings = {spelling(4, 7, "dog"), spelling(8, 11, "cat")};
+    MarkSource in = rig.source("the dgo cta sta", 10);
+    in.fieldCaret = 10;
+    rig.marks->update(in, true);
+    rig.answer(Rig::oneLine);  // "dgo" at x 42..66, "cta" at x 74..98
+    MarkPanel& panel = rig.marks->markPanel();
+    ASSERT_TRUE(rig.marks->tipShown());
+    EXPECT_EQ(panel.shown()->finding.id(), "spelling:8:11");
+
+    rig.marks->pointer(Point{80, 50});  // the tipped mark
+    EXPECT_TRUE(rig.retries.empty());
+    rig.marks->pointer(Point{400, 90});  // away
+    rig.retryAll();
+    EXPECT_TRUE(rig.marks->tipShown()) << "leaving never closes a tip";
+
+    rig.marks->pointer(Point{50, 50});  // the other mark
+    rig.retryAll();
+    ASSERT_TRUE(panel.shown());
+    EXPECT_EQ(panel.shown()->finding.id(), "spelling:4:7");
+    EXPECT_FALSE(panel.shown()->kind.isTip());
+}
+
+// A finding whose range no longer maps into the field is offered without suggestions: its card
+// has no chips to take, its tip leaves Tab to the application.
+TEST(ExternalMarksHover, FindingOutsideTheFieldIsOfferedWithoutSuggestions) {
+    Rig rig;
+    rig.findings = {spelling(8, 11, "cat")};
+    MarkSource lost = rig.source("the dog cta sta", 10);
+    lost.realigned = true;  // and no caret from the field to map its ranges through
+    rig.marks->update(lost, true);
+    rig.answer(Rig::oneLine);
+    MarkPanel& panel = rig.marks->markPanel();
+    ASSERT_TRUE(rig.marks->tipShown());
+    EXPECT_TRUE(panel.shown()->finding.fixes.empty());
+    EXPECT_EQ(MarkPanel::tipTitle(panel.shown()->finding), "Spelling");
+    EXPECT_FALSE(rig.marks->tipKey(KeyCode::tab, 0));
+
+    rig.marks->openCard(rig.marks->marks().front());
+    ASSERT_TRUE(panel.shown());
+    EXPECT_TRUE(panel.shown()->finding.fixes.empty());
+    panel.chip(0);
+    EXPECT_TRUE(rig.writes.empty());
+    EXPECT_EQ(rig.marks->marks().front().finding.fixes, std::vector<std::string>{"cat"}) << "the stored one keeps them";
+}
+
+// A card outlives no read that lost its mark: a read without it, or without any mark, closes it;
+// a read that keeps the mark keeps the card.
+TEST(ExternalMarksHover, CardGoesWithItsMark) {
+    Rig rig;
+    rig.findings = {spelling(4, 7, "dog"), spelling(8, 11, "cat")};
+    MarkSource source = rig.source("the dgo cta sta", 15);
+    auto read = [&] {
+        rig.marks->update(source);
+        rig.answer(Rig::oneLine);
+    };
+    read();
+    MarkPanel& panel = rig.marks->markPanel();
+    const auto& marks = rig.marks->marks();
+    auto cta = std::find_if(marks.begin(), marks.end(), [](const auto& m) { return m.words == "cta"; });
+    ASSERT_NE(cta, marks.end());
+    rig.marks->openCard(*cta);
+    ASSERT_TRUE(panel.isShowing());
+    read();
+    EXPECT_TRUE(panel.isShowing()) << "the mark is still there";
+
+    rig.findings = {spelling(4, 7, "dog")};
+    read();
+    EXPECT_FALSE(panel.shown());
+    EXPECT_FALSE(panel.isShowing());
+
+    rig.marks->openCard(rig.marks->marks().front());
+    ASSERT_TRUE(panel.isShowing());
+    rig.findings.clear();
+    rig.marks->update(source);  // nothing left to mark
+    EXPECT_FALSE(panel.isShowing());
 }

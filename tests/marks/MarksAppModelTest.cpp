@@ -4,6 +4,7 @@
 // as a notice through the model's notice center.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -242,4 +243,47 @@ TEST(MarksAppModel, FocusElsewhereClosesTheNotesList) {
     rig.fakes.queue->drain();
     EXPECT_FALSE(list->isOpen());
     rig.model->stop();
+}
+
+// A word the writer let stand (a card's "Ignore") stays unmarked when the field is read again;
+// the other typo is still marked, and a fix's note that was kept is forgotten by the model.
+TEST(MarksAppModel, IgnoredWordStaysUnmarkedAtTheNextRead) {
+    auto previous = Platform::spelling();
+    Platform::setSpelling(std::make_shared<TwoTypos>());
+    Rig rig;
+    auto* reader = rig.model->findChild<FieldMarksReader*>("fieldMarks");
+    ASSERT_TRUE(reader);
+    ExternalMarks& marks = reader->marks();
+    MarkSource source;
+    source.element = std::make_shared<AccessElement>("field");
+    source.pid = 42;
+    source.bundleID = "org.example.mail";
+    source.text = "the cta sta";
+    source.caret = 11;
+    source.fieldCaret = 11;
+    source.frame = Rect{0, 0, 800, 100};
+    auto marked = [&] {
+        std::vector<std::string> words;
+        for (const auto* list : {&marks.marks(), &marks.unplacedMarks()})
+            for (const auto& m : *list) words.push_back(m.words);
+        std::sort(words.begin(), words.end());
+        return words;
+    };
+    reader->markField(source, false);
+    ASSERT_TRUE(drainUntil(rig, [&] { return marked().size() == 2; }));
+
+    ASSERT_TRUE(marks.ignore) << "the model keeps the words let stand";
+    marks.ignore(marks.unplacedMarks().front().finding, "cta");
+    reader->markField(source, false);
+    ASSERT_TRUE(drainUntil(rig, [&] { return marked().size() == 1; }));
+    EXPECT_EQ(marked(), std::vector<std::string>{"sta"});
+
+    const auto& hooks = rig.model->typoChecks().hooks();
+    hooks.enterNotes(std::make_shared<AccessElement>("field"), 42);
+    hooks.note("teh", "the", "");
+    ASSERT_EQ(rig.model->fieldNotes().notes().size(), 1u);
+    ASSERT_TRUE(marks.forget);
+    marks.forget(rig.model->fieldNotes().notes().front());
+    EXPECT_TRUE(rig.model->fieldNotes().notes().empty());
+    Platform::setSpelling(previous);
 }

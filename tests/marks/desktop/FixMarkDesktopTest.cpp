@@ -113,6 +113,7 @@ protected:
 
     void fixMarkAndPutBack();
     void misspeltWordIsMarked();
+    void restingOnAMarkOpensItsCard();
 
     Display* display = nullptr;
     std::unique_ptr<ScreenProbe> screen;
@@ -194,6 +195,48 @@ void FixMarkDesktop::misspeltWordIsMarked() {
     EXPECT_LE(stroke->maxY(), start.maxY() + 8) << "right under the word; " << where;
 }
 
+// The pointer resting on a mark opens its card just under the word; leaving it closes the card.
+void FixMarkDesktop::restingOnAMarkOpensItsCard() {
+    ASSERT_EQ(host->send("focus single"), std::optional<std::string>("ok"));
+    ASSERT_TRUE(eventually([&] { return host->sendJSON("report single").value("focused", false); }));
+    const ScreenRect field = rectOf("geometry");
+    const ScreenRect around{field.x - 20, field.y - 10, field.width + 40, field.height + 40};
+    const std::string typed = "Hi zzxqjv there";
+    std::optional<ScreenRect> stroke;
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (!text().empty()) xdotool("key --delay 60 ctrl+a BackSpace");
+            xdotool("type --delay 40 " + shellWord(typed));
+            if (!eventually([&] { return text() == typed; }, std::chrono::seconds(4))) return false;
+            return eventually([&] { return (stroke = copperIn(display, around)).has_value(); }, std::chrono::seconds(5));
+        },
+        std::chrono::seconds(90)))
+        << "no mark under the misspelt word" << diagnostics();
+
+    auto card = [&]() -> std::optional<ScreenWindow> {
+        // The card's window is titled "Mark"; the canvas's "Marks".
+        for (auto& w : screen->viewableWindows(app->pid()))
+            if (w.title.rfind("Mark ", 0) == 0) return w;
+        return std::nullopt;
+    };
+    const int x = stroke->x + stroke->width / 2, y = stroke->y - 4;
+    std::optional<ScreenWindow> shown;
+    ASSERT_TRUE(eventually([&] {
+        xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+        return eventually([&] { return (shown = card()).has_value(); }, std::chrono::seconds(3));
+    }, std::chrono::seconds(30)))
+        << "no card for the mark under the pointer" << diagnostics();
+    // The card's face starts 2 points left of the word's box, 30 points into its window (room
+    // for the shadow), and stands just under the word.
+    EXPECT_NEAR(shown->frame.x + 30, stroke->x - 2, 8) << diagnostics();
+    EXPECT_GE(shown->frame.y + 12, stroke->maxY() - 4) << diagnostics();
+    EXPECT_LE(shown->frame.y + 12, stroke->maxY() + 16) << diagnostics();
+
+    xdotool("mousemove " + std::to_string(field.x + field.width / 2) + " " + std::to_string(field.maxY() + 300));
+    EXPECT_TRUE(eventually([&] { return !card().has_value(); }, std::chrono::seconds(5)))
+        << "the card stayed after the pointer left" << diagnostics();
+}
+
 class FixMarkQt : public FixMarkDesktop {
 protected:
     void SetUp() override { start(MOXEL_QT_HOST); }
@@ -211,6 +254,8 @@ TEST_F(FixMarkGtk, TypoTypedAtSpeedIsFixedMarkedUnderTheWordAndPutBackByBackspac
 TEST_F(FixMarkQt, MisspeltWordLeftAsTypedIsMarkedUnderIt) { misspeltWordIsMarked(); }
 
 TEST_F(FixMarkGtk, MisspeltWordLeftAsTypedIsMarkedUnderIt) { misspeltWordIsMarked(); }
+
+TEST_F(FixMarkQt, RestingOnAMarkOpensItsCardUnderTheWord) { restingOnAMarkOpensItsCard(); }
 
 }  // namespace
 }  // namespace moxel::test

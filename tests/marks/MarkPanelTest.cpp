@@ -1,0 +1,289 @@
+// The card and tip of a mark: their texts, which controls they carry, where the tip's arrow
+// points, and the window: chips, links and the close button call the owner's actions, a show
+// starts afresh (the pointer reset without a word), an anchor that cannot be placed shows nothing.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QScreen>
+
+#include "MarkCanvas/MarkCanvasTypes.h"
+#include "MarkCanvas/MarkPanel.h"
+#include "Overlay/SuggestionPanel.h"
+#include "kit/KitScene.h"
+#include "support/ImageDifference.h"
+#include "support/QmlLint.h"
+
+using namespace moxel;
+
+namespace {
+
+using K = InlineFinding::Kind;
+
+InlineFinding finding(K kind, std::string message, std::vector<std::string> fixes) {
+    return InlineFinding::make(kind, 4, 7, std::move(message), std::move(fixes), std::nullopt, false, true, std::nullopt);
+}
+
+QStringList strings(const QVariant& list) {
+    QStringList out;
+    for (const QVariant& v : list.toList()) {
+        if (v.typeId() == QMetaType::QVariantMap) {
+            QVariantMap m = v.toMap();
+            out << (m.contains("key") ? m["key"].toString() + "=" + m["label"].toString()
+                                      : m["text"].toString() + "|" + m["spoken"].toString());
+        } else {
+            out << v.toString();
+        }
+    }
+    return out;
+}
+
+const Rect word{300, 300, 40, 18};
+
+// An item of that name in the visual tree (a repeater's delegates are not its object children).
+QQuickItem* named(QQuickItem* item, const QString& name) {
+    for (QQuickItem* child : item->childItems()) {
+        if (child->objectName() == name) return child;
+        if (QQuickItem* found = named(child, name)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(MarkPanelTexts, ReasonTitleAndKeys) {
+    struct Case {
+        const char* name;
+        InlineFinding f;
+        std::string reason, title, keys;
+    };
+    const std::vector<Case> cases = {
+        {"spelling with a suggestion", finding(K::spelling, "Not in the dictionary.", {"the", "tea"}),
+         "Not in the dictionary. Did you mean \u201Cthe\u201D?", "Did you mean \u201Cthe\u201D?",
+         "Press Tab to fix it, or keep typing to leave it."},
+        {"spelling without a message", finding(K::spelling, "", {"the"}), "Did you mean \u201Cthe\u201D?",
+         "Did you mean \u201Cthe\u201D?", "Press Tab to fix it, or keep typing to leave it."},
+        {"spelling without suggestions", finding(K::spelling, "Not in the dictionary.", {}), "Not in the dictionary.",
+         "Spelling", "Keep typing to leave it."},
+        {"grammar is never asked about", finding(K::grammar, "Two verbs.", {}), "Two verbs.", "Grammar",
+         "Keep typing to leave it."},
+        {"another kind with a suggestion", finding(K::repetition, "Said twice.", {"once"}), "Said twice.",
+         "Did you mean \u201Conce\u201D?", "Press Tab to fix it, or keep typing to leave it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MarkPanel::reason(c.f), c.reason);
+        EXPECT_EQ(MarkPanel::tipTitle(c.f), c.title);
+        EXPECT_EQ(MarkPanel::tipKeys(c.f), c.keys);
+    }
+    FixNote note{1, "teh", "the", ""};
+    EXPECT_EQ(MarkPanel::fixedSentence(note),
+              "You typed \u2018teh\u2019, which isn\u2019t in your dictionary. Moxel made it \u2018the\u2019.");
+}
+
+// Key hints only for a card opened by a click; "Add to words" only with its action; the chips
+// spoken as changes, a fix's chip as putting the word back.
+TEST(MarkPanelTexts, CardsCarryTheirControls) {
+    MarkPanel::MarkActions plain;
+    MarkPanel::MarkActions adding;
+    adding.add = [] {};
+    adding.action = MarkPanel::MarkActions::Extra{"Rewrite", [] {}};
+    InlineFinding teh = finding(K::spelling, "", {"the", "ten", "tea"});
+    InlineFinding none = finding(K::grammar, "Two verbs.", {});
+    struct Case {
+        const char* name;
+        QVariantMap view;
+        QStringList chips, links, hints;
+        QString spoken, action;
+    };
+    const std::vector<Case> cases = {
+        {"hovered", MarkPanel::cardView(teh, "teh", false, plain),
+         {"the|Change to the", "ten|Change to ten", "tea|Change to tea"}, {"Ignore"}, {}, "Spelling: teh", ""},
+        {"clicked", MarkPanel::cardView(teh, "teh", true, adding),
+         {"the|Change to the", "ten|Change to ten", "tea|Change to tea"}, {"Ignore", "Add to words"},
+         {"return=fix", "esc=close"}, "Spelling: teh", "Rewrite"},
+        {"clicked, nothing to fix", MarkPanel::cardView(none, "is are", true, plain), {}, {"Ignore"}, {"esc=close"},
+         "Grammar: is are", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(strings(c.view["chips"]), c.chips);
+        EXPECT_EQ(strings(c.view["links"]), c.links);
+        EXPECT_EQ(strings(c.view["hints"]), c.hints);
+        EXPECT_EQ(c.view["spoken"].toString(), c.spoken);
+        EXPECT_EQ(c.view["actionTitle"].toString(), c.action);
+    }
+    MarkPanel::FixedActions keepOnly;
+    QVariantMap fixed = MarkPanel::fixedView({1, "teh", "the", ""}, keepOnly);
+    EXPECT_EQ(strings(fixed["chips"]), QStringList{"Put back \u2018teh\u2019|Put back teh"});
+    EXPECT_EQ(strings(fixed["links"]), QStringList{"Keep it"});
+    EXPECT_EQ(fixed["kindLabel"].toString(), "Fixed");
+    EXPECT_EQ(fixed["spoken"].toString(), "Fixed: teh to the");
+}
+
+TEST(MarkPanelTexts, TipArrowFollowsTheWord) {
+    struct Case {
+        Rect anchor;
+        double cardLeft, x;
+    };
+    const std::vector<Case> cases = {
+        {{100, 0, 40, 18}, 100, 28},   // the card's edge at the word: at least 28 in
+        {{300, 0, 100, 18}, 100, 224}, // pushed left by the screen's edge: under the word's start
+        {{900, 0, 10, 18}, 100, 312},  // never past the bubble's far corner
+        {{50, 0, 4, 18}, 100, 28},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(MarkPanel::arrowX(c.anchor, c.cardLeft), c.x) << c.anchor.x;
+}
+
+namespace {
+
+struct Rig {
+    Rig() {
+        kittest::kitApp();
+        markcanvas::registerTypes();
+    }
+    QQuickItem* root() { return panel.window() ? panel.window()->rootObject() : nullptr; }
+    MarkPanel panel;
+    std::vector<std::string> told;
+    MarkPanel::MarkActions actions() {
+        MarkPanel::MarkActions a;
+        a.fix = [this](int i) { told.push_back("fix " + std::to_string(i)); };
+        a.ignore = [this] { told.push_back("ignore"); };
+        a.add = [this] { told.push_back("add"); };
+        a.close = [this] { told.push_back("close"); };
+        return a;
+    }
+};
+
+}  // namespace
+
+// The view's chips and links reach the actions: the third chip fixes with 2, the second link
+// adds; the tip's close button closes, but a card's does nothing.
+TEST(MarkPanelWindow, ControlsCallTheOwnersActions) {
+    Rig rig;
+    kittest::Messages messages;
+    rig.panel.show(finding(K::spelling, "", {"the", "ten", "tea"}), "teh", MarkPanel::Kind::card(false), word,
+                   rig.actions());
+    ASSERT_TRUE(rig.panel.isShowing());
+    ASSERT_TRUE(rig.root());
+    kittest::settle();
+    auto* reason = rig.root()->findChild<QQuickItem*>("reason");
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->property("text").toString(), "Did you mean \u201Cthe\u201D?");
+    EXPECT_TRUE(named(rig.root(), "chip2")) << "three chips";
+    EXPECT_FALSE(named(rig.root(), "chip3"));
+    auto* link = qobject_cast<QQuickItem*>(named(rig.root(), "link1"));
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->property("text").toString(), "Add to words");
+    QMetaObject::invokeMethod(rig.root(), "chip", Q_ARG(int, 2));
+    QMetaObject::invokeMethod(rig.root(), "chip", Q_ARG(int, 3));  // no such chip
+    QMetaObject::invokeMethod(rig.root(), "link", Q_ARG(int, 1));
+    QMetaObject::invokeMethod(rig.root(), "closeTip");
+    EXPECT_EQ(rig.told, (std::vector<std::string>{"fix 2", "add"}));
+
+    rig.told.clear();
+    rig.panel.show(finding(K::spelling, "", {"the"}), "teh", MarkPanel::Kind::tip(), word, rig.actions());
+    ASSERT_TRUE(rig.panel.isShowing());
+    kittest::settle();
+    auto* title = rig.root()->findChild<QQuickItem*>("tipTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), "Did you mean \u201Cthe\u201D?");
+    QMetaObject::invokeMethod(rig.root(), "closeTip");
+    EXPECT_EQ(rig.told, (std::vector<std::string>{"close"}));
+
+    rig.told.clear();
+    MarkPanel::FixedActions fixed;
+    fixed.putBack = [&] { rig.told.push_back("put back"); };
+    fixed.keep = [&] { rig.told.push_back("keep"); };
+    rig.panel.showFixed({9, "teh", "the", ""}, word, fixed);
+    ASSERT_TRUE(rig.panel.shownFixed());
+    EXPECT_FALSE(rig.panel.shown()) << "a fix's card replaces the finding's";
+    QMetaObject::invokeMethod(rig.root(), "chip", Q_ARG(int, 0));
+    QMetaObject::invokeMethod(rig.root(), "link", Q_ARG(int, 0));
+    QMetaObject::invokeMethod(rig.root(), "link", Q_ARG(int, 1));  // no "Add to words" without its action
+    EXPECT_EQ(rig.told, (std::vector<std::string>{"put back", "keep"}));
+    std::string warnings;
+    for (const QString& m : messages.all())
+        if (!m.startsWith(QStringLiteral("This plugin does not support"))) warnings += m.toStdString() + "\n";
+    EXPECT_EQ(warnings, "");
+}
+
+TEST(MarkPanelWindow, PointerIsToldOnlyOnChangesAndEveryShowStartsAfresh) {
+    Rig rig;
+    std::vector<bool> told;
+    rig.panel.onPointer = [&](bool on) { told.push_back(on); };
+    rig.panel.show(finding(K::spelling, "", {"the"}), "teh", MarkPanel::Kind::card(false), word, rig.actions());
+    rig.panel.pointer(true);
+    rig.panel.pointer(true);
+    EXPECT_TRUE(rig.panel.pointerOn());
+    rig.panel.show(finding(K::grammar, "Two verbs.", {}), "is are", MarkPanel::Kind::card(true), word, rig.actions());
+    EXPECT_FALSE(rig.panel.pointerOn()) << "a show while the pointer is on the old card";
+    rig.panel.pointer(false);
+    EXPECT_EQ(told, std::vector<bool>{true}) << "no word of the reset, nor of a repeat";
+    rig.panel.pointer(true);
+    rig.panel.pointer(false);
+    EXPECT_EQ(told, (std::vector<bool>{true, true, false}));
+
+    rig.panel.hide();
+    EXPECT_FALSE(rig.panel.isShowing());
+    EXPECT_FALSE(rig.panel.shown());
+    rig.panel.hide();  // hidden already
+    EXPECT_FALSE(rig.panel.shown());
+    EXPECT_TRUE(rig.panel.onPointer) << "kept across hides";
+}
+
+TEST(MarkPanelWindow, AnchorThatCannotBePlacedShowsNothing) {
+    Rig rig;
+    InlineFinding f = finding(K::spelling, "", {"the"});
+    rig.panel.show(f, "teh", MarkPanel::Kind::card(false), Rect{0, 300, 2, 0}, rig.actions());
+    EXPECT_FALSE(rig.panel.isShowing());
+    ASSERT_TRUE(rig.panel.shown()) << "the request is still recorded";
+    EXPECT_EQ(rig.panel.shown()->finding, f);
+    EXPECT_TRUE(rig.panel.shown()->kind == MarkPanel::Kind::card(false));
+    EXPECT_FALSE(rig.panel.shown()->kind == MarkPanel::Kind::card(true));
+    EXPECT_TRUE((MarkPanel::Kind::tip() == MarkPanel::Kind{MarkPanel::Kind::Is::tip, true}));
+}
+
+// A floating tip near the screen's top stands below the word, pointing up; lower down it
+// stands above, pointing down.
+TEST(MarkPanelWindow, FloatingTipPrefersAboveTheWord) {
+    Rig rig;
+    InlineFinding f = finding(K::spelling, "", {"the"});
+    rig.panel.show(f, "teh", MarkPanel::Kind::tip(), Rect{300, 500, 40, 18}, rig.actions());
+    ASSERT_TRUE(rig.panel.isShowing());
+    EXPECT_TRUE(rig.panel.placement().above);
+    EXPECT_FALSE(rig.root()->property("view").toMap()["pointsUp"].toBool());
+    EXPECT_LT(rig.panel.window()->y() + rig.panel.window()->height() - MarkPanel::bottomRoom, 500 + 1);
+
+    QScreen* screen = QGuiApplication::primaryScreen();
+    double top = screen ? screen->availableGeometry().top() : 0;
+    rig.panel.show(f, "teh", MarkPanel::Kind::tip(), Rect{300, top + 4, 40, 18}, rig.actions());
+    ASSERT_TRUE(rig.panel.isShowing());
+    EXPECT_FALSE(rig.panel.placement().above);
+    EXPECT_TRUE(rig.root()->property("view").toMap()["pointsUp"].toBool());
+    EXPECT_GE(rig.panel.window()->y() + MarkPanel::topRoom, top + 4 + 18);
+}
+
+// How the card of a clicked mark, a tip pointing up at its word and a fix's card look.
+TEST(MarkPanelWindow, LooksAsReviewed) {
+    Rig rig;
+    const QString dir = QString::fromStdString(test::sourceDir()) + "/tests/marks/reference/";
+    MarkPanel::MarkActions actions = rig.actions();
+    rig.panel.show(finding(K::spelling, "Not in the dictionary.", {"the", "ten", "tea"}), "teh",
+                   MarkPanel::Kind::card(true), word, actions);
+    kittest::settle();
+    EXPECT_TRUE(moxel::testing::looksAsReviewed(rig.panel.window()->grabWindow(), dir + "mark-card.png"));
+
+    rig.panel.show(finding(K::spelling, "Not in the dictionary.", {"the"}), "teh", MarkPanel::Kind::tip(),
+                   Rect{300, 4, 40, 18}, actions);
+    kittest::settle();
+    EXPECT_TRUE(moxel::testing::looksAsReviewed(rig.panel.window()->grabWindow(), dir + "mark-tip.png"));
+
+    MarkPanel::FixedActions fixed;
+    fixed.putBack = [] {};
+    fixed.keep = [] {};
+    fixed.add = [] {};
+    rig.panel.showFixed({9, "teh", "the", ""}, word, fixed);
+    kittest::settle();
+    EXPECT_TRUE(moxel::testing::looksAsReviewed(rig.panel.window()->grabWindow(), dir + "fixed-card.png"));
+}
