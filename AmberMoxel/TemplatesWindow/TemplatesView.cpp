@@ -378,7 +378,9 @@ void TemplatesView::doneImport() { store().setImportReport(std::nullopt); }
 
 QObject* TemplatesView::openPhoneExport() {
     if (store().mine().templates.empty()) return nullptr;
-    phoneExport_ = std::make_unique<PhoneExportModel>(model_);
+    // Kept here, not by the view's engine: a parent keeps QML from collecting it.
+    phoneExport_ = std::make_unique<PhoneExportModel>(model_, std::map<std::string, std::string>{}, std::string(),
+                                                      std::nullopt, this);
     return phoneExport_.get();
 }
 

@@ -237,6 +237,23 @@ TEST(TemplatesTabView, ShareOnTheReadingPageOpensTheSharePopover) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// The popover models the tab hands to its views stay the tab's: opening the phone export and
+// the share popover and then closing the window frees each once.
+TEST(TemplatesTabView, PopoverModelsOutliveTheirViewsWithoutADoubleFree) {
+    {
+        Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+        QQuickItem* tab = rig.find("templates-tab");
+        ASSERT_TRUE(tab);
+        ASSERT_TRUE(QMetaObject::invokeMethod(tab, "openPhoneExport"));
+        kittest::settle(10);
+        EXPECT_TRUE(rig.visible("phoneExport"));
+        rig.tab().openID("00000000-0000-4000-8000-000000000001");
+        kittest::settle(10);
+        ASSERT_TRUE(rig.click("page-share"));
+        EXPECT_TRUE(rig.visible("sharePopover"));
+    }
+}
+
 TEST(TemplatesTabView, ViewsPassQmlLint) {
     if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
     QStringList files;
