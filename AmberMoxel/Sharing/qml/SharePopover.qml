@@ -96,8 +96,6 @@ Column {
     Section {
         objectName: "shareCompany"
         visible: root.company !== ""
-        height: visible ? implicitHeight : 0
-        implicitHeight: companyBody.implicitHeight + 15 + 14
         Column {
             id: companyBody
             width: parent.width
@@ -137,20 +135,20 @@ Column {
                 visible: root.share !== null && root.share.tooLong === ""
                 width: parent.width
                 spacing: 10
-                readonly property string state: root.share ? root.share.sending : "ready"
+                readonly property string sendState: root.share ? root.share.sending : "ready"
                 BrandButton {
                     objectName: "shareSend"
-                    visible: parent.state === "ready" || (parent.state === "failed" && root.share.retry)
+                    visible: parent.sendState === "ready" || (parent.sendState === "failed" && root.share.retry)
                     width: parent.width
                     kind: 0
-                    text: parent.state === "failed" ? "Try Again" : "Send to " + root.company + "\u2019s admins"
+                    text: parent.sendState === "failed" ? "Try Again" : "Send to " + root.company + "\u2019s admins"
                     HoverHandler { id: help1 }
                     ToolTipText { shown: help1.hovered; text: "Sends it to the admin page, for " + root.company + "\u2019s admins to add to a team pack" }
                     onClicked: root.share.send()
                 }
                 Row {
                     objectName: "shareSending"
-                    visible: parent.state === "sending"
+                    visible: parent.sendState === "sending"
                     height: 32
                     spacing: 7
                     Accessible.role: Accessible.StaticText
@@ -174,7 +172,7 @@ Column {
                 }
                 KnowsBadge {
                     objectName: "shareSent"
-                    visible: parent.state === "sent"
+                    visible: parent.sendState === "sent"
                     width: parent.width
                     badgeHeight: 32
                     title: "Sent to " + root.company + "\u2019s admins"
