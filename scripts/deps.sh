@@ -35,6 +35,8 @@ test_pkgs=(
   imagemagick x11-utils npm
   # Extension help text checked against cmark; option signatures against jq.
   cmark jq
+  # The share popover's copy read back from the X clipboard.
+  xclip
 )
 # The reach suite's applications and its window manager.
 reach_pkgs=(

@@ -25,6 +25,7 @@
 #include "Platform/Log.h"
 #include "Platform/Platform.h"
 #include "Platform/SmallSeams.h"
+#include "Sharing/ShareTeam.h"
 #include "Shell/ApplicationDelegate.h"
 #include "Shell/AxProbe.h"
 #include "Shell/CommandLine.h"
@@ -134,7 +135,9 @@ int main(int argc, char** argv) {
         consentAlert.ask(consent, std::move(answer));
     };
     addDesktopServices(options);
+    const auto teamService = options.seams.teamService;
     AppModel model(std::move(options));
+    ShareTeam::attach(model, teamService);
     QObject::connect(&model, &AppModel::appearanceApplied, [&window](int appearance) {
         KitAppearance::shared().setChoice(appearance);
         if (window) window->setAppearance(appearance);

@@ -8,6 +8,7 @@
 #include "Dialogs/FileChooser.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Sharing/PhoneExportModel.h"
+#include "Sharing/SharePopoverModel.h"
 #include "Templates/TemplateReading.h"
 #include "Text/SearchText.h"
 #include "Text/TemplateText.h"
@@ -377,8 +378,18 @@ void TemplatesView::doneImport() { store().setImportReport(std::nullopt); }
 
 QObject* TemplatesView::openPhoneExport() {
     if (store().mine().templates.empty()) return nullptr;
-    phoneExport_ = std::make_unique<PhoneExportModel>(model_);
+    // Kept here, not by the view's engine: a parent keeps QML from collecting it.
+    phoneExport_ = std::make_unique<PhoneExportModel>(model_, std::map<std::string, std::string>{}, std::string(),
+                                                      std::nullopt, this);
     return phoneExport_.get();
+}
+
+QObject* TemplatesView::openShare(const QString& id) {
+    const auto found = anyNamed(id.toStdString());
+    if (!found) return nullptr;
+    // Kept here, not by the view's engine: a parent keeps QML from collecting it.
+    share_ = std::make_unique<SharePopoverModel>(model_, *found, this);
+    return share_.get();
 }
 
 void TemplatesView::takeProposal() {

@@ -243,6 +243,8 @@ public:
     // until the next one), or nothing while there are no own templates. `phoneExportWanted` asks
     // the view to open the popover (a route that asked for it, with own templates).
     Q_INVOKABLE QObject* openPhoneExport();
+    // The share popover's model for the template `id` as stored; null when there is none.
+    Q_INVOKABLE QObject* openShare(const QString& id);
     // "Import from Another App…": asks for an export file and imports it into the own pack; the
     // tab then shows the source's category (when templates came in) and the report sheet.
     Q_INVOKABLE void chooseImport();
@@ -295,6 +297,7 @@ private:
     bool pageWasOpen_ = false;
     bool phoneWanted_ = false;
     std::unique_ptr<QObject> phoneExport_;
+    std::unique_ptr<QObject> share_;
     int observer_ = 0;
     CardList cardList_;
     CardList foundList_;

@@ -1,8 +1,18 @@
 # Sharing the own templates and bringing others in: the import from the Templates tab with its
 # report; the export for phones (the export's sentences, the popover's model
 # over a real app model and store, the file written through the chooser and read back by
-# Python's plistlib, the popover's view offscreen).
+# Python's plistlib, the popover's view offscreen); the share popover of one template (its words,
+# the copied text, sending through the team service client to an HTTPS stand-in, its view).
 set(_sharing_dir ${CMAKE_CURRENT_SOURCE_DIR}/sharing)
 file(GLOB _sharing_unit CONFIGURE_DEPENDS ${_sharing_dir}/*Test.cpp)
 moxel_test_area(sharing SOURCES ${_sharing_unit} LIBS AmberMoxelApp LABELS templateshare templateimport)
 target_compile_definitions(test_sharing PRIVATE MOXEL_SHARING_REFERENCES="${_sharing_dir}/reference")
+
+# On a desktop of its own: the share popover's copy read back from the X clipboard with xclip.
+include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)
+file(GLOB _sharing_desktop CONFIGURE_DEPENDS ${_sharing_dir}/desktop/*Test.cpp)
+if(_sharing_desktop)
+  add_executable(test_sharing_desktop ${_sharing_desktop})
+  target_link_libraries(test_sharing_desktop PRIVATE MoxelTestSupport AmberMoxelApp GTest::gtest_main)
+  moxel_desktop_suites(test_sharing_desktop "sharing;templateshare;desktop" ${_sharing_desktop})
+endif()

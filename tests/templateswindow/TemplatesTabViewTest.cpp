@@ -2,7 +2,9 @@
 // on disk), offscreen: every view loads without a warning and passes qmllint; the sidebar, the
 // cards, the trash's question, the category deletion and the reading page act on the real
 // store; the own grid and a reading page in light and dark against reviewed pictures.
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -211,6 +213,45 @@ TEST(TemplatesTabView, WithNoTemplatesTheWelcomeStandsInPlaceOfTheGrid) {
     EXPECT_EQ(rig.model->templatesRoute.scope.kind, TemplateScope::Kind::library);
     EXPECT_TRUE(rig.visible("template-library"));
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The reading page's Share opens the share popover for that template in the real window; its
+// copy puts the text as it would be typed on the clipboard, and Export closes it.
+TEST(TemplatesTabView, ShareOnTheReadingPageOpensTheSharePopover) {
+    kittest::Messages messages;
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.tab().openID("00000000-0000-4000-8000-000000000003");
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-page"));
+    EXPECT_FALSE(rig.visible("sharePopover"));
+    ASSERT_TRUE(rig.click("page-share"));
+    ASSERT_TRUE(rig.visible("sharePopover"));
+    EXPECT_EQ(rig.find("shareLabel")->property("text").toString(), "Warm hello");
+    ASSERT_TRUE(rig.click("shareCopy"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString().substr(0, 12), "Hello there,");
+    rig.chooser->willAnswer(std::nullopt);
+    ASSERT_TRUE(rig.click("shareExport"));
+    EXPECT_FALSE(rig.visible("sharePopover"));
+    ASSERT_EQ(rig.chooser->asked().size(), 1u);
+    EXPECT_EQ(rig.chooser->asked()[0].suggestedName, "Warm hello.json");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The popover models the tab hands to its views stay the tab's: opening the phone export and
+// the share popover and then closing the window frees each once.
+TEST(TemplatesTabView, PopoverModelsOutliveTheirViewsWithoutADoubleFree) {
+    {
+        Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+        QQuickItem* tab = rig.find("templates-tab");
+        ASSERT_TRUE(tab);
+        ASSERT_TRUE(QMetaObject::invokeMethod(tab, "openPhoneExport"));
+        kittest::settle(10);
+        EXPECT_TRUE(rig.visible("phoneExport"));
+        rig.tab().openID("00000000-0000-4000-8000-000000000001");
+        kittest::settle(10);
+        ASSERT_TRUE(rig.click("page-share"));
+        EXPECT_TRUE(rig.visible("sharePopover"));
+    }
 }
 
 TEST(TemplatesTabView, ViewsPassQmlLint) {

@@ -1,5 +1,6 @@
 import QtQuick
 import AmberMoxel.Kit
+import "../../Sharing/qml"
 
 // The page of one open template on paper: the list of the place it was opened from (its rows
 // open other templates; "Show as cards" goes back) beside the template's reading: where it
@@ -119,6 +120,13 @@ PaperPage {
                     visible: paper.page.home === "yours" && paper.view !== null && paper.view.writes
                     text: "Edit"
                     onClicked: paper.view.edit()
+                }
+                CopperLink {
+                    id: shareLink
+                    objectName: "page-share"
+                    visible: !paper.page.isNew && (paper.page.id || "") !== ""
+                    text: "Share"
+                    onClicked: sharePopup.openAt(paper.view.openShare(paper.page.id), shareLink)
                 }
                 Text {
                     objectName: "page-label"
@@ -259,4 +267,5 @@ PaperPage {
             }
         }
     }
+    SharePopup { id: sharePopup }
 }
