@@ -8,6 +8,7 @@
 #include "About/AboutWindow.h"
 #include "About/LicencesWindow.h"
 #include "App/AppModel.h"
+#include "ExtensionPage/RailOptions.h"
 #include "AppIcon/AppIconPane.h"
 #include "Mascot/MoxelPictures.h"
 #include "ModelPage/ModelPageModel.h"
@@ -109,6 +110,9 @@ void registerMainWindowRoutes(RouteTable& routes) {
                       }},
                      {"extensionSamples", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<ExtensionSamples>(services.app);
+                      }},
+                     {"railOptions", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<RailOptions>(services.app);
                       }}}});
 
     // The Settings tab: one page of section cards for every section.

@@ -6,11 +6,13 @@ import AmberMoxel.AddOns
 // the extension's name and summary; while the library is read, a note saying so; when neither
 // the computer nor the library has the extension, a note saying that. An extension that is on
 // shows its recipes: how its first command is used, and a card for each example with its live result.
+// An installed extension shows its options, edited in place.
 Flickable {
     id: root
     objectName: "extension-page"
     property QtObject pageModel: null
     readonly property QtObject samples: typeof extensionSamples !== "undefined" ? extensionSamples : null
+    readonly property QtObject optionsModel: typeof railOptions !== "undefined" ? railOptions : null
     readonly property var recipes: samples ? samples.recipes : []
     readonly property var strip: samples ? samples.strip : ({})
     readonly property var shown: pageModel ? pageModel.shownExtension : ({})
@@ -93,6 +95,15 @@ Flickable {
                     }
                 }
             }
+        }
+        Item { width: 1; height: 14; visible: options.visible }
+        RailOptions {
+            id: options
+            objectName: "extension-options"
+            visible: root.optionsModel !== null && root.optionsModel.shown
+            width: parent.width
+            options: root.optionsModel
+            recipes: root.recipes
         }
         Text {
             objectName: "extension-missing"
