@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "ExtensionPage/CodeColouring.h"
+#include "ExtensionPage/ExtensionOptions.h"
 #include "ExtensionPage/RailOptions.h"
 
 namespace moxel {
@@ -209,6 +210,17 @@ TEST(RailOptionsRules, CodeIsColouredByFivePatternsTheLaterWinning) {
         {"// 1 if\nreturn", "///////.kkkkkk"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(marks(text), expected) << text.toStdString();
+}
+
+// A help line's links are drawn in the view's own colour: the styled text fixes none on them.
+TEST(RailOptionsRules, HelpLinksCarryNoFixedColour) {
+    for (const QString help : {"See [the guide](https://example.org/guide).", "**[Bold](https://example.org)** words"}) {
+        const QString html = ExtensionOptions::linked(help);
+        const qsizetype open = html.indexOf("<a ");
+        ASSERT_GE(open, 0) << html.toStdString();
+        const QString anchor = html.mid(open, html.indexOf("</a>", open) - open);
+        EXPECT_FALSE(anchor.contains("color:")) << anchor.toStdString();
+    }
 }
 
 }  // namespace

@@ -9,11 +9,11 @@ Text {
     property QtObject options: null
     objectName: "help"
     visible: help.length > 0
-    height: visible ? implicitHeight : 0
-    text: help
+    height: help.length > 0 ? implicitHeight : 0
+    // Rich text takes its link colour from a style sheet, not from `linkColor`.
+    text: help.length > 0 ? "<style>a { color: " + Colours.copper + "; }</style>" + help : ""
     font: Kit.systemFont(13)
     color: Colours.inkNote
-    linkColor: Colours.copper
     lineHeight: 1.15
     wrapMode: Text.Wrap
     textFormat: Text.RichText

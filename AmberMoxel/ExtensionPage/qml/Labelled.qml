@@ -35,7 +35,7 @@ Column {
         x: 110
         width: root.width - 110
         height: root.under ? root.under.height : 0
-        visible: root.under !== null && root.under.height > 0
+        visible: root.under !== null
         children: root.under ? [root.under] : []
         onWidthChanged: if (root.under) root.under.width = width
         Component.onCompleted: if (root.under) root.under.width = width

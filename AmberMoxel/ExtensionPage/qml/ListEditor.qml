@@ -34,11 +34,11 @@ Column {
                 columns: root.code ? 1 : Math.max(1, root.columns.length)
                 spacing: root.code ? 10 : 12
                 Repeater {
-                    model: root.columns
+                    model: root.columns.length
                     Loader {
                         id: cell
-                        required property var modelData
                         required property int index
+                        readonly property var modelData: root.columns[index] || ({})
                         readonly property string value: line.cells[modelData.id] || ""
                         readonly property real share: root.code ? cells.width
                             : root.columns.length >= 2 && index === 0 ? Math.min(120, (cells.width - 12) / 2)

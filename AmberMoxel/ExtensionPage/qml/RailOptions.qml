@@ -39,7 +39,7 @@ Column {
             id: restore
             objectName: "restore-defaults"
             anchors.right: parent.right
-            anchors.baseline: heading.baseline
+            anchors.verticalCenter: heading.verticalCenter
             text: "Restore Defaults"
             enabled: root.options ? root.options.stored : false
             onClicked: if (root.options) root.options.restoreDefaults()
@@ -69,19 +69,24 @@ Column {
         }
     }
 
+    // Rows are keyed by their option (or group), so an edit that changes no row's place keeps
+    // every editor, its focus and its caret.
+    readonly property var rows: options ? options.rows : []
+    readonly property var keys: rows.map(function(row) { return row.kind + ":" + (row.id || row.group) })
     Repeater {
-        model: root.options ? root.options.rows : []
+        model: root.keys
         Loader {
             id: entry
-            required property var modelData
+            required property string modelData
             required property int index
-            objectName: "option-" + (modelData.id || modelData.group)
+            readonly property var row: root.rows[index] || ({})
+            objectName: "option-" + (row.id || row.group)
             width: root.width
-            sourceComponent: modelData.kind === "heading" ? headingRow
-                           : modelData.kind === "name" ? nameRow
-                           : modelData.type === "info" ? infoRow
-                           : modelData.type === "toggle" ? toggleRow
-                           : modelData.type === "choices" || modelData.type === "list" ? stackedRow
+            sourceComponent: row.kind === "heading" ? headingRow
+                           : row.kind === "name" ? nameRow
+                           : row.type === "info" ? infoRow
+                           : row.type === "toggle" ? toggleRow
+                           : row.type === "choices" || row.type === "list" ? stackedRow
                            : labelledRow
 
             Component {
@@ -91,14 +96,14 @@ Column {
                     width: entry.width
                     topPadding: 4
                     Text {
-                        text: entry.modelData.group
+                        text: entry.row.group
                         font: Kit.monoFont(13.5, Font.DemiBold)
                         color: Colours.ink
                         textFormat: Text.PlainText
                     }
                     Text {
                         objectName: "group-title"
-                        text: "  " + entry.modelData.title
+                        text: "  " + entry.row.title
                         font: Kit.systemFont(13.5)
                         color: Colours.inkNote
                         textFormat: Text.PlainText
@@ -110,8 +115,8 @@ Column {
                 Callout {
                     width: entry.width
                     symbol: "info.circle"
-                    title: entry.modelData.title
-                    message: entry.modelData.text || ""
+                    title: entry.row.title
+                    message: entry.row.text || ""
                 }
             }
             Component {
@@ -119,8 +124,8 @@ Column {
                 Column {
                     width: entry.width
                     spacing: 4
-                    SettingEditor { width: parent.width; row: entry.modelData; options: root.options }
-                    HelpLine { options: root.options; x: 20; width: parent.width - 20; help: entry.modelData.help }
+                    SettingEditor { width: parent.width; row: entry.row; options: root.options }
+                    HelpLine { options: root.options; x: 20; width: parent.width - 20; help: entry.row.help }
                 }
             }
             Component {
@@ -129,31 +134,31 @@ Column {
                     width: entry.width
                     spacing: 8
                     Text {
-                        text: entry.modelData.title
+                        text: entry.row.title
                         width: parent.width
                         font: Kit.systemFont(13.5, Font.DemiBold)
                         color: Colours.ink
                         wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                     }
-                    SettingEditor { width: parent.width; row: entry.modelData; options: root.options }
-                    HelpLine { options: root.options; width: parent.width; help: entry.modelData.help }
+                    SettingEditor { width: parent.width; row: entry.row; options: root.options }
+                    HelpLine { options: root.options; width: parent.width; help: entry.row.help }
                 }
             }
             Component {
                 id: labelledRow
                 Labelled {
                     width: entry.width
-                    title: entry.modelData.title
-                    SettingEditor { width: parent.width; row: entry.modelData; options: root.options }
-                    under: HelpLine { options: root.options; help: entry.modelData.help }
+                    title: entry.row.title
+                    SettingEditor { width: parent.width; row: entry.row; options: root.options }
+                    under: HelpLine { options: root.options; help: entry.row.help }
                 }
             }
             Component {
                 id: nameRow
                 Labelled {
                     width: entry.width
-                    title: entry.modelData.title
+                    title: entry.row.title
                     PaperFieldBox {
                         objectName: "name-field"
                         width: parent.width
@@ -179,13 +184,13 @@ Column {
                             selectionColor: Colours.copperTint(0.3, Colours.look)
                             selectedTextColor: Colours.ink
                             clip: true
-                            text: entry.modelData.entered
+                            text: entry.row.entered
                             Accessible.name: "Name of the slash command"
-                            onTextEdited: if (root.options) root.options.setText(entry.modelData.id, text)
+                            onTextEdited: if (root.options) root.options.setText(entry.row.id, text)
                             Text {
                                 visible: nameInput.text.length === 0
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: entry.modelData.placeholder
+                                text: entry.row.placeholder
                                 font: nameInput.font
                                 color: Colours.ink4
                                 textFormat: Text.PlainText
@@ -194,9 +199,9 @@ Column {
                     }
                     under: Column {
                         spacing: 6
-                        HelpLine { options: root.options; width: parent.width; help: entry.modelData.help }
+                        HelpLine { options: root.options; width: parent.width; help: entry.row.help }
                         Repeater {
-                            model: entry.modelData.notes
+                            model: entry.row.notes
                             Row {
                                 required property string modelData
                                 objectName: "name-note"
