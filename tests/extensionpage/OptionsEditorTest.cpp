@@ -304,7 +304,7 @@ TEST(OptionsEditor, TheEditorsPassTheLinter) {
     const QStringList files = test::programViews(
         {"ExtensionPage/qml/RailOptions.qml", "ExtensionPage/qml/SettingEditor.qml", "ExtensionPage/qml/ListEditor.qml",
          "ExtensionPage/qml/ChoiceChips.qml", "ExtensionPage/qml/CodeEditor.qml", "ExtensionPage/qml/Labelled.qml",
-         "ExtensionPage/qml/HelpLine.qml", "ExtensionPage/qml/ExtensionPage.qml"});
+         "ExtensionPage/qml/HelpLine.qml", "ExtensionPage/qml/ExtensionPage.qml", "ExtensionPage/qml/AboutSection.qml"});
     EXPECT_EQ(test::qmlLintFindings(files), "");
 }
 
@@ -345,6 +345,38 @@ TEST(OptionsEditor, EveryOptionTypeLooksAsReviewed) {
         EXPECT_TRUE(testing::looksAsReviewed(rig.quick->grabWindow(), path)) << path.toStdString();
     }
     kittest::useLook(0, true);
+}
+
+}  // namespace
+}  // namespace moxel
+
+namespace moxel {
+namespace {
+
+// The About section on the real page: a line per command with the names the package defines
+// (not the user's), the listed options, the closing line; the key label follows the settings.
+TEST(OptionsEditor, TheAboutSectionSaysWhatThePackageDoes) {
+    Rig rig;
+    const auto& package = rig.package();
+    for (const auto& setting : *package.settings)
+        if (setting.id == "names") rig.extensions().setValue(SettingValue::text("day"), setting, package);
+    rig.open();
+    QQuickItem* about = rig.item("extension-about");
+    ASSERT_TRUE(about && about->isVisible());
+    QQuickItem* first = rig.item("detail-text", rig.item("detail-0", about));
+    ASSERT_NE(first, nullptr);
+    const QString label = QString::fromStdString(rig.model->wordAccept().label);
+    const QString shown = first->property("text").toString();
+    EXPECT_TRUE(shown.contains("/stamp")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("/day")) << "the package's own names, not the user's";
+    EXPECT_TRUE(shown.contains("Stamp a date, then " + label.toHtmlEscaped())) << shown.toStdString();
+    QQuickItem* options = rig.item("detail-text", rig.item("detail-1", about));
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->property("text").toString(),
+              "Options: Style, Note, Count, Loud, Units, Words, Own commands, About, Short form");
+    QQuickItem* closing = rig.item("detail-text", rig.item("detail-closing", about));
+    ASSERT_NE(closing, nullptr);
+    EXPECT_TRUE(closing->property("text").toString().contains("use the network or see your keys"));
 }
 
 }  // namespace

@@ -6,13 +6,14 @@ import AmberMoxel.AddOns
 // the extension's name and summary; while the library is read, a note saying so; when neither
 // the computer nor the library has the extension, a note saying that. An extension that is on
 // shows its recipes: how its first command is used, and a card for each example with its live result.
-// An installed extension shows its options, edited in place.
+// An installed extension shows its options, edited in place, and what it adds and does.
 Flickable {
     id: root
     objectName: "extension-page"
     property QtObject pageModel: null
     readonly property QtObject samples: typeof extensionSamples !== "undefined" ? extensionSamples : null
     readonly property QtObject optionsModel: typeof railOptions !== "undefined" ? railOptions : null
+    readonly property var about: typeof extensionRail !== "undefined" && extensionRail ? extensionRail.about : ({})
     readonly property var recipes: samples ? samples.recipes : []
     readonly property var strip: samples ? samples.strip : ({})
     readonly property var shown: pageModel ? pageModel.shownExtension : ({})
@@ -104,6 +105,14 @@ Flickable {
             width: parent.width
             options: root.optionsModel
             recipes: root.recipes
+        }
+        Item { width: 1; height: 14; visible: aboutSection.visible }
+        AboutSection {
+            id: aboutSection
+            objectName: "extension-about"
+            visible: root.about.shown === true
+            width: parent.width
+            about: root.about
         }
         Text {
             objectName: "extension-missing"
