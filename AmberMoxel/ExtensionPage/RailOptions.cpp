@@ -216,6 +216,11 @@ SettingValue RailOptions::value(const ExtensionPackage& package, const Setting& 
     return found != values.end() ? found->second : setting.value;
 }
 
+bool RailOptions::shown() const {
+    const auto package = this->package();
+    return package && package->settings && !package->settings->empty();
+}
+
 QVariantList RailOptions::rowMaps() const {
     QVariantList maps;
     const auto package = this->package();

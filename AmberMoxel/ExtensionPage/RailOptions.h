@@ -26,7 +26,7 @@ class AppModel;
 
 class RailOptions : public QObject {
     Q_OBJECT
-    // False while the page shows no installed extension.
+    // False while the page shows no installed extension with options.
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     // Rows in order: {kind: "setting" | "name" | "heading", …} (see row maps in the source).
     Q_PROPERTY(QVariantList rows READ rowMaps NOTIFY changed)
@@ -85,7 +85,7 @@ public:
     static SettingValue::Rows withCell(SettingValue::Rows rows, size_t index, const std::string& column,
                                        const std::string& text);
 
-    bool shown() const { return package().has_value(); }
+    bool shown() const;
     QVariantList rowMaps() const;
     QVariantMap lineMap() const;
     // The user stored some value for this extension.

@@ -20,6 +20,7 @@
 #include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
 #include "ExtensionPage/CodeColouring.h"
+#include "ExtensionPage/ExtensionRail.h"
 #include "ExtensionPage/RailOptions.h"
 #include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionServices.h"
@@ -304,7 +305,7 @@ TEST(OptionsEditor, TheEditorsPassTheLinter) {
     const QStringList files = test::programViews(
         {"ExtensionPage/qml/RailOptions.qml", "ExtensionPage/qml/SettingEditor.qml", "ExtensionPage/qml/ListEditor.qml",
          "ExtensionPage/qml/ChoiceChips.qml", "ExtensionPage/qml/CodeEditor.qml", "ExtensionPage/qml/Labelled.qml",
-         "ExtensionPage/qml/HelpLine.qml", "ExtensionPage/qml/ExtensionPage.qml", "ExtensionPage/qml/AboutSection.qml"});
+         "ExtensionPage/qml/HelpLine.qml", "ExtensionPage/qml/ExtensionPage.qml", "ExtensionPage/qml/AboutSection.qml", "ExtensionPage/qml/RailState.qml"});
     EXPECT_EQ(test::qmlLintFindings(files), "");
 }
 
@@ -314,7 +315,8 @@ TEST(OptionsEditor, TheEditorsPassTheLinter) {
 namespace moxel {
 namespace {
 
-// Every kind of option on the page, light and dark, against reviewed pictures.
+// The page of an installed extension with every kind of option in its rail card, light and dark,
+// against reviewed pictures.
 TEST(OptionsEditor, EveryOptionTypeLooksAsReviewed) {
     for (bool dark : {false, true}) {
         kittest::useLook(dark ? 1 : 0, true);
@@ -332,13 +334,10 @@ TEST(OptionsEditor, EveryOptionTypeLooksAsReviewed) {
         store.setValue(SettingValue::rows({{{"name", "half"}, {"js", "// halves it\nreturn ctx.args / 2 + 'x';"}}}),
                        setting("own"), package);
         store.setValue(SettingValue::text("day, we!rd"), setting("names"), package);
-        rig.quick->resize(1100, 1500);
+        rig.quick->resize(1100, 1900);
         rig.open();
         rig.pause();
         ASSERT_TRUE(eventually([&] { return rig.liveResult() == QString::fromUtf8("\u2192 short:now"); }));
-        QQuickItem* page = rig.item("extension-page");
-        QQuickItem* options = rig.item("extension-options");
-        page->setProperty("contentY", options->mapToItem(page->property("contentItem").value<QQuickItem*>(), QPointF()).y() - 20);
         kittest::settle(20);
         const QString path = QString(MOXEL_EXTENSIONPAGE_REFERENCES) + QString("/options-%1.png").arg(dark ? "dark" : "light");
         if (qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1) QDir().mkpath(MOXEL_EXTENSIONPAGE_REFERENCES);
@@ -377,6 +376,40 @@ TEST(OptionsEditor, TheAboutSectionSaysWhatThePackageDoes) {
     QQuickItem* closing = rig.item("detail-text", rig.item("detail-closing", about));
     ASSERT_NE(closing, nullptr);
     EXPECT_TRUE(closing->property("text").toString().contains("use the network or see your keys"));
+}
+
+}  // namespace
+}  // namespace moxel
+
+namespace moxel {
+namespace {
+
+// The rail's state: known with Unlearn; turned off, Teach turns it on again; Unlearn of an
+// extension that did not ship with the program removes its file.
+TEST(OptionsEditor, TheRailTeachesAndUnlearnsTheExtension) {
+    Rig rig;
+    rig.open();
+    ASSERT_TRUE(rig.item("rail-known")->isVisible());
+    EXPECT_FALSE(rig.item("rail-teach")->isVisible());
+
+    rig.extensions().toggle("test.stamps");
+    ASSERT_TRUE(eventually([&] { return rig.item("rail-teach")->isVisible(); }));
+    EXPECT_FALSE(rig.item("live-line")->isVisible()) << "a turned-off extension runs nothing";
+    ASSERT_TRUE(rig.click(rig.item("rail-teach")));
+    ASSERT_TRUE(eventually([&] { return !rig.extensions().disabled().contains("test.stamps"); }));
+    ASSERT_TRUE(eventually([&] { return rig.item("rail-known")->isVisible(); }));
+
+    const auto file = rig.storage.path() / "Extensions" / "test.stamps.js";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    ASSERT_TRUE(rig.click(rig.item("rail-unlearn")));
+    ASSERT_TRUE(eventually([&] { return !std::filesystem::exists(file); }));
+    ASSERT_TRUE(eventually([&] { return !rig.item("extension-rail")->isVisible(); }));
+}
+
+TEST(OptionsEditor, UnlearnSaysWhereToTeachItAgain) {
+    EXPECT_EQ(ExtensionRail::unlearnHelp("Dates", true, "this page"), "Moxel forgets Dates. Teach it again from this page.");
+    EXPECT_EQ(ExtensionRail::unlearnHelp("Dates", false, "this page"),
+              "Moxel forgets Dates. It came from a file, so teaching it again means choosing the file again.");
 }
 
 }  // namespace
