@@ -164,8 +164,8 @@ std::optional<std::vector<std::string>> RailOptions::added(const std::vector<std
     size_t from = 0;
     while (from <= entry.size()) {
         const size_t comma = std::min(entry.find(',', from), entry.size());
-        const std::string piece = trimmed(entry.substr(from, comma - from));
-        if (!piece.empty() && std::find(next.begin(), next.end(), piece) == next.end()) next.push_back(piece);
+        const std::string choice = trimmed(entry.substr(from, comma - from));
+        if (!choice.empty() && std::find(next.begin(), next.end(), choice) == next.end()) next.push_back(choice);
         from = comma + 1;
     }
     if (next.size() == chosen.size()) return std::nullopt;
