@@ -80,6 +80,18 @@ std::vector<std::string> ExtensionOptions::links(const QTextDocument& document) 
 QString ExtensionOptions::linked(const QString& help) {
     QTextDocument document;
     link(document, help);
+    // The links take the view's colour (its style sheet), not the reader's fixed blue.
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            if (!format.isAnchor() || !format.hasProperty(QTextFormat::ForegroundBrush)) continue;
+            format.clearForeground();
+            QTextCursor cursor(&document);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
     return document.toHtml();
 }
 

@@ -8,6 +8,8 @@
 #include "About/AboutWindow.h"
 #include "About/LicencesWindow.h"
 #include "App/AppModel.h"
+#include "ExtensionPage/ExtensionRail.h"
+#include "ExtensionPage/RailOptions.h"
 #include "AppIcon/AppIconPane.h"
 #include "Mascot/MoxelPictures.h"
 #include "ModelPage/ModelPageModel.h"
@@ -109,6 +111,12 @@ void registerMainWindowRoutes(RouteTable& routes) {
                       }},
                      {"extensionSamples", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<ExtensionSamples>(services.app);
+                      }},
+                     {"railOptions", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<RailOptions>(services.app);
+                      }},
+                     {"extensionRail", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<ExtensionRail>(services.app);
                       }}}});
 
     // The Settings tab: one page of section cards for every section.

@@ -6,25 +6,34 @@ import AmberMoxel.AddOns
 // the extension's name and summary; while the library is read, a note saying so; when neither
 // the computer nor the library has the extension, a note saying that. An extension that is on
 // shows its recipes: how its first command is used, and a card for each example with its live result.
+// An installed extension has a card on the trailing side: whether Moxel knows it (Unlearn, or
+// Teach to turn it on again), its options edited in place, and what it adds and does.
 Flickable {
     id: root
     objectName: "extension-page"
     property QtObject pageModel: null
     readonly property QtObject samples: typeof extensionSamples !== "undefined" ? extensionSamples : null
+    readonly property QtObject optionsModel: typeof railOptions !== "undefined" ? railOptions : null
+    readonly property QtObject railModel: typeof extensionRail !== "undefined" ? extensionRail : null
+    readonly property var about: railModel ? railModel.about : ({})
+    readonly property var railState: railModel ? railModel.state : ({})
+    // An installed extension's rail card: its state, options and about section.
+    readonly property bool railShown: railState.shown === true
+    readonly property real railWidth: 436
     readonly property var recipes: samples ? samples.recipes : []
     readonly property var strip: samples ? samples.strip : ({})
     readonly property var shown: pageModel ? pageModel.shownExtension : ({})
     readonly property bool found: shown.found === true
     readonly property bool reading: pageModel ? pageModel.libraryLoading : false
     contentWidth: width
-    contentHeight: column.implicitHeight
+    contentHeight: Math.max(column.implicitHeight, railShown ? card.y + card.height + 40 : 0)
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
     Column {
         id: column
         x: 56
-        width: Math.max(0, root.width - 112)
+        width: Math.max(0, root.width - 112 - (root.railShown ? root.railWidth + 28 : 0))
         topPadding: 28
         bottomPadding: 40
         spacing: 14
@@ -103,6 +112,67 @@ Flickable {
             color: Colours.ink2
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
+        }
+    }
+
+    Item {
+        id: card
+        objectName: "extension-rail"
+        visible: root.railShown
+        x: root.width - 56 - root.railWidth
+        y: 28
+        width: root.railWidth
+        height: rail.implicitHeight
+        Accessible.role: Accessible.Grouping
+        Accessible.name: "What Moxel knows about " + (root.shown.name || "") + ", and its options"
+        PaperSurface { cornerRadius: 18; fill: Colours.paper; edge: Colours.edgeAt(0.08, Colours.look); shadowY: 10; shadowBlur: 28; shadowAlpha: 0.07 }
+        Column {
+            id: rail
+            width: parent.width
+            RailSection {
+                first: true
+                inset: 14
+                RailState { width: parent.width; state: root.railState; rail: root.railModel }
+            }
+            RailSection {
+                visible: options.visible
+                RailOptions {
+                    id: options
+                    objectName: "extension-options"
+                    visible: root.optionsModel !== null && root.optionsModel.shown
+                    width: parent.width
+                    options: root.optionsModel
+                    recipes: root.recipes
+                }
+            }
+            RailSection {
+                visible: aboutSection.visible
+                AboutSection {
+                    id: aboutSection
+                    objectName: "extension-about"
+                    visible: root.about.shown === true
+                    width: parent.width
+                    about: root.about
+                }
+            }
+        }
+    }
+
+    // One section of the rail card, inset, with a hairline above all but the first.
+    component RailSection: Item {
+        id: section
+        property bool first: false
+        property real inset: 18
+        default property alias content: inner.data
+        width: rail.width
+        height: visible ? inner.childrenRect.height + 2 * inset : 0
+        Rectangle { visible: !section.first; width: parent.width; height: 1; color: Colours.hairlineAt(0.08, Colours.look) }
+        Item {
+            id: inner
+            x: 20
+            y: section.inset
+            width: parent.width - 40
+            height: childrenRect.height
         }
     }
 }

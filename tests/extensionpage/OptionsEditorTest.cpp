@@ -1,0 +1,416 @@
+// An installed extension's Options block on its page, over the real main window, app model,
+// extension store and JavaScriptCore script: every kind of option gets its editor, each edit
+// (by click or keys) is stored at once, a choice shows the options that depend on it, a changed
+// option runs the page's samples again and the live line shows the new result, Restore
+// Defaults puts the declared values back; the views load without warnings.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickTextDocument>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTextDocument>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "AddOns/ExtensionSamples.h"
+#include "App/AppModel.h"
+#include "AppState/ExtensionPages.h"
+#include "ExtensionPage/CodeColouring.h"
+#include "ExtensionPage/ExtensionRail.h"
+#include "ExtensionPage/RailOptions.h"
+#include "ExtensionStore/Consent.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "ExtensionStore/ExtensionStore.h"
+#include "Platform/Clock.h"
+#include "Platform/MemoryPreferences.h"
+#include "Routes/RouteTable.h"
+#include "Shell/Composition/DesktopServices.h"
+#include "Shell/MainWindow.h"
+#include "kit/KitScene.h"
+#include "library/StoreFixtures.h"
+#include "support/ImageDifference.h"
+#include "support/QmlLint.h"
+
+namespace moxel {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string stamps = R"(commands: {
+    stamp: { title: 'Stamp a date', nameFrom: 'names', examples: ['', 'now'],
+        run: function (ctx) { return ctx.settings.style + ':' + ctx.args + (ctx.settings.loud ? '!' : ''); } }
+}, settings: [
+    { id: 'style', title: 'Style', type: 'choice', options: ['long', 'short'], value: 'long' },
+    { id: 'note', title: 'Note', type: 'text', value: '', help: 'See [the guide](https://example.org/guide) or [this](http://example.org).' },
+    { id: 'count', title: 'Count', type: 'number', value: 3 },
+    { id: 'loud', title: 'Loud', type: 'toggle', value: false },
+    { id: 'units', title: 'Units', type: 'choices', options: ['km', 'mi'], value: ['km'], custom: true },
+    { id: 'words', title: 'Words', type: 'list', columns: [{ id: 'from', title: 'From' }, { id: 'to', title: 'To' }], value: [] },
+    { id: 'own', title: 'Own commands', type: 'list', columns: [{ id: 'name', title: 'Name' }, { id: 'js', title: 'Code', code: true, placeholder: 'return 1' }], value: [] },
+    { id: 'about', title: 'About', type: 'info', value: 'Dates in your words.' },
+    { id: 'short-form', title: 'Short form', type: 'text', value: '', when: { setting: 'style', equals: 'short' } },
+    { id: 'names', title: 'Names', type: 'text', value: 'stamp' },
+    { id: 'suffix', title: 'Suffix', type: 'text', value: '', group: '/stamp' }
+])";
+
+bool eventually(const std::function<bool()>& check) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+struct Rig {
+    test::TemporaryFolder storage;
+    std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<MainWindow> window;
+    QQuickWindow* quick = nullptr;
+    int idle = 0;
+
+    Rig() {
+        kittest::kitApp();
+        std::filesystem::create_directories(storage.path() / "Extensions");
+        std::ofstream(storage.path() / "Extensions" / "test.stamps.js", std::ios::binary)
+            << test::script("test.stamps", "1.0.0", stamps);
+        store->set(PreferenceValue(true), "onboardingComplete");
+        store->set(PreferenceValue(std::string("addOns")), "mainTab");
+        AppModelOptions options;
+        options.preferences = store;
+        options.runningUnderTests = true;
+        options.continuousClock = clock;
+        options.seams.storageRoot = storage.path();
+        options.seams.askConsent = [](const Consent&, std::function<void(bool)> answer) { answer(true); };
+        addDesktopServices(options);
+        model = std::make_unique<AppModel>(std::move(options));
+        bool loaded = false;
+        model->extensions().start([&] { loaded = true; });
+        eventually([&] { return loaded; });
+        window = std::make_unique<MainWindow>(*model);
+        window->open();
+        quick = qobject_cast<QQuickWindow*>(window->window());
+        quick->resize(1100, 900);
+        quick->requestActivate();
+        kittest::settle(10);
+    }
+    ~Rig() {
+        window.reset();
+        model->inference().stop();
+        model->extensions().stop();
+    }
+    ExtensionStore& extensions() const { return model->extensions().store(); }
+    const ExtensionPackage& package() const {
+        for (const auto& package : extensions().installed())
+            if (package.id == "test.stamps") return package;
+        throw std::runtime_error("test.stamps is not installed");
+    }
+    SettingValue value(const std::string& id) const { return extensions().values(package()).at(id); }
+    bool storedValue(const std::string& id) const {
+        const auto& options = extensions().options();
+        auto found = options.find("test.stamps");
+        return found != options.end() && found->second.contains(id);
+    }
+    ExtensionSamples& samples() const { return *window->routes()->model<ExtensionSamples>("extensionSamples"); }
+    QQuickItem* item(const QString& name, QQuickItem* under = nullptr) const {
+        return kittest::Scene::find(under ? under : quick->contentItem(), name);
+    }
+    QQuickItem* in(const QString& row, const QString& name) const {
+        QQuickItem* top = item(row);
+        return top ? item(name, top) : nullptr;
+    }
+    // Scrolls the page until the item shows, then clicks its middle.
+    bool click(QQuickItem* target) {
+        if (!target || !target->isVisible()) return false;
+        QQuickItem* page = item("extension-page");
+        const QPointF inPage = target->mapToItem(page, QPointF(0, target->height() / 2));
+        if (inPage.y() < 0 || inPage.y() > page->height())
+            page->setProperty("contentY", page->property("contentY").toReal() + inPage.y() - page->height() / 2);
+        kittest::settle(3);
+        const QPointF middle = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(quick, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+        kittest::settle(5);
+        return true;
+    }
+    void type(QQuickItem* target, const QString& keys) {
+        ASSERT_NE(target, nullptr);
+        target->forceActiveFocus();
+        for (QChar c : keys) QTest::keyClick(quick, c.toLatin1());
+        kittest::settle(5);
+    }
+    void key(Qt::Key key) {
+        QTest::keyClick(quick, key);
+        kittest::settle(5);
+    }
+    void open() {
+        idle = clock->sleepers();
+        ExtensionPages::of(*model).setPageShown(std::string("test.stamps"));
+        ASSERT_TRUE(eventually([&] { return item("extension-options") && item("extension-options")->isVisible(); }));
+    }
+    // Lets a run's pause pass on the app's clock.
+    void pause() {
+        clock->waitForSleepers(idle + 1);
+        idle = clock->sleepers() - 1;
+        clock->advance(120ms);
+    }
+    QString liveResult() const {
+        QQuickItem* result = item("live-result");
+        return result ? result->property("text").toString() : QString();
+    }
+    QStringList rowOrder() const {
+        QStringList ids;
+        for (const QVariant& row : window->routes()->model<RailOptions>("railOptions")->rowMaps()) {
+            const auto map = row.toMap();
+            ids << (map["kind"] == "heading" ? "[" + map["group"].toString() + "  " + map["title"].toString() + "]"
+                                             : map["kind"] == "name" ? "name:" + map["id"].toString()
+                                                                     : map["id"].toString());
+        }
+        return ids;
+    }
+};
+
+TEST(OptionsEditor, EveryOptionIsEditedOnThePageAndAChangeRunsTheSamplesAgain) {
+    kittest::Messages messages;
+    {
+        Rig rig;
+        ASSERT_TRUE(rig.extensions().unloadable().empty()) << rig.extensions().unloadable().front().reason;
+        rig.open();
+        EXPECT_EQ(rig.rowOrder(), (QStringList{"style", "note", "count", "loud", "units", "words", "own", "about",
+                                               "name:names", "[/stamp  Stamp a date]", "suffix"}));
+        EXPECT_FALSE(rig.item("restore-defaults")->isEnabled()) << "nothing stored yet";
+        ASSERT_NE(rig.in("option-about", "title"), nullptr);
+
+        // The live line: the first slash name, the first non-empty example and its sample.
+        rig.pause();
+        ASSERT_TRUE(eventually([&] { return rig.liveResult() == QString::fromUtf8("\u2192 long:now"); }))
+            << rig.liveResult().toStdString();
+        EXPECT_EQ(rig.item("live-name")->property("text").toString(), "/stamp now");
+
+        // A choice from the pop-up: stored, the dependent option shows, the samples run again.
+        QQuickItem* style = rig.in("option-style", "choice-editor");
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(style->property("chosen").toString(), "long");
+        QMetaObject::invokeMethod(style, "pick", Q_ARG(QVariant, 1));
+        kittest::settle(5);
+        EXPECT_EQ(rig.value("style"), SettingValue::text("short"));
+        EXPECT_TRUE(rig.rowOrder().contains("short-form"));
+        EXPECT_TRUE(rig.item("restore-defaults")->isEnabled());
+        rig.pause();
+        ASSERT_TRUE(eventually([&] { return rig.liveResult() == QString::fromUtf8("\u2192 short:now"); }))
+            << rig.liveResult().toStdString();
+
+        // The checkbox, clicked.
+        ASSERT_TRUE(rig.click(rig.in("option-loud", "toggle-editor")));
+        EXPECT_EQ(rig.value("loud"), SettingValue::flag(true));
+        rig.pause();
+        ASSERT_TRUE(eventually([&] { return rig.liveResult() == QString::fromUtf8("\u2192 short:now!"); }));
+
+        // Text typed into the text option is stored key by key.
+        rig.type(rig.in("option-note", "input"), "hi");
+        EXPECT_EQ(rig.value("note"), SettingValue::text("hi"));
+        EXPECT_TRUE(rig.in("option-note", "help")->property("text").toString().contains("https://example.org/guide"));
+        EXPECT_FALSE(rig.in("option-note", "help")->property("text").toString().contains("http://example.org\""));
+
+        // The number: committed text clamped, letters ignored, the stepper stops at the top.
+        QQuickItem* number = rig.in("option-count", "number-field");
+        ASSERT_NE(number, nullptr);
+        QQuickItem* numberInput = rig.item("input", number);
+        numberInput->setProperty("text", "");
+        rig.type(numberInput, "250000");
+        rig.key(Qt::Key_Return);
+        EXPECT_EQ(rig.value("count"), SettingValue::number(100000));
+        EXPECT_EQ(numberInput->property("text").toString(), "100000") << "no thousands separator";
+        ASSERT_TRUE(rig.click(rig.in("option-count", "step-down")));
+        EXPECT_EQ(rig.value("count"), SettingValue::number(99999));
+        numberInput->setProperty("text", "");
+        rig.type(numberInput, "-");
+        rig.key(Qt::Key_Return);
+        EXPECT_EQ(rig.value("count"), SettingValue::number(99999)) << "not a number: nothing written";
+
+        // Chips: another one on keeps chip order; the user's own entries come after.
+        ASSERT_TRUE(rig.click(rig.in("option-units", "chip-1")));
+        EXPECT_EQ(rig.value("units"), SettingValue::choices({"km", "mi"}));
+        QQuickItem* field = rig.in("option-units", "custom-field");
+        ASSERT_NE(field, nullptr);
+        EXPECT_FALSE(rig.in("option-units", "custom-add")->isEnabled());
+        rig.type(rig.item("input", field), " x, ,x");
+        rig.key(Qt::Key_Return);
+        EXPECT_EQ(rig.value("units"), SettingValue::choices({"km", "mi", "x"}));
+        EXPECT_EQ(rig.item("input", field)->property("text").toString(), "");
+        ASSERT_TRUE(rig.click(rig.in("option-units", "chip-0")));
+        EXPECT_EQ(rig.value("units"), SettingValue::choices({"mi", "x"}));
+
+        // The list: a row added, one cell typed, the row removed.
+        EXPECT_TRUE(rig.in("option-words", "nothing-yet")->isVisible());
+        ASSERT_TRUE(rig.click(rig.in("option-words", "add-row")));
+        EXPECT_EQ(rig.value("words"), SettingValue::rows({{{"from", ""}, {"to", ""}}}));
+        EXPECT_FALSE(rig.in("option-words", "nothing-yet")->isVisible());
+        QQuickItem* row = rig.in("option-words", "row-0");
+        ASSERT_NE(row, nullptr);
+        rig.type(rig.item("input", row), "bc");
+        EXPECT_EQ(rig.value("words"), SettingValue::rows({{{"from", "bc"}, {"to", ""}}}));
+        ASSERT_TRUE(rig.click(rig.item("remove", rig.in("option-words", "row-0"))));
+        EXPECT_EQ(rig.value("words"), SettingValue::rows({}));
+
+        // A code cell is coloured as JavaScript.
+        ASSERT_TRUE(rig.click(rig.in("option-own", "add-row")));
+        QQuickItem* code = rig.in("option-own", "code");
+        ASSERT_NE(code, nullptr);
+        auto* document = code->property("textDocument").value<QQuickTextDocument*>();
+        ASSERT_TRUE(document && document->textDocument()->findChild<CodeColouring*>());
+        rig.type(code, "return 1");
+        EXPECT_EQ(rig.value("own"), SettingValue::rows({{{"name", ""}, {"js", "return 1"}}}));
+
+        // The slash name: an empty field stores the empty text and says the default is used.
+        QQuickItem* name = rig.in("option-names", "input");
+        ASSERT_NE(name, nullptr);
+        name->forceActiveFocus();
+        for (int i = 0; i < 5; ++i) rig.key(Qt::Key_Backspace);
+        EXPECT_EQ(rig.value("names"), SettingValue::text(""));
+        ASSERT_NE(rig.in("option-names", "note"), nullptr);
+        EXPECT_EQ(rig.in("option-names", "note")->property("text").toString(),
+                  "Using the default, /stamp, until there is a name.");
+
+        // Restore Defaults: every value back, the button off again, the samples again.
+        ASSERT_TRUE(rig.click(rig.item("restore-defaults")));
+        EXPECT_FALSE(rig.storedValue("style"));
+        EXPECT_EQ(rig.value("units"), SettingValue::choices({"km"}));
+        EXPECT_FALSE(rig.item("restore-defaults")->isEnabled());
+        EXPECT_FALSE(rig.rowOrder().contains("short-form"));
+        EXPECT_EQ(rig.in("option-count", "number-field")->property("text").toString(), "3");
+        rig.pause();
+        ASSERT_TRUE(eventually([&] { return rig.liveResult() == QString::fromUtf8("\u2192 long:now"); }));
+    }
+    QStringList views;
+    for (const QString& m : messages.all())
+        if (m.contains("/ExtensionPage/")) views << m;
+    EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
+}
+
+}  // namespace
+}  // namespace moxel
+
+namespace moxel {
+namespace {
+
+TEST(OptionsEditor, TheEditorsPassTheLinter) {
+    if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
+    const QStringList files = test::programViews(
+        {"ExtensionPage/qml/RailOptions.qml", "ExtensionPage/qml/SettingEditor.qml", "ExtensionPage/qml/ListEditor.qml",
+         "ExtensionPage/qml/ChoiceChips.qml", "ExtensionPage/qml/CodeEditor.qml", "ExtensionPage/qml/Labelled.qml",
+         "ExtensionPage/qml/HelpLine.qml", "ExtensionPage/qml/ExtensionPage.qml", "ExtensionPage/qml/AboutSection.qml", "ExtensionPage/qml/RailState.qml"});
+    EXPECT_EQ(test::qmlLintFindings(files), "");
+}
+
+}  // namespace
+}  // namespace moxel
+
+namespace moxel {
+namespace {
+
+// The page of an installed extension with every kind of option in its rail card, light and dark,
+// against reviewed pictures.
+TEST(OptionsEditor, EveryOptionTypeLooksAsReviewed) {
+    for (bool dark : {false, true}) {
+        kittest::useLook(dark ? 1 : 0, true);
+        Rig rig;
+        auto& store = rig.extensions();
+        const auto& package = rig.package();
+        const auto setting = [&](const std::string& id) {
+            for (const auto& s : *package.settings)
+                if (s.id == id) return s;
+            throw std::runtime_error(id);
+        };
+        store.setValue(SettingValue::text("short"), setting("style"), package);
+        store.setValue(SettingValue::choices({"km", "nm"}), setting("units"), package);
+        store.setValue(SettingValue::rows({{{"from", "tmrw"}, {"to", "tomorrow"}}}), setting("words"), package);
+        store.setValue(SettingValue::rows({{{"name", "half"}, {"js", "// halves it\nreturn ctx.args / 2 + 'x';"}}}),
+                       setting("own"), package);
+        store.setValue(SettingValue::text("day, we!rd"), setting("names"), package);
+        rig.quick->resize(1100, 1900);
+        rig.open();
+        rig.pause();
+        ASSERT_TRUE(eventually([&] { return rig.liveResult() == QString::fromUtf8("\u2192 short:now"); }));
+        kittest::settle(20);
+        const QString path = QString(MOXEL_EXTENSIONPAGE_REFERENCES) + QString("/options-%1.png").arg(dark ? "dark" : "light");
+        if (qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1) QDir().mkpath(MOXEL_EXTENSIONPAGE_REFERENCES);
+        EXPECT_TRUE(testing::looksAsReviewed(rig.quick->grabWindow(), path)) << path.toStdString();
+    }
+    kittest::useLook(0, true);
+}
+
+}  // namespace
+}  // namespace moxel
+
+namespace moxel {
+namespace {
+
+// The About section on the real page: a line per command with the names the package defines
+// (not the user's), the listed options, the closing line; the key label follows the settings.
+TEST(OptionsEditor, TheAboutSectionSaysWhatThePackageDoes) {
+    Rig rig;
+    const auto& package = rig.package();
+    for (const auto& setting : *package.settings)
+        if (setting.id == "names") rig.extensions().setValue(SettingValue::text("day"), setting, package);
+    rig.open();
+    QQuickItem* about = rig.item("extension-about");
+    ASSERT_TRUE(about && about->isVisible());
+    QQuickItem* first = rig.item("detail-text", rig.item("detail-0", about));
+    ASSERT_NE(first, nullptr);
+    const QString label = QString::fromStdString(rig.model->wordAccept().label);
+    const QString shown = first->property("text").toString();
+    EXPECT_TRUE(shown.contains("/stamp")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("/day")) << "the package's own names, not the user's";
+    EXPECT_TRUE(shown.contains("Stamp a date, then " + label.toHtmlEscaped())) << shown.toStdString();
+    QQuickItem* options = rig.item("detail-text", rig.item("detail-1", about));
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->property("text").toString(),
+              "Options: Style, Note, Count, Loud, Units, Words, Own commands, About, Short form");
+    QQuickItem* closing = rig.item("detail-text", rig.item("detail-closing", about));
+    ASSERT_NE(closing, nullptr);
+    EXPECT_TRUE(closing->property("text").toString().contains("use the network or see your keys"));
+}
+
+}  // namespace
+}  // namespace moxel
+
+namespace moxel {
+namespace {
+
+// The rail's state: known with Unlearn; turned off, Teach turns it on again; Unlearn of an
+// extension that did not ship with the program removes its file.
+TEST(OptionsEditor, TheRailTeachesAndUnlearnsTheExtension) {
+    Rig rig;
+    rig.open();
+    ASSERT_TRUE(rig.item("rail-known")->isVisible());
+    EXPECT_FALSE(rig.item("rail-teach")->isVisible());
+
+    rig.extensions().toggle("test.stamps");
+    ASSERT_TRUE(eventually([&] { return rig.item("rail-teach")->isVisible(); }));
+    EXPECT_FALSE(rig.item("live-line")->isVisible()) << "a turned-off extension runs nothing";
+    ASSERT_TRUE(rig.click(rig.item("rail-teach")));
+    ASSERT_TRUE(eventually([&] { return !rig.extensions().disabled().contains("test.stamps"); }));
+    ASSERT_TRUE(eventually([&] { return rig.item("rail-known")->isVisible(); }));
+
+    const auto file = rig.storage.path() / "Extensions" / "test.stamps.js";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    ASSERT_TRUE(rig.click(rig.item("rail-unlearn")));
+    ASSERT_TRUE(eventually([&] { return !std::filesystem::exists(file); }));
+    ASSERT_TRUE(eventually([&] { return !rig.item("extension-rail")->isVisible(); }));
+}
+
+TEST(OptionsEditor, UnlearnSaysWhereToTeachItAgain) {
+    EXPECT_EQ(ExtensionRail::unlearnHelp("Dates", true, "this page"), "Moxel forgets Dates. Teach it again from this page.");
+    EXPECT_EQ(ExtensionRail::unlearnHelp("Dates", false, "this page"),
+              "Moxel forgets Dates. It came from a file, so teaching it again means choosing the file again.");
+}
+
+}  // namespace
+}  // namespace moxel
