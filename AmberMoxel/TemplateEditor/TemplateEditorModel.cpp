@@ -6,7 +6,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <chrono>
+#include <map>
 
 #include "App/AppModel.h"
 #include "Dialogs/Announcer.h"
@@ -16,6 +18,8 @@
 #include "TemplateEditing/ShortcutForm.h"
 #include "TemplateEditor/BadgeTextObject.h"
 #include "TemplateStore/TemplateStore.h"
+#include "Templates/MeProfile.h"
+#include "Templates/MomentSource.h"
 #include "TemplatesWindow/TemplatePageFoot.h"
 
 namespace moxel {
@@ -62,6 +66,16 @@ TemplateEditorModel::TemplateEditorModel(AppModel& app, const Template& t, bool 
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &TemplateEditorModel::fireDue);
     blanksKey_ = blanksKey();
+    // The writer's details as the template store holds them now; their own keys after the known ones.
+    coordinator_.setFieldSources(
+        [this] { return FieldContext{app_.templates().me().snippetValues(), MomentSource::now(), std::nullopt}; },
+        [this] {
+            std::vector<std::string> own;
+            const auto& known = MeProfile::known();
+            for (const auto& [key, value] : app_.templates().me().values)
+                if (std::none_of(known.begin(), known.end(), [&](const auto& k) { return k.first == key; })) own.push_back(key);
+            return own;
+        });
 }
 
 TemplateEditorModel::~TemplateEditorModel() {
@@ -423,7 +437,11 @@ void TemplateEditorModel::contentsChanged(int position, int removed, int added) 
 
 void TemplateEditorModel::select(int start, int end) {
     if (rendering_) return;
+    auto list = coordinator_.typing();
+    auto before = coordinator_.contents();
     coordinator_.select({std::min(start, end), std::abs(end - start)});
+    if (!(coordinator_.contents() == before)) afterTyping(before);
+    else if (list != coordinator_.typing()) emit changed();
 }
 
 // ---- Clipboard, undo and badges
@@ -493,6 +511,89 @@ bool TemplateEditorModel::moveBadge(int from, int to) {
 }
 
 // ---- Saving
+
+// ---- Typing a field
+
+namespace {
+
+QString nowText(const FieldNow& now) {
+    switch (now.kind) {
+    case FieldNow::Kind::notSet: return QStringLiteral("Not set");
+    case FieldNow::Kind::types:
+    case FieldNow::Kind::later: break;
+    }
+    return qs(now.text);
+}
+
+}  // namespace
+
+QVariantMap TemplateEditorModel::fieldList() const {
+    const auto& typing = coordinator_.typing();
+    if (!typing) return {{"open", false}};
+    bool names = typing->mode == BlankEditorCoordinator::FieldTyping::Mode::names;
+    auto context = coordinator_.fieldContext();
+    QVariantList rows;
+    if (names) {
+        for (const auto& item : typing->items) {
+            QVariantMap row{{"title", qs(item.title())}, {"words", QString()}, {"now", QString()}, {"dashed", false}};
+            if (auto field = item.asField()) {
+                row["now"] = nowText(FieldPicker::now(Snippet::Field(field->name), context));
+                row["symbol"] = qs(field->symbol);
+            } else {
+                row["symbol"] = qs(symbol(*item.asBlank()).value_or(""));
+                row["dashed"] = *item.asBlank() == BlankKind::caret;
+            }
+            rows.push_back(row);
+        }
+    } else if (auto badge = coordinator_.contents().badge(typing->at); badge && std::holds_alternative<ValueCell>(*badge)) {
+        for (const auto& option : FieldPicker::options(std::get<ValueCell>(*badge).field, context))
+            rows.push_back(QVariantMap{{"title", QString()}, {"words", qs(option.label)}, {"now", nowText(option.now)},
+                                       {"symbol", QString()}, {"dashed", false}});
+    }
+    return {{"open", true},
+            {"label", names ? QStringLiteral("Blanks and fields") : QStringLiteral("Ways to write it")},
+            {"at", static_cast<int>(typing->at)},
+            {"index", static_cast<int>(typing->index)},
+            {"rows", rows}};
+}
+
+QString TemplateEditorModel::guess() const { return qs(coordinator_.guess().value_or("")); }
+
+void TemplateEditorModel::afterTyping(const BadgedText& before) {
+    if (coordinator_.contents() == before) {
+        emit changed();
+        return;
+    }
+    followForm();
+    render();
+    afterEdit();
+}
+
+bool TemplateEditorModel::typed(const QString& text) {
+    auto before = coordinator_.contents();
+    bool taken = coordinator_.typed(u16(text));
+    if (taken) afterTyping(before);
+    return taken;
+}
+
+bool TemplateEditorModel::command(const QString& name) {
+    using Command = BlankEditorCoordinator::Command;
+    static const std::map<QString, Command> commands{{"up", Command::moveUp},          {"down", Command::moveDown},
+                                                     {"tab", Command::insertTab},      {"return", Command::insertNewline},
+                                                     {"escape", Command::cancel},      {"backspace", Command::deleteBackward}};
+    auto found = commands.find(name);
+    auto before = coordinator_.contents();
+    bool open = coordinator_.typing().has_value();
+    bool taken = coordinator_.handle(found == commands.end() ? Command::other : found->second);
+    if (taken || open != coordinator_.typing().has_value() || !(coordinator_.contents() == before)) afterTyping(before);
+    return taken;
+}
+
+void TemplateEditorModel::chooseField(int index) {
+    auto before = coordinator_.contents();
+    coordinator_.choose(index);
+    afterTyping(before);
+}
 
 void TemplateEditorModel::afterEdit() {
     if (coordinator_.openForm() == BlankEditorCoordinator::Form::none) followForm();

@@ -49,6 +49,8 @@ class TemplateEditorModel : public QObject {
     Q_PROPERTY(QStringList badgeLabels READ badgeLabels NOTIFY changed)
     Q_PROPERTY(QVariantMap warnings READ warnings NOTIFY changed)
     Q_PROPERTY(QVariantList blankHints READ blankHints NOTIFY blanksChanged)
+    Q_PROPERTY(QVariantMap fieldList READ fieldList NOTIFY changed)
+    Q_PROPERTY(QString guess READ guess NOTIFY changed)
 
 public:
     TemplateEditorModel(AppModel& app, const Template& t, bool isNew, std::shared_ptr<Clock> clock,
@@ -114,6 +116,18 @@ public:
     Q_INVOKABLE void setFormFollows(int id);
     Q_INVOKABLE void removeFormBadge();
     Q_INVOKABLE bool moveBadge(int from, int to);
+    // The list of blanks and fields at the caret: {open, label, at, index, rows: [{title, words,
+    // now}]}; closed when `open` is false.
+    QVariantMap fieldList() const;
+    // The grey words after the caret: the rest of the highlighted title or the fallback hint.
+    QString guess() const;
+    // Text about to be typed ("|", ":" or fallback words); true when the editor took it.
+    Q_INVOKABLE bool typed(const QString& text);
+    // A key the list or fallback words may take: "up", "down", "tab", "return", "escape",
+    // "backspace"; true when taken.
+    Q_INVOKABLE bool command(const QString& name);
+    // A click on a row of the list.
+    Q_INVOKABLE void chooseField(int index);
     // Stores a save that has come due on the clock (the timer calls it).
     Q_INVOKABLE void fireDue();
     // Stores what waits now.
@@ -143,6 +157,8 @@ private:
     // Takes the coordinator's open form into the form states.
     void followForm();
     void afterEdit();
+    // Renders and reports when the coordinator's text changed, else reports the list.
+    void afterTyping(const BadgedText& before);
     void arm();
 
     AppModel& app_;

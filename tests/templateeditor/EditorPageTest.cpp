@@ -221,6 +221,62 @@ TEST(TemplateEditorPage, ABadgeFormOpensBesideItAndItsChangesUndoInOneStep) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+TEST(TemplateEditorPage, AFieldTypedAfterItsTriggerBecomesABadgeWithItsWaysAndWords) {
+    kittest::Messages messages;
+    Page rig;
+    rig.tab().startNew();
+    kittest::settle(10);
+    auto label = [&] { return rig.find("field-list-label")->property("text").toString(); };
+    auto guess = [&] { return rig.find("field-guess")->property("text").toString(); };
+
+    rig.type("Dear ${your na");
+    ASSERT_TRUE(rig.visible("field-list-card"));
+    EXPECT_EQ(label(), "Blanks and fields");
+    EXPECT_EQ(guess(), "me");
+    EXPECT_TRUE(rig.find("field-row 0")->property("chosen").toBool());
+    rig.key(Qt::Key_Tab);
+    EXPECT_FALSE(rig.visible("field-list-card"));
+    EXPECT_EQ(rig.editor()->text(), "Dear ${me.name}");
+    EXPECT_EQ(rig.shown(), QString("Dear ") + QChar::ObjectReplacementCharacter);
+
+    // "|" lists the ways to write it; the arrows and Return pick one.
+    rig.type("|");
+    ASSERT_TRUE(rig.visible("field-list-card"));
+    EXPECT_EQ(label(), "Ways to write it");
+    rig.key(Qt::Key_Down);
+    EXPECT_TRUE(rig.find("field-row 1")->property("chosen").toBool());
+    rig.key(Qt::Key_Return);
+    EXPECT_EQ(rig.editor()->text(), "Dear ${me.name|first}");
+    EXPECT_EQ(rig.shown(), QString("Dear ") + QChar::ObjectReplacementCharacter);
+
+    // ":" types fallback words into the badge, not the text.
+    rig.type(":");
+    EXPECT_EQ(guess().toStdString(), FieldPicker::fallbackHint("me.name"));
+    rig.type("friend");
+    EXPECT_EQ(guess(), "");
+    rig.key(Qt::Key_Return);
+    EXPECT_EQ(rig.editor()->text(), "Dear ${me.name|first:friend}");
+    EXPECT_EQ(rig.shown(), QString("Dear ") + QChar::ObjectReplacementCharacter);
+
+    // An "@" in an address opens nothing; Escape closes a list for good at its trigger.
+    rig.type(" ned@ex");
+    EXPECT_FALSE(rig.visible("field-list-card"));
+    rig.type(" @da");
+    ASSERT_TRUE(rig.visible("field-list-card"));
+    rig.key(Qt::Key_Escape);
+    EXPECT_FALSE(rig.visible("field-list-card"));
+    rig.type("t");
+    EXPECT_FALSE(rig.visible("field-list-card"));
+    EXPECT_EQ(rig.editor()->text(), "Dear ${me.name|first:friend} ned@ex @dat");
+
+    // Each step undoes on its own: the typing, the words, the way, the field.
+    for (const char* was : {"Dear ${me.name|first:friend}", "Dear ${me.name|first}", "Dear ${me.name}"}) {
+        rig.key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(rig.editor()->text(), was);
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 TEST(TemplateEditorPage, TheShortcutFormKeepsWhatAShortcutMayHoldAndSaysWhy) {
     kittest::Messages messages;
     Page rig({makeTemplate("hi", "Hello", ownID), makeTemplate("bye", "Bye", "00000000-0000-4000-8000-000000000002")});
@@ -334,6 +390,14 @@ TEST(TemplateEditorLook, BadgesOfEveryKindLookAsReviewed) {
         ASSERT_TRUE(rig.editor()->openSelected());
         kittest::settle(20);
         shots.emplace_back(QString("choice-form-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
+        // The list of blanks and fields at the caret, its first row highlighted with its guess.
+        rig.editor()->closeForm();
+        rig.find("badge-text")->forceActiveFocus();
+        rig.key(Qt::Key_End, Qt::ControlModifier);
+        rig.type(" ${your");
+        EXPECT_TRUE(rig.visible("field-list-card"));
+        kittest::settle(20);
+        shots.emplace_back(QString("field-list-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
         for (const auto& [file, shot] : shots) {
             QString path = QString(MOXEL_TEMPLATEEDITOR_REFERENCES) + "/" + file;
             if (update) {
