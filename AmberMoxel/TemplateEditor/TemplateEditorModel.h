@@ -16,6 +16,8 @@
 #include "Platform/Clock.h"
 #include "TemplateEditing/BadgeForms.h"
 #include "TemplateEditing/BlankEditorCoordinator.h"
+#include "TemplateEditing/FieldForm.h"
+#include "Templates/FieldPicker.h"
 #include "TemplateEditing/TemplateDraft.h"
 
 class QQuickTextDocument;
@@ -116,6 +118,10 @@ public:
     Q_INVOKABLE void setFormFollows(int id);
     Q_INVOKABLE void removeFormBadge();
     Q_INVOKABLE bool moveBadge(int from, int to);
+    // A control of the field form: "fix" (problem index), "look", "form", "letters" (a word or
+    // ""), "when", "words", "choices" (the box's text), "ask", "type", "nothing", "check"
+    // (bool), "pick" (a field name), "picking" (Change field… / Back), "query", "remove".
+    Q_INVOKABLE void fieldAction(const QString& action, const QVariant& value = {});
     // The list of blanks and fields at the caret: {open, label, at, index, rows: [{title, words,
     // now}]}; closed when `open` is false.
     QVariantMap fieldList() const;
@@ -173,6 +179,9 @@ private:
     std::optional<BadgeForms::BlankForm> blankForm_;
     std::optional<BadgeForms::MarkForm> markForm_;
     std::optional<BadgeForms::WordsForm> wordsForm_;
+    std::optional<FieldForm> fieldForm_;
+    std::optional<int64_t> fieldFormAt_;
+    QVariantMap fieldFormState() const;
     bool rendering_ = false;
     bool renderQueued_ = false;
     bool left_ = false;

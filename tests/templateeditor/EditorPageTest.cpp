@@ -277,6 +277,58 @@ TEST(TemplateEditorPage, AFieldTypedAfterItsTriggerBecomesABadgeWithItsWaysAndWo
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+TEST(TemplateEditorPage, AFieldBadgesFormChangesItLiveAndUndoesInOneStep) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello ${me.name|frist}", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("page-edit"));
+    QQuickItem* text = rig.find("badge-text");
+    text->forceActiveFocus();
+    QMetaObject::invokeMethod(text, "select", Q_ARG(int, 6), Q_ARG(int, 7));
+    rig.key(Qt::Key_Return);
+    ASSERT_TRUE(rig.visible("field-form"));
+    // The popup moves to stay inside the window as the form's height changes: lay it out first.
+    auto press = [&](const QString& name) {
+        rig.quick->grabWindow();
+        return rig.click(name);
+    };
+    EXPECT_EQ(rig.find("field-chip")->property("text").toString(), "Your name");
+    EXPECT_EQ(rig.find("field-source")->property("text").toString(), "${me.name|frist}");
+    EXPECT_TRUE(rig.visible("field-written"));
+    EXPECT_FALSE(rig.visible("field-day"));
+
+    // The problem's fix, a written form, the check box: each applies at once.
+    ASSERT_TRUE(press("field-fix 0"));
+    EXPECT_EQ(rig.editor()->text(), "Hello ${me.name|first}");
+    EXPECT_FALSE(rig.visible("field-fix 0"));
+    ASSERT_TRUE(press("field-radio Full name"));
+    EXPECT_EQ(rig.editor()->text(), "Hello ${me.name}");
+    ASSERT_TRUE(press("field-check"));
+    EXPECT_EQ(rig.editor()->text(), "Hello ${me.name|check}");
+    ASSERT_TRUE(press("field-radio Type nothing"));
+    EXPECT_EQ(rig.editor()->text(), "Hello ${me.name|check:}");
+    EXPECT_EQ(rig.find("field-source")->property("text").toString(), "${me.name|check:}");
+
+    // Another field, from the list; the day box of a date.
+    ASSERT_TRUE(press("field-change"));
+    ASSERT_TRUE(rig.visible("field-changing"));
+    ASSERT_TRUE(press("field-search"));
+    for (QChar c : QString("date")) QTest::keyClick(rig.quick, c.toLatin1());
+    kittest::settle(10);
+    ASSERT_TRUE(press("field-pick date"));
+    EXPECT_EQ(rig.editor()->text(), "Hello ${date|check}");
+    EXPECT_TRUE(rig.visible("field-day"));
+    EXPECT_FALSE(rig.visible("field-unset"));
+
+    rig.editor()->closeForm();
+    kittest::settle(10);
+    EXPECT_EQ(rig.editor()->undoName(), "Change Field");
+    rig.editor()->undo();
+    EXPECT_EQ(rig.editor()->text(), "Hello ${me.name|frist}");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 TEST(TemplateEditorPage, TheShortcutFormKeepsWhatAShortcutMayHoldAndSaysWhy) {
     kittest::Messages messages;
     Page rig({makeTemplate("hi", "Hello", ownID), makeTemplate("bye", "Bye", "00000000-0000-4000-8000-000000000002")});

@@ -322,7 +322,8 @@ PaperPage {
                                           ? textView.positionToRectangle(paper.editor.formAt) : Qt.rect(0, 0, 0, 0)
             x: Math.min(flick.x + badge.x, parent.width - width - 12)
             y: flick.y + badge.y - flick.contentY + 30
-            visible: form !== "" && form !== "field"
+            visible: form !== ""
+            margins: 12
             padding: 0
             modal: false
             closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
@@ -331,8 +332,10 @@ PaperPage {
             background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
             contentItem: Loader {
                 active: formPopup.visible
-                sourceComponent: BadgeForm { editor: paper.editor }
+                sourceComponent: formPopup.form === "field" ? fieldForm : badgeForm
             }
+            Component { id: badgeForm; BadgeForm { editor: paper.editor } }
+            Component { id: fieldForm; FieldFormView { editor: paper.editor } }
         }
         // The blanks and fields matching what is typed after "${" or "@", or the ways to write the
         // field just put in; keys stay with the text.
