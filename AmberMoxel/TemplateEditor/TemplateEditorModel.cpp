@@ -188,6 +188,15 @@ QVariantMap TemplateEditorModel::formState() const {
                  {"remove", end ? "Remove them all" : "Remove"}};
     } else if (fieldForm_) {
         state = fieldFormState();
+    } else if (coordinator_.openForm() == BlankEditorCoordinator::Form::unknown) {
+        auto at = coordinator_.formAt();
+        auto badge = at ? coordinator_.contents().badge(*at) : nullptr;
+        if (auto cell = badge ? std::get_if<UnknownCell>(badge) : nullptr) {
+            state = {{"kind", "unknown"}, {"written", qs(cell->written)}};
+            const TemplateField* meant = cell->suggestion ? TemplateFields::list().listed(*cell->suggestion) : nullptr;
+            if (meant)
+                state["meant"] = QVariantMap{{"name", qs(meant->name)}, {"label", qs(meant->label)}, {"symbol", qs(meant->symbol)}};
+        }
     } else if (wordsForm_) {
         QVariantList follows;
         for (const auto& choice : wordsForm_->choices) {
@@ -305,6 +314,7 @@ QString TemplateEditorModel::form() const {
     case BlankEditorCoordinator::Form::blank: return QStringLiteral("blank");
     case BlankEditorCoordinator::Form::mark: return QStringLiteral("mark");
     case BlankEditorCoordinator::Form::field: return QStringLiteral("field");
+    case BlankEditorCoordinator::Form::unknown: return QStringLiteral("unknown");
     case BlankEditorCoordinator::Form::words: return QStringLiteral("words");
     case BlankEditorCoordinator::Form::none: break;
     }
@@ -639,6 +649,16 @@ QVariantMap TemplateEditorModel::fieldFormState() const {
         state["fields"] = rows;
     }
     return state;
+}
+
+void TemplateEditorModel::fixUnknown(const QString& how, const QString& name) {
+    auto at = coordinator_.formAt();
+    if (!at || coordinator_.openForm() != BlankEditorCoordinator::Form::unknown) return;
+    using Fix = BlankEditorCoordinator::UnknownFix;
+    auto fix = how == "blank" ? Fix::makeBlank : how == "text" ? Fix::keepText : Fix::use;
+    coordinator_.fixUnknown(*at, fix, name.toStdString());
+    render();
+    afterEdit();
 }
 
 void TemplateEditorModel::fieldAction(const QString& action, const QVariant& value) {

@@ -121,6 +121,8 @@ public:
     // A control of the field form: "fix" (problem index), "look", "form", "letters" (a word or
     // ""), "when", "words", "choices" (the box's text), "ask", "type", "nothing", "check"
     // (bool), "pick" (a field name), "picking" (Change field… / Back), "query", "remove".
+    // The unknown name's form: "blank", "text", or "use" with the known field's name.
+    Q_INVOKABLE void fixUnknown(const QString& how, const QString& name = {});
     Q_INVOKABLE void fieldAction(const QString& action, const QVariant& value = {});
     // The list of blanks and fields at the caret: {open, label, at, index, rows: [{title, words,
     // now}]}; closed when `open` is false.

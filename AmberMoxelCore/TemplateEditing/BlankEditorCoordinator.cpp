@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "TemplateEditing/FieldOptions.h"
 #include "Templates/TemplateFields.h"
 
 namespace moxel {
@@ -369,7 +370,7 @@ bool BlankEditorCoordinator::open(int64_t index) {
             editing_ = Editing{cell->token.id, cell->token, false, {}};
         }
     } else {
-        form_ = Form::field;
+        form_ = std::holds_alternative<UnknownCell>(*badge) ? Form::unknown : Form::field;
         editingAt_ = index;
     }
     selection_ = {index, 1};
@@ -470,6 +471,7 @@ void BlankEditorCoordinator::closeForm() {
         if (at && !(contents_ == formOpened_)) record("Change Field", formOpened_, formSelection_);
         break;
     case Form::words: amendInsertion(); break;
+    case Form::unknown: break;
     case Form::blank: {
         if (!editing) break;
         auto at = places(editing->id);
@@ -839,6 +841,39 @@ void BlankEditorCoordinator::setField(int64_t index, const Snippet::Field& field
         return p.kind != Snippet::FieldProblem::Kind::unknownName;
     });
     publish();
+}
+
+bool BlankEditorCoordinator::fixUnknown(int64_t index, UnknownFix fix, const std::string& name) {
+    auto badge = contents_.badge(index);
+    auto cell = badge ? std::get_if<UnknownCell>(badge) : nullptr;
+    if (!cell) return false;
+    form_ = Form::none;
+    editingAt_.reset();
+    BadgedText replacement;
+    switch (fix) {
+    case UnknownFix::makeBlank: {
+        auto words = cell->field.name;
+        std::replace(words.begin(), words.end(), '_', ' ');
+        std::replace(words.begin(), words.end(), '.', ' ');
+        replacement = badgeOf(Snippet::Token::blank(moxel::nextNumber(BlankEditor::source(contents_)), words));
+        break;
+    }
+    case UnknownFix::keepText: replacement = BadgedText::plain(std::string_view("\\" + cell->written)); break;
+    case UnknownFix::use: {
+        auto field = FieldOptions::changing(cell->field, name);
+        if (!TemplateFields::list().field(field.name)) return false;
+        replacement = BadgedText::of(ValueCell{field, field.source(), false, false});
+        break;
+    }
+    }
+    auto before = contents_;
+    auto selectionBefore = selection_;
+    replaceText({index, index + 1}, replacement);
+    selection_ = {index + replacement.length(), 0};
+    typing_ = false;
+    record("Change Field", std::move(before), selectionBefore);
+    publish();
+    return true;
 }
 
 bool BlankEditorCoordinator::handle(Command command) {

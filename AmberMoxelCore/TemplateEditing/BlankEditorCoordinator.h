@@ -85,7 +85,7 @@ public:
     std::optional<int64_t> insertWords(std::optional<Range> replacing = std::nullopt);
 
     // ---- Forms: changes apply at once; the undo step is registered when the form closes
-    enum class Form { none, blank, mark, field, words };
+    enum class Form { none, blank, mark, field, words, unknown };
     Form openForm() const { return form_; }
     // Opens the form that fits the badge at an index; false for the caret mark or plain text.
     bool open(int64_t index);
@@ -157,6 +157,11 @@ public:
     // A key command; true when the list or the fallback words took it.
     bool handle(Command command);
     void finishEntering(bool keep);
+    // The ways out of the form of a name the schema does not know.
+    enum class UnknownFix { makeBlank, keepText, use };
+    // Replaces the unknown badge at `index` by a new numbered blank, by its text escaped so it
+    // is typed as written, or by the known field `name`: one step.
+    bool fixUnknown(int64_t index, UnknownFix fix, const std::string& name = {});
     // Gives a value badge a new field, flagged when it has a problem besides its name.
     void setField(int64_t index, const Snippet::Field& field);
 

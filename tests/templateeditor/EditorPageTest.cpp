@@ -329,6 +329,37 @@ TEST(TemplateEditorPage, AFieldBadgesFormChangesItLiveAndUndoesInOneStep) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+TEST(TemplateEditorPage, AnUnknownNamesFormOffersTheFieldItMeantABlankOrText) {
+    kittest::Messages messages;
+    struct Case {
+        QString press;  // a button, or "" for Return
+        std::string after;
+    };
+    const Case cases[] = {
+        {"unknown-use", "Hello ${them.first}"},
+        {"unknown-keep", "Hello \\${them.frist}"},
+        {"", "Hello ${1:them frist}"},
+    };
+    for (const auto& c : cases) {
+        Page rig({makeTemplate("hi", "Hello ${them.frist}", ownID)});
+        rig.tab().openID(ownID);
+        kittest::settle(10);
+        ASSERT_TRUE(rig.click("page-edit"));
+        QQuickItem* text = rig.find("badge-text");
+        text->forceActiveFocus();
+        QMetaObject::invokeMethod(text, "select", Q_ARG(int, 6), Q_ARG(int, 7));
+        rig.key(Qt::Key_Return);
+        ASSERT_TRUE(rig.visible("unknown-form"));
+        EXPECT_TRUE(rig.visible("unknown-meant"));
+        if (c.press.isEmpty()) rig.key(Qt::Key_Return);
+        else ASSERT_TRUE(rig.click(c.press));
+        EXPECT_EQ(rig.editor()->text().toStdString(), c.after) << c.press.toStdString();
+        EXPECT_FALSE(rig.visible("unknown-form"));
+        EXPECT_EQ(rig.editor()->undoName(), "Change Field");
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 TEST(TemplateEditorPage, TheShortcutFormKeepsWhatAShortcutMayHoldAndSaysWhy) {
     kittest::Messages messages;
     Page rig({makeTemplate("hi", "Hello", ownID), makeTemplate("bye", "Bye", "00000000-0000-4000-8000-000000000002")});
@@ -450,6 +481,22 @@ TEST(TemplateEditorLook, BadgesOfEveryKindLookAsReviewed) {
         EXPECT_TRUE(rig.visible("field-list-card"));
         kittest::settle(20);
         shots.emplace_back(QString("field-list-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
+        // The forms of a known field and of an unknown name.
+        rig.key(Qt::Key_Escape);
+        for (const auto& [kind, file] : {std::pair{0, "field-form"}, std::pair{1, "unknown-form"}}) {
+            rig.editor()->closeForm();
+            const auto& contents = rig.editor()->coordinator().contents();
+            for (auto at : contents.badgeOffsets())
+                if (contents.badge(at)->index() == static_cast<std::size_t>(kind + 1)) {
+                    QMetaObject::invokeMethod(rig.find("badge-text"), "select", Q_ARG(int, static_cast<int>(at)),
+                                              Q_ARG(int, static_cast<int>(at) + 1));
+                    break;
+                }
+            ASSERT_TRUE(rig.editor()->openSelected());
+            kittest::settle(20);
+            EXPECT_TRUE(rig.visible(file));
+            shots.emplace_back(QString("%1-%2.png").arg(file, dark ? "dark" : "light"), rig.quick->grabWindow());
+        }
         for (const auto& [file, shot] : shots) {
             QString path = QString(MOXEL_TEMPLATEEDITOR_REFERENCES) + "/" + file;
             if (update) {

@@ -243,3 +243,37 @@ TEST(FieldTyping, AColonTypesFallbackWordsIntoTheBadge) {
         EXPECT_FALSE(editor.typed(u":")) << text;
     }
 }
+
+TEST(FieldTyping, AnUnknownNameBecomesABlankPlainTextOrTheFieldItMeant) {
+    using Fix = Coordinator::UnknownFix;
+    struct Case {
+        Fix fix;
+        std::string name;
+        std::string text;
+        int64_t caret;
+    };
+    const Case cases[] = {
+        {Fix::makeBlank, "", "Hi ${3:my first name} ${2}", 4},
+        {Fix::keepText, "", "Hi \\${my_first.name|upper} ${2}", 26},
+        {Fix::use, "me.first", "Hi ${me.first|upper} ${2}", 4},
+    };
+    for (const auto& c : cases) {
+        Coordinator editor("Hi ${my_first.name|upper} ${2}");
+        ASSERT_TRUE(std::holds_alternative<UnknownCell>(*editor.contents().badge(3)));
+        ASSERT_TRUE(editor.open(3));
+        EXPECT_EQ(editor.openForm(), Coordinator::Form::unknown);
+        ASSERT_TRUE(editor.fixUnknown(3, c.fix, c.name));
+        EXPECT_EQ(editor.text(), c.text);
+        EXPECT_EQ(editor.selection().location, c.caret);
+        EXPECT_EQ(editor.openForm(), Coordinator::Form::none);
+        EXPECT_EQ(editor.undoName(), "Change Field");
+        // Kept as text, it stays text when the editor reads it again.
+        if (c.fix == Fix::keepText) EXPECT_EQ(BlankEditor::badged(c.text).badgeOffsets(), (std::vector<int64_t>{27}));
+        editor.undo();
+        EXPECT_EQ(editor.text(), "Hi ${my_first.name|upper} ${2}");
+    }
+    Coordinator editor("Hi ${me.name} ${nosuch}");
+    EXPECT_FALSE(editor.fixUnknown(3, Fix::makeBlank));  // a known field
+    EXPECT_FALSE(editor.fixUnknown(5, Fix::use, "not.a.field"));
+    EXPECT_EQ(editor.text(), "Hi ${me.name} ${nosuch}");
+}

@@ -332,10 +332,11 @@ PaperPage {
             background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
             contentItem: Loader {
                 active: formPopup.visible
-                sourceComponent: formPopup.form === "field" ? fieldForm : badgeForm
+                sourceComponent: formPopup.form === "field" ? fieldForm : formPopup.form === "unknown" ? unknownForm : badgeForm
             }
             Component { id: badgeForm; BadgeForm { editor: paper.editor } }
             Component { id: fieldForm; FieldFormView { editor: paper.editor } }
+            Component { id: unknownForm; UnknownFieldForm { editor: paper.editor } }
         }
         // The blanks and fields matching what is typed after "${" or "@", or the ways to write the
         // field just put in; keys stay with the text.
