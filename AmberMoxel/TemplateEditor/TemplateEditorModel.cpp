@@ -684,8 +684,7 @@ void TemplateEditorModel::fieldAction(const QString& action, const QVariant& val
     else if (action == "remove") {
         auto at = *fieldFormAt_;
         coordinator_.closeForm();
-        coordinator_.select({at, 1});
-        coordinator_.deleteBackward();
+        coordinator_.removeChip(at);
         fieldForm_.reset();
         fieldFormAt_.reset();
         render();

@@ -876,6 +876,34 @@ bool BlankEditorCoordinator::fixUnknown(int64_t index, UnknownFix fix, const std
     return true;
 }
 
+std::optional<BlankEditorCoordinator::Range> BlankEditorCoordinator::removeChip(int64_t index) {
+    if (!contents_.badge(index)) return std::nullopt;
+    const auto& chars = contents_.characters();
+    auto at = [&](int64_t i) { return chars[static_cast<std::size_t>(i)]; };
+    auto space = [&](int64_t i) { return at(i) == u' ' && !contents_.badge(i); };
+    auto length = contents_.length();
+    Range range{index, index + 1};
+    if (index + 1 == length) {
+        if (index > 0 && space(index - 1)) range.from -= 1;
+    } else if (index == 0 || at(index - 1) == u'\n') {
+        if (space(index + 1)) range.to += 1;
+    } else if (space(index - 1)) {
+        auto next = at(index + 1);
+        if (space(index + 1) || next == u'\n' || std::u16string_view(u".,;:!?)").find(next) != std::u16string_view::npos)
+            range.from -= 1;
+    }
+    form_ = Form::none;
+    editingAt_.reset();
+    auto before = contents_;
+    auto selectionBefore = selection_;
+    replaceText(range, {});
+    selection_ = {range.from, 0};
+    typing_ = false;
+    record("Delete", std::move(before), selectionBefore);
+    publish();
+    return range;
+}
+
 bool BlankEditorCoordinator::handle(Command command) {
     if (entering_) {
         switch (command) {

@@ -162,6 +162,9 @@ public:
     // Replaces the unknown badge at `index` by a new numbered blank, by its text escaped so it
     // is typed as written, or by the known field `name`: one step.
     bool fixUnknown(int64_t index, UnknownFix fix, const std::string& name = {});
+    // Removes the badge at `index` with one neighbouring space, so no double space or space
+    // before punctuation is left: one step; the removed range, or nothing.
+    std::optional<Range> removeChip(int64_t index);
     // Gives a value badge a new field, flagged when it has a problem besides its name.
     void setField(int64_t index, const Snippet::Field& field);
 

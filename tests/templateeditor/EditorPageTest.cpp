@@ -326,6 +326,14 @@ TEST(TemplateEditorPage, AFieldBadgesFormChangesItLiveAndUndoesInOneStep) {
     EXPECT_EQ(rig.editor()->undoName(), "Change Field");
     rig.editor()->undo();
     EXPECT_EQ(rig.editor()->text(), "Hello ${me.name|frist}");
+
+    // Remove takes the badge and the space before it.
+    text->forceActiveFocus();
+    QMetaObject::invokeMethod(text, "select", Q_ARG(int, 6), Q_ARG(int, 7));
+    rig.key(Qt::Key_Return);
+    ASSERT_TRUE(press("field-remove"));
+    EXPECT_EQ(rig.editor()->text(), "Hello");
+    EXPECT_FALSE(rig.visible("field-form"));
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 

@@ -277,3 +277,32 @@ TEST(FieldTyping, AnUnknownNameBecomesABlankPlainTextOrTheFieldItMeant) {
     EXPECT_FALSE(editor.fixUnknown(5, Fix::use, "not.a.field"));
     EXPECT_EQ(editor.text(), "Hi ${me.name} ${nosuch}");
 }
+
+TEST(FieldTyping, RemovingABadgeTakesOneNeighbouringSpaceWhereItWouldBeLeftOver) {
+    struct Case {
+        std::string text;
+        int64_t index;
+        std::string after;
+        int64_t caret;
+    };
+    const Case cases[] = {
+        {"Hi ${me.name} there", 3, "Hi there", 2},
+        {"Hi ${me.name}.", 3, "Hi.", 2},
+        {"Hi ${me.name}", 3, "Hi", 2},
+        {"${me.name} there", 0, "there", 0},
+        {"Hi\n${me.name} there", 3, "Hi\nthere", 3},
+        {"Hi,${me.name} there", 3, "Hi, there", 3},
+        {"Hi ${me.name}x", 3, "Hi x", 3},
+    };
+    for (const auto& c : cases) {
+        Coordinator editor(c.text);
+        ASSERT_TRUE(editor.removeChip(c.index)) << c.text;
+        EXPECT_EQ(editor.text(), c.after) << c.text;
+        EXPECT_EQ(editor.selection().location, c.caret) << c.text;
+        EXPECT_EQ(editor.undoName(), "Delete");
+        editor.undo();
+        EXPECT_EQ(editor.text(), c.text);
+    }
+    Coordinator plain("Hi there");
+    EXPECT_EQ(plain.removeChip(1), std::nullopt);
+}
