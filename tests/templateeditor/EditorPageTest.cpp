@@ -234,6 +234,7 @@ TEST(TemplateEditorPage, AFieldTypedAfterItsTriggerBecomesABadgeWithItsWaysAndWo
     EXPECT_EQ(label(), "Blanks and fields");
     EXPECT_EQ(guess(), "me");
     EXPECT_TRUE(rig.find("field-row 0")->property("chosen").toBool());
+    EXPECT_TRUE(rig.find("badge-text")->hasActiveFocus());  // the list never takes the keys
     rig.key(Qt::Key_Tab);
     EXPECT_FALSE(rig.visible("field-list-card"));
     EXPECT_EQ(rig.editor()->text(), "Dear ${me.name}");
