@@ -6,7 +6,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <chrono>
+#include <map>
 
 #include "App/AppModel.h"
 #include "Dialogs/Announcer.h"
@@ -16,6 +18,8 @@
 #include "TemplateEditing/ShortcutForm.h"
 #include "TemplateEditor/BadgeTextObject.h"
 #include "TemplateStore/TemplateStore.h"
+#include "Templates/MeProfile.h"
+#include "Templates/MomentSource.h"
 #include "TemplatesWindow/TemplatePageFoot.h"
 
 namespace moxel {
@@ -62,6 +66,16 @@ TemplateEditorModel::TemplateEditorModel(AppModel& app, const Template& t, bool 
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &TemplateEditorModel::fireDue);
     blanksKey_ = blanksKey();
+    // The writer's details as the template store holds them now; their own keys after the known ones.
+    coordinator_.setFieldSources(
+        [this] { return FieldContext{app_.templates().me().snippetValues(), MomentSource::now(), std::nullopt}; },
+        [this] {
+            std::vector<std::string> own;
+            const auto& known = MeProfile::known();
+            for (const auto& [key, value] : app_.templates().me().values)
+                if (std::none_of(known.begin(), known.end(), [&](const auto& k) { return k.first == key; })) own.push_back(key);
+            return own;
+        });
 }
 
 TemplateEditorModel::~TemplateEditorModel() {
@@ -172,6 +186,17 @@ QVariantMap TemplateEditorModel::formState() const {
                  {"detail", qs(markForm_->detail())},
                  {"problems", problems},
                  {"remove", end ? "Remove them all" : "Remove"}};
+    } else if (fieldForm_) {
+        state = fieldFormState();
+    } else if (coordinator_.openForm() == BlankEditorCoordinator::Form::unknown) {
+        auto at = coordinator_.formAt();
+        auto badge = at ? coordinator_.contents().badge(*at) : nullptr;
+        if (auto cell = badge ? std::get_if<UnknownCell>(badge) : nullptr) {
+            state = {{"kind", "unknown"}, {"written", qs(cell->written)}};
+            const TemplateField* meant = cell->suggestion ? TemplateFields::list().listed(*cell->suggestion) : nullptr;
+            if (meant)
+                state["meant"] = QVariantMap{{"name", qs(meant->name)}, {"label", qs(meant->label)}, {"symbol", qs(meant->symbol)}};
+        }
     } else if (wordsForm_) {
         QVariantList follows;
         for (const auto& choice : wordsForm_->choices) {
@@ -201,6 +226,15 @@ void TemplateEditorModel::followForm() {
     blankForm_.reset();
     markForm_.reset();
     wordsForm_.reset();
+    // The field form keeps its boxes' texts while it stays open on the same badge.
+    auto value = badge ? std::get_if<ValueCell>(badge) : nullptr;
+    if (coordinator_.openForm() != BlankEditorCoordinator::Form::field || !value) {
+        fieldForm_.reset();
+        fieldFormAt_.reset();
+    } else if (!fieldForm_ || fieldFormAt_ != at) {
+        fieldForm_ = FieldForm::opening(value->field);
+        fieldFormAt_ = at;
+    }
     switch (coordinator_.openForm()) {
     case BlankEditorCoordinator::Form::blank:
         if (cell) blankForm_ = BadgeForms::BlankForm::opening(cell->token, static_cast<int64_t>(coordinator_.places(cell->token.id).size()));
@@ -280,6 +314,7 @@ QString TemplateEditorModel::form() const {
     case BlankEditorCoordinator::Form::blank: return QStringLiteral("blank");
     case BlankEditorCoordinator::Form::mark: return QStringLiteral("mark");
     case BlankEditorCoordinator::Form::field: return QStringLiteral("field");
+    case BlankEditorCoordinator::Form::unknown: return QStringLiteral("unknown");
     case BlankEditorCoordinator::Form::words: return QStringLiteral("words");
     case BlankEditorCoordinator::Form::none: break;
     }
@@ -423,7 +458,11 @@ void TemplateEditorModel::contentsChanged(int position, int removed, int added) 
 
 void TemplateEditorModel::select(int start, int end) {
     if (rendering_) return;
+    auto list = coordinator_.typing();
+    auto before = coordinator_.contents();
     coordinator_.select({std::min(start, end), std::abs(end - start)});
+    if (!(coordinator_.contents() == before)) afterTyping(before);
+    else if (list != coordinator_.typing()) emit changed();
 }
 
 // ---- Clipboard, undo and badges
@@ -493,6 +532,256 @@ bool TemplateEditorModel::moveBadge(int from, int to) {
 }
 
 // ---- Saving
+
+// ---- The field form
+
+namespace {
+
+QVariantMap radio(const QString& title, bool on, const QString& preview, const QString& action, const QVariant& value) {
+    return {{"title", title}, {"on", on}, {"preview", preview}, {"action", action}, {"value", value}};
+}
+
+}  // namespace
+
+QVariantMap TemplateEditorModel::fieldFormState() const {
+    const auto& form = *fieldForm_;
+    const auto& field = form.field;
+    auto context = coordinator_.fieldContext();
+    auto known = form.schema();
+    auto types = [&](const Snippet::Field& f) {
+        auto now = FieldPicker::now(f, context);
+        return now.kind == FieldNow::Kind::types ? qs(now.text) : QString();
+    };
+    auto with = [&](FieldOptions::Options options) {
+        auto f = field;
+        f.options = std::move(options);
+        return f;
+    };
+    QVariantMap state{{"kind", "field"}, {"source", qs(field.source())}, {"picking", form.picking}, {"query", qs(form.query)}};
+    auto chip = FieldPicker::chip(field);
+    state["chip"] = qs(chip.words);
+    state["symbol"] = qs(known ? known->symbol : std::string("person"));
+    state["from"] = qs(FieldPicker::source(field.name));
+    auto now = FieldPicker::now(field, context);
+    state["now"] = now.kind == FieldNow::Kind::types     ? qs("\u00B7 now \u201C" + now.text + "\u201D")
+                   : now.kind == FieldNow::Kind::notSet ? QStringLiteral("\u00B7 Not set")
+                                                        : QString();
+    QVariantList problems;
+    auto found = form.problems();
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const auto& p = found[i];
+        QString text, fix;
+        auto word = form.fixWord(i);
+        if (p.kind == Snippet::FieldProblem::Kind::unknownOption) {
+            text = qs("\u201C" + p.option + "\u201D isn\u2019t a way to write it, so it changes nothing.");
+            if (word) fix = qs("Use \u201C" + *word + "\u201D");
+        } else {
+            text = qs(field.name + " is a detail of your own, not one Moxel lists.");
+            if (word) fix = qs("Did you mean " + TemplateFields::list().listed(*word)->label + "? Use it");
+        }
+        problems << QVariantMap{{"text", text}, {"fix", fix}, {"index", static_cast<int>(i)}};
+    }
+    state["problems"] = problems;
+    if (!known) return state;
+
+    // "Written as"
+    QVariantList written;
+    if (known->kind == TemplateField::Kind::date) {
+        auto look = FieldOptions::look(field.options);
+        written << radio("As your system writes it", !look, types(with(FieldOptions::settingLook(std::nullopt, field.options))),
+                         "look", QString());
+        if (const auto* kind = TemplateFields::list().kind(known->kind))
+            for (const auto& option : kind->options) {
+                bool on = look && QString::fromStdString(*look).toLower() == qs(option.option);
+                written << radio(qs(option.label), on, types(with(FieldOptions::settingLook(option.option, field.options))),
+                                 "look", qs(option.option));
+            }
+        if (look && look->front() == '"') written << radio(qs("Its own pattern, " + *look), true, types(field), "", QString());
+    } else if (known->kind != TemplateField::Kind::time || !FieldOptions::forms(*known).empty()) {
+        auto current = FieldOptions::form(field.options, *known);
+        written << radio(known->kind == TemplateField::Kind::name ? "Full name" : "As it is", !current,
+                         types(with(FieldOptions::settingForm(std::nullopt, field.options, *known))), "form", QString());
+        for (const auto& option : FieldOptions::forms(*known))
+            written << radio(qs(option.label), current == option.option,
+                             types(with(FieldOptions::settingForm(option.option, field.options, *known))), "form",
+                             qs(option.option));
+        auto letters = form.letters();
+        state["letters"] = !letters ? "As written" : *letters == "upper" ? "In capitals" : "In small letters";
+        state["lettersValue"] = qs(letters.value_or(""));
+    }
+    state["written"] = written;
+    bool dated = known->kind == TemplateField::Kind::date || known->kind == TemplateField::Kind::time;
+    if (dated) {
+        bool date = known->kind == TemplateField::Kind::date;
+        state["day"] = QVariantMap{{"heading", date ? "Which day" : "Which time"},
+                                   {"prompt", date ? "today, or +5 business days" : "now, or +30 minutes"},
+                                   {"text", qs(form.when)},
+                                   {"preview", types(field)}};
+    }
+    if (known->empty != TemplateField::Empty::never) {
+        QVariantMap unset;
+        if (field.choices) {
+            unset["note"] = "The first choice stands in.";
+        } else {
+            auto at = FieldOptions::unset(field, *known);
+            if (known->empty == TemplateField::Empty::askOnce || known->empty == TemplateField::Empty::ask)
+                unset["ask"] = known->empty == TemplateField::Empty::askOnce ? "Ask me once, then remember" : "Ask me each time";
+            unset["state"] = at == FieldOptions::Unset::ask ? "ask" : at == FieldOptions::Unset::words ? "words" : "nothing";
+            unset["words"] = qs(form.words);
+            unset["prompt"] = qs(FieldPicker::fallbackHint(field.name));
+            unset["focusWords"] = form.typingWords;
+        }
+        state["unset"] = unset;
+    }
+    if (!dated) {
+        state["choices"] = qs(form.choices);
+        state["choicesNote"] = field.choices ? "The card offers its value and these." : "";
+    }
+    state["check"] = field.checks();
+    if (form.picking) {
+        QVariantList rows;
+        std::vector<std::string> own;
+        for (const auto& field : FieldForm::listed(form.query, own)) {
+            auto now = FieldPicker::now(Snippet::Field(field.name), context);
+            rows << QVariantMap{{"name", qs(field.name)}, {"label", qs(field.label)}, {"symbol", qs(field.symbol)},
+                                {"now", now.kind == FieldNow::Kind::notSet ? QStringLiteral("Not set") : qs(now.text)}};
+        }
+        state["fields"] = rows;
+    }
+    return state;
+}
+
+void TemplateEditorModel::fixUnknown(const QString& how, const QString& name) {
+    auto at = coordinator_.formAt();
+    if (!at || coordinator_.openForm() != BlankEditorCoordinator::Form::unknown) return;
+    using Fix = BlankEditorCoordinator::UnknownFix;
+    auto fix = how == "blank" ? Fix::makeBlank : how == "text" ? Fix::keepText : Fix::use;
+    coordinator_.fixUnknown(*at, fix, name.toStdString());
+    render();
+    afterEdit();
+}
+
+void TemplateEditorModel::fieldAction(const QString& action, const QVariant& value) {
+    if (!fieldForm_ || !fieldFormAt_) return;
+    auto& form = *fieldForm_;
+    auto text = value.toString().toStdString();
+    auto word = text.empty() ? std::nullopt : std::optional<std::string>(text);
+    FieldForm::Changed next;
+    if (action == "fix") next = form.fix(static_cast<std::size_t>(value.toInt()));
+    else if (action == "look") next = form.setLook(word);
+    else if (action == "form") next = form.setForm(word);
+    else if (action == "letters") next = form.setLetters(word);
+    else if (action == "when") next = form.setWhen(text);
+    else if (action == "words") next = form.setWords(text);
+    else if (action == "choices") next = form.setChoices(text);
+    else if (action == "ask") next = form.ask();
+    else if (action == "type") next = form.type();
+    else if (action == "nothing") next = form.typeNothing();
+    else if (action == "check") next = form.setCheck(value.toBool());
+    else if (action == "pick") next = form.pick(text);
+    else if (action == "picking") form.togglePicking();
+    else if (action == "query") form.query = text;
+    else if (action == "remove") {
+        auto at = *fieldFormAt_;
+        coordinator_.closeForm();
+        coordinator_.removeChip(at);
+        fieldForm_.reset();
+        fieldFormAt_.reset();
+        render();
+        afterEdit();
+        return;
+    }
+    if (next) {
+        coordinator_.setField(*fieldFormAt_, *next);
+        render();
+        afterEdit();
+        return;
+    }
+    emit changed();
+}
+
+// ---- Typing a field
+
+namespace {
+
+QString nowText(const FieldNow& now) {
+    switch (now.kind) {
+    case FieldNow::Kind::notSet: return QStringLiteral("Not set");
+    case FieldNow::Kind::types:
+    case FieldNow::Kind::later: break;
+    }
+    return qs(now.text);
+}
+
+}  // namespace
+
+QVariantMap TemplateEditorModel::fieldList() const {
+    const auto& typing = coordinator_.typing();
+    if (!typing) return {{"open", false}};
+    bool names = typing->mode == BlankEditorCoordinator::FieldTyping::Mode::names;
+    auto context = coordinator_.fieldContext();
+    QVariantList rows;
+    if (names) {
+        for (const auto& item : typing->items) {
+            QVariantMap row{{"title", qs(item.title())}, {"words", QString()}, {"now", QString()}, {"dashed", false}};
+            if (auto field = item.asField()) {
+                row["now"] = nowText(FieldPicker::now(Snippet::Field(field->name), context));
+                row["symbol"] = qs(field->symbol);
+            } else {
+                row["symbol"] = qs(symbol(*item.asBlank()).value_or(""));
+                row["dashed"] = *item.asBlank() == BlankKind::caret;
+            }
+            rows.push_back(row);
+        }
+    } else if (auto badge = coordinator_.contents().badge(typing->at); badge && std::holds_alternative<ValueCell>(*badge)) {
+        for (const auto& option : FieldPicker::options(std::get<ValueCell>(*badge).field, context))
+            rows.push_back(QVariantMap{{"title", QString()}, {"words", qs(option.label)}, {"now", nowText(option.now)},
+                                       {"symbol", QString()}, {"dashed", false}});
+    }
+    return {{"open", true},
+            {"label", names ? QStringLiteral("Blanks and fields") : QStringLiteral("Ways to write it")},
+            {"at", static_cast<int>(typing->at)},
+            {"index", static_cast<int>(typing->index)},
+            {"rows", rows}};
+}
+
+QString TemplateEditorModel::guess() const { return qs(coordinator_.guess().value_or("")); }
+
+void TemplateEditorModel::afterTyping(const BadgedText& before) {
+    if (coordinator_.contents() == before) {
+        emit changed();
+        return;
+    }
+    followForm();
+    render();
+    afterEdit();
+}
+
+bool TemplateEditorModel::typed(const QString& text) {
+    auto before = coordinator_.contents();
+    bool taken = coordinator_.typed(u16(text));
+    if (taken) afterTyping(before);
+    return taken;
+}
+
+bool TemplateEditorModel::command(const QString& name) {
+    using Command = BlankEditorCoordinator::Command;
+    static const std::map<QString, Command> commands{{"up", Command::moveUp},          {"down", Command::moveDown},
+                                                     {"tab", Command::insertTab},      {"return", Command::insertNewline},
+                                                     {"escape", Command::cancel},      {"backspace", Command::deleteBackward}};
+    auto found = commands.find(name);
+    auto before = coordinator_.contents();
+    bool open = coordinator_.typing().has_value();
+    bool taken = coordinator_.handle(found == commands.end() ? Command::other : found->second);
+    if (taken || open != coordinator_.typing().has_value() || !(coordinator_.contents() == before)) afterTyping(before);
+    return taken;
+}
+
+void TemplateEditorModel::chooseField(int index) {
+    auto before = coordinator_.contents();
+    coordinator_.choose(index);
+    afterTyping(before);
+}
 
 void TemplateEditorModel::afterEdit() {
     if (coordinator_.openForm() == BlankEditorCoordinator::Form::none) followForm();

@@ -16,6 +16,8 @@
 #include "Platform/Clock.h"
 #include "TemplateEditing/BadgeForms.h"
 #include "TemplateEditing/BlankEditorCoordinator.h"
+#include "TemplateEditing/FieldForm.h"
+#include "Templates/FieldPicker.h"
 #include "TemplateEditing/TemplateDraft.h"
 
 class QQuickTextDocument;
@@ -49,6 +51,8 @@ class TemplateEditorModel : public QObject {
     Q_PROPERTY(QStringList badgeLabels READ badgeLabels NOTIFY changed)
     Q_PROPERTY(QVariantMap warnings READ warnings NOTIFY changed)
     Q_PROPERTY(QVariantList blankHints READ blankHints NOTIFY blanksChanged)
+    Q_PROPERTY(QVariantMap fieldList READ fieldList NOTIFY changed)
+    Q_PROPERTY(QString guess READ guess NOTIFY changed)
 
 public:
     TemplateEditorModel(AppModel& app, const Template& t, bool isNew, std::shared_ptr<Clock> clock,
@@ -114,6 +118,24 @@ public:
     Q_INVOKABLE void setFormFollows(int id);
     Q_INVOKABLE void removeFormBadge();
     Q_INVOKABLE bool moveBadge(int from, int to);
+    // A control of the field form: "fix" (problem index), "look", "form", "letters" (a word or
+    // ""), "when", "words", "choices" (the box's text), "ask", "type", "nothing", "check"
+    // (bool), "pick" (a field name), "picking" (Change field… / Back), "query", "remove".
+    // The unknown name's form: "blank", "text", or "use" with the known field's name.
+    Q_INVOKABLE void fixUnknown(const QString& how, const QString& name = {});
+    Q_INVOKABLE void fieldAction(const QString& action, const QVariant& value = {});
+    // The list of blanks and fields at the caret: {open, label, at, index, rows: [{title, words,
+    // now}]}; closed when `open` is false.
+    QVariantMap fieldList() const;
+    // The grey words after the caret: the rest of the highlighted title or the fallback hint.
+    QString guess() const;
+    // Text about to be typed ("|", ":" or fallback words); true when the editor took it.
+    Q_INVOKABLE bool typed(const QString& text);
+    // A key the list or fallback words may take: "up", "down", "tab", "return", "escape",
+    // "backspace"; true when taken.
+    Q_INVOKABLE bool command(const QString& name);
+    // A click on a row of the list.
+    Q_INVOKABLE void chooseField(int index);
     // Stores a save that has come due on the clock (the timer calls it).
     Q_INVOKABLE void fireDue();
     // Stores what waits now.
@@ -143,6 +165,8 @@ private:
     // Takes the coordinator's open form into the form states.
     void followForm();
     void afterEdit();
+    // Renders and reports when the coordinator's text changed, else reports the list.
+    void afterTyping(const BadgedText& before);
     void arm();
 
     AppModel& app_;
@@ -157,6 +181,9 @@ private:
     std::optional<BadgeForms::BlankForm> blankForm_;
     std::optional<BadgeForms::MarkForm> markForm_;
     std::optional<BadgeForms::WordsForm> wordsForm_;
+    std::optional<FieldForm> fieldForm_;
+    std::optional<int64_t> fieldFormAt_;
+    QVariantMap fieldFormState() const;
     bool rendering_ = false;
     bool renderQueued_ = false;
     bool left_ = false;

@@ -1,7 +1,9 @@
 #include "TemplateEditing/BlankEditorCoordinator.h"
 
 #include <algorithm>
+#include <cctype>
 
+#include "TemplateEditing/FieldOptions.h"
 #include "Templates/TemplateFields.h"
 
 namespace moxel {
@@ -42,8 +44,10 @@ void BlankEditorCoordinator::select(Selection selection) {
     auto length = contents_.length();
     selection.location = std::clamp<int64_t>(selection.location, 0, length);
     selection.length = std::clamp<int64_t>(selection.length, 0, length - selection.location);
-    if (!(selection == selection_)) typing_ = false;
+    if (selection == selection_) return;
+    typing_ = false;
     selection_ = selection;
+    selectionMoved();
 }
 
 void BlankEditorCoordinator::setText(const std::string& text) {
@@ -52,6 +56,7 @@ void BlankEditorCoordinator::setText(const std::string& text) {
     editing_.reset();
     editingAt_.reset();
     freshWords_.reset();
+    forgetTyping();
     contents_ = BlankEditor::badged(text);
     text_ = text;
     selection_ = {contents_.length(), 0};
@@ -111,6 +116,7 @@ std::string BlankEditorCoordinator::redoName() const { return redo_.empty() ? st
 
 void BlankEditorCoordinator::undo() {
     closeForm();
+    forgetTyping();
     if (undo_.empty()) return;
     auto step = std::move(undo_.back());
     undo_.pop_back();
@@ -120,6 +126,7 @@ void BlankEditorCoordinator::undo() {
 
 void BlankEditorCoordinator::redo() {
     closeForm();
+    forgetTyping();
     if (redo_.empty()) return;
     auto step = std::move(redo_.back());
     redo_.pop_back();
@@ -146,6 +153,7 @@ void BlankEditorCoordinator::type(std::u16string_view characters) {
     auto selectionTyped = selection_;
     if (chipStops({range.from, range.from + length})) record("Typing", std::move(typed), selectionTyped);
     publish();
+    afterTextChange();
 }
 
 void BlankEditorCoordinator::edit(int64_t from, int64_t to, std::u16string_view characters) {
@@ -178,6 +186,7 @@ void BlankEditorCoordinator::deleteBackward() {
     auto selectionDeleted = selection_;
     if (chipStops({range.from, range.from})) record("Typing", std::move(deleted), selectionDeleted);
     publish();
+    afterTextChange();
 }
 
 void BlankEditorCoordinator::paste(const std::string& templateText) {
@@ -191,6 +200,7 @@ void BlankEditorCoordinator::paste(const std::string& templateText) {
     chipStops({range.from, range.from + pasted.length()});
     record("Paste", std::move(before), selectionBefore);
     publish();
+    afterTextChange();
 }
 
 std::string BlankEditorCoordinator::copied() const {
@@ -317,7 +327,10 @@ std::optional<int64_t> BlankEditorCoordinator::insert(const Snippet::Field& fiel
     auto before = contents_;
     auto selectionBefore = selection_;
     auto index = put(BadgedText::of(ValueCell{field, field.source(), false, false}), range, spaces);
-    if (index) record("Insert Field", std::move(before), selectionBefore);
+    if (index) {
+        record("Insert Field", std::move(before), selectionBefore);
+        fresh_ = index;
+    }
     return index;
 }
 
@@ -357,7 +370,7 @@ bool BlankEditorCoordinator::open(int64_t index) {
             editing_ = Editing{cell->token.id, cell->token, false, {}};
         }
     } else {
-        form_ = Form::field;
+        form_ = std::holds_alternative<UnknownCell>(*badge) ? Form::unknown : Form::field;
         editingAt_ = index;
     }
     selection_ = {index, 1};
@@ -458,6 +471,7 @@ void BlankEditorCoordinator::closeForm() {
         if (at && !(contents_ == formOpened_)) record("Change Field", formOpened_, formSelection_);
         break;
     case Form::words: amendInsertion(); break;
+    case Form::unknown: break;
     case Form::blank: {
         if (!editing) break;
         auto at = places(editing->id);
@@ -579,6 +593,357 @@ std::vector<std::string> BlankEditorCoordinator::markProblems(int64_t index) con
         if (problem.range.lower <= static_cast<int64_t>(offset) && static_cast<int64_t>(offset) < problem.range.upper)
             out.push_back(sentenceOf(problem.message()));
     return out;
+}
+
+// ---- Typing a field
+
+namespace {
+
+// What may stand right before an "@" that starts a field: white space or an opening mark.
+bool opensAt(char16_t c) {
+    switch (c) {
+    case u' ': case u'\t': case u'\u00A0': case u'\n': case u'\r': case u'(': case u'[': case u'{':
+    case u'"': case u'\'': case u'\u201C': case u'\u2018': return true;
+    default: return false;
+    }
+}
+
+bool sameWord(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+bool BlankEditorCoordinator::validQuery(std::u16string_view query) {
+    if (!query.empty() && query.front() == u' ') return false;
+    if (query.find(u"  ") != std::u16string_view::npos) return false;
+    if (query.find_first_of(u"$@") != std::u16string_view::npos) return false;
+    std::size_t characters = 0;
+    for (char16_t c : query)
+        if (c < 0xDC00 || c >= 0xE000) ++characters;  // a low surrogate ends a character begun before
+    return characters < 33;
+}
+
+std::optional<BlankEditorCoordinator::Trigger> BlankEditorCoordinator::trigger(int64_t caret, std::u16string_view text) {
+    caret = std::clamp<int64_t>(caret, 0, static_cast<int64_t>(text.size()));
+    auto lowest = std::max<int64_t>(0, caret - 40);
+    auto found = [&](int64_t at, int64_t from) -> std::optional<Trigger> {
+        auto query = text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(caret - from));
+        if (!validQuery(query)) return std::nullopt;
+        return Trigger{at, utf8(query)};
+    };
+    for (int64_t i = caret - 1; i >= lowest; --i) {
+        char16_t c = text[static_cast<std::size_t>(i)];
+        if (c == u'\n' || c == u'\r' || c == BadgedText::objectCharacter || c == u'}') return std::nullopt;
+        if (c == u'$') {
+            if (i + 1 >= caret || text[static_cast<std::size_t>(i + 1)] != u'{') continue;
+            if (i > 0 && text[static_cast<std::size_t>(i - 1)] == u'\\') return std::nullopt;
+            return found(i, i + 2);
+        }
+        if (c == u'@') {
+            if (i > 0 && !opensAt(text[static_cast<std::size_t>(i - 1)])) return std::nullopt;
+            return found(i, i + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+void BlankEditorCoordinator::setFieldSources(std::function<FieldContext()> context,
+                                             std::function<std::vector<std::string>()> own) {
+    context_ = std::move(context);
+    own_ = std::move(own);
+}
+
+const ValueCell* BlankEditorCoordinator::valueAt(int64_t index) const {
+    auto badge = contents_.badge(index);
+    return badge ? std::get_if<ValueCell>(badge) : nullptr;
+}
+
+bool BlankEditorCoordinator::directlyAfter(std::optional<int64_t> badge) const {
+    return badge && selection_.length == 0 && selection_.location == *badge + 1;
+}
+
+void BlankEditorCoordinator::forgetTyping() {
+    typing_list_.reset();
+    closedTrigger_.reset();
+    fresh_.reset();
+    entering_.reset();
+    hint_ = false;
+}
+
+void BlankEditorCoordinator::afterTextChange() {
+    if (fresh_ && !directlyAfter(fresh_)) fresh_.reset();
+    followTyping(true);
+}
+
+std::optional<std::string> BlankEditorCoordinator::guess() const {
+    if (entering_) {
+        auto cell = valueAt(entering_->at);
+        if (hint_ && cell) return FieldPicker::fallbackHint(cell->field.name);
+        return std::nullopt;
+    }
+    if (!typing_list_ || typing_list_->mode != FieldTyping::Mode::names) return std::nullopt;
+    const auto& t = *typing_list_;
+    if (t.index < 0 || t.index >= static_cast<int64_t>(t.items.size())) return std::nullopt;
+    return FieldPicker::guess(t.items[static_cast<std::size_t>(t.index)], t.query);
+}
+
+void BlankEditorCoordinator::followTyping(bool opening) {
+    if (entering_) return;
+    if (typing_list_ && typing_list_->mode == FieldTyping::Mode::options) {
+        if (opening) closeList();
+        return;
+    }
+    std::optional<Trigger> found;
+    if (selection_.length == 0) found = trigger(selection_.location, contents_.characters());
+    if (!found) {
+        closedTrigger_.reset();
+        closeList();
+        return;
+    }
+    if (closedTrigger_ == found->location) return;
+    closedTrigger_.reset();
+    auto items = FieldPicker::matching(found->query, ownKeys());
+    if (items.empty()) {
+        closeList();
+        return;
+    }
+    if (!opening && !typing_list_) return;
+    FieldTyping next{FieldTyping::Mode::names, found->location, found->query, std::move(items), {}, 0, false};
+    if (typing_list_ && typing_list_->at == next.at && typing_list_->moved &&
+        typing_list_->index < static_cast<int64_t>(typing_list_->items.size())) {
+        auto id = typing_list_->items[static_cast<std::size_t>(typing_list_->index)].id();
+        auto same = std::find_if(next.items.begin(), next.items.end(), [&](const PickItem& i) { return i.id() == id; });
+        if (same != next.items.end()) {
+            next.index = same - next.items.begin();
+            next.moved = true;
+        }
+    }
+    show(std::move(next));
+}
+
+void BlankEditorCoordinator::show(FieldTyping typing) { typing_list_ = std::move(typing); }
+
+void BlankEditorCoordinator::closeList() { typing_list_.reset(); }
+
+void BlankEditorCoordinator::choose(int64_t index) {
+    if (!typing_list_) return;
+    auto t = *typing_list_;
+    if (t.mode == FieldTyping::Mode::names) {
+        if (index < 0 || index >= static_cast<int64_t>(t.items.size())) return;
+        auto caret = selection_.location;
+        closeList();
+        Range range{t.at, std::max(t.at, caret)};
+        const auto& item = t.items[static_cast<std::size_t>(index)];
+        if (auto field = item.asField()) insert(Snippet::Field(field->name), range);
+        else insert(*item.asBlank(), range);
+        return;
+    }
+    if (index < 0 || index >= static_cast<int64_t>(t.options.size())) return;
+    auto cell = valueAt(t.at);
+    if (!cell) return;
+    closeList();
+    auto before = contents_;
+    auto selectionBefore = selection_;
+    auto field = cell->field;
+    const auto& option = t.options[static_cast<std::size_t>(index)];
+    if (std::none_of(field.options.begin(), field.options.end(), [&](const std::string& o) { return sameWord(o, option); }))
+        field.options.push_back(option);
+    setField(t.at, field);
+    record("Change Field", std::move(before), selectionBefore);
+    fresh_ = t.at;
+}
+
+bool BlankEditorCoordinator::typed(std::u16string_view text) {
+    if (entering_) {
+        appendEntering(text);
+        return true;
+    }
+    if (text != u"|" && text != u":") return false;
+    if (!directlyAfter(fresh_)) return false;
+    auto cell = valueAt(*fresh_);
+    if (!cell) return false;
+    auto at = *fresh_;
+    if (text == u"|") {
+        auto entries = FieldPicker::options(cell->field, fieldContext());
+        if (entries.empty()) return false;
+        FieldTyping list{FieldTyping::Mode::options, at, {}, {}, {}, 0, false};
+        for (const auto& entry : entries) list.options.push_back(entry.option);
+        show(std::move(list));
+        return true;
+    }
+    auto known = TemplateFields::list().field(cell->field.name);
+    if (!known || known->empty == TemplateField::Empty::never || cell->field.choices || cell->field.fallback) return false;
+    closeList();
+    entering_ = Entering{at, cell->field, contents_, selection_};
+    auto field = cell->field;
+    field.fallback = std::string();
+    field.choices.reset();
+    setField(at, field);
+    std::get<ValueCell>(*contents_.badge(at)).entering = true;
+    hint_ = true;
+    return true;
+}
+
+void BlankEditorCoordinator::appendEntering(std::u16string_view text) {
+    auto cell = valueAt(entering_->at);
+    if (!cell) return;
+    std::u16string words(text);
+    std::replace(words.begin(), words.end(), u'\n', u' ');
+    std::replace(words.begin(), words.end(), u'\r', u' ');
+    auto field = cell->field;
+    field.fallback = field.fallback.value_or(std::string()) + utf8(words);
+    field.choices.reset();
+    setField(entering_->at, field);
+    hint_ = false;
+}
+
+void BlankEditorCoordinator::backspaceEntering() {
+    auto cell = valueAt(entering_->at);
+    if (!cell) return;
+    auto field = cell->field;
+    if (!field.fallback || field.fallback->empty()) {
+        finishEntering(false);
+        return;
+    }
+    auto& words = *field.fallback;
+    words.pop_back();
+    while (!words.empty() && (static_cast<unsigned char>(words.back()) & 0xC0) == 0x80) words.pop_back();
+    if (!words.empty() && (static_cast<unsigned char>(words.back()) & 0xC0) == 0xC0) words.pop_back();
+    setField(entering_->at, field);
+    hint_ = field.fallback->empty();
+}
+
+void BlankEditorCoordinator::finishEntering(bool keep) {
+    if (!entering_) return;
+    auto e = std::move(*entering_);
+    entering_.reset();
+    fresh_.reset();
+    hint_ = false;
+    auto cell = valueAt(e.at);
+    if (!cell) return;
+    auto final = keep && cell->field.fallback && !cell->field.fallback->empty() ? cell->field : e.was;
+    setField(e.at, final);
+    std::get<ValueCell>(*contents_.badge(e.at)).entering = false;
+    if (!(final == e.was)) record("Change Field", std::move(e.before), e.selectionBefore);
+}
+
+void BlankEditorCoordinator::setField(int64_t index, const Snippet::Field& field) {
+    auto badge = contents_.badge(index);
+    auto cell = badge ? std::get_if<ValueCell>(badge) : nullptr;
+    if (!cell) return;
+    cell->field = field;
+    cell->written = field.source();
+    auto problems = Snippet::fieldProblems(cell->written);
+    cell->flagged = std::any_of(problems.begin(), problems.end(), [](const Snippet::FieldProblem& p) {
+        return p.kind != Snippet::FieldProblem::Kind::unknownName;
+    });
+    publish();
+}
+
+bool BlankEditorCoordinator::fixUnknown(int64_t index, UnknownFix fix, const std::string& name) {
+    auto badge = contents_.badge(index);
+    auto cell = badge ? std::get_if<UnknownCell>(badge) : nullptr;
+    if (!cell) return false;
+    form_ = Form::none;
+    editingAt_.reset();
+    BadgedText replacement;
+    switch (fix) {
+    case UnknownFix::makeBlank: {
+        auto words = cell->field.name;
+        std::replace(words.begin(), words.end(), '_', ' ');
+        std::replace(words.begin(), words.end(), '.', ' ');
+        replacement = badgeOf(Snippet::Token::blank(moxel::nextNumber(BlankEditor::source(contents_)), words));
+        break;
+    }
+    case UnknownFix::keepText: replacement = BadgedText::plain(std::string_view("\\" + cell->written)); break;
+    case UnknownFix::use: {
+        auto field = FieldOptions::changing(cell->field, name);
+        if (!TemplateFields::list().field(field.name)) return false;
+        replacement = BadgedText::of(ValueCell{field, field.source(), false, false});
+        break;
+    }
+    }
+    auto before = contents_;
+    auto selectionBefore = selection_;
+    replaceText({index, index + 1}, replacement);
+    selection_ = {index + replacement.length(), 0};
+    typing_ = false;
+    record("Change Field", std::move(before), selectionBefore);
+    publish();
+    return true;
+}
+
+std::optional<BlankEditorCoordinator::Range> BlankEditorCoordinator::removeChip(int64_t index) {
+    if (!contents_.badge(index)) return std::nullopt;
+    const auto& chars = contents_.characters();
+    auto at = [&](int64_t i) { return chars[static_cast<std::size_t>(i)]; };
+    auto space = [&](int64_t i) { return at(i) == u' ' && !contents_.badge(i); };
+    auto length = contents_.length();
+    Range range{index, index + 1};
+    if (index + 1 == length) {
+        if (index > 0 && space(index - 1)) range.from -= 1;
+    } else if (index == 0 || at(index - 1) == u'\n') {
+        if (space(index + 1)) range.to += 1;
+    } else if (space(index - 1)) {
+        auto next = at(index + 1);
+        if (space(index + 1) || next == u'\n' || std::u16string_view(u".,;:!?)").find(next) != std::u16string_view::npos)
+            range.from -= 1;
+    }
+    form_ = Form::none;
+    editingAt_.reset();
+    auto before = contents_;
+    auto selectionBefore = selection_;
+    replaceText(range, {});
+    selection_ = {range.from, 0};
+    typing_ = false;
+    record("Delete", std::move(before), selectionBefore);
+    publish();
+    return range;
+}
+
+bool BlankEditorCoordinator::handle(Command command) {
+    if (entering_) {
+        switch (command) {
+        case Command::insertNewline:
+        case Command::insertTab: finishEntering(true); return true;
+        case Command::cancel: finishEntering(false); return true;
+        case Command::deleteBackward: backspaceEntering(); return true;
+        default: finishEntering(true); return false;
+        }
+    }
+    if (!typing_list_) return false;
+    auto& t = *typing_list_;
+    auto n = static_cast<int64_t>(t.mode == FieldTyping::Mode::names ? t.items.size() : t.options.size());
+    switch (command) {
+    case Command::moveDown:
+    case Command::moveUp:
+        if (n > 0) t.index = command == Command::moveDown ? (t.index + 1) % n : (t.index + n - 1) % n;
+        t.moved = true;
+        return true;
+    case Command::insertTab:
+    case Command::insertNewline:
+        if (t.mode == FieldTyping::Mode::names && t.query.empty() && !t.moved) {
+            closeList();
+            return false;
+        }
+        choose(t.index);
+        return true;
+    case Command::cancel:
+        if (t.mode == FieldTyping::Mode::names) closedTrigger_ = t.at;
+        closeList();
+        return true;
+    default: return false;
+    }
+}
+
+void BlankEditorCoordinator::selectionMoved() {
+    if (entering_ && !directlyAfter(entering_->at)) finishEntering(true);
+    if (fresh_ && !directlyAfter(fresh_)) fresh_.reset();
+    if (typing_list_ && typing_list_->mode == FieldTyping::Mode::options && !directlyAfter(typing_list_->at)) closeList();
+    if (typing_list_) followTyping(false);
 }
 
 }  // namespace moxel

@@ -19,6 +19,19 @@ namespace moxel {
 
 class BlankEditorCoordinator {
 public:
+    // The inline list of blanks and fields open at the caret: the names matching what was typed
+    // after "${" or "@", or the ways to write the field badge just inserted.
+    struct FieldTyping {
+        enum class Mode { names, options };
+        Mode mode = Mode::names;
+        int64_t at = 0;     // the trigger's "$" or "@", or the field badge
+        std::string query;  // names: what was typed after the trigger up to the caret
+        std::vector<PickItem> items;
+        std::vector<std::string> options;
+        int64_t index = 0;
+        bool moved = false;  // the highlight was moved with an arrow key at this trigger
+        bool operator==(const FieldTyping&) const = default;
+    };
     struct Selection {
         int64_t location = 0;
         int64_t length = 0;
@@ -72,7 +85,7 @@ public:
     std::optional<int64_t> insertWords(std::optional<Range> replacing = std::nullopt);
 
     // ---- Forms: changes apply at once; the undo step is registered when the form closes
-    enum class Form { none, blank, mark, field, words };
+    enum class Form { none, blank, mark, field, words, unknown };
     Form openForm() const { return form_; }
     // Opens the form that fits the badge at an index; false for the caret mark or plain text.
     bool open(int64_t index);
@@ -108,6 +121,52 @@ public:
     std::vector<std::pair<int64_t, std::vector<std::string>>> choicesWithWords() const;
     // One above the highest number the text's tokens use.
     int64_t nextNumber() const;
+
+    // ---- Typing a field
+    struct Trigger {
+        int64_t location = 0;
+        std::string query;
+        bool operator==(const Trigger&) const = default;
+    };
+    // The "${" or "@" being typed in front of the caret and what follows it; nothing when the
+    // caret is not in such a token.
+    static std::optional<Trigger> trigger(int64_t caret, std::u16string_view text);
+    // A query the list follows: no leading space, no two spaces, no "$" or "@", under 33 characters.
+    static bool validQuery(std::u16string_view query);
+    // The key commands the list and the fallback words take.
+    enum class Command { moveUp, moveDown, insertTab, insertNewline, cancel, deleteBackward, other };
+
+    // What the list shows and the field's values now; the own details' keys.
+    void setFieldSources(std::function<FieldContext()> context, std::function<std::vector<std::string>()> own);
+    FieldContext fieldContext() const { return context_ ? context_() : FieldContext{}; }
+    const std::optional<FieldTyping>& typing() const { return typing_list_; }
+    // The field badge just inserted, while the caret stays right after it.
+    std::optional<int64_t> fresh() const { return fresh_; }
+    // The badge whose fallback words are being typed.
+    std::optional<int64_t> entering() const { return entering_ ? std::optional<int64_t>(entering_->at) : std::nullopt; }
+    // The grey text after the caret: the rest of the highlighted title, or the fallback hint.
+    std::optional<std::string> guess() const;
+    // Opens, refilters or closes the list after a text change (opening) or a caret move.
+    void followTyping(bool opening);
+    void closeList();
+    // Takes row `index` of the open list: a badge in place of the typed token, or an option.
+    void choose(int64_t index);
+    // Text about to be typed: "|" and ":" after a fresh field, anything while fallback words
+    // are entered. True when it was taken and must not be inserted.
+    bool typed(std::u16string_view text);
+    // A key command; true when the list or the fallback words took it.
+    bool handle(Command command);
+    void finishEntering(bool keep);
+    // The ways out of the form of a name the schema does not know.
+    enum class UnknownFix { makeBlank, keepText, use };
+    // Replaces the unknown badge at `index` by a new numbered blank, by its text escaped so it
+    // is typed as written, or by the known field `name`: one step.
+    bool fixUnknown(int64_t index, UnknownFix fix, const std::string& name = {});
+    // Removes the badge at `index` with one neighbouring space, so no double space or space
+    // before punctuation is left: one step; the removed range, or nothing.
+    std::optional<Range> removeChip(int64_t index);
+    // Gives a value badge a new field, flagged when it has a problem besides its name.
+    void setField(int64_t index, const Snippet::Field& field);
 
     // ---- Undo
     bool canUndo() const { return !undo_.empty(); }
@@ -155,6 +214,30 @@ private:
     std::optional<Editing> editing_;
     std::optional<int64_t> editingAt_;  // mark or value badge whose form is open
     std::optional<std::pair<int64_t, int64_t>> freshWords_;  // at, count
+
+    struct Entering {
+        int64_t at = 0;
+        Snippet::Field was;
+        BadgedText before;
+        Selection selectionBefore;
+    };
+    void selectionMoved();
+    void forgetTyping();
+    void afterTextChange();
+    void show(FieldTyping typing);
+    void appendEntering(std::u16string_view text);
+    void backspaceEntering();
+    const ValueCell* valueAt(int64_t index) const;
+    bool directlyAfter(std::optional<int64_t> badge) const;
+    std::vector<std::string> ownKeys() const { return own_ ? own_() : std::vector<std::string>{}; }
+
+    std::function<FieldContext()> context_;
+    std::function<std::vector<std::string>()> own_;
+    std::optional<FieldTyping> typing_list_;
+    std::optional<int64_t> closedTrigger_;
+    std::optional<int64_t> fresh_;
+    std::optional<Entering> entering_;
+    bool hint_ = false;  // the fallback hint shows
 };
 
 }  // namespace moxel

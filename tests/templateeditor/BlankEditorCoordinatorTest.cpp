@@ -187,7 +187,7 @@ TEST(BlankEditorCoordinator, OpensTheFormThatFitsABadge) {
     };
     const Case cases[] = {
         {0, false, Coordinator::Form::none},  {2, true, Coordinator::Form::blank}, {4, true, Coordinator::Form::field},
-        {6, true, Coordinator::Form::field},  {8, true, Coordinator::Form::mark},  {1, false, Coordinator::Form::none},
+        {6, true, Coordinator::Form::unknown},  {8, true, Coordinator::Form::mark},  {1, false, Coordinator::Form::none},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(editor.open(c.index), c.opens) << c.index;

@@ -221,6 +221,154 @@ TEST(TemplateEditorPage, ABadgeFormOpensBesideItAndItsChangesUndoInOneStep) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+TEST(TemplateEditorPage, AFieldTypedAfterItsTriggerBecomesABadgeWithItsWaysAndWords) {
+    kittest::Messages messages;
+    Page rig;
+    rig.tab().startNew();
+    kittest::settle(10);
+    auto label = [&] { return rig.find("field-list-label")->property("text").toString(); };
+    auto guess = [&] { return rig.find("field-guess")->property("text").toString(); };
+
+    rig.type("Dear ${your na");
+    ASSERT_TRUE(rig.visible("field-list-card"));
+    EXPECT_EQ(label(), "Blanks and fields");
+    EXPECT_EQ(guess(), "me");
+    EXPECT_TRUE(rig.find("field-row 0")->property("chosen").toBool());
+    EXPECT_TRUE(rig.find("badge-text")->hasActiveFocus());  // the list never takes the keys
+    rig.key(Qt::Key_Tab);
+    EXPECT_FALSE(rig.visible("field-list-card"));
+    EXPECT_EQ(rig.editor()->text(), "Dear ${me.name}");
+    EXPECT_EQ(rig.shown(), QString("Dear ") + QChar::ObjectReplacementCharacter);
+
+    // "|" lists the ways to write it; the arrows and Return pick one.
+    rig.type("|");
+    ASSERT_TRUE(rig.visible("field-list-card"));
+    EXPECT_EQ(label(), "Ways to write it");
+    rig.key(Qt::Key_Down);
+    EXPECT_TRUE(rig.find("field-row 1")->property("chosen").toBool());
+    rig.key(Qt::Key_Return);
+    EXPECT_EQ(rig.editor()->text(), "Dear ${me.name|first}");
+    EXPECT_EQ(rig.shown(), QString("Dear ") + QChar::ObjectReplacementCharacter);
+
+    // ":" types fallback words into the badge, not the text.
+    rig.type(":");
+    EXPECT_EQ(guess().toStdString(), FieldPicker::fallbackHint("me.name"));
+    rig.type("friend");
+    EXPECT_EQ(guess(), "");
+    rig.key(Qt::Key_Return);
+    EXPECT_EQ(rig.editor()->text(), "Dear ${me.name|first:friend}");
+    EXPECT_EQ(rig.shown(), QString("Dear ") + QChar::ObjectReplacementCharacter);
+
+    // An "@" in an address opens nothing; Escape closes a list for good at its trigger.
+    rig.type(" ned@ex");
+    EXPECT_FALSE(rig.visible("field-list-card"));
+    rig.type(" @da");
+    ASSERT_TRUE(rig.visible("field-list-card"));
+    rig.key(Qt::Key_Escape);
+    EXPECT_FALSE(rig.visible("field-list-card"));
+    rig.type("t");
+    EXPECT_FALSE(rig.visible("field-list-card"));
+    EXPECT_EQ(rig.editor()->text(), "Dear ${me.name|first:friend} ned@ex @dat");
+
+    // Each step undoes on its own: the typing, the words, the way, the field.
+    for (const char* was : {"Dear ${me.name|first:friend}", "Dear ${me.name|first}", "Dear ${me.name}"}) {
+        rig.key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(rig.editor()->text(), was);
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+TEST(TemplateEditorPage, AFieldBadgesFormChangesItLiveAndUndoesInOneStep) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello ${me.name|frist}", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("page-edit"));
+    QQuickItem* text = rig.find("badge-text");
+    text->forceActiveFocus();
+    QMetaObject::invokeMethod(text, "select", Q_ARG(int, 6), Q_ARG(int, 7));
+    rig.key(Qt::Key_Return);
+    ASSERT_TRUE(rig.visible("field-form"));
+    // The popup moves to stay inside the window as the form's height changes: lay it out first.
+    auto press = [&](const QString& name) {
+        rig.quick->grabWindow();
+        return rig.click(name);
+    };
+    EXPECT_EQ(rig.find("field-chip")->property("text").toString(), "Your name");
+    EXPECT_EQ(rig.find("field-source")->property("text").toString(), "${me.name|frist}");
+    EXPECT_TRUE(rig.visible("field-written"));
+    EXPECT_FALSE(rig.visible("field-day"));
+
+    // The problem's fix, a written form, the check box: each applies at once.
+    ASSERT_TRUE(press("field-fix 0"));
+    EXPECT_EQ(rig.editor()->text(), "Hello ${me.name|first}");
+    EXPECT_FALSE(rig.visible("field-fix 0"));
+    ASSERT_TRUE(press("field-radio Full name"));
+    EXPECT_EQ(rig.editor()->text(), "Hello ${me.name}");
+    ASSERT_TRUE(press("field-check"));
+    EXPECT_EQ(rig.editor()->text(), "Hello ${me.name|check}");
+    ASSERT_TRUE(press("field-radio Type nothing"));
+    EXPECT_EQ(rig.editor()->text(), "Hello ${me.name|check:}");
+    EXPECT_EQ(rig.find("field-source")->property("text").toString(), "${me.name|check:}");
+
+    // Another field, from the list; the day box of a date.
+    ASSERT_TRUE(press("field-change"));
+    ASSERT_TRUE(rig.visible("field-changing"));
+    ASSERT_TRUE(press("field-search"));
+    for (QChar c : QString("date")) QTest::keyClick(rig.quick, c.toLatin1());
+    kittest::settle(10);
+    ASSERT_TRUE(press("field-pick date"));
+    EXPECT_EQ(rig.editor()->text(), "Hello ${date|check}");
+    EXPECT_TRUE(rig.visible("field-day"));
+    EXPECT_FALSE(rig.visible("field-unset"));
+
+    rig.editor()->closeForm();
+    kittest::settle(10);
+    EXPECT_EQ(rig.editor()->undoName(), "Change Field");
+    rig.editor()->undo();
+    EXPECT_EQ(rig.editor()->text(), "Hello ${me.name|frist}");
+
+    // Remove takes the badge and the space before it.
+    text->forceActiveFocus();
+    QMetaObject::invokeMethod(text, "select", Q_ARG(int, 6), Q_ARG(int, 7));
+    rig.key(Qt::Key_Return);
+    ASSERT_TRUE(press("field-remove"));
+    EXPECT_EQ(rig.editor()->text(), "Hello");
+    EXPECT_FALSE(rig.visible("field-form"));
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+TEST(TemplateEditorPage, AnUnknownNamesFormOffersTheFieldItMeantABlankOrText) {
+    kittest::Messages messages;
+    struct Case {
+        QString press;  // a button, or "" for Return
+        std::string after;
+    };
+    const Case cases[] = {
+        {"unknown-use", "Hello ${them.first}"},
+        {"unknown-keep", "Hello \\${them.frist}"},
+        {"", "Hello ${1:them frist}"},
+    };
+    for (const auto& c : cases) {
+        Page rig({makeTemplate("hi", "Hello ${them.frist}", ownID)});
+        rig.tab().openID(ownID);
+        kittest::settle(10);
+        ASSERT_TRUE(rig.click("page-edit"));
+        QQuickItem* text = rig.find("badge-text");
+        text->forceActiveFocus();
+        QMetaObject::invokeMethod(text, "select", Q_ARG(int, 6), Q_ARG(int, 7));
+        rig.key(Qt::Key_Return);
+        ASSERT_TRUE(rig.visible("unknown-form"));
+        EXPECT_TRUE(rig.visible("unknown-meant"));
+        if (c.press.isEmpty()) rig.key(Qt::Key_Return);
+        else ASSERT_TRUE(rig.click(c.press));
+        EXPECT_EQ(rig.editor()->text().toStdString(), c.after) << c.press.toStdString();
+        EXPECT_FALSE(rig.visible("unknown-form"));
+        EXPECT_EQ(rig.editor()->undoName(), "Change Field");
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 TEST(TemplateEditorPage, TheShortcutFormKeepsWhatAShortcutMayHoldAndSaysWhy) {
     kittest::Messages messages;
     Page rig({makeTemplate("hi", "Hello", ownID), makeTemplate("bye", "Bye", "00000000-0000-4000-8000-000000000002")});
@@ -334,6 +482,30 @@ TEST(TemplateEditorLook, BadgesOfEveryKindLookAsReviewed) {
         ASSERT_TRUE(rig.editor()->openSelected());
         kittest::settle(20);
         shots.emplace_back(QString("choice-form-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
+        // The list of blanks and fields at the caret, its first row highlighted with its guess.
+        rig.editor()->closeForm();
+        rig.find("badge-text")->forceActiveFocus();
+        rig.key(Qt::Key_End, Qt::ControlModifier);
+        rig.type(" ${your");
+        EXPECT_TRUE(rig.visible("field-list-card"));
+        kittest::settle(20);
+        shots.emplace_back(QString("field-list-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
+        // The forms of a known field and of an unknown name.
+        rig.key(Qt::Key_Escape);
+        for (const auto& [kind, file] : {std::pair{0, "field-form"}, std::pair{1, "unknown-form"}}) {
+            rig.editor()->closeForm();
+            const auto& contents = rig.editor()->coordinator().contents();
+            for (auto at : contents.badgeOffsets())
+                if (contents.badge(at)->index() == static_cast<std::size_t>(kind + 1)) {
+                    QMetaObject::invokeMethod(rig.find("badge-text"), "select", Q_ARG(int, static_cast<int>(at)),
+                                              Q_ARG(int, static_cast<int>(at) + 1));
+                    break;
+                }
+            ASSERT_TRUE(rig.editor()->openSelected());
+            kittest::settle(20);
+            EXPECT_TRUE(rig.visible(file));
+            shots.emplace_back(QString("%1-%2.png").arg(file, dark ? "dark" : "light"), rig.quick->grabWindow());
+        }
         for (const auto& [file, shot] : shots) {
             QString path = QString(MOXEL_TEMPLATEEDITOR_REFERENCES) + "/" + file;
             if (update) {

@@ -204,8 +204,17 @@ PaperPage {
                     if (!following && paper.editor) paper.editor.select(textView.selectionStart, textView.selectionEnd)
                 }
                 // Paste, copy, cut, undo and redo are the editor's own; Return opens a selected badge.
+                // The list at the caret and fallback words typed into a badge take their keys first.
+                readonly property var listKeys: ({ [Qt.Key_Up]: "up", [Qt.Key_Down]: "down", [Qt.Key_Tab]: "tab",
+                                                   [Qt.Key_Return]: "return", [Qt.Key_Enter]: "return",
+                                                   [Qt.Key_Escape]: "escape", [Qt.Key_Backspace]: "backspace" })
                 Keys.onPressed: (event) => {
                     if (!paper.editor) return
+                    const plain = (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
+                    const listKey = textView.listKeys[event.key]
+                    if (plain && listKey !== undefined && paper.editor.command(listKey)) { event.accepted = true; return }
+                    if (plain && listKey === undefined && event.text.length > 0 && event.text >= " "
+                        && paper.editor.typed(event.text)) { event.accepted = true; return }
                     if (event.matches(StandardKey.Paste)) { paper.editor.paste(); event.accepted = true }
                     else if (event.matches(StandardKey.Copy)) { paper.editor.copy(); event.accepted = true }
                     else if (event.matches(StandardKey.Cut)) { paper.editor.cut(); event.accepted = true }
@@ -214,6 +223,17 @@ PaperPage {
                     else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && event.modifiers === Qt.NoModifier
                              && textView.selectionEnd - textView.selectionStart === 1)
                         event.accepted = paper.editor.openSelected()
+                }
+                Text {
+                    objectName: "field-guess"
+                    readonly property rect caret: textView.cursorRectangle
+                    visible: text !== ""
+                    x: caret.x + 1
+                    y: caret.y + (caret.height - height) / 2
+                    text: paper.editor ? paper.editor.guess : ""
+                    font: textView.font
+                    color: Colours.ink4
+                    textFormat: Text.PlainText
                 }
                 Text {
                     objectName: "badge-text-placeholder"
@@ -302,7 +322,8 @@ PaperPage {
                                           ? textView.positionToRectangle(paper.editor.formAt) : Qt.rect(0, 0, 0, 0)
             x: Math.min(flick.x + badge.x, parent.width - width - 12)
             y: flick.y + badge.y - flick.contentY + 30
-            visible: form !== "" && form !== "field"
+            visible: form !== ""
+            margins: 12
             padding: 0
             modal: false
             closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
@@ -311,8 +332,30 @@ PaperPage {
             background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
             contentItem: Loader {
                 active: formPopup.visible
-                sourceComponent: BadgeForm { editor: paper.editor }
+                sourceComponent: formPopup.form === "field" ? fieldForm : formPopup.form === "unknown" ? unknownForm : badgeForm
             }
+            Component { id: badgeForm; BadgeForm { editor: paper.editor } }
+            Component { id: fieldForm; FieldFormView { editor: paper.editor } }
+            Component { id: unknownForm; UnknownFieldForm { editor: paper.editor } }
+        }
+        // The blanks and fields matching what is typed after "${" or "@", or the ways to write the
+        // field just put in; keys stay with the text.
+        Controls.Popup {
+            id: fieldList
+            objectName: "field-list"
+            readonly property var list: paper.editor ? paper.editor.fieldList : ({ open: false })
+            readonly property rect anchor: list.open && textView.length > list.at
+                                           ? textView.positionToRectangle(list.at) : Qt.rect(0, 0, 0, 0)
+            x: Math.max(8, Math.min(flick.x + anchor.x, parent.width - width - 8))
+            y: flick.y + anchor.y - flick.contentY + anchor.height + 4
+            width: 300
+            visible: list.open
+            focus: false
+            modal: false
+            padding: 6
+            closePolicy: Controls.Popup.NoAutoClose
+            background: RaisedSurface { cornerRadius: 10; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 6; shadowBlur: 18; shadowAlpha: 0.16 }
+            contentItem: FieldList { editor: paper.editor; list: fieldList.list }
         }
         Connections {
             target: paper.editor

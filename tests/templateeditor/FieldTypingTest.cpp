@@ -1,0 +1,308 @@
+// Typing a field into the template editor without a view: the "${" and "@" tokens the list
+// follows, the list's keys, choosing a name or an option, and fallback words typed into a badge,
+// each with its undo step.
+#include <gtest/gtest.h>
+
+#include "TemplateEditing/BlankEditorCoordinator.h"
+
+using namespace moxel;
+using Coordinator = BlankEditorCoordinator;
+using Command = Coordinator::Command;
+
+namespace {
+
+std::string drawn(const BadgedText& text) {
+    std::string out;
+    for (int64_t i = 0; i < text.length(); ++i) {
+        if (auto badge = text.badge(i)) out += "[" + writtenOf(*badge) + "]";
+        else out += utf8(text.characters().substr(static_cast<std::size_t>(i), 1));
+    }
+    return out;
+}
+
+void typeEach(Coordinator& editor, const std::u16string& text) {
+    for (char16_t c : text)
+        if (!editor.typed(std::u16string(1, c))) editor.type(std::u16string(1, c));
+}
+
+std::string highlighted(const Coordinator& editor) {
+    const auto& list = editor.typing();
+    if (!list) return "(closed)";
+    if (list->mode == Coordinator::FieldTyping::Mode::options) return list->options.at(static_cast<std::size_t>(list->index));
+    return list->items.at(static_cast<std::size_t>(list->index)).id();
+}
+
+}  // namespace
+
+TEST(FieldTyping, FindsTheTokenBeforeTheCaretOnlyWhereAFieldMayStart) {
+    struct Case {
+        std::u16string text;
+        std::optional<Coordinator::Trigger> found;
+    };
+    std::u16string emoji19, emoji20;
+    for (int i = 0; i < 19; ++i) emoji19 += u"\U0001F600";
+    emoji20 = emoji19 + u"\U0001F600";
+    const Case cases[] = {
+        {u"${", Coordinator::Trigger{0, ""}},
+        {u"Hi ${me.na", Coordinator::Trigger{3, "me.na"}},
+        {u"@", Coordinator::Trigger{0, ""}},
+        {u"mail ned@exa", std::nullopt},  // an address
+        {u"x9@", std::nullopt},
+        {u"(@your", Coordinator::Trigger{1, "your"}},
+        {u"\u201C@your", Coordinator::Trigger{1, "your"}},
+        {u"line\n@d", Coordinator::Trigger{5, "d"}},
+        {u"\\${me", std::nullopt},  // escaped
+        {u"${me\nna", std::nullopt},
+        {u"${me}na", std::nullopt},
+        {u"${me\uFFFCna", std::nullopt},
+        {u"$me", std::nullopt},
+        {u"${ me", std::nullopt},
+        {u"${your  name", std::nullopt},
+        {u"${a@b", std::nullopt},
+        {u"${" + std::u16string(32, u'a'), Coordinator::Trigger{0, std::string(32, 'a')}},
+        {u"${" + std::u16string(33, u'a'), std::nullopt},
+        {u"${" + emoji19, Coordinator::Trigger{0, utf8(emoji19)}},  // 38 units
+        {u"${" + emoji20, std::nullopt},  // 40 units: the "$" lies beyond the scan
+        {u"@" + emoji19 + u"a", Coordinator::Trigger{0, utf8(emoji19 + u"a")}},  // 39 units
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Coordinator::trigger(static_cast<int64_t>(c.text.size()), c.text), c.found) << utf8(c.text);
+}
+
+TEST(FieldTyping, TheListOpensOnTypingFiltersAndClosesWhenTheTokenEnds) {
+    Coordinator editor("Hi ");
+    typeEach(editor, u"${");
+    ASSERT_TRUE(editor.typing());
+    EXPECT_EQ(editor.typing()->items, FieldPicker::all({}));
+    typeEach(editor, u"your n");
+    ASSERT_TRUE(editor.typing());
+    EXPECT_EQ(editor.typing()->query, "your n");
+    EXPECT_EQ(highlighted(editor), "me.name");
+    EXPECT_EQ(editor.guess(), "ame");
+    typeEach(editor, u"  ");  // two spaces end the token
+    EXPECT_FALSE(editor.typing());
+
+    // Moving the caret never opens the list; it closes it when the caret leaves the token.
+    Coordinator moved("Hi @you");
+    moved.select({3, 0});
+    moved.select({7, 0});
+    EXPECT_FALSE(moved.typing());
+    moved.type(u"r");
+    ASSERT_TRUE(moved.typing());
+    moved.select({1, 0});
+    EXPECT_FALSE(moved.typing());
+}
+
+TEST(FieldTyping, KeysStepWrapChooseAndEscapeKeepsTheTriggerClosed) {
+    Coordinator editor;
+    typeEach(editor, u"${");
+    auto n = static_cast<int64_t>(editor.typing()->items.size());
+    // A bare trigger lets Tab and Return through.
+    EXPECT_FALSE(editor.handle(Command::insertNewline));
+    EXPECT_FALSE(editor.typing());
+
+    editor.type(u"y");
+    ASSERT_TRUE(editor.typing());
+    EXPECT_TRUE(editor.handle(Command::moveUp));
+    EXPECT_EQ(editor.typing()->index, static_cast<int64_t>(editor.typing()->items.size()) - 1);
+    EXPECT_TRUE(editor.handle(Command::moveDown));
+    EXPECT_EQ(editor.typing()->index, 0);
+    EXPECT_LT(editor.typing()->items.size(), static_cast<std::size_t>(n));
+
+    EXPECT_TRUE(editor.handle(Command::cancel));
+    EXPECT_FALSE(editor.typing());
+    editor.type(u"o");  // same trigger: stays closed
+    EXPECT_FALSE(editor.typing());
+    typeEach(editor, u" @y");  // a new trigger opens it
+    EXPECT_TRUE(editor.typing());
+    EXPECT_FALSE(editor.handle(Command::other));
+}
+
+TEST(FieldTyping, AMovedHighlightFollowsItsItemWhileItStillMatches) {
+    Coordinator editor;
+    typeEach(editor, u"${your");
+    ASSERT_TRUE(editor.typing());
+    editor.handle(Command::moveDown);
+    auto chosen = highlighted(editor);
+    ASSERT_NE(chosen, editor.typing()->items.front().id());
+    editor.type(u" ");
+    EXPECT_EQ(highlighted(editor), chosen);
+    EXPECT_TRUE(editor.typing()->moved);
+
+    Coordinator still;
+    typeEach(still, u"${your");
+    still.type(u" ");
+    EXPECT_EQ(still.typing()->index, 0);  // without a move the first row is highlighted
+}
+
+TEST(FieldTyping, ChoosingReplacesExactlyTheTypedTokenWithOneFreshBadge) {
+    std::vector<std::string> published;
+    Coordinator editor("Dear , bye", [&](const std::string& t) { published.push_back(t); });
+    editor.select({5, 0});
+    typeEach(editor, u"@your na");
+    ASSERT_EQ(highlighted(editor), "me.name");
+    EXPECT_TRUE(editor.handle(Command::insertTab));
+    EXPECT_FALSE(editor.typing());
+    EXPECT_EQ(drawn(editor.contents()), "Dear [${me.name}], bye");
+    EXPECT_EQ(published.back(), "Dear ${me.name}, bye");
+    EXPECT_EQ(editor.fresh(), 5);
+    EXPECT_EQ(editor.undoName(), "Insert Field");
+
+    // Choosing a blank sort puts its badge there and opens its form.
+    Coordinator blank;
+    typeEach(blank, u"${choi");
+    ASSERT_EQ(highlighted(blank), "blank.choice");
+    blank.choose(0);
+    EXPECT_EQ(drawn(blank.contents()), "[${1||}]");
+    EXPECT_EQ(blank.openForm(), Coordinator::Form::blank);
+    EXPECT_FALSE(blank.fresh());
+}
+
+TEST(FieldTyping, ABarAfterAFreshFieldListsItsWaysToWriteAndEachChoiceUndoes) {
+    Coordinator editor;
+    typeEach(editor, u"${your na");
+    editor.handle(Command::insertNewline);
+    ASSERT_EQ(drawn(editor.contents()), "[${me.name}]");
+
+    EXPECT_TRUE(editor.typed(u"|"));
+    ASSERT_TRUE(editor.typing());
+    EXPECT_EQ(editor.typing()->mode, Coordinator::FieldTyping::Mode::options);
+    const auto& options = editor.typing()->options;
+    auto first = std::find(options.begin(), options.end(), "first") - options.begin();
+    ASSERT_LT(first, static_cast<int64_t>(options.size()));
+    editor.choose(first);
+    EXPECT_EQ(drawn(editor.contents()), "[${me.name|first}]");
+    EXPECT_EQ(editor.undoName(), "Change Field");
+    EXPECT_EQ(editor.fresh(), 0);
+
+    // The same option again, in another case: nothing added, a step all the same.
+    editor.setField(0, Snippet::Field("me.name", {"FIRST"}));
+    EXPECT_TRUE(editor.typed(u"|"));
+    editor.choose(first);
+    EXPECT_EQ(drawn(editor.contents()), "[${me.name|FIRST}]");
+    EXPECT_EQ(editor.undoName(), "Change Field");
+
+    // A caret moved away makes the badge stale: "|" is typed as usual.
+    editor.select({0, 0});
+    EXPECT_FALSE(editor.fresh());
+    EXPECT_FALSE(editor.typed(u"|"));
+
+    Coordinator undone;
+    typeEach(undone, u"${your na");
+    undone.handle(Command::insertNewline);
+    undone.typed(u"|");
+    undone.choose(0);
+    ASSERT_NE(drawn(undone.contents()), "[${me.name}]");
+    undone.undo();
+    EXPECT_EQ(drawn(undone.contents()), "[${me.name}]");
+}
+
+TEST(FieldTyping, AColonTypesFallbackWordsIntoTheBadge) {
+    struct Case {
+        std::u16string keys;  // after ":"; \n Return, \x1b Escape, \b Backspace
+        std::string after;
+        bool stepped;
+    };
+    const Case cases[] = {
+        {u"my friend\n", "[${me.name:my friend}]", true},
+        {u"ab\b\n", "[${me.name:a}]", true},
+        {u"\x1b", "[${me.name}]", false},
+        {u"\n", "[${me.name}]", false},
+        {u"ab\x1b", "[${me.name}]", false},
+        {u"a\b\b", "[${me.name}]", false},  // Backspace on nothing ends without keeping
+    };
+    for (const auto& c : cases) {
+        Coordinator editor;
+        typeEach(editor, u"${your na");
+        editor.handle(Command::insertNewline);
+        ASSERT_TRUE(editor.typed(u":"));
+        ASSERT_EQ(editor.entering(), 0);
+        EXPECT_EQ(editor.guess(), FieldPicker::fallbackHint("me.name"));
+        for (char16_t k : c.keys) {
+            if (k == u'\n') editor.handle(Command::insertNewline);
+            else if (k == u'\x1b') editor.handle(Command::cancel);
+            else if (k == u'\b') editor.handle(Command::deleteBackward);
+            else EXPECT_TRUE(editor.typed(std::u16string(1, k)));
+        }
+        EXPECT_FALSE(editor.entering()) << utf8(c.keys);
+        EXPECT_EQ(drawn(editor.contents()), c.after) << utf8(c.keys);
+        EXPECT_EQ(editor.text(), c.after.substr(1, c.after.size() - 2));
+        EXPECT_EQ(editor.undoName(), c.stepped ? "Change Field" : "Insert Field") << utf8(c.keys);
+        auto cell = std::get_if<ValueCell>(editor.contents().badge(0));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_FALSE(cell->entering);
+    }
+
+    // A field that is never empty, or one with a fallback already, takes ":" as text.
+    for (const char* text : {"${date}", "${me.name:you}", "${me.name|a,b|}"}) {
+        Coordinator editor(text);
+        auto field = std::get<ValueCell>(*editor.contents().badge(0)).field;
+        editor.select({0, 0});
+        editor.insert(field, Coordinator::Range{0, 1});
+        ASSERT_EQ(editor.fresh(), 0) << text;
+        EXPECT_FALSE(editor.typed(u":")) << text;
+    }
+}
+
+TEST(FieldTyping, AnUnknownNameBecomesABlankPlainTextOrTheFieldItMeant) {
+    using Fix = Coordinator::UnknownFix;
+    struct Case {
+        Fix fix;
+        std::string name;
+        std::string text;
+        int64_t caret;
+    };
+    const Case cases[] = {
+        {Fix::makeBlank, "", "Hi ${3:my first name} ${2}", 4},
+        {Fix::keepText, "", "Hi \\${my_first.name|upper} ${2}", 26},
+        {Fix::use, "me.first", "Hi ${me.first|upper} ${2}", 4},
+    };
+    for (const auto& c : cases) {
+        Coordinator editor("Hi ${my_first.name|upper} ${2}");
+        ASSERT_TRUE(std::holds_alternative<UnknownCell>(*editor.contents().badge(3)));
+        ASSERT_TRUE(editor.open(3));
+        EXPECT_EQ(editor.openForm(), Coordinator::Form::unknown);
+        ASSERT_TRUE(editor.fixUnknown(3, c.fix, c.name));
+        EXPECT_EQ(editor.text(), c.text);
+        EXPECT_EQ(editor.selection().location, c.caret);
+        EXPECT_EQ(editor.openForm(), Coordinator::Form::none);
+        EXPECT_EQ(editor.undoName(), "Change Field");
+        // Kept as text, it stays text when the editor reads it again.
+        if (c.fix == Fix::keepText) EXPECT_EQ(BlankEditor::badged(c.text).badgeOffsets(), (std::vector<int64_t>{27}));
+        editor.undo();
+        EXPECT_EQ(editor.text(), "Hi ${my_first.name|upper} ${2}");
+    }
+    Coordinator editor("Hi ${me.name} ${nosuch}");
+    EXPECT_FALSE(editor.fixUnknown(3, Fix::makeBlank));  // a known field
+    EXPECT_FALSE(editor.fixUnknown(5, Fix::use, "not.a.field"));
+    EXPECT_EQ(editor.text(), "Hi ${me.name} ${nosuch}");
+}
+
+TEST(FieldTyping, RemovingABadgeTakesOneNeighbouringSpaceWhereItWouldBeLeftOver) {
+    struct Case {
+        std::string text;
+        int64_t index;
+        std::string after;
+        int64_t caret;
+    };
+    const Case cases[] = {
+        {"Hi ${me.name} there", 3, "Hi there", 2},
+        {"Hi ${me.name}.", 3, "Hi.", 2},
+        {"Hi ${me.name}", 3, "Hi", 2},
+        {"${me.name} there", 0, "there", 0},
+        {"Hi\n${me.name} there", 3, "Hi\nthere", 3},
+        {"Hi,${me.name} there", 3, "Hi, there", 3},
+        {"Hi ${me.name}x", 3, "Hi x", 3},
+    };
+    for (const auto& c : cases) {
+        Coordinator editor(c.text);
+        ASSERT_TRUE(editor.removeChip(c.index)) << c.text;
+        EXPECT_EQ(editor.text(), c.after) << c.text;
+        EXPECT_EQ(editor.selection().location, c.caret) << c.text;
+        EXPECT_EQ(editor.undoName(), "Delete");
+        editor.undo();
+        EXPECT_EQ(editor.text(), c.text);
+    }
+    Coordinator plain("Hi there");
+    EXPECT_EQ(plain.removeChip(1), std::nullopt);
+}
