@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 #include "AddOns/ExtensionTeaching.h"
+#include "AddOns/ModelSection.h"
 #include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
 #include "ExtensionStore/ExtensionServices.h"
@@ -28,7 +29,7 @@ const char* stateName(AddOns::Card::State state) {
 
 }  // namespace
 
-AddOnsModel::AddOnsModel(AppModel& app, QObject* parent) : QObject(parent), app_(app) {
+AddOnsModel::AddOnsModel(AppModel& app, QObject* parent) : QObject(parent), app_(app), models_(new ModelSection(app, this)) {
     connect(&app_, &AppModel::routeChanged, this, &AddOnsModel::navigationChanged);
     connect(&app_, &AppModel::tabChanged, this, &AddOnsModel::navigationChanged);
     connect(&ExtensionPages::of(app_), &ExtensionPages::pageShownChanged, this, &AddOnsModel::navigationChanged);
@@ -40,7 +41,8 @@ AddOnsModel::AddOnsModel(AppModel& app, QObject* parent) : QObject(parent), app_
     });
     connect(&app_, &AppModel::keysChanged, this, &AddOnsModel::extensionsChanged);
     connect(&ExtensionTeaching::of(app_), &ExtensionTeaching::installingChanged, this, &AddOnsModel::extensionsChanged);
-    // The extensions section is one of the overview's sections like any other.
+    // The models and extensions sections are sections of the overview like any other.
+    addSection({"model", "AddOns/qml/ModelSection.qml", "side"});
     addSection({"extensions", "AddOns/qml/ExtensionsSection.qml", "main"});
 }
 
@@ -135,6 +137,8 @@ QVariantMap AddOnsModel::shownExtension() const {
             return {{"name", text(entry.name)}, {"summary", text(AddOns::firstSentence(entry.description))}, {"found", true}};
     return {{"name", QString()}, {"summary", QString()}, {"found", false}};
 }
+
+QObject* AddOnsModel::modelsObject() const { return models_; }
 
 QString AddOnsModel::selectionShortcut() const { return text(app_.selectionShortcut().display()); }
 

@@ -19,6 +19,7 @@
 namespace moxel {
 
 class AppModel;
+class ModelSection;
 
 class AddOnsModel : public QObject {
     Q_OBJECT
@@ -37,6 +38,8 @@ class AddOnsModel : public QObject {
     // The open extension: {name, summary, found}.
     Q_PROPERTY(QVariantMap shownExtension READ shownExtension NOTIFY shownChanged)
     Q_PROPERTY(QString selectionShortcut READ selectionShortcut NOTIFY extensionsChanged)
+    // The models section's cards.
+    Q_PROPERTY(QObject* models READ modelsObject CONSTANT)
 
 public:
     // A block of the overview: the QML file (below the program's QML root) and where it sits:
@@ -68,6 +71,8 @@ public:
     int libraryCount() const;
     QStringList installing() const;
     QVariantMap shownExtension() const;
+    ModelSection& models() const { return *models_; }
+    QObject* modelsObject() const;
 
     // The tab came on screen: the library is read afresh and a pending link is opened.
     Q_INVOKABLE void appeared();
@@ -92,6 +97,7 @@ private:
     AppModel& app_;
     std::vector<Section> sections_;
     int observer_ = -1;
+    ModelSection* models_;
 };
 
 }  // namespace moxel

@@ -109,7 +109,8 @@ void registerMainWindowRoutes(RouteTable& routes) {
                       }},
                      {"extensionSamples", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<ExtensionSamples>(services.app);
-                      }}}});
+                      }},
+                     {"modelPage"}}});
 
     // The Settings tab: one page of section cards for every section.
     routes.addPage({"settings", MainTab::settings, {}, "SettingsTab/qml/SettingsPage.qml",

@@ -52,7 +52,7 @@ TEST(AddOnsView, TheOverviewShowsTheFeaturedExtensionsOfTheLibrary) {
     EXPECT_EQ(cards[0].toMap()["id"].toString(), "community.date");
     EXPECT_EQ(cards[1].toMap()["id"].toString(), "community.money");
     EXPECT_EQ(cards[0].toMap()["summary"].toString(), "What community.date does");
-    EXPECT_EQ(rig.text("sectionNote"), "Moxel knows 0 of 3");
+    EXPECT_EQ(kittest::Scene::find(rig.item("extensions-section"), "sectionNote")->property("text").toString(), "Moxel knows 0 of 3");
     EXPECT_EQ(rig.text("browseAll"), "Browse all 3");
     EXPECT_TRUE(rig.shows("teach")) << "a listed extension not yet known offers Teach";
     // The phrasebooks block sits below the extensions, over the Phrasebooks page's model.
@@ -112,7 +112,7 @@ TEST(AddOnsView, ALibraryThatCannotBeReachedSaysSo) {
     EXPECT_EQ(rig.text("libraryNoteText"), "Couldn\u2019t reach the library.");
     EXPECT_TRUE(rig.shows("tryAgain"));
     EXPECT_EQ(rig.text("browseAll"), "Browse the library");
-    EXPECT_EQ(rig.text("sectionNote"), "");
+    EXPECT_EQ(kittest::Scene::find(rig.item("extensions-section"), "sectionNote")->property("text").toString(), "");
 }
 
 TEST(AddOnsView, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
