@@ -63,12 +63,13 @@ public:
     QVariantList cards() const;
     QVariantMap remote() const;
     QString legal() const;
+    // One card's row, as in `cards` (the search results show the same cards).
+    QVariantMap cardView(const BuiltInModel& model) const;
 
 signals:
     void changed();
 
 private:
-    QVariantMap cardView(const BuiltInModel& model) const;
 
     AppModel& app_;
     std::weak_ptr<ModelDownloads> downloads_;

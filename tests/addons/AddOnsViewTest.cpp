@@ -13,6 +13,7 @@
 #include <chrono>
 #include <thread>
 
+#include "AddOns/AddOnsFind.h"
 #include "AddOns/AddOnsModel.h"
 #include "addons/AddOnsRig.h"
 #include "App/AppModel.h"
@@ -130,6 +131,14 @@ TEST(AddOnsView, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
         rig.gallery().setQuery("");
         rig.page().back();
         kittest::settle(10);
+        // The search box's results of every kind, and back to the sections.
+        for (const char* kind : {"Models", "Extensions", "Phrasebooks", "All"}) {
+            AddOnsFind::of(*rig.model).setKindText(kind);
+            AddOnsFind::of(*rig.model).setQuery("community");
+            kittest::settle(5);
+        }
+        AddOnsFind::of(*rig.model).setQuery("");
+        kittest::settle(5);
     }
     QStringList views;
     for (const QString& m : messages.all())
