@@ -206,12 +206,21 @@ TEST(AddOnsSearchWindow, TwelveExtensionTilesThenALinkToTheRestAndTryAgainWhenTh
     rig.page().closeExtension();
 
     // The library goes away: the line and Try Again, which reads it again once it is back.
+    std::vector<nlohmann::json> packages;
+    for (const auto& id : listed) packages.push_back(test::listed(id, "extensions/library/extensions/" + id + ".js"));
+    const std::string index = test::envelopeSignedByOpenSSL(
+        rig.libraryKey, rig.keys.path(), test::indexDocument("library", "extensions", "2026-10-26", packages).dump());
     rig.server.serve("/" + ExtensionRegistry::indexPath(addonstest::Shelf::extensions, addonstest::Source::library),
                      {.body = "gone", .status = 500});
     rig.model->extensions().catalog().refresh();
     ASSERT_TRUE(eventually([&] { return rig.model->extensions().catalog().failed(); }));
     ASSERT_TRUE(eventually([&] { return rig.shows("results-library"); }));
     EXPECT_TRUE(rig.shows("results-try-again"));
+    rig.server.serve("/" + ExtensionRegistry::indexPath(addonstest::Shelf::extensions, addonstest::Source::library),
+                     {.body = index});
+    QMetaObject::invokeMethod(rig.item("results-try-again"), "clicked");
+    ASSERT_TRUE(eventually([&] { return !rig.shows("results-library"); }));
+    EXPECT_FALSE(rig.model->extensions().catalog().failed());
 }
 
 // The results with all three groups and narrowed to one kind, light and dark, against the reviewed

@@ -13,6 +13,7 @@
 #include "ModelPage/ModelPageModel.h"
 #include "addons/AddOnsRig.h"
 #include "support/HubStandIn.h"
+#include "support/OllamaStandIn.h"
 
 namespace moxel {
 namespace {
@@ -170,6 +171,33 @@ TEST(ModelSectionWindow, DownloadCancelResumeUseAndRemoveFromTheOverview) {
         return downloads && downloads->installed().count("section-writer") == 0;
     }));
     ASSERT_TRUE(eventually([&] { return cardOf(rig, "section-writer").value("menu").toString().isEmpty(); }));
+}
+
+TEST(ModelSectionWindow, AnOllamaModelInUseStandsAboveTheBuiltInCardsAndChangeOpensTheModelPage) {
+    test::OllamaStandIn ollama;
+    ollama.on(test::OllamaStandIn::tags,
+              test::OllamaStandIn::models({test::OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
+    ollama.on(test::OllamaStandIn::chat, test::OllamaStandIn::chatReply({"fine"}));
+    Rig rig({}, {}, [&](MemoryPreferences& store) {
+        store.set(PreferenceValue(std::string("ollama")), "inferenceSource");
+        store.set(PreferenceValue(ollama.base()), "ollamaAddress");
+        store.set(PreferenceValue(std::string("moxel-writer:1b")), "model");
+    });
+    rig.model->inference().configure();
+    ASSERT_TRUE(eventually([&] { return rig.shows("remote-model-card"); }));
+    ASSERT_TRUE(eventually([&] { return rig.model->inference().ready(); })) << rig.model->inference().status();
+    ASSERT_TRUE(eventually([&] { return rig.text("remote-detail") == "Runs in Ollama on this computer."; }))
+        << rig.text("remote-detail").toStdString();
+    EXPECT_EQ(rig.text("remote-name"), rig.model->inference().activeNameText());
+    // No built-in card is in use, not even the chosen one; the remote card comes first.
+    for (const QVariant& card : rig.page().models().cards()) EXPECT_FALSE(card.toMap().value("active").toBool());
+    QQuickItem* remote = rig.item("remote-model-card");
+    QQuickItem* first = rig.item(QString("model-card-") + BuiltInModel::defaultWritingID);
+    ASSERT_TRUE(first);
+    EXPECT_LT(remote->mapToScene({0, 0}).y(), first->mapToScene({0, 0}).y());
+
+    QMetaObject::invokeMethod(rig.item("remote-change"), "clicked");
+    ASSERT_TRUE(eventually([&] { return rig.page().page() == "model"; }));
 }
 
 }  // namespace
