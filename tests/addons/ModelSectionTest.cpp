@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <filesystem>
+#include <fstream>
 
 #include "AddOns/ModelSection.h"
 #include "Inference/InferenceCenter.h"
@@ -198,6 +200,33 @@ TEST(ModelSectionWindow, AnOllamaModelInUseStandsAboveTheBuiltInCardsAndChangeOp
 
     QMetaObject::invokeMethod(rig.item("remote-change"), "clicked");
     ASSERT_TRUE(eventually([&] { return rig.page().page() == "model"; }));
+}
+
+TEST(ModelSectionWindow, TheSectionEndsWithTheUpdateSwitchAndTheLeftoverFilesToRemove) {
+    ASSERT_TRUE(ModelFiles::underTests());
+    const std::filesystem::path folder = ModelFiles::hub() / "models--larkspindle--retired-GGUF" / "blobs";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path blob = folder / std::string(64, 'f');
+    std::ofstream(blob, std::ios::binary) << std::string(2'000'000, 'x');
+
+    Rig rig({});
+    ASSERT_TRUE(eventually([&] { return rig.shows("model-upkeep"); }));
+    QQuickItem* section = rig.item("model-section");
+    ASSERT_TRUE(kittest::Scene::find(section, "updates-group"));
+    ASSERT_TRUE(eventually([&] {
+        QQuickItem* group = kittest::Scene::find(section, "free-space-group");
+        return group && group->isVisible();
+    }));
+    ModelPageModel& actions = *rig.window->routes()->model<ModelPageModel>("modelPage");
+    ASSERT_EQ(actions.leftovers().size(), 1);
+    const QString id = actions.leftovers().value(0).toMap().value("id").toString();
+    QQuickItem* remove = kittest::Scene::find(kittest::Scene::find(section, "leftover-" + id), "leftover-remove");
+    ASSERT_TRUE(remove);
+    QMetaObject::invokeMethod(remove, "clicked");
+    ASSERT_TRUE(eventually([&] { return !actions.asking().isEmpty(); }));
+    actions.removeAsked();
+    ASSERT_TRUE(eventually([&] { return !std::filesystem::exists(blob); }));
+    ASSERT_TRUE(eventually([&] { return !kittest::Scene::find(section, "free-space-group")->isVisible(); }));
 }
 
 }  // namespace

@@ -4,8 +4,9 @@ import AmberMoxel.AddOns
 import "../../ModelPage/qml"
 
 // The overview's models: the heading with "More models" (the Model page), the Ollama or cloud
-// model when one answers, a card per built-in writing model and the terms line of the models.
-// The cards' buttons are the Model page's own actions.
+// model when one answers, a card per built-in writing model, the terms line of the models and
+// the Model page's upkeep (the update switch and the leftover files). The cards' buttons are the
+// Model page's own actions.
 Column {
     id: root
     objectName: "model-section"
@@ -50,5 +51,11 @@ Column {
         visible: markdown !== ""
         width: parent.width
         markdown: root.section ? root.section.legal : ""
+    }
+
+    ModelUpkeep {
+        objectName: "model-upkeep"
+        visible: root.actions !== null
+        width: parent.width
     }
 }
