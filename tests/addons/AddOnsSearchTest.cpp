@@ -97,6 +97,12 @@ TEST(AddOnsSearchWindow, ModelsAndPhrasebooksMatchOnTheirTextsAndKindsNarrowTheG
     ASSERT_TRUE(eventually([&] { return catalog.failed(); }));
     EXPECT_FALSE(rig.shows("addons-results"));
     ASSERT_TRUE(rig.shows("addons-search-field"));
+    // The box and the chips write the state.
+    QMetaObject::invokeMethod(rig.item("addons-search-field"), "edited", Q_ARG(QString, "tort"));
+    QMetaObject::invokeMethod(rig.item("kind-Phrasebooks"), "activated");
+    EXPECT_EQ(find.query(), "tort");
+    EXPECT_EQ(find.kind(), Kind::phrasebooks);
+    ASSERT_TRUE(eventually([&] { return rig.shows("result-chip-test.law"); }));
 
     struct Case {
         const char* query;
