@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <QVariantMap>
 
+#include "AddOns/AddOnsFind.h"
 #include "AddOns/ExtensionTeaching.h"
+#include "AddOns/ExtensionsGallery.h"
+#include "AddOns/ModelSection.h"
 #include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
 #include "ExtensionStore/ExtensionServices.h"
@@ -28,7 +31,7 @@ const char* stateName(AddOns::Card::State state) {
 
 }  // namespace
 
-AddOnsModel::AddOnsModel(AppModel& app, QObject* parent) : QObject(parent), app_(app) {
+AddOnsModel::AddOnsModel(AppModel& app, QObject* parent) : QObject(parent), app_(app), models_(new ModelSection(app, this)) {
     connect(&app_, &AppModel::routeChanged, this, &AddOnsModel::navigationChanged);
     connect(&app_, &AppModel::tabChanged, this, &AddOnsModel::navigationChanged);
     connect(&ExtensionPages::of(app_), &ExtensionPages::pageShownChanged, this, &AddOnsModel::navigationChanged);
@@ -40,7 +43,27 @@ AddOnsModel::AddOnsModel(AppModel& app, QObject* parent) : QObject(parent), app_
     });
     connect(&app_, &AppModel::keysChanged, this, &AddOnsModel::extensionsChanged);
     connect(&ExtensionTeaching::of(app_), &ExtensionTeaching::installingChanged, this, &AddOnsModel::extensionsChanged);
-    // The extensions section is one of the overview's sections like any other.
+    // The search: its results follow every input; a search that starts looks through the library.
+    AddOnsFind& find = AddOnsFind::of(app_);
+    searching_ = find.searching();
+    connect(&find, &AddOnsFind::queryChanged, this, [this] {
+        const bool now = AddOnsFind::of(app_).searching();
+        if (now != searching_) {
+            searching_ = now;
+            emit searchingChanged();
+            if (now) lookThrough();
+        }
+    });
+    connect(&find, &AddOnsFind::queryChanged, this, &AddOnsModel::resultsChanged);
+    connect(&find, &AddOnsFind::kindChanged, this, &AddOnsModel::resultsChanged);
+    connect(this, &AddOnsModel::extensionsChanged, this, &AddOnsModel::resultsChanged);
+    connect(models_, &ModelSection::changed, this, &AddOnsModel::resultsChanged);
+    connect(&app_, &AppModel::libraryChanged, this, &AddOnsModel::resultsChanged);
+    connect(&app_, &AppModel::installingChanged, this, &AddOnsModel::resultsChanged);
+    // The search box and the models and extensions sections are sections of the overview like
+    // any other.
+    addSection({"search", "AddOns/qml/AddOnsSearch.qml", "search"});
+    addSection({"model", "AddOns/qml/ModelSection.qml", "side"});
     addSection({"extensions", "AddOns/qml/ExtensionsSection.qml", "main"});
 }
 
@@ -136,10 +159,55 @@ QVariantMap AddOnsModel::shownExtension() const {
     return {{"name", QString()}, {"summary", QString()}, {"found", false}};
 }
 
+QObject* AddOnsModel::modelsObject() const { return models_; }
+
+QObject* AddOnsModel::findObject() const { return &AddOnsFind::of(app_); }
+
+bool AddOnsModel::searching() const { return AddOnsFind::of(app_).searching(); }
+
+QVariantMap AddOnsModel::results() const {
+    const AddOnsFind& find = AddOnsFind::of(app_);
+    if (!find.searching()) return {};
+    const AddOnsFind::Results found = find.results(app_);
+    QVariantList models;
+    for (const auto& m : found.models) models.push_back(models_->cardView(m));
+    QVariantList tiles;
+    for (const auto& item : found.extensions) {
+        if (tiles.size() == searchTileCount) break;
+        tiles.push_back(ExtensionsGallery::tile(app_, item));
+    }
+    QVariantList chips;
+    for (const auto& item : found.phrasebooks)
+        chips.push_back(QVariantMap{{"id", text(item.id)},
+                                    {"name", text(item.name)},
+                                    {"inUse", item.inUse},
+                                    {"busy", app_.installing.count(item.id) > 0}});
+    return {{"models", models},
+            {"modelCount", int(found.models.size())},
+            {"showsModels", found.showsModels},
+            {"extensions", tiles},
+            {"extensionCount", int(found.extensions.size())},
+            {"showsExtensions", found.showsExtensions},
+            {"phrasebooks", chips},
+            {"showsPhrasebooks", found.showsPhrasebooks},
+            {"noMatch", text(found.noMatch)},
+            {"libraryFailed", app_.extensions().catalog().failed()}};
+}
+
+void AddOnsModel::lookThrough() { AddOnsFind::lookThrough(app_.extensions().catalog()); }
+
+void AddOnsModel::seeAllExtensions() {
+    ExtensionPages::of(app_).setQuery(AddOnsFind::of(app_).trimmed());
+    openSection("extensions");
+}
+
 QString AddOnsModel::selectionShortcut() const { return text(app_.selectionShortcut().display()); }
 
 void AddOnsModel::appeared() {
-    app_.extensions().catalog().refresh();
+    // Under a search the library's phrasebooks are read too, once its shelves are.
+    LibraryCatalog* catalog = &app_.extensions().catalog();
+    if (searching()) catalog->refresh([catalog] { catalog->readAllPhrasebooks(); });
+    else catalog->refresh();
     app_.openLinkedPage();
 }
 

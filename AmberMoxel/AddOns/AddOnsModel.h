@@ -19,6 +19,7 @@
 namespace moxel {
 
 class AppModel;
+class ModelSection;
 
 class AddOnsModel : public QObject {
     Q_OBJECT
@@ -37,6 +38,15 @@ class AddOnsModel : public QObject {
     // The open extension: {name, summary, found}.
     Q_PROPERTY(QVariantMap shownExtension READ shownExtension NOTIFY shownChanged)
     Q_PROPERTY(QString selectionShortcut READ selectionShortcut NOTIFY extensionsChanged)
+    // The models section's cards.
+    Q_PROPERTY(QObject* models READ modelsObject CONSTANT)
+    // The search box's state (query, kind) and whether a search is under way.
+    Q_PROPERTY(QObject* find READ findObject CONSTANT)
+    Q_PROPERTY(bool searching READ searching NOTIFY searchingChanged)
+    // The search's groups: {models (cards as `models.cards`), modelCount, showsModels, extensions
+    // (the first 12 tiles as the gallery's), extensionCount, showsExtensions, phrasebooks ({id,
+    // name, inUse, busy}), showsPhrasebooks, noMatch, libraryFailed}.
+    Q_PROPERTY(QVariantMap results READ results NOTIFY resultsChanged)
 
 public:
     // A block of the overview: the QML file (below the program's QML root) and where it sits:
@@ -68,6 +78,13 @@ public:
     int libraryCount() const;
     QStringList installing() const;
     QVariantMap shownExtension() const;
+    ModelSection& models() const { return *models_; }
+    QObject* modelsObject() const;
+    QObject* findObject() const;
+    bool searching() const;
+    QVariantMap results() const;
+    // The extension tiles the search shows at most; more are reached on the Extensions page.
+    static constexpr int searchTileCount = 12;
 
     // The tab came on screen: the library is read afresh and a pending link is opened.
     Q_INVOKABLE void appeared();
@@ -82,16 +99,25 @@ public:
     // "Try in Write": the card's example typed into the scratchpad.
     Q_INVOKABLE void tryInWrite(const QString& id, const QString& command);
     Q_INVOKABLE void retryLibrary();
+    // The library's shelves read and its phrasebooks downloaded, so that a search sees them all
+    // (run when a search starts and by the results' "Try Again").
+    Q_INVOKABLE void lookThrough();
+    // "See all N on the Extensions page": the gallery searching for the same text.
+    Q_INVOKABLE void seeAllExtensions();
 
 signals:
     void navigationChanged();
     void extensionsChanged();
     void shownChanged();
+    void searchingChanged();
+    void resultsChanged();
 
 private:
     AppModel& app_;
     std::vector<Section> sections_;
     int observer_ = -1;
+    ModelSection* models_;
+    bool searching_ = false;
 };
 
 }  // namespace moxel

@@ -109,9 +109,9 @@ QVariantList ExtensionsGallery::chips() const {
     return out;
 }
 
-QVariantMap ExtensionsGallery::tile(const ExtensionShelf::Item& item) const {
-    const auto& installing = ExtensionTeaching::of(app_).installing();
-    const bool othersAllowed = app_.extensions().store().othersAllowed();
+QVariantMap ExtensionsGallery::tile(AppModel& app, const ExtensionShelf::Item& item) {
+    const auto& installing = ExtensionTeaching::of(app).installing();
+    const bool othersAllowed = app.extensions().store().othersAllowed();
     return QVariantMap{{"id", text(item.id)},
                        {"name", text(item.name)},
                        {"line", text(item.line())},
@@ -130,7 +130,7 @@ QVariantMap ExtensionsGallery::tile(const ExtensionShelf::Item& item) const {
 QVariantList ExtensionsGallery::tiles(bool byOthers) const {
     QVariantList out;
     for (const auto& item : ordered())
-        if (item.byOthers == byOthers) out.push_back(tile(item));
+        if (item.byOthers == byOthers) out.push_back(tile(app_, item));
     return out;
 }
 
@@ -148,7 +148,7 @@ void ExtensionsGallery::showTiles() {
         int count = 0;
         for (const auto& item : everything_->items()) {
             if (item.byOthers != others) continue;
-            QVariantMap row = tile(item);
+            QVariantMap row = tile(app_, item);
             const bool on = shown.count(item.id) > 0;
             row.insert("shown", on);
             count += on ? 1 : 0;

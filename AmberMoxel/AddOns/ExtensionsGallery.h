@@ -78,11 +78,14 @@ public:
     // Clears the install notice when it is still the one of `id` (a newer one stays).
     Q_INVOKABLE void dismissBanner(const QString& id);
 
+    // A tile's row {id, name, line, summary, symbol, knows, update, local, broken, learnable,
+    // installing, allowFirst}; the Add-ons search shows the same tiles.
+    static QVariantMap tile(AppModel& app, const ExtensionShelf::Item& item);
+
 signals:
     void changed();
 
 private:
-    QVariantMap tile(const ExtensionShelf::Item& item) const;
     QVariantList tiles(bool byOthers) const;
     void followFilter();
     void showTiles();

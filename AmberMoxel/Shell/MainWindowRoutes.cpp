@@ -117,7 +117,8 @@ void registerMainWindowRoutes(RouteTable& routes) {
                       }},
                      {"extensionRail", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<ExtensionRail>(services.app);
-                      }}}});
+                      }},
+                     {"modelPage"}}});
 
     // The Settings tab: one page of section cards for every section.
     routes.addPage({"settings", MainTab::settings, {}, "SettingsTab/qml/SettingsPage.qml",

@@ -51,8 +51,9 @@ struct Rig {
     QQuickWindow* quick = nullptr;
 
     // `listed`: the library's extensions (none: the library cannot be read); `seams` adjusts the
-    // model's seams before it is made.
-    explicit Rig(const std::vector<std::string>& listed, const std::function<void(AppModelSeams&)>& seams = {}) {
+    // model's seams and `preferences` its stored settings before it is made.
+    explicit Rig(const std::vector<std::string>& listed, const std::function<void(AppModelSeams&)>& seams = {},
+                 const std::function<void(MemoryPreferences&)>& preferences = {}) {
         kittest::kitApp();
         Platform::setHttp(std::make_shared<CurlHTTPStreaming>());
         ExtensionRegistry::setBase(server.base());
@@ -65,6 +66,7 @@ struct Rig {
         }
         store->set(PreferenceValue(true), "onboardingComplete");
         store->set(PreferenceValue(std::string("addOns")), "mainTab");
+        if (preferences) preferences(*store);
         AppModelOptions options;
         options.preferences = store;
         options.runningUnderTests = true;

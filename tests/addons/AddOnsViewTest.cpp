@@ -13,6 +13,7 @@
 #include <chrono>
 #include <thread>
 
+#include "AddOns/AddOnsFind.h"
 #include "AddOns/AddOnsModel.h"
 #include "addons/AddOnsRig.h"
 #include "App/AppModel.h"
@@ -52,7 +53,7 @@ TEST(AddOnsView, TheOverviewShowsTheFeaturedExtensionsOfTheLibrary) {
     EXPECT_EQ(cards[0].toMap()["id"].toString(), "community.date");
     EXPECT_EQ(cards[1].toMap()["id"].toString(), "community.money");
     EXPECT_EQ(cards[0].toMap()["summary"].toString(), "What community.date does");
-    EXPECT_EQ(rig.text("sectionNote"), "Moxel knows 0 of 3");
+    EXPECT_EQ(kittest::Scene::find(rig.item("extensions-section"), "sectionNote")->property("text").toString(), "Moxel knows 0 of 3");
     EXPECT_EQ(rig.text("browseAll"), "Browse all 3");
     EXPECT_TRUE(rig.shows("teach")) << "a listed extension not yet known offers Teach";
     // The phrasebooks block sits below the extensions, over the Phrasebooks page's model.
@@ -112,7 +113,7 @@ TEST(AddOnsView, ALibraryThatCannotBeReachedSaysSo) {
     EXPECT_EQ(rig.text("libraryNoteText"), "Couldn\u2019t reach the library.");
     EXPECT_TRUE(rig.shows("tryAgain"));
     EXPECT_EQ(rig.text("browseAll"), "Browse the library");
-    EXPECT_EQ(rig.text("sectionNote"), "");
+    EXPECT_EQ(kittest::Scene::find(rig.item("extensions-section"), "sectionNote")->property("text").toString(), "");
 }
 
 TEST(AddOnsView, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
@@ -130,6 +131,14 @@ TEST(AddOnsView, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
         rig.gallery().setQuery("");
         rig.page().back();
         kittest::settle(10);
+        // The search box's results of every kind, and back to the sections.
+        for (const char* kind : {"Models", "Extensions", "Phrasebooks", "All"}) {
+            AddOnsFind::of(*rig.model).setKindText(kind);
+            AddOnsFind::of(*rig.model).setQuery("community");
+            kittest::settle(5);
+        }
+        AddOnsFind::of(*rig.model).setQuery("");
+        kittest::settle(5);
     }
     QStringList views;
     for (const QString& m : messages.all())

@@ -3,12 +3,14 @@ import AmberMoxel.Kit
 
 // The Add-ons overview: eyebrow, title and lede, then the sections the frame lists by place:
 // "search" under the lede, "side" (392 points wide) beside "main", and "below" under them.
+// While a search is under way its results take the place of the sections.
 Flickable {
     id: root
     objectName: "addons-overview"
     property QtObject pageModel: null
     readonly property var sections: pageModel ? pageModel.sections : []
     readonly property var side: sections.filter(s => s.place === "side")
+    readonly property bool searching: pageModel ? pageModel.searching : false
     contentWidth: width
     contentHeight: column.implicitHeight
     boundsBehavior: Flickable.StopAtBounds
@@ -60,14 +62,21 @@ Flickable {
         Placed { id: search; place: "search"; width: parent.width }
 
         Item { width: 1; height: 36 }
+        AddOnsResults {
+            visible: root.searching
+            width: parent.width
+            height: visible ? implicitHeight : 0
+        }
         Row {
             objectName: "addons-row"
+            visible: !root.searching
+            height: visible ? implicitHeight : 0
             width: parent.width
             spacing: root.side.length > 0 ? 40 : 0
             Placed { place: "side"; width: root.side.length > 0 ? 392 : 0; visible: root.side.length > 0 }
             Placed { objectName: "addons-main"; place: "main"; width: parent.width - parent.spacing - (root.side.length > 0 ? 392 : 0) }
         }
         Item { width: 1; height: 55.5; visible: below.height > 0 }
-        Placed { id: below; place: "below"; width: parent.width }
+        Placed { id: below; place: "below"; width: parent.width; visible: !root.searching; height: visible ? implicitHeight : 0 }
     }
 }

@@ -1,0 +1,233 @@
+// The overview's models section: the rows a model card picks from the downloads and the center,
+// its texts, and the section in the real main window following a real download from the
+// loopback model hub stand-in (download, cancel, resume, use, remove).
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <filesystem>
+#include <fstream>
+
+#include "AddOns/ModelSection.h"
+#include "Inference/InferenceCenter.h"
+#include "Models/BuiltInModel.h"
+#include "Models/ModelDownloads.h"
+#include "Models/ModelFiles.h"
+#include "ModelPage/ModelPageModel.h"
+#include "addons/AddOnsRig.h"
+#include "support/HubStandIn.h"
+#include "support/OllamaStandIn.h"
+
+namespace moxel {
+namespace {
+
+using addonstest::eventually;
+using addonstest::Rig;
+using Facts = ModelSection::Facts;
+using Card = ModelSection::Card;
+
+TEST(ModelSectionCard, EveryStateOfTheDownloadsPicksItsLineButtonAndMenu) {
+    const std::string remove = "Remove the Download";
+    const std::string discard = "Discard the Unfinished Download";
+    struct Case {
+        const char* what;
+        Facts facts;
+        Card card;
+    };
+    const Case cases[] = {
+        {"nothing on disk", {}, {"sizes", "Download", true, "", true}},
+        {"another model downloads", {.anyRunning = true}, {"sizes", "Download", false, "", true}},
+        {"last attempt failed", {.problem = "The hub is unreachable."}, {"problem", "Download", true, "", true}},
+        {"downloading", {.running = true, .anyRunning = true}, {"running", "Cancel", true, "", true}},
+        {"verifying", {.running = true, .checking = true, .anyRunning = true}, {"checking", "Cancel", true, "", true}},
+        // A kept download with a problem shows the paused meter, never the warning line.
+        {"paused with a problem", {.kept = 0.4, .problem = "Stopped."}, {"paused", "Resume", true, discard, true}},
+        {"paused while another runs", {.kept = 0.4, .anyRunning = true}, {"paused", "Resume", false, discard, true}},
+        {"installed", {.installed = true}, {"sizes", "Use", true, remove, true}},
+        // What the downloads remember of an installed model is not shown.
+        {"installed, stale records", {.installed = true, .kept = 0.5, .problem = "Old."}, {"sizes", "Use", true, remove, true}},
+        {"in use, loading", {.installed = true, .active = true, .loading = true}, {"sizes", "Loading", true, remove, false}},
+        {"in use, loaded", {.installed = true, .active = true}, {"sizes", "", true, remove, true}},
+        // Chosen but not on disk: no Download or Resume on its card.
+        {"chosen, missing", {.active = true}, {"sizes", "", true, "", true}},
+        {"chosen, kept, loading", {.kept = 0.2, .active = true, .loading = true}, {"paused", "Loading", true, discard, false}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ModelSection::card(c.facts), c.card) << c.what;
+}
+
+TEST(ModelSectionCard, TaglinesAndWhereARemoteModelRuns) {
+    BuiltInModel other;
+    other.id = "fed-writer";
+    other.summary = "Added by the build feed";
+    BuiltInModel small = other;
+    small.id = BuiltInModel::defaultWritingID;
+    BuiltInModel pro = other;
+    pro.id = "quenta-pro-q4";
+    EXPECT_EQ(ModelSection::tagline(small), "Quick and small, and it never leaves this computer.");
+    EXPECT_EQ(ModelSection::tagline(pro), "Better at filling blanks and at longer replies.");
+    EXPECT_EQ(ModelSection::tagline(other), "Added by the build feed.");
+
+    EXPECT_EQ(ModelSection::remoteDetail(true, std::nullopt, "Ready"), "Runs in Ollama on this computer.");
+    EXPECT_EQ(ModelSection::remoteDetail(true, std::string("Mistral"), "Ready"), "Runs on Mistral\u2019s servers.");
+    EXPECT_EQ(ModelSection::remoteDetail(false, std::string("Mistral"), "Connecting\u2026"), "Connecting\u2026");
+}
+
+BuiltInModel servedModel(const std::string& id, const std::string& name, const test::HubFile& content,
+                         const std::string& gateway, BuiltInModel::Purpose purpose = BuiltInModel::Purpose::writing) {
+    BuiltInModel model;
+    model.id = id;
+    model.name = name;
+    model.summary = "Served on loopback";
+    model.repository = "larkspindle/" + id + "-GGUF";
+    model.sha256 = content.sha256();
+    model.revision = model.sha256.substr(0, 40);
+    model.file = id + "-Q4_K_M.gguf";
+    model.bytes = content.size();
+    model.memoryGB = 8;
+    model.purpose = purpose;
+    model.source = ModelSource::gateway(gateway);
+    return model;
+}
+
+QVariantMap cardOf(Rig& rig, const QString& id) {
+    for (const QVariant& card : rig.page().models().cards())
+        if (card.toMap().value("id").toString() == id) return card.toMap();
+    return {};
+}
+
+TEST(ModelSectionWindow, DownloadCancelResumeUseAndRemoveFromTheOverview) {
+    ASSERT_TRUE(ModelFiles::underTests()) << "run through CTest (MOXEL_UNDER_TESTS=1)";
+    test::HubStandIn hub;
+    const test::HubFile content = test::HubFile::generated(3 * 1'048'576, 41);
+    const BuiltInModel model = servedModel("section-writer", "Section Writer", content, hub.url("/gw/"));
+    const BuiltInModel second = servedModel("section-second", "Section Second", test::HubFile::generated(100'000, 42), hub.url("/gw/"));
+    const BuiltInModel tool = servedModel("section-tool", "Section Tool", test::HubFile::generated(1000, 43), hub.url("/gw/"),
+                                          BuiltInModel::Purpose::tool);
+    const std::string path = "/gw/m/" + model.sha256 + "/" + model.file;
+    hub.serve(path, content);
+    auto gate = std::make_shared<test::Gate>();
+    test::HubStandIn::Behaviour held;
+    held.holdAfter = 1'048'576;
+    held.gate = gate;
+    hub.once(path, held);
+
+    Rig rig({}, [&](AppModelSeams& seams) { seams.catalogue = {model, second, tool}; });
+    ASSERT_TRUE(rig.quick);
+    // A card per writing model, in catalogue order, beside the extensions.
+    ASSERT_TRUE(eventually([&] { return rig.item("model-card-section-writer") && rig.item("model-card-section-second"); }));
+    EXPECT_EQ(rig.item("model-card-section-tool"), nullptr);
+    EXPECT_EQ(rig.page().models().cards().size(), 2);
+    QQuickItem* section = rig.item("model-section");
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->width(), 392);
+    QQuickItem* card = rig.item("model-card-section-writer");
+    auto child = [&](QQuickItem* in, const char* name) { return kittest::Scene::find(in, name); };
+    auto action = [&](const char* id) { return child(rig.item(QString("model-card-") + id), "model-action"); };
+    EXPECT_EQ(child(card, "model-tagline")->property("text").toString(), "Served on loopback.");
+    EXPECT_TRUE(child(card, "model-sizes")->isVisible());
+    EXPECT_EQ(action("section-writer")->property("text").toString(), "Download");
+
+    // Download: the meter moves, the card offers Cancel, the other card waits.
+    QMetaObject::invokeMethod(action("section-writer"), "clicked");
+    ASSERT_TRUE(eventually([&] { return gate->waitUntilReached(1, std::chrono::milliseconds(10)); }));
+    ASSERT_TRUE(eventually([&] {
+        QQuickItem* meter = child(rig.item("model-card-section-writer"), "model-meter");
+        return meter && meter->isVisible() && meter->property("progress").toDouble() > 0.2;
+    })) << cardOf(rig, "section-writer").value("status").toString().toStdString();
+    EXPECT_EQ(action("section-writer")->property("text").toString(), "Cancel");
+    EXPECT_FALSE(action("section-second")->isEnabled());
+    EXPECT_TRUE(cardOf(rig, "section-writer").value("menu").toString().isEmpty());
+
+    // Cancel keeps what came: the meter paused, Resume and the discard item.
+    QMetaObject::invokeMethod(action("section-writer"), "clicked");
+    ASSERT_TRUE(eventually([&] { return cardOf(rig, "section-writer").value("action") == "Resume"; }))
+        << cardOf(rig, "section-writer").value("action").toString().toStdString();
+    gate->open();
+    EXPECT_EQ(cardOf(rig, "section-writer").value("status").toString(), "paused");
+    EXPECT_EQ(cardOf(rig, "section-writer").value("menu").toString(), "Discard the Unfinished Download");
+    EXPECT_TRUE(action("section-second")->isEnabled());
+
+    // Resume ends with the model on disk; the center takes it as its model: "In use" on its card,
+    // no button beside it, and the other card still offers its download.
+    QMetaObject::invokeMethod(action("section-writer"), "clicked");
+    ASSERT_TRUE(eventually([&] { return cardOf(rig, "section-writer").value("menu") == "Remove the Download"; }))
+        << cardOf(rig, "section-writer").value("action").toString().toStdString();
+    ASSERT_TRUE(eventually([&] { return cardOf(rig, "section-writer").value("active").toBool(); }));
+    ASSERT_TRUE(eventually([&] { return child(rig.item("model-card-section-writer"), "model-in-use")->isVisible(); }));
+    EXPECT_NE(cardOf(rig, "section-writer").value("action").toString(), "Use");
+    EXPECT_FALSE(child(rig.item("model-card-section-second"), "model-in-use")->isVisible());
+    EXPECT_EQ(action("section-second")->property("text").toString(), "Download");
+
+    // The card's menu item removes the files; it waits while the model loads (here it never
+    // finishes: there is no engine), so the removal goes through the same action of the Model page.
+    QObject* menu = rig.item("model-card-section-writer")->findChild<QObject*>("model-menu");
+    ASSERT_NE(menu, nullptr);
+    QQuickItem* item = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, 0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->property("text").toString(), "Remove the Download");
+    EXPECT_EQ(item->isEnabled(), !rig.model->inference().loading());
+    rig.model->inference().stop();
+    rig.window->routes()->model<ModelPageModel>("modelPage")->act("section-writer", "Remove");
+    ASSERT_TRUE(eventually([&] {
+        const auto downloads = rig.model->inference().downloads();
+        return downloads && downloads->installed().count("section-writer") == 0;
+    }));
+    ASSERT_TRUE(eventually([&] { return cardOf(rig, "section-writer").value("menu").toString().isEmpty(); }));
+}
+
+TEST(ModelSectionWindow, AnOllamaModelInUseStandsAboveTheBuiltInCardsAndChangeOpensTheModelPage) {
+    test::OllamaStandIn ollama;
+    ollama.on(test::OllamaStandIn::tags,
+              test::OllamaStandIn::models({test::OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
+    ollama.on(test::OllamaStandIn::chat, test::OllamaStandIn::chatReply({"fine"}));
+    Rig rig({}, {}, [&](MemoryPreferences& store) {
+        store.set(PreferenceValue(std::string("ollama")), "inferenceSource");
+        store.set(PreferenceValue(ollama.base()), "ollamaAddress");
+        store.set(PreferenceValue(std::string("moxel-writer:1b")), "model");
+    });
+    rig.model->inference().configure();
+    ASSERT_TRUE(eventually([&] { return rig.shows("remote-model-card"); }));
+    ASSERT_TRUE(eventually([&] { return rig.model->inference().ready(); })) << rig.model->inference().status();
+    ASSERT_TRUE(eventually([&] { return rig.text("remote-detail") == "Runs in Ollama on this computer."; }))
+        << rig.text("remote-detail").toStdString();
+    EXPECT_EQ(rig.text("remote-name"), rig.model->inference().activeNameText());
+    // No built-in card is in use, not even the chosen one; the remote card comes first.
+    for (const QVariant& card : rig.page().models().cards()) EXPECT_FALSE(card.toMap().value("active").toBool());
+    QQuickItem* remote = rig.item("remote-model-card");
+    QQuickItem* first = rig.item(QString("model-card-") + BuiltInModel::defaultWritingID);
+    ASSERT_TRUE(first);
+    EXPECT_LT(remote->mapToScene({0, 0}).y(), first->mapToScene({0, 0}).y());
+
+    QMetaObject::invokeMethod(rig.item("remote-change"), "clicked");
+    ASSERT_TRUE(eventually([&] { return rig.page().page() == "model"; }));
+}
+
+TEST(ModelSectionWindow, TheSectionEndsWithTheUpdateSwitchAndTheLeftoverFilesToRemove) {
+    ASSERT_TRUE(ModelFiles::underTests());
+    const std::filesystem::path folder = ModelFiles::hub() / "models--larkspindle--retired-GGUF" / "blobs";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path blob = folder / std::string(64, 'f');
+    std::ofstream(blob, std::ios::binary) << std::string(2'000'000, 'x');
+
+    Rig rig({});
+    ASSERT_TRUE(eventually([&] { return rig.shows("model-upkeep"); }));
+    QQuickItem* section = rig.item("model-section");
+    ASSERT_TRUE(kittest::Scene::find(section, "updates-group"));
+    ASSERT_TRUE(eventually([&] {
+        QQuickItem* group = kittest::Scene::find(section, "free-space-group");
+        return group && group->isVisible();
+    }));
+    ModelPageModel& actions = *rig.window->routes()->model<ModelPageModel>("modelPage");
+    ASSERT_EQ(actions.leftovers().size(), 1);
+    const QString id = actions.leftovers().value(0).toMap().value("id").toString();
+    QQuickItem* remove = kittest::Scene::find(kittest::Scene::find(section, "leftover-" + id), "leftover-remove");
+    ASSERT_TRUE(remove);
+    QMetaObject::invokeMethod(remove, "clicked");
+    ASSERT_TRUE(eventually([&] { return !actions.asking().isEmpty(); }));
+    actions.removeAsked();
+    ASSERT_TRUE(eventually([&] { return !std::filesystem::exists(blob); }));
+    ASSERT_TRUE(eventually([&] { return !kittest::Scene::find(section, "free-space-group")->isVisible(); }));
+}
+
+}  // namespace
+}  // namespace moxel
