@@ -139,6 +139,14 @@ std::map<std::string, std::string>& lastingAnswers() {
     return answers;
 }
 
+// Each application's window found active last (by the application's identity). Owner thread
+// only; bounded.
+std::map<std::string, ElementRef>& lastActiveWindows() {
+    static std::map<std::string, ElementRef> windows;
+    if (windows.size() > 64) windows.clear();
+    return windows;
+}
+
 ElementRef wrap(AtspiAccessible* object, const std::shared_ptr<AtspiThread>& thread) {
     if (!object) return nullptr;
     auto* base = ATSPI_OBJECT(object);
@@ -267,6 +275,21 @@ Point embeddedShift(AtspiAccessible* object, const std::string& host) {
     return shift;
 }
 
+// What libatspi keeps of an object and the children it holds, dropped but for its role and
+// interfaces, which an object keeps for its life (asked again, a round trip each). The state set
+// goes too: libatspi's next cache test would otherwise ask for the states twice (once to see
+// whether the stale set is transient, once for itself).
+void forgetChangeable(AtspiAccessible* object, int depth = 0) {
+    if (!object || depth > 8) return;
+    object->cached_properties &= ATSPI_CACHE_ROLE | ATSPI_CACHE_INTERFACES;
+    g_clear_object(&object->states);
+    if (object->children)
+        for (guint i = 0; i < object->children->len; ++i) {
+            auto* child = static_cast<AtspiAccessible*>(g_ptr_array_index(object->children, i));
+            if (child && child != object) forgetChangeable(child, depth + 1);
+        }
+}
+
 // Extents on screen through `ask` (screen or window coordinates); window coordinates are moved
 // by the place of the process's window.
 template <typename Ask>
@@ -321,12 +344,13 @@ public:
            AtspiFieldAccess::TextCache* cache = nullptr, std::set<std::string>* fresh = nullptr,
            ElementAnswers* answers = nullptr)
         : element_(element), object_(atspiElement(element)->object()), call_(timeoutOf(element), watch),
-          thread_(std::move(thread)), since_(since), cache_(cache), answers_(answers ? *answers : ownAnswers_) {
+          thread_(std::move(thread)), since_(since), cache_(cache), fresh_(fresh),
+          answers_(answers ? *answers : ownAnswers_) {
         watchFromHere(object_);
         // Ask the host afresh rather than trust what events have left in the cache, once in a
         // batch: every later call of the batch would otherwise ask again for the role, states
         // and interfaces, a round trip each.
-        if (!fresh || fresh->insert(element->identity()).second) atspi_accessible_clear_cache(object_);
+        if (!fresh || fresh->insert(element->identity()).second) forgetChangeable(object_);
     }
 
     bool timedOut() const { return call_.timedOut; }
@@ -590,9 +614,17 @@ private:
             return std::nullopt;
         auto from = fromUTF16(text, units - U16_LENGTH(last));
         if (!from) return std::nullopt;
-        auto before = screenExtents(object_, call_, [&](AtspiCoordType type, GError** e) {
-            return atspi_text_get_character_extents(iface, gint(*from), type, e);
-        });
+        // The line's own measure has usually asked for that character already.
+        std::pair<int, int> key{int(*from), int(*from) + 1};
+        std::optional<Rect> before;
+        if (auto known = answers_.rangeExtents.find(key); known != answers_.rangeExtents.end()) {
+            before = known->second;
+        } else {
+            before = screenExtents(object_, call_, [&](AtspiCoordType type, GError** e) {
+                return atspi_text_get_character_extents(iface, gint(*from), type, e);
+            });
+            if (before) answers_.rangeExtents[key] = *before;
+        }
         if (!before || !(before->height > 0)) return std::nullopt;
         return Rect{before->maxX(), before->y, 0, before->height};
     }
@@ -624,12 +656,20 @@ private:
         return pixels;
     }
 
+    // An object's role is kept for its life: asked of the host once and kept on libatspi's
+    // object, which libatspi gives up once the host's object is gone.
     std::optional<AtspiRole> role() {
         if (!answers_.role) {
+            static const char* const kept = "moxel-role";
+            if (gpointer known = g_object_get_data(G_OBJECT(object_), kept)) {
+                answers_.role = AtspiRole(GPOINTER_TO_INT(known) - 1);
+                return answers_.role;
+            }
             GError* error = nullptr;
             AtspiRole role = atspi_accessible_get_role(object_, &error);
             if (call_.failed(error)) return std::nullopt;
             answers_.role = role;
+            if (role != ATSPI_ROLE_INVALID) g_object_set_data(G_OBJECT(object_), kept, GINT_TO_POINTER(int(role) + 1));
         }
         return answers_.role;
     }
@@ -796,8 +836,17 @@ private:
         return wrap(child, thread_);
     }
 
-    // The application's window that is marked active, or nothing.
+    // The application's window that is marked active, or nothing. The one found last is asked
+    // first: while it stays active, one round trip rather than a walk of the windows.
     std::optional<AccessValue> activeWindow() {
+        auto& last = lastActiveWindows();
+        if (auto known = last.find(element_->identity()); known != last.end()) {
+            AtspiAccessible* window = atspiElement(known->second)->object();
+            // Asked afresh here, once in a batch like every element.
+            if (!fresh_ || fresh_->insert(known->second->identity()).second) forgetChangeable(window);
+            if (hasState(window, ATSPI_STATE_ACTIVE)) return known->second;
+            last.erase(known);
+        }
         GError* error = nullptr;
         gint count = atspi_accessible_get_child_count(object_, &error);
         if (call_.failed(error)) return std::nullopt;
@@ -806,7 +855,11 @@ private:
             AtspiAccessible* child = atspi_accessible_get_child_at_index(object_, i, &error);
             if (call_.failed(error)) return std::nullopt;
             if (!child) continue;
-            if (hasState(child, ATSPI_STATE_ACTIVE)) return wrap(child, thread_);
+            if (hasState(child, ATSPI_STATE_ACTIVE)) {
+                auto window = wrap(child, thread_);
+                last[element_->identity()] = window;
+                return window;
+            }
             g_object_unref(child);
         }
         return std::nullopt;
@@ -917,6 +970,7 @@ private:
     std::shared_ptr<AtspiThread> thread_;
     uint64_t since_;
     AtspiFieldAccess::TextCache* cache_;
+    std::set<std::string>* fresh_;
     ElementAnswers ownAnswers_;
     ElementAnswers& answers_;
     std::optional<std::string> text_;
