@@ -81,6 +81,11 @@ public:
         if (noAnswer) timedOut = true;
         return true;
     }
+    // For a call that reports no error: one that took its whole limit was not answered.
+    void noteSilence(std::chrono::steady_clock::time_point since) {
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count() >= timeout_ * 0.9)
+            timedOut = true;
+    }
     ~Call() {
         if (timedOut && watch_) watch_->timedOut = true;
     }
@@ -532,7 +537,7 @@ public:
         auto start = fromUTF16(*text, range->location);
         auto end = fromUTF16(*text, range->end());
         if (!start || !end) return std::nullopt;
-        AtspiText* iface = atspi_accessible_get_text_iface(object_);
+        AtspiText* iface = textInterface();
         if (!iface) return std::nullopt;
         std::optional<AccessValue> answer;
         GError* error = nullptr;
@@ -627,6 +632,16 @@ private:
         }
         if (!before || !(before->height > 0)) return std::nullopt;
         return Rect{before->maxX(), before->y, 0, before->height};
+    }
+
+    // The object's text interface. libatspi asks for an object's interfaces when it has not
+    // kept them and keeps any error to itself: a host that did not answer in time is told by
+    // the time the question took.
+    AtspiText* textInterface() {
+        auto start = std::chrono::steady_clock::now();
+        AtspiText* iface = atspi_accessible_get_text_iface(object_);
+        if (!iface) call_.noteSilence(start);
+        return iface;
     }
 
     bool isPassword() {
@@ -738,7 +753,7 @@ private:
             }
         }
         if (isPassword()) return std::nullopt;
-        AtspiText* iface = atspi_accessible_get_text_iface(object_);
+        AtspiText* iface = textInterface();
         if (!iface) return std::nullopt;
         GError* error = nullptr;
         gchar* raw = atspi_text_get_text(iface, 0, -1, &error);
@@ -752,7 +767,7 @@ private:
         // units. The host's own character count tells which, whenever the two differ.
         int64_t units = graphemes::utf16Units(*text_);
         if (units != int64_t(graphemes::scalars(*text_).size())) {
-            if (AtspiText* iface = atspi_accessible_get_text_iface(object_)) {
+            if (AtspiText* iface = textInterface()) {
                 gint count = atspi_text_get_character_count(iface, &error);
                 g_object_unref(iface);
                 if (call_.failed(error)) {
@@ -777,7 +792,7 @@ private:
 
     // (start, end) in the host's offsets: the first selection, else the caret.
     std::optional<std::pair<int64_t, int64_t>> selectionOffsets() {
-        AtspiText* iface = atspi_accessible_get_text_iface(object_);
+        AtspiText* iface = textInterface();
         if (!iface) return std::nullopt;
         GError* error = nullptr;
         std::optional<std::pair<int64_t, int64_t>> answer;
@@ -801,7 +816,7 @@ private:
     std::optional<AccessValue> caretElement() {
         AtspiHypertext* hypertext = atspi_accessible_get_hypertext_iface(object_);
         if (!hypertext) return std::nullopt;
-        AtspiText* text = atspi_accessible_get_text_iface(object_);
+        AtspiText* text = textInterface();
         if (!text) {
             g_object_unref(hypertext);
             return std::nullopt;
