@@ -1,8 +1,10 @@
 // Time of one field read of a 10 KB text field in our Qt and GTK host programs, asked on the
 // main thread and answered on the main queue as the application does, next to the time of the
 // raw accessibility calls that read makes (replayed one after another on the AT-SPI thread).
-// Each case reads 200 times and reports the median and the 95th percentile in milliseconds and
-// the ratio of the read's median to the raw calls' median.
+// Each case reads 200 times and reports the median and the 95th percentile in milliseconds, the
+// ratio of the read's median to the raw calls' median, the accessibility calls of one read
+// (raw_calls) and the D-Bus round trips they make (round_trips, each a message that waits for
+// its reply).
 //
 // Run it on a desktop of its own (a private D-Bus session, Xvfb and the accessibility bus):
 //   tests/accessibility/run-desktop.sh build/bench/bench_field_snapshot
@@ -12,10 +14,14 @@
 // The host programs are found beside the benchmark's build folder (build/tests/moxel_qt_host,
 // build/tests/moxel_gtk_host), or named by MOXEL_QT_HOST and MOXEL_GTK_HOST.
 #include <benchmark/benchmark.h>
+#include <dbus/dbus.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -28,6 +34,47 @@
 #include "Accessibility/AccessibilityReader.h"
 #include "Platform/Graphemes.h"
 #include "Linux/AtspiReaderPlatform.h"
+
+// Every message sent that waits for a reply, counted: libatspi's calls go through one of these
+// two, which this program's own definitions stand in front of.
+// (One may call the other: a message is counted once.)
+static std::atomic<long> roundTrips{0};
+static thread_local bool sending = false;
+// While set, each counted message's member is written to the standard error (the recorded read
+// with MOXEL_BENCH_TRIPS=1).
+static std::atomic<bool> tellTrips{false};
+
+static void noteTrip(DBusMessage* m) {
+    ++roundTrips;
+    if (tellTrips)
+        std::fprintf(stderr, "  trip %s.%s %s\n", dbus_message_get_interface(m) ? dbus_message_get_interface(m) : "",
+                     dbus_message_get_member(m) ? dbus_message_get_member(m) : "",
+                     dbus_message_get_path(m) ? dbus_message_get_path(m) : "");
+}
+
+extern "C" dbus_bool_t dbus_connection_send_with_reply(DBusConnection* c, DBusMessage* m, DBusPendingCall** p,
+                                                       int timeout) {
+    using Real = dbus_bool_t (*)(DBusConnection*, DBusMessage*, DBusPendingCall**, int);
+    static auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "dbus_connection_send_with_reply"));
+    if (!sending) noteTrip(m);
+    bool outer = !sending;
+    sending = true;
+    auto sent = real(c, m, p, timeout);
+    if (outer) sending = false;
+    return sent;
+}
+
+extern "C" DBusMessage* dbus_connection_send_with_reply_and_block(DBusConnection* c, DBusMessage* m, int timeout,
+                                                                   DBusError* e) {
+    using Real = DBusMessage* (*)(DBusConnection*, DBusMessage*, int, DBusError*);
+    static auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "dbus_connection_send_with_reply_and_block"));
+    if (!sending) noteTrip(m);
+    bool outer = !sending;
+    sending = true;
+    auto reply = real(c, m, timeout, e);
+    if (outer) sending = false;
+    return reply;
+}
 
 namespace {
 
@@ -169,7 +216,11 @@ void snapshotOfTenKilobytes(benchmark::State& state, const std::string& program,
         return;
     }
     recording->startRecording();
+    tellTrips = std::getenv("MOXEL_BENCH_TRIPS") != nullptr;
+    long tripsBefore = roundTrips.load();
     read();
+    long trips = roundTrips.load() - tripsBefore;
+    tellTrips = false;
     auto calls = recording->stopRecording();
 
     std::vector<double> reads, raws, desktops;
@@ -199,6 +250,7 @@ void snapshotOfTenKilobytes(benchmark::State& state, const std::string& program,
     state.counters["raw_p95_ms"] = percentile(raws, 0.95);
     state.counters["ratio"] = rawMedian > 0 ? readMedian / rawMedian : 0;
     state.counters["raw_calls"] = double(calls.size());
+    state.counters["round_trips"] = double(trips);
     host.stop();
 }
 

@@ -617,6 +617,34 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
         return std::nullopt;
     };
 
+    // How much lower the caret's line lies for the paragraphs above that wrap, when each
+    // paragraph is laid out from the text's first line: a paragraph's wrapped lines reach as far
+    // below its first line as its last character lies below the text's first character (the
+    // field's own extents). A paragraph too short to reach across the field (no character is
+    // wider than the line is high, give or take) is not asked; with too many to ask, nothing.
+    auto wrappedAbove = [&](const Rect& first, const Rect& line) -> double {
+        auto size = value(AX::size);
+        auto* area = valueAs<Size>(size);
+        if (!area || !fullValue() || int64_t(full->size()) < lineStart) return 0;
+        constexpr int mostAsked = 32;
+        int asked = 0;
+        double below = 0;
+        int64_t from = 0;
+        for (int64_t i = 0; i < lineStart; ++i) {
+            char16_t u = (*full)[std::size_t(i)];
+            if (u == u'\r' && i + 1 < lineStart && (*full)[std::size_t(i + 1)] == u'\n') continue;
+            if (!isLineBreakUnit(u)) continue;
+            const int64_t length = i - from;
+            from = i + 1;
+            if (length < 2 || double(length) * line.height * 1.2 < area->width) continue;
+            if (++asked > mostAsked) return 0;
+            const int64_t at = U16_IS_TRAIL((*full)[std::size_t(i - 1)]) ? i - 2 : i - 1;
+            auto last = readRect(a.value(element, AX::boundsForRange, UTF16Range{at, i - at}));
+            if (last && last->minY() > first.minY() + 1) below += last->minY() - first.minY();
+        }
+        return below;
+    };
+
     // 13. Line rectangle.
     std::optional<Rect> lineRect;
     if (!line.empty()) {
@@ -663,6 +691,9 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
                 if (isLineBreakUnit(u)) ++breaks;
             }
         }
+        // Paragraphs above that wrap take more than one line each: the caret's line lies lower
+        // still.
+        double wrapped = breaks > 0 ? wrappedAbove(*first, *lineRect) : 0;
         double margin = 0;
         auto toolkit = value(AX::toolkit);
         if (auto* name = stringOf(toolkit); name && *name == "Qt" && firstRect()) {
@@ -673,7 +704,7 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
             }
         }
         if (breaks > 0 || margin > 0) {
-            lineShift = double(breaks) * lineRect->height + margin;
+            lineShift = double(breaks) * lineRect->height + wrapped + margin;
             if (caretRect && std::abs(caretRect->minY() - lineRect->minY()) < lineRect->height / 2)
                 caretRect->y += lineShift;
             lineRect->y += lineShift;

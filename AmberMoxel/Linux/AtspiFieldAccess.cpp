@@ -81,6 +81,11 @@ public:
         if (noAnswer) timedOut = true;
         return true;
     }
+    // For a call that reports no error: one that took its whole limit was not answered.
+    void noteSilence(std::chrono::steady_clock::time_point since) {
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count() >= timeout_ * 0.9)
+            timedOut = true;
+    }
     ~Call() {
         if (timedOut && watch_) watch_->timedOut = true;
     }
@@ -137,6 +142,14 @@ std::map<std::string, std::string>& lastingAnswers() {
     static std::map<std::string, std::string> answers;
     if (answers.size() > 512) answers.clear();
     return answers;
+}
+
+// Each application's window found active last (by the application's identity). Owner thread
+// only; bounded.
+std::map<std::string, ElementRef>& lastActiveWindows() {
+    static std::map<std::string, ElementRef> windows;
+    if (windows.size() > 64) windows.clear();
+    return windows;
 }
 
 ElementRef wrap(AtspiAccessible* object, const std::shared_ptr<AtspiThread>& thread) {
@@ -267,6 +280,21 @@ Point embeddedShift(AtspiAccessible* object, const std::string& host) {
     return shift;
 }
 
+// What libatspi keeps of an object and the children it holds, dropped but for its role and
+// interfaces, which an object keeps for its life (asked again, a round trip each). The state set
+// goes too: libatspi's next cache test would otherwise ask for the states twice (once to see
+// whether the stale set is transient, once for itself).
+void forgetChangeable(AtspiAccessible* object, int depth = 0) {
+    if (!object || depth > 8) return;
+    object->cached_properties &= ATSPI_CACHE_ROLE | ATSPI_CACHE_INTERFACES;
+    g_clear_object(&object->states);
+    if (object->children)
+        for (guint i = 0; i < object->children->len; ++i) {
+            auto* child = static_cast<AtspiAccessible*>(g_ptr_array_index(object->children, i));
+            if (child && child != object) forgetChangeable(child, depth + 1);
+        }
+}
+
 // Extents on screen through `ask` (screen or window coordinates); window coordinates are moved
 // by the place of the process's window.
 template <typename Ask>
@@ -321,12 +349,13 @@ public:
            AtspiFieldAccess::TextCache* cache = nullptr, std::set<std::string>* fresh = nullptr,
            ElementAnswers* answers = nullptr)
         : element_(element), object_(atspiElement(element)->object()), call_(timeoutOf(element), watch),
-          thread_(std::move(thread)), since_(since), cache_(cache), answers_(answers ? *answers : ownAnswers_) {
+          thread_(std::move(thread)), since_(since), cache_(cache), fresh_(fresh),
+          answers_(answers ? *answers : ownAnswers_) {
         watchFromHere(object_);
         // Ask the host afresh rather than trust what events have left in the cache, once in a
         // batch: every later call of the batch would otherwise ask again for the role, states
         // and interfaces, a round trip each.
-        if (!fresh || fresh->insert(element->identity()).second) atspi_accessible_clear_cache(object_);
+        if (!fresh || fresh->insert(element->identity()).second) forgetChangeable(object_);
     }
 
     bool timedOut() const { return call_.timedOut; }
@@ -508,7 +537,7 @@ public:
         auto start = fromUTF16(*text, range->location);
         auto end = fromUTF16(*text, range->end());
         if (!start || !end) return std::nullopt;
-        AtspiText* iface = atspi_accessible_get_text_iface(object_);
+        AtspiText* iface = textInterface();
         if (!iface) return std::nullopt;
         std::optional<AccessValue> answer;
         GError* error = nullptr;
@@ -590,11 +619,29 @@ private:
             return std::nullopt;
         auto from = fromUTF16(text, units - U16_LENGTH(last));
         if (!from) return std::nullopt;
-        auto before = screenExtents(object_, call_, [&](AtspiCoordType type, GError** e) {
-            return atspi_text_get_character_extents(iface, gint(*from), type, e);
-        });
+        // The line's own measure has usually asked for that character already.
+        std::pair<int, int> key{int(*from), int(*from) + 1};
+        std::optional<Rect> before;
+        if (auto known = answers_.rangeExtents.find(key); known != answers_.rangeExtents.end()) {
+            before = known->second;
+        } else {
+            before = screenExtents(object_, call_, [&](AtspiCoordType type, GError** e) {
+                return atspi_text_get_character_extents(iface, gint(*from), type, e);
+            });
+            if (before) answers_.rangeExtents[key] = *before;
+        }
         if (!before || !(before->height > 0)) return std::nullopt;
         return Rect{before->maxX(), before->y, 0, before->height};
+    }
+
+    // The object's text interface. libatspi asks for an object's interfaces when it has not
+    // kept them and keeps any error to itself: a host that did not answer in time is told by
+    // the time the question took.
+    AtspiText* textInterface() {
+        auto start = std::chrono::steady_clock::now();
+        AtspiText* iface = atspi_accessible_get_text_iface(object_);
+        if (!iface) call_.noteSilence(start);
+        return iface;
     }
 
     bool isPassword() {
@@ -624,12 +671,20 @@ private:
         return pixels;
     }
 
+    // An object's role is kept for its life: asked of the host once and kept on libatspi's
+    // object, which libatspi gives up once the host's object is gone.
     std::optional<AtspiRole> role() {
         if (!answers_.role) {
+            static const char* const kept = "moxel-role";
+            if (gpointer known = g_object_get_data(G_OBJECT(object_), kept)) {
+                answers_.role = AtspiRole(GPOINTER_TO_INT(known) - 1);
+                return answers_.role;
+            }
             GError* error = nullptr;
             AtspiRole role = atspi_accessible_get_role(object_, &error);
             if (call_.failed(error)) return std::nullopt;
             answers_.role = role;
+            if (role != ATSPI_ROLE_INVALID) g_object_set_data(G_OBJECT(object_), kept, GINT_TO_POINTER(int(role) + 1));
         }
         return answers_.role;
     }
@@ -698,7 +753,7 @@ private:
             }
         }
         if (isPassword()) return std::nullopt;
-        AtspiText* iface = atspi_accessible_get_text_iface(object_);
+        AtspiText* iface = textInterface();
         if (!iface) return std::nullopt;
         GError* error = nullptr;
         gchar* raw = atspi_text_get_text(iface, 0, -1, &error);
@@ -712,7 +767,7 @@ private:
         // units. The host's own character count tells which, whenever the two differ.
         int64_t units = graphemes::utf16Units(*text_);
         if (units != int64_t(graphemes::scalars(*text_).size())) {
-            if (AtspiText* iface = atspi_accessible_get_text_iface(object_)) {
+            if (AtspiText* iface = textInterface()) {
                 gint count = atspi_text_get_character_count(iface, &error);
                 g_object_unref(iface);
                 if (call_.failed(error)) {
@@ -737,7 +792,7 @@ private:
 
     // (start, end) in the host's offsets: the first selection, else the caret.
     std::optional<std::pair<int64_t, int64_t>> selectionOffsets() {
-        AtspiText* iface = atspi_accessible_get_text_iface(object_);
+        AtspiText* iface = textInterface();
         if (!iface) return std::nullopt;
         GError* error = nullptr;
         std::optional<std::pair<int64_t, int64_t>> answer;
@@ -761,7 +816,7 @@ private:
     std::optional<AccessValue> caretElement() {
         AtspiHypertext* hypertext = atspi_accessible_get_hypertext_iface(object_);
         if (!hypertext) return std::nullopt;
-        AtspiText* text = atspi_accessible_get_text_iface(object_);
+        AtspiText* text = textInterface();
         if (!text) {
             g_object_unref(hypertext);
             return std::nullopt;
@@ -796,8 +851,17 @@ private:
         return wrap(child, thread_);
     }
 
-    // The application's window that is marked active, or nothing.
+    // The application's window that is marked active, or nothing. The one found last is asked
+    // first: while it stays active, one round trip rather than a walk of the windows.
     std::optional<AccessValue> activeWindow() {
+        auto& last = lastActiveWindows();
+        if (auto known = last.find(element_->identity()); known != last.end()) {
+            AtspiAccessible* window = atspiElement(known->second)->object();
+            // Asked afresh here, once in a batch like every element.
+            if (!fresh_ || fresh_->insert(known->second->identity()).second) forgetChangeable(window);
+            if (hasState(window, ATSPI_STATE_ACTIVE)) return known->second;
+            last.erase(known);
+        }
         GError* error = nullptr;
         gint count = atspi_accessible_get_child_count(object_, &error);
         if (call_.failed(error)) return std::nullopt;
@@ -806,7 +870,11 @@ private:
             AtspiAccessible* child = atspi_accessible_get_child_at_index(object_, i, &error);
             if (call_.failed(error)) return std::nullopt;
             if (!child) continue;
-            if (hasState(child, ATSPI_STATE_ACTIVE)) return wrap(child, thread_);
+            if (hasState(child, ATSPI_STATE_ACTIVE)) {
+                auto window = wrap(child, thread_);
+                last[element_->identity()] = window;
+                return window;
+            }
             g_object_unref(child);
         }
         return std::nullopt;
@@ -917,6 +985,7 @@ private:
     std::shared_ptr<AtspiThread> thread_;
     uint64_t since_;
     AtspiFieldAccess::TextCache* cache_;
+    std::set<std::string>* fresh_;
     ElementAnswers ownAnswers_;
     ElementAnswers& answers_;
     std::optional<std::string> text_;

@@ -517,15 +517,22 @@ ElementRef AtspiReaderPlatform::applicationElement(const RunningApplication& app
         std::lock_guard lock(applicationsMutex_);
         auto it = applications_.find(app.pid);
         if (it != applications_.end()) {
-            auto id = access_->value(it->second, AX::processIdentifier);
-            if (auto* n = valueAs<int64_t>(id); n && *n == app.pid) return it->second;
+            // Asked again (a round trip) at most once a second: a process keeps its connection,
+            // and one that ended fails the reads of that second by itself.
+            auto now = std::chrono::steady_clock::now();
+            if (now - it->second.checked < std::chrono::seconds(1)) return it->second.element;
+            auto id = access_->value(it->second.element, AX::processIdentifier);
+            if (auto* n = valueAs<int64_t>(id); n && *n == app.pid) {
+                it->second.checked = now;
+                return it->second.element;
+            }
             applications_.erase(it);
         }
     }
     ElementRef element = access_->application(app.pid);
     if (element) {
         std::lock_guard lock(applicationsMutex_);
-        applications_[app.pid] = element;
+        applications_[app.pid] = {element, std::chrono::steady_clock::now()};
     }
     return element;
 }

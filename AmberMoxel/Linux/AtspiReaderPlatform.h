@@ -3,6 +3,7 @@
 // (the owner of the X input focus, else the application of the last focus event), applications'
 // windows, the mouse pointer, and focus notifications.
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -133,7 +134,12 @@ private:
     void* display_ = nullptr;
     bool displayTried_ = false;
     std::mutex applicationsMutex_;
-    std::map<pid_t, ElementRef> applications_;
+    // Each process's application and when it last answered to its process id.
+    struct KnownApplication {
+        ElementRef element;
+        std::chrono::steady_clock::time_point checked;
+    };
+    std::map<pid_t, KnownApplication> applications_;
 };
 
 // The reader the application uses: AT-SPI access with its watch, the desktop above, Qt's

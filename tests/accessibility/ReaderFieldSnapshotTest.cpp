@@ -390,6 +390,13 @@ TEST(ReaderFieldSnapshot, ExtentsWithoutHeightOrOnTheFirstLineAreMended) {
     auto noTopMargin = [](UTF16Range r, Rect box) -> std::optional<Rect> {
         return Rect{box.x, 196, r.length ? 7.0 * double(r.length) : 0, 16};
     };
+    // Every paragraph laid out from the first line's height, as `firstLineHigh`, and the first
+    // paragraph wrapped after 20 characters onto a second line.
+    auto firstWraps = [](UTF16Range r, Rect box) -> std::optional<Rect> {
+        double column = (box.x - 100) / 7;
+        bool wrapped = box.y < 215 && column >= 20;
+        return Rect{wrapped ? box.x - 140 : box.x, wrapped ? 216.0 : 200.0, r.length ? 7.0 * double(r.length) : 0, 16};
+    };
     const std::vector<Case> cases = {
         {"no height: the font's line height from the text's attributes", u"Hello world", {{"family-name", "Sans"}, {"size", "11"}},
          flat, Rect{100 + 77, 200, 0, 15}},
@@ -402,6 +409,9 @@ TEST(ReaderFieldSnapshot, ExtentsWithoutHeightOrOnTheFirstLineAreMended) {
         {"every line at the first line's height: the caret's line is found by its line breaks",
          u"Dear Anna,\nthanks\nHello world", {{"family-name", "Sans"}, {"size", "11"}}, firstLineHigh,
          Rect{100 + 77, 232, 0, 16}},
+        {"the same after a paragraph that wraps: its wrapped line counts too",
+         u"We walked along the river all afternoon\nHello world", {{"family-name", "Sans"}, {"size", "11"}},
+         firstWraps, Rect{100 + 77, 232, 0, 16}},
         {"a host that places its lines well is left as it is", u"Dear Anna,\nHello world",
          {{"family-name", "Sans"}, {"size", "11"}}, [](UTF16Range r, Rect box) -> std::optional<Rect> {
              return Rect{box.x, box.y, r.length ? 7.0 * double(r.length) : 1, 16};

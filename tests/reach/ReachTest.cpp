@@ -117,6 +117,22 @@ TEST_F(ReachFeatherpad, SuggestsAndTakesOnTwoLines) {
     if (!HasFatalFailure()) twoLines();
 }
 
+// A first line longer than the window is wide, wrapped by the editor: the phrase on the next
+// line gets its grey text on its own line, not on the wrapped line above it.
+TEST_F(ReachFeatherpad, SuggestsAfterASoftWrap) {
+    open("featherpad");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
+    const std::string wrapped =
+        "We walked along the river all afternoon and talked about the garden, the new fence, the "
+        "apple trees by the shed and the long summer evenings we spent there when we were young";
+    ASSERT_TRUE(desk().type(wrapped));
+    ASSERT_TRUE(desk().key("Escape"));
+    ASSERT_TRUE(desk().key("Return"));
+    ASSERT_EQ(desk().textOnce(wrapped + "\n"), wrapped + "\n") << desk().diagnostics();
+    typeAndAccept(wrapped + "\n", "after a soft wrap");
+}
+
 TEST_F(ReachKwrite, SuggestsAndTakesOnTwoLines) {
     open("kwrite");
     if (!HasFatalFailure()) twoLines();

@@ -1,7 +1,11 @@
 // The accessibility reader against real text fields of our Qt and GTK host programs: snapshots
 // agree with what each host reports of its field, password fields are refused without being
-// read, and focus changes are reported.
+// read, focus changes are reported, and a read asks the host only a few questions.
 #include <gtest/gtest.h>
+#include <dbus/dbus.h>
+#include <dlfcn.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <cmath>
@@ -13,6 +17,35 @@
 #include "Platform/Graphemes.h"
 #include "DesktopHost.h"
 #include "Linux/AtspiReaderPlatform.h"
+
+// Messages that wait for a reply, counted: libatspi's calls go through one of these two, which
+// this program's own definitions stand in front of. (One may call the other: counted once.)
+static std::atomic<long> roundTrips{0};
+static thread_local bool sending = false;
+
+extern "C" dbus_bool_t dbus_connection_send_with_reply(DBusConnection* c, DBusMessage* m, DBusPendingCall** p,
+                                                       int timeout) {
+    using Real = dbus_bool_t (*)(DBusConnection*, DBusMessage*, DBusPendingCall**, int);
+    static auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "dbus_connection_send_with_reply"));
+    bool outer = !sending;
+    if (outer) ++roundTrips;
+    sending = true;
+    auto sent = real(c, m, p, timeout);
+    if (outer) sending = false;
+    return sent;
+}
+
+extern "C" DBusMessage* dbus_connection_send_with_reply_and_block(DBusConnection* c, DBusMessage* m, int timeout,
+                                                                   DBusError* e) {
+    using Real = DBusMessage* (*)(DBusConnection*, DBusMessage*, int, DBusError*);
+    static auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "dbus_connection_send_with_reply_and_block"));
+    bool outer = !sending;
+    if (outer) ++roundTrips;
+    sending = true;
+    auto reply = real(c, m, timeout, e);
+    if (outer) sending = false;
+    return reply;
+}
 
 namespace moxel {
 namespace {
@@ -132,6 +165,30 @@ protected:
         }
     }
 
+    // Once a field has been read, a next read of it (the next key) asks its host no more than
+    // `most` questions, and still reads it whole. (A focus event that comes in during a read is
+    // looked into on the same bus: the fewest of a few reads count.)
+    void checkRoundTrips(const std::vector<std::string>& fields, long most) {
+        for (const auto& field : fields) {
+            SCOPED_TRACE(field);
+            const std::string text = "Dear Dana, the spring picnic is on";
+            prepare(field, text, graphemes::utf16Units(text));
+            FieldSnapshot first = readyRead(text);
+            long fewest = -1;
+            for (int i = 0; i < 5; ++i) {
+                long before = roundTrips.load();
+                auto again = read();
+                long trips = roundTrips.load() - before;
+                ASSERT_TRUE(again.snapshot()) << describe(again);
+                EXPECT_EQ(again.snapshot()->context.prefix, first.context.prefix);
+                EXPECT_EQ(again.snapshot()->caret, first.caret);
+                if (fewest < 0 || trips < fewest) fewest = trips;
+            }
+            EXPECT_LE(fewest, most);
+            EXPECT_GT(fewest, 0);  // the counting stands in front of libatspi's calls
+        }
+    }
+
     void checkPassword() {
         prepare("password", "s3cret pass", 11);
         EXPECT_TRUE(eventually([&] { return describe(read()) == "blocked: Secure input — suggestions off"; }, 80));
@@ -198,6 +255,12 @@ TEST_F(ReaderDesktopGtk, TypingLandsInTheFieldThatWasRead) {
     prepare("single", "Dear Dana, the picnic is on", 27);
     checkTyping(*host, *reader, *main, readyRead("Dear Dana, the picnic is on"), "single");
 }
+
+// Before, a read asked for every element's role, interfaces and states afresh (states twice),
+// walked the application's windows for the active one and asked the process id: 24 questions
+// of the Qt host's rich editor.
+TEST_F(ReaderDesktopQt, ANextReadAsksTheHostFewQuestions) { checkRoundTrips({"multi", "rich"}, 16); }
+TEST_F(ReaderDesktopGtk, ANextReadAsksTheHostFewQuestions) { checkRoundTrips({"single", "multi"}, 16); }
 
 TEST_F(ReaderDesktopQt, PasswordFieldIsRefusedWithoutReading) { checkPassword(); }
 TEST_F(ReaderDesktopGtk, PasswordFieldIsRefusedWithoutReading) { checkPassword(); }
