@@ -5,6 +5,8 @@
 #include <cmath>
 #include <unistd.h>
 
+#include <QPointer>
+
 #include "Accessibility/AccessibilityReader.h"
 #include "App/Ports/InferenceModelPort.h"
 #include "App/Ports/OverlayDisplay.h"
@@ -47,6 +49,15 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     connect(this, &AppModel::extensionPageWanted, &ExtensionPages::of(*this), &ExtensionPages::openPage);
     buildServices(options);
     writingMoxel_ = std::make_unique<WritingMoxel>(DelayedWork::qt(), continuous_);
+    appMoxel_ = std::make_unique<AppMoxelState>(
+        AppMoxelState::Readings{[this] { return paused(); }, [this] { return inference_->loading(); },
+                                [this] { return inference_->ready(); }},
+        iconChoice_.get(), DelayedWork::qt(), continuous_);
+    connect(this, &AppModel::pausedChanged, appMoxel_.get(), &AppMoxelState::update);
+    connect(inference_.get(), &InferenceCenter::loadingChanged, appMoxel_.get(), &AppMoxelState::update);
+    noticeShell_->reacted = [moxel = QPointer<AppMoxelState>(appMoxel_.get())](MoxelReaction kind) {
+        if (moxel) moxel->reacted(kind);
+    };
     restoreSystemSwitches();
     holdWatcher_->configure(showKey(), showDelay());
     wireServiceCallbacks();

@@ -18,6 +18,7 @@
 
 #include "Accessibility/EditEvidence.h"
 #include "AppIcon/AppIconChoice.h"
+#include "Mascot/AppMoxelState.h"
 #include "Mascot/WritingMoxel.h"
 #include "Accessibility/FocusObserver.h"
 #include "AppState/Destination.h"
@@ -230,6 +231,7 @@ class AppModel : public QObject {
     Q_PROPERTY(QObject* settings READ settingsObject CONSTANT)
     Q_PROPERTY(QObject* iconChoice READ iconChoiceObject CONSTANT)
     Q_PROPERTY(QObject* writingMoxel READ writingMoxelObject CONSTANT)
+    Q_PROPERTY(QObject* appMoxel READ appMoxelObject CONSTANT)
     Q_PROPERTY(QObject* permissions READ permissionsObject CONSTANT)
     Q_PROPERTY(QObject* announcer READ announcerObject CONSTANT)
     Q_PROPERTY(QString visibleSuggestion READ visibleSuggestionText NOTIFY visibleSuggestionChanged)
@@ -552,6 +554,9 @@ public:
     // The practice editor's mascot: its editor calls `typed`, its acceptance path `took`.
     WritingMoxel& writingMoxel() const { return *writingMoxel_; }
     QObject* writingMoxelObject() const { return writingMoxel_.get(); }
+    // The tray panel's mascot: the mood of the suggestions and the models, the notices' reactions.
+    AppMoxelState& appMoxel() const { return *appMoxel_; }
+    QObject* appMoxelObject() const { return appMoxel_.get(); }
 
     // Update state, mirrored from the updater.
     AppUpdater* updater() const { return updater_.get(); }
@@ -670,6 +675,7 @@ private:
     std::shared_ptr<Preferences> preferences_;
     std::unique_ptr<AppIconChoice> iconChoice_;
     std::unique_ptr<WritingMoxel> writingMoxel_;
+    std::unique_ptr<AppMoxelState> appMoxel_;
     std::shared_ptr<AppDesktop> desktop_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<Clock> continuous_;

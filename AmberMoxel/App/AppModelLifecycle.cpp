@@ -110,6 +110,7 @@ public:
     void askForUpdate() override { emit model_.updateWanted(); }
     InferenceCenter& inference() const override { return model_.inference(); }
     Permissions& permissions() const override { return model_.permissions(); }
+    QObject* moxel() const override { return &model_.appMoxel(); }
     TemplateStore& templates() const override { return model_.templates(); }
     PanelInserter& panel() const override { return model_.panel(); }
     std::string templatePrefix() const override { return model_.templatePrefix(); }

@@ -97,7 +97,7 @@ void Mascot::registerTypes() {
             QQmlEngine::setObjectOwnership(&ColourPanel::shared(), QQmlEngine::CppOwnership);
             return &ColourPanel::shared();
         });
-        for (const char* name : {"MoxelMark", "MoxelFigure", "MoxelBrand"})
+        for (const char* name : {"MoxelMark", "MoxelFigure", "MoxelBrand", "AppMoxel"})
             qmlRegisterType(QUrl(QStringLiteral("qrc:/ambermoxel/Mascot/qml/%1.qml").arg(QLatin1String(name))), uri, 1, 0,
                             name);
         return true;

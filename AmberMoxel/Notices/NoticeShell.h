@@ -3,7 +3,9 @@
 // as a desktop notification (or, when the user refused them, shown as a card), its click
 // performs its action, and a withdrawn action takes its notification back. A card for the status
 // area is announced as a change of the icon: the status item draws the icon and hangs the card
-// under it. The mascot's animation and pointer shapes are not drawn by this build.
+// under it. Each accepted reaction goes to `reacted` (the mascot's state); pointer shapes are not
+// drawn by this build.
+#include <functional>
 #include <memory>
 
 #include "Notices/NoticeCenter.h"
@@ -24,12 +26,17 @@ public:
     void systemNotice(const std::string& title, const std::string& body,
                       std::optional<NoticeCenter::Action> action) override;
     void withdraw(NoticeCenter::Action action) override;
-    void reaction(MoxelReaction kind) override {}
+    void reaction(MoxelReaction kind) override {
+        if (reacted) reacted(kind);
+    }
     void ack(const ExtensionAck& ack) override {}
     void cursor(const std::string& name) override {}
 
     void accessChanged(NoticeAccess access) override { access_ = access; }
     void clicked(NoticeCenter::Action action) override;
+
+    // Told of every reaction the center accepts (may be empty).
+    std::function<void(MoxelReaction)> reacted;
 
     NoticeAccess access() const { return access_; }
     const std::shared_ptr<SystemNotifications>& notifications() const { return notifications_; }

@@ -20,6 +20,8 @@ MenuBarPanel::MenuBarPanel(std::shared_ptr<PanelHost> host, Actions actions, boo
 
 MenuBarPanel::~MenuBarPanel() = default;
 
+QObject* MenuBarPanel::moxel() const { return host_->moxel(); }
+
 QObject* MenuBarPanel::templates() const { return templates_.get(); }
 
 QString MenuBarPanel::statusText() const {

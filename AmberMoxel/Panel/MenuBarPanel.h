@@ -25,6 +25,7 @@ class MenuBarPanel final : public QObject {
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(QObject* templates READ templates CONSTANT)
     Q_PROPERTY(bool settlesIn READ settlesIn CONSTANT)
+    Q_PROPERTY(QObject* moxel READ moxel CONSTANT)
 public:
     struct Actions {
         std::function<void(const Destination&)> open;  // closes the panel, shows the main window there
@@ -45,6 +46,7 @@ public:
     QObject* templates() const;
     PanelTemplateList& templateList() const { return *templates_; }
     bool settlesIn() const { return settlesIn_; }
+    QObject* moxel() const;
 
     Q_INVOKABLE void setSuggestions(bool on);
     Q_INVOKABLE void activateRow(const QString& action);

@@ -32,6 +32,8 @@ public:
     virtual void askForUpdate() = 0;
     virtual InferenceCenter& inference() const = 0;
     virtual Permissions& permissions() const = 0;
+    // The state of the mascot in the panel's head (none: no mascot).
+    virtual QObject* moxel() const { return nullptr; }
 
     virtual TemplateStore& templates() const = 0;
     virtual PanelInserter& panel() const = 0;

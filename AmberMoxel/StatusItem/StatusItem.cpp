@@ -18,6 +18,7 @@
 #include "AppIcon/AppIconImage.h"
 #include "Kit/KitAppearance.h"
 #include "Kit/SymbolIcon.h"
+#include "Mascot/MoxelPictures.h"
 #include "Notices/MenuBarAnchor.h"
 #include "Notices/MenuNoticeWindow.h"
 #include "Notices/TrayPopupPlacement.h"
@@ -179,6 +180,7 @@ void StatusItem::start() {
     if (started_) return;
     started_ = true;
     engine_ = std::make_unique<QQmlEngine>();
+    Mascot::registerTypes();  // the panel's head shows the mascot
     notice_ = std::make_unique<MenuNoticeWindow>(*engine_);
     notice_->onDismiss = [this] { model_.notices().dismiss(); };
     notice_->onAction = [this](NoticeCenter::Action action) { model_.notices().perform(action); };

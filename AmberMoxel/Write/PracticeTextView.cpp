@@ -262,6 +262,7 @@ void PracticeTextView::textChanged() {
     }
     refreshFindings();
     if (!model_ || model_->pipeline().applyingPracticeAcceptance()) return;
+    model_->writingMoxel().typed();
     typing_ = true;
     model_->pipeline().requestPractice(road_, std::nullopt, 0, false);
     QPointer<PracticeTextView> self(this);

@@ -13,7 +13,12 @@ void NoticeFeedback::modelNotice(const std::string& title, const std::string& me
     notices_.post(title, message, warningSymbol, NoticeCenter::Action::openModels);
 }
 
-void NoticeFeedback::react(MoxelReaction reaction) { notices_.react(reaction); }
+// A taken suggestion is the practice editor's own: its mascot reacts, not the tray's.
+void NoticeFeedback::react(MoxelReaction reaction) {
+    if (reaction == MoxelReaction::tookWord || reaction == MoxelReaction::tookAll)
+        return model_.writingMoxel().took(reaction == MoxelReaction::tookAll);
+    notices_.react(reaction);
+}
 
 // A busy notice (work under way) is not replaced by a failure.
 void NoticeFeedback::actionNotice(const std::string& text) {

@@ -1,8 +1,9 @@
 #pragma once
 // What the road tells the user, through the notice center: its notices are delivered as due
-// now (a card or a system notification, by the user's channel), its reactions go to the mascot
-// with their cool-downs, a failure in an own editor becomes the action notice beside its caret,
-// and the first confirmed acceptance retires the guess tip.
+// now (a card or a system notification, by the user's channel), a taken suggestion goes to the
+// practice editor's mascot and every other reaction to the notice center with its cool-down, a
+// failure in an own editor becomes the action notice beside its caret, and the first confirmed
+// acceptance retires the guess tip.
 #include "Pipeline/FeedbackPort.h"
 
 namespace moxel {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import AmberMoxel.Kit
+import AmberMoxel.Mascot
 
 // The panel under the status icon: whether suggestions work and their switch, what stands in the
 // way, the template finder and the foot (Scratchpad, Settings, Quit). 344 points wide; it closes
@@ -51,9 +52,13 @@ Window {
                     x: 14
                     y: 12
                     spacing: 10
+                    AppMoxel {
+                        moxel: root.panel ? root.panel.moxel : null
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                     Column {
                         spacing: 1
-                        width: stack.width - 28 - 48
+                        width: stack.width - 28 - 48 - 52
                         Accessible.role: Accessible.StaticText
                         Accessible.name: "Amber Moxel, " + status.text
                         Text {
@@ -77,7 +82,7 @@ Window {
                             Text {
                                 id: status
                                 objectName: "panel-status"
-                                width: stack.width - 28 - 48 - 13
+                                width: stack.width - 28 - 48 - 52 - 13
                                 text: root.panel ? root.panel.statusText : ""
                                 font: Kit.systemFont(13)
                                 color: Colours.ink2
