@@ -136,9 +136,16 @@ PracticeTextView::PracticeTextView(QQuickItem* parent) : GhostTextView(parent) {
     // Escape belongs to the editor while it has the keyboard: the window, which would close on
     // it, hears of it only after this view's filter (installed last, asked first).
     connect(this, &QQuickItem::windowChanged, this, [this](QQuickWindow* window) {
-        if (window_) window_->removeEventFilter(this);
+        if (window_) {
+            window_->removeEventFilter(this);
+            disconnect(window_, &QWindow::activeChanged, this, nullptr);
+        }
         window_ = window;
         if (window_) window_->installEventFilter(this);
+        if (window_)
+            connect(window_, &QWindow::activeChanged, this, [this] {
+                if (window_ && !window_->isActive() && (card() == Card::click || card() == Card::tip)) closeMark();
+            });
     });
 }
 
@@ -232,6 +239,8 @@ void PracticeTextView::attachDocument() {
     connect(edit, &QQuickItem::activeFocusChanged, this, [this](bool focused) {
         // Asked before any filter the window got since.
         if (focused && window_) window_->installEventFilter(this);
+        // A card a click or the caret opened stays only while the editor has the keyboard.
+        if (!focused && (card() == Card::click || card() == Card::tip)) closeMark();
     });
 }
 

@@ -77,6 +77,22 @@ TEST(MarkCards, RestingOnAMarkOpensItsCardAndLeavingWordAndCardClosesIt) {
     EXPECT_EQ(rig.openId(), "spelling:3:6");
 }
 
+TEST(MarkCards, ACardAClickOrTheCaretOpenedClosesWhenTheEditorLosesTheKeyboard) {
+    for (bool tip : {false, true}) {
+        MarkRig rig("so teh zzz");
+        if (tip) {
+            rig.editor()->setProperty("cursorPosition", 7);
+            rig.key(Qt::Key_Left);
+        } else {
+            clickAt(rig, 4);
+        }
+        ASSERT_EQ(rig.openId(), "spelling:3:6") << tip;
+        rig.item("clear")->forceActiveFocus();
+        ASSERT_FALSE(rig.editor()->hasActiveFocus());
+        EXPECT_TRUE(rig.openId().isEmpty()) << tip;
+    }
+}
+
 TEST(MarkCards, WhileLitRestingOpensACardAtOnce) {
     MarkRig rig("so teh cat");
     ASSERT_TRUE(rig.view()->light(true));
@@ -95,17 +111,16 @@ TEST(MarkCards, KeysTakeTheFixOfATipOrAClickCardAndCloseEveryOtherCard) {
         int at;  // the mark's start: 3 "teh", 7 "zzz"
         int key;
         QString characters;
-        QString text;  // afterwards
-        bool used;     // the card took the key (nothing typed)
+        QString text;  // afterwards: a key the card did not take goes on to the text
     } cases[] = {
-        {"Tab takes the tip's fix", tip, 3, Qt::Key_Tab, "\t", "so the zzz", true},
-        {"Escape closes the tip", tip, 3, Qt::Key_Escape, "", "so teh zzz", true},
-        {"Tab for a tip without fixes goes on", tip, 7, Qt::Key_Tab, "\t", "so teh zzz", false},
-        {"Return takes the click card's fix", click, 3, Qt::Key_Return, "\r", "so the zzz", true},
-        {"keypad Enter takes it too", click, 3, Qt::Key_Enter, "\r", "so the zzz", true},
-        {"Tab does not take a click card's fix", click, 3, Qt::Key_Tab, "\t", "so teh zzz", false},
-        {"a letter closes a click card and is typed", click, 3, Qt::Key_X, "x", "so tehx zzz", false},
-        {"Return only closes a card opened by resting", hover, 3, Qt::Key_Return, "\r", "so teh\n zzz", false},
+        {"Tab takes the tip's fix", tip, 3, Qt::Key_Tab, "\t", "so the zzz"},
+        {"Escape closes the tip", tip, 3, Qt::Key_Escape, "", "so teh zzz"},
+        {"Tab for a tip without fixes goes on", tip, 7, Qt::Key_Tab, "\t", "so teh zzz"},
+        {"Return takes the click card's fix", click, 3, Qt::Key_Return, "\r", "so the zzz"},
+        {"keypad Enter takes it too", click, 3, Qt::Key_Enter, "\r", "so the zzz"},
+        {"Tab does not take a click card's fix", click, 3, Qt::Key_Tab, "\t", "so teh zzz"},
+        {"a letter closes a click card and is typed", click, 3, Qt::Key_X, "x", "so tehx zzz"},
+        {"Return only closes a card opened by resting", hover, 3, Qt::Key_Return, "\r", "so teh\n zzz"},
     };
     for (const auto& c : cases) {
         MarkRig rig("so teh zzz");
@@ -128,7 +143,6 @@ TEST(MarkCards, KeysTakeTheFixOfATipOrAClickCardAndCloseEveryOtherCard) {
         rig.key(c.key, c.characters);
         EXPECT_TRUE(rig.openId().isEmpty()) << c.name;
         EXPECT_EQ(rig.text(), c.text) << c.name << ": " << rig.text().toStdString();
-        if (!c.used && c.key != Qt::Key_Tab) EXPECT_NE(rig.text(), "so teh zzz") << c.name;
     }
 }
 

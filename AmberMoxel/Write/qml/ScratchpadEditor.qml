@@ -186,6 +186,8 @@ Flickable {
 
     WheelHandler {
         onWheel: function (event) {
+            // Scrolling closes a card a click or the caret opened.
+            if (practice.openMark.clicked === true || practice.openMark.tip === true) practice.closeMark()
             root.contentY = Math.max(0, Math.min(root.contentHeight - root.height, root.contentY - event.angleDelta.y / 2))
         }
     }
