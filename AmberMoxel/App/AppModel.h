@@ -3,6 +3,7 @@
 // routes and the working state that the windows and the inline pipeline share.
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +49,7 @@
 #include "Platform/Preferences.h"
 #include "Platform/SystemTextSettings.h"
 #include "Routes/MainTab.h"
+#include "Selection/SelectionAction.h"
 #include "Selection/WritingLanguage.h"
 #include "Settings/AppSettings.h"
 #include "Suggestion/GuessTip.h"
@@ -491,6 +493,11 @@ public:
     QString actionNoticeText() const { return actionNotice_ ? QString::fromStdString(actionNotice_->text) : QString(); }
     // Shows a failure as the action notice for 8 seconds (unless replaced meanwhile).
     void showActionFailure(const std::string& message);
+    // Runs a selection action on a text with the action notice showing it; a failure shows as the
+    // action notice and the mascot refuses. `done` is called once, on the main thread.
+    void runSelectionAction(const SelectionAction& action, std::optional<std::string> argument,
+                            std::optional<std::string> note, std::string text, double remaining,
+                            std::function<void(std::optional<std::string> text, std::exception_ptr error)> done);
     // The status line of the menu bar: the notice card the notice center holds ("title: message"),
     // else the action notice, else nothing.
     std::string noticeLine() const;
@@ -646,6 +653,8 @@ signals:
     void appsSearchChanged();
     // The scratchpad should take the keyboard (a command or template is being tried).
     void scratchpadWanted();
+    // The show key went down (true) or up while one of the program's own windows is in front.
+    void ownLightsHeld(bool held);
     // Show the update the updater found (the notice's button).
     void updateWanted();
     // The desktop's keyboard settings (the Globe key hint's button).

@@ -408,12 +408,14 @@ void AppModel::wireServiceCallbacks() {
     };
     // Holding the show key lights what was fixed and marked in the field in front.
     holdWatcher_->onShow = [this, live] {
+        if (live() && frontmostIsSelf()) emit ownLightsHeld(true);  // the own editors light themselves
         auto* marks = live() ? findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly) : nullptr;
         if (!marks || frontmostIsSelf()) return;
         marks->marks().light(true);
         marks->schedule(0, false, false);
     };
     holdWatcher_->onHide = [this, live] {
+        if (live()) emit ownLightsHeld(false);
         if (auto* marks = live() ? findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly) : nullptr)
             marks->marks().light(false);
     };

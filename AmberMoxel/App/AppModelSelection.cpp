@@ -93,30 +93,11 @@ void AppModel::buildSelectionMenu() {
         return field->caret;
     };
     std::weak_ptr<CommandSelection> runs = selectionRuns_;
-    selectionMenu_->run = [this, live, runs](const SelectionAction& action, std::optional<std::string> argument,
+    selectionMenu_->run = [this, runs](const SelectionAction& action, std::optional<std::string> argument,
                                              std::optional<std::string> note, std::string text, SelectionMenu::Ran done) {
-        auto runner = runs.lock();
-        if (!runner) return done(std::nullopt, nullptr);
-        setActionNotice(ActionNotice{action.title + "\u2026", true});
-        runner->run(action, std::move(argument), std::move(note), std::move(text), CommandSelection::budget,
-                    [this, live, done, title = action.title](std::optional<std::string> result,
-                                                             std::exception_ptr error) {
-                        if (live() && (!result || error)) {
-                            // The failure's sentence on the status line for a while; the mascot refuses.
-                            std::string message = title + " failed";
-                            try {
-                                if (error) std::rethrow_exception(error);
-                            } catch (const std::exception& e) {
-                                if (*e.what()) message = e.what();
-                            } catch (...) {
-                            }
-                            showActionFailure(message);
-                            notices_->react(MoxelReaction::refused);
-                        } else if (live()) {
-                            setActionNotice(std::nullopt);
-                        }
-                        done(std::move(result), error);
-                    });
+        if (!runs.lock()) return done(std::nullopt, nullptr);
+        runSelectionAction(action, std::move(argument), std::move(note), std::move(text), CommandSelection::budget,
+                           std::move(done));
     };
     selectionMenu_->copy = [](const std::string& text) {
         if (QClipboard* clipboard = QGuiApplication::clipboard())
@@ -126,6 +107,37 @@ void AppModel::buildSelectionMenu() {
         if (live()) notices_->say(title, message, "exclamationmark.triangle");
     };
     selectionMenu_->onOpenChanged = [this] { refreshClaimsSoon(); };
+}
+
+void AppModel::runSelectionAction(const SelectionAction& action, std::optional<std::string> argument,
+                                  std::optional<std::string> note, std::string text, double remaining,
+                                  std::function<void(std::optional<std::string>, std::exception_ptr)> done) {
+    std::weak_ptr<bool> alive = alive_;
+    auto live = [alive] {
+        auto a = alive.lock();
+        return a && *a;
+    };
+    if (!selectionRuns_) return done(std::nullopt, nullptr);
+    setActionNotice(ActionNotice{action.title + "\u2026", true});
+    selectionRuns_->run(action, std::move(argument), std::move(note), std::move(text), remaining,
+                        [this, live, done, title = action.title](std::optional<std::string> result,
+                                                                 std::exception_ptr error) {
+                            if (live() && (!result || error)) {
+                                // The failure's sentence on the status line for a while; the mascot refuses.
+                                std::string message = title + " failed";
+                                try {
+                                    if (error) std::rethrow_exception(error);
+                                } catch (const std::exception& e) {
+                                    if (*e.what()) message = e.what();
+                                } catch (...) {
+                                }
+                                showActionFailure(message);
+                                notices_->react(MoxelReaction::refused);
+                            } else if (live()) {
+                                setActionNotice(std::nullopt);
+                            }
+                            done(std::move(result), error);
+                        });
 }
 
 }  // namespace moxel

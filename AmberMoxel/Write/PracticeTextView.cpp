@@ -41,8 +41,12 @@ QColor markColour(InlineFinding::Kind kind, bool dark) {
     using Palette::Name;
     Name name = Name::danger;
     switch (kind) {
-    case InlineFinding::Kind::spelling: name = Name::danger; break;
-    case InlineFinding::Kind::grammar: name = Name::on; break;
+    case InlineFinding::Kind::spelling:
+    case InlineFinding::Kind::grammar: {
+        QColor copper = Palette::colour(Name::copper).resolve(Palette::lookFor(dark, false));
+        copper.setAlphaF(0.92);
+        return copper;
+    }
     case InlineFinding::Kind::punctuation: name = Name::markPunctuation; break;
     case InlineFinding::Kind::repetition: name = Name::markRepetition; break;
     case InlineFinding::Kind::passiveVoice: name = Name::markPassive; break;
@@ -118,13 +122,30 @@ PracticeTextView::PracticeTextView(QQuickItem* parent) : GhostTextView(parent) {
     findingsWork_.setSingleShot(true);
     findingsWork_.setInterval(findingsDelayMs);
     connect(&findingsWork_, &QTimer::timeout, this, &PracticeTextView::applyFindings);
+    hoverWork_.setSingleShot(true);
+    hoverWork_.setInterval(hoverDelayMs);
+    connect(&hoverWork_, &QTimer::timeout, this, [this] {
+        if (hoverMark_) openCard(*hoverMark_, false);
+    });
+    leaveWork_.setSingleShot(true);
+    leaveWork_.setInterval(leaveDelayMs);
+    connect(&leaveWork_, &QTimer::timeout, this, [this] {
+        if (!onCard_ && hovered_.isEmpty() && (card() == Card::hover || card() == Card::fixed)) closeMark();
+    });
     connect(this, &GhostTextView::editorChanged, this, &PracticeTextView::attachDocument);
     // Escape belongs to the editor while it has the keyboard: the window, which would close on
     // it, hears of it only after this view's filter (installed last, asked first).
     connect(this, &QQuickItem::windowChanged, this, [this](QQuickWindow* window) {
-        if (window_) window_->removeEventFilter(this);
+        if (window_) {
+            window_->removeEventFilter(this);
+            disconnect(window_, &QWindow::activeChanged, this, nullptr);
+        }
         window_ = window;
         if (window_) window_->installEventFilter(this);
+        if (window_)
+            connect(window_, &QWindow::activeChanged, this, [this] {
+                if (window_ && !window_->isActive() && (card() == Card::click || card() == Card::tip)) closeMark();
+            });
     });
 }
 
@@ -135,8 +156,15 @@ QObject* PracticeTextView::modelObject() const { return model_.data(); }
 void PracticeTextView::setModelObject(QObject* model) {
     auto* app = qobject_cast<AppModel*>(model);
     if (app == model_) return;
+    if (model_) disconnect(model_, &AppModel::ownLightsHeld, this, nullptr);
     model_ = app;
     if (model_ && scratchpad_) model_->pipeline().setScratchpad(road_);
+    if (model_)
+        connect(model_, &AppModel::ownLightsHeld, this, [this](bool held) {
+            // The show key lights the view that has the keyboard; its release puts them out.
+            if (held && editorFocused()) light(true);
+            else if (!held && lit_) light(false);
+        });
     emit modelChanged();
 }
 
@@ -211,6 +239,8 @@ void PracticeTextView::attachDocument() {
     connect(edit, &QQuickItem::activeFocusChanged, this, [this](bool focused) {
         // Asked before any filter the window got since.
         if (focused && window_) window_->installEventFilter(this);
+        // A card a click or the caret opened stays only while the editor has the keyboard.
+        if (!focused && (card() == Card::click || card() == Card::tip)) closeMark();
     });
 }
 
@@ -353,16 +383,28 @@ bool PracticeTextView::eventFilter(QObject* watched, QEvent* event) {
     if (watched != editor()) return GhostTextView::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) return routeKey(static_cast<QKeyEvent*>(event));
     if (event->type() == QEvent::MouseButtonPress) {
-        // A click on a mark opens its card; anywhere else closes it. The click goes on to the text.
+        // A click on a mark opens its card once the text has taken the click (the caret moved,
+        // nothing selected); anywhere else closes the card.
         auto* mouse = static_cast<QMouseEvent*>(event);
-        int at = -1;
-        QMetaObject::invokeMethod(editor(), "positionAt", Q_RETURN_ARG(int, at), Q_ARG(qreal, mouse->position().x()),
-                                  Q_ARG(qreal, mouse->position().y()));
-        std::optional<std::string> hit;
-        for (const auto& f : shownFindings_)
-            if (at >= f.lower && at < f.upper) hit = f.id();
-        if (hit) openCard(QString::fromStdString(*hit));
-        else closeMark();
+        hoverWork_.stop();
+        std::optional<InlineFinding> hit = mark(mapFromItem(editor(), mouse->position()));
+        if (!hit) {
+            // Between the word boxes: the character under the pointer.
+            int at = -1;
+            QMetaObject::invokeMethod(editor(), "positionAt", Q_RETURN_ARG(int, at),
+                                      Q_ARG(qreal, mouse->position().x()), Q_ARG(qreal, mouse->position().y()));
+            for (const auto& f : shownFindings_)
+                if (at >= f.lower && at < f.upper) hit = f;
+        }
+        if (!hit || !openMark_ || !(*openMark_ == *hit)) closeMark();
+        if (hit) {
+            QPointer<PracticeTextView> self(this);
+            QMetaObject::invokeMethod(this, [self, found = *hit] {
+                if (!self || !self->selectionEmpty()) return;
+                const auto& shown = self->shownFindings_;
+                if (std::find(shown.begin(), shown.end(), found) != shown.end()) self->openCard(found, true);
+            }, Qt::QueuedConnection);
+        }
         return false;
     }
     if (event->type() == QEvent::InputMethod) {
@@ -384,18 +426,10 @@ bool PracticeTextView::routeKey(QKeyEvent* event) {
     const uint16_t code = PracticeKeys::code(*event);
     const KeyFlags flags = PracticeKeys::flags(*event);
     if (putBackFix(code, flags)) return true;
-    // An open mark card: Escape closes it; Return takes its first fix; other keys close it and go on.
-    if (openMark_) {
-        if (code == KeyCode::escape) {
-            closeMark();
-            return true;
-        }
-        if ((code == KeyCode::returnKey || code == KeyCode::keypadEnter) && !openMark_->fixes.empty()) {
-            takeFix(0);
-            return true;
-        }
-        closeMark();
-    }
+    // Return while the show key holds the lights fixes every lit typo.
+    if (lit_ && (code == KeyCode::returnKey || code == KeyCode::keypadEnter) && KeyFlag::set(flags) == 0 && fixAll())
+        return true;
+    if (markKey(code, flags)) return true;
     if (code == KeyCode::escape) {
         if (model_) model_->pipeline().dismiss();
         return true;
@@ -423,7 +457,10 @@ bool PracticeTextView::routeKey(QKeyEvent* event) {
     handOn(event);
     handlingKey_ = false;
     keepsGuessOnce = false;
-    if (keyMovedCaret_ && !keyEdited_) invalidate();
+    if (keyMovedCaret_ && !keyEdited_) {
+        invalidate();
+        tipIfInMark();
+    }
     return true;
 }
 
@@ -453,78 +490,13 @@ int PracticeTextView::putBacks(const std::string& word) const {
     return it == putBacks_.end() ? 0 : it->second;
 }
 
-// ---- the mark card ----------------------------------------------------------------------------
-
-QVariantMap PracticeTextView::openMark() const {
-    QVariantMap out;
-    if (!openMark_) return out;
-    const auto& f = *openMark_;
-    out["id"] = QString::fromStdString(f.id());
-    out["words"] = currentText().mid(int(f.lower), int(f.upper - f.lower));
-    out["reason"] = QString::fromStdString(findingReason(f));
-    out["kind"] = QString::fromStdString(InlineFinding::label(f.kind));
-    QStringList fixes;
-    for (const auto& fix : f.fixes) fixes << QString::fromStdString(fix);
-    out["fixes"] = fixes;
-    const auto pieces = boxes({f.lower, f.upper - f.lower});
-    if (!pieces.empty()) {
-        out["x"] = pieces.front().left();
-        out["y"] = pieces.front().bottom();
-    }
-    return out;
-}
-
-bool PracticeTextView::openCard(const QString& id) {
-    const std::string wanted = id.toStdString();
-    for (const auto& f : shownFindings_)
-        if (f.id() == wanted) {
-            openMark_ = f;
-            update();
-            emit openMarkChanged();
-            return true;
-        }
-    return false;
-}
-
-void PracticeTextView::closeMark() {
-    if (!openMark_) return;
-    openMark_.reset();
-    update();
-    emit openMarkChanged();
-}
-
-void PracticeTextView::takeFix(int index) {
-    if (!openMark_ || index < 0 || index >= int(openMark_->fixes.size())) return;
-    const InlineFinding f = *openMark_;
-    closeMark();
-    const QString fix = QString::fromStdString(f.fixes[std::size_t(index)]);
-    // Only the words the card was opened over are replaced.
-    if (currentText().mid(int(f.lower), int(f.upper - f.lower)).isEmpty()) return;
-    const int caret = selectionStart();
-    const bool inside = selectionEmpty() && caret >= f.lower && caret <= f.upper;
-    if (replace({f.lower, f.upper - f.lower}, fix) && inside && editor())
-        editor()->setProperty("cursorPosition", int(f.lower + fix.size()));
-    refreshFindings();
-}
-
-void PracticeTextView::ignoreMark() {
-    if (!openMark_) return;
-    const InlineFinding f = *openMark_;
-    closeMark();
-    if (marks_) marks_->ignore(f, currentText().mid(int(f.lower), int(f.upper - f.lower)).toStdString());
-    std::vector<InlineFinding> rest;
-    for (const auto& shown : shownFindings_)
-        if (!(shown == f)) rest.push_back(shown);
-    underline(rest);
-    refreshFindings();
-}
-
 // ---- findings and fixes -------------------------------------------------------------------
 
 void PracticeTextView::refreshFindings() { findingsWork_.start(); }
 
 void PracticeTextView::clearMarks() {
     underline({});
+    fixNotes_ = FieldNotes();
     typedRanges_.clear();
     lastFixes_.reset();
 }
@@ -605,7 +577,11 @@ bool PracticeTextView::applyFixes(const std::vector<InlineFinding>& findings, co
         fixes.push_back({{it->location + shift, it->fix.size()}, it->original.toStdString()});
         shift += it->fix.size() - it->original.size();
     }
-    lastFixes_ = std::make_pair(currentText(), std::move(fixes));
+    const QString fixedText = currentText();
+    for (const auto& fix : fixes)
+        fixNotes_.note(fix.original, fixedText.mid(int(fix.range.location), int(fix.range.length)).toStdString(),
+                       fixedText.left(int(fix.range.location)).toStdString());
+    lastFixes_ = std::make_pair(fixedText, std::move(fixes));
     return true;
 }
 
@@ -622,67 +598,83 @@ void PracticeTextView::underline(const std::vector<InlineFinding>& findings) {
     if (openMark_ && std::find(shownFindings_.begin(), shownFindings_.end(), *openMark_) == shownFindings_.end())
         closeMark();
     if (scratchpad_ && marks_) marks_->drew(shownFindings_, text.toStdString());
+    if (lit_) drawLights();
 }
 
 // ---- drawing ------------------------------------------------------------------------------
 
-std::vector<QRectF> PracticeTextView::boxes(UTF16Range range) const {
-    std::vector<QRectF> out;
-    QQuickItem* edit = editor();
-    if (!edit || range.length <= 0) return out;
-    const QString text = currentText();
-    QVariant f = edit->property("font");
-    QFontMetricsF metrics(f.isValid() ? f.value<QFont>() : QFont());
-    auto rectAt = [&](int i) {
-        QRectF r;
-        QMetaObject::invokeMethod(edit, "positionToRectangle", Q_RETURN_ARG(QRectF, r), Q_ARG(int, i));
-        return QRectF(mapFromItem(edit, r.topLeft()), r.size());
-    };
-    int start = int(range.location);
-    QRectF first = rectAt(start);
-    for (int i = start + 1; i <= range.end(); ++i) {
-        QRectF here = i < range.end() ? rectAt(i) : QRectF();
-        if (i == range.end() || std::abs(here.top() - first.top()) > 0.5) {
-            double width = metrics.horizontalAdvance(text.mid(start, i - start));
-            out.emplace_back(first.left(), first.top(), width, first.height());
-            start = i;
-            first = here;
-        }
-    }
-    return out;
-}
-
 void PracticeTextView::paint(QPainter* painter) {
     const bool dark = QColor(editor() ? editor()->property("color").value<QColor>() : QColor()).lightnessF() > 0.5;
+    const Palette::Look look = Palette::lookFor(dark, false);
+    const QFont font = textFont();
+    const QFontMetricsF metrics(font);
+    const double size = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
+    const double cap = metrics.capHeight();
+    const QRectF dirty = boundingRect();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
-    const std::optional<std::string> lit = marks_ ? marks_->lit() : std::nullopt;
+
+    // Behind the words: the soft highlight of the mark whose card is open and of the note the
+    // margin lights.
+    const std::optional<std::string> marginLit = scratchpad_ && marks_ ? marks_->lit() : std::nullopt;
+    const QColor tint = Palette::copperTintNS(0.14).resolve(look);
     for (const auto& f : shownFindings_) {
-        const auto pieces = boxes({f.lower, f.upper - f.lower});
-        if ((lit && *lit == f.id()) || (openMark_ && openMark_->id() == f.id())) {
-            QColor tint = Palette::copperTintNS(0.14).resolve(Palette::lookFor(dark, false));
-            for (const auto& box : pieces) painter->fillRect(box, tint);
+        const bool hot = (marginLit && *marginLit == f.id()) || (openMark_ && openMark_->id() == f.id());
+        if (!hot) continue;
+        for (const auto& piece : pieces({f.lower, f.upper - f.lower})) {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(piece.minX - 3, piece.baseline - cap - 4, piece.maxX - piece.minX + 6, cap + 10), 4, 4);
+            painter->fillPath(path, tint);
         }
-        QColor colour = markColour(f.kind, dark);
-        for (const auto& box : pieces) {
-            const double y = box.bottom() - 1.5;
-            if (f.kind == InlineFinding::Kind::grammar) {
-                // A dashed line rising to the right.
-                QPen pen(colour, 1.5, Qt::DashLine, Qt::RoundCap);
-                painter->setPen(pen);
-                painter->drawLine(QPointF(box.left(), y + 1), QPointF(box.right(), y - 1));
-            } else {
-                // A pencil stroke: a slight wave along the word's foot.
-                QPainterPath stroke(QPointF(box.left(), y));
-                const double step = 6;
-                bool up = true;
-                for (double x = box.left() + step; x < box.right() + step; x += step) {
-                    stroke.quadTo(QPointF(x - step / 2, y + (up ? -1.2 : 1.2)), QPointF(std::min(x, box.right()), y));
-                    up = !up;
+    }
+    // The lights: fixed words a little warmer than marks, the typed word struck through above.
+    if (lit_) {
+        QFont small = font;
+        small.setPixelSize(12);
+        small.setStrikeOut(true);
+        for (const auto* group : {&litMarks_, &litFixed_}) {
+            const QColor light = Palette::copperTintNS(group == &litFixed_ ? 0.16 : 0.14).resolve(look);
+            for (const auto& lit : *group)
+                for (const auto& box : lit.boxes) {
+                    QPainterPath path;
+                    path.addRoundedRect(box, 4, 4);
+                    painter->fillPath(path, light);
                 }
-                colour.setAlphaF(0.85);
-                painter->setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap));
-                painter->drawPath(stroke);
+        }
+        painter->setFont(small);
+        painter->setPen(Palette::colour(Palette::Name::ink2).resolve(look));
+        for (const auto& lit : litFixed_)
+            if (!lit.boxes.empty())
+                painter->drawText(QPointF(lit.boxes.front().left(), lit.boxes.front().top() - 4),
+                                  QString::fromStdString(lit.was));
+    }
+
+    // The marks: a pencil stroke in the colour of the finding's kind, a dashed line rising to the
+    // right for grammar.
+    for (const auto& f : shownFindings_) {
+        const QColor colour = markColour(f.kind, dark);
+        for (const auto& piece : pieces({f.lower, f.upper - f.lower})) {
+            if (!wordBox(piece, size, cap).adjusted(-4, -4, 4, 4).intersects(dirty)) continue;
+            const double thick = std::max(0.05 * size, 1.0);
+            if (f.kind == InlineFinding::Kind::grammar) {
+                const double y = piece.baseline + 13.0 / 60 * size;
+                QPen pen(colour, thick, Qt::CustomDashLine, Qt::RoundCap, Qt::RoundJoin);
+                pen.setMiterLimit(2);
+                // Dash lengths in units of the pen's width.
+                pen.setDashPattern({17.0 / 120 * size / thick, (11.0 / 120 * size + thick) / thick});
+                painter->setPen(pen);
+                painter->setBrush(Qt::NoBrush);
+                painter->drawLine(QPointF(piece.minX - 0.05 * size, y), QPointF(piece.maxX + size / 15, y - 0.0625 * size));
+            } else {
+                QPainterPath path;
+                path.setFillRule(Qt::WindingFill);
+                const auto outline = PencilMark::swipe(piece, size, 1);
+                for (std::size_t i = 0; i < outline.size(); ++i) {
+                    if (i == 0) path.moveTo(outline[i].x, outline[i].y);
+                    else path.lineTo(outline[i].x, outline[i].y);
+                }
+                path.closeSubpath();
+                painter->fillPath(path, colour);
             }
         }
     }

@@ -7,6 +7,7 @@
 // the document's one change signal, where the typed ranges and the marks are carried across it.
 //
 // Main thread only. Offsets and ranges are UTF-16 units of the text, as QString counts them.
+#include <QFont>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QTimer>
@@ -20,8 +21,11 @@
 
 #include "Ghost/GhostTextView.h"
 #include "Keys/KeyCodes.h"
+#include "Marks/PencilMark.h"
 #include "Platform/TextAnalysis.h"
 #include "Selection/InlineFinding.h"
+#include "Selection/SelectionAction.h"
+#include "Typing/FieldNotes.h"
 
 class QTextDocument;
 class QKeyEvent;
@@ -38,9 +42,13 @@ class PracticeTextView : public GhostTextView {
     Q_PROPERTY(QObject* marks READ marksObject WRITE setMarksObject NOTIFY modelChanged)
     Q_PROPERTY(bool scratchpad READ scratchpad WRITE setScratchpad NOTIFY modelChanged)
     Q_PROPERTY(int findingCount READ findingCount NOTIFY findingsChanged)
-    // The mark whose card is open: {id, words, reason, kind, fixes, x, y} (y under the word), or
-    // an empty map.
+    // The mark whose card is open: {id, words, reason, kind, fixes, x, y (under the word),
+    // clicked, tip, canAdd, action (the title of its selection action, "" none)}; the card of a
+    // fix already made: {id, fixed: true, was, words, canAdd, x, y}; or an empty map.
     Q_PROPERTY(QVariantMap openMark READ openMark NOTIFY openMarkChanged)
+    // The show key holds the lights of this view; `lights`: how many words are lit.
+    Q_PROPERTY(bool lit READ isLit NOTIFY litChanged)
+    Q_PROPERTY(int lights READ lightCount NOTIFY litChanged)
     // The line grid: from one text line to the next, and the height of an empty line.
     Q_PROPERTY(double pitch MEMBER pitch_ WRITE setPitch NOTIFY gridChanged)
     Q_PROPERTY(double blankPitch MEMBER blankPitch_ WRITE setBlankPitch NOTIFY gridChanged)
@@ -51,6 +59,14 @@ public:
     // The scratchpad's line pitch and the height of its empty lines, in points.
     static constexpr double linePitch = 38.88;
     static constexpr double blankLineHeight = 20;
+    // A card opens this long after the pointer rests on a mark; a card opened so closes this
+    // long after the pointer left both the word and the card.
+    static constexpr int hoverDelayMs = 500;
+    static constexpr int leaveDelayMs = 350;
+    // What the mark card shows, and how it was opened.
+    enum class Card { none, hover, click, tip, fixed };
+    // A selection action may run this long on a mark's words.
+    static constexpr double actionSeconds = 20;
 
     struct Fix {
         UTF16Range range;       // the fix word in the text right after the fix
@@ -95,14 +111,74 @@ public:
     // The road's view of this editor.
     std::shared_ptr<PracticeEditor> road() const { return road_; }
 
-    // The mark card: opened by a click on a mark, closed by Escape, a key or a click elsewhere.
+    // The mark card: opened by resting the pointer on a mark (a hover card, closed when the
+    // pointer leaves word and card), by a click (closed by Escape, a key or a click elsewhere),
+    // or as the tip when a key moves the caret into a mark.
     QVariantMap openMark() const;
+    Card card() const { return openMark_ || fixCard_ ? card_ : Card::none; }
+    // Opens the card of the shown mark with this id as a click does.
     Q_INVOKABLE bool openCard(const QString& id);
+    void openCard(const InlineFinding& finding, bool clicked);
     Q_INVOKABLE void closeMark();
     // Replaces the open mark's words by one of its fixes.
     Q_INVOKABLE void takeFix(int index);
     // Ignores the open mark's words (of its kind) from now on.
     Q_INVOKABLE void ignoreMark();
+    // Adds the open spelling mark's words to the accepted words of the checker that marked them.
+    Q_INVOKABLE void addWord();
+    // Runs the open mark's selection action on its words.
+    Q_INVOKABLE void runAction();
+    // The pointer over this view (in its coordinates), or gone from it.
+    Q_INVOKABLE void pointer(double x, double y);
+    Q_INVOKABLE void pointerLeft();
+    // The pointer entered (true) or left the open card.
+    Q_INVOKABLE void cardPointer(bool on);
+    // The first shown mark whose word box holds the point; the same over the fixed words.
+    std::optional<InlineFinding> mark(QPointF at) const;
+    std::optional<FieldNotes::Located> fixedWord(QPointF at) const;
+    // The card of a fix made here, and what it offers: the typed word put back, the fix kept
+    // (its note forgotten), or the typed word added to the writing checker's words and put back.
+    void openFixedCard(const FieldNotes::Located& fixed);
+    Q_INVOKABLE void putBack();
+    Q_INVOKABLE void keepFix();
+    Q_INVOKABLE void addFixedWord();
+    // With an empty selection and the caret inside a shown mark (start < caret <= end), its tip.
+    bool tipIfInMark();
+    // A key while a card or tip is open: true when the card used it.
+    bool markKey(uint16_t code, KeyFlags flags);
+    // Runs a selection action on a mark's words and writes its answer over them, only when they
+    // are still what they were when it began.
+    void run(const SelectionAction& action, const InlineFinding& finding);
+    // How a selection action runs (default: the app model's runner, `actionSeconds` at most); the
+    // answer comes back once, on the main thread: the text, or nothing after a failure.
+    std::function<void(const SelectionAction&, std::string text, std::function<void(std::optional<std::string>)>)>
+        runSelection;
+
+    // The lights: with the show key held, a light behind every fixed word and every mark.
+    // `light(true)` answers whether anything is lit; `light(false)` puts them out.
+    Q_INVOKABLE bool light(bool on);
+    bool isLit() const { return lit_; }
+    int lightCount() const { return int(litFixed_.size() + litMarks_.size()); }
+    bool drawLights();
+    // Applies the first fix of every shown spelling mark (of marks that overlap, the later one);
+    // true when the text changed.
+    Q_INVOKABLE bool fixAll();
+    // The fixes made here (typo fixes) and where their words stand now.
+    const FieldNotes& fixNotes() const { return fixNotes_; }
+    struct Lit {
+        std::string id;
+        std::string was;  // fixed words: the word typed
+        std::vector<QRectF> boxes;
+    };
+    const std::vector<Lit>& litFixed() const { return litFixed_; }
+    const std::vector<Lit>& litMarks() const { return litMarks_; }
+
+    // Geometry of a word, from the part of a range on one line and the text's font: the box its
+    // mark may cover (pointer hits and redraws) and the box of its light.
+    using Piece = PencilMark::Piece;
+    std::vector<Piece> pieces(UTF16Range range) const;
+    static QRectF wordBox(const Piece& piece, double pointSize, double capHeight);
+    static QRectF lightBox(const Piece& piece, double pointSize);
 
     // Runs the findings now (the debounce's work).
     void applyFindings();
@@ -120,6 +196,7 @@ signals:
     void findingsChanged();
     void gridChanged();
     void openMarkChanged();
+    void litChanged();
     // The text changed (the host keeps its copy).
     void edited(const QString& text);
 
@@ -142,8 +219,6 @@ private:
     void invalidate();
     std::set<std::string> declinedFixes() const;
     QString currentText() const;
-    // Glyph boxes of a range, one a line, in this item's coordinates.
-    std::vector<QRectF> boxes(UTF16Range range) const;
 
     QPointer<AppModel> model_;
     QPointer<WritingMarks> marks_;
@@ -168,6 +243,21 @@ private:
     bool typing_ = false;
     bool restyling_ = false;
     std::optional<InlineFinding> openMark_;
+    Card card_ = Card::none;
+    QString hovered_;
+    std::optional<InlineFinding> hoverMark_;
+    bool onCard_ = false;
+    QTimer hoverWork_;
+    QTimer leaveWork_;
+    bool lit_ = false;
+    std::vector<Lit> litFixed_;
+    std::vector<Lit> litMarks_;
+    FieldNotes fixNotes_;
+    std::optional<FieldNotes::Located> fixCard_;
+    std::optional<SelectionAction> actionOf(const InlineFinding& finding) const;
+    bool canAdd(const InlineFinding& finding) const;
+    void closeAfterLeaving();
+    QFont textFont() const;
     bool restyleQueued_ = false;
 };
 

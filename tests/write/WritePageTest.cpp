@@ -282,6 +282,12 @@ TEST(WriteLook, ThePageLooksAsReviewed) {
         shots.emplace_back(QString("write-card-%1.png").arg(dark ? "dark" : "light"),
                            rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
         rig.view()->closeMark();
+        // The show key held: a light behind every mark.
+        ASSERT_TRUE(rig.view()->light(true));
+        kittest::settle(20);
+        shots.emplace_back(QString("write-lit-%1.png").arg(dark ? "dark" : "light"),
+                           rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
+        rig.view()->light(false);
         // The margin full: a failed action's notice and more marks than it lists.
         rig.model->setActionNotice(ActionNotice{"Shorten failed", false});
         rig.model->setPracticeDraft(

@@ -4,6 +4,7 @@
 // helpers that type into the scratchpad key by key as the window would deliver the keys.
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <chrono>
@@ -103,5 +104,42 @@ struct Rig {
         QCoreApplication::processEvents();
     }
 };
+
+// A checker that marks every "teh" (and "recieve") and may fix it.
+inline std::vector<InlineFinding> tehChecker(const std::string& text) {
+    std::vector<InlineFinding> out;
+    QString t = QString::fromStdString(text);
+    for (const auto& [wrong, right] : {std::pair<QString, std::string>{"teh", "the"}, {"recieve", "receive"}}) {
+        for (int at = t.indexOf(wrong); at >= 0; at = t.indexOf(wrong, at + 1))
+            out.push_back(InlineFinding::make(InlineFinding::Kind::spelling, at, at + wrong.size(), "Misspelt.", {right},
+                                              std::nullopt, true, true, std::nullopt));
+    }
+    return out;
+}
+
+struct CheckedRig : Rig {
+    CheckedRig() {
+        if (view()) view()->checkers = tehChecker;
+    }
+    // The findings of the text as it stands have been applied.
+    bool settled() {
+        return eventually([&] { return !findingsPending(); }, std::chrono::seconds(5));
+    }
+    bool findingsPending() { return view()->findingsPending(); }
+};
+
+// Presses the mouse on the character at a position of the scratchpad.
+inline void clickAt(Rig& rig, int position) {
+    QRectF r;
+    QMetaObject::invokeMethod(rig.editor(), "positionToRectangle", Q_RETURN_ARG(QRectF, r), Q_ARG(int, position));
+    const QPointF at(r.x() + 3, r.center().y());
+    QMouseEvent press(QEvent::MouseButtonPress, at, rig.editor()->mapToScene(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.editor(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, rig.editor()->mapToScene(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.editor(), &release);
+    kittest::settle();
+}
 
 }  // namespace moxel::writetest

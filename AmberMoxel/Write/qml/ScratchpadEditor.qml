@@ -57,6 +57,12 @@ Flickable {
             onEdited: function (text) { if (root.pageModel) root.pageModel.draft = text }
         }
 
+        // Resting the pointer on a mark opens its card.
+        HoverHandler {
+            onPointChanged: if (hovered) practice.pointer(point.position.x, point.position.y)
+            onHoveredChanged: if (!hovered) practice.pointerLeft()
+        }
+
         onCursorRectangleChanged: {
             // Keeps the caret's line in view while typing.
             var bottom = cursorRectangle.y + cursorRectangle.height + 12
@@ -70,6 +76,7 @@ Flickable {
         id: markCard
         objectName: "mark-card"
         readonly property var mark: practice.openMark
+        readonly property bool fixed: mark.fixed === true
         visible: mark.id !== undefined
         x: Math.max(0, Math.min((mark.x || 0) - 12, root.width - width))
         y: (mark.y || 0) + 6
@@ -80,7 +87,7 @@ Flickable {
         color: Colours.raisedSolid
         border.color: Colours.edgeAt(0.08, Colours.look)
         Accessible.role: Accessible.Dialog
-        Accessible.name: mark.reason || ""
+        Accessible.name: fixed ? "Fixed" : (mark.reason || "")
         Column {
             id: cardColumn
             x: 12; y: 12
@@ -89,11 +96,21 @@ Flickable {
             Text {
                 objectName: "mark-reason"
                 width: cardColumn.width
-                text: (markCard.mark.kind || "") + " \u00B7 " + (markCard.mark.reason || "")
+                text: markCard.fixed
+                    ? "FIXED \u00B7 You typed \u2018" + (markCard.mark.was || "") + "\u2019, which isn\u2019t in the dictionary. Moxel made it \u2018" + (markCard.mark.words || "") + "\u2019."
+                    : (markCard.mark.kind || "") + " \u00B7 " + (markCard.mark.reason || "")
                 font: Kit.systemFont(12.5)
                 color: Colours.ink2
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
+            }
+            BrandButton {
+                objectName: "mark-put-back"
+                visible: markCard.fixed
+                text: "Put back \u2018" + (markCard.mark.was || "") + "\u2019"
+                kind: 0
+                size: 3
+                onClicked: practice.putBack()
             }
             Flow {
                 width: cardColumn.width
@@ -118,13 +135,48 @@ Flickable {
                     }
                 }
             }
-            MarginLink {
-                objectName: "mark-ignore"
-                title: "Ignore"
-                size: 12.5
-                onClicked: practice.ignoreMark()
+            BrandButton {
+                objectName: "mark-action"
+                visible: (markCard.mark.action || "") !== ""
+                text: markCard.mark.action || ""
+                kind: 1
+                size: 3
+                onClicked: practice.runAction()
+            }
+            Row {
+                spacing: 14
+                MarginLink {
+                    objectName: "mark-ignore"
+                    title: markCard.fixed ? "Keep it" : "Ignore"
+                    size: 12.5
+                    onClicked: markCard.fixed ? practice.keepFix() : practice.ignoreMark()
+                }
+                MarginLink {
+                    objectName: "mark-add"
+                    visible: markCard.mark.canAdd === true
+                    title: "Add to words"
+                    size: 12.5
+                    onClicked: markCard.fixed ? practice.addFixedWord() : practice.addWord()
+                }
             }
         }
+        // The pointer on the card keeps a card opened by resting on the word.
+        HoverHandler {
+            onHoveredChanged: practice.cardPointer(hovered)
+        }
+    }
+
+    // Lit with nothing to light.
+    Text {
+        objectName: "lights-nothing"
+        visible: practice.lit && practice.lights === 0
+        x: Math.max(0, Math.min(edit.cursorRectangle.x, root.width - width))
+        y: edit.cursorRectangle.y + edit.cursorRectangle.height + 4
+        z: 5
+        text: "Nothing fixed or noticed here"
+        font: Kit.systemFont(12.5)
+        color: Colours.ink2
+        textFormat: Text.PlainText
     }
 
     Connections {
@@ -134,6 +186,8 @@ Flickable {
 
     WheelHandler {
         onWheel: function (event) {
+            // Scrolling closes a card a click or the caret opened.
+            if (practice.openMark.clicked === true || practice.openMark.tip === true) practice.closeMark()
             root.contentY = Math.max(0, Math.min(root.contentHeight - root.height, root.contentY - event.angleDelta.y / 2))
         }
     }
