@@ -744,6 +744,18 @@ TEST(TemplateEditorLook, BadgesOfEveryKindLookAsReviewed) {
             EXPECT_TRUE(rig.visible(file));
             shots.emplace_back(QString("%1-%2.png").arg(file, dark ? "dark" : "light"), rig.quick->grabWindow());
         }
+        // The Insert list, then the Fields shelf beside the text.
+        rig.editor()->closeForm();
+        kittest::settle(10);
+        EXPECT_TRUE(rig.click("editor-insert-button"));
+        kittest::settle(20);
+        EXPECT_TRUE(rig.visible("field-insert"));
+        shots.emplace_back(QString("insert-list-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
+        rig.closePopupOf("field-insert");
+        rig.editor()->setShelf(true);
+        kittest::settle(20);
+        EXPECT_TRUE(rig.visible("field-shelf"));
+        shots.emplace_back(QString("fields-shelf-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
         for (const auto& [file, shot] : shots) {
             QString path = QString(MOXEL_TEMPLATEEDITOR_REFERENCES) + "/" + file;
             if (update) {

@@ -15,7 +15,7 @@ Item {
         y: 26 - height
         text: heading.title.toUpperCase()
         font.family: Kit.systemFont(10.5, Font.DemiBold).family
-        font.pointSize: 10.5
+        font.pointSize: Kit.systemFont(10.5, Font.DemiBold).pointSize
         font.weight: Font.DemiBold
         font.letterSpacing: 0.7
         color: Colours.ink4
