@@ -42,4 +42,5 @@
     X(showDelay, ShowDelay, ShowDelay, "showDelay", ShowDelay::half, DelaySeconds, managed)                            \
     X(tab, Tab, MainTab, "mainTab", defaultMainTab(), TabName, userOnly)                                              \
     X(onboardingComplete, OnboardingComplete, bool, "onboardingComplete", false, StepFinished, userOnly)              \
+    X(templateFieldsShelf, TemplateFieldsShelf, bool, "TemplateFieldsShelf", false, LenientFlag, userOnly)           \
     X(onboardingStep, OnboardingStep, int, "onboardingStep", 0, Integer, userOnly)

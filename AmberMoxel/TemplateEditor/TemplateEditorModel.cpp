@@ -9,14 +9,21 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <set>
 
 #include "App/AppModel.h"
 #include "Dialogs/Announcer.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitAppearance.h"
+#include "Settings/AppSettings.h"
+#include "TemplateEditing/FieldInsertPopover.h"
+#include "TemplateEditing/FieldShelf.h"
+#include "Sharing/SharePopoverModel.h"
+#include "Sharing/ShareTeam.h"
 #include "TemplateEditing/EditorWarnings.h"
 #include "TemplateEditing/ShortcutForm.h"
 #include "TemplateEditor/BadgeTextObject.h"
+#include "Team/TeamService.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/MeProfile.h"
 #include "Templates/MomentSource.h"
@@ -66,16 +73,29 @@ TemplateEditorModel::TemplateEditorModel(AppModel& app, const Template& t, bool 
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &TemplateEditorModel::fireDue);
     blanksKey_ = blanksKey();
-    // The writer's details as the template store holds them now; their own keys after the known ones.
-    coordinator_.setFieldSources(
-        [this] { return FieldContext{app_.templates().me().snippetValues(), MomentSource::now(), std::nullopt}; },
-        [this] {
-            std::vector<std::string> own;
-            const auto& known = MeProfile::known();
-            for (const auto& [key, value] : app_.templates().me().values)
-                if (std::none_of(known.begin(), known.end(), [&](const auto& k) { return k.first == key; })) own.push_back(key);
-            return own;
-        });
+    coordinator_.setFieldSources([this] { return fieldContext(); }, [this] { return ownKeys(); });
+    connect(&app.settings(), &AppSettings::changed, this, [this](AppSettings::Id id) {
+        if (id == AppSettings::Id::templateFieldsShelf) emit shelfChanged();
+    });
+}
+
+// The writer's details as the template store holds them now; their own keys after the known ones.
+std::vector<std::string> TemplateEditorModel::ownKeys() const {
+    std::vector<std::string> own;
+    const auto& known = MeProfile::known();
+    for (const auto& [key, value] : app_.templates().me().values)
+        if (std::none_of(known.begin(), known.end(), [&](const auto& k) { return k.first == key; })) own.push_back(key);
+    return own;
+}
+
+// The writer's and the company's details, and the company's name.
+FieldContext TemplateEditorModel::fieldContext() const {
+    FieldContext context{app_.templates().me().snippetValues(), MomentSource::now(), std::nullopt};
+    if (const auto& company = app_.templates().company()) {
+        for (const auto& [key, value] : company->snippetValues()) context.values.emplace(key, value);
+        context.company = company->value("name");
+    }
+    return context;
 }
 
 TemplateEditorModel::~TemplateEditorModel() {
@@ -815,6 +835,164 @@ void TemplateEditorModel::saveNow() {
     draft_.save();
     arm();
     emit changed();
+}
+
+// ---- Insert list and Fields shelf
+
+namespace {
+
+QVariantMap nowEntry(const FieldNow& now) {
+    return {{"now", now.kind == FieldNow::Kind::notSet ? QStringLiteral("Not set") : QString::fromStdString(now.text)},
+            {"notSet", now.kind == FieldNow::Kind::notSet}};
+}
+
+}  // namespace
+
+QVariantMap TemplateEditorModel::insertList(const QString& query, const QString& chosen) const {
+    const auto own = ownKeys();
+    const auto shown = FieldInsertPopover::shown(query.toStdString(), own);
+    const auto context = fieldContext();
+    QVariantList blanks;
+    std::set<std::string> ids;
+    for (const auto& item : shown) {
+        ids.insert(item.id());
+        if (const auto* kind = item.asBlank())
+            blanks.push_back(QVariantMap{{"id", qs(item.id())},
+                                         {"title", qs(moxel::title(*kind))},
+                                         {"symbol", qs(symbol(*kind).value_or(""))},
+                                         {"dashed", *kind == BlankKind::caret},
+                                         {"tip", qs(FieldInsertPopover::blankTip(*kind))}});
+    }
+    QVariantList groups;
+    for (const auto& group : FieldPicker::groups(own)) {
+        QVariantList rows;
+        for (const auto& field : group.fields) {
+            if (!ids.count(field.name)) continue;
+            auto row = nowEntry(FieldPicker::now(Snippet::Field(field.name), context));
+            row["id"] = qs(field.name);
+            row["words"] = qs(field.short_.value_or(field.label));
+            row["symbol"] = qs(field.symbol);
+            row["detail"] = group.group.group == "me" ? qs(field.name.substr(3)) : QString();
+            rows.push_back(row);
+        }
+        if (rows.isEmpty()) continue;
+        const bool company = group.group.group == "company" && context.company;
+        groups.push_back(QVariantMap{{"label", qs(group.group.label)},
+                                     {"aside", company ? qs(*context.company) : QString()},
+                                     {"rows", rows}});
+    }
+    const std::optional<std::string> picked = chosen.isEmpty() ? std::nullopt : std::optional(chosen.toStdString());
+    return {{"chosen", qs(FieldInsertPopover::chosenID(shown, picked))},
+            {"height", FieldInsertPopover::height(shown, own)},
+            {"empty", shown.empty() ? QStringLiteral("Nothing called \u201c") + query + QStringLiteral("\u201d") : QString()},
+            {"blanks", blanks},
+            {"groups", groups}};
+}
+
+QString TemplateEditorModel::insertMoved(const QString& query, const QString& chosen, int step) const {
+    const auto shown = FieldInsertPopover::shown(query.toStdString(), ownKeys());
+    const std::optional<std::string> picked = chosen.isEmpty() ? std::nullopt : std::optional(chosen.toStdString());
+    return qs(FieldInsertPopover::moved(shown, picked, step));
+}
+
+void TemplateEditorModel::insertPicked(const QString& id) {
+    const auto raw = id.toStdString();
+    if (raw.rfind("blank.", 0) == 0) {
+        auto kind = blankKindNamed(raw.substr(6));
+        if (!kind) return;
+        coordinator_.insert(*kind);
+    } else {
+        for (const auto& item : FieldPicker::all(ownKeys()))
+            if (item.isField() && item.id() == raw) {
+                coordinator_.insert(Snippet::Field(raw));
+                break;
+            }
+    }
+    followForm();
+    render();
+    afterEdit();
+}
+
+void TemplateEditorModel::setDetail(const QString& key) {
+    saveNow();
+    app_.templates().setQuery("");
+    TemplatesRoute route;
+    route.scope.kind = TemplateScope::Kind::me;
+    route.detail = key.toStdString();
+    app_.setTemplatesRoute(route);
+}
+
+void TemplateEditorModel::dropText(int position, const QString& text) {
+    if (text.isEmpty()) return;
+    const auto raw = text.toStdString();
+    const auto at = static_cast<int64_t>(std::max(0, position));
+    if (raw.size() > 3 && raw.rfind("${", 0) == 0 && raw.back() == '}') {
+        const auto name = raw.substr(2, raw.size() - 3);
+        for (const auto& item : FieldPicker::all(ownKeys()))
+            if (item.isField() && item.id() == name) {
+                coordinator_.insert(Snippet::Field(name), BlankEditorCoordinator::Range{at, at});
+                followForm();
+                render();
+                afterEdit();
+                return;
+            }
+    }
+    coordinator_.select({at, 0});
+    coordinator_.paste(raw);
+    render();
+    afterEdit();
+}
+
+bool TemplateEditorModel::shelf() const { return app_.settings().templateFieldsShelf(); }
+
+void TemplateEditorModel::setShelf(bool on) {
+    if (on != shelf()) app_.settings().setTemplateFieldsShelf(on);
+}
+
+QVariantList TemplateEditorModel::shelfGroups(const QString& query) const {
+    const auto context = fieldContext();
+    QVariantList groups;
+    for (const auto& group : FieldShelf::groups(ownKeys(), query.toStdString())) {
+        QVariantList chips;
+        for (const auto& field : group.fields)
+            chips.push_back(QVariantMap{{"name", qs(field.name)},
+                                        {"words", qs(field.short_.value_or(field.label))},
+                                        {"label", qs(field.label)},
+                                        {"symbol", qs(field.symbol)},
+                                        {"drag", qs(FieldShelf::dragged(field))}});
+        const bool company = group.group.group == "company" && context.company;
+        groups.push_back(QVariantMap{{"label", qs(group.group.label)},
+                                     {"aside", company ? qs(*context.company) : QString()},
+                                     {"chips", chips}});
+    }
+    return groups;
+}
+
+// ---- Sharing
+
+QString TemplateEditorModel::shareHelp() const {
+    QString help = QStringLiteral("Share ") + qs(app_.templatePrefix()) + trigger();
+    const auto service = ShareTeam::of(app_);
+    const auto membership = service ? service->membership() : std::nullopt;
+    if (membership && membership->org && !membership->org->empty())
+        help += QStringLiteral(" with ") + qs(*membership->org) + QStringLiteral(", or with your other computers");
+    return help;
+}
+
+QObject* TemplateEditorModel::openShare() {
+    saveNow();
+    share_ = std::make_unique<SharePopoverModel>(app_, TemplateDraft::cleaned(draft_.draft()), this);
+    return share_.get();
+}
+
+bool TemplateEditorModel::takeSharing() {
+    const auto& route = app_.templatesRoute;
+    if (!route.sharing || !route.templateID || *route.templateID != draft_.draft().id) return false;
+    if (!draft_.saved()) return false;
+    TemplatesRoute cleared = route;
+    cleared.sharing = false;
+    app_.setTemplatesRoute(cleared);
+    return true;
 }
 
 std::optional<std::string> TemplateEditorModel::leave() {

@@ -26,6 +26,7 @@ class QQuickTextDocument;
 namespace moxel {
 
 class AppModel;
+class SharePopoverModel;
 
 class TemplateEditorModel : public QObject {
     Q_OBJECT
@@ -53,6 +54,9 @@ class TemplateEditorModel : public QObject {
     Q_PROPERTY(QVariantList blankHints READ blankHints NOTIFY blanksChanged)
     Q_PROPERTY(QVariantMap fieldList READ fieldList NOTIFY changed)
     Q_PROPERTY(QString guess READ guess NOTIFY changed)
+    Q_PROPERTY(bool shareable READ shareable NOTIFY changed)
+    Q_PROPERTY(QString shareHelp READ shareHelp NOTIFY changed)
+    Q_PROPERTY(bool shelf READ shelf WRITE setShelf NOTIFY shelfChanged)
 
 public:
     TemplateEditorModel(AppModel& app, const Template& t, bool isNew, std::shared_ptr<Clock> clock,
@@ -140,6 +144,37 @@ public:
     Q_INVOKABLE void fireDue();
     // Stores what waits now.
     Q_INVOKABLE void saveNow();
+    // The Share button shows once the template has been stored.
+    bool shareable() const { return draft_.saved().has_value(); }
+    // "Share " + prefix + shortcut, and " with " + the company's name + ", or with your other
+    // computers" on a computer that belongs to a named company.
+    QString shareHelp() const;
+    // Stores what waits, then the share popover's model for the cleaned draft (kept here, so
+    // QML does not collect it; the one before goes).
+    Q_INVOKABLE QObject* openShare();
+    // A route asking to share this stored template: its sharing flag is cleared (nothing else of
+    // the route) and true says the popover opens. An unsaved template leaves the request waiting.
+    Q_INVOKABLE bool takeSharing();
+
+    // The Insert list for a search and the id the arrow keys moved to: {chosen, height,
+    // empty, blanks: [{id, title, symbol, dashed, tip}], groups: [{label, aside, rows: [{id,
+    // words, symbol, now, notSet, detail}]}]}; `detail` is the own detail's key a "Set…" sets.
+    Q_INVOKABLE QVariantMap insertList(const QString& query, const QString& chosen) const;
+    // The id `step` rows on from the chosen one.
+    Q_INVOKABLE QString insertMoved(const QString& query, const QString& chosen, int step) const;
+    // Inserts the blank sort or field of `id` at the selection (a blank opens its form).
+    Q_INVOKABLE void insertPicked(const QString& id);
+    // Stores what waits, then sends the Templates tab to Your details at `key`.
+    Q_INVOKABLE void setDetail(const QString& key);
+    // Plain text dropped at `position`: a shelf chip's "${name}" of a known field becomes its
+    // badge there, anything else goes in as pasted template text.
+    Q_INVOKABLE void dropText(int position, const QString& text);
+    // Whether the Fields shelf shows (a stored setting).
+    bool shelf() const;
+    void setShelf(bool on);
+    // The shelf's groups for a search: [{label, aside, chips: [{name, words, label, symbol, drag}]}].
+    Q_INVOKABLE QVariantList shelfGroups(const QString& query) const;
+
     // The page goes away: stores now; answers why the draft could not be stored, if it could not.
     std::optional<std::string> leave();
 
@@ -157,6 +192,7 @@ signals:
     void blanksChanged();
     // A new template was stored the first time.
     void createdTemplate(const QString& id);
+    void shelfChanged();
 
 private:
     void contentsChanged(int position, int removed, int added);
@@ -168,6 +204,9 @@ private:
     // Renders and reports when the coordinator's text changed, else reports the list.
     void afterTyping(const BadgedText& before);
     void arm();
+    // The writer's own detail keys that are not among the known ones.
+    std::vector<std::string> ownKeys() const;
+    FieldContext fieldContext() const;
 
     AppModel& app_;
     QString prefix_;
@@ -184,6 +223,7 @@ private:
     std::optional<FieldForm> fieldForm_;
     std::optional<int64_t> fieldFormAt_;
     QVariantMap fieldFormState() const;
+    std::unique_ptr<SharePopoverModel> share_;
     bool rendering_ = false;
     bool renderQueued_ = false;
     bool left_ = false;

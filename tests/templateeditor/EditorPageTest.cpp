@@ -3,7 +3,9 @@
 // drawn inline by Qt Quick's text renderer), stored half a second after the last key on the
 // app model's clock; undo; Edit on an own template's page; a draft that cannot be stored kept
 // when the page goes; qmllint; the page light and dark against reviewed pictures.
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickTextDocument>
@@ -11,7 +13,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "Sharing/ShareTeam.h"
 #include "Shell/MainWindow.h"
+#include "Team/TeamService.h"
 #include "TemplateEditor/BadgeTextObject.h"
 #include "TemplateEditor/TemplateEditorModel.h"
 #include "support/ImageDifference.h"
@@ -65,6 +69,11 @@ struct Page : Rig {
         for (QChar c : keys) QTest::keyClick(quick, c.toLatin1());
         kittest::settle(10);
     }
+    // Types into whatever has the keyboard focus.
+    void keys(const QString& text) {
+        for (QChar c : text) QTest::keyClick(quick, c.toLatin1());
+        kittest::settle(10);
+    }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(quick, key, modifiers);
         kittest::settle(10);
@@ -79,12 +88,34 @@ struct Page : Rig {
             if (t.id == id) return t;
         return std::nullopt;
     }
+    // Closes the popup that shows the item `name`.
+    void closePopupOf(const QString& name) {
+        for (QQuickItem* item = find(name); item; item = item->parentItem())
+            if (QString(item->metaObject()->className()).contains("PopupItem")) {
+                QMetaObject::invokeMethod(item->parent(), "close");
+                break;
+            }
+        kittest::settle(10);
+    }
     // Half a second on the app model's continuous clock, then the editor's timer.
     void pause(double seconds = 0.5) {
         fakes.continuous->advance(duration(seconds));
         if (editor()) editor()->fireDue();
         kittest::settle(10);
     }
+};
+
+// A company's team service that only says whose computer this is.
+class MemberOf final : public TeamService {
+public:
+    explicit MemberOf(std::optional<std::string> org) : org_(std::move(org)) {}
+    std::optional<CompanyMembership> membership() const override { return CompanyMembership{"lid", org_, std::nullopt}; }
+    std::optional<TeamTemplatesReply> teamTemplates(const std::optional<std::string>&) override { return std::nullopt; }
+    std::optional<VerifiedTeamPack> teamPack(const std::string&) const override { return std::nullopt; }
+    std::optional<CompanyDetails> companyDetails(const std::string&) const override { return std::nullopt; }
+
+private:
+    std::optional<std::string> org_;
 };
 
 // Pixels of the badge colour (copper tint or copper text) inside a rectangle of the window.
@@ -451,6 +482,213 @@ TEST(TemplateEditorPage, TheCategoryMenuFilesTheTemplate) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// Share stores what waits first and opens the share popover on the cleaned draft; its help text
+// names the company only when the computer belongs to one with a name.
+TEST(TemplateEditorPage, ShareStoresTheDraftAndOpensTheSharePopover) {
+    struct Case {
+        const char* name;
+        std::optional<std::optional<std::string>> company;  // none: no company; inner none: no name
+        std::string helpEnd;
+    };
+    const std::vector<Case> cases{
+        {"no company", std::nullopt, ""},
+        {"a company without a name", std::optional<std::string>(), ""},
+        {"a named company", std::optional<std::string>("Acme"), " with Acme, or with your other computers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kittest::Messages messages;
+        Page rig({makeTemplate("hi", "Hello", ownID)});
+        if (c.company) ShareTeam::attach(*rig.model, std::make_shared<MemberOf>(*c.company));
+        rig.tab().openID(ownID);
+        kittest::settle(10);
+        ASSERT_TRUE(rig.click("page-edit"));
+        ASSERT_TRUE(rig.visible("editor-share"));
+        EXPECT_EQ(rig.find("editor-share-help")->property("text").toString().toStdString(),
+                  "Share " + rig.model->templatePrefix() + "hi" + c.helpEnd);
+
+        rig.editor()->setTitle("Warm hello   ");
+        rig.type(" there");
+        EXPECT_EQ(rig.stored(ownID)->text, "Hello");  // the pause has not passed
+        EXPECT_FALSE(rig.visible("sharePopover"));
+        ASSERT_TRUE(rig.click("editor-share"));
+        EXPECT_EQ(rig.stored(ownID)->text, "Hello there");
+        ASSERT_TRUE(rig.visible("sharePopover"));
+        EXPECT_EQ(rig.find("shareLabel")->property("text").toString(), "Warm hello");
+        ASSERT_TRUE(rig.click("shareCopy"));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "Hello there");
+        EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+    }
+}
+
+// A new template gets its Share button with its first save.
+TEST(TemplateEditorPage, ShareShowsOnceANewTemplateIsStored) {
+    Page rig;
+    rig.tab().startNew();
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));
+    EXPECT_FALSE(rig.visible("editor-share"));
+    rig.type("Thanks");
+    rig.editor()->setTrigger("thx");
+    rig.pause();
+    ASSERT_EQ(rig.store().mine().templates.size(), 1u);
+    EXPECT_TRUE(rig.visible("editor-share"));
+}
+
+// A route asking to share a template opens the popover when the editor of that stored template
+// comes on screen, once; on another template's editor or an unsaved one it waits in the route.
+TEST(TemplateEditorPage, ARouteAskingToShareOpensThePopoverOnlyOnThatStoredTemplate) {
+    const char* const otherID = "00000000-0000-4000-8000-000000000002";
+    {
+        Page rig({makeTemplate("hi", "Hello", ownID), makeTemplate("bye", "Bye", otherID)});
+        TemplatesRoute route = rig.model->templatesRoute;
+        route.templateID = ownID;
+        route.sharing = true;
+        rig.model->setTemplatesRoute(route);
+        kittest::settle(10);
+        ASSERT_TRUE(rig.visible("template-page"));
+        EXPECT_FALSE(rig.visible("sharePopover"));
+        ASSERT_TRUE(rig.click("page-edit"));
+        EXPECT_TRUE(rig.visible("sharePopover"));
+        EXPECT_FALSE(rig.model->templatesRoute.sharing);
+        EXPECT_EQ(rig.model->templatesRoute.templateID, ownID);
+        // Coming back to the page does not open it again.
+        rig.closePopupOf("sharePopover");
+        EXPECT_FALSE(rig.visible("sharePopover"));
+        ASSERT_TRUE(rig.click("editor-done"));
+        rig.tab().openID(ownID);
+        kittest::settle(10);
+        ASSERT_TRUE(rig.click("page-edit"));
+        ASSERT_TRUE(rig.visible("template-editor"));
+        EXPECT_FALSE(rig.visible("sharePopover"));
+    }
+    struct Case {
+        const char* name;
+        const char* opened;  // nullptr: a new template, named by the route
+    };
+    for (const Case& c : {Case{"another template's editor", otherID}, Case{"an editor not yet stored", nullptr}}) {
+        SCOPED_TRACE(c.name);
+        Page rig({makeTemplate("hi", "Hello", ownID), makeTemplate("bye", "Bye", otherID)});
+        if (c.opened) {
+            rig.tab().openID(c.opened);
+            kittest::settle(10);
+            ASSERT_TRUE(rig.click("page-edit"));
+        } else {
+            rig.tab().startNew();
+            kittest::settle(10);
+        }
+        ASSERT_NE(rig.editor(), nullptr);
+        TemplatesRoute route = rig.model->templatesRoute;
+        route.templateID = c.opened ? std::string(ownID) : rig.editor()->draft().draft().id;
+        route.sharing = true;
+        rig.model->templatesRoute = route;  // as it stands when the page comes on screen
+        QMetaObject::invokeMethod(rig.find("template-editor"), "takeSharing");
+        kittest::settle(10);
+        EXPECT_FALSE(rig.visible("sharePopover"));
+        EXPECT_TRUE(rig.model->templatesRoute.sharing);
+    }
+}
+
+// The Insert button's list: a search typed as a user would chooses the first entry it shows, the
+// arrows move the choice and Return inserts it as a badge; every opening starts afresh; a blank
+// chip inserts its blank with its form open; a search that finds nothing says so.
+TEST(TemplateEditorPage, TheInsertListFindsAndInsertsBlanksAndFields) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello ", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("page-edit"));
+    rig.editor()->select(6, 6);
+    ASSERT_TRUE(rig.click("editor-insert-button"));
+    ASSERT_TRUE(rig.visible("field-insert"));
+    QQuickItem* list = rig.find("field-insert");
+    EXPECT_EQ(list->property("query").toString(), "");
+    EXPECT_EQ(list->property("list").toMap()["chosen"].toString(), "blank.blank");
+    EXPECT_TRUE(rig.find("field-insert-search")->hasActiveFocus());
+
+    rig.keys("website");
+    EXPECT_EQ(list->property("list").toMap()["chosen"].toString(), "me.website");
+    EXPECT_FALSE(rig.visible("blank.blank"));
+    rig.key(Qt::Key_Down);
+    EXPECT_EQ(list->property("list").toMap()["chosen"].toString(), "company.website");
+    rig.key(Qt::Key_Return);
+    EXPECT_FALSE(rig.visible("field-insert"));
+    EXPECT_EQ(rig.editor()->text(), "Hello ${company.website}");
+    EXPECT_EQ(rig.editor()->undoName(), "Insert Field");
+
+    ASSERT_TRUE(rig.click("editor-insert-button"));
+    list = rig.find("field-insert");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->property("query").toString(), "");  // afresh
+    ASSERT_TRUE(rig.click("blank.date"));
+    EXPECT_FALSE(rig.visible("field-insert"));
+    EXPECT_EQ(rig.editor()->badgeLabels().size(), 2);
+    EXPECT_NE(rig.editor()->form(), "");
+
+    rig.editor()->closeForm();
+    ASSERT_TRUE(rig.click("editor-insert-button"));
+    rig.keys("zzz");
+    EXPECT_EQ(rig.find("field-insert-empty")->property("text").toString(), QString::fromUtf8("Nothing called \u201czzz\u201d"));
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// "Set…" beside one of the writer's own details that has no value stores the draft and sends the
+// Templates tab to Your details at that detail, with the search cleared.
+TEST(TemplateEditorPage, SettingAMissingDetailFromTheInsertListStoresFirst) {
+    Page rig({makeTemplate("hi", "Hello", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("page-edit"));
+    rig.type(" you");
+    EXPECT_EQ(rig.stored(ownID)->text, "Hello");
+    ASSERT_TRUE(rig.click("editor-insert-button"));
+    rig.keys("your email");
+    ASSERT_TRUE(rig.click("set me.email"));
+    EXPECT_EQ(rig.stored(ownID)->text, "Hello you");
+    EXPECT_EQ(rig.model->templatesRoute.scope.kind, TemplateScope::Kind::me);
+    EXPECT_EQ(rig.model->templatesRoute.detail, "email");
+    EXPECT_EQ(rig.store().query(), "");
+}
+
+// The list's switch shows the Fields shelf (a stored setting); its search filters the chips,
+// its close button hides it, and a chip's text dropped on the page becomes the field's badge.
+TEST(TemplateEditorPage, TheFieldsShelfShowsFromTheSwitchAndItsChipsDropAsBadges) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello ", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("page-edit"));
+    EXPECT_FALSE(rig.visible("field-shelf"));
+    ASSERT_TRUE(rig.click("editor-insert-button"));
+    ASSERT_TRUE(rig.click("field-insert-shelf"));
+    EXPECT_TRUE(rig.model->settings().templateFieldsShelf());
+    rig.closePopupOf("field-insert");
+    ASSERT_TRUE(rig.visible("field-shelf"));
+    EXPECT_EQ(rig.find("field-shelf-note")->property("text").toString(), "Drag one onto the page.");
+    QQuickItem* chip = rig.find("shelf me.first");
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->property("words").toString(), "First name");  // the short name; the label speaks
+    const auto entry = rig.editor()->shelfGroups("your first").value(0).toMap()["chips"].toList().value(0).toMap();
+    EXPECT_EQ(entry["label"].toString(), "Your first name");
+    EXPECT_EQ(entry["drag"].toString(), "${me.first}");
+
+    rig.find("field-shelf-search")->forceActiveFocus();
+    rig.keys("zzz");
+    EXPECT_EQ(rig.find("field-shelf-note")->property("text").toString(), QString::fromUtf8("No field called \u201czzz\u201d"));
+    EXPECT_FALSE(rig.visible("shelf me.first"));
+
+    rig.editor()->dropText(6, "${me.first}");
+    EXPECT_EQ(rig.editor()->text(), "Hello ${me.first}");
+    EXPECT_EQ(rig.editor()->badgeLabels().size(), 1);
+    rig.editor()->dropText(0, "${not.a.field} ");
+    EXPECT_EQ(rig.editor()->text(), "${not.a.field} Hello ${me.first}");
+
+    ASSERT_TRUE(rig.click("field-shelf-close"));
+    EXPECT_FALSE(rig.visible("field-shelf"));
+    EXPECT_FALSE(rig.model->settings().templateFieldsShelf());
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 TEST(TemplateEditorPage, ViewsPassQmlLint) {
     if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
     QStringList files;
@@ -506,6 +744,18 @@ TEST(TemplateEditorLook, BadgesOfEveryKindLookAsReviewed) {
             EXPECT_TRUE(rig.visible(file));
             shots.emplace_back(QString("%1-%2.png").arg(file, dark ? "dark" : "light"), rig.quick->grabWindow());
         }
+        // The Insert list, then the Fields shelf beside the text.
+        rig.editor()->closeForm();
+        kittest::settle(10);
+        EXPECT_TRUE(rig.click("editor-insert-button"));
+        kittest::settle(20);
+        EXPECT_TRUE(rig.visible("field-insert"));
+        shots.emplace_back(QString("insert-list-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
+        rig.closePopupOf("field-insert");
+        rig.editor()->setShelf(true);
+        kittest::settle(20);
+        EXPECT_TRUE(rig.visible("field-shelf"));
+        shots.emplace_back(QString("fields-shelf-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
         for (const auto& [file, shot] : shots) {
             QString path = QString(MOXEL_TEMPLATEEDITOR_REFERENCES) + "/" + file;
             if (update) {

@@ -1,6 +1,7 @@
 import QtQuick
 import AmberMoxel.Kit
 import QtQuick.Controls.Basic as Controls
+import "../../Sharing/qml"
 
 // The page that writes one of the user's own templates, with no save button: the shortcut,
 // the title and when to use it above the text, in which every blank, choice, optional part,
@@ -12,7 +13,15 @@ PaperPage {
     property var editor: null
     // Leaves the page for the cards.
     signal done()
-    onEditorChanged: if (editor) editor.attach(textView.textDocument)
+    onEditorChanged: {
+        if (!editor) return
+        editor.attach(textView.textDocument)
+        Qt.callLater(paper.takeSharing)
+    }
+    // Opens the share popover when the route asks to share this very template.
+    function takeSharing() {
+        if (paper.editor && paper.editor.takeSharing()) sharePopup.openAt(paper.editor.openShare(), shareButton)
+    }
     radius: 20
 
     Item {
@@ -50,6 +59,65 @@ PaperPage {
                          : paper.editor.state === "saved" ? Colours.success : Colours.ink4
                     textFormat: Text.PlainText
                 }
+            }
+        }
+
+        // The top bar's trailing controls.
+        Row {
+            id: actions
+            objectName: "editor-actions"
+            anchors.right: parent.right
+            anchors.rightMargin: 36
+            y: 18
+            spacing: 8
+            BrandButton {
+                id: insertButton
+                objectName: "editor-insert-button"
+                text: "Insert"
+                symbol: "plus"
+                kind: 1
+                onClicked: insertPopup.open()
+                HoverHandler { id: insertHover }
+                ToolTipText { shown: insertHover.hovered; text: "Insert a blank or a field. Or type ${ or @ as you write." }
+                Controls.Popup {
+                    id: insertPopup
+                    objectName: "field-insert-popup"
+                    x: Math.min(0, insertButton.width - width)
+                    y: insertButton.height + 6
+                    padding: 0
+                    modal: false
+                    closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
+                    background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
+                    onOpened: Qt.callLater(() => { if (insertPopup.contentItem && insertPopup.contentItem.item) insertPopup.contentItem.item.takeFocus() })
+                    // Made afresh at every opening: the search starts empty with nothing chosen.
+                    contentItem: Loader {
+                        active: insertPopup.visible
+                        sourceComponent: FieldInsertPopover {
+                            editor: paper.editor
+                            onPicked: (id) => {
+                                insertPopup.close()
+                                if (!paper.editor) return
+                                paper.editor.insertPicked(id)
+                                textView.forceActiveFocus()
+                            }
+                            onSetDetail: (key) => {
+                                insertPopup.close()
+                                if (paper.editor) paper.editor.setDetail(key)
+                            }
+                        }
+                    }
+                }
+            }
+            BrandButton {
+                id: shareButton
+                objectName: "editor-share"
+                visible: paper.editor !== null && paper.editor.shareable
+                text: "Share"
+                symbol: "square.and.arrow.up"
+                kind: 0
+                onClicked: sharePopup.openAt(paper.editor.openShare(), shareButton)
+                HoverHandler { id: shareHover }
+                ToolTipText { objectName: "editor-share-help"; shown: shareHover.hovered; text: paper.editor ? paper.editor.shareHelp : "" }
             }
         }
 
@@ -175,12 +243,26 @@ PaperPage {
             anchors.topMargin: 16
             anchors.bottom: warnings.top
             anchors.bottomMargin: 12
-            width: parent.width - 72
+            width: parent.width - 72 - (shelfView.visible ? shelfView.width + 20 : 0)
             contentWidth: width
             contentHeight: Math.max(textView.contentHeight, 25)
             clip: true
             boundsBehavior: Flickable.StopAtBounds
 
+            // A shelf chip, or plain text from elsewhere, dropped on the text.
+            DropArea {
+                objectName: "badge-text-drop"
+                z: 1
+                width: textView.width
+                height: textView.height
+                keys: ["text/plain"]
+                onDropped: (drop) => {
+                    if (!paper.editor || !drop.hasText) return
+                    paper.editor.dropText(textView.positionAt(drop.x, drop.y), drop.text)
+                    drop.accept(Qt.CopyAction)
+                    textView.forceActiveFocus()
+                }
+            }
             TextEdit {
                 id: textView
                 objectName: "badge-text"
@@ -244,6 +326,16 @@ PaperPage {
                     textFormat: Text.PlainText
                 }
             }
+        }
+        FieldShelf {
+            id: shelfView
+            anchors.right: parent.right
+            anchors.rightMargin: 36
+            anchors.top: flick.top
+            anchors.bottom: flick.bottom
+            visible: paper.editor !== null && paper.editor.shelf
+            editor: paper.editor
+            onClose: if (paper.editor) paper.editor.shelf = false
         }
         // What to look at in the text before the template is used.
         Column {
@@ -366,4 +458,5 @@ PaperPage {
             }
         }
     }
+    SharePopup { id: sharePopup }
 }
