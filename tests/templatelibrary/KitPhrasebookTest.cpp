@@ -174,6 +174,38 @@ TEST(KitPhrasebook, ALearnedPacksPageShowsThePhrasebookThatGoesWithIt) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// A phrasebook's card on the Phrasebooks page links to the first pack that goes with it; one the
+// library lists opens the library headed by the phrasebook.
+TEST(KitPhrasebook, APhrasebooksCardLinksToItsPack) {
+    kittest::Messages messages;
+    BookDesk desk;
+    desk.installBook("book.tax", "Tax", true);
+    desk.window = std::make_unique<MainWindow>(*desk.model);
+    desk.window->open();
+    desk.quick = qobject_cast<QQuickWindow*>(desk.window->window());
+    desk.quick->resize(1100, 1100);  // both sections in view
+    desk.model->show(Destination{MainTab::addOns, {}, AddOnsSection::phrasebooks, {}});
+    ASSERT_TRUE(desk.waitFor([&] { return desk.find("phrase-card-book.law") && desk.find("phrase-card-book.tax"); }));
+    QQuickItem* link = desk.findIn("phrase-card-book.law", "kit-link");
+    ASSERT_TRUE(desk.waitFor([&] { return link->isVisible(); }));
+    EXPECT_EQ(textOf(kittest::Scene::find(link, "kit-link-name")), "lib.law pack");
+    QQuickItem* seeAll = desk.findIn("phrase-card-book.law", "see-all");
+    EXPECT_LE(link->mapToScene({link->width(), 0}).x(), seeAll->mapToScene({0, 0}).x());
+    // A phrasebook no pack goes with: no link.
+    ASSERT_TRUE(desk.findIn("phrase-card-book.tax", "kit-link"));
+    EXPECT_FALSE(desk.findIn("phrase-card-book.tax", "kit-link")->isVisible());
+
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+
+    // Pressed as the keyboard and assistive tools press it.
+    QMetaObject::invokeMethod(link, "activate");
+    kittest::settle(5);
+    ASSERT_TRUE(desk.model->libraryLink);
+    EXPECT_EQ(*desk.model->libraryLink, (LibraryLink{LibraryLink::Shelf::templatePacks, "lib.law", std::nullopt}));
+    EXPECT_EQ(desk.model->libraryLinkFrom, "the Law phrasebook");
+    EXPECT_EQ(desk.model->tab(), MainTab::templates);
+}
+
 // The offer and the group on a page's backdrop, the phrasebook in use and not, light and dark
 // (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at).
 TEST(KitPhrasebook, TheKitViewsLookAsReviewedLightAndDark) {

@@ -101,6 +101,7 @@ Item {
                         PhraseCard {
                             id: linkedCard
                             page: root.page
+                            kit: root.kit
                             item: root.page ? root.page.cardOf(linkGroup.phrasebookID) : ({})
                             windowVisible: visibility.windowVisible
                             Connections {
@@ -138,6 +139,7 @@ Item {
                         visible: root.page ? root.page.inUseQuiet.length === 0 : false
                         width: parent.width
                         page: root.page
+                        kit: root.kit
                         cards: root.page ? root.page.inUse : []
                         windowVisible: visibility.windowVisible
                     }
@@ -160,6 +162,7 @@ Item {
                         visible: root.page ? root.page.notInUseState === "grid" : false
                         width: parent.width
                         page: root.page
+                        kit: root.kit
                         cards: root.page ? root.page.notInUse : []
                         windowVisible: visibility.windowVisible
                     }
