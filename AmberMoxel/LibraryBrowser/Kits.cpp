@@ -32,6 +32,19 @@ std::optional<std::string> phrasebookName(const std::string& packID, const AppMo
     return std::nullopt;
 }
 
+std::optional<PhraseShelf::Item> phrasebook(const std::string& packID, const AppModel& model) {
+    auto id = phrasebookID(packID, model);
+    if (!id) return std::nullopt;
+    const ExtensionStore& store = model.extensions().store();
+    const LibraryCatalog& catalog = model.extensions().catalog();
+    PhraseShelf::Shelf shelf = PhraseShelf::make(store.phrasebooks(), store.disabled(), catalog.phrases(),
+                                                 store.fromLibrary(), catalog.phrasePackages(), "");
+    for (const auto* items : {&shelf.inUse, &shelf.notInUse})
+        for (const auto& item : *items)
+            if (item.id == *id) return item;
+    return std::nullopt;
+}
+
 std::vector<Pack> packs(const std::string& book, const AppModel& model) {
     const auto& shelf = model.extensions().catalog().templates();
     auto entryOf = [&](const std::string& id) -> std::optional<ExtensionRegistry::Entry> {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ExtensionStore/PhraseShelf.h"
 #include "Library/ExtensionRegistry.h"
 
 namespace moxel {
@@ -17,6 +18,10 @@ namespace Kits {
 std::optional<std::string> phrasebookID(const std::string& packID, const AppModel& model);
 // The name of the phrasebook that goes with the pack, when it is installed or listed.
 std::optional<std::string> phrasebookName(const std::string& packID, const AppModel& model);
+
+// The phrasebook that goes with the pack, from the shelf the phrasebook pages show: in use, then
+// not in use (switched off, or only the library's). None when it is on neither.
+std::optional<PhraseShelf::Item> phrasebook(const std::string& packID, const AppModel& model);
 
 // A template pack that goes with a phrasebook: learned (`known`), or only listed by the library.
 struct Pack {

@@ -323,6 +323,8 @@ QString TemplateLibraryModel::banner() const {
     return {};
 }
 
+QString TemplateLibraryModel::bannerPack() const { return banner().isEmpty() ? QString() : q(model_.installNotice->id); }
+
 QString TemplateLibraryModel::prefix() const { return q(model_.templatePrefix()); }
 
 void TemplateLibraryModel::appeared() {

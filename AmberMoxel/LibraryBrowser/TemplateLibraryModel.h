@@ -35,6 +35,7 @@ class TemplateLibraryModel final : public QObject {
     Q_PROPERTY(bool canTryAgain READ canTryAgain NOTIFY changed)
     Q_PROPERTY(QVariantMap link READ link NOTIFY changed)
     Q_PROPERTY(QString banner READ banner NOTIFY changed)
+    Q_PROPERTY(QString bannerPack READ bannerPack NOTIFY changed)  // the id of the pack `banner` names
     Q_PROPERTY(QString prefix READ prefix NOTIFY changed)
     Q_PROPERTY(QVariantList libraryFound READ libraryFound NOTIFY changed)
 
@@ -54,6 +55,7 @@ public:
     bool canTryAgain() const;
     QVariantMap link() const;
     QString banner() const;
+    QString bannerPack() const;
     QString prefix() const;
     // The Templates search's library templates: matching the search, not among the learned packs'
     // templates, best first, at most a page. {id, packID, packName, trigger, label, text, oneLine}.

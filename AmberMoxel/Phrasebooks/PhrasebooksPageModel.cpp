@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "App/AppModel.h"
+#include "AppState/ExtensionPages.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Kit/KitText.h"
 #include "Phrasebooks/PhrasebookWords.h"
@@ -35,6 +36,12 @@ PhrasebooksPageModel::PhrasebooksPageModel(AppModel& model, QObject* parent) : Q
         emit keysChanged();
         emit changed();
     });
+    // A phrasebook's page asked for from elsewhere (a kit's "See its words").
+    auto& pages = ExtensionPages::of(model_);
+    connect(&pages, &ExtensionPages::phrasePageChanged, this, [this, &pages] {
+        if (pages.phrasePage()) setOpenID(pages.phrasePageText());
+    });
+    if (pages.phrasePage()) open_ = *pages.phrasePage();
 }
 
 PhrasebooksPageModel::~PhrasebooksPageModel() { *alive_ = false; }
@@ -80,9 +87,11 @@ QString PhrasebooksPageModel::openID() const { return open_ && item(*open_) ? q(
 void PhrasebooksPageModel::setOpenID(const QString& id) {
     // Opening a phrasebook or going back clears the search of its words.
     find_.clear();
-    if (id.isEmpty())
+    if (id.isEmpty()) {
         open_.reset();
-    else
+        // Back to the lists: the page asked for from elsewhere is not opened again.
+        ExtensionPages::of(model_).setPhrasePage(std::nullopt);
+    } else
         open_ = id.toStdString();
     emit changed();
 }
@@ -109,6 +118,11 @@ QVariantMap PhrasebooksPageModel::card(const PhraseShelf::Item& item, int index)
     m["update"] = item.update ? q(item.update->version) : QString();
     m["index"] = index;
     return m;
+}
+
+QVariantMap PhrasebooksPageModel::cardOf(const QString& id) const {
+    const auto found = item(id.toStdString());
+    return found ? card(*found, 0) : QVariantMap();
 }
 
 QVariantList PhrasebooksPageModel::cards(const std::vector<PhraseShelf::Item>& items) const {

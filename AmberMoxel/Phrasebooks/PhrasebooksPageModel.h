@@ -74,6 +74,9 @@ public:
     QVariantList chips() const;
     QString browseTitle() const;
 
+    // The card of one phrasebook of the whole shelf, first in its list (no stagger); empty when
+    // the shelf has no phrasebook of that id.
+    Q_INVOKABLE QVariantMap cardOf(const QString& id) const;
     // The chip sets of a card's words at the band's width (lists of words).
     Q_INVOKABLE QVariantList chipSets(const QStringList& terms, double width) const;
     Q_INVOKABLE void setUse(const QString& id, bool on);

@@ -178,6 +178,9 @@ void registerMainWindowRoutes(RouteTable& routes) {
                       }},
                      {"templateLibrary", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<TemplateLibraryModel>(services.app);
+                      }},
+                     {"kitLinks", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<KitLinks>(services.app);
                       }}}});
     // Your details: shown inside the Templates tab for its "Your details" place.
     routes.addPage({"yourDetails", MainTab::templates, {"details"}, "YourDetails/qml/YourDetailsPage.qml",

@@ -135,6 +135,37 @@ TEST(Kits, ThePackCardNamesItsPhrasebookUntilThePackIsLearned) {
     EXPECT_EQ(card("lib.law9").value("state").toString(), "knows");
 }
 
+// The group and the card's link follow the phrasebook they are given, also after the kit has
+// changed under them.
+TEST(Kits, PackViewsFollowTheirPhrasebookAfterTheKitChanges) {
+    kittest::Messages messages;
+    KitDesk desk;
+    KitLinks links(*desk.model);
+    for (const char* view : {"KitPackGroup", "KitPackLink"}) {
+        SCOPED_TRACE(view);
+        kittest::Scene s(QByteArray("import \"qrc:/ambermoxel/LibraryBrowser/qml\"\n"
+                                    "Item { width: 680; height: 300\n  ") +
+                             view + " { objectName: \"view\"; phrasebookID: \"book.law\"; phrasebook: \"Law\" }\n}\n",
+                         QSize(680, 300));
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        QQuickItem* item = s.find("view");
+        ASSERT_TRUE(item);
+        item->setProperty("kit", QVariant::fromValue<QObject*>(&links));
+        auto packs = [&] {
+            QStringList ids;
+            for (const QVariant& pack : item->property("packs").toList()) ids << pack.toMap().value("id").toString();
+            return ids.join(",").toStdString();
+        };
+        EXPECT_EQ(packs(), "lib.law9,lib.law10");
+        emit links.changed();  // the kit changes
+        kittest::settle();
+        EXPECT_EQ(packs(), "lib.law9,lib.law10");
+        item->setProperty("phrasebookID", "book.b");
+        EXPECT_EQ(packs(), "lib.both,lib.plain");
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 TEST(Kits, HowAPhrasebookHelps) {
     EXPECT_EQ(Kits::helps(std::nullopt),
               "While it\u2019s in use, Moxel\u2019s suggestions use its words where they fit, in what you write between templates.");

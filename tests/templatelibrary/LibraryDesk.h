@@ -40,6 +40,14 @@ struct ShelfPack {
     std::optional<std::string> phrasebook;
 };
 
+// One phrasebook of the library's shelf: its name, field of words and words.
+struct ShelfBook {
+    std::string id;
+    std::string name;
+    std::string domain;
+    std::vector<std::string> terms;
+};
+
 // A template id (a lowercase UUID) made from the pack's id and the template's place.
 inline std::string templateID(const std::string& packID, std::size_t index) {
     char text[40];
@@ -125,6 +133,27 @@ struct Desk {
         }
         nlohmann::json document = test::indexDocument("library", ExtensionRegistry::rawValue(Shelf::templates), "2026-10-26T12:00:00Z", listed);
         server.serve("/" + ExtensionRegistry::indexPath(Shelf::templates, Source::library),
+                     {.body = test::envelopeSignedByOpenSSL(libraryKey, keys.path(), document.dump())});
+    }
+
+    // Serves the library's signed phrasebook shelf and each phrasebook's package.
+    void serveBooks(const std::vector<ShelfBook>& books) {
+        std::vector<nlohmann::json> listed;
+        for (const auto& b : books) {
+            const std::string bytes = nlohmann::json{{"schemaVersion", 3}, {"id", b.id}, {"name", b.name},
+                                                     {"version", "1.0.0"}, {"author", "Ana"},
+                                                     {"description", "Words of " + b.name + "."},
+                                                     {"domain", b.domain}, {"terms", b.terms}}
+                                          .dump();
+            const std::string path = ExtensionRegistry::packagePrefix(Shelf::phrases, Source::library) + b.id + ".json";
+            auto item = test::listed(b.id, path, ExtensionRegistry::sha256(bytes), "1.0.0");
+            item["name"] = b.name;
+            item["description"] = "Words of " + b.name + ".";
+            listed.push_back(item);
+            server.serve("/" + path, {.body = bytes});
+        }
+        nlohmann::json document = test::indexDocument("library", ExtensionRegistry::rawValue(Shelf::phrases), "2026-10-26T12:00:00Z", listed);
+        server.serve("/" + ExtensionRegistry::indexPath(Shelf::phrases, Source::library),
                      {.body = test::envelopeSignedByOpenSSL(libraryKey, keys.path(), document.dump())});
     }
 

@@ -141,6 +141,52 @@ TEST(LinkedPackage, APhrasebookLinkShowsThePhrasebookForTheHostsCard) {
     EXPECT_EQ(packs.state(), State::hidden);
 }
 
+// The Phrasebooks page of the real main window heads its lists with the linked phrasebook's card;
+// switching it on from there installs it and closes the group, and "Done" closes one missing.
+TEST(LinkedPackage, ThePhrasebooksPageHeadsItsListsWithTheLinkedPhrasebook) {
+    kittest::Messages messages;
+    Desk desk({{"lib.sales", {"sales"}, {"intro"}, std::nullopt}});
+    desk.serveBooks({{"book.law", "Law", "Law", {"tort", "estoppel"}}});
+    desk.model->libraryLink = LibraryLink{LibraryLink::Shelf::phrasebooks, "book.law", std::nullopt};
+    desk.window = std::make_unique<MainWindow>(*desk.model);
+    desk.window->open();
+    desk.quick = qobject_cast<QQuickWindow*>(desk.window->window());
+    desk.quick->resize(1100, 800);
+    desk.model->show(Destination{MainTab::addOns, {}, AddOnsSection::phrasebooks, {}});
+    ASSERT_TRUE(desk.waitFor([&] { return desk.visible("linked-phrasebook") && desk.findIn("linked-phrasebook", "phrase-card-book.law"); }));
+    QQuickItem* group = desk.find("linked-phrasebook");
+    EXPECT_EQ(group->property("label").toString(), "From ambermoxel.app");
+    QQuickItem* card = desk.findIn("linked-phrasebook", "phrase-card-book.law");
+    ASSERT_TRUE(desk.waitFor([&] { return card->isVisible() && card->property("item").toMap().value("read").toBool(); }));
+    EXPECT_EQ(kittest::Scene::find(card, "card-name")->property("text").toString(), "Law");
+    // Above the page's own lists, and no wider than a card.
+    QQuickItem* inUse = desk.find("in-use");
+    ASSERT_TRUE(inUse);
+    EXPECT_LT(group->mapToScene({0, group->height()}).y(), inUse->mapToScene({0, 0}).y() + 1);
+    EXPECT_LE(card->width(), 380);
+
+    // Switched on from its card: installed, and the link has been answered.
+    ASSERT_TRUE(desk.click(kittest::Scene::find(card, "use-switch")));
+    ASSERT_TRUE(desk.waitFor([&] { return !desk.model->libraryLink; }));
+    const auto& books = desk.model->extensions().store().phrasebooks();
+    ASSERT_EQ(books.size(), 1u);
+    EXPECT_EQ(books.front().id, "book.law");
+    EXPECT_EQ(desk.model->extensions().store().disabled().count("book.law"), 0u);
+    kittest::settle(5);
+    EXPECT_FALSE(group->isVisible());
+
+    // A phrasebook the library does not have: missing, until "Done".
+    desk.model->libraryLink = LibraryLink{LibraryLink::Shelf::phrasebooks, "book.gone", std::nullopt};
+    desk.model->show(Destination{MainTab::addOns, {}, AddOnsSection::phrasebooks, {}});
+    ASSERT_TRUE(desk.waitFor([&] { return desk.visible("linked-phrasebook") && desk.findIn("linked-phrasebook", "linkEmpty")->isVisible(); }));
+    EXPECT_EQ(desk.findIn("linked-phrasebook", "linkEmpty")->property("title").toString(),
+              "The library has none of its phrasebooks by that name");
+    ASSERT_TRUE(desk.click(desk.findIn("linked-phrasebook", "linkDone")));
+    EXPECT_FALSE(desk.model->libraryLink);
+    EXPECT_FALSE(group->isVisible());
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 TEST(LinkedPackage, AnInstalledPhrasebookReadsInUseOrOnThisComputerAndStaysUntilDone) {
     Desk desk({{"lib.sales", {"sales"}, {"intro"}, std::nullopt}});
     const std::string bytes = nlohmann::json{{"schemaVersion", 3}, {"id", "test.law"}, {"name", "Law"},

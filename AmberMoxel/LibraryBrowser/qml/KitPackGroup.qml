@@ -8,13 +8,15 @@ PaperGroup {
     property var kit: null
     property string phrasebookID
     property string phrasebook
-    property var packs: kit ? kit.packs(phrasebookID) : []
+    // Counts the kit's changes: the packs are read again on each, and for each phrasebook given.
+    property int revision: 0
+    readonly property var packs: kit && revision >= 0 ? kit.packs(phrasebookID) : []
     visible: packs.length > 0
     label: "Goes with"
     width: Math.min(640, parent ? parent.width : 640)
     Connections {
         target: root.kit
-        function onChanged() { root.packs = root.kit.packs(root.phrasebookID) }
+        function onChanged() { root.revision++ }
     }
     Repeater {
         // The rows are the repeater's siblings; the repeater itself takes no row.

@@ -8,7 +8,9 @@ Item {
     property var kit: null
     property string phrasebookID
     property string phrasebook
-    property var packs: kit ? kit.packs(phrasebookID) : []
+    // Counts the kit's changes: the packs are read again on each, and for each phrasebook given.
+    property int revision: 0
+    readonly property var packs: kit && revision >= 0 ? kit.packs(phrasebookID) : []
     readonly property var pack: packs.length > 0 ? packs[0] : null
     visible: pack !== null
     implicitWidth: row.implicitWidth
@@ -21,7 +23,7 @@ Item {
     function activate() { if (pack) kit.open(pack.id, phrasebookID, phrasebook) }
     Connections {
         target: root.kit
-        function onChanged() { root.packs = root.kit.packs(root.phrasebookID) }
+        function onChanged() { root.revision++ }
     }
     Row {
         id: row

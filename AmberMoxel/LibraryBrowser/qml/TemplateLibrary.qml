@@ -113,20 +113,29 @@ Item {
                 }
             }
 
-            // The pack just learned.
+            // The pack just learned, with the phrasebook that goes with it.
             Rectangle {
                 objectName: "install-banner"
                 visible: page.library ? page.library.banner !== "" : false
                 width: parent.width
-                height: 44
+                height: offer.found ? 44 + 10 + offer.implicitHeight + 12 : 44
                 radius: 12
                 color: Colours.successTint(0.1, Colours.look)
                 Row {
                     x: 14
-                    anchors.verticalCenter: parent.verticalCenter
+                    height: 44
                     spacing: 8
                     SymbolIcon { name: "checkmark"; pointSize: 13; color: Colours.successText; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: page.library ? "Moxel knows " + page.library.banner + " now." : ""; font: Kit.systemFont(13, Font.DemiBold); color: Colours.successText; textFormat: Text.PlainText }
+                    Text { text: page.library ? "Moxel knows " + page.library.banner + " now." : ""; font: Kit.systemFont(13, Font.DemiBold); color: Colours.successText; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter }
+                }
+                KitOffer {
+                    id: offer
+                    objectName: "kit-offer"
+                    x: 14
+                    y: 44
+                    width: parent.width - 28
+                    kit: typeof kitLinks !== "undefined" ? kitLinks : null
+                    packID: page.library ? page.library.bannerPack : ""
                 }
             }
 

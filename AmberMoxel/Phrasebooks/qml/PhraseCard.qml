@@ -1,5 +1,6 @@
 import QtQuick
 import AmberMoxel.Kit
+import "../../LibraryBrowser/qml"
 
 // The card of one phrasebook: its name with the use switch, two lines of summary, a band of its
 // words as chips that turns every 4 seconds between sets of up to four (the first turn staggered
@@ -8,6 +9,7 @@ import AmberMoxel.Kit
 PaperCard {
     id: card
     property var page: null
+    property var kit: null  // a `KitLinks`: the link to the first template pack that goes with it
     property var item: ({})
     property bool windowVisible: true
     property int shown: 0
@@ -152,6 +154,15 @@ PaperCard {
                 font: Kit.systemFont(12)
                 color: Colours.inkNote
                 textFormat: Text.PlainText
+            }
+            KitPackLink {
+                objectName: "kit-link"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, parent.width * 0.4)
+                clip: true
+                kit: card.kit
+                phrasebookID: card.item.id || ""
+                phrasebook: card.item.name || ""
             }
             Item {
                 height: 1

@@ -5,6 +5,7 @@ import AmberMoxel.Kit
 Flow {
     id: grid
     property var page: null
+    property var kit: null
     property var cards: []
     property bool windowVisible: true
     readonly property int columns: Math.max(1, Math.floor((width + 14) / (300 + 14)))
@@ -22,6 +23,7 @@ Flow {
                 width: cell.width
                 height: implicitHeight
                 page: grid.page
+                kit: grid.kit
                 item: cell.modelData
                 windowVisible: grid.windowVisible
             }

@@ -1,14 +1,16 @@
 import QtQuick
 import AmberMoxel.Kit
+import "../../LibraryBrowser/qml"
 
-// The Phrasebooks page: the phrasebooks in use, then those not in use (switched off, and the
-// library's not installed), as cards narrowed by the search; a card's "See all" shows that
-// phrasebook's page in place of the lists.
+// The Phrasebooks page: a waiting library link's phrasebook at its head, the phrasebooks in use,
+// then those not in use (switched off, and the library's not installed), as cards narrowed by the
+// search; a card's "See all" shows that phrasebook's page in place of the lists.
 Item {
     id: root
     objectName: "phrasebooks-page"
     readonly property var page: typeof phrasebooksPage !== "undefined" ? phrasebooksPage : null
     readonly property var kit: typeof kitLinks !== "undefined" ? kitLinks : null
+    readonly property var linked: typeof linkedPhrasebook !== "undefined" ? linkedPhrasebook : null
     readonly property bool showingDetail: !!page && page.openID.length > 0
 
     Component.onCompleted: if (page) page.seen()
@@ -90,6 +92,27 @@ Item {
 
                 Item { width: 1; height: 16 }
 
+                LinkedPackage {
+                    id: linkGroup
+                    objectName: "linked-phrasebook"
+                    width: parent.width
+                    group: root.linked
+                    phrasebookCard: Component {
+                        PhraseCard {
+                            id: linkedCard
+                            page: root.page
+                            kit: root.kit
+                            item: root.page ? root.page.cardOf(linkGroup.phrasebookID) : ({})
+                            windowVisible: visibility.windowVisible
+                            Connections {
+                                target: root.page
+                                function onChanged() { linkedCard.item = root.page.cardOf(linkGroup.phrasebookID) }
+                            }
+                        }
+                    }
+                }
+                Item { visible: linkGroup.visible; width: 1; height: 24 }
+
                 Column {
                     objectName: "in-use"
                     width: parent.width
@@ -116,6 +139,7 @@ Item {
                         visible: root.page ? root.page.inUseQuiet.length === 0 : false
                         width: parent.width
                         page: root.page
+                        kit: root.kit
                         cards: root.page ? root.page.inUse : []
                         windowVisible: visibility.windowVisible
                     }
@@ -138,6 +162,7 @@ Item {
                         visible: root.page ? root.page.notInUseState === "grid" : false
                         width: parent.width
                         page: root.page
+                        kit: root.kit
                         cards: root.page ? root.page.notInUse : []
                         windowVisible: visibility.windowVisible
                     }

@@ -150,6 +150,25 @@ Item {
                     onClicked: page.view.pick("library", "")
                 }
             }
+            // The phrasebook that goes with a learned pack.
+            Item {
+                id: kitHolder
+                objectName: "pack-kit"
+                visible: kitLoader.item !== null && kitLoader.item.bookID.length > 0
+                width: parent.width
+                height: visible ? kitLoader.item.height + 4 : 0
+                Loader {
+                    id: kitLoader
+                    active: page.pack && page.view !== null && page.view.scopeKind === "pack"
+                    sourceComponent: Component {
+                        KitPhrasebookGroup {
+                            width: Math.min(640, kitHolder.width)
+                            kit: typeof kitLinks !== "undefined" ? kitLinks : null
+                            packID: page.view ? page.view.scopeName : ""
+                        }
+                    }
+                }
+            }
             CardKeyGrid {
                 id: grid
                 objectName: "own-grid"
