@@ -305,7 +305,8 @@ TEST(OptionsEditor, TheEditorsPassTheLinter) {
     const QStringList files = test::programViews(
         {"ExtensionPage/qml/RailOptions.qml", "ExtensionPage/qml/SettingEditor.qml", "ExtensionPage/qml/ListEditor.qml",
          "ExtensionPage/qml/ChoiceChips.qml", "ExtensionPage/qml/CodeEditor.qml", "ExtensionPage/qml/Labelled.qml",
-         "ExtensionPage/qml/HelpLine.qml", "ExtensionPage/qml/ExtensionPage.qml", "ExtensionPage/qml/AboutSection.qml", "ExtensionPage/qml/RailState.qml"});
+         "ExtensionPage/qml/HelpLine.qml", "ExtensionPage/qml/ExtensionPage.qml", "ExtensionPage/qml/AboutSection.qml", "ExtensionPage/qml/RailState.qml",
+         "ExtensionPage/qml/NetworkPermission.qml"});
     EXPECT_EQ(test::qmlLintFindings(files), "");
 }
 
