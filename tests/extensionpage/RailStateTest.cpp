@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "Linux/CurlHTTPStreaming.h"
 #include "Platform/MemoryPreferences.h"
 #include "Platform/Platform.h"
+#include "Routes/RouteTable.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
 #include "kit/KitScene.h"
@@ -210,7 +212,7 @@ TEST(RailState, ANewerLibraryVersionIsOfferedAndInstalled) {
         std::string listed;
         bool offered;
     };
-    for (const Case& c : {Case{"1.0.0", false}, Case{"0.9.0", false}, Case{"1.0.10", true}, Case{"2.0", true}}) {
+    for (const Case& c : {Case{"1.0.0", false}, Case{"0.9.0", false}, Case{"1.0.10", true}, Case{"2.0.0", true}}) {
         SCOPED_TRACE(c.listed);
         Rig rig({{"test.dates", c.listed}}, {{"test.dates", "1.0.9"}});
         rig.open("test.dates");
@@ -232,7 +234,9 @@ TEST(RailState, TheNetworkSwitchAsksForTheNetworkAndWithdrawsIt) {
     EXPECT_FALSE(rig.shows("extension-permission"));
 
     rig.open("test.fetcher");
-    ASSERT_TRUE(eventually([&] { return rig.shows("extension-permission"); }));
+    ASSERT_TRUE(eventually([&] { return rig.shows("extension-permission"); }))
+        << QJsonDocument::fromVariant(rig.window->routes()->model<ExtensionRail>("extensionRail")->permission()).toJson().toStdString()
+        << QJsonDocument::fromVariant(rig.window->routes()->model<ExtensionRail>("extensionRail")->state()).toJson().toStdString();
     EXPECT_EQ(rig.text("permission-words").toStdString(),
               "test.fetcher name makes network calls from this computer, and Amber Moxel doesn\u2019t review where they go. "
               "Without them it stays off.");

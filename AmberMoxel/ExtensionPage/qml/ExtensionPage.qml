@@ -137,8 +137,10 @@ Flickable {
                 inset: 14
                 RailState { width: parent.width; state: root.railState; rail: root.railModel }
             }
+            // Each section follows its data, not its content's visibility, which reads false while
+            // the section itself is hidden and would keep it hidden.
             RailSection {
-                visible: options.visible
+                visible: root.optionsModel !== null && root.optionsModel.shown
                 RailOptions {
                     id: options
                     objectName: "extension-options"
@@ -149,7 +151,7 @@ Flickable {
                 }
             }
             RailSection {
-                visible: networkPermission.visible
+                visible: root.permission.shown === true
                 NetworkPermission {
                     id: networkPermission
                     objectName: "extension-permission"
@@ -160,7 +162,7 @@ Flickable {
                 }
             }
             RailSection {
-                visible: aboutSection.visible
+                visible: root.about.shown === true
                 AboutSection {
                     id: aboutSection
                     objectName: "extension-about"
