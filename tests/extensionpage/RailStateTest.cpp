@@ -212,7 +212,7 @@ TEST(RailState, ANewerLibraryVersionIsOfferedAndInstalled) {
         std::string listed;
         bool offered;
     };
-    for (const Case& c : {Case{"1.0.0", false}, Case{"0.9.0", false}, Case{"1.0.10", true}, Case{"2.0.0", true}}) {
+    for (const Case& c : {Case{"1.0.0", false}, Case{"0.9.0", false}, Case{"1.0.10", true}, Case{"12.10.100", true}}) {
         SCOPED_TRACE(c.listed);
         Rig rig({{"test.dates", c.listed}}, {{"test.dates", "1.0.9"}});
         rig.open("test.dates");
@@ -220,6 +220,10 @@ TEST(RailState, ANewerLibraryVersionIsOfferedAndInstalled) {
         EXPECT_EQ(rig.shows("rail-update"), c.offered);
         if (!c.offered) continue;
         EXPECT_TRUE(rig.text("whats-new-text").endsWith(QString::fromStdString(c.listed)));
+        // The pill keeps clear of Unlearn, going under the badge when the row is full.
+        QQuickItem* pill = rig.item("rail-update");
+        QQuickItem* unlearn = rig.item("rail-unlearn");
+        EXPECT_LE(pill->mapToScene(QPointF(pill->width(), 0)).x(), unlearn->mapToScene(QPointF(0, 0)).x());
         rig.click("rail-update");
         ASSERT_TRUE(eventually([&] { return rig.version("test.dates") == c.listed; }));
         EXPECT_TRUE(eventually([&] { return !rig.shows("rail-update"); }));

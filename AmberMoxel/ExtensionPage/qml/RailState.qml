@@ -12,7 +12,7 @@ Item {
     readonly property string form: state.form || ""
     readonly property bool known: form === "known"
     implicitHeight: form === "learning" ? learning.implicitHeight
-                  : known ? Math.max(badge.height, unlearn.implicitHeight)
+                  : known ? Math.max(knownRow.implicitHeight, unlearn.implicitHeight)
                   : form === "allowFirst" ? hint.implicitHeight : teach.height
 
     LearningLabel {
@@ -20,20 +20,21 @@ Item {
         objectName: "rail-learning"
         visible: root.form === "learning"
     }
-    Row {
+    // The badge and the update pill; the pill goes under the badge where both do not fit beside Unlearn.
+    Flow {
+        id: knownRow
         visible: root.known
+        width: root.width - unlearn.implicitWidth - 8
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
         KnowsBadge {
             id: badge
             objectName: "rail-known"
-            anchors.verticalCenter: parent.verticalCenter
             title: "Moxel knows this"
         }
         WhatsNewPill {
             objectName: "rail-update"
             visible: root.state.update === true
-            anchors.verticalCenter: parent.verticalCenter
             name: root.state.name || ""
             version: root.state.version || ""
             onLearn: if (root.rail) root.rail.update()
