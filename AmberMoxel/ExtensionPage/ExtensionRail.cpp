@@ -76,7 +76,9 @@ QVariantMap ExtensionRail::state() const {
             out["update"] = true;
             out["version"] = QString::fromStdString(update->version);
         }
-    } else if (!package && entry->source == ExtensionRegistry::Source::community && !store.othersAllowed()) {
+    } else if (!store.othersAllowed() &&
+               (package ? store.isByOthers(package->id) : entry->source == ExtensionRegistry::Source::community)) {
+        // Turning one by other people back on is teaching it too: only while their extensions are allowed.
         out["form"] = "allowFirst";
         out["hint"] = QString::fromStdString(store.othersTurnedOff() ? OthersPermission::turnedOff : OthersPermission::toTeach);
     } else {
@@ -117,7 +119,12 @@ void ExtensionRail::teach() {
     const auto package = installed();
     auto& store = app_.extensions().store();
     if (package) {
-        if (store.disabled().contains(package->id)) store.toggle(package->id);
+        if (!store.disabled().contains(package->id)) return;
+        if (store.isByOthers(package->id) && !store.othersAllowed()) {
+            app_.setErrorMessage(std::string(OthersPermission::toTeach));
+            return;
+        }
+        store.toggle(package->id);
         return;
     }
     if (const auto entry = listed()) app_.installFromLibrary(*entry, true);

@@ -393,6 +393,7 @@ TEST(OptionsEditor, TheRailTeachesAndUnlearnsTheExtension) {
     ASSERT_TRUE(rig.item("rail-known")->isVisible());
     EXPECT_FALSE(rig.item("rail-teach")->isVisible());
 
+    rig.extensions().setAllowThirdParty(true);  // a file's extension is by other people
     rig.extensions().toggle("test.stamps");
     ASSERT_TRUE(eventually([&] { return rig.item("rail-teach")->isVisible(); }));
     EXPECT_FALSE(rig.item("live-line")->isVisible()) << "a turned-off extension runs nothing";

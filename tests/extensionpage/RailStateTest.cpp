@@ -206,6 +206,23 @@ TEST(RailState, ACommunityExtensionAsksToAllowOthersFirst) {
     ASSERT_TRUE(eventually([&] { return rig.forms() == QStringList{"rail-teach"}; })) << rig.forms().join(",").toStdString();
 }
 
+// One by other people that was turned off is turned back on only while their extensions are allowed.
+TEST(RailState, OneByOthersTurnedOffWaitsUntilOthersAreAllowed) {
+    Rig rig({}, {{"test.own", "1.0.0"}});
+    rig.extensions().toggle("test.own");
+    rig.open("test.own");
+    ASSERT_TRUE(eventually([&] { return rig.forms() == QStringList{"rail-allow-first"}; })) << rig.forms().join(",").toStdString();
+    rig.window->routes()->model<ExtensionRail>("extensionRail")->teach();
+    kittest::settle(5);
+    EXPECT_TRUE(rig.extensions().disabled().contains("test.own"));
+    EXPECT_EQ(rig.model->errorMessage(), std::optional<std::string>(OthersPermission::toTeach));
+
+    rig.extensions().setAllowThirdParty(true);
+    ASSERT_TRUE(eventually([&] { return rig.forms() == QStringList{"rail-teach"}; })) << rig.forms().join(",").toStdString();
+    rig.click("rail-teach");
+    EXPECT_TRUE(eventually([&] { return !rig.extensions().disabled().contains("test.own"); }));
+}
+
 // The what's-new pill shows only for a newer library version, and installs that version.
 TEST(RailState, ANewerLibraryVersionIsOfferedAndInstalled) {
     struct Case {
