@@ -7,6 +7,7 @@
 #include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
 #include "ExtensionPage/PackageDetails.h"
+#include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
 #include "Library/LibraryCatalog.h"
@@ -19,6 +20,14 @@ ExtensionRail::ExtensionRail(AppModel& app) : app_(app) {
     connect(&app_, &AppModel::keysChanged, this, &ExtensionRail::changed);
     connect(&app_, &AppModel::templatePrefixChanged, this, &ExtensionRail::changed);
     connect(&app_, &AppModel::libraryChanged, this, &ExtensionRail::changed);
+    connect(&app_, &AppModel::installingChanged, this, &ExtensionRail::changed);
+}
+
+std::string NetworkPermission::words(const ExtensionPackage& package, const ExtensionStore& store) {
+    if (const auto use = store.ownNetworkUse(package, std::nullopt))
+        return use->sentence(package.name) + " Without the network it stays off.";
+    return package.name + " makes network calls from this computer, and Amber Moxel doesn\u2019t review where they go. "
+                          "Without them it stays off.";
 }
 
 std::optional<ExtensionPackage> ExtensionRail::installed() const {
@@ -29,29 +38,96 @@ std::optional<ExtensionPackage> ExtensionRail::installed() const {
     return std::nullopt;
 }
 
+std::optional<ExtensionRegistry::Entry> ExtensionRail::listed() const {
+    const auto& page = ExtensionPages::of(app_).pageShown();
+    if (!page) return std::nullopt;
+    for (const auto& entry : app_.extensions().catalog().extensions())
+        if (entry.id == *page) return entry;
+    return std::nullopt;
+}
+
+std::optional<ExtensionRegistry::Entry> ExtensionRail::newer(const ExtensionPackage& package) const {
+    for (const auto& entry : app_.extensions().catalog().extensions())
+        if (entry.id == package.id && ExtensionRegistry::isNewer(entry.version, package.version)) return entry;
+    return std::nullopt;
+}
+
 std::string ExtensionRail::unlearnHelp(const std::string& name, bool fromLibrary, const std::string& place) {
     if (fromLibrary) return "Moxel forgets " + name + ". Teach it again from " + place + ".";
     return "Moxel forgets " + name + ". It came from a file, so teaching it again means choosing the file again.";
 }
 
 QVariantMap ExtensionRail::state() const {
+    const auto& page = ExtensionPages::of(app_).pageShown();
     const auto package = installed();
-    if (!package) return {{"shown", false}};
-    auto& services = app_.extensions();
-    const auto& store = services.store();
-    const auto& listed = services.catalog().extensions();
-    const bool fromLibrary = store.isBuiltIn(package->id) ||
-                             std::any_of(listed.begin(), listed.end(), [&](const auto& entry) { return entry.id == package->id; });
+    const auto entry = listed();
+    if (!page || (!package && !entry)) return {{"shown", false}};
+    const auto& store = app_.extensions().store();
+    const std::string name = package ? package->name : entry->name;
+    QVariantMap out{{"shown", true}, {"known", false}, {"update", false}, {"name", QString::fromStdString(name)}};
+    if (app_.installing.count(*page)) {
+        out["form"] = "learning";
+    } else if (package && !store.disabled().contains(package->id)) {
+        out["form"] = "known";
+        out["known"] = true;
+        const bool fromLibrary = store.isBuiltIn(package->id) || entry.has_value();
+        out["unlearnHelp"] = QString::fromStdString(unlearnHelp(name, fromLibrary, "this page"));
+        if (const auto update = newer(*package)) {
+            out["update"] = true;
+            out["version"] = QString::fromStdString(update->version);
+        }
+    } else if (!store.othersAllowed() &&
+               (package ? store.isByOthers(package->id) : entry->source == ExtensionRegistry::Source::community)) {
+        // Turning one by other people back on is teaching it too: only while their extensions are allowed.
+        out["form"] = "allowFirst";
+        out["hint"] = QString::fromStdString(store.othersTurnedOff() ? OthersPermission::turnedOff : OthersPermission::toTeach);
+    } else {
+        out["form"] = "teach";
+    }
+    return out;
+}
+
+QVariantMap ExtensionRail::permission() const {
+    const auto package = installed();
+    if (!package || !package->network.value_or(false)) return {{"shown", false}};
+    const auto& store = app_.extensions().store();
     return {{"shown", true},
-            {"known", !store.disabled().contains(package->id)},
-            {"name", QString::fromStdString(package->name)},
-            {"unlearnHelp", QString::fromStdString(unlearnHelp(package->name, fromLibrary, "this page"))}};
+            {"granted", store.networkGrants().contains(package->id)},
+            {"words", QString::fromStdString(NetworkPermission::words(*package, store))}};
+}
+
+void ExtensionRail::setNetwork(bool on) {
+    const auto package = installed();
+    if (!package || !package->network.value_or(false)) return;
+    auto& store = app_.extensions().store();
+    if (on) {
+        store.confirmNetwork(*package, std::nullopt);
+    } else {
+        store.withdrawNetwork(package->id);
+    }
+    // The switch shows the stored grant, whatever was flipped.
+    emit changed();
+}
+
+void ExtensionRail::update() {
+    const auto package = installed();
+    if (!package) return;
+    if (const auto entry = newer(*package)) app_.installFromLibrary(*entry, true);
 }
 
 void ExtensionRail::teach() {
     const auto package = installed();
     auto& store = app_.extensions().store();
-    if (package && store.disabled().contains(package->id)) store.toggle(package->id);
+    if (package) {
+        if (!store.disabled().contains(package->id)) return;
+        if (store.isByOthers(package->id) && !store.othersAllowed()) {
+            app_.setErrorMessage(std::string(OthersPermission::toTeach));
+            return;
+        }
+        store.toggle(package->id);
+        return;
+    }
+    if (const auto entry = listed()) app_.installFromLibrary(*entry, true);
 }
 
 void ExtensionRail::unlearn() {
@@ -95,6 +171,8 @@ QVariantMap ExtensionRail::about() const {
                 {"details", store.scripts().contains(package.id)},
                 {"closing", QString::fromStdString(PackageDetails::closing(package, ownUse))}};
     }
+    // A page the library lists: no notes, and the package is not downloaded yet.
+    if (listed()) return {{"shown", true}, {"notes", QStringList()}, {"lines", QVariantList()}, {"details", false}, {"closing", QString()}};
     return {{"shown", false}};
 }
 

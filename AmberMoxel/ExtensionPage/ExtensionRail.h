@@ -1,36 +1,55 @@
 #pragma once
-// The rail of an installed extension's page: its state (known, with Unlearn; or turned off, with
-// Teach, which turns it on again) and its about section: its notes (shipped with the program,
-// off until its network calls are allowed) and what the package adds and does, following the
-// keys, the template prefix and the store. Main thread.
+// The rail of an extension's page, installed or listed by the library: its state (being learned;
+// known, with Unlearn and, while the library has a newer version, its update; turned off or only
+// listed, with Teach, or the hint to allow extensions from other people first), the network
+// permission of an installed package that uses the network, and its about section: its notes
+// (shipped with the program, off until its network calls are allowed) and what the package adds
+// and does, following the keys, the template prefix, the store and the library. Main thread.
 #include <QObject>
 #include <QVariantMap>
 #include <optional>
 #include <string>
 
 #include "Extensions/ExtensionPackage.h"
+#include "Library/ExtensionRegistry.h"
 
 namespace moxel {
 
 class AppModel;
+class ExtensionStore;
+
+namespace NetworkPermission {
+// What the permission section says the package does on the network: the library's description
+// when it has one that fits the package, else the general sentence.
+std::string words(const ExtensionPackage& package, const ExtensionStore& store);
+}  // namespace NetworkPermission
 
 class ExtensionRail : public QObject {
     Q_OBJECT
     // {shown, notes: [text], lines: [{symbol, names, text, quote, hasQuote}], closing}
     Q_PROPERTY(QVariantMap about READ about NOTIFY changed)
-    // {shown, known (installed and on), name, unlearnHelp}
+    // {shown, form ("learning", "known", "teach" or "allowFirst"), known (installed and on), name,
+    //  unlearnHelp, update (a newer library version), version (that version), hint}
     Q_PROPERTY(QVariantMap state READ state NOTIFY changed)
+    // {shown, granted, words}
+    Q_PROPERTY(QVariantMap permission READ permission NOTIFY changed)
 
 public:
     explicit ExtensionRail(AppModel& app);
     QVariantMap about() const;
     QVariantMap state() const;
+    QVariantMap permission() const;
 
     // Where a forgotten package can be taught again, as the Unlearn button's help says it.
     static std::string unlearnHelp(const std::string& name, bool fromLibrary, const std::string& place);
 
-    // Turns the shown (turned-off) extension on again; the store asks first when it needs to.
+    // Turns the shown (turned-off) extension on again, the store asking first when it needs to;
+    // one only the library lists is installed from it and announced.
     Q_INVOKABLE void teach();
+    // Installs the library's newer version of the shown extension.
+    Q_INVOKABLE void update();
+    // On: asks for the network for the shown package; off: withdraws it at once.
+    Q_INVOKABLE void setNetwork(bool on);
     // A shipped extension is turned off; any other is removed.
     Q_INVOKABLE void unlearn();
 
@@ -39,6 +58,10 @@ signals:
 
 private:
     std::optional<ExtensionPackage> installed() const;
+    // The library's entry for the shown extension, the first listed.
+    std::optional<ExtensionRegistry::Entry> listed() const;
+    // The first library entry of the installed package's id with a newer version.
+    std::optional<ExtensionRegistry::Entry> newer(const ExtensionPackage& package) const;
     AppModel& app_;
 };
 

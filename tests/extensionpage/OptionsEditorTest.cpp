@@ -305,7 +305,8 @@ TEST(OptionsEditor, TheEditorsPassTheLinter) {
     const QStringList files = test::programViews(
         {"ExtensionPage/qml/RailOptions.qml", "ExtensionPage/qml/SettingEditor.qml", "ExtensionPage/qml/ListEditor.qml",
          "ExtensionPage/qml/ChoiceChips.qml", "ExtensionPage/qml/CodeEditor.qml", "ExtensionPage/qml/Labelled.qml",
-         "ExtensionPage/qml/HelpLine.qml", "ExtensionPage/qml/ExtensionPage.qml", "ExtensionPage/qml/AboutSection.qml", "ExtensionPage/qml/RailState.qml"});
+         "ExtensionPage/qml/HelpLine.qml", "ExtensionPage/qml/ExtensionPage.qml", "ExtensionPage/qml/AboutSection.qml", "ExtensionPage/qml/RailState.qml",
+         "ExtensionPage/qml/NetworkPermission.qml"});
     EXPECT_EQ(test::qmlLintFindings(files), "");
 }
 
@@ -392,6 +393,7 @@ TEST(OptionsEditor, TheRailTeachesAndUnlearnsTheExtension) {
     ASSERT_TRUE(rig.item("rail-known")->isVisible());
     EXPECT_FALSE(rig.item("rail-teach")->isVisible());
 
+    rig.extensions().setAllowThirdParty(true);  // a file's extension is by other people
     rig.extensions().toggle("test.stamps");
     ASSERT_TRUE(eventually([&] { return rig.item("rail-teach")->isVisible(); }));
     EXPECT_FALSE(rig.item("live-line")->isVisible()) << "a turned-off extension runs nothing";

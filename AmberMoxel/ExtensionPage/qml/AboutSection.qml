@@ -3,7 +3,8 @@ import AmberMoxel.Kit
 
 // The About section of an installed extension's page: its notes, then one line per thing the
 // package adds or does (a symbol, the slash names in copper, the sentence, a quoted passage
-// under it), and the closing line on what an extension can and cannot do. Read-only.
+// under it), and the closing line on what an extension can and cannot do, for a package with a
+// script. Read-only.
 Column {
     id: root
     property var about: ({})
@@ -33,6 +34,7 @@ Column {
     }
     Column {
         objectName: "package-details"
+        visible: root.about.details === true
         width: root.width
         spacing: 9
         Accessible.role: Accessible.List

@@ -6,8 +6,9 @@ import AmberMoxel.AddOns
 // the extension's name and summary; while the library is read, a note saying so; when neither
 // the computer nor the library has the extension, a note saying that. An extension that is on
 // shows its recipes: how its first command is used, and a card for each example with its live result.
-// An installed extension has a card on the trailing side: whether Moxel knows it (Unlearn, or
-// Teach to turn it on again), its options edited in place, and what it adds and does.
+// An installed or listed extension has a card on the trailing side: whether Moxel knows it (being
+// learned; Unlearn and a newer version; Teach, or allowing others' extensions first), its options
+// edited in place, its network permission, and what it adds and does.
 Flickable {
     id: root
     objectName: "extension-page"
@@ -17,7 +18,9 @@ Flickable {
     readonly property QtObject railModel: typeof extensionRail !== "undefined" ? extensionRail : null
     readonly property var about: railModel ? railModel.about : ({})
     readonly property var railState: railModel ? railModel.state : ({})
-    // An installed extension's rail card: its state, options and about section.
+    readonly property var permission: railModel ? railModel.permission : ({})
+    // The rail card of an installed or listed extension: its state, options, network permission
+    // and about section.
     readonly property bool railShown: railState.shown === true
     readonly property real railWidth: 436
     readonly property var recipes: samples ? samples.recipes : []
@@ -134,8 +137,10 @@ Flickable {
                 inset: 14
                 RailState { width: parent.width; state: root.railState; rail: root.railModel }
             }
+            // Each section follows its data, not its content's visibility, which reads false while
+            // the section itself is hidden and would keep it hidden.
             RailSection {
-                visible: options.visible
+                visible: root.optionsModel !== null && root.optionsModel.shown
                 RailOptions {
                     id: options
                     objectName: "extension-options"
@@ -146,7 +151,18 @@ Flickable {
                 }
             }
             RailSection {
-                visible: aboutSection.visible
+                visible: root.permission.shown === true
+                NetworkPermission {
+                    id: networkPermission
+                    objectName: "extension-permission"
+                    visible: root.permission.shown === true
+                    width: parent.width
+                    permission: root.permission
+                    rail: root.railModel
+                }
+            }
+            RailSection {
+                visible: root.about.shown === true
                 AboutSection {
                     id: aboutSection
                     objectName: "extension-about"

@@ -1,0 +1,296 @@
+// The head of an extension's rail and its network permission, over the real main window, app
+// model, extension store and a signed library served on loopback: a page the library lists is
+// taught from it (or waits until extensions from other people are allowed), an install under way
+// shows only that it is being learned, a newer library version is offered and installed, and the
+// network switch asks for the network or withdraws it.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "App/AppModel.h"
+#include "AppState/ExtensionPages.h"
+#include "ExtensionPage/ExtensionRail.h"
+#include "ExtensionStore/Consent.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "ExtensionStore/ExtensionStore.h"
+#include "Library/LibraryCatalog.h"
+#include "Linux/CurlHTTPStreaming.h"
+#include "Platform/MemoryPreferences.h"
+#include "Platform/Platform.h"
+#include "Routes/RouteTable.h"
+#include "Shell/Composition/DesktopServices.h"
+#include "Shell/MainWindow.h"
+#include "kit/KitScene.h"
+#include "library/LibraryFeeds.h"
+#include "library/StoreFixtures.h"
+#include "support/LibraryStandIn.h"
+
+namespace moxel {
+namespace {
+
+using namespace std::chrono_literals;
+using Shelf = ExtensionRegistry::Shelf;
+using Source = ExtensionRegistry::Source;
+
+bool eventually(const std::function<bool()>& check) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(5ms);
+    }
+    kittest::settle(3);
+    return true;
+}
+
+const std::string fetching = "network: true, commands: { go: { title: 'Go', run: () => 'done' } }";
+
+struct Listing {
+    std::string id;
+    std::string version;
+    Source source = Source::library;
+};
+
+struct Installed {
+    std::string id;
+    std::string version;
+    std::string members = "commands: { go: { title: 'Go', run: () => 'done' } }";
+};
+
+struct Rig {
+    test::TemporaryFolder storage;
+    test::TemporaryFolder keys;
+    test::FeedKey libraryKey = test::FeedKey::make(keys.path(), "library");
+    test::FeedKey communityKey = test::FeedKey::make(keys.path(), "community");
+    test::LibraryStandIn server;
+    std::shared_ptr<HTTPStreaming> previousHttp = Platform::http();
+    std::string previousBase = ExtensionRegistry::base();
+    std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<MainWindow> window;
+    QQuickWindow* quick = nullptr;
+    std::vector<Consent> asked;
+    bool allow = true;
+
+    Rig(const std::vector<Listing>& listed, const std::vector<Installed>& installed) {
+        kittest::kitApp();
+        Platform::setHttp(std::make_shared<CurlHTTPStreaming>());
+        ExtensionRegistry::setBase(server.base());
+        std::filesystem::create_directories(storage.path() / "Extensions");
+        for (const auto& package : installed)
+            std::ofstream(storage.path() / "Extensions" / (package.id + ".js"), std::ios::binary)
+                << test::script(package.id, package.version, package.members);
+        for (Source source : {Source::library, Source::community}) {
+            std::vector<nlohmann::json> packages;
+            for (const auto& listing : listed) {
+                if (listing.source != source) continue;
+                const std::string bytes = test::script(listing.id, listing.version);
+                const std::string path = ExtensionRegistry::packagePrefix(Shelf::extensions, source) + listing.id + ".js";
+                packages.push_back(test::listed(listing.id, path, ExtensionRegistry::sha256(bytes), listing.version));
+                server.serve("/" + path, {.body = bytes});
+            }
+            const auto document = test::indexDocument(source == Source::library ? "library" : "community", "extensions",
+                                                      "2026-10-26", packages);
+            server.serve("/" + ExtensionRegistry::indexPath(Shelf::extensions, source),
+                         {.body = test::envelopeSignedByOpenSSL(source == Source::library ? libraryKey : communityKey,
+                                                                keys.path(), document.dump())});
+        }
+        store->set(PreferenceValue(true), "onboardingComplete");
+        store->set(PreferenceValue(std::string("addOns")), "mainTab");
+        AppModelOptions options;
+        options.preferences = store;
+        options.runningUnderTests = true;
+        options.seams.storageRoot = storage.path();
+        options.seams.shelfKeys = {{Source::library, libraryKey.publicKey}, {Source::community, communityKey.publicKey}};
+        options.seams.askConsent = [this](const Consent& consent, std::function<void(bool)> answer) {
+            asked.push_back(consent);
+            answer(allow);
+        };
+        addDesktopServices(options);
+        model = std::make_unique<AppModel>(std::move(options));
+        model->extensions().catalog().setSession(server.session());
+        bool loaded = false;
+        model->extensions().start([&] { loaded = true; });
+        eventually([&] { return loaded; });
+        bool read = false;
+        model->extensions().catalog().refresh([&] { read = true; });
+        eventually([&] { return read; });
+        window = std::make_unique<MainWindow>(*model);
+        window->open();
+        quick = qobject_cast<QQuickWindow*>(window->window());
+        quick->resize(1100, 900);
+        kittest::settle(10);
+    }
+    ~Rig() {
+        model->inference().stop();
+        window.reset();
+        model->extensions().stop();
+        model.reset();
+        Platform::setHttp(previousHttp);
+        ExtensionRegistry::setBase(previousBase);
+    }
+    ExtensionStore& extensions() const { return model->extensions().store(); }
+    std::optional<std::string> version(const std::string& id) const {
+        for (const auto& package : extensions().installed())
+            if (package.id == id) return package.version;
+        return std::nullopt;
+    }
+    QQuickItem* item(const QString& name) const { return kittest::Scene::find(quick->contentItem(), name); }
+    bool shows(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found && found->isVisible();
+    }
+    QString text(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    void open(const std::string& id) {
+        ExtensionPages::of(*model).setPageShown(id);
+        ASSERT_TRUE(eventually([&] { return shows("extension-rail"); })) << id;
+    }
+    // The visible forms of the state section, in a fixed order.
+    QStringList forms() const {
+        QStringList out;
+        for (const char* name : {"rail-learning", "rail-known", "rail-update", "rail-unlearn", "rail-teach", "rail-allow-first"})
+            if (shows(name)) out << name;
+        return out;
+    }
+    void click(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_TRUE(target && target->isVisible()) << name.toStdString();
+        const QPointF middle = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(quick, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+        kittest::settle(5);
+    }
+};
+
+// A page only the library lists: Teach (no options, permission or details), which installs it from
+// the library; while an install of the id runs, only the learning label shows, even when installed.
+TEST(RailState, AListedExtensionIsTaughtFromTheLibrary) {
+    Rig rig({{"test.listed", "1.0.0"}}, {});
+    rig.open("test.listed");
+    EXPECT_EQ(rig.forms(), QStringList{"rail-teach"});
+    EXPECT_TRUE(rig.shows("extension-about"));
+    EXPECT_FALSE(rig.shows("package-details")) << "nothing downloaded to describe";
+    EXPECT_FALSE(rig.shows("extension-options"));
+    EXPECT_FALSE(rig.shows("extension-permission"));
+
+    rig.click("rail-teach");
+    ASSERT_TRUE(eventually([&] { return rig.version("test.listed") == "1.0.0"; }));
+    ASSERT_TRUE(eventually([&] { return rig.forms() == QStringList({"rail-known", "rail-unlearn"}); })) << rig.forms().join(",").toStdString();
+
+    rig.model->installing.insert("test.listed");
+    emit rig.model->installingChanged();
+    ASSERT_TRUE(eventually([&] { return rig.forms() == QStringList{"rail-learning"}; })) << rig.forms().join(",").toStdString();
+    rig.model->installing.erase("test.listed");
+    emit rig.model->installingChanged();
+    EXPECT_TRUE(eventually([&] { return rig.forms() == QStringList({"rail-known", "rail-unlearn"}); }));
+}
+
+// A community extension not yet installed waits until extensions from other people are allowed;
+// once they are, it is taught like any other.
+TEST(RailState, ACommunityExtensionAsksToAllowOthersFirst) {
+    Rig rig({{"test.shared", "1.0.0", Source::community}}, {});
+    rig.open("test.shared");
+    EXPECT_EQ(rig.forms(), QStringList{"rail-allow-first"});
+    EXPECT_EQ(rig.text("rail-allow-first-text").toStdString(), OthersPermission::toTeach);
+
+    rig.extensions().setAllowThirdParty(true);
+    ASSERT_TRUE(eventually([&] { return rig.forms() == QStringList{"rail-teach"}; })) << rig.forms().join(",").toStdString();
+}
+
+// One by other people that was turned off is turned back on only while their extensions are allowed.
+TEST(RailState, OneByOthersTurnedOffWaitsUntilOthersAreAllowed) {
+    Rig rig({}, {{"test.own", "1.0.0"}});
+    rig.extensions().toggle("test.own");
+    rig.open("test.own");
+    ASSERT_TRUE(eventually([&] { return rig.forms() == QStringList{"rail-allow-first"}; })) << rig.forms().join(",").toStdString();
+    rig.window->routes()->model<ExtensionRail>("extensionRail")->teach();
+    kittest::settle(5);
+    EXPECT_TRUE(rig.extensions().disabled().contains("test.own"));
+    EXPECT_EQ(rig.model->errorMessage(), std::optional<std::string>(OthersPermission::toTeach));
+
+    rig.extensions().setAllowThirdParty(true);
+    ASSERT_TRUE(eventually([&] { return rig.forms() == QStringList{"rail-teach"}; })) << rig.forms().join(",").toStdString();
+    rig.click("rail-teach");
+    EXPECT_TRUE(eventually([&] { return !rig.extensions().disabled().contains("test.own"); }));
+}
+
+// The what's-new pill shows only for a newer library version, and installs that version.
+TEST(RailState, ANewerLibraryVersionIsOfferedAndInstalled) {
+    struct Case {
+        std::string listed;
+        bool offered;
+    };
+    for (const Case& c : {Case{"1.0.0", false}, Case{"0.9.0", false}, Case{"1.0.10", true}, Case{"12.10.100", true}}) {
+        SCOPED_TRACE(c.listed);
+        Rig rig({{"test.dates", c.listed}}, {{"test.dates", "1.0.9"}});
+        rig.open("test.dates");
+        ASSERT_TRUE(rig.shows("rail-known"));
+        EXPECT_EQ(rig.shows("rail-update"), c.offered);
+        if (!c.offered) continue;
+        EXPECT_TRUE(rig.text("whats-new-text").endsWith(QString::fromStdString(c.listed)));
+        // The pill keeps clear of Unlearn, going under the badge when the row is full.
+        QQuickItem* pill = rig.item("rail-update");
+        QQuickItem* unlearn = rig.item("rail-unlearn");
+        EXPECT_LE(pill->mapToScene(QPointF(pill->width(), 0)).x(), unlearn->mapToScene(QPointF(0, 0)).x());
+        rig.click("rail-update");
+        ASSERT_TRUE(eventually([&] { return rig.version("test.dates") == c.listed; }));
+        EXPECT_TRUE(eventually([&] { return !rig.shows("rail-update"); }));
+    }
+}
+
+// The permission section: shown only for a package that uses the network; on asks and shows the
+// grant only when allowed; off withdraws at once, without a question, and turns the extension off.
+TEST(RailState, TheNetworkSwitchAsksForTheNetworkAndWithdrawsIt) {
+    Rig rig({}, {{"test.quiet", "1.0.0"}, {"test.fetcher", "1.0.0", fetching}});
+    rig.open("test.quiet");
+    EXPECT_FALSE(rig.shows("extension-permission"));
+
+    rig.open("test.fetcher");
+    ASSERT_TRUE(eventually([&] { return rig.shows("extension-permission"); }))
+        << QJsonDocument::fromVariant(rig.window->routes()->model<ExtensionRail>("extensionRail")->permission()).toJson().toStdString()
+        << QJsonDocument::fromVariant(rig.window->routes()->model<ExtensionRail>("extensionRail")->state()).toJson().toStdString();
+    EXPECT_EQ(rig.text("permission-words").toStdString(),
+              "test.fetcher name makes network calls from this computer, and Amber Moxel doesn\u2019t review where they go. "
+              "Without them it stays off.");
+    QQuickItem* toggle = rig.item("permission-switch");
+    ASSERT_NE(toggle, nullptr);
+    const bool grantedAtStart = rig.extensions().networkGrants().contains("test.fetcher");
+    if (grantedAtStart) {
+        rig.click("permission-switch");
+        ASSERT_TRUE(eventually([&] { return !rig.extensions().networkGrants().contains("test.fetcher"); }));
+    }
+
+    rig.allow = false;
+    rig.asked.clear();
+    rig.click("permission-switch");
+    ASSERT_TRUE(eventually([&] { return !rig.asked.empty(); }));
+    EXPECT_EQ(rig.asked.front().kind, Consent::Kind::network("test.fetcher"));
+    EXPECT_FALSE(rig.extensions().networkGrants().contains("test.fetcher"));
+    EXPECT_TRUE(eventually([&] { return !toggle->property("checked").toBool(); })) << "refused: the switch stays off";
+    EXPECT_TRUE(rig.extensions().disabled().contains("test.fetcher"));
+
+    rig.allow = true;
+    rig.click("permission-switch");
+    ASSERT_TRUE(eventually([&] { return rig.extensions().networkGrants().contains("test.fetcher"); }));
+    EXPECT_TRUE(eventually([&] { return toggle->property("checked").toBool(); }));
+    EXPECT_FALSE(rig.extensions().disabled().contains("test.fetcher"));
+
+    rig.asked.clear();
+    rig.click("permission-switch");
+    ASSERT_TRUE(eventually([&] { return !rig.extensions().networkGrants().contains("test.fetcher"); }));
+    EXPECT_TRUE(rig.asked.empty()) << "withdrawing asks nothing";
+    EXPECT_TRUE(eventually([&] { return rig.extensions().disabled().contains("test.fetcher"); }));
+    EXPECT_TRUE(eventually([&] { return !toggle->property("checked").toBool(); }));
+}
+
+}  // namespace
+}  // namespace moxel
