@@ -37,7 +37,7 @@ Column {
             width: 14; height: 14; radius: 7
             color: radioRow.on ? Colours.copper : "transparent"
             border.color: radioRow.on ? Colours.copper : Colours.ink4
-            Rectangle { anchors.centerIn: parent; width: 5; height: 5; radius: 2.5; color: "white"; visible: radioRow.on }
+            Rectangle { anchors.centerIn: parent; width: 5; height: 5; radius: 2.5; color: Colours.onFill; visible: radioRow.on }
         }
         Text {
             anchors.left: dot.right
@@ -254,7 +254,7 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     color: form.state.check ? Colours.copper : "transparent"
                     border.color: form.state.check ? Colours.copper : Colours.ink4
-                    SymbolIcon { anchors.centerIn: parent; visible: form.state.check === true; name: "checkmark"; pointSize: 8; color: "white" }
+                    SymbolIcon { anchors.centerIn: parent; visible: form.state.check === true; name: "checkmark"; pointSize: 8; color: Colours.onFill }
                 }
                 Text { text: "Check it in the card first"; font: Kit.systemFont(13); color: Colours.ink; textFormat: Text.PlainText }
                 TapHandler { onTapped: form.editor.fieldAction("check", !form.state.check) }
