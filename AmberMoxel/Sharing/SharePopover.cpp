@@ -113,8 +113,8 @@ bool syncAllowed(const std::optional<CompanyMembership>& membership) {
     return CompanyMembership::inForce(membership).iCloudSync;
 }
 
-bool syncSwitchable(bool inFolder, bool allowed, bool folderAvailable) {
-    return inFolder || (allowed && folderAvailable);
+bool syncSwitchable(bool inFolder, bool allowed) {
+    return inFolder || allowed;
 }
 
 std::string syncLine(bool inFolder, bool allowed, bool folderAvailable, const std::optional<std::string>& org) {

@@ -52,8 +52,9 @@ std::string text(const Template& t, const MeProfile& me, const std::optional<Com
 
 // The synced folder may be used: the membership's policy allows it, or there is none.
 bool syncAllowed(const std::optional<CompanyMembership>& membership);
-// The switch can be turned: the templates are in the synced folder, or it is allowed and chosen.
-bool syncSwitchable(bool inFolder, bool allowed, bool folderAvailable);
+// The switch can be turned: the templates are in the synced folder, or it is allowed (turning it
+// on asks for a folder when none is chosen).
+bool syncSwitchable(bool inFolder, bool allowed);
 // The line under "Your other computers".
 std::string syncLine(bool inFolder, bool allowed, bool folderAvailable, const std::optional<std::string>& org);
 
