@@ -193,8 +193,15 @@ void SharePopoverModel::setSynced(bool on) {
         model_.fileChooser().choose(choice, [self, app](std::optional<QString> path) {
             if (!app) return;
             // Only a real folder given as a whole path; a cancel leaves everything as it was.
-            if (path && QDir::isAbsolutePath(*path) && QFileInfo(*path).isDir() && !app->templates().inICloud())
-                app->templates().setInICloud(true, QDir::cleanPath(*path).toStdString());
+            if (path && QDir::isAbsolutePath(*path) && QFileInfo(*path).isDir() && !app->templates().inICloud()) {
+                const std::string folder = QDir::cleanPath(*path).toStdString();
+                // The program's own folder, or one inside it, would be pruned when the files
+                // come back: refused.
+                if (SharePopover::insideStorage(folder, app->templates().storageRoot()))
+                    app->setErrorMessage(std::string(SharePopover::ownFolderRefused));
+                else
+                    app->templates().setInICloud(true, folder);
+            }
             if (self) emit self->liveChanged();
         });
         return;

@@ -313,29 +313,38 @@ TEST(SharePopoverModel, WithoutACompanyNothingIsSent) {
     EXPECT_TRUE(popover.syncSwitchable()) << "without a folder the switch asks for one";
 }
 
-// The switch of the popover the Templates tab opens: without a folder it asks for one; a cancel
-// or a path that is no folder changes nothing; a chosen folder receives the templates, each
-// file whole, and is kept, so turning it off and on again asks nothing.
+// The switch of the popover the Templates tab opens: without a folder it asks for one; a cancel,
+// a path that is no folder, or the program's own storage folder (or one in it, which coming back
+// would prune) changes nothing; a chosen folder receives the templates, each file whole, and is
+// kept, so turning it off and on again asks nothing.
 TEST(SharePopoverModel, TheSwitchAsksForAFolderAndKeepsTheTemplatesThere) {
     SharingRig rig({makeTemplate("sig", "Best wishes", "00000000-0000-4000-8000-0000000000c1")});
     TemplatesView view(*rig.model);
     auto* popover = qobject_cast<SharePopoverModel*>(view.openShare("00000000-0000-4000-8000-0000000000c1"));
     ASSERT_NE(popover, nullptr);
     TemplateStore& store = rig.model->templates();
-    const auto synced = rig.folder.path() / "Sync folder";
+    test::TemporaryFolder elsewhere;
+    const auto synced = elsewhere.path() / "Sync folder";
     std::filesystem::create_directories(synced);
-    test::writeText(rig.folder.path() / "notes.txt", "not a folder");
+    std::filesystem::create_directories(rig.folder.path() / "Templates");
+    std::filesystem::create_directory_symlink(rig.folder.path(), elsewhere.path() / "link to storage");
+    test::writeText(elsewhere.path() / "notes.txt", "not a folder");
     const std::string before = test::fileText(rig.folder.path() / "MyTemplates.json");
+    const std::string refused = SharePopover::ownFolderRefused;
 
     struct Turn {
         std::optional<std::filesystem::path> answer;
         bool synced;
+        std::string error;
     };
     const Turn turns[] = {
-        {std::nullopt, false},
-        {rig.folder.path() / "notes.txt", false},
-        {rig.folder.path() / "missing", false},
-        {synced, true},
+        {std::nullopt, false, ""},
+        {elsewhere.path() / "notes.txt", false, ""},
+        {elsewhere.path() / "missing", false, ""},
+        {rig.folder.path(), false, refused},
+        {rig.folder.path() / "Templates", false, refused},
+        {elsewhere.path() / "link to storage", false, refused},
+        {synced, true, ""},
     };
     int changed = 0;
     QObject::connect(popover, &SharePopoverModel::liveChanged, [&] { ++changed; });
@@ -344,7 +353,9 @@ TEST(SharePopoverModel, TheSwitchAsksForAFolderAndKeepsTheTemplatesThere) {
         rig.chooser->willAnswer(turn.answer ? std::optional<QString>(QString::fromStdString(turn.answer->string()))
                                             : std::nullopt);
         const int changedBefore = changed;
+        rig.model->setErrorMessage(std::nullopt);
         popover->setSynced(true);
+        EXPECT_EQ(rig.model->errorMessage().value_or(""), turn.error);
         ASSERT_EQ(rig.chooser->asked().size(), asked + 1);
         EXPECT_EQ(rig.chooser->asked().back().mode, FileChoice::Mode::folder);
         EXPECT_EQ(rig.chooser->asked().back().title, "Choose a Synced Folder");
@@ -353,7 +364,8 @@ TEST(SharePopoverModel, TheSwitchAsksForAFolderAndKeepsTheTemplatesThere) {
         EXPECT_GT(changed, changedBefore) << "the switch is told to show the store again";
         if (!turn.synced) {
             EXPECT_EQ(test::fileText(rig.folder.path() / "MyTemplates.json"), before);
-            EXPECT_FALSE(std::filesystem::exists(rig.folder.path() / "missing"));
+            EXPECT_FALSE(std::filesystem::exists(elsewhere.path() / "missing"));
+            EXPECT_FALSE(std::filesystem::exists(rig.folder.path() / "Templates" / "MyTemplates.json"));
         }
     }
     EXPECT_EQ(popover->syncLine(), "Synced through your folder");
@@ -382,7 +394,8 @@ TEST(SharePopoverModel, TheSwitchAsksForAFolderAndKeepsTheTemplatesThere) {
 TEST(SharePopoverModel, AFolderThatCannotTakeTheTemplatesIsReported) {
     SharingRig rig({makeTemplate("sig", "Best wishes")});
     SharePopoverModel popover(*rig.model, makeTemplate("sig", "Best wishes"));
-    const auto blocked = rig.folder.path() / "Blocked";
+    test::TemporaryFolder elsewhere;
+    const auto blocked = elsewhere.path() / "Blocked";
     std::filesystem::create_directories(blocked);
     test::writeText(blocked / "Templates", "a file where the folder would go");
     rig.chooser->willAnswer(QString::fromStdString(blocked.string()));
@@ -537,7 +550,8 @@ TEST(SharePopoverView, TheSwitchShowsTheStoreAfterEachTurn) {
     ASSERT_NE(toggle, nullptr);
     EXPECT_TRUE(toggle->property("enabled").toBool());
 
-    const auto synced = rig.folder.path() / "Sync";
+    test::TemporaryFolder elsewhere;
+    const auto synced = elsewhere.path() / "Sync";
     std::filesystem::create_directories(synced);
     struct Turn {
         std::optional<QString> answer;
