@@ -1,8 +1,9 @@
 #pragma once
-// The one way a page asks the user for a file: a request (open or save, a title, name filters,
-// a suggested name and folder) answered once, on the main thread, with the chosen path or with
-// nothing when the user cancelled. The program's chooser is Qt Quick Dialogs' FileDialog
-// (`QuickFileChooser`); tests answer with paths (`AnsweringFileChooser`). Main thread only.
+// The one way a page asks the user for a file or a folder: a request (open, save or folder, a
+// title, name filters, a suggested name and folder) answered once, on the main thread, with the
+// chosen path or with nothing when the user cancelled. The program's chooser is Qt Quick Dialogs'
+// FileDialog, or its FolderDialog for a folder (`QuickFileChooser`); tests answer with paths
+// (`AnsweringFileChooser`). Main thread only.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -13,14 +14,16 @@ class QWindow;
 namespace moxel {
 
 struct FileChoice {
-    enum class Mode { open, save };
+    // `folder` picks an existing folder; name filters and the suggested name do not apply.
+    enum class Mode { open, save, folder };
     Mode mode = Mode::open;
     QString title;
     // Qt's form: "Snippets (*.json *.csv)", "All files (*)".
     QStringList nameFilters;
     // The file name a save panel starts with.
     QString suggestedName;
-    // The folder it starts in; the dialog's own choice when empty.
+    // The folder it starts in (for a folder request, the one first selected); the dialog's own
+    // choice when empty.
     QString folder;
     // The window the dialog belongs to; the window in front when none.
     QWindow* parent = nullptr;

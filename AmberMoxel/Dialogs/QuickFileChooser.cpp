@@ -34,7 +34,9 @@ void QuickFileChooser::choose(const FileChoice& choice, Answer answer) {
         return;
     }
     if (!engine_) engine_ = std::make_unique<QQmlEngine>();
-    QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/ambermoxel/Dialogs/qml/FileChooserDialog.qml")));
+    const bool folderMode = choice.mode == FileChoice::Mode::folder;
+    QQmlComponent component(engine_.get(), QUrl(folderMode ? QStringLiteral("qrc:/ambermoxel/Dialogs/qml/FolderChooserDialog.qml")
+                                                           : QStringLiteral("qrc:/ambermoxel/Dialogs/qml/FileChooserDialog.qml")));
     QObject* dialog = component.create();
     if (!dialog) {
         qWarning("CHOOSER could not make the file dialog: %s", qPrintable(component.errorString()));
@@ -44,17 +46,24 @@ void QuickFileChooser::choose(const FileChoice& choice, Answer answer) {
     dialog->setParent(this);
     dialog_ = dialog;
     answer_ = std::move(answer);
-    dialog->setProperty("saving", choice.mode == FileChoice::Mode::save);
     dialog->setProperty("title", choice.title);
-    if (!choice.nameFilters.isEmpty()) dialog->setProperty("nameFilters", choice.nameFilters);
-    if (!choice.folder.isEmpty()) dialog->setProperty("currentFolder", QUrl::fromLocalFile(choice.folder));
-    if (!choice.suggestedName.isEmpty()) {
+    if (folderMode) {
+        if (!choice.folder.isEmpty()) {
+            dialog->setProperty("currentFolder", QUrl::fromLocalFile(choice.folder));
+            dialog->setProperty("selectedFolder", QUrl::fromLocalFile(choice.folder));
+        }
+    } else {
+        dialog->setProperty("saving", choice.mode == FileChoice::Mode::save);
+        if (!choice.nameFilters.isEmpty()) dialog->setProperty("nameFilters", choice.nameFilters);
+        if (!choice.folder.isEmpty()) dialog->setProperty("currentFolder", QUrl::fromLocalFile(choice.folder));
+    }
+    if (!folderMode && !choice.suggestedName.isEmpty()) {
         QString folder = choice.folder.isEmpty() ? QString() : choice.folder + "/";
         dialog->setProperty("selectedFile", QUrl::fromLocalFile(folder + choice.suggestedName));
     }
     QWindow* parentWindow = choice.parent ? choice.parent : frontWindow();
     if (parentWindow) dialog->setProperty("parentWindow", QVariant::fromValue(parentWindow));
-    // The dialog says once which file was chosen, or that the user cancelled.
+    // The dialog says once which file or folder was chosen, or that the user cancelled.
     connect(dialog, SIGNAL(chosen(QUrl)), this, SLOT(chosen(QUrl)));
     connect(dialog, SIGNAL(cancelled()), this, SLOT(cancelled()));
     QMetaObject::invokeMethod(dialog, "open");

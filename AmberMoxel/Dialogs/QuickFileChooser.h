@@ -1,6 +1,7 @@
 #pragma once
 // The program's file chooser: Qt Quick Dialogs' FileDialog (`Dialogs/qml/FileChooserDialog.qml`),
-// made in an engine of its own on first use, shown for the request's window (else the window
+// or its FolderDialog for a folder (`Dialogs/qml/FolderChooserDialog.qml`), made in an engine of
+// its own on first use, shown for the request's window (else the window
 // in front) and answered with the chosen local path or nothing. One dialog at a time. Main thread.
 #include <QObject>
 #include <QPointer>

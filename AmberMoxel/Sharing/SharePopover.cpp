@@ -113,8 +113,18 @@ bool syncAllowed(const std::optional<CompanyMembership>& membership) {
     return CompanyMembership::inForce(membership).iCloudSync;
 }
 
-bool syncSwitchable(bool inFolder, bool allowed, bool folderAvailable) {
-    return inFolder || (allowed && folderAvailable);
+bool syncSwitchable(bool inFolder, bool allowed) {
+    return inFolder || allowed;
+}
+
+bool insideStorage(const std::filesystem::path& folder, const std::filesystem::path& storage) {
+    std::error_code error;
+    const auto chosen = std::filesystem::weakly_canonical(folder, error);
+    if (error) return false;
+    const auto own = std::filesystem::weakly_canonical(storage, error);
+    if (error) return false;
+    const auto relative = chosen.lexically_relative(own);
+    return !relative.empty() && *relative.begin() != "..";
 }
 
 std::string syncLine(bool inFolder, bool allowed, bool folderAvailable, const std::optional<std::string>& org) {

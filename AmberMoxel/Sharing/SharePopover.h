@@ -4,6 +4,7 @@
 // clipboard (the template as it would be typed, each blank as it starts), whether it is too long
 // to send, and the send's states. Static; main thread or any.
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,8 +53,12 @@ std::string text(const Template& t, const MeProfile& me, const std::optional<Com
 
 // The synced folder may be used: the membership's policy allows it, or there is none.
 bool syncAllowed(const std::optional<CompanyMembership>& membership);
-// The switch can be turned: the templates are in the synced folder, or it is allowed and chosen.
-bool syncSwitchable(bool inFolder, bool allowed, bool folderAvailable);
+// The switch can be turned: the templates are in the synced folder, or it is allowed (turning it
+// on asks for a folder when none is chosen).
+bool syncSwitchable(bool inFolder, bool allowed);
+// A chosen synced folder that is the program's storage folder or lies inside it (links followed).
+bool insideStorage(const std::filesystem::path& folder, const std::filesystem::path& storage);
+inline constexpr const char* ownFolderRefused = "Choose a folder outside Amber Moxel\u2019s own storage folder.";
 // The line under "Your other computers".
 std::string syncLine(bool inFolder, bool allowed, bool folderAvailable, const std::optional<std::string>& org);
 

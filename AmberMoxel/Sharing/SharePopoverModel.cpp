@@ -1,6 +1,8 @@
 #include "Sharing/SharePopoverModel.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
@@ -86,8 +88,7 @@ bool SharePopoverModel::synced() const { return model_.templates().inICloud(); }
 
 bool SharePopoverModel::syncSwitchable() const {
     const TemplateStore& store = model_.templates();
-    return SharePopover::syncSwitchable(store.inICloud(), SharePopover::syncAllowed(membershipOf(model_)),
-                                        store.cloudAvailable());
+    return SharePopover::syncSwitchable(store.inICloud(), SharePopover::syncAllowed(membershipOf(model_)));
 }
 
 QString SharePopoverModel::syncLine() const {
@@ -176,7 +177,36 @@ void SharePopoverModel::send() {
 }
 
 void SharePopoverModel::setSynced(bool on) {
-    if (on != model_.templates().inICloud()) model_.templates().setInICloud(on);
+    TemplateStore& store = model_.templates();
+    if (on && !store.inICloud() && !store.cloudAvailable()) {
+        if (!syncSwitchable()) return;
+        FileChoice choice;
+        choice.mode = FileChoice::Mode::folder;
+        choice.title = QStringLiteral("Choose a Synced Folder");
+        // A kept folder that has gone missing: start beside where it was.
+        if (!store.cloudFolder().empty()) {
+            const QString parent = QFileInfo(q(store.cloudFolder())).absolutePath();
+            if (QFileInfo(parent).isDir()) choice.folder = parent;
+        }
+        QPointer<SharePopoverModel> self(this);
+        QPointer<AppModel> app(&model_);
+        model_.fileChooser().choose(choice, [self, app](std::optional<QString> path) {
+            if (!app) return;
+            // Only a real folder given as a whole path; a cancel leaves everything as it was.
+            if (path && QDir::isAbsolutePath(*path) && QFileInfo(*path).isDir() && !app->templates().inICloud()) {
+                const std::string folder = QDir::cleanPath(*path).toStdString();
+                // The program's own folder, or one inside it, would be pruned when the files
+                // come back: refused.
+                if (SharePopover::insideStorage(folder, app->templates().storageRoot()))
+                    app->setErrorMessage(std::string(SharePopover::ownFolderRefused));
+                else
+                    app->templates().setInICloud(true, folder);
+            }
+            if (self) emit self->liveChanged();
+        });
+        return;
+    }
+    if (on != store.inICloud()) store.setInICloud(on);
     emit liveChanged();
 }
 

@@ -65,7 +65,8 @@ public:
     Q_INVOKABLE void exportFile();
     // Sends the template to the company's admins.
     Q_INVOKABLE void send();
-    // Moves the templates into the synced folder or back.
+    // Moves the templates into the synced folder or back; turning it on without a chosen folder
+    // first asks for one (a cancel changes nothing).
     Q_INVOKABLE void setSynced(bool on);
     // The popover left the screen: a send still running reports to the app model instead.
     Q_INVOKABLE void closed();

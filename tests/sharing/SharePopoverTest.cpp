@@ -153,14 +153,14 @@ TEST(ShareWords, TheSyncedFolderRowFollowsTheStoreAndThePolicy) {
     const Case cases[] = {
         {true, false, false, "Acme", "Synced through your folder", true},
         {false, true, true, std::nullopt, "Only on this computer", true},
-        {false, true, false, std::nullopt, "Only on this computer. Choose a synced folder to sync them.", false},
+        {false, true, false, std::nullopt, "Only on this computer. Choose a synced folder to sync them.", true},
         {false, false, true, "Acme", "Acme keeps templates on each computer", false},
         {false, false, true, std::nullopt, "Only on this computer", false},
         {false, false, true, "", "Only on this computer", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SharePopover::syncLine(c.inFolder, c.allowed, c.available, c.org), c.line) << c.line;
-        EXPECT_EQ(SharePopover::syncSwitchable(c.inFolder, c.allowed, c.available), c.switchable) << c.line;
+        EXPECT_EQ(SharePopover::syncSwitchable(c.inFolder, c.allowed), c.switchable) << c.line;
     }
     CompanyPolicy closed = CompanyPolicy::open();
     closed.iCloudSync = false;
@@ -310,7 +310,101 @@ TEST(SharePopoverModel, WithoutACompanyNothingIsSent) {
     popover.send();
     EXPECT_EQ(popover.sending(), "ready");
     EXPECT_EQ(popover.syncLine(), "Only on this computer. Choose a synced folder to sync them.");
-    EXPECT_FALSE(popover.syncSwitchable());
+    EXPECT_TRUE(popover.syncSwitchable()) << "without a folder the switch asks for one";
+}
+
+// The switch of the popover the Templates tab opens: without a folder it asks for one; a cancel,
+// a path that is no folder, or the program's own storage folder (or one in it, which coming back
+// would prune) changes nothing; a chosen folder receives the templates, each file whole, and is
+// kept, so turning it off and on again asks nothing.
+TEST(SharePopoverModel, TheSwitchAsksForAFolderAndKeepsTheTemplatesThere) {
+    SharingRig rig({makeTemplate("sig", "Best wishes", "00000000-0000-4000-8000-0000000000c1")});
+    TemplatesView view(*rig.model);
+    auto* popover = qobject_cast<SharePopoverModel*>(view.openShare("00000000-0000-4000-8000-0000000000c1"));
+    ASSERT_NE(popover, nullptr);
+    TemplateStore& store = rig.model->templates();
+    test::TemporaryFolder elsewhere;
+    const auto synced = elsewhere.path() / "Sync folder";
+    std::filesystem::create_directories(synced);
+    std::filesystem::create_directories(rig.folder.path() / "Templates");
+    std::filesystem::create_directory_symlink(rig.folder.path(), elsewhere.path() / "link to storage");
+    test::writeText(elsewhere.path() / "notes.txt", "not a folder");
+    const std::string before = test::fileText(rig.folder.path() / "MyTemplates.json");
+    const std::string refused = SharePopover::ownFolderRefused;
+
+    struct Turn {
+        std::optional<std::filesystem::path> answer;
+        bool synced;
+        std::string error;
+    };
+    const Turn turns[] = {
+        {std::nullopt, false, ""},
+        {elsewhere.path() / "notes.txt", false, ""},
+        {elsewhere.path() / "missing", false, ""},
+        {rig.folder.path(), false, refused},
+        {rig.folder.path() / "Templates", false, refused},
+        {elsewhere.path() / "link to storage", false, refused},
+        {synced, true, ""},
+    };
+    int changed = 0;
+    QObject::connect(popover, &SharePopoverModel::liveChanged, [&] { ++changed; });
+    for (const Turn& turn : turns) {
+        const std::size_t asked = rig.chooser->asked().size();
+        rig.chooser->willAnswer(turn.answer ? std::optional<QString>(QString::fromStdString(turn.answer->string()))
+                                            : std::nullopt);
+        const int changedBefore = changed;
+        rig.model->setErrorMessage(std::nullopt);
+        popover->setSynced(true);
+        EXPECT_EQ(rig.model->errorMessage().value_or(""), turn.error);
+        ASSERT_EQ(rig.chooser->asked().size(), asked + 1);
+        EXPECT_EQ(rig.chooser->asked().back().mode, FileChoice::Mode::folder);
+        EXPECT_EQ(rig.chooser->asked().back().title, "Choose a Synced Folder");
+        EXPECT_EQ(store.inICloud(), turn.synced);
+        EXPECT_EQ(popover->synced(), turn.synced);
+        EXPECT_GT(changed, changedBefore) << "the switch is told to show the store again";
+        if (!turn.synced) {
+            EXPECT_EQ(test::fileText(rig.folder.path() / "MyTemplates.json"), before);
+            EXPECT_FALSE(std::filesystem::exists(elsewhere.path() / "missing"));
+            EXPECT_FALSE(std::filesystem::exists(rig.folder.path() / "Templates" / "MyTemplates.json"));
+        }
+    }
+    EXPECT_EQ(popover->syncLine(), "Synced through your folder");
+    EXPECT_EQ(store.cloudFolder(), synced.string());
+    const TemplatePack there = TemplatePack::decode(test::fileText(synced / "MyTemplates.json"));
+    ASSERT_EQ(there.templates.size(), 1u);
+    EXPECT_EQ(there.templates[0].trigger, "sig");
+    for (const auto& entry : std::filesystem::directory_iterator(synced)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "MyTemplates.json" || name == "Templates" || name == "TemplateState.json" ||
+                    name == "Me.json" || name == ".ambermoxel.lock")
+            << "left behind: " << name;
+    }
+
+    // Off and on again: the kept folder is used without asking.
+    const std::size_t asked = rig.chooser->asked().size();
+    popover->setSynced(false);
+    EXPECT_FALSE(store.inICloud());
+    EXPECT_EQ(popover->syncLine(), "Only on this computer");
+    popover->setSynced(true);
+    EXPECT_TRUE(store.inICloud());
+    EXPECT_EQ(rig.chooser->asked().size(), asked);
+}
+
+// A folder the templates cannot be moved into is reported, and nothing moves.
+TEST(SharePopoverModel, AFolderThatCannotTakeTheTemplatesIsReported) {
+    SharingRig rig({makeTemplate("sig", "Best wishes")});
+    SharePopoverModel popover(*rig.model, makeTemplate("sig", "Best wishes"));
+    test::TemporaryFolder elsewhere;
+    const auto blocked = elsewhere.path() / "Blocked";
+    std::filesystem::create_directories(blocked);
+    test::writeText(blocked / "Templates", "a file where the folder would go");
+    rig.chooser->willAnswer(QString::fromStdString(blocked.string()));
+    popover.setSynced(true);
+    EXPECT_FALSE(rig.model->templates().inICloud());
+    EXPECT_FALSE(popover.synced());
+    EXPECT_EQ(rig.model->errorMessage().value_or(""), "Could not open the synced folder.");
+    EXPECT_FALSE(std::filesystem::exists(blocked / "MyTemplates.json"));
+    EXPECT_EQ(popover.syncLine(), "Only on this computer. Choose a synced folder to sync them.");
 }
 
 // Copy puts only the typed text on the clipboard and says "Copied" for a while; Export closes
@@ -435,6 +529,48 @@ TEST(SharePopoverView, LooksAsReviewed) {
         }
     }
     KitAppearance::shared().setDesktop(DesktopLook{});
+}
+
+// The switch follows the store after each turn: a cancelled folder choice leaves it off, a
+// chosen folder turns it on, turning it off brings it back.
+TEST(SharePopoverView, TheSwitchShowsTheStoreAfterEachTurn) {
+    SharingRig rig;
+    SharePopoverModel popover(*rig.model, makeTemplate("thanks", "Thank you!"));
+    QQmlEngine engine;
+    QStringList warnings;
+    QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
+        for (const auto& w : list) warnings << w.toString();
+    });
+    QQmlComponent component(&engine, QUrl("qrc:/ambermoxel/Sharing/qml/SharePopover.qml"));
+    std::unique_ptr<QObject> made(component.beginCreate(engine.rootContext()));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    made->setProperty("share", QVariant::fromValue<QObject*>(&popover));
+    component.completeCreate();
+    QObject* toggle = made->findChild<QObject*>("shareSync");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->property("enabled").toBool());
+
+    test::TemporaryFolder elsewhere;
+    const auto synced = elsewhere.path() / "Sync";
+    std::filesystem::create_directories(synced);
+    struct Turn {
+        std::optional<QString> answer;
+        bool checked;
+    };
+    const Turn turns[] = {
+        {std::nullopt, false},
+        {QString::fromStdString(synced.string()), true},
+        {std::nullopt, false},  // turning it off asks nothing
+        {std::nullopt, true},   // the kept folder is used again
+    };
+    for (const Turn& turn : turns) {
+        rig.chooser->willAnswer(turn.answer);
+        QMetaObject::invokeMethod(toggle, "flip");
+        EXPECT_EQ(toggle->property("checked").toBool(), turn.checked);
+        EXPECT_EQ(rig.model->templates().inICloud(), turn.checked);
+    }
+    EXPECT_EQ(rig.chooser->asked().size(), 2u);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 
 TEST(SharePopoverView, ViewsPassQmlLint) {

@@ -2,7 +2,8 @@
 # report; the export for phones (the export's sentences, the popover's model
 # over a real app model and store, the file written through the chooser and read back by
 # Python's plistlib, the popover's view offscreen); the share popover of one template (its words,
-# the copied text, sending through the team service client to an HTTPS stand-in, its view).
+# the copied text, sending through the team service client to an HTTPS stand-in, the synced
+# folder asked for through the chooser, its view); the chooser's folder dialog.
 set(_sharing_dir ${CMAKE_CURRENT_SOURCE_DIR}/sharing)
 file(GLOB _sharing_unit CONFIGURE_DEPENDS ${_sharing_dir}/*Test.cpp)
 moxel_test_area(sharing SOURCES ${_sharing_unit} LIBS AmberMoxelApp LABELS templateshare templateimport)

@@ -233,7 +233,12 @@ Column {
                 label: "Keep in a synced folder"
                 checked: root.share ? root.share.synced : false
                 enabled: root.share ? root.share.syncSwitchable : false
-                onToggled: on => root.share.setSynced(on)
+                // The switch shows the store's state again, whatever the turn came to: a
+                // cancelled folder choice or a failed move leaves it off.
+                onToggled: on => {
+                    root.share.setSynced(on)
+                    syncSwitch.checked = Qt.binding(() => root.share ? root.share.synced : false)
+                }
             }
         }
     }
