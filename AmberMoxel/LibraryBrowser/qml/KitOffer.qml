@@ -1,6 +1,5 @@
 import QtQuick
 import AmberMoxel.Kit
-import "../../Phrasebooks/qml"
 
 // Under the note of a pack just taught: the phrasebook that goes with it and its switch, over a
 // hairline 10 points above. An install the switch needs is not announced again. `kit` is a

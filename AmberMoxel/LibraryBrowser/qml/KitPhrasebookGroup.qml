@@ -1,6 +1,5 @@
 import QtQuick
 import AmberMoxel.Kit
-import "../../Phrasebooks/qml"
 
 // "Goes with": the phrasebook of a pack, how it helps, a link to its words on its page in Add-ons
 // and its switch (an install it needs is announced). `kit` is a `KitLinks`; nothing shows when
