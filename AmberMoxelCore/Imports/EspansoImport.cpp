@@ -117,24 +117,40 @@ std::string datePattern(std::string_view format) {
     static const std::map<char, const char*> table = {
         {'Y', "yyyy"}, {'y', "yy"}, {'m', "MM"}, {'d', "dd"}, {'e', "d"},   {'B', "MMMM"}, {'b', "MMM"}, {'h', "MMM"},
         {'A', "EEEE"}, {'a', "EEE"}, {'H', "HH"}, {'I', "hh"}, {'M', "mm"}, {'S', "ss"},   {'p', "a"},   {'j', "D"}};
+    // Letters in a row share one pair of quotes, and a quote mark among them stays inside (two
+    // quotes side by side write one, in quotes or not).
     std::string out;
+    bool quoted = false;
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     for (std::size_t i = 0; i < format.size(); ++i) {
-        char c = format[i];
+        const char c = format[i];
+        if (quoted && !letter(c) && c != '\'') {
+            out += '\'';
+            quoted = false;
+        }
         if (c == '%' && i + 1 < format.size() && table.count(format[i + 1])) {
             out += table.at(format[++i]);
-        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-            out += '\'';
+        } else if (c == '%' && i + 1 < format.size() && format[i + 1] == '%') {
+            // strftime's own escape for a percent sign.
             out += c;
-            out += '\'';
+            ++i;
+        } else if (letter(c)) {
+            if (!quoted) out += '\'';
+            quoted = true;
+            out += c;
+        } else if (c == '\'') {
+            out += "''";
         } else {
             out += c;
         }
     }
+    if (quoted) out += '\'';
     return out;
 }
 
 Converted espanso(std::string_view text) {
-    auto root = MiniYAML::document(text);
+    const auto reading = MiniYAML::read(text);
+    const auto& root = reading.root;
     const Value* matches = root ? root->at("matches") : nullptr;
     if (!matches || (matches->kind != Value::Kind::list && matches->kind != Value::Kind::texts))
         throw ExtensionError::invalid("This Espanso file has no matches.");
@@ -175,6 +191,10 @@ Converted espanso(std::string_view text) {
         importtext::addAllOnce(converted.notes, writer.notes);
         converted.items.push_back(Item{triggers[0], match.textAt("label"), writer.out, writer.blanks()});
     }
+    // A file read only in part is never shown as whole.
+    if (reading.stoppedAt)
+        importtext::addOnce(converted.notes, "Reading stopped at line " + std::to_string(*reading.stoppedAt) +
+                                                 ", which fits no YAML structure; the matches after it were not read.");
     return converted;
 }
 

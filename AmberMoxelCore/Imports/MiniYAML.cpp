@@ -64,10 +64,16 @@ std::optional<std::string> Value::textAt(const std::string& key) const {
     return v->text;
 }
 
-std::optional<Value> document(std::string_view text) {
+std::optional<Value> document(std::string_view text) { return read(text).root; }
+
+Reading read(std::string_view text) {
     Lines lines;
     lines.lines = importtext::split(importtext::replaced(std::string(text), "\r\n", "\n"), "\n", false);
-    return block(lines, -1);
+    Reading reading;
+    reading.root = block(lines, -1);
+    skipBlankAndComments(lines);
+    if (lines.position < lines.lines.size()) reading.stoppedAt = lines.position + 1;
+    return reading;
 }
 
 int indentation(std::string_view line) {

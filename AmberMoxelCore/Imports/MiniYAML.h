@@ -34,6 +34,14 @@ struct Lines {
 // The document's root: the block value at indent -1, or nothing for an empty document.
 std::optional<Value> document(std::string_view text);
 
+// The root, and the line (from 1) at which reading stopped when a line that fits no structure
+// left lines other than blanks and comments unread.
+struct Reading {
+    std::optional<Value> root;
+    std::optional<std::size_t> stoppedAt;
+};
+Reading read(std::string_view text);
+
 std::optional<Value> block(Lines& lines, int indent, int depth = 0);
 Value map(Lines& lines, int level, int depth = 0);
 Value scalar(Lines& lines, const std::string& value, int indent);

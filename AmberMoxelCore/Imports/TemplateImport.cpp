@@ -220,11 +220,11 @@ Report finish(const Converted& converted, Source source, const std::set<std::str
             report.skipped.push_back(Skip{name, "it has no name to type"});
             continue;
         }
+        // The trigger and the counter are kept only once the template is made: a skipped snippet
+        // reserves nothing and is no rename.
         std::string trigger = base;
-        int& counter = counters.try_emplace(base, 2).first->second;
+        int counter = counters.try_emplace(base, 2).first->second;
         while (taken.count(trigger)) trigger = base.substr(0, 36) + "-" + std::to_string(counter++);
-        taken.insert(trigger);
-        if (trigger != item.trigger) report.renamed.push_back(Rename{item.trigger.empty() ? name : item.trigger, trigger});
 
         std::optional<std::string> title;
         if (item.title) {
@@ -242,6 +242,9 @@ Report finish(const Converted& converted, Source source, const std::set<std::str
             report.skipped.push_back(Skip{name, *problem});
             continue;
         }
+        taken.insert(trigger);
+        counters[base] = counter;
+        if (trigger != item.trigger) report.renamed.push_back(Rename{item.trigger.empty() ? name : item.trigger, trigger});
         made.updated = Template::timestamp(now);
         report.templates.push_back(std::move(made));
     }

@@ -136,6 +136,22 @@ TEST(EspansoImport, VariablesAndFormFields) {
     }
 }
 
+TEST(EspansoImport, AReadingThatStopsEarlySaysWhereAndThatLaterMatchesWereNotRead) {
+    const std::string stopped = "Reading stopped at line 4, which fits no YAML structure; the matches after it were not read.";
+    // A plain value continued on the next line: what came before is kept, the rest is named.
+    auto converted = espanso("matches:\n  - trigger: \":a\"\n    replace: one\n      two\n  - trigger: \":b\"\n"
+                             "    replace: three\n");
+    EXPECT_EQ(textsOf(converted.items), (std::vector<std::string>{"one"}));
+    EXPECT_EQ(converted.notes, (std::vector<std::string>{stopped}));
+    // Through the whole import too: the note reaches the report.
+    auto report = read("matches:\n  - trigger: \":a\"\n    replace: one\n      two\n", "base.yml", {}, moxel::test::importMoment());
+    EXPECT_EQ(report.notes, (std::vector<std::string>{stopped}));
+
+    // Blank lines and comments after the last match are not a stop.
+    auto whole = espanso("matches:\n  - trigger: \":a\"\n    replace: one\n\n# the end\n   \n");
+    EXPECT_TRUE(whole.notes.empty());
+}
+
 TEST(EspansoImport, FilesWithoutMatchesAreRefused) {
     const std::vector<std::string> refused = {
         "matches:\n- trigger: \":a\"\n  replace: A\n",
@@ -161,8 +177,9 @@ TEST(EspansoImport, FilesWithoutMatchesAreRefused) {
 
 TEST(EspansoImport, StrftimeFormatsBecomeDatePatterns) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"%d/%m/%Y", "dd/MM/yyyy"}, {"%B %e, %Y", "MMMM d, yyyy"}, {"%Z", "%'Z'"}, {"%%Y", "%yyyy"},
-        {"%A %I:%M %p", "EEEE hh:mm a"}, {"day %j", "'d''a''y' D"}, {"100%", "100%"}, {"", ""},
+        {"%d/%m/%Y", "dd/MM/yyyy"}, {"%B %e, %Y", "MMMM d, yyyy"}, {"%Z", "%'Z'"}, {"%%Y", "%'Y'"},
+        {"%A %I:%M %p", "EEEE hh:mm a"}, {"day %j", "'day' D"}, {"100%", "100%"}, {"", ""},
+        {"%H o'clock", "HH 'o''clock'"}, {"'%Y'", "''yyyy''"}, {"%%%d", "%dd"}, {"at%H", "'at'HH"},
     };
     for (const auto& [format, pattern] : cases) EXPECT_EQ(datePattern(format), pattern) << format;
 }

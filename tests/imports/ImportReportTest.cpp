@@ -176,6 +176,29 @@ TEST(ImportFinishing, SnippetsThatCannotBeTemplatesAreSkippedWithReasons) {
     EXPECT_FALSE(report.skipped[2].reason.empty());
 }
 
+TEST(ImportFinishing, ASkippedSnippetGivesBackItsTriggerAndLeavesNoRename) {
+    struct Case {
+        const char* name;
+        std::vector<Item> items;
+        std::set<std::string> taken;
+        std::vector<std::string> triggers;
+        std::vector<Rename> renamed;
+    };
+    const std::vector<Case> cases = {
+        {"a skipped snippet's trigger goes to the next", {item("bell", "ring \x07 now"), item("bell", "fine")}, {},
+         {"bell"}, {}},
+        {"a skipped snippet's counter is not spent", {item("sig", "ring \x07 now"), item("sig", "fine")}, {"sig"},
+         {"sig-2"}, {{"sig", "sig-2"}}},
+        {"a skipped snippet with a new name is not a rename", {item("Bell!", "ring \x07 now")}, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        auto report = finished(c.items, c.taken);
+        EXPECT_EQ(triggersOf(report), c.triggers) << c.name;
+        EXPECT_EQ(report.renamed, c.renamed) << c.name;
+        EXPECT_EQ(report.skipped.size(), 1u) << c.name;
+    }
+}
+
 TEST(ImportFinishing, TitlesAreTrimmedCutOrDropped) {
     std::string sixtyOne(61, 't');
     auto report = finished({item("a", "x", "  " + sixtyOne + " "), item("b", "x", "two\nlines"), item("c", "x", "   "),
