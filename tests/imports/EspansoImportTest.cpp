@@ -63,6 +63,68 @@ TEST(EspansoYAML, PyYAMLReadsTheSubsetTheSameWay) {
     }
 }
 
+TEST(EspansoYAML, MatchFilesDumpedByPyYAMLReadBackTheSame) {
+    // PyYAML writes the matches (texts with line breaks as "|" blocks); the small reader reads
+    // them back. Its quirks are the only differences: "|+" keeps no trailing empty lines, lists
+    // written at their key's column hold no matches, and a plain text wrapped onto the next line
+    // stops the reading there.
+    const std::string script =
+        "import json, sys, yaml\n"
+        "class Indented(yaml.SafeDumper):\n"
+        "    def increase_indent(self, flow=False, indentless=False):\n"
+        "        return super().increase_indent(flow, False)\n"
+        "def block(dumper, data):\n"
+        "    return dumper.represent_scalar('tag:yaml.org,2002:str', data, style='|' if '\\n' in data else None)\n"
+        "Indented.add_representer(str, block)\n"
+        "doc = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+        "sys.stdout.write(yaml.dump(doc['value'], Dumper=Indented if doc['indented'] else yaml.SafeDumper,\n"
+        "                           allow_unicode=True, sort_keys=False, width=doc['width']))\n";
+    auto dumped = [&](const nlohmann::json& value, bool indented, int width) {
+        std::string output;
+        EXPECT_TRUE(moxel::test::pythonOutput(script, nlohmann::json{{"value", value}, {"indented", indented}, {"width", width}}.dump(), output));
+        return output;
+    };
+    const auto matches = nlohmann::json::parse(R"({"matches": [
+        {"trigger": ":sig", "label": "Signature", "replace": "Best regards,\n\nFern\n"},
+        {"triggers": [":hi", ":hello"], "replace": "Hi $|$ there"},
+        {"trigger": ":q", "replace": "fixed #123: it's \"done\" \\ back"},
+        {"trigger": ":yes", "replace": "true"}, {"trigger": ":n", "replace": "42"}, {"trigger": ":null", "replace": "~"},
+        {"trigger": ":u", "replace": "Grüße – ✓ 😀"}, {"trigger": ":t", "replace": "  spaced  "},
+        {"trigger": ":d", "replace": "Today is {{mydate}}",
+         "vars": [{"name": "mydate", "type": "date", "params": {"format": "%d.%m.%Y"}}]},
+        {"trigger": ":f", "form": "Dear [[name]], size [[size]]",
+         "form_fields": {"name": {"multiline": true, "default": "you"},
+                         "size": {"type": "list", "values": ["a", "b"], "default": "b"}}}]})");
+    const std::string usual = dumped(matches, true, 1000);
+    EXPECT_EQ(readYAML(usual), matches) << usual;
+    EXPECT_EQ(espanso(usual).items.size(), 10u) << usual;
+
+    // "|+" keeps its trailing empty lines in YAML; the reader reads it like "|".
+    auto kept = nlohmann::json{{"matches", {{{"trigger", ":k"}, {"replace", "kept\n\n"}}}}};
+    auto keptRead = kept;
+    keptRead["matches"][0]["replace"] = "kept\n";
+    EXPECT_EQ(readYAML(dumped(kept, true, 1000)), keptRead);
+
+    // PyYAML's own layout puts the dashes at the key's column: no matches.
+    const std::string indentless = dumped(matches, false, 1000);
+    ASSERT_EQ(indentless.rfind("matches:\n- ", 0), 0u) << indentless;
+    EXPECT_THROW(espanso(indentless), ExtensionError);
+
+    // A long plain text wrapped at 40 columns: the matches before it come in (PyYAML writes the
+    // keys sorted here, so the wrapped match has no trigger yet), and the notes say where
+    // reading stopped.
+    auto wrapped = nlohmann::json{{"matches",
+                                   {{{"trigger", ":a"}, {"replace", "short"}},
+                                    {{"trigger", ":b"}, {"replace", "a plain text that runs far past forty columns"}},
+                                    {{"trigger", ":c"}, {"replace", "never read"}}}}};
+    const std::string wrappedText = dumped(wrapped, true, 40);
+    ASSERT_NE(wrappedText.find("\n      "), std::string::npos) << wrappedText;
+    auto partial = espanso(wrappedText);
+    EXPECT_EQ(textsOf(partial.items), (std::vector<std::string>{"short"})) << wrappedText;
+    ASSERT_EQ(partial.notes.size(), 1u);
+    EXPECT_EQ(partial.notes[0].rfind("Reading stopped at line 5,", 0), 0u) << partial.notes[0];
+}
+
 TEST(EspansoYAML, ReadingEndsQuietlyAtLinesThatFitNothing) {
     struct Case {
         const char* name;
