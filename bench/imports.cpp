@@ -1,6 +1,7 @@
 // Imports: an Espanso match file and a Text Blaze export of 500 and 5,000 snippets read into
 // templates (conversion, trigger settling and the report). Counters: the time per snippet, which
-// must stay flat as the export grows, and the peak resident set while importing.
+// must stay flat as the export grows, and the peak resident set while importing; and the ratio
+// of the time per snippet at 5,000 to that at 500.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -120,5 +121,33 @@ void TextBlazeImport(benchmark::State& state) {
     importing(state, textBlazeExport(static_cast<int>(state.range(0))), "TextBlaze.json");
 }
 BENCHMARK(TextBlazeImport)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The time per snippet at 5,000 over the time per snippet at 500, both timed in each iteration:
+// near 1 while the import stays linear.
+void scaling(benchmark::State& state, const std::string& small, const std::string& large, const std::string& fileName) {
+    const std::set<std::string> taken = {"sig0", "s1"};
+    double smallSeconds = 0, largeSeconds = 0;
+    for (auto _ : state) {
+        for (auto [data, seconds] : {std::pair{&small, &smallSeconds}, std::pair{&large, &largeSeconds}}) {
+            auto start = std::chrono::steady_clock::now();
+            auto report = TemplateImport::read(*data, fileName, taken, dateFromSeconds(1792242300));
+            *seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            benchmark::DoNotOptimize(report);
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double perSmall = smallSeconds / n / 500 * 1e6, perLarge = largeSeconds / n / 5000 * 1e6;
+    state.counters["us_per_snippet_500"] = perSmall;
+    state.counters["us_per_snippet_5000"] = perLarge;
+    state.counters["ratio_5000_to_500"] = perLarge / perSmall;
+}
+
+void EspansoImportScaling(benchmark::State& state) { scaling(state, espansoFile(500), espansoFile(5000), "base.yml"); }
+BENCHMARK(EspansoImportScaling)->Unit(benchmark::kMillisecond);
+
+void TextBlazeImportScaling(benchmark::State& state) {
+    scaling(state, textBlazeExport(500), textBlazeExport(5000), "TextBlaze.json");
+}
+BENCHMARK(TextBlazeImportScaling)->Unit(benchmark::kMillisecond);
 
 }  // namespace
