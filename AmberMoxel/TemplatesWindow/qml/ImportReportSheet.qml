@@ -23,6 +23,7 @@ Controls.Popup {
     Column {
         width: sheet.availableWidth
         spacing: 14
+        focus: true
         Keys.onReturnPressed: sheet.close()
         Keys.onEnterPressed: sheet.close()
         Text {
@@ -44,6 +45,8 @@ Controls.Popup {
             color: Colours.ink2
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Flickable {
             id: lines
@@ -63,7 +66,7 @@ Controls.Popup {
                         required property var modelData
                         width: sections.width
                         spacing: 4
-                        Text { text: modelData.title; font: Kit.systemFont(13, Font.DemiBold); color: Colours.ink; textFormat: Text.PlainText }
+                        Text { text: modelData.title; font: Kit.systemFont(13, Font.DemiBold); color: Colours.ink; textFormat: Text.PlainText; Accessible.role: Accessible.StaticText; Accessible.name: text }
                         Repeater {
                             model: modelData.lines
                             TextEdit {
@@ -76,6 +79,7 @@ Controls.Popup {
                                 color: Colours.ink3
                                 wrapMode: TextEdit.Wrap
                                 textFormat: TextEdit.PlainText
+                                Accessible.name: text
                             }
                         }
                         Text {
@@ -84,6 +88,8 @@ Controls.Popup {
                             font: Kit.systemFont(12.5)
                             color: Colours.ink4
                             textFormat: Text.PlainText
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                         }
                     }
                 }
