@@ -55,6 +55,45 @@ TEST(CsvImport, PythonsCsvReaderAgreesOnWellFormedFiles) {
     EXPECT_EQ(parseCSV(file), expected);
 }
 
+TEST(CsvImport, RFC4180FilesWrittenByPythonsCsvReadBack) {
+    // Each case's rows written by Python's csv writer (CR LF line ends; minimal quoting, then
+    // every field quoted), and once more without the last line end; read back the same, but
+    // that a CR LF inside a field becomes the template's line feed.
+    struct Case {
+        const char* name;
+        Rows rows;
+    };
+    const std::vector<Case> cases = {
+        {"plain records", {{"Abbreviation", "Snippet Text"}, {"sig", "Best"}, {"addr", "1 Lane"}}},
+        {"commas, quotes and line breaks inside", {{"a", "b, \"c\"\r\nd"}, {"e", "\"\""}, {"f", "g\nh"}}},
+        {"spaces belong to the field", {{" a ", "b  "}, {"c", " d"}}},
+        {"empty fields", {{"a", "", "c"}, {"", "x", ""}}},
+        {"words of other scripts", {{"gr\xC3\xBC\xC3\x9F", "\xE2\x9C\x93 \xF0\x9F\x98\x80"}}},
+    };
+    const std::string script =
+        "import csv, io, json, sys\n"
+        "case = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+        "out = io.StringIO(newline='')\n"
+        "csv.writer(out, quoting=csv.QUOTE_ALL if case['all'] else csv.QUOTE_MINIMAL).writerows(case['rows'])\n"
+        "text = out.getvalue()\n"
+        "if case['cut']: text = text[:-2]\n"
+        "assert list(csv.reader(io.StringIO(text, newline=''))) == case['rows']\n"
+        "sys.stdout.write(text)\n";
+    for (const auto& c : cases)
+        for (bool all : {false, true})
+            for (bool cut : {false, true}) {
+                std::string written;
+                ASSERT_TRUE(moxel::test::pythonOutput(
+                    script, nlohmann::json{{"rows", c.rows}, {"all", all}, {"cut", cut}}.dump(), written));
+                Rows expected = c.rows;
+                for (auto& row : expected)
+                    for (auto& field : row)
+                        for (std::size_t at; (at = field.find("\r\n")) != std::string::npos;) field.replace(at, 2, "\n");
+                EXPECT_EQ(parseCSV(written), expected) << c.name << (all ? ", every field quoted" : "")
+                                                      << (cut ? ", no last line end" : "") << "\n" << written;
+            }
+}
+
 TEST(CsvImport, HeadersMapColumnsOrTheFileHasNone) {
     auto withHeader = csv("Abbreviation,Snippet Text,Label\n;a,Alpha,First\n");
     ASSERT_EQ(withHeader.items.size(), 1u);
