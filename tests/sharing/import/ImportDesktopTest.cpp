@@ -156,15 +156,16 @@ protected:
 
     // Everything the report sheet shows, one text a line: its heading first.
     std::string reportWords(const std::string& title) {
-        std::string words;
+        std::string words, last;
         bool in = false;
         for (const Element& e : tree()) {
             const std::string& shown = e.text.empty() ? e.name : e.text;
             if (shown == title) in = true;
             if (!in) continue;
             if (shown == "Done") break;
-            if (!shown.empty() && (words.empty() || words.substr(words.rfind('\n', words.size() - 2) + 1) != shown + "\n"))
-                words += shown + "\n";
+            // An element and its own child may carry the same words.
+            if (!shown.empty() && shown != last) words += shown + "\n";
+            last = shown;
         }
         return words;
     }
