@@ -4,6 +4,9 @@
 // light and dark.
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -24,6 +27,7 @@
 #include "TemplatesWindow/TemplatesView.h"
 #include "appmodel/AppModelFakes.h"
 #include "imports/ImportTestSupport.h"
+#include "notices/NotificationStandIn.h"
 #include "support/ImageDifference.h"
 #include "support/QtTestApp.h"
 #include "templates/TemplateTestSupport.h"
@@ -105,7 +109,8 @@ struct ShareRig {
     std::shared_ptr<RecordingFileReveal> reveal = std::make_shared<RecordingFileReveal>();
     std::unique_ptr<AppModel> model;
 
-    explicit ShareRig(const std::vector<Template>& templates) {
+    // `realReveal`: the desktop's own file reveal, from the composition root.
+    explicit ShareRig(const std::vector<Template>& templates, bool realReveal = false) {
         testing::qtApp();
         Kit::registerTypes();
         AppModelOptions options;
@@ -115,7 +120,7 @@ struct ShareRig {
         test::writeText(folder.path() / "MyTemplates.json", TemplatePack::mine(templates, std::nullopt).encoded());
         options.seams.storageRoot = folder.path();
         options.seams.fileChooser = chooser;
-        options.seams.fileReveal = reveal;
+        if (!realReveal) options.seams.fileReveal = reveal;
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         model->start();
@@ -165,6 +170,57 @@ TEST(PhoneExportModel, SavesTheFileThroughTheChooserAndShowsItInItsFolder) {
 
     popover.showInFolder();
     EXPECT_EQ(rig.reveal->revealed, QStringList{path});
+}
+
+// The desktop's file manager on the test's own session bus: records the items ShowItems shows.
+class FileManagerService final : public QDBusVirtualObject {
+public:
+    FileManagerService()
+        : connection_(QDBusConnection::connectToBus(QString::fromStdString(test::PrivateSessionBus::shared().address()),
+                                                    QStringLiteral("file-manager-service"))) {
+        ready_ = connection_.isConnected() &&
+                 connection_.registerVirtualObject("/org/freedesktop/FileManager1", this, QDBusConnection::SingleNode) &&
+                 connection_.registerService("org.freedesktop.FileManager1");
+    }
+    ~FileManagerService() override {
+        connection_.unregisterService("org.freedesktop.FileManager1");
+        connection_.unregisterObject("/org/freedesktop/FileManager1");
+        QDBusConnection::disconnectFromBus(QStringLiteral("file-manager-service"));
+    }
+    bool ready() const { return ready_; }
+    QString introspect(const QString&) const override {
+        return QStringLiteral(
+            "<interface name=\"org.freedesktop.FileManager1\"><method name=\"ShowItems\">"
+            "<arg type=\"as\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/></method></interface>");
+    }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() != "org.freedesktop.FileManager1" || message.member() != "ShowItems") return false;
+        shown << message.arguments().value(0).toStringList();
+        connection.send(message.createReply());
+        return true;
+    }
+    QStringList shown;
+
+private:
+    QDBusConnection connection_;
+    bool ready_ = false;
+};
+
+TEST(PhoneExportModel, ShowInFolderAsksTheDesktopsFileManagerOverDBus) {
+    // The bus first: the program's session connection is made on first use, from its address.
+    ASSERT_TRUE(test::PrivateSessionBus::shared().ready()) << "no dbus-daemon";
+    ShareRig rig(sampleTemplates(), true);
+    ASSERT_TRUE(rig.model->templates().loaded());
+    FileManagerService manager;
+    ASSERT_TRUE(manager.ready());
+    PhoneExportModel popover(*rig.model, {}, "en", std::string("GB"));
+    const auto path = rig.folder.path() / "Saved Replacements.plist";
+    rig.chooser->willAnswer(QString::fromStdString(path.string()));
+    popover.save();
+    ASSERT_TRUE(popover.saved());
+    popover.showInFolder();
+    ASSERT_TRUE(test::pump([&] { return !manager.shown.isEmpty(); })) << "the file manager was not asked";
+    EXPECT_EQ(manager.shown, QStringList{QUrl::fromLocalFile(QString::fromStdString(path.string())).toString()});
 }
 
 TEST(PhoneExportModel, ACancelChangesNothingAFailedWriteIsTheModelsError) {
