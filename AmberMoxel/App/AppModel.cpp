@@ -48,6 +48,8 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     connect(settings_.get(), &AppSettings::changed, this, &AppModel::relaySetting);
     connect(this, &AppModel::extensionPageWanted, &ExtensionPages::of(*this), &ExtensionPages::openPage);
     buildServices(options);
+    // The first-week tip's mascot wears the picked icon.
+    guessTip_->setProperty("iconChoice", QVariant::fromValue<QObject*>(iconChoice_.get()));
     writingMoxel_ = std::make_unique<WritingMoxel>(DelayedWork::qt(), continuous_);
     appMoxel_ = std::make_unique<AppMoxelState>(
         AppMoxelState::Readings{[this] { return paused(); }, [this] { return inference_->loading(); },

@@ -41,6 +41,12 @@ MoxelLook MoxelLook::of(const AppIconPick& pick, const std::vector<MoxelAccessor
     return {std::nullopt, {}};
 }
 
+MoxelStatusFace MoxelStatusFace::of(const std::string& status) {
+    if (status == "loading" || status == "downloading") return {MoxelMood::working, "getting ready", true};
+    if (status == "noModel" || status == "paused") return {MoxelMood::paused, "taking a break", false};
+    return {};
+}
+
 double MoxelGeometry::placeWidth(MoxelPlace place) {
     switch (place) {
         case MoxelPlace::home: return 168;

@@ -35,6 +35,19 @@ struct MoxelLook {
     bool operator==(const MoxelLook&) const = default;
 };
 
+// How a page's mascot shows the program's readiness (the app model's status by its raw name):
+// its mood, the word after "Moxel, " in its label, and whether typing may close its eyes. An
+// unknown name shows as ready.
+struct MoxelStatusFace {
+    MoxelMood mood = MoxelMood::ready;
+    std::string word = "ready";
+    bool eyesMayClose = true;
+
+    static MoxelStatusFace of(const std::string& status);
+    std::string label() const { return "Moxel, " + word; }
+    bool operator==(const MoxelStatusFace&) const = default;
+};
+
 namespace MoxelGeometry {
 
 constexpr double keyWidth = 400, keyHeight = 348;

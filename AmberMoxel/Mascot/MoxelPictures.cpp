@@ -81,6 +81,13 @@ QVariantList MoxelPictures::frames(const QString& kind) const {
     return frames;
 }
 
+QVariantMap MoxelPictures::statusFace(const QString& status) const {
+    const auto face = MoxelStatusFace::of(status.toStdString());
+    return {{"mood", QString::fromStdString(MoxelNames::mood(face.mood))},
+            {"label", QString::fromStdString(face.label())},
+            {"eyesMayClose", face.eyesMayClose}};
+}
+
 double MoxelPictures::now() const { return std::chrono::duration<double, std::milli>(clock_->now()).count(); }
 
 void MoxelPictures::setClock(std::shared_ptr<Clock> clock) { clock_ = std::move(clock); }

@@ -37,6 +37,8 @@ public:
     Q_INVOKABLE int duration(const QString& kind) const;
     // 91 frames at t = k / 90: [turn in degrees (clockwise), shift as a fraction of the width].
     Q_INVOKABLE QVariantList frames(const QString& kind) const;
+    // A page's mascot for the app model's status: {mood, label, eyesMayClose}.
+    Q_INVOKABLE QVariantMap statusFace(const QString& status) const;
     // The continuous clock, in milliseconds: the time reactions start on.
     Q_INVOKABLE double now() const;
 

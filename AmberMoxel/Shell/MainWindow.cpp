@@ -130,6 +130,11 @@ QString MainWindow::companyName() const {
 
 void MainWindow::openCompany() { model_.show(Destination{MainTab::settings, SettingsSection::company, {}, {}}); }
 
+void MainWindow::checkForUpdates() {
+    model_.show(Destination{MainTab::settings, SettingsSection::about, {}, {}});
+    emit model_.updateWanted();
+}
+
 bool MainWindow::isOpen() const { return window_ && window_->isVisible(); }
 
 QRect MainWindow::switched(const QRect& from, int width, int height) {

@@ -96,6 +96,9 @@ public:
     // The company chip: Settings at "Your company".
     Q_INVOKABLE void openCompany();
 
+    // The main menu's "Check for Updates…": Settings at About, where the update row follows the
+    // check the updater starts.
+    Q_INVOKABLE void checkForUpdates();
     // The About window (made on first use, kept), with the build facts of `setInfo`.
     Q_INVOKABLE void openAbout();
     // Opens the notices window at a licence link's document (its raw value).

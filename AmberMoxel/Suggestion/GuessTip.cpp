@@ -119,6 +119,8 @@ void GuessTip::ensurePanel() {
     if (panel_) return;
     panel_ = std::make_unique<SuggestionPanel>(false);
     panel_->rootContext()->setContextProperty("tip", this);
+    // The user's icon choice, for the mascot's look: the app model hands it over as a property.
+    panel_->rootContext()->setContextProperty("iconChoice", property("iconChoice").value<QObject*>());
     Mascot::registerTypes();  // the card shows the mascot
     panel_->setSource(QUrl("qrc:/ambermoxel/Suggestion/qml/GuessTipCard.qml"));
 }

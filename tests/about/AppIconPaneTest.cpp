@@ -3,6 +3,7 @@
 // colour panel, which forgets a pane that is gone), the previews' cache, and its views.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -221,6 +222,25 @@ TEST(AppIconPane, TheSectionPageThroughTheMainWindowAndItsPicture) {
     EXPECT_EQ(store->string("appIconTile"), "243354");
     EXPECT_EQ(model.appIconTile, std::optional(TileColour::navy()));
     EXPECT_TRUE(navy->property("on").toBool());
+    // Assistive technologies press the same tiles, swatches and arrows.
+    auto press = [&](const char* name) {
+        QQuickItem* target = kittest::Scene::find(item, name);
+        QAccessibleInterface* accessible = target ? QAccessible::queryAccessibleInterface(target) : nullptr;
+        QAccessibleActionInterface* actions = accessible ? accessible->actionInterface() : nullptr;
+        if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction())) return false;
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        kittest::settle();
+        return true;
+    };
+    ASSERT_TRUE(press("tile-AppIconCharro"));
+    EXPECT_EQ(store->string("appIcon"), "AppIconCharro");
+    ASSERT_TRUE(press("swatch-Cream"));
+    EXPECT_EQ(store->string("appIconTile"), "F5EFE6");
+    QQuickItem* strip = kittest::Scene::find(item, "strip");
+    ASSERT_TRUE(strip);
+    const double before = strip->property("contentX").toDouble();
+    ASSERT_TRUE(press("earlier-icons"));
+    EXPECT_LT(strip->property("contentX").toDouble(), before) << "the strip pages back";
     QStringList mine;
     for (const auto& m : messages.all())
         if (m.contains("AppIcon/") || m.contains("Mascot/")) mine << m;

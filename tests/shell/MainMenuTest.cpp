@@ -185,15 +185,19 @@ TEST(ShellMainMenu, EscapeClosesTheMainWindow) {
     EXPECT_TRUE(rig.window->isOpen()) << "a closed window opens again";
 }
 
-// Check for Updates… reaches the updater through the app model's request for it.
-TEST(ShellMainMenu, CheckForUpdatesAsksTheUpdater) {
+// Check for Updates… reaches the updater through the app model's request for it, and shows the
+// Settings tab at About, whose update row follows the check.
+TEST(ShellMainMenu, CheckForUpdatesAsksTheUpdaterAndShowsTheAboutSection) {
     MenuRig rig(true);
     ASSERT_TRUE(rig.menu());
+    ASSERT_NE(rig.model->tab(), MainTab::settings);
     int wanted = 0;
     QObject::connect(rig.model.get(), &AppModel::updateWanted, [&wanted] { ++wanted; });
     QMetaObject::invokeMethod(rig.menu(), "checkForUpdates");
     settle();
     EXPECT_EQ(wanted, 1);
+    EXPECT_EQ(rig.model->tab(), MainTab::settings);
+    EXPECT_EQ(rig.model->settingsSection, SettingsSection::about);
     EXPECT_TRUE(rig.warnings.isEmpty()) << rig.warnings.join("\n").toStdString();
 }
 

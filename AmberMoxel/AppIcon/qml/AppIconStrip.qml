@@ -88,6 +88,7 @@ Column {
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.collection
                     Accessible.selected: marked
+                    Accessible.onPressAction: root.scrollTo(chapter.modelData.index)
                     Text {
                         id: label
                         y: 6
@@ -161,6 +162,7 @@ Column {
                             Accessible.role: Accessible.Button
                             Accessible.name: modelData.label
                             Accessible.selected: on
+                            Accessible.onPressAction: root.pane.pick(tile.modelData.id)
                             ToolTipText { text: tile.modelData.label; shown: hover.hovered }
                             Rectangle {
                                 anchors.fill: parent
@@ -223,6 +225,8 @@ Column {
                 Behavior on opacity { NumberAnimation { duration: Appearance.reduceMotion ? 0 : 160 } }
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData < 0 ? "Earlier icons" : "More icons"
+                Accessible.onPressAction: if (!arrow.hidden) arrow.page()
+                function page() { root.scrollTo(root.pane.pageTo(root.scrolled, list.width, root.full, arrow.modelData)) }
                 RaisedFill { anchors.fill: parent; radius: 17; border.width: 1; border.color: Colours.edgeAt(0.1, Colours.look) }
                 SymbolIcon {
                     anchors.centerIn: parent
@@ -231,9 +235,7 @@ Column {
                     weight: Font.DemiBold
                     color: Colours.ink2
                 }
-                TapHandler {
-                    onTapped: root.scrollTo(root.pane.pageTo(root.scrolled, list.width, root.full, arrow.modelData))
-                }
+                TapHandler { onTapped: arrow.page() }
                 HoverHandler { cursorShape: arrow.hidden ? Qt.ArrowCursor : Qt.PointingHandCursor }
             }
         }

@@ -41,6 +41,7 @@ Column {
         Accessible.role: Accessible.Button
         Accessible.name: name + " tile"
         Accessible.selected: on
+        Accessible.onPressAction: swatch.chosen()
         Item {
             width: 68
             height: 68
@@ -94,6 +95,7 @@ Column {
             spacing: 6
             Accessible.role: Accessible.Button
             Accessible.name: "Custom colour"
+            Accessible.onPressAction: root.openPanel()
             Item {
                 width: 68
                 height: 68

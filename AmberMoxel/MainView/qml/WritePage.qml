@@ -1,5 +1,6 @@
 import QtQuick
 import AmberMoxel.Kit
+import AmberMoxel.Mascot
 import "../../Permissions/qml"
 
 // The Write tab: a sheet of paper with a second sheet peeking out below it, the writing column
@@ -11,6 +12,7 @@ Item {
     objectName: "write-page"
     // The page's model, where the route table made one.
     readonly property var pageModel: typeof writePage !== "undefined" ? writePage : null
+    readonly property var appModel: typeof app !== "undefined" ? app : null
 
     Item {
         id: sheet
@@ -107,6 +109,27 @@ Item {
                     }
                 }
             }
+        }
+
+        // The mascot on the page's top edge, 184 points in from its trailing side: the program's
+        // readiness, eyes closed while the user types (unless it is taking a break), the
+        // scratchpad's reactions, the picked icon's look. It takes no clicks.
+        MoxelFigure {
+            id: moxel
+            objectName: "write-moxel"
+            readonly property var face: MoxelPictures.statusFace(page.appModel ? page.appModel.moxelStatus : "ready")
+            readonly property QtObject writing: page.appModel ? page.appModel.writingMoxel : null
+            x: sheet.width - 184 - width
+            y: 14 - markHeight
+            width: implicitWidth
+            height: implicitHeight
+            place: "pageEdge"
+            mood: face.mood
+            label: face.label
+            eyesClosed: writing !== null && writing.eyesClosed && face.eyesMayClose
+            wearing: page.appModel ? page.appModel.iconChoice.wearing : "AppIcon"
+            reactionKind: writing ? writing.reactionKind : ""
+            reactionStart: writing ? writing.reactionStart : -1
         }
     }
 }

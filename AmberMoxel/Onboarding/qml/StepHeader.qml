@@ -1,18 +1,26 @@
 import QtQuick
 import AmberMoxel.Kit
+import AmberMoxel.Mascot
 
-// The page's header: the mascot beside the eyebrow ("Step 1 of 4") and the step's heading in
-// the brand serif.
+// The page's header: the mascot, pleased and wearing the picked icon, beside the eyebrow
+// ("Step 1 of 4") and the step's heading in the brand serif.
 Row {
     id: header
     property string eyebrow
     property string heading
     spacing: 16
 
-    MoxelFace {
+    // The user's icon choice, where the app model is there.
+    readonly property var choice: typeof app !== "undefined" && app ? app.iconChoice : null
+
+    MoxelFigure {
+        objectName: "wizard-moxel"
         anchors.verticalCenter: parent.verticalCenter
-        width: 48
-        height: 48
+        width: implicitWidth
+        height: implicitHeight
+        place: "wizard"
+        mood: "done"
+        wearing: header.choice ? header.choice.wearing : "AppIcon"
     }
     Column {
         anchors.verticalCenter: parent.verticalCenter

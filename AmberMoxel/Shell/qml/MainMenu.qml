@@ -32,8 +32,11 @@ Item {
     // The About window, in front.
     function openAbout() { if (shell) shell.openAbout() }
     function setAppearance(choice) { if (app) app.appearance = choice }
-    // The updater checks and shows its window.
-    function checkForUpdates() { if (app) app.updateWanted() }
+    // The updater checks and shows its window; the window shows Settings at About.
+    function checkForUpdates() {
+        if (shell) shell.checkForUpdates()
+        else if (app) app.updateWanted()
+    }
     function quit() { Qt.quit() }
     function bringForward() {
         const window = root.Window.window

@@ -7,6 +7,8 @@ import AmberMoxel.Mascot
 Item {
     id: root
     readonly property var model: (typeof tip !== "undefined") ? tip : null
+    // The user's icon choice: the mascot wears the picked icon.
+    readonly property var choice: (typeof iconChoice !== "undefined") ? iconChoice : null
     property string wordKey: model ? model.wordCap : "tab"
     property string allKey: model ? model.allCap : "tab"
     property real arrowX: model ? model.arrowX : 40
@@ -110,6 +112,7 @@ Item {
                     height: implicitHeight
                     place: "tip"
                     mood: "done"
+                    wearing: root.choice ? root.choice.wearing : "AppIcon"
                 }
             }
 
