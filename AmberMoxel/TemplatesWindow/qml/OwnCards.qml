@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Controls
 import AmberMoxel.Kit
 import "../../LibraryBrowser/qml"
 
@@ -47,58 +46,10 @@ Item {
     }
 
     // The menu of an own card: one for the page, aimed at the card it opens on.
-    Controls.Menu {
+    OwnTemplateMenu {
         id: cardMenu
         objectName: "card-menu"
-        property var target: ({})
-        property var trash: null
-        readonly property bool writes: page.view ? page.view.writes : false
-        function show(card, trash) {
-            cardMenu.target = card
-            cardMenu.trash = trash
-            cardMenu.popup()
-        }
-        Controls.MenuItem { text: "Open"; onTriggered: page.view.activate(cardMenu.target.id) }
-        Controls.MenuItem {
-            text: "Duplicate"
-            visible: cardMenu.writes
-            height: visible ? implicitHeight : 0
-            onTriggered: page.view.duplicate(cardMenu.target.id)
-        }
-        Controls.Menu {
-            id: moveMenu
-            title: "Move to"
-            enabled: cardMenu.writes
-            Instantiator {
-                model: cardMenu.opened && page.view ? page.view.categoryNames() : []
-                delegate: Controls.MenuItem {
-                    required property string modelData
-                    text: modelData
-                    enabled: cardMenu.target.category !== modelData
-                    onTriggered: page.view.moveTo(cardMenu.target.id, modelData, false)
-                }
-                onObjectAdded: function(index, object) { moveMenu.insertItem(index, object) }
-                onObjectRemoved: function(index, object) { moveMenu.removeItem(object) }
-            }
-            Controls.MenuSeparator { }
-            Controls.MenuItem {
-                text: "Uncategorised"
-                enabled: cardMenu.target.category !== ""
-                onTriggered: page.view.moveTo(cardMenu.target.id, "", true)
-            }
-            Controls.MenuItem {
-                text: "New Category\u2026"
-                onTriggered: page.view.moveToNewCategory(cardMenu.target.id)
-            }
-        }
-        Controls.MenuSeparator { visible: cardMenu.writes }
-        // Asks first, as the card's trash does: nothing goes at once.
-        Controls.MenuItem {
-            text: "Delete\u2026"
-            visible: cardMenu.writes
-            height: visible ? implicitHeight : 0
-            onTriggered: if (cardMenu.trash) cardMenu.trash.openQuestion()
-        }
+        view: page.view
     }
 
     FadingScroll {
