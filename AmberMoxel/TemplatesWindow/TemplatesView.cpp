@@ -16,6 +16,7 @@
 #include "Text/TemplateText.h"
 #include "TemplateStore/TemplateExport.h"
 #include "TemplateStore/TemplateStore.h"
+#include "TemplatesWindow/TemplateFoot.h"
 #include "TemplatesWindow/TemplatePageFoot.h"
 #include "TemplatesWindow/TemplatesSidebar.h"
 
@@ -571,9 +572,12 @@ QVariantList TemplatesView::cardsOf(const std::vector<Template>& templates) cons
     const auto& usage = store().usage();
     std::set<std::string> own;
     for (const auto& t : store().mine().templates) own.insert(t.id);
+    const Date now = dateNow();
+    const Calendar calendar = systemCalendar();
     for (const auto& t : templates) {
         auto use = usage.find(t.id);
-        cards << QVariantMap{{"id", QString::fromStdString(t.id)},
+        cards << QVariantMap{{"foot", QString::fromStdString(TemplateFoot::line(t, now, calendar))},
+                             {"joins", TemplateReadingCache::entry(t.text)->joins},{"id", QString::fromStdString(t.id)},
                              {"trigger", QString::fromStdString(t.trigger)},
                              {"label", QString::fromStdString(TemplateReading::listLabel(t))},
                              {"text", QString::fromStdString(t.text)},
@@ -839,17 +843,22 @@ std::string TemplatesView::versionName(const Template& t, const Calendar& calend
     return when + " \u00B7 " + label.toStdString();
 }
 
+Calendar TemplatesView::systemCalendar() {
+    Calendar calendar;
+    QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (!zone.isEmpty()) calendar.timeZone = zone.toStdString();
+    calendar.locale = QLocale::system().name().toStdString();
+    return calendar;
+}
+
 QVariantList TemplatesView::versions(const QString& id) const {
     QVariantList out;
     if (!writes() || !ownNamed(id.toStdString())) return out;
     auto history = store().readHistory();
     auto found = history.find(id.toStdString());
     if (found == history.end()) return out;
-    Calendar calendar;
-    QByteArray zone = QTimeZone::systemTimeZoneId();
-    if (!zone.isEmpty()) calendar.timeZone = zone.toStdString();
-    const std::string locale = QLocale::system().name().toStdString();
-    calendar.locale = locale;
+    const Calendar calendar = systemCalendar();
+    const std::string locale = calendar.locale;
     for (std::size_t i = 0; i < found->second.size(); ++i)
         out << QVariantMap{{"name", QString::fromStdString(versionName(found->second[i], calendar, locale))},
                            {"index", int(i)}};

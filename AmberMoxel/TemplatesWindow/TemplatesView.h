@@ -178,7 +178,9 @@ public:
     QString gridLabel() const;
     QString menuLabel() const;
     QString companyNote() const;
-    // One map per card of `shown`: id, trigger, title, label, preview, uses, selected, help.
+    // One map per card of `shown`: id, trigger, label, text, uses, selected, help, category, own,
+    // question, foot (the blank count and how long ago it was edited) and joins (a blank runs
+    // into a word).
     QVariantList cards() const;
     bool newCard() const;
     // The search results stand in the detail area: a search outside the library place.
@@ -296,6 +298,8 @@ private:
     TemplateStore& store() const;
     QVariantList cardsOf(const std::vector<Template>& templates) const;
     std::optional<Template> ownNamed(const std::string& id) const;
+    // The system's time zone and locale.
+    static Calendar systemCalendar();
     std::optional<Template> anyNamed(const std::string& id) const;
     void setRoute(TemplatesRoute route);
     void routeMoved();

@@ -90,6 +90,9 @@ TEST(TemplatesTabView, OpensFromTheMainWindowAndWalksPlacesCardsAndPagesWithoutA
     ASSERT_TRUE(rig.click("place category Replies"));
     EXPECT_EQ(rig.model->templatesRoute.scope, category("Replies"));
     EXPECT_TRUE(rig.visible("card hello"));
+    QQuickItem* foot = rig.find("card hello")->findChild<QQuickItem*>("card-foot");
+    ASSERT_NE(foot, nullptr);
+    EXPECT_EQ(foot->property("text").toString(), "2 blanks") << "a field is no blank";
     EXPECT_FALSE(rig.visible("card invoice"));
 
     // An own template opens in the editor, beside the list of its place with its row marked.

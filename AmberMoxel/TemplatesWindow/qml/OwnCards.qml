@@ -162,6 +162,8 @@ Item {
                             label: keyed.entry.label
                             text: page.view ? page.view.readingText(keyed.entry.text, false, Colours.copperText) : ""
                             uses: keyed.entry.uses
+                            foot: keyed.entry.foot || ""
+                            joins: keyed.entry.joins === true
                             selected: keyed.entry.selected
                         }
                         HoverHandler { id: cardHover }
@@ -206,8 +208,8 @@ Item {
                     focusedCard: grid.focusedCard
                     label: "New template"
                     implicitWidth: 240
-                    implicitHeight: 150
-                    height: 150
+                    implicitHeight: 166
+                    height: 166
                     onActivated: page.view.startNew()
                     PaperCard {
                         width: newCard.width
