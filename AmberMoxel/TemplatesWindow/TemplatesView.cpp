@@ -1,6 +1,8 @@
 #include "TemplatesWindow/TemplatesView.h"
 
 #include <QLocale>
+#include <QtQml>
+#include <mutex>
 #include <QString>
 #include <QTimeZone>
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "Text/TemplateText.h"
 #include "TemplateStore/TemplateExport.h"
 #include "TemplateStore/TemplateStore.h"
+#include "TemplatesWindow/ClampedParagraph.h"
 #include "TemplatesWindow/TemplateFoot.h"
 #include "TemplatesWindow/TemplatePageFoot.h"
 #include "TemplatesWindow/TemplatesSidebar.h"
@@ -65,6 +68,8 @@ std::optional<std::string> CategoryNaming::commit(const std::string& name, Templ
 }
 
 TemplatesView::TemplatesView(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
+    static std::once_flag types;
+    std::call_once(types, [] { qmlRegisterType<ClampedParagraph>("AmberMoxel.TemplatesWindow", 1, 0, "ClampedParagraph"); });
     // First of every change's listeners: the views then read fresh lists.
     connect(this, &TemplatesView::changed, this, [this] {
         cardsKept_.reset();
@@ -577,7 +582,8 @@ QVariantList TemplatesView::cardsOf(const std::vector<Template>& templates) cons
     for (const auto& t : templates) {
         auto use = usage.find(t.id);
         cards << QVariantMap{{"foot", QString::fromStdString(TemplateFoot::line(t, now, calendar))},
-                             {"joins", TemplateReadingCache::entry(t.text)->joins},{"id", QString::fromStdString(t.id)},
+                             {"joins", TemplateReadingCache::entry(t.text)->joins},
+                             {"line", QString::fromStdString(TemplateReadingCache::entry(t.text)->oneLine)},{"id", QString::fromStdString(t.id)},
                              {"trigger", QString::fromStdString(t.trigger)},
                              {"label", QString::fromStdString(TemplateReading::listLabel(t))},
                              {"text", QString::fromStdString(t.text)},
@@ -841,6 +847,25 @@ std::string TemplatesView::versionName(const Template& t, const Calendar& calend
     auto ucs = label.toUcs4();
     if (ucs.size() > 40) label = QString::fromUcs4(ucs.constData(), 40);
     return when + " \u00B7 " + label.toStdString();
+}
+
+QVariantList TemplatesView::previewWords(const QString& text) {
+    QVariantList words;
+    static const char* kinds[] = {"text", "marked", "chip"};
+    for (const auto& word : TemplateReadingCache::entry(text.toStdString())->words) {
+        QVariantList pieces;
+        for (const auto& piece : word)
+            pieces << QVariantMap{{"kind", kinds[int(piece.kind)]},
+                                  {"text", QString::fromStdString(piece.text)},
+                                  {"bold", piece.marks.contains(TemplateMarks::bold()) && !piece.marks.isEmpty()},
+                                  {"italic", piece.marks.contains(TemplateMarks::italic()) && !piece.marks.isEmpty()},
+                                  {"code", piece.marks.contains(TemplateMarks::code()) && !piece.marks.isEmpty()},
+                                  {"link", piece.marks.contains(TemplateMarks::link()) && !piece.marks.isEmpty()},
+                                  {"symbol", QString::fromStdString(piece.symbol.value_or(""))},
+                                  {"aside", QString::fromStdString(piece.aside.value_or(""))}};
+        words << QVariant(pieces);
+    }
+    return words;
 }
 
 Calendar TemplatesView::systemCalendar() {

@@ -325,6 +325,48 @@ TEST(TemplatesTabView, TheRowMenuOffersEarlierVersionsAndItsDeleteAsksFirst) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// A card's preview in the real grid: a long text is cut after three lines of 23 points with the
+// ellipsis inside the card; a short one shows every word and no ellipsis.
+TEST(TemplatesTabView, ACardsPreviewIsCutAfterThreeLinesWithAnEllipsis) {
+    kittest::Messages messages;
+    std::string longText = "Dear ${1:name},";
+    for (int i = 0; i < 60; ++i) longText += " word" + std::to_string(i);
+    Tab rig({makeTemplate("long", longText, "00000000-0000-4000-8000-000000000001"),
+             makeTemplate("short", "Thanks, ${1:name}!", "00000000-0000-4000-8000-000000000002")});
+    kittest::settle(20);
+    struct Case {
+        const char* card;
+        bool cut;
+    } cases[] = {{"card long", true}, {"card short", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        QQuickItem* card = rig.find(c.card);
+        ASSERT_NE(card, nullptr);
+        QQuickItem* preview = card->findChild<QQuickItem*>("card-preview");
+        ASSERT_NE(preview, nullptr);
+        QQuickItem* ellipsis = preview->findChild<QQuickItem*>("ellipsis");
+        ASSERT_NE(ellipsis, nullptr);
+        int hidden = 0, shown = 0;
+        for (QQuickItem* child : preview->childItems()) {
+            if (child == ellipsis || child->inherits("QQuickRepeater")) continue;
+            (child->x() < -1000 ? hidden : shown) += 1;
+        }
+        EXPECT_GT(shown, 0);
+        if (c.cut) {
+            EXPECT_EQ(preview->height(), 69);
+            EXPECT_GT(hidden, 0) << "the words past the third line are not shown";
+            EXPECT_GE(ellipsis->x(), 0);
+            EXPECT_LE(ellipsis->x() + ellipsis->width(), preview->width());
+            EXPECT_GT(ellipsis->y(), 23) << "on the third line";
+        } else {
+            EXPECT_EQ(preview->height(), 23);
+            EXPECT_EQ(hidden, 0);
+            EXPECT_LT(ellipsis->x(), -1000) << "no ellipsis when everything fits";
+        }
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // The reading page's Share opens the share popover for that template in the real window; its
 // copy puts the text as it would be typed on the clipboard, and Export closes it.
 TEST(TemplatesTabView, ShareOnTheReadingPageOpensTheSharePopover) {

@@ -160,7 +160,8 @@ Item {
                             prefix: page.view ? page.view.prefix : ""
                             trigger: keyed.entry.trigger
                             label: keyed.entry.label
-                            text: page.view ? page.view.readingText(keyed.entry.text, false, Colours.copperText) : ""
+                            words: page.view ? page.view.previewWords(keyed.entry.text) : []
+                            spoken: keyed.entry.line || ""
                             uses: keyed.entry.uses
                             foot: keyed.entry.foot || ""
                             joins: keyed.entry.joins === true

@@ -9,8 +9,9 @@ PaperCard {
     property string prefix
     property string trigger
     property string label
-    // The text as styled text, chips coloured.
-    property string text
+    // The text's words (`previewWords`) and the text on one line.
+    property var words: []
+    property string spoken
     property int uses: 0
     property string foot
     property bool joins: false
@@ -47,16 +48,12 @@ PaperCard {
             font: Kit.systemFont(14, Font.DemiBold)
             color: Colours.ink
         }
-        Text {
+        TemplatePreview {
             objectName: "card-preview"
             width: parent.width
-            text: card.text
-            wrapMode: Text.Wrap
-            elide: Text.ElideRight
-            maximumLineCount: 3
-            textFormat: Text.StyledText
-            font: Kit.systemFont(12.5)
-            color: Colours.ink2
+            lines: 3
+            words: card.words
+            spoken: card.spoken
         }
     }
     // The foot, under a faint rule.
