@@ -1,8 +1,6 @@
 #include "TemplatesWindow/TemplatesView.h"
 
 #include <QLocale>
-#include <QtQml>
-#include <mutex>
 #include <QString>
 #include <QTimeZone>
 #include <algorithm>
@@ -18,10 +16,10 @@
 #include "Text/TemplateText.h"
 #include "TemplateStore/TemplateExport.h"
 #include "TemplateStore/TemplateStore.h"
-#include "TemplatesWindow/ClampedParagraph.h"
 #include "TemplatesWindow/TemplateFoot.h"
 #include "TemplatesWindow/TemplatePageFoot.h"
 #include "TemplatesWindow/TemplatesSidebar.h"
+#include "TemplatesWindow/TemplatesTypes.h"
 
 namespace moxel {
 
@@ -68,8 +66,7 @@ std::optional<std::string> CategoryNaming::commit(const std::string& name, Templ
 }
 
 TemplatesView::TemplatesView(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
-    static std::once_flag types;
-    std::call_once(types, [] { qmlRegisterType<ClampedParagraph>("AmberMoxel.TemplatesWindow", 1, 0, "ClampedParagraph"); });
+    registerTemplatesWindowTypes();
     // First of every change's listeners: the views then read fresh lists.
     connect(this, &TemplatesView::changed, this, [this] {
         cardsKept_.reset();
