@@ -177,8 +177,14 @@ Item {
                             Drag.supportedActions: Qt.MoveAction | Qt.CopyAction
                             Drag.mimeData: ({"text/plain": keyed.entry.trigger,
                                              "application/x-ambermoxel-template": keyed.entry.trigger})
-                            Drag.active: dragHandler.active
-                            DragHandler { id: dragHandler; target: null; enabled: keyed.entry.own }
+                            // Started and ended by the handler, not bound to it: an automatic drag runs
+                            // inside the assignment, and the handler's change there would loop.
+                            DragHandler {
+                                id: dragHandler
+                                target: null
+                                enabled: keyed.entry.own
+                                onActiveChanged: if (dragged.Drag.active !== active) dragged.Drag.active = active
+                            }
                         }
                         TapHandler {
                             acceptedButtons: Qt.RightButton

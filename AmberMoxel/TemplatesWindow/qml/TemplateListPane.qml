@@ -219,8 +219,12 @@ Rectangle {
                 Drag.dragType: Drag.Automatic
                 Drag.supportedActions: Qt.CopyAction
                 Drag.mimeData: ({"text/plain": row.modelData.trigger})
-                Drag.active: rowDrag.active
-                DragHandler { id: rowDrag; target: null }
+                // Started and ended by the handler, not bound to it (see the cards).
+                DragHandler {
+                    id: rowDrag
+                    target: null
+                    onActiveChanged: if (parent.Drag.active !== active) parent.Drag.active = active
+                }
             }
             // Asked from the menu's Delete: shown only while the question is open.
             TemplateTrash {

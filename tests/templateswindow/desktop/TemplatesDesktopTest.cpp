@@ -299,6 +299,7 @@ TEST_F(TemplatesDesktop, SearchWalkOpenStepDragAndDeleteAsAUserWould) {
     ASSERT_TRUE(storedBecomes("[t.get('category') for t in d['templates'] if t['trigger'] == 'hello']", "['Sales']"))
         << stored("d") << diagnostics();
     ASSERT_TRUE(await("Sales, 2 templates")) << diagnostics();
+    EXPECT_EQ(app->errorTail(200).find("Binding loop"), std::string::npos) << app->errorTail(200);
 }
 
 // A learned pack's template opens on its reading page; its try button opens Write with the
