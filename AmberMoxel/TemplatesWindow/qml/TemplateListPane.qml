@@ -3,15 +3,16 @@ import AmberMoxel.Kit
 
 // The list beside an open template (its reading page or its editor): the place's templates,
 // the open one marked; Up and Down open the neighbour, "Show as cards" leaves the page, and an
-// own template's row has the template menu. A new template not saved yet heads the list.
-Rectangle {
+// own template's row has the template menu. A new template not saved yet heads the list. Its
+// leading corners follow the paper's (`cornerRadius`).
+Item {
     id: pane
     objectName: "template-list"
     property var view: null
+    property real cornerRadius: 20
     readonly property var entries: view ? view.listRows : []
     readonly property bool pending: view ? view.page.isNew === true : false
     width: 300
-    color: Colours.paper2
     activeFocusOnTab: true
     Keys.onUpPressed: function(event) { event.accepted = pane.step(-1) }
     Keys.onDownPressed: function(event) { event.accepted = pane.step(1) }
@@ -28,6 +29,8 @@ Rectangle {
         return true
     }
 
+    Rectangle { width: parent.width; height: parent.height; radius: pane.cornerRadius; color: Colours.paper2 }
+    Rectangle { x: pane.cornerRadius; width: parent.width - pane.cornerRadius; height: parent.height; color: Colours.paper2 }
     Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: Colours.hairline; z: 2 }
 
     Item {
