@@ -850,17 +850,32 @@ QVariantList TemplatesView::previewWords(const QString& text) {
     QVariantList words;
     static const char* kinds[] = {"text", "marked", "chip"};
     for (const auto& word : TemplateReadingCache::entry(text.toStdString())->words) {
+        // A word of plain and bold or italic text is one styled text; one with a chip or code
+        // is drawn piece by piece.
+        bool plain = true;
+        QString styled;
         QVariantList pieces;
-        for (const auto& piece : word)
+        for (const auto& piece : word) {
+            const bool bold = piece.marks.contains(TemplateMarks::bold()) && !piece.marks.isEmpty();
+            const bool italic = piece.marks.contains(TemplateMarks::italic()) && !piece.marks.isEmpty();
+            const bool code = piece.marks.contains(TemplateMarks::code()) && !piece.marks.isEmpty();
+            const bool link = piece.marks.contains(TemplateMarks::link()) && !piece.marks.isEmpty();
+            if (piece.kind == ReadingPiece::Kind::chip || code) plain = false;
+            QString escaped = QString::fromStdString(piece.text).toHtmlEscaped();
+            if (link) escaped = "<u>" + escaped + "</u>";
+            if (italic) escaped = "<i>" + escaped + "</i>";
+            if (bold) escaped = "<b>" + escaped + "</b>";
+            styled += escaped;
             pieces << QVariantMap{{"kind", kinds[int(piece.kind)]},
                                   {"text", QString::fromStdString(piece.text)},
-                                  {"bold", piece.marks.contains(TemplateMarks::bold()) && !piece.marks.isEmpty()},
-                                  {"italic", piece.marks.contains(TemplateMarks::italic()) && !piece.marks.isEmpty()},
-                                  {"code", piece.marks.contains(TemplateMarks::code()) && !piece.marks.isEmpty()},
-                                  {"link", piece.marks.contains(TemplateMarks::link()) && !piece.marks.isEmpty()},
+                                  {"bold", bold},
+                                  {"italic", italic},
+                                  {"code", code},
+                                  {"link", link},
                                   {"symbol", QString::fromStdString(piece.symbol.value_or(""))},
                                   {"aside", QString::fromStdString(piece.aside.value_or(""))}};
-        words << QVariant(pieces);
+        }
+        words << QVariantMap{{"styled", plain ? styled : QString()}, {"pieces", plain ? QVariantList() : pieces}};
     }
     return words;
 }

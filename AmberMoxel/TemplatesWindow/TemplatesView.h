@@ -289,8 +289,9 @@ public:
     // section marks as words in `chipColour`, asides lighter, display marks kept; `flat` folds
     // line breaks into spaces.
     Q_INVOKABLE static QString readingText(const QString& text, bool flat, const QColor& chipColour);
-    // A template text's words for a preview, from the shared readings: one list of pieces per
-    // word, each {kind ("text", "marked", "chip"), text, bold, italic, code, link, symbol, aside}.
+    // A template text's words for a preview, from the shared readings: per word {styled} (its
+    // text as styled text) when it is only text, else {pieces}, each {kind ("text", "marked",
+    // "chip"), text, bold, italic, code, link, symbol, aside}.
     Q_INVOKABLE static QVariantList previewWords(const QString& text);
 
 signals:

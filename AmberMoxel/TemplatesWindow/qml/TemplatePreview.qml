@@ -27,22 +27,35 @@ ClampedParagraph {
     }
     Repeater {
         model: preview.words
-        // One word: its pieces side by side on the serif's baseline.
+        // One word: a styled text when it is only text, else its pieces side by side on the
+        // serif's baseline.
         Item {
             id: word
             required property var modelData
-            implicitWidth: pieces.implicitWidth
+            readonly property bool plain: modelData.pieces.length === 0
+            implicitWidth: plain ? styled.implicitWidth : pieces.item ? pieces.item.implicitWidth : 0
             implicitHeight: preview.lineHeight
             baselineOffset: metrics.ascent
-            Row {
+            Text {
+                id: styled
+                visible: word.plain
+                text: word.plain ? word.modelData.styled : ""
+                font: preview.face
+                color: Colours.ink2
+                textFormat: Text.StyledText
+            }
+            Loader {
                 id: pieces
-                Repeater {
-                    model: word.modelData
-                    Loader {
-                        required property var modelData
-                        readonly property var piece: modelData
-                        y: item ? metrics.ascent - item.baselineOffset : 0
-                        sourceComponent: piece.kind === "chip" ? chipPiece : textPiece
+                active: !word.plain
+                sourceComponent: Row {
+                    Repeater {
+                        model: word.modelData.pieces
+                        Loader {
+                            required property var modelData
+                            readonly property var piece: modelData
+                            y: item ? metrics.ascent - item.baselineOffset : 0
+                            sourceComponent: piece.kind === "chip" ? chipPiece : textPiece
+                        }
                     }
                 }
             }
