@@ -27,6 +27,7 @@
 #include "Write/WritePageModel.h"
 #include "Home/HomePageModel.h"
 #include "TemplateEditor/TemplateEditorModel.h"
+#include "TemplatesWindow/TemplatesTypes.h"
 #include "TemplatesWindow/TemplatesView.h"
 #include "YourDetails/YourDetailsModel.h"
 #include "LibraryBrowser/KitLinks.h"
@@ -169,6 +170,7 @@ void registerMainWindowRoutes(RouteTable& routes) {
                           return std::make_unique<AppIconPane>(services.app.iconChoice());
                       }}}});
     // The Templates tab: every section but the ones other pages of the tab name.
+    registerTemplatesWindowTypes();
     routes.addPage({"templates", MainTab::templates, {}, "TemplatesWindow/qml/TemplatesTab.qml",
                     {{"templatesView", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<TemplatesView>(services.app);

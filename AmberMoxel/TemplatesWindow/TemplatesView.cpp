@@ -1,6 +1,8 @@
 #include "TemplatesWindow/TemplatesView.h"
 
+#include <QLocale>
 #include <QString>
+#include <QTimeZone>
 #include <algorithm>
 #include <set>
 
@@ -14,8 +16,10 @@
 #include "Text/TemplateText.h"
 #include "TemplateStore/TemplateExport.h"
 #include "TemplateStore/TemplateStore.h"
+#include "TemplatesWindow/TemplateFoot.h"
 #include "TemplatesWindow/TemplatePageFoot.h"
 #include "TemplatesWindow/TemplatesSidebar.h"
+#include "TemplatesWindow/TemplatesTypes.h"
 
 namespace moxel {
 
@@ -62,6 +66,7 @@ std::optional<std::string> CategoryNaming::commit(const std::string& name, Templ
 }
 
 TemplatesView::TemplatesView(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
+    registerTemplatesWindowTypes();
     // First of every change's listeners: the views then read fresh lists.
     connect(this, &TemplatesView::changed, this, [this] {
         cardsKept_.reset();
@@ -71,6 +76,7 @@ TemplatesView::TemplatesView(AppModel& model, QObject* parent) : QObject(parent)
         foundList_.setCards(found());
         const TemplatePack* pack = placePack();
         packList_.setCards(pack ? cardsOf(pack->templates) : QVariantList{});
+        listList_.setCards(listRows());
     });
     connect(&model_, &AppModel::routeChanged, this, &TemplatesView::routeMoved);
     connect(&model_, &AppModel::templatePrefixChanged, this, &TemplatesView::changed);
@@ -206,7 +212,6 @@ std::string TemplatesView::trashQuestion(const Template& t, const std::string& p
 
 void TemplatesView::open(const Template& t) {
     fresh_.reset();
-    editing_ = false;
     TemplatesRoute route = model_.templatesRoute;
     route.templateID = t.id;
     setRoute(route);
@@ -216,7 +221,6 @@ void TemplatesView::open(const Template& t) {
 
 void TemplatesView::showCards() {
     fresh_.reset();
-    editing_ = false;
     TemplatesRoute route = model_.templatesRoute;
     route.templateID.reset();
     setRoute(route);
@@ -247,20 +251,13 @@ void TemplatesView::created(const Template& t) {
 bool TemplatesView::editing() const {
     auto shownPage = pageTemplate();
     if (!shownPage || shownPage->home.kind != TemplateHome::Kind::yours || !writes()) return false;
-    return fresh_.has_value() || editing_;
-}
-
-void TemplatesView::edit() {
-    editing_ = true;
-    emit changed();
+    return true;
 }
 
 void TemplatesView::createdID(const QString& id) {
     for (const auto& t : store().mine().templates)
         if (t.id == id.toStdString()) {
             created(t);
-            editing_ = true;
-            emit changed();
             return;
         }
 }
@@ -577,9 +574,13 @@ QVariantList TemplatesView::cardsOf(const std::vector<Template>& templates) cons
     const auto& usage = store().usage();
     std::set<std::string> own;
     for (const auto& t : store().mine().templates) own.insert(t.id);
+    const Date now = dateNow();
+    const Calendar calendar = systemCalendar();
     for (const auto& t : templates) {
         auto use = usage.find(t.id);
-        cards << QVariantMap{{"id", QString::fromStdString(t.id)},
+        cards << QVariantMap{{"foot", QString::fromStdString(TemplateFoot::line(t, now, calendar))},
+                             {"joins", TemplateReadingCache::entry(t.text)->joins},
+                             {"line", QString::fromStdString(TemplateReadingCache::entry(t.text)->oneLine)},{"id", QString::fromStdString(t.id)},
                              {"trigger", QString::fromStdString(t.trigger)},
                              {"label", QString::fromStdString(TemplateReading::listLabel(t))},
                              {"text", QString::fromStdString(t.text)},
@@ -809,15 +810,104 @@ QVariantList TemplatesView::listRows() const {
     auto shownPage = pageTemplate();
     if (!shownPage) return rows;
     const auto& usage = store().usage();
+    std::set<std::string> own;
+    for (const auto& t : store().mine().templates) own.insert(t.id);
     for (const auto& t : listed(shownPage->home).templates) {
         auto use = usage.find(t.id);
         rows << QVariantMap{{"id", QString::fromStdString(t.id)},
                             {"trigger", QString::fromStdString(t.trigger)},
                             {"label", QString::fromStdString(TemplateReading::listLabel(t))},
+                            {"line", QString::fromStdString(TemplateReading::oneLine(t.text))},
                             {"uses", use == usage.end() ? QVariant() : QVariant(qint64(use->second.count))},
-                            {"open", !fresh_ && t.id == shownPage->t.id}};
+                            {"open", !fresh_ && t.id == shownPage->t.id},
+                            {"own", own.count(t.id) > 0},
+                            {"category", QString::fromStdString(t.category.value_or(""))},
+                            {"question", QString::fromStdString(trashQuestion(t, model_.templatePrefix()))}};
     }
     return rows;
+}
+
+bool TemplatesView::listNew() const {
+    auto shownPage = pageTemplate();
+    return shownPage && shownPage->home.kind == TemplateHome::Kind::yours && writes() &&
+           (!querying() || scope().kind == TemplateScope::Kind::library);
+}
+
+std::string TemplatesView::versionName(const Template& t, const Calendar& calendar, const std::string& locale) {
+    std::string when = "Earlier";
+    if (auto date = Template::date(t.updated)) {
+        std::string written = formatDate(*date, calendar, locale, DateStyle::medium, DateStyle::shortStyle);
+        if (!written.empty()) when = written;
+    }
+    // The first 40 characters, not bytes: a cut never splits one.
+    QString label = QString::fromStdString(t.label());
+    auto ucs = label.toUcs4();
+    if (ucs.size() > 40) label = QString::fromUcs4(ucs.constData(), 40);
+    return when + " \u00B7 " + label.toStdString();
+}
+
+QVariantList TemplatesView::previewWords(const QString& text) {
+    QVariantList words;
+    static const char* kinds[] = {"text", "marked", "chip"};
+    for (const auto& word : TemplateReadingCache::entry(text.toStdString())->words) {
+        // A word of plain and bold or italic text is one styled text; one with a chip or code
+        // is drawn piece by piece.
+        bool plain = true;
+        QString styled;
+        QVariantList pieces;
+        for (const auto& piece : word) {
+            const bool bold = piece.marks.contains(TemplateMarks::bold()) && !piece.marks.isEmpty();
+            const bool italic = piece.marks.contains(TemplateMarks::italic()) && !piece.marks.isEmpty();
+            const bool code = piece.marks.contains(TemplateMarks::code()) && !piece.marks.isEmpty();
+            const bool link = piece.marks.contains(TemplateMarks::link()) && !piece.marks.isEmpty();
+            if (piece.kind == ReadingPiece::Kind::chip || code) plain = false;
+            QString escaped = QString::fromStdString(piece.text).toHtmlEscaped();
+            if (link) escaped = "<u>" + escaped + "</u>";
+            if (italic) escaped = "<i>" + escaped + "</i>";
+            if (bold) escaped = "<b>" + escaped + "</b>";
+            styled += escaped;
+            pieces << QVariantMap{{"kind", kinds[int(piece.kind)]},
+                                  {"text", QString::fromStdString(piece.text)},
+                                  {"bold", bold},
+                                  {"italic", italic},
+                                  {"code", code},
+                                  {"link", link},
+                                  {"symbol", QString::fromStdString(piece.symbol.value_or(""))},
+                                  {"aside", QString::fromStdString(piece.aside.value_or(""))}};
+        }
+        words << QVariantMap{{"styled", plain ? styled : QString()}, {"pieces", plain ? QVariantList() : pieces}};
+    }
+    return words;
+}
+
+Calendar TemplatesView::systemCalendar() {
+    Calendar calendar;
+    QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (!zone.isEmpty()) calendar.timeZone = zone.toStdString();
+    calendar.locale = QLocale::system().name().toStdString();
+    return calendar;
+}
+
+QVariantList TemplatesView::versions(const QString& id) const {
+    QVariantList out;
+    if (!writes() || !ownNamed(id.toStdString())) return out;
+    auto history = store().readHistory();
+    auto found = history.find(id.toStdString());
+    if (found == history.end()) return out;
+    const Calendar calendar = systemCalendar();
+    const std::string locale = calendar.locale;
+    for (std::size_t i = 0; i < found->second.size(); ++i)
+        out << QVariantMap{{"name", QString::fromStdString(versionName(found->second[i], calendar, locale))},
+                           {"index", int(i)}};
+    return out;
+}
+
+bool TemplatesView::restoreVersion(const QString& id, int index) {
+    if (!writes() || !ownNamed(id.toStdString()) || index < 0) return false;
+    auto history = store().readHistory();
+    auto found = history.find(id.toStdString());
+    if (found == history.end() || std::size_t(index) >= found->second.size()) return false;
+    return store().restore(found->second[std::size_t(index)]);
 }
 
 void TemplatesView::pick(const QString& kind, const QString& name) {

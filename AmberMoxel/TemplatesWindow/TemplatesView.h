@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "AppState/Destination.h"
+#include "Fill/Calendar.h"
 #include "Templates/Template.h"
 #include "TemplatesWindow/CardList.h"
 #include "TemplatesWindow/TemplateHome.h"
@@ -86,6 +87,8 @@ class TemplatesView final : public QObject {
     Q_PROPERTY(QString namingID READ namingID NOTIFY changed)
     Q_PROPERTY(QString listTitle READ listTitle NOTIFY changed)
     Q_PROPERTY(QVariantList listRows READ listRows NOTIFY changed)
+    Q_PROPERTY(bool listNew READ listNew NOTIFY changed)
+    Q_PROPERTY(QObject* listList READ listList CONSTANT)
 
 public:
     explicit TemplatesView(AppModel& model, QObject* parent = nullptr);
@@ -142,9 +145,9 @@ public:
     Q_INVOKABLE void showCards();
     Q_INVOKABLE void startNew();
     void created(const Template& t);
-    // The open page is the editor: a new template, or an own one after Edit.
+    // The open page is the editor: the user's own templates (a new one too) while they may
+    // write them; the others, and own ones under a policy against them, are read.
     bool editing() const;
-    Q_INVOKABLE void edit();
     // The editor stored a new template the first time: the tab opens it, still in the editor.
     Q_INVOKABLE void createdID(const QString& id);
     void openRouted();
@@ -175,7 +178,9 @@ public:
     QString gridLabel() const;
     QString menuLabel() const;
     QString companyNote() const;
-    // One map per card of `shown`: id, trigger, title, label, preview, uses, selected, help.
+    // One map per card of `shown`: id, trigger, label, text, uses, selected, help, category, own,
+    // question, foot (the blank count and how long ago it was edited) and joins (a blank runs
+    // into a word).
     QVariantList cards() const;
     bool newCard() const;
     // The search results stand in the detail area: a search outside the library place.
@@ -219,9 +224,13 @@ public:
     Q_INVOKABLE QString namingNote(const QString& name) const;
     Q_INVOKABLE bool keepNaming(const QString& name);
     Q_INVOKABLE void endNaming();
-    // The list beside an open page: its title and one map per row (id, trigger, label, uses, open).
+    // The list beside an open page: its title and one map per row (id, trigger, label, line,
+    // uses, open, own, category, question); `listNew` offers a new template from it (an own page, no search shown).
     QString listTitle() const;
     QVariantList listRows() const;
+    bool listNew() const;
+    // `listRows` as a list model that keeps the rows that stay.
+    QObject* listList() { return &listList_; }
 
     // Picks a place: kind as `scopeKind` gives it, and the name for categories and packs.
     Q_INVOKABLE void pick(const QString& kind, const QString& name);
@@ -263,6 +272,13 @@ public:
     Q_INVOKABLE void duplicate(const QString& id);
     Q_INVOKABLE void moveTo(const QString& id, const QString& category, bool none);
     Q_INVOKABLE void moveToNewCategory(const QString& id);
+    // "Earlier Versions" of an own template, as the history keeps them: [{name, index}]; a
+    // version chosen is saved again as the current one.
+    Q_INVOKABLE QVariantList versions(const QString& id) const;
+    Q_INVOKABLE bool restoreVersion(const QString& id, int index);
+    // "12 Mar 2026, 14:05 · Invoice reminder": when the version was saved (in `calendar`'s zone
+    // and `locale`; "Earlier" without a readable stamp) and the start of its label.
+    static std::string versionName(const Template& t, const Calendar& calendar, const std::string& locale);
     // The names of the own categories, in order, for "Move to".
     Q_INVOKABLE QStringList categoryNames() const;
     // The reading page's "Copy to Yours": shown when the template may be copied; the copy
@@ -273,6 +289,10 @@ public:
     // section marks as words in `chipColour`, asides lighter, display marks kept; `flat` folds
     // line breaks into spaces.
     Q_INVOKABLE static QString readingText(const QString& text, bool flat, const QColor& chipColour);
+    // A template text's words for a preview, from the shared readings: per word {styled} (its
+    // text as styled text) when it is only text, else {pieces}, each {kind ("text", "marked",
+    // "chip"), text, bold, italic, code, link, symbol, aside}.
+    Q_INVOKABLE static QVariantList previewWords(const QString& text);
 
 signals:
     void changed();
@@ -282,6 +302,8 @@ private:
     TemplateStore& store() const;
     QVariantList cardsOf(const std::vector<Template>& templates) const;
     std::optional<Template> ownNamed(const std::string& id) const;
+    // The system's time zone and locale.
+    static Calendar systemCalendar();
     std::optional<Template> anyNamed(const std::string& id) const;
     void setRoute(TemplatesRoute route);
     void routeMoved();
@@ -289,7 +311,6 @@ private:
 
     AppModel& model_;
     std::optional<Template> fresh_;
-    bool editing_ = false;
     std::optional<CategoryNaming> naming_;
     std::optional<std::string> deleting_;
     std::optional<std::string> lastOpen_;
@@ -302,6 +323,7 @@ private:
     CardList cardList_;
     CardList foundList_;
     CardList packList_;
+    CardList listList_;
     // What the views read again and again, made once after each change.
     mutable std::optional<QVariantList> cardsKept_, rowsKept_, foundKept_;
     // Answers that come after the tab is gone find it expired.

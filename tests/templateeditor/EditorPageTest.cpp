@@ -178,7 +178,7 @@ TEST(TemplateEditorPage, UndoTakesBackTheBadgeThenTheTyping) {
     Page rig({makeTemplate("hi", "Hello", ownID)});
     rig.tab().openID(ownID);
     kittest::settle(10);
-    ASSERT_TRUE(rig.click("page-edit"));
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
     ASSERT_TRUE(rig.visible("template-editor"));
     rig.type(" $0");
     EXPECT_EQ(rig.editor()->text(), "Hello $0");
@@ -198,7 +198,7 @@ TEST(TemplateEditorPage, LeavingWithAProblemKeepsTheDraftAndSaysWhy) {
     Page rig({makeTemplate("hi", "Hello", ownID), makeTemplate("bye", "Bye", "00000000-0000-4000-8000-000000000002")});
     rig.tab().openID(ownID);
     kittest::settle(10);
-    ASSERT_TRUE(rig.click("page-edit"));
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
     rig.type(" there, a long answer");
     rig.editor()->setTrigger("bye");
     ASSERT_TRUE(rig.click("editor-done"));
@@ -208,7 +208,7 @@ TEST(TemplateEditorPage, LeavingWithAProblemKeepsTheDraftAndSaysWhy) {
 
     rig.tab().openID(ownID);
     kittest::settle(10);
-    ASSERT_TRUE(rig.click("page-edit"));
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
     EXPECT_EQ(rig.editor()->text(), "Hello there, a long answer");
     EXPECT_EQ(rig.editor()->trigger(), "bye");
     EXPECT_TRUE(rig.visible("editor-notice"));
@@ -222,7 +222,7 @@ TEST(TemplateEditorPage, ABadgeFormOpensBesideItAndItsChangesUndoInOneStep) {
     Page rig({makeTemplate("hi", "Hello", ownID)});
     rig.tab().openID(ownID);
     kittest::settle(10);
-    ASSERT_TRUE(rig.click("page-edit"));
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
     rig.type(" ");
     ASSERT_TRUE(rig.click("insert blank"));
     ASSERT_TRUE(rig.visible("badge-form"));
@@ -314,7 +314,7 @@ TEST(TemplateEditorPage, AFieldBadgesFormChangesItLiveAndUndoesInOneStep) {
     Page rig({makeTemplate("hi", "Hello ${me.name|frist}", ownID)});
     rig.tab().openID(ownID);
     kittest::settle(10);
-    ASSERT_TRUE(rig.click("page-edit"));
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
     QQuickItem* text = rig.find("badge-text");
     text->forceActiveFocus();
     QMetaObject::invokeMethod(text, "select", Q_ARG(int, 6), Q_ARG(int, 7));
@@ -384,7 +384,7 @@ TEST(TemplateEditorPage, AnUnknownNamesFormOffersTheFieldItMeantABlankOrText) {
         Page rig({makeTemplate("hi", "Hello ${them.frist}", ownID)});
         rig.tab().openID(ownID);
         kittest::settle(10);
-        ASSERT_TRUE(rig.click("page-edit"));
+        ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
         QQuickItem* text = rig.find("badge-text");
         text->forceActiveFocus();
         QMetaObject::invokeMethod(text, "select", Q_ARG(int, 6), Q_ARG(int, 7));
@@ -405,7 +405,7 @@ TEST(TemplateEditorPage, TheShortcutFormKeepsWhatAShortcutMayHoldAndSaysWhy) {
     Page rig({makeTemplate("hi", "Hello", ownID), makeTemplate("bye", "Bye", "00000000-0000-4000-8000-000000000002")});
     rig.tab().openID(ownID);
     kittest::settle(10);
-    ASSERT_TRUE(rig.click("page-edit"));
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
     ASSERT_TRUE(rig.click("editor-shortcut"));
     ASSERT_TRUE(rig.visible("shortcut-form"));
     QQuickItem* input = rig.find("shortcut-input");
@@ -431,7 +431,7 @@ TEST(TemplateEditorPage, WarnsOfAGluedBlankAndItsButtonAddsTheSpace) {
     Page rig({makeTemplate("hi", "Dear${1:Sam}, thanks", ownID)});
     rig.tab().openID(ownID);
     kittest::settle(10);
-    ASSERT_TRUE(rig.click("page-edit"));
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
     EXPECT_TRUE(rig.visible("warning-glued"));
     EXPECT_FALSE(rig.visible("warning-choices"));
     ASSERT_TRUE(rig.click("add-spaces"));
@@ -447,7 +447,7 @@ TEST(TemplateEditorPage, EachBlankHasAHintFieldThatWritesItsDescription) {
     Page rig({makeTemplate("hi", "Dear ${1:name}, see you ${2:today}", ownID)});
     rig.tab().openID(ownID);
     kittest::settle(10);
-    ASSERT_TRUE(rig.click("page-edit"));
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
     ASSERT_TRUE(rig.visible("hint 1"));
     ASSERT_TRUE(rig.visible("hint 2"));
     EXPECT_EQ(rig.find("hint 1")->property("title").toString(), "What name holds");
@@ -469,7 +469,7 @@ TEST(TemplateEditorPage, TheCategoryMenuFilesTheTemplate) {
     Page rig({t, inCategory(makeTemplate("bye", "Bye", "00000000-0000-4000-8000-000000000002"), "Sales")});
     rig.tab().openID(ownID);
     kittest::settle(10);
-    ASSERT_TRUE(rig.click("page-edit"));
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
     ASSERT_TRUE(rig.visible("editor-category"));
     auto entries = rig.editor()->categoryEntries();
     ASSERT_EQ(entries.size(), 2);
@@ -502,7 +502,7 @@ TEST(TemplateEditorPage, ShareStoresTheDraftAndOpensTheSharePopover) {
         if (c.company) ShareTeam::attach(*rig.model, std::make_shared<MemberOf>(*c.company));
         rig.tab().openID(ownID);
         kittest::settle(10);
-        ASSERT_TRUE(rig.click("page-edit"));
+        ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
         ASSERT_TRUE(rig.visible("editor-share"));
         EXPECT_EQ(rig.find("editor-share-help")->property("text").toString().toStdString(),
                   "Share " + rig.model->templatePrefix() + "hi" + c.helpEnd);
@@ -546,9 +546,7 @@ TEST(TemplateEditorPage, ARouteAskingToShareOpensThePopoverOnlyOnThatStoredTempl
         route.sharing = true;
         rig.model->setTemplatesRoute(route);
         kittest::settle(10);
-        ASSERT_TRUE(rig.visible("template-page"));
-        EXPECT_FALSE(rig.visible("sharePopover"));
-        ASSERT_TRUE(rig.click("page-edit"));
+        ASSERT_TRUE(rig.visible("template-editor"));
         EXPECT_TRUE(rig.visible("sharePopover"));
         EXPECT_FALSE(rig.model->templatesRoute.sharing);
         EXPECT_EQ(rig.model->templatesRoute.templateID, ownID);
@@ -558,7 +556,6 @@ TEST(TemplateEditorPage, ARouteAskingToShareOpensThePopoverOnlyOnThatStoredTempl
         ASSERT_TRUE(rig.click("editor-done"));
         rig.tab().openID(ownID);
         kittest::settle(10);
-        ASSERT_TRUE(rig.click("page-edit"));
         ASSERT_TRUE(rig.visible("template-editor"));
         EXPECT_FALSE(rig.visible("sharePopover"));
     }
@@ -572,7 +569,7 @@ TEST(TemplateEditorPage, ARouteAskingToShareOpensThePopoverOnlyOnThatStoredTempl
         if (c.opened) {
             rig.tab().openID(c.opened);
             kittest::settle(10);
-            ASSERT_TRUE(rig.click("page-edit"));
+            ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
         } else {
             rig.tab().startNew();
             kittest::settle(10);
@@ -597,7 +594,7 @@ TEST(TemplateEditorPage, TheInsertListFindsAndInsertsBlanksAndFields) {
     Page rig({makeTemplate("hi", "Hello ", ownID)});
     rig.tab().openID(ownID);
     kittest::settle(10);
-    ASSERT_TRUE(rig.click("page-edit"));
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
     rig.editor()->select(6, 6);
     ASSERT_TRUE(rig.click("editor-insert-button"));
     ASSERT_TRUE(rig.visible("field-insert"));
@@ -638,7 +635,7 @@ TEST(TemplateEditorPage, SettingAMissingDetailFromTheInsertListStoresFirst) {
     Page rig({makeTemplate("hi", "Hello", ownID)});
     rig.tab().openID(ownID);
     kittest::settle(10);
-    ASSERT_TRUE(rig.click("page-edit"));
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
     rig.type(" you");
     EXPECT_EQ(rig.stored(ownID)->text, "Hello");
     ASSERT_TRUE(rig.click("editor-insert-button"));
@@ -657,7 +654,7 @@ TEST(TemplateEditorPage, TheFieldsShelfShowsFromTheSwitchAndItsChipsDropAsBadges
     Page rig({makeTemplate("hi", "Hello ", ownID)});
     rig.tab().openID(ownID);
     kittest::settle(10);
-    ASSERT_TRUE(rig.click("page-edit"));
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
     EXPECT_FALSE(rig.visible("field-shelf"));
     ASSERT_TRUE(rig.click("editor-insert-button"));
     ASSERT_TRUE(rig.click("field-insert-shelf"));
@@ -711,7 +708,7 @@ TEST(TemplateEditorLook, BadgesOfEveryKindLookAsReviewed) {
         Page rig({t});
         rig.tab().openID(ownID);
         kittest::settle(10);
-        ASSERT_TRUE(rig.click("page-edit"));
+        ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
         kittest::settle(20);
         std::vector<std::pair<QString, QImage>> shots;
         shots.emplace_back(QString("editor-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());

@@ -34,8 +34,10 @@ struct Rig {
     std::unique_ptr<AppModel> model;
     std::unique_ptr<TemplatesView> view;
 
-    // The own pack holds `mine` with `categories` (none: the categories its templates name).
-    explicit Rig(std::vector<Template> mine = {}, std::optional<std::vector<std::string>> categories = std::nullopt) {
+    // The own pack holds `mine` with `categories` (none: the categories its templates name);
+    // `team`, when given, is the company's team service.
+    explicit Rig(std::vector<Template> mine = {}, std::optional<std::vector<std::string>> categories = std::nullopt,
+                 std::shared_ptr<TeamService> team = nullptr) {
         kittest::kitApp();
         if (!mine.empty() || categories)
             test::writeText(folder.path() / "MyTemplates.json", TemplatePack::mine(mine, categories).encoded());
@@ -46,6 +48,7 @@ struct Rig {
         options.seams.storageRoot = folder.path();
         options.seams.fileChooser = chooser;
         options.seams.announcer = announcer;
+        options.seams.teamService = std::move(team);
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         model->start();

@@ -71,6 +71,12 @@ std::vector<Template> someTemplates() {
             own("loose", "00000000-0000-4000-8000-000000000004", std::nullopt)};
 }
 
+// A learned pack's template: it opens on its reading page.
+const char* const learnedID = "00000000-0000-4000-8000-0000000000aa";
+TemplatePack learnedPack() {
+    return makePack("com.example.support", "Support", {own("greet", learnedID, std::nullopt, "Warm hello")});
+}
+
 }  // namespace
 
 TEST(TemplatesTabView, OpensFromTheMainWindowAndWalksPlacesCardsAndPagesWithoutAWarning) {
@@ -84,13 +90,21 @@ TEST(TemplatesTabView, OpensFromTheMainWindowAndWalksPlacesCardsAndPagesWithoutA
     ASSERT_TRUE(rig.click("place category Replies"));
     EXPECT_EQ(rig.model->templatesRoute.scope, category("Replies"));
     EXPECT_TRUE(rig.visible("card hello"));
+    QQuickItem* foot = rig.find("card hello")->findChild<QQuickItem*>("card-foot");
+    ASSERT_NE(foot, nullptr);
+    EXPECT_EQ(foot->property("text").toString(), "2 blanks") << "a field is no blank";
     EXPECT_FALSE(rig.visible("card invoice"));
 
+    // An own template opens in the editor, beside the list of its place with its row marked.
     ASSERT_TRUE(rig.click("card hello"));
-    EXPECT_TRUE(rig.visible("template-page"));
-    EXPECT_EQ(rig.find("page-label")->property("text").toString(), "Warm hello");
-    ASSERT_TRUE(rig.click("show-cards"));
+    EXPECT_TRUE(rig.visible("template-editor"));
     EXPECT_FALSE(rig.visible("template-page"));
+    EXPECT_TRUE(rig.visible("template-list"));
+    EXPECT_EQ(rig.find("template-list-title")->property("text").toString(), "Replies");
+    ASSERT_TRUE(rig.visible("list-row hello"));
+    EXPECT_TRUE(rig.visible("list-new-template"));
+    ASSERT_TRUE(rig.click("show-cards"));
+    EXPECT_FALSE(rig.visible("template-editor"));
     EXPECT_TRUE(rig.visible("own-cards"));
     EXPECT_EQ(rig.tab().lastOpen(), "00000000-0000-4000-8000-000000000003");
 
@@ -113,7 +127,7 @@ TEST(TemplatesTabView, TheTrashDeletesOnlyAfterItsQuestionAndTheCategoryOnlyAfte
     QTest::mouseClick(rig.quick, Qt::LeftButton, Qt::NoModifier,
                       trash->mapToScene(QPointF(trash->width() / 2, trash->height() / 2)).toPoint());
     kittest::settle(10);
-    EXPECT_TRUE(rig.visible("template-page"));
+    EXPECT_TRUE(rig.visible("template-editor"));
     rig.tab().showCards();
     kittest::settle(10);
     trash = rig.find("trash quote");
@@ -215,12 +229,151 @@ TEST(TemplatesTabView, WithNoTemplatesTheWelcomeStandsInPlaceOfTheGrid) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// The list beside an open page as a user walks it: a click opens a row's template, Down and Up
+// open the neighbours and stop at the ends.
+TEST(TemplatesTabView, TheListBesideAPageStepsWithTheArrowKeys) {
+    kittest::Messages messages;
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.tab().pick("category", "Sales");
+    rig.tab().openID("00000000-0000-4000-8000-000000000002");
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("list-row invoice"));
+    EXPECT_EQ(rig.model->templatesRoute.templateID, "00000000-0000-4000-8000-000000000001");
+    struct Step {
+        Qt::Key key;
+        const char* opens;
+    } steps[] = {
+        {Qt::Key_Up, "00000000-0000-4000-8000-000000000001"},    // the first row: stays
+        {Qt::Key_Down, "00000000-0000-4000-8000-000000000002"},
+        {Qt::Key_Down, "00000000-0000-4000-8000-000000000002"},  // the last row: stays
+        {Qt::Key_Up, "00000000-0000-4000-8000-000000000001"},
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(rig.quick, step.key);
+        kittest::settle(10);
+        EXPECT_EQ(rig.model->templatesRoute.templateID, step.opens);
+    }
+    EXPECT_TRUE(rig.visible("template-editor"));
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A row's menu in the list: "Earlier Versions" only once the template has history, and its
+// Delete asks the trash's question before anything goes.
+TEST(TemplatesTabView, TheRowMenuOffersEarlierVersionsAndItsDeleteAsksFirst) {
+    kittest::Messages messages;
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    const std::string helloID = "00000000-0000-4000-8000-000000000003";
+    auto stored = [&]() -> std::optional<Template> {
+        for (const auto& t : rig.store().mine().templates)
+            if (t.id == helloID) return t;
+        return std::nullopt;
+    };
+    rig.tab().openID(QString::fromStdString(helloID));
+    kittest::settle(10);
+    QQuickItem* pane = rig.find("template-list");
+    ASSERT_NE(pane, nullptr);
+    QObject* menu = pane->findChild<QObject*>("row-menu");
+    ASSERT_NE(menu, nullptr);
+    auto openMenu = [&] {
+        QQuickItem* row = rig.find("list-row hello");
+        EXPECT_NE(row, nullptr);
+        if (!row) return QStringList();
+        QTest::mouseClick(rig.quick, Qt::RightButton, Qt::NoModifier,
+                          row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        kittest::settle(10);
+        EXPECT_TRUE(menu->property("opened").toBool());
+        QStringList texts;
+        for (int i = 0; i < menu->property("count").toInt(); ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            if (item && item->isVisible()) texts << item->property("text").toString();
+        }
+        return texts;
+    };
+    const QString ellipsis = QString::fromUtf8("Delete\u2026");
+    EXPECT_EQ(openMenu(), (QStringList{"Open", "Duplicate", "Move to", "", ellipsis}));
+    QMetaObject::invokeMethod(menu, "close");
+    kittest::settle(10);
+
+    Template edited = *stored();
+    edited.text = "Hi again";
+    ASSERT_TRUE(rig.store().update(edited, true));
+    kittest::settle(10);
+    EXPECT_EQ(openMenu(), (QStringList{"Open", "Duplicate", "Earlier Versions", "Move to", "", ellipsis}));
+
+    // Delete… asks; only the question's Delete takes the template.
+    QQuickItem* deleteItem = nullptr;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        if (item && item->property("text").toString() == ellipsis) deleteItem = item;
+    }
+    ASSERT_NE(deleteItem, nullptr);
+    QMetaObject::invokeMethod(deleteItem, "triggered");
+    QMetaObject::invokeMethod(menu, "close");
+    kittest::settle(10);
+    EXPECT_TRUE(stored()) << "nothing goes before the question is answered";
+    QQuickItem* trash = rig.find("trash hello");
+    ASSERT_NE(trash, nullptr);
+    QObject* question = trash->findChild<QObject*>("trash-question");
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->property("visible").toBool());
+    QTest::keyClick(rig.quick, Qt::Key_Return);
+    kittest::settle(10);
+    EXPECT_FALSE(stored());
+    EXPECT_FALSE(rig.tab().pageOpen()) << "the page of a deleted template closes";
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A card's preview in the real grid: a long text is cut after three lines of 23 points with the
+// ellipsis inside the card; a short one shows every word and no ellipsis.
+TEST(TemplatesTabView, ACardsPreviewIsCutAfterThreeLinesWithAnEllipsis) {
+    kittest::Messages messages;
+    std::string longText = "Dear ${1:name},";
+    for (int i = 0; i < 60; ++i) longText += " word" + std::to_string(i);
+    Tab rig({makeTemplate("long", longText, "00000000-0000-4000-8000-000000000001"),
+             makeTemplate("short", "Thanks, ${1:name}!", "00000000-0000-4000-8000-000000000002")});
+    kittest::settle(20);
+    struct Case {
+        const char* card;
+        bool cut;
+    } cases[] = {{"card long", true}, {"card short", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        QQuickItem* card = rig.find(c.card);
+        ASSERT_NE(card, nullptr);
+        QQuickItem* preview = card->findChild<QQuickItem*>("card-preview");
+        ASSERT_NE(preview, nullptr);
+        QQuickItem* ellipsis = preview->findChild<QQuickItem*>("ellipsis");
+        ASSERT_NE(ellipsis, nullptr);
+        int hidden = 0, shown = 0;
+        for (QQuickItem* child : preview->childItems()) {
+            if (child == ellipsis || child->inherits("QQuickRepeater")) continue;
+            (child->x() < -1000 ? hidden : shown) += 1;
+        }
+        EXPECT_GT(shown, 0);
+        if (c.cut) {
+            EXPECT_EQ(preview->height(), 69);
+            EXPECT_GT(hidden, 0) << "the words past the third line are not shown";
+            EXPECT_GE(ellipsis->x(), 0);
+            EXPECT_LE(ellipsis->x() + ellipsis->width(), preview->width());
+            EXPECT_GT(ellipsis->y(), 23) << "on the third line";
+        } else {
+            EXPECT_EQ(preview->height(), 23);
+            EXPECT_EQ(hidden, 0);
+            EXPECT_LT(ellipsis->x(), -1000) << "no ellipsis when everything fits";
+        }
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // The reading page's Share opens the share popover for that template in the real window; its
 // copy puts the text as it would be typed on the clipboard, and Export closes it.
 TEST(TemplatesTabView, ShareOnTheReadingPageOpensTheSharePopover) {
     kittest::Messages messages;
     Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
-    rig.tab().openID("00000000-0000-4000-8000-000000000003");
+    rig.learn(learnedPack());
+    rig.tab().openID(learnedID);
     kittest::settle(10);
     ASSERT_TRUE(rig.visible("template-page"));
     EXPECT_FALSE(rig.visible("sharePopover"));
@@ -249,7 +402,7 @@ TEST(TemplatesTabView, PopoverModelsOutliveTheirViewsWithoutADoubleFree) {
         EXPECT_TRUE(rig.visible("phoneExport"));
         rig.tab().openID("00000000-0000-4000-8000-000000000001");
         kittest::settle(10);
-        ASSERT_TRUE(rig.click("page-share"));
+        ASSERT_TRUE(rig.click("editor-share"));
         EXPECT_TRUE(rig.visible("sharePopover"));
     }
 }
@@ -264,7 +417,7 @@ TEST(TemplatesTabView, ViewsPassQmlLint) {
     EXPECT_EQ(test::qmlLintFindings(files), "");
 }
 
-// The own grid and a reading page, light and dark, against the reviewed pictures
+// The own grid and a learned template's reading page, light and dark, against the reviewed pictures
 // (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
 TEST(TemplatesTabLook, OwnGridAndReadingPageLookAsReviewed) {
     const bool update = qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1;
@@ -275,7 +428,8 @@ TEST(TemplatesTabLook, OwnGridAndReadingPageLookAsReviewed) {
         std::vector<std::pair<QString, QImage>> shots;
         kittest::settle(20);
         shots.emplace_back(QString("own-grid-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
-        rig.tab().openID("00000000-0000-4000-8000-000000000001");
+        rig.learn(learnedPack());
+        rig.tab().openID(learnedID);
         kittest::settle(20);
         shots.emplace_back(QString("reading-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
         for (const auto& [file, shot] : shots) {

@@ -3,6 +3,7 @@
 // on screen), the category deletion and the sidebar's rows.
 #include <gtest/gtest.h>
 
+#include "Team/TeamService.h"
 #include "TemplatesRig.h"
 #include "TemplatesWindow/CardList.h"
 #include "TemplatesWindow/TemplatesSidebar.h"
@@ -31,7 +32,119 @@ struct Filled : Rig {
     }
 };
 
+// A company whose policy turns the user's own templates off.
+class ClosedCompany final : public TeamService {
+public:
+    std::optional<CompanyMembership> membership() const override {
+        CompanyPolicy closed;
+        closed.personalTemplates = false;
+        return CompanyMembership{"lid", std::string("Acme"), closed};
+    }
+    std::optional<TeamTemplatesReply> teamTemplates(const std::optional<std::string>&) override { return std::nullopt; }
+    std::optional<VerifiedTeamPack> teamPack(const std::string&) const override { return std::nullopt; }
+    std::optional<CompanyDetails> companyDetails(const std::string&) const override { return std::nullopt; }
+};
+
 }  // namespace
+
+// The user's own templates open in the editor, with the list offering a new template while it
+// shows no search; a learned pack's template, and own ones under a policy against them, are read.
+TEST(TemplatesPage, OwnTemplatesOpenInTheEditorWhileTheUserMayWriteThem) {
+    struct Case {
+        const char* name;
+        bool closed;
+        const char* id;
+        const char* query;
+        bool editing;
+        bool listNew;
+    } cases[] = {
+        {"own template", false, "00000000-0000-4000-8000-000000000001", "", true, true},
+        {"own template found by a search", false, "00000000-0000-4000-8000-000000000001", "invoice", true, false},
+        {"learned pack's template", false, "00000000-0000-4000-8000-0000000000aa", "", false, false},
+        {"own template, the company turns them off", true, "00000000-0000-4000-8000-000000000001", "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig({own("invoice", "00000000-0000-4000-8000-000000000001", "Sales")}, std::nullopt,
+                c.closed ? std::make_shared<ClosedCompany>() : nullptr);
+        rig.learn(makePack("com.example.support", "Support",
+                           {makeTemplate("refund", "Sorry", "00000000-0000-4000-8000-0000000000aa")}));
+        rig.view->appeared();
+        rig.store().setQuery(c.query);
+        rig.view->openID(c.id);
+        ASSERT_TRUE(rig.view->pageOpen());
+        EXPECT_EQ(rig.view->editing(), c.editing);
+        EXPECT_EQ(rig.view->listNew(), c.listNew);
+        auto rows = rig.view->listRows();
+        ASSERT_FALSE(rows.isEmpty());
+        int marked = 0;
+        for (const auto& row : rows) marked += row.toMap()["open"].toBool() ? 1 : 0;
+        EXPECT_EQ(marked, 1) << "the open template's row is marked";
+    }
+}
+
+// The name of an earlier version: when it was saved, in the locale and zone asked for, and the
+// first 40 characters of its label; "Earlier" when the stamp is missing or unreadable.
+TEST(TemplatesMenus, AnEarlierVersionIsNamedByItsDateAndTheStartOfItsLabel) {
+    Calendar london{"Europe/London", "en_GB"};
+    Calendar newYork{"America/New_York", "en_US"};
+    auto version = [](std::optional<std::string> updated, std::string title) {
+        Template t = makeTemplate("hi", "Hello", "00000000-0000-4000-8000-000000000001");
+        t.title = std::move(title);
+        t.updated = std::move(updated);
+        return t;
+    };
+    const std::string forty = "Quarterly report for the north office te";  // 40 characters
+    struct Case {
+        const char* name;
+        Template t;
+        Calendar calendar;
+        std::string expected;
+    } cases[] = {
+        {"summer time in London", version("2026-07-01T13:05:00Z", "Invoice"), london, "1 Jul 2026, 14:05 \u00B7 Invoice"},
+        {"the same moment in New York", version("2026-07-01T13:05:00Z", "Invoice"), newYork, "Jul 1, 2026, 9:05\u202FAM \u00B7 Invoice"},
+        {"no stamp", version(std::nullopt, "Invoice"), london, "Earlier \u00B7 Invoice"},
+        {"an unreadable stamp", version("yesterday", "Invoice"), london, "Earlier \u00B7 Invoice"},
+        {"a long label is cut at 40 characters", version(std::nullopt, forty + "am, second half"), london, "Earlier \u00B7 " + forty},
+        {"characters, not bytes", version(std::nullopt, std::string(39, 'a') + "\u00E9\u00E9\u00E9"), london,
+         "Earlier \u00B7 " + std::string(39, 'a') + "\u00E9"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TemplatesView::versionName(c.t, c.calendar, c.calendar.locale), c.expected) << c.name;
+}
+
+// "Earlier Versions" lists what the history keeps of an own template, and choosing one saves it
+// again as the current version; a pack's template, or a wrong index, restores nothing.
+TEST(TemplatesMenus, EarlierVersionsListTheHistoryAndRestoreTheChosenOne) {
+    Filled rig;
+    const QString id = "00000000-0000-4000-8000-000000000001";
+    EXPECT_TRUE(rig.view->versions(id).isEmpty()) << "no history yet";
+    Template edited = rig.store().mine().templates[0];
+    ASSERT_EQ(edited.id, id.toStdString());
+    const std::string first = edited.text;
+    edited.text = "Second wording";
+    ASSERT_TRUE(rig.store().update(edited, true));
+    edited.text = "Third wording";
+    ASSERT_TRUE(rig.store().update(edited, true));
+    auto versions = rig.view->versions(id);
+    ASSERT_EQ(versions.size(), 2);
+    // The newest first, as the history keeps them.
+    EXPECT_TRUE(versions[0].toMap()["name"].toString().endsWith(QString::fromUtf8(" \u00B7 Second wording")))
+        << versions[0].toMap()["name"].toString().toStdString();
+    EXPECT_TRUE(rig.view->versions("00000000-0000-4000-8000-0000000000aa").isEmpty());
+
+    EXPECT_FALSE(rig.view->restoreVersion(id, 2));
+    EXPECT_FALSE(rig.view->restoreVersion(id, -1));
+    auto history = rig.store().readHistory()[id.toStdString()];
+    int wording = -1;
+    for (std::size_t i = 0; i < history.size(); ++i)
+        if (history[i].text == first) wording = int(i);
+    ASSERT_GE(wording, 0) << "the first wording is kept";
+    ASSERT_TRUE(rig.view->restoreVersion(id, wording));
+    EXPECT_EQ(rig.store().mine().templates[0].text, first);
+    EXPECT_EQ(test::fileText(rig.folder.path() / "MyTemplates.json").find("Third wording"), std::string::npos)
+        << "written to disk";
+}
 
 TEST(TemplatesRoutes, ARoutedTemplateTakesTheTabToWhereItLives) {
     struct Case {

@@ -7,3 +7,17 @@ file(GLOB _templateswindow_unit CONFIGURE_DEPENDS ${_templateswindow_dir}/*Test.
 moxel_test_area(templateswindow SOURCES ${_templateswindow_unit} LIBS AmberMoxelApp Qt6::Gui Qt6::Quick Qt6::Test)
 target_compile_definitions(test_templateswindow PRIVATE MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint"
   MOXEL_TEMPLATESWINDOW_REFERENCES="${_templateswindow_dir}/reference")
+
+# On a desktop of its own: the real program's Templates tab driven with xdotool.
+include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)
+find_package(X11)
+file(GLOB _templateswindow_desktop CONFIGURE_DEPENDS ${_templateswindow_dir}/desktop/*Test.cpp)
+if(_templateswindow_desktop AND TARGET ambermoxel AND X11_FOUND)
+  add_executable(test_templateswindow_desktop ${_templateswindow_desktop})
+  target_link_libraries(test_templateswindow_desktop PRIVATE MoxelTestSupport GTest::gtest_main ${X11_LIBRARIES})
+  target_compile_definitions(test_templateswindow_desktop PRIVATE
+    MOXEL_APP_PROGRAM="$<TARGET_FILE:ambermoxel>"
+    MOXEL_ATSPI_ELEMENTS="${_templateswindow_dir}/desktop/atspi_elements.py")
+  add_dependencies(test_templateswindow_desktop ambermoxel)
+  moxel_desktop_suites(test_templateswindow_desktop "templateswindow;desktop" ${_templateswindow_desktop})
+endif()

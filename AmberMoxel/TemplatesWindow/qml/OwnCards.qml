@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Controls
 import AmberMoxel.Kit
 import "../../LibraryBrowser/qml"
 
@@ -47,58 +46,10 @@ Item {
     }
 
     // The menu of an own card: one for the page, aimed at the card it opens on.
-    Controls.Menu {
+    OwnTemplateMenu {
         id: cardMenu
         objectName: "card-menu"
-        property var target: ({})
-        property var trash: null
-        readonly property bool writes: page.view ? page.view.writes : false
-        function show(card, trash) {
-            cardMenu.target = card
-            cardMenu.trash = trash
-            cardMenu.popup()
-        }
-        Controls.MenuItem { text: "Open"; onTriggered: page.view.activate(cardMenu.target.id) }
-        Controls.MenuItem {
-            text: "Duplicate"
-            visible: cardMenu.writes
-            height: visible ? implicitHeight : 0
-            onTriggered: page.view.duplicate(cardMenu.target.id)
-        }
-        Controls.Menu {
-            id: moveMenu
-            title: "Move to"
-            enabled: cardMenu.writes
-            Instantiator {
-                model: cardMenu.opened && page.view ? page.view.categoryNames() : []
-                delegate: Controls.MenuItem {
-                    required property string modelData
-                    text: modelData
-                    enabled: cardMenu.target.category !== modelData
-                    onTriggered: page.view.moveTo(cardMenu.target.id, modelData, false)
-                }
-                onObjectAdded: function(index, object) { moveMenu.insertItem(index, object) }
-                onObjectRemoved: function(index, object) { moveMenu.removeItem(object) }
-            }
-            Controls.MenuSeparator { }
-            Controls.MenuItem {
-                text: "Uncategorised"
-                enabled: cardMenu.target.category !== ""
-                onTriggered: page.view.moveTo(cardMenu.target.id, "", true)
-            }
-            Controls.MenuItem {
-                text: "New Category\u2026"
-                onTriggered: page.view.moveToNewCategory(cardMenu.target.id)
-            }
-        }
-        Controls.MenuSeparator { visible: cardMenu.writes }
-        // Asks first, as the card's trash does: nothing goes at once.
-        Controls.MenuItem {
-            text: "Delete\u2026"
-            visible: cardMenu.writes
-            height: visible ? implicitHeight : 0
-            onTriggered: if (cardMenu.trash) cardMenu.trash.openQuestion()
-        }
+        view: page.view
     }
 
     FadingScroll {
@@ -209,8 +160,11 @@ Item {
                             prefix: page.view ? page.view.prefix : ""
                             trigger: keyed.entry.trigger
                             label: keyed.entry.label
-                            text: page.view ? page.view.readingText(keyed.entry.text, false, Colours.copperText) : ""
+                            words: page.view ? page.view.previewWords(keyed.entry.text) : []
+                            spoken: keyed.entry.line || ""
                             uses: keyed.entry.uses
+                            foot: keyed.entry.foot || ""
+                            joins: keyed.entry.joins === true
                             selected: keyed.entry.selected
                         }
                         HoverHandler { id: cardHover }
@@ -223,8 +177,14 @@ Item {
                             Drag.supportedActions: Qt.MoveAction | Qt.CopyAction
                             Drag.mimeData: ({"text/plain": keyed.entry.trigger,
                                              "application/x-ambermoxel-template": keyed.entry.trigger})
-                            Drag.active: dragHandler.active
-                            DragHandler { id: dragHandler; target: null; enabled: keyed.entry.own }
+                            // Started and ended by the handler, not bound to it: an automatic drag runs
+                            // inside the assignment, and the handler's change there would loop.
+                            DragHandler {
+                                id: dragHandler
+                                target: null
+                                enabled: keyed.entry.own
+                                onActiveChanged: if (dragged.Drag.active !== active) dragged.Drag.active = active
+                            }
                         }
                         TapHandler {
                             acceptedButtons: Qt.RightButton
@@ -255,8 +215,8 @@ Item {
                     focusedCard: grid.focusedCard
                     label: "New template"
                     implicitWidth: 240
-                    implicitHeight: 150
-                    height: 150
+                    implicitHeight: 166
+                    height: 166
                     onActivated: page.view.startNew()
                     PaperCard {
                         width: newCard.width

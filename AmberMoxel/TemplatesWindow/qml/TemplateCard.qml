@@ -1,17 +1,21 @@
 import QtQuick
 import AmberMoxel.Kit
 
-// The face of one template's card: the trigger chip, the label, a few lines of its text and how
-// often it was used, on a paper card; `selected` for the template opened last.
+// The face of one template's card: the trigger chip and how often it was used, the label, a few
+// lines of its text, and its foot (the blank count and how long ago it was edited, and a warning
+// when a blank runs into a word), on a paper card; `selected` for the template opened last.
 PaperCard {
     id: card
     property string prefix
     property string trigger
     property string label
-    // The text as styled text, chips coloured.
-    property string text
+    // The text's words (`previewWords`) and the text on one line.
+    property var words: []
+    property string spoken
     property int uses: 0
-    implicitHeight: 150
+    property string foot
+    property bool joins: false
+    implicitHeight: 166
     radius: 16
 
     Column {
@@ -19,7 +23,21 @@ PaperCard {
         y: 14
         width: card.width - 32
         spacing: 8
-        TriggerChip { prefix: card.prefix; name: card.trigger; size: 1 }
+        Item {
+            width: parent.width
+            height: chip.height
+            TriggerChip { id: chip; prefix: card.prefix; name: card.trigger; size: 1 }
+            Text {
+                objectName: "card-uses"
+                visible: card.uses > 0
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: card.uses + "\u00D7"
+                font: Kit.systemFont(11.5)
+                color: Colours.ink4
+                textFormat: Text.PlainText
+            }
+        }
         Text {
             objectName: "card-label"
             width: parent.width
@@ -30,25 +48,49 @@ PaperCard {
             font: Kit.systemFont(14, Font.DemiBold)
             color: Colours.ink
         }
-        Text {
+        TemplatePreview {
             objectName: "card-preview"
             width: parent.width
-            text: card.text
-            wrapMode: Text.Wrap
-            elide: Text.ElideRight
-            maximumLineCount: 3
-            textFormat: Text.StyledText
-            font: Kit.systemFont(12.5)
-            color: Colours.ink2
+            lines: 3
+            words: card.words
+            spoken: card.spoken
         }
     }
-    Text {
+    // The foot, under a faint rule.
+    Rectangle {
+        x: 16
+        width: card.width - 32
+        height: 1
+        anchors.bottom: footRow.top
+        anchors.bottomMargin: 8
+        color: Colours.hairlineAt(0.06, Colours.look)
+    }
+    Row {
+        id: footRow
         x: 16
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 12
-        text: card.uses === 1 ? "Used once" : card.uses > 1 ? "Used " + card.uses + " times" : "Not used yet"
-        font: Kit.systemFont(11.5)
-        color: Colours.ink4
-        textFormat: Text.PlainText
+        anchors.bottomMargin: 11
+        spacing: 6
+        Text {
+            objectName: "card-foot"
+            text: card.foot
+            font: Kit.systemFont(11.5)
+            color: Colours.ink4
+            textFormat: Text.PlainText
+        }
+        Item {
+            objectName: "card-joins"
+            visible: card.joins
+            width: joinsRow.implicitWidth
+            height: joinsRow.implicitHeight
+            Row {
+                id: joinsRow
+                spacing: 3
+                SymbolIcon { name: "exclamationmark.triangle"; pointSize: 10; color: Colours.warning; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: "Missing a space"; font: Kit.systemFont(11.5); color: Colours.warning; textFormat: Text.PlainText }
+            }
+            HoverHandler { id: joinsHover }
+            ToolTipText { shown: joinsHover.hovered; text: "A blank runs into the word beside it. Open it to put a space in." }
+        }
     }
 }

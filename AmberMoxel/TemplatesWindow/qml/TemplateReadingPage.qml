@@ -2,9 +2,9 @@ import QtQuick
 import AmberMoxel.Kit
 import "../../Sharing/qml"
 
-// The page of one open template on paper: the list of the place it was opened from (its rows
-// open other templates; "Show as cards" goes back) beside the template's reading: where it
-// lives, its label, its trigger, when to use it and its text.
+// The page of one template the user reads (a learned or team pack's, or their own while the
+// company turns them off), on paper: the list of the place it was opened from beside the
+// template's reading: where it lives, its label, its trigger, when to use it and its text.
 PaperPage {
     id: paper
     objectName: "template-page"
@@ -16,89 +16,11 @@ PaperPage {
         width: paper.width
         height: paper.height
 
-        Item {
+        TemplateListPane {
             id: list
-            objectName: "template-list"
-            width: 300
+            view: paper.view
             height: parent.height
-            Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: Colours.hairline }
-            Text {
-                id: listTitle
-                x: 18
-                y: 18
-                width: parent.width - 36
-                text: paper.view ? paper.view.listTitle : ""
-                font: Kit.systemFont(13, Font.DemiBold)
-                color: Colours.ink2
-                elide: Text.ElideRight
-                textFormat: Text.PlainText
-            }
-            CopperLink {
-                objectName: "show-cards"
-                anchors.right: parent.right
-                anchors.rightMargin: 18
-                y: 18
-                text: "Show as cards"
-                onClicked: paper.view.showCards()
-            }
-            ListView {
-                id: rows
-                objectName: "template-list-rows"
-                anchors.top: listTitle.bottom
-                anchors.topMargin: 12
-                anchors.bottom: parent.bottom
-                width: parent.width - 1
-                clip: true
-                model: paper.view ? paper.view.listRows : []
-                currentIndex: {
-                    const all = paper.view ? paper.view.listRows : []
-                    for (let i = 0; i < all.length; ++i) if (all[i].open) return i
-                    return -1
-                }
-                keyNavigationEnabled: false
-                focus: true
-                Keys.onUpPressed: rows.step(-1)
-                Keys.onDownPressed: rows.step(1)
-                function step(by) {
-                    const next = Math.max(0, Math.min(rows.count - 1, rows.currentIndex + by))
-                    if (next !== rows.currentIndex && next >= 0) paper.view.openID(paper.view.listRows[next].id)
-                }
-                Accessible.role: Accessible.List
-                Accessible.name: (paper.view ? paper.view.listTitle : "") + ", " + rows.count + (rows.count === 1 ? " template" : " templates")
-                delegate: Item {
-                    id: listRow
-                    required property var modelData
-                    width: rows.width
-                    height: 40
-                    Accessible.role: Accessible.ListItem
-                    Accessible.name: modelData.label
-                    Accessible.selected: modelData.open
-                    Rectangle {
-                        x: 8
-                        width: parent.width - 16
-                        height: parent.height - 4
-                        radius: 9
-                        color: listRow.modelData.open ? Colours.copperTint(0.12, Colours.look) : "transparent"
-                    }
-                    Row {
-                        x: 18
-                        spacing: 8
-                        anchors.verticalCenter: parent.verticalCenter
-                        TriggerChip { size: 0; prefix: paper.view ? paper.view.prefix : ""; name: listRow.modelData.trigger; anchors.verticalCenter: parent.verticalCenter }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: listRow.width - 140
-                            text: listRow.modelData.label
-                            elide: Text.ElideRight
-                            font: Kit.systemFont(12.5)
-                            color: Colours.inkBody
-                            textFormat: Text.PlainText
-                        }
-                    }
-                    TapHandler { onTapped: paper.view.openID(listRow.modelData.id) }
-                    Hand { }
-                }
-            }
+            focus: true
         }
 
         FadingScroll {
@@ -114,12 +36,6 @@ PaperPage {
                     objectName: "page-eyebrow"
                     text: paper.page.home === "yours" ? "Yours" : (paper.page.homeName || "")
                     dot: paper.page.home === "yours" ? 0 : 1
-                }
-                CopperLink {
-                    objectName: "page-edit"
-                    visible: paper.page.home === "yours" && paper.view !== null && paper.view.writes
-                    text: "Edit"
-                    onClicked: paper.view.edit()
                 }
                 CopperLink {
                     id: shareLink

@@ -74,25 +74,37 @@ Item {
         id: readingComponent
         TemplateReadingPage { view: tab.view }
     }
-    // The editor of an own template (a new one, or one opened with Edit), from the tab's editors.
+    // The editor of an own template (a new one too), from the tab's editors, beside the list.
     Component {
         id: editorComponent
-        TemplateEditorPage {
-            id: editorPage
-            readonly property var editors: typeof templateEditors !== "undefined" ? templateEditors : null
-            readonly property string pageID: tab.view ? tab.view.page.id || "" : ""
-            // Opened outside of any binding: leaving the editor before stores its draft.
-            function reopen() {
-                if (editors && tab.view && tab.view.editing)
-                    editor = editors.open(pageID, tab.view.page.isNew === true, tab.view.page.category || "")
+        PaperPage {
+            radius: 20
+            TemplateListPane {
+                id: editorList
+                view: tab.view
+                height: parent.height
             }
-            onPageIDChanged: Qt.callLater(reopen)
-            Component.onCompleted: Qt.callLater(reopen)
-            onDone: tab.view.showCards()
-            Component.onDestruction: if (editors && editor) editors.leaveLater(editor)
-            Connections {
-                target: editorPage.editor
-                function onCreatedTemplate(id) { tab.view.createdID(id) }
+            TemplateEditorPage {
+                id: editorPage
+                anchors.left: editorList.right
+                anchors.right: parent.right
+                height: parent.height
+                radius: 0
+                readonly property var editors: typeof templateEditors !== "undefined" ? templateEditors : null
+                readonly property string pageID: tab.view ? tab.view.page.id || "" : ""
+                // Opened outside of any binding: leaving the editor before stores its draft.
+                function reopen() {
+                    if (editors && tab.view && tab.view.editing)
+                        editor = editors.open(pageID, tab.view.page.isNew === true, tab.view.page.category || "")
+                }
+                onPageIDChanged: Qt.callLater(reopen)
+                Component.onCompleted: Qt.callLater(reopen)
+                onDone: tab.view.showCards()
+                Component.onDestruction: if (editors && editor) editors.leaveLater(editor)
+                Connections {
+                    target: editorPage.editor
+                    function onCreatedTemplate(id) { tab.view.createdID(id) }
+                }
             }
         }
     }

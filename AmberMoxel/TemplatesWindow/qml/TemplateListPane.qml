@@ -1,0 +1,252 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// The list beside an open template (its reading page or its editor): the place's templates,
+// the open one marked; Up and Down open the neighbour, "Show as cards" leaves the page, and an
+// own template's row has the template menu. A new template not saved yet heads the list. Its
+// leading corners follow the paper's (`cornerRadius`).
+Item {
+    id: pane
+    objectName: "template-list"
+    property var view: null
+    property real cornerRadius: 20
+    readonly property var entries: view ? view.listRows : []
+    readonly property bool pending: view ? view.page.isNew === true : false
+    width: 300
+    activeFocusOnTab: true
+    Keys.onUpPressed: function(event) { event.accepted = pane.step(-1) }
+    Keys.onDownPressed: function(event) { event.accepted = pane.step(1) }
+    Accessible.role: Accessible.List
+    Accessible.name: view ? view.listTitle : ""
+
+    // The row at `by` from the open one, opened; false when there is none that way.
+    function step(by) {
+        let at = -1
+        for (let i = 0; i < entries.length; ++i) if (entries[i].open) at = i
+        const next = at + by
+        if (at < 0 || next < 0 || next >= entries.length) return false
+        pane.view.openID(entries[next].id)
+        return true
+    }
+
+    Rectangle { width: parent.width; height: parent.height; radius: pane.cornerRadius; color: Colours.paper2 }
+    Rectangle { x: pane.cornerRadius; width: parent.width - pane.cornerRadius; height: parent.height; color: Colours.paper2 }
+    Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: Colours.hairline; z: 2 }
+
+    Item {
+        id: header
+        width: parent.width
+        height: 58
+        Text {
+            id: listTitle
+            objectName: "template-list-title"
+            x: 20
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, buttons.x - x - 8 - count.implicitWidth - 8)
+            text: pane.view ? pane.view.listTitle : ""
+            font: Kit.tracked(Kit.serif(21), -0.21)
+            color: Colours.ink
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.Heading
+        }
+        Text {
+            id: count
+            objectName: "template-list-count"
+            anchors.left: listTitle.right
+            anchors.leftMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            text: String(pane.entries.length)
+            font: Kit.systemFont(12)
+            color: Colours.ink4
+        }
+        Row {
+            id: buttons
+            anchors.right: parent.right
+            anchors.rightMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            GlyphButton {
+                objectName: "show-cards"
+                symbol: "square.grid.2x2"
+                label: "Show as cards"
+                onClicked: pane.view.showCards()
+            }
+            GlyphButton {
+                objectName: "list-new-template"
+                visible: pane.view ? pane.view.listNew : false
+                symbol: "plus"
+                label: "New template"
+                onClicked: pane.view.startNew()
+            }
+        }
+    }
+
+    ListView {
+        id: rows
+        objectName: "template-list-rows"
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        x: 8
+        width: parent.width - 8 - 16
+        clip: true
+        bottomMargin: 12
+        model: pane.view ? pane.view.listList : null
+        keyNavigationEnabled: false
+        currentIndex: {
+            for (let i = 0; i < pane.entries.length; ++i) if (pane.entries[i].open) return i
+            return -1
+        }
+        highlightFollowsCurrentItem: false
+        onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
+        Component.onCompleted: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Center)
+        header: Item {
+            width: rows.width
+            height: pane.pending ? newRow.height + 1 : 0
+            visible: pane.pending
+            // The new template, not saved yet: it always looks chosen.
+            Item {
+                id: newRow
+                objectName: "new-template-row"
+                width: parent.width
+                height: newColumn.implicitHeight + 21
+                Accessible.role: Accessible.ListItem
+                Accessible.name: "New template, Not saved yet"
+                Rectangle { anchors.fill: parent; radius: 11; color: Colours.copperTint(0.09, Colours.look) }
+                SelectionRing { cornerRadius: 11 }
+                Column {
+                    id: newColumn
+                    x: 12
+                    y: 10
+                    spacing: 3
+                    Rectangle {
+                        width: nameText.implicitWidth + 16
+                        height: 22
+                        radius: 6
+                        color: "transparent"
+                        border.width: 1
+                        border.color: Colours.hairlineAt(0.22, Colours.look)
+                        Text { id: nameText; anchors.centerIn: parent; text: "name"; font: Kit.monoFont(12, Font.DemiBold); color: Colours.ink3 }
+                    }
+                    Text { text: "New template"; font: Kit.systemFont(13.5, Font.DemiBold); color: Colours.ink }
+                    Text { text: "Not saved yet"; font: Kit.systemFont(12); color: Colours.ink3 }
+                }
+            }
+        }
+        delegate: Item {
+            id: row
+            required property var entry
+            required property int index
+            readonly property var modelData: entry
+            readonly property bool chosen: modelData.open === true
+            objectName: "list-row " + modelData.trigger
+            width: rows.width
+            height: rowColumn.implicitHeight + 21 + 1
+            Accessible.role: Accessible.ListItem
+            Accessible.name: (pane.view ? pane.view.prefix : "") + modelData.trigger + ", " + modelData.label + ", " + modelData.line
+            Accessible.selected: chosen
+
+            Rectangle {
+                id: face
+                width: parent.width
+                height: parent.height - 1
+                radius: 11
+                color: row.chosen ? Colours.copperTint(0.09, Colours.look) : "transparent"
+                SelectionRing { shown: row.chosen; cornerRadius: 11 }
+            }
+            Column {
+                id: rowColumn
+                x: 12
+                y: 10
+                width: parent.width - 24
+                spacing: 3
+                Item {
+                    width: parent.width
+                    height: chip.height
+                    TriggerChip { id: chip; size: 1; onBaseline: false; prefix: pane.view ? pane.view.prefix : ""; name: row.modelData.trigger }
+                    Text {
+                        objectName: "uses"
+                        visible: (row.modelData.uses || 0) >= 1
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: (row.modelData.uses || 0) + "\u00D7"
+                        font: Kit.systemFont(11.5)
+                        color: Colours.ink4
+                    }
+                }
+                Text {
+                    width: parent.width
+                    text: row.modelData.label
+                    font: Kit.systemFont(13.5, Font.DemiBold)
+                    color: Colours.ink
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                }
+                Text {
+                    width: parent.width
+                    text: pane.view ? pane.view.readingText(row.modelData.line, true, Colours.copperText) : ""
+                    font: Kit.systemFont(12)
+                    color: Colours.ink3
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    textFormat: Text.StyledText
+                }
+            }
+            // No line beside the open row.
+            Rectangle {
+                visible: row.index < rows.count - 1
+                x: 12
+                y: parent.height - 1
+                width: parent.width - 24
+                height: 1
+                color: row.chosen || (pane.entries[row.index + 1] || {}).open === true ? "transparent"
+                                                                                        : Colours.hairlineAt(0.07, Colours.look)
+            }
+            // A click opens the row's template; a right click on an own one shows its menu (one
+            // handler for both: a handler left out of a press warns as it lets it go).
+            TapHandler {
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onTapped: function(point, button) {
+                    if (button === Qt.RightButton) {
+                        if (row.modelData.own === true) rowMenu.show(row.modelData, rowTrash)
+                        return
+                    }
+                    pane.forceActiveFocus()
+                    pane.view.openID(row.modelData.id)
+                }
+            }
+            Hand { }
+            // Its trigger goes as plain text when dragged into another program.
+            Item {
+                anchors.fill: parent
+                Drag.dragType: Drag.Automatic
+                Drag.supportedActions: Qt.CopyAction
+                Drag.mimeData: ({"text/plain": row.modelData.trigger})
+                // Started and ended by the handler, not bound to it (see the cards).
+                DragHandler {
+                    id: rowDrag
+                    target: null
+                    onActiveChanged: if (parent.Drag.active !== active) parent.Drag.active = active
+                }
+            }
+            // Asked from the menu's Delete: shown only while the question is open.
+            TemplateTrash {
+                id: rowTrash
+                objectName: "trash " + row.modelData.trigger
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: row.modelData.own === true && pane.view !== null && pane.view.writes
+                over: false
+                label: "Delete " + (pane.view ? pane.view.prefix : "") + row.modelData.trigger
+                question: row.modelData.question
+                onDeleted: pane.view.deleteOwnID(row.modelData.id)
+            }
+        }
+    }
+
+    OwnTemplateMenu {
+        id: rowMenu
+        objectName: "row-menu"
+        view: pane.view
+    }
+}

@@ -1,0 +1,69 @@
+// Words flowed into lines of one height and clamped with an ellipsis after the last word that
+// leaves room for it; a card's preview laid out that way in the real Templates tab.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "TemplatesWindow/ClampedParagraph.h"
+
+using namespace moxel;
+
+namespace {
+
+using Item = ClampedParagraph::Item;
+const ClampedParagraph::Line line{23, 17};
+
+// Words of the given widths, 20 high with the baseline 15 down, then an ellipsis 10 wide.
+std::vector<Item> words(std::initializer_list<double> widths) {
+    std::vector<Item> items;
+    for (double w : widths) items.push_back({QSizeF(w, 20), 15});
+    items.push_back({QSizeF(10, 20), 15});
+    return items;
+}
+
+// The x of each item's frame, -1 for none.
+std::vector<double> xs(const ClampedParagraph::Arranged& a) {
+    std::vector<double> out;
+    for (const auto& f : a.frames) out.push_back(f ? f->x() : -1);
+    return out;
+}
+
+}  // namespace
+
+TEST(ClampedParagraph, FlowsClampsAndPlacesTheEllipsis) {
+    const double none = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<Item> items;
+        double width;
+        int lines;
+        std::vector<double> xs;
+        QSizeF size;
+    } cases[] = {
+        {"everything fits: no ellipsis, the used width", words({30, 40}), 200, 2, {0, 35, -1}, QSizeF(75, 23)},
+        {"no limit", words({60, 60, 60}), 100, 0, {0, 0, 0, -1}, QSizeF(60, 69)},
+        // Rows: [60] [60] [60]; clamped to two, the ellipsis follows the second row's word.
+        {"a third row cut, the ellipsis after row 2", words({60, 60, 60}), 100, 2, {0, 0, -1, 60}, QSizeF(100, 46)},
+        // Row 2 holds 40 and 45: 40 + 5 + 45 + 10 > 95 drops the 45; the ellipsis after the 40.
+        {"the last word making no room goes", words({90, 40, 45, 30}), 95, 2, {0, 0, -1, -1, 40}, QSizeF(95, 46)},
+        // Row 2's only word leaves no room: the row shows the ellipsis alone at 0.
+        {"even the first word of the last row goes", words({90, 90, 30}), 95, 2, {0, -1, -1, 0}, QSizeF(95, 46)},
+        {"a word wider than the width stands alone and overflows", words({20, 150, 20}), 100, 0, {0, 0, 0, -1},
+         QSizeF(100, 69)},
+        {"no width offered: one row", words({300, 300, 300}), none, 1, {0, 305, 610, -1}, QSizeF(910, 23)},
+        {"no words: the ellipsis alone, nothing shown", words({}), 100, 2, {-1}, QSizeF(0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto arranged = ClampedParagraph::arrange(c.items, c.width, 5, line, c.lines);
+        EXPECT_EQ(xs(arranged), c.xs);
+        EXPECT_EQ(arranged.size, c.size);
+    }
+    // Every word sits on its line's baseline: the frame's top is the baseline less its own.
+    const auto arranged = ClampedParagraph::arrange({{QSizeF(30, 18), 13}, {QSizeF(30, 22), 16}, {QSizeF(10, 20), 15}},
+                                                    35, 5, line, 0);
+    ASSERT_TRUE(arranged.frames[0] && arranged.frames[1]);
+    EXPECT_EQ(arranged.frames[0]->y(), 17 - 13);
+    EXPECT_EQ(arranged.frames[1]->y(), 17 + 23 - 16);
+    EXPECT_TRUE(ClampedParagraph::arrange({}, 100, 5, line, 2).frames.empty());
+}
