@@ -121,6 +121,7 @@ void AccessibilityReader::reset() {
         fontControls_.reset();
         nudged_.reset();
         webAreas_.reset();
+        editorHomes_.clear();
     });
 }
 
@@ -345,6 +346,7 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
     // search of the application's tree.
     ElementRef hint = pid > 0 && platform_ ? platform_->lastFocused(pid) : nullptr;
     bool hintAnswered = false;
+    bool hintFocused = false;
     if (hint) {
         a.setTimeout(hint, 0.15);
         auto focused = a.value(hint, AX::focused);
@@ -362,15 +364,47 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
             return answer;
         }
         // The field usually lies inside the focused container (an editor's view): looked for
-        // there before the whole application is searched.
+        // there before the whole application is searched. A sheet keeps the focus while one of
+        // its cells is edited, and the cell editor lies beside it, under the same parent: when
+        // nothing inside the container takes typing, there.
         if (f && *f && container) {
             auto inner = a.value(hint, AX::focusedUIElement);
-            if (auto* e = valueAs<ElementRef>(inner); e && *e) {
+            auto* e = valueAs<ElementRef>(inner);
+            if (e && *e && takesText(*e)) {
+                answer.element = *e;
+                return answer;
+            }
+            auto parent = a.value(hint, AX::parent);
+            if (auto* p = valueAs<ElementRef>(parent); p && *p && !sameElement(*p, application)) {
+                a.setTimeout(*p, 0.15);
+                auto beside = a.value(*p, AX::focusedUIElement);
+                if (auto* b = valueAs<ElementRef>(beside); b && *b && !sameElement(*b, hint) && takesText(*b)) {
+                    if (pid > 0) {
+                        if (editorHomes_.size() > 64) editorHomes_.clear();
+                        editorHomes_[pid] = *p;
+                    }
+                    answer.element = *b;
+                    return answer;
+                }
+            }
+            if (e && *e) {
                 answer.element = *e;
                 return answer;
             }
         }
         hintAnswered = f != nullptr && !container;
+        hintFocused = f && *f;
+    }
+    // A cell editor found beside its sheet before is looked for there first while the last
+    // focus notification names nothing focused: the host made the editor anew as its text
+    // grew, without telling.
+    if (auto home = pid > 0 && !hintFocused ? editorHomes_.find(pid) : editorHomes_.end(); home != editorHomes_.end()) {
+        a.setTimeout(home->second, 0.15);
+        auto beside = a.value(home->second, AX::focusedUIElement);
+        if (auto* b = valueAs<ElementRef>(beside); b && *b && takesText(*b)) {
+            answer.element = *b;
+            return answer;
+        }
     }
     // Nothing of the application in front holds the focus and none of its windows is active:
     // a toolkit takes the focus from its window while another client grabs the keyboard (GTK
@@ -393,6 +427,16 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
     watch_->timedOut = before || watch_->timedOut;
     if (auto* e = valueAs<ElementRef>(v); e && *e) answer.element = *e;
     return answer;
+}
+
+bool AccessibilityReader::takesText(const ElementRef& element) {
+    auto& a = access();
+    const auto interfaces = a.value(element, AX::interfaces);
+    auto* names = valueAs<std::vector<std::string>>(interfaces);
+    if (names && std::find(names->begin(), names->end(), "Text") == names->end()) return false;
+    const auto editable = a.value(element, AX::editable);
+    auto* e = valueAs<bool>(editable);
+    return e && *e;
 }
 
 ElementRef AccessibilityReader::focusedWindowElement(const ElementRef& application) {

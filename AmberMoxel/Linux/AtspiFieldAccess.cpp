@@ -263,8 +263,15 @@ Point embeddedShift(AtspiAccessible* object, const std::string& host) {
         AtspiAccessible* parent = atspi_accessible_get_parent(node, &error);
         if (error) g_clear_error(&error);
         if (role == ATSPI_ROLE_ROOT_PANE && parent) {
-            // The pane fills its window below the menu bar: its bottom is the window's.
-            auto inner = placeOf(node), outer = placeOf(parent);
+            // The pane fills its window below the menu bar: its bottom is the window's. The
+            // window's place comes from the display server: the toolkit may still report its
+            // frame where it stood before the window manager placed it.
+            auto inner = placeOf(node);
+            std::optional<Rect> outer;
+            guint pid = atspi_accessible_get_process_id(node, &error);
+            if (error) g_clear_error(&error);
+            else outer = windowFrame(pid_t(pid));
+            if (!outer) outer = placeOf(parent);
             if (inner && outer && inner->width == outer->width && inner->height < outer->height) {
                 double dy = outer->maxY() - inner->maxY();
                 if (dy > 0 && dy <= 80 && inner->minY() + dy <= outer->maxY()) shift = {0, dy};

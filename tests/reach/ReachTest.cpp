@@ -232,6 +232,32 @@ TEST_F(ReachPhantomFocus, TransientFocusedObjectsKeepTheSuggestion) {
     ASSERT_EQ(desk().textOnce(typed + reply), typed + reply) << desk().diagnostics();
 }
 
+// A spreadsheet's cell, typed into from the sheet: with the phrase alone in the cell (in two rows),
+// and after words that run past the cell's right edge over the empty cells beside it.
+class ReachCalcCell : public Reach {};
+
+TEST_F(ReachCalcCell, SuggestsAndTakesInACell) {
+    open("calc");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
+    typeAndAccept("", "short text");
+    if (HasFatalFailure()) return;
+    // Return enters the cell and moves to the one below: a cell of its own, a row lower.
+    ASSERT_TRUE(desk().key("Return"));
+    ASSERT_EQ(desk().textOnce(""), "") << desk().diagnostics();
+    typeAndAccept("", "short text a row lower");
+}
+
+TEST_F(ReachCalcCell, SuggestsAndTakesInACellWhoseTextOverflows) {
+    open("calc");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk().focusField("")) << desk().diagnostics();
+    const std::string before = "We walked along the river all afternoon. ";
+    ASSERT_TRUE(desk().type(before));
+    ASSERT_EQ(desk().textOnce(before), before) << desk().diagnostics();
+    typeAndAccept(before, "overflowing text");
+}
+
 // A spreadsheet's sheet holds a million cells and manages them itself. With the focus moved onto
 // it, the program still suggests in another application within the usual wait, and it ends on
 // SIGTERM at once.

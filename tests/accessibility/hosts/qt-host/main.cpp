@@ -19,7 +19,8 @@
 //   quit
 // With --phantom-on-edit both phantoms are reported focused right after every edit of a field,
 // and "multi" has the focus at start.
-// Fields: single, multi, password, rich. Every command answers one line; "ready <pid>"
+// Fields: single, multi, password, rich, and "unlaid": a line field of no size outside the
+// layout (a field focused before it is laid out, as a sheet's cell editor is). Every command answers one line; "ready <pid>"
 // is printed once the window is shown. Two labels sit around the single-line field, as in a
 // form: "Reply to Dana about the spring picnic" above it and "Press Return to send" below.
 #include <QApplication>
@@ -52,6 +53,7 @@ QLineEdit* single;
 QPlainTextEdit* multi;
 QLineEdit* password;
 QTextEdit* rich;
+QLineEdit* unlaid;
 QWidget* bare;
 QWidget* hidden;
 
@@ -92,6 +94,7 @@ QWidget* field(const QString& name) {
     if (name == "multi") return multi;
     if (name == "password") return password;
     if (name == "rich") return rich;
+    if (name == "unlaid") return unlaid;
     return nullptr;
 }
 
@@ -272,6 +275,9 @@ int main(int argc, char** argv) {
     hidden->setObjectName("phantom-hidden");
     hidden->setGeometry(0, 0, 200, 40);
     box->hide();
+    unlaid = new QLineEdit(&window);
+    unlaid->setAccessibleName("unlaid");
+    unlaid->setGeometry(0, 0, 0, 0);
     if (app.arguments().contains("--phantom-on-edit")) {
         auto afterEdit = [] {
             QTimer::singleShot(0, [] {
