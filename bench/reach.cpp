@@ -14,8 +14,8 @@
 // Each application runs on a desktop of its own (Xvfb, D-Bus, accessibility bus, openbox):
 // without DISPLAY the benchmark runs itself once per application through
 // tests/accessibility/run-desktop.sh. MOXEL_REACH_APP names one application (mousepad, gedit,
-// gnome-text-editor, featherpad, kwrite, writer, firefox, chromium, xfce4-terminal); MOXEL_REACH_ROUNDS the
-// rounds (20). Not run in CI.
+// gnome-text-editor, featherpad, kwrite, writer, calc (a cell of the sheet), firefox, chromium,
+// xfce4-terminal, xfce4-terminal-block); MOXEL_REACH_ROUNDS the rounds (20). Not run in CI.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -38,8 +38,9 @@ using namespace moxel::test::reach;
 
 namespace {
 
-const std::vector<std::string> kApplications{"mousepad", "gedit",  "gnome-text-editor", "featherpad",     "kwrite",
-                                             "writer",   "firefox", "chromium",          "xfce4-terminal"};
+const std::vector<std::string> kApplications{"mousepad", "gedit",    "gnome-text-editor", "featherpad",
+                                             "kwrite",   "writer",   "calc",              "firefox",
+                                             "chromium", "xfce4-terminal", "xfce4-terminal-block"};
 
 double loadNow() {
     double load[1] = {0};

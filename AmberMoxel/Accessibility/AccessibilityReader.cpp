@@ -216,7 +216,8 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
             at = *p;
         }
     }
-    std::optional<Rect> windowFrame = window ? FieldTypeface::frame(window, a) : std::nullopt;
+    // The window's frame only serves a read that goes to the screen: asked then.
+    auto windowFrameOf = [&a](const ElementRef& w) { return w ? FieldTypeface::frame(w, a) : std::nullopt; };
 
     ElementRef element = focused.element;
     if (!element) {
@@ -225,7 +226,8 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
         element = focusedEditable(window);
         if (!element) {
             if (timedOut()) return FieldRead::blocked(kBusy, "no answer in time");
-            if (windowFrame) return FieldRead::canvas(canvasHost(application, *app, application, windowFrame));
+            if (auto windowFrame = windowFrameOf(window))
+                return FieldRead::canvas(canvasHost(application, *app, application, windowFrame));
             return FieldRead::blocked(kNoField, "no focused text element in the active window");
         }
     }
@@ -239,14 +241,14 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
         element = *e;
     }
 
-    auto first = readElement(element, *app, application, windowFrame);
+    auto first = readElement(element, *app, application, window);
     if (!first.container) return std::move(first.result);
 
     ElementRef better;
     if (*first.container == AX::webAreaRole) better = editable(element);
     if (!better) better = textElement(element, true);
     if (better && !sameElement(better, element)) {
-        auto second = readElement(better, *app, application, windowFrame);
+        auto second = readElement(better, *app, application, window);
         if (second.result.snapshot()) return std::move(second.result);
     }
     if (timedOut()) return FieldRead::blocked(kBusy);
@@ -297,8 +299,9 @@ CanvasHost AccessibilityReader::canvasHost(const ElementRef& element, const Runn
 AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementRef& element,
                                                                   const RunningApplication& app,
                                                                   const ElementRef& application,
-                                                                  std::optional<Rect> window) {
+                                                                  const ElementRef& windowElement) {
     auto& a = access();
+    auto frame = [&] { return windowElement ? FieldTypeface::frame(windowElement, a) : std::nullopt; };
     a.setTimeout(element, 0.15);
     const std::string& name = app.name.empty() ? app.bundleID : app.name;
     FieldRead result = fieldReader().snapshot(element, app.pid, app.bundleID, name);
@@ -306,7 +309,7 @@ AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementR
         if (timedOut()) return {FieldRead::blocked(kBusy, "no answer in time: " + describe(element)), std::nullopt};
         if (holdsOnlyInvisibles(element)) {
             Log::debug("FIELD", "to be read from the screen: its text is only invisible characters");
-            return {FieldRead::canvas(canvasHost(element, app, application, window)), std::nullopt};
+            return {FieldRead::canvas(canvasHost(element, app, application, frame())), std::nullopt};
         }
         if (*reason == "This editor does not expose the cursor position" ||
             *reason == "This editor does not expose an editable text field") {
@@ -315,7 +318,7 @@ AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementR
             if (documentRoles().count(role)) {
                 Log::debug("FIELD", "to be read from the screen (" + *reason + "): " + *result.blockedRule() + ": " +
                                         describe(element));
-                return {FieldRead::canvas(canvasHost(element, app, application, window)), role};
+                return {FieldRead::canvas(canvasHost(element, app, application, frame())), role};
             }
         }
         auto& blocked = std::get<FieldRead::Blocked>(result.value);
@@ -328,7 +331,7 @@ AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementR
     if (!platform_->windowContains(app.pid, probe)) {
         Log::debug("FIELD", "to be read from the screen: the caret's place (" + std::to_string(int(probe.x)) + ", " +
                                 std::to_string(int(probe.y)) + ") lies in no window of the application");
-        return {FieldRead::canvas(canvasHost(element, app, application, window)), std::nullopt};
+        return {FieldRead::canvas(canvasHost(element, app, application, frame())), std::nullopt};
     }
     if (!snapshot.typeface || !snapshot.typeface->family) {
         if (auto toolbar = toolbarTypeface(application); toolbar && toolbar->family) {

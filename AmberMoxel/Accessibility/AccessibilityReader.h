@@ -231,8 +231,9 @@ private:
         FieldRead result;
         std::optional<std::string> container;
     };
+    // `window`: the application's window (its frame is asked only for a read sent to the screen).
     ElementRead readElement(const ElementRef& element, const RunningApplication& app, const ElementRef& application,
-                            std::optional<Rect> window);
+                            const ElementRef& window);
     FieldRead snapshotOnAccessThread(const std::optional<RunningApplication>& app,
                                      const std::set<std::string>& excluded, bool inputMethod);
     CanvasHost canvasHost(const ElementRef& element, const RunningApplication& app, const ElementRef& application,

@@ -58,9 +58,12 @@ void onEvent(AtspiEvent* event, void* data) {
     }
     std::string type = event->type;
     std::optional<FocusObserver::Event::Kind> kind;
-    if (type.rfind("object:state-changed:focused", 0) == 0) {
+    if (type.rfind("object:property-change:accessible-name", 0) == 0 || type.rfind("object:attributes-changed", 0) == 0) {
+        forgetNamesOf(event->source);
+    } else if (type.rfind("object:state-changed:focused", 0) == 0) {
         if (event->detail1 == 1) kind = FocusObserver::Event::Kind::focused;
     } else if (type.rfind("window:deactivate", 0) == 0) {
+        noteWindowActivation(identityOf(event->source), false);
         GError* error = nullptr;
         guint pid = atspi_accessible_get_process_id(event->source, &error);
         if (error) {
@@ -73,6 +76,7 @@ void onEvent(AtspiEvent* event, void* data) {
             self->arrived(std::move(incoming));
         }
     } else if (type.rfind("window:activate", 0) == 0) {
+        noteWindowActivation(identityOf(event->source), true);
         kind = FocusObserver::Event::Kind::windowActivated;
     } else if (type.rfind("window:move", 0) == 0) {
         kind = FocusObserver::Event::Kind::windowMoved;
@@ -115,7 +119,8 @@ void onEvent(AtspiEvent* event, void* data) {
 }
 
 const char* const kEventTypes[] = {"object:state-changed:focused", "window:activate", "window:deactivate",
-                                   "window:move", "window:resize", "object:bounds-changed"};
+                                   "window:move", "window:resize", "object:bounds-changed",
+                                   "object:property-change:accessible-name", "object:attributes-changed"};
 
 }  // namespace
 

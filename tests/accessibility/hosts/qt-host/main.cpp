@@ -1,6 +1,7 @@
 // A Qt Widgets window with real text fields, driven by line commands on standard input so
 // that tests can set and check fields without going through accessibility:
 //   set <field> <JSON string>     replace the field's text
+//   name <field> <JSON string>    gives the field a new accessible name
 //   caret <field> <n>             caret at UTF-16 offset n, nothing selected
 //   select <field> <from> <to>    select the UTF-16 range [from, to)
 //   focus <field>                 give the field the keyboard focus
@@ -166,6 +167,9 @@ void command(const std::string& raw) {
         if (auto* l = qobject_cast<QLineEdit*>(w)) l->setText(text);
         else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setPlainText(text);
         else static_cast<QTextEdit*>(w)->setPlainText(text);
+        answer("ok");
+    } else if (verb == "name") {
+        w->setAccessibleName(QJsonDocument::fromJson(("[" + rest + "]").toUtf8()).array().at(0).toString());
         answer("ok");
     } else if (verb == "caret") {
         int at = rest.toInt();
