@@ -389,6 +389,11 @@ std::optional<Application> application(const std::string& name) {
         // Started without a file it shows a welcome page, not a document.
         a.program = "/usr/bin/kwrite";
         a.arguments = {"{file}"};
+    } else if (name == "kate") {
+        // KDE's editor with its default plugins (its language server client among them), a
+        // window of its own for the file.
+        a.program = "/usr/bin/kate";
+        a.arguments = {"--new", "{file}"};
     } else if (name == "xfce4-terminal" || name == "xfce4-terminal-block") {
         // A shell with a prompt of its own and no start files.
         a.program = "/usr/bin/xfce4-terminal";

@@ -138,6 +138,15 @@ TEST_F(ReachKwrite, SuggestsAndTakesOnTwoLines) {
     if (!HasFatalFailure()) twoLines();
 }
 
+// KDE's full editor with its default plugins: a language server client among them reports
+// transient objects focused after edits ("No LSP server for this document.").
+class ReachKate : public Reach {};
+
+TEST_F(ReachKate, SuggestsAndTakesOnTwoLines) {
+    open("kate");
+    if (!HasFatalFailure()) twoLines();
+}
+
 TEST_F(ReachWriter, SuggestsAndTakesOnTwoLines) {
     open("writer");
     if (!HasFatalFailure()) twoLines();
