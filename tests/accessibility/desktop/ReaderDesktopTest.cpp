@@ -258,9 +258,10 @@ TEST_F(ReaderDesktopGtk, TypingLandsInTheFieldThatWasRead) {
 
 // Before, a read asked for every element's role, interfaces and states afresh (states twice),
 // walked the application's windows for the active one and asked the process id: 24 questions
-// of the Qt host's rich editor.
+// of the Qt host's rich editor; later 14, with the window's state and frame, the field's name
+// and placeholder and the place past the text's end asked at every read.
 TEST_F(ReaderDesktopQt, ANextReadAsksTheHostFewQuestions) { checkRoundTrips({"multi", "rich"}, 10); }
-TEST_F(ReaderDesktopGtk, ANextReadAsksTheHostFewQuestions) { checkRoundTrips({"single", "multi"}, 16); }
+TEST_F(ReaderDesktopGtk, ANextReadAsksTheHostFewQuestions) { checkRoundTrips({"single", "multi"}, 12); }
 
 // A field's name is kept between reads; a new name the host gives it is read at the next read
 // (a field renamed a one-time code is protected from then on).
