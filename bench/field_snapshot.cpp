@@ -40,8 +40,8 @@
 // (One may call the other: a message is counted once.)
 static std::atomic<long> roundTrips{0};
 static thread_local bool sending = false;
-// While set, each counted message's member is written to the standard error (the recorded read
-// with MOXEL_BENCH_TRIPS=1).
+// While set, each counted message's member is written to the standard error, each access call
+// before its messages (the recorded read with MOXEL_BENCH_TRIPS=1).
 static std::atomic<bool> tellTrips{false};
 
 static void noteTrip(DBusMessage* m) {
@@ -156,6 +156,14 @@ public:
 
 private:
     void note(Call c) {
+        if (tellTrips) {
+            std::string what = c.names.empty() ? c.attribute : "values";
+            for (const auto& n : c.names) what += " " + n;
+            if (c.parameter)
+                if (auto* r = std::get_if<UTF16Range>(&*c.parameter))
+                    what += " (" + std::to_string(r->location) + ", " + std::to_string(r->length) + ")";
+            std::fprintf(stderr, " call %s\n", what.c_str());
+        }
         std::lock_guard lock(mutex_);
         if (recording_) calls_.push_back(std::move(c));
     }

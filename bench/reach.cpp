@@ -14,8 +14,9 @@
 // Each application runs on a desktop of its own (Xvfb, D-Bus, accessibility bus, openbox):
 // without DISPLAY the benchmark runs itself once per application through
 // tests/accessibility/run-desktop.sh. MOXEL_REACH_APP names one application (mousepad, gedit,
-// gnome-text-editor, featherpad, kwrite, writer, firefox, chromium, xfce4-terminal); MOXEL_REACH_ROUNDS the
-// rounds (20). Not run in CI.
+// gnome-text-editor, featherpad, kwrite, writer, calc (a cell of the sheet), firefox, chromium,
+// xfce4-terminal, xfce4-terminal-block); MOXEL_REACH_ROUNDS the rounds (20); MOXEL_REACH_LOG=1
+// writes the program's standard error after the rounds. Not run in CI.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -38,8 +40,9 @@ using namespace moxel::test::reach;
 
 namespace {
 
-const std::vector<std::string> kApplications{"mousepad", "gedit",  "gnome-text-editor", "featherpad",     "kwrite",
-                                             "writer",   "firefox", "chromium",          "xfce4-terminal"};
+const std::vector<std::string> kApplications{"mousepad", "gedit",    "gnome-text-editor", "featherpad",
+                                             "kwrite",   "writer",   "calc",              "firefox",
+                                             "chromium", "xfce4-terminal", "xfce4-terminal-block"};
 
 double loadNow() {
     double load[1] = {0};
@@ -121,6 +124,7 @@ void KeyToGrey(benchmark::State& state, std::string name, std::string field) {
     int screen = 0;
     for (auto at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) ++screen;
     state.counters["screen_reads"] = screen;
+    if (std::getenv("MOXEL_REACH_LOG")) std::fprintf(stderr, "%s\n", log.c_str());
 }
 
 }  // namespace

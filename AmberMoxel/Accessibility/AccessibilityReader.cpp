@@ -121,6 +121,7 @@ void AccessibilityReader::reset() {
         fontControls_.reset();
         nudged_.reset();
         webAreas_.reset();
+        editorHomes_.clear();
     });
 }
 
@@ -215,7 +216,8 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
             at = *p;
         }
     }
-    std::optional<Rect> windowFrame = window ? FieldTypeface::frame(window, a) : std::nullopt;
+    // The window's frame only serves a read that goes to the screen: asked then.
+    auto windowFrameOf = [&a](const ElementRef& w) { return w ? FieldTypeface::frame(w, a) : std::nullopt; };
 
     ElementRef element = focused.element;
     if (!element) {
@@ -224,7 +226,8 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
         element = focusedEditable(window);
         if (!element) {
             if (timedOut()) return FieldRead::blocked(kBusy, "no answer in time");
-            if (windowFrame) return FieldRead::canvas(canvasHost(application, *app, application, windowFrame));
+            if (auto windowFrame = windowFrameOf(window))
+                return FieldRead::canvas(canvasHost(application, *app, application, windowFrame));
             return FieldRead::blocked(kNoField, "no focused text element in the active window");
         }
     }
@@ -238,14 +241,14 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
         element = *e;
     }
 
-    auto first = readElement(element, *app, application, windowFrame);
+    auto first = readElement(element, *app, application, window);
     if (!first.container) return std::move(first.result);
 
     ElementRef better;
     if (*first.container == AX::webAreaRole) better = editable(element);
     if (!better) better = textElement(element, true);
     if (better && !sameElement(better, element)) {
-        auto second = readElement(better, *app, application, windowFrame);
+        auto second = readElement(better, *app, application, window);
         if (second.result.snapshot()) return std::move(second.result);
     }
     if (timedOut()) return FieldRead::blocked(kBusy);
@@ -296,8 +299,9 @@ CanvasHost AccessibilityReader::canvasHost(const ElementRef& element, const Runn
 AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementRef& element,
                                                                   const RunningApplication& app,
                                                                   const ElementRef& application,
-                                                                  std::optional<Rect> window) {
+                                                                  const ElementRef& windowElement) {
     auto& a = access();
+    auto frame = [&] { return windowElement ? FieldTypeface::frame(windowElement, a) : std::nullopt; };
     a.setTimeout(element, 0.15);
     const std::string& name = app.name.empty() ? app.bundleID : app.name;
     FieldRead result = fieldReader().snapshot(element, app.pid, app.bundleID, name);
@@ -305,7 +309,7 @@ AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementR
         if (timedOut()) return {FieldRead::blocked(kBusy, "no answer in time: " + describe(element)), std::nullopt};
         if (holdsOnlyInvisibles(element)) {
             Log::debug("FIELD", "to be read from the screen: its text is only invisible characters");
-            return {FieldRead::canvas(canvasHost(element, app, application, window)), std::nullopt};
+            return {FieldRead::canvas(canvasHost(element, app, application, frame())), std::nullopt};
         }
         if (*reason == "This editor does not expose the cursor position" ||
             *reason == "This editor does not expose an editable text field") {
@@ -314,7 +318,7 @@ AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementR
             if (documentRoles().count(role)) {
                 Log::debug("FIELD", "to be read from the screen (" + *reason + "): " + *result.blockedRule() + ": " +
                                         describe(element));
-                return {FieldRead::canvas(canvasHost(element, app, application, window)), role};
+                return {FieldRead::canvas(canvasHost(element, app, application, frame())), role};
             }
         }
         auto& blocked = std::get<FieldRead::Blocked>(result.value);
@@ -327,7 +331,7 @@ AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementR
     if (!platform_->windowContains(app.pid, probe)) {
         Log::debug("FIELD", "to be read from the screen: the caret's place (" + std::to_string(int(probe.x)) + ", " +
                                 std::to_string(int(probe.y)) + ") lies in no window of the application");
-        return {FieldRead::canvas(canvasHost(element, app, application, window)), std::nullopt};
+        return {FieldRead::canvas(canvasHost(element, app, application, frame())), std::nullopt};
     }
     if (!snapshot.typeface || !snapshot.typeface->family) {
         if (auto toolbar = toolbarTypeface(application); toolbar && toolbar->family) {
@@ -345,6 +349,7 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
     // search of the application's tree.
     ElementRef hint = pid > 0 && platform_ ? platform_->lastFocused(pid) : nullptr;
     bool hintAnswered = false;
+    bool hintFocused = false;
     if (hint) {
         a.setTimeout(hint, 0.15);
         auto focused = a.value(hint, AX::focused);
@@ -362,15 +367,47 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
             return answer;
         }
         // The field usually lies inside the focused container (an editor's view): looked for
-        // there before the whole application is searched.
+        // there before the whole application is searched. A sheet keeps the focus while one of
+        // its cells is edited, and the cell editor lies beside it, under the same parent: when
+        // nothing inside the container takes typing, there.
         if (f && *f && container) {
             auto inner = a.value(hint, AX::focusedUIElement);
-            if (auto* e = valueAs<ElementRef>(inner); e && *e) {
+            auto* e = valueAs<ElementRef>(inner);
+            if (e && *e && takesText(*e)) {
+                answer.element = *e;
+                return answer;
+            }
+            auto parent = a.value(hint, AX::parent);
+            if (auto* p = valueAs<ElementRef>(parent); p && *p && !sameElement(*p, application)) {
+                a.setTimeout(*p, 0.15);
+                auto beside = a.value(*p, AX::focusedUIElement);
+                if (auto* b = valueAs<ElementRef>(beside); b && *b && !sameElement(*b, hint) && takesText(*b)) {
+                    if (pid > 0) {
+                        if (editorHomes_.size() > 64) editorHomes_.clear();
+                        editorHomes_[pid] = *p;
+                    }
+                    answer.element = *b;
+                    return answer;
+                }
+            }
+            if (e && *e) {
                 answer.element = *e;
                 return answer;
             }
         }
         hintAnswered = f != nullptr && !container;
+        hintFocused = f && *f;
+    }
+    // A cell editor found beside its sheet before is looked for there first while the last
+    // focus notification names nothing focused: the host made the editor anew as its text
+    // grew, without telling.
+    if (auto home = pid > 0 && !hintFocused ? editorHomes_.find(pid) : editorHomes_.end(); home != editorHomes_.end()) {
+        a.setTimeout(home->second, 0.15);
+        auto beside = a.value(home->second, AX::focusedUIElement);
+        if (auto* b = valueAs<ElementRef>(beside); b && *b && takesText(*b)) {
+            answer.element = *b;
+            return answer;
+        }
     }
     // Nothing of the application in front holds the focus and none of its windows is active:
     // a toolkit takes the focus from its window while another client grabs the keyboard (GTK
@@ -393,6 +430,16 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
     watch_->timedOut = before || watch_->timedOut;
     if (auto* e = valueAs<ElementRef>(v); e && *e) answer.element = *e;
     return answer;
+}
+
+bool AccessibilityReader::takesText(const ElementRef& element) {
+    auto& a = access();
+    const auto interfaces = a.value(element, AX::interfaces);
+    auto* names = valueAs<std::vector<std::string>>(interfaces);
+    if (names && std::find(names->begin(), names->end(), "Text") == names->end()) return false;
+    const auto editable = a.value(element, AX::editable);
+    auto* e = valueAs<bool>(editable);
+    return e && *e;
 }
 
 ElementRef AccessibilityReader::focusedWindowElement(const ElementRef& application) {

@@ -3,6 +3,7 @@
 // Every operation is asked on the main thread, does its accessibility work on the reader's
 // serial queue and answers once on the main queue. Nothing here throws.
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -210,6 +211,8 @@ public:
     };
     Focused focusedElement(const ElementRef& application, pid_t pid = 0);
     ElementRef focusedWindowElement(const ElementRef& application);
+    // Whether an element takes typing and has text (or does not tell its interfaces).
+    bool takesText(const ElementRef& element);
     ElementRef focusedEditable(const ElementRef& window);
     void nudgeIntoDocument(const ElementRef& element);
     bool requestEnhancedInterface(pid_t pid);
@@ -228,8 +231,9 @@ private:
         FieldRead result;
         std::optional<std::string> container;
     };
+    // `window`: the application's window (its frame is asked only for a read sent to the screen).
     ElementRead readElement(const ElementRef& element, const RunningApplication& app, const ElementRef& application,
-                            std::optional<Rect> window);
+                            const ElementRef& window);
     FieldRead snapshotOnAccessThread(const std::optional<RunningApplication>& app,
                                      const std::set<std::string>& excluded, bool inputMethod);
     CanvasHost canvasHost(const ElementRef& element, const RunningApplication& app, const ElementRef& application,
@@ -252,6 +256,9 @@ private:
     std::shared_ptr<FieldHost> host_;
     std::shared_ptr<TypefaceMetrics> metrics_;
     std::shared_ptr<Clock> clock_;
+    // Per process, the container whose focused element was a cell editor beside a focused
+    // sheet; the reader's queue only.
+    std::map<pid_t, ElementRef> editorHomes_;
     mutable std::mutex lastFocusMutex_;
     std::string lastFocusRead_;  // guarded by lastFocusMutex_
 

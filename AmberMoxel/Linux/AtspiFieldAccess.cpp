@@ -136,12 +136,24 @@ std::string takeString(gchar* text) {
     return s;
 }
 
+// An object's name and placeholder as kept on libatspi's object (which goes with the host's).
+const char* const keptName = "moxel-name";
+const char* const keptPlaceholder = "moxel-placeholder";
+
 // What an element or application keeps for its life: its identifier and its toolkit's name.
 // Owner thread only; bounded.
 std::map<std::string, std::string>& lastingAnswers() {
     static std::map<std::string, std::string> answers;
     if (answers.size() > 512) answers.clear();
     return answers;
+}
+
+// Windows whose activation the focus events told (by identity: true while active, until a
+// deactivation or another window of the same host is activated). Owner thread only; bounded.
+std::map<std::string, bool>& windowsActiveByEvents() {
+    static std::map<std::string, bool> windows;
+    if (windows.size() > 256) windows.clear();
+    return windows;
 }
 
 // Each application's window found active last (by the application's identity). Owner thread
@@ -263,8 +275,15 @@ Point embeddedShift(AtspiAccessible* object, const std::string& host) {
         AtspiAccessible* parent = atspi_accessible_get_parent(node, &error);
         if (error) g_clear_error(&error);
         if (role == ATSPI_ROLE_ROOT_PANE && parent) {
-            // The pane fills its window below the menu bar: its bottom is the window's.
-            auto inner = placeOf(node), outer = placeOf(parent);
+            // The pane fills its window below the menu bar: its bottom is the window's. The
+            // window's place comes from the display server: the toolkit may still report its
+            // frame where it stood before the window manager placed it.
+            auto inner = placeOf(node);
+            std::optional<Rect> outer;
+            guint pid = atspi_accessible_get_process_id(node, &error);
+            if (error) g_clear_error(&error);
+            else outer = windowFrame(pid_t(pid));
+            if (!outer) outer = placeOf(parent);
             if (inner && outer && inner->width == outer->width && inner->height < outer->height) {
                 double dy = outer->maxY() - inner->maxY();
                 if (dy > 0 && dy <= 80 && inner->minY() + dy <= outer->maxY()) shift = {0, dy};
@@ -377,9 +396,17 @@ public:
             }
             return axRole(role, [this](AtspiStateType s) { return has(s); });
         }
-        if (name == AX::title || name == AX::description) {
-            gchar* text = name == AX::title ? atspi_accessible_get_name(object_, &error)
-                                            : atspi_accessible_get_description(object_, &error);
+        if (name == AX::title) {
+            // Kept on the object until its host tells of a new name (forgetNamesOf).
+            if (auto* known = static_cast<const gchar*>(g_object_get_data(G_OBJECT(object_), keptName)))
+                return std::string(known);
+            std::string text = takeString(atspi_accessible_get_name(object_, &error));
+            if (call_.failed(error)) return std::nullopt;
+            g_object_set_data_full(G_OBJECT(object_), keptName, g_strdup(text.c_str()), g_free);
+            return text;
+        }
+        if (name == AX::description) {
+            gchar* text = atspi_accessible_get_description(object_, &error);
             if (call_.failed(error)) return std::nullopt;
             return takeString(text);
         }
@@ -459,11 +486,18 @@ public:
             return known->second;
         }
         if (name == "AXPlaceholderValue") {
-            auto* attributes = objectAttributes();
-            if (!attributes) return std::nullopt;
-            auto text = attributes->find("placeholder-text");
-            if (text == attributes->end()) return std::nullopt;
-            return text->second;
+            // Kept on the object until its host tells of new attributes (forgetNamesOf).
+            auto* known = static_cast<const gchar*>(g_object_get_data(G_OBJECT(object_), keptPlaceholder));
+            if (!known) {
+                auto* attributes = objectAttributes();
+                if (!attributes) return std::nullopt;
+                auto text = attributes->find("placeholder-text");
+                std::string value = text == attributes->end() ? std::string() : text->second;
+                g_object_set_data_full(G_OBJECT(object_), keptPlaceholder, g_strdup(value.c_str()), g_free);
+                known = static_cast<const gchar*>(g_object_get_data(G_OBJECT(object_), keptPlaceholder));
+            }
+            if (!known || !*known) return std::nullopt;
+            return std::string(known);
         }
         if (name == AX::caretElement) return caretElement();
         if (name == AX::toolkit) {
@@ -545,22 +579,26 @@ public:
             // One character (or none: the caret's place) by its own extents, which every
             // toolkit reports; longer ranges by the range's extents.
             std::pair<int, int> key{int(*start), int(*end > *start + 1 ? *end : *start + 1)};
-            if (auto known = answers_.rangeExtents.find(key); known != answers_.rangeExtents.end()) {
-                answer = known->second;
-            } else {
-                auto extents = screenExtents(object_, call_, [&](AtspiCoordType type, GError** e) {
-                    return *end > *start + 1 ? atspi_text_get_range_extents(iface, gint(*start), gint(*end), type, e)
-                                             : atspi_text_get_character_extents(iface, gint(*start), type, e);
-                });
-                if (extents) {
-                    answer = *extents;
-                    answers_.rangeExtents[key] = *extents;
+            // Just past the text's end Qt and Gecko answer nothing: not asked of them.
+            const bool pastEnd =
+                *end == *start && *start > 0 && range->location == graphemes::utf16Units(*text);
+            if (pastEnd)
+                if (auto edge = endOfTextPlace(*text, range->location, iface)) answer = *edge;
+            if (!answer) {
+                if (auto known = answers_.rangeExtents.find(key); known != answers_.rangeExtents.end()) {
+                    answer = known->second;
+                } else {
+                    auto extents = screenExtents(object_, call_, [&](AtspiCoordType type, GError** e) {
+                        return *end > *start + 1
+                                   ? atspi_text_get_range_extents(iface, gint(*start), gint(*end), type, e)
+                                   : atspi_text_get_character_extents(iface, gint(*start), type, e);
+                    });
+                    if (extents) {
+                        answer = *extents;
+                        answers_.rangeExtents[key] = *extents;
+                    }
                 }
             }
-            auto* rect = answer ? std::get_if<Rect>(&*answer) : nullptr;
-            if (*end == *start && *start > 0 && range->location == graphemes::utf16Units(*text) &&
-                !(rect && rect->height > 0))
-                if (auto edge = endOfTextPlace(*text, range->location, iface)) answer = *edge;
         } else {
             AttributedText attributed{part, {}};
             int64_t at = *start;
@@ -856,6 +894,10 @@ private:
     std::optional<AccessValue> activeWindow() {
         auto& last = lastActiveWindows();
         if (auto known = last.find(element_->identity()); known != last.end()) {
+            // Its activation and no deactivation since came as events: nothing to ask.
+            auto& told = windowsActiveByEvents();
+            if (auto active = told.find(known->second->identity()); active != told.end() && active->second)
+                return known->second;
             AtspiAccessible* window = atspiElement(known->second)->object();
             // Asked afresh here, once in a batch like every element.
             if (!fresh_ || fresh_->insert(known->second->identity()).second) forgetChangeable(window);
@@ -993,6 +1035,23 @@ private:
 };
 
 }  // namespace
+
+void forgetNamesOf(void* accessible) {
+    if (!accessible) return;
+    g_object_set_data(G_OBJECT(accessible), keptName, nullptr);
+    g_object_set_data(G_OBJECT(accessible), keptPlaceholder, nullptr);
+}
+
+void noteWindowActivation(const std::string& window, bool active) {
+    auto& told = windowsActiveByEvents();
+    if (active) {
+        // Another window of the same host activated: the others are not.
+        const std::string host = window.substr(0, window.find('|') + 1);
+        for (auto it = told.begin(); it != told.end();)
+            it = it->first.compare(0, host.size(), host) == 0 ? told.erase(it) : std::next(it);
+    }
+    told[window] = active;
+}
 
 ElementRef atspiElementFor(void* accessible, const std::shared_ptr<AtspiThread>& thread) {
     if (!accessible) return nullptr;

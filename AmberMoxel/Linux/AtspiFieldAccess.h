@@ -98,6 +98,15 @@ private:
     uint64_t batchInterruptions_ = 0;  // the thread's count as the batch opened; owner thread only
 };
 
+// An object's name and placeholder are kept on it between reads; its host told of a new name or
+// new attributes: asked again at the next read. (`accessible` is an AtspiAccessible*.) Owner
+// thread only.
+void forgetNamesOf(void* accessible);
+
+// A window's activation (or deactivation) told by an event, by the window's identity: while it
+// stands, the window's active state is not asked again. Owner thread only.
+void noteWindowActivation(const std::string& window, bool active);
+
 // An element for an AT-SPI object (an AtspiAccessible*, which gains a reference); call on the
 // owner thread.
 ElementRef atspiElementFor(void* accessible, const std::shared_ptr<AtspiThread>& thread);

@@ -58,9 +58,12 @@ void onEvent(AtspiEvent* event, void* data) {
     }
     std::string type = event->type;
     std::optional<FocusObserver::Event::Kind> kind;
-    if (type.rfind("object:state-changed:focused", 0) == 0) {
+    if (type.rfind("object:property-change:accessible-name", 0) == 0 || type.rfind("object:attributes-changed", 0) == 0) {
+        forgetNamesOf(event->source);
+    } else if (type.rfind("object:state-changed:focused", 0) == 0) {
         if (event->detail1 == 1) kind = FocusObserver::Event::Kind::focused;
     } else if (type.rfind("window:deactivate", 0) == 0) {
+        noteWindowActivation(identityOf(event->source), false);
         GError* error = nullptr;
         guint pid = atspi_accessible_get_process_id(event->source, &error);
         if (error) {
@@ -73,6 +76,7 @@ void onEvent(AtspiEvent* event, void* data) {
             self->arrived(std::move(incoming));
         }
     } else if (type.rfind("window:activate", 0) == 0) {
+        noteWindowActivation(identityOf(event->source), true);
         kind = FocusObserver::Event::Kind::windowActivated;
     } else if (type.rfind("window:move", 0) == 0) {
         kind = FocusObserver::Event::Kind::windowMoved;
@@ -115,7 +119,8 @@ void onEvent(AtspiEvent* event, void* data) {
 }
 
 const char* const kEventTypes[] = {"object:state-changed:focused", "window:activate", "window:deactivate",
-                                   "window:move", "window:resize", "object:bounds-changed"};
+                                   "window:move", "window:resize", "object:bounds-changed",
+                                   "object:property-change:accessible-name", "object:attributes-changed"};
 
 }  // namespace
 
@@ -130,6 +135,13 @@ AtspiFocusEvents::AtspiFocusEvents(std::shared_ptr<AtspiThread> thread) : thread
 }
 
 AtspiFocusEvents::~AtspiFocusEvents() {
+    if (void* last = lastFocus_.object)
+        thread_->run<bool>(
+            [last] {
+                g_object_unref(static_cast<AtspiAccessible*>(last));
+                return true;
+            },
+            std::chrono::seconds(5));
     void* listener = listener_;
     if (!listener) return;
     thread_->run<bool>(
@@ -165,14 +177,36 @@ void AtspiFocusEvents::arrived(Incoming incoming) {
         // Only a move inside the application already in focus is judged: a first event of an
         // application (or one coming to the front) always tells where focus is.
         std::optional<std::string> why;
+        bool remade = false;
+        std::string parent;
         if (next.source) {
+            auto* object = static_cast<AtspiAccessible*>(next.source);
             if (next.pid == lastPID_.load()) why = unreal(next.source);
-            g_object_unref(next.source);
+            if (!why && next.kind == FocusObserver::Event::Kind::focused) {
+                parent = parentIdentity(object);
+                remade = remakes(next.pid, object, parent);
+            }
         }
         if (why) {
             Log::debug("FOCUS", "focus event of process " + std::to_string(next.pid) + " kept the field: " + *why);
+            g_object_unref(next.source);
             continue;
         }
+        if (next.kind == FocusObserver::Event::Kind::focused && next.source) {
+            if (lastFocus_.object) g_object_unref(static_cast<AtspiAccessible*>(lastFocus_.object));
+            lastFocus_ = {next.pid, parent, g_object_ref(next.source)};
+        }
+        if (remade) {
+            // The host made the field anew in its place (a sheet's cell editor does as its
+            // text grows): the same field, now this object; nothing moved.
+            Log::debug("FOCUS", "focus event of process " + std::to_string(next.pid) +
+                                    " kept the field: the field was made anew in its place");
+            g_object_unref(next.source);
+            std::lock_guard lock(mutex_);
+            if (focusedPID_ == next.pid) focusedElement_ = next.element;
+            continue;
+        }
+        if (next.source) g_object_unref(next.source);
         route(next.kind, next.pid, next.identity, std::move(next.element), next.container);
     }
     draining_ = false;
@@ -191,6 +225,31 @@ bool stateOf(AtspiAccessible* object, AtspiStateType state, bool& known) {
 
 }  // namespace
 
+std::string AtspiFocusEvents::parentIdentity(AtspiAccessible* object) {
+    GError* error = nullptr;
+    AtspiAccessible* parent = atspi_accessible_get_parent(object, &error);
+    if (error) g_clear_error(&error);
+    if (!parent) return {};
+    std::string identity = identityOf(parent);
+    g_object_unref(parent);
+    return identity;
+}
+
+bool AtspiFocusEvents::remakes(pid_t pid, AtspiAccessible* object, const std::string& parent) {
+    auto* old = static_cast<AtspiAccessible*>(lastFocus_.object);
+    if (!old || old == object || parent.empty() || lastFocus_.pid != pid || lastFocus_.parent != parent) return false;
+    // The object focused before is gone (another field beside it would still be there), and
+    // the new one has text.
+    AtspiStateSet* set = atspi_accessible_get_state_set(old);
+    bool gone = !set || atspi_state_set_contains(set, ATSPI_STATE_DEFUNCT);
+    if (set) g_object_unref(set);
+    if (!gone) return false;
+    AtspiText* text = atspi_accessible_get_text_iface(object);
+    if (!text) return false;
+    g_object_unref(text);
+    return true;
+}
+
 std::optional<std::string> AtspiFocusEvents::unreal(void* source) {
     auto* object = static_cast<AtspiAccessible*>(source);
     // Short calls here; the owner thread's usual limit after.
@@ -205,7 +264,19 @@ std::optional<std::string> AtspiFocusEvents::unreal(void* source) {
         bool empty = !error && r && (r->width <= 0 || r->height <= 0);
         if (error) g_clear_error(&error);  // not told (a host that answers in window coordinates only)
         if (r) g_free(r);
-        if (empty) return "the focused object has no extent on screen";
+        // A field may be laid out (and marked editable) only after its focus event (a sheet's
+        // cell editor, made at the first key typed into the cell): an object with text is judged
+        // by where it lies.
+        if (empty) {
+            if (AtspiText* text = atspi_accessible_get_text_iface(object)) {
+                g_object_unref(text);
+            } else {
+                gchar* role = atspi_accessible_get_role_name(object, nullptr);
+                std::string named = role ? role : "?";
+                g_free(role);
+                return "the focused object (" + named + ") has no extent on screen";
+            }
+        }
     }
     // Up to the window: a container that is not showing hides what it holds.
     AtspiAccessible* window = nullptr;

@@ -17,6 +17,8 @@
 #include "Accessibility/FocusRepeats.h"
 #include "Linux/AtspiFieldAccess.h"
 
+struct _AtspiAccessible;
+
 namespace moxel {
 
 // AT-SPI focus, window activation and window geometry events of every application.
@@ -66,10 +68,16 @@ public:
     void arrived(Incoming incoming);
     // Why a focused object is no field for the focus to move to (transient or hidden: no extent
     // on screen, inside a container that is not showing, outside the application's active
-    // window), or nothing when it is one. What cannot be told in time counts as real.
+    // window), or nothing when it is one. An object with text is not judged by its extent (a
+    // field may be laid out after its focus event). What cannot be told in time counts as real.
     static std::optional<std::string> unreal(void* source);
 
 private:
+    // The identity of an object's parent ("" when not told).
+    static std::string parentIdentity(_AtspiAccessible* object);
+    // Whether a focused object is the field focused before made anew in its place: under the
+    // same parent, the object before gone, the new one with text.
+    bool remakes(pid_t pid, _AtspiAccessible* object, const std::string& parent);
     void listen();
     void pass(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity, ElementRef element,
               bool container);
@@ -100,6 +108,13 @@ private:
     std::optional<Held> passageHeld_;  // AT-SPI thread only
     std::deque<Incoming> incoming_;    // AT-SPI thread only
     bool draining_ = false;            // AT-SPI thread only
+    // The object of the last focus event passed on, its process and parent. AT-SPI thread only.
+    struct LastFocus {
+        pid_t pid = 0;
+        std::string parent;
+        void* object = nullptr;  // AtspiAccessible*, a reference held
+    };
+    LastFocus lastFocus_;
 };
 
 class AtspiReaderPlatform final : public ReaderPlatform {

@@ -73,6 +73,12 @@ std::optional<pid_t> windowProcess(void* display, unsigned long window) {
 }
 
 std::optional<Point> windowOrigin(pid_t pid) {
+    auto frame = windowFrame(pid);
+    if (!frame) return std::nullopt;
+    return frame->origin();
+}
+
+std::optional<Rect> windowFrame(pid_t pid) {
     static std::mutex mutex;
     static Display* display = nullptr;
     static bool tried = false;
@@ -86,16 +92,18 @@ std::optional<Point> windowOrigin(pid_t pid) {
     std::optional<Window> window = activeWindow(display);
     if (window && windowProcess(display, *window) != std::optional<pid_t>(pid)) window.reset();
     if (!window) window = firstWindow(display, pid);
-    std::optional<Point> origin;
+    std::optional<Rect> frame;
     if (window) {
         int x = 0, y = 0;
         Window child;
-        if (XTranslateCoordinates(display, *window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
-            origin = Point{double(x), double(y)};
+        XWindowAttributes a;
+        if (XTranslateCoordinates(display, *window, DefaultRootWindow(display), 0, 0, &x, &y, &child) &&
+            XGetWindowAttributes(display, *window, &a))
+            frame = Rect{double(x), double(y), double(a.width), double(a.height)};
     }
     XSync(display, False);
     XSetErrorHandler(previous);
-    return origin;
+    return frame;
 }
 
 }  // namespace moxel

@@ -12,6 +12,8 @@ namespace moxel {
 // The screen position of the top-left corner of the window of `pid` that is active (the window
 // manager's active window), else of its first mapped top-level window; nothing when it has none.
 std::optional<Point> windowOrigin(pid_t pid);
+// That window's place and size on the screen (its inside, without a window manager's frame).
+std::optional<Rect> windowFrame(pid_t pid);
 
 // The process a window names in its _NET_WM_PID (`display` is a Display*, `window` a Window).
 std::optional<pid_t> windowProcess(void* display, unsigned long window);

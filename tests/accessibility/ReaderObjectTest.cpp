@@ -183,6 +183,41 @@ TEST(ReaderObject, WhileNoWindowIsActiveTheLastFocusedElementStandsIn) {
     EXPECT_EQ(reasonOf(x.snapshot()), "No editable field focused");
 }
 
+// A sheet keeps the focus while one of its cells is edited; the cell editor that holds the caret
+// lies beside the sheet, under the same parent, and is the field read.
+TEST(ReaderObject, TheCellEditorBesideAFocusedSheetIsRead) {
+    struct Case {
+        const char* name;
+        bool cellFocused;  // the sheet names its focused cell (which takes no typing)
+        bool editorOpen;   // a cell editor holds the focus beside the sheet
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"the sheet names no focused cell", false, true, "ready"},
+        {"the sheet names a cell that takes no typing", true, true, "ready"},
+        {"no cell is edited", true, false, "canvas"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReaderFixture x;
+        ElementRef document = x.access->element("document");
+        ElementRef sheet = x.access->element("sheet");
+        ElementRef cell = x.access->element("cell");
+        x.access->tree.link(x.window, document);
+        x.access->tree.link(document, sheet);
+        x.access->tree.link(sheet, cell);
+        x.access->set(sheet, AX::focused, true);
+        x.access->set(sheet, AX::interfaces, std::vector<std::string>{"Accessible", "Selection", "Table"});
+        x.access->set(sheet, AX::editable, true);
+        x.access->set(cell, AX::interfaces, std::vector<std::string>{"Accessible", "Text"});
+        x.access->set(cell, AX::editable, false);
+        if (c.cellFocused) x.access->set(sheet, AX::focusedUIElement, cell);
+        x.access->set(document, AX::focusedUIElement, c.editorOpen ? x.field : sheet);
+        x.platform->hint = sheet;
+        EXPECT_EQ(reasonOf(x.snapshot()), c.reason);
+    }
+}
+
 // An editable web block stands for each paragraph with one object character in its text;
 // the paragraph at the caret holds the caret and is the field read.
 TEST(ReaderObject, TheParagraphObjectAtTheCaretIsRead) {

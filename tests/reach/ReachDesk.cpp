@@ -148,8 +148,10 @@ bool hasText(AtspiAccessible* object) {
 }
 
 // Breadth-first from `root` for the first object `wanted` accepts (a new reference), within
-// `budget` objects.
-AtspiAccessible* find(AtspiAccessible* root, const std::function<bool(AtspiAccessible*)>& wanted, int budget = 6000) {
+// `budget` objects. With `enterManaged` false, objects that manage their descendants (a sheet's
+// million cells) are not entered.
+AtspiAccessible* find(AtspiAccessible* root, const std::function<bool(AtspiAccessible*)>& wanted, int budget = 6000,
+                      bool enterManaged = true) {
     std::deque<AtspiAccessible*> queue{static_cast<AtspiAccessible*>(g_object_ref(root))};
     AtspiAccessible* found = nullptr;
     int visits = 0;
@@ -166,7 +168,8 @@ AtspiAccessible* find(AtspiAccessible* root, const std::function<bool(AtspiAcces
         }
         // Menus and tool bars hold no field, and a word processor's hold thousands of objects.
         AtspiRole role = atspi_accessible_get_role(object, nullptr);
-        if (role == ATSPI_ROLE_MENU_BAR || role == ATSPI_ROLE_MENU || role == ATSPI_ROLE_TOOL_BAR) {
+        if (role == ATSPI_ROLE_MENU_BAR || role == ATSPI_ROLE_MENU || role == ATSPI_ROLE_TOOL_BAR ||
+            (!enterManaged && hasState(object, ATSPI_STATE_MANAGES_DESCENDANTS))) {
             g_object_unref(object);
             continue;
         }
@@ -301,6 +304,17 @@ struct ReachDesk::Probe {
         return find(app, [](AtspiAccessible* o) { return atspi_accessible_get_role(o, nullptr) == ATSPI_ROLE_TABLE; });
     }
 
+    // The text being typed into a sheet's cell: the focused paragraph its cell editor shows
+    // while the cell is edited (nothing otherwise). The one found last answers while it keeps
+    // the focus.
+    AtspiAccessible* cellText() {
+        if (!app) return nullptr;
+        if (field && hasState(field, ATSPI_STATE_FOCUSED) && hasText(field))
+            return static_cast<AtspiAccessible*>(g_object_ref(field));
+        return find(
+            app, [](AtspiAccessible* o) { return hasState(o, ATSPI_STATE_FOCUSED) && hasText(o); }, 6000, false);
+    }
+
     AtspiAccessible* editableText() {
         if (!app) return nullptr;
         return find(app, [](AtspiAccessible* o) { return hasState(o, ATSPI_STATE_EDITABLE) && hasText(o); });
@@ -375,6 +389,11 @@ std::optional<Application> application(const std::string& name) {
         // Started without a file it shows a welcome page, not a document.
         a.program = "/usr/bin/kwrite";
         a.arguments = {"{file}"};
+    } else if (name == "kate") {
+        // KDE's editor with its default plugins (its language server client among them), a
+        // window of its own for the file.
+        a.program = "/usr/bin/kate";
+        a.arguments = {"--new", "{file}"};
     } else if (name == "xfce4-terminal" || name == "xfce4-terminal-block") {
         // A shell with a prompt of its own and no start files.
         a.program = "/usr/bin/xfce4-terminal";
@@ -451,6 +470,17 @@ std::optional<std::string> ReachDesk::startApplication() {
             std::ofstream prefs(root_ / "profile" / "user.js");
             prefs << kFirefoxPrefs;
         }
+    }
+    if (application_.kind == HostKind::sheet) {
+        // The sheet's own completion (AutoInput) would fill a cell with what the cells above
+        // it hold once the phrase is typed again: off, as the program's is what is tried.
+        fs::create_directories(root_ / "config" / "libreoffice" / "4" / "user");
+        std::ofstream(root_ / "config" / "libreoffice" / "4" / "user" / "registrymodifications.xcu")
+            << R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Calc/Input"><prop oor:name="AutoInput" oor:op="fuse"><value>false</value></prop></item>
+</oor:items>
+)";
     }
     if (application_.cursorShape) {
         fs::create_directories(root_ / "config" / "xfce4" / "terminal");
@@ -538,6 +568,13 @@ bool ReachDesk::focusField(const std::string& which) {
         target = probe_->byId(which);
     } else if (application_.kind == HostKind::terminal) {
         target = probe_->terminal();
+    } else if (application_.kind == HostKind::sheet) {
+        // The cell under the cursor, its edit (if any) left: typing starts a new one. Emptied
+        // as below when the edit stayed.
+        key("Escape");
+        auto now = text();
+        if (now && !now->empty()) key("ctrl+a BackSpace");
+        return textOnce("") == "";
     } else {
         target = probe_->focusedText();
         if (!target) target = probe_->editableText();
@@ -594,6 +631,12 @@ std::optional<std::string> ReachDesk::text() {
     if (application_.kind == HostKind::writer) {
         // Each paragraph is an object of its own: the one with the caret is read.
         if (AtspiAccessible* focused = probe_->focusedText()) probe_->take(focused);
+    }
+    if (application_.kind == HostKind::sheet) {
+        // A cell not being edited reads as an empty edit.
+        AtspiAccessible* cell = probe_->cellText();
+        if (!cell) return std::string();
+        probe_->take(cell);
     }
     auto all = probe_->text(probe_->field);
     if (!all || application_.kind != HostKind::terminal) return all;
@@ -677,9 +720,26 @@ std::optional<Placement> ReachDesk::suggestion() {
         int y0 = std::max(frame.y, area.y), y1 = std::min(frame.maxY(), area.y + area.height);
         if (x0 >= x1 || y0 >= y1) continue;
         const uint32_t bg = background(px, x0, y0, x1, y1);
+        // A host's rules seen through the window's shape (a sheet's grid lines) run across the
+        // whole window; letters never do.
+        std::vector<bool> ruleRow(std::size_t(y1 - y0)), ruleColumn(std::size_t(x1 - x0));
+        for (int y = y0; y < y1; ++y) {
+            int n = 0;
+            for (int x = x0; x < x1; ++x) n += isGrey(px.at(x, y), bg);
+            ruleRow[std::size_t(y - y0)] = n * 10 >= (x1 - x0) * 9 && x1 - x0 > 40;
+        }
+        for (int x = x0; x < x1; ++x) {
+            int n = 0;
+            for (int y = y0; y < y1; ++y) n += isGrey(px.at(x, y), bg);
+            ruleColumn[std::size_t(x - x0)] = n * 10 >= (y1 - y0) * 9 && y1 - y0 > 8;
+        }
+        auto greyAt = [&](int x, int y) {
+            return x >= x0 && x < x1 && y >= y0 && y < y1 && !ruleRow[std::size_t(y - y0)] &&
+                   !ruleColumn[std::size_t(x - x0)] && isGrey(px.at(x, y), bg);
+        };
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
-                if (isGrey(px.at(x, y), bg)) {
+                if (greyAt(x, y)) {
                     ++greys;
                     gl = std::min(gl, x), gr = std::max(gr, x), gt = std::min(gt, y), gb = std::max(gb, y);
                 }
@@ -687,7 +747,7 @@ std::optional<Placement> ReachDesk::suggestion() {
         int greyReach = 0;
         for (int y = gt; y <= gb; ++y)
             for (int x = gl; x <= gr; ++x)
-                if (isGrey(px.at(x, y), bg)) greyReach = std::max(greyReach, std::abs(luma(px.at(x, y)) - luma(bg)));
+                if (greyAt(x, y)) greyReach = std::max(greyReach, std::abs(luma(px.at(x, y)) - luma(bg)));
         Placement p;
         p.window = frame;
         p.grey = {gl, gt, gr - gl + 1, gb - gt + 1};
@@ -696,7 +756,7 @@ std::optional<Placement> ReachDesk::suggestion() {
         p.greyBaseline = gt;
         for (int y = gt; y <= gb; ++y) {
             int n = 0;
-            for (int x = gl; x < std::min(gr + 1, gl + 12); ++x) n += isGrey(px.at(x, y), bg);
+            for (int x = gl; x < std::min(gr + 1, gl + 12); ++x) n += greyAt(x, y);
             if (n >= 2) p.greyBaseline = y;
         }
         // The host's ink just before the grey text, in the grey text's rows and a little round
@@ -816,7 +876,9 @@ std::string ReachDesk::diagnostics() {
     std::string out = "\nfield text: " + json(text().value_or("<unread>")).dump();
     if (probe_)
         out += "\nthe field on the bus: " +
-               probe_->describe(application_.kind == HostKind::browser ? probe_->byId(field_) : probe_->focusedText());
+               probe_->describe(application_.kind == HostKind::browser ? probe_->byId(field_)
+                                : application_.kind == HostKind::sheet ? probe_->cellText()
+                                                                        : probe_->focusedText());
     if (auto p = suggestion()) {
         out += "\ngrey text at " + std::to_string(p->grey.x) + "," + std::to_string(p->grey.y) + " " +
                std::to_string(p->grey.width) + "x" + std::to_string(p->grey.height) + ", baseline " +

@@ -45,10 +45,11 @@ struct Application {
 };
 
 // The applications of the suite by name: "mousepad", "gedit", "gnome-text-editor",
-// "featherpad", "kwrite", "writer", "firefox", "chromium", "xfce4-terminal" (a shell whose
-// prompt is "$ ", its line the field, with a bar cursor), "xfce4-terminal-block" (the same at the
-// terminal's default block cursor), "calc" (a spreadsheet: its sheet, no field) and
-// "qt-phantom" (our Qt host, which reports a transient object focused after every edit).
+// "featherpad", "kwrite", "kate" (with its default plugins), "writer", "firefox", "chromium",
+// "xfce4-terminal" (a shell whose prompt is "$ ", its line the field, with a bar cursor),
+// "xfce4-terminal-block" (the same at the terminal's default block cursor), "calc" (a
+// spreadsheet: the cell under its cursor, typed into) and "qt-phantom" (our Qt host, which
+// reports a transient object focused after every edit).
 std::optional<Application> application(const std::string& name);
 
 // Where grey text shows on screen and the host's ink just left of it.

@@ -138,6 +138,15 @@ TEST_F(ReachKwrite, SuggestsAndTakesOnTwoLines) {
     if (!HasFatalFailure()) twoLines();
 }
 
+// KDE's full editor with its default plugins: a language server client among them reports
+// transient objects focused after edits ("No LSP server for this document.").
+class ReachKate : public Reach {};
+
+TEST_F(ReachKate, SuggestsAndTakesOnTwoLines) {
+    open("kate");
+    if (!HasFatalFailure()) twoLines();
+}
+
 TEST_F(ReachWriter, SuggestsAndTakesOnTwoLines) {
     open("writer");
     if (!HasFatalFailure()) twoLines();
@@ -230,6 +239,32 @@ TEST_F(ReachPhantomFocus, TransientFocusedObjectsKeepTheSuggestion) {
     EXPECT_TRUE(desk().awaitSuggestion()) << "the rest was not left shown after one word" << desk().diagnostics();
     ASSERT_TRUE(desk().key("ctrl+f"));
     ASSERT_EQ(desk().textOnce(typed + reply), typed + reply) << desk().diagnostics();
+}
+
+// A spreadsheet's cell, typed into from the sheet: with the phrase alone in the cell (in two rows),
+// and after words that run past the cell's right edge over the empty cells beside it.
+class ReachCalcCell : public Reach {};
+
+TEST_F(ReachCalcCell, SuggestsAndTakesInACell) {
+    open("calc");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
+    typeAndAccept("", "short text");
+    if (HasFatalFailure()) return;
+    // Return enters the cell and moves to the one below: a cell of its own, a row lower.
+    ASSERT_TRUE(desk().key("Return"));
+    ASSERT_EQ(desk().textOnce(""), "") << desk().diagnostics();
+    typeAndAccept("", "short text a row lower");
+}
+
+TEST_F(ReachCalcCell, SuggestsAndTakesInACellWhoseTextOverflows) {
+    open("calc");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk().focusField("")) << desk().diagnostics();
+    const std::string before = "We walked along the river all afternoon. ";
+    ASSERT_TRUE(desk().type(before));
+    ASSERT_EQ(desk().textOnce(before), before) << desk().diagnostics();
+    typeAndAccept(before, "overflowing text");
 }
 
 // A spreadsheet's sheet holds a million cells and manages them itself. With the focus moved onto

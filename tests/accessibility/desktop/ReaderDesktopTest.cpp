@@ -258,9 +258,24 @@ TEST_F(ReaderDesktopGtk, TypingLandsInTheFieldThatWasRead) {
 
 // Before, a read asked for every element's role, interfaces and states afresh (states twice),
 // walked the application's windows for the active one and asked the process id: 24 questions
-// of the Qt host's rich editor.
-TEST_F(ReaderDesktopQt, ANextReadAsksTheHostFewQuestions) { checkRoundTrips({"multi", "rich"}, 16); }
-TEST_F(ReaderDesktopGtk, ANextReadAsksTheHostFewQuestions) { checkRoundTrips({"single", "multi"}, 16); }
+// of the Qt host's rich editor; later 14, with the window's state and frame, the field's name
+// and placeholder and the place past the text's end asked at every read.
+TEST_F(ReaderDesktopQt, ANextReadAsksTheHostFewQuestions) { checkRoundTrips({"multi", "rich"}, 10); }
+TEST_F(ReaderDesktopGtk, ANextReadAsksTheHostFewQuestions) { checkRoundTrips({"single", "multi"}, 12); }
+
+// A field's name is kept between reads; a new name the host gives it is read at the next read
+// (a field renamed a one-time code is protected from then on).
+TEST_F(ReaderDesktopQt, AFieldRenamedIsReadByItsNewName) {
+    const std::string text = "Dear Dana, the spring picnic is on";
+    prepare("single", text, graphemes::utf16Units(text));
+    readyRead(text);
+    readyRead(text);
+    ASSERT_EQ(host->send("name single \"One-time code\""), "ok");
+    std::string last;
+    EXPECT_TRUE(eventually([&] { return (last = describe(read())) == "blocked: Protected field"; }, 80)) << last;
+    ASSERT_EQ(host->send("name single \"single\""), "ok");
+    EXPECT_TRUE(eventually([&] { return (last = describe(read())) == "ready"; }, 80)) << last;
+}
 
 TEST_F(ReaderDesktopQt, PasswordFieldIsRefusedWithoutReading) { checkPassword(); }
 TEST_F(ReaderDesktopGtk, PasswordFieldIsRefusedWithoutReading) { checkPassword(); }

@@ -271,10 +271,20 @@ TEST_F(FocusReality, AnObjectWithoutExtentOrInsideAHiddenContainerKeepsTheField)
         EXPECT_EQ(after->identity(), before->identity());
     }
 
-    // A real move still replaces the field.
-    changes.clear();
-    ASSERT_EQ(host->send(field == "single" ? "focus multi" : "focus single"), "ok");
-    EXPECT_TRUE(eventually([&] { return drain(), count(FocusObserver::Change::element) == 1; }));
+    // A real move still replaces the field, also to a field not yet laid out (no extent yet,
+    // as a sheet's cell editor right after the first key).
+    for (const std::string next : {std::string(field == "single" ? "multi" : "single"), std::string("unlaid")}) {
+        SCOPED_TRACE(next);
+        changes.clear();
+        std::size_t noted = notes().size();
+        ASSERT_EQ(host->send("focus " + next), "ok");
+        EXPECT_TRUE(eventually([&] { return drain(), count(FocusObserver::Change::element) == 1; }))
+            << (notes().size() > noted ? notes().back() : std::string("no focus event came"));
+        ElementRef now = events->lastFocusedElement(host->pid());
+        ASSERT_TRUE(now);
+        EXPECT_NE(now->identity(), before->identity());
+        before = now;
+    }
     observer.stop();
 }
 

@@ -1,6 +1,7 @@
 // A Qt Widgets window with real text fields, driven by line commands on standard input so
 // that tests can set and check fields without going through accessibility:
 //   set <field> <JSON string>     replace the field's text
+//   name <field> <JSON string>    gives the field a new accessible name
 //   caret <field> <n>             caret at UTF-16 offset n, nothing selected
 //   select <field> <from> <to>    select the UTF-16 range [from, to)
 //   focus <field>                 give the field the keyboard focus
@@ -19,7 +20,8 @@
 //   quit
 // With --phantom-on-edit both phantoms are reported focused right after every edit of a field,
 // and "multi" has the focus at start.
-// Fields: single, multi, password, rich. Every command answers one line; "ready <pid>"
+// Fields: single, multi, password, rich, and "unlaid": a line field of no size outside the
+// layout (a field focused before it is laid out, as a sheet's cell editor is). Every command answers one line; "ready <pid>"
 // is printed once the window is shown. Two labels sit around the single-line field, as in a
 // form: "Reply to Dana about the spring picnic" above it and "Press Return to send" below.
 #include <QApplication>
@@ -52,6 +54,7 @@ QLineEdit* single;
 QPlainTextEdit* multi;
 QLineEdit* password;
 QTextEdit* rich;
+QLineEdit* unlaid;
 QWidget* bare;
 QWidget* hidden;
 
@@ -92,6 +95,7 @@ QWidget* field(const QString& name) {
     if (name == "multi") return multi;
     if (name == "password") return password;
     if (name == "rich") return rich;
+    if (name == "unlaid") return unlaid;
     return nullptr;
 }
 
@@ -163,6 +167,9 @@ void command(const std::string& raw) {
         if (auto* l = qobject_cast<QLineEdit*>(w)) l->setText(text);
         else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setPlainText(text);
         else static_cast<QTextEdit*>(w)->setPlainText(text);
+        answer("ok");
+    } else if (verb == "name") {
+        w->setAccessibleName(QJsonDocument::fromJson(("[" + rest + "]").toUtf8()).array().at(0).toString());
         answer("ok");
     } else if (verb == "caret") {
         int at = rest.toInt();
@@ -272,6 +279,9 @@ int main(int argc, char** argv) {
     hidden->setObjectName("phantom-hidden");
     hidden->setGeometry(0, 0, 200, 40);
     box->hide();
+    unlaid = new QLineEdit(&window);
+    unlaid->setAccessibleName("unlaid");
+    unlaid->setGeometry(0, 0, 0, 0);
     if (app.arguments().contains("--phantom-on-edit")) {
         auto afterEdit = [] {
             QTimer::singleShot(0, [] {
