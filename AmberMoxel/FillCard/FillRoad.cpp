@@ -159,7 +159,9 @@ bool FillRoad::presentFill(const RoadTemplate& text, const FieldSnapshot& field,
                            const std::string& note, int keys) {
     if (!text.snippet || !text.snippet->isFillable()) return false;
     std::optional<FillOrigin> origin;
-    if (text.origin && templates_) {
+    if (text.fill) {
+        origin = *text.fill;
+    } else if (text.origin && templates_) {
         for (const auto& t : templates_->searchable()) {
             if (t.id != text.origin->templateID) continue;
             origin = FillOrigin(t, true);
