@@ -58,7 +58,8 @@ protected:
             << TemplatePack::mine({makeTemplate("sig", "Best wishes from the whole team",
                                                 "2b1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c41"),
                                    makeTemplate("thx", "Thanks ${1:there}, see you ${2|today,soon|}.",
-                                                "2b1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c42")},
+                                                "2b1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c42"),
+                                   makeTemplate("meet", "Meet at ${1:noon}$0 on Friday", "2b1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c43")},
                                   std::nullopt)
                    .encoded();
         if (auto problem = app->start()) FAIL() << "the program did not start: " << *problem;
@@ -175,6 +176,15 @@ TEST_F(ExpansionQt, ATriggerTypedBecomesTheTemplate) {
     const std::string expanded = "Re: best wishes from the whole team";
     ASSERT_TRUE(expandOnce("Re: ;sig", [&] { return text() == expanded; })) << text() << diagnostics();
     EXPECT_EQ(report().value("caret", -1), int(expanded.size()));
+}
+
+TEST_F(ExpansionQt, TheFilledTextLeavesTheCaretAtTheMark) {
+    ASSERT_TRUE(expandOnce("Re: ;meet", [&] { return cardShown(); })) << text() << diagnostics();
+    ASSERT_TRUE(eventually([] { return keysTaken(); })) << diagnostics();
+    xdotool("key Return");  // the blank's own words
+    ASSERT_TRUE(eventually([&] { return text() == "Re: meet at noon on Friday"; })) << text() << diagnostics();
+    const int mark = int(std::string("Re: meet at noon").size());
+    EXPECT_TRUE(eventually([&] { return report().value("caret", -1) == mark; })) << report().dump() << diagnostics();
 }
 
 TEST_F(ExpansionQt, ATemplateWithBlanksIsFilledOnTheCard) {
