@@ -82,10 +82,6 @@ void AccessibilityReader::put(std::string text, std::optional<StyledText::Placem
     auto main = mainQueue_;
     queue_.async([=, this, text = std::move(text), styled = std::move(styled), expected = std::move(expected),
                   excluded = std::move(excluded)]() mutable {
-        if (!writers_.paste) {
-            answer<PutResult>(main, std::move(completion), PutResult{});
-            return;
-        }
         auto typePlain = [&]() -> bool {
             if (!writers_.typing) return false;
             FieldTyping::Insert request;
@@ -101,7 +97,9 @@ void AccessibilityReader::put(std::string text, std::optional<StyledText::Placem
             return writers_.typing->insert(request, reread, [inputMethod] { return inputMethod; }) ==
                    TypingOutcome::posted;
         };
-        PutResult result = writers_.paste->put(text, styled, deleting, expected, inputMethod, typePlain);
+        // Without a paste writer the text is typed, as a declined paste would be.
+        PutResult result = writers_.paste ? writers_.paste->put(text, styled, deleting, expected, inputMethod, typePlain)
+                                          : PutResult{typePlain(), false};
         answer<PutResult>(main, std::move(completion), std::move(result));
     });
 }

@@ -102,7 +102,10 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
 
     // The templates offered while typing and typed for their triggers, before the extensions'.
     p.offers->add(std::make_shared<TemplateOfferSource>(
-        TemplateOfferSource::Dependencies{ports_, templates_, extensions_->store(), *notices_}));
+        TemplateOfferSource::Dependencies{ports_, templates_, extensions_->store(), *notices_,
+                                          [this](const FieldSnapshot& field) {
+                                              return pipeline_ ? pipeline_->nearbyText(field) : std::string();
+                                          }}));
     // The extensions' typed expansions, script commands, compose and phrasebook switches.
     ExtensionOffers::Composing composing{[this] { return tone(); },
                                          [this] { return templates_ ? templates_->me().value("name") : std::nullopt; }};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ExtensionStore/ExtensionStore.h"
+#include "FillEngine/FillSession.h"
 #include "Extensions/SlashText.h"
 #include "Pipeline/ClipboardContext.h"
 #include "Platform/Graphemes.h"
@@ -37,7 +38,7 @@ std::optional<std::string> regionOf(const std::string& locale) {
 }  // namespace
 
 TemplateOfferSource::TemplateOfferSource(Dependencies d)
-    : road_(d.road), templates_(*d.templates), store_(d.templates), extensions_(d.extensions) {
+    : road_(d.road), nearby_(std::move(d.nearby)), templates_(*d.templates), store_(d.templates), extensions_(d.extensions) {
     typing_ = std::make_shared<CommandTyping>(road_, d.notices, nullptr);
     // The index is made again after any change of the templates in use.
     observing_ = templates_.observe([this](TemplateStore::Field field) {
@@ -122,6 +123,7 @@ std::optional<RoadTemplate> TemplateOfferSource::expand(const TemplateOffer& off
         }
     }
     text.origin = expanded.origin;
+    text.fill = expanded.result.origin;
     return text;
 }
 
@@ -182,6 +184,7 @@ RoadCancel TemplateOfferSource::run(const LineCommand& command, const FieldSnaps
             text.text = expanded.result.text;
             text.snippet = expanded.result.snippet;
             text.origin = expanded.origin;
+            text.fill = expanded.result.origin;
             const std::string trigger = source->road_.gate->settings().templatePrefix + work.trigger;
             const int keys = static_cast<int>(graphemes::count(trigger)) + 1;
             if (source->road_.templates->presentFill(text, field, command.replace, work.before, keys)) return;
@@ -225,16 +228,25 @@ TemplateOfferSource::Expanded TemplateOfferSource::expansion(const std::string& 
     text = Abbreviation::fitted(text, before);
     if (expanding && field)
         text = TemplateFormats::apply(TemplateFormats::of(field->bundleID, std::nullopt), text);
-    // The user's and the company's details, and the clipboard's text (never a concealed one).
+    // The user's and the company's details, the clipboard's text (never a concealed one) and the
+    // text near the field.
     SnippetValues values = templates_.me().snippetValues(templates_.company());
     auto clipboard = road_.prompt->readClipboard();
     values["clipboard"] = clipboard ? ClipboardContext::usableText(*clipboard) : std::string();
-    values["screen"] = "";
+    values["screen"] = field && nearby_ ? nearby_(*field) : std::string();
 
     Expanded expanded;
     if (expanding) {
+        // Known details are typed in; the other fields become numbered blanks with their reasons.
+        Snippet::Asking asking = templates_.me().asking(text, values, moment);
+        text = asking.source;
         templates_.recordUse(expanding->template_, moment.now);
         expanded.origin = TemplateOrigin{expanding->template_.id, expanding->pack.id};
+        auto origin = std::make_shared<FillOrigin>(expanding->template_, expanding->pack.remember.value_or(true));
+        origin->pack = expanding->pack.id;
+        origin->profile = asking.asks();
+        origin->fields = asking.blanks;
+        expanded.result.origin = std::move(origin);
     }
     auto snippet = std::make_shared<const Snippet>(Snippet::parse(text, values, moment));
     expanded.result.text = snippet->text();

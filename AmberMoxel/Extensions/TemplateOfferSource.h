@@ -11,6 +11,7 @@
 // Registered with the road's offer sources before the extensions' source, so a template's
 // trigger wins over a command of the same name. The offer index is built on first use and
 // again after the templates change. Main thread only.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -37,6 +38,9 @@ public:
         std::shared_ptr<TemplateStore> templates;
         ExtensionStore& extensions;  // the packages' expansions answer a trigger no template has
         NoticeCenter& notices;
+        // The text on screen near a field, as the road keeps it (empty when the user does not
+        // allow it or nothing recent was read); none: nothing nearby.
+        std::function<std::string(const FieldSnapshot&)> nearby;
     };
     static constexpr const char* clashSymbol = "square.on.square";
 
@@ -79,7 +83,8 @@ private:
     // fitted to the text before it, the user's details in its named fields; a template's use
     // is recorded.
     // A template's markup is written out for the field's application (kept as markdown when
-    // there is no field).
+    // there is no field), and its fields without a value (or to check, or to choose) become
+    // blanks the fill card asks for; the result's origin says which.
     Expanded expansion(const std::string& text, const std::string& before,
                        const std::optional<TemplateStore::Expansion>& expanding, bool whole,
                        const FieldSnapshot* field);
@@ -90,6 +95,7 @@ private:
     static std::string offerKey(const TemplateOffers::Offer& offer, const std::optional<FieldSnapshot>& field);
 
     const SuggestionPipeline::Ports& road_;
+    std::function<std::string(const FieldSnapshot&)> nearby_;
     TemplateStore& templates_;
     std::weak_ptr<TemplateStore> store_;  // may go before this source does
     ExtensionStore& extensions_;

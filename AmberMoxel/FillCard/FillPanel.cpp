@@ -6,6 +6,7 @@
 #include <QQuickItem>
 
 #include "FillCard/FillCardText.h"
+#include "Fill/FillDate.h"
 #include "FillEngine/FillSentence.h"
 #include "Overlay/SuggestionPanel.h"
 #include "Templates/MomentSource.h"
@@ -112,7 +113,14 @@ void FillPanel::take(const FillSession& session, const std::string& name, const 
         auto at = static_cast<std::size_t>(i);
         if (at < candidates.size()) {
             row["kind"] = "candidate";
-            row["text"] = q(candidates[at].value);
+            // A date blank's value, then the day it stands for.
+            std::string shown = candidates[at].value;
+            if (field.kind == Template::Blank::Kind::date) {
+                const SnippetMoment moment = MomentSource::now();
+                if (auto day = FillDate::written(shown, field.format, moment.now, moment.calendar, moment.locale))
+                    shown += "  " + *day;
+            }
+            row["text"] = q(shown);
             row["source"] = q(FillSession::label(candidates[at].source));
             auto number = FillCardText::number(at, session);
             row["number"] = number ? QString::number(*number) : QString();

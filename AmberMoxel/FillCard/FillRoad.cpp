@@ -1,5 +1,6 @@
 #include "FillCard/FillRoad.h"
 
+#include "Accessibility/TextFieldAccess.h"
 #include "FillCard/FillPanel.h"
 #include "Inference/InferenceCenter.h"
 #include "Keys/KeyCodes.h"
@@ -77,6 +78,7 @@ FillRoad::FillRoad(Dependencies d)
       road_(d.road),
       templates_(std::move(d.templates)),
       timers_(std::make_unique<ClockTimers>(d.road.uptime, d.road.main)),
+      select_(d.select),
       walk_(SnippetWalk::Dependencies{
           d.road, std::move(d.select),
           [this](double wait, std::function<void()> work) { timers_->after(wait, std::move(work)); },
@@ -114,21 +116,45 @@ void FillRoad::recordFill(const BlankFill::Target& target, const BlankFill::Coun
                         count.keys, count.model == 0 ? replaced : 0, count.writer);
 }
 
-// The caret goes to the template's mark when that is before the end of the typed text.
+// The caret goes to the template's mark when that is before the end of the typed text: the
+// selection set where the field's offsets are known, else arrow presses back from the end.
 void FillRoad::placeCaret(const BlankFill::Target& target, const std::string& text, int64_t caret) {
     const int64_t length = utf16Length(text);
-    if (caret < 0 || caret >= length || !road_.field) return;
-    MarkSource mark;
-    mark.element = target.field.element;
-    mark.pid = target.field.pid;
-    mark.bundleID = target.field.bundleID;
-    mark.text = text;
-    mark.start = std::max<int64_t>(target.field.selection.location - target.deleting, 0);
-    mark.caret = length;
-    road_.field->select(caret, mark, [](bool) {});
+    if (caret < 0 || caret >= length || !select_) return;
+    auto rest = textRange(text, UTF16Range{caret, length - caret});
+    if (!rest) return;
+    SelectionMove move;
+    move.location = caret;
+    move.shift = -static_cast<int64_t>(graphemes::count(text.substr(rest->start)));
+    move.finished = true;
+    std::optional<int64_t> base;
+    if (!target.field.canvas) base = std::max<int64_t>(target.field.selection.location - target.deleting, 0);
+    auto select = [select = select_, move, length, base, element = target.field.element, pid = target.field.pid] {
+        select(move, UTF16Range{length, 0}, base, element, pid, [](bool) {});
+    };
+    // The typed keys reach the field after they were posted: the selection waits for them.
+    if (!base || !road_.field) return select();
+    whenCaretAt(target.field, *base + length, 0, std::move(select));
+}
+
+void FillRoad::whenCaretAt(const FieldSnapshot& field, int64_t at, int attempt, std::function<void()> then) {
+    std::weak_ptr<bool> life = alive_;
+    road_.field->read([this, life, field, at, attempt, then = std::move(then)](FieldRead read) mutable {
+        auto alive = life.lock();
+        if (!alive || !*alive) return;
+        const FieldSnapshot* seen = read.snapshot();
+        if (seen && seen->pid == field.pid && sameElement(seen->element, field.element) &&
+            seen->selection == UTF16Range{at, 0})
+            return then();
+        if (attempt >= SnippetWalk::lastAttempt) return;
+        timers_->after(SnippetWalk::checkPause, [this, life, field, at, attempt, then = std::move(then)]() mutable {
+            if (auto alive = life.lock(); alive && *alive) whenCaretAt(field, at, attempt + 1, std::move(then));
+        });
+    });
 }
 
 FillRoad::~FillRoad() {
+    *alive_ = false;
     timeBack_.reset();
     timers_->stop();
 }
@@ -159,7 +185,9 @@ bool FillRoad::presentFill(const RoadTemplate& text, const FieldSnapshot& field,
                            const std::string& note, int keys) {
     if (!text.snippet || !text.snippet->isFillable()) return false;
     std::optional<FillOrigin> origin;
-    if (text.origin && templates_) {
+    if (text.fill) {
+        origin = *text.fill;
+    } else if (text.origin && templates_) {
         for (const auto& t : templates_->searchable()) {
             if (t.id != text.origin->templateID) continue;
             origin = FillOrigin(t, true);

@@ -96,13 +96,17 @@ public:
 private:
     void recordFill(const BlankFill::Target& target, const BlankFill::Count& count);
     void placeCaret(const BlankFill::Target& target, const std::string& text, int64_t caret);
+    // Reads the field until its caret sits at `at` (13 reads at most, 0.1 s apart), then `then`.
+    void whenCaretAt(const FieldSnapshot& field, int64_t at, int attempt, std::function<void()> then);
 
     BlankFill& fill_;
     const SuggestionPipeline::Ports& road_;
     std::shared_ptr<TemplateStore> templates_;
     std::unique_ptr<ClockTimers> timers_;  // before what waits on them
     std::unique_ptr<TimeBackRecorder> timeBack_;
+    SnippetWalk::Select select_;  // also puts the caret at a filled template's mark
     SnippetWalk walk_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace moxel

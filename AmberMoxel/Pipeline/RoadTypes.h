@@ -16,6 +16,7 @@ namespace moxel {
 
 class OfferSource;  // Pipeline/OfferSources.h
 struct Snippet;     // Templates/Snippet.h
+struct FillOrigin;  // FillEngine/FillSession.h
 
 // What a source keeps in an offer or command it made; only that source reads it back, as the
 // record type it derived from this one.
@@ -97,6 +98,9 @@ struct RoadTemplate {
     std::optional<std::string> styledText;  // the visible text when typed with styles kept
     std::shared_ptr<const Snippet> snippet;  // the parsed template
     std::optional<TemplateOrigin> origin;    // where it came from; none for a typed expansion
+    // What the fill card needs of the template: its blanks, and the fields asked for with their
+    // reasons (none for a typed expansion).
+    std::shared_ptr<const FillOrigin> fill;
 };
 
 // A typed expansion the text before the caret ends with.

@@ -16,30 +16,12 @@
 #include <vector>
 
 #include "Extensions/ComposeRequest.h"
+#include "Fill/FillContext.h"
 #include "FillEngine/FillSession.h"
 #include "Templates/Snippet.h"
 #include "Templates/Template.h"
 
 namespace moxel {
-
-struct FillContext {
-    std::string note;
-    std::string after;
-    std::string screen;
-    std::string clipboard;
-
-    static constexpr std::size_t noteLimit = 700;        // the last characters
-    static constexpr std::size_t afterLimit = 1200;      // the first characters
-    static constexpr std::size_t screenLimit = 1500;     // the first characters
-    static constexpr std::size_t clipboardLimit = 300;   // the first characters
-
-    bool operator==(const FillContext&) const = default;
-
-    // Each text trimmed, then cut to its limit.
-    FillContext bounded() const;
-    // The four texts as given: note, after, screen, clipboard.
-    std::vector<std::string> sources() const;
-};
 
 namespace FillInference {
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <unicode/uchar.h>
 
 #include "Templates/MomentSource.h"
 #include "Templates/Snippet.h"
 #include "Templates/TemplatePack.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 
@@ -88,6 +90,61 @@ std::optional<std::string> FillCases::problem(const TemplatePack& against) const
             if (answers && answers->empty()) return "Case " + n + " lists no answers for a blank; use null for none.";
     }
     return std::nullopt;
+}
+
+nlohmann::json FillCases::toJSON() const {
+    nlohmann::json list = nlohmann::json::array();
+    for (const Case& c : cases) {
+        nlohmann::json item{{"template", c.templateTrigger}, {"note", c.note}};
+        if (c.after) item["after"] = *c.after;
+        if (c.screen) item["screen"] = *c.screen;
+        if (c.title) item["title"] = *c.title;
+        if (c.clipboard) item["clipboard"] = *c.clipboard;
+        nlohmann::json expect = nlohmann::json::object();
+        for (const auto& [blank, answers] : c.expect)
+            expect[blank] = answers && !answers->empty() ? nlohmann::json(*answers) : nlohmann::json(nullptr);
+        item["expect"] = std::move(expect);
+        list.push_back(std::move(item));
+    }
+    return nlohmann::json{{"pack", pack}, {"cases", std::move(list)}};
+}
+
+FillContext FillCases::context(const Case& c) {
+    std::string screen;
+    if (c.title) screen = *c.title;
+    if (c.screen) screen += (c.title ? "\n\n" : "") + *c.screen;
+    return FillContext{c.note, c.after.value_or(""), std::move(screen), c.clipboard.value_or("")};
+}
+
+std::string FillCases::normalized(const std::string& text) {
+    std::string joined;
+    for (const auto& word : templatetext::whiteSpaceWords(templatetext::lowercased(text)))
+        joined += (joined.empty() ? "" : " ") + word;
+    // Trimmed by whole characters: a character goes when its first scalar is punctuation, a
+    // space or a tab.
+    auto characters = templatetext::characters(joined);
+    auto trimmed = [](std::string_view character) {
+        const char32_t c = templatetext::firstScalar(character);
+        return c == U' ' || c == U'\t' || u_ispunct(static_cast<UChar32>(c));
+    };
+    std::size_t from = 0, to = characters.size();
+    while (from < to && trimmed(characters[from])) ++from;
+    while (to > from && trimmed(characters[to - 1])) --to;
+    return templatetext::joined(characters, from, to);
+}
+
+bool FillCases::isRight(const std::string& guess, const std::vector<std::string>& answers) {
+    const std::string said = normalized(guess);
+    const std::size_t saidLength = templatetext::count(said);
+    for (const auto& answer : answers) {
+        const std::string right = normalized(answer);
+        if (said == right) return true;
+        const std::size_t length = templatetext::count(right);
+        // An answer with nothing left to compare (only punctuation) is held by no guess but an empty one.
+        if (length == 0) continue;
+        if (said.find(right) != std::string::npos && saidLength <= std::max(4 * length, length + 50)) return true;
+    }
+    return false;
 }
 
 int64_t FillCases::unanswerable() const {

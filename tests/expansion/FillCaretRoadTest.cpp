@@ -1,11 +1,13 @@
-// The caret after a template filled through the fill card, through the real app model: it goes
-// to the template's mark inside the typed text, and nothing is selected when the mark is at the
-// end or there is none.
+// The caret after a template filled through the fill card, through the real app model and its
+// accessibility reader: it goes to the template's mark inside the typed text, and nothing is
+// selected when the mark is at the end or there is none.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
+#include "Accessibility/AccessibilityReader.h"
 #include "FillCard/BlankFill.h"
 #include "Templates/TemplatePack.h"
 #include "appmodel/AppModelRoad.h"
@@ -25,38 +27,50 @@ protected:
     std::string complete(const CompletionRequest&, std::stop_token) override { return ""; }
 };
 
-// The road's field, with caret moves made in the laid-out field and written down.
-struct CaretField final : FieldPort {
-    explicit CaretField(std::shared_ptr<FieldPort> real) : real(std::move(real)) {}
-    std::shared_ptr<FieldPort> real;
-    std::function<void(int64_t)> caretTo;  // moves the laid-out field's caret
-    std::vector<std::pair<int64_t, MarkSource>> moves;
+// The writer's application in front; no keys are posted (a move the field does not take fails).
+struct FrontKeyboard final : KeyboardSystem {
+    bool secureInput() override { return false; }
+    std::optional<pid_t> frontPID() override { return 42; }
+    uint64_t modifierFlags() override { return 0; }
+    bool canPost(const KeyPress&) override { return false; }
+    bool post(const std::vector<KeyPress>&, pid_t) override { return false; }
+};
 
-    RoadCancel read(std::function<void(FieldRead)> done) override { return real->read(std::move(done)); }
-    void insert(const std::string& text, int64_t deleting, const FieldSnapshot& expected, std::function<void()> didPost,
-                std::function<void(bool)> done) override {
-        real->insert(text, deleting, expected, std::move(didPost), std::move(done));
+// Time that passes only for whoever waits on it.
+struct WaitingClock final : Clock {
+    mutable std::mutex mutex;
+    Instant at{0};
+    Instant now() const override {
+        std::lock_guard lock(mutex);
+        return at;
     }
-    void giveBack(const AcceptKey& key, pid_t pid) override { real->giveBack(key, pid); }
-    RoadCancel select(int64_t offset, const MarkSource& mark, std::function<void(bool)> done) override {
-        moves.push_back({offset, mark});
-        if (caretTo) caretTo(mark.start + offset);
-        if (done) done(true);
-        return [] {};
+    bool sleepUntil(Instant deadline, std::stop_token) override {
+        std::lock_guard lock(mutex);
+        at = std::max(at, deadline);
+        return true;
     }
-    void replace(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& expected,
-                 std::function<void(bool, bool)> done) override {
-        real->replace(text, deleting, expected, std::move(done));
+};
+
+// Selections written into the laid-out field, and written down.
+struct CaretSetter final : SelectionSetter {
+    std::function<void(UTF16Range)> set;
+    std::mutex mutex;
+    std::vector<UTF16Range> selections;
+
+    bool setSelection(const ElementRef&, UTF16Range range) override {
+        {
+            std::lock_guard lock(mutex);
+            selections.push_back(range);
+        }
+        if (set) set(range);
+        return true;
     }
-    std::optional<pid_t> frontPID() override { return real->frontPID(); }
-    bool composing() override { return real->composing(); }
-    bool admits(const FieldSnapshot& field, std::string_view typed) override { return real->admits(field, typed); }
-    bool replaced() override { return real->replaced(); }
-    RoadCancel readNearby(const FieldSnapshot& field, std::function<void(std::string)> done) override {
-        return real->readNearby(field, std::move(done));
-    }
-    RoadCancel readCaretLine(std::function<void(std::optional<MarkSource>)> done) override {
-        return real->readCaretLine(std::move(done));
+    bool selectedTextSettable(const ElementRef&) override { return false; }
+    bool replaceText(const ElementRef&, UTF16Range, const std::string&) override { return false; }
+    void setTimeout(const ElementRef&, double) override {}
+    std::vector<UTF16Range> written() {
+        std::lock_guard lock(mutex);
+        return selections;
     }
 };
 
@@ -64,7 +78,7 @@ struct CaretRoad {
     test::TemporaryFolder storage;
     test::PinnedMoment pinned;
     std::shared_ptr<NoModel> runtime = std::make_shared<NoModel>();
-    std::shared_ptr<CaretField> field;
+    std::shared_ptr<CaretSetter> setter = std::make_shared<CaretSetter>();
     std::unique_ptr<RoadRig> rig;
 
     CaretRoad() {
@@ -77,14 +91,18 @@ struct CaretRoad {
                                                                "3a1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c53")},
                                            std::nullopt)
                             .encoded());
-        rig = std::make_unique<RoadRig>(RoadRig::Options{
-            .builtIn = runtime,
-            .storageRoot = storage.path(),
-            .adjustPorts = [this](SuggestionPipeline::Ports& p) {
-                field = std::make_shared<CaretField>(p.field);
-                p.field = field;
-            }});
-        field->caretTo = [this](int64_t at) { rig->access->fields["field"].caret = at; };
+        rig = std::make_unique<RoadRig>(RoadRig::Options{.builtIn = runtime, .storageRoot = storage.path()});
+        // The reader's writers over the laid-out field, the writer's application in front.
+        setter->set = [this](UTF16Range range) {
+            auto& laid = rig->access->fields["field"];
+            laid.caret = range.location;
+            laid.selected = range.length;
+        };
+        AccessibilityReader::Writers writers;
+        writers.moves = std::make_shared<SelectionMoves>(std::make_shared<FrontKeyboard>(),
+                                                         std::make_shared<WaitingClock>());
+        writers.setter = setter;
+        rig->model->reader()->setWriters(std::move(writers));
         EXPECT_TRUE(waitFor([&] { return rig->model->templates().loaded(); }));
     }
     bool waitFor(const std::function<bool()>& done) {
@@ -124,11 +142,13 @@ TEST(FillCaretRoad, TheCaretGoesToTheTemplatesMark) {
         road.press(36, "\r");
         ASSERT_TRUE(road.waitFor([&] { return road.rig->shown() == c.filled; })) << road.rig->shown();
         if (!c.caret) {
-            EXPECT_TRUE(road.field->moves.empty());
+            road.rig->run([] { return false; }, 0.5);
+            EXPECT_TRUE(road.setter->written().empty());
             continue;
         }
-        ASSERT_EQ(road.field->moves.size(), 1u);
-        EXPECT_EQ(road.field->moves[0].second.start, 4);  // where the trigger began
+        // Offsets count from where the trigger began.
+        ASSERT_TRUE(road.waitFor([&] { return !road.setter->written().empty(); }));
+        EXPECT_EQ(road.setter->written(), (std::vector<UTF16Range>{{*c.caret, 0}}));
         EXPECT_EQ(road.rig->access->fields.at("field").caret, *c.caret);
     }
 }

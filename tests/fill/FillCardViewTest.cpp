@@ -102,6 +102,29 @@ TEST(FillCardView, LoadsPlacesOnceAndReportsClicks) {
     EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
 }
 
+TEST(FillCardView, ADateRowShowsTheDayItStandsFor) {
+    testing::qtApp();
+    test::PinnedMoment pinned;  // a Saturday, 17 October
+    Kit::registerTypes();
+    FixedScreens screens({ScreenInfo{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}, 1}});
+    auto rowsOf = [&](Template::Blank::Kind kind) {
+        Template::Blank when;
+        when.type = kind;
+        FillOrigin origin("t", {}, {{1, when}}, std::nullopt);
+        auto s = FillSession::make(Snippet::parse("Send it by ${1:tomorrow}.", {}, sampleMoment()), {}, {}, true, origin);
+        std::vector<std::string> rows;
+        FillPanel panel(&screens);
+        if (!s || !panel.show(*s, ";by", std::nullopt, {300, 400, 2, 18})) return rows;
+        for (const auto& row : panel.rows()) rows.push_back(row.toMap().value("text").toString().toStdString());
+        return rows;
+    };
+    const auto dated = rowsOf(Template::Blank::Kind::date);
+    EXPECT_NE(std::find(dated.begin(), dated.end(), "tomorrow  Sunday, 18 October"), dated.end())
+        << ::testing::PrintToString(dated);
+    for (const auto& row : rowsOf(Template::Blank::Kind::text))
+        EXPECT_EQ(row.find("  "), std::string::npos) << row;
+}
+
 TEST(FillCardView, QmlLintFindsNothing) {
     if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
     EXPECT_EQ(test::qmlLintFindings(test::programViews({"FillCard/qml/FillCard.qml", "FillCard/qml/SentenceItem.qml"})),

@@ -1,5 +1,7 @@
 // Templates typed for their triggers by the program itself, on a desktop of its own, into the Qt
-// host's field: a trigger typed and accepted becomes the template's text, the caret after it.
+// host's field: a trigger typed and accepted becomes the template's text, the caret after it; a
+// template with blanks opens the fill card at the caret, which takes the typed values (Backspace
+// takes back a character, Escape types nothing) and types the filled text.
 // The host's own report of its field reads back the text and the caret. The templates are placed in the program's
 // storage before it starts; the model is the stand-in model server behind the model host.
 #include <gtest/gtest.h>
@@ -15,6 +17,10 @@
 #include "support/ScreenProbe.h"
 #include "support/SpawnedProgram.h"
 #include "templates/TemplateTestSupport.h"
+
+// After the others: X11's macros (None, KeyPress) clash with names in them.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace moxel::test {
 namespace {
@@ -50,7 +56,10 @@ protected:
         std::filesystem::create_directories(app->dataFolder());
         std::ofstream(app->dataFolder() / "MyTemplates.json", std::ios::binary)
             << TemplatePack::mine({makeTemplate("sig", "Best wishes from the whole team",
-                                                "2b1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c41")},
+                                                "2b1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c41"),
+                                   makeTemplate("thx", "Thanks ${1:there}, see you ${2|today,soon|}.",
+                                                "2b1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c42"),
+                                   makeTemplate("meet", "Meet at ${1:noon}$0 on Friday", "2b1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c43")},
                                   std::nullopt)
                    .encoded();
         if (auto problem = app->start()) FAIL() << "the program did not start: " << *problem;
@@ -80,6 +89,39 @@ protected:
                 w.frame.y + w.frame.height >= at.y - 40)
                 return true;
         return false;
+    }
+    // The fill card: a window of the program as wide as the card (with the room for its shadow)
+    // beside the caret.
+    bool cardShown() {
+        const ScreenRect at = caret();
+        for (const ScreenWindow& w : screen->viewableWindows(app->pid()))
+            if (w.frame.width >= 500 && w.frame.width <= 530 && w.frame.height >= 80 && w.frame.x <= at.x + 60 &&
+                w.frame.x + w.frame.width >= at.x && w.frame.y <= at.y + at.height + 60 &&
+                w.frame.y + w.frame.height >= at.y - 60)
+                return true;
+        return false;
+    }
+    // Whether another client holds the key "a" without modifiers: the open card takes the keys
+    // typed without Control, so a grab of ours is refused while it does.
+    static bool keysTaken() {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) return false;
+        static bool refused;
+        refused = false;
+        auto previous = XSetErrorHandler([](Display*, XErrorEvent* error) {
+            if (error->error_code == BadAccess) refused = true;
+            return 0;
+        });
+        const ::KeyCode a = XKeysymToKeycode(display, XK_a);
+        const Window root = DefaultRootWindow(display);
+        XGrabKey(display, a, 0, root, False, GrabModeAsync, GrabModeAsync);
+        XSync(display, False);
+        const bool taken = refused;
+        if (!taken) XUngrabKey(display, a, 0, root);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        XCloseDisplay(display);
+        return taken;
     }
     std::string diagnostics() {
         const ScreenRect at = caret();
@@ -134,6 +176,40 @@ TEST_F(ExpansionQt, ATriggerTypedBecomesTheTemplate) {
     const std::string expanded = "Re: best wishes from the whole team";
     ASSERT_TRUE(expandOnce("Re: ;sig", [&] { return text() == expanded; })) << text() << diagnostics();
     EXPECT_EQ(report().value("caret", -1), int(expanded.size()));
+}
+
+TEST_F(ExpansionQt, TheFilledTextLeavesTheCaretAtTheMark) {
+    ASSERT_TRUE(expandOnce("Re: ;meet", [&] { return cardShown(); })) << text() << diagnostics();
+    ASSERT_TRUE(eventually([] { return keysTaken(); })) << diagnostics();
+    xdotool("key Return");  // the blank's own words
+    ASSERT_TRUE(eventually([&] { return text() == "Re: meet at noon on Friday"; })) << text() << diagnostics();
+    const int mark = int(std::string("Re: meet at noon").size());
+    EXPECT_TRUE(eventually([&] { return report().value("caret", -1) == mark; })) << report().dump() << diagnostics();
+}
+
+TEST_F(ExpansionQt, ATemplateWithBlanksIsFilledOnTheCard) {
+    ASSERT_TRUE(expandOnce("Re: ;thx", [&] { return cardShown(); })) << text() << diagnostics();
+    EXPECT_EQ(text(), "Re: ;thx");  // nothing is typed while the card asks
+    ASSERT_TRUE(eventually([] { return keysTaken(); })) << diagnostics();
+    // A mistyped letter taken back with Backspace; Tab to the next blank, its second choice, Return;
+    // a key at a time, as a person types them.
+    xdotool("type --delay 400 Anx");
+    xdotool("key --delay 400 BackSpace n Tab 2 Return");
+    const std::string filled = "Re: thanks Ann, see you soon.";
+    ASSERT_TRUE(eventually([&] { return text() == filled; })) << text() << diagnostics();
+    EXPECT_EQ(report().value("caret", -1), int(filled.size()));
+    EXPECT_TRUE(eventually([&] { return !cardShown(); }));
+}
+
+TEST_F(ExpansionQt, EscapeClosesTheCardAndTypesNothing) {
+    ASSERT_TRUE(expandOnce("Re: ;thx", [&] { return cardShown(); })) << text() << diagnostics();
+    ASSERT_TRUE(eventually([] { return keysTaken(); })) << diagnostics();
+    xdotool("type --delay 400 Ann");
+    xdotool("key Escape");
+    ASSERT_TRUE(eventually([&] { return !cardShown() && !keysTaken(); })) << diagnostics();
+    // Keys reach the field again; the card typed nothing.
+    xdotool("type --delay 80 x");
+    ASSERT_TRUE(eventually([&] { return text() == "Re: ;thxx"; })) << text() << diagnostics();
 }
 
 }  // namespace
