@@ -4,6 +4,7 @@
 // chips, the no-match lines per kind and the line of a library that cannot be reached.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <filesystem>
 
 #include "AddOns/AddOnsFind.h"
@@ -169,6 +170,36 @@ TEST(AddOnsSearchWindow, ModelsAndPhrasebooksMatchOnTheirTextsAndKindsNarrowTheG
     EXPECT_FALSE(rig.shows("addons-results"));
     EXPECT_TRUE(rig.shows("addons-row"));
     EXPECT_EQ(find.kind(), Kind::all);
+}
+
+// Choosing a kind springs its chip's capsule over to the chosen colour while the old choice
+// fades back; under Reduce Motion both change at once.
+TEST(AddOnsSearchWindow, AChosenKindSpringsOverUnlessMotionIsReduced) {
+    kittest::useLook(0, true);
+    Rig rig({});
+    AddOnsFind& find = AddOnsFind::of(*rig.model);
+    auto fill = [&](const char* kind) {
+        QQuickItem* chip = rig.item(QString("kind-") + kind);
+        return chip ? kittest::Scene::find(chip, "kind-fill") : nullptr;
+    };
+    auto colour = [&](const char* kind) { return fill(kind)->property("color").value<QColor>(); };
+    ASSERT_TRUE(fill("All") && fill("Models") && fill("Extensions"));
+    const QColor chosen = colour("All"), other = colour("Models");
+    ASSERT_NE(chosen, other);
+
+    QMetaObject::invokeMethod(rig.item("kind-Models"), "activated");
+    EXPECT_EQ(find.kind(), Kind::models);
+    EXPECT_EQ(colour("Models"), chosen);
+    EXPECT_EQ(colour("All"), other);
+
+    kittest::useLook(0, false);
+    QMetaObject::invokeMethod(rig.item("kind-Extensions"), "activated");
+    EXPECT_EQ(find.kind(), Kind::extensions);
+    // Read before the event loop runs: the animation has not moved yet.
+    EXPECT_NE(colour("Extensions"), chosen) << "no motion";
+    EXPECT_NE(colour("Models"), other) << "no motion";
+    EXPECT_TRUE(eventually([&] { return colour("Extensions") == chosen && colour("Models") == other; }));
+    kittest::useLook(0, true);
 }
 
 TEST(AddOnsSearchWindow, TwelveExtensionTilesThenALinkToTheRestAndTryAgainWhenTheLibraryFailed) {
