@@ -274,15 +274,40 @@ TEST(AddOnsSearchLook, ResultsLookAsReviewed) {
         rig.quick->resize(1100, 1000);
         ASSERT_TRUE(eventually([&] { return rig.libraryRead(); }));
         AddOnsFind& find = AddOnsFind::of(*rig.model);
-        for (Kind kind : {Kind::all, Kind::phrasebooks}) {
+        const std::pair<Kind, const char*> kinds[] = {
+            {Kind::all, "all"}, {Kind::models, "models"}, {Kind::extensions, "extensions"}, {Kind::phrasebooks, "phrasebooks"}};
+        for (const auto& [kind, kindName] : kinds) {
             find.setQuery("o");
             find.setKind(kind);
             ASSERT_TRUE(eventually([&] { return !rig.model->extensions().catalog().loading() && rig.shows("addons-results"); }));
             kittest::settle(20);
             const QImage shot = rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32);
-            const QString name = QString("/results-%1-%2.png").arg(kind == Kind::all ? "all" : "phrasebooks", dark ? "dark" : "light");
+            const QString name = QString("/results-%1-%2.png").arg(kindName, dark ? "dark" : "light");
             EXPECT_TRUE(testing::looksAsReviewed(shot, QString(MOXEL_ADDONS_REFERENCES) + name));
         }
+    }
+    KitAppearance::shared().setDesktop(DesktopLook{});
+}
+
+// The whole overview, tall enough for its three sections: the models beside the extensions and
+// the phrasebooks below, one of them in use.
+TEST(AddOnsLook, TheWholeOverviewWithItsThreeSectionsLooksAsReviewed) {
+    for (bool dark : {false, true}) {
+        DesktopLook look;
+        look.dark = dark;
+        look.reduceMotion = true;
+        KitAppearance::shared().setDesktop(look);
+        Rig rig({"community.date", "community.money", "community.timer"}, shelves(), [](MemoryPreferences& store) {
+            store.set(PreferenceValue(std::vector<std::string>{"test.cafe"}), ExtensionStore::disabledKey);
+        });
+        startStore(rig);
+        rig.quick->resize(1100, 950);
+        ASSERT_TRUE(eventually([&] { return rig.libraryRead() && rig.shows("extensionCards"); }));
+        ASSERT_TRUE(eventually([&] { return rig.shows("chip-test.law") && rig.shows("chip-test.cafe"); }));
+        kittest::settle(20);
+        const QImage shot = rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(testing::looksAsReviewed(
+            shot, QString(MOXEL_ADDONS_REFERENCES) + QString("/overview-whole-%1.png").arg(dark ? "dark" : "light")));
     }
     KitAppearance::shared().setDesktop(DesktopLook{});
 }

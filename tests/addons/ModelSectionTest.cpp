@@ -17,6 +17,7 @@
 #include "ModelPage/ModelPageModel.h"
 #include "addons/AddOnsRig.h"
 #include "support/HubStandIn.h"
+#include "support/ImageDifference.h"
 #include "support/OllamaStandIn.h"
 
 namespace moxel {
@@ -267,6 +268,7 @@ TEST(ModelSectionWindow, TheUpdateStripFollowsTheNewerBuildOfTheModelInUse) {
 // updated for 7 days.
 TEST(ModelSectionWindow, TheUpdateStripSpeaksOnlyOfTheChosenBuiltInModel) {
     ASSERT_TRUE(ModelFiles::underTests());
+    kittest::useLook(0, true);
     test::HubStandIn hub;
     const test::HubFile content = test::HubFile::generated(120'000, 63);
     const BuiltInModel model = servedModel("kept-writer", "Kept Writer", content, hub.url("/gw/"));
@@ -305,6 +307,11 @@ TEST(ModelSectionWindow, TheUpdateStripSpeaksOnlyOfTheChosenBuiltInModel) {
         EXPECT_TRUE(updated->isVisible());
         EXPECT_EQ(updated->property("text").toString(), "Kept Writer was updated.");
         EXPECT_FALSE(kittest::Scene::find(strip, "strip-line")->isVisible());
+        // The strip and the card under it, against the reviewed picture.
+        kittest::settle(10);
+        const QRectF area = strip->mapRectToScene(QRectF(0, 0, strip->width(), strip->height() + 60)).adjusted(-8, -8, 8, 8);
+        const QImage shot = rig.quick->grabWindow().copy(area.toRect()).convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(testing::looksAsReviewed(shot, QString(MOXEL_ADDONS_REFERENCES) + "/update-strip-light.png"));
 
         // Eight days on, nothing is said any more.
         auto* keeper = dynamic_cast<ModelUpdates*>(rig.model->inference().updates().get());
