@@ -178,6 +178,48 @@ TEST(ModelSectionWindow, DownloadCancelResumeUseAndRemoveFromTheOverview) {
     ASSERT_TRUE(eventually([&] { return cardOf(rig, "section-writer").value("menu").toString().isEmpty(); }));
 }
 
+// Cancelled part way, a download keeps what came; the card's menu item discards it, and the card
+// offers the whole download again.
+TEST(ModelSectionWindow, TheMenuDiscardsAnUnfinishedDownload) {
+    ASSERT_TRUE(ModelFiles::underTests());
+    test::HubStandIn hub;
+    const test::HubFile content = test::HubFile::generated(3 * 1'048'576, 44);
+    const BuiltInModel model = servedModel("discard-writer", "Discard Writer", content, hub.url("/gw/"));
+    const std::string path = "/gw/m/" + model.sha256 + "/" + model.file;
+    hub.serve(path, content);
+    auto gate = std::make_shared<test::Gate>();
+    test::HubStandIn::Behaviour held;
+    held.holdAfter = 1'048'576;
+    held.gate = gate;
+    hub.once(path, held);
+
+    Rig rig({}, [&](AppModelSeams& seams) { seams.catalogue = {model}; });
+    ASSERT_TRUE(eventually([&] { return rig.item("model-card-discard-writer") != nullptr; }));
+    auto action = [&] { return kittest::Scene::find(rig.item("model-card-discard-writer"), "model-action"); };
+    QMetaObject::invokeMethod(action(), "clicked");
+    ASSERT_TRUE(eventually([&] { return gate->waitUntilReached(1, std::chrono::milliseconds(10)); }));
+    QMetaObject::invokeMethod(action(), "clicked");  // Cancel
+    ASSERT_TRUE(eventually([&] { return cardOf(rig, "discard-writer").value("action") == "Resume"; }));
+    gate->open();
+    ASSERT_TRUE(eventually([&] {
+        const auto downloads = rig.model->inference().downloads();
+        return downloads && downloads->partial().count("discard-writer") == 1;
+    }));
+
+    QObject* menu = rig.item("model-card-discard-writer")->findChild<QObject*>("model-menu");
+    ASSERT_NE(menu, nullptr);
+    QQuickItem* item = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, 0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->property("text").toString(), "Discard the Unfinished Download");
+    QMetaObject::invokeMethod(item, "triggered");
+    ASSERT_TRUE(eventually([&] { return cardOf(rig, "discard-writer").value("action") == "Download"; }))
+        << cardOf(rig, "discard-writer").value("action").toString().toStdString();
+    EXPECT_EQ(rig.model->inference().downloads()->partial().count("discard-writer"), 0u);
+    EXPECT_EQ(ModelFiles::partialBytes(model, ModelFiles::hub()), 0);
+    EXPECT_TRUE(cardOf(rig, "discard-writer").value("menu").toString().isEmpty());
+}
+
 // The strip under the heading follows the newer build of the chosen model: it comes down with
 // its meter and Cancel, Cancel keeps what came and offers Resume, Resume brings the rest, and
 // with the newer build on disk no update is offered any more.
