@@ -146,6 +146,20 @@ QVariantMap ModelPageModel::updateView(const BuiltInModel& model) const {
     return view;
 }
 
+QVariantMap ModelPageModel::strip() const {
+    const InferenceCenter& center = model_.inference();
+    if (center.source() != InferenceSource::builtIn) return {};
+    for (const BuiltInModel& m : center.catalogue()) {
+        if (m.id != center.builtInModelID()) continue;
+        QVariantMap view = updateView(m);
+        if (view.isEmpty()) return {};
+        view["id"] = text(m.id);
+        view["name"] = text(m.name);
+        return view;
+    }
+    return {};
+}
+
 QVariantMap ModelPageModel::inUse() const {
     const InferenceCenter& center = model_.inference();
     const bool ready = center.ready();

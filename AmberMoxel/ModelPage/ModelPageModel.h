@@ -28,6 +28,7 @@ class ModelPageModel final : public QObject {
     Q_PROPERTY(QString source READ source NOTIFY rowsChanged)
     Q_PROPERTY(QString status READ status NOTIFY rowsChanged)
     Q_PROPERTY(QVariantMap inUse READ inUse NOTIFY rowsChanged)
+    Q_PROPERTY(QVariantMap strip READ strip NOTIFY rowsChanged)
     Q_PROPERTY(QString browserSource READ browserSource WRITE setBrowserSource NOTIFY browserSourceChanged)
     Q_PROPERTY(QString sourceNote READ sourceNote NOTIFY browserSourceChanged)
     Q_PROPERTY(bool automatic READ automatic WRITE setAutomatic NOTIFY rowsChanged)
@@ -62,6 +63,10 @@ public:
     // {symbol, tint ("success", "copper", ""), title, detail, ready, loading, update, scratchpad}:
     // `update` is the update view of the active built-in model (empty without one).
     QVariantMap inUse() const;
+    // The update strip of the built-in model chosen as the source (ready or not): its update view
+    // with {id, name}; empty when another source answers, the chosen id is not in the catalogue
+    // or nothing is to be said of it.
+    QVariantMap strip() const;
     // The section shown: "builtIn", "ollama" or "cloud" ("system" shows as "builtIn").
     QString browserSource() const;
     void setBrowserSource(const QString& source);

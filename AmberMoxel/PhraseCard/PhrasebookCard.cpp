@@ -2,10 +2,13 @@
 
 #include <QFontMetricsF>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QQmlContext>
 #include <QQuickItem>
 
 #include "Dialogs/Announcer.h"
+#include "Kit/KitAppearance.h"
+#include "Kit/KitMotion.h"
 #include "Kit/KitText.h"
 #include "Overlay/SuggestionPanel.h"
 #include "Screen/Screens.h"
@@ -16,6 +19,11 @@ namespace {
 
 double seconds(const std::shared_ptr<Clock>& clock) {
     return clock ? std::chrono::duration<double>(clock->now()).count() : 0;
+}
+
+// Stops the panel's fades in and out (each deletes itself when stopped, without finishing).
+void stopFades(SuggestionPanel& panel) {
+    for (auto* fade : panel.findChildren<QPropertyAnimation*>(Qt::FindDirectChildrenOnly)) fade->stop();
 }
 
 }  // namespace
@@ -43,6 +51,7 @@ bool PhrasebookCard::show(const Content& content, const Rect& caret) {
     const int generation = ++generation_;
     if (timeout_) timeout_->cancel();
     content_ = content;
+    drawn_ = content;
     emit changed();
 
     double height = 120;
@@ -55,6 +64,8 @@ bool PhrasebookCard::show(const Content& content, const Rect& caret) {
     const Rect frame = PhrasebookCardContent::frame({PhrasebookCardContent::width, height}, caret, visible);
     panel_->setGeometry(int(std::round(frame.x)), int(std::round(frame.y)), int(std::ceil(frame.width)),
                         int(std::ceil(frame.height)));
+    // A fade out under way stops here: the panel stays and fades in again.
+    stopFades(*panel_);
     if (!SuggestionPanel::isTestRun()) panel_->appear();
     shownAt_ = seconds(d_.clock);
 
@@ -71,30 +82,47 @@ void PhrasebookCard::hide() {
     content_.reset();
     if (timeout_) timeout_->cancel();
     timeout_.reset();
-    panel_->hide();
     emit changed();
+    // Fades out with the panel motion, drawing what it showed, then leaves the screen unless a
+    // show came meanwhile; at once under Reduce Motion.
+    stopFades(*panel_);
+    const double fadeSeconds = KitAppearance::shared().reduceMotion() ? 0 : KitMotion().seconds(KitMotion::Panel);
+    if (fadeSeconds <= 0 || !panel_->isVisible()) {
+        panel_->hide();
+        return;
+    }
+    auto* fade = new QPropertyAnimation(panel_.get(), "opacity", panel_.get());
+    fade->setDuration(int(fadeSeconds * 1000));
+    fade->setEndValue(0.0);
+    fade->setEasingCurve(QEasingCurve::InCubic);
+    const int generation = generation_;
+    QPointer<PhrasebookCard> self(this);
+    connect(fade, &QAbstractAnimation::finished, this, [self, generation] {
+        if (self && self->generation_ == generation) self->panel_->hide();
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 bool PhrasebookCard::isShowing() const { return content_.has_value(); }
 
 QString PhrasebookCard::title() const {
-    return content_ ? QString::fromStdString(PhrasebookCardContent::title(content_->name, content_->on)) : QString();
+    return drawn_ ? QString::fromStdString(PhrasebookCardContent::title(drawn_->name, drawn_->on)) : QString();
 }
 
 QString PhrasebookCard::summary() const {
-    return content_ ? QString::fromStdString(PhrasebookCardContent::summary(*content_)) : QString();
+    return drawn_ ? QString::fromStdString(PhrasebookCardContent::summary(*drawn_)) : QString();
 }
 
 QStringList PhrasebookCard::terms() const {
     QStringList out;
-    if (content_)
-        for (const auto& term : content_->terms) out << QString::fromStdString(term);
+    if (drawn_)
+        for (const auto& term : drawn_->terms) out << QString::fromStdString(term);
     return out;
 }
 
 QString PhrasebookCard::more() const {
-    return content_ && content_->more > 0 ? QString::fromStdString(PhrasebookCardContent::moreText(content_->more))
-                                          : QString();
+    return drawn_ && drawn_->more > 0 ? QString::fromStdString(PhrasebookCardContent::moreText(drawn_->more))
+                                      : QString();
 }
 
 }  // namespace moxel

@@ -2,8 +2,8 @@
 // The card under the caret for a phrasebook switched by a typed command: a caret panel that
 // never takes the focus and lets every click through, placed below the caret and inside the
 // visible area of the caret's screen, hidden 4.5 s after a phrasebook was switched on (2.5 s
-// after one was switched off). Every show raises the generation, so a timer of an earlier show
-// hides nothing. Its title is announced. Main thread.
+// after one was switched off), fading in and out. Every show raises the generation, so a timer or
+// a fade of an earlier show hides nothing. Its title is announced. Main thread.
 #include <QObject>
 #include <QStringList>
 #include <memory>
@@ -43,6 +43,7 @@ public:
     // What the card shows for a phrasebook switched on or off, its words measured in the kit's
     // 12-point font.
     static Content content(const ExtensionPackage& book, bool on);
+    // Fades the card out (at once under Reduce Motion); a show meanwhile keeps it on screen.
     void hide();
     bool isShowing() const;
     // When the card was last shown (seconds on the clock); -1 before the first show.
@@ -50,11 +51,12 @@ public:
     int generation() const { return generation_; }
     SuggestionPanel* window() const { return panel_.get(); }
 
+    // What the view draws: the content last shown, still while the card fades out.
     QString title() const;
     QString summary() const;
     QStringList terms() const;
     QString more() const;
-    bool on() const { return content_ ? content_->on : true; }
+    bool on() const { return drawn_ ? drawn_->on : true; }
 
 signals:
     void changed();
@@ -63,6 +65,7 @@ private:
     Dependencies d_;
     std::unique_ptr<SuggestionPanel> panel_;
     std::optional<Content> content_;
+    std::optional<Content> drawn_;  // what the view draws: the last content shown, kept while it fades out
     std::shared_ptr<DelayedWork::Item> timeout_;
     double shownAt_ = -1;
     int generation_ = 0;

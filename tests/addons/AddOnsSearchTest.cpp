@@ -4,6 +4,7 @@
 // chips, the no-match lines per kind and the line of a library that cannot be reached.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <filesystem>
 
 #include "AddOns/AddOnsFind.h"
@@ -171,6 +172,36 @@ TEST(AddOnsSearchWindow, ModelsAndPhrasebooksMatchOnTheirTextsAndKindsNarrowTheG
     EXPECT_EQ(find.kind(), Kind::all);
 }
 
+// Choosing a kind springs its chip's capsule over to the chosen colour while the old choice
+// fades back; under Reduce Motion both change at once.
+TEST(AddOnsSearchWindow, AChosenKindSpringsOverUnlessMotionIsReduced) {
+    kittest::useLook(0, true);
+    Rig rig({});
+    AddOnsFind& find = AddOnsFind::of(*rig.model);
+    auto fill = [&](const char* kind) {
+        QQuickItem* chip = rig.item(QString("kind-") + kind);
+        return chip ? kittest::Scene::find(chip, "kind-fill") : nullptr;
+    };
+    auto colour = [&](const char* kind) { return fill(kind)->property("color").value<QColor>(); };
+    ASSERT_TRUE(fill("All") && fill("Models") && fill("Extensions"));
+    const QColor chosen = colour("All"), other = colour("Models");
+    ASSERT_NE(chosen, other);
+
+    QMetaObject::invokeMethod(rig.item("kind-Models"), "activated");
+    EXPECT_EQ(find.kind(), Kind::models);
+    EXPECT_EQ(colour("Models"), chosen);
+    EXPECT_EQ(colour("All"), other);
+
+    kittest::useLook(0, false);
+    QMetaObject::invokeMethod(rig.item("kind-Extensions"), "activated");
+    EXPECT_EQ(find.kind(), Kind::extensions);
+    // Read before the event loop runs: the animation has not moved yet.
+    EXPECT_NE(colour("Extensions"), chosen) << "no motion";
+    EXPECT_NE(colour("Models"), other) << "no motion";
+    EXPECT_TRUE(eventually([&] { return colour("Extensions") == chosen && colour("Models") == other; }));
+    kittest::useLook(0, true);
+}
+
 TEST(AddOnsSearchWindow, TwelveExtensionTilesThenALinkToTheRestAndTryAgainWhenTheLibraryFailed) {
     std::vector<std::string> listed;
     for (int i = 10; i < 22; ++i) listed.push_back("community.tool" + std::to_string(i));
@@ -243,15 +274,40 @@ TEST(AddOnsSearchLook, ResultsLookAsReviewed) {
         rig.quick->resize(1100, 1000);
         ASSERT_TRUE(eventually([&] { return rig.libraryRead(); }));
         AddOnsFind& find = AddOnsFind::of(*rig.model);
-        for (Kind kind : {Kind::all, Kind::phrasebooks}) {
+        const std::pair<Kind, const char*> kinds[] = {
+            {Kind::all, "all"}, {Kind::models, "models"}, {Kind::extensions, "extensions"}, {Kind::phrasebooks, "phrasebooks"}};
+        for (const auto& [kind, kindName] : kinds) {
             find.setQuery("o");
             find.setKind(kind);
             ASSERT_TRUE(eventually([&] { return !rig.model->extensions().catalog().loading() && rig.shows("addons-results"); }));
             kittest::settle(20);
             const QImage shot = rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32);
-            const QString name = QString("/results-%1-%2.png").arg(kind == Kind::all ? "all" : "phrasebooks", dark ? "dark" : "light");
+            const QString name = QString("/results-%1-%2.png").arg(kindName, dark ? "dark" : "light");
             EXPECT_TRUE(testing::looksAsReviewed(shot, QString(MOXEL_ADDONS_REFERENCES) + name));
         }
+    }
+    KitAppearance::shared().setDesktop(DesktopLook{});
+}
+
+// The whole overview, tall enough for its three sections: the models beside the extensions and
+// the phrasebooks below, one of them in use.
+TEST(AddOnsLook, TheWholeOverviewWithItsThreeSectionsLooksAsReviewed) {
+    for (bool dark : {false, true}) {
+        DesktopLook look;
+        look.dark = dark;
+        look.reduceMotion = true;
+        KitAppearance::shared().setDesktop(look);
+        Rig rig({"community.date", "community.money", "community.timer"}, shelves(), [](MemoryPreferences& store) {
+            store.set(PreferenceValue(std::vector<std::string>{"test.cafe"}), ExtensionStore::disabledKey);
+        });
+        startStore(rig);
+        rig.quick->resize(1100, 950);
+        ASSERT_TRUE(eventually([&] { return rig.libraryRead() && rig.shows("extensionCards"); }));
+        ASSERT_TRUE(eventually([&] { return rig.shows("chip-test.law") && rig.shows("chip-test.cafe"); }));
+        kittest::settle(20);
+        const QImage shot = rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(testing::looksAsReviewed(
+            shot, QString(MOXEL_ADDONS_REFERENCES) + QString("/overview-whole-%1.png").arg(dark ? "dark" : "light")));
     }
     KitAppearance::shared().setDesktop(DesktopLook{});
 }

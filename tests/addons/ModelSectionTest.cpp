@@ -1,6 +1,7 @@
 // The overview's models section: the rows a model card picks from the downloads and the center,
 // its texts, and the section in the real main window following a real download from the
-// loopback model hub stand-in (download, cancel, resume, use, remove).
+// loopback model hub stand-in (download, cancel, resume, use, remove), and the update strip
+// following a newer build of the model in use.
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
@@ -8,6 +9,7 @@
 #include <fstream>
 
 #include "AddOns/ModelSection.h"
+#include "Inference/ModelUpdates.h"
 #include "Inference/InferenceCenter.h"
 #include "Models/BuiltInModel.h"
 #include "Models/ModelDownloads.h"
@@ -15,6 +17,7 @@
 #include "ModelPage/ModelPageModel.h"
 #include "addons/AddOnsRig.h"
 #include "support/HubStandIn.h"
+#include "support/ImageDifference.h"
 #include "support/OllamaStandIn.h"
 
 namespace moxel {
@@ -173,6 +176,194 @@ TEST(ModelSectionWindow, DownloadCancelResumeUseAndRemoveFromTheOverview) {
         return downloads && downloads->installed().count("section-writer") == 0;
     }));
     ASSERT_TRUE(eventually([&] { return cardOf(rig, "section-writer").value("menu").toString().isEmpty(); }));
+}
+
+// Cancelled part way, a download keeps what came; the card's menu item discards it, and the card
+// offers the whole download again.
+TEST(ModelSectionWindow, TheMenuDiscardsAnUnfinishedDownload) {
+    ASSERT_TRUE(ModelFiles::underTests());
+    test::HubStandIn hub;
+    const test::HubFile content = test::HubFile::generated(3 * 1'048'576, 44);
+    const BuiltInModel model = servedModel("discard-writer", "Discard Writer", content, hub.url("/gw/"));
+    const std::string path = "/gw/m/" + model.sha256 + "/" + model.file;
+    hub.serve(path, content);
+    auto gate = std::make_shared<test::Gate>();
+    test::HubStandIn::Behaviour held;
+    held.holdAfter = 1'048'576;
+    held.gate = gate;
+    hub.once(path, held);
+
+    Rig rig({}, [&](AppModelSeams& seams) { seams.catalogue = {model}; });
+    ASSERT_TRUE(eventually([&] { return rig.item("model-card-discard-writer") != nullptr; }));
+    auto action = [&] { return kittest::Scene::find(rig.item("model-card-discard-writer"), "model-action"); };
+    QMetaObject::invokeMethod(action(), "clicked");
+    ASSERT_TRUE(eventually([&] { return gate->waitUntilReached(1, std::chrono::milliseconds(10)); }));
+    QMetaObject::invokeMethod(action(), "clicked");  // Cancel
+    ASSERT_TRUE(eventually([&] { return cardOf(rig, "discard-writer").value("action") == "Resume"; }));
+    gate->open();
+    ASSERT_TRUE(eventually([&] {
+        const auto downloads = rig.model->inference().downloads();
+        return downloads && downloads->partial().count("discard-writer") == 1;
+    }));
+
+    QObject* menu = rig.item("model-card-discard-writer")->findChild<QObject*>("model-menu");
+    ASSERT_NE(menu, nullptr);
+    QQuickItem* item = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, 0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->property("text").toString(), "Discard the Unfinished Download");
+    QMetaObject::invokeMethod(item, "triggered");
+    ASSERT_TRUE(eventually([&] { return cardOf(rig, "discard-writer").value("action") == "Download"; }))
+        << cardOf(rig, "discard-writer").value("action").toString().toStdString();
+    EXPECT_EQ(rig.model->inference().downloads()->partial().count("discard-writer"), 0u);
+    EXPECT_EQ(ModelFiles::partialBytes(model, ModelFiles::hub()), 0);
+    EXPECT_TRUE(cardOf(rig, "discard-writer").value("menu").toString().isEmpty());
+}
+
+// The strip under the heading follows the newer build of the chosen model: it comes down with
+// its meter and Cancel, Cancel keeps what came and offers Resume, Resume brings the rest, and
+// with the newer build on disk no update is offered any more.
+TEST(ModelSectionWindow, TheUpdateStripFollowsTheNewerBuildOfTheModelInUse) {
+    ASSERT_TRUE(ModelFiles::underTests());
+    test::HubStandIn hub;
+    const test::HubFile older = test::HubFile::generated(150'000, 61);
+    const test::HubFile newer = test::HubFile::generated(3 * 1'048'576, 62);
+    const BuiltInModel earlier = servedModel("strip-writer", "Strip Writer", older, hub.url("/gw/"));
+    BuiltInModel model = servedModel("strip-writer", "Strip Writer", newer, hub.url("/gw/"));
+    model.earlier = {earlier.build()};
+    // The earlier build is on disk.
+    const std::filesystem::path placed = ModelFiles::url(earlier, ModelFiles::hub());
+    std::filesystem::create_directories(placed.parent_path());
+    std::ofstream(placed, std::ios::binary) << older.bytes();
+    const std::string path = "/gw/m/" + model.sha256 + "/" + model.file;
+    hub.serve(path, newer);
+    auto gate = std::make_shared<test::Gate>();
+    test::HubStandIn::Behaviour held;
+    held.holdAfter = 1'048'576;
+    held.gate = gate;
+    hub.once(path, held);
+
+    Rig rig({}, [&](AppModelSeams& seams) { seams.catalogue = {model}; }, [](MemoryPreferences& store) {
+        store.set(PreferenceValue(std::string("builtIn")), "inferenceSource");
+        store.set(PreferenceValue(std::string("strip-writer")), "builtInModel");
+    });
+    ASSERT_TRUE(rig.quick);
+    ModelPageModel& actions = *rig.window->routes()->model<ModelPageModel>("modelPage");
+    QQuickItem* strip = rig.item("model-update-strip");
+    ASSERT_TRUE(strip);
+    auto child = [&](const char* name) { return kittest::Scene::find(strip, name); };
+    // The keeper's look at start-up (the rig does not start the app model).
+    auto* keeper = dynamic_cast<ModelUpdates*>(rig.model->inference().updates().get());
+    ASSERT_TRUE(keeper);
+    keeper->check();
+
+    // The update starts by itself: the strip shows the model's name, Cancel and a moving meter,
+    // under the heading and above the model's card.
+    ASSERT_TRUE(eventually([&] { return gate->waitUntilReached(1, std::chrono::milliseconds(10)); }));
+    ASSERT_TRUE(eventually([&] { return strip->isVisible() && actions.strip().value("action") == "Cancel"; }))
+        << actions.strip().value("text").toString().toStdString();
+    EXPECT_EQ(child("strip-name")->property("text").toString(), "Strip Writer");
+    EXPECT_EQ(child("update-action")->property("text").toString(), "Cancel");
+    EXPECT_FALSE(child("strip-updated")->isVisible());
+    ASSERT_TRUE(eventually([&] {
+        QQuickItem* meter = child("update-meter");
+        QQuickItem* narrow = child("update-meter-short");
+        QQuickItem* shown = meter && meter->isVisible() ? meter : narrow;
+        return shown && shown->isVisible() && shown->property("progress").toDouble() > 0.2;
+    }));
+    EXPECT_EQ(child("update-meter")->property("lead").toString(), "A newer build is coming down");
+    EXPECT_EQ(child("update-meter")->property("barWidth").toDouble(), 96);
+    QQuickItem* card = rig.item("model-card-strip-writer");
+    ASSERT_TRUE(card);
+    // Once the column is laid out again.
+    EXPECT_TRUE(eventually([&] { return strip->mapToScene({0, 0}).y() + strip->height() <= card->mapToScene({0, 0}).y(); }));
+    EXPECT_GT(strip->height(), 28);
+
+    // Cancel keeps what came: paused, with Resume.
+    QMetaObject::invokeMethod(child("update-action"), "clicked");
+    ASSERT_TRUE(eventually([&] { return actions.strip().value("action") == "Resume"; }))
+        << actions.strip().value("action").toString().toStdString();
+    EXPECT_EQ(child("update-meter")->property("lead").toString(), QString::fromUtf8("A newer build\u2019s download is paused"));
+    EXPECT_EQ(child("update-action")->property("text").toString(), "Resume");
+
+    // Resume brings the rest; the newer build on disk leaves no update to offer.
+    gate->open();
+    QMetaObject::invokeMethod(child("update-action"), "clicked");
+    ASSERT_TRUE(eventually([&] { return !actions.strip().contains("action") && !child("update-action")->isVisible(); }))
+        << actions.strip().value("action").toString().toStdString();
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(ModelFiles::url(model, ModelFiles::hub())); }));
+    // Then the center tries the newer build. Here its bytes are no model, so the strip ends with
+    // the sentence that it would not start and no button, unless it is still trying (nothing to
+    // say yet) or took it (updated).
+    EXPECT_TRUE(eventually([&] {
+        if (!strip->isVisible()) return true;
+        if (child("strip-updated")->isVisible())
+            return child("strip-updated")->property("text").toString() == "Strip Writer was updated.";
+        return child("update-words")->property("text").toString() ==
+                   QString::fromUtf8("The newer build wouldn\u2019t start on this computer. This one stays until Amber\u00A0Moxel is updated.") &&
+               !child("update-action")->isVisible();
+    }));
+}
+
+// The strip speaks only of the chosen built-in model: nothing while Ollama answers, nothing for
+// a chosen id the catalogue does not hold, and a model moved to its newer build is said to be
+// updated for 7 days.
+TEST(ModelSectionWindow, TheUpdateStripSpeaksOnlyOfTheChosenBuiltInModel) {
+    ASSERT_TRUE(ModelFiles::underTests());
+    kittest::useLook(0, true);
+    test::HubStandIn hub;
+    const test::HubFile content = test::HubFile::generated(120'000, 63);
+    const BuiltInModel model = servedModel("kept-writer", "Kept Writer", content, hub.url("/gw/"));
+    const std::filesystem::path placed = ModelFiles::url(model, ModelFiles::hub());
+    std::filesystem::create_directories(placed.parent_path());
+    std::ofstream(placed, std::ios::binary) << content.bytes();
+    const double movedAt = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* chosen;
+        bool shown;
+    };
+    for (const Case& c : {Case{"the chosen built-in model", "builtIn", "kept-writer", true},
+                          Case{"Ollama answers", "ollama", "kept-writer", false},
+                          Case{"an id not in the catalogue", "builtIn", "gone-writer", false}}) {
+        SCOPED_TRACE(c.name);
+        Rig rig({}, [&](AppModelSeams& seams) { seams.catalogue = {model}; }, [&](MemoryPreferences& store) {
+            store.set(PreferenceValue(std::string(c.source)), "inferenceSource");
+            store.set(PreferenceValue(std::string(c.chosen)), "builtInModel");
+            store.set(PreferenceValue(PreferenceTable{{"kept-writer", PreferenceValue(movedAt)}}), ModelUpdates::updatedKey);
+        });
+        ModelPageModel& actions = *rig.window->routes()->model<ModelPageModel>("modelPage");
+        QQuickItem* strip = rig.item("model-update-strip");
+        ASSERT_TRUE(strip);
+        ASSERT_TRUE(eventually([&] {
+            const auto downloads = rig.model->inference().downloads();
+            return downloads && downloads->installed().count("kept-writer") == 1;
+        }));
+        kittest::settle(5);
+        EXPECT_EQ(strip->isVisible(), c.shown);
+        EXPECT_EQ(strip->height() > 0, c.shown);
+        if (!c.shown) continue;
+        QQuickItem* updated = kittest::Scene::find(strip, "strip-updated");
+        EXPECT_TRUE(updated->isVisible());
+        EXPECT_EQ(updated->property("text").toString(), "Kept Writer was updated.");
+        EXPECT_FALSE(kittest::Scene::find(strip, "strip-line")->isVisible());
+        // The strip and the card under it, against the reviewed picture.
+        kittest::settle(10);
+        const QRectF area = strip->mapRectToScene(QRectF(0, 0, strip->width(), strip->height() + 60)).adjusted(-8, -8, 8, 8);
+        const QImage shot = rig.quick->grabWindow().copy(area.toRect()).convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(testing::looksAsReviewed(shot, QString(MOXEL_ADDONS_REFERENCES) + "/update-strip-light.png"));
+
+        // Eight days on, nothing is said any more.
+        auto* keeper = dynamic_cast<ModelUpdates*>(rig.model->inference().updates().get());
+        ASSERT_TRUE(keeper);
+        keeper->now = [] { return std::chrono::system_clock::now() + std::chrono::hours(24 * 8); };
+        emit keeper->changed();
+        kittest::settle(5);
+        EXPECT_TRUE(actions.strip().isEmpty());
+        EXPECT_FALSE(strip->isVisible());
+    }
 }
 
 TEST(ModelSectionWindow, AnOllamaModelInUseStandsAboveTheBuiltInCardsAndChangeOpensTheModelPage) {

@@ -84,7 +84,9 @@ TEST(PhrasebookCard, ItsPlaceBesideTheCaret) {
 }  // namespace
 }  // namespace moxel
 
+#include <QPropertyAnimation>
 #include <QQuickItem>
+#include <chrono>
 
 #include "Dialogs/Announcer.h"
 #include "Overlay/SuggestionPanel.h"
@@ -160,6 +162,51 @@ TEST(PhrasebookCardWindow, ShownBelowTheCaretWithoutFocusOrClicksAndHiddenAfterI
     EXPECT_FALSE(rig.card->isShowing());
     rig.card->hide();  // twice: nothing more
     EXPECT_FALSE(rig.card->isShowing());
+}
+
+// Hidden, the card fades out still drawing what it showed and then leaves the screen; a show
+// during the fade keeps it there; under Reduce Motion it goes at once.
+TEST(PhrasebookCardWindow, HidingFadesOutAndAShowMeanwhileKeepsItOnScreen) {
+    CardRig rig;
+    SuggestionPanel* window = rig.card->window();
+    // A test run keeps caret panels off screen: put it there as a desktop run does.
+    auto onScreen = [&] {
+        window->show();
+        window->setOpacity(1);
+    };
+    auto fades = [&] {
+        kittest::settle(3);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window->findChildren<QPropertyAnimation*>(Qt::FindDirectChildrenOnly).size();
+    };
+    kittest::useLook(0, false);
+
+    ASSERT_TRUE(rig.card->show(law(true), {400, 300, 2, 18}));
+    onScreen();
+    rig.card->hide();
+    EXPECT_FALSE(rig.card->isShowing());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(rig.card->title(), "Using Law");  // still drawn while it fades
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (window->isVisible() && std::chrono::steady_clock::now() < deadline) kittest::settle(1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->opacity(), 0);
+
+    // Shown again during the fade: the fade stops and the card stays.
+    ASSERT_TRUE(rig.card->show(law(false), {400, 300, 2, 18}));
+    onScreen();
+    rig.card->hide();
+    EXPECT_EQ(fades(), 1u);
+    ASSERT_TRUE(rig.card->show(law(true), {400, 300, 2, 18}));
+    EXPECT_EQ(fades(), 0u);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(rig.card->isShowing());
+
+    // Under Reduce Motion: at once.
+    kittest::useLook(0, true);
+    rig.card->hide();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(fades(), 0u);
 }
 
 TEST(PhrasebookCardWindow, ItsViewLoadsWithoutAWarning) {

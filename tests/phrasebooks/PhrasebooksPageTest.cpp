@@ -14,6 +14,7 @@
 #include <chrono>
 #include <thread>
 
+#include "AddOns/AddOnsModel.h"
 #include "App/AppModel.h"
 #include "Dialogs/AnsweringFileChooser.h"
 #include "ExtensionStore/ExtensionServices.h"
@@ -394,6 +395,118 @@ TEST(PhrasebooksPage, TheTryItBoxSuggestsFromARequestCarryingItsWords) {
         EXPECT_EQ(text.find("stent"), std::string::npos) << text;  // switched off
     }
     EXPECT_GE(typed, 1);
+}
+
+// Every request the model server stand-in records carries the words of each phrasebook in use
+// and nothing of one switched off: typed in the Write tab's scratchpad with both, one and none of
+// two phrasebooks on.
+TEST(PhrasebooksPage, EveryRequestCarriesThePhrasebooksInUseAndNothingOfOnesSwitchedOff) {
+    Rig rig(twoBooks, {}, {" and", " more."});
+    const std::optional<PhraseShelf::Item> law = rig.page()->item("test.law");
+    const std::optional<PhraseShelf::Item> med = rig.page()->item("test.med");
+    ASSERT_TRUE(law && med);
+    ASSERT_TRUE(eventually([&] { return rig.model->inference().ready(); }));
+    rig.model->show(Destination{MainTab::write, {}, {}, {}});
+    ASSERT_TRUE(eventually([&] { return rig.item("scratchpad") != nullptr; }));
+    QQuickItem* edit = rig.item("scratchpad");
+    edit->forceActiveFocus();
+
+    struct Case {
+        const char* typed;
+        bool lawOn, medOn;
+        std::vector<std::string> carried;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"The", true, true, {"law and medicine", "GDPR", "tort", "stent"}, {}},
+        {" Our", true, false, {"works in law", "GDPR", "tort"}, {"stent", "medicine"}},
+        {" Her", false, false, {}, {"works in", "GDPR", "tort", "stent", "medicine"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        rig.model->setUse(*law, c.lawOn, false);
+        rig.model->setUse(*med, c.medOn, false);
+        ASSERT_TRUE(eventually([&] { return rig.inUse("test.law") == c.lawOn && rig.inUse("test.med") == c.medOn; }));
+        const size_t before = rig.ollama->bodies(test::OllamaStandIn::chat).size() +
+                              rig.ollama->bodies(test::OllamaStandIn::compatible).size();
+        for (QChar ch : QString(c.typed)) {
+            QKeyEvent press(QEvent::KeyPress, int(ch.toUpper().unicode()), Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, int(ch.toUpper().unicode()), Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(edit, &release);
+            kittest::settle(2);
+        }
+        std::vector<std::string> asked;
+        ASSERT_TRUE(eventually([&] {
+            asked.clear();
+            std::vector<nlohmann::json> bodies = rig.ollama->bodies(test::OllamaStandIn::chat);
+            auto compatible = rig.ollama->bodies(test::OllamaStandIn::compatible);
+            bodies.insert(bodies.end(), compatible.begin(), compatible.end());
+            // The requests of this case's keys: their passage ends with what was just typed.
+            const std::string typed = QString(c.typed).trimmed().toStdString();
+            for (size_t i = before; i < bodies.size(); ++i)
+                if (const std::string text = bodies[i].dump(); text.find(typed) != std::string::npos) asked.push_back(text);
+            return !asked.empty();
+        }));
+        for (const std::string& text : asked) {
+            for (const std::string& word : c.carried) EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
+            for (const std::string& word : c.left) EXPECT_EQ(text.find(word), std::string::npos) << word << "\n" << text;
+        }
+    }
+}
+
+// As a new user meets it: on the Add-ons overview a click on a phrasebook's chip switches it on,
+// "Browse all" leads to the Phrasebooks page, its card's "See all" to the phrasebook's page, and
+// a sentence typed in the try-it box gets a suggestion from a request carrying its words.
+TEST(PhrasebooksPage, ANewUserSwitchesAPhrasebookOnFromTheOverviewAndTriesItsWords) {
+    Rig rig(twoBooks, {"test.law", "test.med"}, {" tort", " claim."});
+    auto* addOns = rig.window->routes()->model<AddOnsModel>("addOns");
+    ASSERT_TRUE(addOns);
+    addOns->back();
+    rig.quick->resize(1100, 1300);  // the phrasebooks section in view without scrolling
+    ASSERT_TRUE(eventually([&] { return rig.shown("chip-test.law"); }));
+    auto click = [&](QQuickItem* item) {
+        ASSERT_TRUE(item);
+        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+            QMouseEvent event(type, at, rig.quick->mapToGlobal(at), button, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(rig.quick, &event);
+            kittest::settle(5);
+        }
+    };
+    click(rig.item("chip-test.law"));
+    ASSERT_TRUE(eventually([&] { return rig.inUse("test.law"); }));
+    EXPECT_FALSE(rig.inUse("test.med"));
+    ASSERT_TRUE(eventually([&] { return rig.item("chip-test.law")->property("inUse").toBool(); }));
+
+    click(rig.item("browse-phrasebooks"));
+    ASSERT_TRUE(eventually([&] { return rig.shown("phrase-card-test.law"); }));
+    click(kittest::Scene::find(rig.item("phrase-card-test.law"), "see-all"));
+    ASSERT_TRUE(eventually([&] { return rig.shown("try-it-here"); }));
+    EXPECT_EQ(rig.text("detail-name"), "Law");
+
+    auto* view = qobject_cast<PracticeTextView*>(kittest::Scene::find(rig.item("try-it-here"), "try-it"));
+    QQuickItem* edit = kittest::Scene::find(rig.item("try-it-here"), "try-it-editor");
+    ASSERT_TRUE(view && edit);
+    ASSERT_TRUE(eventually([&] { return rig.model->inference().ready(); }));
+    edit->forceActiveFocus();
+    for (QChar c : QString("The")) {
+        QKeyEvent press(QEvent::KeyPress, int(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, int(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &release);
+        kittest::settle(2);
+    }
+    ASSERT_TRUE(eventually([&] { return view->hasGuess(); }));
+    bool carried = false;
+    for (auto endpoint : {test::OllamaStandIn::chat, test::OllamaStandIn::compatible})
+        for (const auto& body : rig.ollama->bodies(endpoint)) {
+            const std::string text = body.dump();
+            if (text.find("Passage:\\nThe") != std::string::npos && text.find("GDPR") != std::string::npos) carried = true;
+        }
+    EXPECT_TRUE(carried);
 }
 
 TEST(PhrasebooksPage, ACardTurnsItsChipSetsOnlyWhileSomeoneCanSeeThemMove) {

@@ -42,9 +42,12 @@ Column {
                 signal activated()
                 onActivated: if (root.find) root.find.kind = modelData
                 Rectangle {
+                    objectName: "kind-fill"
                     anchors.fill: parent
                     radius: height / 2
                     color: chip.chosen ? Colours.copperTint(0.12, Colours.look) : Colours.inkTint(0.06, Colours.look)
+                    // A new choice springs over; at once under Reduce Motion.
+                    Behavior on color { MotionColorAnimation { motion: Motion.Move } }
                 }
                 Text {
                     id: label
@@ -53,6 +56,7 @@ Column {
                     font: Kit.systemFont(12.5, chip.chosen ? Font.DemiBold : Font.Medium)
                     color: chip.chosen ? Colours.copperText : Colours.ink2
                     textFormat: Text.PlainText
+                    Behavior on color { MotionColorAnimation { motion: Motion.Move } }
                 }
                 Hand { }
                 TapHandler { id: tap; onTapped: chip.activated() }

@@ -3,10 +3,10 @@ import AmberMoxel.Kit
 import AmberMoxel.AddOns
 import "../../ModelPage/qml"
 
-// The overview's models: the heading with "More models" (the Model page), the Ollama or cloud
-// model when one answers, a card per built-in writing model, the terms line of the models and
-// the Model page's upkeep (the update switch and the leftover files). The cards' buttons are the
-// Model page's own actions.
+// The overview's models: the heading with "More models" (the Model page), the update strip of
+// the built-in model in use, the Ollama or cloud model when one answers, a card per built-in
+// writing model, the terms line of the models and the Model page's upkeep (the update switch and
+// the leftover files). The cards' buttons and the strip's are the Model page's own actions.
 Column {
     id: root
     objectName: "model-section"
@@ -26,6 +26,13 @@ Column {
             tooltip: "Ollama, cloud models and the translation model"
             onClicked: if (root.pageModel) root.pageModel.openSection("model")
         }
+    }
+
+    ModelUpdateStrip {
+        objectName: "model-update-strip"
+        width: parent.width
+        view: root.actions ? root.actions.strip : ({})
+        onTriggered: if (root.actions) root.actions.updateAct(view.id)
     }
 
     RemoteModelCard {
