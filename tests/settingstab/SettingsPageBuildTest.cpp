@@ -123,6 +123,25 @@ TEST(SuggestionCardRules, ANewToneIsTrimmedOneToThirtyCharactersAndNotOfferedYet
     for (const Case& c : cases) EXPECT_EQ(addableTone(c.typed, offered), c.added) << c.typed;
 }
 
+TEST(GeneralCardWords, SyncedFolderLineStartsAtHomeOrAtTheTop) {
+    struct Case {
+        const char* folder;
+        const char* home;
+        const char* line;
+    } cases[] = {
+        {"/home/ada/Documents/Amber Moxel", "/home/ada", "Home \u203A Documents \u203A Amber Moxel"},
+        {"/home/ada/Sync/", "/home/ada", "Home \u203A Sync"},
+        {"/home/ada", "/home/ada", "Home"},
+        {"/home/ada/a/../Sync", "/home/ada/", "Home \u203A Sync"},
+        // A neighbour whose name starts like the home folder is not below it.
+        {"/home/adam/Sync", "/home/ada", "home \u203A adam \u203A Sync"},
+        {"/home/ada/../bob/Sync", "/home/ada", "home \u203A bob \u203A Sync"},
+        {"/media/usb/Templates", "/home/ada", "media \u203A usb \u203A Templates"},
+        {"/srv/Sync", "", "srv \u203A Sync"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(syncedFolderLine(c.folder, c.home), c.line) << c.folder;
+}
+
 TEST(GeneralCardWords, CountersSinceOpeningShowContextOnlyOnceARequestCarriedIt) {
     SuggestionStats fresh;
     const std::vector<std::pair<std::string, std::string>> first{{"0", "Suggestions shown"},
