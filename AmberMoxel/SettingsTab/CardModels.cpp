@@ -86,6 +86,11 @@ WritingDestination writingDestination(const std::optional<std::string>& recipien
             "The built-in model runs here. Your writing isn\u2019t sent anywhere.", "This computer"};
 }
 
+std::string writingFlowLabel(const std::string& name, bool remote) {
+    if (remote) return "Your writing is sent to " + name;
+    return "Your writing stays on " + (name == "This computer" ? std::string("this computer") : name);
+}
+
 std::string contextNote(bool usesRemote, const std::optional<std::string>& recipient, bool clipboard, bool nearby) {
     if (!usesRemote) return {};
     const std::string who = recipient.value_or("A cloud model");

@@ -36,6 +36,8 @@ struct WritingDestination {
     bool operator==(const WritingDestination&) const = default;
 };
 WritingDestination writingDestination(const std::optional<std::string>& recipient, bool ollama);
+// The writing flow's sentence for screen readers: "Your writing stays on this computer", "… is sent to Claude".
+std::string writingFlowLabel(const std::string& name, bool remote);
 // The note under the context switches while text leaves the machine; empty when none.
 std::string contextNote(bool usesRemote, const std::optional<std::string>& recipient, bool clipboard, bool nearby);
 // (figure, label) pairs of the counters; the context figure only once a request carried context.
@@ -96,6 +98,7 @@ class PrivacyCardModel final : public QObject {
     Q_PROPERTY(QString detail READ detail NOTIFY changed)
     Q_PROPERTY(QString receiver READ receiver NOTIFY changed)
     Q_PROPERTY(bool remote READ remote NOTIFY changed)
+    Q_PROPERTY(QString flowLabel READ flowLabel NOTIFY changed)
     Q_PROPERTY(QString contextNote READ contextNoteText NOTIFY changed)
     Q_PROPERTY(bool othersAllowed READ othersAllowed NOTIFY changed)
     Q_PROPERTY(bool othersTurnedOff READ othersTurnedOff NOTIFY changed)
@@ -108,6 +111,7 @@ public:
     QString detail() const { return QString::fromStdString(destination().detail); }
     QString receiver() const { return QString::fromStdString(destination().name); }
     bool remote() const;
+    QString flowLabel() const { return QString::fromStdString(writingFlowLabel(destination().name, remote())); }
     QString contextNoteText() const;
     bool othersAllowed() const;
     bool othersTurnedOff() const;

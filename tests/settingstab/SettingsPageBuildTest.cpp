@@ -213,6 +213,22 @@ TEST(PrivacyCardWords, DestinationNamesWhoGetsTheWriting) {
               "once you allow it in Models. Its data policies apply.");
 }
 
+TEST(PrivacyCardWords, WritingFlowSaysWhereTheWritingStaysOrGoes) {
+    struct Case {
+        const char* name;
+        bool remote;
+        const char* label;
+    } cases[] = {
+        {"This computer", false, "Your writing stays on this computer"},
+        {"Ollama", false, "Your writing stays on Ollama"},
+        // Only the local name is lowered; every other name is read as it is.
+        {"This computer", true, "Your writing is sent to This computer"},
+        {"Ollama Cloud", true, "Your writing is sent to Ollama Cloud"},
+        {"This Computer", false, "Your writing stays on This Computer"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(writingFlowLabel(c.name, c.remote), c.label) << c.name;
+}
+
 TEST(PrivacyCardWords, ContextNoteOnlyWhileTextLeavesTheMachine) {
     struct Case {
         bool remote;

@@ -640,6 +640,9 @@ TEST(SettingsTabView, PrivacyCardSwitchesContextAndAsksBeforeAllowingOthersExten
     ASSERT_TRUE(eventually([&] { return rig.item("third-party-extensions-toggle") != nullptr; }));
     EXPECT_EQ(rig.item("destination-title")->property("text").toString(), "Suggestions are made on this computer");
     EXPECT_EQ(rig.item("receiver")->property("text").toString(), "This computer");
+    // The connector: a lock, its line drawn (at once under tests).
+    EXPECT_EQ(rig.item("connector-symbol")->property("name").toString(), "lock");
+    EXPECT_EQ(rig.card<PrivacyCardModel>("privacyCard").flowLabel(), "Your writing stays on this computer");
 
     for (const char* name : {"clipboard-context-toggle", "nearby-context-toggle"})
         QMetaObject::invokeMethod(rig.item(name), "flip");
