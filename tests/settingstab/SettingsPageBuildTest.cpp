@@ -3,11 +3,16 @@
 // search, the Model row's status, the rules for a new tone, the counters and the summaries.
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <fstream>
+#include <sstream>
+
 #include "Keys/AcceptKey.h"
 #include "Kit/SettingsSummary.h"
 #include "SettingsTab/CardModels.h"
 #include "SettingsTab/SettingsPageBuild.h"
 #include "Suggestion/SuggestionDraft.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 namespace {
@@ -121,6 +126,39 @@ TEST(SuggestionCardRules, ANewToneIsTrimmedOneToThirtyCharactersAndNotOfferedYet
         {"\U0001F1EB\U0001F1F7\U0001F1EB\U0001F1F7", "\U0001F1EB\U0001F1F7\U0001F1EB\U0001F1F7"},
     };
     for (const Case& c : cases) EXPECT_EQ(addableTone(c.typed, offered), c.added) << c.typed;
+}
+
+// A tone's length limit counts what a reader sees as one character: Unicode's own grapheme break
+// cases, split and counted.
+TEST(SuggestionCardRules, ToneLengthCountsCharactersAsUnicodeBreaksThem) {
+    std::ifstream cases("/usr/share/unicode/auxiliary/GraphemeBreakTest.txt");
+    ASSERT_TRUE(cases) << "unicode-data is not installed";
+    std::string line;
+    int checked = 0;
+    while (std::getline(cases, line)) {
+        line = line.substr(0, line.find('#'));
+        if (line.find("\u00F7") == std::string::npos) continue;
+        std::istringstream words(line);
+        std::string word, text;
+        std::vector<std::string> expected{""};
+        while (words >> word) {
+            if (word == "\u00F7") {
+                if (!expected.back().empty()) expected.emplace_back();
+            } else if (word != "\u00D7") {
+                const char32_t code = char32_t(std::stoul(word, nullptr, 16));
+                const std::string utf8 = QString::fromUcs4(&code, 1).toStdString();
+                text += utf8;
+                expected.back() += utf8;
+            }
+        }
+        if (expected.back().empty()) expected.pop_back();
+        std::vector<std::string> got;
+        for (auto piece : templatetext::characters(text)) got.emplace_back(piece);
+        EXPECT_EQ(got, expected) << line;
+        EXPECT_EQ(templatetext::count(text), expected.size()) << line;
+        ++checked;
+    }
+    EXPECT_GT(checked, 500);
 }
 
 TEST(GeneralCardWords, SyncedFolderLineStartsAtHomeOrAtTheTop) {
