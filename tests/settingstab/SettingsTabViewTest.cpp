@@ -490,6 +490,7 @@ TEST(SettingsTabView, SyncedFolderRowsMoveTheTemplatesOnlyIntoAChosenFolder) {
 // The appearance buttons set the program's look; each miniature keeps its own look whatever the
 // window's: "Light" light, "Dark" dark, and the desktop's choice light on the left, dark on the right.
 TEST(SettingsTabView, AppearanceButtonsSetTheLookWhileTheirMiniaturesKeepTheirOwn) {
+    Messages messages;
     Rig rig(0);
     useLook(false);
     rig.show(general);
@@ -532,6 +533,8 @@ TEST(SettingsTabView, AppearanceButtonsSetTheLookWhileTheirMiniaturesKeepTheirOw
     // Picking the chosen one again keeps it.
     QMetaObject::invokeMethod(rig.item("appearance-0"), "clicked");
     EXPECT_EQ(rig.model->appearance(), 0);
+    // Going straight to the last card lays the column out without feeding its own height.
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
 }
 
 // The task-bar switch: on, closing the window minimises it into the task bar; off (the

@@ -11,14 +11,19 @@ Item {
     signal picked(int value)
     readonly property var choices: [{ value: 0, label: "System" }, { value: 1, label: "Light" },
                                     { value: 2, label: "Dark" }]
+    // Fixed sizes: three buttons of 96 with 10 between, a miniature of 60 over a one-line label.
+    readonly property real buttonsWidth: 3 * 96 + 2 * 10
+    readonly property real buttonHeight: 60 + 7 + Math.ceil(labelMetrics.height)
     implicitWidth: 480
-    implicitHeight: Math.max(title.implicitHeight, buttons.implicitHeight) + 28
+    implicitHeight: Math.max(title.implicitHeight, buttonHeight) + 28
+
+    FontMetrics { id: labelMetrics; font: Kit.systemFont(12.5, Font.DemiBold) }
 
     ParagraphText {
         id: title
         x: 20
         anchors.verticalCenter: parent.verticalCenter
-        width: Math.min(implicitWidth, root.width - 40 - 16 - buttons.implicitWidth)
+        width: Math.min(implicitWidth, root.width - 40 - 16 - root.buttonsWidth)
         text: "Appearance"
         font: Kit.systemFont(13.5, Font.Medium)
         color: Colours.ink
@@ -30,6 +35,8 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 20
         anchors.verticalCenter: parent.verticalCenter
+        width: root.buttonsWidth
+        height: root.buttonHeight
         spacing: 10
         Accessible.role: Accessible.Grouping
         Accessible.name: "Appearance"
@@ -42,7 +49,7 @@ Item {
                 signal clicked()
                 objectName: "appearance-" + modelData.value
                 width: 96
-                height: face.height + 7 + label.implicitHeight
+                height: root.buttonHeight
                 activeFocusOnTab: true
                 Accessible.role: Accessible.RadioButton
                 Accessible.name: modelData.label
