@@ -2,7 +2,8 @@
 // a user would: the settings search finds "Start when you log in" and brings its card to the
 // top, and its switch writes the autostart entry (which desktop-file-validate accepts) and
 // removes it again; HTML put on the clipboard by xclip and pasted into the signature keeps only
-// its bold words and its web and mail links.
+// its bold words and its web and mail links; an accept key recorded by pressing it on the
+// Keyboard card takes a suggestion's next word in the Qt host.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,14 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -144,6 +144,69 @@ TEST_F(SettingsDesktop, SearchFindsTheLoginSwitchWhichWritesAndRemovesTheAutosta
     click(*toggle);
     ASSERT_TRUE(eventually([&] { return !fs::exists(entry); })) << diagnostics();
 }
+
+#ifdef MOXEL_QT_HOST
+TEST_F(SettingsDesktop, AnAcceptKeyRecordedByPressingItTakesTheNextWordInTheQtHost) {
+    ASSERT_TRUE(screen.connected()) << "no X display";
+    SpawnedProgram::Launch hostLaunch;
+    hostLaunch.program = MOXEL_QT_HOST;
+    SpawnedProgram host(hostLaunch);
+    ASSERT_TRUE(host.waitForLine("ready", std::chrono::seconds(30))) << "the host program did not start";
+    ollama.on(OllamaStandIn::tags, OllamaStandIn::models({OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
+    ollama.on(OllamaStandIn::chat, continuingChat({" lovely", " spring", " flowers."}));
+    ollama.on(OllamaStandIn::compatible, OllamaStandIn::compatibleReply({" lovely", " spring", " flowers."}));
+    AppUnderTestSetup setup;
+    setup.program = MOXEL_APP_PROGRAM;
+    setup.source = AppUnderTestSetup::Source::ollama;
+    setup.ollamaAddress = ollama.base();
+    setup.ollamaModel = "moxel-writer:1b";
+    // Not marked as under tests: the road watches keys and reads fields as it does for a user.
+    setup.preferences.emplace("mainTab", PreferenceValue(std::string("settings")));
+    setup.arguments = {};
+    app = std::make_unique<AppUnderTest>(setup);
+    if (auto problem = app->start()) FAIL() << *problem;
+
+    auto search = await("Search Settings");
+    ASSERT_TRUE(search) << "the Settings tab did not open" << diagnostics();
+    ASSERT_TRUE(eventually([&] {
+        return xdotool("search --onlyvisible --pid " + std::to_string(app->pid()) + " --name '^Amber Moxel$' windowfocus");
+    })) << "the main window could not take the keyboard" << diagnostics();
+    click(*search);
+    ASSERT_TRUE(xdotool("type --delay 60 " + shellWord("accept the next")));
+    ASSERT_TRUE(xdotool("key --delay 60 Return"));
+    // The word key's button, named by its row and the key it holds.
+    const std::string prefix = "Accept the next word, ";
+    const auto keyButton = [&]() -> std::optional<Element> {
+        for (Element& e : elements(app->pid()))
+            if (e.role == "push button" && e.name.rfind(prefix, 0) == 0 && e.rect.width > 0) return e;
+        return std::nullopt;
+    };
+    std::optional<Element> button;
+    ASSERT_TRUE(eventually([&] { return (button = keyButton()).has_value(); })) << diagnostics();
+    const std::string before = button->name;
+    click(*button);
+    ASSERT_TRUE(xdotool("key --delay 60 ctrl+j"));
+    ASSERT_TRUE(eventually([&] { return (button = keyButton()) && button->name != before; })) << diagnostics();
+    EXPECT_NE(button->name.find('J'), std::string::npos) << button->name;
+
+    // In the Qt host, brought in front of the main window: the suggestion's next word comes with
+    // the new key.
+    ASSERT_TRUE(eventually([&] {
+        xdotool("search --onlyvisible --pid " + std::to_string(host.pid()) + " --name . windowactivate");
+        host.send("focus single");
+        return host.sendJSON("report single").value("focused", false);
+    })) << "the host's field never took the focus" << diagnostics();
+    ASSERT_TRUE(xdotool("type --delay 60 " + shellWord("Thanks for the")));
+    const auto text = [&] { return host.sendJSON("report single").value("text", std::string()); };
+    ASSERT_TRUE(eventually([&] { return text() == "Thanks for the"; })) << text();
+    // Once the grey words are shown (the program's log says so), the new key takes the next one.
+    ASSERT_TRUE(eventually([&] { return app->errorTail(400).find("(typed) ended: shown") != std::string::npos; }))
+        << "no suggestion was shown" << diagnostics();
+    ASSERT_TRUE(xdotool("key --delay 60 ctrl+j"));
+    EXPECT_TRUE(eventually([&] { return text() == "Thanks for the lovely"; })) << text() << diagnostics();
+    host.finish();
+}
+#endif
 
 TEST_F(SettingsDesktop, SignatureKeepsOnlyBoldAndWebLinksOfHtmlPastedFromTheClipboard) {
     ASSERT_TRUE(screen.connected()) << "no X display";
