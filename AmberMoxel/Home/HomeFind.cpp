@@ -116,7 +116,7 @@ std::vector<std::string> HomeFind::settingsRows(SettingsSection section, const s
     case SettingsSection::appIcon: return {};  // the icon picks come with the app icons
     case SettingsSection::general:
         return {"Start when you log in", "Show in the task bar", "Appearance", "Since Amber Moxel opened",
-                "Type templates with", "Template prefix"};
+                "Type templates with", "Template prefix", "Keep templates in a synced folder"};
     case SettingsSection::about: return {"Check for updates", "Check for updates automatically"};
     }
     return {};

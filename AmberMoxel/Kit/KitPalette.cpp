@@ -21,6 +21,15 @@ void KitPalette::refresh() {
         insert(QStringLiteral("look"), int(look));
 }
 
+QColor KitPalette::named(const QString& name, int look) const {
+    for (int i = 0; i < Palette::nameCount; ++i) {
+        const auto n = Palette::Name(i);
+        if (name == QLatin1String(Palette::nameOf(n).data(), qsizetype(Palette::nameOf(n).size())))
+            return at(Palette::colour(n), look);
+    }
+    return QColor(Qt::transparent);
+}
+
 QColor KitPalette::faded(const QColor& colour, double opacity) const {
     QColor c = colour;
     c.setAlphaF(float(std::clamp(colour.alphaF() * opacity, 0.0, 1.0)));

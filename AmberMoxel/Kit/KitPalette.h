@@ -23,6 +23,9 @@ public:
     Q_INVOKABLE QColor edgeAt(double opacity, int look) const { return at(Palette::edge(opacity), look); }
     Q_INVOKABLE QColor successTint(double opacity, int look) const { return at(Palette::successTint(opacity), look); }
     Q_INVOKABLE QColor shadow(double opacity, int look) const { return at(Palette::shadow(opacity), look); }
+    // A named colour in a given look, whatever the current one (pictures of the other look);
+    // transparent for a name the palette lacks.
+    Q_INVOKABLE QColor named(const QString& name, int look) const;
     // A colour at an opacity of its own alpha (fills "warning at 0.09").
     Q_INVOKABLE QColor faded(const QColor& colour, double opacity) const;
 

@@ -1,9 +1,15 @@
 #include "SettingsTab/CardModels.h"
 
 #include <algorithm>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
 #include <array>
 
 #include "App/AppModel.h"
+#include "Dialogs/FileChooser.h"
+#include "Dialogs/FileReveal.h"
 #include "Emoji/EmojiMenu.h"
 #include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionServices.h"
@@ -15,7 +21,11 @@
 #include "SettingsTab/AccessDetail.h"
 #include "SettingsTab/TriggerMarks.h"
 #include "Settings/AppSettings.h"
+#include "Sharing/SharePopover.h"
+#include "Sharing/ShareTeam.h"
 #include "Suggestion/SuggestionDraft.h"
+#include "Team/TeamService.h"
+#include "TemplateStore/TemplateStore.h"
 #include "Text/SearchText.h"
 #include "Text/TemplateText.h"
 
@@ -76,6 +86,11 @@ WritingDestination writingDestination(const std::optional<std::string>& recipien
             "The built-in model runs here. Your writing isn\u2019t sent anywhere.", "This computer"};
 }
 
+std::string writingFlowLabel(const std::string& name, bool remote) {
+    if (remote) return "Your writing is sent to " + name;
+    return "Your writing stays on " + (name == "This computer" ? std::string("this computer") : name);
+}
+
 std::string contextNote(bool usesRemote, const std::optional<std::string>& recipient, bool clipboard, bool nearby) {
     if (!usesRemote) return {};
     const std::string who = recipient.value_or("A cloud model");
@@ -121,6 +136,8 @@ bool StatusCardModel::systemAccess() const {
     const Permissions& permissions = model_.permissions();
     return permissions.state() == AppAccessState::ready && !permissions.need();
 }
+
+QString StatusCardModel::headline() const { return QString::fromStdString(HomeTexts::headline(model_).title); }
 
 QString StatusCardModel::detail() const {
     if (auto sentence = AccessAction::detail(model_.permissions())) return QString::fromStdString(*sentence);
@@ -540,7 +557,12 @@ GeneralCardModel::GeneralCardModel(AppModel& model, QObject* parent) : QObject(p
         if (id == AppSettings::Id::emojiTrigger) emit changed();
     });
     connect(&model_, &AppModel::statsChanged, this, &GeneralCardModel::statsChanged);
+    observer_ = model_.templates().observe([this](TemplateStore::Field field) {
+        if (field == TemplateStore::Field::inICloud || field == TemplateStore::Field::cloudFolder) emit syncChanged();
+    });
 }
+
+GeneralCardModel::~GeneralCardModel() { model_.templates().unobserve(observer_); }
 
 QVariantList GeneralCardModel::prefixes() const {
     return {entry(";", "Semicolon"), entry(";;", "Two semicolons"), entry(",,", "Two commas")};
@@ -572,5 +594,97 @@ QVariantList GeneralCardModel::sinceOpened() const {
 }
 
 void GeneralCardModel::setLogin(bool on) { model_.setLogin(on); }
+
+std::string syncedFolderLine(const std::filesystem::path& folder, const std::filesystem::path& home) {
+    const std::filesystem::path clean = folder.lexically_normal();
+    std::filesystem::path rest = clean.relative_path();
+    std::string line;
+    if (!home.empty()) {
+        const std::filesystem::path below = clean.lexically_relative(home.lexically_normal());
+        if (!below.empty() && *below.begin() != ".." && !below.is_absolute()) {
+            line = "Home";
+            rest = below == "." ? std::filesystem::path() : below;
+        }
+    }
+    for (const auto& part : rest) {
+        if (part.empty()) continue;
+        if (!line.empty()) line += " \u203A ";
+        line += part.string();
+    }
+    return line;
+}
+
+bool GeneralCardModel::synced() const { return model_.templates().inICloud(); }
+
+bool GeneralCardModel::syncSwitchable() const {
+    const auto service = ShareTeam::of(model_);
+    return SharePopover::syncSwitchable(synced(), SharePopover::syncAllowed(service ? service->membership() : std::nullopt));
+}
+
+QString GeneralCardModel::syncDetail() const {
+    if (synced() && !model_.templates().cloudAvailable())
+        return QStringLiteral("The synced folder can\u2019t be found. Connect it again, or turn this off to keep your "
+                              "templates on this computer.");
+    return QStringLiteral("Your templates, their categories and the packs Moxel knows, in a folder you choose that "
+                          "your sync tool keeps, so another computer or a new installation can use them. Anyone who "
+                          "can open that folder can read them.");
+}
+
+QString GeneralCardModel::folderLine() const {
+    const auto root = model_.templates().cloudRoot();
+    if (!synced() || !root) return {};
+    return QString::fromStdString(syncedFolderLine(*root, QDir::homePath().toStdString()));
+}
+
+void GeneralCardModel::setSynced(bool on) {
+    if (on == synced()) return;
+    if (on)
+        chooseFolder(false);
+    else
+        model_.templates().setInICloud(false);
+    emit syncChanged();
+}
+
+void GeneralCardModel::changeFolder() { chooseFolder(true); }
+
+void GeneralCardModel::showFolder() {
+    if (const auto root = model_.templates().cloudRoot()) model_.fileReveal().reveal(QString::fromStdString(root->string()));
+}
+
+void GeneralCardModel::chooseFolder(bool changing) {
+    TemplateStore& store = model_.templates();
+    if (!changing && !syncSwitchable()) return;
+    FileChoice choice;
+    choice.mode = FileChoice::Mode::folder;
+    choice.title = QStringLiteral("Keep templates in a synced folder");
+    // The folder kept before (or its parent, when it has gone), else the documents folder.
+    if (!store.cloudFolder().empty()) {
+        const QString kept = QString::fromStdString(store.cloudFolder());
+        choice.folder = QFileInfo(kept).isDir() ? kept : QFileInfo(kept).absolutePath();
+    }
+    if (choice.folder.isEmpty() || !QFileInfo(choice.folder).isDir())
+        choice.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QPointer<GeneralCardModel> self(this);
+    QPointer<AppModel> app(&model_);
+    model_.fileChooser().choose(choice, [self, app, changing](std::optional<QString> path) {
+        if (!app) return;
+        TemplateStore& templates = app->templates();
+        // Only a real folder given as a whole path, in the state the question was asked in; a
+        // cancel leaves everything as it was.
+        if (path && QDir::isAbsolutePath(*path) && QFileInfo(*path).isDir() && templates.inICloud() == changing) {
+            const std::string folder = QDir::cleanPath(*path).toStdString();
+            if (SharePopover::insideStorage(folder, templates.storageRoot())) {
+                app->setErrorMessage(std::string(SharePopover::ownFolderRefused));
+            } else if (!changing) {
+                templates.setInICloud(true, folder);
+            } else if (std::filesystem::path(folder).lexically_normal() !=
+                       std::filesystem::path(templates.cloudFolder()).lexically_normal()) {
+                // Back to this computer first; only then into the new folder.
+                if (templates.setInICloud(false)) templates.setInICloud(true, folder);
+            }
+        }
+        if (self) emit self->syncChanged();
+    });
+}
 
 }  // namespace moxel

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,8 @@ struct WritingDestination {
     bool operator==(const WritingDestination&) const = default;
 };
 WritingDestination writingDestination(const std::optional<std::string>& recipient, bool ollama);
+// The writing flow's sentence for screen readers: "Your writing stays on this computer", "… is sent to Claude".
+std::string writingFlowLabel(const std::string& name, bool remote);
 // The note under the context switches while text leaves the machine; empty when none.
 std::string contextNote(bool usesRemote, const std::optional<std::string>& recipient, bool clipboard, bool nearby);
 // (figure, label) pairs of the counters; the context figure only once a request carried context.
@@ -46,6 +49,7 @@ class StatusCardModel final : public QObject {
     Q_PROPERTY(QString modelStatus READ modelStatus NOTIFY changed)
     Q_PROPERTY(QString modelChip READ modelChip NOTIFY changed)
     Q_PROPERTY(bool systemAccess READ systemAccess NOTIFY changed)
+    Q_PROPERTY(QString headline READ headline NOTIFY changed)
     Q_PROPERTY(QString detail READ detail NOTIFY changed)
 
 public:
@@ -55,6 +59,8 @@ public:
     QString modelChip() const;
     // Accessibility and the keyboard in place with nothing outstanding.
     bool systemAccess() const;
+    // The Home page's headline for the state ("Ready when you are.", "Almost there.", …).
+    QString headline() const;
     // The line under the headline: the next access step, else the headline's own detail.
     QString detail() const;
     Q_INVOKABLE void chooseModel();
@@ -92,6 +98,7 @@ class PrivacyCardModel final : public QObject {
     Q_PROPERTY(QString detail READ detail NOTIFY changed)
     Q_PROPERTY(QString receiver READ receiver NOTIFY changed)
     Q_PROPERTY(bool remote READ remote NOTIFY changed)
+    Q_PROPERTY(QString flowLabel READ flowLabel NOTIFY changed)
     Q_PROPERTY(QString contextNote READ contextNoteText NOTIFY changed)
     Q_PROPERTY(bool othersAllowed READ othersAllowed NOTIFY changed)
     Q_PROPERTY(bool othersTurnedOff READ othersTurnedOff NOTIFY changed)
@@ -104,6 +111,7 @@ public:
     QString detail() const { return QString::fromStdString(destination().detail); }
     QString receiver() const { return QString::fromStdString(destination().name); }
     bool remote() const;
+    QString flowLabel() const { return QString::fromStdString(writingFlowLabel(destination().name, remote())); }
     QString contextNoteText() const;
     bool othersAllowed() const;
     bool othersTurnedOff() const;
@@ -244,9 +252,17 @@ private:
     AppModel& model_;
 };
 
+// The synced folder as the "Folder" row names it: "Home › Documents › Templates" below the home
+// folder, else its parts from the top ("media › Sync").
+std::string syncedFolderLine(const std::filesystem::path& folder, const std::filesystem::path& home);
+
 class GeneralCardModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantList prefixes READ prefixes CONSTANT)
+    Q_PROPERTY(bool synced READ synced NOTIFY syncChanged)
+    Q_PROPERTY(bool syncSwitchable READ syncSwitchable NOTIFY syncChanged)
+    Q_PROPERTY(QString syncDetail READ syncDetail NOTIFY syncChanged)
+    Q_PROPERTY(QString folderLine READ folderLine NOTIFY syncChanged)
     Q_PROPERTY(QString templatePrefix READ templatePrefix WRITE setTemplatePrefix NOTIFY changed)
     Q_PROPERTY(QString prefixWarning READ prefixWarning NOTIFY changed)
     Q_PROPERTY(bool taskBar READ taskBar WRITE setTaskBar NOTIFY changed)
@@ -254,6 +270,7 @@ class GeneralCardModel final : public QObject {
 
 public:
     explicit GeneralCardModel(AppModel& model, QObject* parent = nullptr);
+    ~GeneralCardModel() override;
     QVariantList prefixes() const;
     QString templatePrefix() const;
     void setTemplatePrefix(const QString& value);
@@ -264,12 +281,31 @@ public:
     QVariantList sinceOpened() const;
     Q_INVOKABLE void setLogin(bool on);
 
+    // The templates live in the synced folder.
+    bool synced() const;
+    // Off it can always be turned; on only where the company's policy allows it.
+    bool syncSwitchable() const;
+    QString syncDetail() const;
+    // The "Folder" row's line; empty (the row hidden) unless the templates are in a folder that is there.
+    QString folderLine() const;
+    // On asks for a folder and moves the templates there (a cancel changes nothing); off brings
+    // them back to this computer.
+    Q_INVOKABLE void setSynced(bool on);
+    // "Change…": another folder; the templates come back first and move only when that worked.
+    Q_INVOKABLE void changeFolder();
+    // "Show in Files": the folder in the file manager.
+    Q_INVOKABLE void showFolder();
+
 signals:
     void changed();
     void statsChanged();
+    void syncChanged();
 
 private:
+    void chooseFolder(bool changing);
+
     AppModel& model_;
+    int observer_ = 0;
 };
 
 }  // namespace moxel

@@ -109,8 +109,44 @@ void SignatureDocument::setMarkdown(const QString& markdown) {
     document_->clear();
     QTextCursor cursor(document_);
     insert(cursor, StyledText::fromMarkdown(markdown.toStdString()));
+    fixLines(0, document_->characterCount(), false);
     applying_ = false;
     written();
+}
+
+void SignatureDocument::setLineHeight(qreal height) {
+    if (height <= 0 || height == lineHeight_) return;
+    lineHeight_ = height;
+    const bool was = applying_;
+    applying_ = true;
+    fixLines(0, document_->characterCount(), false);
+    applying_ = was;
+    emit lineHeightChanged();
+}
+
+void SignatureDocument::fixLines(int from, int to, bool joinEdit) {
+    QTextBlock block = document_->findBlock(std::max(0, from));
+    const QTextBlock last = document_->findBlock(std::max(0, std::min(to, document_->characterCount() - 1)));
+    bool joined = false;
+    QTextCursor cursor(document_);
+    for (; block.isValid(); block = block.next()) {
+        const QTextBlockFormat now = block.blockFormat();
+        if (now.lineHeightType() != QTextBlockFormat::FixedHeight || now.lineHeight() != lineHeight_ ||
+            now.topMargin() != 0 || now.bottomMargin() != 0) {
+            if (joinEdit && !joined) {
+                cursor.joinPreviousEditBlock();
+                joined = true;
+            }
+            QTextBlockFormat fixed;
+            fixed.setLineHeight(lineHeight_, QTextBlockFormat::FixedHeight);
+            fixed.setTopMargin(0);
+            fixed.setBottomMargin(0);
+            QTextCursor at(block);
+            at.mergeBlockFormat(fixed);
+        }
+        if (block == last) break;
+    }
+    if (joined) cursor.endEditBlock();
 }
 
 void SignatureDocument::written() {
@@ -126,6 +162,9 @@ void SignatureDocument::attach(QObject* quickTextDocument) {
     const QString keep = markdown();
     document_ = quick->textDocument();
     connect(document_, &QTextDocument::contentsChange, this, &SignatureDocument::typed);
+    applying_ = true;
+    fixLines(0, document_->characterCount(), false);
+    applying_ = false;
     if (!keep.isEmpty()) {
         written_.clear();
         setMarkdown(keep);
@@ -146,6 +185,7 @@ void SignatureDocument::typed(int from, int, int added) {
         cursor.setPosition(from);
         cursor.setPosition(end, QTextCursor::KeepAnchor);
         cursor.setCharFormat(format(typingBold_, link));
+        fixLines(from, end, true);
         applying_ = false;
     }
     written();
@@ -290,6 +330,7 @@ int SignatureDocument::paste(int start, int end, const QString& html, const QStr
     cursor.removeSelectedText();
     insert(cursor, text);
     cursor.endEditBlock();
+    fixLines(start, cursor.position(), true);
     applying_ = false;
     written();
     return cursor.position();

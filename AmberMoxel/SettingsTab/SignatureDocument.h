@@ -23,6 +23,8 @@ class SignatureDocument final : public QObject {
     Q_PROPERTY(bool inLink READ inLink NOTIFY stateChanged)
     // The stored form; setting another value reloads the text, the writer's edits write it.
     Q_PROPERTY(QString markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged)
+    // Every line of the text is this tall, whatever a paste or a new paragraph brought.
+    Q_PROPERTY(qreal lineHeight READ lineHeight WRITE setLineHeight NOTIFY lineHeightChanged)
 
 public:
     // Works on `document` (one of its own when null; a QML TextEdit's when given).
@@ -41,6 +43,8 @@ public:
     void setMarkdown(const QString& markdown);
     bool bold() const { return bold_; }
     bool inLink() const { return inLink_; }
+    qreal lineHeight() const { return lineHeight_; }
+    void setLineHeight(qreal height);
 
     // A QML TextEdit's document: typed text takes the typing font, and no link after a link.
     Q_INVOKABLE void attach(QObject* quickTextDocument);
@@ -73,6 +77,7 @@ public:
 signals:
     void stateChanged();
     void markdownChanged();
+    void lineHeightChanged();
 
 private:
     QTextCharFormat format(bool bold, const std::optional<std::string>& link) const;
@@ -82,12 +87,15 @@ private:
 
     void typed(int from, int removed, int added);
     void written();
+    // Gives the blocks from `from` to `to` the fixed line height, as part of the last edit.
+    void fixLines(int from, int to, bool joinEdit);
 
     QTextDocument* document_ = nullptr;
     bool typingBold_ = false;
     bool bold_ = false;
     bool inLink_ = false;
     bool applying_ = false;
+    qreal lineHeight_ = 20;
     QString written_;
 };
 

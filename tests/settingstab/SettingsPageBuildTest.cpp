@@ -3,11 +3,16 @@
 // search, the Model row's status, the rules for a new tone, the counters and the summaries.
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <fstream>
+#include <sstream>
+
 #include "Keys/AcceptKey.h"
 #include "Kit/SettingsSummary.h"
 #include "SettingsTab/CardModels.h"
 #include "SettingsTab/SettingsPageBuild.h"
 #include "Suggestion/SuggestionDraft.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 namespace {
@@ -123,6 +128,58 @@ TEST(SuggestionCardRules, ANewToneIsTrimmedOneToThirtyCharactersAndNotOfferedYet
     for (const Case& c : cases) EXPECT_EQ(addableTone(c.typed, offered), c.added) << c.typed;
 }
 
+// A tone's length limit counts what a reader sees as one character: Unicode's own grapheme break
+// cases, split and counted.
+TEST(SuggestionCardRules, ToneLengthCountsCharactersAsUnicodeBreaksThem) {
+    std::ifstream cases("/usr/share/unicode/auxiliary/GraphemeBreakTest.txt");
+    ASSERT_TRUE(cases) << "unicode-data is not installed";
+    std::string line;
+    int checked = 0;
+    while (std::getline(cases, line)) {
+        line = line.substr(0, line.find('#'));
+        if (line.find("\u00F7") == std::string::npos) continue;
+        std::istringstream words(line);
+        std::string word, text;
+        std::vector<std::string> expected{""};
+        while (words >> word) {
+            if (word == "\u00F7") {
+                if (!expected.back().empty()) expected.emplace_back();
+            } else if (word != "\u00D7") {
+                const char32_t code = char32_t(std::stoul(word, nullptr, 16));
+                const std::string utf8 = QString::fromUcs4(&code, 1).toStdString();
+                text += utf8;
+                expected.back() += utf8;
+            }
+        }
+        if (expected.back().empty()) expected.pop_back();
+        std::vector<std::string> got;
+        for (auto piece : templatetext::characters(text)) got.emplace_back(piece);
+        EXPECT_EQ(got, expected) << line;
+        EXPECT_EQ(templatetext::count(text), expected.size()) << line;
+        ++checked;
+    }
+    EXPECT_GT(checked, 500);
+}
+
+TEST(GeneralCardWords, SyncedFolderLineStartsAtHomeOrAtTheTop) {
+    struct Case {
+        const char* folder;
+        const char* home;
+        const char* line;
+    } cases[] = {
+        {"/home/ada/Documents/Amber Moxel", "/home/ada", "Home \u203A Documents \u203A Amber Moxel"},
+        {"/home/ada/Sync/", "/home/ada", "Home \u203A Sync"},
+        {"/home/ada", "/home/ada", "Home"},
+        {"/home/ada/a/../Sync", "/home/ada/", "Home \u203A Sync"},
+        // A neighbour whose name starts like the home folder is not below it.
+        {"/home/adam/Sync", "/home/ada", "home \u203A adam \u203A Sync"},
+        {"/home/ada/../bob/Sync", "/home/ada", "home \u203A bob \u203A Sync"},
+        {"/media/usb/Templates", "/home/ada", "media \u203A usb \u203A Templates"},
+        {"/srv/Sync", "", "srv \u203A Sync"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(syncedFolderLine(c.folder, c.home), c.line) << c.folder;
+}
+
 TEST(GeneralCardWords, CountersSinceOpeningShowContextOnlyOnceARequestCarriedIt) {
     SuggestionStats fresh;
     const std::vector<std::pair<std::string, std::string>> first{{"0", "Suggestions shown"},
@@ -192,6 +249,22 @@ TEST(PrivacyCardWords, DestinationNamesWhoGetsTheWriting) {
     EXPECT_EQ(writingDestination("Anthropic", false).detail,
               "Text near your cursor is sent to Anthropic from the apps you allow in Apps, and from the scratchpad "
               "once you allow it in Models. Its data policies apply.");
+}
+
+TEST(PrivacyCardWords, WritingFlowSaysWhereTheWritingStaysOrGoes) {
+    struct Case {
+        const char* name;
+        bool remote;
+        const char* label;
+    } cases[] = {
+        {"This computer", false, "Your writing stays on this computer"},
+        {"Ollama", false, "Your writing stays on Ollama"},
+        // Only the local name is lowered; every other name is read as it is.
+        {"This computer", true, "Your writing is sent to This computer"},
+        {"Ollama Cloud", true, "Your writing is sent to Ollama Cloud"},
+        {"This Computer", false, "Your writing stays on This Computer"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(writingFlowLabel(c.name, c.remote), c.label) << c.name;
 }
 
 TEST(PrivacyCardWords, ContextNoteOnlyWhileTextLeavesTheMachine) {

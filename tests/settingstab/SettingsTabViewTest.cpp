@@ -20,6 +20,9 @@
 
 #include "App/AppModel.h"
 #include "App/Ports/StandardDesktop.h"
+#include "Design/Palette.h"
+#include "Dialogs/AnsweringFileChooser.h"
+#include "Dialogs/FileReveal.h"
 #include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
@@ -36,6 +39,7 @@
 #include "AppRecords/AppRecords.h"
 #include "SettingsTab/SettingsPageModel.h"
 #include "SettingsTab/SpellingCardModel.h"
+#include "Sharing/SharePopover.h"
 #include "Platform/Platform.h"
 #include "Platform/SmallSeams.h"
 #include "Extensions/SettingValue.h"
@@ -44,6 +48,7 @@
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/LaunchFacts.h"
 #include "Shell/MainWindow.h"
+#include "TemplateStore/TemplateStore.h"
 #include "kit/KitScene.h"
 #include "support/ImageDifference.h"
 #include "support/SourceTree.h"
@@ -99,6 +104,8 @@ struct Rig {
     std::filesystem::path home;
     std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
     std::shared_ptr<EntryDesktop> desktop;
+    std::shared_ptr<AnsweringFileChooser> chooser = std::make_shared<AnsweringFileChooser>();
+    std::shared_ptr<RecordingFileReveal> reveal = std::make_shared<RecordingFileReveal>();
     std::unique_ptr<AppModel> model;
     std::unique_ptr<MainWindow> window;
     QQuickWindow* quick = nullptr;
@@ -127,6 +134,8 @@ struct Rig {
             ++asked;
             answer(allowOthers());
         };
+        options.seams.fileChooser = chooser;
+        options.seams.fileReveal = reveal;
         if (prepare) options.seams.storageRoot = home / "support";
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
@@ -395,6 +404,139 @@ TEST(SettingsTabView, GeneralCardWarnsOfThePrefixTheEmojiListShares) {
               "None yet");
 }
 
+// The synced folder: the switch turns on only once the templates moved into a chosen folder; a
+// cancel, a path that is no folder and the program's own storage folder leave it off; "Change…"
+// to the same folder does nothing, to another brings the templates back first and then moves them.
+TEST(SettingsTabView, SyncedFolderRowsMoveTheTemplatesOnlyIntoAChosenFolder) {
+    Rig rig(0, [](AppModel&) {});
+    rig.show(general);
+    ASSERT_TRUE(eventually([&] { return rig.item("synced-row") != nullptr; }));
+    auto& card = rig.card<GeneralCardModel>("generalCard");
+    TemplateStore& store = rig.model->templates();
+    int moves = 0;
+    const int observer = store.observe([&](TemplateStore::Field f) { moves += f == TemplateStore::Field::inICloud; });
+    const std::filesystem::path first = rig.home / "Sync A", second = rig.home / "Sync B";
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(second);
+    std::filesystem::create_directories(rig.home / "support" / "inside");
+    const auto q = [](const std::filesystem::path& p) { return QString::fromStdString(p.string()); };
+
+    EXPECT_FALSE(card.synced());
+    EXPECT_TRUE(card.syncSwitchable());
+    EXPECT_FALSE(rig.item("folder-row")->isVisible());
+    const QString normal = card.syncDetail();
+    EXPECT_TRUE(normal.startsWith("Your templates, their categories")) << normal.toStdString();
+
+    struct Refused {
+        std::optional<QString> answer;
+        std::optional<std::string> error;
+    } refused[] = {
+        {std::nullopt, std::nullopt},
+        {QString("Sync A"), std::nullopt},
+        {q(rig.home / "no such folder"), std::nullopt},
+        {q(rig.home / "support" / "inside"), std::string(SharePopover::ownFolderRefused)},
+        {q(rig.home / "support"), std::string(SharePopover::ownFolderRefused)},
+    };
+    for (const Refused& r : refused) {
+        rig.model->setErrorMessage(std::nullopt);
+        rig.chooser->willAnswer(r.answer);
+        QMetaObject::invokeMethod(rig.item("synced-toggle"), "flip");
+        settle();
+        EXPECT_FALSE(store.inICloud()) << r.answer.value_or("cancel").toStdString();
+        EXPECT_EQ(rig.model->errorMessage(), r.error) << r.answer.value_or("cancel").toStdString();
+        // The switch shows what is stored again.
+        EXPECT_FALSE(rig.item("synced-toggle")->property("checked").toBool());
+    }
+    ASSERT_FALSE(rig.chooser->asked().empty());
+    EXPECT_EQ(rig.chooser->asked().back().mode, FileChoice::Mode::folder);
+    EXPECT_EQ(rig.chooser->asked().back().title, "Keep templates in a synced folder");
+    EXPECT_EQ(moves, 0);
+
+    rig.chooser->willAnswer(q(first));
+    card.setSynced(true);
+    settle();
+    EXPECT_TRUE(card.synced());
+    EXPECT_TRUE(std::filesystem::exists(first / "MyTemplates.json"));
+    EXPECT_TRUE(rig.item("folder-row")->isVisible());
+    EXPECT_EQ(card.folderLine().toStdString(), syncedFolderLine(first, QDir::homePath().toStdString()));
+    EXPECT_EQ(moves, 1);
+
+    // The same folder again: nothing moves. The chooser starts in the folder in use.
+    rig.chooser->willAnswer(q(first) + "/");
+    QMetaObject::invokeMethod(rig.item("change-folder"), "clicked");
+    settle();
+    EXPECT_EQ(rig.chooser->asked().back().folder, q(first));
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(store.cloudFolder(), first.string());
+
+    rig.chooser->willAnswer(q(second));
+    QMetaObject::invokeMethod(rig.item("change-folder"), "clicked");
+    settle();
+    EXPECT_EQ(moves, 3);  // back to this computer, then into the new folder
+    EXPECT_TRUE(store.inICloud());
+    EXPECT_EQ(store.cloudFolder(), second.string());
+    EXPECT_TRUE(std::filesystem::exists(second / "MyTemplates.json"));
+
+    QMetaObject::invokeMethod(rig.item("show-folder"), "clicked");
+    EXPECT_EQ(rig.reveal->revealed, QStringList{q(second)});
+
+    card.setSynced(false);
+    settle();
+    EXPECT_FALSE(store.inICloud());
+    EXPECT_FALSE(rig.item("folder-row")->isVisible());
+    store.unobserve(observer);
+}
+
+// The appearance buttons set the program's look; each miniature keeps its own look whatever the
+// window's: "Light" light, "Dark" dark, and the desktop's choice light on the left, dark on the right.
+TEST(SettingsTabView, AppearanceButtonsSetTheLookWhileTheirMiniaturesKeepTheirOwn) {
+    Messages messages;
+    Rig rig(0);
+    useLook(false);
+    rig.show(general);
+    ASSERT_TRUE(eventually([&] { return rig.item("appearance-2") != nullptr; }));
+    const QColor lightDesk = Palette::colour(Palette::Name::desk).resolve(Palette::Look::light);
+    const QColor darkDesk = Palette::colour(Palette::Name::desk).resolve(Palette::Look::dark);
+    ASSERT_NE(lightDesk, darkDesk);
+    // The desk's colour at a point of a miniature (points inside its 84 × 54 page, off the sheet).
+    const auto deskAt = [&](int value, QPointF point) {
+        QQuickItem* face = kittest::Scene::find(rig.item(QString("appearance-%1").arg(value)), "miniature");
+        const QImage shot = rig.quick->grabWindow();
+        const QPointF at = face->mapToScene(point + QPointF(3, 3)) * shot.devicePixelRatio();
+        return shot.rect().contains(at.toPoint()) ? shot.pixelColor(at.toPoint()) : QColor();
+    };
+    const auto near = [](QColor a, QColor b) {
+        return a.isValid() && std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 12;
+    };
+    const QPointF left(4, 40), right(80, 4);
+    for (int pick : {2, 1, 0}) {
+        QMetaObject::invokeMethod(rig.item(QString("appearance-%1").arg(pick)), "clicked");
+        settle();
+        EXPECT_EQ(rig.model->appearance(), pick);
+        for (int value : {0, 1, 2}) {
+            QQuickItem* button = rig.item(QString("appearance-%1").arg(value));
+            EXPECT_EQ(button->property("on").toBool(), value == pick) << pick << " " << value;
+            EXPECT_TRUE(eventually([&] {
+                return kittest::Scene::find(button, "ring")->opacity() == (value == pick ? 1.0 : 0.0);
+            })) << pick << " " << value;
+        }
+        for (bool dark : {false, true}) {
+            useLook(dark);
+            settle();
+            EXPECT_TRUE(near(deskAt(1, left), lightDesk) && near(deskAt(1, right), lightDesk)) << pick << dark;
+            EXPECT_TRUE(near(deskAt(2, left), darkDesk) && near(deskAt(2, right), darkDesk)) << pick << dark;
+            EXPECT_TRUE(near(deskAt(0, left), lightDesk)) << pick << dark;
+            EXPECT_TRUE(near(deskAt(0, right), darkDesk)) << pick << dark;
+        }
+        useLook(false);
+    }
+    // Picking the chosen one again keeps it.
+    QMetaObject::invokeMethod(rig.item("appearance-0"), "clicked");
+    EXPECT_EQ(rig.model->appearance(), 0);
+    // Going straight to the last card lays the column out without feeding its own height.
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+}
+
 // The task-bar switch: on, closing the window minimises it into the task bar; off (the
 // default), the window goes and the tray icon stays.
 TEST(SettingsTabView, TaskBarSwitchKeepsTheClosedWindowInTheTaskBar) {
@@ -457,6 +599,15 @@ TEST(SettingsTabView, StatusCardSaysTheModelIsNotReadyAndChooseGoesToTheModelPag
     const QString line = QString::fromStdString(step ? *step : HomeTexts::headline(*rig.model).detail);
     EXPECT_FALSE(line.isEmpty());
     EXPECT_EQ(rig.item("status-detail")->property("text").toString(), line);
+    // The headline is the Home page's for the state, not the window's readiness line.
+    EXPECT_EQ(rig.item("status-headline")->property("text").toString(), "Almost there.");
+    rig.model->setPaused(true);
+    settle();
+    EXPECT_EQ(rig.item("status-headline")->property("text").toString(), "Taking a break.");
+    EXPECT_EQ(rig.item("status-detail")->property("text").toString(),
+              QString::fromStdString(AccessAction::detail(rig.model->permissions()).value_or("Suggestions are off everywhere.")));
+    rig.model->setPaused(false);
+    settle();
     EXPECT_EQ(rig.item("chip-accessibility")->property("tone").toInt(),
               rig.model->permissions().accessibilityGranted() ? 0 : 1);
     QMetaObject::invokeMethod(rig.item("choose-model"), "clicked");
@@ -492,6 +643,9 @@ TEST(SettingsTabView, PrivacyCardSwitchesContextAndAsksBeforeAllowingOthersExten
     ASSERT_TRUE(eventually([&] { return rig.item("third-party-extensions-toggle") != nullptr; }));
     EXPECT_EQ(rig.item("destination-title")->property("text").toString(), "Suggestions are made on this computer");
     EXPECT_EQ(rig.item("receiver")->property("text").toString(), "This computer");
+    // The connector: a lock, its line drawn (at once under tests).
+    EXPECT_EQ(rig.item("connector-symbol")->property("name").toString(), "lock");
+    EXPECT_EQ(rig.card<PrivacyCardModel>("privacyCard").flowLabel(), "Your writing stays on this computer");
 
     for (const char* name : {"clipboard-context-toggle", "nearby-context-toggle"})
         QMetaObject::invokeMethod(rig.item(name), "flip");

@@ -1,8 +1,9 @@
 import QtQuick
 import AmberMoxel.Kit
 
-// "General": starting at login, the prefix typed before template triggers, the task-bar entry
-// and the appearance; its band shows the counters since the program opened.
+// "General": starting at login, the prefix typed before template triggers, the task-bar entry,
+// the appearance and the synced folder of the templates; its band shows the counters since the
+// program opened.
 TopicCard {
     id: card
     objectName: "general-card"
@@ -81,18 +82,44 @@ TopicCard {
             isOn: generalCard ? generalCard.taskBar : false
             onToggled: on => { if (generalCard) generalCard.taskBar = on }
         }
-        TopicRow {
+        AppearanceRow {
             objectName: "appearance-row"
             width: parent ? parent.width : 480
-            title: "Appearance"
-            Segmented {
-                objectName: "appearance"
-                compact: true
-                options: [{ value: 0, title: "System" }, { value: 1, title: "Light" }, { value: 2, title: "Dark" }]
-                selection: app.appearance
+            selection: app.appearance
+            onPicked: value => { app.appearance = value }
+        }
+        // On only once the templates were moved: a cancelled or refused folder leaves it off.
+        StoredSwitchRow {
+            objectName: "synced-row"
+            width: parent ? parent.width : 480
+            title: "Keep templates in a synced folder"
+            identifier: "synced-toggle"
+            detail: generalCard ? generalCard.syncDetail : ""
+            enabled: generalCard !== null && generalCard.syncSwitchable
+            isOn: generalCard ? generalCard.synced : false
+            onToggled: on => { if (generalCard) generalCard.setSynced(on) }
+        }
+        TopicRow {
+            objectName: "folder-row"
+            visible: generalCard !== null && generalCard.folderLine.length > 0
+            width: parent ? parent.width : 480
+            title: "Folder"
+            detail: generalCard ? generalCard.folderLine : ""
+            BrandButton {
+                objectName: "change-folder"
+                text: "Change\u2026"
+                kind: 1
+                size: 2
                 anchors.verticalCenter: parent.verticalCenter
-                onPicked: value => { app.appearance = value }
-                Accessible.name: "Appearance"
+                onClicked: if (generalCard) generalCard.changeFolder()
+            }
+            BrandButton {
+                objectName: "show-folder"
+                text: "Show in Files"
+                kind: 1
+                size: 2
+                anchors.verticalCenter: parent.verticalCenter
+                onClicked: if (generalCard) generalCard.showFolder()
             }
         }
     }

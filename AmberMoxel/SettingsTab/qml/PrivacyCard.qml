@@ -14,14 +14,13 @@ TopicCard {
             spacing: 24
             Accessible.role: Accessible.Grouping
             Accessible.name: "Where your writing goes"
-            Row {
+            WritingFlow {
                 objectName: "writing-flow"
-                spacing: 8
                 anchors.verticalCenter: parent.verticalCenter
-                SymbolTile { symbol: "text.cursor"; side: 30; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: "\u2192"; font: Kit.systemFont(14); color: privacyCard && privacyCard.remote ? Colours.warningText : Colours.ink3; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
-                SymbolTile { symbol: privacyCard ? privacyCard.symbol : "desktopcomputer"; side: 30; anchors.verticalCenter: parent.verticalCenter }
-                Text { objectName: "receiver"; text: privacyCard ? privacyCard.receiver : ""; font: Kit.systemFont(12.5, Font.Medium); color: Colours.ink2; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText }
+                symbol: privacyCard ? privacyCard.symbol : "desktopcomputer"
+                name: privacyCard ? privacyCard.receiver : ""
+                remote: privacyCard !== null && privacyCard.remote
+                label: privacyCard ? privacyCard.flowLabel : ""
             }
             Column {
                 spacing: 2

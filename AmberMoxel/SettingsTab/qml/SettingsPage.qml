@@ -173,8 +173,14 @@ Item {
                         width: stack.width
                         height: ready ? pad + card.height : 0
                         onYChanged: Qt.callLater(page.sizesChanged)
-                        onHeightChanged: {
+                        // The last card's height sets the column's bottom padding: passed on after
+                        // this turn, as a change made while the column lays out would feed its own
+                        // content height.
+                        function passLastHeight() {
                             if (index === page.sections.length - 1) page.lastHeight = ready ? card.height : 0
+                        }
+                        onHeightChanged: {
+                            if (index === page.sections.length - 1) Qt.callLater(slot.passLastHeight)
                             Qt.callLater(page.sizesChanged)
                         }
                         Loader {

@@ -5,13 +5,18 @@ import AmberMoxel.Kit
 // The signature's editor: a rich text field with two styles, bold (Ctrl+B) and links (Ctrl+K, or
 // a click on a link, opens the link form under the words). What is pasted keeps only its bold
 // words and its links to web and mail addresses. `signature` (a SignatureDocument) holds the
-// stored Markdown and the toolbar's state.
+// stored Markdown and the toolbar's state. Every line is `lineHeight` tall. The page may pass
+// Tab (`tabAction`), Escape (`cancelAction`) and the end of editing (`endAction`, not while the
+// link form has the focus); without them Tab and Escape do what a text field does.
 Item {
     id: area
     property QtObject signature: null
     property string title: "Signature"
     property string placeholder
     property real lineHeight: 20
+    property var tabAction: null
+    property var cancelAction: null
+    property var endAction: null
     readonly property alias editor: edit
     implicitWidth: 320
     implicitHeight: Math.max(lineHeight, edit.contentHeight)
@@ -50,7 +55,19 @@ Item {
         onSelectionStartChanged: if (area.signature) area.signature.follow(selectionStart, selectionEnd)
         onSelectionEndChanged: if (area.signature) area.signature.follow(selectionStart, selectionEnd)
         onLinkActivated: area.openLink()
+        onActiveFocusChanged: if (!activeFocus && !linkPopup.opened && area.endAction) area.endAction()
         Keys.onPressed: function(event) {
+            const bare = (event.modifiers & (Qt.ControlModifier | Qt.ShiftModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
+            if (bare && event.key === Qt.Key_Tab && area.tabAction) {
+                area.tabAction()
+                event.accepted = true
+                return
+            }
+            if (bare && event.key === Qt.Key_Escape && area.cancelAction) {
+                area.cancelAction()
+                event.accepted = true
+                return
+            }
             if (!area.signature) return
             const ctrlOnly = (event.modifiers & (Qt.ControlModifier | Qt.ShiftModifier | Qt.AltModifier | Qt.MetaModifier)) === Qt.ControlModifier
             if (ctrlOnly && event.key === Qt.Key_B) {
@@ -71,6 +88,13 @@ Item {
             color: Colours.ink4
             textFormat: Text.PlainText
         }
+    }
+
+    Binding {
+        target: area.signature
+        property: "lineHeight"
+        value: area.lineHeight
+        when: area.signature !== null
     }
 
     Controls.Popup {

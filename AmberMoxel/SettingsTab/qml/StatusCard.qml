@@ -28,7 +28,7 @@ TopicCard {
                         objectName: "status-headline"
                         width: parent.width
                         wrapMode: Text.Wrap
-                        text: shell ? shell.readiness : ""
+                        text: statusCard ? statusCard.headline : ""
                         font: Kit.tracked(Kit.serif(22), -0.22)
                         color: Colours.ink
                         textFormat: Text.PlainText
