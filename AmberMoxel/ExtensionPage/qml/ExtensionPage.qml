@@ -16,6 +16,7 @@ Flickable {
     readonly property QtObject samples: typeof extensionSamples !== "undefined" ? extensionSamples : null
     readonly property QtObject optionsModel: typeof railOptions !== "undefined" ? railOptions : null
     readonly property QtObject railModel: typeof extensionRail !== "undefined" ? extensionRail : null
+    readonly property QtObject needModel: typeof modelNeed !== "undefined" ? modelNeed : null
     readonly property var about: railModel ? railModel.about : ({})
     readonly property var railState: railModel ? railModel.state : ({})
     readonly property var permission: railModel ? railModel.permission : ({})
@@ -66,6 +67,15 @@ Flickable {
             color: Colours.ink2
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
+        }
+        // The model of the extension's own, when it names one.
+        ModelNeed {
+            objectName: "extension-model-need"
+            visible: root.found && root.needModel !== null && root.needModel.note.shown === true
+            width: parent.width
+            height: implicitHeight
+            note: root.needModel ? root.needModel.note : ({})
+            onDownload: if (root.needModel) root.needModel.download()
         }
         Item { width: 1; height: 14; visible: root.recipes.length > 0 }
         Column {
@@ -148,6 +158,7 @@ Flickable {
                     width: parent.width
                     options: root.optionsModel
                     recipes: root.recipes
+                    generation: root.samples ? root.samples.generation : 0
                 }
             }
             RailSection {
