@@ -61,6 +61,23 @@ std::string ExtensionRail::unlearnHelp(const std::string& name, bool fromLibrary
     return "Moxel forgets " + name + ". It came from a file, so teaching it again means choosing the file again.";
 }
 
+std::string ExtensionRail::byline(const std::string& author, const std::string& version) {
+    return "   by " + author + " \u00B7 version " + version;
+}
+
+QVariantMap ExtensionRail::header() const {
+    const auto package = installed();
+    const auto entry = listed();
+    if (!package && !entry) return {{"shown", false}};
+    const bool live = package && !app_.extensions().store().disabled().contains(package->id);
+    const std::string symbol = package ? package->symbol() : entry->icon.value_or("puzzlepiece.extension");
+    const std::string line = package ? byline(package->author, package->version) : byline(entry->author, entry->version);
+    return {{"shown", true},
+            {"symbol", QString::fromStdString(symbol)},
+            {"live", live},
+            {"byline", QString::fromStdString(line)}};
+}
+
 QVariantMap ExtensionRail::state() const {
     const auto& page = ExtensionPages::of(app_).pageShown();
     const auto package = installed();

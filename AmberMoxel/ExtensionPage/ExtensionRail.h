@@ -33,12 +33,17 @@ class ExtensionRail : public QObject {
     Q_PROPERTY(QVariantMap state READ state NOTIFY changed)
     // {shown, granted, words}
     Q_PROPERTY(QVariantMap permission READ permission NOTIFY changed)
+    // The page's header beside the name: {shown, symbol, live (installed and on), byline}.
+    Q_PROPERTY(QVariantMap header READ header NOTIFY changed)
 
 public:
     explicit ExtensionRail(AppModel& app);
     QVariantMap about() const;
     QVariantMap state() const;
     QVariantMap permission() const;
+    QVariantMap header() const;
+    // "   by <author> · version <version>", the installed package's, else the library's.
+    static std::string byline(const std::string& author, const std::string& version);
 
     // Where a forgotten package can be taught again, as the Unlearn button's help says it.
     static std::string unlearnHelp(const std::string& name, bool fromLibrary, const std::string& place);

@@ -573,6 +573,20 @@ TEST(OptionsEditor, TheRailTeachesAndUnlearnsTheExtension) {
     ASSERT_TRUE(eventually([&] { return !rig.item("extension-rail")->isVisible(); }));
 }
 
+// The header beside the name: the maker and version, and the icon lit only while it is on.
+TEST(OptionsEditor, TheHeaderSaysWhoMadeItAndWhichVersionAndLightsWhileOn) {
+    Rig rig;
+    rig.open();
+    ASSERT_TRUE(eventually([&] { return rig.item("extension-byline") && rig.item("extension-byline")->isVisible(); }));
+    EXPECT_EQ(rig.item("extension-byline")->property("text").toString(), QString::fromUtf8("by Ana \u00B7 version 1.0.0"));
+    EXPECT_EQ(ExtensionRail::byline("Ana", "1.0.0"), "   by Ana \u00B7 version 1.0.0");
+    const auto tinted = [&] { return rig.item("extension-icon")->property("tinted").toBool(); };
+    EXPECT_TRUE(tinted());
+    rig.extensions().setAllowThirdParty(true);
+    rig.extensions().toggle("test.stamps");
+    EXPECT_TRUE(eventually([&] { return !tinted(); }));
+}
+
 TEST(OptionsEditor, UnlearnSaysWhereToTeachItAgain) {
     EXPECT_EQ(ExtensionRail::unlearnHelp("Dates", true, "this page"), "Moxel forgets Dates. Teach it again from this page.");
     EXPECT_EQ(ExtensionRail::unlearnHelp("Dates", false, "this page"),
