@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <chrono>
 #include <fstream>
 #include <set>
@@ -29,6 +30,7 @@
 #include "ExtensionStore/ExtensionStore.h"
 #include "Platform/Clock.h"
 #include "Platform/MemoryPreferences.h"
+#include "Platform/Platform.h"
 #include "Routes/RouteTable.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
@@ -471,7 +473,7 @@ TEST(OptionsEditor, TheEditorsPassTheLinter) {
          "ExtensionPage/qml/HelpLine.qml", "ExtensionPage/qml/ExtensionPage.qml", "ExtensionPage/qml/AboutSection.qml", "ExtensionPage/qml/RailState.qml",
          "ExtensionPage/qml/NetworkPermission.qml",
          "ExtensionPage/qml/ChoiceTile.qml", "ExtensionPage/qml/SlashSelectionClearer.qml",
-         "ExtensionPage/qml/ModelNeed.qml"});
+         "ExtensionPage/qml/ModelNeed.qml", "ExtensionPage/qml/UseExample.qml"});
     EXPECT_EQ(test::qmlLintFindings(files), "");
 }
 
@@ -585,6 +587,59 @@ TEST(OptionsEditor, TheHeaderSaysWhoMadeItAndWhichVersionAndLightsWhileOn) {
     rig.extensions().setAllowThirdParty(true);
     rig.extensions().toggle("test.stamps");
     EXPECT_TRUE(eventually([&] { return !tinted(); }));
+}
+
+// Without recipes (here the extension is off) the page shows the extension's documented uses
+// from the shipped uses file: the two steps with their words and boxes, and the file's note.
+TEST(OptionsEditor, WithoutRecipesThePageShowsTheDocumentedUses) {
+    test::TemporaryFolder resources;
+    test::writeWhole(resources.path() / "LibraryUses.json", R"({"test.stamps": {"about": "Dates in your words.", "uses": [
+        {"where": "Mail", "title": "A date", "text": "See you [[/stamp => 12 May]] then."},
+        {"where": "Notes", "title": "Chosen", "text": "It is [[late => early]].", "choose": "Stamp"},
+        {"where": "Docs", "title": "Marked", "text": "[[teh => the]] end", "mark": true, "menubar": "A timer"},
+        {"where": "Nowhere", "title": "No command", "text": "plain words"}]}})");
+    const auto previous = Platform::folders();
+    Platform::setFolders(std::make_shared<test::TestFolders>(resources.path()));
+    {
+        Rig rig;
+        rig.extensions().setAllowThirdParty(true);
+        rig.extensions().toggle("test.stamps");
+        rig.open();
+        ASSERT_TRUE(eventually([&] { return rig.item("extension-in-use") && rig.item("extension-in-use")->isVisible(); }));
+        EXPECT_FALSE(rig.item("extension-recipes")->isVisible());
+        EXPECT_EQ(rig.item("use-3"), nullptr) << "a use without a bracketed command draws nothing";
+        const auto words = [&](const QString& use, const QString& part) {
+            QQuickItem* step = rig.item(part, rig.item(use));
+            QQuickItem* text = step ? rig.item("step-words", step) : nullptr;
+            return text ? text->property("text").toString() : QString("<none>");
+        };
+        const auto box = [&](const QString& use, const QString& part) {
+            QQuickItem* text = rig.item("box-text", rig.item(part, rig.item(use)));
+            return text ? QTextDocumentFragment::fromHtml(text->property("text").toString()).toPlainText() : QString("<none>");
+        };
+        EXPECT_EQ(words("use-0", "use-step-1"), "You type, then");
+        EXPECT_EQ(words("use-0", "use-step-2"), "Moxel writes");
+        EXPECT_EQ(box("use-0", "use-typed"), "See you /stamp then.");
+        EXPECT_TRUE(rig.item("box-text", rig.item("use-typed", rig.item("use-0")))->property("text").toString().contains(
+            "&#8201;/stamp&#8201;</span>"))
+            << "what is typed stands as a dark chip";
+        EXPECT_EQ(box("use-0", "use-given"), "See you 12 May then.");
+        const QString shortcut = QString::fromStdString(rig.model->selectionShortcut().display());
+        EXPECT_EQ(words("use-1", "use-step-1"), "Select it, then " + shortcut + " and Stamp");
+        EXPECT_EQ(box("use-1", "use-typed"), "It is late.");
+        EXPECT_EQ(words("use-2", "use-step-1"), "You type");
+        EXPECT_EQ(words("use-2", "use-step-2"), "Moxel marks it, in the scratchpad");
+        EXPECT_EQ(box("use-2", "use-given"), "teh end");
+        EXPECT_EQ(rig.item("use-suggests", rig.item("use-2"))->property("text").toString(),
+                  QString::fromUtf8("Suggests \u201Cthe\u201D"));
+        EXPECT_TRUE(rig.item("use-menubar", rig.item("use-2"))->isVisible());
+        EXPECT_EQ(rig.item("footnote", rig.item("extension-in-use"))->property("text").toString(), "Dates in your words.");
+
+        // Turned on, its recipes take the place of the uses.
+        rig.extensions().toggle("test.stamps");
+        ASSERT_TRUE(eventually([&] { return !rig.item("extension-in-use")->isVisible(); }));
+    }
+    Platform::setFolders(previous);
 }
 
 TEST(OptionsEditor, UnlearnSaysWhereToTeachItAgain) {

@@ -21,6 +21,7 @@ Flickable {
     readonly property var railState: railModel ? railModel.state : ({})
     readonly property var permission: railModel ? railModel.permission : ({})
     readonly property var header: railModel ? railModel.header : ({})
+    readonly property var inUse: railModel ? railModel.inUse : ({})
     // The rail card of an installed or listed extension: its state, options, network permission
     // and about section.
     readonly property bool railShown: railState.shown === true
@@ -143,6 +144,26 @@ Flickable {
                         failed: modelData.failed
                         result: modelData.text
                     }
+                }
+            }
+        }
+        // Without recipes: the extension's documented uses, when the library has them.
+        Item { width: 1; height: 14; visible: uses.visible }
+        PaperGroup {
+            id: uses
+            objectName: "extension-in-use"
+            visible: root.found && root.recipes.length === 0 && root.inUse.shown === true
+            width: parent.width
+            label: "In use"
+            footnote: root.inUse.about || ""
+            Repeater {
+                model: root.inUse.uses || []
+                UseExample {
+                    required property var modelData
+                    required property int index
+                    objectName: "use-" + index
+                    width: uses.width - 32
+                    use: modelData
                 }
             }
         }
