@@ -10,7 +10,6 @@
 #include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
-#include "Extensions/PackageRules.h"
 #include "Library/LibraryCatalog.h"
 
 namespace moxel {
@@ -49,10 +48,7 @@ std::optional<ExtensionRegistry::Entry> ExtensionRail::listed() const {
 
 std::optional<ExtensionRegistry::Entry> ExtensionRail::newer(const ExtensionPackage& package) const {
     for (const auto& entry : app_.extensions().catalog().extensions())
-        // A version no package can carry (three whole numbers) could never install: not an update.
-        if (entry.id == package.id && package_rules::isVersion(entry.version) &&
-            ExtensionRegistry::isNewer(entry.version, package.version))
-            return entry;
+        if (entry.id == package.id && ExtensionRegistry::isUpdate(entry.version, package.version)) return entry;
     return std::nullopt;
 }
 
