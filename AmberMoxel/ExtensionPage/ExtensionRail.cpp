@@ -48,13 +48,68 @@ std::optional<ExtensionRegistry::Entry> ExtensionRail::listed() const {
 
 std::optional<ExtensionRegistry::Entry> ExtensionRail::newer(const ExtensionPackage& package) const {
     for (const auto& entry : app_.extensions().catalog().extensions())
-        if (entry.id == package.id && ExtensionRegistry::isNewer(entry.version, package.version)) return entry;
+        if (entry.id == package.id && ExtensionRegistry::isUpdate(entry.version, package.version)) return entry;
     return std::nullopt;
 }
 
 std::string ExtensionRail::unlearnHelp(const std::string& name, bool fromLibrary, const std::string& place) {
     if (fromLibrary) return "Moxel forgets " + name + ". Teach it again from " + place + ".";
     return "Moxel forgets " + name + ". It came from a file, so teaching it again means choosing the file again.";
+}
+
+std::string ExtensionRail::byline(const std::string& author, const std::string& version) {
+    return "   by " + author + " \u00B7 version " + version;
+}
+
+QVariantMap ExtensionRail::header() const {
+    const auto package = installed();
+    const auto entry = listed();
+    if (!package && !entry) return {{"shown", false}};
+    const bool live = package && !app_.extensions().store().disabled().contains(package->id);
+    const std::string symbol = package ? package->symbol() : entry->icon.value_or("puzzlepiece.extension");
+    const std::string line = package ? byline(package->author, package->version) : byline(entry->author, entry->version);
+    return {{"shown", true},
+            {"symbol", QString::fromStdString(symbol)},
+            {"live", live},
+            {"byline", QString::fromStdString(line)}};
+}
+
+std::string ExtensionRail::firstStep(const ExtensionUse& use, const std::string& shortcut) {
+    if (use.choose) return "Select it, then " + shortcut + " and " + *use.choose;
+    return use.isTyped() ? "You type, then" : "You type";
+}
+
+QVariantMap ExtensionRail::inUse() const {
+    const auto& page = ExtensionPages::of(app_).pageShown();
+    if (!page) return {{"shown", false}};
+    const auto& uses = app_.extensions().catalog().uses();
+    const auto found = uses.find(*page);
+    if (found == uses.end() || found->second.uses.empty()) return {{"shown", false}};
+    const auto q = [](const std::string& text) { return QString::fromStdString(text); };
+    const std::string shortcut = app_.selectionShortcut().display();
+    QVariantList rows;
+    for (const auto& use : found->second.uses) {
+        const auto parts = use.parts();
+        if (!parts) continue;  // no bracketed command: nothing to draw
+        const bool mark = use.mark.value_or(false);
+        const bool fix = use.fix.value_or(false);
+        rows << QVariantMap{
+            {"place", q(use.place)},
+            {"title", q(use.title)},
+            {"step1", q(firstStep(use, shortcut))},
+            {"key", use.isTyped() ? q(app_.wordAccept().label) : QString()},
+            {"before", q(parts->before)},
+            {"typed", q(parts->typed)},
+            {"typedStyle", use.choose ? "choose" : fix ? "fix" : use.isTyped() ? "chip" : "plain"},
+            {"result", q(parts->result)},
+            {"after", q(parts->after)},
+            {"step2", mark ? "Moxel marks it, in the scratchpad" : fix ? "Moxel fixes it as you finish the word" : "Moxel writes"},
+            {"givenStyle", mark ? "mark" : parts->result.empty() ? "none" : "result"},
+            {"suggests", mark && !parts->result.empty() ? q("Suggests \u201C" + parts->result + "\u201D") : QString()},
+            {"menubar", use.menubar ? q(*use.menubar + " in the menu bar") : QString()}};
+    }
+    if (rows.isEmpty()) return {{"shown", false}};
+    return {{"shown", true}, {"about", q(found->second.about.value_or(""))}, {"uses", rows}};
 }
 
 QVariantMap ExtensionRail::state() const {

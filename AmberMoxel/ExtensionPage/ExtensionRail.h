@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Extensions/ExtensionPackage.h"
+#include "Extensions/ExtensionUses.h"
 #include "Library/ExtensionRegistry.h"
 
 namespace moxel {
@@ -33,12 +34,25 @@ class ExtensionRail : public QObject {
     Q_PROPERTY(QVariantMap state READ state NOTIFY changed)
     // {shown, granted, words}
     Q_PROPERTY(QVariantMap permission READ permission NOTIFY changed)
+    // The documented uses of the shown extension (the page shows them when it has no recipes):
+    // {shown, about, uses: [{place, title, step1, key, before, typed, typedStyle ("choose", "fix",
+    //  "chip" or "plain"), result, after, step2, givenStyle ("mark", "result" or "none"),
+    //  suggests, menubar}]}.
+    Q_PROPERTY(QVariantMap inUse READ inUse NOTIFY changed)
+    // The page's header beside the name: {shown, symbol, live (installed and on), byline}.
+    Q_PROPERTY(QVariantMap header READ header NOTIFY changed)
 
 public:
     explicit ExtensionRail(AppModel& app);
     QVariantMap about() const;
     QVariantMap state() const;
     QVariantMap permission() const;
+    QVariantMap header() const;
+    QVariantMap inUse() const;
+    // The words of a use's first step; `shortcut` is the selection menu's.
+    static std::string firstStep(const ExtensionUse& use, const std::string& shortcut);
+    // "   by <author> · version <version>", the installed package's, else the library's.
+    static std::string byline(const std::string& author, const std::string& version);
 
     // Where a forgotten package can be taught again, as the Unlearn button's help says it.
     static std::string unlearnHelp(const std::string& name, bool fromLibrary, const std::string& place);

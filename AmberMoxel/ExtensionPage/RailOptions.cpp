@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <algorithm>
+#include <set>
 
 #include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
@@ -55,9 +56,44 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-RailOptions::RailOptions(AppModel& app) : app_(app) {
-    connect(&ExtensionPages::of(app_), &ExtensionPages::pageShownChanged, this, &RailOptions::changed);
-    connect(&app_, &AppModel::extensionsChanged, this, &RailOptions::changed);
+RailOptions::RailOptions(AppModel& app) : app_(app), previews_(app) {
+    connect(&ExtensionPages::of(app_), &ExtensionPages::pageShownChanged, this, &RailOptions::follow);
+    connect(&app_, &AppModel::extensionsChanged, this, &RailOptions::follow);
+    connect(&previews_, &ChoicePreviews::changed, this, &RailOptions::changed);
+    follow();
+}
+
+void RailOptions::setSampleGeneration(int generation) {
+    if (generation == generation_) return;
+    generation_ = generation;
+    follow();
+}
+
+void RailOptions::follow() {
+    const auto& page = ExtensionPages::of(app_).pageShown();
+    if (page != page_) {
+        page_ = page;
+        previewKey_.reset();
+        previews_.clear();
+    }
+    const auto package = this->package();
+    std::optional<std::string> key;
+    std::vector<Setting> tiled;
+    std::optional<Command> command;
+    if (package) {
+        const auto& store = app_.extensions().store();
+        const bool live = !store.disabled().contains(package->id);
+        const auto values = store.values(*package);
+        key = package->id + (live ? "\ntrue" : "\nfalse") + ExtensionOptions::signature(values, generation_);
+        tiled = previewable(*package, values, live);
+        command = RailOptions::command(*package);
+    }
+    if (key != previewKey_) {
+        previewKey_ = key;
+        if (!tiled.empty() && command) previews_.reload(*package, tiled, *command, command->examples->front());
+        else previews_.cancel();
+    }
+    emit changed();
 }
 
 std::optional<RailOptions::Command> RailOptions::command(const ExtensionPackage& package) {
@@ -91,6 +127,17 @@ std::vector<RailOptions::Trigger> RailOptions::triggers(const ExtensionPackage& 
             found.push_back({setting.id, ExtensionPackage::doubleSlash});
     }
     return found;
+}
+
+std::vector<RailOptions::Setting> RailOptions::previewable(const ExtensionPackage& package, const Values& values,
+                                                          bool live) {
+    std::vector<Setting> tiled;
+    if (!live || package.network.value_or(false) || !command(package)) return tiled;
+    for (const auto& setting : package.settings.value_or(std::vector<Setting>{}))
+        if (setting.type == Setting::Kind::choice && setting.options && !setting.options->empty() &&
+            setting.options->size() < 8 && package.isShown(setting, values))
+            tiled.push_back(setting);
+    return tiled;
 }
 
 std::vector<RailOptions::Row> RailOptions::layout(const ExtensionPackage& package, const Values& values) {
@@ -227,6 +274,9 @@ QVariantList RailOptions::rowMaps() const {
     if (!package) return maps;
     const auto& store = app_.extensions().store();
     const auto values = store.values(*package);
+    std::set<std::string> tiled;
+    for (const auto& setting : previewable(*package, values, !store.disabled().contains(package->id)))
+        tiled.insert(setting.id);
     for (const auto& row : layout(*package, values)) {
         QVariantMap map{{"id", q(row.id)}, {"title", q(row.title)}};
         if (row.kind == Row::Kind::heading) {
@@ -261,7 +311,23 @@ QVariantList RailOptions::rowMaps() const {
             map["number"] = QVariant::fromValue(qint64(current.numberValue().value_or(0)));
             break;
         }
-        case Setting::Kind::choice: map["text"] = q(current.textValue().value_or("")); break;
+        case Setting::Kind::choice: {
+            map["text"] = q(current.textValue().value_or(""));
+            map["tiled"] = tiled.contains(setting.id);
+            if (!tiled.contains(setting.id)) break;
+            QVariantList tiles;
+            for (const auto& option : options) {
+                const auto found = previews_.results().find(ChoicePreviews::key(setting.id, option));
+                const bool known = found != previews_.results().end();
+                tiles << QVariantMap{{"title", q(option)},
+                                     {"chosen", current.textValue() == option},
+                                     {"known", known},
+                                     {"text", known ? q(found->second.text) : QString()},
+                                     {"failed", known && found->second.failed}};
+            }
+            map["tiles"] = tiles;
+            break;
+        }
         case Setting::Kind::toggle: map["on"] = current.flagValue().value_or(false); break;
         case Setting::Kind::choices: {
             const auto chosen = current.choicesValue().value_or(std::vector<std::string>{});

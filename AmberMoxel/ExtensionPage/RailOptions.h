@@ -4,7 +4,9 @@
 // of its first runnable command, and every edit written at once through the extension store (no
 // local copy of the values). The rules of the editors themselves (a number clamped into range,
 // chips toggled in chip order, the user's own choices added, list rows added, removed and edited)
-// are plain functions beside it. Main thread.
+// are plain functions beside it. A small choice option of an extension that is on and stays off
+// the network shows its choices as tiles, each with the result of the live line's command run
+// with that choice. Main thread.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ExtensionPage/ChoicePreviews.h"
 #include "Extensions/ExtensionPackage.h"
 #include "Extensions/SettingValue.h"
 
@@ -33,6 +36,8 @@ class RailOptions : public QObject {
     // {shown, name, command, example}: the result is the page's sample under command and example.
     Q_PROPERTY(QVariantMap line READ lineMap NOTIFY changed)
     Q_PROPERTY(bool stored READ stored NOTIFY changed)
+    // The page's sample generation: running the examples again runs the previews again too.
+    Q_PROPERTY(int sampleGeneration READ sampleGeneration WRITE setSampleGeneration NOTIFY changed)
 
 public:
     using Setting = ExtensionPackage::Setting;
@@ -65,6 +70,9 @@ public:
     static std::optional<std::string> lineExample(const Command& command);
     // Per setting in order: the command (or the compose feature) whose slash names it holds.
     static std::vector<Trigger> triggers(const ExtensionPackage& package);
+    // The choice options shown as tiles: none unless the extension is on, stays off the network
+    // and has a runnable command; then the shown choice options with 1 to 7 choices.
+    static std::vector<Setting> previewable(const ExtensionPackage& package, const Values& values, bool live);
     // The rows shown for these values, in order.
     static std::vector<Row> layout(const ExtensionPackage& package, const Values& values);
 
@@ -90,6 +98,9 @@ public:
     QVariantMap lineMap() const;
     // The user stored some value for this extension.
     bool stored() const;
+    int sampleGeneration() const { return int(generation_); }
+    void setSampleGeneration(int generation);
+    const ChoicePreviews& previews() const { return previews_; }
 
     Q_INVOKABLE void setText(const QString& id, const QString& text);
     // A committed number field: clamped; text that is no whole number writes nothing.
@@ -116,7 +127,14 @@ private:
     SettingValue value(const ExtensionPackage& package, const Setting& setting) const;
     void write(const QString& id, const std::function<std::optional<SettingValue>(const Setting&, const SettingValue&)>& make);
 
+    // Starts the previews again when the page, the values, the generation or `live` changed.
+    void follow();
+
     AppModel& app_;
+    ChoicePreviews previews_;
+    long long generation_ = 0;
+    std::optional<std::string> page_;
+    std::optional<std::string> previewKey_;
 };
 
 }  // namespace moxel

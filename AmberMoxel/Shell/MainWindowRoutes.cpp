@@ -3,12 +3,13 @@
 #include "About/AboutSettings.h"
 #include "AddOns/AddOnsModel.h"
 #include "AddOns/AddOnsTypes.h"
-#include "AddOns/ExtensionSamples.h"
+#include "ExtensionPage/ExtensionSamples.h"
 #include "AddOns/ExtensionsGallery.h"
 #include "About/AboutWindow.h"
 #include "About/LicencesWindow.h"
 #include "App/AppModel.h"
 #include "ExtensionPage/ExtensionRail.h"
+#include "ExtensionPage/ModelNeed.h"
 #include "ExtensionPage/RailOptions.h"
 #include "AppIcon/AppIconPane.h"
 #include "Mascot/MoxelPictures.h"
@@ -118,6 +119,9 @@ void registerMainWindowRoutes(RouteTable& routes) {
                       }},
                      {"extensionRail", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<ExtensionRail>(services.app);
+                      }},
+                     {"modelNeed", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<ModelNeed>(services.app);
                       }},
                      {"modelPage"}}});
 

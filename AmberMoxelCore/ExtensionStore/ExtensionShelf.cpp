@@ -138,7 +138,7 @@ ExtensionShelf::Shelf ExtensionShelf::make(const Inputs& inputs, std::string_vie
         if (found == installedAt.end()) continue;
         const size_t k = found->second;
         if (firstOf[k] == none) firstOf[k] = i;
-        if (newerOf[k] == none && ExtensionRegistry::isNewer(library[i].version, inputs.installed[k].version))
+        if (newerOf[k] == none && ExtensionRegistry::isUpdate(library[i].version, inputs.installed[k].version))
             newerOf[k] = i;
     }
 
@@ -149,7 +149,7 @@ ExtensionShelf::Shelf ExtensionShelf::make(const Inputs& inputs, std::string_vie
         if (twice[k]) {
             firstOf[k] = firstEntry(library, package.id);
             for (size_t i = 0; i < library.size(); ++i) {
-                if (library[i].id == package.id && ExtensionRegistry::isNewer(library[i].version, package.version)) {
+                if (library[i].id == package.id && ExtensionRegistry::isUpdate(library[i].version, package.version)) {
                     newerOf[k] = i;
                     break;
                 }

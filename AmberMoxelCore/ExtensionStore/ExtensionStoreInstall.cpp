@@ -256,7 +256,7 @@ void ExtensionStore::updateLibraryPackages(LibraryCatalog& catalog, std::functio
                     auto entry = std::find_if(result->index->packages.begin(), result->index->packages.end(),
                                               [&](const ExtensionRegistry::Entry& e) { return e.id == id; });
                     if (entry == result->index->packages.end()) continue;
-                    if (!version || ExtensionRegistry::isNewer(entry->version, *version)) downloads.push_back(*entry);
+                    if (!version || ExtensionRegistry::isUpdate(entry->version, *version)) downloads.push_back(*entry);
                 }
                 if (downloads.empty()) return update->step();
                 std::shared_ptr<MainQueue> queue = mainQueue_;

@@ -48,7 +48,7 @@ PhraseShelf::Shelf PhraseShelf::make(const std::vector<ExtensionPackage>& instal
                                   [&](const ExtensionRegistry::Entry& e) { return e.id == package->id; });
         if (entry != library.end()) {
             item.entry = *entry;
-            if (ExtensionRegistry::isNewer(entry->version, package->version)) item.update = *entry;
+            if (ExtensionRegistry::isUpdate(entry->version, package->version)) item.update = *entry;
         }
         installedTiles.push_back(std::move(item));
     }

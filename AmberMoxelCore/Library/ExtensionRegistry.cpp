@@ -10,6 +10,7 @@
 #include "Extensions/PackageDecodingError.h"
 #include "Extensions/ExtensionPackage.h"
 #include "Extensions/ExtensionScript.h"
+#include "Extensions/PackageRules.h"
 #include "Library/SignedFile.h"
 #include "Platform/Platform.h"
 #include "Templates/TemplatePack.h"
@@ -369,6 +370,10 @@ std::vector<ExtensionRegistry::Entry> ExtensionRegistry::search(std::string_view
 }
 
 bool ExtensionRegistry::isNewer(std::string_view a, std::string_view b) { return isNewerVersion(a, b); }
+
+bool ExtensionRegistry::isUpdate(std::string_view listed, std::string_view installed) {
+    return package_rules::isVersion(listed) && isNewerVersion(listed, installed);
+}
 
 std::string ExtensionRegistry::sha256(std::string_view bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];

@@ -156,6 +156,10 @@ public:
     // True when version `a` is newer than `b`: numbers between full stops compared in order,
     // a leading part being older (1.0 is older than 1.0.0); a piece that is not a number reads 0.
     static bool isNewer(std::string_view a, std::string_view b);
+    // True when a listed package of version `listed` updates an installed one of version
+    // `installed`: newer, and a version a package can carry (three whole numbers), since a
+    // download whose version is not one is always refused.
+    static bool isUpdate(std::string_view listed, std::string_view installed);
 
     // The lower-case hexadecimal SHA-256 of `bytes`.
     static std::string sha256(std::string_view bytes);

@@ -3,11 +3,13 @@
 // a window the user cannot see; a question waiting its turn is put when the one before it ends.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QQuickWindow>
 
 #include "Extensions/ConsentAlert.h"
 #include "Kit/KitRegistration.h"
 #include "kit/KitScene.h"
+#include "support/ImageDifference.h"
 
 namespace moxel {
 namespace {
@@ -57,6 +59,31 @@ TEST(ConsentAlertModality, OnTheMainWindowOnlyWhileItIsOnScreen) {
     EXPECT_EQ(window->modality(), Qt::ApplicationModal);
     alert.answer(false);
     EXPECT_EQ(answers.size(), 4u);
+}
+
+// The network question for a package, light and dark, against reviewed pictures.
+TEST(ConsentAlertLook, TheNetworkQuestionLooksAsReviewed) {
+    kittest::kitApp();
+    ExtensionPackage package;
+    package.id = "test.rates";
+    package.name = "Rates";
+    package.network = true;
+    for (bool dark : {false, true}) {
+        kittest::useLook(dark ? 1 : 0, true);
+        ConsentAlert alert;
+        alert.mainWindow = [] { return static_cast<QWindow*>(nullptr); };
+        bool answered = false;
+        alert.ask(Consent::network(package, std::nullopt, "computer"), [&](bool) { answered = true; });
+        auto* window = qobject_cast<QQuickWindow*>(alert.window());
+        ASSERT_TRUE(window);
+        kittest::settle(20);
+        const QString path = QString(MOXEL_EXTENSIONPAGE_REFERENCES) + QString("/consent-%1.png").arg(dark ? "dark" : "light");
+        if (qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1) QDir().mkpath(MOXEL_EXTENSIONPAGE_REFERENCES);
+        EXPECT_TRUE(testing::looksAsReviewed(window->grabWindow(), path)) << path.toStdString();
+        alert.answer(false);
+        EXPECT_TRUE(answered);
+    }
+    kittest::useLook(0, true);
 }
 
 }  // namespace

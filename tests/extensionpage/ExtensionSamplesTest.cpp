@@ -14,7 +14,7 @@
 #include <set>
 #include <thread>
 
-#include "AddOns/ExtensionSamples.h"
+#include "ExtensionPage/ExtensionSamples.h"
 #include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
 #include "ExtensionStore/Consent.h"

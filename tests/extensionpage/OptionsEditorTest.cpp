@@ -5,6 +5,7 @@
 // Defaults puts the declared values back; the views load without warnings.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QQuickItem>
@@ -12,11 +13,13 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <thread>
 
-#include "AddOns/ExtensionSamples.h"
+#include "ExtensionPage/ExtensionSamples.h"
 #include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
 #include "ExtensionPage/CodeColouring.h"
@@ -27,6 +30,7 @@
 #include "ExtensionStore/ExtensionStore.h"
 #include "Platform/Clock.h"
 #include "Platform/MemoryPreferences.h"
+#include "Platform/Platform.h"
 #include "Routes/RouteTable.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
@@ -44,7 +48,7 @@ const std::string stamps = R"(commands: {
     stamp: { title: 'Stamp a date', nameFrom: 'names', examples: ['', 'now'],
         run: function (ctx) { return ctx.settings.style + ':' + ctx.args + (ctx.settings.loud ? '!' : ''); } }
 }, settings: [
-    { id: 'style', title: 'Style', type: 'choice', options: ['long', 'short'], value: 'long' },
+    { id: 'style', title: 'Style', type: 'choice', options: ['long', 'short', 'iso', 'us', 'eu', 'day', 'week', 'year'], value: 'long' },
     { id: 'note', title: 'Note', type: 'text', value: '', help: 'See [the guide](https://example.org/guide) or [this](http://example.org).' },
     { id: 'count', title: 'Count', type: 'number', value: 3 },
     { id: 'loud', title: 'Loud', type: 'toggle', value: false },
@@ -76,11 +80,11 @@ struct Rig {
     QQuickWindow* quick = nullptr;
     int idle = 0;
 
-    Rig() {
+    explicit Rig(const std::string& members = stamps, const std::string& before = "") {
         kittest::kitApp();
         std::filesystem::create_directories(storage.path() / "Extensions");
         std::ofstream(storage.path() / "Extensions" / "test.stamps.js", std::ios::binary)
-            << test::script("test.stamps", "1.0.0", stamps);
+            << test::script("test.stamps", "1.0.0", members, nlohmann::json::object(), before);
         store->set(PreferenceValue(true), "onboardingComplete");
         store->set(PreferenceValue(std::string("addOns")), "mainTab");
         AppModelOptions options;
@@ -300,13 +304,176 @@ TEST(OptionsEditor, EveryOptionIsEditedOnThePageAndAChangeRunsTheSamplesAgain) {
 namespace moxel {
 namespace {
 
+// A choice option of a few choices shows them as tiles, each with what the example gives with
+// that choice (a failure as a dash, its sentence for a screen reader), from one run published at
+// once; a click picks the choice; a change, or running the examples again, previews them again.
+// A choice option of eight choices stays a pop-up.
+const std::string tones = R"(commands: {
+    greet: { title: 'Greet', nameFrom: 'names', examples: ['Ann'],
+        run: function (ctx) {
+            runs += 1;
+            if (ctx.settings.tone === 'stiff') throw new Error('Too stiff.');
+            return ctx.settings.tone + ' ' + ctx.args + (ctx.settings.loud ? '!' : '') + ' #' + runs;
+        } }
+}, settings: [
+    { id: 'tone', title: 'Tone', type: 'choice', options: ['warm', 'cool', 'stiff'], value: 'warm' },
+    { id: 'many', title: 'Many', type: 'choice', options: ['a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'], value: 'a' },
+    { id: 'loud', title: 'Loud', type: 'toggle', value: false },
+    { id: 'names', title: 'Names', type: 'text', value: 'greet' }
+])";
+
+TEST(OptionsEditor, ASmallChoiceShowsEachChoiceWithItsPreviewAndAClickPicksIt) {
+    kittest::Messages messages;
+    {
+        Rig rig(tones, "var runs = 0;\n");
+        ASSERT_TRUE(rig.extensions().unloadable().empty()) << rig.extensions().unloadable().front().reason;
+        auto& options = *rig.window->routes()->model<RailOptions>("railOptions");
+        rig.open();
+        ASSERT_NE(rig.in("option-many", "choice-editor"), nullptr) << "eight choices stay a pop-up";
+        EXPECT_EQ(rig.in("option-many", "tile-0"), nullptr);
+        const auto tile = [&](int index) { return rig.in("option-tone", "tile-" + QString::number(index)); };
+        const auto sample = [&](int index) {
+            QQuickItem* line = tile(index) ? rig.item("tile-sample", tile(index)) : nullptr;
+            return line ? line->property("text").toString() : QString("<no tile>");
+        };
+        ASSERT_NE(tile(2), nullptr);
+        EXPECT_EQ(sample(0), " ") << "blank until the first previews";
+        EXPECT_TRUE(tile(0)->property("chosen").toBool());
+
+        // One run for all choices: the samples in the choices' order, published together.
+        std::set<size_t> sizes;
+        QObject::connect(&options.previews(), &ChoicePreviews::changed, [&] { sizes.insert(options.previews().results().size()); });
+        ASSERT_TRUE(eventually([&] {
+            rig.clock->advance(120ms);
+            return sample(1).startsWith("cool");
+        }));
+        EXPECT_EQ(sizes, (std::set<size_t>{3}));
+        EXPECT_TRUE(sample(0).startsWith("warm Ann #")) << sample(0).toStdString();
+        EXPECT_EQ(sample(2), QString::fromUtf8("\u2014"));
+        EXPECT_EQ(tile(2)->property("title").toString(), "stiff");
+        const QString spoken = QAccessible::queryAccessibleInterface(tile(2))->text(QAccessible::Name);
+        EXPECT_TRUE(spoken.startsWith("stiff: ") && spoken.contains("Too stiff.")) << spoken.toStdString();
+
+        // A click picks the choice: stored, the copper edge moves.
+        ASSERT_TRUE(rig.click(tile(1)));
+        EXPECT_EQ(rig.value("tone"), SettingValue::text("cool"));
+        EXPECT_TRUE(tile(1)->property("chosen").toBool());
+        EXPECT_FALSE(tile(0)->property("chosen").toBool());
+
+        // Another option changed: every choice previewed again with it.
+        ASSERT_TRUE(rig.click(rig.in("option-loud", "toggle-editor")));
+        ASSERT_TRUE(eventually([&] {
+            rig.clock->advance(120ms);
+            return sample(0).startsWith("warm Ann!");
+        })) << sample(0).toStdString();
+        EXPECT_TRUE(sample(1).startsWith("cool Ann!"));
+
+        // Running the examples again previews again too.
+        const QString before = sample(0);
+        rig.samples().again();
+        ASSERT_TRUE(eventually([&] {
+            rig.clock->advance(120ms);
+            return sample(0) != before;
+        }));
+        EXPECT_TRUE(sample(0).startsWith("warm Ann!"));
+
+        // Turned off: no tiles, the choice is a pop-up again.
+        rig.extensions().setAllowThirdParty(true);
+        rig.extensions().toggle("test.stamps");
+        ASSERT_TRUE(eventually([&] { return rig.in("option-tone", "choice-editor") != nullptr; }));
+        EXPECT_EQ(tile(0), nullptr);
+    }
+    QStringList views;
+    for (const QString& m : messages.all())
+        if (m.contains("/ExtensionPage/")) views << m;
+    EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
+}
+
+// The tiles with their previews, the chosen one edged, light and dark, against reviewed pictures.
+TEST(OptionsEditor, TheChoiceTilesLookAsReviewed) {
+    for (bool dark : {false, true}) {
+        kittest::useLook(dark ? 1 : 0, true);
+        // Without the run count, so every run draws the same previews.
+        std::string fixed = tones;
+        const std::string count = " + ' #' + runs";
+        fixed.erase(fixed.find(count), count.size());
+        Rig rig(fixed, "var runs = 0;\n");
+        rig.open();
+        const auto sample = [&](int index) {
+            QQuickItem* tile = rig.in("option-tone", "tile-" + QString::number(index));
+            QQuickItem* line = tile ? rig.item("tile-sample", tile) : nullptr;
+            return line ? line->property("text").toString() : QString();
+        };
+        ASSERT_TRUE(eventually([&] {
+            rig.clock->advance(120ms);
+            return sample(0).startsWith("warm") && rig.liveResult().startsWith(QString::fromUtf8("\u2192 warm"));
+        }));
+        kittest::settle(20);
+        const QString path = QString(MOXEL_EXTENSIONPAGE_REFERENCES) + QString("/tiles-%1.png").arg(dark ? "dark" : "light");
+        if (qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1) QDir().mkpath(MOXEL_EXTENSIONPAGE_REFERENCES);
+        EXPECT_TRUE(testing::looksAsReviewed(rig.item("extension-rail")->window()->grabWindow(), path)) << path.toStdString();
+    }
+    kittest::useLook(0, true);
+}
+
+// Quick changes inside the pause run nothing: only the newest reload runs its samples.
+TEST(OptionsEditor, ChoicePreviewsOfQuickChangesRunOnlyTheNewest) {
+    Rig rig(tones, "var runs = 0;\n");
+    rig.open();
+    auto& previews = const_cast<ChoicePreviews&>(rig.window->routes()->model<RailOptions>("railOptions")->previews());
+    const auto& package = rig.package();
+    const auto tone = package.settings->front();
+    const auto command = package.commands->front();
+    int published = 0;
+    QObject::connect(&previews, &ChoicePreviews::changed, [&] { ++published; });
+    previews.reload(package, {tone}, command, "Bo");
+    previews.reload(package, {tone}, command, "Cy");
+    ASSERT_TRUE(eventually([&] {
+        rig.clock->advance(120ms);
+        return published > 0;
+    }));
+    kittest::settle(5);
+    EXPECT_EQ(published, 1);
+    const auto& results = previews.results();
+    ASSERT_EQ(results.size(), 3u);
+    const auto warm = results.at(ChoicePreviews::key("tone", "warm")).text;
+    EXPECT_TRUE(warm.starts_with("warm Cy #")) << warm << ": only the newest publishes";
+    EXPECT_FALSE(results.at(ChoicePreviews::key("tone", "cool")).failed);
+    EXPECT_TRUE(results.at(ChoicePreviews::key("tone", "stiff")).failed);
+}
+
+// The slash-name field just shown is not left with all its text selected when it takes focus;
+// half a second on, a select-all stays.
+TEST(OptionsEditor, TheSlashNameFieldIsNotLeftAllSelectedWhenItTakesFocus) {
+    Rig rig;
+    rig.open();
+    QQuickItem* input = rig.in("option-names", "input");
+    QQuickItem* clearer = rig.in("option-names", "selection-clearer");
+    ASSERT_TRUE(input && clearer);
+    const auto selectAll = [&] {
+        input->forceActiveFocus();
+        QMetaObject::invokeMethod(input, "selectAll");
+    };
+    QMetaObject::invokeMethod(clearer, "arm");  // as when the field enters the window
+    selectAll();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(input->property("selectedText").toString(), "");
+    EXPECT_EQ(input->property("cursorPosition").toInt(), 5);
+    ASSERT_TRUE(eventually([&] { return !clearer->property("armed").toBool(); })) << "it disarms by itself";
+    selectAll();
+    kittest::settle(3);
+    EXPECT_EQ(input->property("selectedText").toString(), "stamp");
+}
+
 TEST(OptionsEditor, TheEditorsPassTheLinter) {
     if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
     const QStringList files = test::programViews(
         {"ExtensionPage/qml/RailOptions.qml", "ExtensionPage/qml/SettingEditor.qml", "ExtensionPage/qml/ListEditor.qml",
          "ExtensionPage/qml/ChoiceChips.qml", "ExtensionPage/qml/CodeEditor.qml", "ExtensionPage/qml/Labelled.qml",
          "ExtensionPage/qml/HelpLine.qml", "ExtensionPage/qml/ExtensionPage.qml", "ExtensionPage/qml/AboutSection.qml", "ExtensionPage/qml/RailState.qml",
-         "ExtensionPage/qml/NetworkPermission.qml"});
+         "ExtensionPage/qml/NetworkPermission.qml",
+         "ExtensionPage/qml/ChoiceTile.qml", "ExtensionPage/qml/SlashSelectionClearer.qml",
+         "ExtensionPage/qml/ModelNeed.qml", "ExtensionPage/qml/UseExample.qml"});
     EXPECT_EQ(test::qmlLintFindings(files), "");
 }
 
@@ -406,6 +573,73 @@ TEST(OptionsEditor, TheRailTeachesAndUnlearnsTheExtension) {
     ASSERT_TRUE(rig.click(rig.item("rail-unlearn")));
     ASSERT_TRUE(eventually([&] { return !std::filesystem::exists(file); }));
     ASSERT_TRUE(eventually([&] { return !rig.item("extension-rail")->isVisible(); }));
+}
+
+// The header beside the name: the maker and version, and the icon lit only while it is on.
+TEST(OptionsEditor, TheHeaderSaysWhoMadeItAndWhichVersionAndLightsWhileOn) {
+    Rig rig;
+    rig.open();
+    ASSERT_TRUE(eventually([&] { return rig.item("extension-byline") && rig.item("extension-byline")->isVisible(); }));
+    EXPECT_EQ(rig.item("extension-byline")->property("text").toString(), QString::fromUtf8("by Ana \u00B7 version 1.0.0"));
+    EXPECT_EQ(ExtensionRail::byline("Ana", "1.0.0"), "   by Ana \u00B7 version 1.0.0");
+    const auto tinted = [&] { return rig.item("extension-icon")->property("tinted").toBool(); };
+    EXPECT_TRUE(tinted());
+    rig.extensions().setAllowThirdParty(true);
+    rig.extensions().toggle("test.stamps");
+    EXPECT_TRUE(eventually([&] { return !tinted(); }));
+}
+
+// Without recipes (here the extension is off) the page shows the extension's documented uses
+// from the shipped uses file: the two steps with their words and boxes, and the file's note.
+TEST(OptionsEditor, WithoutRecipesThePageShowsTheDocumentedUses) {
+    test::TemporaryFolder resources;
+    test::writeWhole(resources.path() / "LibraryUses.json", R"({"test.stamps": {"about": "Dates in your words.", "uses": [
+        {"where": "Mail", "title": "A date", "text": "See you [[/stamp => 12 May]] then."},
+        {"where": "Notes", "title": "Chosen", "text": "It is [[late => early]].", "choose": "Stamp"},
+        {"where": "Docs", "title": "Marked", "text": "[[teh => the]] end", "mark": true, "menubar": "A timer"},
+        {"where": "Nowhere", "title": "No command", "text": "plain words"}]}})");
+    const auto previous = Platform::folders();
+    Platform::setFolders(std::make_shared<test::TestFolders>(resources.path()));
+    {
+        Rig rig;
+        rig.extensions().setAllowThirdParty(true);
+        rig.extensions().toggle("test.stamps");
+        rig.open();
+        ASSERT_TRUE(eventually([&] { return rig.item("extension-in-use") && rig.item("extension-in-use")->isVisible(); }));
+        EXPECT_FALSE(rig.item("extension-recipes")->isVisible());
+        EXPECT_EQ(rig.item("use-3"), nullptr) << "a use without a bracketed command draws nothing";
+        const auto words = [&](const QString& use, const QString& part) {
+            QQuickItem* step = rig.item(part, rig.item(use));
+            QQuickItem* text = step ? rig.item("step-words", step) : nullptr;
+            return text ? text->property("text").toString() : QString("<none>");
+        };
+        const auto box = [&](const QString& use, const QString& part) {
+            QQuickItem* text = rig.item("box-text", rig.item(part, rig.item(use)));
+            return text ? QTextDocumentFragment::fromHtml(text->property("text").toString()).toPlainText() : QString("<none>");
+        };
+        EXPECT_EQ(words("use-0", "use-step-1"), "You type, then");
+        EXPECT_EQ(words("use-0", "use-step-2"), "Moxel writes");
+        EXPECT_EQ(box("use-0", "use-typed"), "See you /stamp then.");
+        EXPECT_TRUE(rig.item("box-text", rig.item("use-typed", rig.item("use-0")))->property("text").toString().contains(
+            "&#8201;/stamp&#8201;</span>"))
+            << "what is typed stands as a dark chip";
+        EXPECT_EQ(box("use-0", "use-given"), "See you 12 May then.");
+        const QString shortcut = QString::fromStdString(rig.model->selectionShortcut().display());
+        EXPECT_EQ(words("use-1", "use-step-1"), "Select it, then " + shortcut + " and Stamp");
+        EXPECT_EQ(box("use-1", "use-typed"), "It is late.");
+        EXPECT_EQ(words("use-2", "use-step-1"), "You type");
+        EXPECT_EQ(words("use-2", "use-step-2"), "Moxel marks it, in the scratchpad");
+        EXPECT_EQ(box("use-2", "use-given"), "teh end");
+        EXPECT_EQ(rig.item("use-suggests", rig.item("use-2"))->property("text").toString(),
+                  QString::fromUtf8("Suggests \u201Cthe\u201D"));
+        EXPECT_TRUE(rig.item("use-menubar", rig.item("use-2"))->isVisible());
+        EXPECT_EQ(rig.item("footnote", rig.item("extension-in-use"))->property("text").toString(), "Dates in your words.");
+
+        // Turned on, its recipes take the place of the uses.
+        rig.extensions().toggle("test.stamps");
+        ASSERT_TRUE(eventually([&] { return !rig.item("extension-in-use")->isVisible(); }));
+    }
+    Platform::setFolders(previous);
 }
 
 TEST(OptionsEditor, UnlearnSaysWhereToTeachItAgain) {

@@ -120,6 +120,53 @@ TEST(RailOptionsRules, RowsComeUngroupedThenNamesThenGroupsAndConditionsHideThem
     EXPECT_EQ(describe(RailOptions::layout(package, values)).find("shortOnly"), std::string::npos) << "case counts";
 }
 
+// Which choice options show their choices as previewed tiles: small ones (1 to 7 choices) that
+// show now, only while the extension is on, stays off the network and has a runnable command.
+TEST(RailOptionsRules, SmallChoiceOptionsAreTiledOnlyWhileTheyCanBePreviewed) {
+    const auto choice = [](std::string id, std::optional<Strings> options) {
+        auto s = setting(id, Setting::Kind::choice, SettingValue::text("a"));
+        s.options = std::move(options);
+        return s;
+    };
+    auto hidden = choice("hidden", Strings{"a", "b"});
+    hidden.when = Setting::Condition{"mode", "on"};
+    ExtensionPackage base;
+    base.commands = std::vector<Command>{command("go", "names", Strings{"x"})};
+    base.settings = std::vector<Setting>{choice("one", Strings{"a"}),
+                                         choice("seven", Strings{"a", "b", "c", "d", "e", "f", "g"}),
+                                         choice("eight", Strings{"a", "b", "c", "d", "e", "f", "g", "h"}),
+                                         choice("none", Strings{}),
+                                         choice("absent", std::nullopt),
+                                         setting("chips", Setting::Kind::choices, SettingValue::choices({"a"})),
+                                         hidden,
+                                         setting("mode", Setting::Kind::text, SettingValue::text("off"))};
+    struct Case {
+        const char* name;
+        std::function<void(ExtensionPackage&, ExtensionPackage::Values&, bool&)> change;
+        std::string tiled;
+    };
+    const std::vector<Case> cases{
+        {"on, off the network", [](auto&, auto&, bool&) {}, "one seven"},
+        {"a condition that holds shows its option", [](auto&, auto& values, bool&) { values["mode"] = SettingValue::text("on"); },
+         "one seven hidden"},
+        {"turned off", [](auto&, auto&, bool& live) { live = false; }, ""},
+        {"uses the network", [](auto& package, auto&, bool&) { package.network = true; }, ""},
+        {"network said false", [](auto& package, auto&, bool&) { package.network = false; }, "one seven"},
+        {"no runnable command", [](auto& package, auto&, bool&) { package.commands = std::vector<Command>{command("go", "names", Strings{})}; }, ""},
+        {"only written examples", [](auto& package, auto&, bool&) { package.commands = std::vector<Command>{command("go", "names", Strings{"x"}, true)}; }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtensionPackage package = base;
+        ExtensionPackage::Values values{{"mode", SettingValue::text("off")}};
+        bool live = true;
+        c.change(package, values, live);
+        std::string ids;
+        for (const auto& tiled : RailOptions::previewable(package, values, live)) ids += (ids.empty() ? "" : " ") + tiled.id;
+        EXPECT_EQ(ids, c.tiled);
+    }
+}
+
 TEST(RailOptionsRules, NumbersStayInRangeAndTypedTextMustBeAWholeNumber) {
     const std::vector<std::pair<QString, std::optional<int64_t>>> typed{
         {"12", 12}, {" 7 ", 7}, {"-5", -5}, {"250000", 250000}, {"abc", std::nullopt}, {"", std::nullopt}, {"1.5", std::nullopt},

@@ -229,7 +229,10 @@ TEST(RailState, ANewerLibraryVersionIsOfferedAndInstalled) {
         std::string listed;
         bool offered;
     };
-    for (const Case& c : {Case{"1.0.0", false}, Case{"0.9.0", false}, Case{"1.0.10", true}, Case{"12.10.100", true}}) {
+    for (const Case& c : {Case{"1.0.0", false}, Case{"0.9.0", false}, Case{"1.0.10", true}, Case{"12.10.100", true},
+                         // "2.0" is no package's version (three numbers): no package could
+                         // match it, so it is never offered as an update that cannot install.
+                         Case{"2.0.0", true}, Case{"2.0", false}}) {
         SCOPED_TRACE(c.listed);
         Rig rig({{"test.dates", c.listed}}, {{"test.dates", "1.0.9"}});
         rig.open("test.dates");
@@ -242,7 +245,8 @@ TEST(RailState, ANewerLibraryVersionIsOfferedAndInstalled) {
         QQuickItem* unlearn = rig.item("rail-unlearn");
         EXPECT_LE(pill->mapToScene(QPointF(pill->width(), 0)).x(), unlearn->mapToScene(QPointF(0, 0)).x());
         rig.click("rail-update");
-        ASSERT_TRUE(eventually([&] { return rig.version("test.dates") == c.listed; }));
+        ASSERT_TRUE(eventually([&] { return rig.version("test.dates") == c.listed; }))
+            << rig.model->errorMessage().value_or("no error") << " installed: " << rig.version("test.dates").value_or("none");
         EXPECT_TRUE(eventually([&] { return !rig.shows("rail-update"); }));
     }
 }

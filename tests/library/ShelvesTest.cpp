@@ -47,9 +47,11 @@ TEST(ExtensionShelfMaking, GroupsOrderAndWhatLibraryEntriesLend) {
     inputs.installed = {package("b", "Zeta 10"), package("a", "zeta 9"), package("off", "Alpha"),
                         package("mine", "Mine"), package("own", "Own")};
     inputs.off = {"off"};
-    inputs.library = {entry("b", "2.0", {"writing"}), entry("b", "3.0"), entry("gone", "1.0", {"writing", "fun"}),
+    inputs.library = {entry("b", "2.0.0", {"writing"}), entry("b", "3.0.0"), entry("gone", "1.0", {"writing", "fun"}),
                       entry("fresh", "1.0", {"fun"}), entry("fresh", "1.0", {}, ExtensionRegistry::Source::community),
-                      entry("a", "0.5", {"writing"})};
+                      entry("a", "0.5", {"writing"}),
+                      // Newer, but no package can carry a version of two numbers: never an update.
+                      entry("a", "2.0")};
     inputs.fromLibrary = {"b", "a"};
     inputs.builtIn = {"own"};
     inputs.broken = {UnloadableFile{"gone", std::nullopt, "The file could not be read."}};
@@ -60,9 +62,9 @@ TEST(ExtensionShelfMaking, GroupsOrderAndWhatLibraryEntriesLend) {
     EXPECT_EQ(ids(shelf.canLearn), (std::vector<std::string>{"off", "gone", "fresh", "fresh"}));
     const auto& b = shelf.knows[3];
     ASSERT_TRUE(b.update());
-    EXPECT_EQ(b.update()->version, "2.0");  // the first newer entry
+    EXPECT_EQ(b.update()->version, "2.0.0");  // the first newer entry
     EXPECT_EQ(b.tags, std::vector<std::string>{"writing"});
-    EXPECT_FALSE(shelf.knows[2].update());  // the library's is older
+    EXPECT_FALSE(shelf.knows[2].update());  // the library's is older, or no version a package has
     EXPECT_TRUE(shelf.knows[0].byOthers);   // from a file
     EXPECT_FALSE(shelf.knows[1].byOthers);  // built in
     const auto& gone = shelf.canLearn[1];
@@ -114,8 +116,8 @@ TEST(PhraseShelfMaking, InstalledSortedLibraryInItsOrder) {
     std::vector<ExtensionPackage> installed = {package("law2", "Law 10", "1.0", 3), package("law1", "Law 9", "1.0", 3),
                                                package("med", "Medicine", "1.0", 3)};
     installed[0].terms = std::vector<std::string>{"tort"};
-    Entry newer = entry("law1", "2.0");
-    Entry later = entry("law1", "3.0");
+    Entry newer = entry("law1", "2.0.0");
+    Entry later = entry("law1", "3.0.0");
     std::map<std::string, ExtensionPackage> read;
     ExtensionPackage downloaded = package("zoo", "Zoo", "1.0", 3);
     downloaded.domain = "zoology";

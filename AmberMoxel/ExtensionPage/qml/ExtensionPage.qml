@@ -16,9 +16,12 @@ Flickable {
     readonly property QtObject samples: typeof extensionSamples !== "undefined" ? extensionSamples : null
     readonly property QtObject optionsModel: typeof railOptions !== "undefined" ? railOptions : null
     readonly property QtObject railModel: typeof extensionRail !== "undefined" ? extensionRail : null
+    readonly property QtObject needModel: typeof modelNeed !== "undefined" ? modelNeed : null
     readonly property var about: railModel ? railModel.about : ({})
     readonly property var railState: railModel ? railModel.state : ({})
     readonly property var permission: railModel ? railModel.permission : ({})
+    readonly property var header: railModel ? railModel.header : ({})
+    readonly property var inUse: railModel ? railModel.inUse : ({})
     // The rail card of an installed or listed extension: its state, options, network permission
     // and about section.
     readonly property bool railShown: railState.shown === true
@@ -45,27 +48,65 @@ Flickable {
             title: root.pageModel ? root.pageModel.backLabel : "Add-ons"
             onActivated: if (root.pageModel) root.pageModel.closeExtension()
         }
-        Text {
-            objectName: "extension-name"
+        // The header: the extension's icon, lit while it is on, beside its name, maker and
+        // version, what it does and the note for a model of its own.
+        Row {
+            objectName: "extension-header"
             visible: root.found
             width: parent.width
-            text: root.shown.name || ""
-            font: Kit.tracked(Kit.serif(30), -0.6)
-            color: Colours.ink
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
-        Text {
-            objectName: "extension-summary"
-            visible: root.found
-            width: parent.width
-            text: root.shown.summary || ""
-            font: Kit.systemFont(14)
-            color: Colours.ink2
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
+            spacing: 16
+            SymbolTile {
+                objectName: "extension-icon"
+                visible: root.header.shown === true
+                symbol: root.header.symbol || "puzzlepiece.extension"
+                side: 56
+                tint: root.header.live === true ? Colours.copper : "transparent"
+            }
+            Column {
+                width: parent.width - (root.header.shown === true ? 56 + 16 : 0)
+                spacing: 6
+                Text {
+                    objectName: "extension-name"
+                    visible: root.found
+                    width: parent.width
+                    text: root.shown.name || ""
+                    font: Kit.tracked(Kit.serif(30), -0.6)
+                    color: Colours.ink
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Text {
+                    objectName: "extension-byline"
+                    visible: root.header.shown === true
+                    width: parent.width
+                    text: (root.header.byline || "").trim()
+                    font: Kit.systemFont(13)
+                    color: Colours.ink2
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                }
+                Text {
+                    objectName: "extension-summary"
+                    visible: root.found
+                    width: parent.width
+                    text: root.shown.summary || ""
+                    font: Kit.systemFont(14)
+                    color: Colours.ink2
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                }
+                // The model of the extension's own, when it names one.
+                ModelNeed {
+                    objectName: "extension-model-need"
+                    visible: root.found && root.needModel !== null && root.needModel.note.shown === true
+                    width: parent.width
+                    height: implicitHeight
+                    note: root.needModel ? root.needModel.note : ({})
+                    onDownload: if (root.needModel) root.needModel.download()
+                }
+            }
         }
         Item { width: 1; height: 14; visible: root.recipes.length > 0 }
         Column {
@@ -106,13 +147,43 @@ Flickable {
                 }
             }
         }
+        // Without recipes: the extension's documented uses, when the library has them.
+        Item { width: 1; height: 14; visible: uses.visible }
+        PaperGroup {
+            id: uses
+            objectName: "extension-in-use"
+            visible: root.found && root.recipes.length === 0 && root.inUse.shown === true
+            width: parent.width
+            label: "In use"
+            footnote: root.inUse.about || ""
+            Repeater {
+                model: root.inUse.uses || []
+                UseExample {
+                    required property var modelData
+                    required property int index
+                    objectName: "use-" + index
+                    width: uses.width - 32
+                    use: modelData
+                }
+            }
+        }
         Text {
             objectName: "extension-missing"
             visible: !root.found
             width: parent.width
-            text: root.reading ? "Searching the library\u2026" : "The library has no extension by that name"
+            text: root.reading ? "Finding it in the library\u2026" : "The library has no extension by that name"
             font: Kit.systemFont(13.5)
             color: Colours.ink2
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+        }
+        Text {
+            objectName: "extension-missing-detail"
+            visible: !root.found && !root.reading
+            width: parent.width
+            text: "It may have been removed, or the link is from an older page."
+            font: Kit.systemFont(13)
+            color: Colours.inkNote
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
         }
@@ -148,6 +219,7 @@ Flickable {
                     width: parent.width
                     options: root.optionsModel
                     recipes: root.recipes
+                    generation: root.samples ? root.samples.generation : 0
                 }
             }
             RailSection {

@@ -10,6 +10,14 @@ Column {
     property QtObject options: null
     // The page's sample rows ({command, example, known, text, failed}).
     property var recipes: []
+    // The page's sample generation: running the examples again runs the choice previews again.
+    property int generation: 0
+    Binding {
+        target: root.options
+        property: "sampleGeneration"
+        value: root.generation
+        when: root.options !== null
+    }
     readonly property var line: options ? options.line : ({})
     readonly property var result: {
         if (line.shown !== true) return null
@@ -86,6 +94,7 @@ Column {
                            : row.kind === "name" ? nameRow
                            : row.type === "info" ? infoRow
                            : row.type === "toggle" ? toggleRow
+                           : row.type === "choice" && row.tiled === true ? tiledRow
                            : row.type === "choices" || row.type === "list" ? stackedRow
                            : labelledRow
 
@@ -126,6 +135,43 @@ Column {
                     spacing: 4
                     SettingEditor { width: parent.width; row: entry.row; options: root.options }
                     HelpLine { options: root.options; x: 20; width: parent.width - 20; help: entry.row.help }
+                }
+            }
+            Component {
+                id: tiledRow
+                Column {
+                    width: entry.width
+                    spacing: 8
+                    Text {
+                        text: entry.row.title
+                        width: parent.width
+                        font: Kit.systemFont(13.5, Font.DemiBold)
+                        color: Colours.ink
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                    }
+                    Grid {
+                        objectName: "choice-tiles"
+                        width: parent.width
+                        columns: 2
+                        spacing: 8
+                        Repeater {
+                            model: entry.row.tiles
+                            ChoiceTile {
+                                required property var modelData
+                                required property int index
+                                objectName: "tile-" + index
+                                width: (entry.width - 8) / 2
+                                title: modelData.title
+                                chosen: modelData.chosen
+                                known: modelData.known
+                                failed: modelData.failed
+                                sample: modelData.text
+                                onPicked: if (root.options) root.options.setText(entry.row.id, modelData.title)
+                            }
+                        }
+                    }
+                    HelpLine { options: root.options; width: parent.width; help: entry.row.help }
                 }
             }
             Component {
@@ -187,6 +233,7 @@ Column {
                             text: entry.row.entered
                             Accessible.name: "Name of the slash command"
                             onTextEdited: if (root.options) root.options.setText(entry.row.id, text)
+                            SlashSelectionClearer { objectName: "selection-clearer"; field: nameInput }
                             Text {
                                 visible: nameInput.text.length === 0
                                 anchors.verticalCenter: parent.verticalCenter

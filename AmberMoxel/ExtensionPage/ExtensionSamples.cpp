@@ -1,4 +1,4 @@
-#include "AddOns/ExtensionSamples.h"
+#include "ExtensionPage/ExtensionSamples.h"
 
 #include <QPointer>
 
