@@ -47,6 +47,11 @@ QVariantList AppIconPane::tiles() const {
 
 QString AppIconPane::wearing() const { return choice_ ? choice_->wearingId() : QString(); }
 
+QString AppIconPane::summary() const {
+    const AppIconPick& pick = choice_ ? choice_->wearing() : AppIconPick::standard();
+    return QString::fromStdString(pick.family + ", " + pick.variant.value_or(pick.female ? "woman" : "man"));
+}
+
 int AppIconPane::wearingFamily() const {
     const std::string family = choice_ ? choice_->wearing().family : AppIconPick::standard().family;
     for (int i = 0; i < int(families_.size()); ++i)

@@ -23,6 +23,7 @@ class AppIconPane final : public QObject {
     Q_PROPERTY(double contentWidth READ contentWidth CONSTANT)
     Q_PROPERTY(QString wearing READ wearing NOTIFY wearingChanged)
     Q_PROPERTY(int wearingFamily READ wearingFamily NOTIFY wearingChanged)
+    Q_PROPERTY(QString summary READ summary NOTIFY wearingChanged)
     Q_PROPERTY(QString tileHex READ tileHex NOTIFY tileChanged)
     Q_PROPERTY(QString tileName READ tileName NOTIFY tileChanged)
     Q_PROPERTY(bool customTile READ customTile NOTIFY tileChanged)
@@ -39,6 +40,8 @@ public:
     QVariantList tiles() const;
     double contentWidth() const { return AppIconStrip::contentWidth(families_.size()); }
     QString wearing() const;
+    // The margin's line: the worn pick's family, then its variant or "woman"/"man".
+    QString summary() const;
     int wearingFamily() const;
     QString tileHex() const;
     QString tileName() const;

@@ -20,7 +20,7 @@ std::optional<SettingsSection> sectionOf(int number) {
 
 std::vector<SettingsSection> SettingsPageModel::builtSections() {
     using enum SettingsSection;
-    return {status, suggestions, model, keyboard, apps, privacy, general};
+    return {status, suggestions, model, keyboard, apps, privacy, appIcon, general, about};
 }
 
 std::vector<SettingsSection> SettingsPageModel::sectionsFor(AppModel& model) {

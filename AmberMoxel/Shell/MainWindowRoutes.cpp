@@ -125,7 +125,9 @@ void registerMainWindowRoutes(RouteTable& routes) {
                       }},
                      {"modelPage"}}});
 
-    // The Settings tab: one page of section cards for every section.
+    // The Settings tab: one page of section cards for every section; the About and App icon
+    // cards show the mascot.
+    Mascot::registerTypes();
     routes.addPage({"settings", MainTab::settings, {}, "SettingsTab/qml/SettingsPage.qml",
                     {{"settingsPage", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<SettingsPageModel>(services.app);
@@ -158,21 +160,16 @@ void registerMainWindowRoutes(RouteTable& routes) {
                      {"appsCard", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<AppsCardModel>(services.app);
                       }},
+                     {"aboutSettings", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<AboutSettings>(services.app, AboutInfo::fromInfo(services.info));
+                      }},
+                     {"appIconPane", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          return std::make_unique<AppIconPane>(services.app.iconChoice());
+                      }},
                      {"companyCard", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<CompanyCardModel>(services.app);
                       }}}});
 
-    // The Settings tab's About section; its views show the mascot.
-    Mascot::registerTypes();
-    routes.addPage({"about-settings", MainTab::settings, {"about"}, "About/qml/AboutSettingsPage.qml",
-                    {{"aboutSettings", [](PageServices& services) -> std::unique_ptr<QObject> {
-                          return std::make_unique<AboutSettings>(services.app, AboutInfo::fromInfo(services.info));
-                      }}}});
-    // The Settings tab's App icon section.
-    routes.addPage({"app-icon-settings", MainTab::settings, {"appIcon"}, "AppIcon/qml/AppIconSettingsPage.qml",
-                    {{"appIconPane", [](PageServices& services) -> std::unique_ptr<QObject> {
-                          return std::make_unique<AppIconPane>(services.app.iconChoice());
-                      }}}});
     // The Templates tab: every section but the ones other pages of the tab name.
     registerTemplatesWindowTypes();
     routes.addPage({"templates", MainTab::templates, {}, "TemplatesWindow/qml/TemplatesTab.qml",

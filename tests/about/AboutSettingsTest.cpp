@@ -167,28 +167,26 @@ TEST(AboutSettings, TheSettingsTabsAboutSectionIsItsPage) {
     window.setInfo({{"CFBundleShortVersionString", "1.4"}});
     window.open();
     kittest::settle();
-    // The route table names the page for the tab's "about" section, with its model made from the
-    // real app model.
+    // The tab's "about" section is a card of the Settings page, with its model made from the real
+    // app model; the route builds the page up to it.
     const QString source = window.routes()->pageFor(int(MainTab::settings), "about");
-    ASSERT_TRUE(source.endsWith("About/qml/AboutSettingsPage.qml")) << source.toStdString();
+    ASSERT_TRUE(source.endsWith("SettingsTab/qml/SettingsPage.qml")) << source.toStdString();
+    rig.model->show(Destination{MainTab::settings, SettingsSection::about, {}, {}});
+    auto* quick = qobject_cast<QQuickWindow*>(window.window());
+    ASSERT_TRUE(quick);
+    QQuickItem* card = nullptr;
+    for (int turn = 0; turn < 400 && !card; ++turn) {
+        kittest::settle(5);
+        card = kittest::Scene::find(quick->contentItem(), "about-settings");
+    }
+    ASSERT_TRUE(card);
     auto* pane = window.routes()->model<AboutSettings>("aboutSettings");
     ASSERT_TRUE(pane);
     EXPECT_EQ(pane->versionLine(), "Version 1.4");
-
-    // The page loads in the main window's own context.
-    auto* quick = qobject_cast<QQuickWindow*>(window.window());
-    ASSERT_TRUE(quick && !quick->contentItem()->childItems().isEmpty());
-    QQmlContext* context = qmlContext(quick->contentItem()->childItems().front());
-    ASSERT_TRUE(context);
-    QQmlComponent component(context->engine(), QUrl(source));
-    std::unique_ptr<QObject> page(component.create(context));
-    ASSERT_TRUE(page) << component.errorString().toStdString();
-    auto* item = qobject_cast<QQuickItem*>(page.get());
-    item->setParentItem(quick->contentItem());
-    item->setSize(QSizeF(800, 600));
-    kittest::settle(10);
-    QQuickItem* card = kittest::Scene::find(item, "about-settings");
-    ASSERT_TRUE(card);
+    // The margin's line is the version.
+    QQuickItem* marginRow = kittest::Scene::find(quick->contentItem(), "margin-row-10");
+    ASSERT_TRUE(marginRow);
+    EXPECT_EQ(marginRow->property("before").toString(), "Version 1.4");
     QQuickItem* row = kittest::Scene::find(card, "update-row");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->property("title").toString(), "Check for updates");
@@ -302,7 +300,7 @@ TEST(AboutWindow, TheMascotWearsThePickedIcon) {
 
 TEST(AboutViews, PassTheLinter) {
     if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
-    EXPECT_EQ(test::qmlLintFindings(test::programViews({"About/qml/AboutSettings.qml", "About/qml/AboutSettingsPage.qml",
+    EXPECT_EQ(test::qmlLintFindings(test::programViews({"About/qml/AboutSettings.qml",
                                                         "About/qml/AboutWindow.qml"})),
               "");
 }

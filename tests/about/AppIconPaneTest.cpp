@@ -181,14 +181,31 @@ TEST(AppIconPane, TheSectionPageThroughTheMainWindowAndItsPicture) {
     window.prewarmer().setSeams({[] { return 0.0; }, [](double, std::function<void()>) {}});
     window.open();
     kittest::settle();
+    // The tab's "appIcon" section is a card of the Settings page; the route builds the page up to
+    // it, and the margin's line names the worn pick.
     const QString source = window.routes()->pageFor(int(MainTab::settings), "appIcon");
-    ASSERT_TRUE(source.endsWith("AppIcon/qml/AppIconSettingsPage.qml")) << source.toStdString();
+    ASSERT_TRUE(source.endsWith("SettingsTab/qml/SettingsPage.qml")) << source.toStdString();
     ASSERT_TRUE(window.routes()->model<AppIconPane>("appIconPane"));
-
     auto* quick = qobject_cast<QQuickWindow*>(window.window());
     ASSERT_TRUE(quick && !quick->contentItem()->childItems().isEmpty());
+    model.show(Destination{MainTab::settings, SettingsSection::appIcon, {}, {}});
+    QQuickItem* card = nullptr;
+    for (int turn = 0; turn < 400 && !card; ++turn) {
+        kittest::settle(5);
+        card = kittest::Scene::find(quick->contentItem(), "app-icon-settings");
+    }
+    ASSERT_TRUE(card);
+    QQuickItem* marginRow = kittest::Scene::find(quick->contentItem(), "margin-row-8");
+    ASSERT_TRUE(marginRow);
+    EXPECT_EQ(marginRow->property("before").toString(), "Charro, woman");
+
+    // The same card on its own, in the main window's context, for its picture and its presses.
     QQmlContext* context = qmlContext(quick->contentItem()->childItems().front());
-    QQmlComponent component(context->engine(), QUrl(source));
+    QQmlComponent component(context->engine());
+    component.setData("import QtQuick\nimport AmberMoxel.Kit\nimport \"qrc:/ambermoxel/AppIcon/qml\"\n"
+                      "PaneScroll { AppIconSettings { width: parent ? parent.width : 560; pane: appIconPane; "
+                      "appModel: app } }",
+                      QUrl("qrc:/ambermoxel/SettingsTab/qml/AppIconShot.qml"));
     std::unique_ptr<QObject> page(component.create(context));
     ASSERT_TRUE(page) << component.errorString().toStdString();
     auto* item = qobject_cast<QQuickItem*>(page.get());
@@ -251,7 +268,7 @@ TEST(AppIconPane, TheSectionPageThroughTheMainWindowAndItsPicture) {
 TEST(AppIconViews, PassTheLinter) {
     if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
     EXPECT_EQ(test::qmlLintFindings(test::programViews({"AppIcon/qml/AppIconStrip.qml", "AppIcon/qml/DockTileRow.qml",
-                                                        "AppIcon/qml/AppIconSettings.qml", "AppIcon/qml/AppIconSettingsPage.qml"})),
+                                                        "AppIcon/qml/AppIconSettings.qml"})),
               "");
 }
 

@@ -891,7 +891,7 @@ TEST(SettingsTabView, SpellingCardSetsTheWritingCheckerAndItsSampleFollows) {
     Messages messages;
     withChecker([&](Rig& rig) {
         ASSERT_TRUE(rig.model->extensions().store().writingChecker());
-        EXPECT_EQ(rig.page().sections(), (std::vector<SettingsSection>{status, suggestions, spelling, model, keyboard, apps, privacy, general}));
+        EXPECT_EQ(rig.page().sections(), (std::vector<SettingsSection>{status, suggestions, spelling, model, keyboard, apps, privacy, appIcon, general, about}));
         rig.show(spelling);
         ASSERT_TRUE(eventually([&] { return rig.item("spelling-sample") != nullptr; }));
         auto& card = rig.card<SpellingCardModel>("spellingCard");
@@ -1177,7 +1177,7 @@ TEST(SettingsTabLook, CardsLookAsReviewed) {
         rig.model->apps().setExcluded("org.example.writer", true);
         rig.show(std::nullopt);
         ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general); }));
-        for (SettingsSection section : {status, suggestions, model, keyboard, apps, privacy, general}) {
+        for (SettingsSection section : {status, suggestions, model, keyboard, apps, privacy, appIcon, general, about}) {
             rig.page().go(int(section));
             ASSERT_TRUE(eventually([&] { return std::abs(rig.topOf(section)) < 1 || section == status; }));
             settle(20);

@@ -38,13 +38,15 @@ Item {
                 Accessible.selected: isCurrent
                 Accessible.onPressAction: settingsPage.go(modelData)
                 SettingsSummaryLine { id: line; section: row.modelData; model: app }
-                // The company, model, spelling and apps sections' lines read the membership, the
-                // inference center, the writing checker and the records of the apps met, which the
-                // kit does not know.
+                // The company, model, spelling, apps, app icon and about lines read the membership,
+                // the inference center, the writing checker, the records of the apps met, the worn
+                // icon and the version, which the kit does not know.
                 readonly property string before: modelData === 1 && companyCard ? companyCard.summary
                                                : modelData === 4 && modelCard ? modelCard.summary
                                                : modelData === 3 && spellingCard ? spellingCard.summary
-                                               : modelData === 6 && appsCard ? appsCard.sentence : line.before
+                                               : modelData === 6 && appsCard ? appsCard.sentence
+                                               : modelData === 8 && appIconPane ? appIconPane.summary
+                                               : modelData === 10 && aboutSettings ? aboutSettings.versionLine : line.before
                 Hand { anchors.fill: parent }
                 TapHandler { onTapped: if (settingsPage) settingsPage.go(row.modelData) }
                 Rectangle {

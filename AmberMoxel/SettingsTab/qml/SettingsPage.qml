@@ -1,5 +1,7 @@
 import QtQuick
 import AmberMoxel.Kit
+import "../../About/qml"
+import "../../AppIcon/qml"
 
 // The Settings tab: one scrolling column of section cards beside a margin that lists every
 // section with its summary and holds the search field. The cards up to the route's section (at
@@ -34,9 +36,11 @@ Item {
         return null
     }
     // The cards' tops in the column's coordinates, by section.
-    function tops() {
+    function tops(placed) {
         // The column places its cards on its next polish; the tops are read from their places.
-        stack.forceLayout()
+        // A scroll moves no card, so it reads them as they stand: placing them then would change
+        // the column's height while the flickable sets its content height.
+        if (!placed) stack.forceLayout()
         var found = {}
         for (var i = 0; i < slots.count; ++i) {
             var slot = slots.itemAt(i)
@@ -80,8 +84,8 @@ Item {
         layoutChanged()
     }
     // A card was laid out or the column moved: take up a waiting scroll, then follow the view.
-    function layoutChanged() {
-        var now = tops()
+    function layoutChanged(scrolled) {
+        var now = tops(scrolled === true)
         if (pending !== null && now[pending.section] !== undefined && column.height > 0) {
             var waiting = pending
             pending = null
@@ -147,7 +151,7 @@ Item {
             contentHeight: stack.height + (settingsPage ? settingsPage.bottomPadding(height, page.lastHeight) : 44)
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            onContentYChanged: page.layoutChanged()
+            onContentYChanged: page.layoutChanged(true)
             onHeightChanged: page.sizesChanged()
             onContentHeightChanged: Qt.callLater(page.sizesChanged)
             onMovementStarted: page.anchored = -1
@@ -220,7 +224,9 @@ Item {
             case 5: return keyboardComponent
             case 6: return appsComponent
             case 7: return privacyComponent
+            case 8: return appIconComponent
             case 9: return generalComponent
+            case 10: return aboutComponent
             }
             return null
         }
@@ -234,4 +240,6 @@ Item {
     Component { id: appsComponent; AppsCard {} }
     Component { id: privacyComponent; PrivacyCard {} }
     Component { id: generalComponent; GeneralCard {} }
+    Component { id: appIconComponent; AppIconSettings { pane: appIconPane; appModel: app } }
+    Component { id: aboutComponent; AboutSettings { pane: aboutSettings; appModel: app } }
 }
