@@ -6,7 +6,7 @@
 # folder asked for through the chooser, its view); the chooser's folder dialog.
 set(_sharing_dir ${CMAKE_CURRENT_SOURCE_DIR}/sharing)
 file(GLOB _sharing_unit CONFIGURE_DEPENDS ${_sharing_dir}/*Test.cpp)
-# The phone export's "Show in Finder" reaches a file manager stand-in on a session bus of the
+# The phone export's "Show in Folder" reaches a file manager stand-in on a session bus of the
 # test's own (the notices' private bus).
 find_package(Qt6 REQUIRED COMPONENTS DBus)
 moxel_test_area(sharing SOURCES ${_sharing_unit} ${CMAKE_CURRENT_SOURCE_DIR}/notices/NotificationStandIn.cpp
