@@ -217,6 +217,40 @@ TEST(YourDetailsPage, TheSignatureIsEditedWithBoldAndStoredAsMarkdown) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// In the signature, Tab goes on to another field instead of typing a tab, and Escape leaves the
+// editor with what was typed kept (it does not close the window, as Escape elsewhere does).
+TEST(YourDetailsPage, TabAndEscapeInTheSignatureLeaveItWithoutTypingThem) {
+    kittest::Messages messages;
+    DetailsTab tab;
+    auto signatureText = [&] {
+        return kittest::Scene::find(kittest::Scene::find(tab.find("detail-row-signature"), "signature-editor"),
+                                    "signature-text");
+    };
+    QQuickItem* text = signatureText();
+    ASSERT_NE(text, nullptr);
+    struct Case {
+        const char* name;
+        int key;
+    };
+    const Case cases[] = {{"Tab", Qt::Key_Tab}, {"Escape", Qt::Key_Escape}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        text = signatureText();
+        text->forceActiveFocus();
+        kittest::settle();
+        ASSERT_TRUE(text->hasActiveFocus());
+        const int before = text->property("length").toInt();
+        type(tab.quick, "Ann");
+        press(tab.quick, c.key);
+        EXPECT_TRUE(tab.quick->isVisible()) << "the key closed the window";
+        EXPECT_FALSE(text->hasActiveFocus());
+        EXPECT_EQ(text->property("length").toInt(), before + 3) << "the key was typed into the signature";
+        EXPECT_EQ(tab.store().me().values.at("signature").find('\t'), std::string::npos);
+    }
+    EXPECT_EQ(tab.store().me().values.at("signature"), "AnnAnn");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // When the editor's text field goes (the page closed, its rows made again), the signature keeps
 // a document of its own and still follows the store.
 TEST(YourDetailsPage, TheSignatureOutlivesItsEditor) {

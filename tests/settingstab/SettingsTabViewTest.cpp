@@ -27,11 +27,15 @@
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
 #include "Inference/InferenceCenter.h"
+#include "Inference/ModelUpdates.h"
 #include "Kit/KitAppearance.h"
 #include "Platform/MemoryPreferences.h"
 #include "Routes/RouteTable.h"
 #include "Home/HomeFind.h"
 #include "Home/HomeTexts.h"
+#include "Models/BuiltInModel.h"
+#include "Models/ModelFiles.h"
+#include "ModelPage/ModelPageModel.h"
 #include "SettingsTab/AccessDetail.h"
 #include "SettingsTab/AppsCardModel.h"
 #include "SettingsTab/CardModels.h"
@@ -50,6 +54,7 @@
 #include "Shell/MainWindow.h"
 #include "TemplateStore/TemplateStore.h"
 #include "kit/KitScene.h"
+#include "support/HubStandIn.h"
 #include "support/ImageDifference.h"
 #include "support/SourceTree.h"
 
@@ -116,9 +121,11 @@ struct Rig {
 
     // The window opens on the Write tab; `settle` holds the progressive build (seconds).
     // `prepare` runs on the app model, in a storage folder of the test's, before the window opens.
-    // `stored` fills the settings before the app model reads them.
+    // `stored` fills the settings before the app model reads them; `seams` changes the app
+    // model's seams (the catalogue) before it is made.
     explicit Rig(double holdBuild = 0.3, std::function<void(AppModel&)> prepare = {},
-                 std::function<void(std::shared_ptr<MemoryPreferences>)> stored = {}) {
+                 std::function<void(std::shared_ptr<MemoryPreferences>)> stored = {},
+                 std::function<void(AppModelSeams&)> seams = {}) {
         kittest::kitApp();
         home = std::filesystem::path(::testing::TempDir()) / ("settingstab-" + std::to_string(::getpid()) + "-" +
                                                               std::to_string(counter()++));
@@ -137,6 +144,7 @@ struct Rig {
         options.seams.fileChooser = chooser;
         options.seams.fileReveal = reveal;
         if (prepare) options.seams.storageRoot = home / "support";
+        if (seams) seams(options.seams);
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         if (prepare) prepare(*model);
@@ -635,6 +643,97 @@ TEST(SettingsTabView, ModelCardSaysNoModelWritesUntilTheChosenOneIsDownloaded) {
     QQuickItem* row = rig.item("margin-row-4");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->property("before").toString().toStdString(), name + " isn\u2019t downloaded");
+}
+
+// The band heading the model card: the chip tile and title, then what the model does, or the
+// update of the chosen built-in model with its button, which acts on it.
+TEST(SettingsTabView, ModelBandShowsTheChosenModelsUpdateAndItsButtonOrWhatTheModelDoes) {
+    const char* description = "The model writes your suggestions. It runs on this computer, even offline.";
+    auto band = [](Rig& rig, const char* name) { return kittest::Scene::find(rig.item("model-band"), name); };
+    {
+        SCOPED_TRACE("the chosen model is not downloaded: nothing to say of an update");
+        Rig rig(0);
+        rig.show(model);
+        ASSERT_TRUE(eventually([&] { return rig.item("model-band") != nullptr; }));
+        EXPECT_EQ(band(rig, "model-tile")->property("symbol").toString(), "cpu");
+        EXPECT_EQ(band(rig, "model-tile")->property("side").toDouble(), 42);
+        EXPECT_TRUE(band(rig, "model-description")->isVisible());
+        EXPECT_EQ(band(rig, "model-description")->property("text").toString(), description);
+        EXPECT_FALSE(band(rig, "model-update")->isVisible());
+        EXPECT_FALSE(band(rig, "model-update-action")->isVisible());
+    }
+
+    // A model whose earlier build is on disk, with automatic updates off: a newer build waits.
+    ASSERT_TRUE(ModelFiles::underTests());
+    test::HubStandIn hub;
+    const test::HubFile older = test::HubFile::generated(120'000, 71);
+    const test::HubFile newer = test::HubFile::generated(140'000, 72);
+    auto served = [&](const test::HubFile& content) {
+        BuiltInModel m;
+        m.id = "band-writer";
+        m.name = "Band Writer";
+        m.summary = "Served on loopback";
+        m.repository = "larkspindle/band-writer-GGUF";
+        m.sha256 = content.sha256();
+        m.revision = m.sha256.substr(0, 40);
+        m.file = "band-writer-Q4_K_M.gguf";
+        m.bytes = content.size();
+        m.memoryGB = 8;
+        m.purpose = BuiltInModel::Purpose::writing;
+        m.source = ModelSource::gateway(hub.url("/gw/"));
+        return m;
+    };
+    const BuiltInModel earlier = served(older);
+    BuiltInModel chosen = served(newer);
+    chosen.earlier = {earlier.build()};
+    const std::filesystem::path placed = ModelFiles::url(earlier, ModelFiles::hub());
+    std::filesystem::create_directories(placed.parent_path());
+    std::ofstream(placed, std::ios::binary) << older.bytes();
+    hub.serve("/gw/m/" + chosen.sha256 + "/" + chosen.file, newer);
+    struct Case {
+        const char* name;
+        const char* source;
+        bool update;
+    };
+    const Case cases[] = {
+        {"the built-in model in use has a newer build", "builtIn", true},
+        {"another source writes: no model, no button", "ollama", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(0, {},
+                [&](std::shared_ptr<MemoryPreferences> store) {
+                    store->set(PreferenceValue(std::string(c.source)), "inferenceSource");
+                    store->set(PreferenceValue(std::string("band-writer")), "builtInModel");
+                    store->set(PreferenceValue(false), "modelUpdatesAutomatic");
+                },
+                [&](AppModelSeams& seams) { seams.catalogue = {chosen}; });
+        rig.show(model);
+        ASSERT_TRUE(eventually([&] { return rig.item("model-band") != nullptr; }));
+        if (auto* keeper = dynamic_cast<ModelUpdates*>(rig.model->inference().updates().get())) keeper->check();
+        if (!c.update) {
+            settle();
+            EXPECT_TRUE(band(rig, "model-description")->isVisible());
+            EXPECT_FALSE(band(rig, "model-update-action")->isVisible());
+            continue;
+        }
+        QQuickItem* action = band(rig, "model-update-action");
+        ASSERT_TRUE(eventually([&] { return action->isVisible(); }));
+        EXPECT_FALSE(band(rig, "model-description")->isVisible());
+        QQuickItem* words = kittest::Scene::find(band(rig, "model-update"), "update-words");
+        ASSERT_TRUE(words);
+        EXPECT_EQ(words->property("text").toString(), "A newer build is ready to download.");
+        QQuickItem* button = kittest::Scene::find(action, "update-action");
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->property("text").toString(), "Download");
+        // The button downloads the newer build: the band follows it to its end.
+        QMetaObject::invokeMethod(button, "clicked");
+        EXPECT_TRUE(eventually([&] { return std::filesystem::exists(ModelFiles::url(chosen, ModelFiles::hub())); }));
+        EXPECT_TRUE(eventually([&] { return button->property("text").toString() != "Download" || !action->isVisible(); }));
+    }
+    std::error_code ignored;
+    std::filesystem::remove(placed, ignored);
+    std::filesystem::remove(ModelFiles::url(chosen, ModelFiles::hub()), ignored);
 }
 
 TEST(SettingsTabView, PrivacyCardSwitchesContextAndAsksBeforeAllowingOthersExtensions) {

@@ -12,26 +12,70 @@ TopicCard {
     model: app
     accessory: Component { TopicSummary { objectName: "summary"; width: natural; before: modelCard ? modelCard.summary : "" } }
     preview: Component {
-        Column {
+        // The band: the chip tile, the title, the chosen built-in model's update line (or what
+        // the model does) and its update button.
+        Item {
+            id: band
             objectName: "model-band"
-            spacing: 8
             width: parent ? parent.width : 500
-            readonly property var update: modelPage && modelPage.inUse.update ? modelPage.inUse.update : ({})
-            Text {
-                objectName: "model-title"
-                width: parent.width
-                wrapMode: Text.Wrap
-                text: modelCard ? modelCard.title : ""
-                font: Kit.tracked(Kit.serif(22), -0.22)
-                color: Colours.ink
-                textFormat: Text.PlainText
-                Accessible.role: Accessible.Heading
+            implicitHeight: Math.max(tile.height, words.implicitHeight, action.implicitHeight)
+            readonly property var update: modelPage ? modelPage.strip : ({})
+            readonly property bool saying: update.name !== undefined
+            readonly property real actionWidth: action.visible ? action.implicitWidth + 16 : 0
+            SymbolTile {
+                id: tile
+                objectName: "model-tile"
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: "cpu"
+                side: 42
             }
-            ModelUpdateLine {
-                objectName: "model-update"
-                visible: parent.update.text !== undefined || parent.update.meter === true
-                width: parent.width
-                view: parent.update
+            Column {
+                id: words
+                x: tile.width + 16
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, band.width - x - band.actionWidth)
+                spacing: 2
+                Text {
+                    objectName: "model-title"
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: modelCard ? modelCard.title : ""
+                    font: Kit.tracked(Kit.serif(22), -0.22)
+                    color: Colours.ink
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.Heading
+                }
+                ModelUpdateLine {
+                    objectName: "model-update"
+                    visible: band.saying
+                    width: parent.width
+                    height: visible ? implicitHeight : 0
+                    view: band.update
+                    barWidth: 180
+                    fontSize: 13.5
+                    textColor: Colours.inkNote
+                }
+                Text {
+                    objectName: "model-description"
+                    visible: !band.saying
+                    width: parent.width
+                    height: visible ? implicitHeight : 0
+                    wrapMode: Text.Wrap
+                    text: "The model writes your suggestions. It runs on this computer, even offline."
+                    font: Kit.systemFont(13.5)
+                    color: Colours.inkNote
+                    textFormat: Text.PlainText
+                }
+            }
+            ModelUpdateAction {
+                id: action
+                objectName: "model-update-action"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: implicitWidth
+                height: implicitHeight
+                view: band.update
+                onTriggered: if (modelPage) modelPage.updateAct(band.update.id)
             }
         }
     }

@@ -56,6 +56,11 @@ Item {
         onSelectionEndChanged: if (area.signature) area.signature.follow(selectionStart, selectionEnd)
         onLinkActivated: area.openLink()
         onActiveFocusChanged: if (!activeFocus && !linkPopup.opened && area.endAction) area.endAction()
+        // Escape is the page's to take when it passes one, before the window's own Escape.
+        Keys.onShortcutOverride: function(event) {
+            event.accepted = event.key === Qt.Key_Escape && area.cancelAction !== null
+                && (event.modifiers & (Qt.ControlModifier | Qt.ShiftModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
+        }
         Keys.onPressed: function(event) {
             const bare = (event.modifiers & (Qt.ControlModifier | Qt.ShiftModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
             if (bare && event.key === Qt.Key_Tab && area.tabAction) {

@@ -54,6 +54,15 @@ PaperGroup {
                     placeholder: modelData.prompt
                     lineHeight: 19.6
                     signature: modelData.rich === true ? root.signature : null
+                    // Tab goes on to the next field; Escape leaves the editor (every edit is
+                    // already kept), as does losing the focus.
+                    tabAction: function() {
+                        const next = editor.nextItemInFocusChain(true)
+                        if (next && next !== editor) next.forceActiveFocus(Qt.TabFocusReason)
+                        else editor.focus = false
+                    }
+                    cancelAction: function() { editor.focus = false }
+                    endAction: function() { if (editor.activeFocus) editor.focus = false }
                     Component.onCompleted: if (modelData.rich === true) root.keepSignature(editor.textDocument)
                 }
                 Row {
