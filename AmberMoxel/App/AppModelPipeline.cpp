@@ -17,6 +17,7 @@
 #include "CaretMenu/ListMenuPanel.h"
 #include "CaretMenu/SlashCatalog.h"
 #include "MarkCanvas/FieldMarksReader.h"
+#include "MarkCanvas/MarkPanel.h"
 #include "MarkCanvas/NotesList.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/ExtensionOffers.h"
@@ -221,6 +222,8 @@ std::shared_ptr<MarksPort> AppModel::makeFixMarks() {
     auto* marksReader = new FieldMarksReader(std::move(reading), std::make_shared<ExternalMarks>(std::move(seen)),
                                              nullptr, this);
     marksReader->setObjectName(QStringLiteral("fieldMarks"));
+    // The mark tip's mascot wears the picked icon.
+    marksReader->marks().markPanel().wearIcon(iconChoice_.get());
     wireNotes(this, *marksReader,
               [this](const std::string& why) {
                   notices_->say("Moxel could not change the text", why, "exclamationmark.triangle");

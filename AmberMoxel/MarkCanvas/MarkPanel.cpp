@@ -124,6 +124,12 @@ void MarkPanel::showFixed(const FixNote& note, const Rect& anchor, FixedActions 
     present(fixedView(note, fixedActions_), anchor, false, false, nullptr);
 }
 
+void MarkPanel::wearIcon(QObject* choice) {
+    iconChoice_ = choice;
+    if (panel_ && panel_->rootObject())
+        panel_->rootObject()->setProperty("iconChoice", QVariant::fromValue<QObject*>(choice));
+}
+
 bool MarkPanel::present(const QVariantMap& view, const Rect& anchor, bool preferAbove, bool tip, QWindow* window) {
     if (!panel_) {
         markcanvas::registerTypes();
@@ -141,6 +147,7 @@ bool MarkPanel::present(const QVariantMap& view, const Rect& anchor, bool prefer
     QQuickItem* root = panel_->rootObject();
     if (!root) return false;
     root->setProperty("shaped", !SuggestionPanel::composited());
+    root->setProperty("iconChoice", QVariant::fromValue<QObject*>(iconChoice_.data()));
     root->setProperty("view", view);
     placement_.placed = false;
     double w = std::ceil(root->implicitWidth()), h = std::ceil(root->implicitHeight());

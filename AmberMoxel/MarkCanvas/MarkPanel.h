@@ -100,6 +100,9 @@ public:
     static QVariantMap tipView(const InlineFinding& finding, double arrowX, bool pointsUp);
     static QVariantMap fixedView(const FixNote& note, const FixedActions& actions);
 
+    // The user's icon choice (an `AppIconChoice`): the tip's mascot wears the picked icon.
+    void wearIcon(QObject* choice);
+
     SuggestionPanel* window() const { return panel_.get(); }
     const CardPlacement& placement() const { return placement_; }
 
@@ -122,6 +125,7 @@ private:
     FixedActions fixedActions_;
     std::vector<std::function<void()>> links_;
     bool pointerOn_ = false;
+    QPointer<QObject> iconChoice_;
 };
 
 }  // namespace moxel

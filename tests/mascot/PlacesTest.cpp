@@ -8,6 +8,9 @@
 
 #include "App/AppModel.h"
 #include "Inference/InferenceCenter.h"
+#include "MarkCanvas/ExternalMarks.h"
+#include "MarkCanvas/FieldMarksReader.h"
+#include "MarkCanvas/MarkPanel.h"
 #include "Mascot/MoxelLook.h"
 #include "Mascot/MoxelPictures.h"
 #include "Mascot/WritingMoxel.h"
@@ -158,6 +161,39 @@ TEST(GuessTipMascot, WearsThePickedIcon) {
     model->iconChoice().pickId("AppIconPremium");
     EXPECT_EQ(mascot->property("wearing").toString(), "AppIconPremium");
     tip.hide();
+    model->inference().stop();
+}
+
+// The mark tip's mascot, in the real program's marks, wears the user's icon from the first
+// showing on and follows a new pick while it shows; a card carries no mascot.
+TEST(MarkTipMascot, WearsThePickedIcon) {
+    kittest::kitApp();
+    AppModelOptions options;
+    options.preferences = std::make_shared<MemoryPreferences>();
+    options.runningUnderTests = true;
+    addDesktopServices(options);
+    auto model = std::make_unique<AppModel>(std::move(options));
+    model->iconChoice().pickId("AppIconKimono");
+    auto* reader = model->findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"));
+    ASSERT_TRUE(reader);
+    MarkPanel& panel = reader->marks().markPanel();
+    MarkPanel::MarkActions actions;
+    actions.fix = [](int) {};
+    actions.ignore = [] {};
+    actions.close = [] {};
+    const auto finding = InlineFinding::make(InlineFinding::Kind::spelling, 4, 7, "Not in the dictionary.", {"the"},
+                                             std::nullopt, false, true, std::nullopt);
+    panel.show(finding, "teh", MarkPanel::Kind::tip(), Rect{300, 300, 40, 18}, actions);
+    ASSERT_TRUE(panel.isShowing());
+    auto* mascot = panel.window()->rootObject()->findChild<QQuickItem*>(QStringLiteral("tipMascot"));
+    ASSERT_TRUE(mascot);
+    EXPECT_TRUE(mascot->isVisible());
+    EXPECT_EQ(mascot->property("wearing").toString(), "AppIconKimono");
+    model->iconChoice().pickId("AppIconRoman");
+    EXPECT_EQ(mascot->property("wearing").toString(), "AppIconRoman");
+    panel.show(finding, "teh", MarkPanel::Kind::card(true), Rect{300, 300, 40, 18}, actions);
+    EXPECT_FALSE(mascot->isVisible());
+    panel.hide();
     model->inference().stop();
 }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import AmberMoxel.Kit
 import AmberMoxel.MarkCanvas
+import AmberMoxel.Mascot
 
 // The card or tip of one mark, with room for its shadow around it (12 above, 30 on the sides,
 // 40 below). A card: the kind's label, the reason, the suggestions as chips, the key hints and the
@@ -13,6 +14,8 @@ Item {
     property var view: ({ mode: "card", chips: [], links: [], hints: [] })
     // Cut to its surface (no compositor): the surface is drawn solid.
     property bool shaped: false
+    // The user's icon choice (`wearing`): the tip's mascot wears the picked icon.
+    property QtObject iconChoice: null
     signal chip(int index)
     signal link(int index)
     signal extra()
@@ -239,17 +242,20 @@ Item {
                 x: 14
                 y: 14
                 width: parent.width - 14 - 40
-                height: Math.max(26, tipTitleText.height + 3 + tipSentenceText.height)
+                height: Math.max(tipMascot.height + 2, tipTitleText.height + 3 + tipSentenceText.height)
                 spacing: 12
-                MoxelFace {
-                    width: 24
-                    height: 24
+                MoxelFigure {
+                    id: tipMascot
+                    objectName: "tipMascot"
                     y: 2
-                    color: Colours.copper
-                    Accessible.ignored: true
+                    width: implicitWidth
+                    height: implicitHeight
+                    place: "tip"
+                    mood: "ready"
+                    wearing: root.iconChoice ? root.iconChoice.wearing : "AppIcon"
                 }
                 Column {
-                    width: tipRow.width - 36
+                    width: tipRow.width - tipMascot.width - tipRow.spacing
                     spacing: 3
                     Text {
                         id: tipTitleText

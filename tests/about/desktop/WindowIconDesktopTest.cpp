@@ -1,11 +1,15 @@
 // On a desktop of its own (Xvfb): the real program started with an icon and a tile chosen puts
 // the recoloured icon on its main window, as task bars read it (`_NET_WM_ICON`, through xprop);
 // with the standard icon on charcoal it sets none of its own, and the launcher's icon stays.
+// Picking an icon as a user does (the Settings tab, the margin's App icon row and a pick's tile,
+// clicked with xdotool) changes the icon while it runs.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <functional>
 #include <thread>
 
 #include "AppIcon/AppIconImage.h"
@@ -13,6 +17,7 @@
 #include "Platform/SmallSeams.h"
 #include "support/AppUnderTest.h"
 #include "support/QtTestApp.h"
+#include "support/ScreenProbe.h"
 #include "support/SourceTree.h"
 
 namespace moxel {
@@ -83,6 +88,64 @@ bool eventually(F done, std::chrono::seconds limit = std::chrono::seconds(60)) {
     return true;
 }
 
+struct Element {
+    std::string role, name;
+    test::ScreenRect rect;
+};
+
+// The showing, named elements of the program, read over the accessibility bus.
+std::vector<Element> elements(pid_t pid) {
+    std::vector<Element> out;
+    std::istringstream lines(output(std::string(MOXEL_ATSPI_FIND) + " " + std::to_string(pid) + " 2>/dev/null"));
+    for (std::string line; std::getline(lines, line);) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        if (!j.is_object()) continue;
+        Element e;
+        e.role = j.value("role", std::string());
+        e.name = j.value("name", std::string());
+        if (auto r = j.find("rect"); r != j.end() && r->is_array() && r->size() == 4)
+            e.rect = {(*r)[0].get<int>(), (*r)[1].get<int>(), (*r)[2].get<int>(), (*r)[3].get<int>()};
+        if (e.rect.width > 0 && e.rect.height > 0) out.push_back(std::move(e));
+    }
+    return out;
+}
+
+// The wanted element once it shows at the same place on two readings in a row (the page may
+// still be scrolling to it).
+std::optional<Element> awaitElement(pid_t pid, const std::function<bool(const Element&)>& wanted) {
+    std::optional<Element> found, before;
+    eventually([&] {
+        found.reset();
+        for (Element& e : elements(pid))
+            if (wanted(e)) {
+                found = e;
+                break;
+            }
+        const bool steady = found && before && found->rect == before->rect;
+        before = found;
+        return steady;
+    });
+    return found;
+}
+
+bool click(const Element& e) {
+    return test::xdotool("mousemove --sync " + std::to_string(e.rect.x + e.rect.width / 2) + " " +
+                         std::to_string(e.rect.y + e.rect.height / 2) + " click 1");
+}
+
+// How many pixels of two icons differ by more than one step in a channel.
+int differingPixels(const QImage& shown, const QImage& wanted) {
+    int differing = 0;
+    for (int y = 0; y < wanted.height(); ++y)
+        for (int x = 0; x < wanted.width(); ++x) {
+            const QRgb a = shown.pixel(x, y), b = wanted.pixel(x, y);
+            if (qAlpha(a) != qAlpha(b) || std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1 ||
+                std::abs(qBlue(a) - qBlue(b)) > 1)
+                ++differing;
+        }
+    return differing;
+}
+
 std::unique_ptr<test::AppUnderTest> startProgram(PreferenceTable preferences) {
     test::AppUnderTestSetup setup;
     setup.program = MOXEL_APP_PROGRAM;
@@ -143,6 +206,54 @@ TEST(WindowIconDesktop, ThePickedIconOnItsTileIsTheMainWindowsIcon) {
     ASSERT_TRUE(eventually([&] { return !windows(plain->pid()).empty(); })) << plain->errorTail();
     for (const auto& window : windows(plain->pid())) EXPECT_FALSE(windowIcon(window)) << window;
     plain->stop();
+}
+
+TEST(WindowIconPickedDesktop, PickingAnIconInTheSettingsTabChangesTheWindowsIcon) {
+    testing::qtApp();
+    Platform::setFolders(std::make_shared<TreeFolders>());
+    auto app = startProgram({});
+    ASSERT_TRUE(app);
+    const pid_t pid = app->pid();
+    const auto shownElements = [&] {
+        std::string out;
+        for (const Element& e : elements(pid))
+            out += "\n  " + e.role + " \"" + e.name + "\" at " + std::to_string(e.rect.x) + "," + std::to_string(e.rect.y) + " " +
+                   std::to_string(e.rect.width) + "x" + std::to_string(e.rect.height);
+        return out + "\n" + app->errorTail();
+    };
+
+    auto tab = awaitElement(pid, [](const Element& e) { return e.role == "page tab" && e.name == "Settings"; });
+    ASSERT_TRUE(tab) << "no Settings tab" << shownElements();
+    ASSERT_TRUE(click(*tab));
+    auto row = awaitElement(pid, [](const Element& e) { return e.role == "push button" && e.name.rfind("App icon,", 0) == 0; });
+    ASSERT_TRUE(row) << "no App icon row in the margin" << shownElements();
+    ASSERT_TRUE(click(*row));
+
+    // A pick on the strip's first page (the standard pick's collection), other than the standard one.
+    const AppIconPick* picked = nullptr;
+    for (const AppIconPick& pick : AppIconPick::all())
+        if (pick.label() == "Premium, woman") picked = &pick;
+    ASSERT_TRUE(picked);
+    auto tile = awaitElement(pid, [&](const Element& e) { return e.role == "push button" && e.name == picked->label(); });
+    ASSERT_TRUE(tile && picked) << "no icon of the strip showing" << shownElements();
+    ASSERT_TRUE(click(*tile));
+    // The pick shows at once, on the tile kept (charcoal).
+    const auto expected = AppIconImage::drawing(*picked, TileColour::charcoal());
+    ASSERT_TRUE(expected);
+    const QImage wanted = expected->convertToFormat(QImage::Format_ARGB32);
+    std::optional<QImage> shown;
+    EXPECT_TRUE(eventually([&] {
+        for (const auto& window : windows(pid))
+            if ((shown = windowIcon(window)) && shown->size() == wanted.size() && differingPixels(*shown, wanted) == 0)
+                return true;
+        return false;
+    })) << "the main window does not carry " << picked->id
+        << (shown ? " (" + std::to_string(shown->width()) + " wide, " +
+                        (shown->size() == wanted.size() ? std::to_string(differingPixels(*shown, wanted)) : std::string("-")) +
+                        " pixels differ)"
+                  : std::string(" (no icon)"))
+        << shownElements();
+    app->stop();
 }
 
 }  // namespace
