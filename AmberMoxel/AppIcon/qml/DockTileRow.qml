@@ -15,12 +15,12 @@ Column {
     topPadding: 16
     bottomPadding: 16
     Accessible.role: Accessible.Grouping
-    Accessible.name: "Dock tile"
+    Accessible.name: "Icon tile"
 
     Item {
         width: root.width - 40
         height: Math.max(heading.implicitHeight, current.implicitHeight)
-        Text { id: heading; text: "Dock tile"; font: Kit.systemFont(13.5, Font.Medium); color: Colours.ink }
+        Text { id: heading; text: "Icon tile"; font: Kit.systemFont(13.5, Font.Medium); color: Colours.ink }
         Text {
             id: current
             objectName: "tile-name"
@@ -128,7 +128,7 @@ Column {
     ColorDialog {
         id: panel
         objectName: "colour-panel"
-        title: "Dock tile"
+        title: "Icon tile"
         options: ColorDialog.NoButtons
         onSelectedColorChanged: if (visible) ColourPanel.set(selectedColor)
     }
