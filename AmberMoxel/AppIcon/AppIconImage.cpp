@@ -1,6 +1,7 @@
 #include "AppIcon/AppIconImage.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -18,8 +19,13 @@ std::optional<QImage> current;
 bool wasTouched = false;
 
 void setApplicationIcon(const std::optional<QImage>& icon) {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QGuiApplication::setWindowIcon(icon ? QIcon(QPixmap::fromImage(*icon)) : QIcon());
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const QIcon shown = icon ? QIcon(QPixmap::fromImage(*icon)) : QIcon();
+        QGuiApplication::setWindowIcon(shown);
+        // A window keeps the application icon it was first given as its own, so later changes
+        // reach the windows already open only when handed to each.
+        for (QWindow* window : QGuiApplication::topLevelWindows()) window->setIcon(shown);
+    }
     if (applied()) applied()(icon);
 }
 

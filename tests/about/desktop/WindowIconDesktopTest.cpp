@@ -1,8 +1,8 @@
 // On a desktop of its own (Xvfb): the real program started with an icon and a tile chosen puts
 // the recoloured icon on its main window, as task bars read it (`_NET_WM_ICON`, through xprop);
 // with the standard icon on charcoal it sets none of its own, and the launcher's icon stays.
-// Picking an icon as a user does (the Settings tab, the margin's App icon row and a pick's tile,
-// clicked with xdotool) changes the icon while it runs.
+// Picking an icon and then a tile colour as a user does (the Settings tab, the margin's App icon
+// row, a pick's tile and a swatch, clicked with xdotool) changes the icon while it runs.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -208,7 +208,7 @@ TEST(WindowIconDesktop, ThePickedIconOnItsTileIsTheMainWindowsIcon) {
     plain->stop();
 }
 
-TEST(WindowIconPickedDesktop, PickingAnIconInTheSettingsTabChangesTheWindowsIcon) {
+TEST(WindowIconPickedDesktop, PickingAnIconAndATileInTheSettingsTabChangesTheWindowsIcon) {
     testing::qtApp();
     Platform::setFolders(std::make_shared<TreeFolders>());
     auto app = startProgram({});
@@ -253,6 +253,21 @@ TEST(WindowIconPickedDesktop, PickingAnIconInTheSettingsTabChangesTheWindowsIcon
                         " pixels differ)"
                   : std::string(" (no icon)"))
         << shownElements();
+
+    // Then a tile: the window already carries an icon, and takes the new one.
+    auto navy = awaitElement(pid, [](const Element& e) { return e.role == "push button" && e.name == "Navy tile"; });
+    ASSERT_TRUE(navy) << "no Navy tile" << shownElements();
+    ASSERT_TRUE(click(*navy));
+    const auto onNavy = AppIconImage::drawing(*picked, TileColour::navy());
+    ASSERT_TRUE(onNavy);
+    const QImage wantedNavy = onNavy->convertToFormat(QImage::Format_ARGB32);
+    EXPECT_TRUE(eventually([&] {
+        for (const auto& window : windows(pid))
+            if ((shown = windowIcon(window)) && shown->size() == wantedNavy.size() && differingPixels(*shown, wantedNavy) == 0)
+                return true;
+        return false;
+    })) << "the main window does not carry " << picked->id << " on navy"
+        << (shown ? " (its tile is " + QColor(shown->pixel(100, 512)).name().toStdString() + ")" : std::string(" (no icon)"));
     app->stop();
 }
 
