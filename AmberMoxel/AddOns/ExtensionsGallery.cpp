@@ -6,6 +6,7 @@
 #include <set>
 
 #include "AddOns/ExtensionTeaching.h"
+#include "AddOns/SpotlightStage.h"
 #include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
 #include "ExtensionStore/Consent.h"
@@ -40,7 +41,11 @@ std::optional<ExtensionShelf::Filter> filterOf(const QString& key) {
 }  // namespace
 
 ExtensionsGallery::ExtensionsGallery(AppModel& app, QObject* parent)
-    : QObject(parent), app_(app), ownTiles_(new CardList(this)), othersTiles_(new CardList(this)) {
+    : QObject(parent),
+      app_(app),
+      ownTiles_(new CardList(this)),
+      othersTiles_(new CardList(this)),
+      stage_(new SpotlightStage(app, [this] { return ordered(); }, this)) {
     QPointer<ExtensionsGallery> self(this);
     observer_ = app_.extensions().observe([self] {
         if (!self) return;
@@ -57,6 +62,7 @@ ExtensionsGallery::ExtensionsGallery(AppModel& app, QObject* parent)
     connect(&ExtensionTeaching::of(app_), &ExtensionTeaching::noticeChanged, this, restate);
     connect(&app_, &AppModel::keysChanged, this, restate);
     showTiles();
+    stage_->follow();
 }
 
 // The new state is made before `changed` is told: QML bindings hear a signal before its
@@ -65,10 +71,13 @@ void ExtensionsGallery::follow(bool filter) {
     shelf_.reset();
     if (filter) followFilter();
     showTiles();
+    stage_->follow();
     emit changed();
 }
 
 ExtensionsGallery::~ExtensionsGallery() { app_.extensions().forget(observer_); }
+
+QObject* ExtensionsGallery::stageObject() const { return stage_; }
 
 ExtensionShelf::Shelf ExtensionsGallery::shelf() const {
     if (!shelf_) shelf_ = ExtensionTeaching::shelf(app_, ExtensionPages::of(app_).query());

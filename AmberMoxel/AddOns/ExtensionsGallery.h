@@ -18,6 +18,7 @@
 namespace moxel {
 
 class AppModel;
+class SpotlightStage;
 
 class ExtensionsGallery : public QObject {
     Q_OBJECT
@@ -38,6 +39,8 @@ class ExtensionsGallery : public QObject {
     Q_PROPERTY(QVariantMap banner READ banner NOTIFY changed)
     // The community gate: "ask", "allowed" or "turnedOff".
     Q_PROPERTY(QString gate READ gate NOTIFY changed)
+    // The spotlight under the header, following the shown items.
+    Q_PROPERTY(QObject* stage READ stageObject CONSTANT)
 
 public:
     explicit ExtensionsGallery(AppModel& app, QObject* parent = nullptr);
@@ -64,6 +67,8 @@ public:
     bool othersTurnedOff() const;
     QString gate() const;
     QVariantMap banner() const;
+    SpotlightStage& stage() const { return *stage_; }
+    QObject* stageObject() const;
 
     // "all", "knows", "canLearn" or "kind:" and a tag.
     Q_INVOKABLE void choose(const QString& filter);
@@ -104,6 +109,7 @@ private:
     CardList* othersTiles_;
     int ownShown_ = 0;
     int othersShown_ = 0;
+    SpotlightStage* stage_;
 };
 
 }  // namespace moxel

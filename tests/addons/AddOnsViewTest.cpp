@@ -67,7 +67,7 @@ TEST(AddOnsView, ACardOpensItsPageAndBackReturns) {
     ASSERT_TRUE(eventually([&] { return rig.shows("extensionCards"); }));
     rig.page().openExtension("community.date");
     ASSERT_TRUE(eventually([&] { return rig.shows("extension-page"); }));
-    EXPECT_EQ(rig.text("extension-name"), "community.date name");
+    EXPECT_TRUE(rig.item("extension-name")->property("heading").toString().startsWith("community.date name   by "));
     EXPECT_EQ(rig.item("extension-back")->property("title").toString(), "Add-ons");
     rig.click("extension-back");
     ASSERT_TRUE(eventually([&] { return rig.shows("addons-overview"); }));
@@ -89,7 +89,9 @@ TEST(AddOnsView, ACardOpensItsPageAndBackReturns) {
     // An id nobody knows.
     rig.page().openExtension("nobody.knows");
     ASSERT_TRUE(eventually([&] { return rig.shows("extension-missing"); }));
-    EXPECT_EQ(rig.text("extension-missing"), "The library has no extension by that name");
+    EXPECT_EQ(rig.item("extension-missing")->property("title").toString(), "The library has no extension by that name");
+    EXPECT_EQ(rig.item("extension-missing")->property("symbol").toString(), "questionmark.circle");
+    EXPECT_FALSE(rig.shows("extension-finding"));
 }
 
 TEST(AddOnsView, TheModelSectionKeepsItsPageAndBackLeavesAnOpenExtension) {

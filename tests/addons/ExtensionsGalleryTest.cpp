@@ -6,6 +6,7 @@
 // refused with the package rule's sentence.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QPointer>
 #include <fstream>
 
@@ -119,6 +120,14 @@ TEST(ExtensionsGallery, AnUnreachableLibraryWithNothingInstalledOffersRefresh) {
     ASSERT_TRUE(eventually([&] { return rig.model->extensions().catalog().failed() && rig.shows("gallery-refresh"); }));
     EXPECT_EQ(rig.text("quiet-text"), "Couldn\u2019t reach the library. Check your connection, then choose Refresh.");
     EXPECT_EQ(rig.text("community-line"), "Nothing from the community yet.");
+    // Both lines reach a screen reader as the texts they show.
+    for (const char* name : {"quiet-text", "community-line"}) {
+        QAccessibleInterface* line = QAccessible::queryAccessibleInterface(rig.item(name));
+        ASSERT_TRUE(line) << name;
+        EXPECT_EQ(line->role(), QAccessible::StaticText) << name;
+        EXPECT_EQ(line->text(QAccessible::Name), rig.text(name)) << name;
+        EXPECT_FALSE(line->state().invisible) << name;
+    }
 }
 
 TEST(ExtensionsGallery, TeachFromFileAsksBeforeAScriptByOtherPeopleIsInstalled) {

@@ -3,7 +3,7 @@ import AmberMoxel.Kit
 import AmberMoxel.AddOns
 
 // The Extensions gallery: the header (back to Add-ons, the title, the search, Teach from File…),
-// the filter chips, then Amber Moxel's shelf and the community's, or the quiet line for a
+// the spotlight of the extension last pointed at, the filter chips, then Amber Moxel's shelf and the community's, or the quiet line for a
 // library that is loading, unreachable or matched nothing.
 Flickable {
     id: root
@@ -100,6 +100,14 @@ Flickable {
             function onTextEdited() { if (root.gallery) root.gallery.query = search.input.text }
         }
 
+        Item { width: 1; height: 16; visible: spotlight.visible }
+        Spotlight {
+            id: spotlight
+            width: parent.width
+            visible: root.gallery ? root.gallery.stage.shown : false
+            stage: root.gallery ? root.gallery.stage : null
+        }
+
         Item { width: 1; height: 20 }
         FlowLayout {
             objectName: "gallery-chips"
@@ -152,6 +160,8 @@ Flickable {
                     font: Kit.systemFont(13)
                     color: Colours.ink2
                     textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 CopperLink {
                     objectName: "gallery-refresh"
@@ -179,6 +189,8 @@ Flickable {
                     font: Kit.systemFont(13)
                     color: Colours.ink2
                     textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
         }
