@@ -10,6 +10,11 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -106,6 +111,39 @@ TEST(AddOnsView, TheModelSectionKeepsItsPageAndBackLeavesAnOpenExtension) {
     EXPECT_FALSE(rig.model->addOnsSection.has_value());
     rig.page().back();
     EXPECT_FALSE(rig.model->addOnsSection.has_value()) << "back on the overview changes nothing";
+}
+
+// A page opened for an id nobody has while the library is read: the finding row with its turning
+// ring, then, once the reading has ended (here it fails), the empty state of a missing extension.
+TEST(AddOnsView, APageLooksForItsExtensionWhileTheLibraryIsRead) {
+    Rig rig({"community.date"});
+    ASSERT_TRUE(eventually([&] { return rig.libraryRead(); }));
+    // A listener that never answers holds the next reading open until it is closed.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 8), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ExtensionRegistry::setBase("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+    rig.model->extensions().catalog().refresh();
+    ASSERT_TRUE(rig.model->extensions().catalog().loading());
+
+    rig.page().openExtension("nobody.knows");
+    ASSERT_TRUE(eventually([&] { return rig.shows("extension-finding"); }));
+    EXPECT_EQ(rig.item("extension-finding")->property("title").toString(), "Finding it in the library\u2026");
+    EXPECT_TRUE(rig.shows("extension-finding-spinner"));
+    EXPECT_FALSE(rig.shows("extension-missing"));
+
+    ::close(silent);
+    ASSERT_TRUE(eventually([&] { return !rig.model->extensions().catalog().loading(); }));
+    ASSERT_TRUE(eventually([&] { return rig.shows("extension-missing"); }));
+    EXPECT_FALSE(rig.shows("extension-finding"));
+    EXPECT_EQ(rig.item("extension-missing")->property("message").toString(),
+              "It may have been removed, or the link is from an older page.");
 }
 
 TEST(AddOnsView, ALibraryThatCannotBeReachedSaysSo) {

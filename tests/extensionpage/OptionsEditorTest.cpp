@@ -579,8 +579,16 @@ TEST(OptionsEditor, TheRailTeachesAndUnlearnsTheExtension) {
 TEST(OptionsEditor, TheHeaderSaysWhoMadeItAndWhichVersionAndLightsWhileOn) {
     Rig rig;
     rig.open();
-    ASSERT_TRUE(eventually([&] { return rig.item("extension-byline") && rig.item("extension-byline")->isVisible(); }));
-    EXPECT_EQ(rig.item("extension-byline")->property("text").toString(), QString::fromUtf8("by Ana \u00B7 version 1.0.0"));
+    // One heading: the name, then its maker and version in the same text.
+    ASSERT_TRUE(eventually([&] { return rig.item("extension-name") && rig.item("extension-name")->isVisible(); }));
+    QQuickItem* heading = rig.item("extension-name");
+    const QString name = heading->property("name").toString();
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_EQ(heading->property("heading").toString(), name + QString::fromUtf8("   by Ana \u00B7 version 1.0.0"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(heading)->text(QAccessible::Name),
+              name + QString::fromUtf8(" by Ana \u00B7 version 1.0.0"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(heading)->role(), QAccessible::Heading);
+    EXPECT_EQ(rig.item("extension-byline"), nullptr) << "no second text";
     EXPECT_EQ(ExtensionRail::byline("Ana", "1.0.0"), "   by Ana \u00B7 version 1.0.0");
     const auto tinted = [&] { return rig.item("extension-icon")->property("tinted").toBool(); };
     EXPECT_TRUE(tinted());

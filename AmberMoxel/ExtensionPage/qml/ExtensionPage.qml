@@ -1,6 +1,7 @@
 import QtQuick
 import AmberMoxel.Kit
 import AmberMoxel.AddOns
+import "../../LibraryBrowser/qml"
 
 // The page of one extension inside the Add-ons tab: the back link (to Extensions or Add-ons),
 // the extension's name and summary; while the library is read, a note saying so; when neither
@@ -36,6 +37,8 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
+    function escaped(text) { return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;") }
+
     Column {
         id: column
         x: 56
@@ -65,27 +68,23 @@ Flickable {
             Column {
                 width: parent.width - (root.header.shown === true ? 56 + 16 : 0)
                 spacing: 6
+                // The name in the serif and, in the same text, its maker and version; one heading.
                 Text {
                     objectName: "extension-name"
                     visible: root.found
                     width: parent.width
-                    text: root.shown.name || ""
-                    font: Kit.tracked(Kit.serif(30), -0.6)
+                    readonly property string name: root.shown.name || ""
+                    readonly property string byline: root.header.shown === true ? root.header.byline || "" : ""
+                    readonly property string heading: name + byline
+                    text: root.escaped(name) + (byline === "" ? "" : "<span style=\"font-family:'" + Kit.systemFont(13).family
+                          + "'; font-size:13px; font-weight:400; letter-spacing:0px; white-space:pre-wrap; color:" + Colours.ink2
+                          + "\">" + root.escaped(byline) + "</span>")
+                    font: Kit.tracked(Kit.serif(34), -0.68)
                     color: Colours.ink
                     wrapMode: Text.Wrap
-                    textFormat: Text.PlainText
+                    textFormat: Text.RichText
                     Accessible.role: Accessible.Heading
-                    Accessible.name: text
-                }
-                Text {
-                    objectName: "extension-byline"
-                    visible: root.header.shown === true
-                    width: parent.width
-                    text: (root.header.byline || "").trim()
-                    font: Kit.systemFont(13)
-                    color: Colours.ink2
-                    wrapMode: Text.Wrap
-                    textFormat: Text.PlainText
+                    Accessible.name: heading.replace(/ +/g, " ").trim()
                 }
                 Text {
                     objectName: "extension-summary"
@@ -167,25 +166,26 @@ Flickable {
                 }
             }
         }
-        Text {
-            objectName: "extension-missing"
-            visible: !root.found
+        // While the library is read, a row saying so with a turning ring; then, when it has no
+        // such extension, the empty state.
+        Item { width: 1; height: 4; visible: finding.visible }
+        PaperRow {
+            id: finding
+            objectName: "extension-finding"
+            visible: !root.found && root.reading
             width: parent.width
-            text: root.reading ? "Finding it in the library\u2026" : "The library has no extension by that name"
-            font: Kit.systemFont(13.5)
-            color: Colours.ink2
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
+            title: "Finding it in the library\u2026"
+            LibrarySpinner { objectName: "extension-finding-spinner"; size: 16 }
         }
-        Text {
-            objectName: "extension-missing-detail"
+        Item { width: 1; height: 46; visible: missing.visible }
+        EmptyState {
+            id: missing
+            objectName: "extension-missing"
             visible: !root.found && !root.reading
             width: parent.width
-            text: "It may have been removed, or the link is from an older page."
-            font: Kit.systemFont(13)
-            color: Colours.inkNote
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
+            symbol: "questionmark.circle"
+            title: "The library has no extension by that name"
+            message: "It may have been removed, or the link is from an older page."
         }
     }
 
