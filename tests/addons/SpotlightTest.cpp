@@ -6,13 +6,18 @@
 
 #include <QAccessible>
 #include <QQuickItem>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "AddOns/AddOnsTypes.h"
 #include "AddOns/DemoLine.h"
+#include "AddOns/ExtensionTeaching.h"
 #include "AddOns/SpotlightStage.h"
 #include "AddOns/StageColumns.h"
 #include "AppState/ExtensionPages.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "ExtensionStore/ExtensionStore.h"
 #include "Kit/KitAppearance.h"
 #include "Platform/Clock.h"
 #include "addons/AddOnsRig.h"
@@ -347,6 +352,44 @@ TEST(Spotlight, TheGalleryShowsTheExtensionLastPointedAt) {
     for (const QString& m : messages.all())
         if (m.contains("/AddOns/") || m.contains("/LibraryBrowser/")) views << m;
     EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
+}
+
+// A known extension: "Knows this" with the unlearn link and no pill while the library has no newer
+// version; unlearning it takes it off the computer and the spotlight moves on to the first item.
+// Teach on a listed one marks it as being learned at once.
+TEST(Spotlight, TheCardOfAKnownExtensionUnlearnsIt) {
+    SpotlightRig s;
+    Rig& rig = *s.rig;
+    ASSERT_TRUE(eventually([&] { return rig.shows("spotlight") && rig.libraryRead(); }));
+    auto& store = rig.model->extensions().store();
+    // A file put on the computer counts as other people's: allowed and switched on, it is known.
+    std::filesystem::create_directories(store.directory());
+    std::ofstream(store.directory() / "me.notes.js", std::ios::binary) << test::script("me.notes");
+    store.setAllowThirdParty(true);
+    bool loaded = false;
+    store.load([&] { loaded = true; });
+    ASSERT_TRUE(eventually([&] { return loaded; }));
+    if (store.disabled().contains("me.notes")) store.toggle("me.notes");
+    rig.gallery().spotlight("me.notes");
+    const auto learn = [&] { return s.stage().card()["learn"].toString(); };
+    ASSERT_TRUE(eventually([&] { return learn() == "knows" && rig.shows("spotlight-unlearn"); }))
+        << learn().toStdString() << " " << store.installed().size();
+    EXPECT_EQ(rig.item("spotlight-learn")->property("state").toString(), "knows");
+    EXPECT_FALSE(rig.shows("spotlight-whats-new")) << "no newer version";
+    EXPECT_FALSE(rig.shows("spotlight-allow-first"));
+    EXPECT_FALSE(s.stage().card()["fromLibrary"].toBool());
+
+    s.stage().unlearn();
+    ASSERT_TRUE(eventually([&] { return s.stage().item() && s.stage().item()->id != "me.notes"; }));
+    const auto& installed = store.installed();
+    EXPECT_TRUE(std::none_of(installed.begin(), installed.end(), [](const auto& p) { return p.id == "me.notes"; }));
+    EXPECT_FALSE(std::filesystem::exists(store.directory() / "me.notes.js"));
+
+    rig.gallery().spotlight("community.date");
+    ASSERT_TRUE(eventually([&] { return learn() == "canLearn"; }));
+    s.stage().teach();
+    EXPECT_EQ(learn(), "learning");
+    ASSERT_TRUE(eventually([&] { return ExtensionTeaching::of(*rig.model).installing().empty(); }));
 }
 
 // The spotlight of an extension with examples, light and dark, under reduced motion (the finished
