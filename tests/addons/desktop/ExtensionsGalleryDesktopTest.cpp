@@ -145,9 +145,16 @@ TEST_F(ExtensionsGalleryDesktop, ANewUserBrowsesSearchesAndAllowsTheCommunity) {
 
     click(*search);
     type("zzz");
-    // The typed search reaches the gallery's field (its lines are plain text, not on the bus).
+    // The typed search reaches the gallery's field, and its lines for a search that matches
+    // nothing reach the bus as they read.
     EXPECT_TRUE(eventually([&] { return (search = named("Search extensions")) && search->text == "zzz"; }))
         << diagnostics();
+    EXPECT_TRUE(await("No extension from the community matches \u201Czzz\u201D.")) << diagnostics();
+    EXPECT_TRUE(eventually([&] {
+        return find([](const Element& e) {
+                   return e.name == "No extension matches \u201Czzz\u201D." || e.name.rfind("Couldn\u2019t reach the library", 0) == 0;
+               }).has_value();
+    })) << diagnostics();
 
     // The gate's Allow asks first; the question's own Allow lets the community in.
     auto allow = find([&](const Element& e) {
