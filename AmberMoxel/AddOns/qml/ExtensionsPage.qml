@@ -100,12 +100,16 @@ Flickable {
             function onTextEdited() { if (root.gallery) root.gallery.query = search.input.text }
         }
 
-        Item { width: 1; height: 16; visible: spotlight.visible }
-        Spotlight {
-            id: spotlight
+        Item { width: 1; height: 16; visible: spotlit.visible }
+        Reveal {
+            id: spotlit
+            order: 1
             width: parent.width
             visible: root.gallery ? root.gallery.stage.shown : false
-            stage: root.gallery ? root.gallery.stage : null
+            Spotlight {
+                width: parent.width
+                stage: root.gallery ? root.gallery.stage : null
+            }
         }
 
         Item { width: 1; height: 20 }
