@@ -8,6 +8,7 @@
 
 #include "App/AppModel.h"
 #include "Dialogs/FileChooser.h"
+#include "Kit/KitText.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Sharing/PhoneExportModel.h"
 #include "Sharing/SharePopoverModel.h"
@@ -576,15 +577,22 @@ QVariantList TemplatesView::cardsOf(const std::vector<Template>& templates) cons
     for (const auto& t : store().mine().templates) own.insert(t.id);
     const Date now = dateNow();
     const Calendar calendar = systemCalendar();
+    const QString prefix = QString::fromStdString(model_.templatePrefix());
     for (const auto& t : templates) {
         auto use = usage.find(t.id);
-        cards << QVariantMap{{"foot", QString::fromStdString(TemplateFoot::line(t, now, calendar))},
-                             {"joins", TemplateReadingCache::entry(t.text)->joins},
-                             {"line", QString::fromStdString(TemplateReadingCache::entry(t.text)->oneLine)},{"id", QString::fromStdString(t.id)},
+        const auto reading = TemplateReadingCache::entry(t.text);
+        const std::string foot = TemplateFoot::line(t, now, calendar);
+        const std::string label = TemplateReading::listLabel(t);
+        const int64_t uses = use == usage.end() ? 0 : use->second.count;
+        cards << QVariantMap{{"foot", QString::fromStdString(foot)},
+                             {"joins", reading->joins},
+                             {"line", QString::fromStdString(reading->oneLine)},
+                             {"spoken", cardSpoken(prefix, t.trigger, label, reading->oneLine, foot, uses)},
+                             {"id", QString::fromStdString(t.id)},
                              {"trigger", QString::fromStdString(t.trigger)},
-                             {"label", QString::fromStdString(TemplateReading::listLabel(t))},
+                             {"label", QString::fromStdString(label)},
                              {"text", QString::fromStdString(t.text)},
-                             {"uses", qint64(use == usage.end() ? 0 : use->second.count)},
+                             {"uses", qint64(uses)},
                              {"selected", lastOpen_ == t.id},
                              {"help", QString::fromStdString(detailsHelp(t))},
                              {"category", QString::fromStdString(t.category.value_or(""))},
@@ -592,6 +600,17 @@ QVariantList TemplatesView::cardsOf(const std::vector<Template>& templates) cons
                              {"question", QString::fromStdString(trashQuestion(t, model_.templatePrefix()))}};
     }
     return cards;
+}
+
+QString TemplatesView::cardSpoken(const QString& prefix, const std::string& trigger, const std::string& label,
+                                  const std::string& line, const std::string& foot, int64_t uses) {
+    static const KitText* const kit = new KitText();
+    QStringList parts{kit->triggerSpoken(prefix, QString::fromStdString(trigger))};
+    for (const std::string* part : {&label, &line, &foot})
+        if (!part->empty()) parts << QString::fromStdString(*part);
+    if (uses == 1) parts << QStringLiteral("used once");
+    else if (uses > 1) parts << QStringLiteral("used %1 times").arg(uses);
+    return parts.join(QStringLiteral(", "));
 }
 
 bool TemplatesView::newCard() const { return writes() && scope().kind != TemplateScope::Kind::unused; }
@@ -768,8 +787,15 @@ void TemplatesView::copyToYours(const QString& id) {
     if (!trigger) return;
     for (const auto& copy : store().mine().templates)
         if (copy.trigger == *trigger) {
-            setScope({TemplateScope::Kind::all, ""});
-            return open(copy);
+            // One move: a route that still named the pack's template would take the pack back.
+            fresh_.reset();
+            TemplatesRoute route = model_.templatesRoute;
+            route.scope = {TemplateScope::Kind::all, ""};
+            route.templateID = copy.id;
+            setRoute(route);
+            openRouted();
+            emit changed();
+            return;
         }
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -178,7 +179,7 @@ public:
     QString gridLabel() const;
     QString menuLabel() const;
     QString companyNote() const;
-    // One map per card of `shown`: id, trigger, label, text, uses, selected, help, category, own,
+    // One map per card of `shown`: id, trigger, label, text, uses, spoken, selected, help, category, own,
     // question, foot (the blank count and how long ago it was edited) and joins (a blank runs
     // into a word).
     QVariantList cards() const;
@@ -285,6 +286,10 @@ public:
     // opens among all the user's templates.
     Q_INVOKABLE bool copies(const QString& id) const;
     Q_INVOKABLE void copyToYours(const QString& id);
+    // A card as it is read aloud: the trigger chip's words, the label, the text on one line, the
+    // foot and how often it was used, each left out when empty.
+    static QString cardSpoken(const QString& prefix, const std::string& trigger, const std::string& label,
+                              const std::string& line, const std::string& foot, int64_t uses);
     // A template text as the views show it (styled text): its blanks, choices, fields and
     // section marks as words in `chipColour`, asides lighter, display marks kept; `flat` folds
     // line breaks into spaces.

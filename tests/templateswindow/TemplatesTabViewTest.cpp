@@ -2,6 +2,7 @@
 // on disk), offscreen: every view loads without a warning and passes qmllint; the sidebar, the
 // cards, the trash's question, the category deletion and the reading page act on the real
 // store; the own grid and a reading page in light and dark against reviewed pictures.
+#include <QAccessible>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -75,6 +76,41 @@ std::vector<Template> someTemplates() {
 const char* const learnedID = "00000000-0000-4000-8000-0000000000aa";
 TemplatePack learnedPack() {
     return makePack("com.example.support", "Support", {own("greet", learnedID, std::nullopt, "Warm hello")});
+}
+
+// The visible items' texts of an open menu.
+QStringList menuTexts(QObject* menu) {
+    QStringList texts;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        if (item && item->isVisible()) texts << item->property("text").toString();
+    }
+    return texts;
+}
+
+void rightClick(QQuickWindow* window, QQuickItem* item) {
+    QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier,
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    kittest::settle(10);
+}
+
+// The accessible elements under `item`, depth first.
+void accessibleBelow(QAccessibleInterface* element, std::vector<QAccessibleInterface*>& out) {
+    for (int i = 0; element && i < element->childCount(); ++i) {
+        QAccessibleInterface* child = element->child(i);
+        if (!child) continue;
+        out.push_back(child);
+        accessibleBelow(child, out);
+    }
+}
+// The buttons of the window's accessible tree, as a screen reader walks it.
+std::vector<QAccessibleInterface*> buttonsIn(QQuickWindow* window) {
+    std::vector<QAccessibleInterface*> all, buttons;
+    accessibleBelow(QAccessible::queryAccessibleInterface(window), all);
+    for (QAccessibleInterface* element : all)
+        if (element->role() == QAccessible::Button) buttons.push_back(element);
+    return buttons;
 }
 
 }  // namespace
@@ -450,4 +486,171 @@ TEST(TemplatesTabLook, OwnGridAndReadingPageLookAsReviewed) {
         }
     }
     kittest::useLook(0);
+}
+
+// A learned pack's template offers "Copy to Yours" from its card's menu and its row's menu; the
+// copy lands among the user's own templates without a category and opens among all of them.
+TEST(TemplatesTabView, ALearnedTemplatesCardAndRowOfferCopyToYours) {
+    kittest::Messages messages;
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    TemplatePack learned = learnedPack();
+    learned.templates[0].category = "Support";
+    rig.learn(learned);
+    rig.tab().pick("pack", "com.example.support");
+    kittest::settle(10);
+    QQuickItem* card = rig.find("card greet");
+    ASSERT_NE(card, nullptr);
+    rightClick(rig.quick, card);
+    QObject* cardMenu = rig.find("pack-cards")->findChild<QObject*>("card-copy-menu");
+    ASSERT_NE(cardMenu, nullptr);
+    ASSERT_TRUE(cardMenu->property("opened").toBool()) << "a right click on a learned card opens its menu";
+    EXPECT_EQ(menuTexts(cardMenu), QStringList{"Copy to Yours"});
+    QMetaObject::invokeMethod(cardMenu, "close");
+    kittest::settle(10);
+
+    // Its row beside its reading page.
+    rig.tab().openID(learnedID);
+    kittest::settle(10);
+    QQuickItem* row = rig.find("list-row greet");
+    ASSERT_NE(row, nullptr);
+    rightClick(rig.quick, row);
+    QObject* rowMenu = rig.find("template-list")->findChild<QObject*>("row-copy-menu");
+    ASSERT_NE(rowMenu, nullptr);
+    ASSERT_TRUE(rowMenu->property("opened").toBool()) << "a right click on a learned row opens its menu";
+    EXPECT_EQ(menuTexts(rowMenu), QStringList{"Copy to Yours"});
+    QObject* copy = rowMenu->findChild<QObject*>("copy-to-yours");
+    ASSERT_NE(copy, nullptr);
+    QMetaObject::invokeMethod(copy, "triggered");
+    QMetaObject::invokeMethod(rowMenu, "close");
+    kittest::settle(10);
+    ASSERT_EQ(rig.store().mine().templates.size(), 5u);
+    const Template& made = rig.store().mine().templates.back();
+    EXPECT_EQ(made.text, learned.templates[0].text);
+    EXPECT_FALSE(made.category) << "the copy has no category";
+    EXPECT_NE(made.id, learnedID);
+    EXPECT_EQ(rig.model->templatesRoute.scope, all());
+    EXPECT_EQ(rig.model->templatesRoute.templateID, made.id) << "the copy opens";
+    EXPECT_TRUE(rig.visible("template-editor"));
+    EXPECT_NE(test::fileText(rig.folder.path() / "MyTemplates.json").find(made.id), std::string::npos);
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+TEST(TemplatesTabView, ACardIsSpokenAsOneLineOfItsParts) {
+    struct Case {
+        std::string label, line, foot;
+        int64_t uses;
+        const char* spoken;
+    } cases[] = {
+        {"Invoice reminder", "Hello there,", "2 blanks", 0, "Shortcut semicolon invoice, Invoice reminder, Hello there,, 2 blanks"},
+        {"Invoice reminder", "Hi", "No blanks", 1, "Shortcut semicolon invoice, Invoice reminder, Hi, No blanks, used once"},
+        {"", "", "No blanks", 12, "Shortcut semicolon invoice, No blanks, used 12 times"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TemplatesView::cardSpoken(";", "invoice", c.label, c.line, c.foot, c.uses).toStdString(), c.spoken);
+}
+
+// Over accessibility a card is one button read whole, its trash a button of its own, and the
+// card the arrow keys stand on is the focused one.
+TEST(TemplatesTabView, TheGridTellsAccessibilityItsCardsTheirTrashAndTheFocusedCard) {
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.tab().pick("category", "Sales");
+    kittest::settle(10);
+    QStringList names;
+    QAccessibleInterface *invoice = nullptr, *quote = nullptr;
+    for (QAccessibleInterface* button : buttonsIn(rig.quick)) {
+        const QString name = button->text(QAccessible::Name);
+        names << name;
+        if (name.startsWith("Shortcut semicolon invoice,")) invoice = button;
+        if (name.startsWith("Shortcut semicolon quote,")) quote = button;
+    }
+    ASSERT_TRUE(invoice && quote) << names.join(" | ").toStdString();
+    EXPECT_EQ(invoice->text(QAccessible::Name).toStdString(),
+              "Shortcut semicolon invoice, Invoice reminder, Hello there, Thanks for your order. It ships today from Your "
+              "city., 2 blanks");
+    EXPECT_TRUE(names.contains("Delete ;invoice")) << names.join(" | ").toStdString();
+
+    QQuickItem* grid = rig.find("own-grid");
+    ASSERT_NE(grid, nullptr);
+    grid->forceActiveFocus();
+    kittest::settle(10);
+    EXPECT_TRUE(invoice->state().focused);
+    EXPECT_FALSE(quote->state().focused);
+    QTest::keyClick(rig.quick, Qt::Key_Right);
+    kittest::settle(10);
+    EXPECT_FALSE(invoice->state().focused);
+    EXPECT_TRUE(quote->state().focused);
+}
+
+// The chip of a blank sits against the punctuation written after it, as the text has them.
+TEST(TemplatesTabView, APreviewChipTouchesThePunctuationAfterIt) {
+    Tab rig({makeTemplate("hi", "Hello ${1:there}, and ${2:you}.", "00000000-0000-4000-8000-000000000001")});
+    kittest::settle(20);
+    QQuickItem* preview = rig.find("card hi")->findChild<QQuickItem*>("card-preview");
+    ASSERT_NE(preview, nullptr);
+    std::vector<QQuickItem*> chips, marks;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (item->inherits("QQuickText") && (item->property("text") == "," || item->property("text") == "."))
+            marks.push_back(item);
+        else if (item->property("style").isValid() && item->property("aside").isValid())
+            chips.push_back(item);
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(preview);
+    ASSERT_EQ(chips.size(), 2u);
+    ASSERT_EQ(marks.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const double chipEnd = chips[i]->mapToScene(QPointF(chips[i]->width(), 0)).x();
+        const double markStart = marks[i]->mapToScene(QPointF(0, 0)).x();
+        EXPECT_NEAR(markStart, chipEnd, 0.5) << i;
+    }
+}
+
+// The Delete of a row's question takes its template and nothing else: the row that comes up
+// under the pointer is not opened.
+TEST(TemplatesTabView, DeleteInARowsQuestionTapsNothingBelow) {
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.tab().pick("category", "Sales");
+    rig.tab().openID("00000000-0000-4000-8000-000000000001");
+    kittest::settle(10);
+    QQuickItem* trash = rig.find("trash invoice");
+    ASSERT_NE(trash, nullptr);
+    QMetaObject::invokeMethod(trash, "openQuestion");
+    kittest::settle(10);
+    QObject* question = trash->findChild<QObject*>("trash-question");
+    ASSERT_NE(question, nullptr);
+    auto* content = question->property("contentItem").value<QQuickItem*>();
+    QQuickItem* confirm = content ? kittest::Scene::find(content, "trash-delete") : nullptr;
+    ASSERT_NE(confirm, nullptr);
+    QQuickItem* below = rig.find("list-row quote");
+    ASSERT_NE(below, nullptr);
+    const QPointF middle = confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2));
+    QTest::mouseClick(rig.quick, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    kittest::settle(10);
+    EXPECT_EQ(rig.store().mine().templates.size(), 3u) << "Delete takes the template";
+    EXPECT_FALSE(rig.model->templatesRoute.templateID) << "the row below was opened";
+}
+
+// The Delete of a card's question, over the card below it, takes its template and opens nothing.
+TEST(TemplatesTabView, DeleteInACardsQuestionTapsNoCardBelow) {
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    QQuickItem* trash = rig.find("trash hello");
+    ASSERT_NE(trash, nullptr);
+    QMetaObject::invokeMethod(trash, "openQuestion");
+    kittest::settle(10);
+    QObject* question = trash->findChild<QObject*>("trash-question");
+    ASSERT_NE(question, nullptr);
+    auto* content = question->property("contentItem").value<QQuickItem*>();
+    QQuickItem* confirm = content ? kittest::Scene::find(content, "trash-delete") : nullptr;
+    ASSERT_NE(confirm, nullptr);
+    const QPointF middle = confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2));
+    QQuickItem* below = rig.find("card quote");
+    ASSERT_NE(below, nullptr);
+    ASSERT_TRUE(below->contains(below->mapFromScene(middle))) << "the question stands over the card below";
+    QTest::mouseClick(rig.quick, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    kittest::settle(10);
+    EXPECT_EQ(rig.store().mine().templates.size(), 3u) << "Delete takes the template";
+    EXPECT_FALSE(rig.model->templatesRoute.templateID) << "the card below was opened: " << rig.model->templatesRoute.templateID.value_or("");
+    EXPECT_FALSE(rig.visible("template-editor"));
+    ASSERT_TRUE(rig.click("card quote"));
+    EXPECT_EQ(rig.model->templatesRoute.templateID, "00000000-0000-4000-8000-000000000002") << "a card opens again after";
 }

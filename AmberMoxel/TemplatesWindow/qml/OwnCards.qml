@@ -15,6 +15,15 @@ Item {
     // A learned or team pack's templates, read-only, instead of the place's own.
     property bool pack: false
     readonly property var shownCards: view ? (results ? view.foundList : pack ? view.packList : view.cardList) : null
+    // A trash's question is open or was answered in this turn: the click that answered it also
+    // reaches the card beneath the question, which opens nothing then.
+    property bool answering: false
+    function answered() { Qt.callLater(function() { page.answering = false }) }
+    function activateCard(id) {
+        if (page.answering) return
+        if (page.results || page.pack) page.view.openID(id)
+        else page.view.activate(id)
+    }
     readonly property bool newShown: !results && !pack && view !== null && view.newCard
 
     Column {
@@ -49,6 +58,12 @@ Item {
     OwnTemplateMenu {
         id: cardMenu
         objectName: "card-menu"
+        view: page.view
+    }
+    // A learned pack's or the team's card: "Copy to Yours".
+    CopyToYoursMenu {
+        id: copyMenu
+        objectName: "card-copy-menu"
         view: page.view
     }
 
@@ -136,7 +151,7 @@ Item {
                     if (page.newShown) keys.push("new template")
                     return keys
                 }
-                onActivate: function(id) { if (page.results || page.pack) page.view.openID(id); else page.view.activate(id) }
+                onActivate: function(id) { page.activateCard(id) }
 
                 Repeater {
                     model: page.shownCards
@@ -147,12 +162,12 @@ Item {
                         card: keyed.entry.id
                         radius: 16
                         focusedCard: grid.focusedCard
-                        label: keyed.entry.help
+                        label: keyed.entry.spoken
                         // The grid gives the width; the face follows it.
                         implicitWidth: 240
                         implicitHeight: face.implicitHeight
                         height: face.implicitHeight
-                        onActivated: page.results || page.pack ? page.view.openID(keyed.entry.id) : page.view.activate(keyed.entry.id)
+                        onActivated: page.activateCard(keyed.entry.id)
                         TemplateCard {
                             id: face
                             width: keyed.width
@@ -188,10 +203,10 @@ Item {
                         }
                         TapHandler {
                             acceptedButtons: Qt.RightButton
-                            enabled: keyed.entry.own
-                            onTapped: cardMenu.show(keyed.entry, cardTrash)
+                            onTapped: keyed.entry.own ? cardMenu.show(keyed.entry, cardTrash) : copyMenu.show(keyed.entry.id)
                         }
-                        TemplateTrash {
+                        // Beside the card's button, so it is a button of its own to accessibility.
+                        extras: TemplateTrash {
                             id: cardTrash
                             objectName: "trash " + keyed.entry.trigger
                             anchors.right: parent.right
@@ -203,6 +218,8 @@ Item {
                             label: "Delete " + (page.view ? page.view.prefix : "") + keyed.entry.trigger
                             question: keyed.entry.question
                             onDeleted: page.view.deleteOwnID(keyed.entry.id)
+                            onAskingChanged: if (asking) page.answering = true; else page.answered()
+                            Component.onDestruction: if (asking) page.answered()
                         }
                     }
                 }
@@ -217,7 +234,7 @@ Item {
                     implicitWidth: 240
                     implicitHeight: 166
                     height: 166
-                    onActivated: page.view.startNew()
+                    onActivated: if (!page.answering) page.view.startNew()
                     PaperCard {
                         width: newCard.width
                         height: newCard.height
