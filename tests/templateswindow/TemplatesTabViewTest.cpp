@@ -654,3 +654,25 @@ TEST(TemplatesTabView, DeleteInACardsQuestionTapsNoCardBelow) {
     ASSERT_TRUE(rig.click("card quote"));
     EXPECT_EQ(rig.model->templatesRoute.templateID, "00000000-0000-4000-8000-000000000002") << "a card opens again after";
 }
+
+// Every card is 178 high whatever its text, its foot inside it; the dashed card that ends the
+// grid names the category shown.
+TEST(TemplatesTabView, CardsKeepOneHeightAndTheNewCardNamesTheCategory) {
+    std::string longText = "Dear ${1:name},";
+    for (int i = 0; i < 60; ++i) longText += " word" + std::to_string(i);
+    Tab rig({inCategory(makeTemplate("long", longText, "00000000-0000-4000-8000-000000000001"), "Sales"),
+             inCategory(makeTemplate("short", "Thanks!", "00000000-0000-4000-8000-000000000002"), "Sales")},
+            std::vector<std::string>{"Sales"});
+    kittest::settle(20);
+    for (const char* name : {"card long", "card short", "new template card"}) {
+        QQuickItem* card = rig.find(name);
+        ASSERT_NE(card, nullptr) << name;
+        EXPECT_EQ(card->height(), 178) << name;
+        if (QQuickItem* foot = card->findChild<QQuickItem*>("card-foot"))
+            EXPECT_LE(foot->mapToItem(card, QPointF(0, foot->height())).y(), 178 - 12) << name;
+    }
+    EXPECT_EQ(rig.find("new-template-text")->property("text").toString(), "New template");
+    rig.tab().pick("category", "Sales");
+    kittest::settle(10);
+    EXPECT_EQ(rig.find("new-template-text")->property("text").toString(), "New template in Sales");
+}

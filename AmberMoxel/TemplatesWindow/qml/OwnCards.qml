@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Shapes
 import AmberMoxel.Kit
 import "../../LibraryBrowser/qml"
 
@@ -223,6 +224,7 @@ Item {
                         }
                     }
                 }
+                // The dashed card that starts a new template, in the category shown.
                 KeyedCard {
                     id: newCard
                     objectName: "new template card"
@@ -230,25 +232,46 @@ Item {
                     card: "new template"
                     radius: 16
                     focusedCard: grid.focusedCard
-                    label: "New template"
+                    label: newText.text
                     implicitWidth: 240
-                    implicitHeight: 166
-                    height: 166
+                    implicitHeight: 178
+                    height: 178
                     onActivated: if (!page.answering) page.view.startNew()
-                    PaperCard {
+                    Item {
                         width: newCard.width
                         height: newCard.height
-                        lift: 0
                         Column {
                             anchors.centerIn: parent
-                            spacing: 6
-                            SymbolIcon { anchors.horizontalCenter: parent.horizontalCenter; width: 20; height: 20; name: "plus"; pointSize: 16; color: Colours.copper }
+                            spacing: 8
+                            SymbolIcon { anchors.horizontalCenter: parent.horizontalCenter; width: 18; height: 18; name: "plus"; pointSize: 14; color: Colours.ink2 }
                             Text {
+                                id: newText
+                                objectName: "new-template-text"
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 text: page.view && page.view.scopeKind === "category" ? "New template in " + page.view.scopeName : "New template"
-                                font: Kit.systemFont(13, Font.DemiBold)
+                                font: Kit.systemFont(13, Font.Medium)
                                 color: Colours.ink2
                                 textFormat: Text.PlainText
+                            }
+                        }
+                        Shape {
+                            anchors.fill: parent
+                            ShapePath {
+                                strokeColor: Colours.hairlineAt(0.2, Colours.look)
+                                strokeWidth: 1.5
+                                strokeStyle: ShapePath.DashLine
+                                // Dashes of 5 and gaps of 4, in line widths.
+                                dashPattern: [5 / 1.5, 4 / 1.5]
+                                fillColor: "transparent"
+                                startX: 16.75; startY: 0.75
+                                PathLine { x: newCard.width - 16.75; y: 0.75 }
+                                PathArc { x: newCard.width - 0.75; y: 16.75; radiusX: 16; radiusY: 16 }
+                                PathLine { x: newCard.width - 0.75; y: newCard.height - 16.75 }
+                                PathArc { x: newCard.width - 16.75; y: newCard.height - 0.75; radiusX: 16; radiusY: 16 }
+                                PathLine { x: 16.75; y: newCard.height - 0.75 }
+                                PathArc { x: 0.75; y: newCard.height - 16.75; radiusX: 16; radiusY: 16 }
+                                PathLine { x: 0.75; y: 16.75 }
+                                PathArc { x: 16.75; y: 0.75; radiusX: 16; radiusY: 16 }
                             }
                         }
                     }
