@@ -8,6 +8,7 @@
 
 #include "App/AppModel.h"
 #include "Dialogs/FileChooser.h"
+#include "ExtensionStore/ExtensionServices.h"
 #include "Kit/KitText.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Sharing/PhoneExportModel.h"
@@ -529,6 +530,46 @@ QString TemplatesView::foundMore() const {
     const std::size_t all = listed(TemplateHome::yours()).templates.size();
     if (all <= foundShown) return {};
     return QString::fromStdString("and " + std::to_string(all - foundShown) + " more: type more of the name to find them.");
+}
+
+QString TemplatesView::foundTitle() const {
+    if (!searching()) return {};
+    return QString::fromUtf8("\u201C") + QString::fromStdString(trimmedHorizontal(store().query())) + QString::fromUtf8("\u201D");
+}
+
+int TemplatesView::libraryHitCount() const {
+    if (!searching()) return 0;
+    std::set<std::string> learned;
+    for (const auto& pack : store().packs())
+        for (const auto& t : pack.templates) learned.insert(t.id);
+    int hits = 0;
+    for (const auto& item : model_.extensions().catalog().templates(SearchText::words(store().query(), false)))
+        if (!learned.count(item.templ.id)) ++hits;
+    return hits;
+}
+
+bool TemplatesView::libraryLooking() const {
+    const auto& catalog = model_.extensions().catalog();
+    return catalog.previewingAll() || (catalog.loading() && catalog.templates().empty());
+}
+
+bool TemplatesView::libraryUnreachable() const {
+    const auto& catalog = model_.extensions().catalog();
+    return catalog.failed() && catalog.templates().empty();
+}
+
+QString TemplatesView::foundTotal(int libraryHits, bool looking) const {
+    if (!searching()) return {};
+    const std::size_t total = listed(TemplateHome::yours()).templates.size() + std::size_t(std::max(0, libraryHits));
+    if (total > 0) return QString::number(qulonglong(total)) + QStringLiteral(" found");
+    return looking ? QString::fromUtf8("looking\u2026") : QStringLiteral("nothing found");
+}
+
+QString TemplatesView::nothingFound(int libraryHits, bool looking, bool unreachable) const {
+    if (!searching() || looking || libraryHits > 0 || !listed(TemplateHome::yours()).templates.empty()) return {};
+    if (unreachable)
+        return QString::fromUtf8("No template of yours has those words. The library couldn\u2019t be reached, so it wasn\u2019t searched.");
+    return QStringLiteral("No template has those words in its shortcut, title, category or text.");
 }
 
 const TemplatePack* TemplatesView::placePack() const {

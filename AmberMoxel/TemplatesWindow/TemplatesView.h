@@ -67,6 +67,7 @@ class TemplatesView final : public QObject {
     Q_PROPERTY(QVariantList found READ found NOTIFY changed)
     Q_PROPERTY(QString foundCount READ foundCount NOTIFY changed)
     Q_PROPERTY(QString foundMore READ foundMore NOTIFY changed)
+    Q_PROPERTY(QString foundTitle READ foundTitle NOTIFY changed)
     Q_PROPERTY(QString welcomeTitle READ welcomeTitle NOTIFY changed)
     Q_PROPERTY(bool packShown READ packShown NOTIFY changed)
     Q_PROPERTY(QString packTitle READ packTitle NOTIFY changed)
@@ -193,6 +194,19 @@ public:
     // At most this many found cards are built; the rest are counted ("and 12 more: …").
     static constexpr std::size_t foundShown = 60;
     QString foundMore() const;
+    // The results' title: the search text, trimmed, in typographic quotation marks.
+    QString foundTitle() const;
+    // The library's templates that match the search and are not learned yet (all of them, not
+    // only the cards shown); whether the library is still being read for the search, or could
+    // not be reached at all.
+    Q_INVOKABLE int libraryHitCount() const;
+    Q_INVOKABLE bool libraryLooking() const;
+    Q_INVOKABLE bool libraryUnreachable() const;
+    // The results' count: "5 found", "looking…" while nothing is found yet and the library is
+    // read, else "nothing found"; with the library's hits counted in.
+    Q_INVOKABLE QString foundTotal(int libraryHits, bool looking) const;
+    // The note when nothing is found and the library is not being read (empty otherwise).
+    Q_INVOKABLE QString nothingFound(int libraryHits, bool looking, bool unreachable) const;
     // The learned or team pack the place names, when it exists: its grid, read-only.
     const TemplatePack* placePack() const;
     bool packShown() const { return placePack() != nullptr; }

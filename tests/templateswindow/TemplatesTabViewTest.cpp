@@ -676,3 +676,39 @@ TEST(TemplatesTabView, CardsKeepOneHeightAndTheNewCardNamesTheCategory) {
     kittest::settle(10);
     EXPECT_EQ(rig.find("new-template-text")->property("text").toString(), "New template in Sales");
 }
+
+// The results page is titled by the trimmed search in quotation marks and counts what it found;
+// with nothing found it says so under the title.
+TEST(TemplatesTabView, SearchResultsAreTitledByTheSearchAndCountWhatTheyFound) {
+    kittest::Messages messages;
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.learn(learnedPack());
+    struct Case {
+        const char* query;
+        const char* title;
+        const char* count;
+        const char* note;
+    } cases[] = {
+        {"  hello\t", "\u201Chello\u201D", "5 found", ""},  // every text says hello: four own, one learned
+        {"invoice", "\u201Cinvoice\u201D", "1 found", ""},
+        // The test's library cannot be reached, and the note says it was not searched.
+        {"zzzq", "\u201Czzzq\u201D", "nothing found",
+         "No template of yours has those words. The library couldn\u2019t be reached, so it wasn\u2019t searched."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        rig.tab().setQueryText(c.query);
+        kittest::settle(10);
+        // The library's reading for the search ends.
+        for (int i = 0; i < 1000 && rig.tab().libraryLooking(); ++i) {
+            rig.fakes.queue->runNext();
+            kittest::settle(1);
+        }
+        ASSERT_FALSE(rig.tab().libraryLooking());
+        ASSERT_TRUE(rig.visible("search-results"));
+        EXPECT_EQ(rig.find("page-title")->property("text").toString().toStdString(), c.title);
+        EXPECT_EQ(rig.find("page-count")->property("text").toString().toStdString(), c.count);
+        EXPECT_EQ(rig.find("nothing-found")->property("text").toString().toStdString(), c.note);
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}

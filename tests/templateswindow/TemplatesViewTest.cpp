@@ -537,3 +537,31 @@ TEST(TemplatesCards, TheCardListKeepsTheCardsThatStay) {
     list.setCards({});
     EXPECT_EQ(list.rowCount(), 0);
 }
+
+// The results' count takes the library's hits in; with none at all it reads "looking…" while the
+// library is read, else "nothing found" and a note that says whether the library was searched.
+TEST(TemplatesSearch, CountsLibraryHitsAndSaysWhyNothingWasFound) {
+    Filled rig;
+    const std::string none = "No template has those words in its shortcut, title, category or text.";
+    const std::string unreached = "No template of yours has those words. The library couldn\u2019t be reached, so it wasn\u2019t searched.";
+    struct Case {
+        const char* query;
+        int libraryHits;
+        bool looking, unreachable;
+        std::string count, note;
+    } cases[] = {
+        {"refund", 0, false, false, "1 found", ""},
+        {"refund", 30, false, false, "31 found", ""},
+        {"zzzq", 30, false, false, "30 found", ""},
+        {"zzzq", 0, true, false, "looking\u2026", ""},
+        {"zzzq", 0, false, false, "nothing found", none},
+        {"zzzq", 0, false, true, "nothing found", unreached},
+    };
+    for (const Case& c : cases) {
+        rig.store().setQuery(c.query);
+        EXPECT_EQ(rig.view->foundTotal(c.libraryHits, c.looking).toStdString(), c.count) << c.query << c.libraryHits;
+        EXPECT_EQ(rig.view->nothingFound(c.libraryHits, c.looking, c.unreachable).toStdString(), c.note) << c.query;
+    }
+    rig.store().setQuery(" \ttax  ");
+    EXPECT_EQ(rig.view->foundTitle().toStdString(), "\u201Ctax\u201D");
+}

@@ -25,6 +25,14 @@ Item {
         if (page.results || page.pack) page.view.openID(id)
         else page.view.activate(id)
     }
+    // The search's library side: read again whenever the search, the store or the library's
+    // found list changes.
+    readonly property var library: typeof templateLibrary !== "undefined" ? templateLibrary : null
+    readonly property var searchState: results && view ? [view.query, view.found, library ? library.libraryFound : null,
+                                                          library ? library.searchSpinner : false] : []
+    readonly property int libraryHits: searchState.length > 0 ? view.libraryHitCount() : 0
+    readonly property bool looking: searchState.length > 0 ? view.libraryLooking() : false
+    readonly property bool unreachable: searchState.length > 0 ? view.libraryUnreachable() : false
     readonly property bool newShown: !results && !pack && view !== null && view.newCard
 
     Column {
@@ -39,8 +47,8 @@ Item {
             height: Math.max(title.implicitHeight, newButton.implicitHeight)
             Column {
                 id: titleColumn
-                Text { id: title; objectName: "page-title"; text: page.results ? "Found" : !page.view ? "" : page.pack ? page.view.packTitle : page.view.title; font: Kit.serif(28, Font.Medium); color: Colours.ink; textFormat: Text.PlainText }
-                Text { objectName: "page-count"; text: !page.view ? "" : page.results ? page.view.foundCount : page.pack ? page.view.packCount : page.view.countText; font: Kit.systemFont(12.5); color: Colours.ink3; textFormat: Text.PlainText }
+                Text { id: title; objectName: "page-title"; text: !page.view ? "" : page.results ? page.view.foundTitle : page.pack ? page.view.packTitle : page.view.title; font: Kit.serif(28, Font.Medium); color: Colours.ink; textFormat: Text.PlainText }
+                Text { objectName: "page-count"; text: !page.view ? "" : page.results ? (page.searchState, page.view.foundTotal(page.libraryHits, page.looking)) : page.pack ? page.view.packCount : page.view.countText; font: Kit.systemFont(12.5); color: Colours.ink3; textFormat: Text.PlainText }
             }
             BrandButton {
                 id: newButton
@@ -86,6 +94,17 @@ Item {
                 wrapMode: Text.Wrap
                 text: page.view ? page.view.companyNote : ""
                 font: Kit.systemFont(13)
+                color: Colours.ink2
+                textFormat: Text.PlainText
+            }
+            Text {
+                objectName: "nothing-found"
+                visible: text !== ""
+                x: 2
+                width: parent.width - 4
+                wrapMode: Text.Wrap
+                text: page.results && page.view ? (page.searchState, page.view.nothingFound(page.libraryHits, page.looking, page.unreachable)) : ""
+                font: Kit.systemFont(13.5)
                 color: Colours.ink2
                 textFormat: Text.PlainText
             }
@@ -142,7 +161,7 @@ Item {
                 visible: page.view ? page.view.hasOwn || page.results || page.pack : false
                 width: parent.width
                 scroller: scroll.flickable
-                label: !page.view ? "" : page.results ? "Found, " + page.view.foundCount
+                label: !page.view ? "" : page.results ? page.view.foundTitle + ", " + page.view.foundCount
                      : page.pack ? page.view.packTitle + ", " + page.view.packCount : page.view.gridLabel
                 start: page.view ? page.view.lastOpen : ""
                 ids: {
@@ -291,7 +310,7 @@ Item {
                 objectName: "library-found"
                 active: page.results
                 width: parent.width
-                sourceComponent: Component { LibraryFoundCards { library: typeof templateLibrary !== "undefined" ? templateLibrary : null } }
+                sourceComponent: Component { LibraryFoundCards { library: page.library } }
             }
         }
     }
