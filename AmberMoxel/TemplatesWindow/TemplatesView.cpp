@@ -661,6 +661,10 @@ QVariantList TemplatesView::rows() const {
     QVariantList& rows = rowsKept_.emplace();
     const auto all = TemplatesSidebar::rows(store(), writes(), companyName());
     const auto& names = store().categories().names;
+    // The learned packs the library offers a newer version of.
+    std::set<std::string> news;
+    for (const auto& pack : store().packs())
+        if (model_.extensions().catalog().newer(pack)) news.insert(pack.id);
     for (const auto& row : all) {
         static const char* kinds[] = {"place", "heading", "newCategory", "browse"};
         static const char* marks[] = {"none", "company", "copper", "grey"};
@@ -673,7 +677,13 @@ QVariantList TemplatesView::rows() const {
                             {"count", row.count ? QVariant(qint64(*row.count)) : QVariant()},
                             {"mark", marks[int(row.mark)]},
                             {"note", QString::fromStdString(row.note.value_or(""))},
-                            {"spoken", QString::fromStdString(row.spoken())},
+                            {"news", row.kind == SidebarRow::Kind::place && row.scope.kind == TemplateScope::Kind::pack &&
+                                         news.count(row.scope.name) > 0},
+                            {"spoken", QString::fromStdString(row.spoken()) +
+                                           (row.kind == SidebarRow::Kind::place && row.scope.kind == TemplateScope::Kind::pack &&
+                                                    news.count(row.scope.name)
+                                                ? QString::fromUtf8(", what\u2019s new")
+                                                : QString())},
                             {"first", row.kind == SidebarRow::Kind::place && !names.empty() && names.front() == row.scope.name},
                             {"last", row.kind == SidebarRow::Kind::place && !names.empty() && names.back() == row.scope.name},
                             {"naming", naming_ && row.kind == SidebarRow::Kind::place &&

@@ -712,3 +712,39 @@ TEST(TemplatesTabView, SearchResultsAreTitledByTheSearchAndCountWhatTheyFound) {
     }
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
+
+// A sidebar row shows the "What’s new" tag in place of its count while its pack has news; a
+// company heading stands beside the company's mark.
+TEST(TemplatesSidebarLabels, NewsTakesTheCountsPlaceAndTheCompanyHeadingHasItsMark) {
+    kittest::Messages messages;
+    struct Case {
+        bool news;
+        QVariant count;
+        bool tagShown;
+        const char* countText;
+    } cases[] = {{false, 3, false, "3"}, {true, 3, true, ""}, {false, QVariant(), false, ""}};
+    for (const Case& c : cases) {
+        kittest::Scene scene(QUrl("qrc:/ambermoxel/TemplatesWindow/qml/SidebarRowLabel.qml"), {240, 30});
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        scene.item()->setProperty("title", "Support");
+        scene.item()->setProperty("count", c.count);
+        scene.item()->setProperty("news", c.news);
+        kittest::settle(2);
+        QQuickItem* tag = kittest::Scene::find(scene.item(), "row-news");
+        QQuickItem* count = kittest::Scene::find(scene.item(), "row-count");
+        ASSERT_TRUE(tag && count);
+        EXPECT_EQ(tag->isVisible(), c.tagShown) << c.news;
+        EXPECT_EQ(count->isVisible() ? count->property("text").toString().toStdString() : std::string(), c.countText) << c.news;
+    }
+    kittest::Scene heading(QUrl("qrc:/ambermoxel/TemplatesWindow/qml/SidebarHeading.qml"), {240, 40});
+    ASSERT_TRUE(heading.item()) << heading.errors.toStdString();
+    heading.item()->setProperty("title", "Fernhill");
+    heading.item()->setProperty("mark", "company");
+    kittest::settle(2);
+    bool marked = false;
+    for (QQuickItem* child : heading.item()->findChildren<QQuickItem*>())
+        if (child->property("size").toReal() == 14 && child->property("name").toString() == "Fernhill" && child->isVisible())
+            marked = true;
+    EXPECT_TRUE(marked) << "the company's mark stands before its name";
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
