@@ -748,3 +748,25 @@ TEST(TemplatesSidebarLabels, NewsTakesTheCountsPlaceAndTheCompanyHeadingHasItsMa
     EXPECT_TRUE(marked) << "the company's mark stands before its name";
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
+
+// The blanks at the foot of a reading page are the copper chips of the blanks list, 24 high,
+// a choice's with the list symbol.
+TEST(TemplatesTabView, TheReadingPagesBlanksAreListChips) {
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.learn(learnedPack());
+    rig.tab().openID(learnedID);
+    kittest::settle(10);
+    QQuickItem* page = rig.find("template-page");
+    ASSERT_NE(page, nullptr);
+    std::vector<std::pair<QString, QString>> chips;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (item->objectName() == "blank-chip") {
+            EXPECT_EQ(item->height(), 24);
+            EXPECT_EQ(item->property("style").toInt(), 1);
+            chips.emplace_back(item->property("text").toString(), item->property("symbol").toString());
+        }
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(page);
+    EXPECT_EQ(chips, (std::vector<std::pair<QString, QString>>{{"there", ""}, {"today", "list.bullet"}}));
+}

@@ -126,19 +126,13 @@ PaperPage {
                                 Row {
                                     spacing: 14
                                     anchors.verticalCenter: parent.verticalCenter
-                                    Rectangle {
+                                    BlankChip {
                                         id: blankChip
+                                        objectName: "blank-chip"
                                         anchors.verticalCenter: parent.verticalCenter
-                                        width: chipText.implicitWidth + (modelData.options ? 26 : 14)
-                                        height: 22
-                                        radius: 6
-                                        color: Colours.copperTint(0.12, Colours.look)
-                                        Row {
-                                            anchors.centerIn: parent
-                                            spacing: 4
-                                            SymbolIcon { visible: modelData.options; name: "list.bullet"; pointSize: 10; color: Colours.copperText; anchors.verticalCenter: parent.verticalCenter }
-                                            Text { id: chipText; text: modelData.name; font: Kit.systemFont(12, Font.Medium); color: Colours.copperText; textFormat: Text.PlainText }
-                                        }
+                                        text: modelData.name
+                                        symbol: modelData.options ? "list.bullet" : ""
+                                        style: 1
                                     }
                                     Text {
                                         id: hintText
