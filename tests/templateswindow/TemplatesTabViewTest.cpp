@@ -770,3 +770,52 @@ TEST(TemplatesTabView, TheReadingPagesBlanksAreListChips) {
     walk(page);
     EXPECT_EQ(chips, (std::vector<std::pair<QString, QString>>{{"there", ""}, {"today", "list.bullet"}}));
 }
+
+// The place's menu beside "New template": "More" with importing and the phone export, and in a
+// category its own actions too; Delete Category… asks first.
+TEST(TemplatesTabView, ThePlaceMenuOffersTheCategorysActionsAndImports) {
+    kittest::Messages messages;
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    QQuickItem* button = rig.find("place-menu");
+    ASSERT_NE(button, nullptr);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->text(QAccessible::Name), "More");
+    const QString ellipsis = QString::fromUtf8("\u2026");
+    auto opened = [&] {
+        EXPECT_TRUE(rig.click("place-menu"));
+        QObject* menu = button->property("menu").value<QObject*>();
+        EXPECT_TRUE(menu && menu->property("opened").toBool());
+        return menu;
+    };
+    QObject* menu = opened();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menuTexts(menu), (QStringList{"Import from Another App" + ellipsis, "Export for iPhone and iPad" + ellipsis}));
+    QMetaObject::invokeMethod(menu, "close");
+    kittest::settle(10);
+
+    rig.tab().pick("category", "Sales");
+    kittest::settle(10);
+    button = rig.find("place-menu");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), "More for Sales");
+    menu = opened();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menuTexts(menu), (QStringList{"Rename" + ellipsis, "Move Up", "Move Down", "", "Export Category" + ellipsis, "",
+                                            "Delete Category" + ellipsis, "", "Import from Another App" + ellipsis,
+                                            "Export for iPhone and iPad" + ellipsis}));
+    QQuickItem* remove = nullptr;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        if (item && item->property("text").toString() == "Move Up") EXPECT_FALSE(item->isEnabled()) << "Sales is first";
+        if (item && item->property("text").toString() == "Delete Category" + ellipsis) remove = item;
+    }
+    ASSERT_NE(remove, nullptr);
+    QMetaObject::invokeMethod(remove, "triggered");
+    QMetaObject::invokeMethod(menu, "close");
+    kittest::settle(10);
+    EXPECT_TRUE(rig.visible("category-deletion"));
+    EXPECT_EQ(rig.store().categories().names.size(), 2u) << "nothing goes before it is confirmed";
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import QtQuick.Controls.Basic as Controls
 import AmberMoxel.Kit
 import "../../LibraryBrowser/qml"
 
@@ -15,6 +16,8 @@ Item {
     property bool results: false
     // A learned or team pack's templates, read-only, instead of the place's own.
     property bool pack: false
+    // The place menu's "Export for iPhone and iPad…": the tab opens the popover.
+    signal phoneExportRequested()
     readonly property var shownCards: view ? (results ? view.foundList : pack ? view.packList : view.cardList) : null
     // A trash's question is open or was answered in this turn: the click that answered it also
     // reaches the card beneath the question, which opens nothing then.
@@ -49,6 +52,64 @@ Item {
                 id: titleColumn
                 Text { id: title; objectName: "page-title"; text: !page.view ? "" : page.results ? page.view.foundTitle : page.pack ? page.view.packTitle : page.view.title; font: Kit.serif(28, Font.Medium); color: Colours.ink; textFormat: Text.PlainText }
                 Text { objectName: "page-count"; text: !page.view ? "" : page.results ? (page.searchState, page.view.foundTotal(page.libraryHits, page.looking)) : page.pack ? page.view.packCount : page.view.countText; font: Kit.systemFont(12.5); color: Colours.ink3; textFormat: Text.PlainText }
+            }
+            // The place's menu: the category's own actions, then importing and the phone export.
+            QuietMenu {
+                id: placeMenu
+                objectName: "place-menu"
+                visible: newButton.visible
+                anchors.right: newButton.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                label: page.view ? page.view.menuLabel : ""
+                readonly property bool category: page.view !== null && page.view.scopeKind === "category"
+                readonly property var names: placeMenu.menu.opened && page.view ? page.view.categoryNames() : []
+                readonly property string name: page.view ? page.view.scopeName : ""
+                Controls.MenuItem {
+                    text: "Rename\u2026"
+                    visible: placeMenu.category
+                    height: visible ? implicitHeight : 0
+                    onTriggered: page.view.startRename(placeMenu.name)
+                }
+                Controls.MenuItem {
+                    text: "Move Up"
+                    visible: placeMenu.category
+                    height: visible ? implicitHeight : 0
+                    enabled: placeMenu.names.length > 0 && placeMenu.names[0] !== placeMenu.name
+                    onTriggered: page.view.moveCategory(placeMenu.name, -1)
+                }
+                Controls.MenuItem {
+                    text: "Move Down"
+                    visible: placeMenu.category
+                    height: visible ? implicitHeight : 0
+                    enabled: placeMenu.names.length > 0 && placeMenu.names[placeMenu.names.length - 1] !== placeMenu.name
+                    onTriggered: page.view.moveCategory(placeMenu.name, 1)
+                }
+                Controls.MenuSeparator { visible: placeMenu.category; height: visible ? implicitHeight : 0 }
+                Controls.MenuItem {
+                    text: "Export Category\u2026"
+                    visible: placeMenu.category
+                    height: visible ? implicitHeight : 0
+                    enabled: page.view !== null && page.view.cards.length > 0
+                    onTriggered: page.view.exportCategory(placeMenu.name)
+                }
+                Controls.MenuSeparator { visible: placeMenu.category; height: visible ? implicitHeight : 0 }
+                Controls.MenuItem {
+                    text: "Delete Category\u2026"
+                    visible: placeMenu.category
+                    height: visible ? implicitHeight : 0
+                    onTriggered: page.view.askDeletion(placeMenu.name)
+                }
+                Controls.MenuSeparator { visible: placeMenu.category; height: visible ? implicitHeight : 0 }
+                Controls.MenuItem {
+                    text: "Import from Another App\u2026"
+                    onTriggered: page.view.chooseImport()
+                }
+                Controls.MenuItem {
+                    text: "Export for iPhone and iPad\u2026"
+                    enabled: page.view !== null && page.view.hasOwnTemplates
+                    onTriggered: page.phoneExportRequested()
+                }
             }
             BrandButton {
                 id: newButton
