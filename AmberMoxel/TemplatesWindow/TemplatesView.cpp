@@ -75,7 +75,10 @@ TemplatesView::TemplatesView(AppModel& model, QObject* parent) : QObject(parent)
         rowsKept_.reset();
         foundKept_.reset();
         cardList_.setCards(cards());
-        foundList_.setCards(found());
+        QVariantList ownFound;
+        for (const auto& card : found())
+            if (card.toMap().value("own").toBool()) ownFound << card;
+        foundList_.setCards(ownFound);
         const TemplatePack* pack = placePack();
         packList_.setCards(pack ? cardsOf(pack->templates) : QVariantList{});
         listList_.setCards(listRows());
@@ -518,6 +521,30 @@ QVariantList TemplatesView::found() const {
         foundKept_ = cardsOf(templates);
     }
     return *foundKept_;
+}
+
+QVariantList TemplatesView::foundPacks() const {
+    QVariantList sections;
+    if (!searching()) return sections;
+    // The cards `found` builds, by pack: the own hits come first and are not among them.
+    std::set<std::string> built;
+    for (const auto& card : found()) built.insert(card.toMap().value("id").toString().toStdString());
+    std::set<std::string> teamIDs;
+    for (const auto& pack : store().team()) teamIDs.insert(pack.id);
+    const auto words = SearchText::words(store().query(), false);
+    for (const auto& pack : packsShown()) {
+        std::vector<Template> hits;
+        for (const auto& t : pack.templates)
+            if (built.count(t.id) && store().matches(t, words)) hits.push_back(t);
+        if (hits.empty()) continue;
+        const bool team = teamIDs.count(pack.id) > 0;
+        sections << QVariantMap{{"id", QString::fromStdString(pack.id)},
+                                {"team", team},
+                                {"company", QString::fromStdString(companyName())},
+                                {"title", QString::fromStdString(team ? companyName() + " \u00B7 " + pack.name : pack.name)},
+                                {"cards", cardsOf(hits)}};
+    }
+    return sections;
 }
 
 QString TemplatesView::foundCount() const {

@@ -68,6 +68,7 @@ class TemplatesView final : public QObject {
     Q_PROPERTY(QString foundCount READ foundCount NOTIFY changed)
     Q_PROPERTY(QString foundMore READ foundMore NOTIFY changed)
     Q_PROPERTY(QString foundTitle READ foundTitle NOTIFY changed)
+    Q_PROPERTY(QVariantList foundPacks READ foundPacks NOTIFY changed)
     Q_PROPERTY(QString welcomeTitle READ welcomeTitle NOTIFY changed)
     Q_PROPERTY(bool packShown READ packShown NOTIFY changed)
     Q_PROPERTY(QString packTitle READ packTitle NOTIFY changed)
@@ -194,6 +195,9 @@ public:
     // At most this many found cards are built; the rest are counted ("and 12 more: …").
     static constexpr std::size_t foundShown = 60;
     QString foundMore() const;
+    // The found cards of the team's and the learned packs, one section per pack in the order of
+    // `packsShown`: {id, team, company, title ("Fernhill · Replies" for a team pack), cards}.
+    QVariantList foundPacks() const;
     // The results' title: the search text, trimmed, in typographic quotation marks.
     QString foundTitle() const;
     // The library's templates that match the search and are not learned yet (all of them, not
@@ -216,7 +220,7 @@ public:
     // The welcome for a user with no templates of their own.
     QString welcomeTitle() const;
     QString welcomeText() const;
-    // `cards` and `found` as list models that keep the cards that stay.
+    // `cards` and the own cards of `found` as list models that keep the cards that stay.
     QObject* cardList() { return &cardList_; }
     QObject* foundList() { return &foundList_; }
     QString lastOpenText() const { return QString::fromStdString(lastOpen_.value_or("")); }

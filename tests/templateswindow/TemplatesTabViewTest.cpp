@@ -710,6 +710,21 @@ TEST(TemplatesTabView, SearchResultsAreTitledByTheSearchAndCountWhatTheyFound) {
         EXPECT_EQ(rig.find("page-count")->property("text").toString().toStdString(), c.count);
         EXPECT_EQ(rig.find("nothing-found")->property("text").toString().toStdString(), c.note);
     }
+    // Own hits under "Yours" in the keyboard's grid, then a section per pack under its name.
+    rig.tab().setQueryText("hello");
+    kittest::settle(10);
+    EXPECT_TRUE(rig.visible("found-yours"));
+    QQuickItem* grid = rig.find("own-grid");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->property("label").toString(), "Yours, 4 templates");
+    EXPECT_EQ(grid->property("ids").toStringList().size(), 4);
+    QQuickItem* section = rig.find("found-pack com.example.support");
+    ASSERT_NE(section, nullptr);
+    EXPECT_TRUE(section->isVisible());
+    EXPECT_NE(kittest::Scene::find(section, "card greet"), nullptr) << "the learned template stands in its pack's section";
+    EXPECT_EQ(kittest::Scene::find(grid, "card greet"), nullptr);
+    ASSERT_TRUE(rig.click("card greet"));
+    EXPECT_EQ(rig.model->templatesRoute.templateID, learnedID) << "a pack's card opens its reading page";
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 

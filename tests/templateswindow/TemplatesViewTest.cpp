@@ -564,4 +564,17 @@ TEST(TemplatesSearch, CountsLibraryHitsAndSaysWhyNothingWasFound) {
     }
     rig.store().setQuery(" \ttax  ");
     EXPECT_EQ(rig.view->foundTitle().toStdString(), "\u201Ctax\u201D");
+
+    // A learned pack's hits stand in a section of their own, under the pack's name.
+    rig.store().setQuery("o");
+    const QVariantList sections = rig.view->foundPacks();
+    ASSERT_EQ(sections.size(), 1);
+    const QVariantMap section = sections[0].toMap();
+    EXPECT_EQ(section["id"].toString(), "com.example.support");
+    EXPECT_EQ(section["title"].toString(), "Support");
+    EXPECT_FALSE(section["team"].toBool());
+    ASSERT_EQ(section["cards"].toList().size(), 1);
+    EXPECT_EQ(section["cards"].toList()[0].toMap()["trigger"].toString(), "refund");
+    rig.store().setQuery("invoice");
+    EXPECT_TRUE(rig.view->foundPacks().isEmpty()) << "a pack without a hit has no section";
 }

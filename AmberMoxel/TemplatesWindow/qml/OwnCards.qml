@@ -3,6 +3,7 @@ import QtQuick.Shapes
 import QtQuick.Controls.Basic as Controls
 import AmberMoxel.Kit
 import "../../LibraryBrowser/qml"
+import "../../MainView/qml"
 
 // The user's own templates of the place shown: the header (eyebrow, title, count and "New
 // template") over a grid the keyboard walks, ending in the card that starts a new template. Own
@@ -216,13 +217,19 @@ Item {
                     }
                 }
             }
+            Eyebrow {
+                objectName: "found-yours"
+                visible: page.results && grid.ids.length > 0
+                text: "Yours"
+                dot: 0
+            }
             CardKeyGrid {
                 id: grid
                 objectName: "own-grid"
-                visible: page.view ? page.view.hasOwn || page.results || page.pack : false
+                visible: page.view ? page.view.hasOwn || (page.results && ids.length > 0) || page.pack : false
                 width: parent.width
                 scroller: scroll.flickable
-                label: !page.view ? "" : page.results ? page.view.foundTitle + ", " + page.view.foundCount
+                label: !page.view ? "" : page.results ? "Yours, " + ids.length + (ids.length === 1 ? " template" : " templates")
                      : page.pack ? page.view.packTitle + ", " + page.view.packCount : page.view.gridLabel
                 start: page.view ? page.view.lastOpen : ""
                 ids: {
@@ -352,6 +359,62 @@ Item {
                                 PathArc { x: 0.75; y: newCard.height - 16.75; radiusX: 16; radiusY: 16 }
                                 PathLine { x: 0.75; y: 16.75 }
                                 PathArc { x: 16.75; y: 0.75; radiusX: 16; radiusY: 16 }
+                            }
+                        }
+                    }
+                }
+            }
+            // The found templates of the team's and the learned packs, a section per pack.
+            Repeater {
+                // Read again with the own cards: both follow the same search.
+                model: page.results && page.view ? (grid.ids, page.view.foundPacks) : []
+                delegate: Column {
+                    id: section
+                    required property var modelData
+                    objectName: "found-pack " + modelData.id
+                    width: parent ? parent.width : 0
+                    spacing: 10
+                    Row {
+                        spacing: 8
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: section.modelData.title
+                        CompanyMark { visible: section.modelData.team; name: section.modelData.company; size: 14; anchors.verticalCenter: parent.verticalCenter }
+                        Eyebrow { text: section.modelData.title; dot: section.modelData.team ? 2 : 1; anchors.verticalCenter: parent.verticalCenter }
+                    }
+                    CardGrid {
+                        width: section.width
+                        Repeater {
+                            model: section.modelData.cards
+                            delegate: KeyedCard {
+                                id: packCard
+                                required property var modelData
+                                objectName: "card " + packCard.modelData.trigger
+                                card: packCard.modelData.id
+                                radius: 16
+                                label: packCard.modelData.spoken
+                                implicitWidth: 240
+                                implicitHeight: 178
+                                height: 178
+                                onActivated: page.activateCard(packCard.modelData.id)
+                                TemplateCard {
+                                    width: packCard.width
+                                    height: packCard.height
+                                    prefix: page.view ? page.view.prefix : ""
+                                    trigger: packCard.modelData.trigger
+                                    label: packCard.modelData.label
+                                    words: page.view ? page.view.previewWords(packCard.modelData.text) : []
+                                    spoken: packCard.modelData.line || ""
+                                    uses: packCard.modelData.uses
+                                    foot: packCard.modelData.foot || ""
+                                    joins: packCard.modelData.joins === true
+                                    selected: packCard.modelData.selected
+                                }
+                                TapHandler {
+                                    acceptedButtons: Qt.RightButton
+                                    onTapped: copyMenu.show(packCard.modelData.id)
+                                }
+                                HoverHandler { id: packHover }
+                                ToolTipText { shown: packHover.hovered; text: packCard.modelData.help }
                             }
                         }
                     }
