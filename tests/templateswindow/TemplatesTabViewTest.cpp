@@ -453,7 +453,7 @@ TEST(TemplatesTabView, ViewsPassQmlLint) {
     EXPECT_EQ(test::qmlLintFindings(files), "");
 }
 
-// The own grid and a learned template's reading page, light and dark, against the reviewed pictures
+// The own grid, the search's results and a learned template's reading page, light and dark, against the reviewed pictures
 // (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
 TEST(TemplatesTabLook, OwnGridAndReadingPageLookAsReviewed) {
     const bool update = qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1;
@@ -465,6 +465,15 @@ TEST(TemplatesTabLook, OwnGridAndReadingPageLookAsReviewed) {
         kittest::settle(20);
         shots.emplace_back(QString("own-grid-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
         rig.learn(learnedPack());
+        // The search's results, once the library's reading for it has ended.
+        rig.tab().setQueryText("warm");
+        for (int i = 0; i < 1000 && rig.tab().libraryLooking(); ++i) {
+            rig.fakes.queue->runNext();
+            kittest::settle(1);
+        }
+        kittest::settle(20);
+        shots.emplace_back(QString("search-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
+        rig.tab().setQueryText("");
         rig.tab().openID(learnedID);
         kittest::settle(20);
         shots.emplace_back(QString("reading-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
@@ -721,7 +730,9 @@ TEST(TemplatesTabView, SearchResultsAreTitledByTheSearchAndCountWhatTheyFound) {
     QQuickItem* section = rig.find("found-pack com.example.support");
     ASSERT_NE(section, nullptr);
     EXPECT_TRUE(section->isVisible());
-    EXPECT_NE(kittest::Scene::find(section, "card greet"), nullptr) << "the learned template stands in its pack's section";
+    QQuickItem* greet = kittest::Scene::find(section, "card greet");
+    ASSERT_NE(greet, nullptr) << "the learned template stands in its pack's section";
+    EXPECT_EQ(greet->mapToItem(section, QPointF(0, 0)).x(), 0) << "a lone card stands in the first column";
     EXPECT_EQ(kittest::Scene::find(grid, "card greet"), nullptr);
     ASSERT_TRUE(rig.click("card greet"));
     EXPECT_EQ(rig.model->templatesRoute.templateID, learnedID) << "a pack's card opens its reading page";
