@@ -735,6 +735,8 @@ QVariantMap TemplatesView::page() const {
             {"when", QString::fromStdString(t.when.value_or(""))},
             {"home", homes[int(shownPage->home.kind)]},
             {"homeName", QString::fromStdString(shownPage->home.pack.name)},
+            {"company", QString::fromStdString(shownPage->home.company)},
+            {"eyebrow", QString::fromStdString(shownPage->home.eyebrow(t.category))},
             {"isNew", fresh_.has_value() && writes()},
             {"category", QString::fromStdString(t.category.value_or(""))}};
 }

@@ -227,7 +227,8 @@ public:
     // The sidebar's rows, in order (`TemplatesSidebar::rows`), as maps.
     QVariantList rows() const;
     bool pageOpen() const { return pageTemplate().has_value(); }
-    // The page template: id, trigger, title, text, home ("yours", "pack", "team"), homeName, isNew.
+    // The page template: id, trigger, title, text, home ("yours", "pack", "team"), homeName,
+    // company, eyebrow, isNew.
     QVariantMap page() const;
     QString deletingText() const { return QString::fromStdString(deleting_.value_or("")); }
     QString deletingTitle() const;

@@ -795,6 +795,10 @@ TEST(TemplatesTabView, TheReadingPagesBlanksAreListChips) {
     };
     walk(page);
     EXPECT_EQ(chips, (std::vector<std::pair<QString, QString>>{{"there", ""}, {"today", "list.bullet"}}));
+    // Its header and facts: where it lives, read-only, and the pack it comes from.
+    EXPECT_EQ(rig.find("page-eyebrow")->property("text").toString(), QString::fromUtf8("Library \u00B7 Support"));
+    EXPECT_TRUE(rig.visible("page-read-only"));
+    EXPECT_EQ(rig.find("page-from")->property("text").toString(), "Support");
 }
 
 // The place's menu beside "New template": "More" with importing and the phone export, and in a

@@ -578,3 +578,18 @@ TEST(TemplatesSearch, CountsLibraryHitsAndSaysWhyNothingWasFound) {
     rig.store().setQuery("invoice");
     EXPECT_TRUE(rig.view->foundPacks().isEmpty()) << "a pack without a hit has no section";
 }
+
+TEST(TemplatesPage, TheEyebrowSaysWhereTheTemplateLives) {
+    const TemplatePack support = makePack("com.example.support", "Support", {});
+    struct Case {
+        TemplateHome home;
+        std::optional<std::string> category;
+        const char* eyebrow;
+    } cases[] = {
+        {TemplateHome::learned(support), std::string("Sales"), "Library \u00B7 Support"},
+        {TemplateHome::teamPack(support, "Fernhill"), std::nullopt, "Fernhill \u00B7 Support"},
+        {TemplateHome::yours(), std::string("Sales"), "Yours \u00B7 Sales"},
+        {TemplateHome::yours(), std::nullopt, "Yours"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.home.eyebrow(c.category), c.eyebrow);
+}
