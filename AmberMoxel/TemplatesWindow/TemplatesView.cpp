@@ -8,6 +8,8 @@
 
 #include "App/AppModel.h"
 #include "Dialogs/FileChooser.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "Kit/KitText.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Sharing/PhoneExportModel.h"
 #include "Sharing/SharePopoverModel.h"
@@ -73,7 +75,10 @@ TemplatesView::TemplatesView(AppModel& model, QObject* parent) : QObject(parent)
         rowsKept_.reset();
         foundKept_.reset();
         cardList_.setCards(cards());
-        foundList_.setCards(found());
+        QVariantList ownFound;
+        for (const auto& card : found())
+            if (card.toMap().value("own").toBool()) ownFound << card;
+        foundList_.setCards(ownFound);
         const TemplatePack* pack = placePack();
         packList_.setCards(pack ? cardsOf(pack->templates) : QVariantList{});
         listList_.setCards(listRows());
@@ -518,6 +523,30 @@ QVariantList TemplatesView::found() const {
     return *foundKept_;
 }
 
+QVariantList TemplatesView::foundPacks() const {
+    QVariantList sections;
+    if (!searching()) return sections;
+    // The cards `found` builds, by pack: the own hits come first and are not among them.
+    std::set<std::string> built;
+    for (const auto& card : found()) built.insert(card.toMap().value("id").toString().toStdString());
+    std::set<std::string> teamIDs;
+    for (const auto& pack : store().team()) teamIDs.insert(pack.id);
+    const auto words = SearchText::words(store().query(), false);
+    for (const auto& pack : packsShown()) {
+        std::vector<Template> hits;
+        for (const auto& t : pack.templates)
+            if (built.count(t.id) && store().matches(t, words)) hits.push_back(t);
+        if (hits.empty()) continue;
+        const bool team = teamIDs.count(pack.id) > 0;
+        sections << QVariantMap{{"id", QString::fromStdString(pack.id)},
+                                {"team", team},
+                                {"company", QString::fromStdString(companyName())},
+                                {"title", QString::fromStdString(team ? companyName() + " \u00B7 " + pack.name : pack.name)},
+                                {"cards", cardsOf(hits)}};
+    }
+    return sections;
+}
+
 QString TemplatesView::foundCount() const {
     if (!searching()) return {};
     return QString::fromStdString(counted(listed(TemplateHome::yours()).templates.size()));
@@ -528,6 +557,46 @@ QString TemplatesView::foundMore() const {
     const std::size_t all = listed(TemplateHome::yours()).templates.size();
     if (all <= foundShown) return {};
     return QString::fromStdString("and " + std::to_string(all - foundShown) + " more: type more of the name to find them.");
+}
+
+QString TemplatesView::foundTitle() const {
+    if (!searching()) return {};
+    return QString::fromUtf8("\u201C") + QString::fromStdString(trimmedHorizontal(store().query())) + QString::fromUtf8("\u201D");
+}
+
+int TemplatesView::libraryHitCount() const {
+    if (!searching()) return 0;
+    std::set<std::string> learned;
+    for (const auto& pack : store().packs())
+        for (const auto& t : pack.templates) learned.insert(t.id);
+    int hits = 0;
+    for (const auto& item : model_.extensions().catalog().templates(SearchText::words(store().query(), false)))
+        if (!learned.count(item.templ.id)) ++hits;
+    return hits;
+}
+
+bool TemplatesView::libraryLooking() const {
+    const auto& catalog = model_.extensions().catalog();
+    return catalog.previewingAll() || (catalog.loading() && catalog.templates().empty());
+}
+
+bool TemplatesView::libraryUnreachable() const {
+    const auto& catalog = model_.extensions().catalog();
+    return catalog.failed() && catalog.templates().empty();
+}
+
+QString TemplatesView::foundTotal(int libraryHits, bool looking) const {
+    if (!searching()) return {};
+    const std::size_t total = listed(TemplateHome::yours()).templates.size() + std::size_t(std::max(0, libraryHits));
+    if (total > 0) return QString::number(qulonglong(total)) + QStringLiteral(" found");
+    return looking ? QString::fromUtf8("looking\u2026") : QStringLiteral("nothing found");
+}
+
+QString TemplatesView::nothingFound(int libraryHits, bool looking, bool unreachable) const {
+    if (!searching() || looking || libraryHits > 0 || !listed(TemplateHome::yours()).templates.empty()) return {};
+    if (unreachable)
+        return QString::fromUtf8("No template of yours has those words. The library couldn\u2019t be reached, so it wasn\u2019t searched.");
+    return QStringLiteral("No template has those words in its shortcut, title, category or text.");
 }
 
 const TemplatePack* TemplatesView::placePack() const {
@@ -576,15 +645,22 @@ QVariantList TemplatesView::cardsOf(const std::vector<Template>& templates) cons
     for (const auto& t : store().mine().templates) own.insert(t.id);
     const Date now = dateNow();
     const Calendar calendar = systemCalendar();
+    const QString prefix = QString::fromStdString(model_.templatePrefix());
     for (const auto& t : templates) {
         auto use = usage.find(t.id);
-        cards << QVariantMap{{"foot", QString::fromStdString(TemplateFoot::line(t, now, calendar))},
-                             {"joins", TemplateReadingCache::entry(t.text)->joins},
-                             {"line", QString::fromStdString(TemplateReadingCache::entry(t.text)->oneLine)},{"id", QString::fromStdString(t.id)},
+        const auto reading = TemplateReadingCache::entry(t.text);
+        const std::string foot = TemplateFoot::line(t, now, calendar);
+        const std::string label = TemplateReading::listLabel(t);
+        const int64_t uses = use == usage.end() ? 0 : use->second.count;
+        cards << QVariantMap{{"foot", QString::fromStdString(foot)},
+                             {"joins", reading->joins},
+                             {"line", QString::fromStdString(reading->oneLine)},
+                             {"spoken", cardSpoken(prefix, t.trigger, label, reading->oneLine, foot, uses)},
+                             {"id", QString::fromStdString(t.id)},
                              {"trigger", QString::fromStdString(t.trigger)},
-                             {"label", QString::fromStdString(TemplateReading::listLabel(t))},
+                             {"label", QString::fromStdString(label)},
                              {"text", QString::fromStdString(t.text)},
-                             {"uses", qint64(use == usage.end() ? 0 : use->second.count)},
+                             {"uses", qint64(uses)},
                              {"selected", lastOpen_ == t.id},
                              {"help", QString::fromStdString(detailsHelp(t))},
                              {"category", QString::fromStdString(t.category.value_or(""))},
@@ -594,6 +670,17 @@ QVariantList TemplatesView::cardsOf(const std::vector<Template>& templates) cons
     return cards;
 }
 
+QString TemplatesView::cardSpoken(const QString& prefix, const std::string& trigger, const std::string& label,
+                                  const std::string& line, const std::string& foot, int64_t uses) {
+    static const KitText* const kit = new KitText();
+    QStringList parts{kit->triggerSpoken(prefix, QString::fromStdString(trigger))};
+    for (const std::string* part : {&label, &line, &foot})
+        if (!part->empty()) parts << QString::fromStdString(*part);
+    if (uses == 1) parts << QStringLiteral("used once");
+    else if (uses > 1) parts << QStringLiteral("used %1 times").arg(uses);
+    return parts.join(QStringLiteral(", "));
+}
+
 bool TemplatesView::newCard() const { return writes() && scope().kind != TemplateScope::Kind::unused; }
 
 QVariantList TemplatesView::rows() const {
@@ -601,6 +688,10 @@ QVariantList TemplatesView::rows() const {
     QVariantList& rows = rowsKept_.emplace();
     const auto all = TemplatesSidebar::rows(store(), writes(), companyName());
     const auto& names = store().categories().names;
+    // The learned packs the library offers a newer version of.
+    std::set<std::string> news;
+    for (const auto& pack : store().packs())
+        if (model_.extensions().catalog().newer(pack)) news.insert(pack.id);
     for (const auto& row : all) {
         static const char* kinds[] = {"place", "heading", "newCategory", "browse"};
         static const char* marks[] = {"none", "company", "copper", "grey"};
@@ -613,7 +704,13 @@ QVariantList TemplatesView::rows() const {
                             {"count", row.count ? QVariant(qint64(*row.count)) : QVariant()},
                             {"mark", marks[int(row.mark)]},
                             {"note", QString::fromStdString(row.note.value_or(""))},
-                            {"spoken", QString::fromStdString(row.spoken())},
+                            {"news", row.kind == SidebarRow::Kind::place && row.scope.kind == TemplateScope::Kind::pack &&
+                                         news.count(row.scope.name) > 0},
+                            {"spoken", QString::fromStdString(row.spoken()) +
+                                           (row.kind == SidebarRow::Kind::place && row.scope.kind == TemplateScope::Kind::pack &&
+                                                    news.count(row.scope.name)
+                                                ? QString::fromUtf8(", what\u2019s new")
+                                                : QString())},
                             {"first", row.kind == SidebarRow::Kind::place && !names.empty() && names.front() == row.scope.name},
                             {"last", row.kind == SidebarRow::Kind::place && !names.empty() && names.back() == row.scope.name},
                             {"naming", naming_ && row.kind == SidebarRow::Kind::place &&
@@ -638,6 +735,8 @@ QVariantMap TemplatesView::page() const {
             {"when", QString::fromStdString(t.when.value_or(""))},
             {"home", homes[int(shownPage->home.kind)]},
             {"homeName", QString::fromStdString(shownPage->home.pack.name)},
+            {"company", QString::fromStdString(shownPage->home.company)},
+            {"eyebrow", QString::fromStdString(shownPage->home.eyebrow(t.category))},
             {"isNew", fresh_.has_value() && writes()},
             {"category", QString::fromStdString(t.category.value_or(""))}};
 }
@@ -768,8 +867,15 @@ void TemplatesView::copyToYours(const QString& id) {
     if (!trigger) return;
     for (const auto& copy : store().mine().templates)
         if (copy.trigger == *trigger) {
-            setScope({TemplateScope::Kind::all, ""});
-            return open(copy);
+            // One move: a route that still named the pack's template would take the pack back.
+            fresh_.reset();
+            TemplatesRoute route = model_.templatesRoute;
+            route.scope = {TemplateScope::Kind::all, ""};
+            route.templateID = copy.id;
+            setRoute(route);
+            openRouted();
+            emit changed();
+            return;
         }
 }
 

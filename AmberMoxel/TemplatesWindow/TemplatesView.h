@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,8 @@ class TemplatesView final : public QObject {
     Q_PROPERTY(QVariantList found READ found NOTIFY changed)
     Q_PROPERTY(QString foundCount READ foundCount NOTIFY changed)
     Q_PROPERTY(QString foundMore READ foundMore NOTIFY changed)
+    Q_PROPERTY(QString foundTitle READ foundTitle NOTIFY changed)
+    Q_PROPERTY(QVariantList foundPacks READ foundPacks NOTIFY changed)
     Q_PROPERTY(QString welcomeTitle READ welcomeTitle NOTIFY changed)
     Q_PROPERTY(bool packShown READ packShown NOTIFY changed)
     Q_PROPERTY(QString packTitle READ packTitle NOTIFY changed)
@@ -178,7 +181,7 @@ public:
     QString gridLabel() const;
     QString menuLabel() const;
     QString companyNote() const;
-    // One map per card of `shown`: id, trigger, label, text, uses, selected, help, category, own,
+    // One map per card of `shown`: id, trigger, label, text, uses, spoken, selected, help, category, own,
     // question, foot (the blank count and how long ago it was edited) and joins (a blank runs
     // into a word).
     QVariantList cards() const;
@@ -192,6 +195,22 @@ public:
     // At most this many found cards are built; the rest are counted ("and 12 more: …").
     static constexpr std::size_t foundShown = 60;
     QString foundMore() const;
+    // The found cards of the team's and the learned packs, one section per pack in the order of
+    // `packsShown`: {id, team, company, title ("Fernhill · Replies" for a team pack), cards}.
+    QVariantList foundPacks() const;
+    // The results' title: the search text, trimmed, in typographic quotation marks.
+    QString foundTitle() const;
+    // The library's templates that match the search and are not learned yet (all of them, not
+    // only the cards shown); whether the library is still being read for the search, or could
+    // not be reached at all.
+    Q_INVOKABLE int libraryHitCount() const;
+    Q_INVOKABLE bool libraryLooking() const;
+    Q_INVOKABLE bool libraryUnreachable() const;
+    // The results' count: "5 found", "looking…" while nothing is found yet and the library is
+    // read, else "nothing found"; with the library's hits counted in.
+    Q_INVOKABLE QString foundTotal(int libraryHits, bool looking) const;
+    // The note when nothing is found and the library is not being read (empty otherwise).
+    Q_INVOKABLE QString nothingFound(int libraryHits, bool looking, bool unreachable) const;
     // The learned or team pack the place names, when it exists: its grid, read-only.
     const TemplatePack* placePack() const;
     bool packShown() const { return placePack() != nullptr; }
@@ -201,14 +220,15 @@ public:
     // The welcome for a user with no templates of their own.
     QString welcomeTitle() const;
     QString welcomeText() const;
-    // `cards` and `found` as list models that keep the cards that stay.
+    // `cards` and the own cards of `found` as list models that keep the cards that stay.
     QObject* cardList() { return &cardList_; }
     QObject* foundList() { return &foundList_; }
     QString lastOpenText() const { return QString::fromStdString(lastOpen_.value_or("")); }
     // The sidebar's rows, in order (`TemplatesSidebar::rows`), as maps.
     QVariantList rows() const;
     bool pageOpen() const { return pageTemplate().has_value(); }
-    // The page template: id, trigger, title, text, home ("yours", "pack", "team"), homeName, isNew.
+    // The page template: id, trigger, title, text, home ("yours", "pack", "team"), homeName,
+    // company, eyebrow, isNew.
     QVariantMap page() const;
     QString deletingText() const { return QString::fromStdString(deleting_.value_or("")); }
     QString deletingTitle() const;
@@ -285,6 +305,10 @@ public:
     // opens among all the user's templates.
     Q_INVOKABLE bool copies(const QString& id) const;
     Q_INVOKABLE void copyToYours(const QString& id);
+    // A card as it is read aloud: the trigger chip's words, the label, the text on one line, the
+    // foot and how often it was used, each left out when empty.
+    static QString cardSpoken(const QString& prefix, const std::string& trigger, const std::string& label,
+                              const std::string& line, const std::string& foot, int64_t uses);
     // A template text as the views show it (styled text): its blanks, choices, fields and
     // section marks as words in `chipColour`, asides lighter, display marks kept; `flat` folds
     // line breaks into spaces.

@@ -2,6 +2,7 @@
 // on disk), offscreen: every view loads without a warning and passes qmllint; the sidebar, the
 // cards, the trash's question, the category deletion and the reading page act on the real
 // store; the own grid and a reading page in light and dark against reviewed pictures.
+#include <QAccessible>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -75,6 +76,41 @@ std::vector<Template> someTemplates() {
 const char* const learnedID = "00000000-0000-4000-8000-0000000000aa";
 TemplatePack learnedPack() {
     return makePack("com.example.support", "Support", {own("greet", learnedID, std::nullopt, "Warm hello")});
+}
+
+// The visible items' texts of an open menu.
+QStringList menuTexts(QObject* menu) {
+    QStringList texts;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        if (item && item->isVisible()) texts << item->property("text").toString();
+    }
+    return texts;
+}
+
+void rightClick(QQuickWindow* window, QQuickItem* item) {
+    QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier,
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    kittest::settle(10);
+}
+
+// The accessible elements under `item`, depth first.
+void accessibleBelow(QAccessibleInterface* element, std::vector<QAccessibleInterface*>& out) {
+    for (int i = 0; element && i < element->childCount(); ++i) {
+        QAccessibleInterface* child = element->child(i);
+        if (!child) continue;
+        out.push_back(child);
+        accessibleBelow(child, out);
+    }
+}
+// The buttons of the window's accessible tree, as a screen reader walks it.
+std::vector<QAccessibleInterface*> buttonsIn(QQuickWindow* window) {
+    std::vector<QAccessibleInterface*> all, buttons;
+    accessibleBelow(QAccessible::queryAccessibleInterface(window), all);
+    for (QAccessibleInterface* element : all)
+        if (element->role() == QAccessible::Button) buttons.push_back(element);
+    return buttons;
 }
 
 }  // namespace
@@ -417,7 +453,7 @@ TEST(TemplatesTabView, ViewsPassQmlLint) {
     EXPECT_EQ(test::qmlLintFindings(files), "");
 }
 
-// The own grid and a learned template's reading page, light and dark, against the reviewed pictures
+// The own grid, the search's results and a learned template's reading page, light and dark, against the reviewed pictures
 // (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
 TEST(TemplatesTabLook, OwnGridAndReadingPageLookAsReviewed) {
     const bool update = qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1;
@@ -429,6 +465,15 @@ TEST(TemplatesTabLook, OwnGridAndReadingPageLookAsReviewed) {
         kittest::settle(20);
         shots.emplace_back(QString("own-grid-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
         rig.learn(learnedPack());
+        // The search's results, once the library's reading for it has ended.
+        rig.tab().setQueryText("warm");
+        for (int i = 0; i < 1000 && rig.tab().libraryLooking(); ++i) {
+            rig.fakes.queue->runNext();
+            kittest::settle(1);
+        }
+        kittest::settle(20);
+        shots.emplace_back(QString("search-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
+        rig.tab().setQueryText("");
         rig.tab().openID(learnedID);
         kittest::settle(20);
         shots.emplace_back(QString("reading-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
@@ -450,4 +495,357 @@ TEST(TemplatesTabLook, OwnGridAndReadingPageLookAsReviewed) {
         }
     }
     kittest::useLook(0);
+}
+
+// A learned pack's template offers "Copy to Yours" from its card's menu and its row's menu; the
+// copy lands among the user's own templates without a category and opens among all of them.
+TEST(TemplatesTabView, ALearnedTemplatesCardAndRowOfferCopyToYours) {
+    kittest::Messages messages;
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    TemplatePack learned = learnedPack();
+    learned.templates[0].category = "Support";
+    rig.learn(learned);
+    rig.tab().pick("pack", "com.example.support");
+    kittest::settle(10);
+    QQuickItem* card = rig.find("card greet");
+    ASSERT_NE(card, nullptr);
+    rightClick(rig.quick, card);
+    QObject* cardMenu = rig.find("pack-cards")->findChild<QObject*>("card-copy-menu");
+    ASSERT_NE(cardMenu, nullptr);
+    ASSERT_TRUE(cardMenu->property("opened").toBool()) << "a right click on a learned card opens its menu";
+    EXPECT_EQ(menuTexts(cardMenu), QStringList{"Copy to Yours"});
+    QMetaObject::invokeMethod(cardMenu, "close");
+    kittest::settle(10);
+
+    // Its row beside its reading page.
+    rig.tab().openID(learnedID);
+    kittest::settle(10);
+    QQuickItem* row = rig.find("list-row greet");
+    ASSERT_NE(row, nullptr);
+    rightClick(rig.quick, row);
+    QObject* rowMenu = rig.find("template-list")->findChild<QObject*>("row-copy-menu");
+    ASSERT_NE(rowMenu, nullptr);
+    ASSERT_TRUE(rowMenu->property("opened").toBool()) << "a right click on a learned row opens its menu";
+    EXPECT_EQ(menuTexts(rowMenu), QStringList{"Copy to Yours"});
+    QObject* copy = rowMenu->findChild<QObject*>("copy-to-yours");
+    ASSERT_NE(copy, nullptr);
+    QMetaObject::invokeMethod(copy, "triggered");
+    QMetaObject::invokeMethod(rowMenu, "close");
+    kittest::settle(10);
+    ASSERT_EQ(rig.store().mine().templates.size(), 5u);
+    const Template& made = rig.store().mine().templates.back();
+    EXPECT_EQ(made.text, learned.templates[0].text);
+    EXPECT_FALSE(made.category) << "the copy has no category";
+    EXPECT_NE(made.id, learnedID);
+    EXPECT_EQ(rig.model->templatesRoute.scope, all());
+    EXPECT_EQ(rig.model->templatesRoute.templateID, made.id) << "the copy opens";
+    EXPECT_TRUE(rig.visible("template-editor"));
+    EXPECT_NE(test::fileText(rig.folder.path() / "MyTemplates.json").find(made.id), std::string::npos);
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+TEST(TemplatesTabView, ACardIsSpokenAsOneLineOfItsParts) {
+    struct Case {
+        std::string label, line, foot;
+        int64_t uses;
+        const char* spoken;
+    } cases[] = {
+        {"Invoice reminder", "Hello there,", "2 blanks", 0, "Shortcut semicolon invoice, Invoice reminder, Hello there,, 2 blanks"},
+        {"Invoice reminder", "Hi", "No blanks", 1, "Shortcut semicolon invoice, Invoice reminder, Hi, No blanks, used once"},
+        {"", "", "No blanks", 12, "Shortcut semicolon invoice, No blanks, used 12 times"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TemplatesView::cardSpoken(";", "invoice", c.label, c.line, c.foot, c.uses).toStdString(), c.spoken);
+}
+
+// Over accessibility a card is one button read whole, its trash a button of its own, and the
+// card the arrow keys stand on is the focused one.
+TEST(TemplatesTabView, TheGridTellsAccessibilityItsCardsTheirTrashAndTheFocusedCard) {
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.tab().pick("category", "Sales");
+    kittest::settle(10);
+    QStringList names;
+    QAccessibleInterface *invoice = nullptr, *quote = nullptr;
+    for (QAccessibleInterface* button : buttonsIn(rig.quick)) {
+        const QString name = button->text(QAccessible::Name);
+        names << name;
+        if (name.startsWith("Shortcut semicolon invoice,")) invoice = button;
+        if (name.startsWith("Shortcut semicolon quote,")) quote = button;
+    }
+    ASSERT_TRUE(invoice && quote) << names.join(" | ").toStdString();
+    EXPECT_EQ(invoice->text(QAccessible::Name).toStdString(),
+              "Shortcut semicolon invoice, Invoice reminder, Hello there, Thanks for your order. It ships today from Your "
+              "city., 2 blanks");
+    EXPECT_TRUE(names.contains("Delete ;invoice")) << names.join(" | ").toStdString();
+
+    QQuickItem* grid = rig.find("own-grid");
+    ASSERT_NE(grid, nullptr);
+    grid->forceActiveFocus();
+    kittest::settle(10);
+    EXPECT_TRUE(invoice->state().focused);
+    EXPECT_FALSE(quote->state().focused);
+    QTest::keyClick(rig.quick, Qt::Key_Right);
+    kittest::settle(10);
+    EXPECT_FALSE(invoice->state().focused);
+    EXPECT_TRUE(quote->state().focused);
+}
+
+// The chip of a blank sits against the punctuation written after it, as the text has them.
+TEST(TemplatesTabView, APreviewChipTouchesThePunctuationAfterIt) {
+    Tab rig({makeTemplate("hi", "Hello ${1:there}, and ${2:you}.", "00000000-0000-4000-8000-000000000001")});
+    kittest::settle(20);
+    QQuickItem* preview = rig.find("card hi")->findChild<QQuickItem*>("card-preview");
+    ASSERT_NE(preview, nullptr);
+    std::vector<QQuickItem*> chips, marks;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (item->inherits("QQuickText") && (item->property("text") == "," || item->property("text") == "."))
+            marks.push_back(item);
+        else if (item->property("style").isValid() && item->property("aside").isValid())
+            chips.push_back(item);
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(preview);
+    ASSERT_EQ(chips.size(), 2u);
+    ASSERT_EQ(marks.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const double chipEnd = chips[i]->mapToScene(QPointF(chips[i]->width(), 0)).x();
+        const double markStart = marks[i]->mapToScene(QPointF(0, 0)).x();
+        EXPECT_NEAR(markStart, chipEnd, 0.5) << i;
+    }
+}
+
+// The Delete of a row's question takes its template and nothing else: the row that comes up
+// under the pointer is not opened.
+TEST(TemplatesTabView, DeleteInARowsQuestionTapsNothingBelow) {
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.tab().pick("category", "Sales");
+    rig.tab().openID("00000000-0000-4000-8000-000000000001");
+    kittest::settle(10);
+    QQuickItem* trash = rig.find("trash invoice");
+    ASSERT_NE(trash, nullptr);
+    QMetaObject::invokeMethod(trash, "openQuestion");
+    kittest::settle(10);
+    QObject* question = trash->findChild<QObject*>("trash-question");
+    ASSERT_NE(question, nullptr);
+    auto* content = question->property("contentItem").value<QQuickItem*>();
+    QQuickItem* confirm = content ? kittest::Scene::find(content, "trash-delete") : nullptr;
+    ASSERT_NE(confirm, nullptr);
+    QQuickItem* below = rig.find("list-row quote");
+    ASSERT_NE(below, nullptr);
+    const QPointF middle = confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2));
+    QTest::mouseClick(rig.quick, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    kittest::settle(10);
+    EXPECT_EQ(rig.store().mine().templates.size(), 3u) << "Delete takes the template";
+    EXPECT_FALSE(rig.model->templatesRoute.templateID) << "the row below was opened";
+}
+
+// The Delete of a card's question, over the card below it, takes its template and opens nothing.
+TEST(TemplatesTabView, DeleteInACardsQuestionTapsNoCardBelow) {
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    QQuickItem* trash = rig.find("trash hello");
+    ASSERT_NE(trash, nullptr);
+    QMetaObject::invokeMethod(trash, "openQuestion");
+    kittest::settle(10);
+    QObject* question = trash->findChild<QObject*>("trash-question");
+    ASSERT_NE(question, nullptr);
+    auto* content = question->property("contentItem").value<QQuickItem*>();
+    QQuickItem* confirm = content ? kittest::Scene::find(content, "trash-delete") : nullptr;
+    ASSERT_NE(confirm, nullptr);
+    const QPointF middle = confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2));
+    QQuickItem* below = rig.find("card quote");
+    ASSERT_NE(below, nullptr);
+    ASSERT_TRUE(below->contains(below->mapFromScene(middle))) << "the question stands over the card below";
+    QTest::mouseClick(rig.quick, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    kittest::settle(10);
+    EXPECT_EQ(rig.store().mine().templates.size(), 3u) << "Delete takes the template";
+    EXPECT_FALSE(rig.model->templatesRoute.templateID) << "the card below was opened: " << rig.model->templatesRoute.templateID.value_or("");
+    EXPECT_FALSE(rig.visible("template-editor"));
+    ASSERT_TRUE(rig.click("card quote"));
+    EXPECT_EQ(rig.model->templatesRoute.templateID, "00000000-0000-4000-8000-000000000002") << "a card opens again after";
+}
+
+// Every card is 178 high whatever its text, its foot inside it; the dashed card that ends the
+// grid names the category shown.
+TEST(TemplatesTabView, CardsKeepOneHeightAndTheNewCardNamesTheCategory) {
+    std::string longText = "Dear ${1:name},";
+    for (int i = 0; i < 60; ++i) longText += " word" + std::to_string(i);
+    Tab rig({inCategory(makeTemplate("long", longText, "00000000-0000-4000-8000-000000000001"), "Sales"),
+             inCategory(makeTemplate("short", "Thanks!", "00000000-0000-4000-8000-000000000002"), "Sales")},
+            std::vector<std::string>{"Sales"});
+    kittest::settle(20);
+    for (const char* name : {"card long", "card short", "new template card"}) {
+        QQuickItem* card = rig.find(name);
+        ASSERT_NE(card, nullptr) << name;
+        EXPECT_EQ(card->height(), 178) << name;
+        if (QQuickItem* foot = card->findChild<QQuickItem*>("card-foot"))
+            EXPECT_LE(foot->mapToItem(card, QPointF(0, foot->height())).y(), 178 - 12) << name;
+    }
+    EXPECT_EQ(rig.find("new-template-text")->property("text").toString(), "New template");
+    rig.tab().pick("category", "Sales");
+    kittest::settle(10);
+    EXPECT_EQ(rig.find("new-template-text")->property("text").toString(), "New template in Sales");
+}
+
+// The results page is titled by the trimmed search in quotation marks and counts what it found;
+// with nothing found it says so under the title.
+TEST(TemplatesTabView, SearchResultsAreTitledByTheSearchAndCountWhatTheyFound) {
+    kittest::Messages messages;
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.learn(learnedPack());
+    struct Case {
+        const char* query;
+        const char* title;
+        const char* count;
+        const char* note;
+    } cases[] = {
+        {"  hello\t", "\u201Chello\u201D", "5 found", ""},  // every text says hello: four own, one learned
+        {"invoice", "\u201Cinvoice\u201D", "1 found", ""},
+        // The test's library cannot be reached, and the note says it was not searched.
+        {"zzzq", "\u201Czzzq\u201D", "nothing found",
+         "No template of yours has those words. The library couldn\u2019t be reached, so it wasn\u2019t searched."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        rig.tab().setQueryText(c.query);
+        kittest::settle(10);
+        // The library's reading for the search ends.
+        for (int i = 0; i < 1000 && rig.tab().libraryLooking(); ++i) {
+            rig.fakes.queue->runNext();
+            kittest::settle(1);
+        }
+        ASSERT_FALSE(rig.tab().libraryLooking());
+        ASSERT_TRUE(rig.visible("search-results"));
+        EXPECT_EQ(rig.find("page-title")->property("text").toString().toStdString(), c.title);
+        EXPECT_EQ(rig.find("page-count")->property("text").toString().toStdString(), c.count);
+        EXPECT_EQ(rig.find("nothing-found")->property("text").toString().toStdString(), c.note);
+    }
+    // Own hits under "Yours" in the keyboard's grid, then a section per pack under its name.
+    rig.tab().setQueryText("hello");
+    kittest::settle(10);
+    EXPECT_TRUE(rig.visible("found-yours"));
+    QQuickItem* grid = rig.find("own-grid");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->property("label").toString(), "Yours, 4 templates");
+    EXPECT_EQ(grid->property("ids").toStringList().size(), 4);
+    QQuickItem* section = rig.find("found-pack com.example.support");
+    ASSERT_NE(section, nullptr);
+    EXPECT_TRUE(section->isVisible());
+    QQuickItem* greet = kittest::Scene::find(section, "card greet");
+    ASSERT_NE(greet, nullptr) << "the learned template stands in its pack's section";
+    EXPECT_EQ(greet->mapToItem(section, QPointF(0, 0)).x(), 0) << "a lone card stands in the first column";
+    EXPECT_EQ(kittest::Scene::find(grid, "card greet"), nullptr);
+    ASSERT_TRUE(rig.click("card greet"));
+    EXPECT_EQ(rig.model->templatesRoute.templateID, learnedID) << "a pack's card opens its reading page";
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A sidebar row shows the "What’s new" tag in place of its count while its pack has news; a
+// company heading stands beside the company's mark.
+TEST(TemplatesSidebarLabels, NewsTakesTheCountsPlaceAndTheCompanyHeadingHasItsMark) {
+    kittest::Messages messages;
+    struct Case {
+        bool news;
+        QVariant count;
+        bool tagShown;
+        const char* countText;
+    } cases[] = {{false, 3, false, "3"}, {true, 3, true, ""}, {false, QVariant(), false, ""}};
+    for (const Case& c : cases) {
+        kittest::Scene scene(QUrl("qrc:/ambermoxel/TemplatesWindow/qml/SidebarRowLabel.qml"), {240, 30});
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        scene.item()->setProperty("title", "Support");
+        scene.item()->setProperty("count", c.count);
+        scene.item()->setProperty("news", c.news);
+        kittest::settle(2);
+        QQuickItem* tag = kittest::Scene::find(scene.item(), "row-news");
+        QQuickItem* count = kittest::Scene::find(scene.item(), "row-count");
+        ASSERT_TRUE(tag && count);
+        EXPECT_EQ(tag->isVisible(), c.tagShown) << c.news;
+        EXPECT_EQ(count->isVisible() ? count->property("text").toString().toStdString() : std::string(), c.countText) << c.news;
+    }
+    kittest::Scene heading(QUrl("qrc:/ambermoxel/TemplatesWindow/qml/SidebarHeading.qml"), {240, 40});
+    ASSERT_TRUE(heading.item()) << heading.errors.toStdString();
+    heading.item()->setProperty("title", "Fernhill");
+    heading.item()->setProperty("mark", "company");
+    kittest::settle(2);
+    bool marked = false;
+    for (QQuickItem* child : heading.item()->findChildren<QQuickItem*>())
+        if (child->property("size").toReal() == 14 && child->property("name").toString() == "Fernhill" && child->isVisible())
+            marked = true;
+    EXPECT_TRUE(marked) << "the company's mark stands before its name";
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The blanks at the foot of a reading page are the copper chips of the blanks list, 24 high,
+// a choice's with the list symbol.
+TEST(TemplatesTabView, TheReadingPagesBlanksAreListChips) {
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.learn(learnedPack());
+    rig.tab().openID(learnedID);
+    kittest::settle(10);
+    QQuickItem* page = rig.find("template-page");
+    ASSERT_NE(page, nullptr);
+    std::vector<std::pair<QString, QString>> chips;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (item->objectName() == "blank-chip") {
+            EXPECT_EQ(item->height(), 24);
+            EXPECT_EQ(item->property("style").toInt(), 1);
+            chips.emplace_back(item->property("text").toString(), item->property("symbol").toString());
+        }
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(page);
+    EXPECT_EQ(chips, (std::vector<std::pair<QString, QString>>{{"there", ""}, {"today", "list.bullet"}}));
+    // Its header and facts: where it lives, read-only, and the pack it comes from.
+    EXPECT_EQ(rig.find("page-eyebrow")->property("text").toString(), QString::fromUtf8("Library \u00B7 Support"));
+    EXPECT_TRUE(rig.visible("page-read-only"));
+    EXPECT_EQ(rig.find("page-from")->property("text").toString(), "Support");
+}
+
+// The place's menu beside "New template": "More" with importing and the phone export, and in a
+// category its own actions too; Delete Category… asks first.
+TEST(TemplatesTabView, ThePlaceMenuOffersTheCategorysActionsAndImports) {
+    kittest::Messages messages;
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    QQuickItem* button = rig.find("place-menu");
+    ASSERT_NE(button, nullptr);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->text(QAccessible::Name), "More");
+    const QString ellipsis = QString::fromUtf8("\u2026");
+    auto opened = [&] {
+        EXPECT_TRUE(rig.click("place-menu"));
+        QObject* menu = button->property("menu").value<QObject*>();
+        EXPECT_TRUE(menu && menu->property("opened").toBool());
+        return menu;
+    };
+    QObject* menu = opened();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menuTexts(menu), (QStringList{"Import from Another App" + ellipsis, "Export for iPhone and iPad" + ellipsis}));
+    QMetaObject::invokeMethod(menu, "close");
+    kittest::settle(10);
+
+    rig.tab().pick("category", "Sales");
+    kittest::settle(10);
+    button = rig.find("place-menu");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), "More for Sales");
+    menu = opened();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menuTexts(menu), (QStringList{"Rename" + ellipsis, "Move Up", "Move Down", "", "Export Category" + ellipsis, "",
+                                            "Delete Category" + ellipsis, "", "Import from Another App" + ellipsis,
+                                            "Export for iPhone and iPad" + ellipsis}));
+    QQuickItem* remove = nullptr;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        if (item && item->property("text").toString() == "Move Up") EXPECT_FALSE(item->isEnabled()) << "Sales is first";
+        if (item && item->property("text").toString() == "Delete Category" + ellipsis) remove = item;
+    }
+    ASSERT_NE(remove, nullptr);
+    QMetaObject::invokeMethod(remove, "triggered");
+    QMetaObject::invokeMethod(menu, "close");
+    kittest::settle(10);
+    EXPECT_TRUE(rig.visible("category-deletion"));
+    EXPECT_EQ(rig.store().categories().names.size(), 2u) << "nothing goes before it is confirmed";
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }

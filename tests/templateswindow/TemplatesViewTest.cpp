@@ -537,3 +537,59 @@ TEST(TemplatesCards, TheCardListKeepsTheCardsThatStay) {
     list.setCards({});
     EXPECT_EQ(list.rowCount(), 0);
 }
+
+// The results' count takes the library's hits in; with none at all it reads "looking…" while the
+// library is read, else "nothing found" and a note that says whether the library was searched.
+TEST(TemplatesSearch, CountsLibraryHitsAndSaysWhyNothingWasFound) {
+    Filled rig;
+    const std::string none = "No template has those words in its shortcut, title, category or text.";
+    const std::string unreached = "No template of yours has those words. The library couldn\u2019t be reached, so it wasn\u2019t searched.";
+    struct Case {
+        const char* query;
+        int libraryHits;
+        bool looking, unreachable;
+        std::string count, note;
+    } cases[] = {
+        {"refund", 0, false, false, "1 found", ""},
+        {"refund", 30, false, false, "31 found", ""},
+        {"zzzq", 30, false, false, "30 found", ""},
+        {"zzzq", 0, true, false, "looking\u2026", ""},
+        {"zzzq", 0, false, false, "nothing found", none},
+        {"zzzq", 0, false, true, "nothing found", unreached},
+    };
+    for (const Case& c : cases) {
+        rig.store().setQuery(c.query);
+        EXPECT_EQ(rig.view->foundTotal(c.libraryHits, c.looking).toStdString(), c.count) << c.query << c.libraryHits;
+        EXPECT_EQ(rig.view->nothingFound(c.libraryHits, c.looking, c.unreachable).toStdString(), c.note) << c.query;
+    }
+    rig.store().setQuery(" \ttax  ");
+    EXPECT_EQ(rig.view->foundTitle().toStdString(), "\u201Ctax\u201D");
+
+    // A learned pack's hits stand in a section of their own, under the pack's name.
+    rig.store().setQuery("o");
+    const QVariantList sections = rig.view->foundPacks();
+    ASSERT_EQ(sections.size(), 1);
+    const QVariantMap section = sections[0].toMap();
+    EXPECT_EQ(section["id"].toString(), "com.example.support");
+    EXPECT_EQ(section["title"].toString(), "Support");
+    EXPECT_FALSE(section["team"].toBool());
+    ASSERT_EQ(section["cards"].toList().size(), 1);
+    EXPECT_EQ(section["cards"].toList()[0].toMap()["trigger"].toString(), "refund");
+    rig.store().setQuery("invoice");
+    EXPECT_TRUE(rig.view->foundPacks().isEmpty()) << "a pack without a hit has no section";
+}
+
+TEST(TemplatesPage, TheEyebrowSaysWhereTheTemplateLives) {
+    const TemplatePack support = makePack("com.example.support", "Support", {});
+    struct Case {
+        TemplateHome home;
+        std::optional<std::string> category;
+        const char* eyebrow;
+    } cases[] = {
+        {TemplateHome::learned(support), std::string("Sales"), "Library \u00B7 Support"},
+        {TemplateHome::teamPack(support, "Fernhill"), std::nullopt, "Fernhill \u00B7 Support"},
+        {TemplateHome::yours(), std::string("Sales"), "Yours \u00B7 Sales"},
+        {TemplateHome::yours(), std::nullopt, "Yours"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.home.eyebrow(c.category), c.eyebrow);
+}

@@ -2,8 +2,8 @@ import QtQuick
 import AmberMoxel.Kit
 
 // Cards in a grid of adaptive columns at least 240 points wide, 16 points apart both ways:
-// floor((width + 16) / 256) columns, at least 1; cards aligned to the top of their row, the grid
-// centred. Each child is one card.
+// floor((width + 16) / 256) columns, at least 1, sharing the width; cards aligned to the top of
+// their row, a row short of cards starting at the first column. Each child is one card.
 Item {
     id: root
     default property alias cards: grid.data
@@ -14,7 +14,6 @@ Item {
     Grid {
         id: grid
         objectName: "grid"
-        anchors.horizontalCenter: parent.horizontalCenter
         columns: root.columns
         columnSpacing: 16
         rowSpacing: 16

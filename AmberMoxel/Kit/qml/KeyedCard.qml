@@ -2,8 +2,9 @@ import QtQuick
 import AmberMoxel.Kit
 
 // One card of a keyboard grid: a pressable button (scale 0.985 while pressed) with the pointing
-// hand, wearing the focus ring while the grid's focused card is this one. Return and Space on
-// the grid open it through the grid.
+// hand, wearing the focus ring while the grid's focused card is this one, and telling
+// accessibility it has focus then. Return and Space on the grid open it through the grid.
+// `extras` lie over the face beside the button, so a control of their own stays reachable.
 Item {
     id: root
     property string card
@@ -12,14 +13,18 @@ Item {
     property string label
     signal activated()
     default property alias face: holder.data
+    property alias extras: extrasHolder.data
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
-    Accessible.role: Accessible.Button
-    Accessible.name: label
-    Accessible.onPressAction: root.activated()
     Pressable { id: press; anchors.fill: parent; scaleWhilePressed: 0.985; onClicked: root.activated()
+        Accessible.role: Accessible.Button
+        Accessible.name: root.label
+        Accessible.focusable: true
+        Accessible.focused: root.focusedCard === root.card && root.card.length > 0
+        Accessible.onPressAction: root.activated()
         Item { id: holder; anchors.fill: parent }
     }
     Hand { }
     KeyboardRing { objectName: "ring"; visible: root.focusedCard === root.card && root.card.length > 0; cornerRadius: root.radius }
+    Item { id: extrasHolder; anchors.fill: parent }
 }

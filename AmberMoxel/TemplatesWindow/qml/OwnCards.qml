@@ -1,6 +1,9 @@
 import QtQuick
+import QtQuick.Shapes
+import QtQuick.Controls.Basic as Controls
 import AmberMoxel.Kit
 import "../../LibraryBrowser/qml"
+import "../../MainView/qml"
 
 // The user's own templates of the place shown: the header (eyebrow, title, count and "New
 // template") over a grid the keyboard walks, ending in the card that starts a new template. Own
@@ -14,7 +17,26 @@ Item {
     property bool results: false
     // A learned or team pack's templates, read-only, instead of the place's own.
     property bool pack: false
+    // The place menu's "Export for iPhone and iPad…": the tab opens the popover.
+    signal phoneExportRequested()
     readonly property var shownCards: view ? (results ? view.foundList : pack ? view.packList : view.cardList) : null
+    // A trash's question is open or was answered in this turn: the click that answered it also
+    // reaches the card beneath the question, which opens nothing then.
+    property bool answering: false
+    function answered() { Qt.callLater(function() { page.answering = false }) }
+    function activateCard(id) {
+        if (page.answering) return
+        if (page.results || page.pack) page.view.openID(id)
+        else page.view.activate(id)
+    }
+    // The search's library side: read again whenever the search, the store or the library's
+    // found list changes.
+    readonly property var library: typeof templateLibrary !== "undefined" ? templateLibrary : null
+    readonly property var searchState: results && view ? [view.query, view.found, library ? library.libraryFound : null,
+                                                          library ? library.searchSpinner : false] : []
+    readonly property int libraryHits: searchState.length > 0 ? view.libraryHitCount() : 0
+    readonly property bool looking: searchState.length > 0 ? view.libraryLooking() : false
+    readonly property bool unreachable: searchState.length > 0 ? view.libraryUnreachable() : false
     readonly property bool newShown: !results && !pack && view !== null && view.newCard
 
     Column {
@@ -29,8 +51,66 @@ Item {
             height: Math.max(title.implicitHeight, newButton.implicitHeight)
             Column {
                 id: titleColumn
-                Text { id: title; objectName: "page-title"; text: page.results ? "Found" : !page.view ? "" : page.pack ? page.view.packTitle : page.view.title; font: Kit.serif(28, Font.Medium); color: Colours.ink; textFormat: Text.PlainText }
-                Text { objectName: "page-count"; text: !page.view ? "" : page.results ? page.view.foundCount : page.pack ? page.view.packCount : page.view.countText; font: Kit.systemFont(12.5); color: Colours.ink3; textFormat: Text.PlainText }
+                Text { id: title; objectName: "page-title"; text: !page.view ? "" : page.results ? page.view.foundTitle : page.pack ? page.view.packTitle : page.view.title; font: Kit.serif(28, Font.Medium); color: Colours.ink; textFormat: Text.PlainText }
+                Text { objectName: "page-count"; text: !page.view ? "" : page.results ? (page.searchState, page.view.foundTotal(page.libraryHits, page.looking)) : page.pack ? page.view.packCount : page.view.countText; font: Kit.systemFont(12.5); color: Colours.ink3; textFormat: Text.PlainText }
+            }
+            // The place's menu: the category's own actions, then importing and the phone export.
+            QuietMenu {
+                id: placeMenu
+                objectName: "place-menu"
+                visible: newButton.visible
+                anchors.right: newButton.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                label: page.view ? page.view.menuLabel : ""
+                readonly property bool category: page.view !== null && page.view.scopeKind === "category"
+                readonly property var names: placeMenu.menu.opened && page.view ? page.view.categoryNames() : []
+                readonly property string name: page.view ? page.view.scopeName : ""
+                Controls.MenuItem {
+                    text: "Rename\u2026"
+                    visible: placeMenu.category
+                    height: visible ? implicitHeight : 0
+                    onTriggered: page.view.startRename(placeMenu.name)
+                }
+                Controls.MenuItem {
+                    text: "Move Up"
+                    visible: placeMenu.category
+                    height: visible ? implicitHeight : 0
+                    enabled: placeMenu.names.length > 0 && placeMenu.names[0] !== placeMenu.name
+                    onTriggered: page.view.moveCategory(placeMenu.name, -1)
+                }
+                Controls.MenuItem {
+                    text: "Move Down"
+                    visible: placeMenu.category
+                    height: visible ? implicitHeight : 0
+                    enabled: placeMenu.names.length > 0 && placeMenu.names[placeMenu.names.length - 1] !== placeMenu.name
+                    onTriggered: page.view.moveCategory(placeMenu.name, 1)
+                }
+                Controls.MenuSeparator { visible: placeMenu.category; height: visible ? implicitHeight : 0 }
+                Controls.MenuItem {
+                    text: "Export Category\u2026"
+                    visible: placeMenu.category
+                    height: visible ? implicitHeight : 0
+                    enabled: page.view !== null && page.view.cards.length > 0
+                    onTriggered: page.view.exportCategory(placeMenu.name)
+                }
+                Controls.MenuSeparator { visible: placeMenu.category; height: visible ? implicitHeight : 0 }
+                Controls.MenuItem {
+                    text: "Delete Category\u2026"
+                    visible: placeMenu.category
+                    height: visible ? implicitHeight : 0
+                    onTriggered: page.view.askDeletion(placeMenu.name)
+                }
+                Controls.MenuSeparator { visible: placeMenu.category; height: visible ? implicitHeight : 0 }
+                Controls.MenuItem {
+                    text: "Import from Another App\u2026"
+                    onTriggered: page.view.chooseImport()
+                }
+                Controls.MenuItem {
+                    text: "Export for iPhone and iPad\u2026"
+                    enabled: page.view !== null && page.view.hasOwnTemplates
+                    onTriggered: page.phoneExportRequested()
+                }
             }
             BrandButton {
                 id: newButton
@@ -49,6 +129,12 @@ Item {
     OwnTemplateMenu {
         id: cardMenu
         objectName: "card-menu"
+        view: page.view
+    }
+    // A learned pack's or the team's card: "Copy to Yours".
+    CopyToYoursMenu {
+        id: copyMenu
+        objectName: "card-copy-menu"
         view: page.view
     }
 
@@ -70,6 +156,17 @@ Item {
                 wrapMode: Text.Wrap
                 text: page.view ? page.view.companyNote : ""
                 font: Kit.systemFont(13)
+                color: Colours.ink2
+                textFormat: Text.PlainText
+            }
+            Text {
+                objectName: "nothing-found"
+                visible: text !== ""
+                x: 2
+                width: parent.width - 4
+                wrapMode: Text.Wrap
+                text: page.results && page.view ? (page.searchState, page.view.nothingFound(page.libraryHits, page.looking, page.unreachable)) : ""
+                font: Kit.systemFont(13.5)
                 color: Colours.ink2
                 textFormat: Text.PlainText
             }
@@ -120,13 +217,19 @@ Item {
                     }
                 }
             }
+            Eyebrow {
+                objectName: "found-yours"
+                visible: page.results && grid.ids.length > 0
+                text: "Yours"
+                dot: 0
+            }
             CardKeyGrid {
                 id: grid
                 objectName: "own-grid"
-                visible: page.view ? page.view.hasOwn || page.results || page.pack : false
+                visible: page.view ? page.view.hasOwn || (page.results && ids.length > 0) || page.pack : false
                 width: parent.width
                 scroller: scroll.flickable
-                label: !page.view ? "" : page.results ? "Found, " + page.view.foundCount
+                label: !page.view ? "" : page.results ? "Yours, " + ids.length + (ids.length === 1 ? " template" : " templates")
                      : page.pack ? page.view.packTitle + ", " + page.view.packCount : page.view.gridLabel
                 start: page.view ? page.view.lastOpen : ""
                 ids: {
@@ -136,7 +239,7 @@ Item {
                     if (page.newShown) keys.push("new template")
                     return keys
                 }
-                onActivate: function(id) { if (page.results || page.pack) page.view.openID(id); else page.view.activate(id) }
+                onActivate: function(id) { page.activateCard(id) }
 
                 Repeater {
                     model: page.shownCards
@@ -147,12 +250,12 @@ Item {
                         card: keyed.entry.id
                         radius: 16
                         focusedCard: grid.focusedCard
-                        label: keyed.entry.help
+                        label: keyed.entry.spoken
                         // The grid gives the width; the face follows it.
                         implicitWidth: 240
                         implicitHeight: face.implicitHeight
                         height: face.implicitHeight
-                        onActivated: page.results || page.pack ? page.view.openID(keyed.entry.id) : page.view.activate(keyed.entry.id)
+                        onActivated: page.activateCard(keyed.entry.id)
                         TemplateCard {
                             id: face
                             width: keyed.width
@@ -188,10 +291,10 @@ Item {
                         }
                         TapHandler {
                             acceptedButtons: Qt.RightButton
-                            enabled: keyed.entry.own
-                            onTapped: cardMenu.show(keyed.entry, cardTrash)
+                            onTapped: keyed.entry.own ? cardMenu.show(keyed.entry, cardTrash) : copyMenu.show(keyed.entry.id)
                         }
-                        TemplateTrash {
+                        // Beside the card's button, so it is a button of its own to accessibility.
+                        extras: TemplateTrash {
                             id: cardTrash
                             objectName: "trash " + keyed.entry.trigger
                             anchors.right: parent.right
@@ -203,9 +306,12 @@ Item {
                             label: "Delete " + (page.view ? page.view.prefix : "") + keyed.entry.trigger
                             question: keyed.entry.question
                             onDeleted: page.view.deleteOwnID(keyed.entry.id)
+                            onAskingChanged: if (asking) page.answering = true; else page.answered()
+                            Component.onDestruction: if (asking) page.answered()
                         }
                     }
                 }
+                // The dashed card that starts a new template, in the category shown.
                 KeyedCard {
                     id: newCard
                     objectName: "new template card"
@@ -213,25 +319,102 @@ Item {
                     card: "new template"
                     radius: 16
                     focusedCard: grid.focusedCard
-                    label: "New template"
+                    label: newText.text
                     implicitWidth: 240
-                    implicitHeight: 166
-                    height: 166
-                    onActivated: page.view.startNew()
-                    PaperCard {
+                    implicitHeight: 178
+                    height: 178
+                    onActivated: if (!page.answering) page.view.startNew()
+                    Item {
                         width: newCard.width
                         height: newCard.height
-                        lift: 0
                         Column {
                             anchors.centerIn: parent
-                            spacing: 6
-                            SymbolIcon { anchors.horizontalCenter: parent.horizontalCenter; width: 20; height: 20; name: "plus"; pointSize: 16; color: Colours.copper }
+                            spacing: 8
+                            SymbolIcon { anchors.horizontalCenter: parent.horizontalCenter; width: 18; height: 18; name: "plus"; pointSize: 14; color: Colours.ink2 }
                             Text {
+                                id: newText
+                                objectName: "new-template-text"
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 text: page.view && page.view.scopeKind === "category" ? "New template in " + page.view.scopeName : "New template"
-                                font: Kit.systemFont(13, Font.DemiBold)
+                                font: Kit.systemFont(13, Font.Medium)
                                 color: Colours.ink2
                                 textFormat: Text.PlainText
+                            }
+                        }
+                        Shape {
+                            anchors.fill: parent
+                            ShapePath {
+                                strokeColor: Colours.hairlineAt(0.2, Colours.look)
+                                strokeWidth: 1.5
+                                strokeStyle: ShapePath.DashLine
+                                // Dashes of 5 and gaps of 4, in line widths.
+                                dashPattern: [5 / 1.5, 4 / 1.5]
+                                fillColor: "transparent"
+                                startX: 16.75; startY: 0.75
+                                PathLine { x: newCard.width - 16.75; y: 0.75 }
+                                PathArc { x: newCard.width - 0.75; y: 16.75; radiusX: 16; radiusY: 16 }
+                                PathLine { x: newCard.width - 0.75; y: newCard.height - 16.75 }
+                                PathArc { x: newCard.width - 16.75; y: newCard.height - 0.75; radiusX: 16; radiusY: 16 }
+                                PathLine { x: 16.75; y: newCard.height - 0.75 }
+                                PathArc { x: 0.75; y: newCard.height - 16.75; radiusX: 16; radiusY: 16 }
+                                PathLine { x: 0.75; y: 16.75 }
+                                PathArc { x: 16.75; y: 0.75; radiusX: 16; radiusY: 16 }
+                            }
+                        }
+                    }
+                }
+            }
+            // The found templates of the team's and the learned packs, a section per pack.
+            Repeater {
+                // Read again with the own cards: both follow the same search.
+                model: page.results && page.view ? (grid.ids, page.view.foundPacks) : []
+                delegate: Column {
+                    id: section
+                    required property var modelData
+                    objectName: "found-pack " + modelData.id
+                    width: parent ? parent.width : 0
+                    spacing: 10
+                    Row {
+                        spacing: 8
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: section.modelData.title
+                        CompanyMark { visible: section.modelData.team; name: section.modelData.company; size: 14; anchors.verticalCenter: parent.verticalCenter }
+                        Eyebrow { text: section.modelData.title; dot: section.modelData.team ? 2 : 1; anchors.verticalCenter: parent.verticalCenter }
+                    }
+                    CardGrid {
+                        width: section.width
+                        Repeater {
+                            model: section.modelData.cards
+                            delegate: KeyedCard {
+                                id: packCard
+                                required property var modelData
+                                objectName: "card " + packCard.modelData.trigger
+                                card: packCard.modelData.id
+                                radius: 16
+                                label: packCard.modelData.spoken
+                                implicitWidth: 240
+                                implicitHeight: 178
+                                height: 178
+                                onActivated: page.activateCard(packCard.modelData.id)
+                                TemplateCard {
+                                    width: packCard.width
+                                    height: packCard.height
+                                    prefix: page.view ? page.view.prefix : ""
+                                    trigger: packCard.modelData.trigger
+                                    label: packCard.modelData.label
+                                    words: page.view ? page.view.previewWords(packCard.modelData.text) : []
+                                    spoken: packCard.modelData.line || ""
+                                    uses: packCard.modelData.uses
+                                    foot: packCard.modelData.foot || ""
+                                    joins: packCard.modelData.joins === true
+                                    selected: packCard.modelData.selected
+                                }
+                                TapHandler {
+                                    acceptedButtons: Qt.RightButton
+                                    onTapped: copyMenu.show(packCard.modelData.id)
+                                }
+                                HoverHandler { id: packHover }
+                                ToolTipText { shown: packHover.hovered; text: packCard.modelData.help }
                             }
                         }
                     }
@@ -251,7 +434,7 @@ Item {
                 objectName: "library-found"
                 active: page.results
                 width: parent.width
-                sourceComponent: Component { LibraryFoundCards { library: typeof templateLibrary !== "undefined" ? templateLibrary : null } }
+                sourceComponent: Component { LibraryFoundCards { library: page.library } }
             }
         }
     }

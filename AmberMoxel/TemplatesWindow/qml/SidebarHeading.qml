@@ -1,5 +1,6 @@
 import QtQuick
 import AmberMoxel.Kit
+import "../../MainView/qml"
 
 // A heading over a group of sidebar rows: an eyebrow with a copper or grey dot, or the
 // company's mark and name, and an optional note at the end. Read as one heading.
@@ -19,20 +20,11 @@ Item {
         y: heading.above
         height: 22
         spacing: 8
-        Rectangle {
+        CompanyMark {
             visible: heading.mark === "company"
             anchors.verticalCenter: parent.verticalCenter
-            width: 14
-            height: 14
-            radius: 4
-            color: Colours.copper
-            Text {
-                anchors.centerIn: parent
-                text: heading.title.length > 0 ? heading.title.charAt(0).toUpperCase() : ""
-                font: Kit.systemFont(9, Font.Bold)
-                color: Colours.onInkButton
-                textFormat: Text.PlainText
-            }
+            name: heading.title
+            size: 14
         }
         Eyebrow {
             anchors.verticalCenter: parent.verticalCenter

@@ -1,5 +1,6 @@
 import QtQuick
 import AmberMoxel.Kit
+import "../../LibraryBrowser/qml"
 
 // One clickable row of the sidebar: symbol, title and count (or the "What’s new" tag), 30 high.
 // `style` "place", "add" or "link"; the chosen row has a copper tint, a row under an accepted
@@ -63,14 +64,22 @@ Item {
             font: Kit.systemFont(13.5, row.style === "link" || row.chosen ? Font.DemiBold : Font.Normal)
             color: row.titleColour
         }
-        Text {
+        // The "What’s new" tag in place of the count, when the pack has a newer version.
+        Item {
             id: trailing
-            objectName: "row-count"
             anchors.verticalCenter: parent.verticalCenter
-            text: row.news ? "What\u2019s new" : row.count === undefined || row.count === null ? "" : String(row.count)
-            font: Kit.systemFont(12)
-            color: row.news ? Colours.copper : Colours.ink4
-            textFormat: Text.PlainText
+            width: row.news ? tag.implicitWidth : countText.implicitWidth
+            height: row.news ? tag.implicitHeight : countText.implicitHeight
+            LearnTag { id: tag; objectName: "row-news"; visible: row.news; text: "What\u2019s new"; tone: "new" }
+            Text {
+                id: countText
+                objectName: "row-count"
+                visible: !row.news
+                text: row.count === undefined || row.count === null ? "" : String(row.count)
+                font: Kit.systemFont(12)
+                color: Colours.ink4
+                textFormat: Text.PlainText
+            }
         }
     }
     TapHandler { onTapped: row.clicked() }

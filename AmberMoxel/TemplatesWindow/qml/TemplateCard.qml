@@ -2,7 +2,7 @@ import QtQuick
 import AmberMoxel.Kit
 
 // The face of one template's card: the trigger chip and how often it was used, the label, a few
-// lines of its text, and its foot (the blank count and how long ago it was edited, and a warning
+// lines of its text, and its foot, 178 high (the blank count and how long ago it was edited, and a warning
 // when a blank runs into a word), on a paper card; `selected` for the template opened last.
 PaperCard {
     id: card
@@ -15,14 +15,14 @@ PaperCard {
     property int uses: 0
     property string foot
     property bool joins: false
-    implicitHeight: 166
+    implicitHeight: 178
     radius: 16
 
     Column {
         x: 16
         y: 14
         width: card.width - 32
-        spacing: 8
+        spacing: 6
         Item {
             width: parent.width
             height: chip.height
@@ -38,14 +38,17 @@ PaperCard {
                 textFormat: Text.PlainText
             }
         }
+        // The title in the brand serif, on a line box of 22.8.
         Text {
             objectName: "card-label"
             width: parent.width
+            height: 22.8
+            verticalAlignment: Text.AlignVCenter
             text: card.label
             elide: Text.ElideRight
             maximumLineCount: 1
             textFormat: Text.PlainText
-            font: Kit.systemFont(14, Font.DemiBold)
+            font: Kit.tracked(Kit.serif(19), -0.19)
             color: Colours.ink
         }
         TemplatePreview {
@@ -62,17 +65,19 @@ PaperCard {
         width: card.width - 32
         height: 1
         anchors.bottom: footRow.top
-        anchors.bottomMargin: 8
+        anchors.bottomMargin: 9
         color: Colours.hairlineAt(0.06, Colours.look)
     }
     Row {
         id: footRow
         x: 16
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 11
+        anchors.bottomMargin: 12
+        height: 16.675
         spacing: 6
         Text {
             objectName: "card-foot"
+            anchors.verticalCenter: parent.verticalCenter
             text: card.foot
             font: Kit.systemFont(11.5)
             color: Colours.ink4
@@ -80,6 +85,7 @@ PaperCard {
         }
         Item {
             objectName: "card-joins"
+            anchors.verticalCenter: parent.verticalCenter
             visible: card.joins
             width: joinsRow.implicitWidth
             height: joinsRow.implicitHeight

@@ -3,7 +3,7 @@ import AmberMoxel.Kit
 
 // The list beside an open template (its reading page or its editor): the place's templates,
 // the open one marked; Up and Down open the neighbour, "Show as cards" leaves the page, and an
-// own template's row has the template menu. A new template not saved yet heads the list. Its
+// own template's row has the template menu, a learned or team one "Copy to Yours". A new template not saved yet heads the list. Its
 // leading corners follow the paper's (`cornerRadius`).
 Item {
     id: pane
@@ -209,6 +209,7 @@ Item {
                 onTapped: function(point, button) {
                     if (button === Qt.RightButton) {
                         if (row.modelData.own === true) rowMenu.show(row.modelData, rowTrash)
+                        else copyMenu.show(row.modelData.id)
                         return
                     }
                     pane.forceActiveFocus()
@@ -247,6 +248,11 @@ Item {
     OwnTemplateMenu {
         id: rowMenu
         objectName: "row-menu"
+        view: pane.view
+    }
+    CopyToYoursMenu {
+        id: copyMenu
+        objectName: "row-copy-menu"
         view: pane.view
     }
 }

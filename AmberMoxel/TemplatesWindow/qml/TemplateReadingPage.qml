@@ -1,6 +1,7 @@
 import QtQuick
 import AmberMoxel.Kit
 import "../../Sharing/qml"
+import "../../MainView/qml"
 
 // The page of one template the user reads (a learned or team pack's, or their own while the
 // company turns them off), on paper: the list of the place it was opened from beside the
@@ -32,17 +33,86 @@ PaperPage {
             Column {
                 width: reading.width - 72
                 spacing: 12
-                Eyebrow {
-                    objectName: "page-eyebrow"
-                    text: paper.page.home === "yours" ? "Yours" : (paper.page.homeName || "")
-                    dot: paper.page.home === "yours" ? 0 : 1
+                // The header: where it lives, "Read-only" for a pack's, and the page's actions.
+                Item {
+                    width: parent.width
+                    height: Math.max(eyebrowRow.implicitHeight, actions.implicitHeight)
+                    Row {
+                        id: eyebrowRow
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 10
+                        Row {
+                            spacing: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            CompanyMark { visible: paper.page.home === "team"; name: paper.page.company || ""; size: 14; anchors.verticalCenter: parent.verticalCenter }
+                            Eyebrow {
+                                objectName: "page-eyebrow"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: paper.page.eyebrow || ""
+                                dot: paper.page.home === "yours" ? 0 : paper.page.home === "team" ? 2 : 1
+                            }
+                        }
+                        Row {
+                            objectName: "page-read-only"
+                            visible: paper.page.home === "pack" || paper.page.home === "team"
+                            anchors.verticalCenter: parent.verticalCenter
+                            leftPadding: 4
+                            spacing: 4
+                            SymbolIcon { name: "lock"; pointSize: 11; color: Colours.ink3; anchors.verticalCenter: parent.verticalCenter }
+                            Text { text: "Read-only"; font: Kit.systemFont(12); color: Colours.ink3; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter }
+                        }
+                    }
+                    Row {
+                        id: actions
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 12
+                        CopperLink {
+                            id: shareLink
+                            objectName: "page-share"
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: !paper.page.isNew && (paper.page.id || "") !== ""
+                            text: "Share"
+                            onClicked: sharePopup.openAt(paper.view.openShare(paper.page.id), shareLink)
+                        }
+                        BrandButton {
+                            objectName: "copy-to-yours"
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: paper.page.home !== "yours" && paper.view ? paper.view.copies(paper.page.id || "") : false
+                            text: "Copy to Yours"
+                            symbol: "doc.on.doc"
+                            kind: 1
+                            onClicked: paper.view.copyToYours(paper.page.id)
+                        }
+                    }
                 }
-                CopperLink {
-                    id: shareLink
-                    objectName: "page-share"
-                    visible: !paper.page.isNew && (paper.page.id || "") !== ""
-                    text: "Share"
-                    onClicked: sharePopup.openAt(paper.view.openShare(paper.page.id), shareLink)
+                // The facts: its shortcut, and its category or the pack it comes from.
+                Row {
+                    objectName: "page-facts"
+                    spacing: 6
+                    Text { text: "Shortcut"; font: Kit.systemFont(12.5); color: Colours.ink3; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter }
+                    TriggerChip {
+                        anchors.verticalCenter: parent.verticalCenter
+                        prefix: paper.view ? paper.view.prefix : ""
+                        name: paper.page.trigger || ""
+                        size: 1
+                    }
+                    Text { text: "\u00B7"; font: Kit.systemFont(12.5); color: Colours.ink4; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        text: paper.page.home === "yours" ? "Category" : "From"
+                        font: Kit.systemFont(12.5)
+                        color: Colours.ink3
+                        textFormat: Text.PlainText
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        objectName: "page-from"
+                        text: paper.page.home === "yours" ? (paper.page.category || "None") : (paper.page.homeName || "")
+                        font: Kit.systemFont(12.5, Font.Medium)
+                        color: Colours.ink
+                        textFormat: Text.PlainText
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                 }
                 Text {
                     objectName: "page-label"
@@ -52,20 +122,8 @@ PaperPage {
                     font: Kit.serif(28, Font.Medium)
                     color: Colours.ink
                     textFormat: Text.PlainText
-                }
-                BrandButton {
-                    objectName: "copy-to-yours"
-                    visible: paper.page.home !== "yours" && paper.view ? paper.view.copies(paper.page.id || "") : false
-                    text: "Copy to Yours"
-                    symbol: "doc.on.doc"
-                    kind: 1
-                    onClicked: paper.view.copyToYours(paper.page.id)
-                }
-                TriggerChip {
-                    visible: (paper.page.trigger || "") !== ""
-                    prefix: paper.view ? paper.view.prefix : ""
-                    name: paper.page.trigger || ""
-                    size: 1
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
                 Text {
                     objectName: "page-when"
@@ -126,19 +184,13 @@ PaperPage {
                                 Row {
                                     spacing: 14
                                     anchors.verticalCenter: parent.verticalCenter
-                                    Rectangle {
+                                    BlankChip {
                                         id: blankChip
+                                        objectName: "blank-chip"
                                         anchors.verticalCenter: parent.verticalCenter
-                                        width: chipText.implicitWidth + (modelData.options ? 26 : 14)
-                                        height: 22
-                                        radius: 6
-                                        color: Colours.copperTint(0.12, Colours.look)
-                                        Row {
-                                            anchors.centerIn: parent
-                                            spacing: 4
-                                            SymbolIcon { visible: modelData.options; name: "list.bullet"; pointSize: 10; color: Colours.copperText; anchors.verticalCenter: parent.verticalCenter }
-                                            Text { id: chipText; text: modelData.name; font: Kit.systemFont(12, Font.Medium); color: Colours.copperText; textFormat: Text.PlainText }
-                                        }
+                                        text: modelData.name
+                                        symbol: modelData.options ? "list.bullet" : ""
+                                        style: 1
                                     }
                                     Text {
                                         id: hintText

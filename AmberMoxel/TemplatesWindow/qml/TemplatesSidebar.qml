@@ -104,6 +104,7 @@ FrostedSidebar {
                                 title: entry.modelData.title
                                 symbol: entry.modelData.symbol
                                 count: entry.modelData.count
+                                news: entry.modelData.news === true
                                 chosen: entry.modelData.chosen
                                 spoken: entry.modelData.spoken
                                 targeted: sidebar.target !== "" && sidebar.target === place.objectName

@@ -60,7 +60,7 @@ Item {
 
     Component {
         id: ownComponent
-        OwnCards { view: tab.view }
+        OwnCards { view: tab.view; onPhoneExportRequested: tab.openPhoneExport() }
     }
     Component {
         id: searchComponent

@@ -132,6 +132,16 @@ protected:
     bool gone(const std::string& name) {
         return eventually([&] { return !named(name).has_value(); });
     }
+    // A template's card: a button read from its shortcut on.
+    std::optional<Element> card(const std::string& trigger) {
+        const std::string start = "Shortcut semicolon " + trigger + ",";
+        return find([&](const Element& e) { return e.role == "push button" && e.name.rfind(start, 0) == 0; });
+    }
+    std::optional<Element> awaitCard(const std::string& trigger) {
+        std::optional<Element> found;
+        eventually([&] { return (found = card(trigger)).has_value(); }, std::chrono::seconds(60));
+        return found;
+    }
     void click(const Element& e) {
         ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(e.x()) + " " + std::to_string(e.y()) + " click 1"));
     }
@@ -235,10 +245,10 @@ TEST_F(TemplatesDesktop, SearchWalkOpenStepDragAndDeleteAsAUserWould) {
     focusWindow();
     click(*search);
     type("hello");
-    ASSERT_TRUE(await("Open ;hello")) << diagnostics();
-    EXPECT_TRUE(gone("Open ;invoice")) << "the search keeps only what it finds" << diagnostics();
+    ASSERT_TRUE(awaitCard("hello")) << diagnostics();
+    EXPECT_TRUE(eventually([&] { return !card("invoice"); })) << "the search keeps only what it finds" << diagnostics();
     key("ctrl+a BackSpace");
-    ASSERT_TRUE(await("Open ;invoice")) << diagnostics();
+    ASSERT_TRUE(awaitCard("invoice")) << diagnostics();
 
     // Into the grid with Tab (it starts on its first card, ;hello), then the arrows: Right,
     // Right, Left stand on the second card, ;invoice, and Return opens it.
@@ -249,7 +259,12 @@ TEST_F(TemplatesDesktop, SearchWalkOpenStepDragAndDeleteAsAUserWould) {
                             std::chrono::seconds(2));
     }
     ASSERT_TRUE(inGrid) << "Tab does not reach the grid" << diagnostics();
-    key("Right Right Left Return");
+    key("Right Right Left");
+    ASSERT_TRUE(eventually([&] {
+        auto focused = find([](const Element& e) { return e.focused && e.role == "push button"; });
+        return focused && focused->name.rfind("Shortcut semicolon invoice,", 0) == 0;
+    })) << "the card the arrows stand on is not the focused one" << diagnostics();
+    key("Return");
     ASSERT_TRUE(await("Template text")) << "no editor for an own template" << diagnostics();
     ASSERT_TRUE(await("Shortcut ;invoice")) << diagnostics();
 
@@ -272,7 +287,7 @@ TEST_F(TemplatesDesktop, SearchWalkOpenStepDragAndDeleteAsAUserWould) {
     auto all = await("All yours, 3 templates");
     ASSERT_TRUE(all) << diagnostics();
     click(*all);
-    auto quote = await("Open ;quote");
+    auto quote = awaitCard("quote");
     ASSERT_TRUE(quote) << diagnostics();
     ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(quote->x()) + " " + std::to_string(quote->y()) + " click 3"));
     auto deleteItem = await("Delete\u2026");
@@ -286,7 +301,7 @@ TEST_F(TemplatesDesktop, SearchWalkOpenStepDragAndDeleteAsAUserWould) {
     ASSERT_TRUE(storedBecomes("[t['trigger'] for t in d['templates']]", "['invoice', 'hello']")) << diagnostics();
 
     // "hello" dragged onto Sales moves there.
-    auto hello = await("Open ;hello");
+    auto hello = awaitCard("hello");
     auto sales = await("Sales, 1 template");
     ASSERT_TRUE(hello && sales) << diagnostics();
     std::string drag = "mousemove --sync " + std::to_string(hello->x()) + " " + std::to_string(hello->y()) + " mousedown 1";
@@ -310,9 +325,9 @@ TEST_F(TemplatesDesktop, ALearnedTemplateIsReadAndTriedInWrite) {
     ASSERT_TRUE(pack) << diagnostics();
     focusWindow();
     click(*pack);
-    auto card = await("Open ;refund");
-    ASSERT_TRUE(card) << diagnostics();
-    click(*card);
+    auto refund = awaitCard("refund");
+    ASSERT_TRUE(refund) << diagnostics();
+    click(*refund);
     auto tryIt = await("Try ;refund");
     ASSERT_TRUE(tryIt) << "no reading page with its try button" << diagnostics();
     EXPECT_FALSE(named("Template text")) << "a learned template is not edited";
