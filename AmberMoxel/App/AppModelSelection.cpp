@@ -11,8 +11,6 @@
 #include "App/FrontApplication.h"
 #include "CaretMenu/CaretMenus.h"
 #include "Extensions/CommandSelection.h"
-#include "FillCard/FillRoad.h"
-#include "FillCard/TemplateMenuItems.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
 #include "Notices/NoticeCenter.h"
@@ -109,27 +107,6 @@ void AppModel::buildSelectionMenu() {
         if (live()) notices_->say(title, message, "exclamationmark.triangle");
     };
     selectionMenu_->onOpenChanged = [this] { refreshClaimsSoon(); };
-    // The program's own rows: "Save as Template" opens the new template in the Templates tab.
-    auto templateItems = std::make_shared<TemplateMenuItems>(TemplateMenuItems::Dependencies{
-        std::make_shared<InferenceFillModel>(inference_), [this] { return tone(); },
-        [this] { return allTones(customTones()); }, [this](const std::string& value) { setTone(value); },
-        [this, live](Template proposal) {
-            if (!live()) return;
-            templateProposal = std::move(proposal);
-            Destination destination;
-            destination.tab = MainTab::templates;
-            show(destination);
-        }});
-    selectionMenu_->appItems = [templateItems](bool selected) { return templateItems->items(selected); };
-    selectionMenu_->onAppRow = [templateItems](const ActionMenu::Row& row, const std::optional<EditableSelection>& selection,
-                                               std::function<void()> finished) {
-        std::optional<std::string> text, bundleID;
-        if (selection) {
-            text = selection->text;
-            if (!selection->bundleID.empty()) bundleID = selection->bundleID;
-        }
-        return templateItems->choose(row, text, bundleID, std::move(finished));
-    };
 }
 
 void AppModel::runSelectionAction(const SelectionAction& action, std::optional<std::string> argument,
