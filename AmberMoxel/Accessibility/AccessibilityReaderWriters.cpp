@@ -87,6 +87,8 @@ void AccessibilityReader::put(std::string text, std::optional<StyledText::Placem
             FieldTyping::Insert request;
             request.text = text;
             request.deleting = deleting;
+            // A template's line breaks are typed as line-break presses.
+            request.lineBreaks = true;
             request.expected = expected;
             request.inputMethod = inputMethod;
             request.waitForModifiers = !host_;

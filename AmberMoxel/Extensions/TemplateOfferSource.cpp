@@ -250,7 +250,10 @@ TemplateOfferSource::Expanded TemplateOfferSource::expansion(const std::string& 
     }
     auto snippet = std::make_shared<const Snippet>(Snippet::parse(text, values, moment));
     expanded.result.text = snippet->text();
-    if (!snippet->isPlain()) expanded.result.snippet = snippet;
+    // A plain template still carries its parse when its caret mark is before the end.
+    const bool markInside = !snippet->stops.empty() &&
+                            snippet->stops.back().lower < static_cast<int64_t>(snippet->characters.size());
+    if (!snippet->isPlain() || markInside) expanded.result.snippet = snippet;
     return expanded;
 }
 

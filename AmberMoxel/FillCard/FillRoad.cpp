@@ -181,6 +181,15 @@ void FillRoad::recordTimeSaved(int64_t characters, int64_t keys, int64_t replace
     if (timeBack_) timeBack_->inserted(TimeBack::Source::template_, characters, keys, replaced, 0);
 }
 
+bool FillRoad::asks(const Snippet& snippet, const std::optional<FillOrigin>& origin) {
+    for (const Snippet::Hole& hole : snippet.holes) {
+        if (!hole.placed || hole.options || hole.content || !hole.fallback.empty()) return true;
+        if (origin && (origin->blanks.count(hole.id) || origin->fields.count(hole.id) || origin->profile.count(hole.id)))
+            return true;
+    }
+    return false;
+}
+
 bool FillRoad::presentFill(const RoadTemplate& text, const FieldSnapshot& field, int64_t deleting,
                            const std::string& note, int keys) {
     if (!text.snippet || !text.snippet->isFillable()) return false;
@@ -195,11 +204,19 @@ bool FillRoad::presentFill(const RoadTemplate& text, const FieldSnapshot& field,
             break;
         }
     }
+    if (!asks(*text.snippet, origin)) return false;
     return fill_.present(*text.snippet, origin, BlankFill::Target{field, deleting}, note, keys);
 }
 
 void FillRoad::begin(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& field) {
     walk_.begin(text, deleting, field);
+    if (!text.snippet || text.snippet->hasStops() || text.snippet->stops.empty()) return;
+    // One line with its caret mark inside: no stops to walk, the caret goes to the mark.
+    const int64_t mark = text.snippet->stops.back().lower;
+    if (mark >= static_cast<int64_t>(text.snippet->characters.size())) return;
+    std::string before;
+    for (int64_t i = 0; i < mark; ++i) before += text.snippet->characters[static_cast<std::size_t>(i)];
+    placeCaret(BlankFill::Target{field, deleting}, text.text, utf16Length(before));
 }
 
 KeyVerdict FillRoad::keyDown(const KeyDown& key) {

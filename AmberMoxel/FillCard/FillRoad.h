@@ -80,10 +80,16 @@ public:
     void stop();
     TimeBackRecorder* timeBack() const { return timeBack_.get(); }
 
+    // Opens the card when the template has a blank to ask for: one with words, choices, a
+    // description or a field of the writer's behind it. Bare numbered stops ("$1") are not asked:
+    // the template is typed and its stops walked.
     bool presentFill(const RoadTemplate& text, const FieldSnapshot& field, int64_t deleting, const std::string& note,
                      int keys) override;
+    static bool asks(const Snippet& snippet, const std::optional<FillOrigin>& origin);
     void recordTimeSaved(int64_t characters, int64_t keys, int64_t replaced) override;
     void countUse(const RoadTemplate&) override {}
+    // Walks the stops of a template just typed; without stops to walk, the caret goes to the
+    // template's mark ("$0") when that is before the end.
     void begin(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& field) override;
     bool walking() override { return walk_.walking(); }
     const SnippetWalk& walk() const { return walk_; }

@@ -1,7 +1,8 @@
 // Templates typed for their triggers by the program itself, on a desktop of its own, into the Qt
 // host's field: a trigger typed and accepted becomes the template's text, the caret after it; a
 // template with blanks opens the fill card at the caret, which takes the typed values (Backspace
-// takes back a character, Escape types nothing) and types the filled text.
+// takes back a character, Escape types nothing) and types the filled text, line breaks too; a template
+// with bare stops is typed and walked with Tab.
 // The host's own report of its field reads back the text and the caret. The templates are placed in the program's
 // storage before it starts; the model is the stand-in model server behind the model host.
 #include <gtest/gtest.h>
@@ -59,25 +60,27 @@ protected:
                                                 "2b1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c41"),
                                    makeTemplate("thx", "Thanks ${1:there}, see you ${2|today,soon|}.",
                                                 "2b1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c42"),
-                                   makeTemplate("meet", "Meet at ${1:noon}$0 on Friday", "2b1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c43")},
+                                   makeTemplate("meet", "Meet at ${1:noon}$0 on Friday", "2b1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c43"),
+                                   makeTemplate("dear", "Dear $1, see you on $2.$0 Bye", "2b1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c44"),
+                                   makeTemplate("lines", "Hi ${1:there},\nsee you soon.", "2b1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c45")},
                                   std::nullopt)
                    .encoded();
         if (auto problem = app->start()) FAIL() << "the program did not start: " << *problem;
-        ASSERT_EQ(host->send("focus single"), std::optional<std::string>("ok"));
-        ASSERT_TRUE(eventually([&] { return host->sendJSON("report single").value("focused", false); }));
+        ASSERT_EQ(host->send("focus " + field), std::optional<std::string>("ok"));
+        ASSERT_TRUE(eventually([&] { return host->sendJSON("report " + field).value("focused", false); }));
     }
     void TearDown() override {
         if (app) app->stop();
         if (host) host->finish();
     }
 
-    nlohmann::json report() { return host->sendJSON("report single"); }
+    nlohmann::json report() { return host->sendJSON("report " + field); }
     std::string text() {
         auto r = report();
         return r.is_object() ? r.value("text", std::string()) : std::string("<no report>");
     }
     ScreenRect caret() {
-        auto j = host->sendJSON("caretrect single");
+        auto j = host->sendJSON("caretrect " + field);
         if (!j.is_object()) return {};
         return {j.value("x", 0), j.value("y", 0), j.value("width", 0), j.value("height", 0)};
     }
@@ -149,8 +152,8 @@ protected:
             [&] {
                 // A fresh focus change for the program's focus watch, which may have started after
                 // the host's field took the focus.
-                host->send("focus multi");
-                host->send("focus single");
+                host->send("focus " + other);
+                host->send("focus " + field);
                 if (!text().empty()) xdotool("key --delay 60 ctrl+a BackSpace");
                 if (!eventually([&] { return text().empty(); }, std::chrono::seconds(3))) return false;
                 xdotool("type --delay 80 " + shellWord(typed));
@@ -162,6 +165,9 @@ protected:
             std::chrono::seconds(90));
     }
 
+    // The host's field the templates are typed into, and the one its focus is moved from.
+    std::string field = "single";
+    std::string other = "multi";
     std::unique_ptr<ScreenProbe> screen;
     std::unique_ptr<SpawnedProgram> host;
     std::unique_ptr<AppUnderTest> app;
@@ -210,6 +216,53 @@ TEST_F(ExpansionQt, EscapeClosesTheCardAndTypesNothing) {
     // Keys reach the field again; the card typed nothing.
     xdotool("type --delay 80 x");
     ASSERT_TRUE(eventually([&] { return text() == "Re: ;thxx"; })) << text() << diagnostics();
+}
+
+// A template's stops walked with Tab.
+class ExpansionQtWalk : public ExpansionDesktop {
+protected:
+    void SetUp() override { start(MOXEL_QT_HOST); }
+};
+
+TEST_F(ExpansionQtWalk, TheStopsOfATypedTemplateAreWalkedWithTab) {
+    const std::string typed = "Re: dear , see you on . Bye";
+    ASSERT_TRUE(expandOnce("Re: ;dear", [&] { return text() == typed; })) << text() << diagnostics();
+    EXPECT_FALSE(cardShown());
+    // The first stop is selected once the field shows the typed text.
+    ASSERT_TRUE(eventually([&] { return report().value("caret", -1) == 9; })) << report().dump() << diagnostics();
+    xdotool("type --delay 80 Ann");
+    ASSERT_TRUE(eventually([&] { return text() == "Re: dear Ann, see you on . Bye"; })) << text() << diagnostics();
+    xdotool("key Tab");
+    ASSERT_TRUE(eventually([&] { return report().value("caret", -1) == 25; })) << report().dump() << diagnostics();
+    xdotool("type --delay 80 Friday");
+    ASSERT_TRUE(eventually([&] { return text() == "Re: dear Ann, see you on Friday. Bye"; })) << text() << diagnostics();
+    // The last Tab goes to the template's mark and ends the walk; the next Tab is the field's.
+    xdotool("key Tab");
+    ASSERT_TRUE(eventually([&] { return report().value("caret", -1) == 32; })) << report().dump() << diagnostics();
+}
+
+class ExpansionQtLines : public ExpansionDesktop {
+protected:
+    void SetUp() override {
+        field = "multi";
+        other = "single";
+        start(MOXEL_QT_HOST);
+    }
+};
+
+TEST_F(ExpansionQtLines, AFilledTemplateKeepsItsLineBreaks) {
+    const std::string filled = "Re: hi Ann,\nsee you soon.";
+    // Again from the start when a late focus notice of the field closed the card before the keys.
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (!expandOnce("Re: ;lines", [&] { return cardShown(); })) return false;
+            if (!eventually([] { return keysTaken(); }, std::chrono::seconds(3))) return false;
+            xdotool("type --delay 80 Ann");
+            xdotool("key Return");
+            return eventually([&] { return text() == filled; }, std::chrono::seconds(4));
+        },
+        std::chrono::seconds(120)))
+        << text() << diagnostics();
 }
 
 }  // namespace

@@ -1,0 +1,201 @@
+// A template typed for its trigger, through the real app model and its accessibility reader:
+// one whose numbered stops are bare ("$1") is typed at once and its stops are walked with Tab,
+// one with a blank to ask for opens the fill card, and a one-line template leaves the caret at
+// its mark.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "Accessibility/AccessibilityReader.h"
+#include "FillCard/BlankFill.h"
+#include "FillCard/FillRoad.h"
+#include "Templates/TemplatePack.h"
+#include "appmodel/AppModelRoad.h"
+#include "models/FeedKeys.h"
+#include "templates/TemplateTestSupport.h"
+
+namespace moxel {
+namespace {
+
+using moxel::testing::RoadRig;
+
+class QuietModel final : public moxel::testing::ServingRuntime {
+public:
+    QuietModel() : ServingRuntime(BuiltInModel::catalog().front()) {}
+
+protected:
+    std::string complete(const CompletionRequest&, std::stop_token) override { return ""; }
+};
+
+// The writer's application in front; no keys are posted (a move the field does not take fails).
+struct FrontApp final : KeyboardSystem {
+    bool secureInput() override { return false; }
+    std::optional<pid_t> frontPID() override { return 42; }
+    uint64_t modifierFlags() override { return 0; }
+    bool canPost(const KeyPress&) override { return false; }
+    bool post(const std::vector<KeyPress>&, pid_t) override { return false; }
+};
+
+struct StillClock final : Clock {
+    mutable std::mutex mutex;
+    Instant at{0};
+    Instant now() const override {
+        std::lock_guard lock(mutex);
+        return at;
+    }
+    bool sleepUntil(Instant deadline, std::stop_token) override {
+        std::lock_guard lock(mutex);
+        at = std::max(at, deadline);
+        return true;
+    }
+};
+
+// Selections written into the laid-out field, and written down.
+struct FieldSelections final : SelectionSetter {
+    std::function<void(UTF16Range)> set;
+    std::mutex mutex;
+    std::vector<UTF16Range> selections;
+
+    bool setSelection(const ElementRef&, UTF16Range range) override {
+        {
+            std::lock_guard lock(mutex);
+            selections.push_back(range);
+        }
+        if (set) set(range);
+        return true;
+    }
+    bool selectedTextSettable(const ElementRef&) override { return false; }
+    bool replaceText(const ElementRef&, UTF16Range, const std::string&) override { return false; }
+    void setTimeout(const ElementRef&, double) override {}
+    std::vector<UTF16Range> written() {
+        std::lock_guard lock(mutex);
+        return selections;
+    }
+};
+
+struct StopsRoad {
+    test::TemporaryFolder storage;
+    test::PinnedMoment pinned;
+    std::shared_ptr<QuietModel> runtime = std::make_shared<QuietModel>();
+    std::shared_ptr<FieldSelections> setter = std::make_shared<FieldSelections>();
+    std::unique_ptr<RoadRig> rig;
+
+    StopsRoad() {
+        test::writeText(storage.path() / "MyTemplates.json",
+                        TemplatePack::mine({test::makeTemplate("stops", "Dear $1, see you on $2.$0 Bye",
+                                                               "4a1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c61"),
+                                            test::makeTemplate("worded", "Dear ${1:name}, see you on $2.",
+                                                               "4a1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c62"),
+                                            test::makeTemplate("mark", "See you $0soon.",
+                                                               "4a1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c63")},
+                                           std::nullopt)
+                            .encoded());
+        rig = std::make_unique<RoadRig>(RoadRig::Options{.builtIn = runtime, .storageRoot = storage.path()});
+        setter->set = [this](UTF16Range range) {
+            auto& laid = rig->access->fields["field"];
+            laid.caret = range.location;
+            laid.selected = range.length;
+        };
+        AccessibilityReader::Writers writers;
+        writers.moves = std::make_shared<SelectionMoves>(std::make_shared<FrontApp>(), std::make_shared<StillClock>());
+        writers.setter = setter;
+        rig->model->reader()->setWriters(std::move(writers));
+        EXPECT_TRUE(waitFor([&] { return rig->model->templates().loaded(); }));
+    }
+    // Runs the road, its clocks moving on, until `done` or 30 s have passed.
+    bool waitFor(const std::function<bool()>& done) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
+            if (rig->run(done, 0.05)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    KeyVerdict press(uint16_t code, const std::string& text, KeyFlags modifiers = 0) {
+        KeyDown key;
+        key.code = code;
+        key.text = text;
+        key.modifiers = modifiers;
+        return rig->model->keyboard().handlers().keyDown(key);
+    }
+    UTF16Range selection() const {
+        const auto& laid = rig->access->fields.at("field");
+        return UTF16Range{laid.caret, laid.selected};
+    }
+};
+
+TEST(TemplateStopsRoad, BareStopsAreTypedAndWalkedWithTab) {
+    StopsRoad road;
+    road.rig->typeAndAccept("Re: ;stops");
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->shown() == "Re: dear , see you on . Bye"; })) << road.rig->shown();
+    EXPECT_FALSE(road.rig->model->blankFill().isOpen());
+    // The field settles and the first stop is selected: an empty range after "Re: dear ".
+    ASSERT_TRUE(road.waitFor([&] { return !road.setter->written().empty(); }));
+    EXPECT_EQ(road.selection(), (UTF16Range{9, 0}));
+
+    // The writer types into the stop, the field showing it, then Tab goes to the next stop.
+    road.rig->access->fields["field"].text = u"Re: dear Ann, see you on . Bye";
+    road.rig->access->fields["field"].caret = 12;
+    for (const char* key : {"A", "n", "n"}) road.rig->key(KeyboardTap::Input::typing(key));
+    EXPECT_EQ(road.press(48, "\t"), KeyVerdict::swallow);
+    ASSERT_TRUE(road.waitFor([&] { return road.setter->written().size() >= 2; }));
+    EXPECT_EQ(road.selection(), (UTF16Range{25, 0}));
+    // Shift-Tab back to the first stop, which now holds "Ann".
+    EXPECT_EQ(road.press(48, "\t", KeyFlag::shift), KeyVerdict::swallow);
+    ASSERT_TRUE(road.waitFor([&] { return road.setter->written().size() >= 3; }));
+    EXPECT_EQ(road.selection(), (UTF16Range{9, 3}));
+    // Tab twice: the second stop, then the template's mark, which ends the walk.
+    road.press(48, "\t");
+    ASSERT_TRUE(road.waitFor([&] { return road.setter->written().size() >= 4; }));
+    road.press(48, "\t");
+    ASSERT_TRUE(road.waitFor([&] { return road.setter->written().size() >= 5; }));
+    EXPECT_EQ(road.selection(), (UTF16Range{26, 0}));
+    EXPECT_EQ(road.press(48, "\t"), KeyVerdict::next);  // Tab is the application's again
+}
+
+TEST(TemplateStopsRoad, WhatATemplateAsksDecidesBetweenCardAndWalk) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<FillOrigin> origin;
+        bool asks;
+    };
+    FillOrigin described;
+    described.blanks[2] = Template::Blank{};
+    FillOrigin askedField;
+    askedField.fields[900] = Snippet::Asked{};
+    const std::vector<Case> cases = {
+        {"bare stops", "Dear $1, see you $2.$0", std::nullopt, false},
+        {"a caret mark only", "Dear you$0.", std::nullopt, false},
+        {"a blank with words", "Dear ${1:name}, see you $2.", std::nullopt, true},
+        {"a choice", "See you $1 ${2|today,soon|}.", std::nullopt, true},
+        {"a section's choices", "${1=a: A|b: B} $2", std::nullopt, true},
+        {"a described stop", "Dear $1, see you $2.", described, true},
+        {"a field asked for", "Dear $900", askedField, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FillRoad::asks(Snippet::parse(c.text, {}, test::sampleMoment()), c.origin), c.asks);
+    }
+}
+
+TEST(TemplateStopsRoad, TheCardOpensForABlankWithWords) {
+    StopsRoad road;
+    road.rig->typeAndAccept("Re: ;worded");
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->model->blankFill().isOpen(); }));
+    EXPECT_EQ(road.rig->shown(), "Re: ;worded");
+}
+
+TEST(TemplateStopsRoad, AOneLineTemplateLeavesTheCaretAtItsMark) {
+    StopsRoad road;
+    road.rig->typeAndAccept("Re: ;mark");
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->shown() == "Re: see you soon."; })) << road.rig->shown();
+    ASSERT_TRUE(road.waitFor([&] { return !road.setter->written().empty(); }));
+    EXPECT_EQ(road.setter->written(), (std::vector<UTF16Range>{{12, 0}}));
+    EXPECT_EQ(road.press(48, "\t"), KeyVerdict::next);  // no stops to walk
+}
+
+}  // namespace
+}  // namespace moxel
