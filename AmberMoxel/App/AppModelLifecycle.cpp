@@ -1,6 +1,7 @@
 // Building the services, starting and stopping them, and the model's reactions to the desktop:
 // focus, sleep and wake, locking, session switches and display changes.
 #include "App/AppModel.h"
+#include "App/LibraryPackCheck.h"
 #include "App/PhrasebookDirectives.h"
 #include "CaretMenu/CaretMenus.h"
 #include "SelectionMenu/SelectionMenu.h"
@@ -527,6 +528,21 @@ void AppModel::start() {
     extensions_->start();
 
     templates_->start();
+    // The weekly library check, a child named "libraryPackCheck": what was learned from the
+    // library is brought up to its newest versions. The update reports no failure of its own,
+    // so an update that ended counts as a finished check.
+    auto* packCheck = findChild<LibraryPackCheck*>(QStringLiteral("libraryPackCheck"), Qt::FindDirectChildrenOnly);
+    if (!packCheck) {
+        packCheck = new LibraryPackCheck(
+            preferences_, [this] { return automaticUpdates(); },
+            [this](std::function<void(bool)> done) {
+                extensions_->store().updateLibraryPackages(extensions_->catalog(),
+                                                           [done](std::vector<std::string>) { done(true); });
+            },
+            this);
+        packCheck->setObjectName(QStringLiteral("libraryPackCheck"));
+    }
+    packCheck->schedule();
     emit readinessChanged();
 
     updates_->start();
