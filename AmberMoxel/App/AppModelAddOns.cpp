@@ -4,10 +4,10 @@
 #include <system_error>
 
 #include "App/AppModel.h"
+#include "App/PackageFile.h"
 #include "Errors/ExtensionError.h"
 #include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionServices.h"
-#include "Library/FileBytes.h"
 
 namespace moxel {
 
@@ -91,18 +91,12 @@ void AppModel::installExtension() {
         auto live = alive.lock();
         if (!live || !*live || !path) return;
         const std::filesystem::path file = path->toStdString();
-        // Judged by its size before a byte is read; a size that cannot be learned is too large.
-        std::error_code sizeError;
-        const auto size = std::filesystem::file_size(file, sizeError);
-        if (sizeError || size > ExtensionStore::fileLimit) {
-            setErrorMessage("Package exceeds 256 KB.");
+        PackageFile read = PackageFile::read(file, ExtensionStore::fileLimit);
+        if (!read.bytes) {
+            setErrorMessage(read.error);
             return;
         }
-        std::optional<std::string> bytes = FileBytes::read(file);
-        if (!bytes) {
-            setErrorMessage("Could not read “" + file.filename().string() + "”.");
-            return;
-        }
+        std::optional<std::string> bytes = std::move(read.bytes);
         // The store asks the company policy and the user about a script by others before any of
         // it runs.
         extensions_->store().install(std::move(*bytes), ExtensionStore::Origin::file,
