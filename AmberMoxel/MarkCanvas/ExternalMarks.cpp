@@ -432,8 +432,9 @@ void ExternalMarks::changeOne(UTF16Range range, const std::string& text, std::fu
         auto a = alive.lock();
         if (!a || !*a) return;
         if (then) then(made);
-        if (made) return refreshAfterChange();
-        if (onRefused) onRefused(*typedOn ? Refusal::typedOn : Refusal::notTaken);
+        // Made or not, the field is read again: the marks come back from its real state.
+        if (!made && onRefused) onRefused(*typedOn ? Refusal::typedOn : Refusal::notTaken);
+        refreshAfterChange();
     });
 }
 

@@ -514,8 +514,10 @@ TEST(ExternalMarks, NoteRowsRun) {
     rig.refuse = {8};
     rig.marks->run(rig.marks->noteRows()[1]);
     EXPECT_EQ(rig.refusals, (std::vector<ExternalMarks::Refusal>{ExternalMarks::Refusal::notTaken}));
-    EXPECT_EQ(rig.marks->marks().size(), 2u) << "a change not made keeps the marks";
+    EXPECT_TRUE(rig.marks->marks().empty()) << "a change not made empties the marks too";
+    EXPECT_EQ(rig.changes, 3) << "and the field is read again";
 
+    read();
     auto grammar = rig.marks->noteRows()[2];
     ASSERT_EQ(grammar.action, "Ignore");
     std::size_t written = rig.writes.size();

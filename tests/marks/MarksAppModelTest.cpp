@@ -222,7 +222,10 @@ TEST(MarksAppModel, CountPillOpensTheNotesListAndItsRowsRunOnTheField) {
     // The stand-in desktop has no such field to write in: the change is refused and said.
     ASSERT_TRUE(drainUntil(rig, [&] { return rig.model->notices().shown().has_value(); }));
     EXPECT_EQ(rig.model->notices().shown()->title, "Moxel could not change the text");
-    EXPECT_EQ(reader->marks().unplacedMarks().size() + reader->marks().marks().size(), 2u) << "the marks stay";
+    // The layer empties itself and the field is read again: its marks are what that read shows.
+    EXPECT_EQ(reader->marks().unplacedMarks().size() + reader->marks().marks().size(), 0u) << "emptied";
+    reader->markField(source, false);
+    ASSERT_TRUE(drainUntil(rig, [&] { return reader->marks().unplacedMarks().size() + reader->marks().marks().size() == 2; }));
 
     reader->marks().openNotes();
     ASSERT_TRUE(list->isOpen());
