@@ -746,11 +746,19 @@ void AppModel::scheduleModelBuilds() {
 }
 
 bool AppModel::ownKeyDown(const KeyEvent& event) {
-    if (recordingShortcut_) return false;
-    // The selection menu is not part of this build: the shortcut has nothing to open here, and
-    // every other key goes on to the window.
-    (void)event;
-    return false;
+    if (recordingShortcut_ || !selectionMenu_) return false;
+    // In the program's own windows the selection shortcut opens the action menu on the focused
+    // text view's selection (or closes it), and the open menu takes the keys typed without
+    // Control, Option or Command; every other key goes on to the window.
+    const KeyShortcut& shortcut = selectionShortcut();
+    if (event.keyCode == shortcut.keyCode && KeyFlag::set(event.flags) == shortcut.modifiers) {
+        if (selectionMenu_->isOpen()) selectionMenu_->close();
+        else selectionMenu_->openOwn(focusedOwnTextView());
+        return true;
+    }
+    if (!selectionMenu_->isOpenInThisApp() || (event.flags & KeyFlag::controlOptionOrCommand) != 0) return false;
+    selectionMenu_->handleKey(event.keyCode, event.text);
+    return true;
 }
 
 // ---- Wake-ups of the pipeline

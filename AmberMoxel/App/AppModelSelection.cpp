@@ -80,6 +80,7 @@ void AppModel::buildSelectionMenu() {
     seams.beep = [this] { desktop_->beep(); };
     seams.showSpinner = [spinner](const Rect& caret) { spinner->show(caret); };
     seams.hideSpinner = [spinner] { spinner->hide(); };
+    seams.ownPID = pid_t(desktop_->ownPID());
     selectionMenu_ = std::make_shared<SelectionMenu>(std::move(seams));
 
     selectionMenu_->onOpen = [this, live] {
