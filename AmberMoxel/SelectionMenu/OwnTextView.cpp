@@ -20,6 +20,7 @@ public:
         return !input_ || item_->property("echoMode").toInt() == 0;
     }
     bool singleLine() override { return input_; }
+    bool focused() override { return item_ && item_->hasActiveFocus() && item_->window() && item_->window()->isActive(); }
     std::string text() override {
         if (!item_) return {};
         QString plain;

@@ -22,6 +22,8 @@ public:
     // Not read-only and not a password field.
     virtual bool editable() = 0;
     virtual bool singleLine() = 0;
+    // It has the keyboard in an active window.
+    virtual bool focused() = 0;
     virtual std::string text() = 0;
     virtual UTF16Range selection() = 0;
     // The first character of the selection on screen, when the view is shown.

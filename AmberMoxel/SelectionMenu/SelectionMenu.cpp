@@ -435,7 +435,12 @@ void SelectionMenu::stopWatch() {
 
 void SelectionMenu::closeIfLeft() {
     if (!state_) return stopWatch();
-    if (isOpenInThisApp()) return;  // the program's own windows tell when focus leaves
+    if (isOpenInThisApp()) {
+        // In an own view: the selection moved or the view lost the keyboard.
+        const auto& own = state_->own;
+        if (own && (own->view->selection() != own->range || !own->view->focused())) close();
+        return;
+    }
     pid_t front = d_.frontPID ? d_.frontPID() : 0;
     if (front == 0 || front != state_->pid) close();
 }

@@ -114,7 +114,8 @@ public:
     // A key with its typed text; nothing while closed.
     void handleKey(uint16_t code, const std::string& text);
     void close();
-    // Closes the menu when its application is no longer in front.
+    // Closes the menu when its application is no longer in front, or, in an own view, when the
+    // selection moved or the view lost the keyboard.
     void closeIfLeft();
     void hideWorking();
 

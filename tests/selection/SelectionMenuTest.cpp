@@ -345,12 +345,13 @@ TEST(SelectionMenuTest, LeavingTheApplicationOrAnUnplaceablePanelCloses) {
 struct FakeView final : OwnTextView {
     std::string content;
     UTF16Range range;
-    bool takesEdits = true, oneLine = false;
+    bool takesEdits = true, oneLine = false, hasKeyboard = true;
     std::optional<Rect> at = Rect{40, 50, 1, 16};
     std::vector<std::pair<UTF16Range, std::string>> writes;
 
     bool editable() override { return takesEdits; }
     bool singleLine() override { return oneLine; }
+    bool focused() override { return hasKeyboard; }
     std::string text() override { return content; }
     UTF16Range selection() override { return range; }
     std::optional<Rect> selectionRect() override { return at; }
@@ -444,6 +445,23 @@ TEST(SelectionMenuOwnView, NoUsableSelectionOpensTheGeneralItemsOrBeeps) {
         EXPECT_EQ(rig.panel->card.scope, "nothing selected") << which;
         if (which == 1) EXPECT_EQ(rig.panel->anchor, (Rect{40, 50, 1, 16})) << which;
         else EXPECT_EQ(rig.panel->anchor, (Rect{5, 6, 1, 18})) << which << ": at the pointer";
+    }
+}
+
+// The leave watch closes a menu in an own view when the view's selection moves or the view
+// loses the keyboard; otherwise it stays open.
+TEST(SelectionMenuOwnView, MovingTheSelectionOrTheFocusCloses) {
+    for (int which = 0; which < 3; ++which) {
+        Rig rig;
+        auto view = std::make_shared<FakeView>();
+        view->content = "the cat sat";
+        view->range = {4, 3};
+        rig.menu->openOwn(view);
+        ASSERT_TRUE(rig.menu->isOpen()) << which;
+        if (which == 1) view->range = {4, 4};
+        if (which == 2) view->hasKeyboard = false;
+        rig.menu->closeIfLeft();
+        EXPECT_EQ(rig.menu->isOpen(), which == 0) << which;
     }
 }
 
