@@ -13,6 +13,9 @@
 #include "Extensions/CommandSelection.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
+#include "Inference/InferenceCenter.h"
+#include "Inference/InferenceEngines.h"
+#include "Models/ModelDownloads.h"
 #include "Notices/NoticeCenter.h"
 #include "SelectionMenu/ActionMenuPanel.h"
 #include "SelectionMenu/SelectionMenu.h"
@@ -39,6 +42,23 @@ void AppModel::buildSelectionMenu() {
         auto a = alive.lock();
         return a && *a;
     };
+    // The local tool models that actions may name, run by the tool engine.
+    CommandSelection::Dependencies::Tools tools;
+    std::weak_ptr<InferenceCenter> center = inference_;
+    tools.installed = [center](const std::string& id) -> std::optional<BuiltInModel> {
+        auto c = center.lock();
+        if (!c || !c->downloads()) return std::nullopt;
+        for (const BuiltInModel& model : c->engines().toolModels())
+            if (model.id == id) return c->downloads()->running(model);
+        return std::nullopt;
+    };
+    tools.runtime = inference_->engines().toolRuntime();
+    tools.releaseLater = [center] {
+        if (auto c = center.lock()) c->engines().releaseToolLater();
+    };
+    tools.cancelRelease = [center] {
+        if (auto c = center.lock()) c->engines().cancelToolRelease();
+    };
     selectionRuns_ = std::make_shared<CommandSelection>(CommandSelection::Dependencies{
         extensions_->store(), inference_, mainQueue_, [this] {
             const auto& field = pipeline_->externalField();
@@ -51,7 +71,11 @@ void AppModel::buildSelectionMenu() {
             notices_->acknowledge(result.ack);
             notices_->showCursor(result.cursor ? std::optional<std::string>(result.cursor->name) : std::nullopt);
             if (!result.bars.empty()) notices_->showBars(result.bars, {}, notices_->now(), true);
-        }});
+        },
+        [this, live](const std::string& line) {
+            if (live()) setActionNotice(ActionNotice{line, true});
+        },
+        std::move(tools)});
     auto spinner = std::make_shared<CaretSpinner>();
     std::weak_ptr<AccessibilityReader> reader = reader_;
     SelectionMenu::Dependencies seams;
