@@ -157,6 +157,12 @@ void wireNotes(QObject* owner, FieldMarksReader& reader, std::function<void(cons
         QPoint pointer = QCursor::pos();
         list->open(rows, marks.lineEndBox().value_or(Rect{double(pointer.x()), double(pointer.y()), 1, 18}));
     };
+    // The chosen row's note is spotlighted; a row that is no single note takes the spotlight away.
+    list->onChoose = [&marks](const std::optional<ExternalMarks::NoteRow>& row) {
+        using Kind = ExternalMarks::NoteRow::Kind;
+        bool one = row && (row->kind == Kind::fixed || row->kind == Kind::spelling || row->kind == Kind::grammar);
+        marks.spotlight(one ? std::optional<std::string>(row->id) : std::nullopt);
+    };
     list->onRun = [&marks, moreActions](const ExternalMarks::NoteRow& row) {
         if (row.kind != ExternalMarks::NoteRow::Kind::more) return marks.run(row);
         moreActions();

@@ -217,6 +217,7 @@ TEST(MarksAppModel, CountPillOpensTheNotesListAndItsRowsRunOnTheField) {
     KeyHandlers& keys = rig.model->keyboard().handlers();
     EXPECT_EQ(keys.keyDown(keyOf(KeyCode::down)), KeyVerdict::swallow);
     EXPECT_EQ(list->index(), 1);
+    EXPECT_EQ(reader->marks().spotlighted(), std::optional<std::string>("spelling:4:7")) << "the chosen row's note";
     EXPECT_EQ(keys.keyDown(keyOf(KeyCode::returnKey)), KeyVerdict::swallow);
     EXPECT_FALSE(list->isOpen());
     // The stand-in desktop has no such field to write in: the change is refused and said.
