@@ -15,6 +15,7 @@
 #include "ExtensionStore/ExtensionStore.h"
 #include "Inference/InferenceCenter.h"
 #include "Inference/InferenceEngines.h"
+#include "MarkCanvas/FieldMarksReader.h"
 #include "Models/ModelDownloads.h"
 #include "Notices/NoticeCenter.h"
 #include "SelectionMenu/ActionMenuPanel.h"
@@ -132,6 +133,20 @@ void AppModel::buildSelectionMenu() {
         if (live()) notices_->say(title, message, "exclamationmark.triangle");
     };
     selectionMenu_->onOpenChanged = [this] { refreshClaimsSoon(); };
+    selectionMenu_->onRefused = [this, live] {
+        if (live()) notices_->react(MoxelReaction::refused);
+    };
+    // The model that runs instructions is warmed while the writer picks an action.
+    selectionMenu_->onActionsOffered = [this, live] {
+        if (live()) inference_->engines().warmInstructionEngine();
+    };
+    // Nothing selected: a field with notes opens its notes list instead.
+    selectionMenu_->nothingSelected = [this] {
+        auto* reader = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly);
+        if (!reader || reader->marks().noteRows().empty()) return false;
+        reader->marks().openNotes();
+        return true;
+    };
 }
 
 void AppModel::runSelectionAction(const SelectionAction& action, std::optional<std::string> argument,
