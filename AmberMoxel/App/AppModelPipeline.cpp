@@ -361,7 +361,7 @@ KeyClaims AppModel::keyClaims() const {
     state.acceptKeys = {wordAccept(), allAccept()};
     state.hasSuggestion = pipeline_->externalField().has_value() && !pipeline_->visibleSuggestion().empty();
     state.menuOpen = caretMenus_ && caretMenus_->open();
-    state.actionMenuOpen = selectionMenu_ && selectionMenu_->isOpen();
+    state.actionMenuOpen = selectionMenu_ && selectionMenu_->isOpen() && !selectionMenu_->isOpenInThisApp();
     state.selectionShortcut = selectionShortcut();
     if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly))
         state.markAtCaret = marks->marks().tipShown();

@@ -208,7 +208,8 @@ bool SelectionMenu::show() {
 // ---- Keys
 
 KeyVerdict SelectionMenu::keyDown(const KeyDown& key) {
-    if (!state_ || (key.modifiers & KeyFlag::controlOptionOrCommand) != 0) return KeyVerdict::next;
+    // A menu open in the program's own window takes its keys from that window.
+    if (!state_ || isOpenInThisApp() || (key.modifiers & KeyFlag::controlOptionOrCommand) != 0) return KeyVerdict::next;
     handleKey(key.code, key.text);
     return KeyVerdict::swallow;
 }

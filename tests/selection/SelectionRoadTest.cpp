@@ -204,6 +204,8 @@ TEST(SelectionMenuInTheRoad, InAnOwnTextViewTheResultReplacesExactlyTheSelection
     for (const auto& row : road.menu().rows()) titles.push_back(row.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"Noted", "Quiet", "Shout"}));
     EXPECT_FALSE(key(KeyCode::unknown, "c", KeyFlag::control)) << "a chord goes on to the window";
+    EXPECT_EQ(road.press(KeyCode::down), KeyVerdict::next) << "the key tap leaves the own window's keys alone";
+    EXPECT_EQ(road.menu().state()->index, 0);
     EXPECT_TRUE(key(KeyCode::unknown, "s"));
     EXPECT_TRUE(key(KeyCode::unknown, "h"));
     EXPECT_EQ(road.menu().state()->query, "sh");
