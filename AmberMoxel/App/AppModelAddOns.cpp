@@ -8,6 +8,8 @@
 #include "Errors/ExtensionError.h"
 #include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionServices.h"
+#include "TemplateStore/TemplateStore.h"
+#include "Templates/TemplatePack.h"
 
 namespace moxel {
 
@@ -97,6 +99,19 @@ void AppModel::installExtension() {
             return;
         }
         std::optional<std::string> bytes = std::move(read.bytes);
+        // A template pack offered here is learned as a template pack.
+        if (TemplatePack::looks(*bytes)) {
+            try {
+                TemplateStore::Learned learned = templates().install(*bytes, TemplateSource::community, {});
+                templates().noteInstalled(learned.pack.id, false);
+                InstallNotice notice{learned.pack.id, learned.pack.name, learned.updated};
+                notice.shelf = LibraryLink::Shelf::templatePacks;
+                installNotice = notice;
+            } catch (...) {
+                setErrorMessage(describe(std::current_exception()));
+            }
+            return;
+        }
         // The store asks the company policy and the user about a script by others before any of
         // it runs.
         extensions_->store().install(std::move(*bytes), ExtensionStore::Origin::file,
