@@ -4,10 +4,12 @@
 #include <system_error>
 
 #include "App/AppModel.h"
+#include "App/PackageFile.h"
 #include "Errors/ExtensionError.h"
 #include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionServices.h"
-#include "Library/FileBytes.h"
+#include "TemplateStore/TemplateStore.h"
+#include "Templates/TemplatePack.h"
 
 namespace moxel {
 
@@ -91,16 +93,23 @@ void AppModel::installExtension() {
         auto live = alive.lock();
         if (!live || !*live || !path) return;
         const std::filesystem::path file = path->toStdString();
-        // Judged by its size before a byte is read; a size that cannot be learned is too large.
-        std::error_code sizeError;
-        const auto size = std::filesystem::file_size(file, sizeError);
-        if (sizeError || size > ExtensionStore::fileLimit) {
-            setErrorMessage("Package exceeds 256 KB.");
+        PackageFile read = PackageFile::read(file, ExtensionStore::fileLimit);
+        if (!read.bytes) {
+            setErrorMessage(read.error);
             return;
         }
-        std::optional<std::string> bytes = FileBytes::read(file);
-        if (!bytes) {
-            setErrorMessage("Could not read “" + file.filename().string() + "”.");
+        std::optional<std::string> bytes = std::move(read.bytes);
+        // A template pack offered here is learned as a template pack.
+        if (TemplatePack::looks(*bytes)) {
+            try {
+                TemplateStore::Learned learned = templates().install(*bytes, TemplateSource::community, {});
+                templates().noteInstalled(learned.pack.id, false);
+                InstallNotice notice{learned.pack.id, learned.pack.name, learned.updated};
+                notice.shelf = LibraryLink::Shelf::templatePacks;
+                installNotice = notice;
+            } catch (...) {
+                setErrorMessage(describe(std::current_exception()));
+            }
             return;
         }
         // The store asks the company policy and the user about a script by others before any of

@@ -1,6 +1,7 @@
 // Building the services, starting and stopping them, and the model's reactions to the desktop:
 // focus, sleep and wake, locking, session switches and display changes.
 #include "App/AppModel.h"
+#include "App/LibraryPackCheck.h"
 #include "App/PhrasebookDirectives.h"
 #include "CaretMenu/CaretMenus.h"
 #include "SelectionMenu/SelectionMenu.h"
@@ -527,6 +528,21 @@ void AppModel::start() {
     extensions_->start();
 
     templates_->start();
+    // The weekly library check, a child named "libraryPackCheck": what was learned from the
+    // library is brought up to its newest versions. The update reports no failure of its own,
+    // so an update that ended counts as a finished check.
+    auto* packCheck = findChild<LibraryPackCheck*>(QStringLiteral("libraryPackCheck"), Qt::FindDirectChildrenOnly);
+    if (!packCheck) {
+        packCheck = new LibraryPackCheck(
+            preferences_, [this] { return automaticUpdates(); },
+            [this](std::function<void(bool)> done) {
+                extensions_->store().updateLibraryPackages(extensions_->catalog(),
+                                                           [done](std::vector<std::string>) { done(true); });
+            },
+            this);
+        packCheck->setObjectName(QStringLiteral("libraryPackCheck"));
+    }
+    packCheck->schedule();
     emit readinessChanged();
 
     updates_->start();
@@ -730,11 +746,19 @@ void AppModel::scheduleModelBuilds() {
 }
 
 bool AppModel::ownKeyDown(const KeyEvent& event) {
-    if (recordingShortcut_) return false;
-    // The selection menu is not part of this build: the shortcut has nothing to open here, and
-    // every other key goes on to the window.
-    (void)event;
-    return false;
+    if (recordingShortcut_ || !selectionMenu_) return false;
+    // In the program's own windows the selection shortcut opens the action menu on the focused
+    // text view's selection (or closes it), and the open menu takes the keys typed without
+    // Control, Option or Command; every other key goes on to the window.
+    const KeyShortcut& shortcut = selectionShortcut();
+    if (event.keyCode == shortcut.keyCode && KeyFlag::set(event.flags) == shortcut.modifiers) {
+        if (selectionMenu_->isOpen()) selectionMenu_->close();
+        else selectionMenu_->openOwn(focusedOwnTextView());
+        return true;
+    }
+    if (!selectionMenu_->isOpenInThisApp() || (event.flags & KeyFlag::controlOptionOrCommand) != 0) return false;
+    selectionMenu_->handleKey(event.keyCode, event.text);
+    return true;
 }
 
 // ---- Wake-ups of the pipeline

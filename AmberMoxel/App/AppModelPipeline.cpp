@@ -157,6 +157,12 @@ void wireNotes(QObject* owner, FieldMarksReader& reader, std::function<void(cons
         QPoint pointer = QCursor::pos();
         list->open(rows, marks.lineEndBox().value_or(Rect{double(pointer.x()), double(pointer.y()), 1, 18}));
     };
+    // The chosen row's note is spotlighted; a row that is no single note takes the spotlight away.
+    list->onChoose = [&marks](const std::optional<ExternalMarks::NoteRow>& row) {
+        using Kind = ExternalMarks::NoteRow::Kind;
+        bool one = row && (row->kind == Kind::fixed || row->kind == Kind::spelling || row->kind == Kind::grammar);
+        marks.spotlight(one ? std::optional<std::string>(row->id) : std::nullopt);
+    };
     list->onRun = [&marks, moreActions](const ExternalMarks::NoteRow& row) {
         if (row.kind != ExternalMarks::NoteRow::Kind::more) return marks.run(row);
         moreActions();
@@ -355,7 +361,7 @@ KeyClaims AppModel::keyClaims() const {
     state.acceptKeys = {wordAccept(), allAccept()};
     state.hasSuggestion = pipeline_->externalField().has_value() && !pipeline_->visibleSuggestion().empty();
     state.menuOpen = caretMenus_ && caretMenus_->open();
-    state.actionMenuOpen = selectionMenu_ && selectionMenu_->isOpen();
+    state.actionMenuOpen = selectionMenu_ && selectionMenu_->isOpen() && !selectionMenu_->isOpenInThisApp();
     state.selectionShortcut = selectionShortcut();
     if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly))
         state.markAtCaret = marks->marks().tipShown();

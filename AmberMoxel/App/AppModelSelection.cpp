@@ -13,6 +13,10 @@
 #include "Extensions/CommandSelection.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
+#include "Inference/InferenceCenter.h"
+#include "Inference/InferenceEngines.h"
+#include "MarkCanvas/FieldMarksReader.h"
+#include "Models/ModelDownloads.h"
 #include "Notices/NoticeCenter.h"
 #include "SelectionMenu/ActionMenuPanel.h"
 #include "SelectionMenu/SelectionMenu.h"
@@ -39,6 +43,23 @@ void AppModel::buildSelectionMenu() {
         auto a = alive.lock();
         return a && *a;
     };
+    // The local tool models that actions may name, run by the tool engine.
+    CommandSelection::Dependencies::Tools tools;
+    std::weak_ptr<InferenceCenter> center = inference_;
+    tools.installed = [center](const std::string& id) -> std::optional<BuiltInModel> {
+        auto c = center.lock();
+        if (!c || !c->downloads()) return std::nullopt;
+        for (const BuiltInModel& model : c->engines().toolModels())
+            if (model.id == id) return c->downloads()->running(model);
+        return std::nullopt;
+    };
+    tools.runtime = inference_->engines().toolRuntime();
+    tools.releaseLater = [center] {
+        if (auto c = center.lock()) c->engines().releaseToolLater();
+    };
+    tools.cancelRelease = [center] {
+        if (auto c = center.lock()) c->engines().cancelToolRelease();
+    };
     selectionRuns_ = std::make_shared<CommandSelection>(CommandSelection::Dependencies{
         extensions_->store(), inference_, mainQueue_, [this] {
             const auto& field = pipeline_->externalField();
@@ -51,7 +72,11 @@ void AppModel::buildSelectionMenu() {
             notices_->acknowledge(result.ack);
             notices_->showCursor(result.cursor ? std::optional<std::string>(result.cursor->name) : std::nullopt);
             if (!result.bars.empty()) notices_->showBars(result.bars, {}, notices_->now(), true);
-        }});
+        },
+        [this, live](const std::string& line) {
+            if (live()) setActionNotice(ActionNotice{line, true});
+        },
+        std::move(tools)});
     auto spinner = std::make_shared<CaretSpinner>();
     std::weak_ptr<AccessibilityReader> reader = reader_;
     SelectionMenu::Dependencies seams;
@@ -80,6 +105,7 @@ void AppModel::buildSelectionMenu() {
     seams.beep = [this] { desktop_->beep(); };
     seams.showSpinner = [spinner](const Rect& caret) { spinner->show(caret); };
     seams.hideSpinner = [spinner] { spinner->hide(); };
+    seams.ownPID = pid_t(desktop_->ownPID());
     selectionMenu_ = std::make_shared<SelectionMenu>(std::move(seams));
 
     selectionMenu_->onOpen = [this, live] {
@@ -107,6 +133,20 @@ void AppModel::buildSelectionMenu() {
         if (live()) notices_->say(title, message, "exclamationmark.triangle");
     };
     selectionMenu_->onOpenChanged = [this] { refreshClaimsSoon(); };
+    selectionMenu_->onRefused = [this, live] {
+        if (live()) notices_->react(MoxelReaction::refused);
+    };
+    // The model that runs instructions is warmed while the writer picks an action.
+    selectionMenu_->onActionsOffered = [this, live] {
+        if (live()) inference_->engines().warmInstructionEngine();
+    };
+    // Nothing selected: a field with notes opens its notes list instead.
+    selectionMenu_->nothingSelected = [this] {
+        auto* reader = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly);
+        if (!reader || reader->marks().noteRows().empty()) return false;
+        reader->marks().openNotes();
+        return true;
+    };
 }
 
 void AppModel::runSelectionAction(const SelectionAction& action, std::optional<std::string> argument,

@@ -6,6 +6,8 @@
 #include "Extensions/SelectionRewrite.h"
 #include "Platform/Graphemes.h"
 #include "Platform/MainQueue.h"
+#include "Completion/ModelErrors.h"
+#include "Runtime/BuiltInRuntime.h"
 
 namespace moxel {
 
@@ -25,7 +27,11 @@ bool CommandSelection::withinPage(const std::string& text) {
 void CommandSelection::run(const SelectionAction& action, std::optional<std::string> argument,
                            std::optional<std::string> note, std::string text, double remaining, Done done) {
     if (action.slashCommand) return runCommand(action, std::move(text), std::move(done));
-    // An action naming a tool model is rewritten by the writer's model: no tool engine runs here.
+    // An action naming a tool model that is not installed is rewritten by the writer's model.
+    if (action.modelID && d_.tools && d_.tools->installed && d_.tools->runtime) {
+        if (std::optional<BuiltInModel> model = d_.tools->installed(*action.modelID))
+            return runTool(action, *model, std::move(argument), std::move(text), remaining, std::move(done));
+    }
     if (!withinPage(text)) return done(std::nullopt, std::make_exception_ptr(ExtensionError::invalid(tooLong(action))));
     std::string instruction = action.makeInstruction ? action.makeInstruction(argument) : action.title;
     if (note) instruction = SelectionRewrite::instruction(instruction, *note);
@@ -84,6 +90,47 @@ void CommandSelection::runCommand(const SelectionAction& action, std::string tex
             if (result->text.empty())
                 return done(std::nullopt, std::make_exception_ptr(ExtensionError::invalid(title + " returned no text.")));
             done(result->text, nullptr);
+        });
+    });
+    if (!started) done(std::nullopt, std::make_exception_ptr(ExtensionError::invalid(action.title + " failed")));
+}
+
+void CommandSelection::runTool(const SelectionAction& action, const BuiltInModel& model,
+                               std::optional<std::string> argument, std::string text, double remaining, Done done) {
+    if (!withinPage(text)) return done(std::nullopt, std::make_exception_ptr(ExtensionError::invalid(tooLong(action))));
+    const Dependencies::Tools& tools = *d_.tools;
+    std::shared_ptr<LocalInferenceRuntime> runtime = tools.runtime;
+    const bool loading = !runtime->runs(model);
+    if (loading && d_.notice) d_.notice("Loading " + model.name + "\u2026 the first time takes a little longer");
+    if (tools.cancelRelease) tools.cancelRelease();
+    std::string instruction = action.makeInstruction ? action.makeInstruction(argument) : action.title;
+    auto main = d_.main;
+    auto notice = d_.notice;
+    auto release = tools.releaseLater;
+    std::string title = action.title;
+    bool started = work_->run([runtime, model, instruction, text, remaining, loading, main, notice, release, title,
+                               done](std::stop_token stop) {
+        std::optional<std::string> answer;
+        std::exception_ptr error;
+        try {
+            if (!runtime->runs(model)) runtime->start(model, stop);
+            if (loading && !stop.stop_requested()) {
+                main->post([notice, title] {
+                    if (notice) notice(title + "\u2026");
+                });
+            }
+            answer = runtime->transform(instruction, text, {}, 1024, remaining, stop);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (stop.stop_requested()) return;
+        main->post([release, done, answer = std::move(answer), error] {
+            if (release) release();  // every run ends by restarting the idle release
+            if (error || !answer) return done(std::nullopt, error);
+            const std::size_t first = answer->find_first_not_of(" \t\r\n");
+            if (first == std::string::npos) return done(std::nullopt, std::make_exception_ptr(InferenceError::empty()));
+            const std::size_t last = answer->find_last_not_of(" \t\r\n");
+            done(answer->substr(first, last - first + 1), nullptr);
         });
     });
     if (!started) done(std::nullopt, std::make_exception_ptr(ExtensionError::invalid(action.title + " failed")));

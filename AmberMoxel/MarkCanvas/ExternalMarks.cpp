@@ -254,10 +254,8 @@ void ExternalMarks::place(const MarkSource& source, uint64_t, const std::vector<
     hideNothing();
     if (marks_.empty()) orderOut();
     else draw();
-    if (lit_) {
-        drawLights();
-        showPill();
-    }
+    if (lit_ || spotlight_) drawLights();
+    if (lit_) showPill();
     if (tipAfter_ == revision_) tipIfInMark();
 }
 
@@ -277,6 +275,7 @@ void ExternalMarks::clear(const MarkSource& source) {
 void ExternalMarks::hide() {
     ++revision_;
     lit_ = false;
+    spotlight_.reset();
     stopWatchingPointer();
     if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
     hidePill();
@@ -305,7 +304,9 @@ void ExternalMarks::light(bool on) {
         showPill();
         return;
     }
-    if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
+    // The spotlighted note stays lit.
+    if (spotlight_) drawLights();
+    else if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
     hidePill();
     hideNothing();
 }
@@ -432,8 +433,9 @@ void ExternalMarks::changeOne(UTF16Range range, const std::string& text, std::fu
         auto a = alive.lock();
         if (!a || !*a) return;
         if (then) then(made);
-        if (made) return refreshAfterChange();
-        if (onRefused) onRefused(*typedOn ? Refusal::typedOn : Refusal::notTaken);
+        // Made or not, the field is read again: the marks come back from its real state.
+        if (!made && onRefused) onRefused(*typedOn ? Refusal::typedOn : Refusal::notTaken);
+        refreshAfterChange();
     });
 }
 
@@ -508,7 +510,8 @@ void ExternalMarks::showPill() {
     pillPanel_->appear();
 }
 
-ExternalMarks::Lights ExternalMarks::lights(const std::vector<Fixed>& fixed, const std::vector<Mark>& marks) {
+ExternalMarks::Lights ExternalMarks::lights(const std::vector<Fixed>& fixed, const std::vector<Mark>& marks,
+                                            const std::optional<std::string>& hot) {
     std::vector<Rect> all;
     for (const auto& m : marks) all.insert(all.end(), m.boxes.begin(), m.boxes.end());
     for (const auto& f : fixed) all.insert(all.end(), f.boxes.begin(), f.boxes.end());
@@ -525,10 +528,13 @@ ExternalMarks::Lights ExternalMarks::lights(const std::vector<Fixed>& fixed, con
         double cap = QFontMetricsF(font).capHeight();
         return Rect{b.minX() - 3, b.maxY() - 0.22 * b.height - cap - 4, b.width + 6, cap + 10};
     };
-    for (const auto& m : marks)
-        for (const auto& b : m.boxes) out.lights.push_back({lightOf(moved(b)), false});
+    for (const auto& m : marks) {
+        const bool isHot = hot && *hot == m.finding.id();
+        for (const auto& b : m.boxes) out.lights.push_back({lightOf(moved(b)), false, isHot});
+    }
     for (const auto& f : fixed) {
-        for (const auto& b : f.boxes) out.lights.push_back({lightOf(moved(b)), true});
+        const bool isHot = hot && *hot == fixID(f.note);
+        for (const auto& b : f.boxes) out.lights.push_back({lightOf(moved(b)), true, isHot});
         if (!f.boxes.empty()) {
             Rect first = moved(f.boxes.front());
             out.labels.push_back({f.note.original, {std::max(first.minX() - 6, 2.0), first.minY() - 28}});
@@ -537,8 +543,24 @@ ExternalMarks::Lights ExternalMarks::lights(const std::vector<Fixed>& fixed, con
     return out;
 }
 
+void ExternalMarks::spotlight(std::optional<std::string> id) {
+    spotlight_ = std::move(id);
+    if (lit_ || spotlight_) return drawLights();
+    if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
+}
+
 void ExternalMarks::drawLights() {
-    Lights laid = lights(fixed_, marks_);
+    // Lit: every note; otherwise only the spotlighted one.
+    std::vector<Mark> litMarks;
+    std::vector<Fixed> litFixed;
+    for (const auto& m : marks_)
+        if (lit_ || (spotlight_ && *spotlight_ == m.finding.id())) litMarks.push_back(m);
+    for (const auto& f : fixed_)
+        if (lit_ || (spotlight_ && *spotlight_ == fixID(f.note))) litFixed.push_back(f);
+    std::optional<std::string> hot = spotlight_;
+    if (!hot && markPanel_ && markPanel_->shownFixed()) hot = fixID(*markPanel_->shownFixed());
+    else if (!hot && markPanel_ && markPanel_->shown()) hot = markPanel_->shown()->finding.id();
+    Lights laid = lights(litFixed, litMarks, hot);
     if (laid.lights.empty()) {
         if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
         return;
@@ -555,6 +577,7 @@ void ExternalMarks::drawLights() {
         QVariantMap entry;
         entry["x"] = l.rect.x, entry["y"] = l.rect.y, entry["width"] = l.rect.width, entry["height"] = l.rect.height;
         entry["fixed"] = l.fixed;
+        entry["hot"] = l.hot;
         lightList.push_back(entry);
     }
     for (const auto& l : laid.labels) {
@@ -580,7 +603,10 @@ void ExternalMarks::drawLights() {
             QPainter p(&image);
             p.setBrush(Qt::NoBrush);
             p.setPen(QPen(Qt::black, 2));
-            for (const auto& l : laid.lights) p.drawRoundedRect(QRectF(l.rect.x, l.rect.y, l.rect.width, l.rect.height), 4, 4);
+            for (const auto& l : laid.lights) {
+                p.setPen(QPen(Qt::black, l.hot ? 3 : 2));
+                p.drawRoundedRect(QRectF(l.rect.x, l.rect.y, l.rect.width, l.rect.height), 4, 4);
+            }
             p.setPen(Qt::NoPen);
             p.setBrush(Qt::black);
             QList<QQuickItem*> labels;

@@ -116,6 +116,7 @@ public:
         struct Light {
             Rect rect;
             bool fixed = false;
+            bool hot = false;  // the one note drawn stronger
             bool operator==(const Light&) const = default;
         };
         struct Label {
@@ -128,8 +129,15 @@ public:
         std::vector<Label> labels;
         bool operator==(const Lights&) const = default;
     };
-    static Lights lights(const std::vector<Fixed>& fixed, const std::vector<Mark>& marks);
+    // `hot`: the id of the note drawn stronger (a finding's id, or "fix-" and a fix's note id).
+    static Lights lights(const std::vector<Fixed>& fixed, const std::vector<Mark>& marks,
+                         const std::optional<std::string>& hot = std::nullopt);
     bool lightsShown() const;
+    // Lights one note (a notes list row's id) outside the lit state, drawn stronger; nothing
+    // takes the spotlight away. It stays until the next spotlight or `hide()`.
+    void spotlight(std::optional<std::string> id);
+    const std::optional<std::string>& spotlighted() const { return spotlight_; }
+    static std::string fixID(const FixNote& note) { return "fix-" + std::to_string(note.id); }
 
     // A row of the notes list: one fix or finding of the field (or all typos at once).
     struct NoteRow {
@@ -268,6 +276,7 @@ private:
     Layout drawn_;
     bool lit_ = false;
     std::unique_ptr<SuggestionPanel> lightsPanel_;
+    std::optional<std::string> spotlight_;
     std::unique_ptr<SuggestionPanel> pillPanel_;
     std::unique_ptr<SuggestionPanel> nothingPanel_;
     std::optional<std::string> nothingShown_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "Accessibility/SelectionMoves.h"
 #include "Keys/KeyCodes.h"
 #include "Platform/Graphemes.h"
 #include "Text/SentenceCase.h"
@@ -45,6 +46,28 @@ std::string messageOf(const std::exception_ptr& error, const SelectionAction& ac
     } catch (...) {
     }
     return action.title + " failed";
+}
+
+// Lines trimmed of spaces and tabs, the empty ones dropped, joined with single spaces.
+std::string oneLine(const std::string& text) {
+    std::string out, line;
+    auto flush = [&] {
+        std::size_t a = line.find_first_not_of(" \t"), b = line.find_last_not_of(" \t");
+        if (a != std::string::npos) {
+            if (!out.empty()) out += ' ';
+            out += line.substr(a, b - a + 1);
+        }
+        line.clear();
+    };
+    for (char32_t c : graphemes::scalars(text)) {
+        if (graphemes::isLineBreakScalar(c)) {
+            flush();
+        } else {
+            graphemes::appendScalar(line, c);
+        }
+    }
+    flush();
+    return out;
 }
 
 bool usable(const Rect& r) { return r.height > 0 && !(r.x == 0 && r.y == 0); }
@@ -88,6 +111,22 @@ void SelectionMenu::toggle(bool notesFirst) {
     }
 }
 
+void SelectionMenu::openOwn(const std::shared_ptr<OwnTextView>& view) {
+    ++request_;
+    State state;
+    state.pid = d_.ownPID;
+    state.anchor = pointerRect();
+    if (view && view->editable()) {
+        if (std::optional<Rect> at = view->selectionRect(); at && at->height > 0) state.anchor = *at;
+        UTF16Range range = view->selection();
+        std::optional<std::string> selected = range.length > 0 ? utf16Substring(view->text(), range) : std::nullopt;
+        if (selected && !selected->empty()) state.own = OwnSelection{view, range, std::move(*selected)};
+    }
+    open(std::move(state));
+}
+
+bool SelectionMenu::isOpenInThisApp() const { return state_ && state_->pid == d_.ownPID; }
+
 void SelectionMenu::open(State state) {
     setState(std::move(state));
     if (items().empty()) {
@@ -101,7 +140,7 @@ void SelectionMenu::open(State state) {
         if (d_.beep) d_.beep();
         return;
     }
-    if (!state_ || !state_->selection || !onActionsOffered) return;
+    if (!state_ || (!state_->selection && !state_->own) || !onActionsOffered) return;
     std::vector<SelectionAction> actions = d_.actions ? d_.actions() : std::vector<SelectionAction>{};
     if (std::any_of(actions.begin(), actions.end(), [](const SelectionAction& a) { return !a.slashCommand; })) {
         onActionsOffered();
@@ -110,7 +149,7 @@ void SelectionMenu::open(State state) {
 
 std::vector<ActionMenu::Item> SelectionMenu::items() const {
     std::vector<ActionMenu::Item> out;
-    bool selected = state_ && state_->selection;
+    bool selected = state_ && (state_->selection || state_->own);
     if (selected && d_.actions) {
         for (const SelectionAction& action : d_.actions()) {
             out.push_back(ActionMenu::Item::make(action.id, action.title, action.source, action.arguments,
@@ -157,8 +196,10 @@ bool SelectionMenu::show() {
     card.query = state_->query;
     card.guess = ActionMenu::guess(card.rows, state_->index, state_->query);
     if (state_->drill) card.crumb = state_->drill->title;
-    card.scope = ActionMenu::scope(state_->selection ? std::optional<std::string>(state_->selection->text)
-                                                     : std::nullopt);
+    std::optional<std::string> selected;
+    if (state_->selection) selected = state_->selection->text;
+    if (state_->own) selected = state_->own->text;
+    card.scope = ActionMenu::scope(selected);
     bool placed = panel_->show(card, state_->anchor);
     watchFront();
     return placed;
@@ -167,7 +208,8 @@ bool SelectionMenu::show() {
 // ---- Keys
 
 KeyVerdict SelectionMenu::keyDown(const KeyDown& key) {
-    if (!state_ || (key.modifiers & KeyFlag::controlOptionOrCommand) != 0) return KeyVerdict::next;
+    // A menu open in the program's own window takes its keys from that window.
+    if (!state_ || isOpenInThisApp() || (key.modifiers & KeyFlag::controlOptionOrCommand) != 0) return KeyVerdict::next;
     handleKey(key.code, key.text);
     return KeyVerdict::swallow;
 }
@@ -240,7 +282,7 @@ void SelectionMenu::commit() {
     std::vector<SelectionAction> actions = d_.actions ? d_.actions() : std::vector<SelectionAction>{};
     auto found = std::find_if(actions.begin(), actions.end(), [&](const SelectionAction& a) { return a.id == row.id; });
     if (found == actions.end()) return runAppRow(row);
-    if (!state_->selection) return;
+    if (!state_->selection && !state_->own) return;
     if (row.drills) {
         state_->drill = *found;
         state_->drillQuery = state_->query;
@@ -263,6 +305,18 @@ void SelectionMenu::runAction(const SelectionAction& action, const ActionMenu::R
     int number = ++runs_;
     if (!action.slashCommand) showWorking(kept);
     std::weak_ptr<SelectionMenu> weak = weak_from_this();
+    if (kept.own) {
+        OwnSelection own = *kept.own;
+        run(action, argument, note, own.text,
+            [weak, number, action, own](std::optional<std::string> text, std::exception_ptr error) {
+                auto self = weak.lock();
+                if (!self) return;
+                if (self->runs_ == number) self->hideWorking();
+                if (text && !error) return self->replaceOwn(own, *text, action);
+                if (self->onFailed) self->onFailed(action.title, messageOf(error, action));
+            });
+        return;
+    }
     EditableSelection selection = *kept.selection;
     run(action, argument, note, selection.text,
         [weak, number, action, selection, keys = kept.keys](std::optional<std::string> text, std::exception_ptr error) {
@@ -320,6 +374,21 @@ void SelectionMenu::replace(const EditableSelection& selection, const std::strin
     });
 }
 
+// In an own view the write is checked against the text as the menu opened; a single-line view
+// takes the result as one line.
+void SelectionMenu::replaceOwn(const OwnSelection& own, const std::string& result, const SelectionAction& action) {
+    const std::string all = own.view->text();
+    if (utf16Substring(all, own.range) != std::optional<std::string>(own.text)) {
+        if (onRefused) onRefused();
+        if (onFailed) onFailed(action.title, changedMessage(action));
+        return;
+    }
+    std::string text = result;
+    if (!action.slashCommand) text = SentenceCase::fit(result, utf16Substring(all, UTF16Range{0, own.range.location}).value_or(""));
+    if (own.view->singleLine()) text = oneLine(text);
+    own.view->replace(own.range, text);
+}
+
 void SelectionMenu::leaveOnClipboard(const SelectionAction& action, const std::string& text,
                                      const EditableSelection& selection) {
     if (copy) copy(text);
@@ -367,6 +436,12 @@ void SelectionMenu::stopWatch() {
 
 void SelectionMenu::closeIfLeft() {
     if (!state_) return stopWatch();
+    if (isOpenInThisApp()) {
+        // In an own view: the selection moved or the view lost the keyboard.
+        const auto& own = state_->own;
+        if (own && (own->view->selection() != own->range || !own->view->focused())) close();
+        return;
+    }
     pid_t front = d_.frontPID ? d_.frontPID() : 0;
     if (front == 0 || front != state_->pid) close();
 }

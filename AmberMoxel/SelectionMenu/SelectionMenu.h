@@ -22,6 +22,7 @@
 #include "Selection/ActionMenu.h"
 #include "Selection/SelectionAction.h"
 #include "SelectionMenu/ActionPanel.h"
+#include "SelectionMenu/OwnTextView.h"
 
 class QTimer;
 
@@ -29,8 +30,16 @@ namespace moxel {
 
 class SelectionMenu final : public KeyHandler, public std::enable_shared_from_this<SelectionMenu> {
 public:
+    // Text selected in one of the program's own views: the view, the range and the text as the
+    // menu opened (what the write is checked against).
+    struct OwnSelection {
+        std::shared_ptr<OwnTextView> view;
+        UTF16Range range;
+        std::string text;
+    };
     struct State {
         std::optional<EditableSelection> selection;  // absent: opened with nothing selected
+        std::optional<OwnSelection> own;              // or the selection is in an own view
         pid_t pid = 0;
         Rect anchor;
         std::optional<Rect> end;
@@ -59,6 +68,7 @@ public:
         std::function<void()> beep;
         std::function<void(const Rect& caret)> showSpinner;
         std::function<void()> hideSpinner;
+        pid_t ownPID = 0;  // this program's process
     };
 
     static constexpr double watchSeconds = 0.2;
@@ -96,10 +106,16 @@ public:
 
     // Closes an open menu, else reads the front application's selection and opens on it.
     void toggle(bool notesFirst);
+    // Opens on the selection of one of the program's own views (nothing selected, at the pointer,
+    // when there is no view, it takes no edits or nothing is selected).
+    void openOwn(const std::shared_ptr<OwnTextView>& view);
+    // Open on one of the program's own views: its keys come from the program's own windows.
+    bool isOpenInThisApp() const;
     // A key with its typed text; nothing while closed.
     void handleKey(uint16_t code, const std::string& text);
     void close();
-    // Closes the menu when its application is no longer in front.
+    // Closes the menu when its application is no longer in front, or, in an own view, when the
+    // selection moved or the view lost the keyboard.
     void closeIfLeft();
     void hideWorking();
 
@@ -126,6 +142,7 @@ private:
     void runAppRow(const ActionMenu::Row& row);
     void replace(const EditableSelection& selection, const std::string& result, const SelectionAction& action,
                  int keys);
+    void replaceOwn(const OwnSelection& own, const std::string& result, const SelectionAction& action);
     void leaveOnClipboard(const SelectionAction& action, const std::string& text, const EditableSelection& selection);
     void showWorking(const State& state);
     void watchFront();

@@ -1,5 +1,6 @@
 # Line and slash commands on the road: what a slash word or emoji query typed before the caret
-# holds (its caret menu, the command it would run) on the pipeline's fakes.
+# holds (its caret menu, the command it would run) on the pipeline's fakes; an add-on file read
+# within its size limit; the weekly library check.
 file(GLOB _commands_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/commands/*.cpp)
 moxel_test_area(commands SOURCES ${_commands_sources} ${CMAKE_CURRENT_SOURCE_DIR}/pipeline/PipelineFixture.cpp
   LIBS AmberMoxelApp)

@@ -325,6 +325,64 @@ TEST(ExternalMarks, LitNotesShowWhatWasFixedAndMarked) {
     EXPECT_FALSE(rig.marks->isLit());
 }
 
+// A note chosen in the notes list is spotlighted: outside the lit state only it is lit, drawn
+// stronger ("hot"); letting go of the show key keeps it; a row that is no single note, or
+// hiding the marks, takes the spotlight away.
+TEST(ExternalMarks, TheSpotlightedNoteIsLitAloneAndDrawnStronger) {
+    Rig rig;
+    ExternalMarks::Fixed fix{FixNote{7, "teh", "the", ""}, {0, 3}, {Rect{100, 200, 40, 16}}};
+    ExternalMarks::Mark mark;
+    mark.finding = spelling(4, 7);
+    mark.boxes = {Rect{150, 200, 30, 16}};
+    auto laid = ExternalMarks::lights({fix}, {mark}, std::string("fix-7"));
+    ASSERT_EQ(laid.lights.size(), 2u);
+    EXPECT_FALSE(laid.lights[0].hot) << "the finding";
+    EXPECT_TRUE(laid.lights[1].hot) << "the fix";
+    laid = ExternalMarks::lights({fix}, {mark}, mark.finding.id());
+    EXPECT_TRUE(laid.lights[0].hot);
+    EXPECT_FALSE(laid.lights[1].hot);
+
+    kittest::Messages messages;
+    rig.findings = {spelling(4, 7), spelling(8, 11)};
+    rig.marks->update(rig.source("the cta sta", 11));
+    rig.answer(Rig::oneLine);
+    ASSERT_EQ(rig.marks->marks().size(), 2u);
+    EXPECT_FALSE(rig.marks->lightsShown());
+    auto shown = [&] {
+        std::vector<std::pair<double, bool>> out;  // each light's left edge and hot flag
+        if (!rig.marks->lightsShown()) return out;
+        kittest::settle();
+        for (const QVariant& v : rig.marks->lightsWindow()->rootObject()->property("lights").toList()) {
+            QVariantMap light = v.toMap();
+            out.emplace_back(light["x"].toDouble(), light["hot"].toBool());
+        }
+        return out;
+    };
+
+    const std::string second = rig.marks->marks()[1].finding.id();
+    rig.marks->spotlight(second);
+    auto alone = shown();
+    ASSERT_EQ(alone.size(), 1u) << "only the spotlighted note is lit";
+    EXPECT_TRUE(alone[0].second);
+    rig.marks->light(true);
+    auto all = shown();
+    ASSERT_EQ(all.size(), 2u) << "lit: every note";
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const auto& l) { return l.second; }), 1);
+    rig.marks->light(false);
+    EXPECT_EQ(shown().size(), 1u) << "letting go keeps the spotlighted note lit";
+    rig.marks->update(rig.source("the cta sta", 11));
+    rig.answer(Rig::oneLine);
+    EXPECT_EQ(shown().size(), 1u) << "and a fresh read lights it again";
+    EXPECT_EQ(viewWarnings(messages), "");
+
+    rig.marks->spotlight(std::nullopt);
+    EXPECT_FALSE(rig.marks->lightsShown());
+    rig.marks->spotlight(second);
+    rig.marks->hide();
+    EXPECT_FALSE(rig.marks->spotlighted());
+    EXPECT_FALSE(rig.marks->lightsShown());
+}
+
 // The notes rows by place, fixes before findings at the same place, "All n typos" first when two
 // or more can be fixed; the count pill's text; the pill at the line's end while lit.
 TEST(ExternalMarks, NoteRowsCountAndPill) {
@@ -514,8 +572,10 @@ TEST(ExternalMarks, NoteRowsRun) {
     rig.refuse = {8};
     rig.marks->run(rig.marks->noteRows()[1]);
     EXPECT_EQ(rig.refusals, (std::vector<ExternalMarks::Refusal>{ExternalMarks::Refusal::notTaken}));
-    EXPECT_EQ(rig.marks->marks().size(), 2u) << "a change not made keeps the marks";
+    EXPECT_TRUE(rig.marks->marks().empty()) << "a change not made empties the marks too";
+    EXPECT_EQ(rig.changes, 3) << "and the field is read again";
 
+    read();
     auto grammar = rig.marks->noteRows()[2];
     ASSERT_EQ(grammar.action, "Ignore");
     std::size_t written = rig.writes.size();

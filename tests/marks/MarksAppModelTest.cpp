@@ -12,6 +12,7 @@
 #include "Keys/KeyCodes.h"
 #include "MarkCanvas/FieldMarksReader.h"
 #include "MarkCanvas/NotesList.h"
+#include "SelectionMenu/SelectionMenu.h"
 #include "Platform/Platform.h"
 #include "Platform/SpellChecking.h"
 #include "Kit/KitRegistration.h"
@@ -217,17 +218,55 @@ TEST(MarksAppModel, CountPillOpensTheNotesListAndItsRowsRunOnTheField) {
     KeyHandlers& keys = rig.model->keyboard().handlers();
     EXPECT_EQ(keys.keyDown(keyOf(KeyCode::down)), KeyVerdict::swallow);
     EXPECT_EQ(list->index(), 1);
+    EXPECT_EQ(reader->marks().spotlighted(), std::optional<std::string>("spelling:4:7")) << "the chosen row's note";
     EXPECT_EQ(keys.keyDown(keyOf(KeyCode::returnKey)), KeyVerdict::swallow);
     EXPECT_FALSE(list->isOpen());
     // The stand-in desktop has no such field to write in: the change is refused and said.
     ASSERT_TRUE(drainUntil(rig, [&] { return rig.model->notices().shown().has_value(); }));
     EXPECT_EQ(rig.model->notices().shown()->title, "Moxel could not change the text");
-    EXPECT_EQ(reader->marks().unplacedMarks().size() + reader->marks().marks().size(), 2u) << "the marks stay";
+    // The layer empties itself and the field is read again: its marks are what that read shows.
+    EXPECT_EQ(reader->marks().unplacedMarks().size() + reader->marks().marks().size(), 0u) << "emptied";
+    reader->markField(source, false);
+    ASSERT_TRUE(drainUntil(rig, [&] { return reader->marks().unplacedMarks().size() + reader->marks().marks().size() == 2; }));
 
     reader->marks().openNotes();
     ASSERT_TRUE(list->isOpen());
     EXPECT_EQ(keys.keyDown(keyOf(KeyCode::escape)), KeyVerdict::swallow);
     EXPECT_FALSE(list->isOpen());
+    Platform::setSpelling(previous);
+}
+
+// The selection shortcut with nothing selected in a field that has notes opens its notes list
+// instead of the action menu; the shortcut again closes the list.
+TEST(MarksAppModel, TheSelectionShortcutWithNothingSelectedOpensTheNotesList) {
+    auto previous = Platform::spelling();
+    Platform::setSpelling(std::make_shared<TwoTypos>());
+    Rig rig;
+    auto* reader = rig.model->findChild<FieldMarksReader*>("fieldMarks");
+    auto* list = rig.model->findChild<NotesList*>("notesList");
+    ASSERT_TRUE(reader && list && rig.model->selectionMenu());
+    MarkSource source;
+    source.element = std::make_shared<AccessElement>("field");
+    source.pid = 42;
+    source.bundleID = "org.example.mail";
+    source.text = "the cta sta";
+    source.caret = 11;
+    source.fieldCaret = 11;
+    source.frame = Rect{0, 0, 800, 100};
+    reader->markField(source, false);
+    ASSERT_TRUE(drainUntil(rig, [&] { return reader->marks().unplacedMarks().size() + reader->marks().marks().size() == 2; }));
+
+    KeyHandlers& keys = rig.model->keyboard().handlers();
+    const KeyShortcut& shortcut = rig.model->selectionShortcut();
+    KeyDown press;
+    press.code = shortcut.keyCode;
+    press.modifiers = shortcut.modifiers;
+    EXPECT_EQ(keys.keyDown(press), KeyVerdict::swallow);
+    ASSERT_TRUE(drainUntil(rig, [&] { return list->isOpen(); })) << "the stand-in desktop has nothing selected";
+    EXPECT_FALSE(rig.model->selectionMenu()->isOpen());
+    EXPECT_EQ(keys.keyDown(press), KeyVerdict::swallow);
+    EXPECT_FALSE(list->isOpen());
+    EXPECT_FALSE(rig.model->selectionMenu()->isOpen());
     Platform::setSpelling(previous);
 }
 

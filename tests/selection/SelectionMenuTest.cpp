@@ -3,6 +3,8 @@
 // and the write in place of the selection with its refusals.
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include "Keys/KeyCodes.h"
 #include "support/QtTestApp.h"
 #include "SelectionMenu/SelectionMenu.h"
@@ -336,6 +338,131 @@ TEST(SelectionMenuTest, LeavingTheApplicationOrAnUnplaceablePanelCloses) {
     rig.menu->toggle(true);
     EXPECT_FALSE(rig.menu->isOpen());
     EXPECT_EQ(rig.beeps, 1);
+}
+
+// ---- Text selected in the program's own views
+
+struct FakeView final : OwnTextView {
+    std::string content;
+    UTF16Range range;
+    bool takesEdits = true, oneLine = false, hasKeyboard = true;
+    std::optional<Rect> at = Rect{40, 50, 1, 16};
+    std::vector<std::pair<UTF16Range, std::string>> writes;
+
+    bool editable() override { return takesEdits; }
+    bool singleLine() override { return oneLine; }
+    bool focused() override { return hasKeyboard; }
+    std::string text() override { return content; }
+    UTF16Range selection() override { return range; }
+    std::optional<Rect> selectionRect() override { return at; }
+    void replace(UTF16Range r, const std::string& text) override {
+        writes.emplace_back(r, text);
+        content = QString::fromStdString(content)
+                      .replace(int(r.location), int(r.length), QString::fromStdString(text))
+                      .toStdString();
+    }
+};
+
+// The shortcut in an own view opens the actions at its selection; the result replaces exactly
+// the range as it was, sentence-cased after the text before it, one line in a single-line view;
+// a selection changed meanwhile is left alone and said.
+TEST(SelectionMenuOwnView, TheResultReplacesTheViewsSelection) {
+    struct Case {
+        const char* name;
+        std::string content;
+        UTF16Range range;
+        bool oneLine;
+        std::string result;
+        std::string editedMeanwhile;  // empty: not edited
+        std::string after;
+        bool said;
+    };
+    const Case cases[] = {
+        {"mid-sentence", "Hi there, the cat sat. Bye", {10, 11}, false, "The dog ran", "",
+         "Hi there, the dog ran. Bye", false},
+        {"after a sentence end", "Done. the cat sat", {6, 11}, false, "the dog\nran", "", "Done. The dog\nran", false},
+        {"single line: lines joined", "Done. the cat sat", {6, 11}, true, "the dog  \n\n  ran\r\n", "",
+         "Done. The dog ran", false},
+        {"a pair of UTF-16 units before it", "\xF0\x9F\x98\x80 the cat sat", {3, 11}, false, "42 dogs", "",
+         "\xF0\x9F\x98\x80 42 dogs", false},
+        {"edited while it ran", "Hi there, the cat sat. Bye", {10, 11}, false, "the dog ran",
+         "Hi there, the cow sat. Bye", "Hi there, the cow sat. Bye", true},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        auto view = std::make_shared<FakeView>();
+        view->content = c.content;
+        view->range = c.range;
+        view->oneLine = c.oneLine;
+        rig.menu->openOwn(view);
+        ASSERT_TRUE(rig.menu->isOpen()) << c.name;
+        EXPECT_TRUE(rig.menu->isOpenInThisApp()) << c.name;
+        EXPECT_EQ(rig.panel->anchor, (Rect{40, 50, 1, 16})) << c.name;
+        EXPECT_EQ(rig.panel->card.scope, "on 3 words") << c.name;
+        EXPECT_EQ(rig.titles().front(), "Make shorter") << c.name;
+        rig.key(KeyCode::returnKey);
+        ASSERT_EQ(rig.runs.size(), 1u) << c.name;
+        EXPECT_EQ(rig.runs[0].text, "the cat sat") << c.name;
+        if (!c.editedMeanwhile.empty()) view->content = c.editedMeanwhile;
+        rig.runs[0].done(c.result, nullptr);
+        EXPECT_EQ(view->content, c.after) << c.name;
+        EXPECT_EQ(view->writes.size(), c.said ? 0u : 1u) << c.name;
+        if (c.said) {
+            EXPECT_EQ(rig.failed, (std::vector<std::pair<std::string, std::string>>{
+                                      {"Make shorter", "The text changed while Make shorter ran, so nothing was typed."}}))
+                << c.name;
+            EXPECT_EQ(rig.refused, 1) << c.name;
+        } else {
+            EXPECT_TRUE(rig.failed.empty()) << c.name;
+        }
+        EXPECT_TRUE(rig.written.empty() && rig.replaced.empty()) << c.name << ": nothing goes to another application";
+    }
+}
+
+// A view that takes no edits (read-only, a password), an empty selection or no view at all
+// opens the general items alone at the pointer, and with none of those it beeps.
+TEST(SelectionMenuOwnView, NoUsableSelectionOpensTheGeneralItemsOrBeeps) {
+    for (int which = 0; which < 3; ++which) {
+        Rig rig;
+        auto view = std::make_shared<FakeView>();
+        view->content = "the cat sat";
+        view->range = {0, 3};
+        if (which == 0) view->takesEdits = false;
+        if (which == 1) view->range = {3, 0};
+        rig.menu->openOwn(which == 2 ? nullptr : view);
+        EXPECT_FALSE(rig.menu->isOpen()) << which;
+        EXPECT_EQ(rig.beeps, 1) << which;
+
+        rig.menu->appItems = [](bool selected) {
+            return selected ? std::vector<ActionMenu::Item>{}
+                            : std::vector<ActionMenu::Item>{ActionMenu::Item::make(
+                                  "tone", "Tone", "", {}, false, std::nullopt, "", ActionMenu::Scope::general,
+                                  std::nullopt, "")};
+        };
+        rig.menu->openOwn(which == 2 ? nullptr : view);
+        ASSERT_TRUE(rig.menu->isOpen()) << which;
+        EXPECT_EQ(rig.titles(), std::vector<std::string>{"Tone"}) << which;
+        EXPECT_EQ(rig.panel->card.scope, "nothing selected") << which;
+        if (which == 1) EXPECT_EQ(rig.panel->anchor, (Rect{40, 50, 1, 16})) << which;
+        else EXPECT_EQ(rig.panel->anchor, (Rect{5, 6, 1, 18})) << which << ": at the pointer";
+    }
+}
+
+// The leave watch closes a menu in an own view when the view's selection moves or the view
+// loses the keyboard; otherwise it stays open.
+TEST(SelectionMenuOwnView, MovingTheSelectionOrTheFocusCloses) {
+    for (int which = 0; which < 3; ++which) {
+        Rig rig;
+        auto view = std::make_shared<FakeView>();
+        view->content = "the cat sat";
+        view->range = {4, 3};
+        rig.menu->openOwn(view);
+        ASSERT_TRUE(rig.menu->isOpen()) << which;
+        if (which == 1) view->range = {4, 4};
+        if (which == 2) view->hasKeyboard = false;
+        rig.menu->closeIfLeft();
+        EXPECT_EQ(rig.menu->isOpen(), which == 0) << which;
+    }
 }
 
 }  // namespace

@@ -2,11 +2,17 @@
 // selection shortcut (through the key tap's handlers) opens the menu over the enabled
 // extensions' actions, the tap claims the menu's keys while it is open, typed letters narrow it,
 // and Return runs the extension's script command on the selected text and hands the result to
-// the write in place of the selection (refused by the in-memory field: the clipboard).
+// the write in place of the selection (refused by the in-memory field: the clipboard). In the
+// program's own windows the shortcut opens the menu on a Qt Quick text view's selection and the
+// result replaces exactly that selection.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include <chrono>
 #include <fstream>
@@ -156,6 +162,64 @@ TEST(SelectionMenuInTheRoad, ReturnRunsTheScriptCommandOnTheSelectedText) {
     ASSERT_TRUE(road.waitFor([&] { return failures->size() == 3; }));
     EXPECT_EQ(failures->back(), std::make_pair(std::string("Noted"), std::string("Noted returned no text.")));
     EXPECT_EQ(shell->cards, (std::vector<std::string>{"Tea", "Noted"})) << "the script's notice, then the failure";
+}
+
+// In the program's own window: the key monitor takes the shortcut and the menu's keys, the
+// script's result replaces exactly the selected text of the focused text view, and is selected.
+TEST(SelectionMenuInTheRoad, InAnOwnTextViewTheResultReplacesExactlyTheSelection) {
+    SelectionRoad road;
+    auto& desktop = dynamic_cast<moxel::testing::RecordingDesktop&>(road.rig->model->desktop());
+    ASSERT_TRUE(desktop.monitor);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nTextEdit { width: 400; height: 80; text: 'Hi there, the cat sat. Bye' }", QUrl());
+    std::unique_ptr<QQuickItem> edit(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(edit) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(420, 100);
+    edit->setParentItem(window.contentItem());
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(road.waitFor([&] {
+        QCoreApplication::processEvents();
+        if (window.isActive() && !edit->hasActiveFocus()) edit->forceActiveFocus();
+        return QGuiApplication::focusWindow() == &window && edit->hasActiveFocus();
+    })) << window.isActive() << " " << (QGuiApplication::focusWindow() != nullptr) << " " << edit->hasActiveFocus();
+    QMetaObject::invokeMethod(edit.get(), "select", Q_ARG(int, 10), Q_ARG(int, 21));
+
+    auto key = [&](uint16_t code, const std::string& text = "", KeyFlags flags = 0) {
+        KeyEvent e;
+        e.keyCode = code;
+        e.text = text;
+        e.flags = flags;
+        return desktop.monitor(e);
+    };
+    const KeyShortcut& shortcut = road.rig->model->selectionShortcut();
+    EXPECT_FALSE(key(KeyCode::unknown, "s")) << "a key goes to the window while the menu is closed";
+    ASSERT_TRUE(key(shortcut.keyCode, "", shortcut.modifiers));
+    ASSERT_TRUE(road.menu().isOpen());
+    EXPECT_TRUE(road.menu().isOpenInThisApp());
+    EXPECT_TRUE(road.reads.empty()) << "no other application's selection is read";
+    std::vector<std::string> titles;
+    for (const auto& row : road.menu().rows()) titles.push_back(row.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Noted", "Quiet", "Shout"}));
+    EXPECT_FALSE(key(KeyCode::unknown, "c", KeyFlag::control)) << "a chord goes on to the window";
+    EXPECT_EQ(road.press(KeyCode::down), KeyVerdict::next) << "the key tap leaves the own window's keys alone";
+    EXPECT_EQ(road.menu().state()->index, 0);
+    EXPECT_TRUE(key(KeyCode::unknown, "s"));
+    EXPECT_TRUE(key(KeyCode::unknown, "h"));
+    EXPECT_EQ(road.menu().state()->query, "sh");
+    ASSERT_TRUE(key(KeyCode::returnKey, "\r"));
+    EXPECT_FALSE(road.menu().isOpen());
+    ASSERT_TRUE(road.waitFor([&] { return edit->property("text").toString() != "Hi there, the cat sat. Bye"; }));
+    EXPECT_EQ(edit->property("text").toString().toStdString(), "Hi there, THE CAT SAT. Bye");
+    EXPECT_EQ(edit->property("selectedText").toString().toStdString(), "THE CAT SAT");
+
+    // The shortcut again closes an open menu.
+    ASSERT_TRUE(key(shortcut.keyCode, "", shortcut.modifiers));
+    ASSERT_TRUE(road.menu().isOpen());
+    ASSERT_TRUE(key(shortcut.keyCode, "", shortcut.modifiers));
+    EXPECT_FALSE(road.menu().isOpen());
 }
 
 }  // namespace

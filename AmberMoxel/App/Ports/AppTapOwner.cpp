@@ -4,6 +4,7 @@
 #include "App/FrontApplication.h"
 #include "App/KeyClaimsRefresh.h"
 #include "App/PasswordFocus.h"
+#include "MarkCanvas/NotesList.h"
 #include "SelectionMenu/SelectionMenu.h"
 #include "Typing/TakeBackTyping.h"
 
@@ -59,6 +60,12 @@ KeyVerdict SelectionShortcutHandler::keyDown(const KeyDown& key) {
     const KeyShortcut& shortcut = model_.selectionShortcut();
     bool match = key.code == shortcut.keyCode && (key.modifiers & KeyFlag::modifierMask) == shortcut.modifiers;
     if (!match) return KeyVerdict::next;
+    // An open notes list is closed by the shortcut; otherwise it opens the action menu.
+    auto* list = model_.findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly);
+    if (list && list->isOpen()) {
+        list->close();
+        return KeyVerdict::swallow;
+    }
     if (SelectionMenu* menu = model_.selectionMenu()) menu->toggle(true);
     return KeyVerdict::swallow;
 }

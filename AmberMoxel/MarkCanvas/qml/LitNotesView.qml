@@ -6,7 +6,7 @@ import AmberMoxel.Kit
 // are outlines (a tint cannot be laid over the text).
 Item {
     id: view
-    // [{x, y, width, height, fixed}]
+    // [{x, y, width, height, fixed, hot}]: the hot one is drawn stronger
     property var lights: []
     // [{text, x, y}]
     property var labels: []
@@ -23,8 +23,10 @@ Item {
             width: modelData.width
             height: modelData.height
             radius: 4
-            color: view.shaped ? "transparent" : Colours.copperTint(modelData.fixed ? 0.16 : 0.14, Colours.look)
-            border.width: view.shaped ? 2 : 0
+            color: view.shaped ? "transparent"
+                               : Colours.copperTint(modelData.fixed ? (modelData.hot ? 0.26 : 0.16)
+                                                                    : (modelData.hot ? 0.22 : 0.14), Colours.look)
+            border.width: view.shaped ? (modelData.hot ? 3 : 2) : 0
             border.color: Colours.copper
         }
     }

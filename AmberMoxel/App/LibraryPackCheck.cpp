@@ -1,0 +1,47 @@
+#include "App/LibraryPackCheck.h"
+
+#include <chrono>
+
+namespace moxel {
+
+LibraryPackCheck::LibraryPackCheck(std::shared_ptr<Preferences> preferences, std::function<bool()> automaticUpdates,
+                                   Update update, QObject* parent)
+    : QObject(parent),
+      preferences_(std::move(preferences)),
+      automaticUpdates_(std::move(automaticUpdates)),
+      update_(std::move(update)) {
+    timer_.setInterval(int(interval * 1000));
+    first_.setSingleShot(true);
+    first_.setInterval(int(firstAfter * 1000));
+    auto look = [this] { updateIfDue(std::chrono::system_clock::now()); };
+    connect(&timer_, &QTimer::timeout, this, look);
+    connect(&first_, &QTimer::timeout, this, look);
+}
+
+LibraryPackCheck::~LibraryPackCheck() { *alive_ = false; }
+
+void LibraryPackCheck::schedule() {
+    timer_.start();
+    first_.start();
+}
+
+bool LibraryPackCheck::updateIfDue(PreferenceDate now) {
+    if (running_ || !preferences_ || !update_ || !automaticUpdates_ || !automaticUpdates_()) return false;
+    PreferenceDate last{};  // the distant past
+    if (auto stored = preferences_->object(key)) {
+        if (const PreferenceDate* date = stored->date()) last = *date;
+    }
+    // A date in the future gives a negative age: the check waits a week past it.
+    if (std::chrono::duration<double>(now - last).count() < dueAge) return false;
+    running_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    update_([this, alive, now](bool finished) {
+        auto live = alive.lock();
+        if (!live || !*live) return;
+        running_ = false;
+        if (finished) preferences_->set(PreferenceValue(now), key);
+    });
+    return true;
+}
+
+}  // namespace moxel

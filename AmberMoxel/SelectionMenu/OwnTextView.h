@@ -1,0 +1,38 @@
+#pragma once
+// One of the program's own text views as the action menu sees it: whether it takes edits, its
+// text and selection, where the selection is on screen, and the write of a replacement (the
+// inserted text is then selected). `ownTextView` makes one over a Qt Quick text item (a
+// TextEdit or TextInput and the controls built on them), nothing for any other item.
+//
+// Main thread only. Offsets in UTF-16 units; top-left screen coordinates.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Geometry/Geometry.h"
+#include "Platform/TextAnalysis.h"
+
+class QQuickItem;
+
+namespace moxel {
+
+class OwnTextView {
+public:
+    virtual ~OwnTextView() = default;
+    // Not read-only and not a password field.
+    virtual bool editable() = 0;
+    virtual bool singleLine() = 0;
+    // It has the keyboard in an active window.
+    virtual bool focused() = 0;
+    virtual std::string text() = 0;
+    virtual UTF16Range selection() = 0;
+    // The first character of the selection on screen, when the view is shown.
+    virtual std::optional<Rect> selectionRect() = 0;
+    virtual void replace(UTF16Range range, const std::string& text) = 0;
+};
+
+std::shared_ptr<OwnTextView> ownTextView(QQuickItem* item);
+// The text view with the keyboard in the program's focused window, or nothing.
+std::shared_ptr<OwnTextView> focusedOwnTextView();
+
+}  // namespace moxel
