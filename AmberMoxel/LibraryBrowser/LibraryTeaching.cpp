@@ -40,11 +40,14 @@ bool teach(AppModel& model, const ExtensionRegistry::Entry& entry, const Part& p
     if (!model.learningPacks.insert(entry.id).second) return false;
     if (changed) changed();
     AppModel* app = &model;
-    model.extensions().catalog().packageData(entry, [app, entry, part, announce, changed](LibraryCatalog::Bytes bytes) {
+    // A pack from the community's shelf is a community pack; the maker's shelf gives library packs.
+    const TemplateSource source =
+        entry.source == ExtensionRegistry::Source::community ? TemplateSource::community : TemplateSource::library;
+    model.extensions().catalog().packageData(entry, [app, entry, part, announce, changed, source](LibraryCatalog::Bytes bytes) {
         std::optional<std::string> failure;
         if (auto* data = std::get_if<std::string>(&bytes)) {
             try {
-                auto learned = app->templates().install(*data, TemplateSource::library, storePart(part));
+                auto learned = app->templates().install(*data, source, storePart(part));
                 app->templates().noteInstalled(learned.pack.id, true);
                 if (announce) {
                     InstallNotice notice;
@@ -69,11 +72,14 @@ bool teach(AppModel& model, const ExtensionRegistry::Entry& entry, const Part& p
 }
 
 std::optional<std::string> learnFile(AppModel& model, const std::string& path) {
+    // A pack file is a community pack, whoever wrote it.
+    if (!model.templates().policy().communityTemplates)
+        return "Your company has turned off community templates on this computer.";
     auto bytes = TemplateFiles::readAtMost(path, TemplateFiles::packLimit);
     if (bytes.tooLarge) return "That file is larger than a template pack can be.";
     if (!bytes.data) return "Moxel couldn\u2019t read that file.";
     try {
-        auto learned = model.templates().install(*bytes.data, TemplateSource::library, {});
+        auto learned = model.templates().install(*bytes.data, TemplateSource::community, {});
         model.templates().noteInstalled(learned.pack.id, false);
         TemplatesRoute route;
         route.scope = {TemplateScope::Kind::pack, learned.pack.id};

@@ -13,15 +13,18 @@
 #include "AppIcon/AppIconImage.h"
 #include "App/Ports/StandardDesktop.h"
 #include "CompanyPage/TeamConnection.h"
+#include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/ConsentAlert.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
 #include "Latency/LatencyLog.h"
 #include "Latency/LatencyRecorder.h"
+#include "Library/ExtensionRegistry.h"
 #include "Linux/DBusNotifications.h"
 #include "Permissions/PermissionChecks.h"
 #include "Platform/Clock.h"
+#include "Platform/HTTPStreaming.h"
 #include "Platform/Log.h"
 #include "Platform/Platform.h"
 #include "Platform/SmallSeams.h"
@@ -94,6 +97,9 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> infoFile;
     if (auto folders = Platform::folders()) infoFile = folders->resource("info.json");
     const ShellConfiguration configuration = ShellConfiguration::read(ShellConfiguration::processEnvironment(), infoFile);
+    // A build's own library replaces the shipped address before the first fetch.
+    const std::optional<std::string> libraryBase = configuration.configuration.libraryBase();
+    if (libraryBase) ExtensionRegistry::setBase(*libraryBase);
     const std::string identifier = ShellConfiguration::bundleIdentifier;
 
     std::unique_ptr<SingleCopyLock> lock;
@@ -138,6 +144,11 @@ int main(int argc, char** argv) {
     const auto teamService = options.seams.teamService;
     AppModel model(std::move(options));
     ShareTeam::attach(model, teamService);
+    if (libraryBase && configuration.configuration.libraryAuthority) {
+        HTTPSession library;
+        library.certificates = configuration.configuration.libraryAuthority;
+        model.extensions().catalog().setSession(library);
+    }
     QObject::connect(&model, &AppModel::appearanceApplied, [&window](int appearance) {
         KitAppearance::shared().setChoice(appearance);
         if (window) window->setAppearance(appearance);

@@ -24,6 +24,8 @@ AppConfiguration AppConfiguration::fromInfo(const nlohmann::json& info) {
     configuration.shelfCommunityPublicKey = text(info, communityKeyName);
     configuration.version = text(info, versionName).value_or("1");
     configuration.teamPublicKey = text(info, teamKeyName);
+    configuration.libraryAddress = text(info, libraryAddressName);
+    configuration.libraryAuthority = text(info, libraryAuthorityName);
     return configuration;
 }
 
@@ -52,6 +54,16 @@ std::map<ExtensionRegistry::Source, P256PublicKey> AppConfiguration::shelfKeys()
 std::optional<P256PublicKey> AppConfiguration::teamKey() const {
     if (!teamPublicKey) return std::nullopt;
     return SignedToken::publicKey(*teamPublicKey);
+}
+
+std::optional<std::string> AppConfiguration::libraryBase() const {
+    if (!libraryAddress) return std::nullopt;
+    const std::string scheme = "https://";
+    std::string base = *libraryAddress;
+    if (base.compare(0, scheme.size(), scheme) != 0 || base.size() <= scheme.size()) return std::nullopt;
+    if (base.find_first_of(" \t\r\n?#") != std::string::npos) return std::nullopt;
+    if (base.back() != '/') base += '/';
+    return base;
 }
 
 }  // namespace moxel

@@ -22,6 +22,10 @@ struct AppConfiguration {
     static constexpr const char* teamServiceName = "AMTeamServiceAddress";
     // The key that checks the company's signed tokens: shipped with the program, never fetched.
     static constexpr const char* teamKeyName = "AMTeamPublicKey";
+    // A library of the build's own (a company's mirror, a test's stand-in): its https base
+    // address, and the PEM authorities trusted for it in place of the system's.
+    static constexpr const char* libraryAddressName = "AMLibraryAddress";
+    static constexpr const char* libraryAuthorityName = "AMLibraryAuthority";
 
     std::optional<std::string> teamServiceAddress;
     // P-256 public keys in SubjectPublicKeyInfo form, PEM or base64 DER.
@@ -29,6 +33,8 @@ struct AppConfiguration {
     std::optional<std::string> shelfCommunityPublicKey;
     std::string version = "1";
     std::optional<std::string> teamPublicKey;
+    std::optional<std::string> libraryAddress;
+    std::optional<std::string> libraryAuthority;
 
     bool operator==(const AppConfiguration&) const = default;
 
@@ -40,6 +46,9 @@ struct AppConfiguration {
 
     // The keys that read, by library source; unreadable or absent texts are left out.
     std::map<ExtensionRegistry::Source, P256PublicKey> shelfKeys() const;
+    // The library's base address when the build names one over https ("https://host/…/"
+    // with its closing slash); anything else leaves the shipped address.
+    std::optional<std::string> libraryBase() const;
     // The team key when it reads.
     std::optional<P256PublicKey> teamKey() const;
 };

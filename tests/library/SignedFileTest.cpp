@@ -349,5 +349,25 @@ TEST(AppConfigurationInfo, TextValuesOnly) {
     EXPECT_EQ(AppConfiguration::readInfo(folder.path() / "missing.json"), AppConfiguration{});
 }
 
+// A build's own library: only an https address replaces the shipped one.
+TEST(AppConfigurationInfo, TheLibraryAddressIsHttpsOnly) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"https://mirror.example/library", "https://mirror.example/library/"},
+        {"https://127.0.0.1:8443/", "https://127.0.0.1:8443/"},
+        {"http://mirror.example/", std::nullopt},
+        {"HTTPS://mirror.example/", std::nullopt},
+        {"https://", std::nullopt},
+        {"https://mirror.example/?next=1", std::nullopt},
+        {"ftp://mirror.example/", std::nullopt},
+    };
+    for (const auto& [address, base] : cases) {
+        AppConfiguration configuration = AppConfiguration::fromInfo({{"AMLibraryAddress", address}, {"AMLibraryAuthority", "PEM"}});
+        EXPECT_EQ(configuration.libraryBase(), base) << address;
+        EXPECT_EQ(configuration.libraryAuthority, "PEM");
+    }
+    EXPECT_EQ(AppConfiguration::fromInfo({{"AMLibraryAddress", 7}}).libraryBase(), std::nullopt);
+    EXPECT_EQ(AppConfiguration{}.libraryBase(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace moxel

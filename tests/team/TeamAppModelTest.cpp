@@ -4,11 +4,14 @@
 // week later sends only template keys, numbers and the week.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "App/AppModel.h"
 #include "CompanyPage/TeamConnection.h"
 #include "ExtensionStore/ExtensionServices.h"
+#include "LibraryBrowser/LibraryTeaching.h"
 #include "Linux/CurlHTTPStreaming.h"
 #include "ModelPage/ModelPageModel.h"
 #include "Shell/Composition/DesktopServices.h"
@@ -214,5 +217,37 @@ TEST(TeamAppModel, ThePolicyDecidesWhichSourcesAnswer) {
         for (const auto& pending : computer.model->notices().pending()) titles.push_back(pending.title);
         EXPECT_EQ(titles.size(), c.allowed ? 0u : 1u) << c.what;
         if (!c.allowed && !titles.empty()) EXPECT_EQ(titles.front().rfind("Model changed: Suggestions use ", 0), 0u) << titles.front();
+    }
+}
+
+// A pack taught from a file is a community pack: the policy's community templates decide whether
+// it may be taught, and the library's packs being turned off leaves it in use.
+TEST(TeamAppModel, APackFileIsACommunityPackUnderThePolicy) {
+    struct Case {
+        const char* what;
+        PreferenceTable policy;
+        bool learns;
+    } cases[] = {
+        {"everything allowed", {}, true},
+        {"library packs off", {{"libraryTemplates", PreferenceValue(false)}}, true},
+        {"community templates off", {{"communityTemplates", PreferenceValue(false)}}, false},
+    };
+    for (const Case& c : cases) {
+        CompanyComputer computer;
+        computer.preferences->set(PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")}, {"policy", PreferenceValue(c.policy)}}),
+                                  "companyMembership");
+        computer.make();
+        AppModel& model = *computer.model;
+        const auto file = computer.folder.path() / "pack.json";
+        std::ofstream(file, std::ios::binary)
+            << makePack("com.example.file", "From a file", {makeTemplate("ff", "From a file", "3f2504e0-4f89-41d3-9a0c-0305e82c3311")})
+                   .encoded();
+        auto refusal = LibraryTeaching::learnFile(model, file.string());
+        EXPECT_EQ(!refusal, c.learns) << c.what;
+        if (refusal) EXPECT_EQ(*refusal, "Your company has turned off community templates on this computer.") << c.what;
+        const auto& packs = model.templates().packs();
+        const bool learned = std::any_of(packs.begin(), packs.end(), [](const TemplatePack& p) { return p.id == "com.example.file"; });
+        EXPECT_EQ(learned, c.learns) << c.what;
+        EXPECT_EQ(model.templates().expanding("ff").has_value(), c.learns) << c.what;
     }
 }

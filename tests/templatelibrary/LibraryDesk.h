@@ -81,6 +81,7 @@ struct Desk {
     test::TemporaryFolder storage;
     test::TemporaryFolder keys;
     test::FeedKey libraryKey = test::FeedKey::make(keys.path(), "library");
+    test::FeedKey communityKey = test::FeedKey::make(keys.path(), "community");
     test::LibraryStandIn server;
     std::shared_ptr<AnsweringFileChooser> chooser = std::make_shared<AnsweringFileChooser>();
     std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();
@@ -91,7 +92,8 @@ struct Desk {
     QQuickWindow* quick = nullptr;
     QSize quickSize;  // the window's size; the main window's own when empty
 
-    explicit Desk(const std::vector<ShelfPack>& shelf) {
+    // `community`: the program also trusts the community's shelves (served by `serve`).
+    explicit Desk(const std::vector<ShelfPack>& shelf, bool community = false) {
         kittest::kitApp();
         Platform::setHttp(std::make_shared<CurlHTTPStreaming>());
         ExtensionRegistry::setBase(server.base());
@@ -104,6 +106,7 @@ struct Desk {
         options.seams.fileChooser = chooser;
         options.seams.announcer = announcer;
         options.seams.shelfKeys = {{Source::library, libraryKey.publicKey}};
+        if (community) options.seams.shelfKeys.emplace(Source::community, communityKey.publicKey);
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         model->extensions().catalog().setSession(server.session());
@@ -118,12 +121,12 @@ struct Desk {
         ExtensionRegistry::setBase(previousBase);
     }
 
-    // Serves the shelf's signed index and each pack's bytes.
-    void serve(const std::vector<ShelfPack>& shelf) {
+    // Serves the shelf's signed index and each pack's bytes, the maker's or the community's.
+    void serve(const std::vector<ShelfPack>& shelf, Source source = Source::library) {
         std::vector<nlohmann::json> listed;
         for (const auto& p : shelf) {
             const std::string bytes = packOf(p).encoded();
-            const std::string path = ExtensionRegistry::packagePrefix(Shelf::templates, Source::library) + p.id + ".json";
+            const std::string path = ExtensionRegistry::packagePrefix(Shelf::templates, source) + p.id + ".json";
             auto item = test::listed(p.id, path, ExtensionRegistry::sha256(bytes), "1.0.0");
             item["name"] = p.id + " pack";
             item["tags"] = p.tags;
@@ -131,9 +134,11 @@ struct Desk {
             listed.push_back(item);
             server.serve("/" + path, {.body = bytes});
         }
-        nlohmann::json document = test::indexDocument("library", ExtensionRegistry::rawValue(Shelf::templates), "2026-10-26T12:00:00Z", listed);
-        server.serve("/" + ExtensionRegistry::indexPath(Shelf::templates, Source::library),
-                     {.body = test::envelopeSignedByOpenSSL(libraryKey, keys.path(), document.dump())});
+        nlohmann::json document = test::indexDocument(ExtensionRegistry::rawValue(source), ExtensionRegistry::rawValue(Shelf::templates),
+                                                      "2026-10-26T12:00:00Z", listed);
+        const test::FeedKey& key = source == Source::community ? communityKey : libraryKey;
+        server.serve("/" + ExtensionRegistry::indexPath(Shelf::templates, source),
+                     {.body = test::envelopeSignedByOpenSSL(key, keys.path(), document.dump())});
     }
 
     // Serves the library's signed phrasebook shelf and each phrasebook's package.

@@ -7,6 +7,8 @@
 #include <QAccessible>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "LibraryDesk.h"
 #include "support/ImageDifference.h"
 #include "support/QmlLint.h"
@@ -97,6 +99,24 @@ TEST(TemplateLibraryPage, TeachingAPackFromItsCardLearnsItAndItLeavesTheGrid) {
     // The store expands the learned templates.
     EXPECT_TRUE(desk.model->templates().expanding("p0a").has_value());
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A pack taught from the community's shelf is a community pack (the company policy's community
+// templates decide whether it is used); one from the maker's shelf is a library pack.
+TEST(TemplateLibraryPage, APackFromTheCommunitysShelfIsLearnedAsACommunityPack) {
+    Desk desk(librarytest::numberedShelf(1), true);
+    desk.serve({{"lib.c0", {"sales"}, {"c0a"}, std::nullopt}}, librarytest::Source::community);
+    desk.openLibrary();
+    desk.library().refresh();
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 2; })) << desk.cardCount();
+    for (const char* id : {"lib.c0", "lib.p0"}) {
+        ASSERT_TRUE(desk.click(desk.findIn(QString("pack-") + id, "teach"))) << id;
+        ASSERT_TRUE(desk.waitFor([&] { return desk.learned(id); })) << id;
+    }
+    std::map<std::string, TemplateSource> sources;
+    for (const auto& pack : desk.model->templates().packs()) sources[pack.id] = desk.model->templates().source(pack);
+    EXPECT_EQ(sources, (std::map<std::string, TemplateSource>{{"lib.c0", TemplateSource::community}, {"lib.p0", TemplateSource::library}}));
+    EXPECT_TRUE(desk.model->templates().fromLibrary().count("lib.c0"));
 }
 
 TEST(TemplateLibraryPage, APackWhoseDownloadDoesNotVerifyIsNotLearnedAndCanBeTaughtAgain) {

@@ -95,6 +95,8 @@ PaperCard {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         textFormat: Text.PlainText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                 }
             }
@@ -105,6 +107,8 @@ PaperCard {
                 font: Kit.systemFont(12)
                 color: Colours.ink3
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
     }

@@ -39,6 +39,8 @@ PaperCard {
             elide: Text.ElideRight
             maximumLineCount: 1
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Row {
             objectName: "pick-reading"
@@ -63,6 +65,8 @@ PaperCard {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 Row {
                     id: known

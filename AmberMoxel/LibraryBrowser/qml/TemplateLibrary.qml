@@ -28,7 +28,7 @@ Item {
             Column {
                 id: titleColumn
                 Text { objectName: "page-title"; text: "Browse the library"; font: Kit.serif(28, Font.Medium); color: Colours.ink; textFormat: Text.PlainText }
-                Text { objectName: "page-count"; text: page.library ? page.library.countLine : ""; font: Kit.systemFont(12.5); color: Colours.ink3; textFormat: Text.PlainText }
+                Text { objectName: "page-count"; text: page.library ? page.library.countLine : ""; font: Kit.systemFont(12.5); color: Colours.ink3; textFormat: Text.PlainText; Accessible.role: Accessible.StaticText; Accessible.name: text }
             }
             Row {
                 id: actions
@@ -126,7 +126,7 @@ Item {
                     height: 44
                     spacing: 8
                     SymbolIcon { name: "checkmark"; pointSize: 13; color: Colours.successText; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: page.library ? "Moxel knows " + page.library.banner + " now." : ""; font: Kit.systemFont(13, Font.DemiBold); color: Colours.successText; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter }
+                    Text { text: page.library ? "Moxel knows " + page.library.banner + " now." : ""; font: Kit.systemFont(13, Font.DemiBold); color: Colours.successText; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; Accessible.role: Accessible.StaticText; Accessible.name: text }
                 }
                 KitOffer {
                     id: offer
@@ -180,7 +180,7 @@ Item {
                 visible: page.library ? page.library.statusText !== "" : false
                 spacing: 8
                 LibrarySpinner { visible: page.library ? page.library.statusSpinner : false; anchors.verticalCenter: parent.verticalCenter }
-                Text { objectName: "status-text"; text: page.library ? page.library.statusText : ""; font: Kit.systemFont(13); color: Colours.ink2; textFormat: Text.PlainText }
+                Text { objectName: "status-text"; text: page.library ? page.library.statusText : ""; font: Kit.systemFont(13); color: Colours.ink2; textFormat: Text.PlainText; Accessible.role: Accessible.StaticText; Accessible.name: text }
             }
 
             // The packs.
