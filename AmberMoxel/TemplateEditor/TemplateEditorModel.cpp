@@ -733,6 +733,22 @@ QString nowText(const FieldNow& now) {
     return qs(now.text);
 }
 
+// How a row's right-hand text is drawn: "types", "notSet" or "later".
+QString nowKind(const FieldNow& now) {
+    switch (now.kind) {
+    case FieldNow::Kind::notSet: return QStringLiteral("notSet");
+    case FieldNow::Kind::later: return QStringLiteral("later");
+    case FieldNow::Kind::types: break;
+    }
+    return QStringLiteral("types");
+}
+
+// The key after "me." of a detail of the user's that is not set and may be set in Your details.
+QString settableDetail(const std::string& name, const FieldNow& now) {
+    if (now.kind != FieldNow::Kind::notSet || !now.settable || name.rfind("me.", 0) != 0) return {};
+    return qs(name.substr(3));
+}
+
 }  // namespace
 
 QVariantMap TemplateEditorModel::fieldList() const {
@@ -743,9 +759,13 @@ QVariantMap TemplateEditorModel::fieldList() const {
     QVariantList rows;
     if (names) {
         for (const auto& item : typing->items) {
-            QVariantMap row{{"title", qs(item.title())}, {"words", QString()}, {"now", QString()}, {"dashed", false}};
+            QVariantMap row{{"title", qs(item.title())}, {"words", QString()}, {"now", QString()}, {"dashed", false},
+                            {"kind", QString()}, {"detail", QString()}};
             if (auto field = item.asField()) {
-                row["now"] = nowText(FieldPicker::now(Snippet::Field(field->name), context));
+                auto now = FieldPicker::now(Snippet::Field(field->name), context);
+                row["now"] = nowText(now);
+                row["kind"] = nowKind(now);
+                row["detail"] = settableDetail(field->name, now);
                 row["symbol"] = qs(field->symbol);
             } else {
                 row["symbol"] = qs(symbol(*item.asBlank()).value_or(""));
@@ -756,7 +776,8 @@ QVariantMap TemplateEditorModel::fieldList() const {
     } else if (auto badge = coordinator_.contents().badge(typing->at); badge && std::holds_alternative<ValueCell>(*badge)) {
         for (const auto& option : FieldPicker::options(std::get<ValueCell>(*badge).field, context))
             rows.push_back(QVariantMap{{"title", QString()}, {"words", qs(option.label)}, {"now", nowText(option.now)},
-                                       {"symbol", QString()}, {"dashed", false}});
+                                       {"kind", nowKind(option.now)}, {"detail", QString()}, {"symbol", QString()},
+                                       {"dashed", false}});
     }
     return {{"open", true},
             {"label", names ? QStringLiteral("Blanks and fields") : QStringLiteral("Ways to write it")},
@@ -843,7 +864,7 @@ namespace {
 
 QVariantMap nowEntry(const FieldNow& now) {
     return {{"now", now.kind == FieldNow::Kind::notSet ? QStringLiteral("Not set") : QString::fromStdString(now.text)},
-            {"notSet", now.kind == FieldNow::Kind::notSet}};
+            {"notSet", now.kind == FieldNow::Kind::notSet}, {"kind", nowKind(now)}};
 }
 
 }  // namespace

@@ -129,7 +129,8 @@ public:
     Q_INVOKABLE void fixUnknown(const QString& how, const QString& name = {});
     Q_INVOKABLE void fieldAction(const QString& action, const QVariant& value = {});
     // The list of blanks and fields at the caret: {open, label, at, index, rows: [{title, words,
-    // now}]}; closed when `open` is false.
+    // now, kind, detail, symbol, dashed}]}; closed when `open` is false. `kind` is how `now` reads
+    // ("types", "notSet", "later"); `detail` the key a "Set…" sets, for an own detail not set.
     QVariantMap fieldList() const;
     // The grey words after the caret: the rest of the highlighted title or the fallback hint.
     QString guess() const;
@@ -158,7 +159,7 @@ public:
 
     // The Insert list for a search and the id the arrow keys moved to: {chosen, height,
     // empty, blanks: [{id, title, symbol, dashed, tip}], groups: [{label, aside, rows: [{id,
-    // words, symbol, now, notSet, detail}]}]}; `detail` is the own detail's key a "Set…" sets.
+    // words, symbol, now, notSet, kind, detail}]}]}; `detail` is the own detail's key a "Set…" sets.
     Q_INVOKABLE QVariantMap insertList(const QString& query, const QString& chosen) const;
     // The id `step` rows on from the chosen one.
     Q_INVOKABLE QString insertMoved(const QString& query, const QString& chosen, int step) const;

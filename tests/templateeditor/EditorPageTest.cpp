@@ -48,16 +48,24 @@ struct Page : Rig {
     TemplatesView& tab() { return *window->routes()->model<TemplatesView>("templatesView"); }
     TemplateEditors& editors() { return *window->routes()->model<TemplateEditors>("templateEditors"); }
     TemplateEditorModel* editor() { return editors().current(); }
-    QQuickItem* find(const QString& name) { return quick ? kittest::Scene::find(quick->contentItem(), name) : nullptr; }
+    // An item of the main window, or of a window of its own (the list at the caret).
+    QQuickItem* find(const QString& name) {
+        if (!quick) return nullptr;
+        if (QQuickItem* item = kittest::Scene::find(quick->contentItem(), name)) return item;
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (auto other = qobject_cast<QQuickWindow*>(window); other && other != quick)
+                if (QQuickItem* item = kittest::Scene::find(other->contentItem(), name)) return item;
+        return nullptr;
+    }
     bool visible(const QString& name) {
         QQuickItem* item = find(name);
-        return item && item->isVisible();
+        return item && item->isVisible() && item->window() && item->window()->isVisible();
     }
     bool click(const QString& name) {
         QQuickItem* item = find(name);
-        if (!item || !item->isVisible()) return false;
+        if (!item || !item->isVisible() || !item->window()) return false;
         QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(quick, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
         kittest::settle(10);
         return true;
     }
@@ -257,7 +265,7 @@ TEST(TemplateEditorPage, AFieldTypedAfterItsTriggerBecomesABadgeWithItsWaysAndWo
     Page rig;
     rig.tab().startNew();
     kittest::settle(10);
-    auto label = [&] { return rig.find("field-list-label")->property("text").toString(); };
+    auto label = [&] { return rig.find("field-list-card")->property("label").toString(); };
     auto guess = [&] { return rig.find("field-guess")->property("text").toString(); };
 
     rig.type("Dear ${your na");
@@ -325,7 +333,7 @@ TEST(TemplateEditorPage, AFieldBadgesFormChangesItLiveAndUndoesInOneStep) {
         rig.quick->grabWindow();
         return rig.click(name);
     };
-    EXPECT_EQ(rig.find("field-chip")->property("text").toString(), "Your name");
+    EXPECT_EQ(rig.find("field-chip")->property("words").toString(), "Your name");
     EXPECT_EQ(rig.find("field-source")->property("text").toString(), "${me.name|frist}");
     EXPECT_TRUE(rig.visible("field-written"));
     EXPECT_FALSE(rig.visible("field-day"));
@@ -629,6 +637,63 @@ TEST(TemplateEditorPage, TheInsertListFindsAndInsertsBlanksAndFields) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// The list at the caret is a frameless window of its own over the editor's, which never takes
+// the focus: the text keeps the keys. It is 32 a row and 52 more (one row at least, five at
+// most), stays 8 inside the editor's window however far right the caret is, and a click on a
+// row takes it; "Set…" on a detail of the user's that is not set goes to Your details.
+TEST(TemplateEditorPage, TheFieldListIsAWindowThatNeverTakesTheFocus) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
+    rig.key(Qt::Key_End, Qt::ControlModifier);
+    rig.type(" ${");
+    ASSERT_TRUE(rig.visible("field-list-card"));
+    QQuickItem* card = rig.find("field-list-card");
+    auto* list = qobject_cast<QQuickWindow*>(card->window());
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(list, rig.quick);
+    EXPECT_TRUE(list->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(list->flags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(list->transientParent(), rig.quick);
+    EXPECT_EQ(QGuiApplication::focusWindow(), rig.quick);
+    EXPECT_TRUE(rig.find("badge-text")->hasActiveFocus());
+    EXPECT_GE(rig.editor()->fieldList()["rows"].toList().size(), 7);
+    EXPECT_EQ(list->height(), 5 * 32 + 52);  // many rows: five shown
+    EXPECT_GE(list->width(), 300);
+    const QRect host = rig.quick->geometry();
+    EXPECT_GE(list->x(), host.x() + 8);
+    EXPECT_LE(list->x() + list->width(), host.right() + 1 - 8);
+
+    rig.keys("zzz");  // nothing matches: the list closes
+    rig.key(Qt::Key_Backspace);
+    rig.key(Qt::Key_Backspace);
+    rig.key(Qt::Key_Backspace);
+    rig.keys("your emai");
+    ASSERT_TRUE(rig.visible("field-list-card"));
+    EXPECT_EQ(rig.editor()->fieldList()["rows"].toList().size(), 1);
+    EXPECT_EQ(list->height(), 32 + 52);
+    EXPECT_TRUE(rig.visible("set 0"));  // the user's email is not set
+    ASSERT_TRUE(rig.click("set 0"));
+    EXPECT_EQ(rig.model->templatesRoute.scope.kind, TemplateScope::Kind::me);
+    EXPECT_EQ(rig.model->templatesRoute.detail, "email");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A click on a row of the list takes that row, as Tab would.
+TEST(TemplateEditorPage, AClickOnARowOfTheListTakesIt) {
+    Page rig;
+    rig.tab().startNew();
+    kittest::settle(10);
+    rig.type("Dear ${your na");
+    ASSERT_TRUE(rig.visible("field-list-card"));
+    ASSERT_TRUE(rig.click("field-row 0"));
+    EXPECT_FALSE(rig.visible("field-list-card"));
+    EXPECT_EQ(rig.editor()->text(), "Dear ${me.name}");
+    EXPECT_EQ(QGuiApplication::focusWindow(), rig.quick);
+}
+
 // "Set…" beside one of the writer's own details that has no value stores the draft and sends the
 // Templates tab to Your details at that detail, with the search cleared.
 TEST(TemplateEditorPage, SettingAMissingDetailFromTheInsertListStoresFirst) {
@@ -724,7 +789,8 @@ TEST(TemplateEditorLook, BadgesOfEveryKindLookAsReviewed) {
         rig.type(" ${your");
         EXPECT_TRUE(rig.visible("field-list-card"));
         kittest::settle(20);
-        shots.emplace_back(QString("field-list-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
+        shots.emplace_back(QString("field-list-%1.png").arg(dark ? "dark" : "light"),
+                           qobject_cast<QQuickWindow*>(rig.find("field-list-card")->window())->grabWindow());
         // The forms of a known field and of an unknown name.
         rig.key(Qt::Key_Escape);
         for (const auto& [kind, file] : {std::pair{0, "field-form"}, std::pair{1, "unknown-form"}}) {

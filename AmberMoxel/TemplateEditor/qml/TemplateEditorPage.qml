@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import AmberMoxel.Kit
 import QtQuick.Controls.Basic as Controls
 import "../../Sharing/qml"
@@ -290,6 +291,10 @@ PaperPage {
                 readonly property var listKeys: ({ [Qt.Key_Up]: "up", [Qt.Key_Down]: "down", [Qt.Key_Tab]: "tab",
                                                    [Qt.Key_Return]: "return", [Qt.Key_Enter]: "return",
                                                    [Qt.Key_Escape]: "escape", [Qt.Key_Backspace]: "backspace" })
+                // Escape closes the list at the caret before any shortcut takes it.
+                Keys.onShortcutOverride: (event) => {
+                    event.accepted = event.key === Qt.Key_Escape && fieldList.list.open === true
+                }
                 Keys.onPressed: (event) => {
                     if (!paper.editor) return
                     const plain = (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
@@ -431,23 +436,34 @@ PaperPage {
             Component { id: unknownForm; UnknownFieldForm { editor: paper.editor } }
         }
         // The blanks and fields matching what is typed after "${" or "@", or the ways to write the
-        // field just put in; keys stay with the text.
-        Controls.Popup {
+        // field just put in: a frameless window over the editor's (transient for it, as a tip is
+        // never managed nor activated) that never takes the focus,
+        // so keys stay with the text. It stands under the start of the token (above it when the
+        // screen has no room below) and 8 inside the editor's window at either side.
+        Window {
             id: fieldList
             objectName: "field-list"
             readonly property var list: paper.editor ? paper.editor.fieldList : ({ open: false })
+            readonly property var host: paper.Window.window
             readonly property rect anchor: list.open && textView.length > list.at
                                            ? textView.positionToRectangle(list.at) : Qt.rect(0, 0, 0, 0)
-            x: Math.max(8, Math.min(flick.x + anchor.x, parent.width - width - 8))
-            y: flick.y + anchor.y - flick.contentY + anchor.height + 4
-            width: 300
-            visible: list.open
-            focus: false
-            modal: false
-            padding: 6
-            closePolicy: Controls.Popup.NoAutoClose
-            background: RaisedSurface { cornerRadius: 10; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 6; shadowBlur: 18; shadowAlpha: 0.16 }
-            contentItem: FieldList { editor: paper.editor; list: fieldList.list }
+            readonly property point caret: list.open ? textView.mapToGlobal(anchor.x, anchor.y) : Qt.point(0, 0)
+            readonly property bool below: caret.y + anchor.height + 4 + height <= Screen.virtualY + Screen.height
+            transientParent: host
+            flags: Qt.ToolTip | Qt.FramelessWindowHint | Qt.WindowDoesNotAcceptFocus | Qt.NoDropShadowWindowHint
+            color: Colours.raisedSolid
+            title: "Blanks and fields"
+            width: card.implicitWidth
+            height: card.implicitHeight
+            x: host ? Math.max(Math.min(caret.x, host.x + host.width - width - 8), host.x + 8) : caret.x
+            y: below ? caret.y + anchor.height + 4 : caret.y - 4 - height
+            visible: list.open && paper.visible && host !== null && host.visible && Qt.application.state === Qt.ApplicationActive
+            FieldList {
+                id: card
+                anchors.fill: parent
+                editor: paper.editor
+                list: fieldList.list
+            }
         }
         Connections {
             target: paper.editor
