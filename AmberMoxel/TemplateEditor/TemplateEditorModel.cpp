@@ -347,6 +347,20 @@ QStringList TemplateEditorModel::badgeLabels() const {
     return out;
 }
 
+QVariantList TemplateEditorModel::badges() const {
+    QVariantList out;
+    for (const auto& [at, badge] : coordinator_.contents().badges()) {
+        auto chip = BadgeChip::of(badge);
+        out.push_back(QVariantMap{{"at", static_cast<int>(at)},
+                                  {"words", qs(chip.words)},
+                                  {"symbol", qs(chip.symbol.value_or(""))},
+                                  {"aside", qs(chip.aside.value_or(""))},
+                                  {"dashed", chip.style == BadgeChip::Style::dashed},
+                                  {"outlined", chip.style == BadgeChip::Style::outlined}});
+    }
+    return out;
+}
+
 QVariantMap TemplateEditorModel::warnings() const {
     const auto& text = draft_.draft().text;
     QVariantMap out;

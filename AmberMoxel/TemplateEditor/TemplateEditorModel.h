@@ -50,6 +50,7 @@ class TemplateEditorModel : public QObject {
     Q_PROPERTY(int formAt READ formAt NOTIFY changed)
     Q_PROPERTY(QVariantMap formState READ formState NOTIFY changed)
     Q_PROPERTY(QStringList badgeLabels READ badgeLabels NOTIFY changed)
+    Q_PROPERTY(QVariantList badges READ badges NOTIFY changed)
     Q_PROPERTY(QVariantMap warnings READ warnings NOTIFY changed)
     Q_PROPERTY(QVariantList blankHints READ blankHints NOTIFY blanksChanged)
     Q_PROPERTY(QVariantMap fieldList READ fieldList NOTIFY changed)
@@ -95,6 +96,8 @@ public:
     QVariantMap formState() const;
     // The spoken label of every badge, in text order.
     QStringList badgeLabels() const;
+    // Every badge in text order as its chip shows it: {at, words, symbol, aside, dashed, outlined}.
+    QVariantList badges() const;
     // What the page warns of under the text: {glued, gluedButton, choices, duplicate}.
     QVariantMap warnings() const;
     // One hint field per numbered blank: {number, title, prompt, hint}.

@@ -3,6 +3,8 @@
 // drawn inline by Qt Quick's text renderer), stored half a second after the last key on the
 // app model's clock; undo; Edit on an own template's page; a draft that cannot be stored kept
 // when the page goes; qmllint; the page light and dark against reviewed pictures.
+#include <functional>
+
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -103,6 +105,28 @@ struct Page : Rig {
                 QMetaObject::invokeMethod(item->parent(), "close");
                 break;
             }
+        kittest::settle(10);
+    }
+    // Polishes and draws the scene, as a window on screen would.
+    void draw() {
+        if (quick) quick->grabWindow();
+        kittest::settle(5);
+    }
+    // Presses on the middle of `from`, moves the pointer in small steps to a point of the text
+    // and lets go there, as a hand would drag it; `during` looks at the scene on the way.
+    void drag(QQuickItem* from, QPointF textPoint, const std::function<void()>& during = {}) {
+        ASSERT_NE(from, nullptr);
+        QQuickItem* text = find("badge-text");
+        ASSERT_NE(text, nullptr);
+        const QPoint start = from->mapToScene(QPointF(from->width() / 2, from->height() / 2)).toPoint();
+        const QPoint end = text->mapToScene(textPoint).toPoint();
+        QTest::mousePress(quick, Qt::LeftButton, Qt::NoModifier, start);
+        for (int step = 1; step <= 12; ++step) {
+            QTest::mouseMove(quick, start + (end - start) * step / 12);
+            kittest::settle(2);
+        }
+        if (during) during();
+        QTest::mouseRelease(quick, Qt::LeftButton, Qt::NoModifier, end);
         kittest::settle(10);
     }
     // Half a second on the app model's continuous clock, then the editor's timer.
@@ -692,6 +716,70 @@ TEST(TemplateEditorPage, AClickOnARowOfTheListTakesIt) {
     EXPECT_FALSE(rig.visible("field-list-card"));
     EXPECT_EQ(rig.editor()->text(), "Dear ${me.name}");
     EXPECT_EQ(QGuiApplication::focusWindow(), rig.quick);
+}
+
+// A badge dragged with the pointer to another line moves there, as one "Move" step that Undo
+// takes back; the chip follows the pointer on the way, and a plain click on the badge opens
+// its form.
+TEST(TemplateEditorPage, ABadgeDraggedToAnotherLineMovesThereInOneStep) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hi ${1:name} there\nSee you soon", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(20);
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
+    QQuickItem* text = rig.find("badge-text");
+    QQuickItem* handle = rig.find("badge-handle 3");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_GT(handle->width(), 10);
+
+    QRectF lineEnd;
+    QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, lineEnd), Q_ARG(int, 23));  // after "soon"
+    QQuickItem* drag = rig.find("badge-drag");
+    ASSERT_NE(drag, nullptr);
+    rig.drag(handle, lineEnd.center(), [&] {
+        EXPECT_TRUE(drag->isVisible());
+        EXPECT_EQ(drag->property("words").toString(), "name");
+    });
+    EXPECT_FALSE(drag->isVisible());
+    EXPECT_EQ(rig.editor()->text(), "Hi  there\nSee you soon${1:name}");
+    EXPECT_EQ(rig.editor()->undoName(), "Move");
+    rig.editor()->undo();
+    EXPECT_EQ(rig.editor()->text(), "Hi ${1:name} there\nSee you soon");
+
+    // A click on a badge selects it and opens its form; nothing moves.
+    ASSERT_TRUE(rig.click("badge-handle 3"));
+    EXPECT_EQ(rig.editor()->text(), "Hi ${1:name} there\nSee you soon");
+    EXPECT_EQ(rig.editor()->selectionStart(), 3);
+    EXPECT_EQ(rig.editor()->selectionEnd(), 4);
+    EXPECT_EQ(rig.editor()->form(), "blank");
+    EXPECT_TRUE(rig.visible("badge-form"));
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A chip of the Fields shelf dragged onto the text with the pointer goes in as the field's
+// badge where it is let go; on the way the page-size chip with the field's full label follows.
+TEST(TemplateEditorPage, AShelfChipDraggedOntoTheTextBecomesItsBadge) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello  and welcome", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
+    rig.editor()->setShelf(true);
+    kittest::settle(20);
+    ASSERT_TRUE(rig.visible("shelf me.first"));
+    QRectF gap;
+    QMetaObject::invokeMethod(rig.find("badge-text"), "positionToRectangle", Q_RETURN_ARG(QRectF, gap), Q_ARG(int, 6));
+    QQuickItem* drag = rig.find("badge-drag");
+    rig.draw();  // the shelf's chips flow into their rows as the window draws
+    rig.drag(rig.find("shelf me.first"), gap.center(), [&] {
+        EXPECT_TRUE(drag->isVisible());
+        EXPECT_EQ(drag->property("words").toString(), "Your first name");  // the label, not the short name
+        EXPECT_EQ(drag->findChild<QQuickItem*>()->property("size").toString(), "page");
+    });
+    EXPECT_EQ(rig.editor()->text(), "Hello ${me.first} and welcome");
+    EXPECT_EQ(rig.editor()->badgeLabels().size(), 1);
+    EXPECT_TRUE(rig.find("badge-text")->hasActiveFocus());
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
 // "Set…" beside one of the writer's own details that has no value stores the draft and sends the

@@ -250,17 +250,31 @@ PaperPage {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
 
-            // A shelf chip, or plain text from elsewhere, dropped on the text.
+            // A badge moved within the text, a shelf chip, or plain text from elsewhere, dropped
+            // on the text.
             DropArea {
                 objectName: "badge-text-drop"
                 z: 1
                 width: textView.width
                 height: textView.height
-                keys: ["text/plain"]
+                keys: ["text/plain", badgeDrag.badgeType]
                 onDropped: (drop) => {
-                    if (!paper.editor || !drop.hasText) return
-                    paper.editor.dropText(textView.positionAt(drop.x, drop.y), drop.text)
-                    drop.accept(Qt.CopyAction)
+                    if (!paper.editor) return
+                    const at = textView.positionAt(drop.x, drop.y)
+                    if (drop.source === badgeDrag) {
+                        if (badgeDrag.from >= 0) {
+                            paper.editor.moveBadge(badgeDrag.from, at)
+                            drop.accept(Qt.MoveAction)
+                        } else {
+                            paper.editor.dropText(at, badgeDrag.source)
+                            drop.accept(Qt.CopyAction)
+                        }
+                    } else if (drop.hasText) {
+                        paper.editor.dropText(at, drop.text)
+                        drop.accept(Qt.CopyAction)
+                    } else {
+                        return
+                    }
                     textView.forceActiveFocus()
                 }
             }
@@ -311,6 +325,41 @@ PaperPage {
                              && textView.selectionEnd - textView.selectionStart === 1)
                         event.accepted = paper.editor.openSelected()
                 }
+                // A handle over each badge: a click selects the badge and opens its form; dragged,
+                // it moves the badge elsewhere in the text.
+                Repeater {
+                    model: paper.editor ? paper.editor.badges : []
+                    delegate: Item {
+                        id: handle
+                        required property var modelData
+                        readonly property rect start: textView.width > 0 && textView.length > modelData.at
+                                                      ? textView.positionToRectangle(modelData.at) : Qt.rect(0, 0, 0, 0)
+                        readonly property rect end: textView.length > modelData.at
+                                                    ? textView.positionToRectangle(modelData.at + 1) : Qt.rect(0, 0, 0, 0)
+                        objectName: "badge-handle " + modelData.at
+                        x: start.x
+                        y: start.y
+                        width: end.y === start.y ? Math.max(0, end.x - start.x) : 0
+                        height: start.height
+                        HoverHandler { cursorShape: handle.modelData.dashed ? Qt.IBeamCursor : Qt.PointingHandCursor }
+                        TapHandler {
+                            onTapped: {
+                                textView.forceActiveFocus()
+                                textView.select(handle.modelData.at, handle.modelData.at + 1)
+                                if (paper.editor) paper.editor.openSelected()
+                            }
+                        }
+                        DragHandler {
+                            id: mover
+                            target: null
+                            onActiveChanged: {
+                                if (active) badgeDrag.begin(handle.modelData.at, "", handle.modelData, mover.centroid.scenePosition)
+                                else badgeDrag.end()
+                            }
+                            onCentroidChanged: if (active) badgeDrag.follow(mover.centroid.scenePosition)
+                        }
+                    }
+                }
                 Text {
                     objectName: "field-guess"
                     readonly property rect caret: textView.cursorRectangle
@@ -340,6 +389,7 @@ PaperPage {
             anchors.bottom: flick.bottom
             visible: paper.editor !== null && paper.editor.shelf
             editor: paper.editor
+            dragProxy: badgeDrag
             onClose: if (paper.editor) paper.editor.shelf = false
         }
         // What to look at in the text before the template is used.
@@ -465,6 +515,7 @@ PaperPage {
                 list: fieldList.list
             }
         }
+        BadgeDrag { id: badgeDrag }
         Connections {
             target: paper.editor
             function onSelectionMoved() {
