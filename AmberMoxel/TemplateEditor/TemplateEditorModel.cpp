@@ -11,10 +11,12 @@
 #include <map>
 #include <set>
 
+#include "App/AppDesktop.h"
 #include "App/AppModel.h"
 #include "Dialogs/Announcer.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitAppearance.h"
+#include "Pipeline/ClipboardContext.h"
 #include "Settings/AppSettings.h"
 #include "TemplateEditing/FieldInsertPopover.h"
 #include "TemplateEditing/FieldShelf.h"
@@ -95,6 +97,9 @@ FieldContext TemplateEditorModel::fieldContext() const {
         for (const auto& [key, value] : company->snippetValues()) context.values.emplace(key, value);
         context.company = company->value("name");
     }
+    // What is copied now, left out when another program marked it secret.
+    if (auto copied = app_.desktop().readClipboard())
+        context.setClipboard(copied->text, ClipboardContext::isConcealed(*copied));
     return context;
 }
 

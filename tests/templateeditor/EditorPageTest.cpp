@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <QClipboard>
+#include <QMimeData>
 #include <QDir>
 #include <QGuiApplication>
 #include <QFileInfo>
@@ -780,6 +781,49 @@ TEST(TemplateEditorPage, AShelfChipDraggedOntoTheTextBecomesItsBadge) {
     EXPECT_EQ(rig.editor()->badgeLabels().size(), 1);
     EXPECT_TRUE(rig.find("badge-text")->hasActiveFocus());
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The clipboard field says what it would type now from what is copied, but never a clipboard
+// another program marked secret: that reads as nothing copied.
+TEST(TemplateEditorPage, AConcealedClipboardIsNeverShownAsWhatTheFieldTypes) {
+    Page rig;
+    rig.tab().startNew();
+    kittest::settle(10);
+    auto clipboardNow = [&] {
+        for (const auto& group : rig.editor()->insertList("copied", "")["groups"].toList())
+            for (const auto& row : group.toMap()["rows"].toList())
+                if (row.toMap()["id"].toString() == "clipboard") return row.toMap()["now"].toString();
+        return QString("(no row)");
+    };
+    struct Case {
+        const char* text;
+        const char* hint;  // the password managers' hint, when given
+        QString now;
+    } cases[] = {
+        {"order 1234", nullptr, "order 1234"},
+        {"hunter2", "secret", "Nothing copied"},
+        {"hunter2", " Secret\n", "Nothing copied"},
+        {"hunter2", "public", "hunter2"},
+        {"", nullptr, "Nothing copied"},
+    };
+    for (const auto& c : cases) {
+        auto* data = new QMimeData;
+        data->setText(c.text);
+        if (c.hint) data->setData("x-kde-passwordManagerHint", c.hint);
+        QGuiApplication::clipboard()->setMimeData(data);
+        kittest::settle(2);
+        EXPECT_EQ(clipboardNow(), c.now) << c.text << " " << (c.hint ? c.hint : "");
+    }
+    // The list at the caret reads the same.
+    auto* secret = new QMimeData;
+    secret->setText("hunter2");
+    secret->setData("x-kde-passwordManagerHint", "secret");
+    QGuiApplication::clipboard()->setMimeData(secret);
+    rig.type("${what you");
+    const auto rows = rig.editor()->fieldList()["rows"].toList();
+    ASSERT_FALSE(rows.isEmpty());
+    for (const auto& row : rows) EXPECT_NE(row.toMap()["now"].toString(), "hunter2");
+    QGuiApplication::clipboard()->clear();
 }
 
 // "Set…" beside one of the writer's own details that has no value stores the draft and sends the
