@@ -826,6 +826,40 @@ TEST(TemplateEditorPage, AConcealedClipboardIsNeverShownAsWhatTheFieldTypes) {
     QGuiApplication::clipboard()->clear();
 }
 
+// With the Fields shelf out, the list of templates is left out when the page would get less
+// than 640 beside the shelf, the gap and the list (a pane under 1,158 wide); the page then
+// offers to show the list, which puts the shelf away. Without the shelf the list always shows.
+TEST(TemplateEditorPage, TheListMakesRoomForTheShelfInANarrowPane) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    QQuickItem* page = rig.find("template-editor");
+    ASSERT_NE(page, nullptr);
+    struct Case {
+        bool shelf;
+        double pane;
+        bool list;
+    } cases[] = {{true, 1157, false}, {true, 1158, true}, {false, 700, true}, {true, 2000, true}};
+    for (const auto& c : cases) {
+        rig.editor()->setShelf(c.shelf);
+        page->setProperty("paneWidth", c.pane);
+        kittest::settle(5);
+        EXPECT_EQ(rig.visible("template-list"), c.list) << c.pane;
+        EXPECT_EQ(rig.visible("editor-show-list"), !c.list) << c.pane;
+        EXPECT_EQ(rig.visible("field-shelf"), c.shelf) << c.pane;
+    }
+    rig.editor()->setShelf(true);
+    page->setProperty("paneWidth", 900);
+    kittest::settle(5);
+    rig.draw();  // the head row makes room for the button as the window draws
+    ASSERT_TRUE(rig.click("editor-show-list"));
+    EXPECT_FALSE(rig.model->settings().templateFieldsShelf());
+    EXPECT_TRUE(rig.visible("template-list"));
+    EXPECT_FALSE(rig.visible("field-shelf"));
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // "Set…" beside one of the writer's own details that has no value stores the draft and sends the
 // Templates tab to Your details at that detail, with the search cleared.
 TEST(TemplateEditorPage, SettingAMissingDetailFromTheInsertListStoresFirst) {

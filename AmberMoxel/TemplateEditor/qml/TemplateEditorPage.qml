@@ -12,6 +12,11 @@ PaperPage {
     id: paper
     objectName: "template-editor"
     property var editor: null
+    // The width of the pane the page shares with the list of templates and the Fields shelf.
+    property real paneWidth: width
+    // The list is left out while the shelf is out and the page would get less than 640 beside
+    // the shelf (200), the gap (18) and the list (300).
+    readonly property bool listHidden: editor !== null && editor.shelf && paneWidth - 200 - 18 - 300 < 640
     // Leaves the page for the cards.
     signal done()
     onEditorChanged: {
@@ -34,6 +39,17 @@ PaperPage {
             x: 36
             y: 24
             spacing: 12
+            // Brings the list back by putting the shelf away.
+            GlyphButton {
+                objectName: "editor-show-list"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: paper.listHidden
+                symbol: "sidebar.left"
+                label: "Show the list"
+                Accessible.description: "Show the list of templates. The Fields shelf goes away while it shows."
+                onClicked: if (paper.editor) paper.editor.shelf = false
+                Rectangle { anchors.fill: parent; radius: 7; color: "transparent"; border.width: 1; border.color: Colours.hairlineAt(0.16, Colours.look) }
+            }
             CopperLink {
                 objectName: "editor-done"
                 text: "Show as cards"
