@@ -50,7 +50,7 @@ class TemplateEditorModel : public QObject {
     Q_PROPERTY(int formAt READ formAt NOTIFY changed)
     Q_PROPERTY(QVariantMap formState READ formState NOTIFY changed)
     Q_PROPERTY(QStringList badgeLabels READ badgeLabels NOTIFY changed)
-    Q_PROPERTY(QVariantList badges READ badges NOTIFY changed)
+    Q_PROPERTY(QVariantList badges READ badges NOTIFY badgesChanged)
     Q_PROPERTY(QVariantMap warnings READ warnings NOTIFY changed)
     Q_PROPERTY(QVariantList blankHints READ blankHints NOTIFY blanksChanged)
     Q_PROPERTY(QVariantMap fieldList READ fieldList NOTIFY changed)
@@ -135,8 +135,16 @@ public:
     // now, kind, detail, symbol, dashed}]}; closed when `open` is false. `kind` is how `now` reads
     // ("types", "notSet", "later"); `detail` the key a "Set…" sets, for an own detail not set.
     QVariantMap fieldList() const;
-    // The grey words after the caret: the rest of the highlighted title or the fallback hint.
+    // The grey words after the caret: the rest of the highlighted title or the fallback hint,
+    // else the line the model guessed for the empty line the caret stands on.
     QString guess() const;
+    // The text has the keyboard focus: only then is a line guessed.
+    Q_INVOKABLE void setFocused(bool focused);
+    // Asks for the one line between the text before and after the caret; answers once on the main
+    // thread (nothing: no guess). Unset: lines are never guessed.
+    using LineGuesser = std::function<void(const std::string& before, const std::string& after,
+                                           std::function<void(std::optional<std::string>)> done)>;
+    void setLineGuesser(LineGuesser guesser) { guesser_ = std::move(guesser); }
     // Text about to be typed ("|", ":" or fallback words); true when the editor took it.
     Q_INVOKABLE bool typed(const QString& text);
     // A key the list or fallback words may take: "up", "down", "tab", "return", "escape",
@@ -197,6 +205,7 @@ signals:
     // A new template was stored the first time.
     void createdTemplate(const QString& id);
     void shelfChanged();
+    void badgesChanged();
 
 private:
     void contentsChanged(int position, int removed, int added);
@@ -208,6 +217,11 @@ private:
     // Renders and reports when the coordinator's text changed, else reports the list.
     void afterTyping(const BadgedText& before);
     void arm();
+    // Drops the guessed line and any guess on its way; a line is asked for 0.6 s after the caret
+    // comes to rest on an empty line below some text.
+    void askForALine();
+    // The wait is over: asks the guesser, if the caret is still where it was.
+    void guessNow();
     // The writer's own detail keys that are not among the known ones.
     std::vector<std::string> ownKeys() const;
     FieldContext fieldContext() const;
@@ -228,6 +242,16 @@ private:
     std::optional<int64_t> fieldFormAt_;
     QVariantMap fieldFormState() const;
     std::unique_ptr<SharePopoverModel> share_;
+    // The badges as last drawn, and as the text holds them now.
+    QVariantList badges_;
+    QVariantList badgeChips() const;
+    LineGuesser guesser_;
+    bool focused_ = false;
+    QString lineGuess_;
+    std::optional<Clock::Instant> guessDue_;
+    int64_t guessAt_ = -1;
+    uint64_t guessTurn_ = 0;
+    QTimer guessTimer_;
     bool rendering_ = false;
     bool renderQueued_ = false;
     bool left_ = false;

@@ -22,6 +22,7 @@ PaperPage {
     onEditorChanged: {
         if (!editor) return
         editor.attach(textView.textDocument)
+        editor.setFocused(textView.activeFocus)
         Qt.callLater(paper.takeSharing)
     }
     // Opens the share popover when the route asks to share this very template.
@@ -309,6 +310,7 @@ PaperPage {
                 Accessible.name: "Template text"
                 Accessible.description: paper.editor ? paper.editor.badgeLabels.join(", ") : ""
                 Component.onCompleted: if (paper.editor) paper.editor.attach(textView.textDocument)
+                onActiveFocusChanged: if (paper.editor) paper.editor.setFocused(textView.activeFocus)
                 onSelectionStartChanged: textView.tell()
                 onSelectionEndChanged: textView.tell()
                 onCursorPositionChanged: textView.tell()
