@@ -368,7 +368,8 @@ QVariantList TemplateEditorModel::badgeChips() const {
                                   {"symbol", qs(chip.symbol.value_or(""))},
                                   {"aside", qs(chip.aside.value_or(""))},
                                   {"dashed", chip.style == BadgeChip::Style::dashed},
-                                  {"outlined", chip.style == BadgeChip::Style::outlined}});
+                                  {"outlined", chip.style == BadgeChip::Style::outlined},
+                                  {"label", qs(BadgeChip::spoken(badge))}});
     }
     return out;
 }

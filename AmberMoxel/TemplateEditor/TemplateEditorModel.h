@@ -96,7 +96,8 @@ public:
     QVariantMap formState() const;
     // The spoken label of every badge, in text order.
     QStringList badgeLabels() const;
-    // Every badge in text order as its chip shows it: {at, words, symbol, aside, dashed, outlined}.
+    // Every badge in text order as its chip shows it: {at, words, symbol, aside, dashed, outlined,
+    // label}; `label` is what a screen reader says for it.
     QVariantList badges() const;
     // What the page warns of under the text: {glued, gluedButton, choices, duplicate}.
     QVariantMap warnings() const;

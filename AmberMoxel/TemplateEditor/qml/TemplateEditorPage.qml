@@ -355,6 +355,13 @@ PaperPage {
                         readonly property rect end: textView.length > modelData.at
                                                     ? textView.positionToRectangle(modelData.at + 1) : Qt.rect(0, 0, 0, 0)
                         objectName: "badge-handle " + modelData.at
+                        // The badge as a screen reader meets it: U+FFFC alone says nothing.
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData.label
+                        Accessible.onPressAction: {
+                            textView.select(handle.modelData.at, handle.modelData.at + 1)
+                            if (paper.editor) paper.editor.openSelected()
+                        }
                         x: start.x
                         y: start.y
                         width: end.y === start.y ? Math.max(0, end.x - start.x) : 0

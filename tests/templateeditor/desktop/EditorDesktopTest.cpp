@@ -1,7 +1,8 @@
 // The real program on a desktop of its own (Xvfb, the accessibility bus): one of the user's own
 // templates edited with xdotool as a user would, "${" and a few letters with Tab, "|" with the
-// arrows and Return, Ctrl+Z, Return on a selected badge; the list at the caret never takes the
-// X input focus; the stored file is read with Python's json after the pause and after leaving.
+// arrows and Return, Ctrl+Z, Return on a selected badge, a badge dragged to another line; the
+// list at the caret never takes the X input focus; the stored file is read with Python's json
+// after the pause and after leaving.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -202,10 +203,28 @@ TEST_F(EditorDesktop, AFieldTypedPickedUndoneAndOpenedAsAUserWould) {
     type(" @your email");
     ASSERT_TRUE(eventually([&] { return !listWindow().empty(); })) << diagnostics();
     key("Tab");
+    key("Return");
+    type("Bye");
+    ASSERT_TRUE(storedBecomes("Hello there ${me.name} ${me.email}\nBye")) << diagnostics();
+
+    // The name's badge (a button named as it is spoken) dragged past "Bye" moves to that line.
+    auto badge = await("Your name");
+    ASSERT_TRUE(badge) << "the badge is not read out" << diagnostics();
+    const int toX = badge->rect.x - 40, toY = badge->y() + 2 * badge->rect.height;  // right of "Bye"
+    std::string drag = "mousemove --sync " + std::to_string(badge->x()) + " " + std::to_string(badge->y()) + " mousedown 1";
+    for (int step = 1; step <= 12; ++step)
+        drag += " sleep 0.05 mousemove --sync " + std::to_string(badge->x() + (toX - badge->x()) * step / 12) + " " +
+                std::to_string(badge->y() + (toY - badge->y()) * step / 12);
+    drag += " sleep 0.2 mouseup 1";
+    ASSERT_TRUE(xdotool(drag));
+    ASSERT_TRUE(storedBecomes("Hello there  ${me.email}\nBye${me.name}")) << diagnostics();
+    key("ctrl+z");
+    ASSERT_TRUE(storedBecomes("Hello there ${me.name} ${me.email}\nBye")) << diagnostics();
+
     auto cards = await("Show as cards");
     ASSERT_TRUE(cards) << diagnostics();
     click(*cards);
-    ASSERT_TRUE(storedBecomes("Hello there ${me.name} ${me.email}")) << diagnostics();
+    ASSERT_TRUE(storedBecomes("Hello there ${me.name} ${me.email}\nBye")) << diagnostics();
     EXPECT_EQ(app->errorTail(200).find("Binding loop"), std::string::npos) << app->errorTail(200);
 }
 
