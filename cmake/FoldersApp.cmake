@@ -51,7 +51,7 @@ moxel_folder(AmberMoxel/SettingsTab USES About AppIcon Accessibility App AppStat
 moxel_folder(AmberMoxel/TemplatesWindow USES App AppState Dialogs Kit Pipeline Sharing)
 moxel_folder(AmberMoxel/YourDetails USES App Dialogs SettingsTab)
 moxel_folder(AmberMoxel/Phrasebooks USES App AppState Kit)
-moxel_folder(AmberMoxel/TemplateEditor USES App Design Dialogs Kit Settings Sharing TemplatesWindow)
+moxel_folder(AmberMoxel/TemplateEditor USES App Design Dialogs Kit Pipeline Settings Sharing TemplatesWindow)
 moxel_folder(AmberMoxel/AddOns USES App AppState Dialogs ExtensionPage Home Inference Kit TemplatesWindow)
 moxel_folder(AmberMoxel/ExtensionPage USES App AppState Design Inference Kit)
 moxel_folder(AmberMoxel/LibraryBrowser USES AddOns App AppState Dialogs Home)

@@ -11,10 +11,12 @@
 #include <map>
 #include <set>
 
+#include "App/AppDesktop.h"
 #include "App/AppModel.h"
 #include "Dialogs/Announcer.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitAppearance.h"
+#include "Pipeline/ClipboardContext.h"
 #include "Settings/AppSettings.h"
 #include "TemplateEditing/FieldInsertPopover.h"
 #include "TemplateEditing/FieldShelf.h"
@@ -72,7 +74,10 @@ TemplateEditorModel::TemplateEditorModel(AppModel& app, const Template& t, bool 
                    [this](int64_t number, Template::Blank::Kind kind) { draft_.setKind(kind, number); }) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &TemplateEditorModel::fireDue);
+    guessTimer_.setSingleShot(true);
+    connect(&guessTimer_, &QTimer::timeout, this, &TemplateEditorModel::fireDue);
     blanksKey_ = blanksKey();
+    badges_ = badgeChips();
     coordinator_.setFieldSources([this] { return fieldContext(); }, [this] { return ownKeys(); });
     connect(&app.settings(), &AppSettings::changed, this, [this](AppSettings::Id id) {
         if (id == AppSettings::Id::templateFieldsShelf) emit shelfChanged();
@@ -95,6 +100,9 @@ FieldContext TemplateEditorModel::fieldContext() const {
         for (const auto& [key, value] : company->snippetValues()) context.values.emplace(key, value);
         context.company = company->value("name");
     }
+    // What is copied now, left out when another program marked it secret.
+    if (auto copied = app_.desktop().readClipboard())
+        context.setClipboard(copied->text, ClipboardContext::isConcealed(*copied));
     return context;
 }
 
@@ -347,6 +355,25 @@ QStringList TemplateEditorModel::badgeLabels() const {
     return out;
 }
 
+QVariantList TemplateEditorModel::badges() const {
+    return badges_;
+}
+
+QVariantList TemplateEditorModel::badgeChips() const {
+    QVariantList out;
+    for (const auto& [at, badge] : coordinator_.contents().badges()) {
+        auto chip = BadgeChip::of(badge);
+        out.push_back(QVariantMap{{"at", static_cast<int>(at)},
+                                  {"words", qs(chip.words)},
+                                  {"symbol", qs(chip.symbol.value_or(""))},
+                                  {"aside", qs(chip.aside.value_or(""))},
+                                  {"dashed", chip.style == BadgeChip::Style::dashed},
+                                  {"outlined", chip.style == BadgeChip::Style::outlined},
+                                  {"label", qs(BadgeChip::spoken(badge))}});
+    }
+    return out;
+}
+
 QVariantMap TemplateEditorModel::warnings() const {
     const auto& text = draft_.draft().text;
     QVariantMap out;
@@ -482,7 +509,11 @@ void TemplateEditorModel::select(int start, int end) {
     auto before = coordinator_.contents();
     coordinator_.select({std::min(start, end), std::abs(end - start)});
     if (!(coordinator_.contents() == before)) afterTyping(before);
-    else if (list != coordinator_.typing()) emit changed();
+    else {
+        const bool guessed = !lineGuess_.isEmpty();
+        askForALine();
+        if (guessed || list != coordinator_.typing()) emit changed();
+    }
 }
 
 // ---- Clipboard, undo and badges
@@ -733,6 +764,22 @@ QString nowText(const FieldNow& now) {
     return qs(now.text);
 }
 
+// How a row's right-hand text is drawn: "types", "notSet" or "later".
+QString nowKind(const FieldNow& now) {
+    switch (now.kind) {
+    case FieldNow::Kind::notSet: return QStringLiteral("notSet");
+    case FieldNow::Kind::later: return QStringLiteral("later");
+    case FieldNow::Kind::types: break;
+    }
+    return QStringLiteral("types");
+}
+
+// The key after "me." of a detail of the user's that is not set and may be set in Your details.
+QString settableDetail(const std::string& name, const FieldNow& now) {
+    if (now.kind != FieldNow::Kind::notSet || !now.settable || name.rfind("me.", 0) != 0) return {};
+    return qs(name.substr(3));
+}
+
 }  // namespace
 
 QVariantMap TemplateEditorModel::fieldList() const {
@@ -743,9 +790,13 @@ QVariantMap TemplateEditorModel::fieldList() const {
     QVariantList rows;
     if (names) {
         for (const auto& item : typing->items) {
-            QVariantMap row{{"title", qs(item.title())}, {"words", QString()}, {"now", QString()}, {"dashed", false}};
+            QVariantMap row{{"title", qs(item.title())}, {"words", QString()}, {"now", QString()}, {"dashed", false},
+                            {"kind", QString()}, {"detail", QString()}};
             if (auto field = item.asField()) {
-                row["now"] = nowText(FieldPicker::now(Snippet::Field(field->name), context));
+                auto now = FieldPicker::now(Snippet::Field(field->name), context);
+                row["now"] = nowText(now);
+                row["kind"] = nowKind(now);
+                row["detail"] = settableDetail(field->name, now);
                 row["symbol"] = qs(field->symbol);
             } else {
                 row["symbol"] = qs(symbol(*item.asBlank()).value_or(""));
@@ -756,7 +807,8 @@ QVariantMap TemplateEditorModel::fieldList() const {
     } else if (auto badge = coordinator_.contents().badge(typing->at); badge && std::holds_alternative<ValueCell>(*badge)) {
         for (const auto& option : FieldPicker::options(std::get<ValueCell>(*badge).field, context))
             rows.push_back(QVariantMap{{"title", QString()}, {"words", qs(option.label)}, {"now", nowText(option.now)},
-                                       {"symbol", QString()}, {"dashed", false}});
+                                       {"kind", nowKind(option.now)}, {"detail", QString()}, {"symbol", QString()},
+                                       {"dashed", false}});
     }
     return {{"open", true},
             {"label", names ? QStringLiteral("Blanks and fields") : QStringLiteral("Ways to write it")},
@@ -765,7 +817,56 @@ QVariantMap TemplateEditorModel::fieldList() const {
             {"rows", rows}};
 }
 
-QString TemplateEditorModel::guess() const { return qs(coordinator_.guess().value_or("")); }
+QString TemplateEditorModel::guess() const {
+    if (auto words = coordinator_.guess()) return qs(*words);
+    return lineGuess_;
+}
+
+void TemplateEditorModel::setFocused(bool focused) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    askForALine();
+    emit changed();
+}
+
+void TemplateEditorModel::askForALine() {
+    ++guessTurn_;
+    guessDue_.reset();
+    guessTimer_.stop();
+    lineGuess_.clear();
+    if (!guesser_ || !focused_ || coordinator_.typing() || coordinator_.openForm() != BlankEditorCoordinator::Form::none) return;
+    const auto selection = coordinator_.selection();
+    const auto& contents = coordinator_.contents();
+    const auto& chars = contents.characters();
+    const int64_t m = selection.location;
+    if (selection.length != 0 || m > contents.length()) return;
+    // The caret stands on an empty line below some text.
+    if (m > 0 && chars[static_cast<std::size_t>(m - 1)] != u'\n') return;
+    if (m < contents.length() && chars[static_cast<std::size_t>(m)] != u'\n') return;
+    if (QString::fromStdU16String(chars.substr(0, static_cast<std::size_t>(m))).trimmed().isEmpty()) return;
+    guessAt_ = m;
+    guessDue_ = clock_->now() + std::chrono::milliseconds(600);
+    guessTimer_.start(601);
+}
+
+void TemplateEditorModel::guessNow() {
+    guessDue_.reset();
+    const auto& contents = coordinator_.contents();
+    const auto selection = coordinator_.selection();
+    if (!guesser_ || selection.location != guessAt_ || selection.length != 0) return;
+    const auto before = BlankEditor::reading(contents.slice(0, guessAt_));
+    const auto after = BlankEditor::reading(contents.slice(guessAt_, contents.length()));
+    const auto turn = guessTurn_;
+    const auto text = contents;
+    QPointer<TemplateEditorModel> self(this);
+    guesser_(before, after, [self, turn, text](std::optional<std::string> line) {
+        // Dropped when the text, the caret or the focus moved meanwhile.
+        if (!self || self->guessTurn_ != turn || !line || line->empty() || !self->focused_) return;
+        if (!(self->coordinator_.contents() == text)) return;
+        self->lineGuess_ = qs(*line);
+        emit self->changed();
+    });
+}
 
 void TemplateEditorModel::afterTyping(const BadgedText& before) {
     if (coordinator_.contents() == before) {
@@ -792,6 +893,13 @@ bool TemplateEditorModel::command(const QString& name) {
     auto found = commands.find(name);
     auto before = coordinator_.contents();
     bool open = coordinator_.typing().has_value();
+    // Tab takes the guessed line.
+    if (name == QLatin1String("tab") && !open && !lineGuess_.isEmpty()) {
+        coordinator_.paste(lineGuess_.toStdString());
+        render();
+        afterEdit();
+        return true;
+    }
     bool taken = coordinator_.handle(found == commands.end() ? Command::other : found->second);
     if (taken || open != coordinator_.typing().has_value() || !(coordinator_.contents() == before)) afterTyping(before);
     return taken;
@@ -805,6 +913,11 @@ void TemplateEditorModel::chooseField(int index) {
 
 void TemplateEditorModel::afterEdit() {
     if (coordinator_.openForm() == BlankEditorCoordinator::Form::none) followForm();
+    askForALine();
+    if (auto now = badgeChips(); now != badges_) {
+        badges_ = now;
+        emit badgesChanged();
+    }
     auto key = blanksKey();
     if (key != blanksKey_) {
         blanksKey_ = key;
@@ -827,6 +940,10 @@ void TemplateEditorModel::arm() {
 void TemplateEditorModel::fireDue() {
     draft_.fireDue();
     arm();
+    if (guessDue_ && clock_->now() >= *guessDue_) guessNow();
+    else if (guessDue_)
+        guessTimer_.start(static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(*guessDue_ - clock_->now()).count() + 1));
     emit changed();
 }
 
@@ -843,7 +960,7 @@ namespace {
 
 QVariantMap nowEntry(const FieldNow& now) {
     return {{"now", now.kind == FieldNow::Kind::notSet ? QStringLiteral("Not set") : QString::fromStdString(now.text)},
-            {"notSet", now.kind == FieldNow::Kind::notSet}};
+            {"notSet", now.kind == FieldNow::Kind::notSet}, {"kind", nowKind(now)}};
 }
 
 }  // namespace
@@ -1033,6 +1150,11 @@ QObject* TemplateEditors::open(const QString& id, bool isNew, const QString& cat
         if (!category.isEmpty()) t->category = category.toStdString();
     }
     editor_ = new TemplateEditorModel(app_, *t, isNew, clock_, created, this);
+    AppModel* app = &app_;
+    editor_->setLineGuesser([app](const std::string& before, const std::string& after,
+                                  std::function<void(std::optional<std::string>)> done) {
+        app->pipeline().guessLine(before, after, std::move(done));
+    });
     if (auto kept = kept_.take(t->id)) {
         editor_->restore(kept->draft);
         editor_->setNotice(QStringLiteral("Your last changes weren\u2019t stored: ") + qs(kept->why));

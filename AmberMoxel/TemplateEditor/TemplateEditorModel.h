@@ -50,6 +50,7 @@ class TemplateEditorModel : public QObject {
     Q_PROPERTY(int formAt READ formAt NOTIFY changed)
     Q_PROPERTY(QVariantMap formState READ formState NOTIFY changed)
     Q_PROPERTY(QStringList badgeLabels READ badgeLabels NOTIFY changed)
+    Q_PROPERTY(QVariantList badges READ badges NOTIFY badgesChanged)
     Q_PROPERTY(QVariantMap warnings READ warnings NOTIFY changed)
     Q_PROPERTY(QVariantList blankHints READ blankHints NOTIFY blanksChanged)
     Q_PROPERTY(QVariantMap fieldList READ fieldList NOTIFY changed)
@@ -95,6 +96,9 @@ public:
     QVariantMap formState() const;
     // The spoken label of every badge, in text order.
     QStringList badgeLabels() const;
+    // Every badge in text order as its chip shows it: {at, words, symbol, aside, dashed, outlined,
+    // label}; `label` is what a screen reader says for it.
+    QVariantList badges() const;
     // What the page warns of under the text: {glued, gluedButton, choices, duplicate}.
     QVariantMap warnings() const;
     // One hint field per numbered blank: {number, title, prompt, hint}.
@@ -129,10 +133,19 @@ public:
     Q_INVOKABLE void fixUnknown(const QString& how, const QString& name = {});
     Q_INVOKABLE void fieldAction(const QString& action, const QVariant& value = {});
     // The list of blanks and fields at the caret: {open, label, at, index, rows: [{title, words,
-    // now}]}; closed when `open` is false.
+    // now, kind, detail, symbol, dashed}]}; closed when `open` is false. `kind` is how `now` reads
+    // ("types", "notSet", "later"); `detail` the key a "Set…" sets, for an own detail not set.
     QVariantMap fieldList() const;
-    // The grey words after the caret: the rest of the highlighted title or the fallback hint.
+    // The grey words after the caret: the rest of the highlighted title or the fallback hint,
+    // else the line the model guessed for the empty line the caret stands on.
     QString guess() const;
+    // The text has the keyboard focus: only then is a line guessed.
+    Q_INVOKABLE void setFocused(bool focused);
+    // Asks for the one line between the text before and after the caret; answers once on the main
+    // thread (nothing: no guess). Unset: lines are never guessed.
+    using LineGuesser = std::function<void(const std::string& before, const std::string& after,
+                                           std::function<void(std::optional<std::string>)> done)>;
+    void setLineGuesser(LineGuesser guesser) { guesser_ = std::move(guesser); }
     // Text about to be typed ("|", ":" or fallback words); true when the editor took it.
     Q_INVOKABLE bool typed(const QString& text);
     // A key the list or fallback words may take: "up", "down", "tab", "return", "escape",
@@ -158,7 +171,7 @@ public:
 
     // The Insert list for a search and the id the arrow keys moved to: {chosen, height,
     // empty, blanks: [{id, title, symbol, dashed, tip}], groups: [{label, aside, rows: [{id,
-    // words, symbol, now, notSet, detail}]}]}; `detail` is the own detail's key a "Set…" sets.
+    // words, symbol, now, notSet, kind, detail}]}]}; `detail` is the own detail's key a "Set…" sets.
     Q_INVOKABLE QVariantMap insertList(const QString& query, const QString& chosen) const;
     // The id `step` rows on from the chosen one.
     Q_INVOKABLE QString insertMoved(const QString& query, const QString& chosen, int step) const;
@@ -193,6 +206,7 @@ signals:
     // A new template was stored the first time.
     void createdTemplate(const QString& id);
     void shelfChanged();
+    void badgesChanged();
 
 private:
     void contentsChanged(int position, int removed, int added);
@@ -204,6 +218,11 @@ private:
     // Renders and reports when the coordinator's text changed, else reports the list.
     void afterTyping(const BadgedText& before);
     void arm();
+    // Drops the guessed line and any guess on its way; a line is asked for 0.6 s after the caret
+    // comes to rest on an empty line below some text.
+    void askForALine();
+    // The wait is over: asks the guesser, if the caret is still where it was.
+    void guessNow();
     // The writer's own detail keys that are not among the known ones.
     std::vector<std::string> ownKeys() const;
     FieldContext fieldContext() const;
@@ -224,6 +243,16 @@ private:
     std::optional<int64_t> fieldFormAt_;
     QVariantMap fieldFormState() const;
     std::unique_ptr<SharePopoverModel> share_;
+    // The badges as last drawn, and as the text holds them now.
+    QVariantList badges_;
+    QVariantList badgeChips() const;
+    LineGuesser guesser_;
+    bool focused_ = false;
+    QString lineGuess_;
+    std::optional<Clock::Instant> guessDue_;
+    int64_t guessAt_ = -1;
+    uint64_t guessTurn_ = 0;
+    QTimer guessTimer_;
     bool rendering_ = false;
     bool renderQueued_ = false;
     bool left_ = false;

@@ -3,7 +3,10 @@
 // drawn inline by Qt Quick's text renderer), stored half a second after the last key on the
 // app model's clock; undo; Edit on an own template's page; a draft that cannot be stored kept
 // when the page goes; qmllint; the page light and dark against reviewed pictures.
+#include <functional>
+
 #include <QClipboard>
+#include <QMimeData>
 #include <QDir>
 #include <QGuiApplication>
 #include <QFileInfo>
@@ -48,16 +51,24 @@ struct Page : Rig {
     TemplatesView& tab() { return *window->routes()->model<TemplatesView>("templatesView"); }
     TemplateEditors& editors() { return *window->routes()->model<TemplateEditors>("templateEditors"); }
     TemplateEditorModel* editor() { return editors().current(); }
-    QQuickItem* find(const QString& name) { return quick ? kittest::Scene::find(quick->contentItem(), name) : nullptr; }
+    // An item of the main window, or of a window of its own (the list at the caret).
+    QQuickItem* find(const QString& name) {
+        if (!quick) return nullptr;
+        if (QQuickItem* item = kittest::Scene::find(quick->contentItem(), name)) return item;
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (auto other = qobject_cast<QQuickWindow*>(window); other && other != quick)
+                if (QQuickItem* item = kittest::Scene::find(other->contentItem(), name)) return item;
+        return nullptr;
+    }
     bool visible(const QString& name) {
         QQuickItem* item = find(name);
-        return item && item->isVisible();
+        return item && item->isVisible() && item->window() && item->window()->isVisible();
     }
     bool click(const QString& name) {
         QQuickItem* item = find(name);
-        if (!item || !item->isVisible()) return false;
+        if (!item || !item->isVisible() || !item->window()) return false;
         QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(quick, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
         kittest::settle(10);
         return true;
     }
@@ -95,6 +106,28 @@ struct Page : Rig {
                 QMetaObject::invokeMethod(item->parent(), "close");
                 break;
             }
+        kittest::settle(10);
+    }
+    // Polishes and draws the scene, as a window on screen would.
+    void draw() {
+        if (quick) quick->grabWindow();
+        kittest::settle(5);
+    }
+    // Presses on the middle of `from`, moves the pointer in small steps to a point of the text
+    // and lets go there, as a hand would drag it; `during` looks at the scene on the way.
+    void drag(QQuickItem* from, QPointF textPoint, const std::function<void()>& during = {}) {
+        ASSERT_NE(from, nullptr);
+        QQuickItem* text = find("badge-text");
+        ASSERT_NE(text, nullptr);
+        const QPoint start = from->mapToScene(QPointF(from->width() / 2, from->height() / 2)).toPoint();
+        const QPoint end = text->mapToScene(textPoint).toPoint();
+        QTest::mousePress(quick, Qt::LeftButton, Qt::NoModifier, start);
+        for (int step = 1; step <= 12; ++step) {
+            QTest::mouseMove(quick, start + (end - start) * step / 12);
+            kittest::settle(2);
+        }
+        if (during) during();
+        QTest::mouseRelease(quick, Qt::LeftButton, Qt::NoModifier, end);
         kittest::settle(10);
     }
     // Half a second on the app model's continuous clock, then the editor's timer.
@@ -257,7 +290,7 @@ TEST(TemplateEditorPage, AFieldTypedAfterItsTriggerBecomesABadgeWithItsWaysAndWo
     Page rig;
     rig.tab().startNew();
     kittest::settle(10);
-    auto label = [&] { return rig.find("field-list-label")->property("text").toString(); };
+    auto label = [&] { return rig.find("field-list-card")->property("label").toString(); };
     auto guess = [&] { return rig.find("field-guess")->property("text").toString(); };
 
     rig.type("Dear ${your na");
@@ -325,7 +358,7 @@ TEST(TemplateEditorPage, AFieldBadgesFormChangesItLiveAndUndoesInOneStep) {
         rig.quick->grabWindow();
         return rig.click(name);
     };
-    EXPECT_EQ(rig.find("field-chip")->property("text").toString(), "Your name");
+    EXPECT_EQ(rig.find("field-chip")->property("words").toString(), "Your name");
     EXPECT_EQ(rig.find("field-source")->property("text").toString(), "${me.name|frist}");
     EXPECT_TRUE(rig.visible("field-written"));
     EXPECT_FALSE(rig.visible("field-day"));
@@ -629,6 +662,204 @@ TEST(TemplateEditorPage, TheInsertListFindsAndInsertsBlanksAndFields) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// The list at the caret is a frameless window of its own over the editor's, which never takes
+// the focus: the text keeps the keys. It is 32 a row and 52 more (one row at least, five at
+// most), stays 8 inside the editor's window however far right the caret is, and a click on a
+// row takes it; "Set…" on a detail of the user's that is not set goes to Your details.
+TEST(TemplateEditorPage, TheFieldListIsAWindowThatNeverTakesTheFocus) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
+    rig.key(Qt::Key_End, Qt::ControlModifier);
+    rig.type(" ${");
+    ASSERT_TRUE(rig.visible("field-list-card"));
+    QQuickItem* card = rig.find("field-list-card");
+    auto* list = qobject_cast<QQuickWindow*>(card->window());
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(list, rig.quick);
+    EXPECT_TRUE(list->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(list->flags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(list->transientParent(), rig.quick);
+    EXPECT_EQ(QGuiApplication::focusWindow(), rig.quick);
+    EXPECT_TRUE(rig.find("badge-text")->hasActiveFocus());
+    EXPECT_GE(rig.editor()->fieldList()["rows"].toList().size(), 7);
+    EXPECT_EQ(list->height(), 5 * 32 + 52);  // many rows: five shown
+    EXPECT_GE(list->width(), 300);
+    const QRect host = rig.quick->geometry();
+    EXPECT_GE(list->x(), host.x() + 8);
+    EXPECT_LE(list->x() + list->width(), host.right() + 1 - 8);
+
+    rig.keys("zzz");  // nothing matches: the list closes
+    rig.key(Qt::Key_Backspace);
+    rig.key(Qt::Key_Backspace);
+    rig.key(Qt::Key_Backspace);
+    rig.keys("your emai");
+    ASSERT_TRUE(rig.visible("field-list-card"));
+    EXPECT_EQ(rig.editor()->fieldList()["rows"].toList().size(), 1);
+    EXPECT_EQ(list->height(), 32 + 52);
+    EXPECT_TRUE(rig.visible("set 0"));  // the user's email is not set
+    ASSERT_TRUE(rig.click("set 0"));
+    EXPECT_EQ(rig.model->templatesRoute.scope.kind, TemplateScope::Kind::me);
+    EXPECT_EQ(rig.model->templatesRoute.detail, "email");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A click on a row of the list takes that row, as Tab would.
+TEST(TemplateEditorPage, AClickOnARowOfTheListTakesIt) {
+    Page rig;
+    rig.tab().startNew();
+    kittest::settle(10);
+    rig.type("Dear ${your na");
+    ASSERT_TRUE(rig.visible("field-list-card"));
+    ASSERT_TRUE(rig.click("field-row 0"));
+    EXPECT_FALSE(rig.visible("field-list-card"));
+    EXPECT_EQ(rig.editor()->text(), "Dear ${me.name}");
+    EXPECT_EQ(QGuiApplication::focusWindow(), rig.quick);
+}
+
+// A badge dragged with the pointer to another line moves there, as one "Move" step that Undo
+// takes back; the chip follows the pointer on the way, and a plain click on the badge opens
+// its form.
+TEST(TemplateEditorPage, ABadgeDraggedToAnotherLineMovesThereInOneStep) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hi ${1:name} there\nSee you soon", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(20);
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
+    QQuickItem* text = rig.find("badge-text");
+    QQuickItem* handle = rig.find("badge-handle 3");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_GT(handle->width(), 10);
+
+    QRectF lineEnd;
+    QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, lineEnd), Q_ARG(int, 23));  // after "soon"
+    QQuickItem* drag = rig.find("badge-drag");
+    ASSERT_NE(drag, nullptr);
+    rig.drag(handle, lineEnd.center(), [&] {
+        EXPECT_TRUE(drag->isVisible());
+        EXPECT_EQ(drag->property("words").toString(), "name");
+    });
+    EXPECT_FALSE(drag->isVisible());
+    EXPECT_EQ(rig.editor()->text(), "Hi  there\nSee you soon${1:name}");
+    EXPECT_EQ(rig.editor()->undoName(), "Move");
+    rig.editor()->undo();
+    EXPECT_EQ(rig.editor()->text(), "Hi ${1:name} there\nSee you soon");
+
+    // A click on a badge selects it and opens its form; nothing moves.
+    ASSERT_TRUE(rig.click("badge-handle 3"));
+    EXPECT_EQ(rig.editor()->text(), "Hi ${1:name} there\nSee you soon");
+    EXPECT_EQ(rig.editor()->selectionStart(), 3);
+    EXPECT_EQ(rig.editor()->selectionEnd(), 4);
+    EXPECT_EQ(rig.editor()->form(), "blank");
+    EXPECT_TRUE(rig.visible("badge-form"));
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A chip of the Fields shelf dragged onto the text with the pointer goes in as the field's
+// badge where it is let go; on the way the page-size chip with the field's full label follows.
+TEST(TemplateEditorPage, AShelfChipDraggedOntoTheTextBecomesItsBadge) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello  and welcome", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
+    rig.editor()->setShelf(true);
+    kittest::settle(20);
+    ASSERT_TRUE(rig.visible("shelf me.first"));
+    QRectF gap;
+    QMetaObject::invokeMethod(rig.find("badge-text"), "positionToRectangle", Q_RETURN_ARG(QRectF, gap), Q_ARG(int, 6));
+    QQuickItem* drag = rig.find("badge-drag");
+    rig.draw();  // the shelf's chips flow into their rows as the window draws
+    rig.drag(rig.find("shelf me.first"), gap.center(), [&] {
+        EXPECT_TRUE(drag->isVisible());
+        EXPECT_EQ(drag->property("words").toString(), "Your first name");  // the label, not the short name
+        EXPECT_EQ(drag->findChild<QQuickItem*>()->property("size").toString(), "page");
+    });
+    EXPECT_EQ(rig.editor()->text(), "Hello ${me.first} and welcome");
+    EXPECT_EQ(rig.editor()->badgeLabels().size(), 1);
+    EXPECT_TRUE(rig.find("badge-text")->hasActiveFocus());
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The clipboard field says what it would type now from what is copied, but never a clipboard
+// another program marked secret: that reads as nothing copied.
+TEST(TemplateEditorPage, AConcealedClipboardIsNeverShownAsWhatTheFieldTypes) {
+    Page rig;
+    rig.tab().startNew();
+    kittest::settle(10);
+    auto clipboardNow = [&] {
+        for (const auto& group : rig.editor()->insertList("copied", "")["groups"].toList())
+            for (const auto& row : group.toMap()["rows"].toList())
+                if (row.toMap()["id"].toString() == "clipboard") return row.toMap()["now"].toString();
+        return QString("(no row)");
+    };
+    struct Case {
+        const char* text;
+        const char* hint;  // the password managers' hint, when given
+        QString now;
+    } cases[] = {
+        {"order 1234", nullptr, "order 1234"},
+        {"hunter2", "secret", "Nothing copied"},
+        {"hunter2", " Secret\n", "Nothing copied"},
+        {"hunter2", "public", "hunter2"},
+        {"", nullptr, "Nothing copied"},
+    };
+    for (const auto& c : cases) {
+        auto* data = new QMimeData;
+        data->setText(c.text);
+        if (c.hint) data->setData("x-kde-passwordManagerHint", c.hint);
+        QGuiApplication::clipboard()->setMimeData(data);
+        kittest::settle(2);
+        EXPECT_EQ(clipboardNow(), c.now) << c.text << " " << (c.hint ? c.hint : "");
+    }
+    // The list at the caret reads the same.
+    auto* secret = new QMimeData;
+    secret->setText("hunter2");
+    secret->setData("x-kde-passwordManagerHint", "secret");
+    QGuiApplication::clipboard()->setMimeData(secret);
+    rig.type("${what you");
+    const auto rows = rig.editor()->fieldList()["rows"].toList();
+    ASSERT_FALSE(rows.isEmpty());
+    for (const auto& row : rows) EXPECT_NE(row.toMap()["now"].toString(), "hunter2");
+    QGuiApplication::clipboard()->clear();
+}
+
+// With the Fields shelf out, the list of templates is left out when the page would get less
+// than 640 beside the shelf, the gap and the list (a pane under 1,158 wide); the page then
+// offers to show the list, which puts the shelf away. Without the shelf the list always shows.
+TEST(TemplateEditorPage, TheListMakesRoomForTheShelfInANarrowPane) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    QQuickItem* page = rig.find("template-editor");
+    ASSERT_NE(page, nullptr);
+    struct Case {
+        bool shelf;
+        double pane;
+        bool list;
+    } cases[] = {{true, 1157, false}, {true, 1158, true}, {false, 700, true}, {true, 2000, true}};
+    for (const auto& c : cases) {
+        rig.editor()->setShelf(c.shelf);
+        page->setProperty("paneWidth", c.pane);
+        kittest::settle(5);
+        EXPECT_EQ(rig.visible("template-list"), c.list) << c.pane;
+        EXPECT_EQ(rig.visible("editor-show-list"), !c.list) << c.pane;
+        EXPECT_EQ(rig.visible("field-shelf"), c.shelf) << c.pane;
+    }
+    rig.editor()->setShelf(true);
+    page->setProperty("paneWidth", 900);
+    kittest::settle(5);
+    rig.draw();  // the head row makes room for the button as the window draws
+    ASSERT_TRUE(rig.click("editor-show-list"));
+    EXPECT_FALSE(rig.model->settings().templateFieldsShelf());
+    EXPECT_TRUE(rig.visible("template-list"));
+    EXPECT_FALSE(rig.visible("field-shelf"));
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // "Set…" beside one of the writer's own details that has no value stores the draft and sends the
 // Templates tab to Your details at that detail, with the search cleared.
 TEST(TemplateEditorPage, SettingAMissingDetailFromTheInsertListStoresFirst) {
@@ -724,7 +955,8 @@ TEST(TemplateEditorLook, BadgesOfEveryKindLookAsReviewed) {
         rig.type(" ${your");
         EXPECT_TRUE(rig.visible("field-list-card"));
         kittest::settle(20);
-        shots.emplace_back(QString("field-list-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
+        shots.emplace_back(QString("field-list-%1.png").arg(dark ? "dark" : "light"),
+                           qobject_cast<QQuickWindow*>(rig.find("field-list-card")->window())->grabWindow());
         // The forms of a known field and of an unknown name.
         rig.key(Qt::Key_Escape);
         for (const auto& [kind, file] : {std::pair{0, "field-form"}, std::pair{1, "unknown-form"}}) {

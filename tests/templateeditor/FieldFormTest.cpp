@@ -3,7 +3,10 @@
 // box, the problem fixes and the field list's search.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "TemplateEditing/FieldForm.h"
+#include "Templates/FieldPicker.h"
 
 using namespace moxel;
 using Field = Snippet::Field;
@@ -104,4 +107,33 @@ TEST(FieldForm, TheFieldListFindsLabelsByTheirStartOrALaterWordOrTheName) {
     EXPECT_TRUE(std::is_sorted(mine.begin(), mine.end(), [&](const std::string& a, const std::string& b) {
         return std::find(all.begin(), all.end(), a) < std::find(all.begin(), all.end(), b);
     }));
+}
+
+// The form's field list and the picker find the same fields for the start of any word of any
+// label (words split at spaces and hyphens), over every field with an own detail among them.
+TEST(FieldForm, TheFieldListFindsWhatThePickerFindsForEveryLabelWord) {
+    const std::vector<std::string> own{"follow-up", "pet"};
+    const auto items = FieldPicker::all(own);
+    for (const auto& item : items) {
+        const auto field = item.asField();
+        if (!field) continue;
+        std::vector<std::string> queries;
+        std::string word;
+        for (char c : field->label + " ") {
+            if (c == ' ' || c == '-') {
+                if (!word.empty()) queries.push_back(word.substr(0, 3));
+                word.clear();
+            } else {
+                word += c;
+            }
+        }
+        for (const auto& query : queries) {
+            std::set<std::string> picked, listed;
+            for (const auto& other : items)
+                if (other.isField() && FieldPicker::rank(other, query)) picked.insert(other.id());
+            for (const auto& found : FieldForm::listed(query, own)) listed.insert(found.name);
+            EXPECT_TRUE(listed.count(field->name)) << field->label << " / " << query;
+            EXPECT_EQ(listed, picked) << field->label << " / " << query;
+        }
+    }
 }

@@ -73,16 +73,11 @@ Column {
         spacing: 14
         Column {
             spacing: 7
-            Row {
-                spacing: 5
-                SymbolIcon { name: form.state.symbol || "person"; pointSize: 12; color: Colours.copper; anchors.verticalCenter: parent.verticalCenter }
-                Text {
-                    objectName: "field-chip"
-                    text: form.state.chip || ""
-                    font: Kit.systemFont(13, Font.DemiBold)
-                    color: Colours.copper
-                    textFormat: Text.PlainText
-                }
+            FieldChip {
+                objectName: "field-chip"
+                size: "page"
+                words: form.state.chip || ""
+                symbol: form.state.symbol || ""
             }
             Text {
                 objectName: "field-from"

@@ -184,33 +184,17 @@ Column {
                                 symbol: row.modelData.symbol
                                 chosen: row.isChosen
                             }
-                            Row {
+                            FieldNowText {
+                                objectName: "now " + row.modelData.id
                                 anchors.right: parent.right
                                 anchors.rightMargin: 4
                                 anchors.verticalCenter: parent.verticalCenter
-                                spacing: 6
-                                Text {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: Math.min(implicitWidth, 160)
-                                    elide: Text.ElideRight
-                                    text: row.modelData.now
-                                    font: Kit.systemFont(12.5)
-                                    color: row.isChosen ? Colours.onInkButton : Colours.ink3
-                                    textFormat: Text.PlainText
-                                }
-                                // Takes its own click: the row's does not insert then.
-                                Text {
-                                    objectName: "set " + row.modelData.id
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    visible: row.modelData.notSet && row.modelData.detail !== ""
-                                    text: "Set\u2026"
-                                    font: Kit.systemFont(12.5, Font.Medium)
-                                    color: row.isChosen ? Colours.onInkButton : Colours.copper
-                                    textFormat: Text.PlainText
-                                    Accessible.role: Accessible.Button
-                                    Accessible.name: "Set\u2026"
-                                    MouseArea { anchors.fill: parent; onClicked: pop.setDetail(row.modelData.detail) }
-                                }
+                                kind: row.modelData.kind
+                                text: row.modelData.now
+                                chosen: row.isChosen
+                                settable: row.modelData.detail !== ""
+                                setName: "set " + row.modelData.id
+                                onSetTapped: pop.setDetail(row.modelData.detail)
                             }
                         }
                     }

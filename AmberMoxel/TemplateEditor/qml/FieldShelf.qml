@@ -8,6 +8,8 @@ Rectangle {
     objectName: "field-shelf"
     property var editor: null
     property string query: ""
+    // What follows the pointer while a chip is dragged (the page's `BadgeDrag`).
+    property var dragProxy: null
     readonly property var groups: editor ? editor.shelfGroups(query) : []
     signal close()
     width: 200
@@ -94,15 +96,30 @@ Rectangle {
                                 objectName: "shelf " + modelData.name
                                 words: modelData.words
                                 symbol: modelData.symbol
-                                opacity: Drag.active ? 0.35 : 1
+                                opacity: dragging ? 0.35 : 1
+                                property bool dragging: false
                                 Accessible.role: Accessible.Button
                                 Accessible.name: modelData.label
                                 Accessible.description: "Drag onto the template\u2019s text"
-                                Drag.dragType: Drag.Automatic
-                                Drag.supportedActions: Qt.CopyAction
-                                Drag.mimeData: ({ "text/plain": chip.modelData.drag })
-                                Drag.active: dragger.active
-                                DragHandler { id: dragger; target: null }
+                                // Dimmed for a moment as the drag starts; the page-size chip with the
+                                // full label follows the pointer.
+                                Timer { id: undim; interval: 400; onTriggered: chip.dragging = false }
+                                DragHandler {
+                                    id: dragger
+                                    target: null
+                                    onActiveChanged: {
+                                        if (!shelf.dragProxy) return
+                                        if (active) {
+                                            chip.dragging = true
+                                            undim.restart()
+                                            shelf.dragProxy.begin(-1, chip.modelData.drag, { words: chip.modelData.label, symbol: chip.modelData.symbol },
+                                                                  dragger.centroid.scenePosition)
+                                        } else {
+                                            shelf.dragProxy.end()
+                                        }
+                                    }
+                                    onCentroidChanged: if (active && shelf.dragProxy) shelf.dragProxy.follow(dragger.centroid.scenePosition)
+                                }
                                 HoverHandler { id: chipHover }
                                 Hand { }
                                 ToolTipText { shown: chipHover.hovered; text: "Drag onto the page: " + chip.modelData.label }

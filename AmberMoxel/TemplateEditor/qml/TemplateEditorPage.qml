@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import AmberMoxel.Kit
 import QtQuick.Controls.Basic as Controls
 import "../../Sharing/qml"
@@ -11,11 +12,17 @@ PaperPage {
     id: paper
     objectName: "template-editor"
     property var editor: null
+    // The width of the pane the page shares with the list of templates and the Fields shelf.
+    property real paneWidth: width
+    // The list is left out while the shelf is out and the page would get less than 640 beside
+    // the shelf (200), the gap (18) and the list (300).
+    readonly property bool listHidden: editor !== null && editor.shelf && paneWidth - 200 - 18 - 300 < 640
     // Leaves the page for the cards.
     signal done()
     onEditorChanged: {
         if (!editor) return
         editor.attach(textView.textDocument)
+        editor.setFocused(textView.activeFocus)
         Qt.callLater(paper.takeSharing)
     }
     // Opens the share popover when the route asks to share this very template.
@@ -33,6 +40,17 @@ PaperPage {
             x: 36
             y: 24
             spacing: 12
+            // Brings the list back by putting the shelf away.
+            GlyphButton {
+                objectName: "editor-show-list"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: paper.listHidden
+                symbol: "sidebar.left"
+                label: "Show the list"
+                Accessible.description: "Show the list of templates. The Fields shelf goes away while it shows."
+                onClicked: if (paper.editor) paper.editor.shelf = false
+                Rectangle { anchors.fill: parent; radius: 7; color: "transparent"; border.width: 1; border.color: Colours.hairlineAt(0.16, Colours.look) }
+            }
             CopperLink {
                 objectName: "editor-done"
                 text: "Show as cards"
@@ -249,17 +267,31 @@ PaperPage {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
 
-            // A shelf chip, or plain text from elsewhere, dropped on the text.
+            // A badge moved within the text, a shelf chip, or plain text from elsewhere, dropped
+            // on the text.
             DropArea {
                 objectName: "badge-text-drop"
                 z: 1
                 width: textView.width
                 height: textView.height
-                keys: ["text/plain"]
+                keys: ["text/plain", badgeDrag.badgeType]
                 onDropped: (drop) => {
-                    if (!paper.editor || !drop.hasText) return
-                    paper.editor.dropText(textView.positionAt(drop.x, drop.y), drop.text)
-                    drop.accept(Qt.CopyAction)
+                    if (!paper.editor) return
+                    const at = textView.positionAt(drop.x, drop.y)
+                    if (drop.source === badgeDrag) {
+                        if (badgeDrag.from >= 0) {
+                            paper.editor.moveBadge(badgeDrag.from, at)
+                            drop.accept(Qt.MoveAction)
+                        } else {
+                            paper.editor.dropText(at, badgeDrag.source)
+                            drop.accept(Qt.CopyAction)
+                        }
+                    } else if (drop.hasText) {
+                        paper.editor.dropText(at, drop.text)
+                        drop.accept(Qt.CopyAction)
+                    } else {
+                        return
+                    }
                     textView.forceActiveFocus()
                 }
             }
@@ -278,6 +310,7 @@ PaperPage {
                 Accessible.name: "Template text"
                 Accessible.description: paper.editor ? paper.editor.badgeLabels.join(", ") : ""
                 Component.onCompleted: if (paper.editor) paper.editor.attach(textView.textDocument)
+                onActiveFocusChanged: if (paper.editor) paper.editor.setFocused(textView.activeFocus)
                 onSelectionStartChanged: textView.tell()
                 onSelectionEndChanged: textView.tell()
                 onCursorPositionChanged: textView.tell()
@@ -290,6 +323,10 @@ PaperPage {
                 readonly property var listKeys: ({ [Qt.Key_Up]: "up", [Qt.Key_Down]: "down", [Qt.Key_Tab]: "tab",
                                                    [Qt.Key_Return]: "return", [Qt.Key_Enter]: "return",
                                                    [Qt.Key_Escape]: "escape", [Qt.Key_Backspace]: "backspace" })
+                // Escape closes the list at the caret before any shortcut takes it.
+                Keys.onShortcutOverride: (event) => {
+                    event.accepted = event.key === Qt.Key_Escape && fieldList.list.open === true
+                }
                 Keys.onPressed: (event) => {
                     if (!paper.editor) return
                     const plain = (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
@@ -305,6 +342,48 @@ PaperPage {
                     else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && event.modifiers === Qt.NoModifier
                              && textView.selectionEnd - textView.selectionStart === 1)
                         event.accepted = paper.editor.openSelected()
+                }
+                // A handle over each badge: a click selects the badge and opens its form; dragged,
+                // it moves the badge elsewhere in the text.
+                Repeater {
+                    model: paper.editor ? paper.editor.badges : []
+                    delegate: Item {
+                        id: handle
+                        required property var modelData
+                        readonly property rect start: textView.width > 0 && textView.length > modelData.at
+                                                      ? textView.positionToRectangle(modelData.at) : Qt.rect(0, 0, 0, 0)
+                        readonly property rect end: textView.length > modelData.at
+                                                    ? textView.positionToRectangle(modelData.at + 1) : Qt.rect(0, 0, 0, 0)
+                        objectName: "badge-handle " + modelData.at
+                        // The badge as a screen reader meets it: U+FFFC alone says nothing.
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData.label
+                        Accessible.onPressAction: {
+                            textView.select(handle.modelData.at, handle.modelData.at + 1)
+                            if (paper.editor) paper.editor.openSelected()
+                        }
+                        x: start.x
+                        y: start.y
+                        width: end.y === start.y ? Math.max(0, end.x - start.x) : 0
+                        height: start.height
+                        HoverHandler { cursorShape: handle.modelData.dashed ? Qt.IBeamCursor : Qt.PointingHandCursor }
+                        TapHandler {
+                            onTapped: {
+                                textView.forceActiveFocus()
+                                textView.select(handle.modelData.at, handle.modelData.at + 1)
+                                if (paper.editor) paper.editor.openSelected()
+                            }
+                        }
+                        DragHandler {
+                            id: mover
+                            target: null
+                            onActiveChanged: {
+                                if (active) badgeDrag.begin(handle.modelData.at, "", handle.modelData, mover.centroid.scenePosition)
+                                else badgeDrag.end()
+                            }
+                            onCentroidChanged: if (active) badgeDrag.follow(mover.centroid.scenePosition)
+                        }
+                    }
                 }
                 Text {
                     objectName: "field-guess"
@@ -335,6 +414,7 @@ PaperPage {
             anchors.bottom: flick.bottom
             visible: paper.editor !== null && paper.editor.shelf
             editor: paper.editor
+            dragProxy: badgeDrag
             onClose: if (paper.editor) paper.editor.shelf = false
         }
         // What to look at in the text before the template is used.
@@ -431,24 +511,36 @@ PaperPage {
             Component { id: unknownForm; UnknownFieldForm { editor: paper.editor } }
         }
         // The blanks and fields matching what is typed after "${" or "@", or the ways to write the
-        // field just put in; keys stay with the text.
-        Controls.Popup {
+        // field just put in: a frameless window over the editor's (transient for it, as a tip is
+        // never managed nor activated) that never takes the focus,
+        // so keys stay with the text. It stands under the start of the token (above it when the
+        // screen has no room below) and 8 inside the editor's window at either side.
+        Window {
             id: fieldList
             objectName: "field-list"
             readonly property var list: paper.editor ? paper.editor.fieldList : ({ open: false })
+            readonly property var host: paper.Window.window
             readonly property rect anchor: list.open && textView.length > list.at
                                            ? textView.positionToRectangle(list.at) : Qt.rect(0, 0, 0, 0)
-            x: Math.max(8, Math.min(flick.x + anchor.x, parent.width - width - 8))
-            y: flick.y + anchor.y - flick.contentY + anchor.height + 4
-            width: 300
-            visible: list.open
-            focus: false
-            modal: false
-            padding: 6
-            closePolicy: Controls.Popup.NoAutoClose
-            background: RaisedSurface { cornerRadius: 10; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 6; shadowBlur: 18; shadowAlpha: 0.16 }
-            contentItem: FieldList { editor: paper.editor; list: fieldList.list }
+            readonly property point caret: list.open ? textView.mapToGlobal(anchor.x, anchor.y) : Qt.point(0, 0)
+            readonly property bool below: caret.y + anchor.height + 4 + height <= Screen.virtualY + Screen.height
+            transientParent: host
+            flags: Qt.ToolTip | Qt.FramelessWindowHint | Qt.WindowDoesNotAcceptFocus | Qt.NoDropShadowWindowHint
+            color: Colours.raisedSolid
+            title: "Blanks and fields"
+            width: card.implicitWidth
+            height: card.implicitHeight
+            x: host ? Math.max(Math.min(caret.x, host.x + host.width - width - 8), host.x + 8) : caret.x
+            y: below ? caret.y + anchor.height + 4 : caret.y - 4 - height
+            visible: list.open && paper.visible && host !== null && host.visible && Qt.application.state === Qt.ApplicationActive
+            FieldList {
+                id: card
+                anchors.fill: parent
+                editor: paper.editor
+                list: fieldList.list
+            }
         }
+        BadgeDrag { id: badgeDrag }
         Connections {
             target: paper.editor
             function onSelectionMoved() {

@@ -35,23 +35,14 @@ Column {
         visible: form.meant !== undefined
         spacing: 6
         Text { anchors.verticalCenter: parent.verticalCenter; text: "Did you mean"; font: Kit.systemFont(12.5); color: Colours.ink2; textFormat: Text.PlainText }
-        Rectangle {
+        FieldChip {
             objectName: "unknown-use"
             anchors.verticalCenter: parent.verticalCenter
-            width: chip.width + 16
-            height: 24
-            radius: 6
-            color: Colours.copperTint(0.14, Colours.look)
-            Row {
-                id: chip
-                anchors.centerIn: parent
-                spacing: 4
-                SymbolIcon { name: form.meant ? form.meant.symbol : "person"; pointSize: 11; color: Colours.copper; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: form.meant ? form.meant.label : ""; font: Kit.systemFont(12.5, Font.DemiBold); color: Colours.copper; textFormat: Text.PlainText }
-            }
-            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: form.editor.fixUnknown("use", form.meant.name) }
+            words: form.meant ? form.meant.label : ""
+            symbol: form.meant ? form.meant.symbol : ""
             Accessible.role: Accessible.Button
             Accessible.name: form.meant ? "Use " + form.meant.label : ""
+            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: form.editor.fixUnknown("use", form.meant.name) }
         }
         Text { anchors.verticalCenter: parent.verticalCenter; text: "?"; font: Kit.systemFont(12.5); color: Colours.ink2; textFormat: Text.PlainText }
     }

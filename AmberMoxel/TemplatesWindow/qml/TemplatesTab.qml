@@ -83,13 +83,15 @@ Item {
                 id: editorList
                 view: tab.view
                 height: parent.height
+                visible: !editorPage.listHidden
             }
             TemplateEditorPage {
                 id: editorPage
-                anchors.left: editorList.right
+                paneWidth: parent.width
+                anchors.left: editorList.visible ? editorList.right : parent.left
                 anchors.right: parent.right
                 height: parent.height
-                radius: 0
+                radius: editorList.visible ? 0 : 20
                 readonly property var editors: typeof templateEditors !== "undefined" ? templateEditors : null
                 readonly property string pageID: tab.view ? tab.view.page.id || "" : ""
                 // Opened outside of any binding: leaving the editor before stores its draft.
