@@ -6,6 +6,7 @@
 #include "AppRecords/AppRecords.h"
 #include "Home/HomeTexts.h"
 #include "Platform/MemoryPreferences.h"
+#include "Templates/TemplatePack.h"
 
 namespace moxel {
 namespace {
@@ -119,6 +120,50 @@ TEST(HomeTexts, AppsMetOnFirstByNameThenOff) {
     EXPECT_EQ(rows[3], (HomeTexts::AppRow{"Notes", true}));
     auto all = HomeTexts::apps(records, 10);
     EXPECT_EQ(all.back(), (HomeTexts::AppRow{"Terminal", false}));
+}
+
+TEST(HomeTexts, ATemplatesHomeIsItsTeamsCompanyOrItsFirstLearnedPack) {
+    auto pack = [](std::string name, std::vector<std::string> ids) {
+        TemplatePack p;
+        p.id = name;
+        p.name = name;
+        for (auto& id : ids) {
+            Template t;
+            t.id = id;
+            t.trigger = id;
+            p.templates.push_back(t);
+        }
+        return p;
+    };
+    const TemplatePack mine = pack("Mine", {"own", "both"});
+    const std::vector<TemplatePack> team{pack("Sales", {"both", "sales"})};
+    const std::vector<TemplatePack> learned{pack("Greetings", {"hello", "sales"}), pack("Replies", {"hello", "thanks"})};
+    struct Case {
+        std::string id;
+        std::optional<std::string> company;
+        std::optional<std::string> home;
+    };
+    const Case cases[] = {
+        {"own", "Acme", std::nullopt},
+        {"both", "Acme", std::nullopt},          // the user's own before the team's
+        {"sales", "Acme", "Acme"},               // the team's before a learned pack's
+        {"sales", std::nullopt, std::nullopt},   // no company to name
+        {"sales", std::string(), std::nullopt},  // a company without a name
+        {"hello", "Acme", "Greetings"},          // the first learned pack that holds it
+        {"thanks", std::nullopt, "Replies"},
+        {"gone", "Acme", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HomeTexts::home(c.id, mine, team, learned, c.company), c.home) << c.id;
+}
+
+TEST(HomeTexts, TheMascotsMoodFollowsTheReadiness) {
+    const std::pair<Status, std::string> cases[] = {
+        {Status::ready, "ready"},      {Status::checking, "ready"},   {Status::noAccess, "ready"},
+        {Status::noScreen, "ready"},   {Status::loading, "working"},  {Status::downloading, "working"},
+        {Status::noModel, "paused"},   {Status::paused, "paused"},
+    };
+    for (const auto& [status, mood] : cases) EXPECT_EQ(HomeTexts::mood(status), mood) << int(status);
 }
 
 }  // namespace
