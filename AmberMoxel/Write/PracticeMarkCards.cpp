@@ -408,6 +408,12 @@ bool PracticeTextView::light(bool on) {
     return false;
 }
 
+std::optional<std::string> PracticeTextView::hotLight() const {
+    if (fixCard_) return std::to_string(fixCard_->note.id);
+    if (openMark_) return openMark_->id();
+    return std::nullopt;
+}
+
 bool PracticeTextView::drawLights() {
     if (!lit_) return false;
     const QFont font = textFont();

@@ -164,6 +164,8 @@ public:
     bool isLit() const { return lit_; }
     int lightCount() const { return int(litFixed_.size() + litMarks_.size()); }
     bool drawLights();
+    // The light drawn stronger: the fix whose card is open, else the mark whose card or tip is.
+    std::optional<std::string> hotLight() const;
     // Applies the first fix of every shown spelling mark (of marks that overlap, the later one);
     // true when the text changed.
     Q_INVOKABLE bool fixAll();

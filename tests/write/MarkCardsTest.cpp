@@ -250,6 +250,12 @@ TEST(MarkCards, TheShowKeyLightsFixesAndMarksAndReturnFixesEveryLitTypo) {
     EXPECT_EQ(rig.view()->litFixed()[0].was, "teh");
     EXPECT_EQ(rig.view()->litMarks().size(), 2u);
     EXPECT_FALSE(rig.item("lights-nothing")->isVisible());
+    // A mark's open card makes its light the strong one; closed, none is.
+    EXPECT_EQ(rig.view()->hotLight(), std::nullopt);
+    ASSERT_TRUE(rig.view()->openCard(QString::fromStdString(rig.view()->litMarks()[0].id)));
+    EXPECT_EQ(rig.view()->hotLight(), rig.view()->litMarks()[0].id);
+    rig.view()->closeMark();
+    EXPECT_EQ(rig.view()->hotLight(), std::nullopt);
     rig.key(Qt::Key_Return, "\r");
     EXPECT_EQ(rig.text(), "the zzz receive");
     ASSERT_TRUE(rig.settled());
@@ -298,6 +304,9 @@ TEST(MarkCards, WhileLitAFixedWordOpensTheCardOfItsFix) {
         EXPECT_EQ(card.value("was").toString(), "teh");
         EXPECT_EQ(card.value("words").toString(), "the");
         EXPECT_TRUE(rig.item("mark-put-back")->isVisible());
+        // The fixed word whose card is open is the light drawn stronger.
+        ASSERT_EQ(rig.view()->litFixed().size(), 1u) << c.name;
+        EXPECT_EQ(rig.view()->hotLight(), rig.view()->litFixed()[0].id) << c.name;
         c.act(*rig.view());
         EXPECT_EQ(rig.view()->card(), PracticeTextView::Card::none) << c.name;
         EXPECT_EQ(rig.text(), c.text) << c.name;
