@@ -112,5 +112,46 @@ TEST_F(WriteDesktop, AWordPutBackIsMarkedItsCardOpensOnAClickAndReturnTakesItsFi
     EXPECT_TRUE(eventually([&] { return !shows(note, "push button"); })) << "the margin kept the note";
 }
 
+// The show key held lights what was fixed and marked: the typed word shows struck through over
+// its fix; Return then fixes every lit typo, and the release puts the lights out. The show key is
+// a key of its own here (F6): with a modifier as the show key any other key puts the lights out.
+class WriteDesktopShowKey : public WriteDesktop {
+protected:
+    void SetUp() override {
+        const std::string chord = R"({"chord":{"_0":{"keyCode":97,"modifiers":0,"key":"F6"}}})";
+        morePreferences["showKey"] = PreferenceValue(PreferenceBytes(chord.begin(), chord.end()));
+        morePreferences["showDelay"] = PreferenceValue(0.0);
+        WriteDesktop::SetUp();
+    }
+};
+
+TEST_F(WriteDesktopShowKey, TheShowKeyLightsFixesAndMarksAndReturnFixesEveryLitTypo) {
+    ASSERT_TRUE(focusField(40, 40));
+    type("I will recieve ");
+    ASSERT_TRUE(textIs("I will receive ")) << "the typo was not fixed" << diagnostics();
+    key("BackSpace");
+    ASSERT_TRUE(textIs("I will recieve ")) << diagnostics();
+    type("teh ");
+    ASSERT_TRUE(textIs("I will recieve the ")) << "the second typo was not fixed" << diagnostics();
+    key("Escape");
+    ASSERT_TRUE(eventually([&] { return shows("recieve, change to receive", "push button"); })) << diagnostics();
+
+    // Above the first line nothing is drawn until the lights come on.
+    int top = -1;
+    for (int cy = fieldRect.y; cy < fieldRect.y + 90 && top < 0; ++cy)
+        if (screen.inkPixels({fieldRect.x, cy, 400, 1}) > 0) top = cy;
+    ASSERT_GT(top, fieldRect.y + 6) << "no text on the first line" << diagnostics();
+    const ScreenRect above{fieldRect.x, fieldRect.y, 400, top - fieldRect.y - 3};
+    ASSERT_EQ(screen.inkPixels(above), 0);
+    ASSERT_TRUE(xdotool("keydown F6"));
+    const bool lit = eventually([&] { return screen.inkPixels(above) > 0; }, std::chrono::seconds(10));
+    if (lit) key("Return");
+    const bool fixed = lit && textIs("I will receive the ");
+    ASSERT_TRUE(xdotool("keyup F6"));
+    ASSERT_TRUE(lit) << "holding the show key lit nothing" << diagnostics();
+    ASSERT_TRUE(fixed) << "Return did not fix the lit typo" << diagnostics();
+    EXPECT_TRUE(eventually([&] { return screen.inkPixels(above) == 0; })) << "the lights stayed on";
+}
+
 }  // namespace
 }  // namespace moxel::test
