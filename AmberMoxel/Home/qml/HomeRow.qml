@@ -16,6 +16,14 @@ Item {
         height: root.height - 12
     }
     opacity: 0
-    Component.onCompleted: opacity = 1
+    transform: Translate {
+        id: slide
+        y: -6
+        Behavior on y { MotionAnimation { motion: Motion.Move } }
+    }
+    Component.onCompleted: {
+        opacity = 1
+        slide.y = 0
+    }
     Behavior on opacity { MotionAnimation { motion: Motion.Move } }
 }
