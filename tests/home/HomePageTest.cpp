@@ -404,6 +404,23 @@ TEST(HomePage, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
 
 // The page, the finder with its results and with nothing found, light and dark, against the reviewed
 // pictures (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
+// The window once the mascot is still: its mood fades and blinks are over (two pictures in a row
+// alike, its eyes open), within a few seconds.
+QImage still(Rig& rig) {
+    QQuickItem* mark = kittest::Scene::find(rig.item("home-moxel"), "moxel-mark");
+    QImage last;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        kittest::settle(5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        QImage now = rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const bool open = !mark || mark->property("blinkLevel").toDouble() == 0;
+        if (open && now == last) return now;
+        last = now;
+    }
+    return last;
+}
+
 TEST(HomeLook, TheFinderLooksAsReviewed) {
     for (bool dark : {false, true}) {
         DesktopLook look;
@@ -418,8 +435,7 @@ TEST(HomeLook, TheFinderLooksAsReviewed) {
         rig.item("headline-line1")->setProperty("text", QStringLiteral("Choose a model to start."));
         rig.item("home-eyebrow")->setProperty("text", QStringLiteral("Tuesday 15 December"));
         kittest::settle(20);
-        shots.emplace_back(QString("home-%1.png").arg(dark ? "dark" : "light"),
-                           rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
+        shots.emplace_back(QString("home-%1.png").arg(dark ? "dark" : "light"), still(rig));
         rig.type("key");
         kittest::settle(20);
         shots.emplace_back(QString("finder-results-%1.png").arg(dark ? "dark" : "light"),
@@ -458,8 +474,7 @@ TEST(HomeLook, ReadyAndInACompanyLookAsReviewed) {
             rig.model->apps().setExcluded("b.notes", true);
             rig.item("home-eyebrow")->setProperty("text", QStringLiteral("Tuesday 15 December"));
             kittest::settle(20);
-            shots.emplace_back(QString("home-model-ready-%1.png").arg(dark ? "dark" : "light"),
-                               rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
+            shots.emplace_back(QString("home-model-ready-%1.png").arg(dark ? "dark" : "light"), still(rig));
         }
         {
             Rig rig({}, [](MemoryPreferences& store) { company(store, true); });
@@ -472,8 +487,7 @@ TEST(HomeLook, ReadyAndInACompanyLookAsReviewed) {
             rig.item("headline-line1")->setProperty("text", QStringLiteral("Choose a model to start."));
             rig.item("home-eyebrow")->setProperty("text", QStringLiteral("Tuesday 15 December"));
             kittest::settle(20);
-            shots.emplace_back(QString("home-company-%1.png").arg(dark ? "dark" : "light"),
-                               rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
+            shots.emplace_back(QString("home-company-%1.png").arg(dark ? "dark" : "light"), still(rig));
         }
         for (const auto& [file, shot] : shots)
             EXPECT_TRUE(testing::looksAsReviewed(shot, QString(MOXEL_HOME_REFERENCES) + "/" + file));

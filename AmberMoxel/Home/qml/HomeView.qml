@@ -3,6 +3,7 @@ import AmberMoxel.Kit
 import AmberMoxel.Mascot
 import "../../Write/qml" as WriteViews
 import "../../MainView/qml" as MainViews
+import "../../CompanyPage/qml" as CompanyViews
 
 // The Home page on one scrolling sheet: the top band (the day, the headline, where typed text
 // goes, the next step and the finder, beside the mascot and the model that answers), a hairline,
@@ -11,6 +12,8 @@ Flickable {
     id: root
     property var pageModel: null
     readonly property var m: pageModel
+    // The company's team counts (none on a computer no company set up).
+    readonly property var counts: typeof teamCounts !== "undefined" ? teamCounts : null
     objectName: "home-view"
     contentWidth: width
     contentHeight: band.height + 24 + 1 + 25 + sections.height + 40
@@ -66,6 +69,21 @@ Flickable {
                     textFormat: Text.PlainText
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
+                }
+                // Once, on a computer a named company set up: the note that it counts uses of
+                // its team templates.
+                Item {
+                    objectName: "home-team-counts"
+                    visible: root.counts !== null && root.counts.noteDue
+                    width: Math.min(parent.width, 560)
+                    height: visible ? 14 + note.height : 0
+                    CompanyViews.TeamCountsNote {
+                        id: note
+                        y: 14
+                        width: parent.width
+                        counts: root.counts
+                        showing: false
+                    }
                 }
                 Item {
                     id: next
