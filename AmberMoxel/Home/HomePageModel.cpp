@@ -3,13 +3,21 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QDateTime>
 #include <algorithm>
+#include <chrono>
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
 
 #include "App/AppModel.h"
+#include "AppRecords/AppRecords.h"
+#include "CompanyPage/CompanyMembershipSource.h"
 #include "Home/HomeTexts.h"
 #include "Inference/InferenceCenter.h"
 #include "Kit/SettingsSummary.h"
+#include "TemplateStore/TemplateStore.h"
 #include "Write/PracticeTextView.h"
+#include "Write/WritePageModel.h"
 
 namespace moxel {
 
@@ -49,8 +57,20 @@ HomePageModel::HomePageModel(AppModel& app, QObject* parent) : QObject(parent), 
     });
     connect(&app_, &AppModel::templatePrefixChanged, this, &HomePageModel::findChanged);
     connect(&app_, &AppModel::readinessChanged, this, &HomePageModel::statusChanged);
-    for (auto signal : {&InferenceCenter::answeringChanged, &InferenceCenter::statusChanged, &InferenceCenter::readyChanged})
+    for (auto signal : {&InferenceCenter::answeringChanged, &InferenceCenter::statusChanged, &InferenceCenter::readyChanged,
+                        &InferenceCenter::loadingChanged})
         connect(&app_.inference(), signal, this, &HomePageModel::statusChanged);
+    for (auto signal : {&AppModel::pausedChanged, &AppModel::statsChanged})
+        connect(&app_, signal, this, &HomePageModel::statusChanged);
+    for (auto signal : {&AppModel::keysChanged, &AppModel::templatePrefixChanged})
+        connect(&app_, signal, this, &HomePageModel::sectionsChanged);
+    templatesToken_ = app_.templates().observe([this](TemplateStore::Field) { emit sectionsChanged(); });
+    appsToken_ = app_.apps().observe([this](AppRecords::Property) { emit sectionsChanged(); });
+}
+
+HomePageModel::~HomePageModel() {
+    app_.templates().unobserve(templatesToken_);
+    app_.apps().stopObserving(appsToken_);
 }
 
 QObject* HomePageModel::appObject() const { return &app_; }
@@ -71,6 +91,158 @@ void HomePageModel::followNext() {
     if (n->destination) app_.show(*n->destination);
     else app_.permissions().relaunch();
 }
+
+// ---- the top band and the sections ---------------------------------------------------------
+
+QString HomePageModel::dayFor(double milliseconds, const char* locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale where = locale ? icu::Locale(locale) : icu::Locale::getDefault();
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(where, status));
+    if (U_FAILURE(status)) return {};
+    icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("EEEEdMMMM"), status);
+    icu::SimpleDateFormat format(pattern, where, status);
+    if (U_FAILURE(status)) return {};
+    icu::UnicodeString out;
+    format.format(milliseconds, out);
+    std::string day;
+    out.toUTF8String(day);
+    return q(day);
+}
+
+QString HomePageModel::eyebrow() const { return dayFor(double(QDateTime::currentMSecsSinceEpoch()), nullptr); }
+
+QString HomePageModel::mood() const { return QString::fromLatin1(HomeTexts::mood(app_.moxelStatus())); }
+
+QString HomePageModel::chip() const {
+    if (app_.inference().loading()) return QStringLiteral("loading");
+    if (app_.inference().ready()) return QStringLiteral("ready");
+    return {};
+}
+
+QString HomePageModel::modelName() const { return q(app_.inference().activeName()); }
+bool HomePageModel::paused() const { return app_.paused(); }
+
+QString HomePageModel::chipLabel() const {
+    return modelName() + (app_.paused() ? QStringLiteral(", off") : QStringLiteral(", in use"));
+}
+
+QString HomePageModel::latency() const {
+    auto ms = app_.stats().lastLatency;
+    return ms ? QStringLiteral("\u00B7 ") + QString::number(*ms) + QStringLiteral(" ms") : QString();
+}
+
+QString HomePageModel::wordKey() const { return q(app_.wordAccept().label); }
+QString HomePageModel::allKey() const { return q(app_.allAccept().label); }
+
+namespace {
+
+std::optional<CompanyMembership> membershipOf(AppModel& app) { return CompanyMembershipSource::company(app.preferences()); }
+
+}  // namespace
+
+QVariantList HomePageModel::favourites() const {
+    QVariantList out;
+    const auto& store = app_.templates();
+    const auto membership = membershipOf(app_);
+    const std::optional<std::string> org = membership ? membership->org : std::nullopt;
+    const QString prefix = templatePrefix();
+    for (const auto& t : store.favourites(4)) {
+        QVariantMap row;
+        row["id"] = q(t.id);
+        row["trigger"] = q(t.trigger);
+        row["label"] = q(t.label());
+        row["home"] = q(HomeTexts::home(t.id, store.mine(), store.team(), store.packs(), org).value_or(""));
+        auto used = store.usage().find(t.id);
+        row["uses"] = used == store.usage().end() ? 0 : qint64(used->second.count);
+        row["tooltip"] = QStringLiteral("Open ") + prefix + q(t.trigger);
+        out.push_back(row);
+    }
+    return out;
+}
+
+bool HomePageModel::ownAllowed() const { return CompanyMembership::inForce(membershipOf(app_)).personalTemplates; }
+
+QString HomePageModel::noFavourites() const {
+    return ownAllowed() ? QStringLiteral("Templates you make, and the ones your packs bring, show here.")
+                        : QStringLiteral("The templates your company and your packs bring show here.");
+}
+
+QString HomePageModel::allTitle() const {
+    return QStringLiteral("All ") + QString::number(app_.templates().searchable().size());
+}
+
+QString HomePageModel::company() const {
+    auto membership = membershipOf(app_);
+    return membership && membership->org ? q(*membership->org) : QString();
+}
+
+QString HomePageModel::teamSummary() const {
+    const QString org = company();
+    if (org.isEmpty()) return {};
+    const auto& store = app_.templates();
+    std::vector<std::string> names;
+    for (const auto& pack : store.team()) names.push_back(pack.name);
+    std::optional<double> saved;
+    if (store.teamSaved())
+        saved = double(std::chrono::duration_cast<std::chrono::milliseconds>(store.teamSaved()->time_since_epoch()).count()) /
+                1000.0;
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    return q(HomeTexts::teamSummary(org.toStdString(), names, saved, now));
+}
+
+bool HomePageModel::hasTeam() const { return !app_.templates().team().empty(); }
+
+namespace {
+
+std::optional<WritePageModel::Sharing> sharingOf(AppModel& app) {
+    auto mostUsed = app.templates().mostUsedOfYours();
+    return WritePageModel::sharing(CompanyMembershipSource::company(app.preferences()),
+                                   mostUsed ? std::optional<std::string>(mostUsed->id) : std::nullopt);
+}
+
+}  // namespace
+
+bool HomePageModel::canShare() const { return sharingOf(app_).has_value(); }
+
+QString HomePageModel::adminPage() const { return QStringLiteral("https://ambermoxel.app/team/"); }
+
+QVariantList HomePageModel::apps() const {
+    QVariantList out;
+    for (const auto& row : HomeTexts::apps(app_.apps(), 5)) out.push_back(QVariantMap{{"name", q(row.name)}, {"on", row.on}});
+    return out;
+}
+
+void HomePageModel::chooseModel() { app_.show({MainTab::addOns, std::nullopt, AddOnsSection::model, std::nullopt}); }
+
+void HomePageModel::writeMore() { app_.show({MainTab::write, std::nullopt, std::nullopt, std::nullopt}); }
+
+void HomePageModel::openTemplate(const QString& id) {
+    TemplatesRoute route;
+    route.templateID = id.toStdString();
+    app_.show({MainTab::templates, std::nullopt, std::nullopt, route});
+}
+
+void HomePageModel::newTemplate() {
+    HomeFind::Target target;
+    target.kind = HomeFind::Target::Kind::newTemplate;
+    HomeFind::open(target, app_);
+}
+
+void HomePageModel::allTemplates() { app_.show({MainTab::templates, std::nullopt, std::nullopt, TemplatesRoute{}}); }
+
+void HomePageModel::seeTeam() {
+    const auto& team = app_.templates().team();
+    if (team.empty()) return;
+    TemplatesRoute route;
+    route.scope = TemplateScope{TemplateScope::Kind::team, team.front().id};
+    app_.show({MainTab::templates, std::nullopt, std::nullopt, route});
+}
+
+void HomePageModel::share() {
+    if (auto s = sharingOf(app_)) app_.show(s->destination);
+}
+
+void HomePageModel::chooseApps() { app_.show({MainTab::settings, SettingsSection::apps, std::nullopt, std::nullopt}); }
 
 bool HomePageModel::hasQuery() const { return !HomeFind::normalized(query_.toStdString()).empty(); }
 

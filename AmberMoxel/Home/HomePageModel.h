@@ -41,9 +41,34 @@ class HomePageModel : public QObject {
     Q_PROPERTY(QString privacy READ privacy NOTIFY statusChanged)
     // The text of the Try it field.
     Q_PROPERTY(QString trying MEMBER trying_ NOTIFY tryingChanged)
+    // Today in the locale's words, and the mascot's mood.
+    Q_PROPERTY(QString eyebrow READ eyebrow NOTIFY statusChanged)
+    Q_PROPERTY(QString mood READ mood NOTIFY statusChanged)
+    // Under the mascot: "loading", "ready" (the model chip) or "" (nothing).
+    Q_PROPERTY(QString chip READ chip NOTIFY statusChanged)
+    Q_PROPERTY(QString modelName READ modelName NOTIFY statusChanged)
+    Q_PROPERTY(bool paused READ paused NOTIFY statusChanged)
+    Q_PROPERTY(QString chipLabel READ chipLabel NOTIFY statusChanged)
+    Q_PROPERTY(QString latency READ latency NOTIFY statusChanged)
+    Q_PROPERTY(QString wordKey READ wordKey NOTIFY sectionsChanged)
+    Q_PROPERTY(QString allKey READ allKey NOTIFY sectionsChanged)
+    // Your templates: rows {id, trigger, label, home, uses, tooltip}.
+    Q_PROPERTY(QVariantList favourites READ favourites NOTIFY sectionsChanged)
+    Q_PROPERTY(bool ownAllowed READ ownAllowed NOTIFY sectionsChanged)
+    Q_PROPERTY(QString noFavourites READ noFavourites NOTIFY sectionsChanged)
+    Q_PROPERTY(QString allTitle READ allTitle NOTIFY sectionsChanged)
+    // The company's section ("" company: the apps section instead).
+    Q_PROPERTY(QString company READ company NOTIFY sectionsChanged)
+    Q_PROPERTY(QString teamSummary READ teamSummary NOTIFY sectionsChanged)
+    Q_PROPERTY(bool hasTeam READ hasTeam NOTIFY sectionsChanged)
+    Q_PROPERTY(bool canShare READ canShare NOTIFY sectionsChanged)
+    Q_PROPERTY(QString adminPage READ adminPage CONSTANT)
+    // The applications met: rows {name, on}.
+    Q_PROPERTY(QVariantList apps READ apps NOTIFY sectionsChanged)
 
 public:
     explicit HomePageModel(AppModel& app, QObject* parent = nullptr);
+    ~HomePageModel() override;
 
     GhostFieldModel& field() { return field_; }
     QObject* appObject() const;
@@ -66,6 +91,38 @@ public:
     QString nextLabel() const;
     QString privacy() const;
     Q_INVOKABLE void followNext();
+    QString eyebrow() const;
+    QString mood() const;
+    QString chip() const;
+    QString modelName() const;
+    bool paused() const;
+    QString chipLabel() const;
+    QString latency() const;
+    QString wordKey() const;
+    QString allKey() const;
+    QVariantList favourites() const;
+    bool ownAllowed() const;
+    QString noFavourites() const;
+    QString allTitle() const;
+    QString company() const;
+    QString teamSummary() const;
+    bool hasTeam() const;
+    bool canShare() const;
+    QString adminPage() const;
+    QVariantList apps() const;
+
+    // Where the page's buttons and links go.
+    Q_INVOKABLE void chooseModel();
+    Q_INVOKABLE void writeMore();
+    Q_INVOKABLE void openTemplate(const QString& id);
+    Q_INVOKABLE void newTemplate();
+    Q_INVOKABLE void allTemplates();
+    Q_INVOKABLE void seeTeam();
+    Q_INVOKABLE void share();
+    Q_INVOKABLE void chooseApps();
+
+    // Today's weekday, day and month in the locale's words (the default locale when none).
+    static QString dayFor(double millisecondsSince1970, const char* locale);
 
     // The keys of the field.
     Q_INVOKABLE void submit();
@@ -95,6 +152,7 @@ signals:
     void findChanged();
     void tryingChanged();
     void statusChanged();
+    void sectionsChanged();
 
 private:
     bool hasQuery() const;
@@ -110,6 +168,8 @@ private:
     mutable std::optional<HomeFind> finder_;
     QPointer<QQuickItem> editor_;
     QPointer<QQuickWindow> window_;
+    int templatesToken_ = 0;
+    int appsToken_ = 0;
 };
 
 }  // namespace moxel

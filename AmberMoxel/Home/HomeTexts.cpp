@@ -12,6 +12,7 @@
 #include "AppRecords/AppRecords.h"
 #include "Home/NameOrder.h"
 #include "Inference/InferenceCenter.h"
+#include "Templates/TemplatePack.h"
 
 namespace moxel::HomeTexts {
 
@@ -176,6 +177,41 @@ std::vector<AppRow> apps(const AppRecords& records, std::size_t limit) {
     });
     if (rows.size() > limit) rows.resize(limit);
     return rows;
+}
+
+namespace {
+
+bool holds(const TemplatePack& pack, const std::string& id) {
+    return std::any_of(pack.templates.begin(), pack.templates.end(), [&](const Template& t) { return t.id == id; });
+}
+
+}  // namespace
+
+std::optional<std::string> home(const std::string& templateID, const TemplatePack& mine,
+                                const std::vector<TemplatePack>& team, const std::vector<TemplatePack>& packs,
+                                const std::optional<std::string>& company) {
+    if (holds(mine, templateID)) return std::nullopt;
+    if (std::any_of(team.begin(), team.end(), [&](const TemplatePack& p) { return holds(p, templateID); })) {
+        if (company && !company->empty()) return company;
+        return std::nullopt;
+    }
+    for (const auto& pack : packs)
+        if (holds(pack, templateID)) return pack.name;
+    return std::nullopt;
+}
+
+const char* mood(MoxelStatus status) {
+    switch (status) {
+    case MoxelStatus::loading:
+    case MoxelStatus::downloading: return "working";
+    case MoxelStatus::noModel:
+    case MoxelStatus::paused: return "paused";
+    case MoxelStatus::ready:
+    case MoxelStatus::checking:
+    case MoxelStatus::noAccess:
+    case MoxelStatus::noScreen: return "ready";
+    }
+    return "ready";
 }
 
 }  // namespace moxel::HomeTexts

@@ -18,6 +18,7 @@ namespace moxel {
 
 class AppModel;
 class AppRecords;
+struct TemplatePack;
 
 namespace HomeTexts {
 
@@ -59,6 +60,15 @@ struct AppRow {
     bool operator==(const AppRow&) const = default;
 };
 std::vector<AppRow> apps(const AppRecords& records, std::size_t limit);
+
+// Where a template comes from: nothing for the user's own, the company's name for a team pack's
+// (nothing without a named company), else the first learned pack that holds it.
+std::optional<std::string> home(const std::string& templateID, const TemplatePack& mine,
+                                const std::vector<TemplatePack>& team, const std::vector<TemplatePack>& packs,
+                                const std::optional<std::string>& company);
+
+// The mascot's mood for the readiness state: "ready", "working" or "paused".
+const char* mood(MoxelStatus status);
 
 }  // namespace HomeTexts
 

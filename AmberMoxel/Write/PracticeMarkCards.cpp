@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "App/AppModel.h"
+#include "Overlay/CardPlacement.h"
+#include "Screen/Screens.h"
 #include "ExtensionStore/ExtensionStore.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Write/PracticeTextView.h"
@@ -105,6 +107,8 @@ QVariantMap PracticeTextView::openMark() const {
             const QRectF box = wordBox(all.back(), size, QFontMetricsF(font).capHeight());
             out["x"] = box.left();
             out["y"] = box.bottom();
+            out["top"] = box.top();
+            out["width"] = box.width();
         }
         return out;
     }
@@ -130,8 +134,20 @@ QVariantMap PracticeTextView::openMark() const {
         const QRectF box = wordBox(all.back(), size, QFontMetricsF(font).capHeight());
         out["x"] = box.left();
         out["y"] = box.bottom();
+        out["top"] = box.top();
+        out["width"] = box.width();
     }
     return out;
+}
+
+QVariantMap PracticeTextView::placeCard(const QRectF& word, const QSizeF& card, const QRectF& area) {
+    const Rect visible{area.x(), area.y(), area.width(), area.height()};
+    FixedScreens screens({ScreenInfo{visible, visible, 1}});
+    CardPlacement placement;
+    const Size size{card.width(), card.height()};
+    if (!placement.place({word.x(), word.y(), word.width(), word.height()}, size, 0, false, screens)) return {};
+    const Rect frame = placement.frame(size);
+    return {{"x", frame.x}, {"y", frame.y}, {"width", frame.width}, {"height", frame.height}, {"above", placement.above}};
 }
 
 bool PracticeTextView::openCard(const QString& id) {
@@ -390,6 +406,12 @@ bool PracticeTextView::light(bool on) {
     update();
     emit litChanged();
     return false;
+}
+
+std::optional<std::string> PracticeTextView::hotLight() const {
+    if (fixCard_) return std::to_string(fixCard_->note.id);
+    if (openMark_) return openMark_->id();
+    return std::nullopt;
 }
 
 bool PracticeTextView::drawLights() {

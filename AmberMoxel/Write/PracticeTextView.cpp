@@ -632,14 +632,19 @@ void PracticeTextView::paint(QPainter* painter) {
         QFont small = font;
         small.setPixelSize(12);
         small.setStrikeOut(true);
+        // The light of the open card's note is drawn stronger.
+        const auto hot = hotLight();
         for (const auto* group : {&litMarks_, &litFixed_}) {
-            const QColor light = Palette::copperTintNS(group == &litFixed_ ? 0.16 : 0.14).resolve(look);
-            for (const auto& lit : *group)
+            const bool fixes = group == &litFixed_;
+            for (const auto& lit : *group) {
+                const bool strong = hot && *hot == lit.id;
+                const QColor light = Palette::copperTintNS(fixes ? (strong ? 0.26 : 0.16) : (strong ? 0.22 : 0.14)).resolve(look);
                 for (const auto& box : lit.boxes) {
                     QPainterPath path;
                     path.addRoundedRect(box, 4, 4);
                     painter->fillPath(path, light);
                 }
+            }
         }
         painter->setFont(small);
         painter->setPen(Palette::colour(Palette::Name::ink2).resolve(look));

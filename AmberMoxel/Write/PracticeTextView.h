@@ -133,6 +133,10 @@ public:
     Q_INVOKABLE void pointerLeft();
     // The pointer entered (true) or left the open card.
     Q_INVOKABLE void cardPointer(bool on);
+    // Where a card of `card`'s size goes for the word box `word`, both in the window's content:
+    // under the word, or above it when it does not fit under, its left edge kept 4 points inside
+    // `area` (the window's content). The frame as {x, y, width, height, above}.
+    Q_INVOKABLE static QVariantMap placeCard(const QRectF& word, const QSizeF& card, const QRectF& area);
     // The first shown mark whose word box holds the point; the same over the fixed words.
     std::optional<InlineFinding> mark(QPointF at) const;
     std::optional<FieldNotes::Located> fixedWord(QPointF at) const;
@@ -160,6 +164,8 @@ public:
     bool isLit() const { return lit_; }
     int lightCount() const { return int(litFixed_.size() + litMarks_.size()); }
     bool drawLights();
+    // The light drawn stronger: the fix whose card is open, else the mark whose card or tip is.
+    std::optional<std::string> hotLight() const;
     // Applies the first fix of every shown spelling mark (of marks that overlap, the later one);
     // true when the text changed.
     Q_INVOKABLE bool fixAll();

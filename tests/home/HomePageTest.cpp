@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
+#include <filesystem>
 #include <chrono>
 #include <thread>
 
@@ -23,12 +25,15 @@
 #include "support/AppUnderTest.h"
 #include "support/OllamaStandIn.h"
 #include "support/SourceTree.h"
+#include "Fill/Calendar.h"
+#include "TemplateStore/TemplateStore.h"
 #include "Write/PracticeTextView.h"
 
 namespace moxel {
 namespace {
 
 struct Rig {
+    QTemporaryDir folder;
     std::unique_ptr<test::OllamaStandIn> ollama;
     std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
     std::unique_ptr<AppModel> model;
@@ -36,8 +41,10 @@ struct Rig {
     QQuickWindow* quick = nullptr;
 
     // `pieces`: what a loopback model answers (none: no model source).
-    explicit Rig(std::vector<std::string> pieces = {}) {
+    // `setUp` changes the settings before the app model reads them.
+    explicit Rig(std::vector<std::string> pieces = {}, std::function<void(MemoryPreferences&)> setUp = {}) {
         kittest::kitApp();
+        if (setUp) setUp(*store);
         store->set(PreferenceValue(true), "onboardingComplete");
         store->set(PreferenceValue(std::string("home")), "mainTab");
         if (!pieces.empty()) {
@@ -53,6 +60,7 @@ struct Rig {
         AppModelOptions options;
         options.preferences = store;
         options.runningUnderTests = true;
+        options.seams.storageRoot = std::filesystem::path(folder.path().toStdString());
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         if (ollama) model->inference().configure();
@@ -66,6 +74,13 @@ struct Rig {
         model->inference().stop();
         window.reset();
         model.reset();
+    }
+    // Reads the (empty) template folder, so templates can be saved.
+    bool loadTemplates() {
+        model->templates().load();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!model->templates().loaded() && std::chrono::steady_clock::now() < deadline) kittest::settle(2);
+        return model->templates().loaded();
     }
     QQuickItem* item(const QString& name) const { return quick ? kittest::Scene::find(quick->contentItem(), name) : nullptr; }
     QQuickItem* editor() const {
@@ -155,7 +170,7 @@ TEST(HomePage, TheFinderByKeys) {
 
 TEST(HomePage, TheHeadlineAndTheNextStepFollowTheState) {
     Rig rig;
-    QQuickItem* title = rig.item("headline-title");
+    QQuickItem* title = rig.item("headline-line0");
     ASSERT_TRUE(title);
     // A fresh store has no model: the page says so and its button opens the Model page.
     EXPECT_EQ(title->property("text").toString(), "Almost there.");
@@ -168,10 +183,112 @@ TEST(HomePage, TheHeadlineAndTheNextStepFollowTheState) {
     kittest::settle(5);
     rig.model->setPaused(true);
     kittest::settle(3);
-    EXPECT_EQ(rig.item("headline-title")->property("text").toString(), "Taking a break.");
-    EXPECT_EQ(rig.item("headline-detail")->property("text").toString(), "Suggestions are off everywhere.");
+    EXPECT_EQ(rig.item("headline-line0")->property("text").toString(), "Taking a break.");
+    EXPECT_EQ(rig.item("headline-line1")->property("text").toString(), "Suggestions are off everywhere.");
     EXPECT_FALSE(rig.item("next-step")->isVisible());
     EXPECT_TRUE(rig.item("home-privacy")->property("text").toString().endsWith("and nothing you write leaves it."));
+}
+
+void company(MemoryPreferences& store, bool ownTemplates) {
+    store.set(PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")},
+                                              {"org", PreferenceValue("Harbour")},
+                                              {"policy", PreferenceValue(PreferenceTable{
+                                                             {"personalTemplates", PreferenceValue(ownTemplates)}})}}),
+              "companyMembership");
+    store.setForced({"companyMembership"});
+}
+
+Template made(const std::string& trigger, const std::string& id) {
+    Template t;
+    t.id = id;
+    t.trigger = trigger;
+    t.title = "Say " + trigger;
+    t.text = "Hello from " + trigger;
+    return t;
+}
+
+bool shown(QQuickItem* item) { return item && item->isVisible(); }
+
+// The sections read the app model and go where they say through it.
+TEST(HomePage, TheSectionsFollowTheAppModel) {
+    Rig rig;
+    ASSERT_TRUE(rig.item("home-sections"));
+    // Nothing yet: the sentences that say what shows here, the apps and no company.
+    EXPECT_EQ(rig.item("no-favourites")->property("text").toString(),
+              "Templates you make, and the ones your packs bring, show here.");
+    EXPECT_TRUE(shown(rig.item("new-template")));
+    EXPECT_EQ(rig.item("all-templates")->property("title").toString(),
+              QString("All %1").arg(rig.model->templates().searchable().size()));
+    EXPECT_TRUE(shown(rig.item("apps-section")));
+    EXPECT_FALSE(shown(rig.item("company-section")));
+    EXPECT_TRUE(shown(rig.item("no-apps")));
+    EXPECT_FALSE(shown(rig.item("model-chip")));
+    EXPECT_FALSE(shown(rig.item("home-loading")));
+
+    // A template of the user's own used once, and an application met.
+    const Template greet = made("greet", "8c1f0e2a-1111-4a7b-9a0c-000000000001");
+    ASSERT_TRUE(rig.loadTemplates());
+    ASSERT_TRUE(rig.model->templates().save(greet, std::nullopt));
+    rig.model->templates().recordUse(greet, dateNow());
+    rig.model->apps().met("b.mail", "Mail");
+    kittest::settle(5);
+    ASSERT_TRUE(shown(rig.item("favourites")));
+    EXPECT_FALSE(shown(rig.item("no-favourites")));
+    EXPECT_EQ(rig.item("favourite-label")->property("text").toString(), "Say greet");
+    EXPECT_FALSE(shown(rig.item("favourite-home")));  // the user's own has no home label
+    ASSERT_EQ(rig.page()->favourites().size(), 1);
+    EXPECT_EQ(rig.page()->favourites()[0].toMap()["uses"].toLongLong(), 1);
+    EXPECT_FALSE(shown(rig.item("no-apps")));
+    ASSERT_EQ(rig.page()->apps().size(), 1);
+    EXPECT_EQ(rig.page()->apps()[0].toMap()["name"].toString(), "Mail");
+
+    // The links go where they say.
+    rig.page()->openTemplate(QString::fromStdString(greet.id));
+    EXPECT_EQ(rig.model->tab(), MainTab::templates);
+    rig.model->setTab(MainTab::home);
+    kittest::settle(5);
+    QMetaObject::invokeMethod(rig.item("write-more"), "clicked");
+    EXPECT_EQ(rig.model->tab(), MainTab::write);
+    rig.model->setTab(MainTab::home);
+    kittest::settle(5);
+    QMetaObject::invokeMethod(rig.item("choose-apps"), "clicked");
+    EXPECT_EQ(rig.model->tab(), MainTab::settings);
+}
+
+// A computer a company set up whose policy keeps the user's own templates off.
+TEST(HomePage, ACompanyWithoutTeamPacksAndOwnTemplatesOff) {
+    Rig rig({}, [](MemoryPreferences& store) { company(store, false); });
+    ASSERT_TRUE(rig.item("home-sections"));
+    EXPECT_TRUE(shown(rig.item("company-section")));
+    EXPECT_FALSE(shown(rig.item("apps-section")));
+    EXPECT_TRUE(rig.item("team-summary")->property("text").toString().startsWith("Harbour has no team packs"));
+    EXPECT_FALSE(shown(rig.item("see-team")));
+    EXPECT_FALSE(shown(rig.item("share-team")));
+    EXPECT_TRUE(shown(rig.item("admin-page")));
+    EXPECT_EQ(rig.item("no-favourites")->property("text").toString(),
+              "The templates your company and your packs bring show here.");
+    EXPECT_FALSE(shown(rig.item("new-template")));
+}
+
+// The chip under the mascot names the model that answers, its dot turning while paused.
+TEST(HomePage, TheModelChipNamesTheModelAndSaysWhenItIsOff) {
+    Rig rig({" lovely"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!rig.model->inference().ready() && std::chrono::steady_clock::now() < deadline) kittest::settle(2);
+    ASSERT_TRUE(rig.model->inference().ready());
+    kittest::settle(3);
+    QQuickItem* chip = rig.item("model-chip");
+    ASSERT_TRUE(shown(chip));
+    const QString name = QString::fromStdString(rig.model->inference().activeName());
+    EXPECT_EQ(rig.page()->chipLabel(), name + ", in use");
+    const QColor on = rig.item("model-chip-dot")->property("color").value<QColor>();
+    rig.model->setPaused(true);
+    kittest::settle(3);
+    EXPECT_EQ(rig.page()->chipLabel(), name + ", off");
+    EXPECT_NE(rig.item("model-chip-dot")->property("color").value<QColor>(), on);
+    EXPECT_EQ(rig.item("home-moxel")->property("mood").toString(), "paused");
+    QMetaObject::invokeMethod(rig.page(), "chooseModel");
+    EXPECT_EQ(rig.model->tab(), MainTab::addOns);
 }
 
 TEST(HomePage, NothingFoundOffersExamples) {
@@ -287,6 +404,23 @@ TEST(HomePage, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
 
 // The page, the finder with its results and with nothing found, light and dark, against the reviewed
 // pictures (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
+// The window once the mascot is still: its mood fades and blinks are over (two pictures in a row
+// alike, its eyes open), within a few seconds.
+QImage still(Rig& rig) {
+    QQuickItem* mark = kittest::Scene::find(rig.item("home-moxel"), "moxel-mark");
+    QImage last;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        kittest::settle(5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        QImage now = rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const bool open = !mark || mark->property("blinkLevel").toDouble() == 0;
+        if (open && now == last) return now;
+        last = now;
+    }
+    return last;
+}
+
 TEST(HomeLook, TheFinderLooksAsReviewed) {
     for (bool dark : {false, true}) {
         DesktopLook look;
@@ -298,10 +432,10 @@ TEST(HomeLook, TheFinderLooksAsReviewed) {
         rig.quick->resize(1100, 720);
         std::vector<std::pair<QString, QImage>> shots;
         // The detail repeats the inference center's status, whose check runs on its own time.
-        rig.item("headline-detail")->setProperty("text", QStringLiteral("Choose a model to start."));
+        rig.item("headline-line1")->setProperty("text", QStringLiteral("Choose a model to start."));
+        rig.item("home-eyebrow")->setProperty("text", QStringLiteral("Tuesday 15 December"));
         kittest::settle(20);
-        shots.emplace_back(QString("home-%1.png").arg(dark ? "dark" : "light"),
-                           rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32));
+        shots.emplace_back(QString("home-%1.png").arg(dark ? "dark" : "light"), still(rig));
         rig.type("key");
         kittest::settle(20);
         shots.emplace_back(QString("finder-results-%1.png").arg(dark ? "dark" : "light"),
@@ -314,6 +448,49 @@ TEST(HomeLook, TheFinderLooksAsReviewed) {
             const QString path = QString(MOXEL_HOME_REFERENCES) + "/" + file;
             EXPECT_TRUE(testing::looksAsReviewed(shot, path));
         }
+    }
+    DesktopLook plain;
+    KitAppearance::shared().setDesktop(plain);
+}
+
+// Home with a model answering (offscreen the desktop grants no access), and on a computer a company
+// set up, light and dark.
+TEST(HomeLook, ReadyAndInACompanyLookAsReviewed) {
+    for (bool dark : {false, true}) {
+        DesktopLook look;
+        look.dark = dark;
+        look.reduceMotion = true;
+        KitAppearance::shared().setDesktop(look);
+        std::vector<std::pair<QString, QImage>> shots;
+        {
+            Rig rig({" lovely"});
+            ASSERT_TRUE(rig.editor());
+            rig.quick->resize(1100, 720);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!rig.model->inference().ready() && std::chrono::steady_clock::now() < deadline) kittest::settle(2);
+            ASSERT_TRUE(rig.model->inference().ready());
+            rig.model->apps().met("b.mail", "Mail");
+            rig.model->apps().met("b.notes", "Notes");
+            rig.model->apps().setExcluded("b.notes", true);
+            rig.item("home-eyebrow")->setProperty("text", QStringLiteral("Tuesday 15 December"));
+            kittest::settle(20);
+            shots.emplace_back(QString("home-model-ready-%1.png").arg(dark ? "dark" : "light"), still(rig));
+        }
+        {
+            Rig rig({}, [](MemoryPreferences& store) { company(store, true); });
+            ASSERT_TRUE(rig.editor());
+            rig.quick->resize(1100, 720);
+            const Template greet = made("greet", "8c1f0e2a-1111-4a7b-9a0c-000000000001");
+            ASSERT_TRUE(rig.loadTemplates());
+            ASSERT_TRUE(rig.model->templates().save(greet, std::nullopt));
+            rig.model->templates().recordUse(greet, dateNow());
+            rig.item("headline-line1")->setProperty("text", QStringLiteral("Choose a model to start."));
+            rig.item("home-eyebrow")->setProperty("text", QStringLiteral("Tuesday 15 December"));
+            kittest::settle(20);
+            shots.emplace_back(QString("home-company-%1.png").arg(dark ? "dark" : "light"), still(rig));
+        }
+        for (const auto& [file, shot] : shots)
+            EXPECT_TRUE(testing::looksAsReviewed(shot, QString(MOXEL_HOME_REFERENCES) + "/" + file));
     }
     DesktopLook plain;
     KitAppearance::shared().setDesktop(plain);

@@ -3,9 +3,14 @@
 // pinned), and the applications met.
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QString>
+
 #include "AppRecords/AppRecords.h"
+#include "Home/HomePageModel.h"
 #include "Home/HomeTexts.h"
 #include "Platform/MemoryPreferences.h"
+#include "Templates/TemplatePack.h"
 
 namespace moxel {
 namespace {
@@ -119,6 +124,89 @@ TEST(HomeTexts, AppsMetOnFirstByNameThenOff) {
     EXPECT_EQ(rows[3], (HomeTexts::AppRow{"Notes", true}));
     auto all = HomeTexts::apps(records, 10);
     EXPECT_EQ(all.back(), (HomeTexts::AppRow{"Terminal", false}));
+}
+
+TEST(HomeTexts, ATemplatesHomeIsItsTeamsCompanyOrItsFirstLearnedPack) {
+    auto pack = [](std::string name, std::vector<std::string> ids) {
+        TemplatePack p;
+        p.id = name;
+        p.name = name;
+        for (auto& id : ids) {
+            Template t;
+            t.id = id;
+            t.trigger = id;
+            p.templates.push_back(t);
+        }
+        return p;
+    };
+    const TemplatePack mine = pack("Mine", {"own", "both"});
+    const std::vector<TemplatePack> team{pack("Sales", {"both", "sales"})};
+    const std::vector<TemplatePack> learned{pack("Greetings", {"hello", "sales"}), pack("Replies", {"hello", "thanks"})};
+    struct Case {
+        std::string id;
+        std::optional<std::string> company;
+        std::optional<std::string> home;
+    };
+    const Case cases[] = {
+        {"own", "Acme", std::nullopt},
+        {"both", "Acme", std::nullopt},          // the user's own before the team's
+        {"sales", "Acme", "Acme"},               // the team's before a learned pack's
+        {"sales", std::nullopt, std::nullopt},   // no company to name
+        {"sales", std::string(), std::nullopt},  // a company without a name
+        {"hello", "Acme", "Greetings"},          // the first learned pack that holds it
+        {"thanks", std::nullopt, "Replies"},
+        {"gone", "Acme", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HomeTexts::home(c.id, mine, team, learned, c.company), c.home) << c.id;
+}
+
+TEST(HomeTexts, TheMascotsMoodFollowsTheReadiness) {
+    const std::pair<Status, std::string> cases[] = {
+        {Status::ready, "ready"},      {Status::checking, "ready"},   {Status::noAccess, "ready"},
+        {Status::noScreen, "ready"},   {Status::loading, "working"},  {Status::downloading, "working"},
+        {Status::noModel, "paused"},   {Status::paused, "paused"},
+    };
+    for (const auto& [status, mood] : cases) EXPECT_EQ(HomeTexts::mood(status), mood) << int(status);
+}
+
+// What CLDR says, read through Babel (Debian's python3-babel); nothing when it is not installed.
+std::optional<std::string> babel(const QString& program) {
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", program});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0) return std::nullopt;
+    return QString::fromUtf8(python.readAllStandardOutput()).trimmed().toStdString();
+}
+
+// The day above the headline: the weekday, the day and the month in full, ordered and punctuated
+// as each locale's CLDR data says (the skeleton's best pattern, widened to full names as ICU does).
+TEST(HomeTexts, TheDayReadsAsCldrWritesItInEachLocale) {
+    const double noon = 1'797'336'000'000.0;  // 15 December 2026, 12:00 UTC
+    for (const char* locale : {"en", "en_GB", "de", "fr", "es"}) {
+        auto expected = babel(QString(
+            "import re; from datetime import datetime, timezone; from babel import Locale; "
+            "from babel.dates import match_skeleton, format_datetime; "
+            "l = Locale.parse('%1'); s = l.datetime_skeletons; p = s[match_skeleton('EEEEdMMMM', s)].pattern; "
+            "p = re.sub('E+', 'EEEE', re.sub('c+', 'cccc', re.sub('M+', 'MMMM', re.sub('L+', 'LLLL', p)))); "
+            "print(format_datetime(datetime(2026, 12, 15, 12, tzinfo=timezone.utc), p, tzinfo=timezone.utc, locale=l))")
+                                  .arg(locale));
+        if (!expected) GTEST_SKIP() << "python3-babel is not installed";
+        EXPECT_EQ(HomePageModel::dayFor(noon, locale).toStdString(), *expected) << locale;
+    }
+}
+
+// When the team packs were last updated reads as Babel tells a time before now.
+TEST(HomeTexts, TheTeamsLastUpdateReadsAsCldrTellsTimeAgo) {
+    const double now = 1'797'336'000;
+    for (double ago : {3600.0, 2 * 3600.0, 3 * 86400.0, 5 * 60.0}) {
+        auto phrase = babel(QString("from datetime import timedelta; from babel.dates import format_timedelta; "
+                                    "print(format_timedelta(timedelta(seconds=-%1), add_direction=True, locale='en'))")
+                                .arg(ago));
+        if (!phrase) GTEST_SKIP() << "python3-babel is not installed";
+        EXPECT_EQ(HomeTexts::teamSummary("Acme", {"Sales"}, now - ago, now, "en"),
+                  "Acme\u2019s team pack, Sales, is on this computer. It was last updated " + *phrase + ".")
+            << ago;
+    }
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ protected:
         setup.ollamaModel = "moxel-writer:1b";
         setup.underTests = true;
         setup.preferences = {{"onboardingComplete", PreferenceValue(true)}, {"mainTab", PreferenceValue(tab)}};
+        for (const auto& [name, value] : morePreferences) setup.preferences[name] = value;
         setup.arguments = {};
         app = std::make_unique<AppUnderTest>(setup);
         if (auto problem = app->start()) FAIL() << *problem;
@@ -113,6 +114,8 @@ protected:
                "\"\nlast read: " + lastRead + "\nprogram's standard error:\n" + app->errorTail();
     }
 
+    // Settings the program starts with besides those above (set before `start`).
+    PreferenceTable morePreferences;
     std::string lastRead;
     ScreenRect fieldRect;
     ScreenProbe screen;

@@ -47,6 +47,50 @@ struct MarkRig : CheckedRig {
     QString openId() { return view()->openMark().value("id").toString(); }
 };
 
+// A card hangs 4 points under its word, or above it where it does not fit under, its left edge
+// kept 4 points inside the window.
+TEST(MarkCards, ACardGoesUnderItsWordOrAboveItAndStaysInTheWindow) {
+    const QRectF window(0, 0, 800, 600);
+    const QSizeF card(300, 120);
+    struct Case {
+        const char* name;
+        QRectF word;
+        QRectF frame;
+        bool above;
+    };
+    const Case cases[] = {
+        {"under", {100, 200, 60, 30}, {100, 234, 300, 120}, false},
+        {"above near the foot", {100, 500, 60, 30}, {100, 376, 300, 120}, true},
+        {"just fits under", {100, 446, 60, 30}, {100, 480, 300, 120}, false},
+        {"pulled in from the right", {700, 200, 60, 30}, {496, 234, 300, 120}, false},
+        {"pulled in from the left", {-20, 200, 60, 30}, {4, 234, 300, 120}, false},
+    };
+    for (const auto& c : cases) {
+        const QVariantMap f = PracticeTextView::placeCard(c.word, card, window);
+        EXPECT_EQ(QRectF(f["x"].toDouble(), f["y"].toDouble(), f["width"].toDouble(), f["height"].toDouble()), c.frame)
+            << c.name;
+        EXPECT_EQ(f["above"].toBool(), c.above) << c.name;
+    }
+}
+
+// The card is a popup of the main window: over the page rather than inside the scratchpad,
+// which would clip it, and placed beside its word.
+TEST(MarkCards, TheCardStandsInTheWindowBesideItsWord) {
+    MarkRig rig("so teh cat zzz");
+    ASSERT_EQ(rig.view()->findingCount(), 2);
+    ASSERT_TRUE(rig.view()->openCard(QStringLiteral("spelling:3:6")));
+    kittest::settle();
+    QQuickItem* card = rig.item("mark-card");
+    ASSERT_TRUE(card && card->isVisible());
+    EXPECT_EQ(card->parentItem(), rig.quick->contentItem());
+    const auto pieces = rig.view()->pieces({3, 3});
+    ASSERT_FALSE(pieces.empty());
+    const QPointF word = rig.view()->mapToItem(rig.quick->contentItem(), QPointF(pieces[0].minX, pieces[0].baseline));
+    EXPECT_GT(card->y(), word.y());
+    EXPECT_LT(std::abs(card->x() - word.x()), 8.0);
+    EXPECT_TRUE(eventually([&] { return card->opacity() == 1.0; })) << "the card fades in to full";
+}
+
 TEST(MarkCards, RestingOnAMarkOpensItsCardAndLeavingWordAndCardClosesIt) {
     MarkRig rig("so teh cat zzz");
     ASSERT_EQ(rig.view()->findingCount(), 2);
@@ -206,6 +250,12 @@ TEST(MarkCards, TheShowKeyLightsFixesAndMarksAndReturnFixesEveryLitTypo) {
     EXPECT_EQ(rig.view()->litFixed()[0].was, "teh");
     EXPECT_EQ(rig.view()->litMarks().size(), 2u);
     EXPECT_FALSE(rig.item("lights-nothing")->isVisible());
+    // A mark's open card makes its light the strong one; closed, none is.
+    EXPECT_EQ(rig.view()->hotLight(), std::nullopt);
+    ASSERT_TRUE(rig.view()->openCard(QString::fromStdString(rig.view()->litMarks()[0].id)));
+    EXPECT_EQ(rig.view()->hotLight(), rig.view()->litMarks()[0].id);
+    rig.view()->closeMark();
+    EXPECT_EQ(rig.view()->hotLight(), std::nullopt);
     rig.key(Qt::Key_Return, "\r");
     EXPECT_EQ(rig.text(), "the zzz receive");
     ASSERT_TRUE(rig.settled());
@@ -254,6 +304,9 @@ TEST(MarkCards, WhileLitAFixedWordOpensTheCardOfItsFix) {
         EXPECT_EQ(card.value("was").toString(), "teh");
         EXPECT_EQ(card.value("words").toString(), "the");
         EXPECT_TRUE(rig.item("mark-put-back")->isVisible());
+        // The fixed word whose card is open is the light drawn stronger.
+        ASSERT_EQ(rig.view()->litFixed().size(), 1u) << c.name;
+        EXPECT_EQ(rig.view()->hotLight(), rig.view()->litFixed()[0].id) << c.name;
         c.act(*rig.view());
         EXPECT_EQ(rig.view()->card(), PracticeTextView::Card::none) << c.name;
         EXPECT_EQ(rig.text(), c.text) << c.name;

@@ -8,60 +8,13 @@ import "../../Ghost/qml" as GhostViews
 Item {
     id: page
     property var pageModel: null
-
-    // The headline: whether suggestions work and, when they do not, what is missing.
-    Column {
-        id: headline
-        objectName: "home-headline"
-        x: finder.x
-        y: 48
-        width: 580
-        spacing: 6
-        Text {
-            objectName: "headline-title"
-            width: parent.width
-            text: page.pageModel ? page.pageModel.headlineTitle : ""
-            font: Kit.serif(34)
-            color: Colours.ink
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
-        Text {
-            objectName: "headline-detail"
-            width: parent.width
-            text: page.pageModel ? page.pageModel.headlineDetail : ""
-            font: Kit.serif(19)
-            color: Colours.ink3
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-        }
-        Item {
-            visible: page.pageModel !== null && page.pageModel.nextLabel !== ""
-            width: nextButton.implicitWidth
-            height: nextButton.implicitHeight + 6
-            BrandButton {
-                id: nextButton
-                objectName: "next-step"
-                y: 6
-                text: page.pageModel ? page.pageModel.nextLabel : ""
-                kind: 0
-                size: 1
-                onClicked: page.pageModel.followNext()
-            }
-        }
-    }
+    implicitHeight: finder.height
 
     Item {
         id: finder
         objectName: "home-finder"
-        width: 580
+        width: page.width
         height: 52
-        x: Math.round((page.width - width) / 2)
-        y: headline.y + headline.height + 28
 
         PaperSurface {
             capsule: true
@@ -111,59 +64,13 @@ Item {
         TapHandler { onTapped: field.editor.forceActiveFocus() }
     }
 
-    // Try it: a field of the program's own in which suggestions work without leaving it.
-    Item {
-        id: tryIt
-        objectName: "try-it-box"
-        x: finder.x
-        y: finder.y + finder.height + 48
-        width: 580
-        height: tryField.implicitHeight + 28
-        PaperSurface {
-            cornerRadius: 16
-            fill: Colours.paper
-            edge: Colours.edgeAt(0.07, Colours.look)
-            shadowY: 8; shadowBlur: 22; shadowAlpha: 0.07
-        }
-        TryItField {
-            id: tryField
-            x: 18; y: 14
-            width: tryIt.width - 36
-            app: page.pageModel ? page.pageModel.app : null
-            text: page.pageModel ? page.pageModel.trying : ""
-            placeholder: "Start a sentence, and Moxel finishes it."
-            label: "Try it"
-            onEdited: function (text) { if (page.pageModel) page.pageModel.trying = text }
-        }
-        HoverHandler { cursorShape: Qt.IBeamCursor }
-        TapHandler { onTapped: tryField.editor.forceActiveFocus() }
-    }
-
-    // Where typed text goes, on the Try it field's line grid.
-    Text {
-        objectName: "home-privacy"
-        x: tryIt.x
-        y: tryIt.y + tryIt.height + 16
-        width: 580
-        lineHeight: 27.125
-        lineHeightMode: Text.FixedHeight
-        text: page.pageModel ? page.pageModel.privacy : ""
-        font: Kit.systemFont(13)
-        color: Colours.ink3
-        wrapMode: Text.Wrap
-        textFormat: Text.PlainText
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
-    }
-
     // The results, or nothing found with examples, hanging under the field.
     Rectangle {
         id: card
         objectName: "find-card"
         visible: page.pageModel !== null && page.pageModel.cardShown
-        x: finder.x
-        y: finder.y + 60
-        width: 580
+        y: finder.height + 8
+        width: page.width
         height: body.height + keys.height
         radius: 14
         color: Colours.raisedSolid

@@ -1,7 +1,7 @@
 import QtQuick
 import AmberMoxel.Kit
 
-// The Home tab: the finder, where the route table made the page's model.
+// The Home tab, where the route table made the page's model.
 Item {
     id: page
     objectName: "home-page"
@@ -10,6 +10,6 @@ Item {
     // The model goes in before the finder completes: its field attaches to it then.
     Loader {
         anchors.fill: parent
-        Component.onCompleted: if (page.pageModel) setSource("HomeFinder.qml", { "pageModel": page.pageModel })
+        Component.onCompleted: if (page.pageModel) setSource("HomeView.qml", { "pageModel": page.pageModel })
     }
 }

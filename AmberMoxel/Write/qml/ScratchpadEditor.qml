@@ -71,16 +71,36 @@ Flickable {
         }
     }
 
-    // The card of the mark that was clicked: what it is, its fixes, and Ignore.
+    // The card of the mark that was clicked: what it is, its fixes, and Ignore. A popup in the
+    // main window, over the page and not clipped by the scratchpad, under its word or above it
+    // when it does not fit under, fading in as it opens.
     Rectangle {
         id: markCard
         objectName: "mark-card"
         readonly property var mark: practice.openMark
         readonly property bool fixed: mark.fixed === true
-        visible: mark.id !== undefined
-        x: Math.max(0, Math.min((mark.x || 0) - 12, root.width - width))
-        y: (mark.y || 0) + 6
-        z: 5
+        readonly property bool open: mark.id !== undefined
+        readonly property Item host: root.Window.window ? root.Window.window.contentItem : root
+        // The word box in the host, followed through scrolling.
+        readonly property rect word: open && host ? edit.mapToItem(host, (mark.x || 0) + 0 * root.contentY, mark.top || 0,
+                                                                  mark.width || 0, (mark.y || 0) - (mark.top || 0))
+                                                 : Qt.rect(0, 0, 0, 0)
+        readonly property var frame: open && host ? practice.placeCard(word, Qt.size(width, height), Qt.rect(0, 0, host.width, host.height)) : ({})
+        parent: host
+        visible: open
+        x: frame.x !== undefined ? frame.x : 0
+        y: frame.y !== undefined ? frame.y : 0
+        z: 1000
+        onOpenChanged: if (open) appear.restart()
+        NumberAnimation {
+            id: appear
+            target: markCard
+            property: "opacity"
+            from: 0
+            to: 1
+            duration: Appearance.reduceMotion ? 0 : Motion.seconds(Motion.Panel) * 1000 * Appearance.motionPace
+            easing: Motion.easing(Motion.Panel)
+        }
         width: 300
         height: cardColumn.implicitHeight + 24
         radius: 12

@@ -2,7 +2,11 @@
 // computer (our stand-in on loopback) as the model, and Debian's hunspell dictionaries behind the
 // spell checker. xdotool types into the scratchpad as a new user would: the grey suggestion shows
 // after the text and Tab takes its next word; a misspelt word is fixed once finished, and the
-// Backspace right after puts the typed word back. The text is read over the accessibility bus.
+// Backspace right after puts the typed word back; the word put back stays marked, its note in the
+// margin, and a click on it opens its card, whose Return takes the fix (and the note goes). The
+// text, the card and the margin's notes are read over the accessibility bus.
+#include <cstdio>
+
 #include "support/OwnFieldDesk.h"
 
 namespace moxel::test {
@@ -16,6 +20,24 @@ protected:
         start("write", "Scratchpad");
     }
     std::optional<Field> scratchpad() { return field(); }
+
+    // The helper's JSON line for an element of a role ("" a text field) and name; `at`: a
+    // character whose screen rectangle comes as "char".
+    nlohmann::json element(const std::string& name, const std::string& role, std::optional<int> at = std::nullopt) {
+        std::string command = std::string(MOXEL_ATSPI_TEXT) + " " + std::to_string(app->pid()) + " " + shellWord(name);
+        if (!role.empty()) command += " --role " + shellWord(role);
+        if (at) command += " --at " + std::to_string(*at);
+        command += " 2>/dev/null";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) return {};
+        std::string out;
+        char chunk[4096];
+        while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
+        ::pclose(pipe);
+        auto j = nlohmann::json::parse(out, nullptr, false);
+        return j.is_object() ? j : nlohmann::json();
+    }
+    bool shows(const std::string& name, const std::string& role) { return !element(name, role).is_null(); }
 };
 
 TEST_F(WriteDesktop, GreySuggestionTakenWithTabAndATypoFixedThenPutBack) {
@@ -44,6 +66,91 @@ TEST_F(WriteDesktop, GreySuggestionTakenWithTabAndATypoFixedThenPutBack) {
     key("BackSpace");
     ASSERT_TRUE(textIs("What a lovely. I will recieve ")) << "Backspace did not put the word back" << diagnostics();
     EXPECT_EQ(scratchpad()->caret, 30);  // still after the space
+}
+
+TEST_F(WriteDesktop, AWordPutBackIsMarkedItsCardOpensOnAClickAndReturnTakesItsFix) {
+    ASSERT_TRUE(focusField(40, 40));
+    type("I will recieve ");
+    ASSERT_TRUE(textIs("I will receive ")) << "the typo was not fixed" << diagnostics();
+    key("BackSpace");
+    ASSERT_TRUE(textIs("I will recieve ")) << "Backspace did not put the word back" << diagnostics();
+
+    // The word put back stays marked: its note shows in the margin.
+    const std::string note = "recieve, change to receive";
+    ASSERT_TRUE(eventually([&] { return shows(note, "push button"); })) << "no note in the margin" << diagnostics();
+
+    // A click on the word opens its card. The accessibility bus gives no character boxes here, so
+    // the word is found on the screen: the third run of ink on the first line ("I", "will",
+    // "recieve"; the grey suggestion and the caret come after it).
+    const ScreenRect line{fieldRect.x, fieldRect.y, 500, 90};
+    std::vector<std::pair<int, int>> runs;  // [first, last] ink columns, gaps under 5 joined
+    for (int cx = line.x; cx < line.maxX(); ++cx) {
+        if (screen.inkPixels({cx, line.y, 1, line.height}) == 0) continue;
+        if (!runs.empty() && cx - runs.back().second < 5) runs.back().second = cx;
+        else runs.push_back({cx, cx});
+    }
+    ASSERT_GE(runs.size(), 3u) << "no words on the first line" << diagnostics();
+    const auto [first, last] = runs[2];
+    int top = -1, bottom = -1;
+    for (int cy = line.y; cy < line.maxY(); ++cy)
+        if (screen.inkPixels({first, cy, last - first + 1, 1}) > 0) {
+            if (top < 0) top = cy;
+            bottom = cy;
+        }
+    const int x = (first + last) / 2, y = (top + bottom) / 2;
+    ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
+    std::string seen;
+    for (const auto& [a, b] : runs) seen += " " + std::to_string(a) + "-" + std::to_string(b);
+    ASSERT_TRUE(eventually([&] { return shows("*", "dialog"); })) << "no card opened on the click at " << x << "," << y
+                                                                  << " ink runs" << seen << " rows " << top << "-" << bottom
+                                                                  << diagnostics();
+
+    // Return takes the card's fix; the card closes and the margin's note goes with the mark.
+    key("Return");
+    ASSERT_TRUE(textIs("I will receive ")) << "Return did not take the fix" << diagnostics();
+    EXPECT_TRUE(eventually([&] { return !shows("*", "dialog"); })) << "the card stayed";
+    EXPECT_TRUE(eventually([&] { return !shows(note, "push button"); })) << "the margin kept the note";
+}
+
+// The show key held lights what was fixed and marked: the typed word shows struck through over
+// its fix; Return then fixes every lit typo, and the release puts the lights out. The show key is
+// a key of its own here (F6): with a modifier as the show key any other key puts the lights out.
+class WriteDesktopShowKey : public WriteDesktop {
+protected:
+    void SetUp() override {
+        const std::string chord = R"({"chord":{"_0":{"keyCode":97,"modifiers":0,"key":"F6"}}})";
+        morePreferences["showKey"] = PreferenceValue(PreferenceBytes(chord.begin(), chord.end()));
+        morePreferences["showDelay"] = PreferenceValue(0.0);
+        WriteDesktop::SetUp();
+    }
+};
+
+TEST_F(WriteDesktopShowKey, TheShowKeyLightsFixesAndMarksAndReturnFixesEveryLitTypo) {
+    ASSERT_TRUE(focusField(40, 40));
+    type("I will recieve ");
+    ASSERT_TRUE(textIs("I will receive ")) << "the typo was not fixed" << diagnostics();
+    key("BackSpace");
+    ASSERT_TRUE(textIs("I will recieve ")) << diagnostics();
+    type("teh ");
+    ASSERT_TRUE(textIs("I will recieve the ")) << "the second typo was not fixed" << diagnostics();
+    key("Escape");
+    ASSERT_TRUE(eventually([&] { return shows("recieve, change to receive", "push button"); })) << diagnostics();
+
+    // Above the first line nothing is drawn until the lights come on.
+    int top = -1;
+    for (int cy = fieldRect.y; cy < fieldRect.y + 90 && top < 0; ++cy)
+        if (screen.inkPixels({fieldRect.x, cy, 400, 1}) > 0) top = cy;
+    ASSERT_GT(top, fieldRect.y + 6) << "no text on the first line" << diagnostics();
+    const ScreenRect above{fieldRect.x, fieldRect.y, 400, top - fieldRect.y - 3};
+    ASSERT_EQ(screen.inkPixels(above), 0);
+    ASSERT_TRUE(xdotool("keydown F6"));
+    const bool lit = eventually([&] { return screen.inkPixels(above) > 0; }, std::chrono::seconds(10));
+    if (lit) key("Return");
+    const bool fixed = lit && textIs("I will receive the ");
+    ASSERT_TRUE(xdotool("keyup F6"));
+    ASSERT_TRUE(lit) << "holding the show key lit nothing" << diagnostics();
+    ASSERT_TRUE(fixed) << "Return did not fix the lit typo" << diagnostics();
+    EXPECT_TRUE(eventually([&] { return screen.inkPixels(above) == 0; })) << "the lights stayed on";
 }
 
 }  // namespace

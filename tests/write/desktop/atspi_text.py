@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 # Prints, as one JSON line, the showing element of the application with a process id that has a
 # name and a text interface: its text, caret offset and screen rectangle.
-# Usage: atspi_text.py <pid> <name>
+# Usage: atspi_text.py <pid> <name> [--role ROLE] [--at OFFSET]
+#   --role: any showing element of that role (no text interface needed); the name "*" takes any.
+#   --at: also the screen rectangle of the character at OFFSET, as "char".
+import argparse
 import json
 import sys
 
@@ -16,14 +19,22 @@ def has_text(node):
         return False
 
 
-def find(node, name, depth):
+def matches(node, name, role):
+    if not node.getState().contains(pyatspi.STATE_SHOWING):
+        return False
+    if role is None:
+        return node.name == name and has_text(node)
+    return node.getRoleName() == role and (name == "*" or node.name == name)
+
+
+def find(node, name, depth, role=None):
     if depth > 60 or node is None:
         return None
     try:
-        if node.name == name and node.getState().contains(pyatspi.STATE_SHOWING) and has_text(node):
+        if matches(node, name, role):
             return node
         for i in range(node.childCount):
-            found = find(node.getChildAtIndex(i), name, depth + 1)
+            found = find(node.getChildAtIndex(i), name, depth + 1, role)
             if found is not None:
                 return found
     except Exception:
@@ -32,7 +43,13 @@ def find(node, name, depth):
 
 
 def main():
-    wanted, name = int(sys.argv[1]), sys.argv[2]
+    parser = argparse.ArgumentParser()
+    parser.add_argument("pid", type=int)
+    parser.add_argument("name")
+    parser.add_argument("--role")
+    parser.add_argument("--at", type=int)
+    args = parser.parse_args()
+    wanted, name = args.pid, args.name
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
         app = desktop.getChildAtIndex(i)
@@ -41,15 +58,17 @@ def main():
                 continue
         except Exception:
             continue
-        node = find(app, name, 0)
+        node = find(app, name, 0, args.role)
         if node is None:
             print("no showing element named %s" % name)
             return 1
-        out = {"role": node.getRoleName()}
+        out = {"role": node.getRoleName(), "name": node.name}
         try:
             text = node.queryText()
             out["text"] = text.getText(0, text.characterCount)
             out["caret"] = text.caretOffset
+            if args.at is not None:
+                out["char"] = list(text.getCharacterExtents(args.at, pyatspi.DESKTOP_COORDS))
         except Exception:
             pass
         try:

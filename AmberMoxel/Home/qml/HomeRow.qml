@@ -1,0 +1,29 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// One row of `HomeRows`: its content with 6 points above and below, at least 40 points high,
+// under a hairline. A row that comes slides down 6 points into place as it fades in.
+Item {
+    id: root
+    default property alias content: body.data
+    implicitHeight: Math.max(40, body.childrenRect.height + 12)
+    width: parent ? parent.width : 0
+    Rectangle { width: parent.width; height: 1; color: Colours.hairlineAt(0.08, Colours.look) }
+    Item {
+        id: body
+        y: 6
+        width: root.width
+        height: root.height - 12
+    }
+    opacity: 0
+    transform: Translate {
+        id: slide
+        y: -6
+        Behavior on y { MotionAnimation { motion: Motion.Move } }
+    }
+    Component.onCompleted: {
+        opacity = 1
+        slide.y = 0
+    }
+    Behavior on opacity { MotionAnimation { motion: Motion.Move } }
+}
