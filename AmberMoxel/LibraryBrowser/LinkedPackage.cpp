@@ -127,7 +127,7 @@ QVariantMap LinkedPackage::view() const {
         const std::string name = installed().at(l.id);
         std::string title = "Moxel knows " + name;
         if (shelf_ == LibraryLink::Shelf::phrasebooks)
-            title = store.disabled().count(l.id) ? name + " is on this Mac" : "Using " + name;
+            title = store.disabled().count(l.id) ? name + " is on this computer" : "Using " + name;
         else if (shelf_ == LibraryLink::Shelf::extensions && store.isBuiltIn(l.id))
             title = name + " comes with Amber Moxel";
         view["state"] = QStringLiteral("alreadyThere");

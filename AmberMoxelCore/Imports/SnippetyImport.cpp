@@ -10,7 +10,7 @@ namespace {
 
 const char* const separatorNote =
     "Snippety lists of several picks are typed as \xE2\x80\x9C" "a, b and c\xE2\x80\x9D, whatever their separator.";
-const char* const languageNote = "Snippety dates set to another language are written in your Mac\xE2\x80\x99s language.";
+const char* const languageNote = "Snippety dates set to another language are written in your system\xE2\x80\x99s language.";
 
 std::string lowered(const std::string& text) { return graphemes::lowercased(text); }
 

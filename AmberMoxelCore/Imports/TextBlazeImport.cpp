@@ -11,7 +11,7 @@ namespace {
 
 const char* const stylingNote = "Text Blaze\xE2\x80\x99s styling, such as bold, links and pictures, came in as plain words.";
 const char* const ordinalNote = "Text Blaze dates with an ordinal, such as 1st, are written with the number alone.";
-const char* const languageNote = "Text Blaze dates set to another language are written in your Mac\xE2\x80\x99s language.";
+const char* const languageNote = "Text Blaze dates set to another language are written in your system\xE2\x80\x99s language.";
 const char* const notesNote = "Text Blaze notes ({note}) aren\xE2\x80\x99t typed, so their words were left out.";
 
 bool isNameScalar(char32_t c) {

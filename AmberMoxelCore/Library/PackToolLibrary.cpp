@@ -131,7 +131,7 @@ void fillStep(const fs::path& packFolder, const std::map<std::string, Held>& pac
             }
         } else {
             report.problems.push_back(file +
-                                      ": no fill result for this version; run library/scripts/fill-gate.sh on a Mac "
+                                      ": no fill result for this version; run library/scripts/fill-gate.sh on a computer "
                                       "with the models");
         }
         std::string line = id + ": " + std::to_string(held->pack.templates.size()) + " templates, " +

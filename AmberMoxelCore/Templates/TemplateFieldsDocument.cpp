@@ -26,12 +26,12 @@ const char* TemplateFields::document() {
       "label": "Your company",
       "prefix": "company.",
       "own": true,
-      "from": "Company details, set by the admin and sent with the team packs. Read-only on the Mac."
+      "from": "Company details, set by the admin and sent with the team packs. Read-only on this computer."
     },
     {
       "group": "when",
       "label": "Date and time",
-      "from": "The Mac’s clock and calendar, written the way the Mac’s language and region write them."
+      "from": "This computer’s clock and calendar, written the way its language and region settings write them."
     },
     {
       "group": "doing",
@@ -42,7 +42,7 @@ const char* TemplateFields::document() {
       "group": "them",
       "label": "Who you’re writing to",
       "prefix": "them.",
-      "from": "Moxel’s guess, from the conversation on screen, read by the model on the Mac. The card shows it, to change."
+      "from": "Moxel’s guess, from the conversation on screen, read by the model on this computer. The card shows it, to change."
     }
   ],
   "kinds": [

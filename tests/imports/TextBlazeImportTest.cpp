@@ -20,7 +20,7 @@ Writer blaze(const std::string& text) {
 }
 
 const char* const ordinalNote = "Text Blaze dates with an ordinal, such as 1st, are written with the number alone.";
-const char* const languageNote = "Text Blaze dates set to another language are written in your Mac\xE2\x80\x99s language.";
+const char* const languageNote = "Text Blaze dates set to another language are written in your system\xE2\x80\x99s language.";
 const char* const notesNote = "Text Blaze notes ({note}) aren\xE2\x80\x99t typed, so their words were left out.";
 
 }  // namespace

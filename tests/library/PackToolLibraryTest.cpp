@@ -154,7 +154,7 @@ TEST(PackToolLibrary, ScoresMeetTheGatesOrAreReported) {
     EXPECT_EQ(report.lines, (std::vector<std::string>{"sales.replies: 14 templates, 40 cases"}));
     EXPECT_EQ(report.problems, (std::vector<std::string>{
                                    "sales-replies.json: no fill result for this version; run "
-                                   "library/scripts/fill-gate.sh on a Mac with the models"}));
+                                   "library/scripts/fill-gate.sh on a computer with the models"}));
 }
 
 TEST(PackToolLibrary, EveryProblemOfAFolderIsASentenceNamingItsFile) {
@@ -204,7 +204,7 @@ TEST(PackToolLibrary, EveryProblemOfAFolderIsASentenceNamingItsFile) {
                         "tests/nowhere.json: is for team.zzz, which is not in the library",
                         "a-first.json: its cases leave 2 blanks unanswered; 5 at least, so filling where nothing says "
                         "is measured",
-                        "a-first.json: no fill result for this version; run library/scripts/fill-gate.sh on a Mac "
+                        "a-first.json: no fill result for this version; run library/scripts/fill-gate.sh on a computer "
                         "with the models",
                         "b-second.json: has no fill cases in tests/",
                         "d-fields.json: has no fill cases in tests/",

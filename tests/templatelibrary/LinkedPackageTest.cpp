@@ -201,10 +201,10 @@ TEST(LinkedPackage, AnInstalledPhrasebookReadsInUseOrOnThisComputerAndStaysUntil
     group.appeared();
     EXPECT_EQ(group.state(), State::alreadyThere);
     const bool off = desk.model->extensions().store().disabled().count("test.law") > 0;
-    EXPECT_EQ(viewText(group, "title"), off ? "Law is on this Mac" : "Using Law");
+    EXPECT_EQ(viewText(group, "title"), off ? "Law is on this computer" : "Using Law");
     desk.model->extensions().store().toggle("test.law");
     ASSERT_TRUE(desk.waitFor([&] { return (desk.model->extensions().store().disabled().count("test.law") > 0) != off; }));
-    EXPECT_EQ(viewText(group, "title"), off ? "Using Law" : "Law is on this Mac");
+    EXPECT_EQ(viewText(group, "title"), off ? "Using Law" : "Law is on this computer");
     // Installed when it came into view: the link waits for "Done".
     kittest::settle();
     EXPECT_TRUE(desk.model->libraryLink);
