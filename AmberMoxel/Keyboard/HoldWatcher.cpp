@@ -173,7 +173,9 @@ bool HoldWatcher::keyDown(uint16_t keyCode, KeyFlags flags, bool autorepeat, con
                 held_ = std::move(h);
             }
         }
-    } else {
+    } else if (!(machine_.state().phase == Phase::lit && !autorepeat &&
+                 (keyCode == KeyCode::returnKey || keyCode == KeyCode::keypadEnter))) {
+        // Return while lit fixes what the lights show; they stay on until the show key goes up.
         outputs = machine_.anotherKeyDown();
     }
     apply(outputs);

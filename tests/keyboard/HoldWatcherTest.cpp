@@ -1,4 +1,6 @@
 // The hold-to-show key: the state machine's table and the watcher that holds a chord back.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "Keyboard/HoldWatcher.h"
@@ -119,6 +121,55 @@ TEST_F(Watcher, AKeyTypedWhileArmedSpoilsAndAKeyWhileLitHides) {
     EXPECT_FALSE(w.keyDown(KeyCode::k, F, false, nullptr));
     EXPECT_EQ(log.back(), "hide");
     EXPECT_EQ(w.machine().state().phase, Phase::spoiled);
+}
+
+// Return while the Globe key holds the lights fixes what they show: X brings the Globe key as a
+// modifier change and Return as a key carrying the Globe flag. The lights stay until the release;
+// a held Return's repeats, Return with the lights out and other keys behave as any key.
+TEST_F(Watcher, ReturnWhileTheGlobeKeyHoldsTheLightsKeepsThem) {
+    struct Case {
+        const char* name;
+        uint16_t code;
+        bool repeat;
+        bool lightsStay;
+    } cases[] = {
+        {"Return", KeyCode::returnKey, false, true},
+        {"keypad Enter", KeyCode::keypadEnter, false, true},
+        {"Return repeating", KeyCode::returnKey, true, false},
+        {"another key", KeyCode::k, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        at(seconds(clock.now()) + 10);
+        w.modifiersChanged(F, KeyCode::function);
+        at(seconds(clock.now()) + 0.5);
+        ASSERT_EQ(w.machine().state().phase, Phase::lit);
+        KeyEvent down;
+        down.keyCode = c.code;
+        down.flags = F;
+        EXPECT_FALSE(w.keyDown(c.code, F, c.repeat, &down));  // never swallowed here
+        EXPECT_FALSE(w.keyUp(c.code));
+        if (c.lightsStay) {
+            EXPECT_EQ(w.machine().state().phase, Phase::lit);
+            EXPECT_EQ(log, (std::vector<std::string>{"globe", "show"}));
+        } else {
+            EXPECT_EQ(w.machine().state().phase, Phase::spoiled);
+            EXPECT_EQ(log, (std::vector<std::string>{"globe", "show", "hide"}));
+        }
+        w.modifiersChanged(0, KeyCode::function);
+        EXPECT_EQ(w.machine().state().phase, Phase::idle);
+        EXPECT_EQ(log.back(), "hide");
+        EXPECT_EQ(std::count(log.begin(), log.end(), "hide"), 1);
+    }
+    // Before the lights come on, Return spoils the hold as any key does.
+    log.clear();
+    w.modifiersChanged(F, KeyCode::function);
+    EXPECT_FALSE(w.keyDown(KeyCode::returnKey, F, false, nullptr));
+    at(seconds(clock.now()) + 1);
+    EXPECT_EQ(w.machine().state().phase, Phase::spoiled);
+    EXPECT_EQ(log, (std::vector<std::string>{"globe"}));
+    w.modifiersChanged(0, KeyCode::function);
 }
 
 TEST_F(Watcher, ChordReleasedEarlyIsGivenBackOnceToTheApplicationItCameFrom) {

@@ -114,12 +114,10 @@ TEST_F(WriteDesktop, AWordPutBackIsMarkedItsCardOpensOnAClickAndReturnTakesItsFi
 
 // The show key held lights what was fixed and marked: the typed word shows struck through over
 // its fix; Return then fixes every lit typo, and the release puts the lights out. The show key is
-// a key of its own here (F6): with a modifier as the show key any other key puts the lights out.
+// the standard one, the Globe key, held without a wait.
 class WriteDesktopShowKey : public WriteDesktop {
 protected:
     void SetUp() override {
-        const std::string chord = R"({"chord":{"_0":{"keyCode":97,"modifiers":0,"key":"F6"}}})";
-        morePreferences["showKey"] = PreferenceValue(PreferenceBytes(chord.begin(), chord.end()));
         morePreferences["showDelay"] = PreferenceValue(0.0);
         WriteDesktop::SetUp();
     }
@@ -143,11 +141,11 @@ TEST_F(WriteDesktopShowKey, TheShowKeyLightsFixesAndMarksAndReturnFixesEveryLitT
     ASSERT_GT(top, fieldRect.y + 6) << "no text on the first line" << diagnostics();
     const ScreenRect above{fieldRect.x, fieldRect.y, 400, top - fieldRect.y - 3};
     ASSERT_EQ(screen.inkPixels(above), 0);
-    ASSERT_TRUE(xdotool("keydown F6"));
+    ASSERT_TRUE(xdotool("keydown XF86Fn"));
     const bool lit = eventually([&] { return screen.inkPixels(above) > 0; }, std::chrono::seconds(10));
     if (lit) key("Return");
     const bool fixed = lit && textIs("I will receive the ");
-    ASSERT_TRUE(xdotool("keyup F6"));
+    ASSERT_TRUE(xdotool("keyup XF86Fn"));
     ASSERT_TRUE(lit) << "holding the show key lit nothing" << diagnostics();
     ASSERT_TRUE(fixed) << "Return did not fix the lit typo" << diagnostics();
     EXPECT_TRUE(eventually([&] { return screen.inkPixels(above) == 0; })) << "the lights stayed on";
