@@ -243,9 +243,9 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     }
 
     auto first = readElement(element, *app, application, window);
-    if (focused.searchedWithin && sameElement(element, focused.element) && first.result.snapshot()) {
+    if (focused.searched && sameElement(element, focused.element) && first.result.snapshot()) {
         if (searchedFields_.size() > 64) searchedFields_.clear();
-        searchedFields_[app->pid] = {*focused.searchedWithin, element};
+        searchedFields_[app->pid] = element;
     }
     if (!first.container) return std::move(first.result);
 
@@ -353,23 +353,18 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
     // The element the last focus notification named, while it still has focus, spares a
     // search of the application's tree.
     ElementRef hint = pid > 0 && platform_ ? platform_->lastFocused(pid) : nullptr;
-    // A search of a tree costs a round trip per element visited: the field the last search
-    // of the same tree found is asked first, while it keeps the focus and takes typing.
-    auto searchedBefore = [&](const std::string& within) -> ElementRef {
-        auto found = pid > 0 ? searchedFields_.find(pid) : searchedFields_.end();
-        if (found == searchedFields_.end() || found->second.within != within) return nullptr;
-        ElementRef field = found->second.field;
-        a.setTimeout(field, 0.15);
-        auto focused = a.value(field, AX::focused);
-        if (auto* f = valueAs<bool>(focused); f && *f && takesText(field)) return field;
-        searchedFields_.erase(found);
-        return nullptr;
-    };
-    // A toolkit that tells of no focus change: the application's tree.
-    if (!hint) {
-        if (auto field = searchedBefore("")) {
-            answer.element = field;
-            return answer;
+    // A toolkit that tells of no focus change would have its whole tree searched on every
+    // read: the field the last search found is asked first, while it keeps the focus.
+    if (!hint && pid > 0) {
+        if (auto found = searchedFields_.find(pid); found != searchedFields_.end()) {
+            ElementRef field = found->second;
+            a.setTimeout(field, 0.15);
+            auto focused = a.value(field, AX::focused);
+            if (auto* f = valueAs<bool>(focused); f && *f && takesText(field)) {
+                answer.element = field;
+                return answer;
+            }
+            searchedFields_.erase(pid);
         }
     }
     bool hintAnswered = false;
@@ -395,15 +390,10 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
         // its cells is edited, and the cell editor lies beside it, under the same parent: when
         // nothing inside the container takes typing, there.
         if (f && *f && container) {
-            if (auto field = searchedBefore(hint->identity())) {
-                answer.element = field;
-                return answer;
-            }
             auto inner = a.value(hint, AX::focusedUIElement);
             auto* e = valueAs<ElementRef>(inner);
             if (e && *e && takesText(*e)) {
                 answer.element = *e;
-                answer.searchedWithin = hint->identity();
                 return answer;
             }
             auto parent = a.value(hint, AX::parent);
@@ -459,7 +449,7 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
     watch_->timedOut = before || watch_->timedOut;
     if (auto* e = valueAs<ElementRef>(v); e && *e) {
         answer.element = *e;
-        if (!hint) answer.searchedWithin = "";
+        answer.searched = !hint;
     }
     return answer;
 }

@@ -214,51 +214,6 @@ TEST(ReaderObject, TheFieldASearchFoundIsReadAgainWhileItKeepsTheFocus) {
     }
 }
 
-// A focused container (a word processor's document) is searched for the field that holds the
-// caret; the field found is asked first next time while the same container has the focus.
-TEST(ReaderObject, TheFieldFoundInAFocusedContainerIsReadAgainWhileItKeepsTheFocus) {
-    struct Case {
-        const char* name;
-        bool sameContainer;  // the next notification names the container searched before
-        bool fieldFocused;   // the field still says it has the focus
-        bool readAgain;
-    };
-    const std::vector<Case> cases = {
-        {"the same container, the field focused", true, true, true},
-        {"the field lost the focus", true, false, false},
-        {"another container in focus", false, true, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ReaderFixture x;
-        auto container = [&](const std::string& id) {
-            ElementRef e = x.access->element(id);
-            x.access->tree.link(x.window, e);
-            x.access->set(e, AX::focused, true);
-            x.access->set(e, AX::interfaces, std::vector<std::string>{"Accessible", "Component"});
-            return e;
-        };
-        ElementRef document = container("document");
-        x.access->set(document, AX::focusedUIElement, x.field);
-        x.access->set(x.field, AX::focused, true);
-        x.access->set(x.field, AX::interfaces, std::vector<std::string>{"Accessible", "Text", "EditableText"});
-        x.platform->hint = document;
-        ASSERT_EQ(reasonOf(x.snapshot()), "ready");
-        // Searched now, each container would answer an element that takes no typing.
-        ElementRef button = x.access->element("button");
-        x.access->set(button, AX::interfaces, std::vector<std::string>{"Accessible", "Action"});
-        x.access->set(document, AX::focusedUIElement, button);
-        if (!c.sameContainer) {
-            ElementRef other = container("other");
-            x.access->set(other, AX::focusedUIElement, button);
-            x.platform->hint = other;
-        }
-        x.access->set(x.field, AX::focused, c.fieldFocused);
-        FieldRead again = x.snapshot();
-        EXPECT_EQ(again.snapshot() && again.snapshot()->context.prefix == "Hello world", c.readAgain) << reasonOf(again);
-    }
-}
-
 TEST(ReaderObject, WhileNoWindowIsActiveTheLastFocusedElementStandsIn) {
     // A keyboard grab of another client took the focus from the application's window: nothing
     // is focused and no window is active, and the field the last notification named is read.
