@@ -122,7 +122,6 @@ void AccessibilityReader::reset() {
         nudged_.reset();
         webAreas_.reset();
         editorHomes_.clear();
-        searchedFields_.clear();
     });
 }
 
@@ -243,10 +242,6 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     }
 
     auto first = readElement(element, *app, application, window);
-    if (focused.searched && sameElement(element, focused.element) && first.result.snapshot()) {
-        if (searchedFields_.size() > 64) searchedFields_.clear();
-        searchedFields_[app->pid] = element;
-    }
     if (!first.container) return std::move(first.result);
 
     ElementRef better;
@@ -353,20 +348,6 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
     // The element the last focus notification named, while it still has focus, spares a
     // search of the application's tree.
     ElementRef hint = pid > 0 && platform_ ? platform_->lastFocused(pid) : nullptr;
-    // A toolkit that tells of no focus change would have its whole tree searched on every
-    // read: the field the last search found is asked first, while it keeps the focus.
-    if (!hint && pid > 0) {
-        if (auto found = searchedFields_.find(pid); found != searchedFields_.end()) {
-            ElementRef field = found->second;
-            a.setTimeout(field, 0.15);
-            auto focused = a.value(field, AX::focused);
-            if (auto* f = valueAs<bool>(focused); f && *f && takesText(field)) {
-                answer.element = field;
-                return answer;
-            }
-            searchedFields_.erase(pid);
-        }
-    }
     bool hintAnswered = false;
     bool hintFocused = false;
     if (hint) {
@@ -447,10 +428,7 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
     }
     answer.cannotComplete = !v && watch_->timedOut;
     watch_->timedOut = before || watch_->timedOut;
-    if (auto* e = valueAs<ElementRef>(v); e && *e) {
-        answer.element = *e;
-        answer.searched = !hint;
-    }
+    if (auto* e = valueAs<ElementRef>(v); e && *e) answer.element = *e;
     return answer;
 }
 

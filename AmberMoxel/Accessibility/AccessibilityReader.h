@@ -208,7 +208,6 @@ public:
         bool apiDisabled = false;
         bool cannotComplete = false;
         ElementRef element;
-        bool searched = false;  // found by a search of the application's tree
     };
     Focused focusedElement(const ElementRef& application, pid_t pid = 0);
     ElementRef focusedWindowElement(const ElementRef& application);
@@ -260,8 +259,6 @@ private:
     // Per process, the container whose focused element was a cell editor beside a focused
     // sheet; the reader's queue only.
     std::map<pid_t, ElementRef> editorHomes_;
-    // Per process, the field a search of its tree found and read (on the queue).
-    std::map<pid_t, ElementRef> searchedFields_;
     mutable std::mutex lastFocusMutex_;
     std::string lastFocusRead_;  // guarded by lastFocusMutex_
 

@@ -170,50 +170,6 @@ TEST(ReaderObject, TheLastFocusedElementIsUsedOnlyWhileItHasFocus) {
     EXPECT_EQ(reasonOf(x.snapshot()), "canvas");
 }
 
-// A toolkit that sends no focus notifications: the field a search of the application found is
-// asked first on the next read, while it says it has the focus and takes typing.
-TEST(ReaderObject, TheFieldASearchFoundIsReadAgainWhileItKeepsTheFocus) {
-    ReaderFixture x;
-    x.focusField();
-    x.access->set(x.field, AX::focused, true);
-    x.access->set(x.field, AX::interfaces, std::vector<std::string>{"Accessible", "Text", "EditableText"});
-    EXPECT_EQ(reasonOf(x.snapshot()), "ready");
-    // The search now answers something else: asked, it would be read instead.
-    ElementRef button = x.access->element("button");
-    x.access->tree.link(x.window, button);
-    x.access->set(button, AX::role, std::string("AXButton"));
-    x.access->set(x.application, AX::focusedUIElement, button);
-    FieldRead again = x.snapshot();
-    ASSERT_EQ(reasonOf(again), "ready") << "the field found before is read";
-    EXPECT_EQ(again.snapshot()->context.prefix, "Hello world");
-
-    struct Case {
-        const char* name;
-        std::function<void(ReaderFixture&)> change;
-    };
-    const std::vector<Case> cases = {
-        {"the field lost the focus", [](ReaderFixture& x) { x.access->set(x.field, AX::focused, false); }},
-        {"the field takes no typing any more", [](ReaderFixture& x) { x.access->set(x.field, AX::editable, false); }},
-        {"the reader was reset", [](ReaderFixture& x) { x.reader->reset(); }},
-        {"a focus notification names another element",
-         [](ReaderFixture& x) { x.platform->hint = x.access->element("elsewhere"); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ReaderFixture y;
-        y.focusField();
-        y.access->set(y.field, AX::focused, true);
-        y.access->set(y.field, AX::interfaces, std::vector<std::string>{"Accessible", "Text", "EditableText"});
-        ASSERT_EQ(reasonOf(y.snapshot()), "ready");
-        ElementRef other = y.access->element("button");
-        y.access->tree.link(y.window, other);
-        y.access->set(other, AX::role, std::string("AXButton"));
-        y.access->set(y.application, AX::focusedUIElement, other);
-        c.change(y);
-        EXPECT_NE(reasonOf(y.snapshot()), "ready") << "the application is searched again";
-    }
-}
-
 TEST(ReaderObject, WhileNoWindowIsActiveTheLastFocusedElementStandsIn) {
     // A keyboard grab of another client took the focus from the application's window: nothing
     // is focused and no window is active, and the field the last notification named is read.
