@@ -6,10 +6,16 @@
 // The time counts from the moment xdotool has sent the last key. From the program's own
 // latency records of the requests that showed: field_read_median and field_read_p95, the
 // time from starting to read the field to having read it (re-reads of a host still behind
-// the typed keys included), and read_to_drawn_median. load_1min is the machine's load
-// average when the application's rounds began. The browsers are measured in their textarea
-// and in their contenteditable. screen_reads counts the field reads the program sent to the
+// the typed keys included), read_to_drawn_median, and key_to_drawn_median (from the key as
+// the program saw it to the suggestion drawn). load_1min is the machine's load average when
+// the application's rounds began. The browsers are measured in their textarea and in their
+// contenteditable. screen_reads counts the field reads the program sent to the
 // screen-reading path (the host's answers unusable).
+// KeyToGrey runs with a new user's settings: the typing hold ("typingDisplayHold") keeps a
+// suggestion of a fast run of keys off screen until the typist's usual gap has passed (60 to
+// 120 ms after the key). KeyToGreyWithoutTypingHold turns it off: the program's own time.
+// While no window of the program is mapped, the screen is watched with one cheap question a
+// millisecond, so that the watching takes little from the two cores the desktop runs on.
 //
 // Each application runs on a desktop of its own (Xvfb, D-Bus, accessibility bus, openbox):
 // without DISPLAY the benchmark runs itself once per application through
@@ -31,6 +37,9 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include "reach/ReachDesk.h"
 #include "support/SourceTree.h"
 
@@ -49,6 +58,53 @@ double loadNow() {
     return ::getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
+// The program's small top-level windows (the suggestion's), known once one has been shown: whether
+// any of them is mapped now, one round trip to the X server each.
+class OverlayWatch {
+public:
+    explicit OverlayWatch(pid_t pid) : display_(XOpenDisplay(nullptr)) {
+        if (!display_) return;
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display_, root, &root, &parent, &children, &count)) return;
+        Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
+        for (unsigned int i = 0; i < count; ++i) {
+            Atom type;
+            int format;
+            unsigned long n = 0, after = 0;
+            unsigned char* data = nullptr;
+            bool ours = XGetWindowProperty(display_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n,
+                                           &after, &data) == Success &&
+                        data && n == 1 && pid_t(*reinterpret_cast<unsigned long*>(data)) == pid;
+            if (data) XFree(data);
+            XWindowAttributes a;
+            if (ours && XGetWindowAttributes(display_, children[i], &a) && a.override_redirect && a.height < 160)
+                windows_.push_back(children[i]);
+        }
+        if (children) XFree(children);
+    }
+    ~OverlayWatch() {
+        if (display_) XCloseDisplay(display_);
+    }
+    OverlayWatch(const OverlayWatch&) = delete;
+    OverlayWatch& operator=(const OverlayWatch&) = delete;
+
+    // Unknown windows count as mapped: the caller then looks at the whole screen.
+    bool anyMapped() {
+        if (windows_.empty()) return true;
+        for (Window w : windows_) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable) return true;
+        }
+        return false;
+    }
+
+private:
+    Display* display_;
+    std::vector<Window> windows_;
+};
+
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -56,12 +112,13 @@ double percentile(std::vector<double> values, double p) {
     return values[at];
 }
 
-void KeyToGrey(benchmark::State& state, std::string name, std::string field) {
+void KeyToGrey(benchmark::State& state, std::string name, std::string field, bool typingHold) {
     auto app = application(name);
     if (!app) {
         state.SkipWithError("unknown application");
         return;
     }
+    if (!typingHold) app->programPreferences["typingDisplayHold"] = false;
     ReachDesk desk(*app);
     if (auto problem = desk.start()) {
         state.SkipWithError(problem->c_str());
@@ -76,6 +133,7 @@ void KeyToGrey(benchmark::State& state, std::string name, std::string field) {
     std::vector<double> times;
     int missed = 0;
     state.counters["load_1min"] = loadNow();
+    OverlayWatch watch(desk.program().pid());
     for (auto _ : state) {
         for (int i = 0; i < rounds; ++i) {
             if (!desk.focusField(field)) {
@@ -87,6 +145,10 @@ void KeyToGrey(benchmark::State& state, std::string name, std::string field) {
             auto sent = std::chrono::steady_clock::now();
             std::optional<std::chrono::steady_clock::time_point> seen;
             while (std::chrono::steady_clock::now() - sent < std::chrono::seconds(5)) {
+                if (!watch.anyMapped()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    continue;
+                }
                 if (auto p = desk.suggestion(); p && p->typedInk) {
                     seen = std::chrono::steady_clock::now();
                     break;
@@ -99,7 +161,7 @@ void KeyToGrey(benchmark::State& state, std::string name, std::string field) {
             times.push_back(std::chrono::duration<double, std::milli>(*seen - sent).count());
         }
     }
-    std::vector<double> reads, drawn;
+    std::vector<double> reads, drawn, keyToDrawn;
     for (const auto& record : desk.records()) {
         if (record.value("kind", "") != "asked" || record.value("outcome", "") != "shown") continue;
         const auto& stages = record.value("stages", nlohmann::json::object());
@@ -112,10 +174,12 @@ void KeyToGrey(benchmark::State& state, std::string name, std::string field) {
         if (!request || !read) continue;
         reads.push_back(*read - *request);
         if (shown) drawn.push_back(*shown - *read);
+        if (shown) keyToDrawn.push_back(*shown);
     }
     state.counters["field_read_median"] = percentile(reads, 0.5);
     state.counters["field_read_p95"] = percentile(reads, 0.95);
     state.counters["read_to_drawn_median"] = percentile(drawn, 0.5);
+    state.counters["key_to_drawn_median"] = percentile(keyToDrawn, 0.5);
     state.counters["key_to_grey_median"] = percentile(times, 0.5);
     state.counters["key_to_grey_p95"] = percentile(times, 0.95);
     state.counters["missed"] = missed;
@@ -162,11 +226,14 @@ int main(int argc, char** argv) {
         auto app = application(name);
         std::vector<std::pair<std::string, std::string>> fields{{"", ""}};
         if (app && app->kind == HostKind::browser) fields = {{"/textarea", "area"}, {"/contenteditable", "edit"}};
-        for (const auto& [label, field] : fields)
-            benchmark::RegisterBenchmark(("KeyToGrey/" + name + label).c_str(), KeyToGrey, name, field)
-                ->Iterations(1)
-                ->Unit(benchmark::kSecond)
-                ->UseRealTime();
+        for (bool hold : {true, false})
+            for (const auto& [label, field] : fields)
+                benchmark::RegisterBenchmark(
+                    ((hold ? "KeyToGrey/" : "KeyToGreyWithoutTypingHold/") + name + label).c_str(), KeyToGrey, name,
+                    field, hold)
+                    ->Iterations(1)
+                    ->Unit(benchmark::kSecond)
+                    ->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

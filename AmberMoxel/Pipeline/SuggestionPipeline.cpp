@@ -802,13 +802,8 @@ void SuggestionPipeline::textArrived(std::shared_ptr<Task> task, const TextConte
         placeInPractice(task, r, offerText, modelWrote);
         return;
     }
-    pauseForTyping(task, r, modelWrote, [this, task, r, offerText, verified, modelWrote] {
-        if (!externalField_) {
-            abandon(r);
-            return;
-        }
-        placeChecked(task, r, offerText, verified, modelWrote);
-    });
+    // The field is checked first; the typing pause comes last, just before drawing.
+    placeChecked(task, r, offerText, verified, modelWrote);
 }
 
 void SuggestionPipeline::placeChecked(std::shared_ptr<Task> task, uint64_t r, const std::string& offerText,
@@ -851,15 +846,21 @@ void SuggestionPipeline::placeOn(std::shared_ptr<Task> task, uint64_t r, const s
         abandon(r);
         return;
     }
-    if (!session_.receive(offer, r, readClock())) return;
-    // Words of the model may be topped up; a fixed text may not.
-    topUpOpen_ = modelWrote;
-    externalField_ = field;
-    if (renderRemainder()) {
-        mark(LatencyStage::drawn, r);
-        endRecord(r, "shown");
-        suggestionShown(session_.startedAt);
-    }
+    pauseForTyping(task, r, modelWrote, [this, r, offer, field, modelWrote] {
+        if (!externalField_) {
+            abandon(r);
+            return;
+        }
+        if (!session_.receive(offer, r, readClock())) return;
+        // Words of the model may be topped up; a fixed text may not.
+        topUpOpen_ = modelWrote;
+        externalField_ = field;
+        if (renderRemainder()) {
+            mark(LatencyStage::drawn, r);
+            endRecord(r, "shown");
+            suggestionShown(session_.startedAt);
+        }
+    });
 }
 
 void SuggestionPipeline::modelFailed(std::shared_ptr<Task> task, uint64_t r, const ModelFailure& failure) {

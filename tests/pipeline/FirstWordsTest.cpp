@@ -119,6 +119,39 @@ TEST_F(FirstWords, TypingHoldDelaysFirstWordsAtMostTheLongestHold) {
     }
 }
 
+// A read that could not be verified is read again while the typing pause runs: the host's round
+// trip is not added after the pause. A field that changed meanwhile is refused at once.
+TEST_F(FirstWords, AnUnverifiedReadIsCheckedDuringTheTypingPause) {
+    displayHold = 0.1;
+    field.prefix = "Thanks for th";
+    type("e");  // no earlier read to judge it by: not verified
+    tick(0);
+    ASSERT_EQ(calls.size(), 1u);
+    field.holdReads = true;
+    answer(" lovely dinner");
+    ASSERT_EQ(field.held.size(), 1u) << "the check starts with the reply, not after the pause";
+    field.release();
+    EXPECT_TRUE(shown.empty()) << "the pause still holds";
+    tick(0.095);
+    EXPECT_TRUE(shown.empty());
+    tick(0.01);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(pipeline().visibleSuggestion(), " lovely dinner");
+    EXPECT_EQ(outcomes(), std::vector<std::string>{"shown"});
+
+    SetUp();
+    displayHold = 0.1;
+    field.prefix = "Thanks for th";
+    type("e");
+    tick(0);
+    ASSERT_EQ(calls.size(), 1u);
+    field.prefix += " and";
+    answer(" lovely dinner");
+    EXPECT_EQ(outcomes(), std::vector<std::string>{"abandoned"}) << "refused without waiting out the pause";
+    tick(0.2);
+    EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(FirstWords, WholeReplyWaitsForTheTypingPauseAndANewKeyDropsIt) {
     // Held, then drawn.
     displayHold = 0.3;

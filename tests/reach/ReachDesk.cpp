@@ -543,6 +543,8 @@ std::optional<std::string> ReachDesk::startProgram() {
 
     AppUnderTestSetup setup;
     setup.program = MOXEL_APP_PROGRAM;
+    // Another build of the program (a benchmark's comparison) when named.
+    if (const char* other = std::getenv("MOXEL_APP_PROGRAM"); other && *other) setup.program = other;
     setup.source = AppUnderTestSetup::Source::ollama;
     setup.ollamaAddress = ollama_->base();
     setup.ollamaModel = "moxel-writer:1b";
@@ -551,6 +553,7 @@ std::optional<std::string> ReachDesk::startProgram() {
     latencyLog_ = log && *log ? fs::path(log) : root_ / "latency.jsonl";
     setup.environment["MOXEL_LATENCY_LOG"] = latencyLog_.string();
     for (const auto& [name, value] : application_.programEnvironment) setup.environment[name] = value;
+    for (const auto& [name, value] : application_.programPreferences) setup.preferences[name] = value;
     program_ = std::make_unique<AppUnderTest>(std::move(setup));
     if (auto problem = program_->start()) return "the program did not start: " + *problem;
     return std::nullopt;

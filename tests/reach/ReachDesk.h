@@ -42,6 +42,8 @@ struct Application {
     std::map<std::string, std::string> programEnvironment;
     // A terminal's cursor shape as xfce4-terminal names it; its own default (a block) when none.
     std::optional<std::string> cursorShape;
+    // Preferences of the program started beside it, beside a new user's.
+    PreferenceTable programPreferences;
 };
 
 // The applications of the suite by name: "mousepad", "gedit", "gnome-text-editor",
