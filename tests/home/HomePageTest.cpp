@@ -1,7 +1,8 @@
 // The Home tab's finder by keys, in the main window over a real app model offscreen: letters open
 // the card of results with the grey guess, arrows move the chosen row, Tab takes the guess,
 // Return opens the result's place, Escape closes the card and then clears the text; nothing found
-// offers examples. Its views load without a warning and pass qmllint.
+// offers examples. A use count rolls, a change of readiness swaps the band and rows that reorder
+// move, each still under Reduce Motion. Its views load without a warning and pass qmllint.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -10,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <filesystem>
 #include <chrono>
 #include <thread>
@@ -306,6 +308,130 @@ TEST(HomePage, NothingFoundOffersExamples) {
     page->tryExample(0);
     EXPECT_EQ(rig.text(), "Keyboard");
     EXPECT_TRUE(rig.item("find-rows")->isVisible());
+}
+
+// The page's motion, slowed so that a motion under way is still under way when looked at, and
+// none of it under Reduce Motion.
+struct Slowed {
+    explicit Slowed(bool still) {
+        DesktopLook look;
+        look.reduceMotion = still;
+        KitAppearance::shared().setDesktop(look);
+        KitAppearance::shared().setMotionPace(50);
+    }
+    ~Slowed() {
+        KitAppearance::shared().setMotionPace(1);
+        KitAppearance::shared().setDesktop(DesktopLook{});
+    }
+};
+
+// The rows of a `HomeRows`, top to bottom, by their keys.
+std::vector<QQuickItem*> rowsOf(QQuickItem* rows) {
+    std::vector<QQuickItem*> out;
+    if (!rows || rows->childItems().isEmpty()) return out;
+    for (QQuickItem* row : rows->childItems()[0]->childItems())
+        if (row->property("key").isValid()) out.push_back(row);
+    std::sort(out.begin(), out.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+    return out;
+}
+
+TEST(HomeMotion, AFavouritesUseCountRollsUpDigitByDigit) {
+    for (bool still : {false, true}) {
+        SCOPED_TRACE(still ? "reduce motion" : "motion");
+        Slowed slowed(still);
+        Rig rig;
+        const Template greet = made("greet", "8c1f0e2a-1111-4a7b-9a0c-000000000001");
+        ASSERT_TRUE(rig.loadTemplates());
+        ASSERT_TRUE(rig.model->templates().save(greet, std::nullopt));
+        rig.model->templates().recordUse(greet, dateNow());
+        kittest::settle(5);
+        QQuickItem* uses = rig.item("favourite-uses");
+        ASSERT_TRUE(shown(uses));
+        EXPECT_EQ(uses->property("text").toString(), QString::fromUtf8("1\u00D7"));
+        EXPECT_EQ(uses->property("rolling").toInt(), 0);  // nothing rolls as the row comes
+        const auto rows = rowsOf(rig.item("favourites"));
+        ASSERT_EQ(rows.size(), 1u);
+
+        // One more use: the row stays, its ones digit rolls.
+        rig.model->templates().recordUse(greet, dateNow());
+        kittest::settle(3);
+        EXPECT_EQ(rowsOf(rig.item("favourites")), rows);
+        EXPECT_EQ(rig.item("favourite-uses"), uses);
+        EXPECT_EQ(uses->property("text").toString(), QString::fromUtf8("2\u00D7"));
+        EXPECT_EQ(uses->property("rolling").toInt(), still ? 0 : 1);
+
+        // From 9 to 10 both the ones and the new tens roll.
+        for (int i = 2; i < 9; ++i) rig.model->templates().recordUse(greet, dateNow());
+        kittest::settle(3);
+        EXPECT_EQ(uses->property("text").toString(), QString::fromUtf8("9\u00D7"));
+        rig.model->templates().recordUse(greet, dateNow());
+        kittest::settle(3);
+        EXPECT_EQ(uses->property("text").toString(), QString::fromUtf8("10\u00D7"));
+        EXPECT_EQ(uses->property("rolling").toInt(), still ? 0 : 2);
+    }
+}
+
+TEST(HomeMotion, AChangeOfReadinessSwapsTheBand) {
+    for (bool still : {false, true}) {
+        SCOPED_TRACE(still ? "reduce motion" : "motion");
+        Slowed slowed(still);
+        Rig rig;
+        QQuickItem* view = rig.item("home-view");
+        ASSERT_TRUE(view);
+        kittest::settle(5);
+        EXPECT_FALSE(view->property("swapping").toBool());  // nothing swaps as the page opens
+        EXPECT_DOUBLE_EQ(rig.item("home-headline")->opacity(), 1);
+        rig.model->setPaused(true);
+        kittest::settle(3);
+        EXPECT_EQ(rig.item("headline-line0")->property("text").toString(), "Taking a break.");
+        EXPECT_EQ(view->property("swapping").toBool(), !still);
+        for (const char* name : {"home-headline", "home-privacy", "home-mascot"}) {
+            if (still) {
+                EXPECT_DOUBLE_EQ(rig.item(name)->opacity(), 1) << name;
+            } else {
+                EXPECT_LT(rig.item(name)->opacity(), 1) << name;
+            }
+        }
+    }
+}
+
+TEST(HomeMotion, FavouritesThatReorderMoveToTheirPlaces) {
+    for (bool still : {false, true}) {
+        SCOPED_TRACE(still ? "reduce motion" : "motion");
+        Slowed slowed(still);
+        Rig rig;
+        ASSERT_TRUE(rig.loadTemplates());
+        const Template one = made("one", "8c1f0e2a-1111-4a7b-9a0c-000000000001");
+        const Template two = made("two", "8c1f0e2a-1111-4a7b-9a0c-000000000002");
+        ASSERT_TRUE(rig.model->templates().save(one, std::nullopt));
+        ASSERT_TRUE(rig.model->templates().save(two, std::nullopt));
+        kittest::settle(5);
+        QQuickItem* list = rig.item("favourites");
+        auto before = rowsOf(list);
+        ASSERT_EQ(before.size(), 2u);
+        // Wait out the rows' arrival, bounded.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (list->property("moving").toBool() && std::chrono::steady_clock::now() < deadline) kittest::settle(2);
+        ASSERT_FALSE(list->property("moving").toBool());
+        QQuickItem* lower = before[1];
+        const Template& used = lower->property("key").toString().toStdString() == one.id ? one : two;
+        const double top = before[0]->y();
+        const double bottom = lower->y();
+
+        // The lower one used: the same two rows change places.
+        rig.model->templates().recordUse(used, dateNow());
+        kittest::settle(3);
+        ASSERT_EQ(rig.page()->favourites()[0].toMap()["id"].toString().toStdString(), used.id);
+        auto after = rig.item("favourites")->childItems()[0]->childItems();
+        EXPECT_TRUE(after.contains(before[0]) && after.contains(lower));
+        EXPECT_EQ(list->property("moving").toBool(), !still);
+        if (still) {
+            EXPECT_DOUBLE_EQ(lower->y(), top);
+            EXPECT_DOUBLE_EQ(before[0]->y(), bottom);
+        } else {
+            EXPECT_GT(lower->y(), top);  // on its way up
+        }
+    }
 }
 
 TEST(HomePage, TryItGrowsFromTwoToFiveLinesOnItsGrid) {

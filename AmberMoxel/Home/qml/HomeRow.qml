@@ -2,10 +2,19 @@ import QtQuick
 import AmberMoxel.Kit
 
 // One row of `HomeRows`: its content with 6 points above and below, at least 40 points high,
-// under a hairline. A row that comes slides down 6 points into place as it fades in.
+// under a hairline. A row that comes slides down 6 points into place as it fades in; a row
+// whose place changes moves there.
 Item {
     id: root
+    // The identity of the row's item in `HomeRows`, which places the row by it.
+    required property string key
+    readonly property bool moving: place.running
     default property alias content: body.data
+    y: parent && parent.topOf !== undefined ? parent.topOf(key) : 0
+    Behavior on y {
+        enabled: !Appearance.reduceMotion
+        MotionAnimation { id: place; motion: Motion.Move }
+    }
     implicitHeight: Math.max(40, body.childrenRect.height + 12)
     width: parent ? parent.width : 0
     Rectangle { width: parent.width; height: 1; color: Colours.hairlineAt(0.08, Colours.look) }

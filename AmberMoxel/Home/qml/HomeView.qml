@@ -20,6 +20,27 @@ Flickable {
     boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
     clip: true
 
+    // A change of readiness fades the band's headline, sentence and mascot column in to the new
+    // state with the swap motion, and the next step's room grows or shrinks with it; at once
+    // under Reduce Motion.
+    readonly property string status: m && m.app ? m.app.moxelStatus : ""
+    property string statusShown: ""
+    readonly property bool swapping: swap.running
+    onStatusChanged: {
+        const was = statusShown
+        statusShown = status
+        if (was !== "" && status !== "" && !Appearance.reduceMotion) swap.restart()
+    }
+    NumberAnimation {
+        id: swap
+        targets: [headline, privacy, mascot]
+        property: "opacity"
+        from: 0
+        to: 1
+        duration: Motion.seconds(Motion.Swap) * 1000 * Appearance.motionPace
+        easing: Motion.easing(Motion.Swap)
+    }
+
     // The sections, under the band (whose finder card spreads over them).
     Item {
         id: pageColumn
@@ -58,6 +79,7 @@ Flickable {
                 }
                 Item { width: 1; height: 16 }
                 Text {
+                    id: privacy
                     objectName: "home-privacy"
                     width: Math.min(parent.width, 560)
                     text: root.m ? root.m.privacy : ""
@@ -92,6 +114,7 @@ Flickable {
                     height: shown ? 16 + nextButton.implicitHeight : 0
                     opacity: shown ? 1 : 0
                     Behavior on opacity { MotionAnimation { motion: Motion.Appear } }
+                    Behavior on height { MotionAnimation { motion: Motion.Swap } }
                     BrandButton {
                         id: nextButton
                         objectName: "next-step"
@@ -103,7 +126,11 @@ Flickable {
                         onClicked: root.m.followNext()
                     }
                 }
-                Item { width: 1; height: next.shown ? 22 : 16 }
+                Item {
+                    width: 1
+                    height: next.shown ? 22 : 16
+                    Behavior on height { MotionAnimation { motion: Motion.Swap } }
+                }
                 HomeFinder {
                     objectName: "home-find"
                     width: parent.width
@@ -258,14 +285,17 @@ Flickable {
                 width: sections.column
                 title: "Your templates"
                 HomeRows {
+                    id: favourites
                     objectName: "favourites"
                     visible: root.m !== null && root.m.favourites.length > 0
                     width: parent.width
+                    entries: root.m ? root.m.favourites : []
+                    key: "id"
                     Repeater {
-                        model: root.m ? root.m.favourites : []
+                        model: favourites.model
                         HomeRow {
                             id: favourite
-                            required property var modelData
+                            readonly property var modelData: favourites.entry(key)
                             Accessible.role: Accessible.Button
                             Accessible.name: modelData.label
                             Accessible.onPressAction: root.m.openTemplate(modelData.id)
@@ -311,11 +341,12 @@ Flickable {
                                         Accessible.ignored: true
                                     }
                                 }
-                                Text {
+                                RollingCount {
                                     id: uses
+                                    objectName: "favourite-uses"
                                     anchors.verticalCenter: parent.verticalCenter
                                     visible: favourite.modelData.uses > 0
-                                    text: favourite.modelData.uses + "\u00D7"
+                                    value: favourite.modelData.uses || 0
                                     font: Kit.systemFont(12)
                                     color: Colours.ink3
                                     Accessible.ignored: true
@@ -441,14 +472,17 @@ Flickable {
                 width: sections.column
                 title: "Where Moxel works"
                 HomeRows {
+                    id: appRows
                     objectName: "app-rows"
                     visible: root.m !== null && root.m.apps.length > 0
                     width: parent.width
+                    entries: root.m ? root.m.apps : []
+                    key: "name"
                     Repeater {
-                        model: root.m ? root.m.apps : []
+                        model: appRows.model
                         HomeRow {
                             id: app
-                            required property var modelData
+                            readonly property var modelData: appRows.entry(key)
                             Accessible.role: Accessible.StaticText
                             Accessible.name: modelData.name + ", " + (modelData.on ? "On" : "Off")
                             Text {
