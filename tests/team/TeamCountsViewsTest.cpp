@@ -1,7 +1,7 @@
 // The counts views on their model: the rows' three forms, the switch, the popover's weeks, the
 // Home note telling the counts once and closing; every view loads without a warning and passes
-// qmllint; the rows, the popover and the note look as reviewed, light and dark; the main window
-// hands the views the counts of its company.
+// qmllint; the rows, the popover, the note and what a sent week reads look as reviewed, light and
+// dark; the main window hands the views the counts of its company.
 #include <gtest/gtest.h>
 
 #include <QQmlComponent>
@@ -68,6 +68,19 @@ struct View {
     QString text(const char* name) const {
         auto* item = find(name);
         return item ? item->property("text").toString() : QString("<none: %1>").arg(name);
+    }
+};
+
+// The admins' service, taking every week it is sent.
+struct TakingService final : TeamService {
+    std::vector<std::pair<std::string, std::map<std::string, int64_t>>> sent;
+    std::optional<CompanyMembership> membership() const override { return std::nullopt; }
+    std::optional<TeamTemplatesReply> teamTemplates(const std::optional<std::string>&) override { return std::nullopt; }
+    std::optional<VerifiedTeamPack> teamPack(const std::string&) const override { return std::nullopt; }
+    std::optional<CompanyDetails> companyDetails(const std::string&) const override { return std::nullopt; }
+    TemplateCountsAnswer sendTemplateCounts(const std::string& week, const std::map<std::string, int64_t>& uses) override {
+        sent.emplace_back(week, uses);
+        return TemplateCountsAnswer::counted;
     }
 };
 
@@ -198,6 +211,35 @@ TEST(TeamCountsLook, RowsPopoverAndNoteLookAsReviewed) {
         note.window->setColor(dark ? QColor(30, 28, 26) : QColor(250, 248, 244));
         settle(20);
         compare(note.window.get(), QString("note-%1.png").arg(dark ? "dark" : "light"));
+    }
+    useLook(0);
+}
+
+// "What this computer sends" once a week has gone: the day it was sent, its week and its uses,
+// and this week, nothing used yet.
+TEST(TeamCountsLook, WhatsSentAfterAWeekWentLooksAsReviewed) {
+    for (bool dark : {false, true}) {
+        useLook(dark ? 1 : 0);
+        Counts counts;
+        counts.counts.heard(true, "lid-1");
+        counts.counts.closeNote();
+        counts.counts.typed(idA);
+        counts.counts.typed(idA);
+        counts.counts.typed(idA);
+        counts.counts.typed(idB);
+        counts.clock += std::chrono::days(7);
+        TakingService service;
+        counts.counts.send(service);
+        ASSERT_EQ(service.sent.size(), 1u);
+        ASSERT_TRUE(counts.counts.state().sent.has_value());
+        View view("WhatsSent.qml", counts.model.get(), {380, 310});
+        view.window->setColor(dark ? QColor(30, 28, 26) : QColor(250, 248, 244));
+        settle(20);
+        EXPECT_EQ(view.messages.all(), QStringList());
+        EXPECT_EQ(view.find("lastWeek")->property("title").toString(), "Sent Wednesday, 19 March");
+        EXPECT_EQ(view.find("lastWeek")->property("subtitle").toString(), "Week of 10 March");
+        EXPECT_EQ(Scene::find(view.find("thisWeek"), "emptyText")->property("text").toString(), "No team template used yet.");
+        compare(view.window.get(), QString("whats-sent-%1.png").arg(dark ? "dark" : "light"));
     }
     useLook(0);
 }

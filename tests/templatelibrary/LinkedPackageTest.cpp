@@ -1,12 +1,18 @@
 // The group at the head of a shelf's page while a library link waits, over a real app model and
 // the library stand-in: its states in order (finding, found, missing, not reachable, already
 // there), closing on "Done" and when the item is taught from it, a link of another shelf never
-// shown; and the group and its package row offscreen, light and dark, against reviewed pictures.
+// shown; and the group in each state offscreen, light and dark, against reviewed pictures.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QQuickItem>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "Kit/SymbolIcon.h"
 #include "LibraryBrowser/LinkedPackage.h"
 #include "LibraryDesk.h"
 #include "support/ImageDifference.h"
@@ -20,6 +26,41 @@ using librarytest::Shelf;
 using librarytest::ShelfPack;
 using librarytest::Source;
 using State = LinkedPackage::State;
+
+// A loopback port that takes connections and never answers them, so a fetch from it stays under
+// way; closed, the connections it holds are refused.
+struct SilentLibrary {
+    int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+    SilentLibrary() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(socket, 8) != 0 ||
+            ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("the silent library cannot listen on loopback");
+        port = ntohs(address.sin_port);
+    }
+    ~SilentLibrary() { close(); }
+    std::string base() const { return "https://127.0.0.1:" + std::to_string(port) + "/"; }
+    void close() {
+        if (socket >= 0) ::close(socket);
+        socket = -1;
+    }
+};
+
+// Writes or compares the window's picture as <name>-light.png and <name>-dark.png.
+void shootBothLooks(QQuickWindow* window, const QString& name) {
+    for (bool dark : {false, true}) {
+        kittest::useLook(dark ? 1 : 0, true);
+        kittest::settle(20);
+        const QString path = QString(MOXEL_TEMPLATELIBRARY_REFERENCES) + QString("/%1-%2.png").arg(name, dark ? "dark" : "light");
+        QDir().mkpath(QString(MOXEL_TEMPLATELIBRARY_REFERENCES));
+        EXPECT_TRUE(testing::looksAsReviewed(window->grabWindow(), path)) << path.toStdString();
+    }
+    kittest::useLook(0);
+}
 
 QString viewText(const LinkedPackage& group, const char* key) { return group.view().value(key).toString(); }
 
@@ -236,16 +277,7 @@ TEST(LinkedPackage, TheGroupLooksAsReviewedLightAndDark) {
     EXPECT_TRUE(kittest::Scene::find(row, "chevron")->isVisible());
     EXPECT_FALSE(kittest::Scene::find(view, "linkEmpty")->isVisible());
 
-    auto shoot = [&](const QString& name) {
-        for (bool dark : {false, true}) {
-            kittest::useLook(dark ? 1 : 0, true);
-            kittest::settle(20);
-            const QString path = QString(MOXEL_TEMPLATELIBRARY_REFERENCES) + QString("/%1-%2.png").arg(name, dark ? "dark" : "light");
-            QDir().mkpath(QString(MOXEL_TEMPLATELIBRARY_REFERENCES));
-            EXPECT_TRUE(testing::looksAsReviewed(s.window->grabWindow(), path)) << path.toStdString();
-        }
-        kittest::useLook(0);
-    };
+    auto shoot = [&](const QString& name) { shootBothLooks(s.window.get(), name); };
     shoot("linked-found");
 
     desk.model->libraryLink = LibraryLink{LibraryLink::Shelf::templatePacks, "lib.gone", std::nullopt};
@@ -265,6 +297,64 @@ TEST(LinkedPackage, TheGroupLooksAsReviewedLightAndDark) {
     kittest::settle(10);
     EXPECT_FALSE(desk.model->libraryLink);
     EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The other states on a page's backdrop, each reached as the program reaches it: finding while
+// the library's reading is held open, not reachable once the library refuses, and already there
+// for a pack Moxel has learned; light and dark. Each state's symbol has a drawing in the kit's set
+// (a name without one is drawn as a blank tile).
+TEST(LinkedPackage, TheWaitingAndAnsweredStatesLookAsReviewedLightAndDark) {
+    kittest::Messages messages;
+    Desk desk({{"lib.sales", {"sales"}, {"intro", "bye"}, std::nullopt}});
+    SilentLibrary silent;
+    ExtensionRegistry::setBase(silent.base());
+    LinkedPackage group(*desk.model, LibraryLink::Shelf::templatePacks);
+    desk.model->libraryLink = LibraryLink{LibraryLink::Shelf::templatePacks, "lib.sales", std::nullopt};
+    kittest::Scene s(QByteArray("import \"qrc:/ambermoxel/LibraryBrowser/qml\"\n"
+                                "Rectangle { width: 560; height: 240; color: Colours.pageBehind\n"
+                                "  LinkedPackage { objectName: \"group\"; x: 20; y: 20; width: 520 }\n"
+                                "}\n"),
+                     QSize(560, 240));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    QQuickItem* view = s.find("group");
+    ASSERT_TRUE(view);
+    view->setProperty("group", QVariant::fromValue<QObject*>(&group));
+    kittest::settle(10);
+    ASSERT_TRUE(desk.model->extensions().catalog().loading());
+    ASSERT_EQ(group.state(), State::finding);
+    QQuickItem* finding = kittest::Scene::find(view, "linkFinding");
+    ASSERT_TRUE(finding && finding->isVisible());
+    EXPECT_EQ(finding->property("title").toString(), "Finding it in the library\u2026");
+    EXPECT_FALSE(kittest::Scene::find(view, "linkEmpty")->isVisible());
+    EXPECT_FALSE(kittest::Scene::find(view, "linkRow")->isVisible());
+    shootBothLooks(s.window.get(), "linked-finding");
+
+    // The library refuses: the reading ends and the group says so.
+    silent.close();
+    ASSERT_TRUE(desk.waitFor([&] { return group.state() == State::notReachable; }));
+    kittest::settle(10);
+    QQuickItem* empty = kittest::Scene::find(view, "linkEmpty");
+    ASSERT_TRUE(empty && empty->isVisible());
+    EXPECT_FALSE(finding->isVisible());
+    EXPECT_EQ(empty->property("title").toString(), "Couldn\u2019t reach the library");
+    EXPECT_TRUE(SymbolIcon::svg(empty->property("symbol").toString())) << empty->property("symbol").toString().toStdString();
+    shootBothLooks(s.window.get(), "linked-unreachable");
+
+    // A later link to a pack Moxel has learned meanwhile.
+    group.done();
+    desk.model->templates().install(librarytest::packOf({"lib.sales", {}, {"intro"}, std::nullopt}).encoded(),
+                                    TemplateSource::library, {});
+    ASSERT_TRUE(desk.waitFor([&] { return desk.learned("lib.sales"); }));
+    desk.model->libraryLink = LibraryLink{LibraryLink::Shelf::templatePacks, "lib.sales", std::nullopt};
+    group.appeared();
+    ASSERT_EQ(group.state(), State::alreadyThere);
+    kittest::settle(10);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->property("title").toString(), "Moxel knows lib.sales pack");
+    EXPECT_TRUE(SymbolIcon::svg(empty->property("symbol").toString())) << empty->property("symbol").toString().toStdString();
+    shootBothLooks(s.window.get(), "linked-known");
+    EXPECT_TRUE(desk.model->libraryLink);
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
