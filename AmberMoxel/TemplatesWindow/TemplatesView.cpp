@@ -10,6 +10,7 @@
 #include "Dialogs/FileChooser.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Kit/KitText.h"
+#include "Library/LibraryShelfView.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Sharing/PhoneExportModel.h"
 #include "Sharing/SharePopoverModel.h"
@@ -597,6 +598,39 @@ QString TemplatesView::nothingFound(int libraryHits, bool looking, bool unreacha
     if (unreachable)
         return QString::fromUtf8("No template of yours has those words. The library couldn\u2019t be reached, so it wasn\u2019t searched.");
     return QStringLiteral("No template has those words in its shortcut, title, category or text.");
+}
+
+QVariantMap TemplatesView::libraryFooter(bool looking) const {
+    if (!searching()) return {{"text", QString()}, {"spinner", false}, {"retry", false}};
+    if (looking) return {{"text", QString::fromUtf8("Looking through the library\u2026")}, {"spinner", true}, {"retry", false}};
+    const auto& catalog = model_.extensions().catalog();
+    const int unread = catalog.unreadPacks();
+    if (unread < 1) return {{"text", QString()}, {"spinner", false}, {"retry", false}};
+    return {{"text", QString::fromStdString(LibraryShelfView::unread(unread, static_cast<int>(catalog.templates().size())))},
+            {"spinner", false},
+            {"retry", true}};
+}
+
+void TemplatesView::searchLibraryAgain() {
+    std::weak_ptr<bool> alive = alive_;
+    model_.extensions().catalog().readForSearch([this, alive] {
+        if (auto live = alive.lock(); live && *live) emit changed();
+    });
+    emit changed();
+}
+
+void TemplatesView::readLibraryPacksAgain() {
+    std::weak_ptr<bool> alive = alive_;
+    model_.extensions().catalog().previewAllTemplates([this, alive] {
+        if (auto live = alive.lock(); live && *live) emit changed();
+    });
+    emit changed();
+}
+
+QString TemplatesView::libraryMore(int libraryHits) const {
+    if (!searching() || libraryHits <= libraryShown) return {};
+    return QString::fromStdString("and " + std::to_string(libraryHits - libraryShown) +
+                                  " more: type more of the name to find them.");
 }
 
 const TemplatePack* TemplatesView::placePack() const {

@@ -12,8 +12,17 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "ExtensionStore/ExtensionServices.h"
+#include "Library/LibraryCatalog.h"
+#include "Linux/CurlHTTPStreaming.h"
+#include "Platform/Platform.h"
 #include "Shell/MainWindow.h"
 #include "TemplatesRig.h"
+// The feeds' helpers bring a temporary folder of their own, beside the store rig's of one name.
+#define TemporaryFolder FeedTemporaryFolder
+#include "library/LibraryFeeds.h"
+#undef TemporaryFolder
+#include "support/LibraryStandIn.h"
 #include "support/ImageDifference.h"
 #include "support/QmlLint.h"
 
@@ -35,8 +44,9 @@ struct Tab : Rig {
     std::unique_ptr<MainWindow> window;
     QQuickWindow* quick = nullptr;
 
-    explicit Tab(std::vector<Template> mine = {}, std::optional<std::vector<std::string>> categories = std::nullopt)
-        : Rig(std::move(mine), std::move(categories)) {
+    explicit Tab(std::vector<Template> mine = {}, std::optional<std::vector<std::string>> categories = std::nullopt,
+                 const std::function<void(AppModelOptions&)>& tune = {})
+        : Rig(std::move(mine), std::move(categories), nullptr, tune) {
         view.reset();  // the route table makes the tab's own
         model->setOnboardingComplete(true);
         window = std::make_unique<MainWindow>(*model);
@@ -737,6 +747,131 @@ TEST(TemplatesTabView, SearchResultsAreTitledByTheSearchAndCountWhatTheyFound) {
     ASSERT_TRUE(rig.click("card greet"));
     EXPECT_EQ(rig.model->templatesRoute.templateID, learnedID) << "a pack's card opens its reading page";
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The library's side of the results, from the library stand-in: while it cannot be reached the
+// note offers "Try Again", which reads the shelf and its packs; while they are read the footer
+// says so; 24 library cards at most, the rest counted; a pack that cannot be read is named in the
+// footer, whose "Try Again" reads the packs again.
+TEST(TemplatesTabView, SearchResultsFollowTheLibraryFromUnreachableToUnreadPacks) {
+    using Shelf = ExtensionRegistry::Shelf;
+    using Source = ExtensionRegistry::Source;
+    kittest::Messages messages;
+    test::TemporaryFolder keys;
+    test::FeedKey libraryKey = test::FeedKey::make(keys.path(), "library");
+    test::LibraryStandIn server;
+    auto previousHttp = Platform::http();
+    const std::string previousBase = ExtensionRegistry::base();
+    Platform::setHttp(std::make_shared<CurlHTTPStreaming>());
+    ExtensionRegistry::setBase(server.base());
+    {
+        Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"},
+                [&](AppModelOptions& options) { options.seams.shelfKeys = {{Source::library, libraryKey.publicKey}}; });
+        LibraryCatalog& catalog = rig.model->extensions().catalog();
+        catalog.setSession(server.session());
+        auto text = [&](const char* name) {
+            QQuickItem* item = rig.find(name);
+            return item ? item->property("text").toString().toStdString() : std::string("(missing)");
+        };
+        auto readLibrary = [&] {
+            for (int i = 0; i < 20000 && (catalog.loading() || catalog.previewingAll()); ++i) {
+                rig.fakes.queue->runNext();
+                kittest::settle(1);
+            }
+            ASSERT_FALSE(catalog.loading() || catalog.previewingAll());
+            kittest::settle(5);
+        };
+
+        rig.tab().setQueryText("late");
+        kittest::settle(10);
+        readLibrary();
+        EXPECT_EQ(text("page-count"), "nothing found");
+        EXPECT_EQ(text("nothing-found"),
+                  "No template of yours has those words. The library couldn\u2019t be reached, so it wasn\u2019t searched.");
+        ASSERT_TRUE(rig.visible("search-library-again"));
+        EXPECT_FALSE(rig.visible("library-footer"));
+
+        // The library answers now: 30 templates of one pack and one of another say "late"; a
+        // third pack's bytes are no pack.
+        auto pack = [](const std::string& id, nlohmann::json templates) {
+            return nlohmann::json{{"schemaVersion", 2}, {"id", id},          {"name", id},          {"version", "1.0.0"},
+                                  {"author", "A"},      {"description", "d"}, {"templates", templates}}
+                .dump();
+        };
+        nlohmann::json many = nlohmann::json::array();
+        for (int i = 0; i < 30; ++i) {
+            char id[40];
+            std::snprintf(id, sizeof id, "00000000-0000-4000-8000-0000000001%02d", i);
+            many.push_back({{"id", id}, {"trigger", "late" + std::to_string(i)}, {"title", "Late payment"}, {"text", "Overdue."}});
+        }
+        const std::string sales = pack("sales.replies", many);
+        const std::string notes =
+            pack("team.notes", {{{"id", "00000000-0000-4000-8000-000000000200"}, {"trigger", "sorry"}, {"title", "Late"}, {"text", "Sorry."}}});
+        const std::string prefix = ExtensionRegistry::packagePrefix(Shelf::templates, Source::library);
+        server.serve("/" + prefix + "sales.replies.json", {.body = sales});
+        server.serve("/" + prefix + "team.notes.json", {.body = notes});
+        server.serve("/" + prefix + "broken.pack.json", {.body = "{}"});
+        const nlohmann::json document = test::indexDocument(
+            "library", "templates", "2026-10-26",
+            {test::listed("sales.replies", prefix + "sales.replies.json", ExtensionRegistry::sha256(sales), "1.0.0"),
+             test::listed("team.notes", prefix + "team.notes.json", ExtensionRegistry::sha256(notes), "1.0.0"),
+             test::listed("broken.pack", prefix + "broken.pack.json", ExtensionRegistry::sha256("{}"), "1.0.0")});
+        server.serve("/" + ExtensionRegistry::indexPath(Shelf::templates, Source::library),
+                     {.body = test::envelopeSignedByOpenSSL(libraryKey, keys.path(), document.dump())});
+
+        ASSERT_TRUE(rig.click("search-library-again"));
+        // Under way: nothing found yet, and the footer says the library is being looked through.
+        EXPECT_EQ(text("page-count"), "looking\u2026");
+        EXPECT_FALSE(rig.visible("nothing-found-row"));
+        EXPECT_TRUE(rig.visible("library-footer"));
+        EXPECT_EQ(text("library-footer-text"), "Looking through the library\u2026");
+        EXPECT_FALSE(rig.visible("read-packs-again"));
+
+        readLibrary();
+        EXPECT_EQ(text("page-count"), "31 found");
+        EXPECT_FALSE(rig.visible("nothing-found-row"));
+        EXPECT_TRUE(rig.visible("library-found-eyebrow"));
+        EXPECT_EQ(text("library-found-eyebrow"), "In the library");
+        QQuickItem* grid = rig.find("library-found-grid");
+        ASSERT_NE(grid, nullptr);
+        QQuickItem* cells = kittest::Scene::find(grid, "grid");
+        ASSERT_NE(cells, nullptr);
+        int cards = 0;
+        for (QQuickItem* child : cells->childItems())
+            if (child->objectName().startsWith("library-template-")) ++cards;
+        EXPECT_EQ(cards, 24);
+        EXPECT_TRUE(rig.visible("library-more"));
+        EXPECT_EQ(text("library-more"), "and 7 more: type more of the name to find them.");
+        EXPECT_EQ(text("library-footer-text"), "1 of the library\u2019s 3 packs couldn\u2019t be read, so it wasn\u2019t searched.");
+        ASSERT_TRUE(rig.visible("read-packs-again"));
+
+        // Read again: only the pack that failed is asked for; the footer follows the read.
+        // The footer lies below the cards, out of the window: pressed as a screen reader would.
+        server.clearRequests();
+        QQuickItem* again = rig.find("read-packs-again");
+        ASSERT_NE(again, nullptr);
+        QAccessibleInterface* link = QAccessible::queryAccessibleInterface(again);
+        ASSERT_NE(link, nullptr);
+        ASSERT_TRUE(link->actionInterface());
+        link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        kittest::settle(10);
+        EXPECT_EQ(text("library-footer-text"), "Looking through the library\u2026");
+        EXPECT_EQ(text("page-count"), "31 found") << "the hits found stay while the packs are read again";
+        readLibrary();
+        EXPECT_EQ(server.requestCount("/" + prefix + "broken.pack.json"), 1u);
+        EXPECT_EQ(text("library-footer-text"), "1 of the library\u2019s 3 packs couldn\u2019t be read, so it wasn\u2019t searched.");
+
+        // Narrowed to fewer than 25 hits, every hit has its card and nothing is counted.
+        rig.tab().setQueryText("sorry");
+        kittest::settle(10);
+        readLibrary();
+        EXPECT_EQ(text("page-count"), "1 found");
+        EXPECT_FALSE(rig.visible("library-more"));
+        EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+        catalog.stop();
+    }
+    Platform::setHttp(previousHttp);
+    ExtensionRegistry::setBase(previousBase);
 }
 
 // A sidebar row shows the "What’s new" tag in place of its count while its pack has news; a

@@ -159,16 +159,32 @@ Item {
                 color: Colours.ink2
                 textFormat: Text.PlainText
             }
-            Text {
-                objectName: "nothing-found"
-                visible: text !== ""
+            Row {
+                objectName: "nothing-found-row"
+                visible: nothingFound.text !== ""
                 x: 2
                 width: parent.width - 4
-                wrapMode: Text.Wrap
-                text: page.results && page.view ? (page.searchState, page.view.nothingFound(page.libraryHits, page.looking, page.unreachable)) : ""
-                font: Kit.systemFont(13.5)
-                color: Colours.ink2
-                textFormat: Text.PlainText
+                spacing: 10
+                Text {
+                    id: nothingFound
+                    objectName: "nothing-found"
+                    width: Math.min(implicitWidth, parent.width - (searchAgain.visible ? searchAgain.width + parent.spacing : 0))
+                    anchors.verticalCenter: parent.verticalCenter
+                    wrapMode: Text.Wrap
+                    text: page.results && page.view ? (page.searchState, page.view.nothingFound(page.libraryHits, page.looking, page.unreachable)) : ""
+                    font: Kit.systemFont(13.5)
+                    color: Colours.ink2
+                    textFormat: Text.PlainText
+                }
+                // The library could not be reached: its shelf and packs are read again.
+                CopperLink {
+                    id: searchAgain
+                    objectName: "search-library-again"
+                    visible: page.unreachable
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Try Again"
+                    onClicked: page.view.searchLibraryAgain()
+                }
             }
             EmptyState {
                 objectName: "welcome"
@@ -434,7 +450,41 @@ Item {
                 objectName: "library-found"
                 active: page.results
                 width: parent.width
-                sourceComponent: Component { LibraryFoundCards { library: page.library } }
+                sourceComponent: Component {
+                    LibraryFoundCards {
+                        library: page.library
+                        follows: page.searchState
+                        more: page.view ? (page.searchState, page.view.libraryMore(page.libraryHits)) : ""
+                    }
+                }
+            }
+            // While the library is read, or when some of its packs could not be read.
+            Row {
+                id: libraryFooter
+                objectName: "library-footer"
+                readonly property var line: page.results && page.view ? (page.searchState, page.view.libraryFooter(page.looking)) : ({})
+                visible: page.results && (line.text || "") !== ""
+                x: 2
+                width: parent.width - 4
+                spacing: line.spinner ? 8 : 10
+                LibrarySpinner { visible: libraryFooter.line.spinner === true; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    objectName: "library-footer-text"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: libraryFooter.line.text || ""
+                    font: Kit.systemFont(12.5)
+                    color: Colours.ink3
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                CopperLink {
+                    objectName: "read-packs-again"
+                    visible: libraryFooter.line.retry === true
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Try Again"
+                    onClicked: page.view.readLibraryPacksAgain()
+                }
             }
         }
     }
