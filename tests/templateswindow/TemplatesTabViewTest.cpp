@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ExtensionStore/ExtensionServices.h"
+#include "Kit/BrandFonts.h"
 #include "Library/LibraryCatalog.h"
 #include "Linux/CurlHTTPStreaming.h"
 #include "Platform/Platform.h"
@@ -872,6 +873,85 @@ TEST(TemplatesTabView, SearchResultsFollowTheLibraryFromUnreachableToUnreadPacks
     }
     Platform::setHttp(previousHttp);
     ExtensionRegistry::setBase(previousBase);
+}
+
+// Every cards page has one header: 68 high, the eyebrow, the 32-point serif title and its count
+// resting on its bottom inset, the count on the title's baseline and never cut, however long the
+// title; the cards start 8 below it (with their own inset of 4).
+TEST(TemplatesTabView, CardsPageHeaderKeepsItsMeasuresWhateverTheTitle) {
+    kittest::Messages messages;
+    const std::string longName(90, 'W');
+    Tab rig({own("invoice", "00000000-0000-4000-8000-000000000001", "Sales", "Invoice reminder")},
+            std::vector<std::string>{"Sales", longName});
+    struct Case {
+        TemplateScope scope;
+        const char* query;
+        bool cut;
+    } cases[] = {{all(), "", false}, {category(longName), "", true}, {all(), "invoice", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scope.name + "|" + c.query);
+        rig.go(c.scope);
+        rig.tab().setQueryText(c.query);
+        kittest::settle(20);
+        QQuickItem* header = rig.find("page-header");
+        QQuickItem* title = rig.find("page-title");
+        QQuickItem* count = rig.find("page-count");
+        ASSERT_TRUE(header && title && count);
+        ASSERT_TRUE(header->isVisible());
+        EXPECT_EQ(header->height(), 68);
+        const QFont font = title->property("font").value<QFont>();
+        EXPECT_EQ(font.pointSizeF(), BrandFonts::font(32, QFont::Normal, false).pointSizeF());
+        EXPECT_EQ(font.family(), BrandFonts::font(32, QFont::Normal, false).family());
+        EXPECT_NEAR(font.letterSpacing(), -0.64, 0.02);  // kept in 64ths of a pixel
+        EXPECT_EQ(title->height(), 35.2);
+        const QPointF titleBottom = title->mapToItem(header, QPointF(0, title->height()));
+        EXPECT_NEAR(titleBottom.y(), 68 - 10, 0.01);
+        EXPECT_EQ(titleBottom.x(), 10);
+        const double titleBaseline = title->mapToItem(header, QPointF(0, title->baselineOffset())).y();
+        const double countBaseline = count->mapToItem(header, QPointF(0, count->baselineOffset())).y();
+        EXPECT_NEAR(countBaseline, titleBaseline, 0.5) << "the count stands on the title's baseline";
+        EXPECT_EQ(count->width(), count->implicitWidth()) << "the count is never cut";
+        const double countEnd = count->mapToItem(header, QPointF(count->width(), 0)).x();
+        EXPECT_LE(countEnd, header->width() - 26);
+        const bool cut = title->width() < title->implicitWidth();
+        EXPECT_EQ(cut, c.cut) << "only a title too long for the header gives way";
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The count's digits stand in cells of one width, so that 11 and 88 are as wide; a changed digit
+// rolls in, the old one leaving, and the count settles on the new text.
+TEST(TemplatesTabView, CountDigitsKeepOneWidthAndRollWhenTheyChange) {
+    kittest::Messages messages;
+    kittest::useLook(0, false);
+    kittest::Scene scene(QUrl("qrc:/ambermoxel/TemplatesWindow/qml/CountText.qml"), {200, 30});
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    QQuickItem* count = scene.item();
+    auto widthOf = [&](const char* text) {
+        count->setProperty("text", text);
+        kittest::settle(2);
+        return count->implicitWidth();
+    };
+    EXPECT_EQ(widthOf("11 found"), widthOf("88 found"));
+    EXPECT_EQ(widthOf("1 found"), widthOf("0 found"));
+    EXPECT_LT(widthOf("1 found"), widthOf("10 found"));
+
+    count->setProperty("text", "9 found");
+    kittest::settle(2);
+    count->setProperty("text", "8 found");
+    kittest::settle(1);
+    std::function<QString(QQuickItem*)> leavingIn = [&](QQuickItem* item) {
+        if (item->objectName() == "count-leaving" && item->isVisible()) return item->property("text").toString();
+        for (QQuickItem* child : item->childItems())
+            if (QString found = leavingIn(child); !found.isEmpty()) return found;
+        return QString();
+    };
+    auto leaving = [&] { return leavingIn(count); };
+    EXPECT_EQ(leaving(), "9") << "the old digit leaves while the new one rolls in";
+    for (int i = 0; i < 2000 && !leaving().isEmpty(); ++i) QTest::qWait(5);
+    EXPECT_EQ(leaving(), "");
+    EXPECT_EQ(count->property("text").toString(), "8 found");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
 // A sidebar row shows the "What’s new" tag in place of its count while its pack has news; a
