@@ -977,6 +977,18 @@ TEST(TemplatesSidebarLabels, NewsTakesTheCountsPlaceAndTheCompanyHeadingHasItsMa
         EXPECT_EQ(tag->isVisible(), c.tagShown) << c.news;
         EXPECT_EQ(count->isVisible() ? count->property("text").toString().toStdString() : std::string(), c.countText) << c.news;
     }
+    // A row's count keeps its digits' width: 11 stands as wide as 88.
+    kittest::Scene counted(QUrl("qrc:/ambermoxel/TemplatesWindow/qml/SidebarRowLabel.qml"), {240, 30});
+    ASSERT_TRUE(counted.item()) << counted.errors.toStdString();
+    QQuickItem* rowCount = kittest::Scene::find(counted.item(), "row-count");
+    ASSERT_NE(rowCount, nullptr);
+    counted.item()->setProperty("count", 11);
+    kittest::settle(2);
+    const double narrow = rowCount->implicitWidth();
+    counted.item()->setProperty("count", 88);
+    kittest::settle(2);
+    EXPECT_GT(narrow, 0);
+    EXPECT_EQ(rowCount->implicitWidth(), narrow);
     kittest::Scene heading(QUrl("qrc:/ambermoxel/TemplatesWindow/qml/SidebarHeading.qml"), {240, 40});
     ASSERT_TRUE(heading.item()) << heading.errors.toStdString();
     heading.item()->setProperty("title", "Fernhill");
