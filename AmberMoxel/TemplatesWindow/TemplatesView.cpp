@@ -21,6 +21,7 @@
 #include "TemplateStore/TemplateStore.h"
 #include "TemplatesWindow/TemplateFoot.h"
 #include "TemplatesWindow/TemplatePageFoot.h"
+#include "TemplatesWindow/TemplateParagraphs.h"
 #include "TemplatesWindow/TemplatesSidebar.h"
 #include "TemplatesWindow/TemplatesTypes.h"
 
@@ -1019,6 +1020,33 @@ QVariantList TemplatesView::previewWords(const QString& text) {
     }
     return words;
 }
+
+QVariantList TemplatesView::pageParagraphs(const QString& text) {
+    static const char* kinds[] = {"text", "marked", "chip"};
+    QVariantList paragraphs;
+    for (const auto& paragraph : TemplateParagraphs::paragraphs(text.toStdString())) {
+        QVariantList words;
+        for (const auto& word : TemplateReading::words(paragraph)) {
+            QVariantList pieces;
+            for (const auto& piece : word) {
+                const auto has = [&](const TemplateMarks& mark) { return !piece.marks.isEmpty() && piece.marks.contains(mark); };
+                pieces << QVariantMap{{"kind", kinds[int(piece.kind)]},
+                                      {"text", QString::fromStdString(piece.text)},
+                                      {"bold", has(TemplateMarks::bold())},
+                                      {"italic", has(TemplateMarks::italic())},
+                                      {"code", has(TemplateMarks::code())},
+                                      {"link", has(TemplateMarks::link())},
+                                      {"symbol", QString::fromStdString(piece.symbol.value_or(""))},
+                                      {"aside", QString::fromStdString(piece.aside.value_or(""))}};
+            }
+            words << QVariant(pieces);
+        }
+        paragraphs << QVariant(words);
+    }
+    return paragraphs;
+}
+
+QString TemplatesView::oneLine(const QString& text) { return QString::fromStdString(TemplateReading::oneLine(text.toStdString())); }
 
 Calendar TemplatesView::systemCalendar() {
     Calendar calendar;

@@ -328,6 +328,11 @@ public:
     // text as styled text) when it is only text, else {pieces}, each {kind ("text", "marked",
     // "chip"), text, bold, italic, code, link, symbol, aside}.
     Q_INVOKABLE static QVariantList previewWords(const QString& text);
+    // The reading page's text: one list of words per paragraph (none for an empty line), each
+    // word a list of pieces {kind, text, bold, italic, code, link, symbol, aside}; and the text on
+    // one line, for screen readers.
+    Q_INVOKABLE static QVariantList pageParagraphs(const QString& text);
+    Q_INVOKABLE static QString oneLine(const QString& text);
 
 signals:
     void changed();

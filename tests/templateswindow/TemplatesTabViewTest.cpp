@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QFileInfo>
 #include <QQuickItem>
@@ -14,6 +15,7 @@
 
 #include "ExtensionStore/ExtensionServices.h"
 #include "Kit/BrandFonts.h"
+#include "Templates/TemplateReading.h"
 #include "Library/LibraryCatalog.h"
 #include "Linux/CurlHTTPStreaming.h"
 #include "Platform/Platform.h"
@@ -999,6 +1001,45 @@ TEST(TemplatesSidebarLabels, NewsTakesTheCountsPlaceAndTheCompanyHeadingHasItsMa
         if (child->property("size").toReal() == 14 && child->property("name").toString() == "Fernhill" && child->isVisible())
             marked = true;
     EXPECT_TRUE(marked) << "the company's mark stands before its name";
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A reading page sets the text as paragraphs: an empty line is a clear line 25 high, paragraphs
+// 5 apart; a blank written against a comma is one word with it; runs of spaces leave one gap.
+TEST(TemplatesTabView, TheReadingPageSetsTheTextAsParagraphsWithPageChips) {
+    kittest::Messages messages;
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    Template t = makeTemplate("greet", "Dear   ${1:name},\n\nthanks", learnedID);
+    rig.learn(makePack("com.example.support", "Support", {t}));
+    rig.tab().openID(learnedID);
+    kittest::settle(10);
+    ASSERT_EQ(rig.store().packs().size(), 1u);
+    ASSERT_TRUE(rig.tab().pageOpen());
+    ASSERT_NE(rig.find("template-page"), nullptr) << kittest::warnings(messages).join("\n").toStdString();
+    QQuickItem* text = rig.find("page-text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("spoken").toString().toStdString(), TemplateReading::oneLine(t.text));
+    std::vector<QQuickItem*> paragraphs;
+    for (QQuickItem* child : text->childItems())
+        if (child->objectName() == "paragraph") paragraphs.push_back(child);
+    ASSERT_EQ(paragraphs.size(), 3u);
+    EXPECT_EQ(paragraphs[1]->height(), 25) << "an empty line is a clear line";
+    EXPECT_EQ(paragraphs[0]->height(), 25);
+    EXPECT_EQ(paragraphs[1]->y() - (paragraphs[0]->y() + paragraphs[0]->height()), 5);
+    EXPECT_EQ(paragraphs[2]->y() - (paragraphs[1]->y() + paragraphs[1]->height()), 5);
+    std::vector<QQuickItem*> words;
+    for (QQuickItem* child : paragraphs[0]->childItems())
+        if (child->objectName() == "paragraph-word") words.push_back(child);
+    ASSERT_EQ(words.size(), 2u) << "“Dear” and the blank with its comma";
+    EXPECT_EQ(words[0]->y(), words[1]->y()) << "on one line";
+    QQuickItem* chip = kittest::Scene::find(words[1], "paragraph-chip");
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->property("style").toInt(), 2);
+    EXPECT_EQ(chip->property("text").toString(), "name");
+    const QFont serif = BrandFonts::font(20, QFont::Normal, false);
+    const double space = QFontMetricsF(serif).horizontalAdvance(QLatin1Char(' '));
+    const double gap = words[1]->x() - words[0]->x() - (words[0]->width() - text->property("spaceWidth").toReal());
+    EXPECT_NEAR(gap, space, 1.0) << "three spaces leave one gap";
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 

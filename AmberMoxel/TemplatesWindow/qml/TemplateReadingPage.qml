@@ -135,15 +135,11 @@ PaperPage {
                     color: Colours.ink2
                     textFormat: Text.PlainText
                 }
-                Text {
+                TemplateParagraphs {
                     objectName: "page-text"
                     width: parent.width
-                    wrapMode: Text.Wrap
-                    text: paper.view ? paper.view.readingText(paper.page.text || "", false, Colours.copperText) : ""
-                    font: Kit.serif(16)
-                    lineHeight: 1.35
-                    color: Colours.inkBody
-                    textFormat: Text.StyledText
+                    paragraphs: paper.view ? paper.view.pageParagraphs(paper.page.text || "") : []
+                    spoken: paper.view ? paper.view.oneLine(paper.page.text || "") : ""
                 }
                 // The foot: the numbered blanks with what goes in each, and the try button.
                 Item {
