@@ -1043,6 +1043,45 @@ TEST(TemplatesTabView, TheReadingPageSetsTheTextAsParagraphsWithPageChips) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// The reading page's measures: the 36-point serif title, the when-to-use line 6 under it only
+// when there is one, the rule 18 under the last of them and the text 14 under the rule; in a page
+// taller than its content the foot rests 24 above the bottom.
+TEST(TemplatesTabView, TheReadingPageKeepsItsMeasures) {
+    kittest::Messages messages;
+    for (bool withWhen : {true, false}) {
+        SCOPED_TRACE(withWhen);
+        Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+        Template t = makeTemplate("greet", "Dear ${1:name},\nthanks", learnedID);
+        t.title = "Warm hello";
+        if (withWhen) t.when = "When a customer writes first";
+        rig.learn(makePack("com.example.support", "Support", {t}));
+        rig.tab().openID(learnedID);
+        kittest::settle(10);
+        QQuickItem* title = rig.find("page-label");
+        QQuickItem* when = rig.find("page-when");
+        QQuickItem* rule = rig.find("page-rule");
+        QQuickItem* text = rig.find("page-text");
+        QQuickItem* foot = rig.find("page-foot");
+        ASSERT_TRUE(title && when && rule && text && foot);
+        const QFont font = title->property("font").value<QFont>();
+        EXPECT_EQ(font.pointSizeF(), BrandFonts::font(36, QFont::Normal, false).pointSizeF());
+        EXPECT_NEAR(font.letterSpacing(), -0.72, 0.02);
+        EXPECT_EQ(title->property("maximumLineCount").toInt(), 2);
+        EXPECT_EQ(when->isVisible(), withWhen);
+        const double titleEnd = title->y() + title->height();
+        if (withWhen) EXPECT_EQ(when->y() - titleEnd, 6);
+        const double above = withWhen ? when->y() + when->height() : titleEnd;
+        EXPECT_EQ(rule->y() - above, 18);
+        EXPECT_EQ(rule->height(), 1);
+        EXPECT_EQ(text->y() - (rule->y() + rule->height()), 14);
+        QQuickItem* page = rig.find("template-page");
+        ASSERT_NE(page, nullptr);
+        const double footEnd = foot->mapToItem(page, QPointF(0, foot->height())).y();
+        EXPECT_NEAR(page->height() - footEnd, 24, 0.5) << "the foot rests at the bottom";
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // The blanks at the foot of a reading page are the copper chips of the blanks list, 24 high,
 // a choice's with the list symbol.
 TEST(TemplatesTabView, TheReadingPagesBlanksAreListChips) {
