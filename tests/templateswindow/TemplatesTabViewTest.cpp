@@ -1040,6 +1040,13 @@ TEST(TemplatesTabView, TheReadingPageSetsTheTextAsParagraphsWithPageChips) {
     const double space = QFontMetricsF(serif).horizontalAdvance(QLatin1Char(' '));
     const double gap = words[1]->x() - words[0]->x() - (words[0]->width() - text->property("spaceWidth").toReal());
     EXPECT_NEAR(gap, space, 1.0) << "three spaces leave one gap";
+    // A line exactly as wide as its words keeps them; a point narrower sends the last one down.
+    const double fits = words[1]->x() + words[1]->width() - text->property("spaceWidth").toReal();
+    text->setWidth(fits - 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return words[1]->y() > words[0]->y(); }, 2000)) << "the blank wraps, with its comma";
+    EXPECT_EQ(words[1]->x(), 0);
+    text->setWidth(fits);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return words[1]->y() == words[0]->y(); }, 2000)) << "the words just fit";
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 

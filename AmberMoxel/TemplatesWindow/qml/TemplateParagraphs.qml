@@ -23,8 +23,9 @@ Column {
             id: paragraph
             required property var modelData
             objectName: "paragraph"
-            width: root.width
-            // One space between words: the gap after each word, so that lines keep 0 between them.
+            // One space between words: the gap after each word, so that lines keep 0 between them;
+            // the flow is one space wider, so a word whose text just fits the line stays on it.
+            width: root.width + root.spaceWidth
             spacing: 0
             Item {
                 // An empty paragraph is a clear line.
