@@ -10,6 +10,7 @@
 #include "Dialogs/FileChooser.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Kit/KitText.h"
+#include "Library/LibraryShelfView.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Sharing/PhoneExportModel.h"
 #include "Sharing/SharePopoverModel.h"
@@ -20,6 +21,7 @@
 #include "TemplateStore/TemplateStore.h"
 #include "TemplatesWindow/TemplateFoot.h"
 #include "TemplatesWindow/TemplatePageFoot.h"
+#include "TemplatesWindow/TemplateParagraphs.h"
 #include "TemplatesWindow/TemplatesSidebar.h"
 #include "TemplatesWindow/TemplatesTypes.h"
 
@@ -599,6 +601,39 @@ QString TemplatesView::nothingFound(int libraryHits, bool looking, bool unreacha
     return QStringLiteral("No template has those words in its shortcut, title, category or text.");
 }
 
+QVariantMap TemplatesView::libraryFooter(bool looking) const {
+    if (!searching()) return {{"text", QString()}, {"spinner", false}, {"retry", false}};
+    if (looking) return {{"text", QString::fromUtf8("Looking through the library\u2026")}, {"spinner", true}, {"retry", false}};
+    const auto& catalog = model_.extensions().catalog();
+    const int unread = catalog.unreadPacks();
+    if (unread < 1) return {{"text", QString()}, {"spinner", false}, {"retry", false}};
+    return {{"text", QString::fromStdString(LibraryShelfView::unread(unread, static_cast<int>(catalog.templates().size())))},
+            {"spinner", false},
+            {"retry", true}};
+}
+
+void TemplatesView::searchLibraryAgain() {
+    std::weak_ptr<bool> alive = alive_;
+    model_.extensions().catalog().readForSearch([this, alive] {
+        if (auto live = alive.lock(); live && *live) emit changed();
+    });
+    emit changed();
+}
+
+void TemplatesView::readLibraryPacksAgain() {
+    std::weak_ptr<bool> alive = alive_;
+    model_.extensions().catalog().previewAllTemplates([this, alive] {
+        if (auto live = alive.lock(); live && *live) emit changed();
+    });
+    emit changed();
+}
+
+QString TemplatesView::libraryMore(int libraryHits) const {
+    if (!searching() || libraryHits <= libraryShown) return {};
+    return QString::fromStdString("and " + std::to_string(libraryHits - libraryShown) +
+                                  " more: type more of the name to find them.");
+}
+
 const TemplatePack* TemplatesView::placePack() const {
     const std::vector<TemplatePack>* packs = nullptr;
     if (scope().kind == TemplateScope::Kind::team) packs = &store().team();
@@ -985,6 +1020,33 @@ QVariantList TemplatesView::previewWords(const QString& text) {
     }
     return words;
 }
+
+QVariantList TemplatesView::pageParagraphs(const QString& text) {
+    static const char* kinds[] = {"text", "marked", "chip"};
+    QVariantList paragraphs;
+    for (const auto& paragraph : TemplateParagraphs::paragraphs(text.toStdString())) {
+        QVariantList words;
+        for (const auto& word : TemplateReading::words(paragraph)) {
+            QVariantList pieces;
+            for (const auto& piece : word) {
+                const auto has = [&](const TemplateMarks& mark) { return !piece.marks.isEmpty() && piece.marks.contains(mark); };
+                pieces << QVariantMap{{"kind", kinds[int(piece.kind)]},
+                                      {"text", QString::fromStdString(piece.text)},
+                                      {"bold", has(TemplateMarks::bold())},
+                                      {"italic", has(TemplateMarks::italic())},
+                                      {"code", has(TemplateMarks::code())},
+                                      {"link", has(TemplateMarks::link())},
+                                      {"symbol", QString::fromStdString(piece.symbol.value_or(""))},
+                                      {"aside", QString::fromStdString(piece.aside.value_or(""))}};
+            }
+            words << QVariant(pieces);
+        }
+        paragraphs << QVariant(words);
+    }
+    return paragraphs;
+}
+
+QString TemplatesView::oneLine(const QString& text) { return QString::fromStdString(TemplateReading::oneLine(text.toStdString())); }
 
 Calendar TemplatesView::systemCalendar() {
     Calendar calendar;

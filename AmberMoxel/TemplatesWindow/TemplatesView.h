@@ -211,6 +211,17 @@ public:
     Q_INVOKABLE QString foundTotal(int libraryHits, bool looking) const;
     // The note when nothing is found and the library is not being read (empty otherwise).
     Q_INVOKABLE QString nothingFound(int libraryHits, bool looking, bool unreachable) const;
+    // The line under the results about the library: {text, spinner, retry}. While the library is
+    // read, "Looking through the library…" with a spinner; else, when some of its packs could not
+    // be read, how many were left out of the search, with "Try Again"; else no text.
+    Q_INVOKABLE QVariantMap libraryFooter(bool looking) const;
+    // "Try Again" of the note (the library could not be reached: read its shelf and packs again)
+    // and of the footer (read the packs that could not be read). The results follow when it ends.
+    Q_INVOKABLE void searchLibraryAgain();
+    Q_INVOKABLE void readLibraryPacksAgain();
+    // The library cards shown at most; the rest are counted ("and 6 more: …").
+    static constexpr int libraryShown = 24;
+    Q_INVOKABLE QString libraryMore(int libraryHits) const;
     // The learned or team pack the place names, when it exists: its grid, read-only.
     const TemplatePack* placePack() const;
     bool packShown() const { return placePack() != nullptr; }
@@ -317,6 +328,11 @@ public:
     // text as styled text) when it is only text, else {pieces}, each {kind ("text", "marked",
     // "chip"), text, bold, italic, code, link, symbol, aside}.
     Q_INVOKABLE static QVariantList previewWords(const QString& text);
+    // The reading page's text: one list of words per paragraph (none for an empty line), each
+    // word a list of pieces {kind, text, bold, italic, code, link, symbol, aside}; and the text on
+    // one line, for screen readers.
+    Q_INVOKABLE static QVariantList pageParagraphs(const QString& text);
+    Q_INVOKABLE static QString oneLine(const QString& text);
 
 signals:
     void changed();

@@ -7,6 +7,7 @@
 
 #include "Templates/FieldPicker.h"
 #include "Templates/TemplateReading.h"
+#include "TemplatesWindow/TemplateParagraphs.h"
 
 using namespace moxel;
 using P = ReadingPiece;
@@ -101,6 +102,27 @@ TEST(TemplateReading, WordsKeepAChipWithTheTextWrittenAgainstIt) {
     EXPECT_EQ(described, (std::vector<std::string>{"«Hi»", "chip«there» | «,»", "«thanks»", "«for»",
                                                    "chip«the call»(list.bullet) | «.»"}));
     EXPECT_TRUE(TemplateReading::words({}).empty());
+}
+
+// The reading page's paragraphs: split at every line feed of the text pieces, an empty line left
+// as an empty paragraph, chips and marked pieces kept whole where they stand.
+TEST(TemplateParagraphs, SplitAtLineBreaksKeepingEmptyLines) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> paragraphs;
+    } cases[] = {
+        {"Hi ${1:there},\n\nthanks", {"«Hi » | chip«there» | «,»", "", "«thanks»"}},
+        {"a\n\nb", {"«a»", "", "«b»"}},
+        {"ends\n", {"«ends»", ""}},
+        {"", {""}},
+        {"\n", {"", ""}},
+        {"one **bold** two\nx", {"«one » | marked1«bold» | « two»", "«x»"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> got;
+        for (const auto& paragraph : TemplateParagraphs::paragraphs(c.text)) got.push_back(describe(paragraph));
+        EXPECT_EQ(got, c.paragraphs) << c.text;
+    }
 }
 
 TEST(FieldPicker, ChipWordsAndTheirAside) {

@@ -3,6 +3,7 @@
 // services faked, its store loaded), and the tab's model made over it as the route table makes
 // it. Learned packs are taught through the store itself.
 #include <QCoreApplication>
+#include <functional>
 #include <memory>
 
 #include "App/AppModel.h"
@@ -35,9 +36,9 @@ struct Rig {
     std::unique_ptr<TemplatesView> view;
 
     // The own pack holds `mine` with `categories` (none: the categories its templates name);
-    // `team`, when given, is the company's team service.
+    // `team`, when given, is the company's team service; `tune` adjusts the options last.
     explicit Rig(std::vector<Template> mine = {}, std::optional<std::vector<std::string>> categories = std::nullopt,
-                 std::shared_ptr<TeamService> team = nullptr) {
+                 std::shared_ptr<TeamService> team = nullptr, const std::function<void(AppModelOptions&)>& tune = {}) {
         kittest::kitApp();
         if (!mine.empty() || categories)
             test::writeText(folder.path() / "MyTemplates.json", TemplatePack::mine(mine, categories).encoded());
@@ -49,6 +50,7 @@ struct Rig {
         options.seams.fileChooser = chooser;
         options.seams.announcer = announcer;
         options.seams.teamService = std::move(team);
+        if (tune) tune(options);
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         model->start();

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QFileInfo>
 #include <QQuickItem>
@@ -12,8 +13,19 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "ExtensionStore/ExtensionServices.h"
+#include "Kit/BrandFonts.h"
+#include "Templates/TemplateReading.h"
+#include "Library/LibraryCatalog.h"
+#include "Linux/CurlHTTPStreaming.h"
+#include "Platform/Platform.h"
 #include "Shell/MainWindow.h"
 #include "TemplatesRig.h"
+// The feeds' helpers bring a temporary folder of their own, beside the store rig's of one name.
+#define TemporaryFolder FeedTemporaryFolder
+#include "library/LibraryFeeds.h"
+#undef TemporaryFolder
+#include "support/LibraryStandIn.h"
 #include "support/ImageDifference.h"
 #include "support/QmlLint.h"
 
@@ -35,8 +47,9 @@ struct Tab : Rig {
     std::unique_ptr<MainWindow> window;
     QQuickWindow* quick = nullptr;
 
-    explicit Tab(std::vector<Template> mine = {}, std::optional<std::vector<std::string>> categories = std::nullopt)
-        : Rig(std::move(mine), std::move(categories)) {
+    explicit Tab(std::vector<Template> mine = {}, std::optional<std::vector<std::string>> categories = std::nullopt,
+                 const std::function<void(AppModelOptions&)>& tune = {})
+        : Rig(std::move(mine), std::move(categories), nullptr, tune) {
         view.reset();  // the route table makes the tab's own
         model->setOnboardingComplete(true);
         window = std::make_unique<MainWindow>(*model);
@@ -739,6 +752,210 @@ TEST(TemplatesTabView, SearchResultsAreTitledByTheSearchAndCountWhatTheyFound) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// The library's side of the results, from the library stand-in: while it cannot be reached the
+// note offers "Try Again", which reads the shelf and its packs; while they are read the footer
+// says so; 24 library cards at most, the rest counted; a pack that cannot be read is named in the
+// footer, whose "Try Again" reads the packs again.
+TEST(TemplatesTabView, SearchResultsFollowTheLibraryFromUnreachableToUnreadPacks) {
+    using Shelf = ExtensionRegistry::Shelf;
+    using Source = ExtensionRegistry::Source;
+    kittest::Messages messages;
+    test::TemporaryFolder keys;
+    test::FeedKey libraryKey = test::FeedKey::make(keys.path(), "library");
+    test::LibraryStandIn server;
+    auto previousHttp = Platform::http();
+    const std::string previousBase = ExtensionRegistry::base();
+    Platform::setHttp(std::make_shared<CurlHTTPStreaming>());
+    ExtensionRegistry::setBase(server.base());
+    {
+        Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"},
+                [&](AppModelOptions& options) { options.seams.shelfKeys = {{Source::library, libraryKey.publicKey}}; });
+        LibraryCatalog& catalog = rig.model->extensions().catalog();
+        catalog.setSession(server.session());
+        auto text = [&](const char* name) {
+            QQuickItem* item = rig.find(name);
+            return item ? item->property("text").toString().toStdString() : std::string("(missing)");
+        };
+        auto readLibrary = [&] {
+            for (int i = 0; i < 20000 && (catalog.loading() || catalog.previewingAll()); ++i) {
+                rig.fakes.queue->runNext();
+                kittest::settle(1);
+            }
+            ASSERT_FALSE(catalog.loading() || catalog.previewingAll());
+            kittest::settle(5);
+        };
+
+        rig.tab().setQueryText("late");
+        kittest::settle(10);
+        readLibrary();
+        EXPECT_EQ(text("page-count"), "nothing found");
+        EXPECT_EQ(text("nothing-found"),
+                  "No template of yours has those words. The library couldn\u2019t be reached, so it wasn\u2019t searched.");
+        ASSERT_TRUE(rig.visible("search-library-again"));
+        EXPECT_FALSE(rig.visible("library-footer"));
+
+        // The library answers now: 30 templates of one pack and one of another say "late"; a
+        // third pack's bytes are no pack.
+        auto pack = [](const std::string& id, nlohmann::json templates) {
+            return nlohmann::json{{"schemaVersion", 2}, {"id", id},          {"name", id},          {"version", "1.0.0"},
+                                  {"author", "A"},      {"description", "d"}, {"templates", templates}}
+                .dump();
+        };
+        nlohmann::json many = nlohmann::json::array();
+        for (int i = 0; i < 30; ++i) {
+            char id[40];
+            std::snprintf(id, sizeof id, "00000000-0000-4000-8000-0000000001%02d", i);
+            many.push_back({{"id", id}, {"trigger", "late" + std::to_string(i)}, {"title", "Late payment"}, {"text", "Overdue."}});
+        }
+        const std::string sales = pack("sales.replies", many);
+        const std::string notes =
+            pack("team.notes", {{{"id", "00000000-0000-4000-8000-000000000200"}, {"trigger", "sorry"}, {"title", "Late"}, {"text", "Sorry."}}});
+        const std::string prefix = ExtensionRegistry::packagePrefix(Shelf::templates, Source::library);
+        server.serve("/" + prefix + "sales.replies.json", {.body = sales});
+        server.serve("/" + prefix + "team.notes.json", {.body = notes});
+        server.serve("/" + prefix + "broken.pack.json", {.body = "{}"});
+        const nlohmann::json document = test::indexDocument(
+            "library", "templates", "2026-10-26",
+            {test::listed("sales.replies", prefix + "sales.replies.json", ExtensionRegistry::sha256(sales), "1.0.0"),
+             test::listed("team.notes", prefix + "team.notes.json", ExtensionRegistry::sha256(notes), "1.0.0"),
+             test::listed("broken.pack", prefix + "broken.pack.json", ExtensionRegistry::sha256("{}"), "1.0.0")});
+        server.serve("/" + ExtensionRegistry::indexPath(Shelf::templates, Source::library),
+                     {.body = test::envelopeSignedByOpenSSL(libraryKey, keys.path(), document.dump())});
+
+        ASSERT_TRUE(rig.click("search-library-again"));
+        // Under way: nothing found yet, and the footer says the library is being looked through.
+        EXPECT_EQ(text("page-count"), "looking\u2026");
+        EXPECT_FALSE(rig.visible("nothing-found-row"));
+        EXPECT_TRUE(rig.visible("library-footer"));
+        EXPECT_EQ(text("library-footer-text"), "Looking through the library\u2026");
+        EXPECT_FALSE(rig.visible("read-packs-again"));
+
+        readLibrary();
+        EXPECT_EQ(text("page-count"), "31 found");
+        EXPECT_FALSE(rig.visible("nothing-found-row"));
+        EXPECT_TRUE(rig.visible("library-found-eyebrow"));
+        EXPECT_EQ(text("library-found-eyebrow"), "In the library");
+        QQuickItem* grid = rig.find("library-found-grid");
+        ASSERT_NE(grid, nullptr);
+        QQuickItem* cells = kittest::Scene::find(grid, "grid");
+        ASSERT_NE(cells, nullptr);
+        int cards = 0;
+        for (QQuickItem* child : cells->childItems())
+            if (child->objectName().startsWith("library-template-")) ++cards;
+        EXPECT_EQ(cards, 24);
+        EXPECT_TRUE(rig.visible("library-more"));
+        EXPECT_EQ(text("library-more"), "and 7 more: type more of the name to find them.");
+        EXPECT_EQ(text("library-footer-text"), "1 of the library\u2019s 3 packs couldn\u2019t be read, so it wasn\u2019t searched.");
+        ASSERT_TRUE(rig.visible("read-packs-again"));
+
+        // Read again: only the pack that failed is asked for; the footer follows the read.
+        // The footer lies below the cards, out of the window: pressed as a screen reader would.
+        server.clearRequests();
+        QQuickItem* again = rig.find("read-packs-again");
+        ASSERT_NE(again, nullptr);
+        QAccessibleInterface* link = QAccessible::queryAccessibleInterface(again);
+        ASSERT_NE(link, nullptr);
+        ASSERT_TRUE(link->actionInterface());
+        link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        kittest::settle(10);
+        EXPECT_EQ(text("library-footer-text"), "Looking through the library\u2026");
+        EXPECT_EQ(text("page-count"), "31 found") << "the hits found stay while the packs are read again";
+        readLibrary();
+        EXPECT_EQ(server.requestCount("/" + prefix + "broken.pack.json"), 1u);
+        EXPECT_EQ(text("library-footer-text"), "1 of the library\u2019s 3 packs couldn\u2019t be read, so it wasn\u2019t searched.");
+
+        // Narrowed to fewer than 25 hits, every hit has its card and nothing is counted.
+        rig.tab().setQueryText("sorry");
+        kittest::settle(10);
+        readLibrary();
+        EXPECT_EQ(text("page-count"), "1 found");
+        EXPECT_FALSE(rig.visible("library-more"));
+        EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+        catalog.stop();
+    }
+    Platform::setHttp(previousHttp);
+    ExtensionRegistry::setBase(previousBase);
+}
+
+// Every cards page has one header: 68 high, the eyebrow, the 32-point serif title and its count
+// resting on its bottom inset, the count on the title's baseline and never cut, however long the
+// title; the cards start 8 below it (with their own inset of 4).
+TEST(TemplatesTabView, CardsPageHeaderKeepsItsMeasuresWhateverTheTitle) {
+    kittest::Messages messages;
+    const std::string longName(90, 'W');
+    Tab rig({own("invoice", "00000000-0000-4000-8000-000000000001", "Sales", "Invoice reminder")},
+            std::vector<std::string>{"Sales", longName});
+    struct Case {
+        TemplateScope scope;
+        const char* query;
+        bool cut;
+    } cases[] = {{all(), "", false}, {category(longName), "", true}, {all(), "invoice", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scope.name + "|" + c.query);
+        rig.go(c.scope);
+        rig.tab().setQueryText(c.query);
+        kittest::settle(20);
+        QQuickItem* header = rig.find("page-header");
+        QQuickItem* title = rig.find("page-title");
+        QQuickItem* count = rig.find("page-count");
+        ASSERT_TRUE(header && title && count);
+        ASSERT_TRUE(header->isVisible());
+        EXPECT_EQ(header->height(), 68);
+        const QFont font = title->property("font").value<QFont>();
+        EXPECT_EQ(font.pointSizeF(), BrandFonts::font(32, QFont::Normal, false).pointSizeF());
+        EXPECT_EQ(font.family(), BrandFonts::font(32, QFont::Normal, false).family());
+        EXPECT_NEAR(font.letterSpacing(), -0.64, 0.02);  // kept in 64ths of a pixel
+        EXPECT_EQ(title->height(), 35.2);
+        const QPointF titleBottom = title->mapToItem(header, QPointF(0, title->height()));
+        EXPECT_NEAR(titleBottom.y(), 68 - 10, 0.01);
+        EXPECT_EQ(titleBottom.x(), 10);
+        const double titleBaseline = title->mapToItem(header, QPointF(0, title->baselineOffset())).y();
+        const double countBaseline = count->mapToItem(header, QPointF(0, count->baselineOffset())).y();
+        EXPECT_NEAR(countBaseline, titleBaseline, 0.5) << "the count stands on the title's baseline";
+        EXPECT_EQ(count->width(), count->implicitWidth()) << "the count is never cut";
+        const double countEnd = count->mapToItem(header, QPointF(count->width(), 0)).x();
+        EXPECT_LE(countEnd, header->width() - 26);
+        const bool cut = title->width() < title->implicitWidth();
+        EXPECT_EQ(cut, c.cut) << "only a title too long for the header gives way";
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The count's digits stand in cells of one width, so that 11 and 88 are as wide; a changed digit
+// rolls in, the old one leaving, and the count settles on the new text.
+TEST(TemplatesTabView, CountDigitsKeepOneWidthAndRollWhenTheyChange) {
+    kittest::Messages messages;
+    kittest::useLook(0, false);
+    kittest::Scene scene(QUrl("qrc:/ambermoxel/TemplatesWindow/qml/CountText.qml"), {200, 30});
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    QQuickItem* count = scene.item();
+    auto widthOf = [&](const char* text) {
+        count->setProperty("text", text);
+        kittest::settle(2);
+        return count->implicitWidth();
+    };
+    EXPECT_EQ(widthOf("11 found"), widthOf("88 found"));
+    EXPECT_EQ(widthOf("1 found"), widthOf("0 found"));
+    EXPECT_LT(widthOf("1 found"), widthOf("10 found"));
+
+    count->setProperty("text", "9 found");
+    kittest::settle(2);
+    count->setProperty("text", "8 found");
+    kittest::settle(1);
+    std::function<QString(QQuickItem*)> leavingIn = [&](QQuickItem* item) {
+        if (item->objectName() == "count-leaving" && item->isVisible()) return item->property("text").toString();
+        for (QQuickItem* child : item->childItems())
+            if (QString found = leavingIn(child); !found.isEmpty()) return found;
+        return QString();
+    };
+    auto leaving = [&] { return leavingIn(count); };
+    EXPECT_EQ(leaving(), "9") << "the old digit leaves while the new one rolls in";
+    for (int i = 0; i < 2000 && !leaving().isEmpty(); ++i) QTest::qWait(5);
+    EXPECT_EQ(leaving(), "");
+    EXPECT_EQ(count->property("text").toString(), "8 found");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // A sidebar row shows the "What’s new" tag in place of its count while its pack has news; a
 // company heading stands beside the company's mark.
 TEST(TemplatesSidebarLabels, NewsTakesTheCountsPlaceAndTheCompanyHeadingHasItsMark) {
@@ -762,6 +979,18 @@ TEST(TemplatesSidebarLabels, NewsTakesTheCountsPlaceAndTheCompanyHeadingHasItsMa
         EXPECT_EQ(tag->isVisible(), c.tagShown) << c.news;
         EXPECT_EQ(count->isVisible() ? count->property("text").toString().toStdString() : std::string(), c.countText) << c.news;
     }
+    // A row's count keeps its digits' width: 11 stands as wide as 88.
+    kittest::Scene counted(QUrl("qrc:/ambermoxel/TemplatesWindow/qml/SidebarRowLabel.qml"), {240, 30});
+    ASSERT_TRUE(counted.item()) << counted.errors.toStdString();
+    QQuickItem* rowCount = kittest::Scene::find(counted.item(), "row-count");
+    ASSERT_NE(rowCount, nullptr);
+    counted.item()->setProperty("count", 11);
+    kittest::settle(2);
+    const double narrow = rowCount->implicitWidth();
+    counted.item()->setProperty("count", 88);
+    kittest::settle(2);
+    EXPECT_GT(narrow, 0);
+    EXPECT_EQ(rowCount->implicitWidth(), narrow);
     kittest::Scene heading(QUrl("qrc:/ambermoxel/TemplatesWindow/qml/SidebarHeading.qml"), {240, 40});
     ASSERT_TRUE(heading.item()) << heading.errors.toStdString();
     heading.item()->setProperty("title", "Fernhill");
@@ -772,6 +1001,91 @@ TEST(TemplatesSidebarLabels, NewsTakesTheCountsPlaceAndTheCompanyHeadingHasItsMa
         if (child->property("size").toReal() == 14 && child->property("name").toString() == "Fernhill" && child->isVisible())
             marked = true;
     EXPECT_TRUE(marked) << "the company's mark stands before its name";
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A reading page sets the text as paragraphs: an empty line is a clear line 25 high, paragraphs
+// 5 apart; a blank written against a comma is one word with it; runs of spaces leave one gap.
+TEST(TemplatesTabView, TheReadingPageSetsTheTextAsParagraphsWithPageChips) {
+    kittest::Messages messages;
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    Template t = makeTemplate("greet", "Dear   ${1:name},\n\nthanks", learnedID);
+    rig.learn(makePack("com.example.support", "Support", {t}));
+    rig.tab().openID(learnedID);
+    kittest::settle(10);
+    ASSERT_EQ(rig.store().packs().size(), 1u);
+    ASSERT_TRUE(rig.tab().pageOpen());
+    ASSERT_NE(rig.find("template-page"), nullptr) << kittest::warnings(messages).join("\n").toStdString();
+    QQuickItem* text = rig.find("page-text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("spoken").toString().toStdString(), TemplateReading::oneLine(t.text));
+    std::vector<QQuickItem*> paragraphs;
+    for (QQuickItem* child : text->childItems())
+        if (child->objectName() == "paragraph") paragraphs.push_back(child);
+    ASSERT_EQ(paragraphs.size(), 3u);
+    EXPECT_EQ(paragraphs[1]->height(), 25) << "an empty line is a clear line";
+    EXPECT_EQ(paragraphs[0]->height(), 25);
+    EXPECT_EQ(paragraphs[1]->y() - (paragraphs[0]->y() + paragraphs[0]->height()), 5);
+    EXPECT_EQ(paragraphs[2]->y() - (paragraphs[1]->y() + paragraphs[1]->height()), 5);
+    std::vector<QQuickItem*> words;
+    for (QQuickItem* child : paragraphs[0]->childItems())
+        if (child->objectName() == "paragraph-word") words.push_back(child);
+    ASSERT_EQ(words.size(), 2u) << "“Dear” and the blank with its comma";
+    EXPECT_EQ(words[0]->y(), words[1]->y()) << "on one line";
+    QQuickItem* chip = kittest::Scene::find(words[1], "paragraph-chip");
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->property("style").toInt(), 2);
+    EXPECT_EQ(chip->property("text").toString(), "name");
+    const QFont serif = BrandFonts::font(20, QFont::Normal, false);
+    const double space = QFontMetricsF(serif).horizontalAdvance(QLatin1Char(' '));
+    const double gap = words[1]->x() - words[0]->x() - (words[0]->width() - text->property("spaceWidth").toReal());
+    EXPECT_NEAR(gap, space, 1.0) << "three spaces leave one gap";
+    // A line exactly as wide as its words keeps them; a point narrower sends the last one down.
+    const double fits = words[1]->x() + words[1]->width() - text->property("spaceWidth").toReal();
+    text->setWidth(fits - 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return words[1]->y() > words[0]->y(); }, 2000)) << "the blank wraps, with its comma";
+    EXPECT_EQ(words[1]->x(), 0);
+    text->setWidth(fits);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return words[1]->y() == words[0]->y(); }, 2000)) << "the words just fit";
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The reading page's measures: the 36-point serif title, the when-to-use line 6 under it only
+// when there is one, the rule 18 under the last of them and the text 14 under the rule; in a page
+// taller than its content the foot rests 24 above the bottom.
+TEST(TemplatesTabView, TheReadingPageKeepsItsMeasures) {
+    kittest::Messages messages;
+    for (bool withWhen : {true, false}) {
+        SCOPED_TRACE(withWhen);
+        Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+        Template t = makeTemplate("greet", "Dear ${1:name},\nthanks", learnedID);
+        t.title = "Warm hello";
+        if (withWhen) t.when = "When a customer writes first";
+        rig.learn(makePack("com.example.support", "Support", {t}));
+        rig.tab().openID(learnedID);
+        kittest::settle(10);
+        QQuickItem* title = rig.find("page-label");
+        QQuickItem* when = rig.find("page-when");
+        QQuickItem* rule = rig.find("page-rule");
+        QQuickItem* text = rig.find("page-text");
+        QQuickItem* foot = rig.find("page-foot");
+        ASSERT_TRUE(title && when && rule && text && foot);
+        const QFont font = title->property("font").value<QFont>();
+        EXPECT_EQ(font.pointSizeF(), BrandFonts::font(36, QFont::Normal, false).pointSizeF());
+        EXPECT_NEAR(font.letterSpacing(), -0.72, 0.02);
+        EXPECT_EQ(title->property("maximumLineCount").toInt(), 2);
+        EXPECT_EQ(when->isVisible(), withWhen);
+        const double titleEnd = title->y() + title->height();
+        if (withWhen) EXPECT_EQ(when->y() - titleEnd, 6);
+        const double above = withWhen ? when->y() + when->height() : titleEnd;
+        EXPECT_EQ(rule->y() - above, 18);
+        EXPECT_EQ(rule->height(), 1);
+        EXPECT_EQ(text->y() - (rule->y() + rule->height()), 14);
+        QQuickItem* page = rig.find("template-page");
+        ASSERT_NE(page, nullptr);
+        const double footEnd = foot->mapToItem(page, QPointF(0, foot->height())).y();
+        EXPECT_NEAR(page->height() - footEnd, 24, 0.5) << "the foot rests at the bottom";
+    }
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 

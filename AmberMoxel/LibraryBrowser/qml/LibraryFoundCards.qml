@@ -8,14 +8,18 @@ import "../../MainView/qml"
 Column {
     id: root
     property var library: null
-    readonly property var cards: library ? library.libraryFound : []
+    // "and 6 more: …" past the cards shown; empty when every hit has its card.
+    property string more: ""
+    // Whatever the results page follows besides the library's model (a read it started itself).
+    property var follows: null
+    readonly property var cards: (follows, library ? library.libraryFound : [])
     visible: cards.length > 0
-    spacing: 12
+    spacing: 10
     WhenSeen {
         onAppeared: if (root.library) root.library.searchAppeared()
         onDisappeared: if (root.library) root.library.searchDisappeared()
     }
-    Eyebrow { text: "From the library"; dot: 1 }
+    Eyebrow { objectName: "library-found-eyebrow"; text: "In the library"; dot: 1 }
     CardGrid {
         objectName: "library-found-grid"
         width: root.width
@@ -29,5 +33,16 @@ Column {
                 onTeach: root.library.teachTemplate(modelData.packID, modelData.templateID)
             }
         }
+    }
+    Text {
+        objectName: "library-more"
+        visible: root.more !== ""
+        x: 2
+        width: root.width - 4
+        wrapMode: Text.Wrap
+        text: root.more
+        font: Kit.systemFont(12.5)
+        color: Colours.ink3
+        textFormat: Text.PlainText
     }
 }

@@ -39,28 +39,61 @@ Item {
     readonly property bool unreachable: searchState.length > 0 ? view.libraryUnreachable() : false
     readonly property bool newShown: !results && !pack && view !== null && view.newCard
 
-    Column {
+    // The header: 68 high, the eyebrow over the title and its count resting on its bottom, the
+    // place's actions at its trailing end; a long title gives way, the count never does.
+    Item {
         id: header
-        x: 4
-        y: 14
-        width: parent.width - 8
-        spacing: 4
-        Eyebrow { text: page.results ? "Search" : page.pack ? (page.view && page.view.scopeKind === "team" ? "Your company" : "Library") : "Yours"; dot: page.results || page.pack ? 1 : 0 }
-        Item {
-            width: parent.width
-            height: Math.max(title.implicitHeight, newButton.implicitHeight)
-            Column {
-                id: titleColumn
-                Text { id: title; objectName: "page-title"; text: !page.view ? "" : page.results ? page.view.foundTitle : page.pack ? page.view.packTitle : page.view.title; font: Kit.serif(28, Font.Medium); color: Colours.ink; textFormat: Text.PlainText }
-                Text { objectName: "page-count"; text: !page.view ? "" : page.results ? (page.searchState, page.view.foundTotal(page.libraryHits, page.looking)) : page.pack ? page.view.packCount : page.view.countText; font: Kit.systemFont(12.5); color: Colours.ink3; textFormat: Text.PlainText }
+        objectName: "page-header"
+        width: parent.width
+        height: 68
+        Column {
+            x: 10
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 10
+            width: Math.max(0, header.width - 10 - 26 - (actions.width > 0 ? actions.width + 12 : 0))
+            spacing: 3
+            Item {
+                width: parent.width
+                height: 15.95
+                Eyebrow { anchors.verticalCenter: parent.verticalCenter; text: page.results ? "Search" : page.pack ? (page.view && page.view.scopeKind === "team" ? "Your company" : "Library") : "Yours"; dot: page.results || page.pack ? 1 : 0 }
             }
+            Item {
+                width: parent.width
+                height: title.height
+                LineBox {
+                    id: title
+                    objectName: "page-title"
+                    width: Math.min(implicitWidth, Math.max(0, parent.width - count.width - 8))
+                    boxHeight: 35.2
+                    text: !page.view ? "" : page.results ? page.view.foundTitle : page.pack ? page.view.packTitle : page.view.title
+                    font: Kit.tracked(Kit.serif(32, Font.Normal), -0.64)
+                    color: Colours.ink
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                CountText {
+                    id: count
+                    objectName: "page-count"
+                    x: title.width + 8
+                    anchors.baseline: title.baseline
+                    text: !page.view ? "" : page.results ? (page.searchState, page.view.foundTotal(page.libraryHits, page.looking)) : page.pack ? page.view.packCount : page.view.countText
+                    font: Kit.systemFont(13)
+                    color: Colours.ink3
+                }
+            }
+        }
+        Row {
+            id: actions
+            anchors.right: parent.right
+            anchors.rightMargin: 26
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 10
+            spacing: 8
             // The place's menu: the category's own actions, then importing and the phone export.
             QuietMenu {
                 id: placeMenu
                 objectName: "place-menu"
                 visible: newButton.visible
-                anchors.right: newButton.left
-                anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 label: page.view ? page.view.menuLabel : ""
                 readonly property bool category: page.view !== null && page.view.scopeKind === "category"
@@ -116,7 +149,6 @@ Item {
                 id: newButton
                 objectName: "new-template"
                 visible: page.view ? page.view.writes && !page.results && !page.pack : false
-                anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: "New template"
                 symbol: "plus"
@@ -141,13 +173,14 @@ Item {
     FadingScroll {
         id: scroll
         anchors.top: header.bottom
-        anchors.topMargin: 22
+        anchors.topMargin: 22 - 14
         anchors.bottom: parent.bottom
         width: parent.width
-        padding: [4, 4, 24, 4]
+        padding: [4, 8, 18, 18]
+        fade: 80
         ground: "transparent"
         Column {
-            width: scroll.width - 8
+            width: scroll.width - 8 - 18
             spacing: 16
             Text {
                 objectName: "company-note"
@@ -159,16 +192,32 @@ Item {
                 color: Colours.ink2
                 textFormat: Text.PlainText
             }
-            Text {
-                objectName: "nothing-found"
-                visible: text !== ""
+            Row {
+                objectName: "nothing-found-row"
+                visible: nothingFound.text !== ""
                 x: 2
                 width: parent.width - 4
-                wrapMode: Text.Wrap
-                text: page.results && page.view ? (page.searchState, page.view.nothingFound(page.libraryHits, page.looking, page.unreachable)) : ""
-                font: Kit.systemFont(13.5)
-                color: Colours.ink2
-                textFormat: Text.PlainText
+                spacing: 10
+                Text {
+                    id: nothingFound
+                    objectName: "nothing-found"
+                    width: Math.min(implicitWidth, parent.width - (searchAgain.visible ? searchAgain.width + parent.spacing : 0))
+                    anchors.verticalCenter: parent.verticalCenter
+                    wrapMode: Text.Wrap
+                    text: page.results && page.view ? (page.searchState, page.view.nothingFound(page.libraryHits, page.looking, page.unreachable)) : ""
+                    font: Kit.systemFont(13.5)
+                    color: Colours.ink2
+                    textFormat: Text.PlainText
+                }
+                // The library could not be reached: its shelf and packs are read again.
+                CopperLink {
+                    id: searchAgain
+                    objectName: "search-library-again"
+                    visible: page.unreachable
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Try Again"
+                    onClicked: page.view.searchLibraryAgain()
+                }
             }
             EmptyState {
                 objectName: "welcome"
@@ -434,7 +483,41 @@ Item {
                 objectName: "library-found"
                 active: page.results
                 width: parent.width
-                sourceComponent: Component { LibraryFoundCards { library: page.library } }
+                sourceComponent: Component {
+                    LibraryFoundCards {
+                        library: page.library
+                        follows: page.searchState
+                        more: page.view ? (page.searchState, page.view.libraryMore(page.libraryHits)) : ""
+                    }
+                }
+            }
+            // While the library is read, or when some of its packs could not be read.
+            Row {
+                id: libraryFooter
+                objectName: "library-footer"
+                readonly property var line: page.results && page.view ? (page.searchState, page.view.libraryFooter(page.looking)) : ({})
+                visible: page.results && (line.text || "") !== ""
+                x: 2
+                width: parent.width - 4
+                spacing: line.spinner ? 8 : 10
+                LibrarySpinner { visible: libraryFooter.line.spinner === true; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    objectName: "library-footer-text"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: libraryFooter.line.text || ""
+                    font: Kit.systemFont(12.5)
+                    color: Colours.ink3
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                CopperLink {
+                    objectName: "read-packs-again"
+                    visible: libraryFooter.line.retry === true
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Try Again"
+                    onClicked: page.view.readLibraryPacksAgain()
+                }
             }
         }
     }

@@ -71,14 +71,14 @@ Item {
             width: row.news ? tag.implicitWidth : countText.implicitWidth
             height: row.news ? tag.implicitHeight : countText.implicitHeight
             LearnTag { id: tag; objectName: "row-news"; visible: row.news; text: "What\u2019s new"; tone: "new" }
-            Text {
+            // Digits of one width, rolling in when the count changes.
+            CountText {
                 id: countText
                 objectName: "row-count"
                 visible: !row.news
                 text: row.count === undefined || row.count === null ? "" : String(row.count)
                 font: Kit.systemFont(12)
                 color: Colours.ink4
-                textFormat: Text.PlainText
             }
         }
     }

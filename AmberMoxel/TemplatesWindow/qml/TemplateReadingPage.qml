@@ -29,12 +29,16 @@ PaperPage {
             anchors.left: list.right
             anchors.right: parent.right
             height: parent.height
-            padding: [28, 36, 28, 36]
+            padding: [26, 36, 24, 36]
+            // The column: no spacing of its own, each part its own space above; the space under the
+            // text grows so that the foot rests at the bottom of a page taller than its content.
             Column {
+                id: column
                 width: reading.width - 72
-                spacing: 12
+                spacing: 0
                 // The header: where it lives, "Read-only" for a pack's, and the page's actions.
                 Item {
+                    id: pageTop
                     width: parent.width
                     height: Math.max(eyebrowRow.implicitHeight, actions.implicitHeight)
                     Row {
@@ -86,8 +90,10 @@ PaperPage {
                         }
                     }
                 }
+                Item { id: factsAbove; width: 1; height: 16 }
                 // The facts: its shortcut, and its category or the pack it comes from.
                 Row {
+                    id: facts
                     objectName: "page-facts"
                     spacing: 6
                     Text { text: "Shortcut"; font: Kit.systemFont(12.5); color: Colours.ink3; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter }
@@ -114,36 +120,63 @@ PaperPage {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
+                Item { id: titleAbove; width: 1; height: 8 }
                 Text {
+                    id: pageTitle
                     objectName: "page-label"
                     width: parent.width
                     wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: 39.6
                     text: paper.page.isNew ? "New template" : (paper.page.label || "")
-                    font: Kit.serif(28, Font.Medium)
+                    font: Kit.tracked(Kit.serif(36, Font.Normal), -0.72)
                     color: Colours.ink
                     textFormat: Text.PlainText
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
+                Item { id: whenAbove; width: 1; height: when.visible ? 6 : 0 }
                 Text {
+                    id: when
                     objectName: "page-when"
                     visible: text !== ""
                     width: parent.width
+                    height: visible ? implicitHeight : 0
                     wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: 24.65
                     text: paper.page.when || ""
-                    font: Kit.serif(15, Font.Normal, true)
+                    font: Kit.serif(17, Font.Normal, true)
                     color: Colours.ink2
                     textFormat: Text.PlainText
                 }
-                Text {
+                Item { width: 1; height: 18 }
+                Rectangle {
+                    objectName: "page-rule"
+                    width: parent.width
+                    height: 1
+                    color: Colours.hairlineAt(0.09, Colours.look)
+                }
+                Item { width: 1; height: 14 }
+                TemplateParagraphs {
+                    id: paragraphs
                     objectName: "page-text"
                     width: parent.width
-                    wrapMode: Text.Wrap
-                    text: paper.view ? paper.view.readingText(paper.page.text || "", false, Colours.copperText) : ""
-                    font: Kit.serif(16)
-                    lineHeight: 1.35
-                    color: Colours.inkBody
-                    textFormat: Text.StyledText
+                    paragraphs: paper.view ? paper.view.pageParagraphs(paper.page.text || "") : []
+                    spoken: paper.view ? paper.view.oneLine(paper.page.text || "") : ""
+                }
+                Item {
+                    id: underText
+                    objectName: "page-under-text"
+                    width: 1
+                    readonly property real rest: pageTop.height + factsAbove.height + facts.height + titleAbove.height
+                                                 + pageTitle.height + whenAbove.height + when.height + 18 + 1 + 14
+                                                 + paragraphs.height + foot.height
+                    height: Math.max(24, reading.height - 26 - 24 - rest)
                 }
                 // The foot: the numbered blanks with what goes in each, and the try button.
                 Item {
