@@ -148,6 +148,7 @@ public:
     void onError(const std::string& sentence) override {
         if (c.onError) c.onError(sentence);
     }
+    bool cloudAllowed() const override { return c.policy().allowsCloud(); }
 
 private:
     InferenceCenter& c;

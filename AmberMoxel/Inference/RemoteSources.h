@@ -109,9 +109,13 @@ public:
         virtual void onReset() = 0;
         virtual void onReady(InferenceSource source) = 0;
         virtual void onError(const std::string& sentence) = 0;
+        // Whether the company policy in force allows cloud providers.
+        virtual bool cloudAllowed() const { return true; }
     };
 
     using Environment = EnvironmentAPIKeys::Environment;
+    // The refusal when the company policy turns cloud providers off.
+    static constexpr const char* cloudModelsTurnedOff = "Your company has turned off cloud models on this computer.";
     // One inline completion against a cloud configuration (CloudConfiguration::completion in the
     // application); blocking, ends early when `stop` is requested.
     using CloudCompletion = std::function<std::string(const CloudConfiguration&, const CompletionRequest&,

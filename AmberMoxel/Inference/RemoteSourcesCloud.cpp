@@ -134,6 +134,12 @@ void RemoteSources::showCloudConnectHint() {
 
 std::shared_ptr<RemoteTask> RemoteSources::connectCloud() {
     if (!cloudConsent_) return nullptr;
+    if (!host_.cloudAllowed()) {
+        // Refused before anything is tried or saved.
+        setCloudStatus(cloudModelsTurnedOff);
+        setCloudConnecting(false);
+        return nullptr;
+    }
     cancelCloudTest();
 
     const CloudProvider provider = cloudProvider_;

@@ -43,6 +43,7 @@ protected:
         d.memory = 16ull << 30;
         d.underTests = true;
         d.networkConditions = networkConditions;
+        d.policy = [this] { return policy; };
         d.cloudCompletion = [this](const CloudConfiguration&, const CompletionRequest& request, const std::string& key,
                                    std::stop_token) {
             cloudKeys.push_back(key);
@@ -83,6 +84,8 @@ protected:
     std::shared_ptr<FakeSystemModel> system = std::make_shared<FakeSystemModel>();
     // What the center's update keeper asks of the network; nothing holds when absent.
     std::shared_ptr<UpdateConditions> networkConditions;
+    // The company policy in force.
+    CompanyPolicy policy = CompanyPolicy::open();
     std::filesystem::path stamps;
     std::vector<BuiltInModel> placed;
     std::unique_ptr<InferenceCenter> center;

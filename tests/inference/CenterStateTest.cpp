@@ -193,6 +193,28 @@ TEST_F(CenterStateTest, AdmitsApplicationsByTheActiveSource) {
     EXPECT_THROW(center->admit(std::nullopt), ProviderError);
 }
 
+// A company that turns cloud models off: connecting is refused, says why, and changes nothing.
+TEST_F(CenterStateTest, ConnectingACloudProviderIsRefusedWhileTheCompanyTurnsCloudModelsOff) {
+    policy.cloudModels = false;
+    make({});
+    const InferenceSource before = center->source();
+    auto& remote = center->remoteSources();
+    remote.setCloudProvider(CloudProvider::openai);
+    remote.setCloudConsent(true);
+    remote.setCloudModel("test-model");
+    remote.setCloudAddress("http://127.0.0.1:9");
+    remote.setCloudKeyDraft("sk-test-key");
+    EXPECT_FALSE(remote.connectCloud());
+    EXPECT_FALSE(remote.configuredCloud().has_value());
+    EXPECT_EQ(center->source(), before);
+    EXPECT_NE(remote.cloudStatus().find("cloud models"), std::string::npos) << remote.cloudStatus();
+    EXPECT_TRUE(cloudKeys.empty());
+
+    // The same steps connect once the company allows it.
+    policy.cloudModels = true;
+    EXPECT_TRUE(remote.connectCloud());
+}
+
 TEST_F(CenterStateTest, RemoteSourcesServeOnlyApplicationsTheUserAllowed) {
     make({});
     connectCloud();
