@@ -133,6 +133,40 @@ TEST(ShelfTile, AClickOnItsButtonsDoesNotAlsoOpenThePage) {
     }
 }
 
+TEST(ExtensionCard, AClickOnItsButtonsDoesNotAlsoOpenThePage) {
+    struct Case {
+        const char* card;
+        const char* control;
+        const char* counted;
+    };
+    for (const Case& c : {Case{"{id: 'a', name: 'Shout', state: 'off', listed: true}", "teach", "added"},
+                          Case{"{id: 'a', name: 'Shout', state: 'added', use: 'command', command: 'yell'}", "tryInWrite", "tried"}}) {
+        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\n"
+                                        "ExtensionCard { width: 320\n"
+                                        "    pageModel: QtObject { property int added; property int tried; property int opened\n"
+                                        "        function add(id) { added++ }\n"
+                                        "        function tryInWrite(id, command) { tried++ }\n"
+                                        "        function openExtension(id) { opened++ } }\n"
+                                        "    card: (") + c.card + ") }");
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        kittest::settle(5);
+        QObject* model = scene.item()->property("pageModel").value<QObject*>();
+        ASSERT_TRUE(model);
+        auto clickOn = [&](QQuickItem* target) {
+            const QPointF middle = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+            QTest::mouseClick(scene.window.get(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+            kittest::settle(5);
+        };
+        QQuickItem* control = scene.find(c.control);
+        ASSERT_TRUE(control && control->isVisible()) << c.control;
+        clickOn(control);
+        EXPECT_EQ(model->property(c.counted).toInt(), 1) << c.control;
+        EXPECT_EQ(model->property("opened").toInt(), 0) << c.control << " also opened the page";
+        clickOn(scene.find("cardSummary"));
+        EXPECT_EQ(model->property("opened").toInt(), 1) << "a click elsewhere opens its page";
+    }
+}
+
 TEST(SectionPage, TitleAndNoteBySection) {
     kittest::Messages messages;
     for (const auto& [section, title, note] : {std::tuple{"model", "Model", "Choose what writes your suggestions."},
