@@ -294,6 +294,18 @@ protected:
             if (entry.path().filename().string().rfind("AmberMoxel-tests-", 0) == 0) return entry.path() / "Extensions";
         return app->root() / "tmp" / "no storage";
     }
+    // The button `name` inside the window of the question `question`.
+    std::optional<Element> inQuestion(const Element& question, const std::string& name) {
+        std::optional<Element> button;
+        eventually([&] {
+            return (button = find([&](const Element& e) {
+                        return e.name == name && e.rect.x >= question.rect.x && e.rect.y >= question.rect.y &&
+                               e.rect.x + e.rect.width <= question.rect.x + question.rect.width &&
+                               e.rect.y + e.rect.height <= question.rect.y + question.rect.height;
+                    })).has_value();
+        });
+        return button;
+    }
     fs::path stored(const std::string& id) const { return storeFolder() / (id + ".js"); }
     bool storedEventually(const std::string& id, bool wanted) {
         return eventually([&] { return fs::exists(stored(id)) == wanted; });
@@ -381,6 +393,20 @@ TEST_F(ExtensionsFileDesktop, TheCommunityWaitsAndTeachFromFileAsksFirst) {
     EXPECT_FALSE(named("Teach " + theirs)) << "the community teaches before it is allowed" << diagnostics();
     EXPECT_FALSE(fs::exists(stored(fromCommunity)));
 
+    step("Allow first asks; cancelled, nothing is taught");
+    auto allowFirst = await("Allow first");
+    ASSERT_TRUE(allowFirst) << diagnostics();
+    click(*allowFirst);
+    auto asked = await("Allow extensions from other people?");
+    ASSERT_TRUE(asked) << "no consent question" << diagnostics();
+    auto cancel = inQuestion(*asked, "Cancel");
+    ASSERT_TRUE(cancel) << diagnostics();
+    click(*cancel);
+    ASSERT_TRUE(gone("Allow extensions from other people?")) << diagnostics();
+    EXPECT_TRUE(named("Allow first")) << diagnostics();
+    EXPECT_FALSE(named("Teach " + theirs)) << diagnostics();
+    EXPECT_FALSE(fs::exists(stored(fromCommunity)));
+
     step("Teach from File\u2026 with a package file");
     const fs::path file = app->home() / (fromFile + ".js");
     writeWhole(file, script(fromFile, echoing));
@@ -400,15 +426,8 @@ TEST_F(ExtensionsFileDesktop, TheCommunityWaitsAndTeachFromFileAsksFirst) {
     auto question = await("Allow extensions from other people?");
     ASSERT_TRUE(question) << "no consent question" << diagnostics();
     EXPECT_FALSE(fs::exists(stored(fromFile))) << "learned before the answer";
-    // The question's own Allow, inside its window.
-    std::optional<Element> answer;
-    ASSERT_TRUE(eventually([&] {
-        return (answer = find([&](const Element& e) {
-                    return e.name == "Allow" && e.rect.x >= question->rect.x && e.rect.y >= question->rect.y &&
-                           e.rect.x + e.rect.width <= question->rect.x + question->rect.width &&
-                           e.rect.y + e.rect.height <= question->rect.y + question->rect.height;
-                })).has_value();
-    })) << diagnostics();
+    auto answer = inQuestion(*question, "Allow");
+    ASSERT_TRUE(answer) << diagnostics();
     click(*answer);
     ASSERT_TRUE(await("Moxel knows " + fromFile + " name now")) << "no banner" << diagnostics();
     ASSERT_TRUE(storedEventually(fromFile, true)) << storeFolder() << diagnostics();
