@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QQuickItem>
+#include <QTest>
 
 #include "AddOns/AddOnsTypes.h"
 #include "kit/KitScene.h"
@@ -100,11 +101,71 @@ Column {
     EXPECT_GT(scene.find("whole")->property("lineCount").toInt(), 2);
 }
 
-}  // namespace
-}  // namespace moxel
+// A tile or card opens its page on a click, but a click on its own buttons does only what the
+// button says: teaching from the gallery leaves the user in the gallery.
+TEST(ShelfTile, AClickOnItsButtonsDoesNotAlsoOpenThePage) {
+    struct Case {
+        const char* item;
+        const char* control;  // clicked: its signal counts once, the page is not opened
+        const char* counted;
+    };
+    for (const Case& c : {Case{"{name: 'Shout', line: 'Shouts', learnable: true}", "tileTeach", "taught"},
+                          Case{"{name: 'Count', line: 'Counts', learnable: true, allowFirst: true}", "tileAllowFirst", "allowed"}}) {
+        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\n"
+                                        "ShelfTile { width: 320; property int taught; property int allowed; property int opened\n"
+                                        "    onTeach: taught++\n    onAllow: allowed++\n    onOpen: opened++\n"
+                                        "    item: (") + c.item + ") }");
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        kittest::settle(5);
+        auto clickOn = [&](QQuickItem* target) {
+            const QPointF middle = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+            QTest::mouseClick(scene.window.get(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+            kittest::settle(5);
+        };
+        QQuickItem* control = scene.find(c.control);
+        ASSERT_TRUE(control && control->isVisible()) << c.control;
+        clickOn(control);
+        EXPECT_EQ(scene.item()->property(c.counted).toInt(), 1) << c.control;
+        EXPECT_EQ(scene.item()->property("opened").toInt(), 0) << c.control << " also opened the page";
+        clickOn(scene.find("tileName"));
+        EXPECT_EQ(scene.item()->property("opened").toInt(), 1) << "the tile's name opens its page";
+        EXPECT_EQ(scene.item()->property(c.counted).toInt(), 1);
+    }
+}
 
-namespace moxel {
-namespace {
+TEST(ExtensionCard, AClickOnItsButtonsDoesNotAlsoOpenThePage) {
+    struct Case {
+        const char* card;
+        const char* control;
+        const char* counted;
+    };
+    for (const Case& c : {Case{"{id: 'a', name: 'Shout', state: 'off', listed: true}", "teach", "added"},
+                          Case{"{id: 'a', name: 'Shout', state: 'added', use: 'command', command: 'yell'}", "tryInWrite", "tried"}}) {
+        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\n"
+                                        "ExtensionCard { width: 320\n"
+                                        "    pageModel: QtObject { property int added; property int tried; property int opened\n"
+                                        "        function add(id) { added++ }\n"
+                                        "        function tryInWrite(id, command) { tried++ }\n"
+                                        "        function openExtension(id) { opened++ } }\n"
+                                        "    card: (") + c.card + ") }");
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        kittest::settle(5);
+        QObject* model = scene.item()->property("pageModel").value<QObject*>();
+        ASSERT_TRUE(model);
+        auto clickOn = [&](QQuickItem* target) {
+            const QPointF middle = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+            QTest::mouseClick(scene.window.get(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+            kittest::settle(5);
+        };
+        QQuickItem* control = scene.find(c.control);
+        ASSERT_TRUE(control && control->isVisible()) << c.control;
+        clickOn(control);
+        EXPECT_EQ(model->property(c.counted).toInt(), 1) << c.control;
+        EXPECT_EQ(model->property("opened").toInt(), 0) << c.control << " also opened the page";
+        clickOn(scene.find("cardSummary"));
+        EXPECT_EQ(model->property("opened").toInt(), 1) << "a click elsewhere opens its page";
+    }
+}
 
 TEST(SectionPage, TitleAndNoteBySection) {
     kittest::Messages messages;

@@ -15,7 +15,13 @@ Item {
     Accessible.name: card.name || ""
 
     PaperSurface { cornerRadius: 14; fill: Colours.paper; edge: Colours.edgeAt(0.07, Colours.look); shadowY: 8; shadowBlur: 22; shadowAlpha: 0.07 }
-    TapHandler { onTapped: if (root.pageModel) root.pageModel.openExtension(root.card.id) }
+    // Its buttons' own taps reach this handler too: those do only what the button says.
+    TapHandler {
+        onTapped: eventPoint => {
+            const onButton = [stateSlot, tryLink].some(b => b.visible && b.contains(b.mapFromItem(root, eventPoint.position)))
+            if (!onButton && root.pageModel) root.pageModel.openExtension(root.card.id)
+        }
+    }
     Hand { }
 
     Column {
@@ -84,6 +90,7 @@ Item {
                 size: 1
             }
             CopperLink {
+                id: tryLink
                 objectName: "tryInWrite"
                 visible: root.card.use === "command" && root.card.state === "added"
                 anchors.right: parent.right

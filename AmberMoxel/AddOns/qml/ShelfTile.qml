@@ -17,7 +17,13 @@ Item {
 
     PaperSurface { cornerRadius: 14; fill: Colours.paper; edge: Colours.edgeAt(0.07, Colours.look); shadowY: 8; shadowBlur: 22; shadowAlpha: 0.07 }
     HoverHandler { onHoveredChanged: if (hovered) root.reach() }
-    TapHandler { onTapped: root.open() }
+    // Its buttons' own taps reach this handler too: those do only what the button says.
+    TapHandler {
+        onTapped: eventPoint => {
+            const at = control.mapFromItem(root, eventPoint.position)
+            if (!control.contains(at)) root.open()
+        }
+    }
     Hand { }
 
     SymbolTile { id: tile; x: 14; anchors.verticalCenter: parent.verticalCenter; symbol: root.item.symbol || "puzzlepiece.extension"; side: 36 }
