@@ -11,6 +11,8 @@
 #include "App/FrontApplication.h"
 #include "CaretMenu/CaretMenus.h"
 #include "Extensions/CommandSelection.h"
+#include "FillCard/FillRoad.h"
+#include "FillCard/TemplateMenuItems.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
 #include "Inference/InferenceCenter.h"
@@ -21,6 +23,7 @@
 #include "SelectionMenu/ActionMenuPanel.h"
 #include "SelectionMenu/SelectionMenu.h"
 #include "Suggestion/CaretSpinner.h"
+#include "TimeBack/TimeBackRecorder.h"
 
 namespace moxel {
 
@@ -146,6 +149,33 @@ void AppModel::buildSelectionMenu() {
         if (!reader || reader->marks().noteRows().empty()) return false;
         reader->marks().openNotes();
         return true;
+    };
+    // A rewrite typed into another application counts as time saved.
+    selectionMenu_->onReplaced = [this, live](const std::string& before, const std::string& after, int keys) {
+        if (!live() || !fillRoad_ || !fillRoad_->timeBack()) return;
+        fillRoad_->timeBack()->inserted(TimeBack::Source::rewrite, TimeBack::changed(before, after), keys, 0, 0);
+    };
+    // The program's own rows: "Save as Template" opens the new template in the Templates tab,
+    // "Writing tone" sets the tone.
+    auto templateItems = std::make_shared<TemplateMenuItems>(TemplateMenuItems::Dependencies{
+        std::make_shared<InferenceFillModel>(inference_), [this] { return tone(); },
+        [this] { return allTones(customTones()); }, [this](const std::string& value) { setTone(value); },
+        [this, live](Template proposal) {
+            if (!live()) return;
+            templateProposal = std::move(proposal);
+            Destination destination;
+            destination.tab = MainTab::templates;
+            show(destination);
+        }});
+    selectionMenu_->appItems = [templateItems](bool selected) { return templateItems->items(selected); };
+    selectionMenu_->onAppRow = [templateItems](const ActionMenu::Row& row, const std::optional<EditableSelection>& selection,
+                                               std::function<void()> finished) {
+        std::optional<std::string> text, bundleID;
+        if (selection) {
+            text = selection->text;
+            if (!selection->bundleID.empty()) bundleID = selection->bundleID;
+        }
+        return templateItems->choose(row, text, bundleID, std::move(finished));
     };
 }
 

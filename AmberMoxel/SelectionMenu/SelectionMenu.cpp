@@ -338,7 +338,14 @@ void SelectionMenu::runAppRow(const ActionMenu::Row& row) {
     };
     auto work = std::make_shared<Work>();
     std::weak_ptr<SelectionMenu> weak = weak_from_this();
-    bool goesOn = onAppRow(row, kept.selection, [weak, work] {
+    // Text selected in an own view goes to the row as its text alone, with no application named.
+    std::optional<EditableSelection> selected = kept.selection;
+    if (!selected && kept.own) {
+        selected.emplace();
+        selected->pid = kept.pid;
+        selected->text = kept.own->text;
+    }
+    bool goesOn = onAppRow(row, selected, [weak, work] {
         work->ended = true;
         auto self = weak.lock();
         if (self && work->number != 0 && self->runs_ == work->number) self->hideWorking();

@@ -465,5 +465,40 @@ TEST(SelectionMenuOwnView, MovingTheSelectionOrTheFocusCloses) {
     }
 }
 
+// A row of the program's own gets the selected text wherever it was selected: another
+// application's selection with its application, an own view's text with none.
+TEST(SelectionMenuOwnView, AnOwnRowGetsTheSelectedTextWhereverItWasSelected) {
+    for (bool own : {false, true}) {
+        Rig rig;
+        rig.actions.clear();
+        rig.menu->appItems = [](bool selected) {
+            return selected ? std::vector<ActionMenu::Item>{ActionMenu::Item::make(
+                                  "save", "Save", "", {}, false, std::nullopt, "", ActionMenu::Scope::selection,
+                                  std::nullopt, "")}
+                            : std::vector<ActionMenu::Item>{};
+        };
+        std::vector<std::optional<EditableSelection>> given;
+        rig.menu->onAppRow = [&](const ActionMenu::Row& row, const std::optional<EditableSelection>& selection,
+                                 std::function<void()>) {
+            EXPECT_EQ(row.id, "save");
+            given.push_back(selection);
+            return false;
+        };
+        auto view = std::make_shared<FakeView>();
+        view->content = "Hi there, the dog ran. Bye";
+        view->range = {10, 11};
+        if (own) rig.menu->openOwn(view);
+        else rig.menu->toggle(true);
+        ASSERT_TRUE(rig.menu->isOpen()) << own;
+        rig.key(KeyCode::returnKey);
+        EXPECT_FALSE(rig.menu->isOpen()) << own;
+        ASSERT_EQ(given.size(), 1u) << own;
+        ASSERT_TRUE(given[0]) << own;
+        EXPECT_EQ(given[0]->text, own ? "the dog ran" : "the cat sat") << own;
+        EXPECT_EQ(given[0]->bundleID, own ? "" : "editor") << own;
+        EXPECT_TRUE(view->writes.empty()) << own;
+    }
+}
+
 }  // namespace
 }  // namespace moxel

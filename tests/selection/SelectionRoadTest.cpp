@@ -20,6 +20,7 @@
 
 #include "ExtensionStore/ExtensionServices.h"
 #include "SelectionMenu/SelectionMenu.h"
+#include "TimeBack/TimeBackRecorder.h"
 #include "appmodel/AppModelRoad.h"
 #include "library/StoreFixtures.h"
 
@@ -52,6 +53,7 @@ struct SelectionRoad {
     test::TemporaryFolder storage;
     std::unique_ptr<RoadRig> rig;
     std::vector<std::string> reads;
+    std::optional<std::string> selected = std::string("the cat sat");  // none: nothing is selected
 
     SelectionRoad() {
         std::filesystem::create_directories(storage.path() / "Extensions");
@@ -62,12 +64,13 @@ struct SelectionRoad {
         EXPECT_TRUE(waitFor([&] { return store.loadedFromDisk() && !store.scripts().empty(); }));
         // The selection as the reader would give it for the rig's field.
         menu().readSelection = [this](std::set<std::string>, SelectionMenu::Completion done) {
+            if (!selected) return done(std::nullopt);
             EditableSelection s;
             s.element = rig->field;
             s.pid = rig->app.pid;
             s.bundleID = rig->app.bundleID;
-            s.text = "the cat sat";
-            s.range = {4, 11};
+            s.text = *selected;
+            s.range = {4, int64_t(QString::fromStdString(*selected).size())};
             s.bounds = Rect{128, 200, 77, 16};
             reads.push_back(s.text);
             done(s);
@@ -104,7 +107,9 @@ TEST(SelectionMenuInTheRoad, TheShortcutOpensTheExtensionsActionsAndClaimsTheMen
     EXPECT_EQ(road.reads.size(), 1u);
     std::vector<std::string> titles;
     for (const auto& row : road.menu().rows()) titles.push_back(row.title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"Noted", "Quiet", "Shout"})) << "only commands for selections are actions";
+    // Only commands for selections are actions; the program's own rows follow them.
+    EXPECT_EQ(titles, (std::vector<std::string>{"Noted", "Quiet", "Shout", "Save as Template", "Friendly", "Formal",
+                                                "Direct", "Executive"}));
     ASSERT_TRUE(road.waitFor([&] { return road.rig->model->keyClaims().covers(KeyCode::down, 0); }));
     EXPECT_TRUE(road.rig->model->keyClaims().covers(KeyCode::a, 0)) << "typed letters go to the menu";
 
@@ -202,7 +207,8 @@ TEST(SelectionMenuInTheRoad, InAnOwnTextViewTheResultReplacesExactlyTheSelection
     EXPECT_TRUE(road.reads.empty()) << "no other application's selection is read";
     std::vector<std::string> titles;
     for (const auto& row : road.menu().rows()) titles.push_back(row.title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"Noted", "Quiet", "Shout"}));
+    EXPECT_EQ(std::vector<std::string>(titles.begin(), titles.begin() + 4),
+              (std::vector<std::string>{"Noted", "Quiet", "Shout", "Save as Template"}));
     EXPECT_FALSE(key(KeyCode::unknown, "c", KeyFlag::control)) << "a chord goes on to the window";
     EXPECT_EQ(road.press(KeyCode::down), KeyVerdict::next) << "the key tap leaves the own window's keys alone";
     EXPECT_EQ(road.menu().state()->index, 0);
@@ -220,6 +226,87 @@ TEST(SelectionMenuInTheRoad, InAnOwnTextViewTheResultReplacesExactlyTheSelection
     ASSERT_TRUE(road.menu().isOpen());
     ASSERT_TRUE(key(shortcut.keyCode, "", shortcut.modifiers));
     EXPECT_FALSE(road.menu().isOpen());
+}
+
+// "Save as Template" on a selected message makes a new template of it and opens it in the
+// Templates tab; the selection is left as it was.
+TEST(SelectionMenuInTheRoad, SaveAsTemplateOpensTheMessageAsANewTemplate) {
+    SelectionRoad road;
+    const std::string message = "Thanks for the lovely dinner, we had a great time.";
+    road.selected = message;
+    road.rig->show(message);
+    EXPECT_FALSE(road.rig->model->templateProposal);
+    const std::size_t stored = road.rig->model->templates().searchable().size();
+    ASSERT_EQ(road.shortcut(), KeyVerdict::swallow);
+    ASSERT_TRUE(road.menu().isOpen());
+    road.press(KeyCode::unknown, "save");
+    ASSERT_FALSE(road.menu().rows().empty());
+    EXPECT_EQ(road.menu().rows().front().title, "Save as Template");
+    ASSERT_EQ(road.press(KeyCode::returnKey), KeyVerdict::swallow);
+    EXPECT_FALSE(road.menu().isOpen());
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->model->templateProposal.has_value(); }));
+    const Template& proposal = *road.rig->model->templateProposal;
+    EXPECT_FALSE(proposal.id.empty());
+    EXPECT_EQ(proposal.text, message);
+    EXPECT_EQ(road.rig->model->destination().tab, MainTab::templates);
+    EXPECT_EQ(road.rig->model->tab(), MainTab::templates);
+    EXPECT_EQ(road.rig->shown(), message) << "nothing is typed in place of the selection";
+    EXPECT_EQ(road.rig->model->templates().searchable().size(), stored) << "the new template waits for the editor";
+}
+
+// "Writing tone" lists the tones under the settings heading when nothing is selected, and after
+// the actions when something is; choosing one sets it.
+TEST(SelectionMenuInTheRoad, ATonesRowSetsTheWritingTone) {
+    SelectionRoad road;
+    road.rig->show("the cat sat");
+    ASSERT_EQ(road.rig->model->tone(), "Friendly");
+
+    road.selected.reset();
+    ASSERT_EQ(road.shortcut(), KeyVerdict::swallow);
+    ASSERT_TRUE(road.menu().isOpen());
+    std::vector<ActionMenu::Row> rows = road.menu().rows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].group, std::optional<std::string>("Settings"));
+    EXPECT_EQ(rows[0].title, "Friendly");
+    EXPECT_EQ(rows[0].aside, "Writing tone \u00B7 current");
+    EXPECT_EQ(rows[2].title, "Direct");
+    EXPECT_EQ(rows[2].aside, "Writing tone");
+    road.press(KeyCode::unknown, "3");  // the third row at once
+    EXPECT_FALSE(road.menu().isOpen());
+    EXPECT_EQ(road.rig->model->tone(), "Direct");
+
+    road.selected = "the cat sat";
+    ASSERT_EQ(road.shortcut(), KeyVerdict::swallow);
+    road.press(KeyCode::unknown, "exec");
+    ASSERT_FALSE(road.menu().rows().empty());
+    EXPECT_EQ(road.menu().rows().front().title, "Executive");
+    road.press(KeyCode::returnKey);
+    EXPECT_EQ(road.rig->model->tone(), "Executive");
+    EXPECT_EQ(road.rig->shown(), "the cat sat") << "the selection is left alone";
+}
+
+// A rewrite typed into another application is counted as time saved, with the keys it took.
+TEST(SelectionMenuInTheRoad, ARewriteTypedInPlaceCountsAsTimeSaved) {
+    SelectionRoad road;
+    ASSERT_TRUE(road.menu().onReplaced);
+    road.menu().onReplaced("the cat sat", "the cat sat down", 3);
+    road.rig->model->stop();  // judged at once
+    auto months = road.rig->store->dictionary(TimeBackRecorder::monthsKey);
+    ASSERT_TRUE(months);
+    ASSERT_EQ(months->size(), 1u);
+    const PreferenceTable* month = months->begin()->second.table();
+    ASSERT_TRUE(month);
+    auto found = month->find(TimeBack::rawValue(TimeBack::Source::rewrite));
+    ASSERT_NE(found, month->end());
+    const PreferenceTable* tally = found->second.table();
+    ASSERT_TRUE(tally);
+    auto integer = [&](const char* key) {
+        const int64_t* value = tally->at(key).integer();
+        return value ? *value : -1;
+    };
+    EXPECT_EQ(integer("count"), 1);
+    EXPECT_EQ(integer("characters"), TimeBack::changed("the cat sat", "the cat sat down"));
+    EXPECT_EQ(integer("keys"), 3);
 }
 
 }  // namespace
