@@ -26,12 +26,14 @@ void StageColumns::setGap(double gap) {
     polish();
 }
 
+// Unique connections need a member function: a child added twice is watched once.
 void StageColumns::watch(QQuickItem* child) {
-    const auto again = [this] {
-        if (!arranging_) polish();
-    };
-    connect(child, &QQuickItem::implicitWidthChanged, this, again, Qt::UniqueConnection);
-    connect(child, &QQuickItem::implicitHeightChanged, this, again, Qt::UniqueConnection);
+    connect(child, &QQuickItem::implicitWidthChanged, this, &StageColumns::childResized, Qt::UniqueConnection);
+    connect(child, &QQuickItem::implicitHeightChanged, this, &StageColumns::childResized, Qt::UniqueConnection);
+}
+
+void StageColumns::childResized() {
+    if (!arranging_) polish();
 }
 
 void StageColumns::componentComplete() {

@@ -43,6 +43,8 @@ protected:
 
 private:
     void watch(QQuickItem* child);
+    // A child's implicit size changed: lay out again unless this layout caused it.
+    void childResized();
     bool arranging_ = false;
     double gap_ = 34;
 };

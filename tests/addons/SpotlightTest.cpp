@@ -350,7 +350,7 @@ TEST(Spotlight, TheGalleryShowsTheExtensionLastPointedAt) {
 
     QStringList views;
     for (const QString& m : messages.all())
-        if (m.contains("/AddOns/") || m.contains("/LibraryBrowser/")) views << m;
+        if (m.contains("/AddOns/") || m.contains("/LibraryBrowser/") || m.contains("QObject::connect")) views << m;
     EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
 }
 
