@@ -530,8 +530,7 @@ void AppModel::start() {
     templates_->start();
     // The weekly library check, a child named "libraryPackCheck": the template packs, then the
     // extensions and phrasebooks learned from the library are brought up to their newest
-    // versions. A template index or pack that could not be read leaves the check unfinished;
-    // the extension update reports no failure of its own.
+    // versions. An index or a newer package that could not be read leaves the check unfinished.
     auto* packCheck = findChild<LibraryPackCheck*>(QStringLiteral("libraryPackCheck"), Qt::FindDirectChildrenOnly);
     if (!packCheck) {
         packCheck = new LibraryPackCheck(
@@ -539,7 +538,9 @@ void AppModel::start() {
             [this](std::function<void(bool)> done) {
                 templates_->updateLibraryPacks(extensions_->catalog(), [this, done](TemplateStore::LibraryUpdate packs) {
                     extensions_->store().updateLibraryPackages(
-                        extensions_->catalog(), [done, failed = packs.failed](std::vector<std::string>) { done(!failed); });
+                        extensions_->catalog(), [done, templatesFailed = packs.failed](std::vector<std::string>, bool failed) {
+                            done(!templatesFailed && !failed);
+                        });
                 });
             },
             this);
