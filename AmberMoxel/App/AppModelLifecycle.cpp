@@ -528,16 +528,20 @@ void AppModel::start() {
     extensions_->start();
 
     templates_->start();
-    // The weekly library check, a child named "libraryPackCheck": what was learned from the
-    // library is brought up to its newest versions. The update reports no failure of its own,
-    // so an update that ended counts as a finished check.
+    // The weekly library check, a child named "libraryPackCheck": the template packs, then the
+    // extensions and phrasebooks learned from the library are brought up to their newest
+    // versions. An index or a newer package that could not be read leaves the check unfinished.
     auto* packCheck = findChild<LibraryPackCheck*>(QStringLiteral("libraryPackCheck"), Qt::FindDirectChildrenOnly);
     if (!packCheck) {
         packCheck = new LibraryPackCheck(
             preferences_, [this] { return automaticUpdates(); },
             [this](std::function<void(bool)> done) {
-                extensions_->store().updateLibraryPackages(extensions_->catalog(),
-                                                           [done](std::vector<std::string>) { done(true); });
+                templates_->updateLibraryPacks(extensions_->catalog(), [this, done](TemplateStore::LibraryUpdate packs) {
+                    extensions_->store().updateLibraryPackages(
+                        extensions_->catalog(), [done, templatesFailed = packs.failed](std::vector<std::string>, bool failed) {
+                            done(!templatesFailed && !failed);
+                        });
+                });
             },
             this);
         packCheck->setObjectName(QStringLiteral("libraryPackCheck"));

@@ -170,7 +170,9 @@ public:
     // comes as the exception.
     using InstallResult = std::variant<std::optional<Installed>, std::exception_ptr>;
     void install(std::string bytes, Origin origin, std::function<void(InstallResult)> done);
-    void updateLibraryPackages(LibraryCatalog& catalog, std::function<void(std::vector<std::string>)> done);
+    // Re-installs what came from the library where it lists a newer version; `done` gets the ids
+    // updated and whether an index or a package could not be fetched, trusted or written.
+    void updateLibraryPackages(LibraryCatalog& catalog, std::function<void(std::vector<std::string>, bool failed)> done);
 
 private:
     struct Loaded;

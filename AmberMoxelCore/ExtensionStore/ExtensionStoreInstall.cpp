@@ -147,13 +147,15 @@ void ExtensionStore::install(std::string bytes, Origin origin, std::function<voi
 
 // ---- Library updates
 
-void ExtensionStore::updateLibraryPackages(LibraryCatalog& catalog, std::function<void(std::vector<std::string>)> done) {
+void ExtensionStore::updateLibraryPackages(LibraryCatalog& catalog,
+                                           std::function<void(std::vector<std::string>, bool)> done) {
     struct Update {
         std::vector<ExtensionRegistry::Shelf> shelves = {ExtensionRegistry::Shelf::extensions,
                                                          ExtensionRegistry::Shelf::phrases};
         size_t next = 0;
         std::vector<std::string> updated;
-        std::function<void(std::vector<std::string>)> done;
+        bool failed = false;
+        std::function<void(std::vector<std::string>, bool)> done;
         std::function<void()> step;
     };
     auto update = std::make_shared<Update>();
@@ -166,15 +168,16 @@ void ExtensionStore::updateLibraryPackages(LibraryCatalog& catalog, std::functio
 
     auto finish = [this](const std::shared_ptr<Update>& update) {
         auto ids = update->updated;
+        const bool failed = update->failed;
         update->step = nullptr;
         auto done = std::move(update->done);
         if (ids.empty()) {
-            if (done) done(ids);
+            if (done) done(ids, failed);
             return;
         }
         edited();
-        load([done, ids] {
-            if (done) done(ids);
+        load([done, ids, failed] {
+            if (done) done(ids, failed);
         });
     };
 
@@ -235,7 +238,10 @@ void ExtensionStore::updateLibraryPackages(LibraryCatalog& catalog, std::functio
             queue->post([this, alive, update, result, path, wanted, folder, session, extensions] {
                 auto live = alive.lock();
                 if (!live || !*live) return;
-                if (!result) return update->step();  // 4. a failed fetch skips the shelf
+                if (!result) {  // 4. a failed fetch skips the shelf
+                    update->failed = true;
+                    return update->step();
+                }
                 std::map<std::string, std::string> tags = readTags(*preferences_);
                 if (result->unchanged) {  // 5. not modified
                     auto sent = tags.find(path);
@@ -244,12 +250,17 @@ void ExtensionStore::updateLibraryPackages(LibraryCatalog& catalog, std::functio
                     writeTags(*preferences_, tags);
                     return update->step();
                 }
-                if (!result->opened) return update->step();  // 6.
+                if (!result->opened) {  // 6.
+                    update->failed = true;
+                    return update->step();
+                }
                 if (result->etag) tags[path] = *result->etag;  // 7.
                 else tags.erase(path);
                 writeTags(*preferences_, tags);
-                if (!preferences_ || !SignedFile::accepts(result->index->published, path, *preferences_))
-                    return update->step();  // 8.
+                if (!preferences_ || !SignedFile::accepts(result->index->published, path, *preferences_)) {
+                    update->failed = true;  // 8.
+                    return update->step();
+                }
                 // 9. and 10. The ids to update, in order, each downloaded and written in turn.
                 std::vector<ExtensionRegistry::Entry> downloads;
                 for (const auto& [id, version] : wanted) {
@@ -262,6 +273,7 @@ void ExtensionStore::updateLibraryPackages(LibraryCatalog& catalog, std::functio
                 std::shared_ptr<MainQueue> queue = mainQueue_;
                 work_.run([alive, update, downloads, folder, session, extensions, queue](std::stop_token stop) {
                     std::vector<std::string> written;
+                    bool failed = false;
                     for (const auto& entry : downloads) {
                         if (stop.stop_requested()) return;
                         try {
@@ -269,13 +281,14 @@ void ExtensionStore::updateLibraryPackages(LibraryCatalog& catalog, std::functio
                             FileBytes::write(folder / (entry.id + (extensions ? ".js" : ".json")), bytes);
                             written.push_back(entry.id);
                         } catch (const std::exception&) {
-                            // A failed download or write skips this id.
+                            failed = true;  // a failed download or write skips this id
                         }
                     }
-                    queue->post([alive, update, written] {
+                    queue->post([alive, update, written, failed] {
                         auto live = alive.lock();
                         if (!live || !*live) return;
                         update->updated.insert(update->updated.end(), written.begin(), written.end());
+                        update->failed = update->failed || failed;
                         update->step();
                     });
                 });

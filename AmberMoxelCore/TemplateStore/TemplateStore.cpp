@@ -61,6 +61,18 @@ void TemplateStore::spawn(std::function<void()> body) {
                             })});
 }
 
+void TemplateStore::spawn(std::function<void(std::stop_token)> body) {
+    std::lock_guard lock(workersMutex_);
+    workers_.erase(std::remove_if(workers_.begin(), workers_.end(), [](const Work& w) { return w.done->load(); }),
+                   workers_.end());
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    workers_.push_back(Work{done, std::jthread([body = std::move(body), done](std::stop_token stop) {
+                                nameThisThread("template store");
+                                body(stop);
+                                done->store(true);
+                            })});
+}
+
 struct TemplateStore::Loaded {
     fs::path root;
     Stored stored;

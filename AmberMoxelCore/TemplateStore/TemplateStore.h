@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -38,6 +39,7 @@
 namespace moxel {
 
 class ClockTimers;
+class LibraryCatalog;
 
 class TemplateStore {
 public:
@@ -151,6 +153,16 @@ public:
     // Whether the user already holds what a library link to a template pack names (the whole
     // pack, or the templates it picks).
     bool knows(const std::string& packID, const std::optional<std::vector<std::string>>& templates) const;
+
+    // ---- Packs learned from the library
+    struct LibraryUpdate {
+        std::vector<std::string> updated;  // ids, in the order of the learned packs
+        bool failed = false;               // the index, or a newer pack, could not be read or written
+    };
+    // Replaces every pack learned from the library whose library version is newer, keeping the
+    // part taken of a partly learned pack. The index and the packs are fetched off the main
+    // thread; `done` comes on it, and never once the store has stopped.
+    void updateLibraryPacks(LibraryCatalog& catalog, std::function<void(LibraryUpdate)> done);
 
     // ---- Editing own templates and categories
     struct CategoryIndex {
@@ -309,6 +321,8 @@ private:
     std::mutex workersMutex_;
     // Runs `body` on a thread of its own; finished ones are dropped as new ones start.
     void spawn(std::function<void()> body);
+    // The same for work that ends early when the store stops.
+    void spawn(std::function<void(std::stop_token)> body);
     bool teamFetching_ = false;
     std::vector<std::function<void()>> teamWaiting_;  // callers of updateTeam waiting for their fetch
     int pendingFetches_ = 0;

@@ -128,12 +128,16 @@ protected:
 
     std::vector<std::string> update() {
         std::optional<std::vector<std::string>> ids;
-        bench.store->updateLibraryPackages(*catalog, [&](std::vector<std::string> updated) { ids = updated; });
+        bench.store->updateLibraryPackages(*catalog, [&](std::vector<std::string> updated, bool failing) {
+            ids = updated;
+            failed = failing;
+        });
         bench.wait([&] { return ids.has_value(); });
         return *ids;
     }
 
     const std::string index = ExtensionRegistry::indexPath(Shelf::extensions, Source::library);
+    bool failed = false;  // what the last update reported
     StoreBench bench;
     std::unique_ptr<LibraryCatalog> catalog;
 };
@@ -153,6 +157,7 @@ TEST_F(LibraryUpdateTest, NewerVersionsReplaceLibraryPackagesWithEntityTags) {
     publish({{"test.shout", "1.10.0"}, {"test.count", "1.2.0"}, {"test.mine", "9.0.0"}, {"test.broken", "1.0.0"}}, "2026-10-26T12:00:00Z", "\"v1\"");
     const int editsBefore = bench.edits;
     EXPECT_EQ(update(), (std::vector<std::string>{"test.broken", "test.shout"}));
+    EXPECT_FALSE(failed);
     EXPECT_EQ(test::readWhole(bench.root / "Extensions" / "test.shout.js"), test::script("test.shout", "1.10.0"));
     EXPECT_EQ(test::readWhole(bench.root / "Extensions" / "test.count.js"), test::script("test.count", "1.2.0"));
     EXPECT_EQ(test::readWhole(bench.root / "Extensions" / "test.mine.js"), test::script("test.mine", "1.0.0"));
@@ -163,6 +168,7 @@ TEST_F(LibraryUpdateTest, NewerVersionsReplaceLibraryPackagesWithEntityTags) {
     // Unchanged: the tag is sent, nothing more is asked of that shelf and the tag stays.
     server.clearRequests();
     EXPECT_TRUE(update().empty());
+    EXPECT_FALSE(failed);  // unchanged is not a failure
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].header("If-None-Match"), "\"v1\"");
@@ -178,11 +184,17 @@ TEST_F(LibraryUpdateTest, RefusedRollbacksAndFailedDownloadsSkipWithoutStoppingT
 
     publish({{"test.shout", "2.0.0"}, {"test.count", "2.0.0"}}, "2026-10-26T12:00:00Z", "\"old\"");
     EXPECT_TRUE(update().empty());  // older than the record: refused, though its tag is kept
+    EXPECT_TRUE(failed);
     EXPECT_EQ(bench.preferences->dictionary("shelfETags")->at(index), PreferenceValue("\"old\""));
 
     publish({{"test.shout", "2.0.0"}, {"test.count", "2.0.0"}}, "2026-11-02", "\"new\"");
     server.remove("/" + ExtensionRegistry::packagePrefix(Shelf::extensions, Source::library) + "test.count.js");
     EXPECT_EQ(update(), (std::vector<std::string>{"test.shout"}));
+    EXPECT_TRUE(failed);  // the missing download
+
+    server.remove("/" + index);
+    EXPECT_TRUE(update().empty());
+    EXPECT_TRUE(failed);  // the index itself
 }
 
 TEST_F(LibraryUpdateTest, AnUpdateThatDoesNotLoadLeavesTheWorkingPackage) {
@@ -194,6 +206,7 @@ TEST_F(LibraryUpdateTest, AnUpdateThatDoesNotLoadLeavesTheWorkingPackage) {
                                           "var deep = {}; for (var i = 0; i < 20000; i++) deep = { a: deep };\n");
     publish({{"test.shout", "2.0.0"}}, "2026-10-26T12:00:00Z", "\"v1\"", {{"test.shout", deep}});
     EXPECT_TRUE(update().empty());
+    EXPECT_TRUE(failed);
     EXPECT_EQ(test::readWhole(bench.root / "Extensions" / "test.shout.js"), working);
     bench.load();
     EXPECT_EQ(bench.store->scripts().at("test.shout")->package().version, "1.0.0");
