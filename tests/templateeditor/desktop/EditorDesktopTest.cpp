@@ -162,7 +162,7 @@ protected:
 
 TEST_F(EditorDesktop, AFieldTypedPickedUndoneAndOpenedAsAUserWould) {
     start();
-    auto card = await("Open ;hello");
+    auto card = await("Shortcut semicolon hello, Warm hello, Hello there, No blanks");
     ASSERT_TRUE(card) << "the Templates tab did not open" << diagnostics();
     ASSERT_TRUE(eventually([&] { return xdotool("windowfocus " + mainWindow()); })) << diagnostics();
     click(*card);
