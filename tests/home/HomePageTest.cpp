@@ -434,6 +434,49 @@ TEST(HomeMotion, FavouritesThatReorderMoveToTheirPlaces) {
     }
 }
 
+// A favourite that goes fades out where it stands and then leaves its place; at once under
+// Reduce Motion. The slowed case catches it mid-fade, the normal one sees it go.
+TEST(HomeMotion, AFavouriteThatGoesFadesOutThenLeaves) {
+    enum class Pace { still, slowed, normal };
+    for (Pace pace : {Pace::still, Pace::slowed, Pace::normal}) {
+        SCOPED_TRACE(pace == Pace::still ? "reduce motion" : pace == Pace::slowed ? "slowed" : "normal");
+        Slowed slowed(pace == Pace::still);
+        if (pace == Pace::normal) KitAppearance::shared().setMotionPace(1);
+        Rig rig;
+        ASSERT_TRUE(rig.loadTemplates());
+        const Template one = made("one", "8c1f0e2a-1111-4a7b-9a0c-000000000001");
+        const Template two = made("two", "8c1f0e2a-1111-4a7b-9a0c-000000000002");
+        ASSERT_TRUE(rig.model->templates().save(one, std::nullopt));
+        ASSERT_TRUE(rig.model->templates().save(two, std::nullopt));
+        kittest::settle(5);
+        QQuickItem* list = rig.item("favourites");
+        ASSERT_EQ(rowsOf(list).size(), 2u);
+
+        rig.model->templates().deleteTemplate(two.trigger);
+        const auto removed = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (rig.page()->favourites().size() != 1 && std::chrono::steady_clock::now() < removed) kittest::settle(1);
+        ASSERT_EQ(rig.page()->favourites().size(), 1);
+        kittest::settle(2);
+        if (pace == Pace::still) {
+            EXPECT_EQ(rowsOf(list).size(), 1u);
+            continue;
+        }
+        if (pace == Pace::slowed) {
+            const auto rows = rowsOf(list);
+            ASSERT_EQ(rows.size(), 2u) << "the row stays while it fades";
+            QQuickItem* going = rows[0]->property("key").toString().toStdString() == two.id ? rows[0] : rows[1];
+            EXPECT_TRUE(going->property("leaving").toBool());
+            kittest::settle(5);
+            EXPECT_LT(going->opacity(), 1.0);
+            continue;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (rowsOf(list).size() != 1u && std::chrono::steady_clock::now() < deadline) kittest::settle(2);
+        ASSERT_EQ(rowsOf(list).size(), 1u);
+        EXPECT_EQ(rowsOf(list)[0]->property("key").toString().toStdString(), one.id);
+    }
+}
+
 TEST(HomePage, TryItGrowsFromTwoToFiveLinesOnItsGrid) {
     Rig rig;
     QQuickItem* box = rig.item("try-it-box");

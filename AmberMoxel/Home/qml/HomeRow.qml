@@ -8,6 +8,8 @@ Item {
     id: root
     // The identity of the row's item in `HomeRows`, which places the row by it.
     required property string key
+    // Its item went: it fades out, then `HomeRows` lets it go.
+    required property bool leaving
     readonly property bool moving: place.running
     default property alias content: body.data
     y: parent && parent.topOf !== undefined ? parent.topOf(key) : 0
@@ -35,4 +37,25 @@ Item {
         slide.y = 0
     }
     Behavior on opacity { MotionAnimation { motion: Motion.Move } }
+    onLeavingChanged: {
+        if (leaving) {
+            fadeOut.start()
+        } else {
+            fadeOut.stop()
+            opacity = 1
+        }
+    }
+    SequentialAnimation {
+        id: fadeOut
+        NumberAnimation {
+            target: root
+            property: "opacity"
+            to: 0
+            duration: Appearance.reduceMotion ? 0 : Motion.seconds(Motion.Move) * 1000 * Appearance.motionPace
+            easing: Motion.easing(Motion.Move)
+        }
+        ScriptAction {
+            script: if (root.leaving && root.parent && root.parent.drop !== undefined) root.parent.drop(root.key)
+        }
+    }
 }

@@ -27,18 +27,45 @@ Column {
             const id = entries[i][key]
             if (wanted.indexOf(id) < 0) wanted.push(id)  // one row for an identity
         }
-        order = wanted  // first, so that a new row comes straight to its place
-        for (let i = 0; i < wanted.length; ++i) {
+        // A row whose item went fades out where it stands (at once under Reduce Motion), then
+        // leaves its place to the rows below.
+        const next = wanted.slice()
+        for (let j = 0; j < keys.count; ++j) {
+            const id = keys.get(j).key
+            if (wanted.indexOf(id) >= 0) {
+                if (keys.get(j).leaving) keys.setProperty(j, "leaving", false)
+                continue
+            }
+            if (Appearance.reduceMotion) continue
+            if (!keys.get(j).leaving) keys.setProperty(j, "leaving", true)
+            const at = order.indexOf(id)
+            next.splice(at < 0 ? next.length : Math.min(at, next.length), 0, id)
+        }
+        order = next  // first, so that a new row comes straight to its place
+        for (let i = 0; i < next.length; ++i) {
             let at = -1
             for (let j = i; j < keys.count; ++j)
-                if (keys.get(j).key === wanted[i]) { at = j; break }
-            if (at < 0) keys.insert(i, { key: wanted[i] })
+                if (keys.get(j).key === next[i]) { at = j; break }
+            if (at < 0) keys.insert(i, { key: next[i], leaving: false })
             else if (at !== i) keys.move(at, i, 1)
         }
-        if (keys.count > wanted.length) keys.remove(wanted.length, keys.count - wanted.length)
+        if (keys.count > next.length) keys.remove(next.length, keys.count - next.length)
         const now = {}
         for (let i = 0; i < entries.length; ++i) now[entries[i][key]] = entries[i]
+        for (let i = 0; i < next.length; ++i)
+            if (now[next[i]] === undefined && shown[next[i]] !== undefined) now[next[i]] = shown[next[i]]
         shown = now
+    }
+    // A row that has faded out goes.
+    function drop(id) {
+        for (let j = 0; j < keys.count; ++j)
+            if (keys.get(j).key === id && keys.get(j).leaving) { keys.remove(j, 1); break }
+        const at = order.indexOf(id)
+        if (at >= 0) {
+            const rest = order.slice()
+            rest.splice(at, 1)
+            order = rest
+        }
     }
     onEntriesChanged: sync()
     onKeyChanged: { keys.clear(); sync() }
@@ -63,6 +90,7 @@ Column {
                 if (children[i].key !== undefined) total += children[i].height
             return total
         }
+        function drop(id) { root.drop(id) }
         function topOf(id) {
             let y = 0
             for (let i = 0; i < root.order.length; ++i) {
