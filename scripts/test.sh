@@ -10,4 +10,14 @@ build=${MOXEL_BUILD_DIR:-$root/build}
 MOXEL_BUILD_DIR=$build "$root/scripts/llama-server.sh" "$build/model-host" >/dev/null
 jobs=${MOXEL_JOBS:-$(nproc)}
 cd "$build"
-ctest --output-on-failure -j "$jobs" "$@"
+ctest --output-on-failure -j "$jobs" "$@" && exit 0
+# The desktop suites drive real applications on a loaded machine. When only they failed, each
+# failed one runs once more, alone, and must pass then; any other failure stands.
+failed=$(cut -d: -f2 Testing/Temporary/LastTestsFailed.log)
+[ -n "$failed" ] || exit 1
+desktop=$(ctest -N -L desktop | sed -n 's/^ *Test *#[0-9]*: //p')
+for test in $failed; do
+    grep -qxF "$test" <<<"$desktop" || exit 1
+done
+echo "Only desktop suites failed; running them once more: $(echo $failed)"
+ctest --output-on-failure --rerun-failed

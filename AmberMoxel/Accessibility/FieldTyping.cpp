@@ -97,9 +97,17 @@ bool FieldTyping::canPostAll(const TypingPlan& plan) {
 }
 
 void FieldTyping::modifierWait() {
+    auto held = [&] { return (keyboard_->modifierFlags() & ModifierFlag::held) || keyboard_->keysHeld(); };
     for (int i = 0; i < modifierChecks; ++i)
-        if ((keyboard_->modifierFlags() & ModifierFlag::held) || keyboard_->keysHeld())
-            clock_->sleepFor(duration(modifierPause));
+        if (held()) clock_->sleepFor(duration(modifierPause));
+    if (!keyboard_->heldModifiersJoinPresses()) return;
+    // The presses would carry a modifier still down: wait on for its release.
+    for (double waited = 0; waited < heldModifierLimit && held(); waited += modifierPause)
+        clock_->sleepFor(duration(modifierPause));
+}
+
+bool FieldTyping::modifiersWouldJoin() {
+    return keyboard_->heldModifiersJoinPresses() && (keyboard_->modifierFlags() & ModifierFlag::held);
 }
 
 TypingOutcome FieldTyping::insert(const Insert& request, const FieldReread& reread,
@@ -132,6 +140,7 @@ TypingOutcome FieldTyping::insert(const Insert& request, const FieldReread& rere
 
     // The last checks, just before the first press goes out.
     if (keyboard_->secureInput()) return TypingOutcome::secureInput;
+    if (modifiersWouldJoin()) return TypingOutcome::modifiersHeld;
     if (inputMethodActive && inputMethodActive()) return TypingOutcome::inputMethod;
     front = keyboard_->frontPID();
     if (!front || *front != expected.pid) return TypingOutcome::otherProcessInFront;
@@ -157,7 +166,7 @@ TypingOutcome FieldTyping::sendInOrder(const TypingPlan& plan, pid_t pid, const 
 }
 
 bool FieldTyping::typeNow(std::string_view text, int64_t deleting, pid_t pid, bool inputMethodActive) {
-    if (keyboard_->secureInput() || inputMethodActive) return false;
+    if (keyboard_->secureInput() || inputMethodActive || modifiersWouldJoin()) return false;
     auto front = keyboard_->frontPID();
     if (!front || *front != pid) return false;
     if (deleting > deletionLimit || deleting < 0) return false;

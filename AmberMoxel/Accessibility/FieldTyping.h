@@ -73,6 +73,9 @@ public:
     // Whether the user still holds a key other than a modifier (the accept key, say, when its
     // modifier was let go first). A text posted meanwhile could press that key again.
     virtual bool keysHeld() { return false; }
+    // Whether posted presses take on the modifiers the user holds. Under X11 they do: a text
+    // typed while Control is down would run the host's shortcuts (Control+S, Control+Q).
+    virtual bool heldModifiersJoinPresses() { return false; }
     // Whether the press can be made on this keyboard (every character of a text press).
     virtual bool canPost(const KeyPress& press) = 0;
     // Posts the presses in order into the focused window of `pid`. False when not every press
@@ -106,6 +109,7 @@ enum class TypingOutcome {
     cannotMakeEvents,      // a press this keyboard cannot make
     cancelled,             // the caller's last check said no
     interrupted,           // posting failed part way: some presses may have gone out
+    modifiersHeld,         // a modifier stayed down and would have joined the presses
 };
 
 class FieldTyping {
@@ -115,6 +119,8 @@ public:
     static constexpr int chunkUnits = 20;         // UTF-16 units per text press
     static constexpr int modifierChecks = 60;
     static constexpr double modifierPause = 0.015;
+    // Where held modifiers join the presses, the wait goes on for their release this long.
+    static constexpr double heldModifierLimit = 3.0;
     static constexpr double batchPause = 0.03;     // plus `pressPause` for each press of the batch
     static constexpr double pressPause = 0.01;
     static constexpr double finalPause = 0.06;
@@ -155,8 +161,11 @@ public:
     TypingOutcome sendInOrder(const TypingPlan& plan, pid_t pid, const std::function<void()>& didPost);
 
     // Checks the held modifiers (and keys) 60 times, pausing 0.015 s after each check that
-    // finds one held. Never refuses.
+    // finds one held; where held modifiers join the presses, then waits on for their release.
+    // Never refuses: the caller checks `modifiersWouldJoin` before posting.
     void modifierWait();
+    // Whether a modifier the user holds would join the presses posted now.
+    bool modifiersWouldJoin();
 
 private:
     bool canPostAll(const TypingPlan& plan);

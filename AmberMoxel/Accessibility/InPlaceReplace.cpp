@@ -151,6 +151,8 @@ ReplaceOutcome InPlaceReplace::exchange(const Replacement& plan, pid_t pid, Sele
         if (!keyboard_->canPost(press)) return restore();
     front = keyboard_->frontPID();
     if (!front || *front != pid || keyboard_->secureInput()) return restore();
+    // A modifier the user holds would join the typed presses.
+    if (keyboard_->heldModifiersJoinPresses() && (keyboard_->modifierFlags() & ModifierFlag::held)) return restore();
     if (remaining() <= timings_.typeNeeds) return restore();
     if (!keyboard_->post(presses, pid)) {
         settle();

@@ -263,11 +263,12 @@ std::optional<pid_t> XTestKeyboard::frontPID() {
     return std::nullopt;
 }
 
-uint64_t XTestKeyboard::modifierFlags() {
-    if (!impl_->display) return 0;
-    std::lock_guard lock(impl_->mutex);
+namespace {
+
+// The modifiers held on the keyboard now, as the server combines them with posted keys.
+uint64_t heldModifiers(Display* d) {
     XkbStateRec state{};
-    if (XkbGetState(impl_->display, XkbUseCoreKbd, &state) != Success) return 0;
+    if (XkbGetState(d, XkbUseCoreKbd, &state) != Success) return 0;
     unsigned held = state.base_mods | state.latched_mods;
     uint64_t flags = 0;
     if (held & ShiftMask) flags |= ModifierFlag::shift;
@@ -275,6 +276,14 @@ uint64_t XTestKeyboard::modifierFlags() {
     if (held & Mod1Mask) flags |= ModifierFlag::option;
     if (held & Mod4Mask) flags |= ModifierFlag::command;
     return flags;
+}
+
+}  // namespace
+
+uint64_t XTestKeyboard::modifierFlags() {
+    if (!impl_->display) return 0;
+    std::lock_guard lock(impl_->mutex);
+    return heldModifiers(impl_->display);
 }
 
 bool XTestKeyboard::keysHeld() {
@@ -305,6 +314,9 @@ bool XTestKeyboard::post(const std::vector<KeyPress>& presses, pid_t) {
     std::lock_guard lock(impl_->mutex);
     Display* d = impl_->display;
     impl_->giveBack(false);
+    // The server adds the modifiers the user holds to every posted key: a text typed under a
+    // held Control would be the host's shortcuts instead.
+    if (heldModifiers(d) & ModifierFlag::held) return false;
     impl_->readMap();
     // Every stroke is made (and every missing keysym mapped) before the first event goes out.
     std::vector<Stroke> strokes;

@@ -44,6 +44,7 @@ public:
     uint64_t modifierFlags() override;
     // Any key down that is not a modifier or a lock.
     bool keysHeld() override;
+    bool heldModifiersJoinPresses() override { return true; }
     bool canPost(const KeyPress& press) override;
     bool post(const std::vector<KeyPress>& presses, pid_t pid) override;
 

@@ -151,6 +151,11 @@ TEST(ReplaceInPlace, TheOldWordIsNeverTypedOverWhenTheNewOneCannotBeTyped) {
                  return 42;
              };
          }},
+        {"a held Control would join the presses",
+         [](ReplaceBed& b) {
+             b.keyboard->modifiersJoin = true;
+             b.keyboard->modifiers = ModifierFlag::control;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

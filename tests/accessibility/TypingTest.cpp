@@ -165,6 +165,28 @@ TEST_F(Typing, HeldModifiersDelayButNeverRefuse) {
     EXPECT_EQ(keyboard->posts.size(), 2u);
 }
 
+// Where held modifiers join posted presses, the text waits on for their release and is never
+// typed under them.
+TEST_F(Typing, WhereHeldModifiersJoinThePressesTheTextWaitsAndIsNeverTypedUnderThem) {
+    keyboard->modifiersJoin = true;
+    int checks = 0;
+    keyboard->modifierScript = [&] { return ++checks <= 100 ? ModifierFlag::control : 0; };
+    EXPECT_EQ(insert("quit"), TypingOutcome::posted);
+    ASSERT_EQ(keyboard->posts.size(), 1u);
+    EXPECT_EQ(std::count(clock->pauses.begin(), clock->pauses.end(), FieldTyping::modifierPause), 100);
+
+    // Held past the limit: refused, nothing posted, by either writer.
+    clock->pauses.clear();
+    keyboard->modifierScript = [] { return ModifierFlag::control; };
+    EXPECT_EQ(insert("save"), TypingOutcome::modifiersHeld);
+    auto waits = std::count(clock->pauses.begin(), clock->pauses.end(), FieldTyping::modifierPause);
+    EXPECT_NEAR(double(waits) * FieldTyping::modifierPause,
+                FieldTyping::modifierChecks * FieldTyping::modifierPause + FieldTyping::heldModifierLimit, 0.02);
+    EXPECT_FALSE(typing->typeNow("save", 0, 42, false));
+    EXPECT_EQ(keyboard->posts.size(), 1u);
+    EXPECT_EQ(didPostAt.size(), 1u);
+}
+
 TEST_F(Typing, AnAcceptKeyStillDownDelaysTheTextLikeAModifier) {
     // Control+F with Control let go first: "f" is still down while the text would go out, and
     // posting an "f" then would press a key that is already down.

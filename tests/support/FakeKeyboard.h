@@ -67,6 +67,7 @@ public:
         return modifierScript ? modifierScript() : modifiers;
     }
     bool keysHeld() override { return keysHeldScript && keysHeldScript(); }
+    bool heldModifiersJoinPresses() override { return modifiersJoin; }
     bool canPost(const KeyPress& press) override {
         for (const auto& piece : unpostable)
             if (!piece.empty() && press.text.find(piece) != std::string::npos) return false;
@@ -92,6 +93,7 @@ public:
     uint64_t modifiers = 0;
     std::function<uint64_t()> modifierScript;
     std::function<bool()> keysHeldScript;  // whether a key other than a modifier is down
+    bool modifiersJoin = false;  // held modifiers join posted presses, as under X11
     std::set<std::string> unpostable;  // text presses holding one of these cannot be made
     bool failPost = false;
     std::function<void(const std::vector<KeyPress>&)> onPost;

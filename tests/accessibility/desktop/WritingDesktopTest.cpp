@@ -185,6 +185,43 @@ protected:
         capsLock(false);
     }
 
+    static void control(bool down) {
+        Display* d = XOpenDisplay(nullptr);
+        if (!d) return;
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_Control_L), down ? True : False, CurrentTime);
+        XSync(d, False);
+        XCloseDisplay(d);
+    }
+
+    // Under X11 a held Control joins every posted key: the text waits for its release, and is
+    // refused rather than typed as the host's shortcuts (Control+S, Control+Q) while it stays.
+    void waitsForAHeldControl(const std::string& field) {
+        ElementRef element = find(field);
+        ASSERT_TRUE(element);
+        prepare(field, element, "", 0);
+        const std::string text = "save quick words";
+        control(true);
+        std::thread letGo([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            control(false);
+        });
+        EXPECT_EQ(type(element, text), TypingOutcome::posted);
+        letGo.join();
+        EXPECT_TRUE(eventually([&] { return hostText(field) == text; })) << hostText(field);
+
+        prepare(field, element, "", 0);
+        control(true);
+        EXPECT_EQ(type(element, text), TypingOutcome::modifiersHeld);
+        auto fresh = read(element);
+        ASSERT_TRUE(fresh.snapshot());
+        FieldTyping typing(keyboard, Clock::uptime());
+        EXPECT_FALSE(typing.typeNow(text, 0, host->pid(), false));
+        EXPECT_FALSE(keyboard->post({KeyPress::typed("q")}, host->pid()));
+        control(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(hostText(field), "");
+    }
+
     // Another application in front: nothing is typed anywhere.
     void refusesWhenAnotherApplicationIsInFront(const char* otherProgram) {
         ElementRef element = find("single");
@@ -366,6 +403,7 @@ TEST_F(QtWriting, CapsLockDoesNotChangeTheCase) { typesUnderCapsLock("single"); 
 TEST_F(GtkWriting, CapsLockDoesNotChangeTheCase) { typesUnderCapsLock("multi"); }
 TEST_F(QtWriting, NothingIsTypedWhileAnotherApplicationIsInFront) { refusesWhenAnotherApplicationIsInFront(MOXEL_GTK_HOST); }
 TEST_F(GtkWriting, NothingIsTypedWhileAnotherApplicationIsInFront) { refusesWhenAnotherApplicationIsInFront(MOXEL_QT_HOST); }
+TEST_F(QtWriting, AHeldControlIsWaitedForAndNeverJoinsTheText) { waitsForAHeldControl("single"); }
 TEST_F(QtWriting, LinesBecomeLineBreaks) { typesLines("multi"); }
 TEST_F(GtkWriting, LinesBecomeLineBreaks) { typesLines("multi"); }
 TEST_F(QtWriting, SelectionAndCaretMovesLand) {
