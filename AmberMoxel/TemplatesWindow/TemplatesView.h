@@ -318,6 +318,10 @@ public:
     Q_INVOKABLE void copyToYours(const QString& id);
     // A card as it is read aloud: the trigger chip's words, the label, the text on one line, the
     // foot and how often it was used, each left out when empty.
+    // The note of a card of `pack` when another pack wins its trigger in the typing `order`:
+    // "Yours replaces this", or "Also in Support: pick one in the ; list"; empty when none does.
+    static std::string clashNote(const std::string& trigger, const TemplatePack& pack,
+                                 const std::vector<TemplatePack>& order, const std::string& prefix);
     static QString cardSpoken(const QString& prefix, const std::string& trigger, const std::string& label,
                               const std::string& line, const std::string& foot, int64_t uses);
     // A template text as the views show it (styled text): its blanks, choices, fields and
@@ -340,7 +344,8 @@ signals:
 
 private:
     TemplateStore& store() const;
-    QVariantList cardsOf(const std::vector<Template>& templates) const;
+    // `from`: the pack whose grid shows them; its cards carry a note on a trigger another pack types.
+    QVariantList cardsOf(const std::vector<Template>& templates, const TemplatePack* from = nullptr) const;
     std::optional<Template> ownNamed(const std::string& id) const;
     // The system's time zone and locale.
     static Calendar systemCalendar();

@@ -316,6 +316,7 @@ Item {
                             spoken: keyed.entry.line || ""
                             uses: keyed.entry.uses
                             foot: keyed.entry.foot || ""
+                            note: keyed.entry.note || ""
                             joins: keyed.entry.joins === true
                             selected: keyed.entry.selected
                         }
@@ -455,6 +456,7 @@ Item {
                                     spoken: packCard.modelData.line || ""
                                     uses: packCard.modelData.uses
                                     foot: packCard.modelData.foot || ""
+                                    note: packCard.modelData.note || ""
                                     joins: packCard.modelData.joins === true
                                     selected: packCard.modelData.selected
                                 }

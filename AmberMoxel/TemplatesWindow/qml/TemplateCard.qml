@@ -3,7 +3,8 @@ import AmberMoxel.Kit
 
 // The face of one template's card: the trigger chip and how often it was used, the label, a few
 // lines of its text, and its foot, 178 high (the blank count and how long ago it was edited, and a warning
-// when a blank runs into a word), on a paper card; `selected` for the template opened last.
+// when a blank runs into a word, or the page's note alone), on a paper card; `selected` for the
+// template opened last.
 PaperCard {
     id: card
     property string prefix
@@ -14,6 +15,8 @@ PaperCard {
     property string spoken
     property int uses: 0
     property string foot
+    // The page's word on this template (another pack types its trigger), in place of the foot line.
+    property string note
     property bool joins: false
     implicitHeight: 178
     radius: 16
@@ -78,15 +81,15 @@ PaperCard {
         Text {
             objectName: "card-foot"
             anchors.verticalCenter: parent.verticalCenter
-            text: card.foot
+            text: card.note !== "" ? card.note : card.foot
             font: Kit.systemFont(11.5)
-            color: Colours.ink4
+            color: card.note !== "" ? Colours.warning : Colours.ink4
             textFormat: Text.PlainText
         }
         Item {
             objectName: "card-joins"
             anchors.verticalCenter: parent.verticalCenter
-            visible: card.joins
+            visible: card.joins && card.note === ""
             width: joinsRow.implicitWidth
             height: joinsRow.implicitHeight
             Row {
