@@ -15,6 +15,8 @@
 
 #include "ExtensionStore/ExtensionServices.h"
 #include "Kit/BrandFonts.h"
+#include "Kit/KitText.h"
+#include "Kit/Optical.h"
 #include "Templates/TemplateReading.h"
 #include "Library/LibraryCatalog.h"
 #include "Linux/CurlHTTPStreaming.h"
@@ -454,6 +456,30 @@ TEST(TemplatesTabView, PopoverModelsOutliveTheirViewsWithoutADoubleFree) {
         ASSERT_TRUE(rig.click("editor-share"));
         EXPECT_TRUE(rig.visible("sharePopover"));
     }
+}
+
+// "Export for iPhone and iPad…" from a sidebar place's menu opens the popover beside that row,
+// its top on the row's, whichever row it is.
+TEST(TemplatesTabView, ThePhoneExportFromAPlacesMenuOpensBesideItsRow) {
+    kittest::Messages messages;
+    for (const char* name : {"place all", "place category Sales", "place category Replies"}) {
+        SCOPED_TRACE(name);
+        Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+        QQuickItem* row = rig.find(name);
+        ASSERT_NE(row, nullptr);
+        QQuickItem* item = row->findChild<QQuickItem*>("phone-export-item");
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        ASSERT_TRUE(QMetaObject::invokeMethod(item, "triggered"));
+        kittest::settle(10);
+        ASSERT_TRUE(rig.visible("phoneExport"));
+        QQuickItem* popover = rig.find("phoneExport");
+        const QPointF rowAt = row->mapToScene(QPointF(row->width(), 0));
+        const QPointF at = popover->mapToScene(QPointF(0, 0));
+        EXPECT_NEAR(at.x(), rowAt.x() + 8, 1) << "beside the row";
+        EXPECT_NEAR(at.y(), rowAt.y(), 1) << "level with the row";
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
 TEST(TemplatesTabView, ViewsPassQmlLint) {
@@ -1070,23 +1096,97 @@ TEST(TemplatesTabView, TheReadingPageKeepsItsMeasures) {
         QQuickItem* text = rig.find("page-text");
         QQuickItem* foot = rig.find("page-foot");
         ASSERT_TRUE(title && when && rule && text && foot);
+        QQuickItem* page = rig.find("template-page");
+        ASSERT_NE(page, nullptr);
+        // Tops and bottoms on the page, whatever holds them.
+        auto top = [&](QQuickItem* item) { return item->mapToItem(page, QPointF(0, 0)).y(); };
+        auto bottom = [&](QQuickItem* item) { return item->mapToItem(page, QPointF(0, item->height())).y(); };
         const QFont font = title->property("font").value<QFont>();
         EXPECT_EQ(font.pointSizeF(), BrandFonts::font(36, QFont::Normal, false).pointSizeF());
         EXPECT_NEAR(font.letterSpacing(), -0.72, 0.02);
         EXPECT_EQ(title->property("maximumLineCount").toInt(), 2);
         EXPECT_EQ(when->isVisible(), withWhen);
-        const double titleEnd = title->y() + title->height();
-        if (withWhen) EXPECT_EQ(when->y() - titleEnd, 6);
-        const double above = withWhen ? when->y() + when->height() : titleEnd;
-        EXPECT_EQ(rule->y() - above, 18);
+        const double titleEnd = bottom(title);
+        if (withWhen) EXPECT_EQ(top(when) - titleEnd, 6);
+        const double above = withWhen ? bottom(when) : titleEnd;
+        EXPECT_EQ(top(rule) - above, 18);
         EXPECT_EQ(rule->height(), 1);
-        EXPECT_EQ(text->y() - (rule->y() + rule->height()), 14);
-        QQuickItem* page = rig.find("template-page");
-        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(top(text) - bottom(rule), 14);
+        QQuickItem* facts = rig.find("page-facts");
+        ASSERT_NE(facts, nullptr);
+        EXPECT_EQ(top(title) - bottom(facts), 8);
+        ASSERT_NE(rig.find("page-top"), nullptr);
+        EXPECT_EQ(top(facts) - bottom(rig.find("page-top")), 16) << "the facts stand 16 under the header row";
         const double footEnd = foot->mapToItem(page, QPointF(0, foot->height())).y();
         EXPECT_NEAR(page->height() - footEnd, 24, 0.5) << "the foot rests at the bottom";
     }
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The page frame the reading page and the editor share: the room under the text is part of the
+// text box only when the page is written (a click there puts the caret in the text), the foot
+// rests 24 above the bottom of a tall page, and an empty when-to-use slot leaves no space.
+TEST(TemplatesTabView, ThePageFrameMakesTheRoomUnderTheTextATextBoxOnlyWhenWritten) {
+    kittest::Messages messages;
+    for (bool editable : {true, false}) {
+        SCOPED_TRACE(editable);
+        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/TemplatesWindow/qml\"\n"
+                                        "TemplatePageLayout { width: 500; height: 600; editable: ") +
+                                 (editable ? "true" : "false") +
+                                 " \n title: Text { objectName: \"title\"; text: \"Title\" }"
+                                 " \n text: TextEdit { objectName: \"edit\"; width: 300; text: \"Hello\" }"
+                                 " \n foot: Item { objectName: \"foot\"; width: 10; height: 40 } }",
+                             {500, 600});
+        ASSERT_NE(scene.item(), nullptr) << scene.errors.toStdString();
+        QQuickItem* page = scene.item();
+        QQuickItem* edit = scene.find("edit");
+        QQuickItem* foot = scene.find("foot");
+        QQuickItem* title = scene.find("title");
+        QQuickItem* rule = scene.find("page-rule");
+        ASSERT_TRUE(edit && foot && title && rule);
+        auto bottom = [&](QQuickItem* item) { return item->mapToItem(page, QPointF(0, item->height())).y(); };
+        EXPECT_NEAR(page->height() - bottom(foot), 24, 0.5) << "the foot rests at the bottom";
+        EXPECT_EQ(rule->mapToItem(page, QPointF(0, 0)).y() - bottom(title), 18) << "no when-to-use line, no space for it";
+        // A click halfway between the text and the foot.
+        const double textEnd = edit->mapToScene(QPointF(0, edit->height())).y();
+        const QPointF under(60, (textEnd + foot->mapToScene(QPointF(0, 0)).y()) / 2);
+        ASSERT_GT(foot->mapToScene(QPointF(0, 0)).y() - edit->mapToScene(QPointF(0, edit->height())).y(), 100)
+            << "room under the text";
+        EXPECT_FALSE(edit->hasActiveFocus());
+        QTest::mouseClick(scene.window.get(), Qt::LeftButton, Qt::NoModifier, under.toPoint());
+        kittest::settle(10);
+        EXPECT_EQ(edit->hasActiveFocus(), editable);
+        if (editable) {
+            EXPECT_EQ(edit->property("cursorPosition").toInt(), 5) << "the caret at the end";
+        }
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// Each text of the facts row is centred on its x-height, not its box: the optical middle of the
+// 12.5-point system face (medium for the pack's name) lies on the row's middle.
+TEST(TemplatesTabView, TheFactsRowCentresItsTextsOnTheirXHeight) {
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.learn(learnedPack());
+    rig.tab().openID(learnedID);
+    kittest::settle(10);
+    QQuickItem* facts = rig.find("page-facts");
+    ASSERT_NE(facts, nullptr);
+    const double middle = facts->height() / 2;
+    QStringList texts;
+    for (QQuickItem* child : facts->childItems()) {
+        auto* label = child->property("label").value<QQuickItem*>();
+        if (!label || label->property("text").toString().isEmpty()) continue;
+        const QString text = label->property("text").toString();
+        texts << text;
+        const QFont font = label->property("font").value<QFont>();
+        const QFont wanted = KitText().systemFont(12.5, text == "Support" ? QFont::Medium : QFont::Normal);
+        EXPECT_EQ(font.pointSizeF(), wanted.pointSizeF()) << text.toStdString();
+        EXPECT_EQ(font.weight(), wanted.weight()) << text.toStdString();
+        const double baseline = label->mapToItem(facts, QPointF(0, label->baselineOffset())).y();
+        EXPECT_NEAR(baseline - Optical::xHalf(font) - Optical::line(), middle, 0.5) << text.toStdString();
+    }
+    EXPECT_EQ(texts, (QStringList{"Shortcut", QString::fromUtf8("\u00B7"), "From", "Support"}));
 }
 
 // The blanks at the foot of a reading page are the copper chips of the blanks list, 24 high,

@@ -10,8 +10,8 @@ FrostedSidebar {
     property var view: null
     // The place under a drag that would take the drop ("category Sales", "uncategorised").
     property string target: ""
-    // "Export for iPhone and iPad…" was chosen in the menu of all the user's templates.
-    signal phoneExportRequested()
+    // "Export for iPhone and iPad…" was chosen in the menu of `row`, a place of the user's own.
+    signal phoneExportRequested(var row)
     Accessible.role: Accessible.Pane
     Accessible.name: "Templates"
 
@@ -166,7 +166,7 @@ FrostedSidebar {
                                         visible: entry.modelData.scopeKind === "all" || menu.category
                                         height: visible ? implicitHeight : 0
                                         enabled: sidebar.view && sidebar.view.hasOwnTemplates
-                                        onTriggered: sidebar.phoneExportRequested()
+                                        onTriggered: sidebar.phoneExportRequested(place)
                                         Controls.ToolTip.text: "Your templates with nothing to fill, as Apple\u2019s text replacements, which iCloud takes to your iPhone and iPad."
                                         Controls.ToolTip.visible: hovered
                                         Controls.ToolTip.delay: 600
