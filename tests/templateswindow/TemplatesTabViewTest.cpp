@@ -725,6 +725,39 @@ TEST(TemplatesTabView, CardsKeepOneHeightAndTheNewCardNamesTheCategory) {
     EXPECT_EQ(rig.find("new-template-text")->property("text").toString(), "New template in Sales");
 }
 
+// A card is one element to accessibility: a button named with the whole card read aloud, with no
+// element of its face below it (its chip, label, preview and foot would be read twice); the
+// trash beside it stays a button of its own.
+TEST(TemplatesTabView, ACardIsOneAccessibleButtonWithNothingOfItsFaceBelow) {
+    Tab rig({inCategory(makeTemplate("long", "Dear ${1:name}, thanks", "00000000-0000-4000-8000-000000000001"), "Sales")},
+            std::vector<std::string>{"Sales"});
+    kittest::settle(20);
+    QQuickItem* card = rig.find("card long");
+    ASSERT_NE(card, nullptr);
+    QAccessibleInterface* button = nullptr;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (button) return;
+        if (QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item))
+            if (element->role() == QAccessible::Button && element->text(QAccessible::Name).startsWith("Shortcut semicolon long"))
+                button = element;
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(card);
+    ASSERT_NE(button, nullptr);
+    QStringList below;
+    std::function<void(QAccessibleInterface*)> collect = [&](QAccessibleInterface* element) {
+        for (int i = 0; i < element->childCount(); ++i)
+            if (QAccessibleInterface* child = element->child(i)) {
+                below << QString::number(child->role()) + " " + child->text(QAccessible::Name);
+                collect(child);
+            }
+    };
+    collect(button);
+    EXPECT_TRUE(below.isEmpty()) << below.join(" | ").toStdString();
+    EXPECT_EQ(button->text(QAccessible::Name).toStdString(),
+              "Shortcut semicolon long, Dear name, thanks, Dear name, thanks, 1 blank");
+}
+
 // The results page is titled by the trimmed search in quotation marks and counts what it found;
 // with nothing found it says so under the title.
 TEST(TemplatesTabView, SearchResultsAreTitledByTheSearchAndCountWhatTheyFound) {

@@ -20,6 +20,9 @@ PaperCard {
     property bool joins: false
     implicitHeight: 178
     radius: 16
+    // The keyed card around the face reads the whole card as its name; nothing of the face is
+    // an element of its own (the chip and the preview would otherwise be read a second time).
+    Accessible.ignored: true
 
     Column {
         x: 16
@@ -29,7 +32,7 @@ PaperCard {
         Item {
             width: parent.width
             height: chip.height
-            TriggerChip { id: chip; prefix: card.prefix; name: card.trigger; size: 1 }
+            TriggerChip { id: chip; prefix: card.prefix; name: card.trigger; size: 1; Accessible.ignored: true }
             Text {
                 objectName: "card-uses"
                 visible: card.uses > 0
@@ -60,6 +63,7 @@ PaperCard {
             lines: 3
             words: card.words
             spoken: card.spoken
+            Accessible.ignored: true
         }
     }
     // The foot, under a faint rule.
