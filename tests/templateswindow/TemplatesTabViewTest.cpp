@@ -758,6 +758,42 @@ TEST(TemplatesTabView, ACardIsOneAccessibleButtonWithNothingOfItsFaceBelow) {
               "Shortcut semicolon long, Dear name, thanks, Dear name, thanks, 1 blank");
 }
 
+// A long grid makes the faces of the cards near the shown part of the page only; scrolling down
+// makes the others as they come near, and a made face stays.
+TEST(TemplatesTabView, ALongGridMakesCardFacesAsTheyComeNear) {
+    kittest::Messages messages;
+    std::vector<Template> many;
+    for (int i = 0; i < 90; ++i) {
+        char id[40];
+        std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i + 1);
+        many.push_back(makeTemplate("t" + std::to_string(100 + i), "Text " + std::to_string(i), id));
+    }
+    Tab rig(many);
+    kittest::settle(20);
+    auto made = [&](const char* name) {
+        QQuickItem* card = rig.find(name);
+        EXPECT_NE(card, nullptr) << name;
+        QQuickItem* loader = card ? card->findChild<QQuickItem*>("card-face-loader") : nullptr;
+        return loader && loader->property("item").value<QQuickItem*>() != nullptr;
+    };
+    EXPECT_TRUE(made("card t100"));
+    EXPECT_FALSE(made("card t189")) << "the last card lies far below";
+    EXPECT_EQ(rig.find("trash t189"), nullptr) << "its trash comes with its face";
+    QQuickItem* grid = rig.find("own-grid");
+    ASSERT_NE(grid, nullptr);
+    auto* scroller = grid->property("scroller").value<QQuickItem*>();
+    ASSERT_NE(scroller, nullptr);
+    scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
+    kittest::settle(20);
+    EXPECT_TRUE(made("card t189"));
+    EXPECT_NE(rig.find("trash t189"), nullptr);
+    scroller->setProperty("contentY", 0);
+    kittest::settle(20);
+    EXPECT_TRUE(made("card t189")) << "a made face stays";
+    EXPECT_EQ(rig.find("card t189")->height(), 178);
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // The results page is titled by the trimmed search in quotation marks and counts what it found;
 // with nothing found it says so under the title.
 TEST(TemplatesTabView, SearchResultsAreTitledByTheSearchAndCountWhatTheyFound) {
