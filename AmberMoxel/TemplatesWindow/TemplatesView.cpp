@@ -88,7 +88,27 @@ TemplatesView::TemplatesView(AppModel& model, QObject* parent) : QObject(parent)
     });
     connect(&model_, &AppModel::routeChanged, this, &TemplatesView::routeMoved);
     connect(&model_, &AppModel::templatePrefixChanged, this, &TemplatesView::changed);
-    observer_ = store().observe([this](TemplateStore::Field) { storeChanged(); });
+    registerGhostTypes();
+    searchField_.title = QStringLiteral("Search templates");
+    searchField_.placeholder = QStringLiteral("Search all templates");
+    searchField_.showsTabHint = true;
+    searchField_.cancelsBeforeGuess = false;
+    searchField_.focusOnAppear = false;
+    searchField_.guess = [this](const QString& before) -> std::optional<QString> {
+        if (trimmedHorizontal(before.toStdString()).empty()) return std::nullopt;
+        auto rest = store().searchGuess(before.toStdString());
+        return rest ? std::optional<QString>(QString::fromStdString(*rest)) : std::nullopt;
+    };
+    connect(&searchField_, &GhostFieldModel::textChanged, this, [this] {
+        if (searchField_.text().toStdString() != store().query()) store().setQuery(searchField_.text().toStdString());
+    });
+    searchFollows();
+    observer_ = store().observe([this](TemplateStore::Field field) {
+        searchFollows();
+        // New words to guess from: the field asks again.
+        if (field == TemplateStore::Field::searchWordsReady) searchField_.update();
+        storeChanged();
+    });
     pageWasOpen_ = pageTemplate().has_value();
     cardList_.setCards(cards());
 }
@@ -468,6 +488,17 @@ void TemplatesView::routeMoved() {
     }
     pageWasOpen_ = pageTemplate().has_value();
     emit changed();
+}
+
+void TemplatesView::searchFollows() {
+    const QString query = QString::fromStdString(store().query());
+    if (searchField_.text() != query) searchField_.setText(query);
+    const bool cancels = !query.isEmpty();
+    if (cancels != bool(searchField_.onCancel)) {
+        if (cancels) searchField_.onCancel = [this] { store().setQuery(""); };
+        else searchField_.onCancel = nullptr;
+        searchField_.update();
+    }
 }
 
 void TemplatesView::storeChanged() {

@@ -794,6 +794,54 @@ TEST(TemplatesTabView, ALongGridMakesCardFacesAsTheyComeNear) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// The sidebar's search field is the store's search both ways; its grey guess finishes the word
+// being typed from the templates' words and Tab takes it; Escape hides a guess, then clears the
+// search, and with no search goes on up.
+TEST(TemplatesTabView, TheSearchFieldGuessesTheWordAndEscapeStepsBack) {
+    kittest::Messages messages;
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    QQuickItem* field = rig.find("templates-search");
+    ASSERT_NE(field, nullptr);
+    auto* editor = field->property("editor").value<QQuickItem*>();
+    auto* ghost = field->property("textView").value<QQuickItem*>();
+    ASSERT_TRUE(editor && ghost);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name), "Search templates");
+    editor->forceActiveFocus();
+    kittest::settle(5);
+    ASSERT_TRUE(editor->hasActiveFocus());
+    auto key = [&](int qtKey, const QString& characters = {}) {
+        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, characters);
+        QCoreApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, characters);
+        QCoreApplication::sendEvent(editor, &release);
+        kittest::settle(3);
+        return press.isAccepted();
+    };
+    auto type = [&](const QString& text) {
+        for (QChar c : text) key(c == ' ' ? int(Qt::Key_Space) : int(c.toUpper().unicode()), QString(c));
+    };
+    type("ord");
+    EXPECT_EQ(rig.store().query(), "ord");
+    EXPECT_TRUE(rig.tab().searching());
+    EXPECT_EQ(ghost->property("guess").toString(), "er");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(rig.store().query(), "order") << "Tab takes the guess";
+    type(" th");
+    EXPECT_EQ(ghost->property("guess").toString(), "anks");
+    EXPECT_TRUE(key(Qt::Key_Escape));
+    EXPECT_FALSE(ghost->property("hasGuess").toBool()) << "the first Escape hides the guess";
+    EXPECT_EQ(rig.store().query(), "order th");
+    EXPECT_TRUE(key(Qt::Key_Escape));
+    EXPECT_EQ(rig.store().query(), "") << "the second clears the search";
+    EXPECT_EQ(editor->property("text").toString(), "");
+    EXPECT_FALSE(key(Qt::Key_Escape)) << "with no search Escape goes on up";
+    // A search set elsewhere shows in the field.
+    rig.store().setQuery("hello");
+    kittest::settle(5);
+    EXPECT_EQ(editor->property("text").toString(), "hello");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // The results page is titled by the trimmed search in quotation marks and counts what it found;
 // with nothing found it says so under the title.
 TEST(TemplatesTabView, SearchResultsAreTitledByTheSearchAndCountWhatTheyFound) {

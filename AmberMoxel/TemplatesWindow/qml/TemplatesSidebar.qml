@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import AmberMoxel.Kit
+import "../../Ghost/qml" as GhostViews
 
 // The Templates tab's sidebar: the search field over the places (all, your details, not used
 // lately, the categories, the company's packs, the learned packs, the library link). A place of
@@ -28,39 +29,34 @@ FrostedSidebar {
             cornerRadius: 10
             fill: Colours.control
             edge: Colours.hairlineAt(0.1, Colours.look)
-            SymbolIcon {
-                x: 11
-                anchors.verticalCenter: parent.verticalCenter
-                width: 14
-                height: 14
-                name: "magnifyingglass"
-                color: Colours.ink3
-                pointSize: 12
-                Accessible.ignored: true
-            }
-            TextInput {
-                id: search
-                objectName: "templates-search"
-                x: 11 + 14 + 7
-                width: parent.width - x - 11
-                anchors.verticalCenter: parent.verticalCenter
-                font: Kit.systemFont(13)
-                color: Colours.ink
-                clip: true
-                text: sidebar.view ? sidebar.view.query : ""
-                onTextEdited: if (sidebar.view) sidebar.view.query = text
-                Keys.onEscapePressed: function(event) {
-                    if (search.text === "") { event.accepted = false; return }
-                    sidebar.view.query = ""
+            // A click anywhere in the box puts the caret in the field.
+            TextBox {
+                anchors.fill: parent
+                SymbolIcon {
+                    x: 11
+                    y: (searchBox.height - height) / 2
+                    width: 14
+                    height: 14
+                    name: "magnifyingglass"
+                    color: Colours.ink3
+                    pointSize: 12
+                    weight: Font.Medium
+                    Accessible.ignored: true
                 }
-                Accessible.role: Accessible.EditableText
-                Accessible.name: "Search templates"
-                Text {
-                    visible: search.text === ""
-                    text: "Search all templates"
-                    font: search.font
-                    color: Colours.ink4
-                    textFormat: Text.PlainText
+                // The store's search, with the grey guess of the word being typed (Tab takes it).
+                GhostViews.GhostField {
+                    id: search
+                    objectName: "templates-search"
+                    x: 11 + 14 + 7
+                    width: searchBox.width - x - 11
+                    height: searchBox.height
+                    fieldModel: sidebar.view ? sidebar.view.searchField : null
+                    font: Kit.systemFont(13)
+                    Component.onCompleted: {
+                        editor.Accessible.role = Accessible.EditableText
+                        editor.color = Qt.binding(function () { return Colours.ink })
+                        textView.guessColor = Qt.binding(function () { return Colours.ghost })
+                    }
                 }
             }
         }
