@@ -458,6 +458,42 @@ TEST(TemplatesTabView, PopoverModelsOutliveTheirViewsWithoutADoubleFree) {
     }
 }
 
+// A sidebar place's menu by the place: a category's own actions with Delete… set apart, then
+// importing and the phone export; all the user's templates import and export; a learned pack
+// is unlearned; the others have no menu.
+TEST(TemplatesTabView, ASidebarPlacesMenuHoldsItsPlacesActions) {
+    kittest::Messages messages;
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.learn(learnedPack());
+    kittest::settle(10);
+    const QString ellipsis = QString::fromUtf8("\u2026");
+    struct Case {
+        const char* row;
+        QStringList texts;
+    } cases[] = {
+        {"place category Sales", {"Rename" + ellipsis, "Move Up", "Move Down", "Export" + ellipsis, "", "Delete" + ellipsis,
+                                  "Import from Another App" + ellipsis, "Export for iPhone and iPad" + ellipsis}},
+        {"place all", {"Import from Another App" + ellipsis, "Export for iPhone and iPad" + ellipsis}},
+        {"place pack com.example.support", {"Unlearn Support"}},
+        {"place me", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        QQuickItem* row = rig.find(c.row);
+        ASSERT_NE(row, nullptr);
+        QObject* menu = row->findChild<QObject*>("place-menu");
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->property("items").toInt() > 0, !c.texts.isEmpty()) << "a menu opens only with items";
+        QMetaObject::invokeMethod(menu, "open");
+        kittest::settle(10);
+        EXPECT_TRUE(menu->property("opened").toBool());
+        EXPECT_EQ(menuTexts(menu), c.texts);
+        QMetaObject::invokeMethod(menu, "close");
+        kittest::settle(10);
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // "Export for iPhone and iPad…" from a sidebar place's menu opens the popover beside that row,
 // its top on the row's, whichever row it is.
 TEST(TemplatesTabView, ThePhoneExportFromAPlacesMenuOpensBesideItsRow) {

@@ -140,6 +140,7 @@ FrostedSidebar {
                                         enabled: entry.modelData.count > 0
                                         onTriggered: sidebar.view.exportCategory(entry.modelData.scopeName)
                                     }
+                                    Controls.MenuSeparator { visible: menu.category; height: visible ? implicitHeight : 0 }
                                     Controls.MenuItem {
                                         text: "Delete\u2026"
                                         visible: menu.category
