@@ -792,6 +792,22 @@ TEST(TemplatesTabView, ACardIsOneAccessibleButtonWithNothingOfItsFaceBelow) {
     EXPECT_TRUE(below.isEmpty()) << below.join(" | ").toStdString();
     EXPECT_EQ(button->text(QAccessible::Name).toStdString(),
               "Shortcut semicolon long, Dear name, thanks, Dear name, thanks, 1 blank");
+
+    // Used twice: the count beside the chip, centred on the x-height of its 11.5-point face, and read.
+    for (int i = 0; i < 2; ++i) rig.store().recordUse(rig.store().mine().templates.front(), dateNow());
+    kittest::settle(10);
+    EXPECT_NE(button->text(QAccessible::Name).toStdString().find(", used 2 times"), std::string::npos);
+    QQuickItem* uses = card->findChild<QQuickItem*>("card-uses");
+    ASSERT_NE(uses, nullptr);
+    EXPECT_TRUE(uses->isVisible());
+    auto* label = uses->property("label").value<QQuickItem*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->property("text").toString(), QString::fromUtf8("2\u00D7"));
+    const QFont font = label->property("font").value<QFont>();
+    EXPECT_EQ(font.pointSizeF(), KitText().systemFont(11.5).pointSizeF());
+    QQuickItem* row = uses->parentItem();
+    const double baseline = label->mapToItem(row, QPointF(0, label->baselineOffset())).y();
+    EXPECT_NEAR(baseline - Optical::xHalf(font) - Optical::line(), row->height() / 2, 0.5);
 }
 
 // A long grid makes the faces of the cards near the shown part of the page only; scrolling down

@@ -33,15 +33,15 @@ PaperCard {
             width: parent.width
             height: chip.height
             TriggerChip { id: chip; prefix: card.prefix; name: card.trigger; size: 1; Accessible.ignored: true }
-            Text {
+            // How often it was used, centred on its x-height beside the chip.
+            OpticalLabel {
                 objectName: "card-uses"
                 visible: card.uses > 0
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.uses + "\u00D7"
-                font: Kit.systemFont(11.5)
+                size: 11.5
                 color: Colours.ink4
-                textFormat: Text.PlainText
             }
         }
         // The title in the brand serif, on a line box of 22.8.
