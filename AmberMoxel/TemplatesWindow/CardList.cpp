@@ -7,7 +7,7 @@ namespace {
 // The roles: one per key a card's map has.
 const QList<QByteArray>& keys() {
     static const QList<QByteArray> k{"entry", "id", "trigger", "label", "text", "uses", "selected", "help",
-                                     "question", "category", "own", "foot", "joins", "line"};
+                                     "question", "category", "own", "foot", "joins", "line", "note"};
     return k;
 }
 

@@ -15,6 +15,7 @@
 #include "Sharing/PhoneExportModel.h"
 #include "Sharing/SharePopoverModel.h"
 #include "Templates/TemplateReading.h"
+#include "Templates/Templates.h"
 #include "Text/SearchText.h"
 #include "Text/TemplateText.h"
 #include "TemplateStore/TemplateExport.h"
@@ -82,12 +83,32 @@ TemplatesView::TemplatesView(AppModel& model, QObject* parent) : QObject(parent)
             if (card.toMap().value("own").toBool()) ownFound << card;
         foundList_.setCards(ownFound);
         const TemplatePack* pack = placePack();
-        packList_.setCards(pack ? cardsOf(pack->templates) : QVariantList{});
+        packList_.setCards(pack ? cardsOf(pack->templates, pack) : QVariantList{});
         listList_.setCards(listRows());
     });
     connect(&model_, &AppModel::routeChanged, this, &TemplatesView::routeMoved);
     connect(&model_, &AppModel::templatePrefixChanged, this, &TemplatesView::changed);
-    observer_ = store().observe([this](TemplateStore::Field) { storeChanged(); });
+    registerGhostTypes();
+    searchField_.title = QStringLiteral("Search templates");
+    searchField_.placeholder = QStringLiteral("Search all templates");
+    searchField_.showsTabHint = true;
+    searchField_.cancelsBeforeGuess = false;
+    searchField_.focusOnAppear = false;
+    searchField_.guess = [this](const QString& before) -> std::optional<QString> {
+        if (trimmedHorizontal(before.toStdString()).empty()) return std::nullopt;
+        auto rest = store().searchGuess(before.toStdString());
+        return rest ? std::optional<QString>(QString::fromStdString(*rest)) : std::nullopt;
+    };
+    connect(&searchField_, &GhostFieldModel::textChanged, this, [this] {
+        if (searchField_.text().toStdString() != store().query()) store().setQuery(searchField_.text().toStdString());
+    });
+    searchFollows();
+    observer_ = store().observe([this](TemplateStore::Field field) {
+        searchFollows();
+        // New words to guess from: the field asks again.
+        if (field == TemplateStore::Field::searchWordsReady) searchField_.update();
+        storeChanged();
+    });
     pageWasOpen_ = pageTemplate().has_value();
     cardList_.setCards(cards());
 }
@@ -469,6 +490,17 @@ void TemplatesView::routeMoved() {
     emit changed();
 }
 
+void TemplatesView::searchFollows() {
+    const QString query = QString::fromStdString(store().query());
+    if (searchField_.text() != query) searchField_.setText(query);
+    const bool cancels = !query.isEmpty();
+    if (cancels != bool(searchField_.onCancel)) {
+        if (cancels) searchField_.onCancel = [this] { store().setQuery(""); };
+        else searchField_.onCancel = nullptr;
+        searchField_.update();
+    }
+}
+
 void TemplatesView::storeChanged() {
     // A shown category that is gone (deleted, renamed elsewhere, synced away) leaves at once.
     if (scope().kind == TemplateScope::Kind::category) {
@@ -673,7 +705,15 @@ QVariantList TemplatesView::cards() const {
     return *cardsKept_;
 }
 
-QVariantList TemplatesView::cardsOf(const std::vector<Template>& templates) const {
+std::string TemplatesView::clashNote(const std::string& trigger, const TemplatePack& pack,
+                                     const std::vector<TemplatePack>& order, const std::string& prefix) {
+    const auto winner = Templates::shadow(trigger, pack, order);
+    if (!winner) return {};
+    if (winner->isMine()) return "Yours replaces this";
+    return "Also in " + winner->name + ": pick one in the " + prefix + " list";
+}
+
+QVariantList TemplatesView::cardsOf(const std::vector<Template>& templates, const TemplatePack* from) const {
     QVariantList cards;
     const auto& usage = store().usage();
     std::set<std::string> own;
@@ -681,16 +721,21 @@ QVariantList TemplatesView::cardsOf(const std::vector<Template>& templates) cons
     const Date now = dateNow();
     const Calendar calendar = systemCalendar();
     const QString prefix = QString::fromStdString(model_.templatePrefix());
+    // A pack's cards say which pack types a trigger they share, in the order packs are typed.
+    std::vector<TemplatePack> order;
+    if (from) order = Templates::ordered(store().enabledSources(), store().policy().teamWinsClashes);
     for (const auto& t : templates) {
         auto use = usage.find(t.id);
         const auto reading = TemplateReadingCache::entry(t.text);
-        const std::string foot = TemplateFoot::line(t, now, calendar);
+        const std::string note = from ? clashNote(t.trigger, *from, order, model_.templatePrefix()) : std::string();
+        const std::string foot = note.empty() ? TemplateFoot::line(t, now, calendar) : std::string();
         const std::string label = TemplateReading::listLabel(t);
         const int64_t uses = use == usage.end() ? 0 : use->second.count;
         cards << QVariantMap{{"foot", QString::fromStdString(foot)},
-                             {"joins", reading->joins},
+                             {"note", QString::fromStdString(note)},
+                             {"joins", note.empty() && reading->joins},
                              {"line", QString::fromStdString(reading->oneLine)},
-                             {"spoken", cardSpoken(prefix, t.trigger, label, reading->oneLine, foot, uses)},
+                             {"spoken", cardSpoken(prefix, t.trigger, label, reading->oneLine, note.empty() ? foot : note, uses)},
                              {"id", QString::fromStdString(t.id)},
                              {"trigger", QString::fromStdString(t.trigger)},
                              {"label", QString::fromStdString(label)},

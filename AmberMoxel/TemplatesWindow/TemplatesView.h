@@ -20,6 +20,7 @@
 
 #include "AppState/Destination.h"
 #include "Fill/Calendar.h"
+#include "Ghost/GhostFieldModels.h"
 #include "Templates/Template.h"
 #include "TemplatesWindow/CardList.h"
 #include "TemplatesWindow/TemplateHome.h"
@@ -92,6 +93,7 @@ class TemplatesView final : public QObject {
     Q_PROPERTY(QVariantList listRows READ listRows NOTIFY changed)
     Q_PROPERTY(bool listNew READ listNew NOTIFY changed)
     Q_PROPERTY(QObject* listList READ listList CONSTANT)
+    Q_PROPERTY(QObject* searchField READ searchFieldObject CONSTANT)
 
 public:
     explicit TemplatesView(AppModel& model, QObject* parent = nullptr);
@@ -262,6 +264,11 @@ public:
     bool listNew() const;
     // `listRows` as a list model that keeps the rows that stay.
     QObject* listList() { return &listList_; }
+    // The sidebar's search field: its text is the store's search, both ways; the grey guess
+    // finishes the word being typed from the templates' words, and Tab takes it; Escape hides a
+    // guess, then clears the search, and with no search goes on up.
+    GhostFieldModel& searchField() { return searchField_; }
+    QObject* searchFieldObject() { return &searchField_; }
 
     // Picks a place: kind as `scopeKind` gives it, and the name for categories and packs.
     Q_INVOKABLE void pick(const QString& kind, const QString& name);
@@ -318,6 +325,10 @@ public:
     Q_INVOKABLE void copyToYours(const QString& id);
     // A card as it is read aloud: the trigger chip's words, the label, the text on one line, the
     // foot and how often it was used, each left out when empty.
+    // The note of a card of `pack` when another pack wins its trigger in the typing `order`:
+    // "Yours replaces this", or "Also in Support: pick one in the ; list"; empty when none does.
+    static std::string clashNote(const std::string& trigger, const TemplatePack& pack,
+                                 const std::vector<TemplatePack>& order, const std::string& prefix);
     static QString cardSpoken(const QString& prefix, const std::string& trigger, const std::string& label,
                               const std::string& line, const std::string& foot, int64_t uses);
     // A template text as the views show it (styled text): its blanks, choices, fields and
@@ -340,7 +351,8 @@ signals:
 
 private:
     TemplateStore& store() const;
-    QVariantList cardsOf(const std::vector<Template>& templates) const;
+    // `from`: the pack whose grid shows them; its cards carry a note on a trigger another pack types.
+    QVariantList cardsOf(const std::vector<Template>& templates, const TemplatePack* from = nullptr) const;
     std::optional<Template> ownNamed(const std::string& id) const;
     // The system's time zone and locale.
     static Calendar systemCalendar();
@@ -348,6 +360,8 @@ private:
     void setRoute(TemplatesRoute route);
     void routeMoved();
     void storeChanged();
+    // The search field follows the store's search (and offers its cancel only while there is one).
+    void searchFollows();
 
     AppModel& model_;
     std::optional<Template> fresh_;
@@ -364,6 +378,7 @@ private:
     CardList foundList_;
     CardList packList_;
     CardList listList_;
+    GhostFieldModel searchField_;
     // What the views read again and again, made once after each change.
     mutable std::optional<QVariantList> cardsKept_, rowsKept_, foundKept_;
     // Answers that come after the tab is gone find it expired.

@@ -15,6 +15,8 @@
 
 #include "ExtensionStore/ExtensionServices.h"
 #include "Kit/BrandFonts.h"
+#include "Kit/KitText.h"
+#include "Kit/Optical.h"
 #include "Templates/TemplateReading.h"
 #include "Library/LibraryCatalog.h"
 #include "Linux/CurlHTTPStreaming.h"
@@ -456,6 +458,66 @@ TEST(TemplatesTabView, PopoverModelsOutliveTheirViewsWithoutADoubleFree) {
     }
 }
 
+// A sidebar place's menu by the place: a category's own actions with Delete… set apart, then
+// importing and the phone export; all the user's templates import and export; a learned pack
+// is unlearned; the others have no menu.
+TEST(TemplatesTabView, ASidebarPlacesMenuHoldsItsPlacesActions) {
+    kittest::Messages messages;
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.learn(learnedPack());
+    kittest::settle(10);
+    const QString ellipsis = QString::fromUtf8("\u2026");
+    struct Case {
+        const char* row;
+        QStringList texts;
+    } cases[] = {
+        {"place category Sales", {"Rename" + ellipsis, "Move Up", "Move Down", "Export" + ellipsis, "", "Delete" + ellipsis,
+                                  "Import from Another App" + ellipsis, "Export for iPhone and iPad" + ellipsis}},
+        {"place all", {"Import from Another App" + ellipsis, "Export for iPhone and iPad" + ellipsis}},
+        {"place pack com.example.support", {"Unlearn Support"}},
+        {"place me", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        QQuickItem* row = rig.find(c.row);
+        ASSERT_NE(row, nullptr);
+        QObject* menu = row->findChild<QObject*>("place-menu");
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->property("items").toInt() > 0, !c.texts.isEmpty()) << "a menu opens only with items";
+        QMetaObject::invokeMethod(menu, "open");
+        kittest::settle(10);
+        EXPECT_TRUE(menu->property("opened").toBool());
+        EXPECT_EQ(menuTexts(menu), c.texts);
+        QMetaObject::invokeMethod(menu, "close");
+        kittest::settle(10);
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// "Export for iPhone and iPad…" from a sidebar place's menu opens the popover beside that row,
+// its top on the row's, whichever row it is.
+TEST(TemplatesTabView, ThePhoneExportFromAPlacesMenuOpensBesideItsRow) {
+    kittest::Messages messages;
+    for (const char* name : {"place all", "place category Sales", "place category Replies"}) {
+        SCOPED_TRACE(name);
+        Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+        QQuickItem* row = rig.find(name);
+        ASSERT_NE(row, nullptr);
+        QQuickItem* item = row->findChild<QQuickItem*>("phone-export-item");
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        ASSERT_TRUE(QMetaObject::invokeMethod(item, "triggered"));
+        kittest::settle(10);
+        ASSERT_TRUE(rig.visible("phoneExport"));
+        QQuickItem* popover = rig.find("phoneExport");
+        const QPointF rowAt = row->mapToScene(QPointF(row->width(), 0));
+        const QPointF at = popover->mapToScene(QPointF(0, 0));
+        EXPECT_NEAR(at.x(), rowAt.x() + 8, 1) << "beside the row";
+        EXPECT_NEAR(at.y(), rowAt.y(), 1) << "level with the row";
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 TEST(TemplatesTabView, ViewsPassQmlLint) {
     if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
     QStringList files;
@@ -697,6 +759,139 @@ TEST(TemplatesTabView, CardsKeepOneHeightAndTheNewCardNamesTheCategory) {
     rig.tab().pick("category", "Sales");
     kittest::settle(10);
     EXPECT_EQ(rig.find("new-template-text")->property("text").toString(), "New template in Sales");
+}
+
+// A card is one element to accessibility: a button named with the whole card read aloud, with no
+// element of its face below it (its chip, label, preview and foot would be read twice); the
+// trash beside it stays a button of its own.
+TEST(TemplatesTabView, ACardIsOneAccessibleButtonWithNothingOfItsFaceBelow) {
+    Tab rig({inCategory(makeTemplate("long", "Dear ${1:name}, thanks", "00000000-0000-4000-8000-000000000001"), "Sales")},
+            std::vector<std::string>{"Sales"});
+    kittest::settle(20);
+    QQuickItem* card = rig.find("card long");
+    ASSERT_NE(card, nullptr);
+    QAccessibleInterface* button = nullptr;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (button) return;
+        if (QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item))
+            if (element->role() == QAccessible::Button && element->text(QAccessible::Name).startsWith("Shortcut semicolon long"))
+                button = element;
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(card);
+    ASSERT_NE(button, nullptr);
+    QStringList below;
+    std::function<void(QAccessibleInterface*)> collect = [&](QAccessibleInterface* element) {
+        for (int i = 0; i < element->childCount(); ++i)
+            if (QAccessibleInterface* child = element->child(i)) {
+                below << QString::number(child->role()) + " " + child->text(QAccessible::Name);
+                collect(child);
+            }
+    };
+    collect(button);
+    EXPECT_TRUE(below.isEmpty()) << below.join(" | ").toStdString();
+    EXPECT_EQ(button->text(QAccessible::Name).toStdString(),
+              "Shortcut semicolon long, Dear name, thanks, Dear name, thanks, 1 blank");
+
+    // Used twice: the count beside the chip, centred on the x-height of its 11.5-point face, and read.
+    for (int i = 0; i < 2; ++i) rig.store().recordUse(rig.store().mine().templates.front(), dateNow());
+    kittest::settle(10);
+    EXPECT_NE(button->text(QAccessible::Name).toStdString().find(", used 2 times"), std::string::npos);
+    QQuickItem* uses = card->findChild<QQuickItem*>("card-uses");
+    ASSERT_NE(uses, nullptr);
+    EXPECT_TRUE(uses->isVisible());
+    auto* label = uses->property("label").value<QQuickItem*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->property("text").toString(), QString::fromUtf8("2\u00D7"));
+    const QFont font = label->property("font").value<QFont>();
+    EXPECT_EQ(font.pointSizeF(), KitText().systemFont(11.5).pointSizeF());
+    QQuickItem* row = uses->parentItem();
+    const double baseline = label->mapToItem(row, QPointF(0, label->baselineOffset())).y();
+    EXPECT_NEAR(baseline - Optical::xHalf(font) - Optical::line(), row->height() / 2, 0.5);
+}
+
+// A long grid makes the faces of the cards near the shown part of the page only; scrolling down
+// makes the others as they come near, and a made face stays.
+TEST(TemplatesTabView, ALongGridMakesCardFacesAsTheyComeNear) {
+    kittest::Messages messages;
+    std::vector<Template> many;
+    for (int i = 0; i < 90; ++i) {
+        char id[40];
+        std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i + 1);
+        many.push_back(makeTemplate("t" + std::to_string(100 + i), "Text " + std::to_string(i), id));
+    }
+    Tab rig(many);
+    kittest::settle(20);
+    auto made = [&](const char* name) {
+        QQuickItem* card = rig.find(name);
+        EXPECT_NE(card, nullptr) << name;
+        QQuickItem* loader = card ? card->findChild<QQuickItem*>("card-face-loader") : nullptr;
+        return loader && loader->property("item").value<QQuickItem*>() != nullptr;
+    };
+    EXPECT_TRUE(made("card t100"));
+    EXPECT_FALSE(made("card t189")) << "the last card lies far below";
+    EXPECT_EQ(rig.find("trash t189"), nullptr) << "its trash comes with its face";
+    QQuickItem* grid = rig.find("own-grid");
+    ASSERT_NE(grid, nullptr);
+    auto* scroller = grid->property("scroller").value<QQuickItem*>();
+    ASSERT_NE(scroller, nullptr);
+    scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
+    kittest::settle(20);
+    EXPECT_TRUE(made("card t189"));
+    EXPECT_NE(rig.find("trash t189"), nullptr);
+    scroller->setProperty("contentY", 0);
+    kittest::settle(20);
+    EXPECT_TRUE(made("card t189")) << "a made face stays";
+    EXPECT_EQ(rig.find("card t189")->height(), 178);
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The sidebar's search field is the store's search both ways; its grey guess finishes the word
+// being typed from the templates' words and Tab takes it; Escape hides a guess, then clears the
+// search, and with no search goes on up.
+TEST(TemplatesTabView, TheSearchFieldGuessesTheWordAndEscapeStepsBack) {
+    kittest::Messages messages;
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    QQuickItem* field = rig.find("templates-search");
+    ASSERT_NE(field, nullptr);
+    auto* editor = field->property("editor").value<QQuickItem*>();
+    auto* ghost = field->property("textView").value<QQuickItem*>();
+    ASSERT_TRUE(editor && ghost);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name), "Search templates");
+    editor->forceActiveFocus();
+    kittest::settle(5);
+    ASSERT_TRUE(editor->hasActiveFocus());
+    auto key = [&](int qtKey, const QString& characters = {}) {
+        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, characters);
+        QCoreApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, characters);
+        QCoreApplication::sendEvent(editor, &release);
+        kittest::settle(3);
+        return press.isAccepted();
+    };
+    auto type = [&](const QString& text) {
+        for (QChar c : text) key(c == ' ' ? int(Qt::Key_Space) : int(c.toUpper().unicode()), QString(c));
+    };
+    type("ord");
+    EXPECT_EQ(rig.store().query(), "ord");
+    EXPECT_TRUE(rig.tab().searching());
+    EXPECT_EQ(ghost->property("guess").toString(), "er");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(rig.store().query(), "order") << "Tab takes the guess";
+    type(" th");
+    EXPECT_EQ(ghost->property("guess").toString(), "anks");
+    EXPECT_TRUE(key(Qt::Key_Escape));
+    EXPECT_FALSE(ghost->property("hasGuess").toBool()) << "the first Escape hides the guess";
+    EXPECT_EQ(rig.store().query(), "order th");
+    EXPECT_TRUE(key(Qt::Key_Escape));
+    EXPECT_EQ(rig.store().query(), "") << "the second clears the search";
+    EXPECT_EQ(editor->property("text").toString(), "");
+    EXPECT_FALSE(key(Qt::Key_Escape)) << "with no search Escape goes on up";
+    // A search set elsewhere shows in the field.
+    rig.store().setQuery("hello");
+    kittest::settle(5);
+    EXPECT_EQ(editor->property("text").toString(), "hello");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
 // The results page is titled by the trimmed search in quotation marks and counts what it found;
@@ -1070,23 +1265,97 @@ TEST(TemplatesTabView, TheReadingPageKeepsItsMeasures) {
         QQuickItem* text = rig.find("page-text");
         QQuickItem* foot = rig.find("page-foot");
         ASSERT_TRUE(title && when && rule && text && foot);
+        QQuickItem* page = rig.find("template-page");
+        ASSERT_NE(page, nullptr);
+        // Tops and bottoms on the page, whatever holds them.
+        auto top = [&](QQuickItem* item) { return item->mapToItem(page, QPointF(0, 0)).y(); };
+        auto bottom = [&](QQuickItem* item) { return item->mapToItem(page, QPointF(0, item->height())).y(); };
         const QFont font = title->property("font").value<QFont>();
         EXPECT_EQ(font.pointSizeF(), BrandFonts::font(36, QFont::Normal, false).pointSizeF());
         EXPECT_NEAR(font.letterSpacing(), -0.72, 0.02);
         EXPECT_EQ(title->property("maximumLineCount").toInt(), 2);
         EXPECT_EQ(when->isVisible(), withWhen);
-        const double titleEnd = title->y() + title->height();
-        if (withWhen) EXPECT_EQ(when->y() - titleEnd, 6);
-        const double above = withWhen ? when->y() + when->height() : titleEnd;
-        EXPECT_EQ(rule->y() - above, 18);
+        const double titleEnd = bottom(title);
+        if (withWhen) EXPECT_EQ(top(when) - titleEnd, 6);
+        const double above = withWhen ? bottom(when) : titleEnd;
+        EXPECT_EQ(top(rule) - above, 18);
         EXPECT_EQ(rule->height(), 1);
-        EXPECT_EQ(text->y() - (rule->y() + rule->height()), 14);
-        QQuickItem* page = rig.find("template-page");
-        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(top(text) - bottom(rule), 14);
+        QQuickItem* facts = rig.find("page-facts");
+        ASSERT_NE(facts, nullptr);
+        EXPECT_EQ(top(title) - bottom(facts), 8);
+        ASSERT_NE(rig.find("page-top"), nullptr);
+        EXPECT_EQ(top(facts) - bottom(rig.find("page-top")), 16) << "the facts stand 16 under the header row";
         const double footEnd = foot->mapToItem(page, QPointF(0, foot->height())).y();
         EXPECT_NEAR(page->height() - footEnd, 24, 0.5) << "the foot rests at the bottom";
     }
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The page frame the reading page and the editor share: the room under the text is part of the
+// text box only when the page is written (a click there puts the caret in the text), the foot
+// rests 24 above the bottom of a tall page, and an empty when-to-use slot leaves no space.
+TEST(TemplatesTabView, ThePageFrameMakesTheRoomUnderTheTextATextBoxOnlyWhenWritten) {
+    kittest::Messages messages;
+    for (bool editable : {true, false}) {
+        SCOPED_TRACE(editable);
+        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/TemplatesWindow/qml\"\n"
+                                        "TemplatePageLayout { width: 500; height: 600; editable: ") +
+                                 (editable ? "true" : "false") +
+                                 " \n title: Text { objectName: \"title\"; text: \"Title\" }"
+                                 " \n text: TextEdit { objectName: \"edit\"; width: 300; text: \"Hello\" }"
+                                 " \n foot: Item { objectName: \"foot\"; width: 10; height: 40 } }",
+                             {500, 600});
+        ASSERT_NE(scene.item(), nullptr) << scene.errors.toStdString();
+        QQuickItem* page = scene.item();
+        QQuickItem* edit = scene.find("edit");
+        QQuickItem* foot = scene.find("foot");
+        QQuickItem* title = scene.find("title");
+        QQuickItem* rule = scene.find("page-rule");
+        ASSERT_TRUE(edit && foot && title && rule);
+        auto bottom = [&](QQuickItem* item) { return item->mapToItem(page, QPointF(0, item->height())).y(); };
+        EXPECT_NEAR(page->height() - bottom(foot), 24, 0.5) << "the foot rests at the bottom";
+        EXPECT_EQ(rule->mapToItem(page, QPointF(0, 0)).y() - bottom(title), 18) << "no when-to-use line, no space for it";
+        // A click halfway between the text and the foot.
+        const double textEnd = edit->mapToScene(QPointF(0, edit->height())).y();
+        const QPointF under(60, (textEnd + foot->mapToScene(QPointF(0, 0)).y()) / 2);
+        ASSERT_GT(foot->mapToScene(QPointF(0, 0)).y() - edit->mapToScene(QPointF(0, edit->height())).y(), 100)
+            << "room under the text";
+        EXPECT_FALSE(edit->hasActiveFocus());
+        QTest::mouseClick(scene.window.get(), Qt::LeftButton, Qt::NoModifier, under.toPoint());
+        kittest::settle(10);
+        EXPECT_EQ(edit->hasActiveFocus(), editable);
+        if (editable) {
+            EXPECT_EQ(edit->property("cursorPosition").toInt(), 5) << "the caret at the end";
+        }
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// Each text of the facts row is centred on its x-height, not its box: the optical middle of the
+// 12.5-point system face (medium for the pack's name) lies on the row's middle.
+TEST(TemplatesTabView, TheFactsRowCentresItsTextsOnTheirXHeight) {
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.learn(learnedPack());
+    rig.tab().openID(learnedID);
+    kittest::settle(10);
+    QQuickItem* facts = rig.find("page-facts");
+    ASSERT_NE(facts, nullptr);
+    const double middle = facts->height() / 2;
+    QStringList texts;
+    for (QQuickItem* child : facts->childItems()) {
+        auto* label = child->property("label").value<QQuickItem*>();
+        if (!label || label->property("text").toString().isEmpty()) continue;
+        const QString text = label->property("text").toString();
+        texts << text;
+        const QFont font = label->property("font").value<QFont>();
+        const QFont wanted = KitText().systemFont(12.5, text == "Support" ? QFont::Medium : QFont::Normal);
+        EXPECT_EQ(font.pointSizeF(), wanted.pointSizeF()) << text.toStdString();
+        EXPECT_EQ(font.weight(), wanted.weight()) << text.toStdString();
+        const double baseline = label->mapToItem(facts, QPointF(0, label->baselineOffset())).y();
+        EXPECT_NEAR(baseline - Optical::xHalf(font) - Optical::line(), middle, 0.5) << text.toStdString();
+    }
+    EXPECT_EQ(texts, (QStringList{"Shortcut", QString::fromUtf8("\u00B7"), "From", "Support"}));
 }
 
 // The blanks at the foot of a reading page are the copper chips of the blanks list, 24 high,

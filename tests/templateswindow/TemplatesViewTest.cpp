@@ -522,6 +522,49 @@ TEST(TemplatesPlaces, ALearnedPackShowsItsOwnTemplatesReadOnlyAndAGonePackShowsY
     EXPECT_EQ(list->rowCount(), 0);
 }
 
+// A pack's card whose trigger another pack types first says so in place of its foot, and is read
+// with the note; the user's own template wins over a learned one, an earlier learned pack over a
+// later one.
+TEST(TemplatesPlaces, APackCardNamesThePackThatTypesItsTriggerInPlaceOfItsFoot) {
+    Filled rig;
+    rig.learn(makePack("com.example.zeta", "Zeta",
+                       {makeTemplate("invoice", "Pay up", "00000000-0000-4000-8000-0000000000b1"),
+                        makeTemplate("refund", "Money back", "00000000-0000-4000-8000-0000000000b2"),
+                        makeTemplate("fresh", "Nobody else has this", "00000000-0000-4000-8000-0000000000b3")}));
+    struct Case {
+        const char* pack;
+        const char* trigger;
+        std::string note;
+    } cases[] = {
+        {"com.example.zeta", "invoice", "Yours replaces this"},
+        {"com.example.zeta", "refund", "Also in Support: pick one in the ; list"},
+        {"com.example.zeta", "fresh", ""},
+        {"com.example.support", "refund", ""},
+    };
+    auto* list = qobject_cast<CardList*>(rig.view->packList());
+    ASSERT_NE(list, nullptr);
+    for (const auto& c : cases) {
+        rig.view->setScope(pack(c.pack));
+        std::optional<QVariantMap> card;
+        for (int row = 0; row < list->rowCount(); ++row) {
+            QVariantMap entry = list->data(list->index(row), Qt::UserRole).toMap();
+            if (entry["trigger"].toString() == c.trigger) card = entry;
+        }
+        ASSERT_TRUE(card) << c.pack << " " << c.trigger;
+        EXPECT_EQ((*card)["note"].toString().toStdString(), c.note) << c.trigger;
+        const std::string spoken = (*card)["spoken"].toString().toStdString();
+        if (c.note.empty()) {
+            EXPECT_NE((*card)["foot"].toString(), "") << c.trigger << ": the foot line stands without a note";
+        } else {
+            EXPECT_EQ((*card)["foot"].toString(), "") << c.trigger << ": the note replaces the foot line";
+            EXPECT_NE(spoken.find(", " + c.note), std::string::npos) << spoken;
+        }
+    }
+    // The own cards never carry a note.
+    rig.view->setScope(all());
+    for (const auto& card : rig.view->cards()) EXPECT_EQ(card.toMap()["note"].toString(), "");
+}
+
 TEST(TemplatesCards, TheCardListKeepsTheCardsThatStay) {
     CardList list;
     auto card = [](const char* id) { return QVariant(QVariantMap{{"id", id}}); };

@@ -300,63 +300,87 @@ Item {
                         radius: 16
                         focusedCard: grid.focusedCard
                         label: keyed.entry.spoken
-                        // The grid gives the width; the face follows it.
+                        // The grid gives the width; every card is 178 high.
                         implicitWidth: 240
-                        implicitHeight: face.implicitHeight
-                        height: face.implicitHeight
+                        implicitHeight: 178
+                        height: 178
                         onActivated: page.activateCard(keyed.entry.id)
-                        TemplateCard {
-                            id: face
+                        // The face and what the pointer does on it are made once the card comes
+                        // near the shown part of the page, and then kept: a long grid opens at once.
+                        // From its place in the list, not its position: the grid places its cards
+                        // only after they are all made.
+                        required property int index
+                        readonly property real cardTop: grid.y + Math.floor(index / Kit.cardColumns(grid.width)) * (178 + 16)
+                        readonly property bool near: cardTop + keyed.height >= scroll.flickable.contentY - 400
+                                                     && cardTop <= scroll.flickable.contentY + scroll.flickable.height + 400
+                        property bool made: false
+                        onNearChanged: if (near) made = true
+                        Component.onCompleted: if (near) made = true
+                        readonly property bool pointerOver: faceLoader.item ? faceLoader.item.hovered : false
+                        Loader {
+                            id: faceLoader
+                            objectName: "card-face-loader"
                             width: keyed.width
                             height: keyed.height
-                            prefix: page.view ? page.view.prefix : ""
-                            trigger: keyed.entry.trigger
-                            label: keyed.entry.label
-                            words: page.view ? page.view.previewWords(keyed.entry.text) : []
-                            spoken: keyed.entry.line || ""
-                            uses: keyed.entry.uses
-                            foot: keyed.entry.foot || ""
-                            joins: keyed.entry.joins === true
-                            selected: keyed.entry.selected
-                        }
-                        HoverHandler { id: cardHover }
-                        // Dragged onto a category of the sidebar, or as its trigger into another program.
-                        Item {
-                            id: dragged
-                            width: keyed.width
-                            height: keyed.height
-                            Drag.dragType: Drag.Automatic
-                            Drag.supportedActions: Qt.MoveAction | Qt.CopyAction
-                            Drag.mimeData: ({"text/plain": keyed.entry.trigger,
-                                             "application/x-ambermoxel-template": keyed.entry.trigger})
-                            // Started and ended by the handler, not bound to it: an automatic drag runs
-                            // inside the assignment, and the handler's change there would loop.
-                            DragHandler {
-                                id: dragHandler
-                                target: null
-                                enabled: keyed.entry.own
-                                onActiveChanged: if (dragged.Drag.active !== active) dragged.Drag.active = active
+                            active: keyed.made
+                            sourceComponent: Item {
+                                readonly property alias hovered: cardHover.hovered
+                                TemplateCard {
+                                    id: face
+                                    width: keyed.width
+                                    height: keyed.height
+                                    prefix: page.view ? page.view.prefix : ""
+                                    trigger: keyed.entry.trigger
+                                    label: keyed.entry.label
+                                    words: page.view ? page.view.previewWords(keyed.entry.text) : []
+                                    spoken: keyed.entry.line || ""
+                                    uses: keyed.entry.uses
+                                    foot: keyed.entry.foot || ""
+                                    note: keyed.entry.note || ""
+                                    joins: keyed.entry.joins === true
+                                    selected: keyed.entry.selected
+                                }
+                                HoverHandler { id: cardHover }
+                                // Dragged onto a category of the sidebar, or as its trigger into another program.
+                                Item {
+                                    id: dragged
+                                    width: keyed.width
+                                    height: keyed.height
+                                    Drag.dragType: Drag.Automatic
+                                    Drag.supportedActions: Qt.MoveAction | Qt.CopyAction
+                                    Drag.mimeData: ({"text/plain": keyed.entry.trigger,
+                                                     "application/x-ambermoxel-template": keyed.entry.trigger})
+                                    // Started and ended by the handler, not bound to it: an automatic drag runs
+                                    // inside the assignment, and the handler's change there would loop.
+                                    DragHandler {
+                                        id: dragHandler
+                                        target: null
+                                        enabled: keyed.entry.own
+                                        onActiveChanged: if (dragged.Drag.active !== active) dragged.Drag.active = active
+                                    }
+                                }
+                                TapHandler {
+                                    acceptedButtons: Qt.RightButton
+                                    onTapped: keyed.entry.own ? cardMenu.show(keyed.entry, trashLoader.item) : copyMenu.show(keyed.entry.id)
+                                }
                             }
                         }
-                        TapHandler {
-                            acceptedButtons: Qt.RightButton
-                            onTapped: keyed.entry.own ? cardMenu.show(keyed.entry, cardTrash) : copyMenu.show(keyed.entry.id)
-                        }
-                        // Beside the card's button, so it is a button of its own to accessibility.
-                        extras: TemplateTrash {
-                            id: cardTrash
-                            objectName: "trash " + keyed.entry.trigger
-                            anchors.right: parent.right
-                            anchors.rightMargin: 10
-                            anchors.bottom: parent.bottom
-                            anchors.bottomMargin: 4
-                            visible: page.view ? page.view.writes && keyed.entry.own : false
-                            over: cardHover.hovered
-                            label: "Delete " + (page.view ? page.view.prefix : "") + keyed.entry.trigger
-                            question: keyed.entry.question
-                            onDeleted: page.view.deleteOwnID(keyed.entry.id)
-                            onAskingChanged: if (asking) page.answering = true; else page.answered()
-                            Component.onDestruction: if (asking) page.answered()
+                        // Beside the card's button, so it is a button of its own to accessibility;
+                        // made with the face.
+                        extras: Loader {
+                            id: trashLoader
+                            x: keyed.width - 10 - 28
+                            y: keyed.height - 4 - 28
+                            active: keyed.made && page.view !== null && page.view.writes && keyed.entry.own
+                            sourceComponent: TemplateTrash {
+                                objectName: "trash " + keyed.entry.trigger
+                                over: keyed.pointerOver
+                                label: "Delete " + (page.view ? page.view.prefix : "") + keyed.entry.trigger
+                                question: keyed.entry.question
+                                onDeleted: page.view.deleteOwnID(keyed.entry.id)
+                                onAskingChanged: if (asking) page.answering = true; else page.answered()
+                                Component.onDestruction: if (asking) page.answered()
+                            }
                         }
                     }
                 }
@@ -455,6 +479,7 @@ Item {
                                     spoken: packCard.modelData.line || ""
                                     uses: packCard.modelData.uses
                                     foot: packCard.modelData.foot || ""
+                                    note: packCard.modelData.note || ""
                                     joins: packCard.modelData.joins === true
                                     selected: packCard.modelData.selected
                                 }

@@ -3,7 +3,8 @@ import AmberMoxel.Kit
 
 // The face of one template's card: the trigger chip and how often it was used, the label, a few
 // lines of its text, and its foot, 178 high (the blank count and how long ago it was edited, and a warning
-// when a blank runs into a word), on a paper card; `selected` for the template opened last.
+// when a blank runs into a word, or the page's note alone), on a paper card; `selected` for the
+// template opened last.
 PaperCard {
     id: card
     property string prefix
@@ -14,9 +15,14 @@ PaperCard {
     property string spoken
     property int uses: 0
     property string foot
+    // The page's word on this template (another pack types its trigger), in place of the foot line.
+    property string note
     property bool joins: false
     implicitHeight: 178
     radius: 16
+    // The keyed card around the face reads the whole card as its name; nothing of the face is
+    // an element of its own (the chip and the preview would otherwise be read a second time).
+    Accessible.ignored: true
 
     Column {
         x: 16
@@ -26,16 +32,16 @@ PaperCard {
         Item {
             width: parent.width
             height: chip.height
-            TriggerChip { id: chip; prefix: card.prefix; name: card.trigger; size: 1 }
-            Text {
+            TriggerChip { id: chip; prefix: card.prefix; name: card.trigger; size: 1; Accessible.ignored: true }
+            // How often it was used, centred on its x-height beside the chip.
+            OpticalLabel {
                 objectName: "card-uses"
                 visible: card.uses > 0
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.uses + "\u00D7"
-                font: Kit.systemFont(11.5)
+                size: 11.5
                 color: Colours.ink4
-                textFormat: Text.PlainText
             }
         }
         // The title in the brand serif, on a line box of 22.8.
@@ -57,6 +63,7 @@ PaperCard {
             lines: 3
             words: card.words
             spoken: card.spoken
+            Accessible.ignored: true
         }
     }
     // The foot, under a faint rule.
@@ -78,15 +85,15 @@ PaperCard {
         Text {
             objectName: "card-foot"
             anchors.verticalCenter: parent.verticalCenter
-            text: card.foot
+            text: card.note !== "" ? card.note : card.foot
             font: Kit.systemFont(11.5)
-            color: Colours.ink4
+            color: card.note !== "" ? Colours.warning : Colours.ink4
             textFormat: Text.PlainText
         }
         Item {
             objectName: "card-joins"
             anchors.verticalCenter: parent.verticalCenter
-            visible: card.joins
+            visible: card.joins && card.note === ""
             width: joinsRow.implicitWidth
             height: joinsRow.implicitHeight
             Row {

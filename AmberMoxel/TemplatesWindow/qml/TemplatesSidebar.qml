@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 import AmberMoxel.Kit
+import "../../Ghost/qml" as GhostViews
 
 // The Templates tab's sidebar: the search field over the places (all, your details, not used
 // lately, the categories, the company's packs, the learned packs, the library link). A place of
@@ -10,8 +11,8 @@ FrostedSidebar {
     property var view: null
     // The place under a drag that would take the drop ("category Sales", "uncategorised").
     property string target: ""
-    // "Export for iPhone and iPad…" was chosen in the menu of all the user's templates.
-    signal phoneExportRequested()
+    // "Export for iPhone and iPad…" was chosen in the menu of `row`, a place of the user's own.
+    signal phoneExportRequested(var row)
     Accessible.role: Accessible.Pane
     Accessible.name: "Templates"
 
@@ -28,39 +29,34 @@ FrostedSidebar {
             cornerRadius: 10
             fill: Colours.control
             edge: Colours.hairlineAt(0.1, Colours.look)
-            SymbolIcon {
-                x: 11
-                anchors.verticalCenter: parent.verticalCenter
-                width: 14
-                height: 14
-                name: "magnifyingglass"
-                color: Colours.ink3
-                pointSize: 12
-                Accessible.ignored: true
-            }
-            TextInput {
-                id: search
-                objectName: "templates-search"
-                x: 11 + 14 + 7
-                width: parent.width - x - 11
-                anchors.verticalCenter: parent.verticalCenter
-                font: Kit.systemFont(13)
-                color: Colours.ink
-                clip: true
-                text: sidebar.view ? sidebar.view.query : ""
-                onTextEdited: if (sidebar.view) sidebar.view.query = text
-                Keys.onEscapePressed: function(event) {
-                    if (search.text === "") { event.accepted = false; return }
-                    sidebar.view.query = ""
+            // A click anywhere in the box puts the caret in the field.
+            TextBox {
+                anchors.fill: parent
+                SymbolIcon {
+                    x: 11
+                    y: (searchBox.height - height) / 2
+                    width: 14
+                    height: 14
+                    name: "magnifyingglass"
+                    color: Colours.ink3
+                    pointSize: 12
+                    weight: Font.Medium
+                    Accessible.ignored: true
                 }
-                Accessible.role: Accessible.EditableText
-                Accessible.name: "Search templates"
-                Text {
-                    visible: search.text === ""
-                    text: "Search all templates"
-                    font: search.font
-                    color: Colours.ink4
-                    textFormat: Text.PlainText
+                // The store's search, with the grey guess of the word being typed (Tab takes it).
+                GhostViews.GhostField {
+                    id: search
+                    objectName: "templates-search"
+                    x: 11 + 14 + 7
+                    width: searchBox.width - x - 11
+                    height: searchBox.height
+                    fieldModel: sidebar.view ? sidebar.view.searchField : null
+                    font: Kit.systemFont(13)
+                    Component.onCompleted: {
+                        editor.Accessible.role = Accessible.EditableText
+                        editor.color = Qt.binding(function () { return Colours.ink })
+                        textView.guessColor = Qt.binding(function () { return Colours.ghost })
+                    }
                 }
             }
         }
@@ -144,6 +140,7 @@ FrostedSidebar {
                                         enabled: entry.modelData.count > 0
                                         onTriggered: sidebar.view.exportCategory(entry.modelData.scopeName)
                                     }
+                                    Controls.MenuSeparator { visible: menu.category; height: visible ? implicitHeight : 0 }
                                     Controls.MenuItem {
                                         text: "Delete\u2026"
                                         visible: menu.category
@@ -166,7 +163,7 @@ FrostedSidebar {
                                         visible: entry.modelData.scopeKind === "all" || menu.category
                                         height: visible ? implicitHeight : 0
                                         enabled: sidebar.view && sidebar.view.hasOwnTemplates
-                                        onTriggered: sidebar.phoneExportRequested()
+                                        onTriggered: sidebar.phoneExportRequested(place)
                                         Controls.ToolTip.text: "Your templates with nothing to fill, as Apple\u2019s text replacements, which iCloud takes to your iPhone and iPad."
                                         Controls.ToolTip.visible: hovered
                                         Controls.ToolTip.delay: 600

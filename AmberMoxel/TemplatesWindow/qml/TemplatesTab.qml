@@ -144,6 +144,20 @@ Item {
     // The export for phones, at the sidebar's head; it closes while the save panel is up and
     // comes back in its saved form.
     function openPhoneExport() {
+        phoneSheet.x = 24
+        phoneSheet.y = 44
+        tab.showPhoneExport()
+    }
+    // The same beside `row` (a sidebar place whose menu asked for it): to its trailing side, its
+    // top on the row's, kept inside the tab.
+    function openPhoneExportBeside(row) {
+        if (!row) return tab.openPhoneExport()
+        const at = row.mapToItem(tab, row.width, 0)
+        phoneSheet.x = Math.max(0, Math.min(at.x + 8, tab.width - phoneSheet.implicitWidth))
+        phoneSheet.y = Math.max(0, Math.min(at.y, tab.height - phoneSheet.implicitHeight))
+        tab.showPhoneExport()
+    }
+    function showPhoneExport() {
         if (!tab.view) return
         const made = tab.view.openPhoneExport()
         if (!made) return
@@ -156,7 +170,7 @@ Item {
     }
     Connections {
         target: sidebar
-        function onPhoneExportRequested() { tab.openPhoneExport() }
+        function onPhoneExportRequested(row) { tab.openPhoneExportBeside(row) }
     }
     Controls.Popup {
         id: phoneSheet

@@ -49,6 +49,8 @@ std::string output(const std::string& command) {
 
 struct Element {
     std::string role, name, text;
+    // Of a button: every element below it, "role name".
+    std::vector<std::string> inner;
     bool focused = false, selected = false;
     ScreenRect rect;
     int x() const { return rect.x + rect.width / 2; }
@@ -68,6 +70,9 @@ std::vector<Element> elements(pid_t pid) {
         e.text = j.value("text", std::string());
         e.focused = j.value("focused", false);
         e.selected = j.value("selected", false);
+        if (auto inner = j.find("inner"); inner != j.end() && inner->is_array())
+            for (const auto& below : *inner)
+                if (below.is_string()) e.inner.push_back(below.get<std::string>());
         if (auto r = j.find("rect"); r != j.end() && r->is_array() && r->size() == 4)
             e.rect = {(*r)[0].get<int>(), (*r)[1].get<int>(), (*r)[2].get<int>(), (*r)[3].get<int>()};
         if (e.rect.width > 0) out.push_back(std::move(e));
@@ -245,7 +250,12 @@ TEST_F(TemplatesDesktop, SearchWalkOpenStepDragAndDeleteAsAUserWould) {
     focusWindow();
     click(*search);
     type("hello");
-    ASSERT_TRUE(awaitCard("hello")) << diagnostics();
+    auto found = awaitCard("hello");
+    ASSERT_TRUE(found) << diagnostics();
+    // A card is read as one element: nothing of its face lies below its button.
+    EXPECT_TRUE(found->inner.empty()) << "below the card: " << (found->inner.empty() ? "" : found->inner.front())
+                                      << " (" << found->inner.size() << " elements)";
+    EXPECT_EQ(found->name, "Shortcut semicolon hello, Warm hello, Hello there, thanks for writing., No blanks");
     EXPECT_TRUE(eventually([&] { return !card("invoice"); })) << "the search keeps only what it finds" << diagnostics();
     key("ctrl+a BackSpace");
     ASSERT_TRUE(awaitCard("invoice")) << diagnostics();

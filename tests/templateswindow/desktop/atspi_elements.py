@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # Prints, as JSON lines, the showing, named elements of the application with a process id:
-# role, name, screen rectangle, whether focused or selected, and the text of text elements.
+# role, name, screen rectangle, whether focused or selected, the text of text elements, and for
+# buttons the roles and names of every element below them ("inner").
 # Usage: atspi_elements.py <pid>
 import json
 import sys
@@ -31,6 +32,8 @@ def walk(node, out, depth):
                 entry["text"] = text.getText(0, text.characterCount)
             except Exception:
                 pass
+            if node.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+                entry["inner"] = below(node, 0)
             out.append(entry)
         for i in range(node.childCount):
             child = node.getChildAtIndex(i)
@@ -38,6 +41,22 @@ def walk(node, out, depth):
                 walk(child, out, depth + 1)
     except Exception:
         pass
+
+
+def below(node, depth):
+    found = []
+    if depth > 20:
+        return found
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is None:
+            continue
+        try:
+            found.append(child.getRoleName() + " " + (child.name or ""))
+        except Exception:
+            continue
+        found.extend(below(child, depth + 1))
+    return found
 
 
 def main():
