@@ -105,6 +105,7 @@ void AppModel::installExtension() {
                 TemplateStore::Learned learned = templates().install(*bytes, TemplateSource::community, {});
                 templates().noteInstalled(learned.pack.id, false);
                 InstallNotice notice{learned.pack.id, learned.pack.name, learned.updated};
+                notice.hint = PackageFile::packTip(learned.pack, templatePrefix(), wordAccept().label).hint;
                 notice.shelf = LibraryLink::Shelf::templatePacks;
                 installNotice = notice;
             } catch (...) {

@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <system_error>
 
+#include "Extensions/ExtensionPackage.h"
+#include "Extensions/ExtensionScript.h"
+#include "Templates/TemplatePack.h"
+
 namespace moxel {
 
 PackageFile PackageFile::read(const std::filesystem::path& file, std::size_t limit) {
@@ -33,6 +37,36 @@ PackageFile PackageFile::read(const std::filesystem::path& file, std::size_t lim
     if (done > limit) return {std::nullopt, tooLarge};
     bytes.resize(done);
     return {std::move(bytes), {}};
+}
+
+std::string PackageFile::notATemplatePack(const std::string& bytes, const std::string& name) {
+    const std::string quoted = "\u201C" + name + "\u201D";
+    if (ExtensionScript::looksLikeScript(bytes))
+        return quoted + " is an extension, not a template pack. Teach it from Add-ons \u203A Extensions.";
+    bool phrasebook = false;
+    try {
+        phrasebook = ExtensionPackage::decode(bytes).schemaVersion == ExtensionPackage::phrasebookSchema;
+    } catch (...) {
+    }
+    if (phrasebook) return quoted + " is a phrasebook, not a template pack. Add it from Add-ons \u203A Phrasebooks.";
+    return quoted + " isn\u2019t a template pack.";
+}
+
+PackageFile::PackTip PackageFile::packTip(const TemplatePack& learned, const std::string& prefix,
+                                          const std::string& acceptLabel, std::optional<int64_t> whole) {
+    // The trigger to try: the first template without blanks, else the first one.
+    std::string trigger;
+    for (const Template& t : learned.templates)
+        if (t.blankCount() == 0) {
+            trigger = t.trigger;
+            break;
+        }
+    if (trigger.empty() && !learned.templates.empty()) trigger = learned.templates.front().trigger;
+    const int64_t count = int64_t(learned.templates.size());
+    const std::string typing = "Type " + prefix + trigger + ", then press " + acceptLabel + ".";
+    if (whole && *whole > count)
+        return {typing + " Teach the other " + std::to_string(*whole - count) + " from its page.", int(count)};
+    return {std::to_string(count) + " templates. " + typing, std::nullopt};
 }
 
 }  // namespace moxel
