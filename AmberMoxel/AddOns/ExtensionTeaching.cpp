@@ -111,6 +111,7 @@ void ExtensionTeaching::installFromLibrary(const ExtensionRegistry::Entry& entry
                               if (announce) {
                                   self->app_.installNotice =
                                       InstallNotice{installed->package.id, installed->package.name, installed->updated};
+                                  self->app_.installNotice->hint = self->hintFor(installed->package);
                                   emit self->noticeChanged();
                               }
                           }
@@ -152,8 +153,14 @@ void ExtensionTeaching::installFile(const std::string& path) {
                                                                                         ExtensionStore::Origin::file);
                                           self->app_.installNotice = InstallNotice{
                                               installed->package.id, installed->package.name, installed->updated};
+                                          self->app_.installNotice->hint = self->hintFor(installed->package);
                                           emit self->noticeChanged();
                                       });
+}
+
+std::optional<std::string> ExtensionTeaching::hintFor(const ExtensionPackage& package) const {
+    return PackageFile::installHint(package, app_.extensions().store(),
+                                    {app_.templatePrefix(), app_.wordAccept().label, app_.selectionShortcut().display()});
 }
 
 std::string ExtensionTeaching::bannerTitle(const std::string& name, bool updated, std::optional<int> picked,

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "ExtensionStore/ExtensionStore.h"
 #include "Extensions/ExtensionPackage.h"
 #include "Extensions/ExtensionScript.h"
 #include "Templates/TemplatePack.h"
@@ -67,6 +68,36 @@ PackageFile::PackTip PackageFile::packTip(const TemplatePack& learned, const std
     if (whole && *whole > count)
         return {typing + " Teach the other " + std::to_string(*whole - count) + " from its page.", int(count)};
     return {std::to_string(count) + " templates. " + typing, std::nullopt};
+}
+
+std::optional<std::string> PackageFile::firstUse(const ExtensionPackage& package, const ExtensionStore& store,
+                                                 const Keys& keys) {
+    if (package.schemaVersion == ExtensionPackage::phrasebookSchema)
+        return "It\u2019s in use now, so Moxel\u2019s suggestions use its words when they fit.";
+    const std::string press = ", then press " + keys.acceptLabel + ".";
+    const ExtensionPackage::Values values = store.values(package);
+    if (auto slash = package.slashCommands(values); !slash.empty()) {
+        const auto& first = slash.front();
+        if (first.name == ExtensionPackage::doubleSlash) return "Type // and an instruction or question" + press;
+        if (first.usage && first.usage->rfind("<", 0) == 0) return "Type /" + first.name + " and some text" + press;
+        return "Type /" + first.name + press;
+    }
+    if (package.actions && !package.actions->empty())
+        return "Select text and press " + keys.selectionShortcut + " for " + package.actions->front().title + ".";
+    if (!package.expansionsFrom) {
+        if (package.analyzes.value_or(false)) return "Mistakes are marked as you write. Point at one to see why.";
+        if (package.prompt) return "Suggestions follow its style from now on.";
+        return std::nullopt;
+    }
+    if (package.typedExpansions.value_or(false)) return "Type an abbreviation" + press;
+    return "Type " + keys.prefix + " and an abbreviation" + press;
+}
+
+std::optional<std::string> PackageFile::installHint(const ExtensionPackage& package, const ExtensionStore& store,
+                                                    const Keys& keys) {
+    if (package.network.value_or(false) && !store.networkGrants().count(package.id))
+        return "It stays off until you allow its network calls.";
+    return firstUse(package, store, keys);
 }
 
 }  // namespace moxel

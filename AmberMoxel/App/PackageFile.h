@@ -8,11 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
 namespace moxel {
 
+class ExtensionPackage;
+class ExtensionStore;
 class TemplatePack;
 
 struct PackageFile {
@@ -35,6 +38,21 @@ struct PackageFile {
     };
     static PackTip packTip(const TemplatePack& learned, const std::string& prefix, const std::string& acceptLabel,
                            std::optional<int64_t> whole = std::nullopt);
+
+    // How to start using an extension or phrasebook just installed, in the user's words: the
+    // template prefix, the accept key's label and the selection shortcut as shown; nothing when
+    // it has no first use to point at.
+    struct Keys {
+        std::string prefix;
+        std::string acceptLabel;
+        std::string selectionShortcut;
+    };
+    static std::optional<std::string> firstUse(const ExtensionPackage& package, const ExtensionStore& store,
+                                               const Keys& keys);
+    // The install banner's tip: one that stays off until its network calls are allowed says so;
+    // otherwise its first use.
+    static std::optional<std::string> installHint(const ExtensionPackage& package, const ExtensionStore& store,
+                                                  const Keys& keys);
 };
 
 }  // namespace moxel

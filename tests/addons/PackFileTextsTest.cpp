@@ -3,11 +3,17 @@
 // prefix and accept key; both through the real app model when a pack file is taught.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 
+#include <QCoreApplication>
+
+#include "AddOns/ExtensionTeaching.h"
 #include "App/AppModel.h"
 #include "App/PackageFile.h"
 #include "ExtensionStore/ExtensionServices.h"
+#include "ExtensionStore/ExtensionStore.h"
 #include "LibraryBrowser/LibraryTeaching.h"
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"
@@ -108,6 +114,111 @@ TEST(PackFileTexts, TeachingAPackFileTellsWhatItIsOrHowToUseIt) {
     EXPECT_EQ(model->installNotice->hint, std::optional<std::string>("2 templates. Type " + model->templatePrefix() +
                                                                      "thx, then press " + model->wordAccept().label + "."));
     model->inference().stop();
+}
+
+// Runs the event loop until the check holds, for at most twenty seconds.
+bool eventually(const std::function<bool()>& check) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A real app model over a storage folder of the test's.
+struct Model {
+    test::TemporaryFolder storage;
+    std::unique_ptr<AppModel> model;
+    Model() {
+        kittest::kitApp();
+        AppModelOptions options;
+        options.preferences = std::make_shared<MemoryPreferences>();
+        options.runningUnderTests = true;
+        options.seams.storageRoot = storage.path();
+        addDesktopServices(options);
+        model = std::make_unique<AppModel>(std::move(options));
+    }
+    ~Model() { model->inference().stop(); }
+};
+
+// The first use of an extension or phrasebook, decided in order: a phrasebook; its first slash
+// entry (the compose feature's "//", one that takes text, a plain one); its first selection
+// action; without expansions, what it marks or styles; its expansions, typed or after the prefix.
+// A package whose network calls wait for the user's leave says that instead.
+TEST(PackFileTexts, AnInstalledPackagesFirstUseInTheUsersKeys) {
+    Model m;
+    const ExtensionStore& store = m.model->extensions().store();
+    const PackageFile::Keys keys{";", "Tab", "Ctrl+J"};
+    auto package = [](auto&& change) {
+        ExtensionPackage p;
+        p.id = "test.pkg";
+        p.name = "Pkg";
+        change(p);
+        return p;
+    };
+    using Commands = std::vector<ExtensionPackage::Command>;
+    using Actions = std::vector<ExtensionPackage::Action>;
+    ExtensionPackage::Command go;
+    go.name = "go";
+    go.title = "Go";
+    ExtensionPackage::Command say = go;
+    say.name = "say";
+    say.usage = "<text>";
+    ExtensionPackage::Action tidy;
+    tidy.id = "tidy";
+    tidy.title = "Tidy up";
+    tidy.instruction = "Tidy it.";
+    struct Case {
+        const char* name;
+        ExtensionPackage package;
+        std::optional<std::string> tip;
+    };
+    const Case cases[] = {
+        {"a phrasebook", package([&](auto& p) { p.schemaVersion = 3; p.commands = Commands{go}; }),
+         "It\u2019s in use now, so Moxel\u2019s suggestions use its words when they fit."},
+        {"compose", package([&](auto& p) { p.compose = ExtensionPackage::Compose{"Write it."}; p.commands = Commands{go}; }),
+         "Type // and an instruction or question, then press Tab."},
+        {"a command that takes text", package([&](auto& p) { p.commands = Commands{say, go}; }),
+         "Type /say and some text, then press Tab."},
+        {"a plain command", package([&](auto& p) { p.commands = Commands{go, say}; p.actions = Actions{tidy}; }),
+         "Type /go, then press Tab."},
+        {"a selection action", package([&](auto& p) { p.actions = Actions{tidy}; p.analyzes = true; }),
+         "Select text and press Ctrl+J for Tidy up."},
+        {"it marks writing", package([&](auto& p) { p.analyzes = true; p.prompt = ExtensionPackage::Prompt{"Be brief."}; }),
+         "Mistakes are marked as you write. Point at one to see why."},
+        {"a style", package([&](auto& p) { p.prompt = ExtensionPackage::Prompt{"Be brief."}; }),
+         "Suggestions follow its style from now on."},
+        {"nothing to point at", package([&](auto&) {}), std::nullopt},
+        {"expansions after the prefix", package([&](auto& p) { p.expansionsFrom = "list"; p.analyzes = true; }),
+         "Type ; and an abbreviation, then press Tab."},
+        {"typed expansions", package([&](auto& p) { p.expansionsFrom = "list"; p.typedExpansions = true; }),
+         "Type an abbreviation, then press Tab."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PackageFile::firstUse(c.package, store, keys), c.tip) << c.name;
+        EXPECT_EQ(PackageFile::installHint(c.package, store, keys), c.tip) << c.name << ": no network";
+    }
+    ExtensionPackage online = package([&](auto& p) { p.commands = Commands{go}; p.network = true; });
+    EXPECT_EQ(PackageFile::installHint(online, store, keys),
+              std::optional<std::string>("It stays off until you allow its network calls."));
+}
+
+// A phrasebook taught from a file is announced with its first use.
+TEST(PackFileTexts, TeachingFromAFileAnnouncesTheFirstUse) {
+    Model m;
+    bool loaded = false;
+    m.model->extensions().start([&] { loaded = true; });
+    ASSERT_TRUE(eventually([&] { return loaded; }));
+    const auto book = m.storage.path() / "law.json";
+    std::ofstream(book, std::ios::binary) << test::phrasebook("test.law");
+    ExtensionTeaching::of(*m.model).installFile(book.string());
+    ASSERT_TRUE(eventually([&] { return m.model->installNotice.has_value() || m.model->errorMessage(); }));
+    ASSERT_TRUE(m.model->installNotice) << m.model->errorMessage().value_or("");
+    EXPECT_EQ(m.model->installNotice->id, "test.law");
+    EXPECT_EQ(m.model->installNotice->hint,
+              std::optional<std::string>("It\u2019s in use now, so Moxel\u2019s suggestions use its words when they fit."));
+    m.model->extensions().stop();
 }
 
 }  // namespace
