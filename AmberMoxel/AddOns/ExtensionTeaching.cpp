@@ -1,15 +1,14 @@
 #include "AddOns/ExtensionTeaching.h"
 
 #include <QPointer>
-#include <filesystem>
 
 #include "AddOns/CapabilityLabel.h"
 #include "App/AppModel.h"
+#include "App/PackageFile.h"
 #include "Dialogs/FileChooser.h"
 #include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
-#include "Library/FileBytes.h"
 #include "Library/LibraryCatalog.h"
 
 namespace moxel {
@@ -112,6 +111,7 @@ void ExtensionTeaching::installFromLibrary(const ExtensionRegistry::Entry& entry
                               if (announce) {
                                   self->app_.installNotice =
                                       InstallNotice{installed->package.id, installed->package.name, installed->updated};
+                                  self->app_.installNotice->hint = self->hintFor(installed->package);
                                   emit self->noticeChanged();
                               }
                           }
@@ -131,18 +131,14 @@ void ExtensionTeaching::teachFromFile() {
 }
 
 void ExtensionTeaching::installFile(const std::string& path) {
-    // A file larger than any package is refused before it is read.
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size > ExtensionPackage::byteLimit) {
-        app_.setErrorMessage(error ? std::string("That file could not be read.") : std::string("Package exceeds 256 KB."));
+    // A file larger than any package is refused by its size and by the read itself, which takes
+    // no more than a byte past the limit.
+    PackageFile read = PackageFile::read(path, ExtensionPackage::byteLimit);
+    if (!read.bytes) {
+        app_.setErrorMessage(read.error);
         return;
     }
-    auto bytes = FileBytes::read(path);
-    if (!bytes) {
-        app_.setErrorMessage(std::string("That file could not be read."));
-        return;
-    }
+    std::optional<std::string> bytes = std::move(read.bytes);
     QPointer<ExtensionTeaching> self(this);
     app_.extensions().store().install(std::move(*bytes), ExtensionStore::Origin::file,
                                       [self](ExtensionStore::InstallResult result) {
@@ -157,8 +153,14 @@ void ExtensionTeaching::installFile(const std::string& path) {
                                                                                         ExtensionStore::Origin::file);
                                           self->app_.installNotice = InstallNotice{
                                               installed->package.id, installed->package.name, installed->updated};
+                                          self->app_.installNotice->hint = self->hintFor(installed->package);
                                           emit self->noticeChanged();
                                       });
+}
+
+std::optional<std::string> ExtensionTeaching::hintFor(const ExtensionPackage& package) const {
+    return PackageFile::installHint(package, app_.extensions().store(),
+                                    {app_.templatePrefix(), app_.wordAccept().label, app_.selectionShortcut().display()});
 }
 
 std::string ExtensionTeaching::bannerTitle(const std::string& name, bool updated, std::optional<int> picked,

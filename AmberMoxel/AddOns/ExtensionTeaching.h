@@ -45,6 +45,9 @@ signals:
     void noticeChanged();
 
 private:
+    // The install banner's tip for a package just installed.
+    std::optional<std::string> hintFor(const ExtensionPackage& package) const;
+
     AppModel& app_;
     std::set<std::string> installing_;
 };

@@ -30,14 +30,14 @@ ExtensionStore::Origin originOf(const ExtensionRegistry::Entry& entry) {
                                                               : ExtensionStore::Origin::community;
 }
 
-InstallNotice noticeOf(const ExtensionStore::Installed& installed, const ExtensionStore& store) {
+InstallNotice noticeOf(const ExtensionStore::Installed& installed, const ExtensionStore& store,
+                       const PackageFile::Keys& keys) {
     const ExtensionPackage& package = installed.package;
     InstallNotice notice;
     notice.id = package.id;
     notice.name = package.name;
     notice.updated = installed.updated;
-    if (package.network.value_or(false) && !store.networkGrants().count(package.id))
-        notice.hint = "It stays off until you allow its network calls.";
+    notice.hint = PackageFile::installHint(package, store, keys);
     notice.shelf = package.schemaVersion == ExtensionPackage::phrasebookSchema ? LibraryLink::Shelf::phrasebooks
                                                                                 : LibraryLink::Shelf::extensions;
     return notice;
@@ -78,7 +78,7 @@ void AppModel::installFromLibrary(const ExtensionRegistry::Entry& entry, bool an
                           } else if (const auto& installed = std::get<std::optional<ExtensionStore::Installed>>(result)) {
                               ExtensionStore& store = extensions_->store();
                               store.noteInstalled(installed->package.id, origin);
-                              if (announce) installNotice = noticeOf(*installed, store);
+                              if (announce) installNotice = noticeOf(*installed, store, {templatePrefix(), wordAccept().label, selectionShortcut().display()});
                           }
                           end();
                       });
@@ -105,6 +105,7 @@ void AppModel::installExtension() {
                 TemplateStore::Learned learned = templates().install(*bytes, TemplateSource::community, {});
                 templates().noteInstalled(learned.pack.id, false);
                 InstallNotice notice{learned.pack.id, learned.pack.name, learned.updated};
+                notice.hint = PackageFile::packTip(learned.pack, templatePrefix(), wordAccept().label).hint;
                 notice.shelf = LibraryLink::Shelf::templatePacks;
                 installNotice = notice;
             } catch (...) {
@@ -124,7 +125,7 @@ void AppModel::installExtension() {
                                                         std::get<std::optional<ExtensionStore::Installed>>(result)) {
                                              ExtensionStore& store = extensions_->store();
                                              store.noteInstalled(installed->package.id, ExtensionStore::Origin::file);
-                                             installNotice = noticeOf(*installed, store);
+                                             installNotice = noticeOf(*installed, store, {templatePrefix(), wordAccept().label, selectionShortcut().display()});
                                          }
                                      });
     });

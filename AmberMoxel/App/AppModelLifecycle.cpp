@@ -453,6 +453,8 @@ void AppModel::wireServiceCallbacks() {
 void AppModel::registerKeyHandlers() {
     KeyHandlers& handlers = keyboard_->handlers();
     if (fillRoad_) handlers.add(fillRoad_);  // the open fill card takes its keys first
+    if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly))
+        handlers.add(std::make_shared<LitReturnKeys>(marks, *holdWatcher_));  // Return fixes the lit marks
     if (auto* notes = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly))
         handlers.add(std::make_shared<NotesListKeys>(notes));  // the open notes list takes its keys
     if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly))

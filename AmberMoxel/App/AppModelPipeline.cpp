@@ -240,6 +240,8 @@ std::shared_ptr<MarksPort> AppModel::makeFixMarks() {
     marksReader->marks().ignore = [ignored](const InlineFinding&, const std::string& words) { ignored->insert(words); };
     marksReader->marks().forget = [this](const FixNote& note) { fieldNotes_.forget(note); };
     marksReader->marks().tipChanged = [this] { refreshClaimsSoon(); };
+    // While the show key lights the marks, Return fixes them: it is claimed only then.
+    marksReader->marks().litChanged = [this] { refreshClaimsSoon(); };
     hooks.hideMarks = [marksReader] { marksReader->marks().hide(); };
     fixMarks_ = std::make_shared<FixMarkRoad>(std::move(hooks), std::make_shared<FixMark>());
     return fixMarks_;
@@ -363,8 +365,10 @@ KeyClaims AppModel::keyClaims() const {
     state.menuOpen = caretMenus_ && caretMenus_->open();
     state.actionMenuOpen = selectionMenu_ && selectionMenu_->isOpen() && !selectionMenu_->isOpenInThisApp();
     state.selectionShortcut = selectionShortcut();
-    if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly))
+    if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly)) {
         state.markAtCaret = marks->marks().tipShown();
+        state.litReturn = holdWatcher_ && LitReturnKeys::lit(marks, *holdWatcher_);
+    }
     if (showKey().kind == ShowKey::Kind::chord) state.showChord = showKey().chord;
     return standardClaims(state);
 }

@@ -132,8 +132,12 @@ void AppModel::buildSelectionMenu() {
         if (QClipboard* clipboard = QGuiApplication::clipboard())
             clipboard->setText(QString::fromStdString(text), QClipboard::Clipboard);
     };
-    selectionMenu_->onFailed = [this, live](const std::string& title, const std::string& message) {
-        if (live()) notices_->say(title, message, "exclamationmark.triangle");
+    // A failure in the scratchpad is told on the Write page's own line, never as a notice.
+    selectionMenu_->onFailed = [this, live](const std::string& title, const std::string& message,
+                                            const std::shared_ptr<OwnTextView>& view) {
+        if (!live()) return;
+        if (!view || !view->scratchpad()) return notices_->say(title, message, "exclamationmark.triangle");
+        if (!actionNotice() || actionNotice()->text != message) showActionFailure(message);
     };
     selectionMenu_->onOpenChanged = [this] { refreshClaimsSoon(); };
     selectionMenu_->onRefused = [this, live] {

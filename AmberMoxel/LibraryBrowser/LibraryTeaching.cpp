@@ -1,10 +1,12 @@
 #include "LibraryBrowser/LibraryTeaching.h"
 
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "App/AppModel.h"
+#include "App/PackageFile.h"
 #include "Dialogs/FileChooser.h"
 #include "Errors/ExtensionError.h"
 #include "ExtensionStore/ExtensionServices.h"
@@ -55,7 +57,14 @@ bool teach(AppModel& model, const ExtensionRegistry::Entry& entry, const Part& p
                     notice.name = learned.pack.name;
                     notice.updated = learned.updated;
                     notice.shelf = LibraryLink::Shelf::templatePacks;
-                    if (part) notice.picked = static_cast<int>(learned.pack.templates.size());
+                    // A picked part of a larger pack says how many more its page teaches.
+                    std::optional<int64_t> whole;
+                    if (part)
+                        if (auto it = app->templates().partial().find(learned.pack.id); it != app->templates().partial().end())
+                            whole = it->second;
+                    auto tip = PackageFile::packTip(learned.pack, app->templatePrefix(), app->wordAccept().label, whole);
+                    notice.hint = tip.hint;
+                    notice.picked = tip.picked;
                     app->installNotice = notice;
                 }
             } catch (...) {
@@ -78,9 +87,15 @@ std::optional<std::string> learnFile(AppModel& model, const std::string& path) {
     auto bytes = TemplateFiles::readAtMost(path, TemplateFiles::packLimit);
     if (bytes.tooLarge) return "That file is larger than a template pack can be.";
     if (!bytes.data) return "Moxel couldn\u2019t read that file.";
+    if (!TemplatePack::looks(*bytes.data))
+        return PackageFile::notATemplatePack(*bytes.data, std::filesystem::path(path).filename().string());
     try {
         auto learned = model.templates().install(*bytes.data, TemplateSource::community, {});
         model.templates().noteInstalled(learned.pack.id, false);
+        InstallNotice notice{learned.pack.id, learned.pack.name, learned.updated};
+        notice.hint = PackageFile::packTip(learned.pack, model.templatePrefix(), model.wordAccept().label).hint;
+        notice.shelf = LibraryLink::Shelf::templatePacks;
+        model.installNotice = notice;
         TemplatesRoute route;
         route.scope = {TemplateScope::Kind::pack, learned.pack.id};
         Destination destination;

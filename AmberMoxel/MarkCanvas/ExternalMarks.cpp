@@ -274,6 +274,7 @@ void ExternalMarks::clear(const MarkSource& source) {
 
 void ExternalMarks::hide() {
     ++revision_;
+    bool wasLit = lit_;
     lit_ = false;
     spotlight_.reset();
     stopWatchingPointer();
@@ -289,6 +290,7 @@ void ExternalMarks::hide() {
     orderOut();
     closeCard();
     hovered_.reset();
+    if (wasLit && litChanged) litChanged();
 }
 
 bool ExternalMarks::isShown() const { return panel_ && panel_->isVisible(); }
@@ -302,13 +304,14 @@ void ExternalMarks::light(bool on) {
         watchPointer();
         drawLights();
         showPill();
-        return;
+    } else {
+        // The spotlighted note stays lit.
+        if (spotlight_) drawLights();
+        else if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
+        hidePill();
+        hideNothing();
     }
-    // The spotlighted note stays lit.
-    if (spotlight_) drawLights();
-    else if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
-    hidePill();
-    hideNothing();
+    if (litChanged) litChanged();
 }
 
 std::vector<ExternalMarks::Mark> ExternalMarks::fixable() const {

@@ -109,6 +109,8 @@ public:
     // word that was typed floating struck through above each fix.
     void light(bool on);
     bool isLit() const { return lit_; }
+    // Told each time the lights go on or off.
+    std::function<void()> litChanged;
 
     // The lit notes' window: 14 beyond the boxes left and right, 40 above (room for the typed
     // words), 8 below; each box's light and each fix's label in it.

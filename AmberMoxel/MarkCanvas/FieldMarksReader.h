@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include "Accessibility/MarkSource.h"
+#include "Keyboard/HoldWatcher.h"
 #include "Keyboard/KeyHandlers.h"
 #include "MarkCanvas/ExternalMarks.h"
 #include "Scheduling/DelayedWork.h"
@@ -48,6 +49,7 @@ public:
     void markField(const MarkSource& source, bool caretMoved);
 
     ExternalMarks& marks() { return *marks_; }
+    const ExternalMarks& marks() const { return *marks_; }
     uint64_t asked() const { return asked_; }
     bool pending() const { return wait_ != nullptr; }
 
@@ -73,6 +75,24 @@ public:
 
 private:
     QPointer<FieldMarksReader> reader_;
+};
+
+// The key tap while the show key lights the marks of another application's field: Return or
+// Enter, not a repeat and with no modifier but the show key's own, fixes every lit typo there.
+// With nothing to fix the key goes on.
+class LitReturnKeys final : public KeyHandler {
+public:
+    LitReturnKeys(FieldMarksReader* reader, const HoldWatcher& watcher) : reader_(reader), watcher_(watcher) {}
+    KeyVerdict keyDown(const KeyDown& key) override;
+
+    // The show key holds the lights up over the marks of the field in front.
+    static bool lit(const FieldMarksReader* reader, const HoldWatcher& watcher);
+    // Shift, Control, Option and Command of the show key: held with Return, they still fix.
+    static KeyFlags ownModifiers(const ShowKey& key);
+
+private:
+    QPointer<FieldMarksReader> reader_;
+    const HoldWatcher& watcher_;
 };
 
 }  // namespace moxel

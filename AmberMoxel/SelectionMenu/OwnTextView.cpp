@@ -49,6 +49,14 @@ public:
         QMetaObject::invokeMethod(item_, "insert", Q_ARG(int, start), Q_ARG(QString, inserted));
         QMetaObject::invokeMethod(item_, "select", Q_ARG(int, start), Q_ARG(int, start + int(inserted.size())));
     }
+    // The scratchpad's practice layer lies over its editor, as a child marked `scratchpad`.
+    bool scratchpad() override {
+        if (!item_) return false;
+        for (QQuickItem* child : item_->childItems())
+            if (child->property("scratchpad").toBool() && child->property("editor").value<QQuickItem*>() == item_.data())
+                return true;
+        return false;
+    }
 
 private:
     QPointer<QQuickItem> item_;

@@ -29,6 +29,8 @@ public:
     // The first character of the selection on screen, when the view is shown.
     virtual std::optional<Rect> selectionRect() = 0;
     virtual void replace(UTF16Range range, const std::string& text) = 0;
+    // It is the Write page's scratchpad, whose page tells an action's failure on its own line.
+    virtual bool scratchpad() { return false; }
 };
 
 std::shared_ptr<OwnTextView> ownTextView(QQuickItem* item);

@@ -313,7 +313,7 @@ void SelectionMenu::runAction(const SelectionAction& action, const ActionMenu::R
                 if (!self) return;
                 if (self->runs_ == number) self->hideWorking();
                 if (text && !error) return self->replaceOwn(own, *text, action);
-                if (self->onFailed) self->onFailed(action.title, messageOf(error, action));
+                if (self->onFailed) self->onFailed(action.title, messageOf(error, action), own.view);
             });
         return;
     }
@@ -324,7 +324,7 @@ void SelectionMenu::runAction(const SelectionAction& action, const ActionMenu::R
             if (!self) return;
             if (self->runs_ == number) self->hideWorking();
             if (text && !error) return self->replace(selection, *text, action, keys);
-            if (self->onFailed) self->onFailed(action.title, messageOf(error, action));
+            if (self->onFailed) self->onFailed(action.title, messageOf(error, action), nullptr);
         });
 }
 
@@ -373,7 +373,7 @@ void SelectionMenu::replace(const EditableSelection& selection, const std::strin
             break;
         case SelectionWrite::changed:
             if (self->onRefused) self->onRefused();
-            if (self->onFailed) self->onFailed(action.title, changedMessage(action));
+            if (self->onFailed) self->onFailed(action.title, changedMessage(action), nullptr);
             break;
         case SelectionWrite::refused: self->leaveOnClipboard(action, text, selection); break;
         case SelectionWrite::unconfirmed: break;  // it may have landed: never sent again
@@ -387,7 +387,7 @@ void SelectionMenu::replaceOwn(const OwnSelection& own, const std::string& resul
     const std::string all = own.view->text();
     if (utf16Substring(all, own.range) != std::optional<std::string>(own.text)) {
         if (onRefused) onRefused();
-        if (onFailed) onFailed(action.title, changedMessage(action));
+        if (onFailed) onFailed(action.title, changedMessage(action), own.view);
         return;
     }
     std::string text = result;
@@ -402,7 +402,7 @@ void SelectionMenu::leaveOnClipboard(const SelectionAction& action, const std::s
     if (onRefused) onRefused();
     std::optional<std::string> name = d_.appName ? d_.appName(selection.pid) : std::nullopt;
     std::string who = name && !name->empty() ? *name : "That app";
-    if (onFailed) onFailed(action.title, who + " would not take it. Your clipboard has the result: press Ctrl+V.");
+    if (onFailed) onFailed(action.title, who + " would not take it. Your clipboard has the result: press Ctrl+V.", nullptr);
 }
 
 void SelectionMenu::showWorking(const State& state) {

@@ -99,7 +99,10 @@ public:
     std::function<std::optional<Rect>(pid_t)> caret = [](pid_t) { return std::optional<Rect>(); };
     std::function<void()> onRefused;
     std::function<void(const std::string&)> copy;
-    std::function<void(const std::string& title, const std::string& message)> onFailed;
+    // A run failed: the action's title, a finished sentence, and the own view it ran in (none for
+    // another application's field).
+    std::function<void(const std::string& title, const std::string& message, const std::shared_ptr<OwnTextView>& view)>
+        onFailed;
     std::function<void(const std::string& before, const std::string& after, int keys)> onReplaced;
     // The menu opened or closed (the keys the tap claims change).
     std::function<void()> onOpenChanged;

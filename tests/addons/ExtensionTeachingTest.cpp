@@ -6,11 +6,16 @@
 
 #include <fstream>
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "AddOns/ExtensionTeaching.h"
 #include "App/AppModel.h"
 #include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
+#include "Extensions/ExtensionPackage.h"
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "kit/KitScene.h"
@@ -109,6 +114,43 @@ TEST(ExtensionTeaching, TheInstallBannersHeadline) {
                           Case{true, std::nullopt, true, "Dates updated"},
                           Case{false, 2, true, "Using Dates"}})
         EXPECT_EQ(ExtensionTeaching::bannerTitle("Dates", c.updated, c.picked, c.phrasebook), c.title);
+}
+
+// "Teach from File…" keeps to the size limit in the read itself: a file that holds more than
+// its size attribute says (/proc/self/maps says it is empty; a few thousand mappings make it
+// larger than any package) is refused as it is read and never reaches the store, as is one a
+// byte past the limit, one whose size cannot be learned and a pipe (nothing waits for a writer).
+TEST(ExtensionTeaching, AFileLargerThanAPackageIsRefusedByItsRead) {
+    Rig rig;
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const int count = 6000;  // neighbours of other protections stay apart: a line each
+    void* area = ::mmap(nullptr, page * count, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(area, MAP_FAILED);
+    for (int i = 0; i < count; i += 2) ::mprotect(static_cast<char*>(area) + page * i, page, PROT_NONE);
+    const std::filesystem::path big = rig.storage.path() / "big.js";
+    std::ofstream(big, std::ios::binary) << std::string(ExtensionPackage::byteLimit + 1, ' ');
+    struct Case {
+        const char* name;
+        std::filesystem::path file;
+    };
+    const Case cases[] = {
+        {"holds more than its size says", "/proc/self/maps"},
+        {"one byte past the limit", big},
+        {"its size cannot be learned", rig.storage.path() / "missing.js"},
+        {"a pipe, which has no size", rig.storage.path() / "pipe.js"},
+    };
+    ASSERT_EQ(::mkfifo((rig.storage.path() / "pipe.js").c_str(), 0600), 0);
+    const std::size_t installed = rig.extensions().scripts().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.model->setErrorMessage(std::nullopt);
+        ExtensionTeaching::of(*rig.model).installFile(c.file.string());
+        // Refused at once, before any of it is handed on.
+        EXPECT_EQ(rig.model->errorMessage(), std::optional<std::string>("Package exceeds 256 KB."));
+    }
+    ::munmap(area, page * count);
+    EXPECT_EQ(rig.extensions().scripts().size(), installed);
+    EXPECT_FALSE(rig.model->installNotice.has_value());
 }
 
 }  // namespace

@@ -279,12 +279,12 @@ TEST(AppModelTapHooks, AnswerTable) {
     EXPECT_FALSE(owner.suggestionsEnabled());
     rig.model->setPaused(false);
 
-    // Nothing shown; the model's own key handlers are the fill card, the notes list, a mark's
-    // tip, the hold-to-show key, the selection shortcut, the action menu, Backspace after a typo
-    // fix and the caret menus, in this order. No card or menu holds Escape.
+    // Nothing shown; the model's own key handlers are the fill card, Return over lit marks, the
+    // notes list, a mark's tip, the hold-to-show key, the selection shortcut, the action menu,
+    // Backspace after a typo fix and the caret menus, in this order. No card or menu holds Escape.
     EXPECT_FALSE(owner.hasSuggestion());
     EXPECT_FALSE(owner.canAccept());
-    EXPECT_EQ(tap.handlers().handlers().size(), 8u);
+    EXPECT_EQ(tap.handlers().handlers().size(), 9u);
     EXPECT_FALSE(tap.handlers().holdsEscape());
     EXPECT_EQ(tap.handlers().keyDown(KeyDown{KeyCode::returnKey}), KeyVerdict::next);
     rig.model->stop();

@@ -4,6 +4,8 @@
 // as a notice through the model's notice center.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -324,5 +326,104 @@ TEST(MarksAppModel, IgnoredWordStaysUnmarkedAtTheNextRead) {
     ASSERT_TRUE(marks.forget);
     marks.forget(rig.model->fieldNotes().notes().front());
     EXPECT_TRUE(rig.model->fieldNotes().notes().empty());
+    Platform::setSpelling(previous);
+}
+
+// While the show key lights the marks of another application's field, Return (or Enter), not
+// repeating and with no modifier but the show key's own, fixes every lit typo there and never
+// reaches the application; it is claimed from the tap only while the lights are up. Anything
+// else, or nothing to fix, lets the key go on.
+TEST(MarksAppModel, ReturnWhileLitFixesTheFieldsTypos) {
+    auto previous = Platform::spelling();
+    Platform::setSpelling(std::make_shared<TwoTypos>());
+    const ShowKey globe = ShowKey::standard();
+    const ShowKey controlOption = ShowKey::ofModifiers(
+        ShowKey::Modifiers::of({ShowKey::Modifier::control, ShowKey::Modifier::option}));
+    const KeyFlags C = KeyFlag::control, O = KeyFlag::option, S = KeyFlag::shift;
+    struct Case {
+        const char* name;
+        ShowKey key;
+        std::string text;   // the field's text
+        bool light = true;  // the show key is held past its delay
+        bool self = false;  // this application is in front
+        uint16_t code = KeyCode::returnKey;
+        KeyFlags modifiers = 0;
+        bool repeat = false;
+        bool fixes;
+    };
+    const std::vector<Case> cases = {
+        {"Return", globe, "the cta sta", true, false, KeyCode::returnKey, 0, false, true},
+        {"keypad Enter", globe, "the cta sta", true, false, KeyCode::keypadEnter, 0, false, true},
+        {"Return with the show key's own modifiers", controlOption, "the cta sta", true, false, KeyCode::returnKey,
+         C | O, false, true},
+        {"Return with another modifier", globe, "the cta sta", true, false, KeyCode::returnKey, S, false, false},
+        {"Return with one modifier beyond the show key's", controlOption, "the cta sta", true, false,
+         KeyCode::returnKey, C | O | S, false, false},
+        {"a repeating Return", globe, "the cta sta", true, false, KeyCode::returnKey, 0, true, false},
+        {"another key", globe, "the cta sta", true, false, KeyCode::tab, 0, false, false},
+        {"nothing to fix", globe, "the cat sat", true, false, KeyCode::returnKey, 0, false, false},
+        {"the show key not held", globe, "the cta sta", false, false, KeyCode::returnKey, 0, false, false},
+        {"this application in front", globe, "the cta sta", true, true, KeyCode::returnKey, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.model->notices().setChannel(NoticeChannel::menuBar);
+        rig.model->setShowKey(c.key);
+        rig.model->setShowDelay(ShowDelay::immediately);
+        auto* reader = rig.model->findChild<FieldMarksReader*>("fieldMarks");
+        ASSERT_TRUE(reader);
+        KeyHandlers& keys = rig.model->keyboard().handlers();
+        EXPECT_FALSE(rig.model->keyClaims().covers(KeyCode::returnKey, 0)) << "nothing lit yet";
+
+        MarkSource source;
+        source.element = std::make_shared<AccessElement>("field");
+        source.pid = 42;  // the application in front
+        source.bundleID = "org.example.mail";
+        source.text = c.text;
+        source.caret = int64_t(c.text.size());
+        source.fieldCaret = source.caret;
+        source.frame = Rect{0, 0, 800, 100};
+        size_t typos = c.text == "the cta sta" ? 2 : 0;
+        if (c.self) rig.fakes.front = 7;
+        if (c.light) {
+            KeyFlags held = c.key.mods.contains(ShowKey::Modifier::globe) ? KeyFlag::function : C | O;
+            keys.modifiersChanged(held, c.key.mods.contains(ShowKey::Modifier::globe) ? KeyCode::function
+                                                                                       : KeyCode::control);
+            ASSERT_EQ(rig.model->holdWatcher().machine().state().phase, HoldMachine::Phase::lit);
+        }
+        if (c.self) rig.fakes.front = 42;  // a read of this application's own field is never marked
+        reader->markField(source, false);
+        ASSERT_TRUE(drainUntil(rig, [&] {
+            return reader->marks().unplacedMarks().size() + reader->marks().marks().size() == typos;
+        }));
+        if (c.self) rig.fakes.front = 7;
+
+        bool lit = c.light && !c.self;
+        EXPECT_EQ(reader->marks().isLit(), lit);
+        EXPECT_EQ(rig.model->keyClaims().covers(KeyCode::returnKey, 0), lit) << "claimed only while lit";
+        EXPECT_EQ(rig.model->keyClaims().covers(KeyCode::keypadEnter, 0), lit);
+
+        KeyDown press;
+        press.code = c.code;
+        press.modifiers = c.modifiers;
+        press.repeat = c.repeat;
+        KeyVerdict verdict = keys.keyDown(press);
+        if (!c.fixes) {
+            EXPECT_NE(verdict, KeyVerdict::swallow) << "the key reaches the application";
+            EXPECT_FALSE(reader->marks().fixingAll());
+            continue;
+        }
+        EXPECT_EQ(verdict, KeyVerdict::swallow);
+        EXPECT_TRUE(reader->marks().fixingAll()) << "every lit typo is being fixed";
+        // The stand-in desktop has no such field to write in: each typo is tried a few times (on
+        // the event loop's timers), then the fix is refused and said.
+        ASSERT_TRUE(drainUntil(rig, [&] {
+            QCoreApplication::processEvents();
+            return rig.model->notices().shown().has_value();
+        }));
+        EXPECT_EQ(rig.model->notices().shown()->title, "Moxel could not change the text");
+        EXPECT_FALSE(reader->marks().fixingAll());
+    }
     Platform::setSpelling(previous);
 }

@@ -59,6 +59,7 @@ struct Rig {
     std::vector<std::string> written;
     std::vector<std::string> copied;
     std::vector<std::pair<std::string, std::string>> failed;
+    std::vector<std::shared_ptr<OwnTextView>> failedIn;  // the own view of each failure, if any
     std::vector<std::tuple<std::string, std::string, int>> replaced;
     int refused = 0, beeps = 0, spinners = 0, spinnersHidden = 0;
     pid_t front = 42;
@@ -105,7 +106,11 @@ struct Rig {
             runs.push_back({a.title, argument, note, text, std::move(done)});
         };
         menu->copy = [this](const std::string& text) { copied.push_back(text); };
-        menu->onFailed = [this](const std::string& title, const std::string& message) { failed.emplace_back(title, message); };
+        menu->onFailed = [this](const std::string& title, const std::string& message,
+                                const std::shared_ptr<OwnTextView>& view) {
+            failed.emplace_back(title, message);
+            failedIn.push_back(view);
+        };
         menu->onRefused = [this] { ++refused; };
         menu->onReplaced = [this](const std::string& a, const std::string& b, int keys) { replaced.emplace_back(a, b, keys); };
     }
@@ -305,6 +310,7 @@ TEST(SelectionMenuTest, AFailedRunReportsItsSentenceAndOnlyTheLatestRunTakesTheS
     rig.runs[1].done(std::nullopt, std::make_exception_ptr(std::runtime_error("The model is still loading.")));
     EXPECT_FALSE(rig.menu->working());
     EXPECT_EQ(rig.failed[1].second, "The model is still loading.");
+    EXPECT_EQ(rig.failedIn, (std::vector<std::shared_ptr<OwnTextView>>{nullptr, nullptr})) << "no own view";
 }
 
 TEST(SelectionMenuTest, AnActionWithAScriptCommandTypesItsResultAsGivenWithoutASpinner) {
@@ -411,12 +417,28 @@ TEST(SelectionMenuOwnView, TheResultReplacesTheViewsSelection) {
             EXPECT_EQ(rig.failed, (std::vector<std::pair<std::string, std::string>>{
                                       {"Make shorter", "The text changed while Make shorter ran, so nothing was typed."}}))
                 << c.name;
+            EXPECT_EQ(rig.failedIn, (std::vector<std::shared_ptr<OwnTextView>>{view})) << c.name << ": in its view";
             EXPECT_EQ(rig.refused, 1) << c.name;
         } else {
             EXPECT_TRUE(rig.failed.empty()) << c.name;
         }
         EXPECT_TRUE(rig.written.empty() && rig.replaced.empty()) << c.name << ": nothing goes to another application";
     }
+}
+
+// A run that fails in an own view reports its sentence with that view.
+TEST(SelectionMenuOwnView, AFailedRunNamesTheViewItRanIn) {
+    Rig rig;
+    auto view = std::make_shared<FakeView>();
+    view->content = "Hi there, the cat sat. Bye";
+    view->range = {10, 11};
+    rig.menu->openOwn(view);
+    rig.key(KeyCode::returnKey);
+    ASSERT_EQ(rig.runs.size(), 1u);
+    rig.runs[0].done(std::nullopt, std::make_exception_ptr(std::runtime_error("")));
+    EXPECT_EQ(rig.failed, (std::vector<std::pair<std::string, std::string>>{{"Make shorter", "Make shorter failed"}}));
+    EXPECT_EQ(rig.failedIn, (std::vector<std::shared_ptr<OwnTextView>>{view}));
+    EXPECT_TRUE(view->writes.empty());
 }
 
 // A view that takes no edits (read-only, a password), an empty selection or no view at all

@@ -21,6 +21,7 @@
 #include "ExtensionStore/ExtensionServices.h"
 #include "SelectionMenu/SelectionMenu.h"
 #include "TimeBack/TimeBackRecorder.h"
+#include "Write/PracticeTextView.h"
 #include "appmodel/AppModelRoad.h"
 #include "library/StoreFixtures.h"
 
@@ -126,9 +127,10 @@ TEST(SelectionMenuInTheRoad, ReturnRunsTheScriptCommandOnTheSelectedText) {
     road.rig->show("the cat sat");
     auto failures = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
     auto told = road.menu().onFailed;
-    road.menu().onFailed = [failures, told](const std::string& title, const std::string& message) {
+    road.menu().onFailed = [failures, told](const std::string& title, const std::string& message,
+                                            const std::shared_ptr<OwnTextView>& view) {
         failures->emplace_back(title, message);
-        told(title, message);
+        told(title, message, view);
     };
     auto replaced = std::make_shared<std::vector<std::string>>();
     road.menu().onReplaced = [replaced](const std::string&, const std::string& after, int) { replaced->push_back(after); };
@@ -226,6 +228,81 @@ TEST(SelectionMenuInTheRoad, InAnOwnTextViewTheResultReplacesExactlyTheSelection
     ASSERT_TRUE(road.menu().isOpen());
     ASSERT_TRUE(key(shortcut.keyCode, "", shortcut.modifiers));
     EXPECT_FALSE(road.menu().isOpen());
+}
+
+// An action that fails in an own text view is told as a notice; in the Write page's scratchpad
+// it is told on the page's own line instead, and no notice comes: whether the run failed or the
+// text was edited while it ran.
+TEST(SelectionMenuInTheRoad, AFailureInTheScratchpadIsToldOnItsLineNotAsANotice) {
+    registerWriteTypes();
+    struct Case {
+        const char* name;
+        bool scratchpad;
+        std::string typed;  // the action's name, typed into the menu
+        bool editMeanwhile;
+        std::string title, message;
+    };
+    const std::string changed = "The text changed while Shout ran, so nothing was typed.";
+    const Case cases[] = {
+        {"a failed run in a text view", false, "qu", false, "Quiet", "/quiet returned no text."},
+        {"a failed run in the scratchpad", true, "qu", false, "Quiet", "/quiet returned no text."},
+        {"edited meanwhile in a text view", false, "sh", true, "Shout", changed},
+        {"edited meanwhile in the scratchpad", true, "sh", true, "Shout", changed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectionRoad road;
+        auto shell = std::make_shared<RecordingShell>();
+        road.rig->model->notices().setShell(shell);
+        auto& desktop = dynamic_cast<moxel::testing::RecordingDesktop&>(road.rig->model->desktop());
+        ASSERT_TRUE(desktop.monitor);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        const char* practice = c.scratchpad ? "PracticeTextView { anchors.fill: parent; editor: edit; scratchpad: true }" : "";
+        component.setData(QByteArray("import QtQuick\nimport AmberMoxel.Write\n"
+                                     "TextEdit { id: edit; width: 400; height: 80; text: 'Hi there, the cat sat. Bye'\n") +
+                              practice + "}",
+                          QUrl());
+        std::unique_ptr<QQuickItem> edit(qobject_cast<QQuickItem*>(component.create()));
+        ASSERT_TRUE(edit) << component.errorString().toStdString();
+        QQuickWindow window;
+        window.resize(420, 100);
+        edit->setParentItem(window.contentItem());
+        window.show();
+        window.requestActivate();
+        ASSERT_TRUE(road.waitFor([&] {
+            QCoreApplication::processEvents();
+            if (window.isActive() && !edit->hasActiveFocus()) edit->forceActiveFocus();
+            return QGuiApplication::focusWindow() == &window && edit->hasActiveFocus();
+        }));
+        QMetaObject::invokeMethod(edit.get(), "select", Q_ARG(int, 10), Q_ARG(int, 21));
+        auto key = [&](uint16_t code, const std::string& text = "", KeyFlags flags = 0) {
+            KeyEvent e;
+            e.keyCode = code;
+            e.text = text;
+            e.flags = flags;
+            return desktop.monitor(e);
+        };
+        const KeyShortcut& shortcut = road.rig->model->selectionShortcut();
+        ASSERT_TRUE(key(shortcut.keyCode, "", shortcut.modifiers));
+        ASSERT_TRUE(road.menu().isOpenInThisApp());
+        for (char letter : c.typed) key(KeyCode::unknown, std::string(1, letter));
+        ASSERT_TRUE(key(KeyCode::returnKey, "\r"));
+        if (c.editMeanwhile) edit->setProperty("text", "Hi there, the cow sat. Bye");
+        const std::string text = edit->property("text").toString().toStdString();
+
+        ASSERT_TRUE(road.waitFor([&] {
+            const auto& notice = road.rig->model->actionNotice();
+            bool told = notice && notice->text == c.message && !notice->busy;
+            return c.scratchpad ? told : !shell->cards.empty();
+        }));
+        EXPECT_EQ(edit->property("text").toString().toStdString(), text) << "nothing is typed";
+        if (c.scratchpad) {
+            EXPECT_TRUE(shell->cards.empty()) << "no notice";
+        } else {
+            EXPECT_EQ(shell->cards, std::vector<std::string>{c.title});
+        }
+    }
 }
 
 // "Save as Template" on a selected message makes a new template of it and opens it in the

@@ -78,6 +78,7 @@ protected:
         setup.ollamaModel = "moxel-writer:1b";
         setup.underTests = true;
         setup.environment["LANG"] = "en_US.UTF-8";
+        setup.preferences = preferences;
         app = std::make_unique<AppUnderTest>(std::move(setup));
         if (auto problem = app->start()) FAIL() << "the program did not start: " << *problem;
     }
@@ -114,6 +115,9 @@ protected:
     void fixMarkAndPutBack();
     void misspeltWordIsMarked();
     void restingOnAMarkOpensItsCard();
+    void returnWhileLitFixesTheTypo();
+
+    PreferenceTable preferences;  // settings of the program beyond its model source
 
     Display* display = nullptr;
     std::unique_ptr<ScreenProbe> screen;
@@ -237,6 +241,50 @@ void FixMarkDesktop::restingOnAMarkOpensItsCard() {
         << "the card stayed after the pointer left" << diagnostics();
 }
 
+// Holding the show key lights the field's marks; Return then fixes the marked typo in the field
+// and never reaches it (no new line is typed); letting go puts the lights out.
+void FixMarkDesktop::returnWhileLitFixesTheTypo() {
+    ASSERT_EQ(host->send("focus single"), std::optional<std::string>("ok"));
+    ASSERT_TRUE(eventually([&] { return host->sendJSON("report single").value("focused", false); }));
+    // A misspelt word put into the field (not typed, so not fixed as typed) is marked once the
+    // caret moves.
+    const ScreenRect field = rectOf("geometry");
+    const ScreenRect around{field.x - 20, field.y - 10, field.width + 40, field.height + 40};
+    const std::string typo = "I recieve letters", fixedText = "I receive letters";
+    ASSERT_TRUE(eventually(
+        [&] {
+            host->send("set single " + nlohmann::json(typo).dump());
+            xdotool("key End");
+            return eventually([&] { return copperIn(display, around).has_value(); }, std::chrono::seconds(4));
+        },
+        std::chrono::seconds(60)))
+        << "the typo was never marked" << diagnostics();
+
+    // The lit notes stand in a window of their own, titled "Notes" (the count pill's is "Notes count").
+    auto lights = [&] {
+        for (const ScreenWindow& w : screen->viewableWindows(app->pid()))
+            if (w.title.rfind("Notes \u2014", 0) == 0) return true;
+        return false;
+    };
+    bool lit = false, fixed = false;
+    eventually(
+        [&] {
+            xdotool("keydown XF86Fn");
+            lit = eventually(lights, std::chrono::seconds(3));
+            if (lit) {
+                xdotool("key Return");
+                fixed = eventually([&] { return text() == fixedText; }, std::chrono::seconds(5));
+            }
+            xdotool("keyup XF86Fn");
+            return fixed || text() != typo;
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(lit) << "holding the show key lit nothing" << diagnostics();
+    ASSERT_TRUE(fixed) << "Return did not fix the lit typo" << diagnostics();
+    EXPECT_EQ(text(), fixedText) << "Return never reaches the field";
+    EXPECT_TRUE(eventually([&] { return !lights(); })) << "the lights stayed on" << diagnostics();
+}
+
 class FixMarkQt : public FixMarkDesktop {
 protected:
     void SetUp() override { start(MOXEL_QT_HOST); }
@@ -256,6 +304,17 @@ TEST_F(FixMarkQt, MisspeltWordLeftAsTypedIsMarkedUnderIt) { misspeltWordIsMarked
 TEST_F(FixMarkGtk, MisspeltWordLeftAsTypedIsMarkedUnderIt) { misspeltWordIsMarked(); }
 
 TEST_F(FixMarkQt, RestingOnAMarkOpensItsCardUnderTheWord) { restingOnAMarkOpensItsCard(); }
+
+// The show key lights at once, so one press of Return finds the lights on.
+class LitReturnQt : public FixMarkDesktop {
+protected:
+    void SetUp() override {
+        preferences["showDelay"] = PreferenceValue(0.0);
+        start(MOXEL_QT_HOST);
+    }
+};
+
+TEST_F(LitReturnQt, ReturnWhileTheShowKeyIsHeldFixesTheLitTypo) { returnWhileLitFixesTheTypo(); }
 
 }  // namespace
 }  // namespace moxel::test
