@@ -78,20 +78,9 @@ bool LitReturnKeys::lit(const FieldMarksReader* reader, const HoldWatcher& watch
            reader->marks().isLit();
 }
 
-KeyFlags LitReturnKeys::ownModifiers(const ShowKey& key) {
-    if (key.isChord()) return KeyFlag::set(key.chord.modifiers);
-    KeyFlags own = 0;
-    if (key.mods.contains(ShowKey::Modifier::control)) own |= KeyFlag::control;
-    if (key.mods.contains(ShowKey::Modifier::option)) own |= KeyFlag::option;
-    if (key.mods.contains(ShowKey::Modifier::shift)) own |= KeyFlag::shift;
-    if (key.mods.contains(ShowKey::Modifier::command)) own |= KeyFlag::command;
-    return own;
-}
-
 KeyVerdict LitReturnKeys::keyDown(const KeyDown& key) {
     if (key.code != KeyCode::returnKey && key.code != KeyCode::keypadEnter) return KeyVerdict::next;
     if (key.repeat || !lit(reader_, watcher_)) return KeyVerdict::next;
-    if (KeyFlag::set(key.modifiers) & ~ownModifiers(watcher_.machine().key)) return KeyVerdict::next;
     return reader_->marks().fixAll() ? KeyVerdict::swallow : KeyVerdict::next;
 }
 

@@ -87,8 +87,6 @@ public:
 
     // The show key holds the lights up over the marks of the field in front.
     static bool lit(const FieldMarksReader* reader, const HoldWatcher& watcher);
-    // Shift, Control, Option and Command of the show key: held with Return, they still fix.
-    static KeyFlags ownModifiers(const ShowKey& key);
 
 private:
     QPointer<FieldMarksReader> reader_;

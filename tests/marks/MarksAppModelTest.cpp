@@ -330,7 +330,7 @@ TEST(MarksAppModel, IgnoredWordStaysUnmarkedAtTheNextRead) {
 }
 
 // While the show key lights the marks of another application's field, Return (or Enter), not
-// repeating and with no modifier but the show key's own, fixes every lit typo there and never
+// repeating, with whatever modifiers are held, fixes every lit typo there and never
 // reaches the application; it is claimed from the tap only while the lights are up. Anything
 // else, or nothing to fix, lets the key go on.
 TEST(MarksAppModel, ReturnWhileLitFixesTheFieldsTypos) {
@@ -356,9 +356,9 @@ TEST(MarksAppModel, ReturnWhileLitFixesTheFieldsTypos) {
         {"keypad Enter", globe, "the cta sta", true, false, KeyCode::keypadEnter, 0, false, true},
         {"Return with the show key's own modifiers", controlOption, "the cta sta", true, false, KeyCode::returnKey,
          C | O, false, true},
-        {"Return with another modifier", globe, "the cta sta", true, false, KeyCode::returnKey, S, false, false},
+        {"Return with another modifier", globe, "the cta sta", true, false, KeyCode::returnKey, S, false, true},
         {"Return with one modifier beyond the show key's", controlOption, "the cta sta", true, false,
-         KeyCode::returnKey, C | O | S, false, false},
+         KeyCode::returnKey, C | O | S, false, true},
         {"a repeating Return", globe, "the cta sta", true, false, KeyCode::returnKey, 0, true, false},
         {"another key", globe, "the cta sta", true, false, KeyCode::tab, 0, false, false},
         {"nothing to fix", globe, "the cat sat", true, false, KeyCode::returnKey, 0, false, false},
