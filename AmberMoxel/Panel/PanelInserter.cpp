@@ -2,6 +2,7 @@
 
 #include "Extensions/CommandResult.h"
 #include "Notices/NoticeCenter.h"
+#include "Platform/Log.h"
 #include "Templates/MomentSource.h"
 #include "Templates/Snippet.h"
 
@@ -67,11 +68,17 @@ void PanelInserter::carryOn(const TemplateStore::Expansion& expansion, std::shar
     std::weak_ptr<bool> alive = alive_;
     workspace->activate(pid, [this, alive, expansion, workspace, pid, done = std::move(done)](bool front) mutable {
         if (!alive.lock()) return;
-        if (!front) return copy(expansion, *workspace, std::move(done));
+        if (!front) {
+            Log::debug("PANEL", "copied: the application did not come to the front");
+            return copy(expansion, *workspace, std::move(done));
+        }
         workspace->field(pid, [this, alive, expansion, workspace, done = std::move(done)](
                                   std::optional<FieldSnapshot> field) mutable {
             if (!alive.lock()) return;
-            if (!field) return copy(expansion, *workspace, std::move(done));
+            if (!field) {
+                Log::debug("PANEL", "copied: no field to type into once in front");
+                return copy(expansion, *workspace, std::move(done));
+            }
             const std::string text = rendered(expansion.template_.text, values());
             workspace->type(text, std::nullopt, *field,
                             [this, alive, expansion, done = std::move(done)](bool typed) {

@@ -68,11 +68,24 @@ void SystemPanelWorkspace::activate(pid_t pid, std::function<void(bool)> done) {
 void SystemPanelWorkspace::poll(pid_t pid, int left, std::function<void(bool)> done) {
     auto p = reader_->frontPID();
     bool front = p && *p == pid;
-    if (front || left <= 0) return done(front);
+    // In front: once its field has its focus back (or after a while without), it is there.
+    if (front) return awaitField(pid, focusLooks, std::move(done));
+    if (left <= 0) return done(false);
     std::weak_ptr<SystemPanelWorkspace> self = weak_from_this();
     QTimer::singleShot(int(activationPoll * 1000), [self, pid, left, done = std::move(done)]() mutable {
         if (auto workspace = self.lock()) workspace->poll(pid, left - 1, std::move(done));
         else done(false);
+    });
+}
+
+void SystemPanelWorkspace::awaitField(pid_t pid, int left, std::function<void(bool)> done) {
+    std::weak_ptr<SystemPanelWorkspace> self = weak_from_this();
+    field(pid, [self, pid, left, done = std::move(done)](std::optional<FieldSnapshot> found) mutable {
+        if (found || left <= 0) return done(true);
+        QTimer::singleShot(int(focusLook * 1000), [self, pid, left, done = std::move(done)]() mutable {
+            if (auto workspace = self.lock()) workspace->awaitField(pid, left - 1, std::move(done));
+            else done(false);
+        });
     });
 }
 

@@ -55,6 +55,10 @@ class SystemPanelWorkspace final : public PanelWorkspace, public std::enable_sha
 public:
     static constexpr double activationPoll = 0.02;
     static constexpr int activationPolls = 50;
+    // A raised application tells of its focused field a while after its window is in front:
+    // its field is looked for this often (each look one read) before it counts as having none.
+    static constexpr int focusLooks = 40;
+    static constexpr double focusLook = 0.05;
 
     SystemPanelWorkspace(std::shared_ptr<AccessibilityReader> reader, std::function<std::set<std::string>()> excluded,
                          int ownPID);
@@ -68,6 +72,7 @@ public:
 
 private:
     void poll(pid_t pid, int left, std::function<void(bool)> done);
+    void awaitField(pid_t pid, int left, std::function<void(bool)> done);
 
     std::shared_ptr<AccessibilityReader> reader_;
     std::shared_ptr<RunningApplication> front_;

@@ -1364,8 +1364,10 @@ bool SuggestionPipeline::landed(const FieldSnapshot& field, const std::string& t
 
 void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
                                   double now, FieldRead read, std::shared_ptr<PostedKeep> held,
-                                  std::shared_ptr<Task> task, int attempt) {
+                                  std::shared_ptr<Task> task, int attempt, double since) {
     const FieldSnapshot* snap = read.snapshot();
+    const double waited = attempt == 0 ? 0.0 : seconds(s_.continuous->now()) - since;
+    if (attempt == 0) since = seconds(s_.continuous->now());
     if (settings().paused || session_.revision != r) {
         // The suggestion moved on while the field was read: the record still says whether the
         // keys landed; the suggestion itself is no longer this acceptance's.
@@ -1380,12 +1382,13 @@ void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const 
     bool arrived = landed(field, text, replace, snap);
     // A busy host applies posted keys a while after they went out, and may show no caret while
     // it lays them out: the field read before it took them all (or unreadable meanwhile) is
-    // read again a few times before the words count as not typed.
-    if (!arrived && task && !task->cancelled && attempt < 6 &&
+    // read again, a few times and for a while, before the words count as not typed.
+    if (!arrived && task && !task->cancelled && (attempt < landingRereads || waited < landingPatience) &&
         (!snap || (snap->pid == field.pid && sameElement(snap->element, field.element)))) {
-        after(task, s_.continuous, 0.025 + 0.010 * attempt, [this, task, r, field, text, replace, now, held, attempt] {
-            readField(task, [this, task, r, field, text, replace, now, held, attempt](FieldRead again) {
-                readBack(r, field, text, replace, now, std::move(again), held, task, attempt + 1);
+        double pause = 0.025 + 0.010 * std::min(attempt, landingRereads);
+        after(task, s_.continuous, pause, [this, task, r, field, text, replace, now, held, attempt, since] {
+            readField(task, [this, task, r, field, text, replace, now, held, attempt, since](FieldRead again) {
+                readBack(r, field, text, replace, now, std::move(again), held, task, attempt + 1, since);
             });
         });
         return;

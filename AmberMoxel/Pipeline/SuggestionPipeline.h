@@ -126,6 +126,10 @@ public:
     static constexpr double topUpSeconds = 2;
     static constexpr int64_t fixMarkReach = 40;  // UTF-16 units between a fixed word and the caret
     static constexpr double fixMarkWait = 1.5;   // seconds a fix waits to be found near the caret
+    // Taken words the field does not show yet are read again at least this often, and for at
+    // least this long (a loaded host applies posted keys late), before they count as not typed.
+    static constexpr int landingRereads = 6;
+    static constexpr double landingPatience = 1.5;
 
     // Throws std::invalid_argument when a required port or a clock is missing.
     explicit SuggestionPipeline(Ports ports);
@@ -410,10 +414,11 @@ private:
     void acceptSnippet(const Template& snippet, int64_t deleting);
     void afterPosting(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
                       const AcceptKey& key, double now, bool posted, std::shared_ptr<PostedKeep> held = nullptr);
-    // `task` reads again while the host has not applied every posted key yet (`attempt` so far).
+    // `task` reads again while the host has not applied every posted key yet (`attempt` so far,
+    // the first read-back at `since` on the continuous clock).
     void readBack(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace, double now,
                   FieldRead read, std::shared_ptr<PostedKeep> held = nullptr, std::shared_ptr<Task> task = nullptr,
-                  int attempt = 0);
+                  int attempt = 0, double since = 0);
     void slide(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
                const std::shared_ptr<PostedKeep>& held = nullptr);
     // Whether the read shows the accepted text typed where it was expected.

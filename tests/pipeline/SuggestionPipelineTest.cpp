@@ -257,8 +257,8 @@ TEST_F(Pipeline, FailedInsertionGivesTheKeyBackButMisplacedTextDoesNot) {
         field.typeElsewhere = c.elsewhere;
         key(Input::accept(false));
         queue->drain();
-        // Text that does not land is read again a few times first (a busy host applies keys late).
-        for (int i = 0; i < 10; ++i) tick(0.1);
+        // Text that does not land is read again for a while first (a busy host applies keys late).
+        for (int i = 0; i < 20; ++i) tick(0.1);
         EXPECT_EQ(outcomes().back(), c.outcome);
         EXPECT_EQ(givenBack.size(), c.givenBack ? 1u : 0u);
         if (c.givenBack) EXPECT_EQ(givenBack[0].second, 42);
@@ -288,6 +288,43 @@ TEST_F(Pipeline, WordsTheHostAppliesLateAreConfirmedAndTheRestStays) {
     EXPECT_NE(std::find(all.begin(), all.end(), "took"), all.end());
     EXPECT_EQ(std::find(all.begin(), all.end(), "unconfirmed"), all.end());
     EXPECT_FALSE(pipeline().visibleSuggestion().empty()) << "the rest stays shown";
+}
+
+// The same in time: a loaded host shows the taken word a second or more after the keys went
+// out, however quickly each read answers. Within the wait the word is confirmed and the rest
+// stays; a word still missing after it counts as not typed.
+TEST_F(Pipeline, WordsAHostAppliesLateInTimeAreAwaitedForAWhile) {
+    struct Case {
+        double appliedAfter;  // seconds after the first read-back
+        const char* outcome;
+    };
+    for (const Case& c : {Case{0.2, "took"}, Case{0.9, "took"}, Case{1.4, "took"}, Case{1e9, "unconfirmed"}}) {
+        SCOPED_TRACE(c.appliedAfter);
+        SetUp();
+        std::optional<double> firstRead;
+        extend([&](Hooks& h) {
+            h.readField = [&](std::function<void(FieldRead)> done) -> RoadCancel {
+                if (!field.typed.empty()) {
+                    double t = seconds(continuous->now());
+                    if (!firstRead) firstRead = t;
+                    if (t - *firstRead >= c.appliedAfter && !field.prefix.ends_with(field.typed.back()))
+                        field.prefix += field.typed.back();
+                }
+                done(FieldRead::ready(field.snapshot()));
+                return {};
+            };
+        });
+        showSuggestion("Thanks for the", " lovely spring flowers");
+        field.typeElsewhere = true;
+        key(Input::accept(false));
+        queue->drain();
+        for (int i = 0; i < 40; ++i) tick(0.05);
+        auto all = outcomes();
+        EXPECT_EQ(std::count(all.begin(), all.end(), "took"), c.outcome == std::string("took") ? 1 : 0);
+        EXPECT_EQ(std::count(all.begin(), all.end(), "unconfirmed"), c.outcome == std::string("took") ? 0 : 1);
+        EXPECT_EQ(pipeline().visibleSuggestion().empty(), c.outcome != std::string("took"));
+        EXPECT_FALSE(pipeline().acceptanceInFlight());
+    }
 }
 
 TEST_F(Pipeline, AcceptKeysWhileTypingAreQueuedAndNeverLost) {

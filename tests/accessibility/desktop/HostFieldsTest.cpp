@@ -220,8 +220,12 @@ TEST_F(HostNotAnswering, ReadsTimeOutAndRecoverWhenItAnswersAgain) {
     ElementRef element = find("single");
     ASSERT_TRUE(element);
     ASSERT_TRUE(host->setText("single", "still here"));
-    ASSERT_TRUE(eventually([&] { return text(element) == std::string("still here"); }));
-    ASSERT_FALSE(watch->timedOut);
+    // A read the host answered in time, so that a timed-out read below is the pause's doing
+    // (on a loaded machine the finding of the field may itself have run out of time once).
+    ASSERT_TRUE(eventually([&] {
+        watch->timedOut = false;
+        return text(element) == std::string("still here") && !watch->timedOut;
+    }));
 
     host->pause();
     access->setTimeout(element, 0.3);

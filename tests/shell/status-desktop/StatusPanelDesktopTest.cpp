@@ -54,7 +54,8 @@ std::string fieldText(HostProcess& host) {
     return report.is_object() ? report.value("text", std::string()) : std::string();
 }
 
-// The host's field is empty: nothing to suggest there, yet the template is typed into it.
+// The host's field is empty: nothing to suggest there, yet the template is typed into it, though
+// the host is slow to take its focus back.
 TEST(StatusPanelDesktop, AClickOpensThePanelAndReturnTypesTheTemplateIntoTheHost) {
     HostProcess watcher(MOXEL_SNI_WATCHER);
     ASSERT_TRUE(watcher.waitReady()) << "the watcher did not start";
@@ -113,6 +114,9 @@ TEST(StatusPanelDesktop, AClickOpensThePanelAndReturnTypesTheTemplateIntoTheHost
     EXPECT_EQ(list.rows()[0].toMap()["trigger"].toString(), "addr");
 
     const bool fieldRead = model.panel().target() && model.panel().target()->field;
+    // The host comes back to the front as a loaded machine's does: busy for a while before it
+    // takes the activation and tells of its focused field again.
+    ASSERT_EQ(host.send("lag single 2000"), "ok");
     ASSERT_TRUE(xdotool("key Return"));
     ASSERT_TRUE(pumpUntil([&] { return fieldText(host) == "1 Mill Lane"; }, 60000))
         << "the field holds \"" << fieldText(host) << "\"; the field was read at the opening: " << fieldRead

@@ -17,6 +17,9 @@
 //                                 on screen (bare), or one inside a hidden container (hidden); the
 //                                 keyboard focus stays where it was (as an editor's transient
 //                                 diagnostics list does)
+//   lag <field> <ms>              the next time the window is activated, the host is busy for
+//                                 ms before it takes the activation (as a loaded machine's is),
+//                                 answering nothing meanwhile (the field is not used)
 //   quit
 // With --phantom-on-edit both phantoms are reported focused right after every edit of a field,
 // and "multi" has the focus at start.
@@ -38,6 +41,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -47,6 +51,7 @@
 #include <iostream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -56,6 +61,7 @@ QLineEdit* password;
 QTextEdit* rich;
 QLineEdit* unlaid;
 QWidget* bare;
+int activationLag = 0;  // ms the next activation waits, 0 for none
 QWidget* hidden;
 
 // An object that says it is focused and showing whatever its widget is; "phantom-bare" has no
@@ -231,6 +237,9 @@ void command(const std::string& raw) {
         data->setData("application/x-moxel-test", "user data");
         QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
         answer("ok");
+    } else if (verb == "lag") {
+        activationLag = rest.toInt();
+        answer("ok");
     } else if (verb == "clipboard") {
         const QMimeData* data = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
         QJsonObject o;
@@ -297,6 +306,16 @@ int main(int argc, char** argv) {
     window.resize(480, 420);
     window.move(40, 40);
     window.show();
+
+    struct Lag : QObject {
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::WindowActivate && activationLag > 0) {
+                QThread::msleep(static_cast<unsigned long>(std::exchange(activationLag, 0)));
+            }
+            return false;
+        }
+    } lag;
+    app.installEventFilter(&lag);
 
     std::string buffer;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
