@@ -3,6 +3,7 @@
 #include <QtQml>
 #include <mutex>
 
+#include "Ghost/GhostFieldModels.h"
 #include "TemplatesWindow/ClampedParagraph.h"
 
 namespace moxel {
@@ -10,6 +11,7 @@ namespace moxel {
 void registerTemplatesWindowTypes() {
     static std::once_flag once;
     std::call_once(once, [] { qmlRegisterType<ClampedParagraph>("AmberMoxel.TemplatesWindow", 1, 0, "ClampedParagraph"); });
+    registerGhostTypes();  // the sidebar's search field
 }
 
 }  // namespace moxel
