@@ -276,5 +276,44 @@ TEST_F(ExpansionQtLines, AFilledTemplateKeepsItsLineBreaks) {
         << text() << diagnostics();
 }
 
+// "Save as Template" on words selected in another application opens the new template in the
+// main window, which the program (started in the background) brings forward.
+class SaveAsTemplateQt : public ExpansionDesktop {
+protected:
+    void SetUp() override { start(MOXEL_QT_HOST); }
+    bool mainWindowShown() {
+        for (const ScreenWindow& w : screen->viewableWindows(app->pid()))
+            if (w.frame.width >= 1000 && w.frame.height >= 600) return true;
+        return false;
+    }
+};
+
+TEST_F(SaveAsTemplateQt, TheSelectionMenuRowBringsTheMainWindowForward) {
+    ASSERT_FALSE(mainWindowShown()) << diagnostics();
+    const std::string message = "Thanks for the lovely dinner, we had a great time.";
+    ASSERT_EQ(host->send("set " + field + " " + nlohmann::json(message).dump()), std::optional<std::string>("ok"));
+    // The program's key tap may come up after the first keys: press the shortcut until the menu
+    // answers it (a window of the program below the field).
+    auto menuShown = [&] {
+        for (const ScreenWindow& w : screen->viewableWindows(app->pid()))
+            if (w.frame.height >= 140 && w.frame.width < 1000) return true;
+        return false;
+    };
+    ASSERT_TRUE(eventually(
+        [&] {
+            host->send("select " + field + " 0 " + std::to_string(message.size()));
+            xdotool("key ctrl+super+slash");
+            return eventually(menuShown, std::chrono::seconds(4));
+        },
+        std::chrono::seconds(60)))
+        << "no action menu after the shortcut" << diagnostics();
+    // The menu takes the typed keys once its claims are in place.
+    ASSERT_TRUE(eventually([] { return keysTaken(); })) << diagnostics();
+    xdotool("type --delay 60 'save as'");
+    xdotool("key Return");
+    EXPECT_TRUE(eventually([&] { return mainWindowShown(); }, std::chrono::seconds(30))) << diagnostics();
+    EXPECT_EQ(text(), message) << diagnostics();
+}
+
 }  // namespace
 }  // namespace moxel::test
