@@ -32,13 +32,24 @@ struct CardRoad {
     std::shared_ptr<NoModel> runtime = std::make_shared<NoModel>();
     std::unique_ptr<RoadRig> rig;
 
+    // The element focus events last named; the program saw no application in front at start,
+    // as when it starts after the field took the focus.
+    std::shared_ptr<ElementRef> focused = std::make_shared<ElementRef>();
+
     CardRoad() {
         test::writeText(storage.path() / "MyTemplates.json",
                         TemplatePack::mine({test::makeTemplate("thx", "Thanks ${1:there}, see you ${2|today,soon|}.",
                                                                "7a1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c4e")},
                                            std::nullopt)
                             .encoded());
-        rig = std::make_unique<RoadRig>(RoadRig::Options{.builtIn = runtime, .storageRoot = storage.path()});
+        rig = std::make_unique<RoadRig>(RoadRig::Options{
+            .builtIn = runtime,
+            .storageRoot = storage.path(),
+            .adjustSeams = [focused = focused](AppModelSeams& seams) {
+                seams.lastFocus = [focused] { return *focused; };
+                if (auto source = std::dynamic_pointer_cast<moxel::testing::FakeFocusSource>(seams.focusSource))
+                    source->front.reset();
+            }});
         EXPECT_TRUE(waitFor([&] { return rig->model->templates().loaded(); }));
     }
     bool waitFor(const std::function<bool()>& done) {
@@ -88,10 +99,37 @@ TEST(FillCardRoad, MovingToAnotherFieldClosesTheCard) {
     CardRoad road;
     road.rig->typeAndAccept("Re: ;thx");
     ASSERT_TRUE(road.waitFor([&] { return road.rig->model->blankFill().isOpen(); }));
+    road.rig->fakes.front = road.rig->app.pid + 1;  // another application's field
     road.rig->model->pipeline().ports().focus->tell(FocusStep::endTemplateWalk);
     EXPECT_FALSE(road.rig->model->blankFill().isOpen());
     EXPECT_EQ(road.press(0, "x"), KeyVerdict::next);
     EXPECT_FALSE(road.rig->model->keyClaims().withoutControlOrCommand);
+}
+
+// Focus events come over the accessibility bus, after the keys: the first notice of the field the
+// card was opened for may come once the card is open. It leaves the card open; a notice of
+// another application's field closes it.
+TEST(FillCardRoad, ALateFocusNoticeOfTheCardsOwnFieldLeavesItOpen) {
+    CardRoad road;
+    road.rig->typeAndAccept("Re: ;thx");
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->model->blankFill().isOpen(); }));
+    auto notice = [&](pid_t pid, ElementRef element) {
+        *road.focused = std::move(element);
+        road.rig->fakes.focus->deliver(FocusObserver::Event{FocusObserver::Event::Kind::focused, pid});
+        road.rig->fakes.queue->drain();
+    };
+    // The notice names the field by another of its objects than the read found.
+    notice(road.rig->app.pid, road.rig->access->element("field-frame"));
+    EXPECT_TRUE(road.rig->model->blankFill().isOpen());
+    EXPECT_EQ(road.press(0, "A"), KeyVerdict::swallow);
+    EXPECT_TRUE(road.rig->model->keyClaims().withoutControlOrCommand);
+
+    road.rig->fakes.front = road.rig->app.pid + 1;
+    notice(road.rig->app.pid + 1, road.rig->access->element("elsewhere"));
+    EXPECT_FALSE(road.rig->model->blankFill().isOpen());
+    EXPECT_EQ(road.press(0, "x"), KeyVerdict::next);
+    road.rig->run([] { return false; }, 0.5);
+    EXPECT_EQ(road.rig->shown(), "Re: ;thx");
 }
 
 }  // namespace
