@@ -557,6 +557,9 @@ public:
     std::optional<AppIconPick> appIcon;
     std::optional<TileColour> appIconTile;
     std::function<void(const AppIconPick&)> appIconChanged;
+    // Brings the main window forward, opened again when it was closed (the shell sets it; nothing
+    // happens without one).
+    std::function<void()> openMainWindow;
     void updateAppIcon();
     // The practice editor's mascot: its editor calls `typed`, its acceptance path `took`.
     WritingMoxel& writingMoxel() const { return *writingMoxel_; }

@@ -170,6 +170,7 @@ void AppModel::buildSelectionMenu() {
             Destination destination;
             destination.tab = MainTab::templates;
             show(destination);
+            if (openMainWindow) openMainWindow();
         }});
     selectionMenu_->appItems = [templateItems](bool selected) { return templateItems->items(selected); };
     selectionMenu_->onAppRow = [templateItems](const ActionMenu::Row& row, const std::optional<EditableSelection>& selection,

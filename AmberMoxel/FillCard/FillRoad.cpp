@@ -237,7 +237,11 @@ KeyVerdict FillRoad::keyDown(const KeyDown& key) {
 
 void FillRoad::focusStep(FocusStep step) {
     if (step != FocusStep::endTemplateWalk) return;
-    fill_.close();
+    // Focus notices come over the accessibility bus, after the keys, and may name the field by
+    // another of its objects: one while the card's application is still in front is no move away.
+    const auto& card = fill_.active();
+    std::optional<pid_t> front = card && road_.field ? road_.field->frontPID() : std::nullopt;
+    if (!card || !front || *front != card->target.field.pid) fill_.close();
     walk_.end();
 }
 

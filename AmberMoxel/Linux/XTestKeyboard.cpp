@@ -16,6 +16,7 @@
 
 #include "Platform/Graphemes.h"
 #include "Linux/PostedKeys.h"
+#include "Linux/X11KeyTapHold.h"
 
 namespace moxel {
 
@@ -281,12 +282,15 @@ uint64_t heldModifiers(Display* d) {
 }  // namespace
 
 uint64_t XTestKeyboard::modifierFlags() {
+    // Keys held after a swallowed key would still count as down (or be typed after ours): let them go.
+    letKeysHeldByTheTapGo();
     if (!impl_->display) return 0;
     std::lock_guard lock(impl_->mutex);
     return heldModifiers(impl_->display);
 }
 
 bool XTestKeyboard::keysHeld() {
+    letKeysHeldByTheTapGo();
     if (!impl_->display) return false;
     std::lock_guard lock(impl_->mutex);
     Display* d = impl_->display;
@@ -310,6 +314,7 @@ bool XTestKeyboard::canPost(const KeyPress& press) {
 }
 
 bool XTestKeyboard::post(const std::vector<KeyPress>& presses, pid_t) {
+    letKeysHeldByTheTapGo();
     if (!available()) return false;
     std::lock_guard lock(impl_->mutex);
     Display* d = impl_->display;

@@ -158,6 +158,7 @@ int main(int argc, char** argv) {
     MainWindow mainWindow(model);
     mainWindow.setInfo(configuration.info);
     window = &mainWindow;
+    model.openMainWindow = [&mainWindow] { mainWindow.open(); };
     // Consent questions go on the main window while it is on screen.
     consentAlert.mainWindow = [&mainWindow] { return mainWindow.window(); };
 
@@ -272,6 +273,7 @@ int main(int argc, char** argv) {
     handOver.reset();
     KitAppearance::shared().stop();
     model.permissions().startedInBackground = [] { return false; };  // the delegate goes first
+    model.openMainWindow = nullptr;  // the window goes before the model
     if (lock) lock->release();
     return status;
 }

@@ -100,6 +100,7 @@ struct RoadRig {
         std::shared_ptr<SystemNotifications> notifications;
         std::filesystem::path storageRoot;  // the fakes' shared folder when empty
         std::function<void(SuggestionPipeline::Ports&)> adjustPorts;  // more stand-ins for the road
+        std::function<void(AppModelSeams&)> adjustSeams;              // more stand-ins for the model's seams
         // An inference center of the test's, made on the rig's queue and clocks.
         std::function<std::shared_ptr<InferenceCenter>(DesktopFakes&)> inference;
     };
@@ -162,6 +163,7 @@ struct RoadRig {
             options.seams.inference = fakes.center(runtime);
         }
         if (o.inference) options.seams.inference = o.inference(fakes);
+        if (o.adjustSeams) o.adjustSeams(options.seams);
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         fakes.startWithTap(*model);

@@ -144,10 +144,10 @@ protected:
                 notes += line + "\n";
         return out + "\nthe log but the road's requests:\n" + notes + "program log:\n" + app->errorTail(30);
     }
-    // Types `typed`, waits for the program's grey text at the caret and presses the accept key,
-    // until `done` (the program's key tap, focus watch and templates may come up after the first
-    // keys).
-    bool expandOnce(const std::string& typed, const std::function<bool()>& done) {
+    // Types `typed`, waits for the program's grey text at the caret and presses the accept key
+    // (with the keys `after` right behind it), until `done` (the program's key tap, focus watch
+    // and templates may come up after the first keys).
+    bool expandOnce(const std::string& typed, const std::function<bool()>& done, const std::string& after = "") {
         return eventually(
             [&] {
                 // A fresh focus change for the program's focus watch, which may have started after
@@ -159,7 +159,7 @@ protected:
                 xdotool("type --delay 80 " + shellWord(typed));
                 if (!eventually([&] { return text() == typed; }, std::chrono::seconds(3))) return false;
                 if (!eventually([&] { return atCaret(); }, std::chrono::seconds(8))) return false;
-                xdotool("key Tab");
+                xdotool(after.empty() ? std::string("key Tab") : "key --delay 20 Tab " + after);
                 return eventually(done, std::chrono::seconds(4));
             },
             std::chrono::seconds(90));
@@ -205,6 +205,17 @@ TEST_F(ExpansionQt, ATemplateWithBlanksIsFilledOnTheCard) {
     ASSERT_TRUE(eventually([&] { return text() == filled; })) << text() << diagnostics();
     EXPECT_EQ(report().value("caret", -1), int(filled.size()));
     EXPECT_TRUE(eventually([&] { return !cardShown(); }));
+}
+
+TEST_F(ExpansionQt, KeysTypedRightBehindTheAcceptKeyGoToTheCard) {
+    // A fast typist: the value follows the accept key within a few milliseconds, before the card
+    // is on screen.
+    ASSERT_TRUE(expandOnce("Re: ;thx", [&] { return cardShown(); }, "shift+a n n")) << text() << diagnostics();
+    ASSERT_TRUE(eventually([] { return keysTaken(); })) << diagnostics();
+    EXPECT_EQ(text(), "Re: ;thx");
+    xdotool("key Return");
+    const std::string filled = "Re: thanks Ann, see you today.";
+    ASSERT_TRUE(eventually([&] { return text() == filled; })) << text() << diagnostics();
 }
 
 TEST_F(ExpansionQt, EscapeClosesTheCardAndTypesNothing) {
@@ -263,6 +274,45 @@ TEST_F(ExpansionQtLines, AFilledTemplateKeepsItsLineBreaks) {
         },
         std::chrono::seconds(120)))
         << text() << diagnostics();
+}
+
+// "Save as Template" on words selected in another application opens the new template in the
+// main window, which the program (started in the background) brings forward.
+class SaveAsTemplateQt : public ExpansionDesktop {
+protected:
+    void SetUp() override { start(MOXEL_QT_HOST); }
+    bool mainWindowShown() {
+        for (const ScreenWindow& w : screen->viewableWindows(app->pid()))
+            if (w.frame.width >= 1000 && w.frame.height >= 600) return true;
+        return false;
+    }
+};
+
+TEST_F(SaveAsTemplateQt, TheSelectionMenuRowBringsTheMainWindowForward) {
+    ASSERT_FALSE(mainWindowShown()) << diagnostics();
+    const std::string message = "Thanks for the lovely dinner, we had a great time.";
+    ASSERT_EQ(host->send("set " + field + " " + nlohmann::json(message).dump()), std::optional<std::string>("ok"));
+    // The program's key tap may come up after the first keys: press the shortcut until the menu
+    // answers it (a window of the program below the field).
+    auto menuShown = [&] {
+        for (const ScreenWindow& w : screen->viewableWindows(app->pid()))
+            if (w.frame.height >= 140 && w.frame.width < 1000) return true;
+        return false;
+    };
+    ASSERT_TRUE(eventually(
+        [&] {
+            host->send("select " + field + " 0 " + std::to_string(message.size()));
+            xdotool("key ctrl+super+slash");
+            return eventually(menuShown, std::chrono::seconds(4));
+        },
+        std::chrono::seconds(60)))
+        << "no action menu after the shortcut" << diagnostics();
+    // The menu takes the typed keys once its claims are in place.
+    ASSERT_TRUE(eventually([] { return keysTaken(); })) << diagnostics();
+    xdotool("type --delay 60 'save as'");
+    xdotool("key Return");
+    EXPECT_TRUE(eventually([&] { return mainWindowShown(); }, std::chrono::seconds(30))) << diagnostics();
+    EXPECT_EQ(text(), message) << diagnostics();
 }
 
 }  // namespace
