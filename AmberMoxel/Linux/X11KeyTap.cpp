@@ -766,12 +766,8 @@ void X11KeyTap::letHeldKeysGo() {
             if (auto impl = t.lock()) live.push_back(std::move(impl));
     }
     for (const auto& impl : live) {
-        {
-            // Asked only of a hold in place: a hold ended meanwhile leaves no request behind.
-            std::lock_guard l(impl->holdMutex);
-            if (!impl->holding) continue;
-            impl->letGoWanted = true;
-        }
+        if (!impl->isHolding()) continue;
+        impl->letGoWanted = true;
         impl->poke();
         std::unique_lock l(impl->holdMutex);
         impl->holdEnded.wait_for(l, std::chrono::milliseconds(300), [&] { return !impl->holding; });
