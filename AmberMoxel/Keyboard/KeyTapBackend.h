@@ -39,10 +39,6 @@ public:
     virtual void claim(const KeyClaims& claims) = 0;
     // Another client holds the keyboard (a password prompt, a screen lock).
     virtual bool keyboardHeldElsewhere() const = 0;
-    // Called while deciding a claimed key that will be swallowed (main thread): the keys typed
-    // after it wait until claims that take typed keys are in place, our own typing begins, or
-    // a bound passes, so a card opened by this key gets the keys typed right after it.
-    virtual void holdKeysAfter() {}
 };
 
 // Posting keys into the application in front, marked as ours.

@@ -319,8 +319,6 @@ bool KeyboardTap::handle(const KeyEvent& event) {
     if (code == KeyCode::escape) return escape();
     // An accept key nobody receives is passed on rather than lost.
     if (accept && owner_ && owner_->canAccept()) {
-        // What the key opens (the fill card) may want the keys typed right after it.
-        if (event.grabbed) seams_.backend->holdKeysAfter();
         report(Input::accept(*accept), t);
         return swallow;
     }

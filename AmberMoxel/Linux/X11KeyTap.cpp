@@ -1,5 +1,4 @@
 #include "Linux/X11KeyTap.h"
-#include "Linux/X11KeyTapHold.h"
 
 #include <X11/XKBlib.h>
 #include <X11/XF86keysym.h>
@@ -7,7 +6,6 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
 #include <atomic>
 #include <bitset>
 #include <condition_variable>
@@ -21,7 +19,6 @@
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 #include "Keys/KeyCodes.h"
 #include "Linux/PostedKeys.h"
@@ -107,19 +104,8 @@ struct X11KeyTap::Impl {
 
     std::mutex mutex;  // guards `requested` and `observer`
     std::optional<KeyClaims> requested;
-    std::mutex wakeMutex;  // guards `wake` between poking threads and its closing
     int wake = -1;
     std::jthread thread;
-
-    // The keys after a swallowed key wait in the server while `holding`: the passive grab that
-    // took the key stays active, the keyboard frozen. Asked for on the main thread while the key
-    // is decided; ended by the tap's thread, at once when `letGoWanted`.
-    std::atomic<bool> holdAsked{false};
-    std::atomic<long long> holdLimitMs{400};
-    std::atomic<bool> letGoWanted{false};
-    std::mutex holdMutex;  // guards `holding` for those who wait for its end
-    std::condition_variable holdEnded;
-    bool holding = false;
 
     // Owned by the tap's thread.
     Display* dpy = nullptr;
@@ -162,35 +148,15 @@ struct X11KeyTap::Impl {
     // with it makes the grab ours.
     std::optional<std::chrono::steady_clock::time_point> grabSeen;
 
-    // Owned by the tap's thread while holding: the swallowed key's time and the hold's end.
-    Time heldSince = CurrentTime;
-    std::chrono::steady_clock::time_point holdUntil;
-
     ~Impl() {
         if (wake >= 0) ::close(wake);
     }
 
     void poke() {
-        std::lock_guard l(wakeMutex);
         if (wake >= 0) {
             uint64_t one = 1;
             [[maybe_unused]] auto n = ::write(wake, &one, sizeof one);
         }
-    }
-
-    // Every tap of the process, for letting held keys go from any thread.
-    static std::mutex& tapsMutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<std::weak_ptr<Impl>>& taps() {
-        static std::vector<std::weak_ptr<Impl>> all;
-        return all;
-    }
-
-    bool isHolding() {
-        std::lock_guard l(holdMutex);
-        return holding;
     }
 
     bool open() {
@@ -249,7 +215,6 @@ struct X11KeyTap::Impl {
 
     void close() {
         if (!dpy) return;
-        endHold();
         ungrabAll();
         XSync(dpy, False);
         quiet(dpy, false);
@@ -517,7 +482,6 @@ struct X11KeyTap::Impl {
             std::lock_guard l(mutex);
             if (observer) observer(e);
         }
-        holdAsked = false;
         auto decision = std::make_shared<Decision>();
         auto onKey = callbacks.onKey;
         mainQueue->post([decision, onKey, e] {
@@ -534,12 +498,8 @@ struct X11KeyTap::Impl {
                                                    [&] { return decision->pass.has_value(); });
             if (answered) pass = *decision->pass;
         }
-        const bool holdAfter = holdAsked.exchange(false);
         if (pass) {
             XAllowEvents(dpy, ReplayKeyboard, k.time);
-        } else if (answered && holdAfter && !stop.stop_requested()) {
-            // The grab stays active without the key: what was typed after it waits in the server.
-            hold(k.time);
         } else {
             // Let go of the grab without the key: what was typed after it goes on to its window.
             XUngrabKeyboard(dpy, k.time);
@@ -553,47 +513,6 @@ struct X11KeyTap::Impl {
                 if (onDisabled) onDisabled();
             });
         }
-    }
-
-    // MARK: holding the keys after a swallowed key
-
-    void hold(Time since) {
-        heldSince = since;
-        holdUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdLimitMs.load());
-        std::lock_guard l(holdMutex);
-        holding = true;
-    }
-
-    // Lets the held keys go once the claims in place take typed keys (the grabs were sent before
-    // the release, so the server judges the held keys by them), when asked to, or at the bound.
-    void settleHold(std::stop_token stop) {
-        if (!isHolding()) return;
-        const bool takesTyped = claims.withoutControlOrCommand || claims.withoutControlOptionOrCommand;
-        if (takesTyped || letGoWanted || !enabled || stop.stop_requested() ||
-            std::chrono::steady_clock::now() >= holdUntil)
-            endHold();
-    }
-
-    void endHold() {
-        if (!isHolding()) return;
-        XUngrabKeyboard(dpy, heldSince);
-        XSync(dpy, False);
-        {
-            std::lock_guard l(holdMutex);
-            holding = false;
-            letGoWanted = false;
-        }
-        holdEnded.notify_all();
-    }
-
-    int pollLimit() {
-        using namespace std::chrono;
-        int limit = grabSeen ? int(ownGrabWindow.count()) : 1000;
-        if (isHolding()) {
-            auto left = duration_cast<milliseconds>(holdUntil - steady_clock::now()).count() + 1;
-            limit = std::min<int>(limit, int(std::max<long long>(left, 0)));
-        }
-        return limit;
     }
 
     void handle(XEvent& ev, std::stop_token stop) {
@@ -669,16 +588,15 @@ struct X11KeyTap::Impl {
                 grabsDirty = false;
                 applyGrabs();
             }
-            settleHold(stop);
             while (XPending(dpy) && !stop.stop_requested()) {
                 XEvent ev;
                 XNextEvent(dpy, &ev);
                 handle(ev, stop);
             }
             judgeGrab();
-            if (grabsDirty || letGoWanted) continue;
+            if (grabsDirty) continue;
             pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
-            int n = ::poll(fds, 2, pollLimit());
+            int n = ::poll(fds, 2, grabSeen ? int(ownGrabWindow.count()) : 1000);
             if (n > 0 && (fds[1].revents & POLLIN)) {
                 uint64_t value;
                 [[maybe_unused]] auto r = ::read(wake, &value, sizeof value);
@@ -698,10 +616,6 @@ struct X11KeyTap::Impl {
 
 X11KeyTap::X11KeyTap(std::shared_ptr<MainQueue> mainQueue) : impl_(std::make_shared<Impl>()) {
     impl_->mainQueue = std::move(mainQueue);
-    std::lock_guard l(Impl::tapsMutex());
-    auto& taps = Impl::taps();
-    std::erase_if(taps, [](const std::weak_ptr<Impl>& t) { return t.expired(); });
-    taps.push_back(impl_);
 }
 
 X11KeyTap::~X11KeyTap() { remove(); }
@@ -738,7 +652,6 @@ void X11KeyTap::remove() {
         impl_->thread.join();
     }
     impl_->thread = {};
-    std::lock_guard l(impl_->wakeMutex);
     if (impl_->wake >= 0) {
         ::close(impl_->wake);
         impl_->wake = -1;
@@ -755,30 +668,6 @@ void X11KeyTap::claim(const KeyClaims& claims) {
 }
 
 bool X11KeyTap::keyboardHeldElsewhere() const { return impl_->heldElsewhere; }
-
-void X11KeyTap::holdKeysAfter() { impl_->holdAsked = true; }
-
-void X11KeyTap::letHeldKeysGo() {
-    std::vector<std::shared_ptr<Impl>> live;
-    {
-        std::lock_guard l(Impl::tapsMutex());
-        for (const auto& t : Impl::taps())
-            if (auto impl = t.lock()) live.push_back(std::move(impl));
-    }
-    for (const auto& impl : live) {
-        if (!impl->isHolding()) continue;
-        impl->letGoWanted = true;
-        impl->poke();
-        std::unique_lock l(impl->holdMutex);
-        impl->holdEnded.wait_for(l, std::chrono::milliseconds(300), [&] { return !impl->holding; });
-    }
-}
-
-void letKeysHeldByTheTapGo() { X11KeyTap::letHeldKeysGo(); }
-
-void X11KeyTap::setHoldLimit(std::chrono::milliseconds limit) { impl_->holdLimitMs = limit.count(); }
-
-bool X11KeyTap::holdingKeys() const { return impl_->isHolding(); }
 
 void X11KeyTap::setDecisionLimit(std::chrono::milliseconds limit) { impl_->limitMs = limit.count(); }
 

@@ -27,16 +27,6 @@ public:
     void remove() override;
     void claim(const KeyClaims& claims) override;
     bool keyboardHeldElsewhere() const override;
-    void holdKeysAfter() override;
-
-    // Ends at once every hold of the keys after a swallowed key, and waits (bounded) until the
-    // server has let them go: our own typing is about to ask which keys are down, or to post
-    // keys, and the held queue still has the swallowed key's release. Any thread.
-    static void letHeldKeysGo();
-    // How long keys are held after a swallowed key at most.
-    void setHoldLimit(std::chrono::milliseconds limit);
-    // Whether the keys typed now wait behind a swallowed key, for tests.
-    bool holdingKeys() const;
 
     // How long a claimed key may wait for the main thread before it is passed on and the tap
     // counts as disabled.

@@ -12,7 +12,6 @@
 
 #include "Keys/KeyCodes.h"
 #include "Linux/PostedKeys.h"
-#include "Linux/X11KeyTapHold.h"
 #include "Platform/Log.h"
 #include "Platform/ThreadName.h"
 
@@ -127,8 +126,6 @@ bool X11KeyReplayer::post(uint16_t keyCode, KeyFlags flags) {
 }
 
 bool X11KeyReplayer::keyDownLocked(uint16_t keyCode) {
-    // Keys held after a swallowed key would still count as down (or be typed after ours): let them go.
-    letKeysHeldByTheTapGo();
     Display* d = display();
     auto keysym = KeyCodes::keysym(keyCode);
     if (!d || !keysym) return false;
@@ -140,7 +137,6 @@ bool X11KeyReplayer::keyDownLocked(uint16_t keyCode) {
 }
 
 bool X11KeyReplayer::postLocked(uint16_t keyCode, KeyFlags flags) {
-    letKeysHeldByTheTapGo();
     Display* d = display();
     if (!d) return false;
     auto keysym = KeyCodes::keysym(keyCode);

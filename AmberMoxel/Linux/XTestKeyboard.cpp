@@ -16,7 +16,6 @@
 
 #include "Platform/Graphemes.h"
 #include "Linux/PostedKeys.h"
-#include "Linux/X11KeyTapHold.h"
 
 namespace moxel {
 
@@ -282,15 +281,12 @@ uint64_t heldModifiers(Display* d) {
 }  // namespace
 
 uint64_t XTestKeyboard::modifierFlags() {
-    // Keys held after a swallowed key would still count as down (or be typed after ours): let them go.
-    letKeysHeldByTheTapGo();
     if (!impl_->display) return 0;
     std::lock_guard lock(impl_->mutex);
     return heldModifiers(impl_->display);
 }
 
 bool XTestKeyboard::keysHeld() {
-    letKeysHeldByTheTapGo();
     if (!impl_->display) return false;
     std::lock_guard lock(impl_->mutex);
     Display* d = impl_->display;
@@ -314,7 +310,6 @@ bool XTestKeyboard::canPost(const KeyPress& press) {
 }
 
 bool XTestKeyboard::post(const std::vector<KeyPress>& presses, pid_t) {
-    letKeysHeldByTheTapGo();
     if (!available()) return false;
     std::lock_guard lock(impl_->mutex);
     Display* d = impl_->display;

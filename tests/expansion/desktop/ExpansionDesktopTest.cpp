@@ -144,10 +144,10 @@ protected:
                 notes += line + "\n";
         return out + "\nthe log but the road's requests:\n" + notes + "program log:\n" + app->errorTail(30);
     }
-    // Types `typed`, waits for the program's grey text at the caret and presses the accept key
-    // (with the keys `after` right behind it), until `done` (the program's key tap, focus watch
-    // and templates may come up after the first keys).
-    bool expandOnce(const std::string& typed, const std::function<bool()>& done, const std::string& after = "") {
+    // Types `typed`, waits for the program's grey text at the caret and presses the accept key,
+    // until `done` (the program's key tap, focus watch and templates may come up after the first
+    // keys).
+    bool expandOnce(const std::string& typed, const std::function<bool()>& done) {
         return eventually(
             [&] {
                 // A fresh focus change for the program's focus watch, which may have started after
@@ -159,7 +159,7 @@ protected:
                 xdotool("type --delay 80 " + shellWord(typed));
                 if (!eventually([&] { return text() == typed; }, std::chrono::seconds(3))) return false;
                 if (!eventually([&] { return atCaret(); }, std::chrono::seconds(8))) return false;
-                xdotool(after.empty() ? std::string("key Tab") : "key --delay 20 Tab " + after);
+                xdotool("key Tab");
                 return eventually(done, std::chrono::seconds(4));
             },
             std::chrono::seconds(90));
@@ -205,17 +205,6 @@ TEST_F(ExpansionQt, ATemplateWithBlanksIsFilledOnTheCard) {
     ASSERT_TRUE(eventually([&] { return text() == filled; })) << text() << diagnostics();
     EXPECT_EQ(report().value("caret", -1), int(filled.size()));
     EXPECT_TRUE(eventually([&] { return !cardShown(); }));
-}
-
-TEST_F(ExpansionQt, KeysTypedRightBehindTheAcceptKeyGoToTheCard) {
-    // A fast typist: the value follows the accept key within a few milliseconds, before the card
-    // is on screen.
-    ASSERT_TRUE(expandOnce("Re: ;thx", [&] { return cardShown(); }, "shift+a n n")) << text() << diagnostics();
-    ASSERT_TRUE(eventually([] { return keysTaken(); })) << diagnostics();
-    EXPECT_EQ(text(), "Re: ;thx");
-    xdotool("key Return");
-    const std::string filled = "Re: thanks Ann, see you today.";
-    ASSERT_TRUE(eventually([&] { return text() == filled; })) << text() << diagnostics();
 }
 
 TEST_F(ExpansionQt, EscapeClosesTheCardAndTypesNothing) {

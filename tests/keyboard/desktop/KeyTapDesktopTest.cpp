@@ -3,12 +3,8 @@
 // them; a claimed key that is passed on keeps its place among the keys typed after it.
 #include <gtest/gtest.h>
 
-// Before X11's headers: their macros (KeyPress, Status) clash with names in it.
-#include "Linux/XTestKeyboard.h"
-
 #include <X11/Xlib.h>
 
-#include <algorithm>
 #include <atomic>
 #include <future>
 #include <mutex>
@@ -81,7 +77,6 @@ protected:
             state.acceptKeys = {AcceptKey(KeyCode::tab, 0, "\u21E5")};
             if (t.flipClaims) state.canAccept = (++t.claimTurn % 2) == 0;
             if (t.holding) state.showChord = t.holdChord;
-            state.fillOpen = t.card.load();
             return standardClaims(state);
         }
         bool passwordFieldFocused() override { return t.password.load(); }
@@ -97,18 +92,6 @@ protected:
         }
         bool keyUp(uint16_t code) override { return watcher->keyUp(code); }
         void modifiersChanged(KeyFlags flags, uint16_t code) override { watcher->modifiersChanged(flags, code); }
-    };
-
-    // A card that takes every key while it is open, as the fill card does.
-    struct Card final : KeyHandler {
-        explicit Card(KeyTapDesktop& t) : t(t) {}
-        KeyTapDesktop& t;
-        KeyVerdict keyDown(const KeyDown& k) override {
-            if (!t.card) return KeyVerdict::next;
-            std::lock_guard l(t.mutex);
-            t.cardText += k.text;
-            return KeyVerdict::swallow;
-        }
     };
 
 protected:
@@ -211,20 +194,6 @@ protected:
         ASSERT_TRUE(eventually([&] { return backend->grabCount() > manualGrabs; }));
     }
 
-    void openCard(bool open) {
-        card = open;
-        main.run([this] {
-            tap->refreshClaims();
-            return 0;
-        });
-    }
-
-    bool accepted() {
-        main.run([] { return 0; });
-        std::lock_guard l(mutex);
-        return std::find(inputs.begin(), inputs.end(), Input::accept(true)) != inputs.end();
-    }
-
     std::vector<Input> takeInputs() {
         // Everything reported later has been posted by now; run it.
         main.run([] { return 0; });
@@ -241,8 +210,6 @@ protected:
     std::atomic<bool> suggestion{false}, canAccept{false}, password{false}, flipClaims{false};
     std::atomic<int> claimTurn{0};
     std::atomic<bool> holding{false};
-    std::atomic<bool> card{false};
-    std::string cardText;
     KeyShortcut holdChord;
     std::shared_ptr<HoldWatcher> watcher;
     bool repeatOff = false;
@@ -519,48 +486,6 @@ TEST_F(KeyTapDesktop, AChordLetGoWhileItsModifierIsHeldLeavesTheModifierHeld) {
     xdotool("keyup shift");
     xdotool("type --delay 20 'm'");
     EXPECT_EQ(textOf("multi", "JKm"), "JKm");
-}
-
-// The keys typed right after a swallowed accept key wait in the server until what the key
-// opens takes them: a card whose claims come a moment later still gets them all, in order.
-TEST_F(KeyTapDesktop, KeysTypedRightAfterAnAcceptKeyWaitForTheCardItOpens) {
-    backend->setHoldLimit(std::chrono::seconds(60));  // only the card's claims end the wait here
-    main.run([this] {
-        tap->handlers().add(std::make_shared<Card>(*this));
-        return 0;
-    });
-    showSuggestion(true);
-    focus("multi");
-    xdotool("type --delay 0 '\tAnn'");
-    ASSERT_TRUE(eventually([&] { return accepted(); }));
-    openCard(true);
-    ASSERT_TRUE(eventually([&] {
-        std::lock_guard l(mutex);
-        return cardText == "Ann";
-    })) << cardText;
-    EXPECT_EQ(host->sendJSON("report multi").value("text", std::string("?")), "");
-    EXPECT_FALSE(backend->holdingKeys());
-
-    // Once the card is gone, keys reach the host again at once.
-    openCard(false);
-    showSuggestion(false);
-    xdotool("type --delay 20 'x'");
-    EXPECT_EQ(textOf("multi", "x"), "x");
-}
-
-// Our own typing after an accept key asks the server which keys are down: the held keys are let
-// go first, or the accept key's release waiting behind the hold would count as a key held down.
-TEST_F(KeyTapDesktop, OurTypingLetsTheKeysHeldAfterAnAcceptKeyGo) {
-    backend->setHoldLimit(std::chrono::seconds(60));
-    showSuggestion(true);
-    focus("multi");
-    xdotool("type --delay 0 '\tq'");
-    ASSERT_TRUE(eventually([&] { return accepted() && backend->holdingKeys(); }));
-    XTestKeyboard keyboard;
-    ASSERT_TRUE(keyboard.available());
-    EXPECT_FALSE(keyboard.keysHeld());
-    EXPECT_FALSE(backend->holdingKeys());
-    EXPECT_EQ(textOf("multi", "q"), "q");
 }
 
 }  // namespace
