@@ -10,6 +10,7 @@ build=${MOXEL_BUILD_DIR:-$root/build}
 MOXEL_BUILD_DIR=$build "$root/scripts/llama-server.sh" "$build/model-host" >/dev/null
 jobs=${MOXEL_JOBS:-$(nproc)}
 cd "$build"
+rm -f Testing/Temporary/LastTestsFailed.log
 ctest --output-on-failure -j "$jobs" "$@" && exit 0
 # The desktop suites drive real applications on a loaded machine. When only they failed, each
 # failed one runs once more, alone, and must pass then; any other failure stands.
