@@ -20,20 +20,11 @@
 #include <nlohmann/json.hpp>
 
 #include "support/AppUnderTest.h"
+#include "support/DesktopWaits.h"
 #include "support/OllamaStandIn.h"
 #include "support/ScreenProbe.h"
 
 namespace moxel::test {
-
-// Polls `check` every 50 ms until it holds or `limit` passes.
-inline bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (check()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
 
 class OwnFieldDesk : public ::testing::Test {
 protected:

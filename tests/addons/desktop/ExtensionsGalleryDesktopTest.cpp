@@ -22,6 +22,7 @@
 #include "Library/LibraryKeys.h"
 #include "library/LibraryFeeds.h"
 #include "support/AppUnderTest.h"
+#include "support/DesktopWaits.h"
 #include "support/OllamaStandIn.h"
 #include "support/ScreenProbe.h"
 
@@ -32,15 +33,6 @@ namespace {
 
 using Shelf = ExtensionRegistry::Shelf;
 using Source = ExtensionRegistry::Source;
-
-bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (check()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
 
 std::string output(const std::string& command) {
     FILE* pipe = ::popen(command.c_str(), "r");

@@ -24,6 +24,7 @@
 #include "Templates/TemplatePack.h"
 #include "library/LibraryFeeds.h"
 #include "support/AppUnderTest.h"
+#include "support/DesktopWaits.h"
 #include "support/LibraryStandIn.h"
 #include "support/OllamaStandIn.h"
 #include "support/ScreenProbe.h"
@@ -41,15 +42,6 @@ using Source = ExtensionRegistry::Source;
 constexpr int packCount = 200;
 constexpr int templatesPerPack = 10;
 const char* const topics[] = {"sales", "support", "hr", "legal"};
-
-bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (check()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
 
 std::string output(const std::string& command) {
     FILE* pipe = ::popen(command.c_str(), "r");
