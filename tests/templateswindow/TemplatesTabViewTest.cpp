@@ -1303,7 +1303,9 @@ TEST(TemplatesTabView, ThePageFrameMakesTheRoomUnderTheTextATextBoxOnlyWhenWritt
                                         "TemplatePageLayout { width: 500; height: 600; editable: ") +
                                  (editable ? "true" : "false") +
                                  " \n title: Text { objectName: \"title\"; text: \"Title\" }"
-                                 " \n text: TextEdit { objectName: \"edit\"; width: 300; text: \"Hello\" }"
+                                 " \n text: Column { TextEdit { objectName: \"edit\"; width: 300; text: \"Hello\" }"
+                                 " \n   Rectangle { objectName: \"link\"; property int taps: 0; width: 100; height: 20"
+                                 " \n     TapHandler { onTapped: parent.taps += 1 } } }"
                                  " \n foot: Item { objectName: \"foot\"; width: 10; height: 40 } }",
                              {500, 600});
         ASSERT_NE(scene.item(), nullptr) << scene.errors.toStdString();
@@ -1316,10 +1318,18 @@ TEST(TemplatesTabView, ThePageFrameMakesTheRoomUnderTheTextATextBoxOnlyWhenWritt
         auto bottom = [&](QQuickItem* item) { return item->mapToItem(page, QPointF(0, item->height())).y(); };
         EXPECT_NEAR(page->height() - bottom(foot), 24, 0.5) << "the foot rests at the bottom";
         EXPECT_EQ(rule->mapToItem(page, QPointF(0, 0)).y() - bottom(title), 18) << "no when-to-use line, no space for it";
+        // A click on what stands in the text slot is its own: the text keeps no focus.
+        QQuickItem* link = scene.find("link");
+        ASSERT_NE(link, nullptr);
+        QTest::mouseClick(scene.window.get(), Qt::LeftButton, Qt::NoModifier,
+                          link->mapToScene(QPointF(50, 10)).toPoint());
+        kittest::settle(10);
+        EXPECT_EQ(link->property("taps").toInt(), 1);
+        EXPECT_FALSE(edit->hasActiveFocus()) << "a click on a button of the slot is not a click in the room under it";
         // A click halfway between the text and the foot.
-        const double textEnd = edit->mapToScene(QPointF(0, edit->height())).y();
+        const double textEnd = link->mapToScene(QPointF(0, link->height())).y();
         const QPointF under(60, (textEnd + foot->mapToScene(QPointF(0, 0)).y()) / 2);
-        ASSERT_GT(foot->mapToScene(QPointF(0, 0)).y() - edit->mapToScene(QPointF(0, edit->height())).y(), 100)
+        ASSERT_GT(foot->mapToScene(QPointF(0, 0)).y() - textEnd, 100)
             << "room under the text";
         EXPECT_FALSE(edit->hasActiveFocus());
         QTest::mouseClick(scene.window.get(), Qt::LeftButton, Qt::NoModifier, under.toPoint());
