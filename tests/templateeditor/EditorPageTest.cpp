@@ -544,6 +544,13 @@ TEST(TemplateEditorPage, TheEditorStandsInThePageFrameTheReadingPageHas) {
     kittest::settle(10);
     EXPECT_TRUE(text->hasActiveFocus()) << "the room under the text is the text's";
     EXPECT_EQ(text->property("cursorPosition").toInt(), text->property("length").toInt());
+
+    // A badge let go in the room under the text goes to the end of the text.
+    rig.editor()->undo();
+    ASSERT_EQ(rig.editor()->text(), "Dear ${1:name}, hello");
+    kittest::settle(10);
+    rig.drag(rig.find("badge-handle 5"), QPointF(40, text->height() + 30));
+    EXPECT_EQ(rig.editor()->text(), "Dear , hello${1:name}");
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 

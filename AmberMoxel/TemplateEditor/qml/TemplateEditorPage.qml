@@ -281,7 +281,9 @@ PaperPage {
                         objectName: "badge-text-drop"
                         z: 1
                         width: textView.width
-                        height: textView.height
+                        // The text, what stands under it and the room below: a drop there goes
+                        // in at the end of the text.
+                        height: textView.height + 10 + warnings.height + frame.room
                         keys: ["text/plain", badgeDrag.badgeType]
                         onDropped: (drop) => {
                             if (!paper.editor) return

@@ -22,6 +22,8 @@ Item {
     readonly property bool whenShown: whenSlot.height > 0
     // How far the page is scrolled.
     readonly property real contentY: scroll.flickable.contentY
+    // The height of the room under the text.
+    readonly property real room: textBox.height - textSlot.height
 
     // Puts the caret at the end of the first editable text in the text slot; false when none.
     function focusText() {
