@@ -1442,3 +1442,114 @@ TEST(TemplatesTabView, ThePlaceMenuOffersTheCategorysActionsAndImports) {
     EXPECT_EQ(rig.store().categories().names.size(), 2u) << "nothing goes before it is confirmed";
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
+
+// The items that remove something stand in the danger colour in every menu that has one: a
+// category's and a learned pack's sidebar menu, the page's place menu and a card's menu; the
+// other items keep the ink of the menu.
+TEST(TemplatesTabView, MenuItemsThatRemoveStandInTheDangerColour) {
+    kittest::Messages messages;
+    kittest::useLook(0);
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.learn(learnedPack());
+    rig.tab().pick("category", "Sales");
+    kittest::settle(10);
+    const QColor danger(0xC0, 0x39, 0x2B);
+    auto colourOf = [](QObject* item) {
+        auto* text = item ? item->property("contentItem").value<QQuickItem*>() : nullptr;
+        return text ? text->property("color").value<QColor>() : QColor();
+    };
+    auto itemOf = [](QObject* menu, const QString& text) -> QObject* {
+        for (int i = 0; menu && i < menu->property("count").toInt(); ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            if (item && item->property("text").toString() == text) return item;
+        }
+        return nullptr;
+    };
+    QObject* salesMenu = rig.find("place category Sales")->findChild<QObject*>("place-menu");
+    QObject* packMenu = rig.find("place pack com.example.support")->findChild<QObject*>("place-menu");
+    QObject* pageMenu = rig.find("place-menu") ? rig.find("place-menu")->property("menu").value<QObject*>() : nullptr;
+    QObject* cardMenu = rig.find("own-cards")->findChild<QObject*>("card-menu");
+    const QString ellipsis = QString::fromUtf8("\u2026");
+    struct Case {
+        const char* menu;
+        QObject* in;
+        QString removes, other;
+    } cases[] = {
+        {"sidebar category", salesMenu, "Delete" + ellipsis, "Rename" + ellipsis},
+        {"sidebar pack", packMenu, "Unlearn Support", ""},
+        {"page", pageMenu, "Delete Category" + ellipsis, "Export Category" + ellipsis},
+        {"card", cardMenu, "Delete" + ellipsis, "Duplicate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu);
+        ASSERT_NE(c.in, nullptr);
+        QObject* removes = itemOf(c.in, c.removes);
+        ASSERT_NE(removes, nullptr);
+        EXPECT_EQ(colourOf(removes), danger);
+        if (!c.other.isEmpty()) {
+            QObject* other = itemOf(c.in, c.other);
+            ASSERT_NE(other, nullptr);
+            EXPECT_NE(colourOf(other), danger);
+        }
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The sidebar's motions: a category named later fades in while it moves down from 6 above its
+// place, and the chosen tint follows a pick with its spring. Under tests, unless a test asks for
+// them, and under Reduce Motion they are done at once, so rows never move under a click; the
+// slide-in of the whole sidebar is settled as the tab opens.
+TEST(TemplatesTabView, TheSidebarsMotionsPlayOnlyWhenAskedAndSettleAtOnceOtherwise) {
+    kittest::Messages messages;
+    struct Case {
+        const char* name;
+        bool plays, reduceMotion, moves;
+    } cases[] = {
+        {"under tests", false, false, false},
+        {"asked for", true, false, true},
+        {"reduce motion", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kittest::useLook(0, c.reduceMotion);
+        Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+        QQuickItem* sidebar = rig.find("templates-sidebar");
+        ASSERT_NE(sidebar, nullptr);
+        QQuickItem* entering = rig.find("entering");
+        ASSERT_NE(entering, nullptr);
+        EXPECT_EQ(entering->mapToItem(sidebar, QPointF(0, 0)).x(), 0) << "the sidebar stands in its place";
+        sidebar->setProperty("playsInTests", c.plays);
+
+        QQuickItem* sales = rig.find("place category Sales");
+        QQuickItem* salesRow = sales->parentItem();  // the row's entry in the list
+        QQuickItem* tint = sales->findChild<QQuickItem*>("row-tint");
+        ASSERT_NE(tint, nullptr);
+        EXPECT_EQ(tint->opacity(), 0);
+        rig.tab().pick("category", "Sales");
+        kittest::settle(2);
+        EXPECT_EQ(rig.find("place category Sales")->parentItem(), salesRow) << "a pick keeps the rows";
+        if (!c.moves) EXPECT_EQ(tint->opacity(), 1) << "chosen at once";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tint->opacity() == 1; }, 5000));
+
+        rig.tab().startNewCategory();
+        kittest::settle(2);
+        ASSERT_TRUE(rig.tab().keepNaming("Clients"));
+        kittest::settle(2);
+        QQuickItem* clients = rig.find("place category Clients");
+        ASSERT_NE(clients, nullptr);
+        QQuickItem* row = clients->parentItem();
+        QObject* arrival = nullptr;
+        for (QObject* child : row->children())
+            if (QString(child->metaObject()->className()).contains("ParallelAnimation")) arrival = child;
+        ASSERT_NE(arrival, nullptr);
+        EXPECT_EQ(arrival->property("running").toBool(), c.moves);
+        if (!c.moves) EXPECT_EQ(row->opacity(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !arrival->property("running").toBool(); }, 5000));
+        EXPECT_EQ(row->opacity(), 1);
+        EXPECT_EQ(row->mapToItem(row->parentItem(), QPointF(0, 0)).y(), row->y()) << "no offset is left behind";
+        EXPECT_EQ(rig.find("place category Sales")->parentItem(), salesRow) << "a new category keeps the other rows";
+    }
+    kittest::useLook(0);
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
