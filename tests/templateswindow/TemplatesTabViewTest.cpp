@@ -22,6 +22,7 @@
 #include "Linux/CurlHTTPStreaming.h"
 #include "Platform/Platform.h"
 #include "Shell/MainWindow.h"
+#include "Team/TeamService.h"
 #include "TemplatesRig.h"
 // The feeds' helpers bring a temporary folder of their own, beside the store rig's of one name.
 #define TemporaryFolder FeedTemporaryFolder
@@ -568,6 +569,77 @@ TEST(TemplatesTabLook, OwnGridAndReadingPageLookAsReviewed) {
             EXPECT_LE(share, 0.01) << file.toStdString() << ": " << share * 100 << "% differ; this run's picture is in "
                                    << ::testing::TempDir();
         }
+    }
+    kittest::useLook(0);
+}
+
+namespace {
+
+// The company Fernhill, whose team service hands out one signed team pack.
+class FernhillTeam final : public TeamService {
+public:
+    std::optional<CompanyMembership> membership() const override { return CompanyMembership{"lid", std::string("Fernhill"), std::nullopt}; }
+    std::optional<TeamTemplatesReply> teamTemplates(const std::optional<std::string>&) override {
+        TeamTemplatesReply reply;
+        reply.packs = {"signed onboarding"};
+        return reply;
+    }
+    std::optional<VerifiedTeamPack> teamPack(const std::string& token) const override {
+        if (token != "signed onboarding") return std::nullopt;
+        return VerifiedTeamPack{makePack("team.onboarding", "Onboarding",
+                                         {own("welcome", "00000000-0000-4000-8000-0000000000b1", std::nullopt, "First day"),
+                                          own("laptop", "00000000-0000-4000-8000-0000000000b2", std::nullopt, "Your laptop")}),
+                                1, std::nullopt};
+    }
+    std::optional<CompanyDetails> companyDetails(const std::string&) const override { return std::nullopt; }
+};
+
+// Compares each shot with its reviewed picture, or writes it afresh under MOXEL_UPDATE_REFERENCES=1.
+void looksAsReviewed(const std::vector<std::pair<QString, QImage>>& shots) {
+    const bool update = qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1;
+    for (const auto& [file, shot] : shots) {
+        ASSERT_FALSE(shot.isNull()) << file.toStdString();
+        const QString path = QString(MOXEL_TEMPLATESWINDOW_REFERENCES) + "/" + file;
+        if (update) {
+            ASSERT_TRUE(shot.save(path)) << path.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(moxel::testing::looksAsReviewed(shot, path)) << file.toStdString();
+    }
+}
+
+}  // namespace
+
+// The welcome page of someone with no templates, a learned pack's grid and the company's team
+// pack's grid, light and dark, against the reviewed pictures.
+TEST(TemplatesTabLook, WelcomePackAndTeamGridsLookAsReviewed) {
+    for (bool dark : {false, true}) {
+        const QString look = dark ? "dark" : "light";
+        kittest::useLook(dark ? 1 : 0, true);
+        std::vector<std::pair<QString, QImage>> shots;
+        {
+            Tab rig;
+            ASSERT_TRUE(rig.visible("welcome"));
+            kittest::settle(20);
+            shots.emplace_back("welcome-" + look + ".png", rig.quick->grabWindow());
+        }
+        Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"},
+                [](AppModelOptions& options) { options.seams.teamService = std::make_shared<FernhillTeam>(); });
+        bool fetched = false;
+        rig.store().updateTeam([&] { fetched = true; });
+        for (int i = 0; i < 1000 && !fetched; ++i) rig.fakes.queue->runNext();
+        ASSERT_TRUE(fetched);
+        ASSERT_EQ(rig.store().team().size(), 1u);
+        rig.learn(learnedPack());
+        rig.tab().pick("pack", "com.example.support");
+        kittest::settle(20);
+        ASSERT_TRUE(rig.visible("card greet"));
+        shots.emplace_back("pack-grid-" + look + ".png", rig.quick->grabWindow());
+        rig.tab().pick("team", "team.onboarding");
+        kittest::settle(20);
+        ASSERT_TRUE(rig.visible("card welcome"));
+        shots.emplace_back("team-grid-" + look + ".png", rig.quick->grabWindow());
+        looksAsReviewed(shots);
     }
     kittest::useLook(0);
 }
