@@ -18,9 +18,10 @@ FrostedSidebar {
     property bool playsInTests: false
     readonly property bool lively: !Appearance.reduceMotion && (!Appearance.underTests || playsInTests)
     readonly property real moveTime: Motion.seconds(Motion.Move) * 1000 * Appearance.motionPace
-    // Set once the first rows are in: rows made after it arrive with their motion.
+    // Set once the first rows are in (they are made before the sidebar completes): rows made
+    // after it arrive with their motion.
     property bool shown: false
-    Component.onCompleted: Qt.callLater(() => { sidebar.shown = true })
+    Component.onCompleted: shown = true
     Accessible.role: Accessible.Pane
     Accessible.name: "Templates"
 
