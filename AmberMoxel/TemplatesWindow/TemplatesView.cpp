@@ -85,6 +85,7 @@ TemplatesView::TemplatesView(AppModel& model, QObject* parent) : QObject(parent)
         const TemplatePack* pack = placePack();
         packList_.setCards(pack ? cardsOf(pack->templates, pack) : QVariantList{});
         listList_.setCards(listRows());
+        rowList_.setCards(rows());
     });
     connect(&model_, &AppModel::routeChanged, this, &TemplatesView::routeMoved);
     connect(&model_, &AppModel::templatePrefixChanged, this, &TemplatesView::changed);
@@ -111,6 +112,7 @@ TemplatesView::TemplatesView(AppModel& model, QObject* parent) : QObject(parent)
     });
     pageWasOpen_ = pageTemplate().has_value();
     cardList_.setCards(cards());
+    rowList_.setCards(rows());
 }
 
 TemplatesView::~TemplatesView() { store().unobserve(observer_); }
@@ -777,6 +779,7 @@ QVariantList TemplatesView::rows() const {
         static const char* marks[] = {"none", "company", "copper", "grey"};
         rows << QVariantMap{{"kind", kinds[int(row.kind)]},
                             {"identity", QString::fromStdString(row.identity())},
+                            {"id", QString::fromStdString(row.identity())},
                             {"scopeKind", QString::fromStdString(TemplatesSidebar::kindName(row.scope.kind))},
                             {"scopeName", QString::fromStdString(row.scope.name)},
                             {"title", QString::fromStdString(row.title)},

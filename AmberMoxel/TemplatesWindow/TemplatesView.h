@@ -80,6 +80,7 @@ class TemplatesView final : public QObject {
     Q_PROPERTY(QObject* foundList READ foundList CONSTANT)
     Q_PROPERTY(QString lastOpen READ lastOpenText NOTIFY changed)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QObject* rowList READ rowList CONSTANT)
     Q_PROPERTY(bool pageOpen READ pageOpen NOTIFY changed)
     Q_PROPERTY(bool editing READ editing NOTIFY changed)
     Q_PROPERTY(QVariantMap page READ page NOTIFY changed)
@@ -264,6 +265,8 @@ public:
     bool listNew() const;
     // `listRows` as a list model that keeps the rows that stay.
     QObject* listList() { return &listList_; }
+    // `rows` as a list model keyed by each row's identity: the sidebar keeps the rows that stay.
+    QObject* rowList() { return &rowList_; }
     // The sidebar's search field: its text is the store's search, both ways; the grey guess
     // finishes the word being typed from the templates' words, and Tab takes it; Escape hides a
     // guess, then clears the search, and with no search goes on up.
@@ -378,6 +381,7 @@ private:
     CardList foundList_;
     CardList packList_;
     CardList listList_;
+    CardList rowList_;
     GhostFieldModel searchField_;
     // What the views read again and again, made once after each change.
     mutable std::optional<QVariantList> cardsKept_, rowsKept_, foundKept_;

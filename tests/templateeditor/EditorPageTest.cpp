@@ -496,6 +496,64 @@ TEST(TemplateEditorPage, EachBlankHasAHintFieldThatWritesItsDescription) {
     EXPECT_EQ(rig.stored(ownID)->blanks->at("1").hint, "first name");
 }
 
+// The editor stands in the page frame the reading page has: its header, facts, title, when to
+// use it, text and the blanks' hints in the frame's slots, the foot 24 above the bottom of a page
+// taller than its content, and a click in the room under the text puts the caret at its end
+// while a click on the text's own links leaves the caret where it was.
+TEST(TemplateEditorPage, TheEditorStandsInThePageFrameTheReadingPageHas) {
+    kittest::Messages messages;
+    Page rig({inCategory(makeTemplate("hi", "Dear ${1:name}, hello", ownID), "Sales")});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));
+    QQuickItem* frame = rig.find("editor-frame");
+    ASSERT_NE(frame, nullptr);
+    auto within = [&](const char* item, const char* slot) {
+        QQuickItem* in = rig.find(slot);
+        for (QQuickItem* up = rig.find(item); up; up = up->parentItem())
+            if (up == in) return true;
+        return false;
+    };
+    EXPECT_TRUE(within("editor-done", "layout-top"));
+    EXPECT_TRUE(within("editor-shortcut", "layout-facts"));
+    EXPECT_TRUE(within("editor-category", "layout-facts"));
+    EXPECT_TRUE(within("editor-title", "layout-title"));
+    EXPECT_TRUE(within("editor-when", "layout-when"));
+    EXPECT_TRUE(within("badge-text", "layout-text"));
+    EXPECT_TRUE(within("editor-warnings", "layout-text"));
+    EXPECT_TRUE(within("hint 1", "layout-foot"));
+    EXPECT_EQ(rig.find("editor-eyebrow")->property("text").toString(), QString::fromUtf8("Yours \u00B7 Sales"));
+    EXPECT_TRUE(frame->property("editable").toBool());
+    QQuickItem* foot = rig.find("layout-foot");
+    EXPECT_NEAR(frame->height() - foot->mapToItem(frame, QPointF(0, foot->height())).y(), 24, 0.5)
+        << "the foot rests 24 above the bottom";
+
+    QQuickItem* text = rig.find("badge-text");
+    rig.find("editor-title")->property("input").value<QQuickItem*>()->forceActiveFocus();
+    QMetaObject::invokeMethod(text, "select", Q_ARG(int, 2), Q_ARG(int, 2));
+    ASSERT_TRUE(rig.click("insert blank"));
+    EXPECT_EQ(rig.editor()->text().left(2), "De") << "the link inserts at the caret";
+    EXPECT_NE(rig.editor()->text().left(4), "Dear");
+    const int after = text->property("cursorPosition").toInt();
+    EXPECT_LT(after, text->property("length").toInt()) << "the caret stays by what the link put in";
+    if (rig.editor()->form() != "") rig.closePopupOf("badge-form");
+
+    rig.find("editor-title")->property("input").value<QQuickItem*>()->forceActiveFocus();
+    const QPointF under = foot->mapToScene(QPointF(40, -12));
+    QTest::mouseClick(rig.quick, Qt::LeftButton, Qt::NoModifier, under.toPoint());
+    kittest::settle(10);
+    EXPECT_TRUE(text->hasActiveFocus()) << "the room under the text is the text's";
+    EXPECT_EQ(text->property("cursorPosition").toInt(), text->property("length").toInt());
+
+    // A badge let go in the room under the text goes to the end of the text.
+    rig.editor()->undo();
+    ASSERT_EQ(rig.editor()->text(), "Dear ${1:name}, hello");
+    kittest::settle(10);
+    rig.drag(rig.find("badge-handle 5"), QPointF(40, text->height() + 30));
+    EXPECT_EQ(rig.editor()->text(), "Dear , hello${1:name}");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 TEST(TemplateEditorPage, TheCategoryMenuFilesTheTemplate) {
     kittest::Messages messages;
     Template t = makeTemplate("hi", "Hello", ownID);

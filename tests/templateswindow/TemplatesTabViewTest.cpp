@@ -22,6 +22,7 @@
 #include "Linux/CurlHTTPStreaming.h"
 #include "Platform/Platform.h"
 #include "Shell/MainWindow.h"
+#include "Team/TeamService.h"
 #include "TemplatesRig.h"
 // The feeds' helpers bring a temporary folder of their own, beside the store rig's of one name.
 #define TemporaryFolder FeedTemporaryFolder
@@ -568,6 +569,77 @@ TEST(TemplatesTabLook, OwnGridAndReadingPageLookAsReviewed) {
             EXPECT_LE(share, 0.01) << file.toStdString() << ": " << share * 100 << "% differ; this run's picture is in "
                                    << ::testing::TempDir();
         }
+    }
+    kittest::useLook(0);
+}
+
+namespace {
+
+// The company Fernhill, whose team service hands out one signed team pack.
+class FernhillTeam final : public TeamService {
+public:
+    std::optional<CompanyMembership> membership() const override { return CompanyMembership{"lid", std::string("Fernhill"), std::nullopt}; }
+    std::optional<TeamTemplatesReply> teamTemplates(const std::optional<std::string>&) override {
+        TeamTemplatesReply reply;
+        reply.packs = {"signed onboarding"};
+        return reply;
+    }
+    std::optional<VerifiedTeamPack> teamPack(const std::string& token) const override {
+        if (token != "signed onboarding") return std::nullopt;
+        return VerifiedTeamPack{makePack("team.onboarding", "Onboarding",
+                                         {own("welcome", "00000000-0000-4000-8000-0000000000b1", std::nullopt, "First day"),
+                                          own("laptop", "00000000-0000-4000-8000-0000000000b2", std::nullopt, "Your laptop")}),
+                                1, std::nullopt};
+    }
+    std::optional<CompanyDetails> companyDetails(const std::string&) const override { return std::nullopt; }
+};
+
+// Compares each shot with its reviewed picture, or writes it afresh under MOXEL_UPDATE_REFERENCES=1.
+void looksAsReviewed(const std::vector<std::pair<QString, QImage>>& shots) {
+    const bool update = qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1;
+    for (const auto& [file, shot] : shots) {
+        ASSERT_FALSE(shot.isNull()) << file.toStdString();
+        const QString path = QString(MOXEL_TEMPLATESWINDOW_REFERENCES) + "/" + file;
+        if (update) {
+            ASSERT_TRUE(shot.save(path)) << path.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(moxel::testing::looksAsReviewed(shot, path)) << file.toStdString();
+    }
+}
+
+}  // namespace
+
+// The welcome page of someone with no templates, a learned pack's grid and the company's team
+// pack's grid, light and dark, against the reviewed pictures.
+TEST(TemplatesTabLook, WelcomePackAndTeamGridsLookAsReviewed) {
+    for (bool dark : {false, true}) {
+        const QString look = dark ? "dark" : "light";
+        kittest::useLook(dark ? 1 : 0, true);
+        std::vector<std::pair<QString, QImage>> shots;
+        {
+            Tab rig;
+            ASSERT_TRUE(rig.visible("welcome"));
+            kittest::settle(20);
+            shots.emplace_back("welcome-" + look + ".png", rig.quick->grabWindow());
+        }
+        Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"},
+                [](AppModelOptions& options) { options.seams.teamService = std::make_shared<FernhillTeam>(); });
+        bool fetched = false;
+        rig.store().updateTeam([&] { fetched = true; });
+        for (int i = 0; i < 1000 && !fetched; ++i) rig.fakes.queue->runNext();
+        ASSERT_TRUE(fetched);
+        ASSERT_EQ(rig.store().team().size(), 1u);
+        rig.learn(learnedPack());
+        rig.tab().pick("pack", "com.example.support");
+        kittest::settle(20);
+        ASSERT_TRUE(rig.visible("card greet"));
+        shots.emplace_back("pack-grid-" + look + ".png", rig.quick->grabWindow());
+        rig.tab().pick("team", "team.onboarding");
+        kittest::settle(20);
+        ASSERT_TRUE(rig.visible("card welcome"));
+        shots.emplace_back("team-grid-" + look + ".png", rig.quick->grabWindow());
+        looksAsReviewed(shots);
     }
     kittest::useLook(0);
 }
@@ -1303,7 +1375,9 @@ TEST(TemplatesTabView, ThePageFrameMakesTheRoomUnderTheTextATextBoxOnlyWhenWritt
                                         "TemplatePageLayout { width: 500; height: 600; editable: ") +
                                  (editable ? "true" : "false") +
                                  " \n title: Text { objectName: \"title\"; text: \"Title\" }"
-                                 " \n text: TextEdit { objectName: \"edit\"; width: 300; text: \"Hello\" }"
+                                 " \n text: Column { TextEdit { objectName: \"edit\"; width: 300; text: \"Hello\" }"
+                                 " \n   Rectangle { objectName: \"link\"; property int taps: 0; width: 100; height: 20"
+                                 " \n     TapHandler { onTapped: parent.taps += 1 } } }"
                                  " \n foot: Item { objectName: \"foot\"; width: 10; height: 40 } }",
                              {500, 600});
         ASSERT_NE(scene.item(), nullptr) << scene.errors.toStdString();
@@ -1316,10 +1390,18 @@ TEST(TemplatesTabView, ThePageFrameMakesTheRoomUnderTheTextATextBoxOnlyWhenWritt
         auto bottom = [&](QQuickItem* item) { return item->mapToItem(page, QPointF(0, item->height())).y(); };
         EXPECT_NEAR(page->height() - bottom(foot), 24, 0.5) << "the foot rests at the bottom";
         EXPECT_EQ(rule->mapToItem(page, QPointF(0, 0)).y() - bottom(title), 18) << "no when-to-use line, no space for it";
+        // A click on what stands in the text slot is its own: the text keeps no focus.
+        QQuickItem* link = scene.find("link");
+        ASSERT_NE(link, nullptr);
+        QTest::mouseClick(scene.window.get(), Qt::LeftButton, Qt::NoModifier,
+                          link->mapToScene(QPointF(50, 10)).toPoint());
+        kittest::settle(10);
+        EXPECT_EQ(link->property("taps").toInt(), 1);
+        EXPECT_FALSE(edit->hasActiveFocus()) << "a click on a button of the slot is not a click in the room under it";
         // A click halfway between the text and the foot.
-        const double textEnd = edit->mapToScene(QPointF(0, edit->height())).y();
+        const double textEnd = link->mapToScene(QPointF(0, link->height())).y();
         const QPointF under(60, (textEnd + foot->mapToScene(QPointF(0, 0)).y()) / 2);
-        ASSERT_GT(foot->mapToScene(QPointF(0, 0)).y() - edit->mapToScene(QPointF(0, edit->height())).y(), 100)
+        ASSERT_GT(foot->mapToScene(QPointF(0, 0)).y() - textEnd, 100)
             << "room under the text";
         EXPECT_FALSE(edit->hasActiveFocus());
         QTest::mouseClick(scene.window.get(), Qt::LeftButton, Qt::NoModifier, under.toPoint());
@@ -1430,5 +1512,116 @@ TEST(TemplatesTabView, ThePlaceMenuOffersTheCategorysActionsAndImports) {
     kittest::settle(10);
     EXPECT_TRUE(rig.visible("category-deletion"));
     EXPECT_EQ(rig.store().categories().names.size(), 2u) << "nothing goes before it is confirmed";
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The items that remove something stand in the danger colour in every menu that has one: a
+// category's and a learned pack's sidebar menu, the page's place menu and a card's menu; the
+// other items keep the ink of the menu.
+TEST(TemplatesTabView, MenuItemsThatRemoveStandInTheDangerColour) {
+    kittest::Messages messages;
+    kittest::useLook(0);
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.learn(learnedPack());
+    rig.tab().pick("category", "Sales");
+    kittest::settle(10);
+    const QColor danger(0xC0, 0x39, 0x2B);
+    auto colourOf = [](QObject* item) {
+        auto* text = item ? item->property("contentItem").value<QQuickItem*>() : nullptr;
+        return text ? text->property("color").value<QColor>() : QColor();
+    };
+    auto itemOf = [](QObject* menu, const QString& text) -> QObject* {
+        for (int i = 0; menu && i < menu->property("count").toInt(); ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            if (item && item->property("text").toString() == text) return item;
+        }
+        return nullptr;
+    };
+    QObject* salesMenu = rig.find("place category Sales")->findChild<QObject*>("place-menu");
+    QObject* packMenu = rig.find("place pack com.example.support")->findChild<QObject*>("place-menu");
+    QObject* pageMenu = rig.find("place-menu") ? rig.find("place-menu")->property("menu").value<QObject*>() : nullptr;
+    QObject* cardMenu = rig.find("own-cards")->findChild<QObject*>("card-menu");
+    const QString ellipsis = QString::fromUtf8("\u2026");
+    struct Case {
+        const char* menu;
+        QObject* in;
+        QString removes, other;
+    } cases[] = {
+        {"sidebar category", salesMenu, "Delete" + ellipsis, "Rename" + ellipsis},
+        {"sidebar pack", packMenu, "Unlearn Support", ""},
+        {"page", pageMenu, "Delete Category" + ellipsis, "Export Category" + ellipsis},
+        {"card", cardMenu, "Delete" + ellipsis, "Duplicate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu);
+        ASSERT_NE(c.in, nullptr);
+        QObject* removes = itemOf(c.in, c.removes);
+        ASSERT_NE(removes, nullptr);
+        EXPECT_EQ(colourOf(removes), danger);
+        if (!c.other.isEmpty()) {
+            QObject* other = itemOf(c.in, c.other);
+            ASSERT_NE(other, nullptr);
+            EXPECT_NE(colourOf(other), danger);
+        }
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The sidebar's motions: a category named later fades in while it moves down from 6 above its
+// place, and the chosen tint follows a pick with its spring. Under tests, unless a test asks for
+// them, and under Reduce Motion they are done at once, so rows never move under a click; the
+// slide-in of the whole sidebar is settled as the tab opens.
+TEST(TemplatesTabView, TheSidebarsMotionsPlayOnlyWhenAskedAndSettleAtOnceOtherwise) {
+    kittest::Messages messages;
+    struct Case {
+        const char* name;
+        bool plays, reduceMotion, moves;
+    } cases[] = {
+        {"under tests", false, false, false},
+        {"asked for", true, false, true},
+        {"reduce motion", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kittest::useLook(0, c.reduceMotion);
+        Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+        QQuickItem* sidebar = rig.find("templates-sidebar");
+        ASSERT_NE(sidebar, nullptr);
+        QQuickItem* entering = rig.find("entering");
+        ASSERT_NE(entering, nullptr);
+        EXPECT_EQ(entering->mapToItem(sidebar, QPointF(0, 0)).x(), 0) << "the sidebar stands in its place";
+        sidebar->setProperty("playsInTests", c.plays);
+
+        QQuickItem* sales = rig.find("place category Sales");
+        QQuickItem* salesRow = sales->parentItem();  // the row's entry in the list
+        QQuickItem* tint = sales->findChild<QQuickItem*>("row-tint");
+        ASSERT_NE(tint, nullptr);
+        EXPECT_EQ(tint->opacity(), 0);
+        rig.tab().pick("category", "Sales");
+        kittest::settle(2);
+        EXPECT_EQ(rig.find("place category Sales")->parentItem(), salesRow) << "a pick keeps the rows";
+        if (!c.moves) EXPECT_EQ(tint->opacity(), 1) << "chosen at once";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tint->opacity() == 1; }, 5000));
+
+        rig.tab().startNewCategory();
+        kittest::settle(2);
+        ASSERT_TRUE(rig.tab().keepNaming("Clients"));
+        kittest::settle(2);
+        QQuickItem* clients = rig.find("place category Clients");
+        ASSERT_NE(clients, nullptr);
+        QQuickItem* row = clients->parentItem();
+        QObject* arrival = nullptr;
+        for (QObject* child : row->children())
+            if (QString(child->metaObject()->className()).contains("ParallelAnimation")) arrival = child;
+        ASSERT_NE(arrival, nullptr);
+        EXPECT_EQ(arrival->property("running").toBool(), c.moves);
+        if (!c.moves) EXPECT_EQ(row->opacity(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !arrival->property("running").toBool(); }, 5000));
+        EXPECT_EQ(row->opacity(), 1);
+        EXPECT_EQ(row->mapToItem(row->parentItem(), QPointF(0, 0)).y(), row->y()) << "no offset is left behind";
+        EXPECT_EQ(rig.find("place category Sales")->parentItem(), salesRow) << "a new category keeps the other rows";
+    }
+    kittest::useLook(0);
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }

@@ -3,11 +3,13 @@ import QtQuick.Window
 import AmberMoxel.Kit
 import QtQuick.Controls.Basic as Controls
 import "../../Sharing/qml"
+import "../../TemplatesWindow/qml"
 
 // The page that writes one of the user's own templates, with no save button: the shortcut,
 // the title and when to use it above the text, in which every blank, choice, optional part,
-// caret mark and field stands as one badge. `editor` is the page's model; the draft is stored
-// half a second after the last change and when the page goes.
+// caret mark and field stands as one badge, set in the page frame the reading page shares (the
+// text and the room under it a text box, the blanks' hints in its foot). `editor` is the page's
+// model; the draft is stored half a second after the last change and when the page goes.
 PaperPage {
     id: paper
     objectName: "template-editor"
@@ -35,374 +37,455 @@ PaperPage {
         width: paper.width
         height: paper.height
 
-        Row {
-            id: head
-            x: 36
-            y: 24
-            spacing: 12
-            // Brings the list back by putting the shelf away.
-            GlyphButton {
-                objectName: "editor-show-list"
-                anchors.verticalCenter: parent.verticalCenter
-                visible: paper.listHidden
-                symbol: "sidebar.left"
-                label: "Show the list"
-                Accessible.description: "Show the list of templates. The Fields shelf goes away while it shows."
-                onClicked: if (paper.editor) paper.editor.shelf = false
-                Rectangle { anchors.fill: parent; radius: 7; color: "transparent"; border.width: 1; border.color: Colours.hairlineAt(0.16, Colours.look) }
-            }
-            CopperLink {
-                objectName: "editor-done"
-                text: "Show as cards"
-                onClicked: paper.done()
-            }
-            Row {
-                objectName: "save-state"
-                spacing: 5
-                visible: paper.editor !== null && paper.editor.state !== ""
-                SymbolIcon {
+        // The page frame the reading page shares, its slots written here; it leaves room for
+        // the Fields shelf at its side.
+        TemplatePageLayout {
+            id: frame
+            objectName: "editor-frame"
+            editable: true
+            width: parent.width - (shelfView.visible ? shelfView.width + 20 : 0)
+            height: parent.height
+            header: Item {
+                objectName: "editor-top"
+                width: parent ? parent.width : 0
+                height: Math.max(head.implicitHeight, actions.implicitHeight)
+                Row {
+                    id: head
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: paper.editor !== null && (paper.editor.state === "problem" || paper.editor.state === "saved")
-                    name: paper.editor && paper.editor.state === "saved" ? "checkmark" : "exclamationmark.triangle"
-                    pointSize: 11
-                    color: stateText.color
-                }
-                Text {
-                    id: stateText
-                    objectName: "save-state-text"
-                    text: paper.editor ? paper.editor.stateText : ""
-                    font: Kit.systemFont(12)
-                    color: !paper.editor ? Colours.ink4
-                         : paper.editor.state === "problem" ? Colours.warning
-                         : paper.editor.state === "saved" ? Colours.success : Colours.ink4
-                    textFormat: Text.PlainText
-                }
-            }
-        }
-
-        // The top bar's trailing controls.
-        Row {
-            id: actions
-            objectName: "editor-actions"
-            anchors.right: parent.right
-            anchors.rightMargin: 36
-            y: 18
-            spacing: 8
-            BrandButton {
-                id: insertButton
-                objectName: "editor-insert-button"
-                text: "Insert"
-                symbol: "plus"
-                kind: 1
-                onClicked: insertPopup.open()
-                HoverHandler { id: insertHover }
-                ToolTipText { shown: insertHover.hovered; text: "Insert a blank or a field. Or type ${ or @ as you write." }
-                Controls.Popup {
-                    id: insertPopup
-                    objectName: "field-insert-popup"
-                    x: Math.min(0, insertButton.width - width)
-                    y: insertButton.height + 6
-                    padding: 0
-                    modal: false
-                    closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
-                    background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
-                    onOpened: Qt.callLater(() => { if (insertPopup.contentItem && insertPopup.contentItem.item) insertPopup.contentItem.item.takeFocus() })
-                    // Made afresh at every opening: the search starts empty with nothing chosen.
-                    contentItem: Loader {
-                        active: insertPopup.visible
-                        sourceComponent: FieldInsertPopover {
-                            editor: paper.editor
-                            onPicked: (id) => {
-                                insertPopup.close()
-                                if (!paper.editor) return
-                                paper.editor.insertPicked(id)
-                                textView.forceActiveFocus()
-                            }
-                            onSetDetail: (key) => {
-                                insertPopup.close()
-                                if (paper.editor) paper.editor.setDetail(key)
-                            }
+                    spacing: 12
+                    // Brings the list back by putting the shelf away.
+                    GlyphButton {
+                        objectName: "editor-show-list"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: paper.listHidden
+                        symbol: "sidebar.left"
+                        label: "Show the list"
+                        Accessible.description: "Show the list of templates. The Fields shelf goes away while it shows."
+                        onClicked: if (paper.editor) paper.editor.shelf = false
+                        Rectangle { anchors.fill: parent; radius: 7; color: "transparent"; border.width: 1; border.color: Colours.hairlineAt(0.16, Colours.look) }
+                    }
+                    CopperLink {
+                        objectName: "editor-done"
+                        text: "Show as cards"
+                        onClicked: paper.done()
+                    }
+                    Eyebrow {
+                        objectName: "editor-eyebrow"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: paper.editor && paper.editor.category !== "" ? "Yours \u00B7 " + paper.editor.category : "Yours"
+                        dot: 0
+                    }
+                    Row {
+                        objectName: "save-state"
+                        spacing: 5
+                        visible: paper.editor !== null && paper.editor.state !== ""
+                        SymbolIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: paper.editor !== null && (paper.editor.state === "problem" || paper.editor.state === "saved")
+                            name: paper.editor && paper.editor.state === "saved" ? "checkmark" : "exclamationmark.triangle"
+                            pointSize: 11
+                            color: stateText.color
+                        }
+                        Text {
+                            id: stateText
+                            objectName: "save-state-text"
+                            text: paper.editor ? paper.editor.stateText : ""
+                            font: Kit.systemFont(12)
+                            color: !paper.editor ? Colours.ink4
+                                 : paper.editor.state === "problem" ? Colours.warning
+                                 : paper.editor.state === "saved" ? Colours.success : Colours.ink4
+                            textFormat: Text.PlainText
                         }
                     }
                 }
-            }
-            BrandButton {
-                id: shareButton
-                objectName: "editor-share"
-                visible: paper.editor !== null && paper.editor.shareable
-                text: "Share"
-                symbol: "square.and.arrow.up"
-                kind: 0
-                onClicked: sharePopup.openAt(paper.editor.openShare(), shareButton)
-                HoverHandler { id: shareHover }
-                ToolTipText { objectName: "editor-share-help"; shown: shareHover.hovered; text: paper.editor ? paper.editor.shareHelp : "" }
-            }
-        }
-
-        Column {
-            id: fields
-            x: 36
-            anchors.top: head.bottom
-            anchors.topMargin: 14
-            width: parent.width - 72
-            spacing: 10
-            Text {
-                objectName: "editor-notice"
-                width: parent.width
-                visible: text !== ""
-                text: paper.editor ? paper.editor.notice : ""
-                wrapMode: Text.Wrap
-                font: Kit.systemFont(12.5)
-                color: Colours.warning
-                textFormat: Text.PlainText
-            }
-            // The shortcut, as the user types it; a click opens its form.
-            Item {
-                id: shortcut
-                objectName: "editor-shortcut"
-                width: chip.implicitWidth + 8
-                height: chip.implicitHeight + 4
-                activeFocusOnTab: true
-                Accessible.role: Accessible.Button
-                Accessible.name: "Shortcut " + (paper.editor ? paper.editor.prefix + paper.editor.trigger : "")
-                Keys.onSpacePressed: shortcutPopup.open()
-                Rectangle {
-                    anchors.fill: parent
-                    radius: 6
-                    color: press.pressed ? Colours.inkTint(0.08, Colours.look) : "transparent"
-                }
-                TriggerChip {
-                    id: chip
-                    anchors.centerIn: parent
-                    prefix: paper.editor ? paper.editor.prefix : ""
-                    name: paper.editor && paper.editor.trigger !== "" ? paper.editor.trigger : "name"
-                }
-                TapHandler { id: press; onTapped: shortcutPopup.open() }
-                Hand { }
-                Controls.Popup {
-                    id: shortcutPopup
-                    objectName: "shortcut-popup"
-                    y: shortcut.height + 6
-                    padding: 0
-                    modal: false
-                    closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
-                    background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
-                    onOpened: Qt.callLater(() => { if (shortcutPopup.contentItem && shortcutPopup.contentItem.item) shortcutPopup.contentItem.item.takeFocus() })
-                    contentItem: Loader {
-                        active: shortcutPopup.visible
-                        sourceComponent: ShortcutForm {
-                            editor: paper.editor
-                            onDone: shortcutPopup.close()
+                // The trailing controls.
+                Row {
+                    id: actions
+                    objectName: "editor-actions"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    BrandButton {
+                        id: insertButton
+                        objectName: "editor-insert-button"
+                        text: "Insert"
+                        symbol: "plus"
+                        kind: 1
+                        onClicked: insertPopup.open()
+                        HoverHandler { id: insertHover }
+                        ToolTipText { shown: insertHover.hovered; text: "Insert a blank or a field. Or type ${ or @ as you write." }
+                        Controls.Popup {
+                            id: insertPopup
+                            objectName: "field-insert-popup"
+                            x: Math.min(0, insertButton.width - width)
+                            y: insertButton.height + 6
+                            padding: 0
+                            modal: false
+                            closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
+                            background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
+                            onOpened: Qt.callLater(() => { if (insertPopup.contentItem && insertPopup.contentItem.item) insertPopup.contentItem.item.takeFocus() })
+                            // Made afresh at every opening: the search starts empty with nothing chosen.
+                            contentItem: Loader {
+                                active: insertPopup.visible
+                                sourceComponent: FieldInsertPopover {
+                                    editor: paper.editor
+                                    onPicked: (id) => {
+                                        insertPopup.close()
+                                        if (!paper.editor) return
+                                        paper.editor.insertPicked(id)
+                                        textView.forceActiveFocus()
+                                    }
+                                    onSetDetail: (key) => {
+                                        insertPopup.close()
+                                        if (paper.editor) paper.editor.setDetail(key)
+                                    }
+                                }
+                            }
                         }
+                    }
+                    BrandButton {
+                        id: shareButton
+                        objectName: "editor-share"
+                        visible: paper.editor !== null && paper.editor.shareable
+                        text: "Share"
+                        symbol: "square.and.arrow.up"
+                        kind: 0
+                        onClicked: sharePopup.openAt(paper.editor.openShare(), shareButton)
+                        HoverHandler { id: shareHover }
+                        ToolTipText { objectName: "editor-share-help"; shown: shareHover.hovered; text: paper.editor ? paper.editor.shareHelp : "" }
                     }
                 }
             }
-            Row {
-                spacing: 8
+            facts: Column {
+                width: parent ? parent.width : 0
+                spacing: 10
                 Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Category"
+                    objectName: "editor-notice"
+                    width: parent.width
+                    visible: text !== ""
+                    text: paper.editor ? paper.editor.notice : ""
+                    wrapMode: Text.Wrap
                     font: Kit.systemFont(12.5)
-                    color: Colours.ink3
+                    color: Colours.warning
                     textFormat: Text.PlainText
                 }
-                PopUpMenu {
-                    objectName: "editor-category"
-                    anchors.verticalCenter: parent.verticalCenter
-                    label: "Category"
-                    entries: paper.editor ? paper.editor.categoryEntries : []
-                    selection: paper.editor ? paper.editor.category : ""
-                    onPicked: (value) => { if (paper.editor) paper.editor.category = value }
+                Row {
+                    objectName: "editor-facts"
+                    spacing: 6
+                    OpticalLabel { text: "Shortcut"; size: frame.factsSize; color: frame.factsColour; anchors.verticalCenter: parent.verticalCenter }
+                    // The shortcut, as the user types it; a click opens its form.
+                    Item {
+                        id: shortcut
+                        objectName: "editor-shortcut"
+                        width: chip.implicitWidth + 8
+                        height: chip.implicitHeight + 4
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Shortcut " + (paper.editor ? paper.editor.prefix + paper.editor.trigger : "")
+                        Keys.onSpacePressed: shortcutPopup.open()
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 6
+                            color: press.pressed ? Colours.inkTint(0.08, Colours.look) : "transparent"
+                        }
+                        TriggerChip {
+                            id: chip
+                            anchors.centerIn: parent
+                            prefix: paper.editor ? paper.editor.prefix : ""
+                            name: paper.editor && paper.editor.trigger !== "" ? paper.editor.trigger : "name"
+                        }
+                        TapHandler { id: press; onTapped: shortcutPopup.open() }
+                        Hand { }
+                        Controls.Popup {
+                            id: shortcutPopup
+                            objectName: "shortcut-popup"
+                            y: shortcut.height + 6
+                            padding: 0
+                            modal: false
+                            closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
+                            background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
+                            onOpened: Qt.callLater(() => { if (shortcutPopup.contentItem && shortcutPopup.contentItem.item) shortcutPopup.contentItem.item.takeFocus() })
+                            contentItem: Loader {
+                                active: shortcutPopup.visible
+                                sourceComponent: ShortcutForm {
+                                    editor: paper.editor
+                                    onDone: shortcutPopup.close()
+                                }
+                            }
+                        }
+                    }
+                    OpticalLabel { text: "\u00B7"; size: frame.factsSize; color: Colours.ink4; anchors.verticalCenter: parent.verticalCenter }
+                    Row {
+                        spacing: 8
+                        OpticalLabel { text: "Category"; size: frame.factsSize; color: frame.factsColour; anchors.verticalCenter: parent.verticalCenter }
+                        PopUpMenu {
+                            objectName: "editor-category"
+                            anchors.verticalCenter: parent.verticalCenter
+                            label: "Category"
+                            entries: paper.editor ? paper.editor.categoryEntries : []
+                            selection: paper.editor ? paper.editor.category : ""
+                            onPicked: (value) => { if (paper.editor) paper.editor.category = value }
+                        }
+                    }
                 }
             }
-            PaperField {
+            title: PaperField {
                 id: title
                 objectName: "editor-title"
-                width: parent.width
+                width: parent ? parent.width : 0
                 title: "Title"
                 prompt: "Title"
                 text: paper.editor ? paper.editor.title : ""
                 input.onTextEdited: if (paper.editor) paper.editor.title = title.text
             }
-            PaperField {
+            when: PaperField {
                 id: when
                 objectName: "editor-when"
-                width: parent.width
+                width: parent ? parent.width : 0
                 title: "When to use it"
                 prompt: "When to use it"
                 text: paper.editor ? paper.editor.when : ""
                 input.onTextEdited: if (paper.editor) paper.editor.when = when.text
             }
-            Row {
-                objectName: "editor-insert"
-                spacing: 14
-                Repeater {
-                    model: [["blank", "Blank"], ["choice", "Choice"], ["date", "Date"], ["words", "Words for a choice"],
-                            ["caret", "Where the cursor ends"]]
-                    delegate: CopperLink {
-                        required property var modelData
-                        objectName: "insert " + modelData[0]
-                        text: modelData[1]
-                        size: 12
-                        onClicked: {
+            // The text with its insert links above it and what to look at in it under it.
+            text: Column {
+                width: parent ? parent.width : 0
+                spacing: 10
+                Row {
+                    objectName: "editor-insert"
+                    spacing: 14
+                    Repeater {
+                        model: [["blank", "Blank"], ["choice", "Choice"], ["date", "Date"], ["words", "Words for a choice"],
+                                ["caret", "Where the cursor ends"]]
+                        delegate: CopperLink {
+                            required property var modelData
+                            objectName: "insert " + modelData[0]
+                            text: modelData[1]
+                            size: 12
+                            onClicked: {
+                                if (!paper.editor) return
+                                paper.editor.insert(modelData[0])
+                                textView.forceActiveFocus()
+                            }
+                        }
+                    }
+                }
+                Item {
+                    id: textHolder
+                    objectName: "badge-text-holder"
+                    width: parent.width
+                    height: textView.height
+                    // A badge moved within the text, a shelf chip, or plain text from elsewhere, dropped
+                    // on the text.
+                    DropArea {
+                        objectName: "badge-text-drop"
+                        z: 1
+                        width: textView.width
+                        // The text, what stands under it and the room below: a drop there goes
+                        // in at the end of the text.
+                        height: textView.height + 10 + warnings.height + frame.room
+                        keys: ["text/plain", badgeDrag.badgeType]
+                        onDropped: (drop) => {
                             if (!paper.editor) return
-                            paper.editor.insert(modelData[0])
+                            const at = textView.positionAt(drop.x, drop.y)
+                            if (drop.source === badgeDrag) {
+                                if (badgeDrag.from >= 0) {
+                                    paper.editor.moveBadge(badgeDrag.from, at)
+                                    drop.accept(Qt.MoveAction)
+                                } else {
+                                    paper.editor.dropText(at, badgeDrag.source)
+                                    drop.accept(Qt.CopyAction)
+                                }
+                            } else if (drop.hasText) {
+                                paper.editor.dropText(at, drop.text)
+                                drop.accept(Qt.CopyAction)
+                            } else {
+                                return
+                            }
                             textView.forceActiveFocus()
                         }
                     }
-                }
-            }
-        }
-
-        Flickable {
-            id: flick
-            x: 36
-            anchors.top: fields.bottom
-            anchors.topMargin: 16
-            anchors.bottom: warnings.top
-            anchors.bottomMargin: 12
-            width: parent.width - 72 - (shelfView.visible ? shelfView.width + 20 : 0)
-            contentWidth: width
-            contentHeight: Math.max(textView.contentHeight, 25)
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-
-            // A badge moved within the text, a shelf chip, or plain text from elsewhere, dropped
-            // on the text.
-            DropArea {
-                objectName: "badge-text-drop"
-                z: 1
-                width: textView.width
-                height: textView.height
-                keys: ["text/plain", badgeDrag.badgeType]
-                onDropped: (drop) => {
-                    if (!paper.editor) return
-                    const at = textView.positionAt(drop.x, drop.y)
-                    if (drop.source === badgeDrag) {
-                        if (badgeDrag.from >= 0) {
-                            paper.editor.moveBadge(badgeDrag.from, at)
-                            drop.accept(Qt.MoveAction)
-                        } else {
-                            paper.editor.dropText(at, badgeDrag.source)
-                            drop.accept(Qt.CopyAction)
+                    TextEdit {
+                        id: textView
+                        objectName: "badge-text"
+                        width: textHolder.width
+                        height: Math.max(contentHeight, 25)
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        font: Kit.serif(20)
+                        color: Colours.ink
+                        selectionColor: Colours.copperTint(0.3, Colours.look)
+                        selectedTextColor: Colours.ink
+                        persistentSelection: true
+                        Accessible.name: "Template text"
+                        Accessible.description: paper.editor ? paper.editor.badgeLabels.join(", ") : ""
+                        Component.onCompleted: if (paper.editor) paper.editor.attach(textView.textDocument)
+                        onActiveFocusChanged: if (paper.editor) paper.editor.setFocused(textView.activeFocus)
+                        onSelectionStartChanged: textView.tell()
+                        onSelectionEndChanged: textView.tell()
+                        onCursorPositionChanged: textView.tell()
+                        property bool following: false
+                        function tell() {
+                            if (!following && paper.editor) paper.editor.select(textView.selectionStart, textView.selectionEnd)
                         }
-                    } else if (drop.hasText) {
-                        paper.editor.dropText(at, drop.text)
-                        drop.accept(Qt.CopyAction)
-                    } else {
-                        return
+                        // Paste, copy, cut, undo and redo are the editor's own; Return opens a selected badge.
+                        // The list at the caret and fallback words typed into a badge take their keys first.
+                        readonly property var listKeys: ({ [Qt.Key_Up]: "up", [Qt.Key_Down]: "down", [Qt.Key_Tab]: "tab",
+                                                           [Qt.Key_Return]: "return", [Qt.Key_Enter]: "return",
+                                                           [Qt.Key_Escape]: "escape", [Qt.Key_Backspace]: "backspace" })
+                        // Escape closes the list at the caret before any shortcut takes it.
+                        Keys.onShortcutOverride: (event) => {
+                            event.accepted = event.key === Qt.Key_Escape && fieldList.list.open === true
+                        }
+                        Keys.onPressed: (event) => {
+                            if (!paper.editor) return
+                            const plain = (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
+                            const listKey = textView.listKeys[event.key]
+                            if (plain && listKey !== undefined && paper.editor.command(listKey)) { event.accepted = true; return }
+                            if (plain && listKey === undefined && event.text.length > 0 && event.text >= " "
+                                && paper.editor.typed(event.text)) { event.accepted = true; return }
+                            if (event.matches(StandardKey.Paste)) { paper.editor.paste(); event.accepted = true }
+                            else if (event.matches(StandardKey.Copy)) { paper.editor.copy(); event.accepted = true }
+                            else if (event.matches(StandardKey.Cut)) { paper.editor.cut(); event.accepted = true }
+                            else if (event.matches(StandardKey.Undo)) { paper.editor.undo(); event.accepted = true }
+                            else if (event.matches(StandardKey.Redo)) { paper.editor.redo(); event.accepted = true }
+                            else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && event.modifiers === Qt.NoModifier
+                                     && textView.selectionEnd - textView.selectionStart === 1)
+                                event.accepted = paper.editor.openSelected()
+                        }
+                        // A handle over each badge: a click selects the badge and opens its form; dragged,
+                        // it moves the badge elsewhere in the text.
+                        Repeater {
+                            model: paper.editor ? paper.editor.badges : []
+                            delegate: Item {
+                                id: handle
+                                required property var modelData
+                                readonly property rect start: textView.width > 0 && textView.length > modelData.at
+                                                              ? textView.positionToRectangle(modelData.at) : Qt.rect(0, 0, 0, 0)
+                                readonly property rect end: textView.length > modelData.at
+                                                            ? textView.positionToRectangle(modelData.at + 1) : Qt.rect(0, 0, 0, 0)
+                                objectName: "badge-handle " + modelData.at
+                                // The badge as a screen reader meets it: U+FFFC alone says nothing.
+                                Accessible.role: Accessible.Button
+                                Accessible.name: modelData.label
+                                Accessible.onPressAction: {
+                                    textView.select(handle.modelData.at, handle.modelData.at + 1)
+                                    if (paper.editor) paper.editor.openSelected()
+                                }
+                                x: start.x
+                                y: start.y
+                                width: end.y === start.y ? Math.max(0, end.x - start.x) : 0
+                                height: start.height
+                                HoverHandler { cursorShape: handle.modelData.dashed ? Qt.IBeamCursor : Qt.PointingHandCursor }
+                                TapHandler {
+                                    onTapped: {
+                                        textView.forceActiveFocus()
+                                        textView.select(handle.modelData.at, handle.modelData.at + 1)
+                                        if (paper.editor) paper.editor.openSelected()
+                                    }
+                                }
+                                DragHandler {
+                                    id: mover
+                                    target: null
+                                    onActiveChanged: {
+                                        if (active) badgeDrag.begin(handle.modelData.at, "", handle.modelData, mover.centroid.scenePosition)
+                                        else badgeDrag.end()
+                                    }
+                                    onCentroidChanged: if (active) badgeDrag.follow(mover.centroid.scenePosition)
+                                }
+                            }
+                        }
+                        Text {
+                            objectName: "field-guess"
+                            readonly property rect caret: textView.cursorRectangle
+                            visible: text !== ""
+                            x: caret.x + 1
+                            y: caret.y + (caret.height - height) / 2
+                            text: paper.editor ? paper.editor.guess : ""
+                            font: textView.font
+                            color: Colours.ink4
+                            textFormat: Text.PlainText
+                        }
+                        Text {
+                            objectName: "badge-text-placeholder"
+                            visible: textView.length === 0
+                            text: "Write what it types"
+                            font: textView.font
+                            color: Colours.ink4
+                            textFormat: Text.PlainText
+                        }
                     }
-                    textView.forceActiveFocus()
+                }
+                Column {
+                    id: warnings
+                    objectName: "editor-warnings"
+                    readonly property var found: paper.editor ? paper.editor.warnings : ({})
+                    width: parent.width
+                    spacing: 8
+                    Row {
+                        objectName: "warning-glued"
+                        visible: (warnings.found.glued || "") !== ""
+                        spacing: 10
+                        SymbolIcon { name: "exclamationmark.triangle"; pointSize: 12; color: Colours.warning; anchors.verticalCenter: parent.verticalCenter }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth, warnings.width - 160)
+                            text: warnings.found.glued || ""
+                            wrapMode: Text.Wrap
+                            font: Kit.systemFont(12.5)
+                            color: Colours.warning
+                            textFormat: Text.PlainText
+                        }
+                        BrandButton {
+                            objectName: "add-spaces"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: warnings.found.gluedButton || ""
+                            kind: 1
+                            onClicked: paper.editor.addSpaces()
+                        }
+                    }
+                    Repeater {
+                        model: [["warning-choices", "exclamationmark.triangle", warnings.found.choices || ""],
+                                ["warning-duplicate", "square.on.square", warnings.found.duplicate || ""]]
+                        delegate: Row {
+                            required property var modelData
+                            objectName: modelData[0]
+                            visible: modelData[2] !== ""
+                            spacing: 10
+                            SymbolIcon { name: parent.modelData[1]; pointSize: 12; color: Colours.warning; anchors.verticalCenter: parent.verticalCenter }
+                            Text {
+                                width: Math.min(implicitWidth, warnings.width - 30)
+                                text: parent.modelData[2]
+                                wrapMode: Text.Wrap
+                                font: Kit.systemFont(12.5)
+                                color: Colours.warning
+                                textFormat: Text.PlainText
+                            }
+                        }
+                    }
                 }
             }
-            TextEdit {
-                id: textView
-                objectName: "badge-text"
-                width: flick.width
-                height: Math.max(contentHeight, flick.height)
-                wrapMode: TextEdit.Wrap
-                textFormat: TextEdit.PlainText
-                font: Kit.serif(20)
-                color: Colours.ink
-                selectionColor: Colours.copperTint(0.3, Colours.look)
-                selectedTextColor: Colours.ink
-                persistentSelection: true
-                Accessible.name: "Template text"
-                Accessible.description: paper.editor ? paper.editor.badgeLabels.join(", ") : ""
-                Component.onCompleted: if (paper.editor) paper.editor.attach(textView.textDocument)
-                onActiveFocusChanged: if (paper.editor) paper.editor.setFocused(textView.activeFocus)
-                onSelectionStartChanged: textView.tell()
-                onSelectionEndChanged: textView.tell()
-                onCursorPositionChanged: textView.tell()
-                property bool following: false
-                function tell() {
-                    if (!following && paper.editor) paper.editor.select(textView.selectionStart, textView.selectionEnd)
-                }
-                // Paste, copy, cut, undo and redo are the editor's own; Return opens a selected badge.
-                // The list at the caret and fallback words typed into a badge take their keys first.
-                readonly property var listKeys: ({ [Qt.Key_Up]: "up", [Qt.Key_Down]: "down", [Qt.Key_Tab]: "tab",
-                                                   [Qt.Key_Return]: "return", [Qt.Key_Enter]: "return",
-                                                   [Qt.Key_Escape]: "escape", [Qt.Key_Backspace]: "backspace" })
-                // Escape closes the list at the caret before any shortcut takes it.
-                Keys.onShortcutOverride: (event) => {
-                    event.accepted = event.key === Qt.Key_Escape && fieldList.list.open === true
-                }
-                Keys.onPressed: (event) => {
-                    if (!paper.editor) return
-                    const plain = (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
-                    const listKey = textView.listKeys[event.key]
-                    if (plain && listKey !== undefined && paper.editor.command(listKey)) { event.accepted = true; return }
-                    if (plain && listKey === undefined && event.text.length > 0 && event.text >= " "
-                        && paper.editor.typed(event.text)) { event.accepted = true; return }
-                    if (event.matches(StandardKey.Paste)) { paper.editor.paste(); event.accepted = true }
-                    else if (event.matches(StandardKey.Copy)) { paper.editor.copy(); event.accepted = true }
-                    else if (event.matches(StandardKey.Cut)) { paper.editor.cut(); event.accepted = true }
-                    else if (event.matches(StandardKey.Undo)) { paper.editor.undo(); event.accepted = true }
-                    else if (event.matches(StandardKey.Redo)) { paper.editor.redo(); event.accepted = true }
-                    else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && event.modifiers === Qt.NoModifier
-                             && textView.selectionEnd - textView.selectionStart === 1)
-                        event.accepted = paper.editor.openSelected()
-                }
-                // A handle over each badge: a click selects the badge and opens its form; dragged,
-                // it moves the badge elsewhere in the text.
+            // What each numbered blank holds, as the card will show it.
+            foot: Column {
+                id: hints
+                objectName: "editor-hints"
+                width: parent ? parent.width : 0
+                topPadding: hintRows.count > 0 ? 20 : 0
+                spacing: 8
                 Repeater {
-                    model: paper.editor ? paper.editor.badges : []
-                    delegate: Item {
-                        id: handle
+                    id: hintRows
+                    model: paper.editor ? paper.editor.blankHints : []
+                    delegate: PaperField {
+                        id: hintField
                         required property var modelData
-                        readonly property rect start: textView.width > 0 && textView.length > modelData.at
-                                                      ? textView.positionToRectangle(modelData.at) : Qt.rect(0, 0, 0, 0)
-                        readonly property rect end: textView.length > modelData.at
-                                                    ? textView.positionToRectangle(modelData.at + 1) : Qt.rect(0, 0, 0, 0)
-                        objectName: "badge-handle " + modelData.at
-                        // The badge as a screen reader meets it: U+FFFC alone says nothing.
-                        Accessible.role: Accessible.Button
-                        Accessible.name: modelData.label
-                        Accessible.onPressAction: {
-                            textView.select(handle.modelData.at, handle.modelData.at + 1)
-                            if (paper.editor) paper.editor.openSelected()
-                        }
-                        x: start.x
-                        y: start.y
-                        width: end.y === start.y ? Math.max(0, end.x - start.x) : 0
-                        height: start.height
-                        HoverHandler { cursorShape: handle.modelData.dashed ? Qt.IBeamCursor : Qt.PointingHandCursor }
-                        TapHandler {
-                            onTapped: {
-                                textView.forceActiveFocus()
-                                textView.select(handle.modelData.at, handle.modelData.at + 1)
-                                if (paper.editor) paper.editor.openSelected()
-                            }
-                        }
-                        DragHandler {
-                            id: mover
-                            target: null
-                            onActiveChanged: {
-                                if (active) badgeDrag.begin(handle.modelData.at, "", handle.modelData, mover.centroid.scenePosition)
-                                else badgeDrag.end()
-                            }
-                            onCentroidChanged: if (active) badgeDrag.follow(mover.centroid.scenePosition)
-                        }
+                        objectName: "hint " + modelData.number
+                        width: Math.min(hints.width, 460)
+                        title: modelData.title
+                        prompt: modelData.prompt
+                        text: modelData.hint
+                        input.maximumLength: 80
+                        input.onTextEdited: paper.editor.setHint(hintField.modelData.number, hintField.text)
                     }
-                }
-                Text {
-                    objectName: "field-guess"
-                    readonly property rect caret: textView.cursorRectangle
-                    visible: text !== ""
-                    x: caret.x + 1
-                    y: caret.y + (caret.height - height) / 2
-                    text: paper.editor ? paper.editor.guess : ""
-                    font: textView.font
-                    color: Colours.ink4
-                    textFormat: Text.PlainText
-                }
-                Text {
-                    objectName: "badge-text-placeholder"
-                    visible: textView.length === 0
-                    text: "Write what it types"
-                    font: textView.font
-                    color: Colours.ink4
-                    textFormat: Text.PlainText
                 }
             }
         }
@@ -410,81 +493,15 @@ PaperPage {
             id: shelfView
             anchors.right: parent.right
             anchors.rightMargin: 36
-            anchors.top: flick.top
-            anchors.bottom: flick.bottom
+            anchors.top: parent.top
+            anchors.topMargin: 26
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 24
             visible: paper.editor !== null && paper.editor.shelf
             editor: paper.editor
             dragProxy: badgeDrag
             onClose: if (paper.editor) paper.editor.shelf = false
         }
-        // What to look at in the text before the template is used.
-        Column {
-            id: warnings
-            objectName: "editor-warnings"
-            readonly property var found: paper.editor ? paper.editor.warnings : ({})
-            x: 36
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 24
-            width: parent.width - 72
-            spacing: 8
-            // What each numbered blank holds, as the card will show it.
-            Repeater {
-                model: paper.editor ? paper.editor.blankHints : []
-                delegate: PaperField {
-                    id: hintField
-                    required property var modelData
-                    objectName: "hint " + modelData.number
-                    width: Math.min(warnings.width, 460)
-                    title: modelData.title
-                    prompt: modelData.prompt
-                    text: modelData.hint
-                    input.maximumLength: 80
-                    input.onTextEdited: paper.editor.setHint(hintField.modelData.number, hintField.text)
-                }
-            }
-            Row {
-                objectName: "warning-glued"
-                visible: (warnings.found.glued || "") !== ""
-                spacing: 10
-                SymbolIcon { name: "exclamationmark.triangle"; pointSize: 12; color: Colours.warning; anchors.verticalCenter: parent.verticalCenter }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, warnings.width - 160)
-                    text: warnings.found.glued || ""
-                    wrapMode: Text.Wrap
-                    font: Kit.systemFont(12.5)
-                    color: Colours.warning
-                    textFormat: Text.PlainText
-                }
-                BrandButton {
-                    objectName: "add-spaces"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: warnings.found.gluedButton || ""
-                    kind: 1
-                    onClicked: paper.editor.addSpaces()
-                }
-            }
-            Repeater {
-                model: [["warning-choices", "exclamationmark.triangle", warnings.found.choices || ""],
-                        ["warning-duplicate", "square.on.square", warnings.found.duplicate || ""]]
-                delegate: Row {
-                    required property var modelData
-                    objectName: modelData[0]
-                    visible: modelData[2] !== ""
-                    spacing: 10
-                    SymbolIcon { name: parent.modelData[1]; pointSize: 12; color: Colours.warning; anchors.verticalCenter: parent.verticalCenter }
-                    Text {
-                        width: Math.min(implicitWidth, warnings.width - 30)
-                        text: parent.modelData[2]
-                        wrapMode: Text.Wrap
-                        font: Kit.systemFont(12.5)
-                        color: Colours.warning
-                        textFormat: Text.PlainText
-                    }
-                }
-            }
-        }
-
         // The form of the badge being edited, beside it.
         Controls.Popup {
             id: formPopup
@@ -492,8 +509,11 @@ PaperPage {
             readonly property string form: paper.editor ? paper.editor.form : ""
             readonly property rect badge: paper.editor && paper.editor.formAt >= 0 && textView.length > paper.editor.formAt
                                           ? textView.positionToRectangle(paper.editor.formAt) : Qt.rect(0, 0, 0, 0)
-            x: Math.min(flick.x + badge.x, parent.width - width - 12)
-            y: flick.y + badge.y - flick.contentY + 30
+            // The badge's corner on the page, followed as the page scrolls.
+            readonly property point at: frame.contentY >= 0 && textHolder.width > 0
+                                        ? textView.mapToItem(frame, badge.x, badge.y) : Qt.point(0, 0)
+            x: Math.min(at.x, parent.width - width - 12)
+            y: at.y + 30
             visible: form !== ""
             margins: 12
             padding: 0

@@ -128,7 +128,8 @@ Item {
                     onTriggered: page.view.exportCategory(placeMenu.name)
                 }
                 Controls.MenuSeparator { visible: placeMenu.category; height: visible ? implicitHeight : 0 }
-                Controls.MenuItem {
+                DeleteMenuItem {
+                    objectName: "delete-item"
                     text: "Delete Category\u2026"
                     visible: placeMenu.category
                     height: visible ? implicitHeight : 0

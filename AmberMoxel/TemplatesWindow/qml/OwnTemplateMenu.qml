@@ -77,7 +77,8 @@ Controls.Menu {
     }
     Controls.MenuSeparator { visible: menu.writes }
     // Asks first, as the card's trash does: the template and its history would go for good.
-    Controls.MenuItem {
+    DeleteMenuItem {
+        objectName: "delete-item"
         text: "Delete\u2026"
         visible: menu.writes
         height: visible ? implicitHeight : 0

@@ -14,6 +14,8 @@ Item {
     property bool chosen: false
     property bool targeted: false
     property bool news: false
+    // Changes of `chosen` move with their motion (the sidebar's, off under Reduce Motion).
+    property bool lively: false
     property string spoken: title
     signal clicked()
 
@@ -31,13 +33,26 @@ Item {
                                        : style === "link" ? Colours.copper
                                        : chosen ? Colours.ink : Colours.inkBody
 
+    // The chosen row's tint comes and goes with the spring of a pick (0.28 s, damped at 0.85, so
+    // it settles with no overshoot to see), at once while `lively` is off.
     Rectangle {
         objectName: "row-tint"
         anchors.fill: parent
         radius: 9
-        color: row.targeted ? Colours.copperTint(0.18, Colours.look)
-             : row.chosen ? Colours.copperTint(0.12, Colours.look) : "transparent"
-        border.width: row.targeted ? 1.5 : 0
+        color: Colours.copperTint(0.12, Colours.look)
+        opacity: row.chosen && !row.targeted ? 1 : 0
+        Behavior on opacity {
+            enabled: row.lively
+            NumberAnimation { duration: 280 * Appearance.motionPace; easing.type: Easing.OutCubic }
+        }
+    }
+    Rectangle {
+        objectName: "row-target"
+        anchors.fill: parent
+        radius: 9
+        visible: row.targeted
+        color: Colours.copperTint(0.18, Colours.look)
+        border.width: 1.5
         border.color: Colours.copper
     }
     Row {

@@ -20,6 +20,10 @@ Item {
     readonly property real factsSize: 12.5
     readonly property color factsColour: Colours.ink3
     readonly property bool whenShown: whenSlot.height > 0
+    // How far the page is scrolled.
+    readonly property real contentY: scroll.flickable.contentY
+    // The height of the room under the text.
+    readonly property real room: textBox.height - textSlot.height
 
     // Puts the caret at the end of the first editable text in the text slot; false when none.
     function focusText() {
@@ -69,9 +73,10 @@ Item {
                                          + (root.whenShown ? 6 + whenSlot.height : 0) + 18 + 1 + 14 + footSlot.height
             height: textSlot.height + Math.max(24, scroll.height - 26 - 24 - rest - textSlot.height)
             Hand { shape: 1; active: root.editable }
+            // Only the room under the text: what stands in the slot takes its own clicks.
             TapHandler {
                 enabled: root.editable
-                onTapped: root.focusText()
+                onTapped: (point) => { if (point.position.y > textSlot.height) root.focusText() }
             }
             Item { id: textSlot; objectName: "layout-text"; width: parent.width; height: childrenRect.height }
         }

@@ -13,10 +13,23 @@ FrostedSidebar {
     property string target: ""
     // "Export for iPhone and iPad…" was chosen in the menu of `row`, a place of the user's own.
     signal phoneExportRequested(var row)
+    // Tests that look at the motions set this; otherwise they are still under tests, as they are
+    // under Reduce Motion.
+    property bool playsInTests: false
+    readonly property bool lively: !Appearance.reduceMotion && (!Appearance.underTests || playsInTests)
+    readonly property real moveTime: Motion.seconds(Motion.Move) * 1000 * Appearance.motionPace
+    // Set once the first rows are in (they are made before the sidebar completes): rows made
+    // after it arrive with their motion.
+    property bool shown: false
+    Component.onCompleted: shown = true
     Accessible.role: Accessible.Pane
     Accessible.name: "Templates"
 
-    Item {
+    // The whole sidebar slides in from its leading edge when it is first shown.
+    EntersFromEdge {
+        objectName: "sidebar-entry"
+        fromTrailing: false
+        playsInTests: sidebar.playsInTests
         width: sidebar.width
         height: sidebar.height
 
@@ -74,12 +87,23 @@ FrostedSidebar {
                 objectName: "sidebar-rows"
                 width: scroll.width - 8 - 16
                 spacing: 4
+                // Rows that stay keep their views; a row that comes in later fades in while it
+                // moves down from 6 above its place.
                 Repeater {
-                    model: sidebar.view ? sidebar.view.rows : []
+                    model: sidebar.view ? sidebar.view.rowList : null
                     delegate: Loader {
-                        id: entry
-                        required property var modelData
+                        id: entryRow
+                        required property var entry
+                        readonly property var modelData: entry
                         width: rowsColumn.width
+                        opacity: 1
+                        transform: Translate { id: drop }
+                        Component.onCompleted: if (sidebar.lively && sidebar.shown) arrival.start()
+                        ParallelAnimation {
+                            id: arrival
+                            NumberAnimation { target: entryRow; property: "opacity"; from: 0; to: 1; duration: sidebar.moveTime; easing: Motion.easing(Motion.Move) }
+                            NumberAnimation { target: drop; property: "y"; from: -6; to: 0; duration: sidebar.moveTime; easing: Motion.easing(Motion.Move) }
+                        }
                         sourceComponent: modelData.kind === "heading" ? headingRow
                                        : modelData.kind === "place" ? (modelData.naming ? namingRow : placeRow)
                                        : modelData.kind === "newCategory" ? (sidebar.view && (sidebar.view.namingKind === "new" || sidebar.view.namingKind === "move") ? namingRow : newCategoryRow)
@@ -87,24 +111,25 @@ FrostedSidebar {
                         Component {
                             id: headingRow
                             SidebarHeading {
-                                title: entry.modelData.title
-                                mark: entry.modelData.mark
-                                note: entry.modelData.note
+                                title: entryRow.modelData.title
+                                mark: entryRow.modelData.mark
+                                note: entryRow.modelData.note
                             }
                         }
                         Component {
                             id: placeRow
                             SidebarRowLabel {
                                 id: place
-                                objectName: "place " + entry.modelData.scopeKind + (entry.modelData.scopeName === "" ? "" : " " + entry.modelData.scopeName)
-                                title: entry.modelData.title
-                                symbol: entry.modelData.symbol
-                                count: entry.modelData.count
-                                news: entry.modelData.news === true
-                                chosen: entry.modelData.chosen
-                                spoken: entry.modelData.spoken
+                                objectName: "place " + entryRow.modelData.scopeKind + (entryRow.modelData.scopeName === "" ? "" : " " + entryRow.modelData.scopeName)
+                                title: entryRow.modelData.title
+                                symbol: entryRow.modelData.symbol
+                                count: entryRow.modelData.count
+                                news: entryRow.modelData.news === true
+                                chosen: entryRow.modelData.chosen
+                                spoken: entryRow.modelData.spoken
                                 targeted: sidebar.target !== "" && sidebar.target === place.objectName
-                                onClicked: sidebar.view.pick(entry.modelData.scopeKind, entry.modelData.scopeName)
+                                lively: sidebar.lively
+                                onClicked: sidebar.view.pick(entryRow.modelData.scopeKind, entryRow.modelData.scopeName)
                                 TapHandler {
                                     acceptedButtons: Qt.RightButton
                                     onTapped: if (menu.items > 0) menu.popup()
@@ -112,45 +137,46 @@ FrostedSidebar {
                                 Controls.Menu {
                                     id: menu
                                     objectName: "place-menu"
-                                    readonly property bool category: entry.modelData.scopeKind === "category" && sidebar.view && sidebar.view.writes
+                                    readonly property bool category: entryRow.modelData.scopeKind === "category" && sidebar.view && sidebar.view.writes
                                     Controls.MenuItem {
                                         text: "Rename\u2026"
                                         visible: menu.category
                                         height: visible ? implicitHeight : 0
-                                        onTriggered: sidebar.view.startRename(entry.modelData.scopeName)
+                                        onTriggered: sidebar.view.startRename(entryRow.modelData.scopeName)
                                     }
                                     Controls.MenuItem {
                                         text: "Move Up"
                                         visible: menu.category
                                         height: visible ? implicitHeight : 0
-                                        enabled: !entry.modelData.first
-                                        onTriggered: sidebar.view.moveCategory(entry.modelData.scopeName, -1)
+                                        enabled: !entryRow.modelData.first
+                                        onTriggered: sidebar.view.moveCategory(entryRow.modelData.scopeName, -1)
                                     }
                                     Controls.MenuItem {
                                         text: "Move Down"
                                         visible: menu.category
                                         height: visible ? implicitHeight : 0
-                                        enabled: !entry.modelData.last
-                                        onTriggered: sidebar.view.moveCategory(entry.modelData.scopeName, 1)
+                                        enabled: !entryRow.modelData.last
+                                        onTriggered: sidebar.view.moveCategory(entryRow.modelData.scopeName, 1)
                                     }
                                     Controls.MenuItem {
                                         text: "Export\u2026"
                                         visible: menu.category
                                         height: visible ? implicitHeight : 0
-                                        enabled: entry.modelData.count > 0
-                                        onTriggered: sidebar.view.exportCategory(entry.modelData.scopeName)
+                                        enabled: entryRow.modelData.count > 0
+                                        onTriggered: sidebar.view.exportCategory(entryRow.modelData.scopeName)
                                     }
                                     Controls.MenuSeparator { visible: menu.category; height: visible ? implicitHeight : 0 }
-                                    Controls.MenuItem {
+                                    DeleteMenuItem {
+                                        objectName: "delete-item"
                                         text: "Delete\u2026"
                                         visible: menu.category
                                         height: visible ? implicitHeight : 0
-                                        onTriggered: sidebar.view.askDeletion(entry.modelData.scopeName)
+                                        onTriggered: sidebar.view.askDeletion(entryRow.modelData.scopeName)
                                     }
                                     Controls.MenuItem {
                                         objectName: "import-item"
                                         text: "Import from Another App\u2026"
-                                        visible: entry.modelData.scopeKind === "all" || menu.category
+                                        visible: entryRow.modelData.scopeKind === "all" || menu.category
                                         height: visible ? implicitHeight : 0
                                         onTriggered: sidebar.view.chooseImport()
                                         Controls.ToolTip.text: "TextExpander, Espanso, Raycast, Alfred, Snippety, Gloss or Text Blaze exports, Apple\u2019s text replacements, or a CSV from aText or Typinator."
@@ -160,7 +186,7 @@ FrostedSidebar {
                                     Controls.MenuItem {
                                         objectName: "phone-export-item"
                                         text: "Export for iPhone and iPad\u2026"
-                                        visible: entry.modelData.scopeKind === "all" || menu.category
+                                        visible: entryRow.modelData.scopeKind === "all" || menu.category
                                         height: visible ? implicitHeight : 0
                                         enabled: sidebar.view && sidebar.view.hasOwnTemplates
                                         onTriggered: sidebar.phoneExportRequested(place)
@@ -168,25 +194,26 @@ FrostedSidebar {
                                         Controls.ToolTip.visible: hovered
                                         Controls.ToolTip.delay: 600
                                     }
-                                    Controls.MenuItem {
-                                        text: "Unlearn " + entry.modelData.title
-                                        visible: entry.modelData.scopeKind === "pack"
+                                    DeleteMenuItem {
+                                        objectName: "unlearn-item"
+                                        text: "Unlearn " + entryRow.modelData.title
+                                        visible: entryRow.modelData.scopeKind === "pack"
                                         height: visible ? implicitHeight : 0
-                                        onTriggered: sidebar.view.unlearn(entry.modelData.scopeName)
+                                        onTriggered: sidebar.view.unlearn(entryRow.modelData.scopeName)
                                     }
                                     readonly property int items: menu.category ? 7
-                                        : entry.modelData.scopeKind === "all" ? 2 : entry.modelData.scopeKind === "pack" ? 1 : 0
+                                        : entryRow.modelData.scopeKind === "all" ? 2 : entryRow.modelData.scopeKind === "pack" ? 1 : 0
                                 }
                                 DropArea {
                                     anchors.fill: parent
                                     keys: ["application/x-ambermoxel-template"]
-                                    enabled: sidebar.view ? sidebar.view.accepts(entry.modelData.scopeKind) : false
+                                    enabled: sidebar.view ? sidebar.view.accepts(entryRow.modelData.scopeKind) : false
                                     onEntered: sidebar.target = place.objectName
                                     onExited: if (sidebar.target === place.objectName) sidebar.target = ""
                                     onDropped: function(drop) {
                                         if (sidebar.target === place.objectName) sidebar.target = ""
                                         const trigger = drop.getDataAsString("application/x-ambermoxel-template")
-                                        if (sidebar.view.dropOn(entry.modelData.scopeKind, entry.modelData.scopeName, trigger))
+                                        if (sidebar.view.dropOn(entryRow.modelData.scopeKind, entryRow.modelData.scopeName, trigger))
                                             drop.acceptProposedAction()
                                     }
                                 }
@@ -219,7 +246,8 @@ FrostedSidebar {
                                 symbol: "square.grid.2x2"
                                 style: "link"
                                 spoken: "Browse the library"
-                                chosen: entry.modelData.chosen
+                                chosen: entryRow.modelData.chosen
+                                lively: sidebar.lively
                                 onClicked: sidebar.view.pick("library", "")
                             }
                         }
