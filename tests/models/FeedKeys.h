@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Library/SignedFile.h"
+#include "support/TemporaryFolder.h"
 
 namespace moxel::test {
 
@@ -27,26 +28,6 @@ inline void writeWhole(const std::filesystem::path& file, const std::string& byt
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
-
-// A folder removed with everything in it when the value goes.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "moxel-models-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline void runOpenSSL(const std::string& arguments) {
     std::string command = "openssl " + arguments + " 2>/dev/null";

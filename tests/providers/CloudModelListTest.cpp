@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "support/LoopbackServer.h"
+#include "support/TemporaryFolder.h"
 
 using namespace moxel;
 using moxel::test::LoopbackServer;
@@ -19,6 +20,8 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace {
+
+using test::TemporaryFolder;
 
 std::vector<std::string> namesOf(const std::vector<CloudModelPreset>& presets) {
     std::vector<std::string> names;
@@ -58,24 +61,6 @@ std::optional<CloudModelListError::Kind> listErrorOf(const std::string& body) {
         return error.kind();
     }
 }
-
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "moxel-models-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 }  // namespace
 

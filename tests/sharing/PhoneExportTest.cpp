@@ -104,7 +104,7 @@ TEST(PhoneExport, TheExampleIsTheMostUsedTheFirstAmongEquals) {
 // A real app model over a store of own templates.
 struct ShareRig {
     testing::DesktopFakes fakes;
-    test::TemporaryFolder folder;
+    test::TemporaryFolder folder{"moxel-templates"};
     std::shared_ptr<AnsweringFileChooser> chooser = std::make_shared<AnsweringFileChooser>();
     std::shared_ptr<RecordingFileReveal> reveal = std::make_shared<RecordingFileReveal>();
     std::unique_ptr<AppModel> model;

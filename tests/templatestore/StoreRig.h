@@ -12,30 +12,12 @@
 #include "Platform/MemoryPreferences.h"
 #include "TemplateStore/TemplateStore.h"
 #include "templates/TemplateTestSupport.h"
+#include "support/TemporaryFolder.h"
 
 namespace moxel::test {
 
-// A folder removed when the test ends.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::random_device random;
-        path_ = std::filesystem::temp_directory_path() /
-                ("moxel-templates-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TemporaryFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 struct StoreRig {
-    TemporaryFolder folder;
+    TemporaryFolder folder{"moxel-templates"};
     std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>();

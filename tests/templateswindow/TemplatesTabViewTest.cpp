@@ -24,10 +24,7 @@
 #include "Shell/MainWindow.h"
 #include "Team/TeamService.h"
 #include "TemplatesRig.h"
-// The feeds' helpers bring a temporary folder of their own, beside the store rig's of one name.
-#define TemporaryFolder FeedTemporaryFolder
 #include "library/LibraryFeeds.h"
-#undef TemporaryFolder
 #include "support/LibraryStandIn.h"
 #include "support/ImageDifference.h"
 #include "support/QmlLint.h"
