@@ -265,11 +265,12 @@ void FillRoad::focusStep(FocusStep step) {
     if (step != FocusStep::endTemplateWalk) return;
     // Focus notices come over the accessibility bus, after the keys, and may name the field by
     // another of its objects: one while the card's or the walk's application is still in front
-    // is no move away.
+    // is no move away. The walk goes on while the application in front is not known yet (the
+    // first notice the program hears), as its Tab does.
     const auto& card = fill_.active();
     std::optional<pid_t> front = (card || walk_.walking()) && road_.field ? road_.field->frontPID() : std::nullopt;
     if (!card || !front || *front != card->target.field.pid) fill_.close();
-    if (!walk_.walking() || !front || *front != walk_.active()->pid) walk_.end();
+    if (walk_.walking() && front && *front != walk_.active()->pid) walk_.end();
 }
 
 }  // namespace moxel

@@ -167,6 +167,13 @@ TEST(TemplateStopsRoad, ALateFocusNoticeFromTheSameApplicationKeepsTheWalk) {
     EXPECT_EQ(road.press(48, "\t"), KeyVerdict::swallow);
     ASSERT_TRUE(road.waitFor([&] { return road.setter->written().size() >= 2; }));
     EXPECT_EQ(road.selection(), (UTF16Range{22, 0}));
+    // The first notice a program just started hears comes before it knows the application in front.
+    road.rig->fakes.front = std::nullopt;
+    road.rig->model->pipeline().ports().focus->tell(FocusStep::endTemplateWalk);
+    road.rig->fakes.front = road.rig->app.pid;
+    EXPECT_EQ(road.press(48, "\t", KeyFlag::shift), KeyVerdict::swallow);
+    ASSERT_TRUE(road.waitFor([&] { return road.setter->written().size() >= 3; }));
+    EXPECT_EQ(road.selection(), (UTF16Range{9, 0}));
 
     road.rig->fakes.front = road.rig->app.pid + 1;
     road.rig->model->pipeline().ports().focus->tell(FocusStep::endTemplateWalk);
