@@ -12,6 +12,9 @@ void AppModel::buildPanel() {
     d.values = [this] { return templates_->me().snippetValues(templates_->company()); };
     d.recordUse = [this](const Template& t) {
         templates_->recordUse(t, std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()));
+        for (const auto& pack : templates_->team())
+            for (const auto& x : pack.templates)
+                if (x.id == t.id) return templates_->countTeamUse(t.id, pack.id);
     };
     d.notices = notices_.get();
     panel_ = std::make_unique<PanelInserter>(std::move(d));

@@ -97,6 +97,7 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
         if (pipeline_) pipeline_->invalidate(false);
     };
     fillRoad.walkChanged = [this] { refreshClaimsSoon(); };
+    fillRoad.apps = apps_;
     fillRoad_ = std::make_shared<FillRoad>(std::move(fillRoad));
     p.templates = fillRoad_;
     p.focus->add(fillRoad_);
@@ -106,6 +107,22 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
         TemplateOfferSource::Dependencies{ports_, templates_, extensions_->store(), *notices_,
                                           [this](const FieldSnapshot& field) {
                                               return pipeline_ ? pipeline_->nearbyText(field) : std::string();
+                                          },
+                                          [reader = reader_](const FieldSnapshot& field,
+                                                             std::function<void(std::optional<std::string>)> done) {
+                                              // The walk up to the page runs on the accessibility thread.
+                                              if (!reader) return done(std::nullopt);
+                                              std::weak_ptr<AccessibilityReader> weak = reader;
+                                              reader->onQueue<std::optional<std::string>>(
+                                                  [weak, field]() -> std::optional<std::string> {
+                                                      auto held = weak.lock();
+                                                      auto access = held ? held->sharedAccess() : nullptr;
+                                                      if (!access || !held->platform()) return std::nullopt;
+                                                      std::optional<std::string> host;
+                                                      held->platform()->perform([&] { host = field.webHost(*access); });
+                                                      return host;
+                                                  },
+                                                  std::move(done));
                                           }}));
     // The extensions' typed expansions, script commands, compose and phrasebook switches.
     ExtensionOffers::Composing composing{[this] { return tone(); },

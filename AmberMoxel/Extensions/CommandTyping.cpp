@@ -62,6 +62,9 @@ void CommandTyping::inField(const LineCommand& command, const FieldSnapshot& fie
         }
     }
     text.origin = std::move(origin);
+    if (road_.templates && (result.lineBreaks || result.snippet) &&
+        (text.styled = road_.templates->styledPlacement(text.text, field, text.snippet != nullptr)))
+        text.styledText = text.styled->text.visible();
     // The command's own characters: what the user typed that the result replaces.
     const int64_t count =
         static_cast<int64_t>(graphemes::count(lastUnits(field.context.prefix, command.replace)));

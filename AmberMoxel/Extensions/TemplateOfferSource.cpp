@@ -38,7 +38,7 @@ std::optional<std::string> regionOf(const std::string& locale) {
 }  // namespace
 
 TemplateOfferSource::TemplateOfferSource(Dependencies d)
-    : road_(d.road), nearby_(std::move(d.nearby)), templates_(*d.templates), store_(d.templates), extensions_(d.extensions) {
+    : road_(d.road), nearby_(std::move(d.nearby)), webHost_(std::move(d.webHost)), templates_(*d.templates), store_(d.templates), extensions_(d.extensions) {
     typing_ = std::make_shared<CommandTyping>(road_, d.notices, nullptr);
     // The index is made again after any change of the templates in use.
     observing_ = templates_.observe([this](TemplateStore::Field field) {
@@ -77,6 +77,32 @@ std::map<std::string, std::string> TemplateOfferSource::triggers() const {
     return table;
 }
 
+// ---- The page a field is on
+
+std::string TemplateOfferSource::fieldKey(const FieldSnapshot& field) {
+    return std::to_string(field.pid) + ":" + (field.element ? field.element->identity() : std::string());
+}
+
+std::optional<std::string> TemplateOfferSource::hostOf(const FieldSnapshot& field) const {
+    auto found = field.webContent ? hosts_.find(fieldKey(field)) : hosts_.end();
+    return found == hosts_.end() ? std::nullopt : found->second;
+}
+
+void TemplateOfferSource::knowHost(const FieldSnapshot& field, std::function<void()> then) {
+    if (!field.webContent || !webHost_ || hosts_.count(fieldKey(field))) {
+        if (then) then();
+        return;
+    }
+    std::weak_ptr<TemplateOfferSource> self = weak_from_this();
+    webHost_(field, [self, key = fieldKey(field), then = std::move(then)](std::optional<std::string> host) {
+        auto source = self.lock();
+        if (!source) return;
+        if (source->hosts_.size() >= 16) source->hosts_.clear();
+        source->hosts_[key] = std::move(host);
+        if (then) then();
+    });
+}
+
 // ---- Offers while typing
 
 std::string TemplateOfferSource::offerKey(const TemplateOffers::Offer& offer, const std::optional<FieldSnapshot>& field) {
@@ -92,6 +118,8 @@ std::optional<TemplateOffer> TemplateOfferSource::offer(const std::string& prefi
     if (index().lines().empty()) return std::nullopt;
     std::optional<TemplateOffers::Offer> found = index().offer(prefix, MomentSource::now());
     if (!found || dismissed_.count(offerKey(*found, field))) return std::nullopt;
+    // The offer is on screen before it is accepted: the page it would be typed into is known by then.
+    if (field) knowHost(*field, nullptr);
     TemplateOffer offer;
     offer.replace = found->replace;
     offer.preview = found->preview;
@@ -176,22 +204,26 @@ RoadCancel TemplateOfferSource::run(const LineCommand& command, const FieldSnaps
     road_.main->post([self, wanted, command, field, work = *work, finished] {
         auto source = self.lock();
         if (!source || !*wanted) return;
-        if (finished) finished();
-        Expanded expanded = source->result(work, &field);
-        // A template with blanks opens the fill card, which types it once they are filled.
-        if (expanded.result.snippet && expanded.result.snippet->isFillable() && source->road_.templates) {
-            RoadTemplate text;
-            text.text = expanded.result.text;
-            text.snippet = expanded.result.snippet;
-            text.origin = expanded.origin;
-            text.fill = expanded.result.origin;
-            const std::string trigger = source->road_.gate->settings().templatePrefix + work.trigger;
-            const int keys = static_cast<int>(graphemes::count(trigger)) + 1;
-            if (source->road_.templates->presentFill(text, field, command.replace, work.before, keys)) return;
-        }
-        source->typing_->inField(command, field, std::move(expanded.result),
-                                 work.expanding ? CommandTyping::Counts::template_ : CommandTyping::Counts::none,
-                                 std::move(expanded.origin));
+        source->knowHost(field, [self, wanted, command, field, work, finished] {
+            auto source = self.lock();
+            if (!source || !*wanted) return;
+            if (finished) finished();
+            Expanded expanded = source->result(work, &field);
+            // A template with blanks opens the fill card, which types it once they are filled.
+            if (expanded.result.snippet && expanded.result.snippet->isFillable() && source->road_.templates) {
+                RoadTemplate text;
+                text.text = expanded.result.text;
+                text.snippet = expanded.result.snippet;
+                text.origin = expanded.origin;
+                text.fill = expanded.result.origin;
+                const std::string trigger = source->road_.gate->settings().templatePrefix + work.trigger;
+                const int keys = static_cast<int>(graphemes::count(trigger)) + 1;
+                if (source->road_.templates->presentFill(text, field, command.replace, work.before, keys)) return;
+            }
+            source->typing_->inField(command, field, std::move(expanded.result),
+                                     work.expanding ? CommandTyping::Counts::template_ : CommandTyping::Counts::none,
+                                     std::move(expanded.origin));
+        });
     });
     return [wanted] { *wanted = false; };
 }
@@ -227,7 +259,7 @@ TemplateOfferSource::Expanded TemplateOfferSource::expansion(const std::string& 
     }
     text = Abbreviation::fitted(text, before);
     if (expanding && field)
-        text = TemplateFormats::apply(TemplateFormats::of(field->bundleID, std::nullopt), text);
+        text = TemplateFormats::apply(TemplateFormats::of(field->bundleID, hostOf(*field)), text);
     // The user's and the company's details, the clipboard's text (never a concealed one) and the
     // text near the field.
     SnippetValues values = templates_.me().snippetValues(templates_.company());

@@ -41,6 +41,9 @@ public:
         // The text on screen near a field, as the road keeps it (empty when the user does not
         // allow it or nothing recent was read); none: nothing nearby.
         std::function<std::string(const FieldSnapshot&)> nearby;
+        // The host name of the web page holding a field, looked up away from the main thread
+        // and answered on it (none: pages are not told apart).
+        std::function<void(const FieldSnapshot&, std::function<void(std::optional<std::string>)>)> webHost = nullptr;
     };
     static constexpr const char* clashSymbol = "square.on.square";
 
@@ -90,12 +93,19 @@ private:
                        const FieldSnapshot* field);
     Expanded result(const TriggerWork& work, const FieldSnapshot* field);
     const TemplateOffers& index();
+    // The page's host name of a field in web content, once looked up: `then` runs once it is
+    // known (at once outside web content or without a lookup).
+    void knowHost(const FieldSnapshot& field, std::function<void()> then);
+    std::optional<std::string> hostOf(const FieldSnapshot& field) const;
+    static std::string fieldKey(const FieldSnapshot& field);
     // Where an offer was made and of which template: "pid:element#id" in another application's
     // field, "scratchpad#id" in the program's own editors.
     static std::string offerKey(const TemplateOffers::Offer& offer, const std::optional<FieldSnapshot>& field);
 
     const SuggestionPipeline::Ports& road_;
     std::function<std::string(const FieldSnapshot&)> nearby_;
+    std::function<void(const FieldSnapshot&, std::function<void(std::optional<std::string>)>)> webHost_;
+    std::map<std::string, std::optional<std::string>> hosts_;  // by field, the few last looked up
     TemplateStore& templates_;
     std::weak_ptr<TemplateStore> store_;  // may go before this source does
     ExtensionStore& extensions_;

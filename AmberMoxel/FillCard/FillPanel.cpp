@@ -61,6 +61,7 @@ QVariantMap itemMap(const FillSentence::Item& item) {
     out["bold"] = item.kind == Kind::marked && item.marks.contains(TemplateMarks::bold());
     out["italic"] = item.kind == Kind::marked && item.marks.contains(TemplateMarks::italic());
     out["code"] = item.kind == Kind::marked && item.marks.contains(TemplateMarks::code());
+    out["link"] = item.kind == Kind::marked && item.marks.contains(TemplateMarks::link());
     out["look"] = lookName(item.look);
     out["checkbox"] = item.symbol.has_value();
     out["on"] = item.symbol && *item.symbol == "checkmark.square.fill";

@@ -1,6 +1,7 @@
 #include "FillCard/FillRoad.h"
 
 #include "Accessibility/TextFieldAccess.h"
+#include "AppRecords/AppRecords.h"
 #include "FillCard/FillPanel.h"
 #include "Inference/InferenceCenter.h"
 #include "Keys/KeyCodes.h"
@@ -77,6 +78,7 @@ FillRoad::FillRoad(Dependencies d)
     : fill_(d.fill),
       road_(d.road),
       templates_(std::move(d.templates)),
+      apps_(std::move(d.apps)),
       timers_(std::make_unique<ClockTimers>(d.road.uptime, d.road.main)),
       select_(d.select),
       walk_(SnippetWalk::Dependencies{
@@ -98,11 +100,21 @@ FillRoad::FillRoad(Dependencies d)
                             const BlankFill::Count& count) {
         RoadTemplate typed;
         typed.text = text;
-        road_.field->replace(typed, target.deleting, target.field, [this, target, text, caret, count](bool inserted, bool) {
+        typed.styled = styledPlacement(text, target.field, false);
+        road_.field->replace(typed, target.deleting, target.field,
+                             [this, target, text, caret, count, styled = typed.styled](bool inserted, bool stylesKept) {
             if (road_.feedback) road_.feedback->react(inserted ? MoxelReaction::expanded : MoxelReaction::refused);
             if (!inserted) return;
-            if (count.fromTemplate) recordFill(target, count);
-            placeCaret(target, text, caret);
+            // With its styles kept the field shows the signature's words, not its markup.
+            const bool pasted = stylesKept && styled;
+            const std::string shown = pasted ? styled->text.visible() : text;
+            if (count.fromTemplate) {
+                BlankFill::Count counted = count;
+                if (pasted) counted.characters = static_cast<int64_t>(graphemes::count(shown));
+                recordFill(target, counted);
+            }
+            if (count.origin && templates_) templates_->countTeamUse(count.origin->templateID, count.origin->pack);
+            placeCaret(target, shown, pasted ? styled->pasted(caret) : caret);
         });
     };
 }
@@ -181,6 +193,20 @@ void FillRoad::recordTimeSaved(int64_t characters, int64_t keys, int64_t replace
     if (timeBack_) timeBack_->inserted(TimeBack::Source::template_, characters, keys, replaced, 0);
 }
 
+void FillRoad::countUse(const RoadTemplate& text) {
+    if (text.origin && templates_) templates_->countTeamUse(text.origin->templateID, text.origin->packID);
+}
+
+std::optional<StyledText::Placement> FillRoad::styledPlacement(const std::string& text, const FieldSnapshot& field,
+                                                               bool walksStops) {
+    if (!apps_ || !templates_ || field.canvas || !apps_->richSignature().count(field.bundleID)) return std::nullopt;
+    std::optional<StyledText> signature = templates_->me().styledSignature();
+    if (!signature) return std::nullopt;
+    std::optional<StyledText::Placement> placement = StyledText::placing(*signature, text);
+    if (placement && walksStops && !placement->keepsLength()) return std::nullopt;
+    return placement;
+}
+
 bool FillRoad::asks(const Snippet& snippet, const std::optional<FillOrigin>& origin) {
     for (const Snippet::Hole& hole : snippet.holes) {
         if (!hole.placed || hole.options || hole.content || !hole.fallback.empty()) return true;
@@ -238,11 +264,13 @@ KeyVerdict FillRoad::keyDown(const KeyDown& key) {
 void FillRoad::focusStep(FocusStep step) {
     if (step != FocusStep::endTemplateWalk) return;
     // Focus notices come over the accessibility bus, after the keys, and may name the field by
-    // another of its objects: one while the card's application is still in front is no move away.
+    // another of its objects: one while the card's or the walk's application is still in front
+    // is no move away. The walk goes on while the application in front is not known yet (the
+    // first notice the program hears), as its Tab does.
     const auto& card = fill_.active();
-    std::optional<pid_t> front = card && road_.field ? road_.field->frontPID() : std::nullopt;
+    std::optional<pid_t> front = (card || walk_.walking()) && road_.field ? road_.field->frontPID() : std::nullopt;
     if (!card || !front || *front != card->target.field.pid) fill_.close();
-    walk_.end();
+    if (walk_.walking() && front && *front != walk_.active()->pid) walk_.end();
 }
 
 }  // namespace moxel

@@ -16,6 +16,7 @@
 
 namespace moxel {
 
+class AppRecords;
 class FillPanel;
 class InferenceCenter;
 class ClockTimers;
@@ -65,6 +66,8 @@ public:
         SnippetWalk::Select select;
         std::function<void()> invalidate;  // drops the road's pending suggestion state
         std::function<void()> walkChanged;
+        // The applications that take the writer's signature as rich text (none: typed plain).
+        std::shared_ptr<const AppRecords> apps = nullptr;
     };
     // The time-saved recorder and the field checks wait on the road's uptime clock and main queue.
     explicit FillRoad(Dependencies dependencies);
@@ -87,7 +90,12 @@ public:
                      int keys) override;
     static bool asks(const Snippet& snippet, const std::optional<FillOrigin>& origin);
     void recordTimeSaved(int64_t characters, int64_t keys, int64_t replaced) override;
-    void countUse(const RoadTemplate&) override {}
+    // A team template put into a field counts one use for the weekly counts.
+    void countUse(const RoadTemplate& text) override;
+    // Nothing unless the field's application takes the signature as rich text and draws no text
+    // of its own, the writer has a styled signature and its words stand in the text.
+    std::optional<StyledText::Placement> styledPlacement(const std::string& text, const FieldSnapshot& field,
+                                                         bool walksStops) override;
     // Walks the stops of a template just typed; without stops to walk, the caret goes to the
     // template's mark ("$0") when that is before the end.
     void begin(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& field) override;
@@ -108,6 +116,7 @@ private:
     BlankFill& fill_;
     const SuggestionPipeline::Ports& road_;
     std::shared_ptr<TemplateStore> templates_;
+    std::shared_ptr<const AppRecords> apps_;
     std::unique_ptr<ClockTimers> timers_;  // before what waits on them
     std::unique_ptr<TimeBackRecorder> timeBack_;
     SnippetWalk::Select select_;  // also puts the caret at a filled template's mark

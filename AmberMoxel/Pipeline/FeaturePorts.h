@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Accessibility/FieldSnapshot.h"
+#include "Templates/StyledText.h"
 #include "Pipeline/RoadTypes.h"
 #include "Platform/TextAnalysis.h"
 #include "Typing/TypoFix.h"
@@ -90,6 +91,11 @@ public:
     virtual void begin(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& field) = 0;
     // A template is being walked stop by stop.
     virtual bool walking() = 0;
+    // Where the writer's styled signature is pasted as rich text in a template about to be typed
+    // into `field` (nothing: typed plain). With `walksStops` only a placement that keeps lengths.
+    virtual std::optional<StyledText::Placement> styledPlacement(const std::string&, const FieldSnapshot&, bool) {
+        return std::nullopt;
+    }
 };
 
 class CanvasPort {

@@ -11,6 +11,7 @@
 
 #include "Completion/SuggestionSize.h"
 #include "Keys/AcceptKey.h"
+#include "Templates/StyledText.h"
 
 namespace moxel {
 
@@ -96,6 +97,7 @@ struct RoadTemplate {
     int stops = 0;                // tab stops to walk (two or more start a walk)
     int stopCharacters = 0;       // characters covered by the stops' ranges
     std::optional<std::string> styledText;  // the visible text when typed with styles kept
+    std::optional<StyledText::Placement> styled;  // the styled signature pasted as rich text
     std::shared_ptr<const Snippet> snippet;  // the parsed template
     std::optional<TemplateOrigin> origin;    // where it came from; none for a typed expansion
     // What the fill card needs of the template: its blanks, and the fields asked for with their

@@ -48,8 +48,12 @@ void SuggestionPipeline::acceptSnippet(const Template& snippet, int64_t deleting
         return;
     acceptanceInFlight_ = true;
     hideGuess();
+    // A styled signature in it is pasted as rich text where the application takes it.
+    Template typed = snippet;
+    if (s_.templates && (typed.styled = s_.templates->styledPlacement(typed.text, field, typed.snippet != nullptr)))
+        typed.styledText = typed.styled->text.visible();
     std::weak_ptr<bool> life = life_;
-    auto done = [this, life, snippet, deleting, field, triggerCharacters](bool inserted, bool stylesKept) {
+    auto done = [this, life, snippet = typed, deleting, field, triggerCharacters](bool inserted, bool stylesKept) {
         auto alive = life.lock();
         if (!alive || !*alive) return;
         if (settings().paused) {
@@ -79,7 +83,7 @@ void SuggestionPipeline::acceptSnippet(const Template& snippet, int64_t deleting
         if (s_.templates) s_.templates->begin(snippet, deleting, field);
         invalidate(false);
     };
-    s_.field->replace(snippet, deleting, field, std::move(done));
+    s_.field->replace(typed, deleting, field, std::move(done));
 }
 
 }  // namespace moxel

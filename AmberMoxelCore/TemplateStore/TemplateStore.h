@@ -221,6 +221,8 @@ public:
     void loadTeam();
     void clearTeam();
     bool isTeamTemplate(const std::string& templateID, const std::optional<std::string>& packID) const;
+    // A template was put into a field: one use for the weekly counts when it is a team template.
+    void countTeamUse(const std::string& templateID, const std::optional<std::string>& packID);
 
     // ---- Import from other snippet applications
     // Reads one exported file, adds its templates to the own pack under a category named after

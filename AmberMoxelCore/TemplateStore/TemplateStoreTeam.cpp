@@ -138,6 +138,10 @@ bool TemplateStore::isTeamTemplate(const std::string& templateID, const std::opt
     return false;
 }
 
+void TemplateStore::countTeamUse(const std::string& templateID, const std::optional<std::string>& packID) {
+    if (counts_ && isTeamTemplate(templateID, packID)) counts_->typed(templateID);
+}
+
 void TemplateStore::updateTeam(std::function<void()> done) {
     teamWaiting_.push_back(std::move(done));
     if (teamFetching_) return;

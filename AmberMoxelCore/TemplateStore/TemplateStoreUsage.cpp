@@ -24,10 +24,6 @@ void TemplateStore::recordUse(const Template& t, Date when) {
     }
     setUsage(std::move(usage));
     changed();
-    // A use of a team template also goes to the weekly counts.
-    for (const auto& pack : team_)
-        if (counts_ && std::any_of(pack.templates.begin(), pack.templates.end(), [&](const Template& x) { return x.id == t.id; }))
-            return counts_->typed(t.id);
 }
 
 std::vector<Template> TemplateStore::favourites(std::size_t count) const {

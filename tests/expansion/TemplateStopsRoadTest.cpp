@@ -155,6 +155,32 @@ TEST(TemplateStopsRoad, BareStopsAreTypedAndWalkedWithTab) {
     EXPECT_EQ(road.press(48, "\t"), KeyVerdict::next);  // Tab is the application's again
 }
 
+// Focus notices come over the accessibility bus, after the keys: a notice while the walk's
+// application is still in front is no move away and leaves the walk on; one while another
+// application is in front ends it.
+TEST(TemplateStopsRoad, ALateFocusNoticeFromTheSameApplicationKeepsTheWalk) {
+    StopsRoad road;
+    road.rig->typeAndAccept("Re: ;stops");
+    ASSERT_TRUE(road.waitFor([&] { return !road.setter->written().empty(); })) << road.rig->shown();
+
+    road.rig->model->pipeline().ports().focus->tell(FocusStep::endTemplateWalk);
+    EXPECT_EQ(road.press(48, "\t"), KeyVerdict::swallow);
+    ASSERT_TRUE(road.waitFor([&] { return road.setter->written().size() >= 2; }));
+    EXPECT_EQ(road.selection(), (UTF16Range{22, 0}));
+    // The first notice a program just started hears comes before it knows the application in front.
+    road.rig->fakes.front = std::nullopt;
+    road.rig->model->pipeline().ports().focus->tell(FocusStep::endTemplateWalk);
+    road.rig->fakes.front = road.rig->app.pid;
+    EXPECT_EQ(road.press(48, "\t", KeyFlag::shift), KeyVerdict::swallow);
+    ASSERT_TRUE(road.waitFor([&] { return road.setter->written().size() >= 3; }));
+    EXPECT_EQ(road.selection(), (UTF16Range{9, 0}));
+
+    road.rig->fakes.front = road.rig->app.pid + 1;
+    road.rig->model->pipeline().ports().focus->tell(FocusStep::endTemplateWalk);
+    road.rig->fakes.front = road.rig->app.pid;
+    EXPECT_EQ(road.press(48, "\t"), KeyVerdict::next);
+}
+
 TEST(TemplateStopsRoad, WhatATemplateAsksDecidesBetweenCardAndWalk) {
     struct Case {
         const char* name;

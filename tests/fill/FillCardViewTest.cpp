@@ -125,6 +125,69 @@ TEST(FillCardView, ADateRowShowsTheDayItStandsFor) {
         EXPECT_EQ(row.find("  "), std::string::npos) << row;
 }
 
+// Items of that name below `item`, visible ones only (delegates are found through the item tree).
+void shownNamed(QQuickItem* item, const QString& name, std::vector<QQuickItem*>& out) {
+    for (QQuickItem* child : item->childItems()) {
+        if (!child->isVisible()) continue;
+        if (child->objectName() == name) out.push_back(child);
+        shownNamed(child, name, out);
+    }
+}
+
+// The sentence's lines are 26 points high whatever the fonts of their pieces (an empty paragraph
+// too); capsules are 21 points high, the active one with a 1.5-point copper border, one still to
+// fill with a 1-point border and a filled one with none; a chosen row shows the checkmark.
+TEST(FillCardView, TheSentenceAndRowsKeepTheirMeasures) {
+    testing::qtApp();
+    test::PinnedMoment pinned;
+    Kit::registerTypes();
+    FixedScreens screens({ScreenInfo{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}, 1}});
+    FillPanel panel(&screens);
+    auto lines = FillSession::make(Snippet::parse("Hi ${1:there}, **see** `you`.\n\nBye", {}, test::sampleMoment()),
+                                   {}, {}, true, std::nullopt);
+    ASSERT_TRUE(lines);
+    ASSERT_TRUE(panel.show(*lines, ";hi", std::nullopt, {300, 400, 2, 18}));
+    QQuickItem* sentence = panel.window()->rootObject()->findChild<QQuickItem*>("fill-sentence");
+    ASSERT_TRUE(sentence);
+    EXPECT_DOUBLE_EQ(sentence->height(), 6 + 3 * 26 + 12);  // three paragraphs, the middle one empty
+
+    // Borders by look (the active one as "active") of the capsules on the card now.
+    std::map<std::string, std::pair<double, QColor>> borders;
+    auto lookAtCapsules = [&] {
+        std::vector<QQuickItem*> capsules;
+        shownNamed(sentence, "capsule", capsules);
+        for (QQuickItem* capsule : capsules) {
+            EXPECT_DOUBLE_EQ(capsule->height(), 21);
+            const QObject* border = capsule->property("border").value<QObject*>();
+            ASSERT_TRUE(border);
+            const std::string look =
+                capsule->property("active").toBool() ? "active" : capsule->property("look").toString().toStdString();
+            borders[look] = {border->property("width").toDouble(), border->property("color").value<QColor>()};
+        }
+    };
+    auto checks = [&] {
+        std::vector<QQuickItem*> shown;
+        shownNamed(panel.window()->rootObject(), "fill-row-check", shown);
+        return shown.size();
+    };
+    FillSession s = sample();
+    ASSERT_TRUE(panel.show(s, ";thx", std::string("Thanks"), {300, 400, 2, 18}));
+    EXPECT_EQ(checks(), 1u);  // the guessed "notes"
+    for (int step = 0; step < 4 && !borders.count("active"); ++step) {
+        lookAtCapsules();
+        s.tab(true);
+        ASSERT_TRUE(panel.show(s, ";thx", std::string("Thanks"), {300, 400, 2, 18}));
+    }
+    lookAtCapsules();
+    ASSERT_TRUE(borders.count("active")) << borders.size();
+    EXPECT_DOUBLE_EQ(borders["active"].first, 1.5);
+    EXPECT_EQ(borders["active"].second.name(), QColor(0xB4, 0x56, 0x2B).name());
+    ASSERT_TRUE(borders.count("todo"));
+    EXPECT_DOUBLE_EQ(borders["todo"].first, 1);
+    ASSERT_TRUE(borders.count("done"));
+    EXPECT_DOUBLE_EQ(borders["done"].first, 0);
+}
+
 TEST(FillCardView, QmlLintFindsNothing) {
     if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
     EXPECT_EQ(test::qmlLintFindings(test::programViews({"FillCard/qml/FillCard.qml", "FillCard/qml/SentenceItem.qml"})),

@@ -559,6 +559,65 @@ std::optional<std::string> ReachDesk::startProgram() {
     return std::nullopt;
 }
 
+std::optional<std::string> ReachDesk::startWith(const std::map<std::string, std::string>& dataFiles) {
+    if (auto problem = startApplication()) return problem;
+    ollama_ = std::make_unique<OllamaStandIn>();
+    ollama_->on(OllamaStandIn::tags, OllamaStandIn::models({OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
+    ollama_->on(OllamaStandIn::chat, continuingChat({" lovely", " spring", " flowers."}));
+    ollama_->on(OllamaStandIn::compatible, OllamaStandIn::compatibleReply({" lovely", " spring", " flowers."}));
+
+    AppUnderTestSetup setup;
+    setup.program = MOXEL_APP_PROGRAM;
+    setup.source = AppUnderTestSetup::Source::ollama;
+    setup.ollamaAddress = ollama_->base();
+    setup.ollamaModel = "moxel-writer:1b";
+    // A run under tests keeps its storage in a fresh folder: the placed files are read only as a
+    // user's program reads them.
+    setup.underTests = false;
+    latencyLog_ = root_ / "latency.jsonl";
+    setup.environment["MOXEL_LATENCY_LOG"] = latencyLog_.string();
+    for (const auto& [name, value] : application_.programEnvironment) setup.environment[name] = value;
+    for (const auto& [name, value] : application_.programPreferences) setup.preferences[name] = value;
+    program_ = std::make_unique<AppUnderTest>(std::move(setup));
+    std::error_code error;
+    fs::create_directories(program_->dataFolder(), error);
+    for (const auto& [name, bytes] : dataFiles) std::ofstream(program_->dataFolder() / name, std::ios::binary) << bytes;
+    if (auto problem = program_->start()) return "the program did not start: " + *problem;
+    return std::nullopt;
+}
+
+std::optional<int> ReachDesk::caretOffset() {
+    if (!probe_ || !probe_->field || !ATSPI_IS_TEXT(probe_->field)) return std::nullopt;
+    GError* error = nullptr;
+    gint offset = atspi_text_get_caret_offset(ATSPI_TEXT(probe_->field), &error);
+    if (error) {
+        g_clear_error(&error);
+        return std::nullopt;
+    }
+    return offset < 0 ? std::nullopt : std::optional<int>(offset);
+}
+
+std::optional<ScreenRect> ReachDesk::caretBox() {
+    auto offset = caretOffset();
+    if (!offset) return std::nullopt;
+    GError* error = nullptr;
+    AtspiRect* box = atspi_text_get_character_extents(ATSPI_TEXT(probe_->field), std::max(*offset - 1, 0),
+                                                      ATSPI_COORD_TYPE_SCREEN, &error);
+    if (error) g_clear_error(&error);
+    if (!box) return std::nullopt;
+    ScreenRect out{box->x + (*offset > 0 ? box->width : 0), box->y, 1, std::max(box->height, 1)};
+    g_free(box);
+    if (out.x <= 0 && out.y <= 0) return std::nullopt;
+    return out;
+}
+
+std::vector<ScreenRect> ReachDesk::programWindows() {
+    std::vector<ScreenRect> out;
+    if (!screen_ || !program_) return out;
+    for (const ScreenWindow& w : screen_->viewableWindows(program_->pid())) out.push_back(w.frame);
+    return out;
+}
+
 bool ReachDesk::type(const std::string& text) { return xdotool("type --delay 60 " + shellWord(text)); }
 bool ReachDesk::key(const std::string& keys) { return xdotool("key --delay 60 " + keys); }
 

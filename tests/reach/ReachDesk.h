@@ -115,6 +115,17 @@ public:
     // Last lines of the program's and the application's standard error, for failure messages.
     std::string diagnostics();
 
+    // ---- For the templates' cases
+    // As start(), with files placed in the program's data folder before it starts (by name, such
+    // as "MyTemplates.json"); the program keeps its storage there as a user's does.
+    std::optional<std::string> startWith(const std::map<std::string, std::string>& dataFiles);
+    // The caret's offset in the field (in characters), nothing when it could not be read.
+    std::optional<int> caretOffset();
+    // The box of the character before the caret on screen (the first one at the start).
+    std::optional<ScreenRect> caretBox();
+    // The frames of the program's windows on screen now.
+    std::vector<ScreenRect> programWindows();
+
 private:
     std::optional<std::string> browserReport(const std::string& field);
 

@@ -36,6 +36,18 @@ if(TARGET ambermoxel AND X11_FOUND AND REACH_ATSPI_FOUND)
       set_tests_properties(reach_desktop.${_suite} PROPERTIES TIMEOUT 600)
     endif()
   endforeach()
+
+  # Templates typed for their triggers, walked and filled on the card, in a GTK editor and a
+  # browser's textarea.
+  add_executable(test_reach_templates ${_reach_dir}/ReachTemplatesTest.cpp)
+  target_link_libraries(test_reach_templates PRIVATE MoxelReachDesk GTest::gtest_main)
+  moxel_desktop_suites(test_reach_templates "reach;desktop" ENVIRONMENT "MOXEL_DESKTOP_WM=openbox"
+    ${_reach_dir}/ReachTemplatesTest.cpp)
+  foreach(_suite ReachTemplatesMousepad ReachTemplatesFirefox)
+    if(TEST reach_templates.${_suite})
+      set_tests_properties(reach_templates.${_suite} PROPERTIES TIMEOUT 900)
+    endif()
+  endforeach()
 else()
   message(STATUS "Reach desktop tests left out: the program, X11 or AT-SPI is missing")
 endif()

@@ -112,6 +112,8 @@ TEST(TeamAppModel, AnUpdateKeepsThisTeamsSignedPacksAndWeeksGoAsNumbers) {
     model.teamCounts().told();
     model.templates().recordUse(ours.templates.front(), dateNow());
     model.templates().recordUse(makeTemplate("mine", "x", "3f2504e0-4f89-41d3-9a0c-0305e82c3399"), dateNow());
+    model.templates().countTeamUse(ours.templates.front().id, ours.id);
+    model.templates().countTeamUse("3f2504e0-4f89-41d3-9a0c-0305e82c3399", std::nullopt);
     EXPECT_EQ(model.teamCounts().state().thisWeek(model.teamCounts().now(), model.teamCounts().calendar()),
               (TemplateCounts::Uses{{"3f2504e0-4f89-41d3-9a0c-0305e82c3301", 1}}));
 

@@ -50,7 +50,7 @@ RoadCancel ReaderFieldPort::select(int64_t offset, const MarkSource& mark, std::
 
 void ReaderFieldPort::replace(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& expected,
                               std::function<void(bool, bool)> done) {
-    s_.reader->put(text.text, std::nullopt, int(deleting), expected, s_.apps->excluded(),
+    s_.reader->put(text.text, text.styled, int(deleting), expected, s_.apps->excluded(),
                    [done = std::move(done)](PutResult result) {
                        if (done) done(result.written, result.styled);
                    });

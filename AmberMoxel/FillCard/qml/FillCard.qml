@@ -56,27 +56,35 @@ CardSurface {
             }
         }
 
-        // The sentence: one flow of words per line of the template.
+        // The sentence: one flow of words per line of the template, on lines 26 points high.
         Column {
             id: sentence
+            objectName: "fill-sentence"
             x: 16
             width: column.width - 32
-            topPadding: 8
-            bottomPadding: 14
-            spacing: 2
+            topPadding: 6
+            bottomPadding: 12
+            spacing: 0
+            readonly property font face: Kit.systemFont(13.5)
+            TextMetrics { id: space; font: sentence.face; text: " " }
             Repeater {
                 model: fill ? fill.paragraphs : []
-                delegate: Flow {
+                delegate: FlowLayout {
                     id: line
                     required property var modelData
                     width: sentence.width
-                    spacing: 4
-                    Item { visible: line.modelData.length === 0; width: 1; height: 20 }
+                    spacing: space.advanceWidth
+                    lineSpacing: 0
+                    lineHeight: 26
+                    lineBaseline: Kit.lineBoxBaseline(26, sentence.face)
+                    // An empty paragraph is a clear line.
+                    Item { visible: line.modelData.length === 0; width: 1; height: 26; baselineOffset: line.lineBaseline }
                     Repeater {
                         model: line.modelData
                         delegate: Row {
                             id: word
                             required property var modelData
+                            baselineOffset: Kit.lineBoxBaseline(26, sentence.face)
                             Repeater {
                                 model: word.modelData
                                 delegate: SentenceItem {}
@@ -148,47 +156,98 @@ CardSurface {
                         id: row
                         required property var modelData
                         required property int index
+                        readonly property bool candidate: modelData.kind === "candidate"
                         width: list.width
                         height: 28
+                        Accessible.role: candidate ? Accessible.ListItem : Accessible.StaticText
+                        Accessible.name: modelData.text || ""
+                        Accessible.description: candidate ? (modelData.source || "") : ""
+                        Accessible.selected: candidate && modelData.chosen === true
+                        Accessible.focusable: false
                         Rectangle {
                             anchors.fill: parent
-                            radius: 8
-                            visible: row.modelData.kind === "candidate" && (row.modelData.chosen || area.containsMouse)
-                            color: row.modelData.chosen ? Colours.copperTint(0.12, Colours.look) : Colours.inkTint(0.05, Colours.look)
+                            radius: 7
+                            visible: row.candidate && area.containsMouse
+                            color: Colours.inkTint(0.06, Colours.look)
                         }
-                        Text {
-                            x: row.modelData.kind === "hint" ? 33 : 12
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width - x - 120
-                            elide: Text.ElideRight
-                            text: row.modelData.text || ""
-                            font.pixelSize: 14
-                            color: row.modelData.kind === "hint" ? Colours.ink3 : Colours.ink
+                        // A candidate: the checkmark's box, the value, the source words and the digit.
+                        Row {
+                            visible: row.candidate
+                            x: 10
+                            width: parent.width - 20
+                            height: parent.height
+                            spacing: 9
+                            Item {
+                                width: 14
+                                height: parent.height
+                                SymbolIcon {
+                                    objectName: "fill-row-check"
+                                    visible: row.modelData.chosen === true
+                                    anchors.centerIn: parent
+                                    name: "checkmark"
+                                    pointSize: 11
+                                    weight: Font.Bold
+                                    color: Colours.ink
+                                    width: 11
+                                    height: 11
+                                }
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, parent.width - 14 - 3 * parent.spacing - 8
+                                                - (source.visible ? source.implicitWidth + parent.spacing : 0)
+                                                - (digit.visible ? digit.width + parent.spacing : 0))
+                                maximumLineCount: 1
+                                elide: Text.ElideRight
+                                textFormat: Text.PlainText
+                                text: row.candidate ? row.modelData.text || "" : ""
+                                font: Kit.systemFont(13.5)
+                                color: Colours.ink
+                            }
                         }
-                        Text {
-                            anchors.right: digit.left
-                            anchors.rightMargin: 10
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: row.modelData.kind === "candidate"
-                            text: row.modelData.source || ""
-                            font.pixelSize: 12
-                            color: Colours.ink4
-                        }
-                        Text {
-                            id: digit
+                        Row {
+                            visible: row.candidate
                             anchors.right: parent.right
                             anchors.rightMargin: 10
+                            height: parent.height
+                            spacing: 9
+                            Text {
+                                id: source
+                                visible: text !== ""
+                                anchors.verticalCenter: parent.verticalCenter
+                                maximumLineCount: 1
+                                text: row.candidate ? row.modelData.source || "" : ""
+                                font: Kit.systemFont(12.5)
+                                color: Colours.ink4
+                            }
+                            Text {
+                                id: digit
+                                visible: text !== ""
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.max(implicitWidth, 8)
+                                horizontalAlignment: Text.AlignRight
+                                text: row.candidate ? row.modelData.number || "" : ""
+                                font: Kit.systemFont(12.5)
+                                color: Colours.ink4
+                            }
+                        }
+                        // The hint under a blank without values.
+                        Text {
+                            visible: !row.candidate
+                            x: row.modelData.kind === "hint" ? 33 : 12
                             anchors.verticalCenter: parent.verticalCenter
-                            text: row.modelData.number || ""
-                            font.pixelSize: 12
-                            font.weight: Font.DemiBold
-                            color: Colours.ink3
+                            width: parent.width - x - 12
+                            elide: Text.ElideRight
+                            text: row.candidate ? "" : row.modelData.text || ""
+                            font.pixelSize: 14
+                            color: row.modelData.kind === "hint" ? Colours.ink3 : Colours.ink
                         }
                         MouseArea {
                             id: area
                             anchors.fill: parent
-                            enabled: row.modelData.kind === "candidate"
+                            enabled: row.candidate
                             hoverEnabled: true
+                            cursorShape: row.candidate ? Qt.PointingHandCursor : Qt.ArrowCursor
                             onClicked: fill.choose(row.index)
                         }
                     }

@@ -1,95 +1,152 @@
 import QtQuick
 import AmberMoxel.Kit
 
-// One item of the fill card's sentence: a piece of a word, a blank's capsule (a checkbox for a
-// part that can be switched off), the drawn caret or the Tab hint after a guess.
+// One item of the fill card's sentence, on the sentence's 26-point line with its text on the
+// line's baseline: a piece of a word, a blank's capsule (with the checkbox of a part that can be
+// switched off), the drawn caret or the Tab hint after a guess.
 Item {
     id: piece
     required property var modelData
     readonly property string kind: modelData.kind
     readonly property bool isText: kind === "text" || kind === "marked"
-    implicitWidth: kind === "cursor" ? 2
-                   : kind === "tab" ? tabCap.implicitWidth + 6
-                   : kind === "capsule" ? (modelData.checkbox ? 22 : capsuleText.implicitWidth + 14)
-                   : words.implicitWidth
-    implicitHeight: 22
+    readonly property font face: Kit.systemFont(13.5)
+    // The line's baseline from its top: the font's ascent-to-descent centred in 26 points.
+    readonly property real base: Kit.lineBoxBaseline(26, face)
+    implicitWidth: kind === "cursor" ? 0
+                   : kind === "tab" ? 8 + tab.implicitWidth
+                   : kind === "capsule" ? capsule.width + 2
+                   : words.width
+    implicitHeight: 26
     width: implicitWidth
     height: implicitHeight
+    baselineOffset: base
+
+    // A piece's face: 13.5-point text; a marked piece semibold, italic or underlined as marked, or
+    // in the 12.15-point monospaced face when it is code; struck through when struck.
+    function wordFace(data) {
+        const weight = data.bold === true ? Font.DemiBold : Font.Normal
+        const f = data.kind === "marked" && data.code === true ? Kit.monoFont(12.15, weight)
+                  : Kit.systemFont(13.5, data.kind === "marked" ? weight : Font.Normal)
+        f.italic = data.kind === "marked" && data.code !== true && data.italic === true
+        f.underline = data.kind === "marked" && data.link === true
+        f.strikeout = data.style === "struck"
+        return f
+    }
 
     Text {
         id: words
         visible: piece.isText
-        anchors.verticalCenter: parent.verticalCenter
+        y: piece.base - baselineOffset
+        readonly property bool oneLine: piece.modelData.style === "guess" || piece.modelData.style === "placeholder"
+        width: oneLine ? Math.min(implicitWidth, 380) : implicitWidth
+        maximumLineCount: oneLine ? 1 : 100000
+        elide: oneLine ? Text.ElideRight : Text.ElideNone
+        textFormat: Text.PlainText
         text: piece.isText ? piece.modelData.text : ""
-        font.pixelSize: 14
-        font.bold: piece.modelData.bold === true
-        font.italic: piece.modelData.italic === true
-        font.family: piece.modelData.code === true ? "monospace" : Qt.application.font.family
-        font.strikeout: piece.modelData.style === "struck"
-        color: piece.modelData.style === "guess" ? Colours.copper
-               : piece.modelData.style === "placeholder" ? Colours.ink4
+        font: piece.wordFace(piece.modelData)
+        color: piece.kind === "marked" ? (piece.modelData.style === "struck" ? Colours.ink4 : Colours.ink)
+               : piece.modelData.style === "guess" ? Colours.ghost
+               : piece.modelData.style === "placeholder" ? Colours.ink3
                : piece.modelData.style === "struck" ? Colours.ink4 : Colours.ink
     }
+    // The drawn caret of the sample lines at 13.5 points: no width, 0.17 of the size below the
+    // baseline.
     Rectangle {
         visible: piece.kind === "cursor"
-        width: 2
-        height: 17
-        anchors.verticalCenter: parent.verticalCenter
+        x: -width / 2
+        y: piece.base - (height - 0.17 * 13.5)
+        width: 1.5
+        height: 13.5 * 1.08
+        radius: 0.75
         color: Colours.copper
     }
-    KeyCap {
-        id: tabCap
+    // The Tab key's hint after a guess, 8 points after it.
+    TabHintKeyItem {
+        id: tab
         visible: piece.kind === "tab"
-        x: 4
-        anchors.verticalCenter: parent.verticalCenter
-        key: "tab"
-        capHeight: 16
+        x: 8
+        y: (piece.height - height) / 2
+        label: "tab"
+        textSize: 13
     }
+
+    // The capsule: 21 points high on the line, its words on the line's baseline.
     Rectangle {
         id: capsule
+        objectName: "capsule"
         visible: piece.kind === "capsule"
-        anchors.fill: parent
-        anchors.topMargin: 1
-        anchors.bottomMargin: 1
-        radius: 6
         readonly property string look: piece.modelData.look || "done"
-        color: look === "done" ? Colours.copperTint(0.14, Colours.look)
-               : look === "reading" ? Colours.inkTint(0.03, Colours.look)
-               : look === "off" ? "transparent" : Colours.inkTint(0.06, Colours.look)
-        border.width: look === "echo" || look === "off" ? 1 : 0
-        border.color: Colours.hairlineAt(0.2, Colours.look)
-        opacity: look === "reading" ? 0.6 : 1
-        Text {
-            id: capsuleText
-            visible: piece.modelData.checkbox !== true
-            anchors.centerIn: parent
-            text: piece.kind === "capsule" ? piece.modelData.text : ""
-            font.pixelSize: 13
-            font.strikeout: capsule.look === "off"
-            color: piece.modelData.empty === true ? Colours.ink4 : Colours.ink2
-        }
-        Rectangle {
-            visible: piece.modelData.checkbox === true
-            anchors.centerIn: parent
-            width: 13
-            height: 13
-            radius: 3
-            color: piece.modelData.on === true ? Colours.copper : "transparent"
-            border.width: 1
-            border.color: piece.modelData.on === true ? Colours.copper : Colours.ink4
-            SymbolIcon {
-                visible: piece.modelData.on === true
-                anchors.centerIn: parent
-                name: "checkmark"
-                pointSize: 8
-                color: Colours.onFill
-                width: 10
-                height: 10
+        readonly property bool active: piece.modelData.active === true
+        readonly property bool empty: piece.modelData.empty === true
+        readonly property bool clickable: piece.kind === "capsule" && piece.modelData.index >= 0
+        readonly property font face: Kit.systemFont(13.5, Font.Medium)
+        x: 1
+        y: piece.base - Kit.lineBoxBaseline(21, face)
+        width: Math.min(content.implicitWidth + 12, 400)
+        height: 21
+        radius: 6
+        color: active ? Colours.copperTint(0.12, Colours.look)
+               : look === "done" ? Colours.inkTint(0.07, Colours.look)
+               : look === "echo" || look === "off" ? Colours.inkTint(0.035, Colours.look)
+               : "transparent"
+        border.width: active ? 1.5 : look === "todo" || look === "reading" ? 1 : 0
+        border.color: active ? Colours.copper
+                      : look === "todo" ? Colours.copperTint(0.45, Colours.look)
+                      : Colours.hairlineAt(0.14, Colours.look)
+        readonly property color foreground: look === "reading" ? Colours.ink3
+                                            : empty ? Colours.ink3
+                                            : active || look === "todo" ? Colours.copperText
+                                            : look === "echo" ? Colours.ink2
+                                            : look === "off" ? Colours.ink4 : Colours.ink
+        Accessible.role: clickable ? Accessible.Button : Accessible.StaticText
+        Accessible.name: piece.kind === "capsule" && piece.modelData.text !== "" ? piece.modelData.text : "Part of the text"
+        Accessible.focusable: false
+
+        Row {
+            id: content
+            x: 6
+            width: capsule.width - 12
+            height: parent.height
+            spacing: 5
+            // The checkbox of a part that can be switched off, the size of an 11-point symbol.
+            Rectangle {
+                id: box
+                visible: piece.modelData.checkbox === true
+                anchors.verticalCenter: parent.verticalCenter
+                width: 11
+                height: 11
+                radius: 2.5
+                color: piece.modelData.on === true ? capsule.foreground : "transparent"
+                border.width: 1.25
+                border.color: capsule.foreground
+                SymbolIcon {
+                    visible: piece.modelData.on === true
+                    anchors.centerIn: parent
+                    name: "checkmark"
+                    pointSize: 8
+                    weight: Font.DemiBold
+                    color: Colours.onFill
+                    width: 8
+                    height: 8
+                }
+            }
+            Text {
+                id: capsuleText
+                visible: text !== ""
+                y: Kit.lineBoxBaseline(21, capsule.face) - baselineOffset
+                width: Math.min(implicitWidth, 400 - 12 - (box.visible ? box.width + content.spacing : 0))
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+                text: piece.kind === "capsule" ? piece.modelData.text : ""
+                font: capsule.face
+                color: capsule.foreground
             }
         }
         MouseArea {
             anchors.fill: parent
-            enabled: piece.kind === "capsule" && piece.modelData.index >= 0
+            enabled: capsule.clickable
+            cursorShape: capsule.clickable ? Qt.PointingHandCursor : Qt.ArrowCursor
             onClicked: fill.focusBlank(piece.modelData.index)
         }
     }
