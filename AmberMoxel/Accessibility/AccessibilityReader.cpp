@@ -17,6 +17,7 @@ constexpr char kFocusedWindow[] = "AXFocusedWindow";
 
 const char* const kBusy = "The app is busy; trying again";
 const char* const kNoField = "No editable field focused";
+const char* const kNotWanted = "The read was not wanted any more";
 
 const std::set<std::string>& protectedBundles() {
     static const std::set<std::string> bundles{"com.apple.SecurityAgent", "com.apple.loginwindow",
@@ -165,7 +166,7 @@ void AccessibilityReader::read(std::optional<RunningApplication> app, std::set<s
     auto main = mainQueue_;
     queue_.async([this, app = std::move(app), excluded = std::move(excluded), unwanted = std::move(unwanted),
                   completion = std::move(completion), inputMethod, main]() mutable {
-        FieldRead answer = FieldRead::blocked("The read was not wanted any more");
+        FieldRead answer = FieldRead::blocked(kNotWanted);
         if (unwanted && unwanted->isSet()) {
             // Not wanted any more: no application is touched.
         } else if (host_) {
@@ -174,7 +175,7 @@ void AccessibilityReader::read(std::optional<RunningApplication> app, std::set<s
         } else {
             answer = snapshot(app, excluded, inputMethod, unwanted);
             // Stopped part way: what it found is not an answer.
-            if (unwanted && unwanted->isSet()) answer = FieldRead::blocked("The read was not wanted any more");
+            if (unwanted && unwanted->isSet()) answer = FieldRead::blocked(kNotWanted);
         }
         noteOutcome(answer);
         main->post([completion = std::move(completion), answer = std::move(answer)]() mutable {
@@ -227,6 +228,9 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     }
 
     auto focused = focusedElement(application, app->pid);
+    // A read no longer wanted ends here and at each step below: what it found part way is no
+    // answer, and nothing of it is kept.
+    if (ReadToken::stopping()) return FieldRead::blocked(kNotWanted);
     if (focused.element) {
         std::lock_guard lock(lastFocusMutex_);
         lastFocusRead_ = focused.element->identity();
@@ -261,8 +265,9 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     ElementRef element = focused.element;
     if (!element) {
         if (!window) return FieldRead::blocked(kNoField, "nothing focused and no active window");
-        requestEnhancedInterface(app->pid);
         element = focusedEditable(window);
+        if (ReadToken::stopping()) return FieldRead::blocked(kNotWanted);
+        requestEnhancedInterface(app->pid);
         if (!element) {
             if (timedOut()) return FieldRead::blocked(kBusy, "no answer in time");
             if (auto windowFrame = windowFrameOf(window))
@@ -291,6 +296,7 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
             foundFields_.erase(app->pid);
     };
     auto first = readElement(element, *app, application, window);
+    if (ReadToken::stopping()) return FieldRead::blocked(kNotWanted);
     if (!first.container) {
         found(focused.element ? focused.element : element, first.result);
         return std::move(first.result);
@@ -299,8 +305,10 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     ElementRef better;
     if (*first.container == AX::webAreaRole) better = editable(element);
     if (!better) better = textElement(element, true);
+    if (ReadToken::stopping()) return FieldRead::blocked(kNotWanted);
     if (better && !sameElement(better, element)) {
         auto second = readElement(better, *app, application, window);
+        if (ReadToken::stopping()) return FieldRead::blocked(kNotWanted);
         found(better, second.result);
         if (second.result.snapshot()) return std::move(second.result);
     } else {
@@ -360,6 +368,7 @@ AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementR
     a.setTimeout(element, 0.15);
     const std::string& name = app.name.empty() ? app.bundleID : app.name;
     FieldRead result = fieldReader().snapshot(element, app.pid, app.bundleID, name);
+    if (ReadToken::stopping()) return {FieldRead::blocked(kNotWanted), std::nullopt};
     if (auto* reason = result.blockedReason()) {
         if (timedOut()) return {FieldRead::blocked(kBusy, "no answer in time: " + describe(element)), std::nullopt};
         if (holdsOnlyInvisibles(element)) {
@@ -461,6 +470,16 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
             }
             if (e && *e) {
                 answer.element = *e;
+                return answer;
+            }
+            // An object that manages its descendants (a sheet between edits of its cells) and
+            // holds nothing focused is itself where the keys go: a search of the application
+            // would walk to the end of its time budget and answer it again.
+            const auto states = a.value(hint, AX::states);
+            if (auto* names = valueAs<std::vector<std::string>>(states);
+                names && std::find(names->begin(), names->end(), "manages-descendants") != names->end()) {
+                answer.element = hint;
+                answer.searchedUnder.reset();
                 return answer;
             }
         }
@@ -576,6 +595,8 @@ ElementRef AccessibilityReader::focusedEditable(const ElementRef& window) {
             }
             for (auto& child : childrenOf(a, e)) queue.push_back(child);
         }
+        // A search cut short is not kept: the next read searches again.
+        if (searchStopped()) return nullptr;
         webAreas_ = WebAreas{window, std::move(areas), t};
     }
     for (const auto& area : webAreas_->areas) {
@@ -675,6 +696,8 @@ std::optional<HostTypeface> AccessibilityReader::toolbarTypeface(const ElementRe
         // after a quarter of a second, and what it found by then is its answer.
         auto found = FieldTypeface::fontControls(window, *installedFamilies_, a,
                                                  [this, t] { return now() - t > 0.25 || searchStopped(); });
+        // A search cut short is not kept: the next read searches again.
+        if (searchStopped()) return std::nullopt;
         fontControls_ = FontControlsCache{window, found.name, found.size, t};
     }
     if (!fontControls_->name) return std::nullopt;
