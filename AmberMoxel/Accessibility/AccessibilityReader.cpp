@@ -472,16 +472,6 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
                 answer.element = *e;
                 return answer;
             }
-            // An object that manages its descendants (a sheet between edits of its cells) and
-            // holds nothing focused is itself where the keys go: a search of the application
-            // would walk to the end of its time budget and answer it again.
-            const auto states = a.value(hint, AX::states);
-            if (auto* names = valueAs<std::vector<std::string>>(states);
-                names && std::find(names->begin(), names->end(), "manages-descendants") != names->end()) {
-                answer.element = hint;
-                answer.searchedUnder.reset();
-                return answer;
-            }
         }
         hintAnswered = f != nullptr && !container;
         hintFocused = f && *f;

@@ -293,31 +293,6 @@ TEST(ReaderObject, TheCellEditorBesideAFocusedSheetIsRead) {
     }
 }
 
-// A focused sheet that holds nothing focused and has no cell editor beside it is where the keys
-// go: the application is not searched for another focused element (a search that would walk to
-// its time budget). A focused container that manages no descendants (a tab, a panel) is no
-// answer: the application is searched.
-TEST(ReaderObject, AFocusedSheetWithNothingFocusedInsideIsTheFocus) {
-    for (bool manages : {true, false}) {
-        SCOPED_TRACE(manages ? "manages its descendants" : "manages none");
-        ReaderFixture x;
-        ElementRef sheet = x.access->element("sheet");
-        x.access->tree.link(x.window, sheet);
-        x.access->set(sheet, AX::focused, true);
-        x.access->set(sheet, AX::interfaces, std::vector<std::string>{"Accessible", "Selection", "Table"});
-        std::vector<std::string> states{"enabled", "focused", "showing"};
-        if (manages) states.push_back("manages-descendants");
-        x.access->set(sheet, AX::states, states);
-        x.platform->hint = sheet;
-        // Searched, the application would answer the field.
-        x.access->set(x.field, AX::focused, true);
-        x.focusField();
-        FieldRead read = x.snapshot();
-        EXPECT_EQ(reasonOf(read) == "ready", !manages) << reasonOf(read);
-        EXPECT_EQ(x.reader->lastFocusRead(), manages ? "sheet" : "field");
-    }
-}
-
 // An editable web block stands for each paragraph with one object character in its text;
 // the paragraph at the caret holds the caret and is the field read.
 TEST(ReaderObject, TheParagraphObjectAtTheCaretIsRead) {
