@@ -17,6 +17,7 @@ constexpr char kFocusedWindow[] = "AXFocusedWindow";
 
 const char* const kBusy = "The app is busy; trying again";
 const char* const kNoField = "No editable field focused";
+const char* const kNotWanted = "The read was not wanted any more";
 
 const std::set<std::string>& protectedBundles() {
     static const std::set<std::string> bundles{"com.apple.SecurityAgent", "com.apple.loginwindow",
@@ -34,6 +35,36 @@ const std::set<std::string>& documentRoles() {
 const std::string* stringOf(const std::optional<AccessValue>& v) {
     return valueAs<std::string>(v);
 }
+
+// Raw access that answers nothing, without asking the host, once the read the calling thread
+// works for is not wanted any more; otherwise the target's.
+class StoppingAccess final : public TextFieldAccess {
+public:
+    explicit StoppingAccess(std::function<TextFieldAccess&()> target) : target_(std::move(target)) {}
+    std::optional<AccessValue> value(const ElementRef& e, const std::string& attribute) override {
+        if (ReadToken::stopping()) return std::nullopt;
+        return target_().value(e, attribute);
+    }
+    std::optional<AccessValue> value(const ElementRef& e, const std::string& attribute, UTF16Range range) override {
+        if (ReadToken::stopping()) return std::nullopt;
+        return target_().value(e, attribute, range);
+    }
+    std::optional<AccessValue> value(const ElementRef& e, const std::string& attribute,
+                                     const AccessParameter& parameter) override {
+        if (ReadToken::stopping()) return std::nullopt;
+        return target_().value(e, attribute, parameter);
+    }
+    std::vector<std::optional<AccessValue>> values(const ElementRef& e,
+                                                   const std::vector<std::string>& attributes) override {
+        if (ReadToken::stopping()) return std::vector<std::optional<AccessValue>>(attributes.size());
+        return target_().values(e, attributes);
+    }
+    void setTimeout(const ElementRef& e, double seconds) override { target_().setTimeout(e, seconds); }
+    bool interrupted() override { return ReadToken::stopping() || target_().interrupted(); }
+
+private:
+    std::function<TextFieldAccess&()> target_;
+};
 
 std::vector<ElementRef> childrenOf(TextFieldAccess& access, const ElementRef& element) {
     auto v = access.value(element, AX::children);
@@ -59,7 +90,9 @@ AccessibilityReader::AccessibilityReader(Dependencies d)
       inputMethodActive_(std::move(d.inputMethodActive)),
       host_(std::move(d.host)),
       metrics_(std::move(d.metrics)),
-      clock_(d.clock ? std::move(d.clock) : Clock::uptime()) {}
+      clock_(d.clock ? std::move(d.clock) : Clock::uptime()),
+      readAccess_(std::make_shared<StoppingAccess>([this]() -> TextFieldAccess& { return *sharedAccess(); })),
+      fieldAccess_(std::make_shared<StoppingAccess>([this]() -> TextFieldAccess& { return *access_; })) {}
 
 AccessibilityReader::~AccessibilityReader() {
     if (platform_) platform_->interruptSearches();
@@ -78,7 +111,7 @@ double AccessibilityReader::now() const {
 }
 
 TextFieldAccess& AccessibilityReader::access() {
-    return *sharedAccess();
+    return *readAccess_;
 }
 
 std::shared_ptr<TextFieldAccess> AccessibilityReader::sharedAccess() {
@@ -88,7 +121,7 @@ std::shared_ptr<TextFieldAccess> AccessibilityReader::sharedAccess() {
 }
 
 AccessibleFieldReader& AccessibilityReader::fieldReader() {
-    if (!fieldReader_) fieldReader_ = std::make_unique<AccessibleFieldReader>(access_, metrics_, clock_);
+    if (!fieldReader_) fieldReader_ = std::make_unique<AccessibleFieldReader>(fieldAccess_, metrics_, clock_);
     return *fieldReader_;
 }
 
@@ -122,6 +155,7 @@ void AccessibilityReader::reset() {
         nudged_.reset();
         webAreas_.reset();
         editorHomes_.clear();
+        foundFields_.clear();
     });
 }
 
@@ -132,14 +166,16 @@ void AccessibilityReader::read(std::optional<RunningApplication> app, std::set<s
     auto main = mainQueue_;
     queue_.async([this, app = std::move(app), excluded = std::move(excluded), unwanted = std::move(unwanted),
                   completion = std::move(completion), inputMethod, main]() mutable {
-        FieldRead answer = FieldRead::blocked("The read was not wanted any more");
+        FieldRead answer = FieldRead::blocked(kNotWanted);
         if (unwanted && unwanted->isSet()) {
             // Not wanted any more: no application is touched.
         } else if (host_) {
             answer = inputMethod ? FieldRead::blocked("Input method active — host keeps control")
                                  : host_->read(excluded, false);
         } else {
-            answer = snapshot(app, excluded, inputMethod);
+            answer = snapshot(app, excluded, inputMethod, unwanted);
+            // Stopped part way: what it found is not an answer.
+            if (unwanted && unwanted->isSet()) answer = FieldRead::blocked(kNotWanted);
         }
         noteOutcome(answer);
         main->post([completion = std::move(completion), answer = std::move(answer)]() mutable {
@@ -154,10 +190,14 @@ std::string AccessibilityReader::lastFocusRead() const {
 }
 
 FieldRead AccessibilityReader::snapshot(const std::optional<RunningApplication>& app,
-                                        const std::set<std::string>& excluded, bool inputMethod) {
+                                        const std::set<std::string>& excluded, bool inputMethod,
+                                        const std::shared_ptr<ReadToken>& unwanted) {
     if (!platform_) return FieldRead::blocked("No active application");
     std::optional<FieldRead> answer;
-    bool ran = platform_->perform([&] { answer = snapshotOnAccessThread(app, excluded, inputMethod); });
+    bool ran = platform_->perform([&] {
+        ReadToken::Scope scope(unwanted.get());
+        answer = snapshotOnAccessThread(app, excluded, inputMethod);
+    });
     if (!ran || !answer) return FieldRead::blocked(kBusy);
     return std::move(*answer);
 }
@@ -188,6 +228,9 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     }
 
     auto focused = focusedElement(application, app->pid);
+    // A read no longer wanted ends here and at each step below: what it found part way is no
+    // answer, and nothing of it is kept.
+    if (ReadToken::stopping()) return FieldRead::blocked(kNotWanted);
     if (focused.element) {
         std::lock_guard lock(lastFocusMutex_);
         lastFocusRead_ = focused.element->identity();
@@ -222,8 +265,9 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     ElementRef element = focused.element;
     if (!element) {
         if (!window) return FieldRead::blocked(kNoField, "nothing focused and no active window");
-        requestEnhancedInterface(app->pid);
         element = focusedEditable(window);
+        if (ReadToken::stopping()) return FieldRead::blocked(kNotWanted);
+        requestEnhancedInterface(app->pid);
         if (!element) {
             if (timedOut()) return FieldRead::blocked(kBusy, "no answer in time");
             if (auto windowFrame = windowFrameOf(window))
@@ -241,15 +285,34 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
         element = *e;
     }
 
+    // What a search found and could be read is asked first next time; what was found before
+    // and cannot be read now is searched for again.
+    auto found = [&](const ElementRef& read, FieldRead& result) {
+        if (!focused.searchedUnder || ReadToken::stopping()) return;
+        const std::string* reason = result.blockedReason();
+        if (result.snapshot() || (reason && marksStillRead().count(*reason)))
+            rememberFound(app->pid, *focused.searchedUnder, read, application);
+        else
+            foundFields_.erase(app->pid);
+    };
     auto first = readElement(element, *app, application, window);
-    if (!first.container) return std::move(first.result);
+    if (ReadToken::stopping()) return FieldRead::blocked(kNotWanted);
+    if (!first.container) {
+        found(focused.element ? focused.element : element, first.result);
+        return std::move(first.result);
+    }
 
     ElementRef better;
     if (*first.container == AX::webAreaRole) better = editable(element);
     if (!better) better = textElement(element, true);
+    if (ReadToken::stopping()) return FieldRead::blocked(kNotWanted);
     if (better && !sameElement(better, element)) {
         auto second = readElement(better, *app, application, window);
+        if (ReadToken::stopping()) return FieldRead::blocked(kNotWanted);
+        found(better, second.result);
         if (second.result.snapshot()) return std::move(second.result);
+    } else {
+        foundFields_.erase(app->pid);
     }
     if (timedOut()) return FieldRead::blocked(kBusy);
     if (requestEnhancedInterface(app->pid)) nudgeIntoDocument(element);
@@ -305,6 +368,7 @@ AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementR
     a.setTimeout(element, 0.15);
     const std::string& name = app.name.empty() ? app.bundleID : app.name;
     FieldRead result = fieldReader().snapshot(element, app.pid, app.bundleID, name);
+    if (ReadToken::stopping()) return {FieldRead::blocked(kNotWanted), std::nullopt};
     if (auto* reason = result.blockedReason()) {
         if (timedOut()) return {FieldRead::blocked(kBusy, "no answer in time: " + describe(element)), std::nullopt};
         if (holdsOnlyInvisibles(element)) {
@@ -350,22 +414,35 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
     ElementRef hint = pid > 0 && platform_ ? platform_->lastFocused(pid) : nullptr;
     bool hintAnswered = false;
     bool hintFocused = false;
+    std::optional<bool> hintFocusedValue;
+    bool container = false;
     if (hint) {
         a.setTimeout(hint, 0.15);
         auto focused = a.value(hint, AX::focused);
-        auto* f = valueAs<bool>(focused);
+        if (auto* f = valueAs<bool>(focused)) hintFocusedValue = *f;
         // Toolkits report more than the field focused (a tab, a web document, a panel): an
         // element that takes no typing is no answer, the application is asked instead.
         const auto interfaces = a.value(hint, AX::interfaces);
         auto* names = valueAs<std::vector<std::string>>(interfaces);
         const auto editableValue = a.value(hint, AX::editable);
         auto* editable = valueAs<bool>(editableValue);
-        bool container = (names && std::find(names->begin(), names->end(), "Text") == names->end()) ||
-                         (editable && !*editable);
-        if (f && *f && !container) {
+        container = (names && std::find(names->begin(), names->end(), "Text") == names->end()) ||
+                    (editable && !*editable);
+        if (hintFocusedValue.value_or(false) && !container) {
             answer.element = hint;
             return answer;
         }
+    }
+    const std::string under = hint ? hint->identity() : std::string();
+    // A search costs a round trip per element visited (tens of milliseconds in a busy host):
+    // the field the last search found is asked first while it is still the field.
+    if (ElementRef field = foundBefore(pid, hint, application)) {
+        answer.element = field;
+        answer.searchedUnder = under;
+        return answer;
+    }
+    if (hint) {
+        const bool* f = hintFocusedValue ? &*hintFocusedValue : nullptr;
         // The field usually lies inside the focused container (an editor's view): looked for
         // there before the whole application is searched. A sheet keeps the focus while one of
         // its cells is edited, and the cell editor lies beside it, under the same parent: when
@@ -373,6 +450,7 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
         if (f && *f && container) {
             auto inner = a.value(hint, AX::focusedUIElement);
             auto* e = valueAs<ElementRef>(inner);
+            answer.searchedUnder = under;
             if (e && *e && takesText(*e)) {
                 answer.element = *e;
                 return answer;
@@ -406,6 +484,7 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
         auto beside = a.value(home->second, AX::focusedUIElement);
         if (auto* b = valueAs<ElementRef>(beside); b && *b && takesText(*b)) {
             answer.element = *b;
+            answer.searchedUnder = under;
             return answer;
         }
     }
@@ -428,8 +507,49 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
     }
     answer.cannotComplete = !v && watch_->timedOut;
     watch_->timedOut = before || watch_->timedOut;
-    if (auto* e = valueAs<ElementRef>(v); e && *e) answer.element = *e;
+    if (auto* e = valueAs<ElementRef>(v); e && *e) {
+        answer.element = *e;
+        answer.searchedUnder = under;
+    }
     return answer;
+}
+
+ElementRef AccessibilityReader::foundBefore(pid_t pid, const ElementRef& hint, const ElementRef& application) {
+    auto known = pid > 0 ? foundFields_.find(pid) : foundFields_.end();
+    if (known == foundFields_.end()) return nullptr;
+    const FoundField found = known->second;
+    foundFields_.erase(known);
+    if (found.under != (hint ? hint->identity() : std::string())) return nullptr;
+    ElementRef window = focusedWindowElement(application);
+    if (!window || window->identity() != found.window) return nullptr;
+    auto& a = access();
+    a.setTimeout(found.field, 0.15);
+    auto focusedValue = a.value(found.field, AX::focused);
+    auto* focused = valueAs<bool>(focusedValue);
+    if (!focused) return nullptr;
+    const auto states = a.value(found.field, AX::states);
+    if (auto* names = valueAs<std::vector<std::string>>(states)) {
+        auto has = [names](const char* state) { return std::find(names->begin(), names->end(), state) != names->end(); };
+        // A toolkit may keep "focused" on an object it has replaced.
+        if (has("defunct") || (!has("showing") && !has("visible"))) return nullptr;
+    }
+    if (!takesText(found.field)) return nullptr;
+    if (!*focused) {
+        if (!found.byCaret) return nullptr;
+        if (!valueAs<UTF16Range>(a.value(found.field, AX::selectedTextRange))) return nullptr;
+    }
+    foundFields_[pid] = found;
+    return found.field;
+}
+
+void AccessibilityReader::rememberFound(pid_t pid, const std::string& under, const ElementRef& field,
+                                        const ElementRef& application) {
+    ElementRef window = pid > 0 ? focusedWindowElement(application) : nullptr;
+    if (!window) return;
+    auto focused = access().value(field, AX::focused);
+    auto* f = valueAs<bool>(focused);
+    if (foundFields_.size() > 64) foundFields_.clear();
+    foundFields_[pid] = FoundField{window->identity(), under, field, !(f && *f)};
 }
 
 bool AccessibilityReader::takesText(const ElementRef& element) {
@@ -465,6 +585,8 @@ ElementRef AccessibilityReader::focusedEditable(const ElementRef& window) {
             }
             for (auto& child : childrenOf(a, e)) queue.push_back(child);
         }
+        // A search cut short is not kept: the next read searches again.
+        if (searchStopped()) return nullptr;
         webAreas_ = WebAreas{window, std::move(areas), t};
     }
     for (const auto& area : webAreas_->areas) {
@@ -564,6 +686,8 @@ std::optional<HostTypeface> AccessibilityReader::toolbarTypeface(const ElementRe
         // after a quarter of a second, and what it found by then is its answer.
         auto found = FieldTypeface::fontControls(window, *installedFamilies_, a,
                                                  [this, t] { return now() - t > 0.25 || searchStopped(); });
+        // A search cut short is not kept: the next read searches again.
+        if (searchStopped()) return std::nullopt;
         fontControls_ = FontControlsCache{window, found.name, found.size, t};
     }
     if (!fontControls_->name) return std::nullopt;

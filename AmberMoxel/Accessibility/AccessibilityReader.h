@@ -116,9 +116,10 @@ public:
     // "The read was not wanted any more" without touching any application.
     void read(std::optional<RunningApplication> app, std::set<std::string> excluded,
               std::shared_ptr<ReadToken> unwanted, ReadCompletion completion);
-    // The synchronous read; only on `queue()`.
+    // The synchronous read; only on `queue()`. Once `unwanted` is set, the read asks the host
+    // nothing more (its answer is then no answer).
     FieldRead snapshot(const std::optional<RunningApplication>& app, const std::set<std::string>& excluded,
-                       bool inputMethod);
+                       bool inputMethod, const std::shared_ptr<ReadToken>& unwanted = nullptr);
     // Forgets per-application state (on the queue); a search under way stops at once.
     void reset();
     // The process in front: the host's when it names one, else the front application's.
@@ -129,7 +130,8 @@ public:
     // The element the latest field read found focused (its identity), "" before any.
     std::string lastFocusRead() const;
 
-    // Raw access: the host's when it supplies one.
+    // Raw access: the host's when it supplies one (on a thread doing a read, stopped once the
+    // read is not wanted).
     TextFieldAccess& access();
     std::shared_ptr<TextFieldAccess> sharedAccess();
     AccessibleFieldReader& fieldReader();
@@ -208,6 +210,9 @@ public:
         bool apiDisabled = false;
         bool cannotComplete = false;
         ElementRef element;
+        // Found by a search (not named by a focus notification): the identity of the element the
+        // last notification named ("" for none).
+        std::optional<std::string> searchedUnder;
     };
     Focused focusedElement(const ElementRef& application, pid_t pid = 0);
     ElementRef focusedWindowElement(const ElementRef& application);
@@ -256,9 +261,26 @@ private:
     std::shared_ptr<FieldHost> host_;
     std::shared_ptr<TypefaceMetrics> metrics_;
     std::shared_ptr<Clock> clock_;
+    // The raw access as the reader's own reads use it: stopped once the read is not wanted.
+    std::shared_ptr<TextFieldAccess> readAccess_;   // over `sharedAccess()`
+    std::shared_ptr<TextFieldAccess> fieldAccess_;  // over `access_`
     // Per process, the container whose focused element was a cell editor beside a focused
     // sheet; the reader's queue only.
     std::map<pid_t, ElementRef> editorHomes_;
+    // Per process, the field a search found and read, with the active window and the element
+    // the last focus notification named then; the reader's queue only.
+    struct FoundField {
+        std::string window;
+        std::string under;  // as `Focused::searchedUnder`
+        ElementRef field;
+        bool byCaret = false;  // found holding the caret, not focused
+    };
+    std::map<pid_t, FoundField> foundFields_;
+    // The field found before, while it is still the one keys go to: still the active window and
+    // the same focus notification, the field showing, taking text and focused (or holding the
+    // caret, when found so). Forgotten otherwise.
+    ElementRef foundBefore(pid_t pid, const ElementRef& hint, const ElementRef& application);
+    void rememberFound(pid_t pid, const std::string& under, const ElementRef& field, const ElementRef& application);
     mutable std::mutex lastFocusMutex_;
     std::string lastFocusRead_;  // guarded by lastFocusMutex_
 

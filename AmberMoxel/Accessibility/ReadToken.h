@@ -1,24 +1,39 @@
 #pragma once
-// A read request's cancellation flag: set from any thread by the asker, read by the read when
-// it starts. A read already under way is not interrupted.
-#include <mutex>
+// A read request's cancellation flag: set from any thread by the asker. A read under way is
+// stopped at its next call to the host: while a `ReadToken::Scope` lives on the thread doing
+// the read's calls, `ReadToken::stopping()` there tells whether its token was set.
+#include <atomic>
 
 namespace moxel {
 
 class ReadToken {
 public:
-    void cancel() {
-        std::lock_guard guard(lock_);
-        set_ = true;
-    }
-    bool isSet() const {
-        std::lock_guard guard(lock_);
-        return set_;
+    void cancel() { set_.store(true); }
+    bool isSet() const { return set_.load(); }
+
+    // Makes `token` (may be none) the calling thread's read until the scope ends; scopes nest.
+    class Scope {
+    public:
+        explicit Scope(const ReadToken* token) : before_(current()) { current() = token; }
+        ~Scope() { current() = before_; }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        const ReadToken* before_;
+    };
+    // Whether the read the calling thread works for is not wanted any more.
+    static bool stopping() {
+        const ReadToken* token = current();
+        return token && token->isSet();
     }
 
 private:
-    mutable std::mutex lock_;
-    bool set_ = false;
+    static const ReadToken*& current() {
+        thread_local const ReadToken* token = nullptr;
+        return token;
+    }
+    std::atomic<bool> set_{false};
 };
 
 }  // namespace moxel

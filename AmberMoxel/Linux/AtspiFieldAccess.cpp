@@ -14,6 +14,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "Accessibility/ReadToken.h"
 #include "Platform/Graphemes.h"
 #include "Linux/X11WindowOrigin.h"
 
@@ -98,15 +99,15 @@ private:
 };
 
 // A walk of the tree inside one call. Every element visited is a round trip to the host: the
-// walk ends after `steps` of them, after `seconds`, or once the thread was interrupted after
-// `since` (its count then).
+// walk ends after `steps` of them, after `seconds`, once the thread was interrupted after
+// `since` (its count then), or once the read it works for is not wanted any more.
 class Walk {
 public:
     Walk(const AtspiThread& thread, uint64_t since, int steps, double seconds)
         : thread_(thread), since_(since), steps_(steps), seconds_(seconds) {}
     // True while the walk may take one more step (and counts it).
     bool step() {
-        if (++taken_ > steps_ || thread_.interruptions() != since_) return false;
+        if (++taken_ > steps_ || thread_.interruptions() != since_ || ReadToken::stopping()) return false;
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() < seconds_;
     }
 
@@ -1149,7 +1150,8 @@ uint64_t AtspiFieldAccess::since() const {
 }
 
 bool AtspiFieldAccess::interrupted() {
-    return thread_->isOwner() && batchDepth_ > 0 && thread_->interruptions() != batchInterruptions_;
+    if (!thread_->isOwner()) return false;
+    return ReadToken::stopping() || (batchDepth_ > 0 && thread_->interruptions() != batchInterruptions_);
 }
 
 AtspiFieldAccess::Batch::Batch(AtspiFieldAccess& access) : access_(access) {

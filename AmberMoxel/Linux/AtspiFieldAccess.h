@@ -47,7 +47,8 @@ public:
                                                    const std::vector<std::string>& attributes) override;
     void setTimeout(const ElementRef& element, double seconds) override;
     // True on the owner thread inside a batch once the thread was interrupted after the batch
-    // opened: the batch's searches stop.
+    // opened, and on the owner thread once the read it works for is not wanted any more (see
+    // ReadToken): the searches stop.
     bool interrupted() override;
 
     // While a batch is open, each element's text is fetched from its host once and kept until

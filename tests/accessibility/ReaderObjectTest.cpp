@@ -170,6 +170,81 @@ TEST(ReaderObject, TheLastFocusedElementIsUsedOnlyWhileItHasFocus) {
     EXPECT_EQ(reasonOf(x.snapshot()), "canvas");
 }
 
+// The field a search found (no focus notification, or one naming a container) is asked first
+// on the next read while it is still the field; otherwise the tree is searched again.
+TEST(ReaderObject, TheFieldASearchFoundIsCheckedBeforeSearchingAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(ReaderFixture&)> change;
+        bool readAgain;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [](ReaderFixture&) {}, true},
+        {"showing and focused as its states say",
+         [](ReaderFixture& x) {
+             x.access->set(x.field, AX::states, std::vector<std::string>{"enabled", "focused", "showing", "editable"});
+         },
+         true},
+        {"the field lost the focus", [](ReaderFixture& x) { x.access->set(x.field, AX::focused, false); }, false},
+        {"the field takes no typing any more", [](ReaderFixture& x) { x.access->set(x.field, AX::editable, false); }, false},
+        {"the field is not showing",
+         [](ReaderFixture& x) { x.access->set(x.field, AX::states, std::vector<std::string>{"enabled", "focused"}); },
+         false},
+        {"the field's object is gone though it still says focused",
+         [](ReaderFixture& x) {
+             x.access->set(x.field, AX::states, std::vector<std::string>{"defunct", "focused", "showing"});
+         },
+         false},
+        {"another window is active",
+         [](ReaderFixture& x) {
+             ElementRef other = x.access->element("other window");
+             x.access->tree.link(x.application, other);
+             x.access->set(x.application, "AXFocusedWindow", other);
+         },
+         false},
+        {"the reader was reset", [](ReaderFixture& x) { x.reader->reset(); }, false},
+        {"a focus notification names another element",
+         [](ReaderFixture& x) { x.platform->hint = x.access->element("elsewhere"); }, false},
+        {"a read of it went to the screen since",
+         [](ReaderFixture& x) {
+             x.platform->windows = [](pid_t, Point) { return false; };
+             EXPECT_EQ(reasonOf(x.snapshot()), "canvas");
+             x.platform->windows = [](pid_t, Point) { return true; };
+         },
+         false},
+    };
+    for (bool underContainer : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (underContainer ? ", found inside a focused container" : ""));
+            ReaderFixture x;
+            x.access->set(x.field, AX::focused, true);
+            x.access->set(x.field, AX::interfaces, std::vector<std::string>{"Accessible", "Text", "EditableText"});
+            ElementRef searched = x.application;
+            if (underContainer) {
+                // A word processor's notification names its document, which holds the field.
+                searched = x.access->element("document");
+                x.access->tree.link(x.window, searched);
+                x.access->set(searched, AX::focused, true);
+                x.access->set(searched, AX::interfaces, std::vector<std::string>{"Accessible", "Component"});
+                x.platform->hint = searched;
+            }
+            x.access->set(searched, AX::focusedUIElement, x.field);
+            ASSERT_EQ(reasonOf(x.snapshot()), "ready");
+            // Searched now, the tree would answer an element that takes no typing.
+            ElementRef button = x.access->element("button");
+            x.access->tree.link(x.window, button);
+            x.access->set(button, AX::role, std::string("AXButton"));
+            x.access->set(button, AX::interfaces, std::vector<std::string>{"Accessible", "Action"});
+            x.access->set(searched, AX::focusedUIElement, button);
+            x.access->set(x.application, AX::focusedUIElement, button);
+            c.change(x);
+            FieldRead again = x.snapshot();
+            EXPECT_EQ(again.snapshot() && again.snapshot()->context.prefix == "Hello world", c.readAgain)
+                << reasonOf(again);
+        }
+    }
+}
+
 TEST(ReaderObject, WhileNoWindowIsActiveTheLastFocusedElementStandsIn) {
     // A keyboard grab of another client took the focus from the application's window: nothing
     // is focused and no window is active, and the field the last notification named is read.
@@ -275,13 +350,39 @@ TEST(ReaderObject, ReadTokens) {
         EXPECT_EQ(x.access->calls, 0);
     }
     {
-        // Set once the read is under way: delivered.
-        ReaderFixture x;
-        x.focusField();
-        auto token = std::make_shared<ReadToken>();
-        x.platform->beforeWork = [token] { token->cancel(); };
-        EXPECT_EQ(reasonOf(x.read(token)), "ready");
-        EXPECT_TRUE(token->isSet());
+        // Set once the read is under way: it asks the host nothing more, wherever it is, and a
+        // read asked after it reads the field.
+        struct Case {
+            const char* name;
+            std::function<void(ReaderFixture&, std::function<void()>)> cancelAt;
+        };
+        const std::vector<Case> cases = {
+            {"as the work starts", [](ReaderFixture& x, std::function<void()> cancel) { x.platform->beforeWork = cancel; }},
+            {"while the field's text is measured",
+             [](ReaderFixture& x, std::function<void()> cancel) {
+                 x.access->bounds = [&x, cancel](const std::string&, UTF16Range r) -> std::optional<Rect> {
+                     cancel();
+                     Rect b = x.access->fields["field"].box(r.location);
+                     return Rect{b.x, b.y, r.length ? b.width : 1, b.height};
+                 };
+             }},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ReaderFixture x;
+            x.focusField();
+            auto token = std::make_shared<ReadToken>();
+            int callsAtCancel = -1;
+            c.cancelAt(x, [&] {
+                if (callsAtCancel < 0) callsAtCancel = x.access->calls;
+                token->cancel();
+            });
+            EXPECT_EQ(reasonOf(x.read(token)), "The read was not wanted any more");
+            EXPECT_EQ(x.access->calls, callsAtCancel) << "no call after the cancel";
+            x.platform->beforeWork = nullptr;
+            x.access->bounds = nullptr;
+            EXPECT_EQ(reasonOf(x.read(std::make_shared<ReadToken>())), "ready");
+        }
     }
     {
         // Reads are answered on the main queue, in the order asked.
@@ -378,6 +479,25 @@ TEST(ReaderObject, WebAreasOfAWindowAreReusedForFiveSeconds) {
     EXPECT_LT(second, first);
     x.clock->advance(duration(5.5));
     EXPECT_EQ(walk(), first);
+}
+
+// A walk stopped because its read is not wanted any more found nothing: it is not kept, and the
+// next read walks the window again.
+TEST(ReaderObject, AWalkOfAReadNotWantedIsNotKept) {
+    ReaderFixture x;
+    auto walk = [&](const ReadToken* token) {
+        int before = x.access->calls;
+        x.reader->queue().sync([&] {
+            ReadToken::Scope reading(token);
+            return x.reader->focusedEditable(x.window);
+        });
+        return x.access->calls - before;
+    };
+    ReadToken stopped;
+    stopped.cancel();
+    EXPECT_EQ(walk(&stopped), 0);
+    int first = walk(nullptr);
+    EXPECT_LT(walk(nullptr), first) << "the first walk after the stopped one is a whole walk";
 }
 
 TEST(ReaderObject, EnhancedInterfaceAndNudgeOncePerProcessUntilReset) {

@@ -665,5 +665,41 @@ TEST(PipelineTimers, RunsWorkInOrderOfItsClockAndCancels) {
     EXPECT_FALSE(timers.nextDue());
 }
 
+// A key typed while the field is read stops that read (its answer would be thrown away) and
+// reads again; the late answer of the stopped read changes nothing.
+TEST_F(Pipeline, AKeyTypedDuringAReadStopsItAndReadsAgain) {
+    struct Read {
+        std::function<void(FieldRead)> done;
+        bool stopped = false;
+    };
+    std::vector<std::shared_ptr<Read>> reads;
+    extend([&](Hooks& h) {
+        h.readField = [&](std::function<void(FieldRead)> done) -> RoadCancel {
+            auto read = std::make_shared<Read>();
+            read->done = std::move(done);
+            reads.push_back(read);
+            return [read] { read->stopped = true; };
+        };
+    });
+    field.prefix = "Thanks for the";
+    type(" ");
+    tick(0.02);
+    ASSERT_EQ(reads.size(), 1u);
+    type("l");
+    tick(0.02);
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_TRUE(reads[0]->stopped);
+    EXPECT_FALSE(reads[1]->stopped);
+    std::size_t asked = calls.size();
+    reads[0]->done(FieldRead::ready(field.snapshot()));
+    queue->drain();
+    EXPECT_EQ(calls.size(), asked) << "the stopped read's answer asks nothing";
+    reads[1]->done(FieldRead::ready(field.snapshot()));
+    queue->drain();
+    tick(0.01);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_TRUE(calls.back().request.prefix.ends_with("Thanks for the l")) << calls.back().request.prefix;
+}
+
 }  // namespace
 }  // namespace moxel::test

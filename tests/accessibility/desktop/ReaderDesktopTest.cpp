@@ -277,6 +277,43 @@ TEST_F(ReaderDesktopQt, AFieldRenamedIsReadByItsNewName) {
     EXPECT_TRUE(eventually([&] { return (last = describe(read())) == "ready"; }, 80)) << last;
 }
 
+// The desktop as a reader sees it in a toolkit that tells of no focus change (GTK 4's editors):
+// every field is found by a search of the application.
+class NoFocusNotices final : public ReaderPlatform {
+public:
+    explicit NoFocusNotices(std::shared_ptr<ReaderPlatform> real) : real_(std::move(real)) {}
+    std::optional<RunningApplication> frontApplication() override { return real_->frontApplication(); }
+    bool secureInput() override { return real_->secureInput(); }
+    ElementRef applicationElement(const RunningApplication& app) override { return real_->applicationElement(app); }
+    bool windowContains(pid_t pid, Point point) override { return real_->windowContains(pid, point); }
+    std::set<std::string> installedFamilies() override { return real_->installedFamilies(); }
+    ElementRef lastFocused(pid_t) override { return nullptr; }
+    std::optional<Point> pointer() override { return real_->pointer(); }
+    void focus(const ElementRef& element) override { real_->focus(element); }
+    void interruptSearches() override { real_->interruptSearches(); }
+    bool perform(const std::function<void()>& work) override { return real_->perform(work); }
+
+private:
+    std::shared_ptr<ReaderPlatform> real_;
+};
+
+// Without focus notices, the field a search found is checked at the next read rather than
+// searched for again: a next read asks the host as few questions as one with notices. Focus
+// moved to another field is found by a search again.
+TEST_F(ReaderDesktopQt, TheFieldASearchFoundIsNotSearchedForAgain) {
+    AccessibilityReader::Dependencies d;
+    d.access = reader->sharedAccess();
+    d.watch = reader->watch();
+    d.platform = std::make_shared<NoFocusNotices>(reader->platform());
+    d.mainQueue = main;
+    d.metrics = makeQtTypefaceMetrics();
+    reader = std::make_shared<AccessibilityReader>(std::move(d));
+    checkRoundTrips({"multi"}, 10);
+    const std::string text = "Thanks for the lovely flowers";
+    prepare("single", text, graphemes::utf16Units(text));
+    readyRead(text);
+}
+
 TEST_F(ReaderDesktopQt, PasswordFieldIsRefusedWithoutReading) { checkPassword(); }
 TEST_F(ReaderDesktopGtk, PasswordFieldIsRefusedWithoutReading) { checkPassword(); }
 

@@ -113,8 +113,8 @@ TEST_F(TreeBounds, AFocusedListOfAMillionRowsCostsOnlyItsOwnRead) {
         << last;
 }
 
-// A search under way stops at a reset and at a focus change: within one read, the application's
-// windows are listed before, and none after.
+// A search under way stops at a reset, at a focus change and once its read is not wanted any
+// more: within one read, the application's windows are listed before, and none after.
 TEST_F(TreeBounds, ASearchStopsAtAResetAndAtAFocusChange) {
     auto access = std::dynamic_pointer_cast<AtspiFieldAccess>(reader->sharedAccess());
     ASSERT_TRUE(access);
@@ -129,9 +129,11 @@ TEST_F(TreeBounds, ASearchStopsAtAResetAndAtAFocusChange) {
         const char* name;
         std::function<void()> interrupt;
     };
+    auto token = std::make_shared<ReadToken>();
     const Case cases[] = {
         {"reset", [&] { reader->reset(); }},
         {"focus change", [&] { events->received({FocusObserver::Event::Kind::focused, gtk->pid()}); }},
+        {"the read not wanted any more", [&] { token->cancel(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +144,7 @@ TEST_F(TreeBounds, ASearchStopsAtAResetAndAtAFocusChange) {
         auto seen = access->thread()->run<Seen>(
             [&] {
                 AtspiFieldAccess::Batch read(*access);
+                ReadToken::Scope reading(token.get());
                 Seen s;
                 s.before = windows();
                 c.interrupt();
