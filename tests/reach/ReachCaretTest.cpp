@@ -98,6 +98,11 @@ protected:
         ASSERT_TRUE(app) << "no application " << name;
         // The spelling checks read the user's language.
         app->programEnvironment["LANG"] = "en_US.UTF-8";
+        // Keys posted on a loaded machine may be released late: no repeats of their own.
+        if (Display* display = XOpenDisplay(nullptr)) {
+            XAutoRepeatOff(display);
+            XCloseDisplay(display);
+        }
         desk_ = std::make_unique<ReachDesk>(*app);
         if (app->kind == HostKind::writer) quietWriter();
         if (auto problem = desk_->startApplication()) FAIL() << *problem << desk_->diagnostics();
@@ -220,6 +225,11 @@ void ReachCaret::selectionRewriteReplacesTheSelection() {
     ASSERT_TRUE(desk().key("Escape"));
     ASSERT_TRUE(desk().key("Left Left Left Left Left Left Left Left Left Left"));
     ASSERT_TRUE(desk().key("shift+Left shift+Left shift+Left shift+Left shift+Left shift+Left shift+Left"));
+    // What the keys selected, as the field tells it; set right when a key went astray.
+    const std::pair<int, int> bigCat{4, 11};
+    if (!eventually([&] { return desk().selection() == bigCat; }, std::chrono::seconds(3)))
+        ASSERT_TRUE(desk().select(4, 11) && eventually([&] { return desk().selection() == bigCat; }, std::chrono::seconds(3)))
+            << "\"big cat\" could not be selected" << desk().diagnostics();
     // The key tap may still be coming up on a loaded machine: the shortcut is pressed again
     // until the rewrite lands, the field never changed by it.
     const std::string after = "the small cat sat there";

@@ -966,6 +966,48 @@ std::optional<ScreenRect> ReachDesk::rangeBox(int start, int end) {
     return out;
 }
 
+std::optional<std::pair<int, int>> ReachDesk::selection() {
+    if (!probe_ || !probe_->app) return std::nullopt;
+    AtspiAccessible* object = application_.kind == HostKind::browser                  ? probe_->byId(field_)
+                              : application_.kind == HostKind::writer || !probe_->field ? probe_->focusedText()
+                                  : static_cast<AtspiAccessible*>(g_object_ref(probe_->field));
+    if (!object) return std::nullopt;
+    std::optional<std::pair<int, int>> out;
+    if (AtspiText* iface = atspi_accessible_get_text_iface(object)) {
+        GError* error = nullptr;
+        if (atspi_text_get_n_selections(iface, &error) > 0 && !error) {
+            AtspiRange* range = atspi_text_get_selection(iface, 0, &error);
+            if (range && !error) out = std::make_pair(int(range->start_offset), int(range->end_offset));
+            g_free(range);
+        }
+        if (error) g_clear_error(&error);
+        g_object_unref(iface);
+    }
+    g_object_unref(object);
+    return out;
+}
+
+bool ReachDesk::select(int start, int end) {
+    if (!probe_ || !probe_->app) return false;
+    AtspiAccessible* object = application_.kind == HostKind::browser                  ? probe_->byId(field_)
+                              : application_.kind == HostKind::writer || !probe_->field ? probe_->focusedText()
+                                  : static_cast<AtspiAccessible*>(g_object_ref(probe_->field));
+    if (!object) return false;
+    bool done = false;
+    if (AtspiText* iface = atspi_accessible_get_text_iface(object)) {
+        GError* error = nullptr;
+        done = atspi_text_get_n_selections(iface, &error) > 0 ? atspi_text_set_selection(iface, 0, start, end, &error)
+                                                               : atspi_text_add_selection(iface, start, end, &error);
+        if (error) {
+            g_clear_error(&error);
+            done = false;
+        }
+        g_object_unref(iface);
+    }
+    g_object_unref(object);
+    return done;
+}
+
 std::vector<ScreenRect> ReachDesk::programWindows() {
     std::vector<ScreenRect> out;
     if (!screen_ || !program_) return out;

@@ -126,6 +126,10 @@ public:
     std::optional<ScreenRect> rangeBox(int start, int end);
     // The program's windows on screen now (a window manager's frame is looked through).
     std::vector<ScreenRect> programWindows();
+    // The field's first selection (character offsets), if it has one; and a selection made
+    // through the accessibility bus.
+    std::optional<std::pair<int, int>> selection();
+    bool select(int start, int end);
     // The folder the application's home, configuration and data folders are made in (before
     // `startApplication`, settings may be placed there).
     const std::filesystem::path& folder() const { return root_; }
