@@ -1,6 +1,7 @@
 #include "AddOns/CapabilityLabel.h"
 
 #include "App/AppModel.h"
+#include "ExtensionStore/ExtensionServices.h"
 
 namespace moxel {
 
@@ -27,6 +28,40 @@ std::pair<std::string, std::string> CapabilityLabel::describe(const std::string&
 
 std::pair<std::string, std::string> CapabilityLabel::describe(const std::string& capability, const AppModel& model) {
     return describe(capability, Keys{model.templatePrefix(), model.wordAccept().label, model.selectionShortcut().display()});
+}
+
+std::vector<std::pair<std::string, std::string>> CapabilityLabel::installed(const ExtensionPackage& package,
+                                                                         const ExtensionPackage::Values& values,
+                                                                         bool builtIn, const Keys& keys) {
+    const auto endsWith = [](const std::string& text, std::string_view tail) {
+        return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    std::vector<std::pair<std::string, std::string>> chips;
+    for (const auto& capability : package.capabilities()) {
+        if (endsWith(capability, "command") || endsWith(capability, "commands")) {
+            std::string names;
+            for (const auto& command : package.commands.value_or(std::vector<ExtensionPackage::Command>{}))
+                for (const auto& name : package.names(command, values)) names += (names.empty() ? "/" : ", /") + name;
+            chips.push_back({"slash.circle", names.empty() ? capability : names});
+        } else if (capability == "marks writing" && builtIn && package.analyzes.value_or(false)) {
+            chips.push_back({"text.badge.checkmark", "Fixes typos as you type"});
+        } else if (const auto composed = package.composeNames(values); capability == "compose" && !composed.empty()) {
+            const std::string& first = composed.front();
+            chips.push_back({"text.bubble",
+                             (first == ExtensionPackage::doubleSlash ? std::string("//prompt") : "/" + first + " prompt") +
+                                 ", then " + keys.accept});
+        } else {
+            chips.push_back(describe(capability, keys));
+        }
+    }
+    return chips;
+}
+
+std::vector<std::pair<std::string, std::string>> CapabilityLabel::installed(const ExtensionPackage& package,
+                                                                         const AppModel& model) {
+    const auto& store = model.extensions().store();
+    return installed(package, store.values(package), store.isBuiltIn(package.id),
+                     Keys{model.templatePrefix(), model.wordAccept().label, model.selectionShortcut().display()});
 }
 
 }  // namespace moxel

@@ -5,6 +5,9 @@
 // those three afresh on every call (main thread).
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "Extensions/ExtensionPackage.h"
 
 namespace moxel {
 
@@ -21,6 +24,15 @@ struct CapabilityLabel {
     // (symbol, label).
     static std::pair<std::string, std::string> describe(const std::string& capability, const Keys& keys);
     static std::pair<std::string, std::string> describe(const std::string& capability, const AppModel& model);
+
+    // The chips of an installed package, one per capability in order: its commands by their
+    // slash names under its option values, its compose name with the accept key, and "Fixes typos
+    // as you type" for a checker that ships with the program; anything else as `describe`.
+    static std::vector<std::pair<std::string, std::string>> installed(const ExtensionPackage& package,
+                                                                      const ExtensionPackage::Values& values,
+                                                                      bool builtIn, const Keys& keys);
+    static std::vector<std::pair<std::string, std::string>> installed(const ExtensionPackage& package,
+                                                                      const AppModel& model);
 };
 
 }  // namespace moxel

@@ -49,9 +49,9 @@ ExtensionShelf::Shelf ExtensionTeaching::shelf(AppModel& app, std::string_view q
     };
     AppModel* model = &app;
     inputs.capability = [model](const ExtensionPackage& package) -> std::optional<std::string> {
-        const auto capabilities = package.capabilities();
-        if (capabilities.empty()) return std::nullopt;
-        return CapabilityLabel::describe(capabilities.front(), *model).second;
+        const auto chips = CapabilityLabel::installed(package, *model);
+        if (chips.empty()) return std::nullopt;
+        return chips.front().second;
     };
     inputs.libraryLine = [model](const ExtensionRegistry::Entry& entry) -> std::optional<std::string> {
         if (entry.capabilities.empty()) return std::nullopt;

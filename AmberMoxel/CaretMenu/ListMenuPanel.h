@@ -43,6 +43,7 @@ public:
     static constexpr double rowHeight = 32;
     static constexpr int visibleRows = 5;
     static constexpr double marginTop = 12, marginSide = 30, marginBottom = 40;
+    static constexpr double cornerRadius = 14;  // the card's, as its view draws it
 
     explicit ListMenuPanel(std::shared_ptr<Clock> uptime, QObject* parent = nullptr);
     ~ListMenuPanel() override;

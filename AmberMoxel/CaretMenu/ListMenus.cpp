@@ -578,8 +578,9 @@ void ListMenus::actExternal(const FieldSnapshot& snapshot, const std::string& qu
         close();
         return;
     case SlashMenu::Accept::Kind::run:
-        // The runner closes the menu when it runs the line.
-        if (onRunExternal) onRunExternal(snapshot);
+        // The runner closes the menu when it runs the line; a read of the line taken before its
+        // text is written must not open it again over the command's word.
+        if (onRunExternal && onRunExternal(snapshot)) suppressed_ = result->typed;
         return;
     }
 }

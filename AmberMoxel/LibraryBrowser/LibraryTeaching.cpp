@@ -1,5 +1,6 @@
 #include "LibraryBrowser/LibraryTeaching.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -78,6 +79,26 @@ bool teach(AppModel& model, const ExtensionRegistry::Entry& entry, const Part& p
         if (changed) changed();
     });
     return true;
+}
+
+void teachRest(AppModel& model, const std::string& packID, const std::string& packName, std::function<void()> changed) {
+    AppModel* app = &model;
+    auto go = [app, packID, packName, changed] {
+        const auto& shelf = app->extensions().catalog().templates();
+        const auto entry = std::find_if(shelf.begin(), shelf.end(), [&](const auto& e) { return e.id == packID; });
+        if (entry == shelf.end()) {
+            app->setErrorMessage("Couldn\u2019t find " + packName + " in the library. Check your connection, then try again.");
+            if (changed) changed();
+            return;
+        }
+        teach(*app, *entry, std::nullopt, true, changed);
+    };
+    if (model.extensions().catalog().templates().empty()) {
+        // The catalogue's callbacks go with it, and it goes with the app model.
+        model.extensions().catalog().refresh(go);
+        return;
+    }
+    go();
 }
 
 std::optional<std::string> learnFile(AppModel& model, const std::string& path) {

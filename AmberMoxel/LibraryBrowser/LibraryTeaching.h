@@ -27,6 +27,10 @@ using Part = std::optional<std::set<std::string>>;
 bool teach(AppModel& model, const ExtensionRegistry::Entry& entry, const Part& part, bool announce,
            std::function<void()> changed);
 
+// Teaches the whole of a pack learned in part from its library entry, announced; the catalogue
+// is read first when it holds no packs. A pack the library lacks is the error line's sentence.
+void teachRest(AppModel& model, const std::string& packID, const std::string& packName, std::function<void()> changed);
+
 // Asks for one pack file ("Teach Moxel a Template Pack"), learns it and shows its page in the
 // Templates tab. A file larger than a pack may be, or not a pack, is the error line's sentence.
 void teachFromFile(AppModel& model, std::function<void()> changed);

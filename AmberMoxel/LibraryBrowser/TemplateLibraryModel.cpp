@@ -325,6 +325,10 @@ QString TemplateLibraryModel::banner() const {
 
 QString TemplateLibraryModel::bannerPack() const { return banner().isEmpty() ? QString() : q(model_.installNotice->id); }
 
+QString TemplateLibraryModel::bannerHint() const {
+    return banner().isEmpty() ? QString() : q(model_.installNotice->hint.value_or(""));
+}
+
 QString TemplateLibraryModel::prefix() const { return q(model_.templatePrefix()); }
 
 void TemplateLibraryModel::appeared() {

@@ -36,6 +36,7 @@ class TemplateLibraryModel final : public QObject {
     Q_PROPERTY(QVariantMap link READ link NOTIFY changed)
     Q_PROPERTY(QString banner READ banner NOTIFY changed)
     Q_PROPERTY(QString bannerPack READ bannerPack NOTIFY changed)  // the id of the pack `banner` names
+    Q_PROPERTY(QString bannerHint READ bannerHint NOTIFY changed)  // how to use that pack first
     Q_PROPERTY(QString prefix READ prefix NOTIFY changed)
     Q_PROPERTY(QVariantList libraryFound READ libraryFound NOTIFY changed)
 
@@ -56,6 +57,7 @@ public:
     QVariantMap link() const;
     QString banner() const;
     QString bannerPack() const;
+    QString bannerHint() const;
     QString prefix() const;
     // The Templates search's library templates: matching the search, not among the learned packs'
     // templates, best first, at most a page. {id, packID, packName, trigger, label, text, oneLine}.

@@ -34,6 +34,7 @@ public:
     static constexpr double rowHeight = 30, groupHeight = 24;
     static constexpr int listedRows = 8;
     static constexpr double marginTop = 12, marginSide = 30, marginBottom = 40;
+    static constexpr double cornerRadius = 14;  // the card's, as its view draws it
     // Heading, search line, the list's padding and the key bar.
     static constexpr double chrome = 116;
 

@@ -132,6 +132,12 @@ TEST(ListMenuPanelTest, OpensAtTheCaretWithoutFocusAndGrowsAwayFromIt) {
     EXPECT_EQ(first.x(), 200 - 30);
     EXPECT_EQ(first.y(), 300 + 16 + 4 - 12) << "the card's top 4 below the caret";
     EXPECT_EQ(first.height(), 32 * 2 + 52 + 52);
+    // No compositor here: the window is cut to the card, so the shadow's margins and the card's
+    // corners never show as black; the cut follows the card as it grows.
+    QRegion cut = panel.window()->mask();
+    EXPECT_EQ(cut.boundingRect(), QRect(30, 12, first.width() - 60, first.height() - 52));
+    EXPECT_FALSE(cut.contains(QPoint(30, 12))) << "a rounded corner";
+    EXPECT_TRUE(cut.contains(QPoint(first.width() / 2, 12 + 20)));
 
     clock->advance(duration(1));
     panel.update({row("a"), row("b")}, 1, look);
@@ -140,6 +146,7 @@ TEST(ListMenuPanelTest, OpensAtTheCaretWithoutFocusAndGrowsAwayFromIt) {
     EXPECT_EQ(panel.changedAt(), 6);
     EXPECT_EQ(panel.window()->geometry().y(), first.y()) << "grows downwards";
     EXPECT_EQ(panel.window()->geometry().height(), 212 + 52);
+    EXPECT_EQ(panel.window()->mask().boundingRect().height(), 212);
 
     panel.select(2);
     EXPECT_EQ(picked, std::vector<int>{2});

@@ -233,7 +233,7 @@ TEST(ListMenusTest, CommittingWritesIntoTheFieldAsTheRowSays) {
     };
     const std::vector<Case> cases = {
         {"a partly typed command is completed", "Hi /tran", 0, "Hi /translate", 0, 1, "translate"},
-        {"a finished command runs", "Hi /date", 0, "Hi /date", 1, 0, std::nullopt},
+        {"a finished command runs", "Hi /date", 0, "Hi /date", 1, 0, "date"},
         {"a command waiting for its text only closes", "Hi /shout", 0, "Hi /shout", 0, 0, "shout"},
         {"a template is filled, then run after a fresh read", "Hi ;signa", 0, "Hi ;signature", 1, 0, "~signature"},
         {"the highlighted row is the one committed", "Hi /tr", 1, "Hi /translate", 0, 1, "translate"},
@@ -288,6 +288,33 @@ TEST(ListMenusTest, AFinishedOrDismissedWordDoesNotReopenUntilItChanges) {
     refused.shows("Hi /tran");
     refused.menus->commit();
     EXPECT_FALSE(refused.menus->suppressed());
+}
+
+// The runner closes the menu as it runs the line; a read of the line taken before the command's
+// text replaced it does not open the menu again, and the list stays closed once the text is in.
+TEST(ListMenusTest, ARunCommandsWordDoesNotReopenTheMenuFromALateRead) {
+    Rig rig;
+    rig.menus->onRunExternal = [&rig](const FieldSnapshot&) {
+        ++rig.runs;
+        rig.menus->close();
+        return true;
+    };
+    rig.shows("Hi /date");
+    ASSERT_TRUE(rig.menus->command());
+    EXPECT_TRUE(rig.menus->commit());
+    EXPECT_EQ(rig.runs, 1);
+    rig.shows("Hi /date");
+    EXPECT_FALSE(rig.menus->command()) << "a late read of the run word reopened the menu";
+    EXPECT_FALSE(rig.slashLog->visible);
+    rig.shows("Hi Today is Monday.");
+    rig.shows("Hi Today is Monday. /da");
+    EXPECT_TRUE(rig.menus->command()) << "a new word opens it again";
+    // A command nobody runs leaves the word free.
+    Rig idle;
+    idle.menus->onRunExternal = [](const FieldSnapshot&) { return false; };
+    idle.shows("Hi /date");
+    idle.menus->commit();
+    EXPECT_FALSE(idle.menus->suppressed());
 }
 
 TEST(ListMenusTest, TheCommitUsesTheWordTheFieldShowsWhenItsReadArrives) {

@@ -611,13 +611,6 @@ std::optional<ScreenRect> ReachDesk::caretBox() {
     return out;
 }
 
-std::vector<ScreenRect> ReachDesk::programWindows() {
-    std::vector<ScreenRect> out;
-    if (!screen_ || !program_) return out;
-    for (const ScreenWindow& w : screen_->viewableWindows(program_->pid())) out.push_back(w.frame);
-    return out;
-}
-
 bool ReachDesk::type(const std::string& text) { return xdotool("type --delay 60 " + shellWord(text)); }
 bool ReachDesk::key(const std::string& keys) { return xdotool("key --delay 60 " + keys); }
 
@@ -961,6 +954,147 @@ std::string ReachDesk::diagnostics() {
         out += "\n  " + finished[i].dump();
     if (program_) out += "\nprogram's standard error (last lines):\n" + program_->errorTail(400);
     if (!root_.empty()) out += "\napplication's standard error (last lines):\n" + tail(root_ / "host.log", 12);
+    return out;
+}
+
+std::optional<std::string> ReachDesk::startProgramWith(
+    const std::map<std::string, std::string>& extensions,
+    std::function<std::optional<std::string>(const std::string& body)> answer) {
+    ollama_ = std::make_unique<OllamaStandIn>();
+    ollama_->on(OllamaStandIn::tags, OllamaStandIn::models({OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
+    auto continuing = continuingChat({" lovely", " spring", " flowers."});
+    ollama_->on(OllamaStandIn::chat, [continuing, answer](const OllamaStandIn::Request& request) {
+        if (answer)
+            if (auto text = answer(request.body.dump())) return OllamaStandIn::chatReply({*text})(request);
+        return continuing(request);
+    });
+    auto compatible = OllamaStandIn::compatibleReply({" lovely", " spring", " flowers."});
+    ollama_->on(OllamaStandIn::compatible, [compatible, answer](const OllamaStandIn::Request& request) {
+        if (answer)
+            if (auto text = answer(request.body.dump())) return OllamaStandIn::compatibleReply({*text})(request);
+        return compatible(request);
+    });
+
+    AppUnderTestSetup setup;
+    setup.program = MOXEL_APP_PROGRAM;
+    setup.source = AppUnderTestSetup::Source::ollama;
+    setup.ollamaAddress = ollama_->base();
+    setup.ollamaModel = "moxel-writer:1b";
+    // A storage folder known in advance, for the extensions.
+    setup.underTests = false;
+    latencyLog_ = root_ / "latency.jsonl";
+    setup.environment["MOXEL_LATENCY_LOG"] = latencyLog_.string();
+    for (const auto& [name, value] : application_.programEnvironment) setup.environment[name] = value;
+    for (const auto& [name, value] : application_.programPreferences) setup.preferences[name] = value;
+    program_ = std::make_unique<AppUnderTest>(std::move(setup));
+    fs::create_directories(program_->dataFolder() / "Extensions");
+    for (const auto& [name, text] : extensions)
+        std::ofstream(program_->dataFolder() / "Extensions" / name, std::ios::binary) << text;
+    if (auto problem = program_->start()) return "the program did not start: " + *problem;
+    return std::nullopt;
+}
+
+std::optional<ScreenRect> ReachDesk::rangeBox(int start, int end) {
+    if (!probe_ || !probe_->app) return std::nullopt;
+    AtspiAccessible* object = nullptr;
+    if (application_.kind == HostKind::browser) {
+        object = probe_->byId(field_);
+    } else if (application_.kind == HostKind::writer || !probe_->field) {
+        object = probe_->focusedText();
+    } else {
+        object = static_cast<AtspiAccessible*>(g_object_ref(probe_->field));
+    }
+    if (!object) return std::nullopt;
+    std::optional<ScreenRect> out;
+    if (AtspiText* iface = atspi_accessible_get_text_iface(object)) {
+        GError* error = nullptr;
+        AtspiRect* box = atspi_text_get_range_extents(iface, start, end, ATSPI_COORD_TYPE_SCREEN, &error);
+        if (error) g_clear_error(&error);
+        if (box && box->width > 0 && box->height > 0) out = ScreenRect{box->x, box->y, box->width, box->height};
+        g_free(box);
+        g_object_unref(iface);
+    }
+    g_object_unref(object);
+    return out;
+}
+
+std::optional<std::pair<int, int>> ReachDesk::selection() {
+    if (!probe_ || !probe_->app) return std::nullopt;
+    AtspiAccessible* object = application_.kind == HostKind::browser                  ? probe_->byId(field_)
+                              : application_.kind == HostKind::writer || !probe_->field ? probe_->focusedText()
+                                  : static_cast<AtspiAccessible*>(g_object_ref(probe_->field));
+    if (!object) return std::nullopt;
+    std::optional<std::pair<int, int>> out;
+    if (AtspiText* iface = atspi_accessible_get_text_iface(object)) {
+        GError* error = nullptr;
+        if (atspi_text_get_n_selections(iface, &error) > 0 && !error) {
+            AtspiRange* range = atspi_text_get_selection(iface, 0, &error);
+            if (range && !error) out = std::make_pair(int(range->start_offset), int(range->end_offset));
+            g_free(range);
+        }
+        if (error) g_clear_error(&error);
+        g_object_unref(iface);
+    }
+    g_object_unref(object);
+    return out;
+}
+
+bool ReachDesk::select(int start, int end) {
+    if (!probe_ || !probe_->app) return false;
+    AtspiAccessible* object = application_.kind == HostKind::browser                  ? probe_->byId(field_)
+                              : application_.kind == HostKind::writer || !probe_->field ? probe_->focusedText()
+                                  : static_cast<AtspiAccessible*>(g_object_ref(probe_->field));
+    if (!object) return false;
+    bool done = false;
+    if (AtspiText* iface = atspi_accessible_get_text_iface(object)) {
+        GError* error = nullptr;
+        done = atspi_text_get_n_selections(iface, &error) > 0 ? atspi_text_set_selection(iface, 0, start, end, &error)
+                                                               : atspi_text_add_selection(iface, start, end, &error);
+        if (error) {
+            g_clear_error(&error);
+            done = false;
+        }
+        g_object_unref(iface);
+    }
+    g_object_unref(object);
+    return done;
+}
+
+std::vector<ScreenRect> ReachDesk::programWindows() {
+    std::vector<ScreenRect> out;
+    if (!screen_ || !program_) return out;
+    auto* display = XOpenDisplay(nullptr);
+    if (!display) return out;
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    const pid_t pid = program_->pid();
+    auto pidOf = [&](Window window) -> std::optional<pid_t> {
+        Atom type;
+        int format;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::optional<pid_t> found;
+        if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) ==
+                Success &&
+            data && n == 1)
+            found = pid_t(*reinterpret_cast<unsigned long*>(data));
+        if (data) XFree(data);
+        return found;
+    };
+    for (const ScreenWindow& w : screen_->windows()) {
+        if (!w.viewable) continue;
+        bool ours = w.pid && *w.pid == pid;
+        if (!ours && !w.pid) {
+            Window root, parent, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(display, Window(w.id), &root, &parent, &children, &count)) {
+                for (unsigned int i = 0; i < count && !ours; ++i) ours = pidOf(children[i]) == pid;
+                if (children) XFree(children);
+            }
+        }
+        if (ours) out.push_back(w.frame);
+    }
+    XCloseDisplay(display);
     return out;
 }
 

@@ -123,8 +123,26 @@ public:
     std::optional<int> caretOffset();
     // The box of the character before the caret on screen (the first one at the start).
     std::optional<ScreenRect> caretBox();
-    // The frames of the program's windows on screen now.
+
+    // ---- For the caret's cases
+    // Starts the program as `startProgram` does, with extension scripts (file name to text)
+    // placed in its storage first, and the model's chat answered with `answer`'s text for a
+    // request whose body it recognises (the usual continuation for any other).
+    std::optional<std::string> startProgramWith(
+        const std::map<std::string, std::string>& extensions,
+        std::function<std::optional<std::string>(const std::string& body)> answer);
+    // Where the field's characters [start, end) stand on screen, from the accessibility bus
+    // (character offsets of the field as `text` reads it).
+    std::optional<ScreenRect> rangeBox(int start, int end);
+    // The program's windows on screen now (a window manager's frame is looked through).
     std::vector<ScreenRect> programWindows();
+    // The field's first selection (character offsets), if it has one; and a selection made
+    // through the accessibility bus.
+    std::optional<std::pair<int, int>> selection();
+    bool select(int start, int end);
+    // The folder the application's home, configuration and data folders are made in (before
+    // `startApplication`, settings may be placed there).
+    const std::filesystem::path& folder() const { return root_; }
 
 private:
     std::optional<std::string> browserReport(const std::string& field);

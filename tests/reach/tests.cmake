@@ -51,3 +51,14 @@ if(TARGET ambermoxel AND X11_FOUND AND REACH_ATSPI_FOUND)
 else()
   message(STATUS "Reach desktop tests left out: the program, X11 or AT-SPI is missing")
 endif()
+
+# The caret menus, selection actions and typo fixes in three of the applications.
+if(TARGET MoxelReachDesk)
+  add_executable(test_reach_caret_desktop ${_reach_dir}/ReachCaretTest.cpp)
+  target_link_libraries(test_reach_caret_desktop PRIVATE MoxelReachDesk GTest::gtest_main)
+  moxel_desktop_suites(test_reach_caret_desktop "reach;desktop" ENVIRONMENT "MOXEL_DESKTOP_WM=openbox"
+    ${_reach_dir}/ReachCaretTest.cpp)
+  foreach(_suite ReachCaretMousepad ReachCaretFirefox ReachCaretWriter)
+    set_tests_properties(reach_caret_desktop.${_suite} PROPERTIES TIMEOUT 900)
+  endforeach()
+endif()

@@ -91,6 +91,12 @@ TEST(ActionMenuPanelTest, PlacedUnderTheSelectionWithoutFocusAndKeptWhileTheList
     EXPECT_EQ(first.x(), 200 - 30);
     EXPECT_EQ(first.y(), 300 + 18 + 4 - 12);
     EXPECT_EQ(first.height(), int(3 * 30 + ActionMenuPanel::chrome + 52));
+    // No compositor here: the window is cut to the card, so the shadow's margins and the card's
+    // corners never show as black.
+    const QRegion cut = panel.window()->mask();
+    EXPECT_EQ(cut.boundingRect(), QRect(30, 12, first.width() - 60, first.height() - 52));
+    EXPECT_FALSE(cut.contains(QPoint(30, 12))) << "a rounded corner";
+    EXPECT_TRUE(cut.contains(QPoint(first.width() / 2, 12 + 20)));
 
     card.rows = rows(1);
     ASSERT_TRUE(panel.show(card, Rect{400, 500, 10, 18}));

@@ -104,11 +104,14 @@ TEST(KitPhrasebook, TheNoteOfAPackJustTaughtOffersItsPhrasebook) {
     desk.openLibrary();
     ASSERT_TRUE(desk.waitFor([&] { return desk.findIn("pack-lib.law", "teach") && desk.findIn("pack-lib.none", "teach"); }));
 
-    // A pack with no phrasebook: the note alone.
+    // A pack with no phrasebook: the note and its hint alone, the hint inside the note.
     ASSERT_TRUE(desk.click(desk.findIn("pack-lib.none", "teach")));
     ASSERT_TRUE(desk.waitFor([&] { return desk.visible("install-banner"); }));
     EXPECT_FALSE(desk.findIn("install-banner", "kit-offer")->isVisible());
-    EXPECT_EQ(desk.find("install-banner")->height(), 44);
+    QQuickItem* hint = desk.findIn("install-banner", "install-hint");
+    ASSERT_TRUE(hint && hint->isVisible());
+    EXPECT_GT(desk.find("install-banner")->height(), hint->y() + hint->height());
+    EXPECT_LT(desk.find("install-banner")->height(), hint->y() + hint->height() + 20);
 
     ASSERT_TRUE(desk.click(desk.findIn("pack-lib.law", "teach")));
     ASSERT_TRUE(desk.waitFor([&] { return desk.learned("lib.law") && desk.findIn("install-banner", "kit-offer")->isVisible(); }));

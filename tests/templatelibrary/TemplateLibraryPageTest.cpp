@@ -10,6 +10,7 @@
 #include <map>
 
 #include "LibraryDesk.h"
+#include "LibraryBrowser/LibraryTeaching.h"
 #include "support/ImageDifference.h"
 #include "support/QmlLint.h"
 
@@ -92,6 +93,11 @@ TEST(TemplateLibraryPage, TeachingAPackFromItsCardLearnsItAndItLeavesTheGrid) {
     EXPECT_TRUE(desk.model->learningPacks.empty());
     EXPECT_TRUE(desk.model->templates().fromLibrary().count("lib.p0"));
     EXPECT_TRUE(desk.visible("install-banner"));
+    // The banner says how to use the pack first, in the user's keys.
+    ASSERT_TRUE(desk.visible("install-hint"));
+    EXPECT_EQ(textOf(desk.find("install-hint")), QString::fromStdString("3 templates. Type " + desk.model->templatePrefix() +
+                                                                        "p0a, then press " +
+                                                                        desk.model->wordAccept().label + "."));
     EXPECT_EQ(textOf(desk.find("page-count")), "Moxel knows 1 of 3");
     EXPECT_EQ(desk.server.requestCount("/" + ExtensionRegistry::packagePrefix(ExtensionRegistry::Shelf::templates,
                                                                               ExtensionRegistry::Source::library) + "lib.p0.json"),
@@ -170,6 +176,52 @@ TEST(TemplateLibraryPage, ALinkThatPicksTemplatesShowsAndTeachesOnlyThem) {
     EXPECT_FALSE(desk.model->libraryLink.has_value());
     EXPECT_FALSE(desk.visible("link-section"));
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A pack learned in part says how many more its page teaches; the rest is taught from the
+// library's entry (the shelf read first when it was never read), and a pack the library lacks
+// says so.
+TEST(TemplateLibraryPage, TheRestOfAPackLearnedInPartIsTaughtFromItsLibraryEntry) {
+    std::vector<ShelfPack> shelf{{"lib.sales", {"sales"}, {"intro", "thx", "bye", "later"}, std::nullopt}};
+    const auto countOf = [](Desk& desk, const std::string& id) {
+        for (const auto& p : desk.model->templates().packs())
+            if (p.id == id) return p.templates.size();
+        return std::size_t(0);
+    };
+    {
+        Desk desk(shelf);
+        ASSERT_TRUE(desk.model->extensions().catalog().templates().empty());
+        LibraryTeaching::teachRest(*desk.model, "lib.sales", "Sales", {});
+        ASSERT_TRUE(desk.waitFor([&] { return desk.learned("lib.sales") && desk.model->learningPacks.empty(); }))
+            << desk.model->errorMessage().value_or("");
+        EXPECT_EQ(countOf(desk, "lib.sales"), 4u);
+    }
+
+    Desk desk(shelf);
+    const std::string prefix = desk.model->templatePrefix(), accept = desk.model->wordAccept().label;
+    desk.openLibrary();
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 1; }));
+    // "intro" and "bye" picked, as a library link picks them.
+    const auto& entries = desk.model->extensions().catalog().templates();
+    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_TRUE(LibraryTeaching::teach(*desk.model, entries.front(),
+                                       std::set<std::string>{librarytest::templateID("lib.sales", 0),
+                                                             librarytest::templateID("lib.sales", 2)},
+                                       true, {}));
+    ASSERT_TRUE(desk.waitFor([&] { return desk.learned("lib.sales") && desk.model->learningPacks.empty(); }));
+    ASSERT_TRUE(desk.model->installNotice.has_value());
+    EXPECT_EQ(desk.model->installNotice->hint, "Type " + prefix + "intro, then press " + accept + ". Teach the other 2 from its page.");
+    EXPECT_EQ(desk.model->installNotice->picked, 2);
+
+    LibraryTeaching::teachRest(*desk.model, "lib.sales", "Sales", {});
+    ASSERT_TRUE(desk.waitFor([&] { return countOf(desk, "lib.sales") == 4 && desk.model->learningPacks.empty(); }));
+    EXPECT_FALSE(desk.model->templates().partial().count("lib.sales"));
+    EXPECT_EQ(desk.model->installNotice->hint, "4 templates. Type " + prefix + "intro, then press " + accept + ".");
+    EXPECT_FALSE(desk.model->installNotice->picked.has_value());
+
+    LibraryTeaching::teachRest(*desk.model, "lib.gone", "Gone", {});
+    ASSERT_TRUE(desk.waitFor([&] { return desk.model->errorMessage().has_value(); }));
+    EXPECT_EQ(*desk.model->errorMessage(), "Couldn\u2019t find Gone in the library. Check your connection, then try again.");
 }
 
 TEST(TemplateLibraryPage, ALinkToAPackTheShelfLacksSaysSo) {

@@ -118,7 +118,8 @@ Item {
                 objectName: "install-banner"
                 visible: page.library ? page.library.banner !== "" : false
                 width: parent.width
-                height: offer.found ? 44 + 10 + offer.implicitHeight + 12 : 44
+                readonly property real headHeight: hint.visible ? hint.y + hint.height + 2 : 44
+                height: offer.found ? headHeight + 10 + offer.implicitHeight + 12 : (hint.visible ? headHeight + 10 : headHeight)
                 radius: 12
                 color: Colours.successTint(0.1, Colours.look)
                 Row {
@@ -128,11 +129,27 @@ Item {
                     SymbolIcon { name: "checkmark"; pointSize: 13; color: Colours.successText; anchors.verticalCenter: parent.verticalCenter }
                     Text { text: page.library ? "Moxel knows " + page.library.banner + " now." : ""; font: Kit.systemFont(13, Font.DemiBold); color: Colours.successText; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; Accessible.role: Accessible.StaticText; Accessible.name: text }
                 }
+                // How to use the pack first: its count and a trigger to type.
+                Text {
+                    id: hint
+                    objectName: "install-hint"
+                    visible: text !== ""
+                    x: 14 + 13 + 8
+                    y: 36
+                    width: parent.width - x - 14
+                    text: page.library ? page.library.bannerHint : ""
+                    font: Kit.systemFont(12.5)
+                    color: Colours.ink2
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
                 KitOffer {
                     id: offer
                     objectName: "kit-offer"
                     x: 14
-                    y: 44
+                    y: parent.headHeight
                     width: parent.width - 28
                     kit: typeof kitLinks !== "undefined" ? kitLinks : null
                     packID: page.library ? page.library.bannerPack : ""
