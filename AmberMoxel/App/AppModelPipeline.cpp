@@ -381,6 +381,9 @@ KeyClaims AppModel::keyClaims() const {
     state.hasSuggestion = pipeline_->externalField().has_value() && !pipeline_->visibleSuggestion().empty();
     state.menuOpen = caretMenus_ && caretMenus_->open();
     state.actionMenuOpen = selectionMenu_ && selectionMenu_->isOpen() && !selectionMenu_->isOpenInThisApp();
+    // A template's trigger taken with an accept key (from the slash menu, or as a command of the
+    // line) opens the fill card a moment later when the template has blanks.
+    state.cardMayOpen = pipeline_->runningLine() || pipeline_->tabWaiting() || state.menuOpen;
     state.selectionShortcut = selectionShortcut();
     if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly)) {
         state.markAtCaret = marks->marks().tipShown();

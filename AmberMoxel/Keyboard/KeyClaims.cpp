@@ -4,7 +4,7 @@ namespace moxel {
 
 bool KeyClaims::covers(uint16_t keyCode, KeyFlags modifiers) const {
     KeyFlags set = KeyFlag::set(modifiers);
-    if (withoutControlOrCommand && !(set & KeyFlag::controlOrCommand)) return true;
+    if ((withoutControlOrCommand || keepTyped) && !(set & KeyFlag::controlOrCommand)) return true;
     if (withoutControlOptionOrCommand && !(set & KeyFlag::controlOptionOrCommand)) return true;
     for (const KeyClaim& k : keys)
         if (k.keyCode == keyCode && (k.anyModifiers || k.modifiers == set)) return true;
@@ -25,6 +25,7 @@ KeyClaims standardClaims(const ClaimState& s) {
     };
     c.withoutControlOrCommand = s.fillOpen;
     c.withoutControlOptionOrCommand = s.actionMenuOpen;
+    c.keepTyped = s.cardMayOpen && !c.takesTyped();
     add(KeyCode::space, KeyFlag::control | KeyFlag::option);
     if (s.selectionShortcut) add(s.selectionShortcut->keyCode, s.selectionShortcut->modifiers);
     if (s.showChord) add(s.showChord->keyCode, s.showChord->modifiers);

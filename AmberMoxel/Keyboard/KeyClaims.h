@@ -23,10 +23,19 @@ struct KeyClaims {
     bool withoutControlOrCommand = false;
     // Every key pressed without Control, Option and Command (the action menu takes them).
     bool withoutControlOptionOrCommand = false;
+    // Every key pressed without Control and Command, kept for a card that may be about to open
+    // (the tap keeps them only right after an accept key, and hands them to the card once it
+    // takes keys, or gives them back).
+    bool keepTyped = false;
     // Nothing may be read: keys are not looked at beyond their timing.
     bool secure = false;
 
-    bool empty() const { return keys.empty() && !withoutControlOrCommand && !withoutControlOptionOrCommand; }
+    bool empty() const {
+        return keys.empty() && !withoutControlOrCommand && !withoutControlOptionOrCommand && !keepTyped;
+    }
+    // A card is open that takes the keys typed without Control and Command (the action menu:
+    // without Option too).
+    bool takesTyped() const { return withoutControlOrCommand || withoutControlOptionOrCommand; }
     // Whether a key down with this modifier set is claimed.
     bool covers(uint16_t keyCode, KeyFlags modifiers) const;
     bool operator==(const KeyClaims&) const = default;
@@ -36,6 +45,7 @@ struct KeyClaims {
 struct ClaimState {
     bool fillOpen = false;          // the fill card takes every key without Control or Command
     bool actionMenuOpen = false;    // the action menu takes every key without Control, Option, Command
+    bool cardMayOpen = false;       // an accept key now may open a card: typed keys wait for it
     bool litReturn = false;         // marks are lit: Return and Enter fix them
     bool snippetActive = false;     // Tab and Shift+Tab step through a template's stops
     bool markAtCaret = false;       // Escape and Tab act on the mark at the caret

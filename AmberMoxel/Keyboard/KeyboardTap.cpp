@@ -99,6 +99,7 @@ KeyboardTap::KeyboardTap(Seams seams) : seams_(std::move(seams)) {
     if (!seams_.backend || !seams_.processTrusted || !seams_.freshProcessTrusted)
         throw std::invalid_argument("KeyboardTap: the backend and the trust checks are required.");
     if (!seams_.clock) seams_.clock = Clock::uptime();
+    if (!seams_.timers) seams_.timers = DelayedWork::qt();
     if (!seams_.endProcess) {
         auto queue = seams_.mainQueue;
         seams_.endProcess = [queue] {
@@ -178,6 +179,8 @@ void KeyboardTap::stop() {
     ++generation_;
     phase_ = Phase::idle;
     if (watch_) watch_->stopTicks();
+    acceptTaken_ = false;
+    if (keeping_) endKeeping({});
     std::lock_guard l(lock_);
     if (installed_) {
         seams_.backend->disable();
@@ -240,11 +243,61 @@ KeyClaims KeyboardTap::currentClaims() {
 
 void KeyboardTap::refreshClaims() {
     KeyClaims c = currentClaims();
+    // Typed keys are kept from a swallowed accept key on, while the owner says a card may still
+    // open from it.
+    c.keepTyped = c.keepTyped && (keeping_ || acceptTaken_);
+    acceptTaken_ = false;
+    if (c.keepTyped && !keeping_) startKeeping();
+    if (!c.keepTyped && keeping_) endKeeping(c);
     if (claimedOnce_ && c == claimed_) return;
     claimed_ = c;
     claimedOnce_ = true;
     std::lock_guard l(lock_);
     if (installed_) seams_.backend->claim(c);
+}
+
+void KeyboardTap::startKeeping() {
+    keeping_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    keepBound_ = seams_.timers->after(keepSeconds, [this, alive] {
+        if (alive.expired() || !keeping_) return;
+        endKeeping(currentClaims());
+        refreshClaims();
+    });
+}
+
+// The card that took over gets the kept keys in order; what it leaves, or all of them when no
+// card came, goes back to where it was typed.
+void KeyboardTap::endKeeping(const KeyClaims& claims) {
+    keeping_ = false;
+    if (keepBound_) keepBound_->cancel();
+    keepBound_.reset();
+    auto keys = std::move(kept_);
+    kept_.clear();
+    for (const Kept& k : keys) {
+        if (claims.takesTyped() && claims.covers(k.code, k.modifiers) &&
+            handlers_.keyDown(KeyDown{k.code, k.modifiers, k.repeat, k.text, nullptr}) == KeyVerdict::swallow)
+            continue;
+        giveBackKept(k);
+    }
+}
+
+void KeyboardTap::giveBackKept(const Kept& k) {
+    auto r = replayer();
+    if (!r || !r->deliver(k.code, k.modifiers, k.pid)) {
+        Log::info("KEYS", "A key typed while a card was opening was not given back: another application is in front now.");
+        return;
+    }
+    // The key reaches the field now: it is an input as it would have been.
+    const bool coc = k.modifiers & KeyFlag::controlOrCommand;
+    if (k.code == KeyCode::escape) report(Input::escape(), k.time);
+    else if (k.repeat) report(Input::repeated(), k.time);
+    else if (!KeyCode::isNavigation(k.code) && !coc) {
+        bool deleting = k.code == KeyCode::deleteKey || k.code == KeyCode::forwardDelete;
+        report(Input::typing(deleting ? std::string("\b") : k.text), k.time);
+    } else {
+        report(isReturnOrEnter(k.code) && !coc ? Input::newline() : Input::move(), k.time);
+    }
 }
 
 bool KeyboardTap::secureInput() const {
@@ -298,6 +351,13 @@ bool KeyboardTap::handle(const KeyEvent& event) {
     const bool repeat = event.autorepeat;
     const bool coc = set & KeyFlag::controlOrCommand;
 
+    // A card may be opening: the key waits for it.
+    if (keeping_ && event.grabbed && !coc) {
+        auto r = replayer();
+        kept_.push_back({code, set, repeat, event.text, t, r ? r->frontPID() : std::nullopt});
+        return swallow;
+    }
+
     // The features first, in their order.
     switch (handlers_.keyDown(KeyDown{code, set, repeat, event.text, &event})) {
     case KeyVerdict::pass: return pass;
@@ -320,6 +380,7 @@ bool KeyboardTap::handle(const KeyEvent& event) {
     // An accept key nobody receives is passed on rather than lost.
     if (accept && owner_ && owner_->canAccept()) {
         report(Input::accept(*accept), t);
+        acceptTaken_ = true;
         return swallow;
     }
     if (code == KeyCode::space && set == (KeyFlag::control | KeyFlag::option)) {

@@ -17,6 +17,7 @@
 #include "Keyboard/KeyTapBackend.h"
 #include "Keyboard/HoldWatcher.h"
 #include "Keys/AcceptKey.h"
+#include "Scheduling/DelayedWork.h"
 
 namespace moxel {
 
@@ -78,7 +79,12 @@ public:
         std::function<void()> endProcess;
         // The stamp of the platform's trust records (nothing when there are none to watch).
         std::function<std::optional<int64_t>()> trustStamp;
+        // Ends the wait for a card that does not come (default: Qt's event loop).
+        std::shared_ptr<DelayedWork> timers;
     };
+
+    // How long keys typed while a card may be opening wait for it before they are given back.
+    static constexpr double keepSeconds = 0.5;
 
     explicit KeyboardTap(Seams seams);
     ~KeyboardTap();
@@ -101,7 +107,14 @@ public:
     void stop();
     // Asks `claims` again and hands the result to the window system. The owner calls it
     // whenever what it may act on changes; the tap calls it after every key it handles.
+    // When the owner's claims keep typed keys right after a swallowed accept key (what it started
+    // may open a card), the keys typed without Control and Command are swallowed and kept in
+    // order until the owner's claims stop keeping them: once a card takes keys they go to the
+    // key handlers, else (no card, or `keepSeconds` passed) they are given back to the
+    // application they were typed into, so none is lost.
     void refreshClaims();
+    // Keys kept for a card on its way.
+    std::size_t keptKeys() const { return kept_.size(); }
 
     // The event callback: true passes the event on, false swallows it.
     bool handle(const KeyEvent& event);
@@ -136,6 +149,18 @@ private:
     double uptime() const;
     bool enabled() const { return !owner_ || owner_->suggestionsEnabled(); }
     KeyClaims currentClaims();
+    // A key typed while a card may be opening, waiting for it.
+    struct Kept {
+        uint16_t code = 0;
+        KeyFlags modifiers = 0;
+        bool repeat = false;
+        std::string text;
+        double time = 0;
+        std::optional<int> pid;  // the application in front when it was typed
+    };
+    void startKeeping();
+    void endKeeping(const KeyClaims& claims);
+    void giveBackKept(const Kept& key);
 
     Seams seams_;
     std::shared_ptr<Owner> owner_;
@@ -153,6 +178,10 @@ private:
     KeyClaims claimed_;
     bool claimedOnce_ = false;
     std::deque<std::pair<Input, double>> later_;  // reported after the key's callback, in order
+    bool acceptTaken_ = false;  // the key just handled was a swallowed accept key
+    bool keeping_ = false;      // typed keys are kept for a card that may be opening
+    std::shared_ptr<DelayedWork::Item> keepBound_;
+    std::deque<Kept> kept_;
 };
 
 }  // namespace moxel

@@ -256,9 +256,9 @@ struct X11KeyTap::Impl {
             if (k.anyModifiers) wanted[kc] = {unsigned(AnyModifier)};
             else if (!wanted[kc].count(unsigned(AnyModifier))) variants(wanted[kc], xModifiers(k.modifiers));
         }
-        if (claims.withoutControlOrCommand || claims.withoutControlOptionOrCommand) {
+        if (claims.withoutControlOrCommand || claims.withoutControlOptionOrCommand || claims.keepTyped) {
             std::vector<unsigned> bases = {0u, unsigned(ShiftMask)};
-            if (claims.withoutControlOrCommand) {
+            if (claims.withoutControlOrCommand || claims.keepTyped) {
                 bases.push_back(Mod1Mask);
                 bases.push_back(ShiftMask | Mod1Mask);
             }
@@ -320,7 +320,9 @@ struct X11KeyTap::Impl {
         }
         int n = 0;
         for (const auto& [kc, mods] : grabs) n += int(mods.size());
-        XFlush(dpy);
+        // Counted once the server has them: a long change is taken in several turns, and keys of
+        // other clients may come between them.
+        XSync(dpy, False);
         grabCount = n;
     }
 
@@ -498,6 +500,14 @@ struct X11KeyTap::Impl {
                                                    [&] { return decision->pass.has_value(); });
             if (answered) pass = *decision->pass;
         }
+        // Claims the decision brought (a card the key opened takes every key) are in place before
+        // the keys typed behind this one leave the frozen queue: the server judges them by the
+        // grabs it has when it lets them go.
+        if (answered) takeClaims();
+        if (grabsDirty) {
+            grabsDirty = false;
+            applyGrabs();
+        }
         if (pass) {
             XAllowEvents(dpy, ReplayKeyboard, k.time);
         } else {
@@ -573,17 +583,20 @@ struct X11KeyTap::Impl {
         }
     }
 
+    // The claims the main thread asked for last, when they are new.
+    void takeClaims() {
+        std::lock_guard l(mutex);
+        if (requested) {
+            claims = *requested;
+            requested.reset();
+            grabsDirty = true;
+        }
+    }
+
     void run(std::stop_token stop) {
         int fd = ConnectionNumber(dpy);
         while (!stop.stop_requested()) {
-            {
-                std::lock_guard l(mutex);
-                if (requested) {
-                    claims = *requested;
-                    requested.reset();
-                    grabsDirty = true;
-                }
-            }
+            takeClaims();
             if (grabsDirty) {
                 grabsDirty = false;
                 applyGrabs();

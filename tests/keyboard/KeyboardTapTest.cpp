@@ -59,6 +59,8 @@ protected:
         seams.freshProcessTrusted = [this] { return fresh(); };
         seams.endProcess = [this] { ended = true; };
         seams.trustStamp = [this] { return std::optional<int64_t>(stamp.load()); };
+        timers = std::make_shared<ClockDelayedWork>(clock);
+        seams.timers = timers;
         tap = std::make_unique<KeyboardTap>(seams);
         wire();
     }
@@ -153,6 +155,7 @@ protected:
     std::shared_ptr<FakeBackend> backend;
     std::shared_ptr<ManualClock> clock;
     std::shared_ptr<ManualMainQueue> queue;
+    std::shared_ptr<ClockDelayedWork> timers;
     std::unique_ptr<KeyboardTap> tap;
     std::atomic<bool> trusted{true};
     std::function<bool()> fresh = [] { return true; };
@@ -494,6 +497,137 @@ TEST_F(Tap, ClaimsFollowTheOwnerAndLapseUnderSecureInputOrWhenPaused) {
     owner.canAccept = false;
     tap->refreshClaims();
     EXPECT_EQ(backend->lastClaims().keys, std::vector<KeyClaim>{manual});
+}
+
+KeyEvent grabbed(KeyEvent e) {
+    e.grabbed = true;
+    return e;
+}
+
+// Tab accepts; what it starts may open a card (a template's trigger taken from the slash menu).
+class TapKeep : public Tap {
+protected:
+    void SetUp() override {
+        replayer->front = 7;
+        KeyboardTap::setReplayer(replayer);
+        owner.canAccept = true;
+        owner.acceptKeys = {AcceptKey(KeyCode::tab, 0, "\u21E5")};
+        claimsOf = [this] { return standardClaims(owner); };
+        run();
+        s.acceptance = true;
+        s.canAccept = true;
+    }
+    void TearDown() override { KeyboardTap::setReplayer(nullptr); }
+
+    bool key(const KeyEvent& e) { return backend->callbacks.onKey(grabbed(e)); }
+    // The accept key, then "An" and Backspace typed before anything opened.
+    void acceptAndType() {
+        owner.cardMayOpen = true;
+        EXPECT_EQ(key(down(KeyCode::tab, 0, "\t")), SWALLOW);
+        EXPECT_TRUE(backend->lastClaims().keepTyped);
+        EXPECT_TRUE(backend->lastClaims().covers(0, S));
+        EXPECT_FALSE(backend->lastClaims().covers(0, C));
+        for (const KeyEvent& e : {down(0, S, "A"), down(45, 0, "n"), down(KeyCode::deleteKey, 0, "\b")})
+            EXPECT_EQ(key(e), SWALLOW);
+        queue->drain();
+        EXPECT_EQ(tap->keptKeys(), 3u);
+        EXPECT_EQ(inputs, std::vector<Input>{Input::accept(true)});
+        EXPECT_TRUE(calls.empty()) << "no feature saw a kept key";
+        inputs.clear();
+    }
+    using Posted = std::vector<std::pair<uint16_t, KeyFlags>>;
+    const Posted typed{{0, S}, {45, 0}, {KeyCode::deleteKey, 0}};
+
+    ClaimState owner;
+    std::shared_ptr<FakeReplayer> replayer = std::make_shared<FakeReplayer>();
+};
+
+TEST_F(TapKeep, KeysTypedRightAfterAnAcceptKeyWaitForWhatItOpens) {
+    enum class Then { fillCard, actionMenu, noCard, tooLate };
+    const std::vector<Input> asTyped{Input::typing("A"), Input::typing("n"), Input::typing("\b")};
+    struct Case {
+        const char* name;
+        Then then;
+        std::vector<std::string> card;  // the keys the card took
+        Posted given;                   // the keys given back to the field
+        std::vector<Input> reported;
+    } cases[] = {
+        {"the fill card opens", Then::fillCard, {"fillKey 0 A", "fillKey 45 n", "fillKey 51 \b"}, {}, {}},
+        {"the action menu opens", Then::actionMenu,
+         {"actionMenuKey 0 A", "actionMenuKey 45 n", "actionMenuKey 51 \b"}, {}, {}},
+        {"the command ends without a card", Then::noCard, {}, typed, asTyped},
+        {"nothing comes in time", Then::tooLate, {}, typed, asTyped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        acceptAndType();
+        switch (c.then) {
+        case Then::fillCard: owner.fillOpen = s.fillOpen = true; break;  // the command still runs
+        case Then::actionMenu:
+            owner.actionMenuOpen = s.actionMenu = true;
+            owner.cardMayOpen = false;
+            break;
+        case Then::noCard: owner.cardMayOpen = false; break;
+        case Then::tooLate:
+            clock->advance(duration(KeyboardTap::keepSeconds));
+            timers->runDue();
+            break;
+        }
+        tap->refreshClaims();
+        queue->drain();
+        EXPECT_EQ(calls, c.card);
+        EXPECT_EQ(replayer->posted, c.given);
+        EXPECT_EQ(inputs, c.reported);
+        EXPECT_EQ(tap->keptKeys(), 0u);
+        EXPECT_FALSE(backend->lastClaims().keepTyped);
+        // What was open closes again before the next case.
+        owner = {};
+        owner.canAccept = true;
+        owner.acceptKeys = {AcceptKey(KeyCode::tab, 0, "\u21E5")};
+        s.fillOpen = s.actionMenu = false;
+        tap->refreshClaims();
+        calls.clear();
+        inputs.clear();
+        replayer->posted.clear();
+        asked.clear();
+    }
+}
+
+TEST_F(TapKeep, OnlyAnAcceptKeyStartsTheWaitAndItEndsOnce) {
+    // The owner may say a card could open while a menu is merely shown: typing goes on unkept.
+    owner.cardMayOpen = true;
+    tap->refreshClaims();
+    EXPECT_FALSE(backend->lastClaims().keepTyped);
+    EXPECT_EQ(key(down(0, 0, "a")), PASS);
+    queue->drain();
+    EXPECT_EQ(inputs, std::vector<Input>{Input::typing("a")});
+    inputs.clear();
+
+    // After the bound the keys go back, and the keys typed while the owner still waits pass.
+    acceptAndType();
+    clock->advance(duration(KeyboardTap::keepSeconds));
+    timers->runDue();
+    EXPECT_EQ(replayer->posted, typed);
+    EXPECT_FALSE(backend->lastClaims().keepTyped);
+    EXPECT_EQ(key(down(1, 0, "s")), PASS);
+    queue->drain();
+    EXPECT_EQ(tap->keptKeys(), 0u);
+    EXPECT_EQ(inputs.back(), Input::typing("s"));
+}
+
+TEST_F(TapKeep, AKeptKeyIsGivenBackOnlyWhereItWasTyped) {
+    std::vector<std::string> lines;
+    Log::setSink([&](Log::Level, std::string_view area, std::string_view message) {
+        lines.push_back(std::string(area) + ": " + std::string(message));
+    });
+    acceptAndType();
+    replayer->front = 9;
+    owner.cardMayOpen = false;
+    tap->refreshClaims();
+    Log::setSink(nullptr);
+    EXPECT_TRUE(replayer->posted.empty());
+    EXPECT_EQ(lines, std::vector<std::string>(
+                         3, "KEYS: A key typed while a card was opening was not given back: another application is in front now."));
 }
 
 TEST_F(Tap, SecureInputIsAKeyboardHeldElsewhereOrAPasswordField) {

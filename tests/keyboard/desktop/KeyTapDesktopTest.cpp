@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -17,7 +18,9 @@
 #include "Linux/X11KeyTap.h"
 #include "Linux/X11Keys.h"
 #include "Platform/Log.h"
+#include "Platform/Clock.h"
 #include "Platform/MainQueue.h"
+#include "Scheduling/DelayedWork.h"
 #include "Shell/Composition/DesktopServices.h"
 
 namespace moxel {
@@ -60,8 +63,11 @@ protected:
         explicit Owner(KeyTapDesktop& t) : t(t) {}
         KeyTapDesktop& t;
         void input(const Input& i, double) override {
-            std::lock_guard l(t.mutex);
-            t.inputs.push_back(i);
+            {
+                std::lock_guard l(t.mutex);
+                t.inputs.push_back(i);
+            }
+            if (i.kind == Input::Kind::accept && t.acceptOpensCard) t.openCardSlowly();
         }
         bool suggestionsEnabled() override { return true; }
         bool hasSuggestion() override { return t.suggestion.load(); }
@@ -77,6 +83,8 @@ protected:
             state.acceptKeys = {AcceptKey(KeyCode::tab, 0, "\u21E5")};
             if (t.flipClaims) state.canAccept = (++t.claimTurn % 2) == 0;
             if (t.holding) state.showChord = t.holdChord;
+            state.fillOpen = t.card.load();
+            state.cardMayOpen = t.cardMayOpen.load();
             return standardClaims(state);
         }
         bool passwordFieldFocused() override { return t.password.load(); }
@@ -92,6 +100,18 @@ protected:
         }
         bool keyUp(uint16_t code) override { return watcher->keyUp(code); }
         void modifiersChanged(KeyFlags flags, uint16_t code) override { watcher->modifiersChanged(flags, code); }
+    };
+
+    // A card that takes every key while it is open, as the fill card does.
+    struct Card final : KeyHandler {
+        explicit Card(KeyTapDesktop& t) : t(t) {}
+        KeyTapDesktop& t;
+        KeyVerdict keyDown(const KeyDown& k) override {
+            if (!t.card) return KeyVerdict::next;
+            std::lock_guard l(t.mutex);
+            t.cardText += k.text;
+            return KeyVerdict::swallow;
+        }
     };
 
 protected:
@@ -110,6 +130,7 @@ protected:
         seams.processTrusted = [] { return true; };
         seams.freshProcessTrusted = [] { return true; };
         seams.endProcess = [] {};
+        seams.timers = std::make_shared<ClockDelayedWork>(Clock::uptime());  // never run: the tests end waits
         tap = std::make_unique<KeyboardTap>(seams);
         tap->setOwner(std::make_shared<Owner>(*this));
         main.run([this] {
@@ -194,6 +215,30 @@ protected:
         ASSERT_TRUE(eventually([&] { return backend->grabCount() > manualGrabs; }));
     }
 
+    // The accept key opens the card at once, and its window takes long to show: the main thread
+    // stays busy with the key until the test has typed what comes after it.
+    void openCardSlowly() {
+        card = true;
+        std::unique_lock l(cardMutex);
+        cardOpening = true;
+        cardChanged.notify_all();
+        cardChanged.wait_for(l, std::chrono::seconds(20), [&] { return cardShown; });
+    }
+    bool cardOpeningNow() {
+        std::lock_guard l(cardMutex);
+        return cardOpening;
+    }
+    void showCard() {
+        std::lock_guard l(cardMutex);
+        cardShown = true;
+        cardChanged.notify_all();
+    }
+    std::string cardTyped() {
+        main.run([] { return 0; });
+        std::lock_guard l(mutex);
+        return cardText;
+    }
+
     std::vector<Input> takeInputs() {
         // Everything reported later has been posted by now; run it.
         main.run([] { return 0; });
@@ -210,6 +255,11 @@ protected:
     std::atomic<bool> suggestion{false}, canAccept{false}, password{false}, flipClaims{false};
     std::atomic<int> claimTurn{0};
     std::atomic<bool> holding{false};
+    std::atomic<bool> acceptOpensCard{false}, card{false}, cardMayOpen{false};
+    std::mutex cardMutex;
+    std::condition_variable cardChanged;
+    bool cardOpening = false, cardShown = false;
+    std::string cardText;
     KeyShortcut holdChord;
     std::shared_ptr<HoldWatcher> watcher;
     bool repeatOff = false;
@@ -486,6 +536,72 @@ TEST_F(KeyTapDesktop, AChordLetGoWhileItsModifierIsHeldLeavesTheModifierHeld) {
     xdotool("keyup shift");
     xdotool("type --delay 20 'm'");
     EXPECT_EQ(textOf("multi", "JKm"), "JKm");
+}
+
+// An accept key that opens a card which takes every key: the keys typed while the main thread
+// was still deciding on the accept key reach the card, each once and in order, never the host.
+TEST_F(KeyTapDesktop, KeysTypedWhileAnAcceptKeyOpensACardGoToTheCard) {
+    backend->setDecisionLimit(std::chrono::seconds(30));
+    main.run([this] {
+        tap->handlers().add(std::make_shared<Card>(*this));
+        return 0;
+    });
+    showSuggestion(true);
+    focus("multi");
+    acceptOpensCard = true;
+    xdotool("key Tab");
+    ASSERT_TRUE(eventually([&] { return cardOpeningNow(); }));
+    xdotool("type --delay 0 'Ann'");
+    showCard();
+    EXPECT_TRUE(eventually([&] { return cardTyped() == "Ann"; })) << cardTyped();
+    EXPECT_EQ(textOf("multi", ""), "");
+    xdotool("type --delay 20 'e'");
+    EXPECT_TRUE(eventually([&] { return cardTyped() == "Anne"; })) << cardTyped();
+    EXPECT_EQ(host->sendJSON("report multi").value("text", std::string("?")), "");
+
+    // Once the card is gone, keys reach the host again.
+    card = false;
+    showSuggestion(false);
+    xdotool("type --delay 20 'x'");
+    EXPECT_EQ(textOf("multi", "x"), "x");
+    EXPECT_EQ(cardTyped(), "Anne");
+}
+
+// An accept key whose card comes a moment after the key was decided: the keys typed meanwhile
+// wait in the tap, then go to the card, or back to the host in order when no card comes.
+TEST_F(KeyTapDesktop, KeysTypedWhileACardMayOpenWaitForItOrGoBackToTheHost) {
+    main.run([this] {
+        tap->handlers().add(std::make_shared<Card>(*this));
+        return 0;
+    });
+    for (bool cardComes : {true, false}) {
+        SCOPED_TRACE(cardComes ? "the card comes" : "no card comes");
+        showSuggestion(true);
+        focus("multi");
+        cardMayOpen = true;
+        takeInputs();
+        xdotool("type --delay 0 '\tAnn'");
+        ASSERT_TRUE(eventually([&] { return main.run([&] { return tap->keptKeys() == 3; }); }))
+            << host->sendJSON("report multi").dump();
+        EXPECT_EQ(host->sendJSON("report multi").value("text", std::string("?")), "");
+        card = cardComes;
+        cardMayOpen = false;
+        main.run([this] {
+            tap->refreshClaims();
+            return 0;
+        });
+        EXPECT_EQ(cardTyped(), cardComes ? "Ann" : "");
+        EXPECT_EQ(textOf("multi", cardComes ? "" : "Ann"), cardComes ? "" : "Ann");
+        std::vector<Input> typed{Input::accept(true)};
+        if (!cardComes) typed.insert(typed.end(), {Input::typing("A"), Input::typing("n"), Input::typing("n")});
+        EXPECT_EQ(takeInputs(), typed);
+        // The keys given back are ours: the tap has seen them all go by.
+        EXPECT_TRUE(eventually([] { return PostedKeys::pending() == 0; }));
+        card = false;
+        showSuggestion(false);  // every claim of the card let go
+        std::lock_guard l(mutex);
+        cardText.clear();
+    }
 }
 
 }  // namespace
