@@ -21,29 +21,6 @@
 
 namespace moxel {
 
-namespace {
-
-// Without a compositor translucent pixels are not blended and the shadow's margins would show
-// black: the window is cut to its card's rounded rectangle.
-void cutToCard(SuggestionPanel& panel, QSize window, QRectF card, double radius) {
-    if (SuggestionPanel::composited()) {
-        panel.setMask(QRegion());
-        return;
-    }
-    QImage image(window, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawRoundedRect(card, radius, radius);
-    }
-    panel.setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
-}
-
-}  // namespace
-
 namespace ListMetricsMeasure {
 
 namespace {
@@ -217,7 +194,7 @@ void ListMenuPanel::frame(Size card) {
     const QRect window(int(std::floor(at.x - marginSide)), int(std::floor(at.y - marginTop)),
                        int(std::ceil(card.width + 2 * marginSide)), int(std::ceil(card.height + marginTop + marginBottom)));
     panel_->setGeometry(window);
-    cutToCard(*panel_, window.size(), QRectF(at.x - window.x(), at.y - window.y(), card.width, card.height), cornerRadius);
+    panel_->cutToCard(window.size(), QRectF(at.x - window.x(), at.y - window.y(), card.width, card.height), cornerRadius);
 }
 
 bool ListMenuPanel::open(const std::vector<SlashEntry>& rows, int index, const ListLook& look, const Rect& caret,

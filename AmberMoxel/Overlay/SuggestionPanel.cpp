@@ -1,6 +1,9 @@
 #include "Overlay/SuggestionPanel.h"
 
+#include <QBitmap>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QSurfaceFormat>
 
@@ -45,5 +48,22 @@ bool SuggestionPanel::isTestRun() {
 }
 
 bool SuggestionPanel::composited() { return screenCompositing().value_or(false); }
+
+void SuggestionPanel::cutToCard(QSize window, QRectF card, double radius) {
+    if (composited()) {
+        setMask(QRegion());
+        return;
+    }
+    QImage image(window, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(card, radius, radius);
+    }
+    setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
+}
 
 }  // namespace moxel

@@ -20,6 +20,10 @@ public:
     // Whether a compositor blends translucent windows on this panel's screen (X11: the
     // _NET_WM_CM_S<screen> selection has an owner). False off X11.
     static bool composited();
+    // Without a compositor translucent pixels are not blended and a shadow's margins would show
+    // black: the window (`window` large) is cut to the card's rounded rectangle. With one the
+    // whole window shows.
+    void cutToCard(QSize window, QRectF card, double radius);
     // The application runs under a test harness (MOXEL_UNDER_TESTS set): owners of caret
     // panels keep them invisible and out of the pointer's way.
     static bool isTestRun();

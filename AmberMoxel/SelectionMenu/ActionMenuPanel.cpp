@@ -16,29 +16,6 @@
 
 namespace moxel {
 
-namespace {
-
-// Without a compositor translucent pixels are not blended and the shadow's margins would show
-// black: the window is cut to its card's rounded rectangle.
-void cutToCard(SuggestionPanel& panel, QSize window, QRectF card, double radius) {
-    if (SuggestionPanel::composited()) {
-        panel.setMask(QRegion());
-        return;
-    }
-    QImage image(window, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawRoundedRect(card, radius, radius);
-    }
-    panel.setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
-}
-
-}  // namespace
-
 ActionMenuPanel::ActionMenuPanel(QObject* parent) : QObject(parent), panel_(std::make_unique<SuggestionPanel>(false)) {
     panel_->rootContext()->setContextProperty("actions", this);
 }
@@ -97,7 +74,7 @@ bool ActionMenuPanel::show(const ActionCard& card, const Rect& anchor) {
     const QRect window(int(std::floor(at.x - marginSide)), int(std::floor(at.y - marginTop)),
                        int(std::ceil(body.width + 2 * marginSide)), int(std::ceil(body.height + marginTop + marginBottom)));
     panel_->setGeometry(window);
-    cutToCard(*panel_, window.size(), QRectF(at.x - window.x(), at.y - window.y(), body.width, body.height), cornerRadius);
+    panel_->cutToCard(window.size(), QRectF(at.x - window.x(), at.y - window.y(), body.width, body.height), cornerRadius);
     if (!panel_->isVisible()) panel_->appear();
     return true;
 }
