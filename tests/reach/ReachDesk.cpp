@@ -535,11 +535,37 @@ std::optional<std::string> ReachDesk::start() {
     return startProgram();
 }
 
-std::optional<std::string> ReachDesk::startProgram() {
+std::optional<std::string> ReachDesk::startProgram() { return launch(std::nullopt, {}); }
+
+std::optional<std::string> ReachDesk::startWith(const std::map<std::string, std::string>& dataFiles) {
+    if (auto problem = startApplication()) return problem;
+    return launch(dataFiles, {});
+}
+
+std::optional<std::string> ReachDesk::startProgramWith(
+    const std::map<std::string, std::string>& extensions,
+    std::function<std::optional<std::string>(const std::string& body)> answer) {
+    std::map<std::string, std::string> files;
+    for (const auto& [name, text] : extensions) files["Extensions/" + name] = text;
+    return launch(files, std::move(answer));
+}
+
+std::optional<std::string> ReachDesk::launch(const std::optional<std::map<std::string, std::string>>& dataFiles,
+                                             std::function<std::optional<std::string>(const std::string& body)> answer) {
     ollama_ = std::make_unique<OllamaStandIn>();
     ollama_->on(OllamaStandIn::tags, OllamaStandIn::models({OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
-    ollama_->on(OllamaStandIn::chat, continuingChat({" lovely", " spring", " flowers."}));
-    ollama_->on(OllamaStandIn::compatible, OllamaStandIn::compatibleReply({" lovely", " spring", " flowers."}));
+    auto continuing = continuingChat({" lovely", " spring", " flowers."});
+    ollama_->on(OllamaStandIn::chat, [continuing, answer](const OllamaStandIn::Request& request) {
+        if (answer)
+            if (auto text = answer(request.body.dump())) return OllamaStandIn::chatReply({*text})(request);
+        return continuing(request);
+    });
+    auto compatible = OllamaStandIn::compatibleReply({" lovely", " spring", " flowers."});
+    ollama_->on(OllamaStandIn::compatible, [compatible, answer](const OllamaStandIn::Request& request) {
+        if (answer)
+            if (auto text = answer(request.body.dump())) return OllamaStandIn::compatibleReply({*text})(request);
+        return compatible(request);
+    });
 
     AppUnderTestSetup setup;
     setup.program = MOXEL_APP_PROGRAM;
@@ -548,6 +574,9 @@ std::optional<std::string> ReachDesk::startProgram() {
     setup.source = AppUnderTestSetup::Source::ollama;
     setup.ollamaAddress = ollama_->base();
     setup.ollamaModel = "moxel-writer:1b";
+    // Placed files need the storage a user's program reads (a run under tests keeps its storage in a
+    // fresh folder of a random name).
+    if (dataFiles) setup.underTests = false;
     // The program's latency records tell a request that ran out of time from one that failed.
     const char* log = std::getenv("MOXEL_LATENCY_LOG");
     latencyLog_ = log && *log ? fs::path(log) : root_ / "latency.jsonl";
@@ -555,33 +584,14 @@ std::optional<std::string> ReachDesk::startProgram() {
     for (const auto& [name, value] : application_.programEnvironment) setup.environment[name] = value;
     for (const auto& [name, value] : application_.programPreferences) setup.preferences[name] = value;
     program_ = std::make_unique<AppUnderTest>(std::move(setup));
-    if (auto problem = program_->start()) return "the program did not start: " + *problem;
-    return std::nullopt;
-}
-
-std::optional<std::string> ReachDesk::startWith(const std::map<std::string, std::string>& dataFiles) {
-    if (auto problem = startApplication()) return problem;
-    ollama_ = std::make_unique<OllamaStandIn>();
-    ollama_->on(OllamaStandIn::tags, OllamaStandIn::models({OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
-    ollama_->on(OllamaStandIn::chat, continuingChat({" lovely", " spring", " flowers."}));
-    ollama_->on(OllamaStandIn::compatible, OllamaStandIn::compatibleReply({" lovely", " spring", " flowers."}));
-
-    AppUnderTestSetup setup;
-    setup.program = MOXEL_APP_PROGRAM;
-    setup.source = AppUnderTestSetup::Source::ollama;
-    setup.ollamaAddress = ollama_->base();
-    setup.ollamaModel = "moxel-writer:1b";
-    // A run under tests keeps its storage in a fresh folder: the placed files are read only as a
-    // user's program reads them.
-    setup.underTests = false;
-    latencyLog_ = root_ / "latency.jsonl";
-    setup.environment["MOXEL_LATENCY_LOG"] = latencyLog_.string();
-    for (const auto& [name, value] : application_.programEnvironment) setup.environment[name] = value;
-    for (const auto& [name, value] : application_.programPreferences) setup.preferences[name] = value;
-    program_ = std::make_unique<AppUnderTest>(std::move(setup));
-    std::error_code error;
-    fs::create_directories(program_->dataFolder(), error);
-    for (const auto& [name, bytes] : dataFiles) std::ofstream(program_->dataFolder() / name, std::ios::binary) << bytes;
+    if (dataFiles) {
+        for (const auto& [name, bytes] : *dataFiles) {
+            const fs::path file = program_->dataFolder() / name;
+            std::error_code error;
+            fs::create_directories(file.parent_path(), error);
+            std::ofstream(file, std::ios::binary) << bytes;
+        }
+    }
     if (auto problem = program_->start()) return "the program did not start: " + *problem;
     return std::nullopt;
 }
@@ -955,43 +965,6 @@ std::string ReachDesk::diagnostics() {
     if (program_) out += "\nprogram's standard error (last lines):\n" + program_->errorTail(400);
     if (!root_.empty()) out += "\napplication's standard error (last lines):\n" + tail(root_ / "host.log", 12);
     return out;
-}
-
-std::optional<std::string> ReachDesk::startProgramWith(
-    const std::map<std::string, std::string>& extensions,
-    std::function<std::optional<std::string>(const std::string& body)> answer) {
-    ollama_ = std::make_unique<OllamaStandIn>();
-    ollama_->on(OllamaStandIn::tags, OllamaStandIn::models({OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
-    auto continuing = continuingChat({" lovely", " spring", " flowers."});
-    ollama_->on(OllamaStandIn::chat, [continuing, answer](const OllamaStandIn::Request& request) {
-        if (answer)
-            if (auto text = answer(request.body.dump())) return OllamaStandIn::chatReply({*text})(request);
-        return continuing(request);
-    });
-    auto compatible = OllamaStandIn::compatibleReply({" lovely", " spring", " flowers."});
-    ollama_->on(OllamaStandIn::compatible, [compatible, answer](const OllamaStandIn::Request& request) {
-        if (answer)
-            if (auto text = answer(request.body.dump())) return OllamaStandIn::compatibleReply({*text})(request);
-        return compatible(request);
-    });
-
-    AppUnderTestSetup setup;
-    setup.program = MOXEL_APP_PROGRAM;
-    setup.source = AppUnderTestSetup::Source::ollama;
-    setup.ollamaAddress = ollama_->base();
-    setup.ollamaModel = "moxel-writer:1b";
-    // A storage folder known in advance, for the extensions.
-    setup.underTests = false;
-    latencyLog_ = root_ / "latency.jsonl";
-    setup.environment["MOXEL_LATENCY_LOG"] = latencyLog_.string();
-    for (const auto& [name, value] : application_.programEnvironment) setup.environment[name] = value;
-    for (const auto& [name, value] : application_.programPreferences) setup.preferences[name] = value;
-    program_ = std::make_unique<AppUnderTest>(std::move(setup));
-    fs::create_directories(program_->dataFolder() / "Extensions");
-    for (const auto& [name, text] : extensions)
-        std::ofstream(program_->dataFolder() / "Extensions" / name, std::ios::binary) << text;
-    if (auto problem = program_->start()) return "the program did not start: " + *problem;
-    return std::nullopt;
 }
 
 std::optional<ScreenRect> ReachDesk::rangeBox(int start, int end) {

@@ -145,6 +145,10 @@ public:
     const std::filesystem::path& folder() const { return root_; }
 
 private:
+    // Starts the program over the model stand-in; `dataFiles` (paths in its data folder) are
+    // placed first when given, and `answer` may write the reply to a request it recognises.
+    std::optional<std::string> launch(const std::optional<std::map<std::string, std::string>>& dataFiles,
+                                      std::function<std::optional<std::string>(const std::string& body)> answer);
     std::optional<std::string> browserReport(const std::string& field);
 
     Application application_;

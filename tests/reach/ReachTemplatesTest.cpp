@@ -18,6 +18,7 @@
 // After the others: X11's macros (None, KeyPress) clash with names in them.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include "support/KeysTaken.h"
 
 namespace moxel::test::reach {
 namespace {
@@ -40,28 +41,6 @@ std::string templates() {
         .encoded();
 }
 
-// Whether another client holds the key "a" without modifiers: the open card takes the keys
-// typed without Control, so a grab of ours is refused while it does.
-bool keysTaken() {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    static bool refused;
-    refused = false;
-    auto previous = XSetErrorHandler([](Display*, XErrorEvent* error) {
-        if (error->error_code == BadAccess) refused = true;
-        return 0;
-    });
-    const ::KeyCode a = XKeysymToKeycode(display, XK_a);
-    const Window root = DefaultRootWindow(display);
-    XGrabKey(display, a, 0, root, False, GrabModeAsync, GrabModeAsync);
-    XSync(display, False);
-    const bool taken = refused;
-    if (!taken) XUngrabKey(display, a, 0, root);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(display);
-    return taken;
-}
 
 class ReachTemplates : public ::testing::Test {
 protected:
@@ -127,11 +106,11 @@ protected:
     void awaitCard(const std::string& typed) {
         for (int attempt = 0;; ++attempt) {
             ASSERT_TRUE(expand(typed, [&] { return cardShown(); })) << text() << where() << desk().diagnostics();
-            ASSERT_TRUE(eventually([] { return keysTaken(); }, std::chrono::seconds(5))) << desk().diagnostics();
+            ASSERT_TRUE(eventually([] { return test::keysTaken(); }, std::chrono::seconds(5))) << desk().diagnostics();
             if (text() == typed || attempt == 2) break;
             leaks.push_back(text());
             desk().key("Escape");
-            ASSERT_TRUE(eventually([&] { return !cardShown() && !keysTaken(); }, std::chrono::seconds(5)));
+            ASSERT_TRUE(eventually([&] { return !cardShown() && !test::keysTaken(); }, std::chrono::seconds(5)));
         }
         EXPECT_EQ(text(), typed);  // nothing typed while the card asks
         if (!leaks.empty()) std::cerr << "the accept key reached the field as the card opened: " << leaks.size() << "\n";
@@ -174,7 +153,7 @@ protected:
         awaitCard("Re: ;thx");
         if (HasFatalFailure()) return;
         desk().key("A n n Escape");
-        ASSERT_TRUE(eventually([&] { return !cardShown() && !keysTaken(); }, std::chrono::seconds(5)))
+        ASSERT_TRUE(eventually([&] { return !cardShown() && !test::keysTaken(); }, std::chrono::seconds(5)))
             << desk().diagnostics();
         EXPECT_EQ(text(), "Re: ;thx");
         // Keys reach the field again.

@@ -22,6 +22,7 @@
 // After the others: X11's macros (None, KeyPress) clash with names in them.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include "support/KeysTaken.h"
 
 namespace moxel::test {
 namespace {
@@ -104,28 +105,6 @@ protected:
                 return true;
         return false;
     }
-    // Whether another client holds the key "a" without modifiers: the open card takes the keys
-    // typed without Control, so a grab of ours is refused while it does.
-    static bool keysTaken() {
-        Display* display = XOpenDisplay(nullptr);
-        if (!display) return false;
-        static bool refused;
-        refused = false;
-        auto previous = XSetErrorHandler([](Display*, XErrorEvent* error) {
-            if (error->error_code == BadAccess) refused = true;
-            return 0;
-        });
-        const ::KeyCode a = XKeysymToKeycode(display, XK_a);
-        const Window root = DefaultRootWindow(display);
-        XGrabKey(display, a, 0, root, False, GrabModeAsync, GrabModeAsync);
-        XSync(display, False);
-        const bool taken = refused;
-        if (!taken) XUngrabKey(display, a, 0, root);
-        XSync(display, False);
-        XSetErrorHandler(previous);
-        XCloseDisplay(display);
-        return taken;
-    }
     std::string diagnostics() {
         const ScreenRect at = caret();
         std::string out = "\ncaret at " + std::to_string(at.x) + "," + std::to_string(at.y) + "; windows of the program:";
@@ -186,7 +165,7 @@ TEST_F(ExpansionQt, ATriggerTypedBecomesTheTemplate) {
 
 TEST_F(ExpansionQt, TheFilledTextLeavesTheCaretAtTheMark) {
     ASSERT_TRUE(expandOnce("Re: ;meet", [&] { return cardShown(); })) << text() << diagnostics();
-    ASSERT_TRUE(eventually([] { return keysTaken(); })) << diagnostics();
+    ASSERT_TRUE(eventually([] { return test::keysTaken(); })) << diagnostics();
     xdotool("key Return");  // the blank's own words
     ASSERT_TRUE(eventually([&] { return text() == "Re: meet at noon on Friday"; })) << text() << diagnostics();
     const int mark = int(std::string("Re: meet at noon").size());
@@ -196,7 +175,7 @@ TEST_F(ExpansionQt, TheFilledTextLeavesTheCaretAtTheMark) {
 TEST_F(ExpansionQt, ATemplateWithBlanksIsFilledOnTheCard) {
     ASSERT_TRUE(expandOnce("Re: ;thx", [&] { return cardShown(); })) << text() << diagnostics();
     EXPECT_EQ(text(), "Re: ;thx");  // nothing is typed while the card asks
-    ASSERT_TRUE(eventually([] { return keysTaken(); })) << diagnostics();
+    ASSERT_TRUE(eventually([] { return test::keysTaken(); })) << diagnostics();
     // A mistyped letter taken back with Backspace; Tab to the next blank, its second choice, Return;
     // a key at a time, as a person types them.
     xdotool("type --delay 400 Anx");
@@ -209,10 +188,10 @@ TEST_F(ExpansionQt, ATemplateWithBlanksIsFilledOnTheCard) {
 
 TEST_F(ExpansionQt, EscapeClosesTheCardAndTypesNothing) {
     ASSERT_TRUE(expandOnce("Re: ;thx", [&] { return cardShown(); })) << text() << diagnostics();
-    ASSERT_TRUE(eventually([] { return keysTaken(); })) << diagnostics();
+    ASSERT_TRUE(eventually([] { return test::keysTaken(); })) << diagnostics();
     xdotool("type --delay 400 Ann");
     xdotool("key Escape");
-    ASSERT_TRUE(eventually([&] { return !cardShown() && !keysTaken(); })) << diagnostics();
+    ASSERT_TRUE(eventually([&] { return !cardShown() && !test::keysTaken(); })) << diagnostics();
     // Keys reach the field again; the card typed nothing.
     xdotool("type --delay 80 x");
     ASSERT_TRUE(eventually([&] { return text() == "Re: ;thxx"; })) << text() << diagnostics();
@@ -256,7 +235,7 @@ TEST_F(ExpansionQtLines, AFilledTemplateKeepsItsLineBreaks) {
     ASSERT_TRUE(eventually(
         [&] {
             if (!expandOnce("Re: ;lines", [&] { return cardShown(); })) return false;
-            if (!eventually([] { return keysTaken(); }, std::chrono::seconds(3))) return false;
+            if (!eventually([] { return test::keysTaken(); }, std::chrono::seconds(3))) return false;
             xdotool("type --delay 80 Ann");
             xdotool("key Return");
             return eventually([&] { return text() == filled; }, std::chrono::seconds(4));
@@ -297,7 +276,7 @@ TEST_F(SaveAsTemplateQt, TheSelectionMenuRowBringsTheMainWindowForward) {
         std::chrono::seconds(60)))
         << "no action menu after the shortcut" << diagnostics();
     // The menu takes the typed keys once its claims are in place.
-    ASSERT_TRUE(eventually([] { return keysTaken(); })) << diagnostics();
+    ASSERT_TRUE(eventually([] { return test::keysTaken(); })) << diagnostics();
     xdotool("type --delay 60 'save as'");
     xdotool("key Return");
     EXPECT_TRUE(eventually([&] { return mainWindowShown(); }, std::chrono::seconds(30))) << diagnostics();

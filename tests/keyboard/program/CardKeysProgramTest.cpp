@@ -16,6 +16,7 @@
 // After the others: X11's macros (None, KeyPress) clash with names in them.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include "support/KeysTaken.h"
 
 namespace moxel::test {
 namespace {
@@ -73,27 +74,6 @@ protected:
         }
         return false;
     }
-    // Whether another client holds the key "a" without modifiers (the open card does).
-    static bool keysTaken() {
-        Display* display = XOpenDisplay(nullptr);
-        if (!display) return false;
-        static bool refused;
-        refused = false;
-        auto previous = XSetErrorHandler([](Display*, XErrorEvent* error) {
-            if (error->error_code == BadAccess) refused = true;
-            return 0;
-        });
-        const ::KeyCode a = XKeysymToKeycode(display, XK_a);
-        const Window root = DefaultRootWindow(display);
-        XGrabKey(display, a, 0, root, False, GrabModeAsync, GrabModeAsync);
-        XSync(display, False);
-        const bool taken = refused;
-        if (!taken) XUngrabKey(display, a, 0, root);
-        XSync(display, False);
-        XSetErrorHandler(previous);
-        XCloseDisplay(display);
-        return taken;
-    }
     std::string diagnostics() { return "\nprogram log:\n" + app->errorTail(60); }
 
     std::unique_ptr<ScreenProbe> screen;
@@ -118,7 +98,7 @@ TEST_F(CardKeys, KeysTypedRightBehindTheAcceptKeyGoToTheFillCard) {
         },
         std::chrono::seconds(90)))
         << text() << diagnostics();
-    ASSERT_TRUE(eventually([] { return keysTaken(); })) << diagnostics();
+    ASSERT_TRUE(eventually([] { return test::keysTaken(); })) << diagnostics();
     EXPECT_EQ(text(), "Re: ;thx") << diagnostics();
     xdotool("key Return");
     const std::string filled = "Re: thanks Ann, see you today.";
