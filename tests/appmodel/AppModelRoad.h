@@ -93,6 +93,15 @@ private:
     std::vector<CompletionRequest> warmed_;
 };
 
+// A serving runtime that never writes a word: for roads whose model must stay silent.
+class NoModel final : public ServingRuntime {
+public:
+    NoModel() : ServingRuntime(BuiltInModel::catalog().front()) {}
+
+protected:
+    std::string complete(const CompletionRequest&, std::stop_token) override { return ""; }
+};
+
 struct RoadRig {
     struct Options {
         PreferenceTable stored;

@@ -15,15 +15,8 @@
 namespace moxel {
 namespace {
 
+using moxel::testing::NoModel;
 using moxel::testing::RoadRig;
-
-class NoModel final : public moxel::testing::ServingRuntime {
-public:
-    NoModel() : ServingRuntime(BuiltInModel::catalog().front()) {}
-
-protected:
-    std::string complete(const CompletionRequest&, std::stop_token) override { return ""; }
-};
 
 // The app model's prompt sources with the clipboard the test sets.
 class ClipboardSources final : public PromptSources {

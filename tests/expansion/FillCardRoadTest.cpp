@@ -17,15 +17,8 @@
 namespace moxel {
 namespace {
 
+using moxel::testing::NoModel;
 using moxel::testing::RoadRig;
-
-class NoModel final : public moxel::testing::ServingRuntime {
-public:
-    NoModel() : ServingRuntime(BuiltInModel::catalog().front()) {}
-
-protected:
-    std::string complete(const CompletionRequest&, std::stop_token) override { return ""; }
-};
 
 struct CardRoad {
     test::TemporaryFolder storage;

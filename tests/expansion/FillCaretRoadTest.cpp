@@ -17,15 +17,8 @@
 namespace moxel {
 namespace {
 
+using moxel::testing::NoModel;
 using moxel::testing::RoadRig;
-
-class NoModel final : public moxel::testing::ServingRuntime {
-public:
-    NoModel() : ServingRuntime(BuiltInModel::catalog().front()) {}
-
-protected:
-    std::string complete(const CompletionRequest&, std::stop_token) override { return ""; }
-};
 
 // The writer's application in front; no keys are posted (a move the field does not take fails).
 struct FrontKeyboard final : KeyboardSystem {

@@ -17,15 +17,8 @@
 namespace moxel {
 namespace {
 
+using moxel::testing::NoModel;
 using moxel::testing::RoadRig;
-
-class Silent final : public moxel::testing::ServingRuntime {
-public:
-    Silent() : ServingRuntime(BuiltInModel::catalog().front()) {}
-
-protected:
-    std::string complete(const CompletionRequest&, std::stop_token) override { return ""; }
-};
 
 // The road's field with every template it is asked to type written down.
 struct RecordingField final : FieldPort {
@@ -80,7 +73,7 @@ constexpr const char* askingID = "5b1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c72";
 struct SignedRoad {
     test::TemporaryFolder storage;
     test::PinnedMoment pinned;
-    std::shared_ptr<Silent> runtime = std::make_shared<Silent>();
+    std::shared_ptr<NoModel> runtime = std::make_shared<NoModel>();
     std::shared_ptr<RecordingField> field;
     std::unique_ptr<RoadRig> rig;
 

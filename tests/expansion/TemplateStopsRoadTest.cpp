@@ -19,15 +19,8 @@
 namespace moxel {
 namespace {
 
+using moxel::testing::NoModel;
 using moxel::testing::RoadRig;
-
-class QuietModel final : public moxel::testing::ServingRuntime {
-public:
-    QuietModel() : ServingRuntime(BuiltInModel::catalog().front()) {}
-
-protected:
-    std::string complete(const CompletionRequest&, std::stop_token) override { return ""; }
-};
 
 // The writer's application in front; no keys are posted (a move the field does not take fails).
 struct FrontApp final : KeyboardSystem {
@@ -78,7 +71,7 @@ struct FieldSelections final : SelectionSetter {
 struct StopsRoad {
     test::TemporaryFolder storage;
     test::PinnedMoment pinned;
-    std::shared_ptr<QuietModel> runtime = std::make_shared<QuietModel>();
+    std::shared_ptr<NoModel> runtime = std::make_shared<NoModel>();
     std::shared_ptr<FieldSelections> setter = std::make_shared<FieldSelections>();
     std::unique_ptr<RoadRig> rig;
 

@@ -23,19 +23,12 @@ namespace moxel {
 namespace {
 
 using moxel::testing::LaidOutField;
+using moxel::testing::NoModel;
 using moxel::testing::RoadRig;
 using test::makePack;
 using test::makeTemplate;
 using test::PinnedMoment;
 using test::writeText;
-
-class NoModel final : public moxel::testing::ServingRuntime {
-public:
-    NoModel() : ServingRuntime(BuiltInModel::catalog().front()) {}
-
-protected:
-    std::string complete(const CompletionRequest&, std::stop_token) override { return ""; }
-};
 
 // What follows a typed template on the road: the time it saved and the team uses it counted.
 struct RecordingTemplates final : TemplatesPort {
