@@ -224,6 +224,16 @@ std::shared_ptr<MarksPort> AppModel::makeFixMarks() {
                         std::function<void(std::vector<std::vector<Rect>>)> done) {
         if (reader_) reader_->boxes(std::move(ranges), source, std::move(done));
     };
+    // Whether the host marks the words itself; what was seen goes to the application's record,
+    // which then leaves spelling to an application that does.
+    seen.misspelled = [this](std::vector<UTF16Range> ranges, const MarkSource& source,
+                             std::function<void(std::vector<std::optional<bool>>)> done) {
+        if (!reader_) return done(std::vector<std::optional<bool>>(ranges.size()));
+        reader_->misspelled(std::move(ranges), source, std::move(done));
+    };
+    seen.seen = [this](const std::string& bundle, const std::vector<std::optional<bool>>& marked) {
+        apps_->spellingSeen(bundle, marked);
+    };
     seen.leaves = [this](const std::string& bundle) { return apps_->leavesSpelling(bundle); };
     seen.frontPID = [this] { return frontPID(); };
     seen.replace = [this](UTF16Range range, const MarkSource& source, const std::string& text,

@@ -29,6 +29,7 @@ namespace {
 
 struct Rig {
     moxel::testing::DesktopFakes fakes;
+    std::shared_ptr<moxel::testing::FakeAccess> access = std::make_shared<moxel::testing::FakeAccess>();
     std::unique_ptr<AppModel> model;
 
     Rig() {
@@ -38,7 +39,7 @@ struct Rig {
         d.platform = fakes.platform;
         d.mainQueue = fakes.queue;
         d.clock = fakes.uptime;
-        d.access = std::make_shared<moxel::testing::FakeAccess>();
+        d.access = access;
         fakes.reader = std::make_shared<AccessibilityReader>(std::move(d));
         AppModelOptions options;
         options.preferences = std::make_shared<MemoryPreferences>();
@@ -425,5 +426,55 @@ TEST(MarksAppModel, ReturnWhileLitFixesTheFieldsTypos) {
         EXPECT_EQ(rig.model->notices().shown()->title, "Moxel could not change the text");
         EXPECT_FALSE(reader->marks().fixingAll());
     }
+    Platform::setSpelling(previous);
+}
+
+// The host's own marks under the findings are asked of the field and go to the application's
+// record: an application that marks its words itself is left to do so, and one seen not to
+// mark them any more is marked again.
+TEST(MarksAppModel, AnApplicationThatMarksItsOwnSpellingIsLeftToIt) {
+    auto previous = Platform::spelling();
+    Platform::setSpelling(std::make_shared<TwoTypos>());
+    Rig rig;
+    auto* reader = rig.model->findChild<FieldMarksReader*>("fieldMarks");
+    ASSERT_TRUE(reader);
+    ExternalMarks& marks = reader->marks();
+    MarkSource source;
+    source.element = rig.access->element("field");
+    source.pid = 42;
+    source.bundleID = "org.example.mail";
+    source.text = "the cta sta";
+    source.caret = 11;
+    source.fieldCaret = 11;
+    source.frame = Rect{0, 0, 800, 100};
+    auto hostMarks = [&](bool marked) {
+        for (UTF16Range range : {UTF16Range{4, 3}, UTF16Range{8, 3}}) {
+            AttributedText styled;
+            styled.text = "cta";
+            styled.runs.push_back({{0, 3}, marked ? std::map<std::string, std::string>{{"invalid", "spelling"}}
+                                                  : std::map<std::string, std::string>{}});
+            rig.access->setRanged(source.element, AX::attributedStringForRange, range, AccessValue{styled});
+        }
+    };
+    auto markCount = [&] { return marks.marks().size() + marks.unplacedMarks().size(); };
+    auto own = [&] {
+        auto ids = rig.model->apps().ownSpelling();
+        return std::find(ids.begin(), ids.end(), source.bundleID) != ids.end();
+    };
+
+    hostMarks(true);
+    reader->markField(source, false);
+    ASSERT_TRUE(drainUntil(rig, [&] { return own(); })) << "what the host marked reaches the record";
+    rig.fakes.queue->drain();
+    EXPECT_EQ(markCount(), 0u) << "the host's words are left to it";
+
+    // Three reads in a row without the host's marks: spelling is marked here again.
+    hostMarks(false);
+    for (int read = 0; read < 3; ++read) {
+        reader->markField(source, false);
+        drainUntil(rig, [&] { return !own(); });
+    }
+    EXPECT_FALSE(own());
+    ASSERT_TRUE(drainUntil(rig, [&] { return markCount() == 2; }));
     Platform::setSpelling(previous);
 }
