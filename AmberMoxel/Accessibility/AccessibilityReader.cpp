@@ -96,6 +96,10 @@ AccessibilityReader::AccessibilityReader(Dependencies d)
 
 AccessibilityReader::~AccessibilityReader() {
     if (platform_) platform_->interruptSearches();
+    {
+        std::lock_guard lock(editorWaitMutex_);
+        editorWaitStop_.request_stop();
+    }
     queue_.stop();
     fixing_.stop();
 }
@@ -149,6 +153,12 @@ std::optional<pid_t> AccessibilityReader::frontPID() {
 
 void AccessibilityReader::reset() {
     if (platform_) platform_->interruptSearches();
+    {
+        // A wait for a cell editor under way ends; later ones wait again.
+        std::lock_guard lock(editorWaitMutex_);
+        editorWaitStop_.request_stop();
+        editorWaitStop_ = std::stop_source();
+    }
     queue_.async([this] {
         enhancedInterfaceRequested_.clear();
         fontControls_.reset();
@@ -156,6 +166,7 @@ void AccessibilityReader::reset() {
         webAreas_.reset();
         editorHomes_.clear();
         foundFields_.clear();
+        fontlessWindows_.clear();
     });
 }
 
@@ -164,8 +175,10 @@ void AccessibilityReader::read(std::optional<RunningApplication> app, std::set<s
     if (!app && !host_ && platform_) app = platform_->frontApplication();
     bool inputMethod = inputMethodActive();
     auto main = mainQueue_;
+    ++readsAsked_;
     queue_.async([this, app = std::move(app), excluded = std::move(excluded), unwanted = std::move(unwanted),
                   completion = std::move(completion), inputMethod, main]() mutable {
+        --readsAsked_;
         FieldRead answer = FieldRead::blocked(kNotWanted);
         if (unwanted && unwanted->isSet()) {
             // Not wanted any more: no application is touched.
@@ -174,6 +187,14 @@ void AccessibilityReader::read(std::optional<RunningApplication> app, std::set<s
                                  : host_->read(excluded, false);
         } else {
             answer = snapshot(app, excluded, inputMethod, unwanted);
+            // The keys went to a sheet whose cell editor is not made yet: looked at again when
+            // the host tells of a new focus, or soon, rather than answered without a field.
+            if (ElementRef sheet = editorAwaited_; sheet && app) {
+                const double until = now() + editorWait;
+                ElementRef told = sheet;
+                while (editorAwaited_ && awaitEditor(app->pid, told, until, unwanted))
+                    answer = snapshot(app, excluded, inputMethod, unwanted);
+            }
             // Stopped part way: what it found is not an answer.
             if (unwanted && unwanted->isSet()) answer = FieldRead::blocked(kNotWanted);
         }
@@ -189,9 +210,31 @@ std::string AccessibilityReader::lastFocusRead() const {
     return lastFocusRead_;
 }
 
+bool AccessibilityReader::awaitEditor(pid_t pid, ElementRef& told, double until,
+                                      const std::shared_ptr<ReadToken>& unwanted) {
+    std::stop_token stop;
+    {
+        std::lock_guard lock(editorWaitMutex_);
+        stop = editorWaitStop_.get_token();
+    }
+    const double look = std::min(until, now() + editorLook);
+    for (;;) {
+        if (stop.stop_requested() || readsAsked_ > 0 || (unwanted && unwanted->isSet()) || now() >= until)
+            return false;
+        // A new focus notice of the process (the editor, or the panel that holds it).
+        if (ElementRef notice = platform_->lastFocused(pid); notice && !sameElement(notice, told)) {
+            told = notice;
+            return true;
+        }
+        if (now() >= look) return true;
+        clock_->sleepFor(duration(std::min(0.004, look - now())), stop);
+    }
+}
+
 FieldRead AccessibilityReader::snapshot(const std::optional<RunningApplication>& app,
                                         const std::set<std::string>& excluded, bool inputMethod,
                                         const std::shared_ptr<ReadToken>& unwanted) {
+    editorAwaited_.reset();
     if (!platform_) return FieldRead::blocked("No active application");
     std::optional<FieldRead> answer;
     bool ran = platform_->perform([&] {
@@ -237,6 +280,10 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     }
     if (focused.apiDisabled) return FieldRead::blocked("The desktop is not allowing Accessibility access");
     if (focused.cannotComplete) return FieldRead::blocked(kBusy);
+    if (focused.editorAwaited) {
+        editorAwaited_ = focused.editorAwaited;
+        return FieldRead::blocked(kNoField, "a focused sheet whose cell editor is not made yet");
+    }
     // A password field in focus is secure input: nothing in it is read.
     if (focused.element) {
         auto subrole = a.value(focused.element, AX::subrole);
@@ -468,6 +515,17 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
                     return answer;
                 }
             }
+            // A sheet between edits of its cells: the keys typed go to a cell editor its host
+            // makes as it takes the first of them. A search of the application would walk to the
+            // end of its time budget and find nothing more.
+            const auto states = a.value(hint, AX::states);
+            if (auto* names = valueAs<std::vector<std::string>>(states);
+                names && std::find(names->begin(), names->end(), "manages-descendants") != names->end()) {
+                answer.element = hint;
+                answer.editorAwaited = hint;
+                answer.searchedUnder.reset();
+                return answer;
+            }
             if (e && *e) {
                 answer.element = *e;
                 return answer;
@@ -679,6 +737,9 @@ std::optional<HostTypeface> AccessibilityReader::toolbarTypeface(const ElementRe
     double t = now();
     bool reuse = fontControls_ && sameElement(fontControls_->window, window) &&
                  (fontControls_->name || t - fontControls_->at <= 3);
+    // A window whose search found no font control has none to find: a search every few seconds
+    // would cost each time what the first one did.
+    if (!reuse && fontlessWindows_.count(window->identity())) return std::nullopt;
     if (!installedFamilies_) installedFamilies_ = platform_ ? platform_->installedFamilies() : std::set<std::string>{};
     if (!reuse) {
         // Every element costs a round trip to the host over the accessibility bus, hundreds of
@@ -689,6 +750,10 @@ std::optional<HostTypeface> AccessibilityReader::toolbarTypeface(const ElementRe
         // A search cut short is not kept: the next read searches again.
         if (searchStopped()) return std::nullopt;
         fontControls_ = FontControlsCache{window, found.name, found.size, t};
+        if (!found.name) {
+            if (fontlessWindows_.size() >= 64) fontlessWindows_.clear();
+            fontlessWindows_.insert(window->identity());
+        }
     }
     if (!fontControls_->name) return std::nullopt;
     auto text = FieldTypeface::text(fontControls_->name, a);

@@ -2,12 +2,14 @@
 // The one object through which the application reads the text fields of other applications.
 // Every operation is asked on the main thread, does its accessibility work on the reader's
 // serial queue and answers once on the main queue. Nothing here throws.
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -114,6 +116,12 @@ public:
     // Reads the focused field of `app` (nothing: the application in front) and calls
     // `completion` on the main queue. A read whose token is set before it starts answers
     // "The read was not wanted any more" without touching any application.
+    // A read that finds a focused sheet whose cell editor is not made yet (the host makes it as
+    // it takes the first key typed into the cell) looks again at a focus notice of the process
+    // and every `editorLook` seconds, up to `editorWait`; a newer read, its token or a reset
+    // ends the wait at once.
+    static constexpr double editorWait = 0.5;
+    static constexpr double editorLook = 0.025;
     void read(std::optional<RunningApplication> app, std::set<std::string> excluded,
               std::shared_ptr<ReadToken> unwanted, ReadCompletion completion);
     // The synchronous read; only on `queue()`. Once `unwanted` is set, the read asks the host
@@ -213,6 +221,9 @@ public:
         // Found by a search (not named by a focus notification): the identity of the element the
         // last notification named ("" for none).
         std::optional<std::string> searchedUnder;
+        // A focused sheet (an object that manages its descendants) with nothing inside or beside
+        // it that takes typing: its cell editor is not made yet. The application is not searched.
+        ElementRef editorAwaited;  // the sheet
     };
     Focused focusedElement(const ElementRef& application, pid_t pid = 0);
     ElementRef focusedWindowElement(const ElementRef& application);
@@ -241,6 +252,10 @@ private:
                             const ElementRef& window);
     FieldRead snapshotOnAccessThread(const std::optional<RunningApplication>& app,
                                      const std::set<std::string>& excluded, bool inputMethod);
+    // Waits for the next look at a sheet whose cell editor is awaited: a focus notice of the
+    // process other than `told` (which becomes it), or `editorLook` seconds. False when the wait
+    // ended instead (`until` passed, a newer read asked, the token set, a reset). Queue only.
+    bool awaitEditor(pid_t pid, ElementRef& told, double until, const std::shared_ptr<ReadToken>& unwanted);
     CanvasHost canvasHost(const ElementRef& element, const RunningApplication& app, const ElementRef& application,
                           std::optional<Rect> window);
     // The element as the debug log names it: its role, states and interfaces.
@@ -267,6 +282,13 @@ private:
     // Per process, the container whose focused element was a cell editor beside a focused
     // sheet; the reader's queue only.
     std::map<pid_t, ElementRef> editorHomes_;
+    // The sheet the last snapshot found focused with its cell editor not made yet; the queue only.
+    ElementRef editorAwaited_;
+    // Reads asked and not yet begun on the queue: a read waiting for a cell editor gives way.
+    std::atomic<int> readsAsked_{0};
+    // Ends every wait for a cell editor (reset, and for good as the reader goes).
+    std::mutex editorWaitMutex_;
+    std::stop_source editorWaitStop_;  // guarded by editorWaitMutex_
     // Per process, the field a search found and read, with the active window and the element
     // the last focus notification named then; the reader's queue only.
     struct FoundField {
@@ -295,6 +317,9 @@ private:
     };
     std::optional<FontControlsCache> fontControls_;
     std::optional<std::set<std::string>> installedFamilies_;
+    // Windows whose search found no font-name control: not searched again (each search is a
+    // quarter of a second of round trips on the read path).
+    std::set<std::string> fontlessWindows_;
     struct WebAreas {
         ElementRef window;
         std::vector<ElementRef> areas;

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <thread>
+
 #include "Accessibility/AccessibilityReader.h"
 #include "Accessibility/FocusObserver.h"
 #include "ReaderTestSupport.h"
@@ -293,6 +295,143 @@ TEST(ReaderObject, TheCellEditorBesideAFocusedSheetIsRead) {
     }
 }
 
+// A focused sheet between edits holds nothing that takes typing: its host makes the cell editor
+// as it takes the first key typed into a cell, beside the sheet, and tells of it by a focus
+// notice (sometimes only later). The application is not searched meanwhile; the read looks
+// again at the notice or soon after, and answers the editor once there. A newer read, the
+// read's token or a reset end the wait at once; without an editor it ends after its bound.
+TEST(ReaderObject, AFocusedSheetIsReadAgainOnceItsCellEditorIsMade) {
+    // The manual clock, with a count of the reader's sleeps: time moves on only once the reader
+    // sleeps again after the last move (or has answered).
+    class CountingClock final : public Clock {
+    public:
+        ManualClock manual;
+        std::atomic<int> sleeps{0};
+        Instant now() const override { return manual.now(); }
+        bool sleepUntil(Instant deadline, std::stop_token stop = {}) override {
+            ++sleeps;
+            return manual.sleepUntil(deadline, stop);
+        }
+    };
+    struct Sheet {
+        ReaderFixture x;
+        std::shared_ptr<CountingClock> clock = std::make_shared<CountingClock>();
+        ElementRef document = x.access->element("document");
+        ElementRef sheet = x.access->element("sheet");
+        std::optional<FieldRead> answer;
+        double waited = 0;  // seconds the clock was moved until the answer
+
+        explicit Sheet(bool manages = true) {
+            AccessibilityReader::Dependencies d;
+            d.access = x.access;
+            d.watch = x.access->watch;
+            d.platform = x.platform;
+            d.mainQueue = x.main;
+            d.clock = clock;
+            x.reader = std::make_shared<AccessibilityReader>(std::move(d));
+            x.access->tree.link(x.window, document);
+            x.access->tree.link(document, sheet);
+            x.access->set(sheet, AX::focused, true);
+            x.access->set(sheet, AX::interfaces, std::vector<std::string>{"Accessible", "Selection", "Table"});
+            std::vector<std::string> states{"enabled", "focused", "showing"};
+            if (manages) states.push_back("manages-descendants");
+            x.access->set(sheet, AX::states, states);
+            x.access->set(document, AX::focusedUIElement, sheet);
+            // Searched, the application would answer the field: a search shows as "ready".
+            x.focusField();
+            x.platform->hint = sheet;
+        }
+        void ask(std::shared_ptr<ReadToken> token = nullptr) {
+            x.reader->read(std::nullopt, {}, std::move(token), [this](FieldRead r) { answer = std::move(r); });
+        }
+        // The editor made beside the sheet, with or without its notice.
+        void makeEditor(bool told) {
+            x.access->set(document, AX::focusedUIElement, x.field);
+            x.access->set(x.field, AX::focused, true);
+            if (told) x.platform->hint = x.field;
+        }
+        // Whether the read waits (rather than answering at once).
+        bool waiting() {
+            for (;;) {
+                if (clock->manual.sleepers() > 0) return true;
+                if (x.main->pending()) {
+                    x.main->runNext();
+                    if (answer) return false;
+                }
+                std::this_thread::yield();
+            }
+        }
+        // Moves the clock while the reader waits, until it answers.
+        void settle(std::optional<FieldRead>* until = nullptr) {
+            if (!until) until = &answer;
+            while (!*until) {
+                if (x.main->pending()) {
+                    x.main->runNext();
+                } else if (clock->manual.sleepers() > 0 && waited < 2) {
+                    int before = clock->sleeps;
+                    clock->manual.advance(duration(0.004));
+                    waited += 0.004;
+                    while (!x.main->pending() && !(clock->sleeps > before && clock->manual.sleepers() > 0))
+                        std::this_thread::yield();
+                } else {
+                    std::this_thread::yield();
+                }
+            }
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Sheet&)> whileWaiting;
+        std::string reason;
+        double atMost;  // seconds of waiting
+    };
+    const std::vector<Case> cases = {
+        {"the editor's focus notice comes", [](Sheet& s) { s.makeEditor(true); }, "ready", 0.01},
+        {"the editor is made without a notice", [](Sheet& s) { s.makeEditor(false); }, "ready",
+         AccessibilityReader::editorLook + 0.01},
+        {"no editor comes", [](Sheet&) {}, "No editable field focused", AccessibilityReader::editorWait + 0.01},
+        {"the read's token is set", [](Sheet& s) { s.x.access->set(s.document, AX::focusedUIElement, s.x.field); },
+         "The read was not wanted any more", 0.01},
+        {"a reset", [](Sheet& s) { s.x.reader->reset(); }, "No editable field focused", 0.01},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet s;
+        auto token = std::make_shared<ReadToken>();
+        s.ask(token);
+        ASSERT_TRUE(s.waiting()) << "answered at once: " << reasonOf(*s.answer);
+        c.whileWaiting(s);
+        if (c.reason == "The read was not wanted any more") token->cancel();
+        s.settle();
+        EXPECT_EQ(reasonOf(*s.answer), c.reason);
+        EXPECT_LE(s.waited, c.atMost);
+    }
+    {
+        // A newer read ends the wait: the first answers at once, the second reads the editor.
+        Sheet s;
+        s.ask();
+        ASSERT_TRUE(s.waiting()) << "answered at once: " << reasonOf(*s.answer);
+        std::optional<FieldRead> second;
+        s.x.reader->read(std::nullopt, {}, nullptr, [&](FieldRead r) { second = std::move(r); });
+        s.settle();
+        EXPECT_EQ(reasonOf(*s.answer), "No editable field focused");
+        EXPECT_LE(s.waited, 0.01);
+        s.clock->manual.waitForSleepers(1);
+        s.makeEditor(true);
+        s.settle(&second);
+        EXPECT_EQ(reasonOf(*second), "ready");
+    }
+    {
+        // A focused container that manages no descendants (a tab, a panel) is no sheet: the
+        // application is searched at once.
+        Sheet s(false);
+        s.ask();
+        s.settle();
+        EXPECT_EQ(reasonOf(*s.answer), "ready");
+        EXPECT_EQ(s.waited, 0);
+    }
+}
+
 // An editable web block stands for each paragraph with one object character in its text;
 // the paragraph at the caret holds the caret and is the field read.
 TEST(ReaderObject, TheParagraphObjectAtTheCaretIsRead) {
@@ -445,6 +584,48 @@ TEST(ReaderObject, TheFontToolbarNamesTheFamilyOfAFieldWithoutOne) {
         ASSERT_TRUE(read.snapshot()->typeface);
         EXPECT_EQ(read.snapshot()->typeface->family, std::optional<std::string>("Georgia"));
         EXPECT_DOUBLE_EQ(read.snapshot()->typeface->size, sized ? 15 : 12);
+    }
+}
+
+// A window whose search found no font control is not searched again (a search is a round trip
+// per element); a font control that stops naming a family is looked for again once the search
+// that found it is more than 3 seconds old. A reset forgets both.
+TEST(ReaderObject, AWindowWithoutFontControlsIsSearchedOnce) {
+    struct Case {
+        const char* name;
+        bool controlAtFirst;
+        bool searchedAgain;
+    };
+    const std::vector<Case> cases = {
+        {"no font control at the first search", false, false},
+        {"a font control that stopped naming a family", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReaderFixture x;
+        x.focusField();
+        x.access->fields["field"].attributes = {};
+        auto font = x.access->element("font");
+        x.access->set(font, AX::role, std::string("AXPopUpButton"));
+        x.access->set(font, AX::description, std::string("Font"));
+        x.access->set(font, AX::value, std::string(c.controlAtFirst ? "Georgia" : ""));
+        if (c.controlAtFirst) x.access->tree.link(x.window, font);
+        auto family = [&x]() -> std::string {
+            auto read = x.snapshot();
+            if (!read.snapshot()) return "<" + reasonOf(read) + ">";
+            const auto& face = read.snapshot()->typeface;
+            return face && face->family ? *face->family : "";
+        };
+        EXPECT_EQ(family(), c.controlAtFirst ? "Georgia" : "");
+        // The control names no family now; later it names one again (or first shows up).
+        x.access->set(font, AX::value, std::string(""));
+        EXPECT_EQ(family(), "");
+        x.access->set(font, AX::value, std::string("Georgia"));
+        if (!c.controlAtFirst) x.access->tree.link(x.window, font);
+        x.clock->advance(duration(3.5));
+        EXPECT_EQ(family(), c.searchedAgain ? "Georgia" : "");
+        x.reader->reset();
+        EXPECT_EQ(family(), "Georgia");
     }
 }
 
