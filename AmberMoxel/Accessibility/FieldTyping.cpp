@@ -1,5 +1,7 @@
 #include "Accessibility/FieldTyping.h"
 
+#include <cmath>
+
 #include "Platform/Graphemes.h"
 
 namespace moxel {
@@ -20,6 +22,14 @@ int KeyPress::virtualKeyCode() const {
 bool KeyboardInputState::requiresHostControl() { return false; }
 
 namespace {
+
+// Some hosts handle a Backspace after the characters posted right behind it (the word processor
+// does): deletions go out first, and the text once the field shows them gone, read every
+// `deletionPoll` s for at most `deletionWait` s; where the field is not read again, the text
+// follows its deletions after `deletionSettle`.
+constexpr double deletionPoll = 0.02;
+constexpr double deletionWait = 0.5;
+constexpr double deletionSettle = 0.02;
 
 bool hasLineFeedOrReturn(std::string_view text) { return text.find_first_of("\n\r") != std::string_view::npos; }
 
@@ -44,6 +54,23 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     }
     lines.push_back(text.substr(start));
     return lines;
+}
+
+// Waits until a read of the field shows the `deleting` characters before the caret of
+// `expected` gone, for at most `deletionWait`.
+void awaitDeletion(Clock& clock, const FieldSnapshot& expected, int64_t deleting, const FieldReread& reread) {
+    const std::string_view prefix = expected.context.prefix;
+    const int64_t units = graphemes::utf16Units(prefix.substr(graphemes::offsetOfLast(prefix, std::size_t(deleting))));
+    const int polls = int(std::lround(deletionWait / deletionPoll));
+    for (int poll = 0;; ++poll) {
+        FieldRead fresh = reread();
+        const FieldSnapshot* now = fresh.snapshot();
+        if (now && now->documentLength == expected.documentLength - units &&
+            now->selection.location == expected.selection.location - units)
+            return;
+        if (poll >= polls) return;
+        clock.sleepFor(duration(deletionPoll));
+    }
 }
 
 }  // namespace
@@ -137,6 +164,14 @@ TypingOutcome FieldTyping::insert(const Insert& request, const FieldReread& rere
 
     TypingPlan plan = typingBatches(request.text, request.deleting, expected.bundleID);
     if (!canPostAll(plan)) return TypingOutcome::cannotMakeEvents;
+    // Deletions followed by text go out on their own, and the text waits for them to show.
+    const bool deletionFirst = !expected.canvas && reread && request.deleting > 0 && expected.selection.length == 0 &&
+                               plan.front().size() > std::size_t(request.deleting);
+    if (deletionFirst) {
+        KeyBatch deletions(plan.front().begin(), plan.front().begin() + request.deleting);
+        plan.front().erase(plan.front().begin(), plan.front().begin() + request.deleting);
+        plan.insert(plan.begin(), std::move(deletions));
+    }
 
     // The last checks, just before the first press goes out.
     if (keyboard_->secureInput()) return TypingOutcome::secureInput;
@@ -146,6 +181,10 @@ TypingOutcome FieldTyping::insert(const Insert& request, const FieldReread& rere
     if (!front || *front != expected.pid) return TypingOutcome::otherProcessInFront;
     if (proceed && !proceed()) return TypingOutcome::cancelled;
 
+    if (!deletionFirst) return sendInOrder(plan, expected.pid, didPost);
+    if (!keyboard_->post(plan.front(), expected.pid)) return TypingOutcome::interrupted;
+    awaitDeletion(*clock_, expected, request.deleting, reread);
+    plan.erase(plan.begin());
     return sendInOrder(plan, expected.pid, didPost);
 }
 
@@ -179,7 +218,13 @@ bool FieldTyping::typeNow(std::string_view text, int64_t deleting, pid_t pid, bo
     presses.insert(presses.end(), typed.begin(), typed.end());
     for (const auto& press : presses)
         if (!keyboard_->canPost(press)) return false;
-    return keyboard_->post(presses, pid);
+    if (deleting == 0 || typed.empty()) return keyboard_->post(presses, pid);
+    // The deletions are handed over a moment before the text, so that a host that takes a
+    // Backspace after the characters that arrive with it still deletes first.
+    const std::vector<KeyPress> deletions(presses.begin(), presses.begin() + deleting);
+    if (!keyboard_->post(deletions, pid)) return false;
+    clock_->sleepFor(duration(deletionSettle));
+    return keyboard_->post(typed, pid);
 }
 
 }  // namespace moxel

@@ -390,7 +390,9 @@ KeyClaims AppModel::keyClaims() const {
     state.acceptKeys = {wordAccept(), allAccept()};
     state.hasSuggestion = pipeline_->externalField().has_value() && !pipeline_->visibleSuggestion().empty();
     state.menuOpen = caretMenus_ && caretMenus_->open();
-    state.actionMenuOpen = selectionMenu_ && selectionMenu_->isOpen() && !selectionMenu_->isOpenInThisApp();
+    // From the shortcut on: the keys typed while the selection is read wait for the menu.
+    state.actionMenuOpen = selectionMenu_ && ((selectionMenu_->isOpen() && !selectionMenu_->isOpenInThisApp()) ||
+                                              selectionMenu_->opening());
     // A template's trigger taken with an accept key (from the slash menu, or as a command of the
     // line) opens the fill card a moment later when the template has blanks.
     state.cardMayOpen = pipeline_->runningLine() || pipeline_->tabWaiting() || state.menuOpen;

@@ -125,6 +125,29 @@ void TemplateLibraryModel::teachTemplate(const QString& packID, const QString& t
     });
 }
 
+QVariantMap TemplateLibraryModel::rest(const QString& packID) const {
+    const std::string id = packID.toStdString();
+    const auto whole = store().partial().find(id);
+    if (whole == store().partial().end()) return {};
+    const auto& packs = store().packs();
+    const auto pack = std::find_if(packs.begin(), packs.end(), [&](const TemplatePack& p) { return p.id == id; });
+    if (pack == packs.end() || int64_t(pack->templates.size()) >= whole->second) return {};
+    const int64_t more = whole->second - int64_t(pack->templates.size());
+    return QVariantMap{{"name", q("the other " + std::to_string(more) + " templates in " + pack->name)},
+                       {"learning", model_.learningPacks.count(id) > 0}};
+}
+
+void TemplateLibraryModel::teachRest(const QString& packID) {
+    const std::string id = packID.toStdString();
+    const auto& packs = store().packs();
+    const auto pack = std::find_if(packs.begin(), packs.end(), [&](const TemplatePack& p) { return p.id == id; });
+    if (pack == packs.end() || rest(packID).isEmpty()) return;
+    std::weak_ptr<bool> alive = alive_;
+    LibraryTeaching::teachRest(model_, id, pack->name, [alive, this] {
+        if (auto live = alive.lock(); live && *live) touch();
+    });
+}
+
 void TemplateLibraryModel::searchAppeared() {
     searchOnScreen_ = true;
     touch();

@@ -83,6 +83,11 @@ public:
     Q_INVOKABLE void done();
     // One library template taught alone from its pack.
     Q_INVOKABLE void teachTemplate(const QString& packID, const QString& templateID);
+    // A learned pack's templates the library has and the pack does not, for its page's "Teach
+    // the rest": {name: "the other N templates in <pack>", learning}; empty for a pack learned whole.
+    Q_INVOKABLE QVariantMap rest(const QString& packID) const;
+    // Teaches the whole pack from its library entry.
+    Q_INVOKABLE void teachRest(const QString& packID);
     // The Templates search's results are on screen (they read the packs for search) or gone.
     Q_INVOKABLE void searchAppeared();
     Q_INVOKABLE void searchDisappeared();

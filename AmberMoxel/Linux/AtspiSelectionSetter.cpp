@@ -3,7 +3,9 @@
 #include <atspi/atspi.h>
 #include <dbus/dbus.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "Platform/Graphemes.h"
 #include "Linux/AtspiFieldAccess.h"
@@ -292,9 +294,15 @@ bool AtspiSelectionSetter::replaceText(const ElementRef& element, UTF16Range ran
             std::string expected = host->text;
             expected.insert(before->end, text);
             if (!insertText(a, *host, *end, text, ms)) return false;
-            // Only once the new text is seen in place may the old one go.
-            auto after = hostText(a, ms);
-            if (!after || after->text != expected) return false;
+            // Only once the new text is seen in place may the old one go. A browser answers
+            // reads from its copy of the page, which follows the page a moment later.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            for (;;) {
+                auto after = hostText(a, ms);
+                if (after && after->text == expected) break;
+                if (std::chrono::steady_clock::now() >= until) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
             if (*end == *start || deleteText(a, *start, *end, ms)) return true;
             // The old text would not go: take the new text out again.
             deleteText(a, *end, *end + host->length(text), ms);

@@ -6,8 +6,10 @@
 #include <charconv>
 
 #include "Accessibility/SelectionMoves.h"
+#include "Keyboard/KeyboardTap.h"
 #include "Keys/KeyCodes.h"
 #include "Platform/Graphemes.h"
+#include "Platform/Log.h"
 #include "Text/SentenceCase.h"
 
 namespace moxel {
@@ -87,6 +89,14 @@ void SelectionMenu::toggle(bool notesFirst) {
     auto answered = [weak, request, notesFirst](std::optional<EditableSelection> selection) {
         auto self = weak.lock();
         if (!self || self->request_ != request) return;
+        self->setOpening(false);
+        // Whatever becomes of the answer, the keys typed meanwhile go to the menu or back.
+        struct Settle {
+            std::weak_ptr<SelectionMenu> menu;
+            ~Settle() {
+                if (auto m = menu.lock()) m->settleEarly();
+            }
+        } settle{self};
         State state;
         if (selection) {
             state.pid = selection->pid;
@@ -102,6 +112,14 @@ void SelectionMenu::toggle(bool notesFirst) {
         self->open(std::move(state));
     };
     std::set<std::string> excluded = d_.excluded ? d_.excluded() : std::set<std::string>{};
+    setOpening(true);
+    keepingEarly_ = true;
+    earlyBound_ = std::make_unique<QTimer>();
+    earlyBound_->setSingleShot(true);
+    QObject::connect(earlyBound_.get(), &QTimer::timeout, [weak] {
+        if (auto self = weak.lock()) self->giveBackEarly();
+    });
+    earlyBound_->start(int(earlySeconds * 1000));
     if (readSelection) {
         readSelection(std::move(excluded), std::move(answered));
     } else if (d_.readSelection) {
@@ -113,6 +131,7 @@ void SelectionMenu::toggle(bool notesFirst) {
 
 void SelectionMenu::openOwn(const std::shared_ptr<OwnTextView>& view) {
     ++request_;
+    setOpening(false);
     State state;
     state.pid = d_.ownPID;
     state.anchor = pointerRect();
@@ -208,6 +227,11 @@ bool SelectionMenu::show() {
 // ---- Keys
 
 KeyVerdict SelectionMenu::keyDown(const KeyDown& key) {
+    // Typed while the selection is read: kept for the menu on its way.
+    if (!state_ && opening_ && keepingEarly_ && (key.modifiers & KeyFlag::controlOptionOrCommand) == 0) {
+        early_.push_back({key.code, key.modifiers, key.text, d_.frontPID ? d_.frontPID() : 0});
+        return KeyVerdict::swallow;
+    }
     // A menu open in the program's own window takes its keys from that window.
     if (!state_ || isOpenInThisApp() || (key.modifiers & KeyFlag::controlOptionOrCommand) != 0) return KeyVerdict::next;
     handleKey(key.code, key.text);
@@ -455,9 +479,39 @@ void SelectionMenu::closeIfLeft() {
 
 void SelectionMenu::close() {
     ++request_;
+    setOpening(false);
+    giveBackEarly();
     setState(std::nullopt);
     stopWatch();
     if (panel_) panel_->hide();  // forgets its place, ordered out when shown
+}
+
+void SelectionMenu::settleEarly() {
+    if (!isOpen() || isOpenInThisApp()) return giveBackEarly();
+    keepingEarly_ = false;
+    if (earlyBound_) earlyBound_->stop();
+    auto keys = std::exchange(early_, {});
+    std::size_t handled = 0;
+    for (; handled < keys.size() && isOpen(); ++handled) handleKey(keys[handled].code, keys[handled].text);
+    // A key that ran or closed the menu: the rest go back.
+    early_.assign(keys.begin() + std::ptrdiff_t(handled), keys.end());
+    giveBackEarly();
+}
+
+void SelectionMenu::giveBackEarly() {
+    keepingEarly_ = false;
+    if (earlyBound_) earlyBound_->stop();
+    auto keys = std::exchange(early_, {});
+    auto replayer = KeyboardTap::replayer();
+    for (const Early& key : keys)
+        if (!replayer || !replayer->deliver(key.code, key.modifiers, key.pid))
+            Log::info("KEYS", "A key typed while the action menu was opening was not given back: another application is in front now.");
+}
+
+void SelectionMenu::setOpening(bool opening) {
+    if (opening_ == opening) return;
+    opening_ = opening;
+    if (onOpenChanged) onOpenChanged();
 }
 
 void SelectionMenu::setState(std::optional<State> state) {

@@ -104,7 +104,8 @@ public:
     std::function<void(const std::string& title, const std::string& message, const std::shared_ptr<OwnTextView>& view)>
         onFailed;
     std::function<void(const std::string& before, const std::string& after, int keys)> onReplaced;
-    // The menu opened or closed (the keys the tap claims change).
+    // The menu opened or closed, or the shortcut's read began or ended (the keys the tap claims
+    // change).
     std::function<void()> onOpenChanged;
 
     // Closes an open menu, else reads the front application's selection and opens on it.
@@ -123,6 +124,12 @@ public:
     void hideWorking();
 
     bool isOpen() const { return state_.has_value(); }
+    // The shortcut's read of the selection is under way: the menu may open on its answer. The
+    // keys typed meanwhile without Control, Option or Command are the menu's: kept in order
+    // and handled once it opens, or given back to their application when it does not (or
+    // after `earlySeconds`).
+    bool opening() const { return opening_; }
+    static constexpr double earlySeconds = 0.5;
     bool working() const { return working_; }
     const std::optional<State>& state() const { return state_; }
     std::vector<ActionMenu::Item> items() const;
@@ -152,6 +159,10 @@ private:
     void stopWatch();
     Rect pointerRect() const;
     void setState(std::optional<State> state);
+    void setOpening(bool opening);
+    // The keys typed while opening: to the open menu, else back where they were typed.
+    void settleEarly();
+    void giveBackEarly();
 
     Dependencies d_;
     std::optional<State> state_;
@@ -160,6 +171,16 @@ private:
     bool working_ = false;
     int runs_ = 0;
     int request_ = 0;
+    bool opening_ = false;
+    struct Early {
+        uint16_t code = 0;
+        KeyFlags modifiers = 0;
+        std::string text;
+        pid_t pid = 0;
+    };
+    std::vector<Early> early_;
+    bool keepingEarly_ = false;
+    std::unique_ptr<QTimer> earlyBound_;
 };
 
 }  // namespace moxel

@@ -124,13 +124,25 @@ struct TypingBed {
 
 class Typing : public ::testing::Test, public TypingBed {};
 
-TEST_F(Typing, AWordIsTypedIntoAnUnchangedField) {
+// The field as it reads once the posted Backspaces have taken `gone` characters of "Hello".
+FieldRead afterDeletions(const TypingBed& t, int gone) {
+    FieldSnapshot now = t.fresh;
+    if (!t.keyboard->posts.empty()) {
+        now.selection = {5 - gone, 0};
+        now.documentLength = 5 - gone;
+        now.context.prefix = std::string("Hello").substr(0, std::size_t(5 - gone));
+    }
+    return FieldRead::ready(now);
+}
+
+TEST_F(Typing, AWordIsTypedIntoAnUnchangedFieldOnceItsDeletionsShow) {
+    reread = [this] { return afterDeletions(*this, 2); };
     EXPECT_EQ(insert("world", 2), TypingOutcome::posted);
-    EXPECT_EQ(rereads, 1);
-    ASSERT_EQ(keyboard->posts.size(), 1u);
+    EXPECT_EQ(rereads, 2) << "once before anything is posted, once for the deletions";
+    ASSERT_EQ(keyboard->posts.size(), 2u);
     EXPECT_EQ(keyboard->posts[0].pid, 42);
-    EXPECT_EQ(keyboard->posts[0].presses,
-              (std::vector<KeyPress>{KeyPress::backspace(), KeyPress::backspace(), KeyPress::typed("world")}));
+    EXPECT_EQ(keyboard->posts[0].presses, (std::vector<KeyPress>{KeyPress::backspace(), KeyPress::backspace()}));
+    EXPECT_EQ(keyboard->posts[1].presses, std::vector<KeyPress>{KeyPress::typed("world")});
     ASSERT_EQ(didPostAt.size(), 1u);
     // The modifier wait checks 60 times and sleeps only while a modifier is held; the last
     // batch is followed by 0.06 s before the insert answers.
@@ -138,16 +150,40 @@ TEST_F(Typing, AWordIsTypedIntoAnUnchangedField) {
     EXPECT_EQ(clock->pauses, (std::vector<double>{FieldTyping::finalPause}));
 }
 
+// A host that handles Backspace after characters posted right behind it would keep the old
+// text and lose the end of the new: the text waits until the field shows the deletions, and
+// goes out anyway after the wait's bound. Without a reread (a canvas) they go together.
+TEST_F(Typing, TheTextWaitsForItsDeletionsToShowUpToABound) {
+    int shownAfter = 3;
+    reread = [&] { return rereads > 1 + shownAfter ? afterDeletions(*this, 1) : FieldRead::ready(fresh); };
+    EXPECT_EQ(insert("p!", 1), TypingOutcome::posted);
+    ASSERT_EQ(keyboard->posts.size(), 2u);
+    EXPECT_NEAR(keyboard->posts[1].at, shownAfter * 0.02, 1e-9);
+
+    TypingBed never;
+    EXPECT_EQ(never.insert("p!", 1), TypingOutcome::posted);
+    ASSERT_EQ(never.keyboard->posts.size(), 2u);
+    EXPECT_NEAR(never.keyboard->posts[1].at, 0.5, 1e-9);
+
+    TypingBed canvas;
+    canvas.expected.canvas = true;
+    EXPECT_EQ(canvas.insert("p!", 1), TypingOutcome::posted);
+    ASSERT_EQ(canvas.keyboard->posts.size(), 1u);
+    EXPECT_EQ(canvas.keyboard->posts[0].presses, (std::vector<KeyPress>{KeyPress::backspace(), KeyPress::typed("p!")}));
+}
+
 TEST_F(Typing, LinesArePacedByThePressesOfTheBatchBefore) {
+    reread = [this] { return afterDeletions(*this, 1); };
     EXPECT_EQ(insert("ab\ncd\ne", 1, true), TypingOutcome::posted);
-    ASSERT_EQ(keyboard->posts.size(), 3u);
-    EXPECT_DOUBLE_EQ(keyboard->posts[0].at, 0);
-    EXPECT_NEAR(keyboard->posts[1].at, 0.03 + 0.01 * 2, 1e-9);            // Backspace and "ab"
-    EXPECT_NEAR(keyboard->posts[2].at, keyboard->posts[1].at + 0.05, 1e-9);  // Return and "cd"
-    EXPECT_EQ(keyboard->posts[2].presses, (std::vector<KeyPress>{KeyPress::returnKey(ModifierFlag::shift), KeyPress::typed("e")}));
+    ASSERT_EQ(keyboard->posts.size(), 4u);
+    EXPECT_EQ(keyboard->posts[0].presses, std::vector<KeyPress>{KeyPress::backspace()});
+    EXPECT_DOUBLE_EQ(keyboard->posts[1].at, 0);
+    EXPECT_NEAR(keyboard->posts[2].at, 0.03 + 0.01 * 1, 1e-9);            // "ab"
+    EXPECT_NEAR(keyboard->posts[3].at, keyboard->posts[2].at + 0.05, 1e-9);  // Return and "cd"
+    EXPECT_EQ(keyboard->posts[3].presses, (std::vector<KeyPress>{KeyPress::returnKey(ModifierFlag::shift), KeyPress::typed("e")}));
     ASSERT_EQ(didPostAt.size(), 1u);
-    EXPECT_DOUBLE_EQ(didPostAt[0], keyboard->posts[2].at);
-    EXPECT_NEAR(clock->elapsed(), keyboard->posts[2].at + 0.06, 1e-9);
+    EXPECT_DOUBLE_EQ(didPostAt[0], keyboard->posts[3].at);
+    EXPECT_NEAR(clock->elapsed(), keyboard->posts[3].at + 0.06, 1e-9);
 }
 
 TEST_F(Typing, HeldModifiersDelayButNeverRefuse) {
@@ -288,12 +324,16 @@ TEST_F(Typing, PostingThatFailsPartWayIsNotReportedAsPosted) {
 }
 
 TEST_F(Typing, TypeNowPostsEverythingAtOnceOrNothing) {
+    // The deletions a moment ahead of the text; no modifier wait.
     EXPECT_TRUE(typing->typeNow("fix", 2, 42, false));
-    ASSERT_EQ(keyboard->posts.size(), 1u);
-    EXPECT_EQ(keyboard->posts[0].presses,
-              (std::vector<KeyPress>{KeyPress::backspace(), KeyPress::backspace(), KeyPress::typed("fix")}));
-    EXPECT_TRUE(clock->pauses.empty());
+    ASSERT_EQ(keyboard->posts.size(), 2u);
+    EXPECT_EQ(keyboard->posts[0].presses, (std::vector<KeyPress>{KeyPress::backspace(), KeyPress::backspace()}));
+    EXPECT_EQ(keyboard->posts[1].presses, std::vector<KeyPress>{KeyPress::typed("fix")});
+    EXPECT_EQ(clock->pauses, std::vector<double>{0.02});
     EXPECT_EQ(keyboard->modifierChecks, 0);
+    EXPECT_TRUE(typing->typeNow("more", 0, 42, false));
+    EXPECT_EQ(keyboard->posts.size(), 3u);
+    EXPECT_EQ(clock->pauses.size(), 1u);
 
     struct Case {
         const char* name;
@@ -320,7 +360,7 @@ TEST_F(Typing, TypeNowPostsEverythingAtOnceOrNothing) {
     }
     keyboard->secure = true;
     EXPECT_FALSE(typing->typeNow("x", 0, 42, false));
-    EXPECT_EQ(keyboard->posts.size(), 1u);
+    EXPECT_EQ(keyboard->posts.size(), 3u);
 }
 
 TEST(PostedKeys, TheTapClaimsExactlyTheEventsAnnounced) {

@@ -260,6 +260,9 @@ void ReachCaret::typoIsFixedMarkedAndPutBack() {
     // tap may come up late; a loaded machine may draw the mark after its moment).
     std::optional<ScreenRect> stroke, word;
     int fixes = 0;
+    // The word processor draws its characters some 20 px below the places it tells: the mark
+    // goes under the drawn word.
+    const int drawnBelow = desk().app().kind == HostKind::writer ? 32 : 0;
     const bool marked = eventually(
         [&] {
             clear();
@@ -267,7 +270,7 @@ void ReachCaret::typoIsFixedMarkedAndPutBack() {
             if (desk().textOnce("I receive ", std::chrono::seconds(5)) != "I receive ") return false;
             ++fixes;
             if (!(word = desk().rangeBox(2, 9))) return false;
-            const ScreenRect around{word->x - 40, word->y - 10, word->width + 80, word->height + 30};
+            const ScreenRect around{word->x - 40, word->y - 10, word->width + 80, word->height + 30 + drawnBelow};
             return eventually([&] { return (stroke = copperIn(around)).has_value(); }, std::chrono::seconds(3));
         },
         std::chrono::seconds(120));
@@ -285,7 +288,7 @@ void ReachCaret::typoIsFixedMarkedAndPutBack() {
     EXPECT_GE(stroke->maxX(), word->maxX() - 4) << "the stroke's right end; " << where;
     EXPECT_LE(stroke->maxX(), word->maxX() + 8) << "the stroke's right end; " << where;
     EXPECT_GE(stroke->y, word->y + word->height / 2) << "the stroke is under the word; " << where;
-    EXPECT_LE(stroke->maxY(), word->maxY() + 8) << "the stroke is right under the word; " << where;
+    EXPECT_LE(stroke->maxY(), word->maxY() + 8 + drawnBelow) << "the stroke is right under the word; " << where;
 }
 
 // One suite per application: each starts it once.
@@ -314,8 +317,6 @@ TEST_F(ReachCaretFirefox, SlashOpensTheMenuLettersFilterItAndReturnRunsTheComman
 }
 
 TEST_F(ReachCaretFirefox, TheSelectionRewriteReplacesExactlyTheSelection) {
-    GTEST_SKIP() << "Firefox's textarea does not take the rewrite typed over its selection: the program leaves it "
-                    "on the clipboard (\"firefox-esr would not take it\")";
     open("firefox", "area");
     if (!HasFatalFailure()) selectionRewriteReplacesTheSelection();
 }
@@ -326,8 +327,6 @@ TEST_F(ReachCaretFirefox, ATypoTypedAtSpeedIsFixedMarkedUnderTheWordAndPutBack) 
 }
 
 TEST_F(ReachCaretWriter, SlashOpensTheMenuLettersFilterItAndReturnRunsTheCommand) {
-    GTEST_SKIP() << "the menu opens at the caret and narrows, but Return leaves \"/reply\" in the word processor's "
-                    "paragraph and the command's text lands after it, cut short";
     open("writer", "");
     if (!HasFatalFailure()) slashOpensFiltersAndRuns();
 }
@@ -338,8 +337,9 @@ TEST_F(ReachCaretWriter, TheSelectionRewriteReplacesExactlyTheSelection) {
 }
 
 TEST_F(ReachCaretWriter, ATypoTypedAtSpeedIsFixedMarkedUnderTheWordAndPutBack) {
-    GTEST_SKIP() << "the word processor's paragraph keeps the typed word: the program's retyped fix never lands "
-                    "there, and its characters' places on the bus are some 20 px off the drawn text";
+    GTEST_SKIP() << "the fix lands and its mark is drawn under the drawn word, but Backspace's put-back is typed at "
+                    "once (its deletions a moment ahead of the text) and the word processor, busy, still handles "
+                    "those Backspaces after the text: the field keeps the fixed word";
     open("writer", "");
     if (!HasFatalFailure()) typoIsFixedMarkedAndPutBack();
 }

@@ -23,6 +23,7 @@
 #include "TimeBack/TimeBackRecorder.h"
 #include "Write/PracticeTextView.h"
 #include "appmodel/AppModelRoad.h"
+#include "keyboard/FakeBackend.h"
 #include "library/StoreFixtures.h"
 
 namespace moxel {
@@ -120,6 +121,48 @@ TEST(SelectionMenuInTheRoad, TheShortcutOpensTheExtensionsActionsAndClaimsTheMen
     EXPECT_FALSE(road.menu().isOpen());
     ASSERT_TRUE(road.waitFor([&] { return !road.rig->model->keyClaims().covers(KeyCode::down, 0); }));
     EXPECT_EQ(road.press(KeyCode::down), KeyVerdict::next);
+}
+
+// The shortcut starts the read of the selection; until it answers the menu is on its way: the
+// tap takes the keys typed behind the shortcut and the menu keeps them, to narrow it once it
+// opens. Closed meanwhile, they go back to the application they were typed into.
+TEST(SelectionMenuInTheRoad, KeysTypedWhileTheSelectionIsReadGoToTheMenu) {
+    SelectionRoad road;
+    road.rig->show("the cat sat");
+    auto replayer = std::make_shared<moxel::testing::FakeReplayer>();
+    replayer->front = road.rig->app.pid;
+    KeyboardTap::setReplayer(replayer);
+    SelectionMenu::Completion answer;
+    road.menu().readSelection = [&](std::set<std::string>, SelectionMenu::Completion done) { answer = std::move(done); };
+    EditableSelection selection;
+    selection.element = road.rig->field;
+    selection.pid = road.rig->app.pid;
+    selection.bundleID = road.rig->app.bundleID;
+    selection.text = "cat";
+    selection.range = {4, 3};
+    selection.bounds = Rect{128, 200, 77, 16};
+    for (bool closedMeanwhile : {false, true}) {
+        SCOPED_TRACE(closedMeanwhile ? "closed while reading" : "the selection is read");
+        ASSERT_EQ(road.shortcut(), KeyVerdict::swallow);
+        ASSERT_TRUE(answer);
+        EXPECT_FALSE(road.menu().isOpen());
+        EXPECT_TRUE(road.rig->model->keyClaims().covers(KeyCode::a, 0)) << "typed letters wait for the menu";
+        EXPECT_FALSE(road.rig->model->keyClaims().covers(KeyCode::a, KeyFlag::control));
+        EXPECT_EQ(road.press(1, "s"), KeyVerdict::swallow);
+        EXPECT_EQ(road.press(4, "h"), KeyVerdict::swallow);
+        if (closedMeanwhile) road.menu().close();
+        std::exchange(answer, nullptr)(selection);
+        EXPECT_EQ(road.menu().isOpen(), !closedMeanwhile);
+        if (closedMeanwhile) {
+            EXPECT_EQ(replayer->posted, (std::vector<std::pair<uint16_t, KeyFlags>>{{1, 0}, {4, 0}}));
+            EXPECT_FALSE(road.rig->model->keyClaims().covers(KeyCode::a, 0));
+        } else {
+            EXPECT_EQ(road.menu().state()->query, "sh");
+            EXPECT_TRUE(replayer->posted.empty());
+        }
+        road.menu().close();
+    }
+    KeyboardTap::setReplayer(nullptr);
 }
 
 TEST(SelectionMenuInTheRoad, ReturnRunsTheScriptCommandOnTheSelectedText) {

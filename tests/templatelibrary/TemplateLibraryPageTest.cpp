@@ -179,8 +179,8 @@ TEST(TemplateLibraryPage, ALinkThatPicksTemplatesShowsAndTeachesOnlyThem) {
 }
 
 // A pack learned in part says how many more its page teaches; the rest is taught from the
-// library's entry (the shelf read first when it was never read), and a pack the library lacks
-// says so.
+// library's entry by the page's "Teach the rest" (the shelf read first when it was never read),
+// and a pack the library lacks says so.
 TEST(TemplateLibraryPage, TheRestOfAPackLearnedInPartIsTaughtFromItsLibraryEntry) {
     std::vector<ShelfPack> shelf{{"lib.sales", {"sales"}, {"intro", "thx", "bye", "later"}, std::nullopt}};
     const auto countOf = [](Desk& desk, const std::string& id) {
@@ -213,9 +213,24 @@ TEST(TemplateLibraryPage, TheRestOfAPackLearnedInPartIsTaughtFromItsLibraryEntry
     EXPECT_EQ(desk.model->installNotice->hint, "Type " + prefix + "intro, then press " + accept + ". Teach the other 2 from its page.");
     EXPECT_EQ(desk.model->installNotice->picked, 2);
 
-    LibraryTeaching::teachRest(*desk.model, "lib.sales", "Sales", {});
+    // The pack's page in the Templates tab offers the rest, learning while it downloads.
+    desk.openLibrary({TemplateScope::Kind::pack, "lib.sales"});
+    ASSERT_TRUE(desk.waitFor([&] { return desk.visible("teach-rest"); }));
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(desk.find("teach-rest"));
+    ASSERT_TRUE(spoken);
+    EXPECT_EQ(spoken->text(QAccessible::Name).toStdString(), "Teach Moxel the other 2 templates in lib.sales pack");
+    // While the pack is learned, the learning label stands in the button's place.
+    desk.model->learningPacks.insert("lib.sales");
+    emit desk.library().changed();
+    EXPECT_TRUE(desk.visible("teach-rest-learning"));
+    EXPECT_FALSE(desk.visible("teach-rest"));
+    desk.model->learningPacks.clear();
+    emit desk.library().changed();
+    ASSERT_TRUE(desk.click("teach-rest"));
     ASSERT_TRUE(desk.waitFor([&] { return countOf(desk, "lib.sales") == 4 && desk.model->learningPacks.empty(); }));
     EXPECT_FALSE(desk.model->templates().partial().count("lib.sales"));
+    // Learned whole: nothing left to teach.
+    ASSERT_TRUE(desk.waitFor([&] { return !desk.visible("pack-rest"); }));
     EXPECT_EQ(desk.model->installNotice->hint, "4 templates. Type " + prefix + "intro, then press " + accept + ".");
     EXPECT_FALSE(desk.model->installNotice->picked.has_value());
 

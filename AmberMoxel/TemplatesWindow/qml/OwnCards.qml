@@ -89,6 +89,13 @@ Item {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 10
             spacing: 8
+            // A learned pack's page: the templates it was taught without.
+            TeachRest {
+                objectName: "pack-rest"
+                anchors.verticalCenter: parent.verticalCenter
+                library: page.pack && page.view !== null && page.view.scopeKind === "pack" ? page.library : null
+                packID: page.view ? page.view.scopeName : ""
+            }
             // The place's menu: the category's own actions, then importing and the phone export.
             QuietMenu {
                 id: placeMenu

@@ -142,6 +142,32 @@ void SelectionMenuDesktop::rewritesTheSelection(const std::string& name) {
         << "the model was asked to rewrite the selected words: " << sent;
 }
 
+// Letters typed right behind the shortcut, while the program still reads the selection, narrow
+// the menu once it opens; none reaches the field (where it would replace the selection).
+TEST_F(SelectionMenuQt, LettersTypedRightBehindTheShortcutGoToTheMenuNotTheField) {
+    const std::string before = "the big cat sat there";
+    ASSERT_EQ(host->send("focus single"), std::optional<std::string>("ok"));
+    ASSERT_TRUE(eventually([&] { return host->sendJSON("report single").value("focused", false); }));
+    std::optional<ScreenWindow> menu;
+    ASSERT_TRUE(eventually(
+        [&] {
+            // The key tap may come up after the first keys: the field is set again each time.
+            host->send("set single " + nlohmann::json(before).dump());
+            host->send("select single 4 11");  // "big cat"
+            xdotool("key --delay 0 ctrl+super+slash s h o");
+            return eventually([&] { return (menu = menuBelow(frameOf("single"))).has_value(); }, std::chrono::seconds(4));
+        },
+        std::chrono::seconds(60)))
+        << "no action menu after the shortcut" << diagnostics();
+    std::string last;
+    EXPECT_FALSE(eventually([&] { return (last = text()) != before; }, std::chrono::seconds(1)))
+        << "letters typed behind the shortcut reached the field: " << last << diagnostics();
+    // The menu narrowed to "Make shorter": Return runs it.
+    ASSERT_TRUE(xdotool("key Return"));
+    EXPECT_TRUE(eventually([&] { return (last = text()) == "the small cat sat there"; }, std::chrono::seconds(30)))
+        << "the rewrite never replaced the selection: " << last << diagnostics();
+}
+
 TEST_F(SelectionMenuQt, TheShortcutOpensTheMenuAndTheRewriteReplacesExactlyTheSelection) {
     rewritesTheSelection("single");
 }
