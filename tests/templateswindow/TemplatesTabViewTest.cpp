@@ -1657,6 +1657,7 @@ public:
     ~SteppedTime() override { uninstall(); }
     void advance() override {}
     void step(int ms) {
+        kittest::settle(2);  // motions just begun start their clock first
         now_ += ms;
         advanceAnimation();
         kittest::settle(2);
@@ -1698,6 +1699,11 @@ TEST(TemplatesTabView, ARowThatLeavesFadesOutWhileTheRowsBelowMoveUp) {
         const double half = sidebar->property("moveTime").toDouble() / 2;
         ASSERT_GT(half, 0);
         SteppedTime time;
+        // The column lays its rows out before the next frame: a grab makes that frame now.
+        auto laidOut = [&] {
+            kittest::settle(2);
+            rig.quick->grabWindow();
+        };
         auto rowOf = [&](const char* name) {
             QQuickItem* place = rig.find(name);
             return place ? place->parentItem() : nullptr;
@@ -1710,7 +1716,7 @@ TEST(TemplatesTabView, ARowThatLeavesFadesOutWhileTheRowsBelowMoveUp) {
 
         rig.tab().askDeletion("Sales");
         rig.tab().confirmDeletion();
-        kittest::settle(4);
+        laidOut();
         EXPECT_EQ(rig.find("place category Sales"), nullptr) << "the row left the list";
         EXPECT_EQ(rowOf("place category Replies"), replies) << "the rows below keep their views";
         QQuickItem* ghost = rig.find("leaving place category Sales");
@@ -1735,7 +1741,7 @@ TEST(TemplatesTabView, ARowThatLeavesFadesOutWhileTheRowsBelowMoveUp) {
         // A category moved down leaves and comes in below the next one, which moves up.
         const double repliesAt = replies->y(), clientsAt = clients->y();
         rig.tab().moveCategory("Replies", 1);
-        kittest::settle(4);
+        laidOut();
         EXPECT_EQ(rowOf("place category Clients"), clients) << "the row that stays keeps its view";
         EXPECT_EQ(rig.find("leaving place category Replies") != nullptr, c.moves);
         if (c.moves) {
