@@ -1,5 +1,7 @@
 #include "TemplatesWindow/CardList.h"
 
+#include <QHash>
+
 namespace moxel {
 
 namespace {
@@ -34,32 +36,50 @@ QHash<int, QByteArray> CardList::roleNames() const {
 }
 
 void CardList::setCards(const QVariantList& cards) {
+    // How many cards of each id the new list still holds from the row reached on.
+    QHash<QString, int> ahead;
+    for (const QVariant& card : cards) ++ahead[idOf(card)];
+    auto keep = [&](int row, const QVariant& card) {
+        if (cards_[row] != card) {
+            cards_[row] = card;
+            emit dataChanged(index(row), index(row));
+        }
+    };
     int row = 0;
     for (const QVariant& card : cards) {
         const QString id = idOf(card);
+        // Cards that the rest of the new list no longer holds go, in one run.
+        int gone = row;
+        while (gone < cards_.size() && ahead.value(idOf(cards_[gone])) == 0) ++gone;
+        if (gone > row) {
+            beginRemoveRows({}, row, gone - 1);
+            cards_.erase(cards_.begin() + row, cards_.begin() + gone);
+            endRemoveRows();
+        }
+        --ahead[id];
         if (row < cards_.size() && idOf(cards_[row]) == id) {
-            if (cards_[row] != card) {
-                cards_[row] = card;
-                emit dataChanged(index(row), index(row));
-            }
+            keep(row, card);
             ++row;
             continue;
         }
-        // The card further down: the ones before it go.
+        // A card further down that stays: it moves up here, keeping its view.
         int later = -1;
         for (int j = row + 1; j < cards_.size(); ++j)
             if (idOf(cards_[j]) == id) {
                 later = j;
                 break;
             }
-        if (later > 0) {
+        if (later > 0 && moves_) {
+            beginMoveRows({}, later, later, {}, row);
+            cards_.move(later, row);
+            endMoveRows();
+            keep(row, card);
+        } else if (later > 0) {
+            // The cards before it go; those still ahead come in again further down.
             beginRemoveRows({}, row, later - 1);
             cards_.erase(cards_.begin() + row, cards_.begin() + later);
             endRemoveRows();
-            if (cards_[row] != card) {
-                cards_[row] = card;
-                emit dataChanged(index(row), index(row));
-            }
+            keep(row, card);
         } else {
             beginInsertRows({}, row, row);
             cards_.insert(row, card);

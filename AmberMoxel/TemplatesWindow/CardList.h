@@ -15,9 +15,13 @@ class CardList final : public QAbstractListModel {
 public:
     explicit CardList(QObject* parent = nullptr);
 
-    // The new cards: rows kept where their ids stay in order, the others removed or inserted.
+    // The new cards: rows kept where their ids stay, moved where a kept card changed its place,
+    // the others removed or inserted.
     void setCards(const QVariantList& cards);
     QStringList ids() const { return ids_; }
+    // Off: a card that changed its place is made again there instead (a column whose move
+    // transition does not follow a new order of its rows).
+    void setMovesRows(bool moves) { moves_ = moves; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -29,6 +33,7 @@ signals:
 private:
     QVariantList cards_;
     QStringList ids_;
+    bool moves_ = true;
 };
 
 }  // namespace moxel

@@ -112,6 +112,8 @@ TemplatesView::TemplatesView(AppModel& model, QObject* parent) : QObject(parent)
     });
     pageWasOpen_ = pageTemplate().has_value();
     cardList_.setCards(cards());
+    // The sidebar's column moves its rows only when rows come or go.
+    rowList_.setMovesRows(false);
     rowList_.setCards(rows());
 }
 
@@ -683,9 +685,43 @@ QString TemplatesView::packTitle() const {
     return pack ? QString::fromStdString(pack->name) : QString();
 }
 
+std::string TemplatesView::count(std::size_t n, std::optional<int64_t> untaught) {
+    if (!untaught) return counted(n);
+    return std::to_string(n) + " of " + std::to_string(int64_t(n) + *untaught) + " templates";
+}
+
 QString TemplatesView::packCount() const {
     const TemplatePack* pack = placePack();
-    return pack ? QString::fromStdString(counted(pack->templates.size()) + " \u00B7 read-only") : QString();
+    if (!pack) return {};
+    const std::size_t n = pack->templates.size();
+    if (scope().kind == TemplateScope::Kind::team) return QString::fromStdString(counted(n) + " \u00B7 read-only");
+    std::optional<int64_t> untaught;
+    const auto whole = store().partial().find(pack->id);
+    if (whole != store().partial().end() && whole->second > int64_t(n)) untaught = whole->second - int64_t(n);
+    return QString::fromStdString(count(n, untaught) + " \u00B7 version " + pack->version);
+}
+
+bool TemplatesView::packFromLibrary() const {
+    const TemplatePack* pack = placePack();
+    if (!pack) return false;
+    const auto source = store().sources().find(pack->id);
+    return (source != store().sources().end() && source->second == TemplateSource::library) ||
+           store().fromLibrary().count(pack->id) > 0;
+}
+
+QString TemplatesView::packNote() const {
+    const TemplatePack* pack = placePack();
+    if (!pack) return {};
+    if (scope().kind != TemplateScope::Kind::team) {
+        if (pack->description.empty()) return {};
+        return QString::fromStdString(pack->description + " By " + pack->author + ".");
+    }
+    const CompanyPolicy policy = store().policy();
+    std::string note = pack->description.empty() ? "" : pack->description + " ";
+    note += "Kept up to date by " + companyName();
+    note += policy.personalTemplates && policy.copyTeamTemplates ? "; copy one to your own to change it." : ".";
+    note += policy.teamWinsClashes ? " A name you also use types the team\u2019s." : " A name you also use types yours.";
+    return QString::fromStdString(note);
 }
 
 QString TemplatesView::welcomeTitle() const {

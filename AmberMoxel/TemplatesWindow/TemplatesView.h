@@ -74,6 +74,9 @@ class TemplatesView final : public QObject {
     Q_PROPERTY(bool packShown READ packShown NOTIFY changed)
     Q_PROPERTY(QString packTitle READ packTitle NOTIFY changed)
     Q_PROPERTY(QString packCount READ packCount NOTIFY changed)
+    Q_PROPERTY(QString packNote READ packNote NOTIFY changed)
+    Q_PROPERTY(bool packFromLibrary READ packFromLibrary NOTIFY changed)
+    Q_PROPERTY(QString companyTitle READ companyTitle NOTIFY changed)
     Q_PROPERTY(QObject* packList READ packList CONSTANT)
     Q_PROPERTY(QString welcomeText READ welcomeText NOTIFY changed)
     Q_PROPERTY(QObject* cardList READ cardList CONSTANT)
@@ -229,7 +232,17 @@ public:
     const TemplatePack* placePack() const;
     bool packShown() const { return placePack() != nullptr; }
     QString packTitle() const;
+    // A learned pack's "8 of 12 templates · version 1.2.0"; a team pack's "3 templates · read-only".
     QString packCount() const;
+    // The note above a pack's grid: a learned pack's description and author, a team pack's
+    // company note (who keeps it, whether it may be copied, which template a shared name types).
+    QString packNote() const;
+    // The learned pack shown came from the library (else from a file): it can be taught again there.
+    bool packFromLibrary() const;
+    // The company's name, or "Your company".
+    QString companyTitle() const { return QString::fromStdString(companyName()); }
+    // n templates, or n of n + untaught templates.
+    static std::string count(std::size_t n, std::optional<int64_t> untaught);
     QObject* packList() { return &packList_; }
     // The welcome for a user with no templates of their own.
     QString welcomeTitle() const;

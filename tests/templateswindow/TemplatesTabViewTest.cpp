@@ -2,6 +2,7 @@
 // on disk), offscreen: every view loads without a warning and passes qmllint; the sidebar, the
 // cards, the trash's question, the category deletion and the reading page act on the real
 // store; the own grid and a reading page in light and dark against reviewed pictures.
+#include <QAbstractAnimation>
 #include <QAccessible>
 #include <QClipboard>
 #include <QDir>
@@ -635,10 +636,36 @@ TEST(TemplatesTabLook, WelcomePackAndTeamGridsLookAsReviewed) {
         rig.tab().pick("team", "team.onboarding");
         kittest::settle(20);
         ASSERT_TRUE(rig.visible("card welcome"));
+        // The service names no company here: the eyebrow and the note say "Your company".
+        EXPECT_EQ(rig.find("page-eyebrow")->property("text").toString(), "Your company");
+        EXPECT_EQ(rig.find("page-count")->property("text").toString(), QString::fromUtf8("2 templates \u00B7 read-only"));
+        EXPECT_EQ(rig.find("pack-note")->property("text").toString(),
+                  QString::fromUtf8("Kept up to date by Your company; copy one to your own to change it. A name you also use types yours."));
         shots.emplace_back("team-grid-" + look + ".png", rig.quick->grabWindow());
         looksAsReviewed(shots);
     }
     kittest::useLook(0);
+}
+
+// A learned pack's page counts its templates with its version and is unlearned from its own
+// button, whose help says where to teach it again; the tab then shows all of the user's own.
+TEST(TemplatesTabView, ALearnedPacksPageIsUnlearnedFromItsButton) {
+    kittest::Messages messages;
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.learn(learnedPack());
+    rig.tab().pick("pack", "com.example.support");
+    kittest::settle(10);
+    EXPECT_EQ(rig.find("page-eyebrow")->property("text").toString(), "Library");
+    EXPECT_EQ(rig.find("page-count")->property("text").toString(), QString::fromUtf8("1 template \u00B7 version 1.0.0"));
+    EXPECT_FALSE(rig.visible("pack-note")) << "a pack without a description has no note";
+    QQuickItem* unlearn = rig.find("pack-unlearn");
+    ASSERT_NE(unlearn, nullptr);
+    EXPECT_EQ(unlearn->property("help").toString(), "Moxel forgets Support. Teach it again from Browse the library.");
+    ASSERT_TRUE(rig.click("pack-unlearn"));
+    EXPECT_TRUE(rig.store().packs().empty());
+    EXPECT_EQ(rig.tab().scopeKind(), "all");
+    EXPECT_TRUE(rig.visible("own-cards"));
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
 // A learned pack's template offers "Copy to Yours" from its card's menu and its row's menu; the
@@ -1618,6 +1645,114 @@ TEST(TemplatesTabView, TheSidebarsMotionsPlayOnlyWhenAskedAndSettleAtOnceOtherwi
         EXPECT_EQ(row->opacity(), 1);
         EXPECT_EQ(row->mapToItem(row->parentItem(), QPointF(0, 0)).y(), row->y()) << "no offset is left behind";
         EXPECT_EQ(rig.find("place category Sales")->parentItem(), salesRow) << "a new category keeps the other rows";
+    }
+    kittest::useLook(0);
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// Animation time that moves only when the test steps it, so a motion is looked at halfway.
+class SteppedTime : public QAnimationDriver {
+public:
+    SteppedTime() { install(); }
+    ~SteppedTime() override { uninstall(); }
+    void advance() override {}
+    void step(int ms) {
+        kittest::settle(2);  // motions just begun start their clock first
+        now_ += ms;
+        advanceAnimation();
+        kittest::settle(2);
+    }
+    qint64 elapsed() const override { return now_; }
+
+protected:
+    // Counted from each start, as the default driver counts.
+    void start() override {
+        now_ = 0;
+        QAnimationDriver::start();
+    }
+
+private:
+    qint64 now_ = 0;
+};
+
+// A row that leaves the sidebar stays drawn where it stood and fades out there, while the rows
+// below move up to their new places; a category moved down does the same below the next one.
+// Under Reduce Motion, and under tests unless asked, the row is gone and the rows stand in their
+// places at once.
+TEST(TemplatesTabView, ARowThatLeavesFadesOutWhileTheRowsBelowMoveUp) {
+    kittest::Messages messages;
+    struct Case {
+        const char* name;
+        bool plays, reduceMotion, moves;
+    } cases[] = {
+        {"asked for", true, false, true},
+        {"reduce motion", true, true, false},
+        {"under tests", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kittest::useLook(0, c.reduceMotion);
+        Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies", "Clients"});
+        QQuickItem* sidebar = rig.find("templates-sidebar");
+        ASSERT_NE(sidebar, nullptr);
+        sidebar->setProperty("playsInTests", c.plays);
+        const double half = sidebar->property("moveTime").toDouble() / 2;
+        ASSERT_GT(half, 0);
+        SteppedTime time;
+        // The column lays its rows out before the next frame: a grab makes that frame now.
+        auto laidOut = [&] {
+            kittest::settle(2);
+            rig.quick->grabWindow();
+        };
+        auto rowOf = [&](const char* name) {
+            QQuickItem* place = rig.find(name);
+            return place ? place->parentItem() : nullptr;
+        };
+        QQuickItem* replies = rowOf("place category Replies");
+        QQuickItem* clients = rowOf("place category Clients");
+        ASSERT_TRUE(replies && clients);
+        const double repliesFrom = replies->y(), clientsFrom = clients->y();
+        const double salesAt = rowOf("place category Sales")->y();
+
+        rig.tab().askDeletion("Sales");
+        rig.tab().confirmDeletion();
+        laidOut();
+        EXPECT_EQ(rig.find("place category Sales"), nullptr) << "the row left the list";
+        EXPECT_EQ(rowOf("place category Replies"), replies) << "the rows below keep their views";
+        QQuickItem* ghost = rig.find("leaving place category Sales");
+        EXPECT_EQ(ghost != nullptr, c.moves);
+        if (c.moves) {
+            ASSERT_NE(ghost, nullptr);
+            EXPECT_EQ(ghost->parentItem()->y(), salesAt) << "it fades where it stood";
+            EXPECT_FALSE(ghost->parentItem()->isEnabled()) << "a leaving row takes no clicks";
+            time.step(int(half));
+            EXPECT_GT(ghost->parentItem()->opacity(), 0);
+            EXPECT_LT(ghost->parentItem()->opacity(), 1);
+            EXPECT_LT(replies->y(), repliesFrom) << "Replies is on its way up";
+            EXPECT_GT(replies->y(), salesAt);
+            time.step(int(half * 4));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            kittest::settle(2);
+            EXPECT_EQ(rig.find("leaving place category Sales"), nullptr) << "gone once faded";
+        }
+        EXPECT_EQ(replies->y(), salesAt) << "Replies stands where Sales stood";
+        EXPECT_LT(clients->y(), clientsFrom);
+
+        // A category moved down leaves and comes in below the next one, which moves up.
+        const double repliesAt = replies->y(), clientsAt = clients->y();
+        rig.tab().moveCategory("Replies", 1);
+        laidOut();
+        EXPECT_EQ(rowOf("place category Clients"), clients) << "the row that stays keeps its view";
+        EXPECT_EQ(rig.find("leaving place category Replies") != nullptr, c.moves);
+        if (c.moves) {
+            time.step(int(half));
+            EXPECT_LT(clients->y(), clientsAt);
+            EXPECT_GT(clients->y(), repliesAt);
+            time.step(int(half * 4));
+        }
+        EXPECT_EQ(clients->y(), repliesAt);
+        ASSERT_NE(rowOf("place category Replies"), nullptr);
+        EXPECT_EQ(rowOf("place category Replies")->y(), clientsAt);
     }
     kittest::useLook(0);
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();

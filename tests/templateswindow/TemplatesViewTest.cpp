@@ -511,7 +511,7 @@ TEST(TemplatesPlaces, ALearnedPackShowsItsOwnTemplatesReadOnlyAndAGonePackShowsY
     rig.view->setScope(pack("com.example.support"));
     EXPECT_TRUE(rig.view->packShown());
     EXPECT_EQ(rig.view->packTitle(), "Support");
-    EXPECT_EQ(rig.view->packCount(), "1 template \u00B7 read-only");
+    EXPECT_EQ(rig.view->packCount(), "1 template \u00B7 version 1.0.0");
     auto* list = qobject_cast<CardList*>(rig.view->packList());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->ids(), QStringList{"00000000-0000-4000-8000-0000000000aa"});
@@ -520,6 +520,29 @@ TEST(TemplatesPlaces, ALearnedPackShowsItsOwnTemplatesReadOnlyAndAGonePackShowsY
     rig.view->setScope(pack("com.example.gone"));
     EXPECT_FALSE(rig.view->packShown());
     EXPECT_EQ(list->rowCount(), 0);
+}
+
+// A learned pack's count says how much of it was learned and its version; its note is its
+// description and author, none without a description.
+TEST(TemplatesPlaces, APacksCountSaysHowMuchWasLearnedAndItsNoteWhoWroteIt) {
+    EXPECT_EQ(TemplatesView::count(8, 4), "8 of 12 templates");
+    EXPECT_EQ(TemplatesView::count(1, std::nullopt), "1 template");
+    EXPECT_EQ(TemplatesView::count(0, std::nullopt), "0 templates");
+    Filled rig;
+    const std::vector<Template> forms{makeTemplate("leave", "Leave form", "00000000-0000-4000-8000-0000000000c1"),
+                                      makeTemplate("travel", "Travel form", "00000000-0000-4000-8000-0000000000c2"),
+                                      makeTemplate("expense", "Expense form", "00000000-0000-4000-8000-0000000000c3")};
+    const TemplatePack pack("com.example.forms", "Forms", "2.1.0", "Fernhill HR", "Forms for the office.", std::nullopt,
+                            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, forms);
+    TemplateStore::Part part;
+    part.kind = TemplateStore::PartKind::templates;
+    part.ids = {forms[0].id, forms[1].id};
+    rig.store().install(pack.encoded(), TemplateSource::library, part);
+    rig.view->setScope(moxel::tabtest::pack("com.example.forms"));
+    EXPECT_EQ(rig.view->packCount().toStdString(), "2 of 3 templates \u00B7 version 2.1.0");
+    EXPECT_EQ(rig.view->packNote().toStdString(), "Forms for the office. By Fernhill HR.");
+    rig.view->setScope(moxel::tabtest::pack("com.example.support"));
+    EXPECT_EQ(rig.view->packNote(), "") << "no description, no note";
 }
 
 // A pack's card whose trigger another pack types first says so in place of its foot, and is read
@@ -577,6 +600,21 @@ TEST(TemplatesCards, TheCardListKeepsTheCardsThatStay) {
     EXPECT_EQ(removed, 1) << "narrowing removes only the card that went";
     list.setCards({card("e"), card("a"), card("d")});
     EXPECT_EQ(list.ids(), (QStringList{"e", "a", "d"}));
+
+    // A card that changes its place moves with its row (a category moved down in the sidebar).
+    int moved = 0;
+    QObject::connect(&list, &QAbstractItemModel::rowsMoved, [&](const QModelIndex&, int first, int last) { moved += last - first + 1; });
+    inserted = removed = 0;
+    list.setCards({card("a"), card("d"), card("e")});
+    EXPECT_EQ(list.ids(), (QStringList{"a", "d", "e"}));
+    EXPECT_EQ(moved, 2);
+    EXPECT_EQ(inserted + removed, 0) << "no card is made again for a new order";
+    moved = 0;
+    list.setCards({card("f"), card("d"), card("a")});
+    EXPECT_EQ(list.ids(), (QStringList{"f", "d", "a"}));
+    EXPECT_EQ(removed, 1) << "e went";
+    EXPECT_EQ(inserted, 1) << "f came";
+    EXPECT_EQ(moved, 1);
     list.setCards({});
     EXPECT_EQ(list.rowCount(), 0);
 }

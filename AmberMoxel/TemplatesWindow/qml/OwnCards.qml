@@ -38,6 +38,7 @@ Item {
     readonly property bool looking: searchState.length > 0 ? view.libraryLooking() : false
     readonly property bool unreachable: searchState.length > 0 ? view.libraryUnreachable() : false
     readonly property bool newShown: !results && !pack && view !== null && view.newCard
+    readonly property bool team: pack && view !== null && view.scopeKind === "team"
 
     // The header: 68 high, the eyebrow over the title and its count resting on its bottom, the
     // place's actions at its trailing end; a long title gives way, the count never does.
@@ -55,7 +56,22 @@ Item {
             Item {
                 width: parent.width
                 height: 15.95
-                Eyebrow { anchors.verticalCenter: parent.verticalCenter; text: page.results ? "Search" : page.pack ? (page.view && page.view.scopeKind === "team" ? "Your company" : "Library") : "Yours"; dot: page.results || page.pack ? 1 : 0 }
+                // A team pack's eyebrow is its company: the mark and the name, one element.
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: eyebrow.text
+                    CompanyMark { visible: page.team; name: page.view ? page.view.companyTitle : ""; size: 14; anchors.verticalCenter: parent.verticalCenter }
+                    Eyebrow {
+                        id: eyebrow
+                        objectName: "page-eyebrow"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: page.results ? "Search" : page.team ? (page.view ? page.view.companyTitle : "") : page.pack ? "Library" : "Yours"
+                        dot: page.team ? 2 : page.results || page.pack ? 1 : 0
+                        Accessible.ignored: page.team
+                    }
+                }
             }
             Item {
                 width: parent.width
@@ -153,6 +169,16 @@ Item {
                     onTriggered: page.phoneExportRequested()
                 }
             }
+            // A learned pack is unlearned from its page: the tab shows all of the user's own first.
+            UnlearnButton {
+                objectName: "pack-unlearn"
+                visible: page.pack && !page.team
+                anchors.verticalCenter: parent.verticalCenter
+                name: page.view ? page.view.packTitle : ""
+                fromLibrary: page.view ? page.view.packFromLibrary : true
+                place: "Browse the library"
+                onUnlearn: page.view.unlearn(page.view.scopeName)
+            }
             BrandButton {
                 id: newButton
                 objectName: "new-template"
@@ -196,6 +222,18 @@ Item {
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: page.view ? page.view.companyNote : ""
+                font: Kit.systemFont(13)
+                color: Colours.ink2
+                textFormat: Text.PlainText
+            }
+            // A learned pack's description, a team pack's company note: wrapped at 640 at most.
+            Text {
+                objectName: "pack-note"
+                visible: page.pack && text !== ""
+                x: 2
+                width: Math.min(parent.width - 4, 640)
+                wrapMode: Text.Wrap
+                text: page.pack && page.view ? page.view.packNote : ""
                 font: Kit.systemFont(13)
                 color: Colours.ink2
                 textFormat: Text.PlainText
