@@ -3,6 +3,7 @@
 #include "Inference/InferenceCenter.h"
 #include "Inference/SourceEngine.h"
 #include "Completion/ModelErrors.h"
+#include "Team/CompanyPolicy.h"
 
 namespace moxel {
 
@@ -59,6 +60,8 @@ public:
 
     std::string activeName() const override { return describe("Choose a cloud model"); }
     std::string servingModel() const override { return describe("none"); }
+
+    bool allowedBy(const CompanyPolicy& policy) const override { return policy.allowsCloud(); }
 
     bool usesRemote() const override { return true; }
 

@@ -222,13 +222,16 @@ InferenceCenter::InferenceCenter(Dependencies d, QObject* parent) : QObject(pare
     else if (writingGiven) instructionRuntime_ = builtInRuntime_;
     else instructionRuntime_ = make(stamps_);
 
-    for (auto make : {makeBuiltInSource, makeOllamaSource, makeCloudSource, makeSystemSource}) {
-        auto made = make(*this);
-        const InferenceSource kind = made->kind();
-        sources_[kind] = std::move(made);
+    for (const SourceMaker& make : d.sources.empty() ? standardSources() : d.sources) {
+        auto made = make ? make(*this) : nullptr;
+        if (!made) throw std::invalid_argument("InferenceCenter was given a source without an engine");
+        if (findEngine(made->kind()))
+            throw std::invalid_argument("InferenceCenter has two engines for " + std::string(made->kind().id()));
+        sources_.push_back(std::move(made));
     }
     for (InferenceSource kind : InferenceSource::allCases())
-        if (!sources_[kind]) throw std::logic_error("InferenceCenter has no engine for " + std::string(kind.rawValue()));
+        if (!findEngine(kind))
+            throw std::invalid_argument("InferenceCenter has no engine for " + std::string(kind.id()));
 
     link_ = std::make_unique<Link>(*this);
     remoteHost_ = std::make_unique<RemoteHost>(*this);
@@ -267,7 +270,7 @@ InferenceCenter::InferenceCenter(Dependencies d, QObject* parent) : QObject(pare
     flow.memory = memory_;
     builtInDownloads_ = std::make_unique<BuiltInDownloads>(*link_, *engines_, std::move(flow));
 
-    const auto stored = InferenceSource::fromRawValue(preferences_->string(sourceKey).value_or(""));
+    const auto stored = sourceNamed(preferences_->string(sourceKey).value_or(""));
     if (stored) source_ = *stored;
     else source_ = preferences_->string(ollamaModelKey) ? InferenceSource::ollama : InferenceSource::builtIn;
     browserSource_ = source_ == InferenceSource::system ? InferenceSource(InferenceSource::builtIn) : source_;
@@ -388,7 +391,31 @@ void InferenceCenter::cancelModelLoad() {
 
 // ---- Observed state
 
+std::vector<InferenceSource> InferenceCenter::sources() const {
+    std::vector<InferenceSource> kinds;
+    for (const auto& engine : sources_) kinds.push_back(engine->kind());
+    return kinds;
+}
+
+std::optional<InferenceSource> InferenceCenter::sourceNamed(std::string_view id) const {
+    for (const auto& engine : sources_)
+        if (engine->kind().id() == id) return engine->kind();
+    return std::nullopt;
+}
+
+SourceEngine* InferenceCenter::findEngine(InferenceSource source) const {
+    for (const auto& engine : sources_)
+        if (engine->kind() == source) return engine.get();
+    return nullptr;
+}
+
+SourceEngine& InferenceCenter::sourceEngine(InferenceSource source) const {
+    if (SourceEngine* engine = findEngine(source)) return *engine;
+    throw std::invalid_argument("InferenceCenter has no engine for " + std::string(source.id()));
+}
+
 void InferenceCenter::setSource(InferenceSource source) {
+    source = sourceEngine(source).kind();
     const bool changed = source != source_;
     source_ = source;
     preferences_->set(PreferenceValue(source.rawValue()), sourceKey);
@@ -410,10 +437,11 @@ void InferenceCenter::setLostConnection(std::optional<std::string> sentence) {
 }
 
 void InferenceCenter::setSourceName(const QString& name) {
-    if (const auto source = InferenceSource::fromRawValue(name.toStdString())) setSource(*source);
+    if (const auto source = sourceNamed(name.toStdString())) setSource(*source);
 }
 
 void InferenceCenter::setBrowserSource(InferenceSource source) {
+    source = sourceEngine(source).kind();
     const bool changed = source != browserSource_;
     browserSource_ = source;
     if (changed) emit browserSourceChanged();
@@ -421,7 +449,7 @@ void InferenceCenter::setBrowserSource(InferenceSource source) {
 }
 
 void InferenceCenter::setBrowserSourceName(const QString& name) {
-    if (const auto source = InferenceSource::fromRawValue(name.toStdString())) setBrowserSource(*source);
+    if (const auto source = sourceNamed(name.toStdString())) setBrowserSource(*source);
 }
 
 void InferenceCenter::setBuiltInModelID(const std::string& id) {

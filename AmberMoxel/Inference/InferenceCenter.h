@@ -4,7 +4,8 @@
 // keeps the choice and its settings, loads, swaps and releases the built-in writing model, lets
 // the system model stand in while the chosen model cannot answer, admits applications and routes
 // every inline completion and instruction request to the source that answers. Each source is a
-// `SourceEngine` (Inference/SourceEngine.h) in its own file; the center keeps one of each.
+// `SourceEngine` (Inference/SourceEngine.h) in its own file, made by the `SourceMaker`s the
+// center is given; the center keeps one engine per source.
 //
 // Lives on the main thread: every member is called there and every signal is emitted there.
 // Waiting work (model server starts, model requests) runs on worker threads that hand their
@@ -215,6 +216,9 @@ public:
         // Further seams of the Ollama and cloud sources (their preferences, queue, key store,
         // environment and cloud completion are filled from the fields above).
         RemoteSources::Dependencies remote;
+        // The sources, in order; standardSources() when empty. The application's own
+        // (InferenceSource::allCases()) must be among them.
+        std::vector<SourceMaker> sources;
         // The company policy in force (which sources it allows); the open policy when empty.
         std::function<CompanyPolicy()> policy;
         // Physical memory in bytes for the recommendations; SystemMemory::physical() when 0.
@@ -263,7 +267,7 @@ public:
     // ---- Source choice and state
     InferenceSource source() const { return source_; }
     // Persists the choice; any source but builtIn clears standingIn and loadProblem. Runs on
-    // every assignment, equal or not.
+    // every assignment, equal or not. Throws std::invalid_argument for a source without an engine.
     void setSource(InferenceSource source);
     InferenceSource browserSource() const { return browserSource_; }
     void setBrowserSource(InferenceSource source);
@@ -310,8 +314,12 @@ public:
     RemoteSources& remoteSources() const { return *remoteSources_; }
     InferenceEngines& engines() const { return *engines_; }
     BuiltInDownloads& builtInDownloads() const { return *builtInDownloads_; }
-    // The engine of a source, and of the active one.
-    SourceEngine& sourceEngine(InferenceSource source) const { return *sources_[source]; }
+    // The sources the center has engines for, in order.
+    std::vector<InferenceSource> sources() const;
+    // The source of a stored id, compared exactly (case included), or nothing.
+    std::optional<InferenceSource> sourceNamed(std::string_view id) const;
+    // The engine of a source (std::invalid_argument without one), and of the active one.
+    SourceEngine& sourceEngine(InferenceSource source) const;
     SourceEngine& activeEngine() const { return sourceEngine(source_); }
 
     // ---- Derived values
@@ -355,8 +363,9 @@ public:
     // Checks that the active source may serve text from this application. Throws
     // InferenceError::serviceUnavailable or ProviderError::denied.
     void admit(const std::optional<std::string>& bundleID) const;
-    // The company policy in force allows the active source: built-in models and the system model
-    // always, cloud providers with `cloudModels`, Ollama as its `ollama` rule says.
+    // The company policy in force allows the active source (its engine's `allowedBy`): built-in
+    // models and the system model always, cloud providers with `cloudModels`, Ollama as its
+    // `ollama` rule says.
     bool sourceAllowed() const;
     // The company policy in force.
     CompanyPolicy policy() const { return policy_ ? policy_() : CompanyPolicy::open(); }
@@ -543,10 +552,9 @@ private:
     uint64_t nextWorker_ = 1;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 
-    // The sources, indexed by kind.
-    static constexpr std::size_t sourceCount =
-        std::tuple_size_v<std::remove_cvref_t<decltype(InferenceSource::allCases())>>;
-    std::array<std::unique_ptr<SourceEngine>, sourceCount> sources_;
+    // The sources' engines, in order.
+    std::vector<std::unique_ptr<SourceEngine>> sources_;
+    SourceEngine* findEngine(InferenceSource source) const;
 
     // Last: destroyed first, while the state they reach is still whole.
     std::unique_ptr<RemoteSources> remoteSources_;

@@ -17,16 +17,7 @@ double givenSeconds(double seconds) {
 
 }  // namespace
 
-bool InferenceCenter::sourceAllowed() const {
-    const CompanyPolicy policy = this->policy();
-    switch (static_cast<InferenceSource::Value>(source_)) {
-    case InferenceSource::cloud: return policy.allowsCloud();
-    case InferenceSource::ollama: return policy.allowsOllama(remoteSources_->activeOllamaCloud());
-    case InferenceSource::builtIn:
-    case InferenceSource::system: return true;
-    }
-    return true;
-}
+bool InferenceCenter::sourceAllowed() const { return activeEngine().allowedBy(policy()); }
 
 void InferenceCenter::admit(const std::optional<std::string>& bundleID) const {
     if (!ready_) throw InferenceError::serviceUnavailable();

@@ -3,6 +3,7 @@
 #include "Inference/InferenceCenter.h"
 #include "Inference/SourceEngine.h"
 #include "Providers/OllamaEndpoint.h"
+#include "Team/CompanyPolicy.h"
 
 namespace moxel {
 
@@ -63,6 +64,10 @@ public:
 
     std::string activeName() const override { return center_.remote().ollamaModel; }
     std::string servingModel() const override { return center_.remote().ollamaModel; }
+
+    bool allowedBy(const CompanyPolicy& policy) const override {
+        return policy.allowsOllama(remote().activeOllamaCloud());
+    }
 
     // Only an Ollama Cloud model sends text away.
     bool usesRemote() const override { return center_.remote().activeOllamaCloud; }

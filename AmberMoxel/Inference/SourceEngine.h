@@ -1,8 +1,9 @@
 #pragma once
 // One kind of engine that answers the user: the built-in models, an Ollama server, a cloud
-// provider or the platform's system model. The inference center keeps one of each and routes
-// every request and every lifecycle step to the one the user chose; the answering state they
-// share (ready, loading, status, the load task) stays in the center.
+// provider, the platform's system model, or any other source made by a `SourceMaker`. The
+// inference center keeps one engine per source and routes every request and every lifecycle step
+// to the one the user chose; the answering state they share (ready, loading, status, the load
+// task) stays in the center.
 //
 // Lives on the main thread. The jobs a source hands out run on worker threads.
 #include <exception>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "Providers/InferenceSource.h"
 
@@ -20,6 +22,7 @@ struct CompletionRequest;
 struct ComposePrompt;
 class CenterTask;
 class InferenceCenter;
+struct CompanyPolicy;
 
 class SourceEngine {
 public:
@@ -57,6 +60,12 @@ public:
     // The id of the model that serves.
     virtual std::string servingModel() const = 0;
 
+    // Whether the company policy in force lets this source answer.
+    virtual bool allowedBy(const CompanyPolicy& policy) const {
+        (void)policy;
+        return true;
+    }
+
     // ---- Text that leaves the machine
     virtual bool usesRemote() const { return false; }
     // Who receives it.
@@ -73,10 +82,11 @@ SourceEngine::Job failingJob(Error error) {
     return [error](std::stop_token) -> std::string { throw error; };
 }
 
-// The center's sources, one of each kind, each in its own file.
-std::unique_ptr<SourceEngine> makeBuiltInSource(InferenceCenter& center);
-std::unique_ptr<SourceEngine> makeOllamaSource(InferenceCenter& center);
-std::unique_ptr<SourceEngine> makeCloudSource(InferenceCenter& center);
-std::unique_ptr<SourceEngine> makeSystemSource(InferenceCenter& center);
+// Makes the engine of one source for the center that will own it.
+using SourceMaker = std::function<std::unique_ptr<SourceEngine>(InferenceCenter& center)>;
+
+// The application's sources, in the order the center keeps them: the built-in models, Ollama,
+// the cloud providers and the system model (Inference/Sources.cpp; each engine in its own file).
+std::vector<SourceMaker> standardSources();
 
 }  // namespace moxel

@@ -210,10 +210,7 @@ QString ModelPageModel::browserSource() const {
     return text(std::string(browsing.rawValue()));
 }
 
-void ModelPageModel::setBrowserSource(const QString& source) {
-    if (const auto parsed = InferenceSource::fromRawValue(source.toStdString()))
-        model_.inference().setBrowserSource(*parsed);
-}
+void ModelPageModel::setBrowserSource(const QString& source) { model_.inference().setBrowserSourceName(source); }
 
 QString ModelPageModel::sourceNote() const {
     const QString browsing = browserSource();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "App/AppModel.h"
 #include "Inference/InferenceCenter.h"
@@ -22,15 +23,19 @@ const char* const stepTitles[OnboardingModel::stepCount] = {"Welcome", "Keys", "
 const char* const stepHeadings[OnboardingModel::stepCount] = {
     "Write ahead of yourself", "Three keys and a semicolon", "Get your writing model", "Let it work in your apps"};
 
+// The sources the model step sets up; the system model is chosen elsewhere.
+constexpr InferenceSource wizardSources[] = {InferenceSource::builtIn, InferenceSource::ollama, InferenceSource::cloud};
+
+bool setUpByWizard(const QString& id) {
+    return std::any_of(std::begin(wizardSources), std::end(wizardSources),
+                       [&](InferenceSource source) { return id == text(std::string(source.id())); });
+}
+
 }  // namespace
 
 OnboardingModel::OnboardingModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
     InferenceCenter& center = model_.inference();
-    switch (center.source()) {
-    case InferenceSource::ollama: sourceChoice_ = QStringLiteral("ollama"); break;
-    case InferenceSource::cloud: sourceChoice_ = QStringLiteral("cloud"); break;
-    default: break;
-    }
+    if (setUpByWizard(center.sourceName())) sourceChoice_ = center.sourceName();
     connect(&model_, &AppModel::onboardingStepChanged, this, [this] {
         emit stepChanged();
         emit controlsChanged();
@@ -112,8 +117,7 @@ QString OnboardingModel::keysExplanation() const {
 }
 
 void OnboardingModel::setSourceChoice(const QString& choice) {
-    if (choice != QLatin1String("builtIn") && choice != QLatin1String("ollama") && choice != QLatin1String("cloud"))
-        return;
+    if (!setUpByWizard(choice)) return;
     if (choice == sourceChoice_) return;
     sourceChoice_ = choice;
     emit controlsChanged();

@@ -44,6 +44,7 @@ protected:
         d.underTests = true;
         d.networkConditions = networkConditions;
         d.policy = [this] { return policy; };
+        d.sources = sources;
         d.cloudCompletion = [this](const CloudConfiguration&, const CompletionRequest& request, const std::string& key,
                                    std::stop_token) {
             cloudKeys.push_back(key);
@@ -86,6 +87,8 @@ protected:
     std::shared_ptr<UpdateConditions> networkConditions;
     // The company policy in force.
     CompanyPolicy policy = CompanyPolicy::open();
+    // The center's sources; the application's own when empty.
+    std::vector<SourceMaker> sources;
     std::filesystem::path stamps;
     std::vector<BuiltInModel> placed;
     std::unique_ptr<InferenceCenter> center;
