@@ -97,6 +97,10 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
         if (pipeline_) pipeline_->invalidate(false);
     };
     fillRoad.walkChanged = [this] { refreshClaimsSoon(); };
+    fillRoad.applyInEditor = [this](const std::function<void()>& edit) {
+        if (pipeline_) pipeline_->applyInPractice(edit);
+        else edit();
+    };
     fillRoad.apps = apps_;
     fillRoad_ = std::make_shared<FillRoad>(std::move(fillRoad));
     p.templates = fillRoad_;
@@ -384,8 +388,9 @@ void AppModel::keyInput(const KeyboardTap::Input& input, double time) {
 KeyClaims AppModel::keyClaims() const {
     ClaimState state;
     state.fixPending = typos_->last.has_value();
-    state.fillOpen = blankFill_ && blankFill_->isOpen();
-    state.snippetActive = fillRoad_ && fillRoad_->walking();
+    // A card or a walk in the program's own editor takes that editor's keys there.
+    state.fillOpen = blankFill_ && blankFill_->isOpen() && !blankFill_->active()->target.own;
+    state.snippetActive = fillRoad_ && fillRoad_->walkingInField();
     state.canAccept = !frontmostIsSelf() && pipeline_->takesAcceptKey();
     state.acceptKeys = {wordAccept(), allAccept()};
     state.hasSuggestion = pipeline_->externalField().has_value() && !pipeline_->visibleSuggestion().empty();

@@ -102,7 +102,8 @@ void CommandTyping::inField(const LineCommand& command, const FieldSnapshot& fie
         road_.field->insert(text.text, command.replace, field, {}, [typed](bool posted) { typed(posted, false); });
 }
 
-bool CommandTyping::inEditor(const LineCommand& command, const EditorState& state, const CommandResult& result) {
+bool CommandTyping::inEditor(const LineCommand& command, const EditorState& state, const CommandResult& result,
+                             const std::string& before) {
     auto editor = state.editor.lock();
     if (!editor) return false;
     // Changed while the command ran: the result is dropped without a word.
@@ -110,9 +111,20 @@ bool CommandTyping::inEditor(const LineCommand& command, const EditorState& stat
     if (editor->text() != state.text || selection != state.selection) return false;
     deliver(result);
     if (selection.length != 0 || selection.location < command.replace) return false;
+    RoadTemplate text;
+    text.text = result.text;
+    text.snippet = result.snippet;
+    text.fill = result.origin;
+    if (result.snippet && road_.templates &&
+        road_.templates->presentFillInEditor(text, editor, command.replace, before, 0))
+        return true;
     // The text goes in unchanged, line breaks kept, as one undo step of the editor's own.
-    editor->insert(result.text, UTF16Range{selection.location - command.replace, command.replace});
-    if (!result.text.empty()) road_.feedback->react(MoxelReaction::expanded);
+    const int64_t base = selection.location - command.replace;
+    editor->insert(result.text, UTF16Range{base, command.replace});
+    if (result.snippet && road_.templates)
+        road_.templates->beginInEditor(text, editor, base);
+    else if (!result.text.empty())
+        road_.feedback->react(MoxelReaction::expanded);
     return true;
 }
 

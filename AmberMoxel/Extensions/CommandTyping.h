@@ -43,8 +43,11 @@ public:
         UTF16Range selection;
     };
     // Puts the result in place of the command in the editor, unless the user changed the
-    // editor meanwhile (then it is dropped without a word). Answers whether it went in.
-    bool inEditor(const LineCommand& command, const EditorState& state, const CommandResult& result);
+    // editor meanwhile (then it is dropped without a word). A template with blanks opens the
+    // fill card there (`before`, the text before the command, is its note) and goes in once they
+    // are filled; one with stops has them walked. Answers whether it went in or the card opened.
+    bool inEditor(const LineCommand& command, const EditorState& state, const CommandResult& result,
+                  const std::string& before = {});
 
     // A failed command elsewhere: the refused reaction and a notice titled with the label
     // without its "…".

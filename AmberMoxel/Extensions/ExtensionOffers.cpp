@@ -413,7 +413,7 @@ void ExtensionOffers::commit(const std::shared_ptr<Running>& running, CommandRes
     if (running->place.field)
         typing_->inField(running->command, *running->place.field, std::move(result), running->counts);
     else
-        typing_->inEditor(running->command, running->place.editor, result);
+        typing_->inEditor(running->command, running->place.editor, result, running->before);
 }
 
 std::map<std::string, std::shared_ptr<NoticeCenter::BarLabels>> ExtensionOffers::barLabels() {

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include <QPointer>
+#include <unistd.h>
 
+#include "Extensions/EditorCommands.h"
 #include "Platform/Preferences.h"
+#include "Platform/TextAnalysis.h"
 #include "TemplateStore/CardFill.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/MeProfile.h"
@@ -116,15 +119,36 @@ void BlankFill::remember(const std::map<std::string, std::string>& values) {
     storeRecents();  // the order may have changed with the same values
 }
 
+BlankFill::Target BlankFill::Target::inEditor(const std::shared_ptr<PracticeEditor>& editor, int64_t deleting) {
+    Target target;
+    target.deleting = deleting;
+    target.editor = editor;
+    target.own = true;
+    target.field.pid = ::getpid();
+    if (!editor) return target;
+    const std::string text = editor->text();
+    const UTF16Range selection = editor->selection();
+    auto cut = textRange(text, UTF16Range{std::max<int64_t>(selection.location, 0), 0});
+    const std::size_t at = cut ? cut->start : text.size();
+    target.field.context.prefix = text.substr(0, at);
+    target.field.context.suffix = text.substr(at);
+    target.field.selection = UTF16Range{selection.location, 0};
+    if (auto* caret = dynamic_cast<EditorCaret*>(editor.get())) target.field.caret = caret->caretRect().value_or(Rect{});
+    return target;
+}
+
 bool BlankFill::present(const Snippet& snippet, const std::optional<FillOrigin>& origin, const Target& target,
                         const std::string& note, int64_t keys) {
     if (!snippet.isFillable()) return false;
     const FieldSnapshot& field = target.field;
     const std::string name = lastUTF16(field.context.prefix, target.deleting);
-    const bool mayAsk = d_.model && d_.model->mayAsk(field.bundleID);
+    // An own editor has no application of its own, and nothing around it on screen is read.
+    const bool mayAsk =
+        d_.model && d_.model->mayAsk(target.own ? std::nullopt : std::optional<std::string>(field.bundleID));
 
     FillSession::Clipboard copied = clipboard ? clipboard() : FillSession::Clipboard{};
-    FillContext context{note, field.context.suffix, surroundings ? surroundings(field) : std::string(),
+    FillContext context{note, field.context.suffix,
+                        surroundings && !target.own ? surroundings(field) : std::string(),
                         copied.concealed ? std::string() : copied.text};
     std::map<int64_t, Template::Blank> blanks = origin ? origin->blanks : std::map<int64_t, Template::Blank>();
     std::optional<ComposeRequest::Prompt> request;

@@ -23,6 +23,7 @@
 #include "Extensions/ComposeRequest.h"
 #include "FillEngine/FillInference.h"
 #include "Geometry/Geometry.h"
+#include "Pipeline/PracticeEditor.h"
 
 namespace moxel {
 
@@ -65,10 +66,17 @@ public:
         std::shared_ptr<FillCardView> card;
         std::shared_ptr<ContactCards> contacts;  // none: no contact values
     };
-    // A field of another application and the UTF-16 units before its caret the text replaces.
+    // A field of another application, or one of the program's own editors, and the UTF-16 units
+    // before its caret the text replaces.
     struct Target {
+        // For an own editor: its text around the caret, the caret's box on screen and this
+        // program's process, as a field would show them.
         FieldSnapshot field;
         int64_t deleting = 0;
+        std::weak_ptr<PracticeEditor> editor;  // the own editor the text goes into
+        bool own = false;                      // an own editor; false: another application
+
+        static Target inEditor(const std::shared_ptr<PracticeEditor>& editor, int64_t deleting);
     };
     struct Count {
         int64_t characters = 0;

@@ -81,10 +81,13 @@ FillRoad::FillRoad(Dependencies d)
       apps_(std::move(d.apps)),
       timers_(std::make_unique<ClockTimers>(d.road.uptime, d.road.main)),
       select_(d.select),
+      invalidate_(d.invalidate),
+      applyInEditor_(std::move(d.applyInEditor)),
       walk_(SnippetWalk::Dependencies{
           d.road, std::move(d.select),
           [this](double wait, std::function<void()> work) { timers_->after(wait, std::move(work)); },
           std::move(d.invalidate), std::move(d.walkChanged)}) {
+    if (!applyInEditor_) applyInEditor_ = [](const std::function<void()>& edit) { edit(); };
     if (d.preferences) {
         // Entries are judged on the key times' clock, into the month of the moment's calendar.
         std::shared_ptr<Clock> clock = d.road.uptime;
@@ -98,6 +101,7 @@ FillRoad::FillRoad(Dependencies d)
     }
     fill_.onCommit = [this](const BlankFill::Target& target, const std::string& text, int64_t caret,
                             const BlankFill::Count& count) {
+        if (target.own) return typeInEditor(target, text, caret);
         RoadTemplate typed;
         typed.text = text;
         typed.styled = styledPlacement(text, target.field, false);
@@ -117,6 +121,22 @@ FillRoad::FillRoad(Dependencies d)
             placeCaret(target, shown, pasted ? styled->pasted(caret) : caret);
         });
     };
+}
+
+void FillRoad::typeInEditor(const BlankFill::Target& target, const std::string& text, int64_t caret) {
+    auto editor = target.editor.lock();
+    const UTF16Range at = editor ? editor->selection() : UTF16Range{};
+    if (!editor || !editor->focused() || at.length != 0 || at.location < target.deleting) {
+        if (invalidate_) invalidate_();
+        return;
+    }
+    const int64_t start = at.location - target.deleting;
+    applyInEditor_([&] {
+        editor->insert(text, UTF16Range{start, target.deleting});
+        editor->select(UTF16Range{start + std::clamp<int64_t>(caret, 0, utf16Length(text)), 0});
+    });
+    if (invalidate_) invalidate_();
+    if (road_.feedback) road_.feedback->react(MoxelReaction::expanded);
 }
 
 // A filled template: the model's guesses count as filled for the writer, the rest as the template's.
@@ -216,22 +236,54 @@ bool FillRoad::asks(const Snippet& snippet, const std::optional<FillOrigin>& ori
     return false;
 }
 
+std::optional<FillOrigin> FillRoad::originOf(const RoadTemplate& text) const {
+    if (text.fill) return *text.fill;
+    if (!text.origin || !templates_) return std::nullopt;
+    for (const auto& t : templates_->searchable()) {
+        if (t.id != text.origin->templateID) continue;
+        FillOrigin origin(t, true);
+        origin.pack = text.origin->packID;
+        return origin;
+    }
+    return std::nullopt;
+}
+
 bool FillRoad::presentFill(const RoadTemplate& text, const FieldSnapshot& field, int64_t deleting,
                            const std::string& note, int keys) {
     if (!text.snippet || !text.snippet->isFillable()) return false;
-    std::optional<FillOrigin> origin;
-    if (text.fill) {
-        origin = *text.fill;
-    } else if (text.origin && templates_) {
-        for (const auto& t : templates_->searchable()) {
-            if (t.id != text.origin->templateID) continue;
-            origin = FillOrigin(t, true);
-            origin->pack = text.origin->packID;
-            break;
-        }
-    }
+    std::optional<FillOrigin> origin = originOf(text);
     if (!asks(*text.snippet, origin)) return false;
-    return fill_.present(*text.snippet, origin, BlankFill::Target{field, deleting}, note, keys);
+    BlankFill::Target target;
+    target.field = field;
+    target.deleting = deleting;
+    return fill_.present(*text.snippet, origin, target, note, keys);
+}
+
+bool FillRoad::presentFillInEditor(const RoadTemplate& text, const std::shared_ptr<PracticeEditor>& editor,
+                                   int64_t deleting, const std::string& note, int keys) {
+    if (!editor || !text.snippet || !text.snippet->isFillable()) return false;
+    std::optional<FillOrigin> origin = originOf(text);
+    if (!asks(*text.snippet, origin)) return false;
+    return fill_.present(*text.snippet, origin, BlankFill::Target::inEditor(editor, deleting), note, keys);
+}
+
+void FillRoad::beginInEditor(const RoadTemplate& text, const std::shared_ptr<PracticeEditor>& editor, int64_t base) {
+    walk_.begin(text, editor, base);
+    if (!editor || !text.snippet || text.snippet->hasStops() || text.snippet->stops.empty()) return;
+    // One line with its caret mark inside: the caret goes to the mark.
+    const int64_t mark = text.snippet->stops.back().lower;
+    if (mark >= static_cast<int64_t>(text.snippet->characters.size())) return;
+    if (editor->selection() != UTF16Range{base + utf16Length(text.text), 0}) return;
+    std::string before;
+    for (int64_t i = 0; i < mark; ++i) before += text.snippet->characters[static_cast<std::size_t>(i)];
+    applyInEditor_([&] { editor->select(UTF16Range{base + utf16Length(before), 0}); });
+}
+
+bool FillRoad::walkKey(const std::shared_ptr<PracticeEditor>& editor, uint16_t code, KeyFlags modifiers,
+                       const std::string& text) {
+    bool taken = false;
+    applyInEditor_([&] { taken = walk_.key(editor, code, modifiers, text); });
+    return taken;
 }
 
 void FillRoad::begin(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& field) {
@@ -246,13 +298,21 @@ void FillRoad::begin(const RoadTemplate& text, int64_t deleting, const FieldSnap
 }
 
 KeyVerdict FillRoad::keyDown(const KeyDown& key) {
+    // A card for an own editor takes that editor's keys there.
+    if (fill_.isOpen() && fill_.active()->target.own) return KeyVerdict::next;
     if (!fill_.isOpen()) {
         // Tab and Shift-Tab step through the stops of the template in the application in front.
-        if (!walk_.walking() || key.code != KeyCode::tab ||
+        if (!walk_.walkingInField() || key.code != KeyCode::tab ||
             (key.modifiers & (KeyFlag::control | KeyFlag::option | KeyFlag::command)))
             return KeyVerdict::next;
         std::optional<pid_t> front = road_.field ? road_.field->frontPID() : std::nullopt;
         if (front && *front != walk_.active()->pid) return KeyVerdict::next;
+        // The application has this Tab already (the walk's claim was not in place yet): the
+        // field is no longer what the walk knows.
+        if (key.event && key.event->passedOn) {
+            walk_.end();
+            return KeyVerdict::next;
+        }
         if (!key.repeat) walk_.step((key.modifiers & KeyFlag::shift) == 0);
         return KeyVerdict::swallow;
     }

@@ -68,6 +68,8 @@ public:
         std::function<void()> walkChanged;
         // The applications that take the writer's signature as rich text (none: typed plain).
         std::shared_ptr<const AppRecords> apps = nullptr;
+        // Runs an edit of an own editor that is no typing of the writer's (none: run as it is).
+        std::function<void(const std::function<void()>&)> applyInEditor = nullptr;
     };
     // The time-saved recorder and the field checks wait on the road's uptime clock and main queue.
     explicit FillRoad(Dependencies dependencies);
@@ -100,6 +102,15 @@ public:
     // template's mark ("$0") when that is before the end.
     void begin(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& field) override;
     bool walking() override { return walk_.walking(); }
+    // Walking in another application's field: Tab and Shift-Tab are taken there.
+    bool walkingInField() const { return walk_.walkingInField(); }
+    // In the program's own editors: the card (it takes the editor's keys itself, through
+    // `BlankFill::handleKey`), the walk and the walk's keys.
+    bool presentFillInEditor(const RoadTemplate& text, const std::shared_ptr<PracticeEditor>& editor,
+                             int64_t deleting, const std::string& note, int keys) override;
+    void beginInEditor(const RoadTemplate& text, const std::shared_ptr<PracticeEditor>& editor, int64_t base) override;
+    bool walkKey(const std::shared_ptr<PracticeEditor>& editor, uint16_t code, KeyFlags modifiers,
+                 const std::string& text) override;
     const SnippetWalk& walk() const { return walk_; }
 
     KeyVerdict keyDown(const KeyDown& key) override;
@@ -108,6 +119,9 @@ public:
     void focusStep(FocusStep step) override;
 
 private:
+    std::optional<FillOrigin> originOf(const RoadTemplate& text) const;
+    // A filled template put into an own editor: the caret at its mark, nothing recorded.
+    void typeInEditor(const BlankFill::Target& target, const std::string& text, int64_t caret);
     void recordFill(const BlankFill::Target& target, const BlankFill::Count& count);
     void placeCaret(const BlankFill::Target& target, const std::string& text, int64_t caret);
     // Reads the field until its caret sits at `at` (13 reads at most, 0.1 s apart), then `then`.
@@ -120,6 +134,8 @@ private:
     std::unique_ptr<ClockTimers> timers_;  // before what waits on them
     std::unique_ptr<TimeBackRecorder> timeBack_;
     SnippetWalk::Select select_;  // also puts the caret at a filled template's mark
+    std::function<void()> invalidate_;
+    std::function<void(const std::function<void()>&)> applyInEditor_;
     SnippetWalk walk_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

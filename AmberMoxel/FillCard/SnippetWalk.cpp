@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 #include "Accessibility/TextFieldAccess.h"
 #include "Platform/TextAnalysis.h"
 
@@ -61,6 +63,58 @@ void SnippetWalk::begin(const RoadTemplate& text, int64_t deleting, const FieldS
     check(c, 0, std::nullopt);
 }
 
+void SnippetWalk::begin(const RoadTemplate& text, const std::shared_ptr<PracticeEditor>& editor, int64_t base) {
+    ++generation_;
+    if (d_.road.feedback) d_.road.feedback->react(MoxelReaction::expanded);
+    std::optional<SnippetSession> session = text.snippet ? SnippetSession::start(*text.snippet) : std::nullopt;
+    if (!session || !editor) return;
+    // The editor shows the text just put in, with the caret at its end.
+    if (editor->selection() != UTF16Range{base + utf16Length(text.text), 0}) return;
+    Active active{std::move(*session), {}, ::getpid(), base, editor, true};
+    setActive(std::move(active));
+    step(true);
+}
+
+bool SnippetWalk::key(const std::shared_ptr<PracticeEditor>& editor, uint16_t code, KeyFlags modifiers,
+                      const std::string& text) {
+    if (!active_ || !active_->own || !editor || active_->editor.lock() != editor) return false;
+    const KeyFlags set = KeyFlag::set(modifiers);
+    if (code == KeyCode::tab && !(set & KeyFlag::controlOptionOrCommand)) {
+        step(!(set & KeyFlag::shift));
+        return true;
+    }
+    if (!(set & KeyFlag::controlOrCommand)) {
+        SnippetSession session = active_->session;
+        bool taken = code == KeyCode::deleteKey ? !(set & KeyFlag::option) && session.backspace() : session.type(text);
+        if (taken) {
+            active_->session = std::move(session);
+            return false;
+        }
+    }
+    end();
+    return false;
+}
+
+void SnippetWalk::stepInEditor(bool forward) {
+    auto editor = active_->editor.lock();
+    const SnippetSession::Selection from = active_->session.hostSelection();
+    const int64_t base = active_->base.value_or(0);
+    SnippetSession moved = active_->session;
+    std::optional<SnippetSession::Move> move;
+    // The selection is still on the stop the walk stands on.
+    if (editor && editor->selection() == UTF16Range{base + from.location, from.length}) move = moved.move(forward);
+    if (!move) {
+        end();
+        if (d_.road.feedback) d_.road.feedback->react(MoxelReaction::refused);
+        return;
+    }
+    editor->select(UTF16Range{base + move->location, move->length});
+    if (move->finished)
+        end();
+    else
+        active_->session = std::move(moved);
+}
+
 void SnippetWalk::check(std::shared_ptr<Check> c, int attempt, std::optional<Signature> previous) {
     if (!d_.road.field) return;
     std::weak_ptr<bool> life = alive_;
@@ -118,6 +172,7 @@ void SnippetWalk::start(SnippetSession session, const FieldSnapshot& field, std:
 void SnippetWalk::step(bool forward) {
     if (!active_) return;
     if (d_.invalidate) d_.invalidate();
+    if (active_->own) return stepInEditor(forward);
     SnippetSession::Selection from = active_->session.hostSelection();
     SnippetSession moved = active_->session;
     std::optional<SnippetSession::Move> move = moved.move(forward);
@@ -141,7 +196,7 @@ void SnippetWalk::step(bool forward) {
 }
 
 void SnippetWalk::typed(const std::string& text) {
-    if (!active_) return;
+    if (!active_ || active_->own) return;
     SnippetSession session = active_->session;
     bool taken = text == "\b" ? session.backspace() : session.type(text);
     if (!taken) {

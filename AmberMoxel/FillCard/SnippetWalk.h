@@ -1,10 +1,12 @@
 #pragma once
-// The walk through the tab stops of a template typed into another application's field. Once
-// the text is in, the field is read again until it settles: the template's place in the field
-// is then known (stops are selected by range) or not (by arrow keys). The first stop is
-// selected, Tab and Shift-Tab move between stops, and every key typed is applied to the walk's
-// own copy of the text; a key that falls outside the current stop, a failed selection or a
-// field that shows other text than was typed ends the walk. Main thread only.
+// The walk through the tab stops of a template typed into another application's field, or into
+// one of the program's own editors. In a field, once the text is in, the field is read again
+// until it settles: the template's place in the field is then known (stops are selected by
+// range) or not (by arrow keys). In an own editor the place is where the text was put, and the
+// editor is selected directly. The first stop is selected, Tab and Shift-Tab move between stops,
+// and every key typed is applied to the walk's own copy of the text; a key that falls outside
+// the current stop, a failed selection, an editor whose selection left the stop or a field that
+// shows other text than was typed ends the walk. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +15,8 @@
 
 #include "Accessibility/FieldSnapshot.h"
 #include "Accessibility/SelectionMoves.h"
+#include "Keys/KeyCodes.h"
+#include "Pipeline/PracticeEditor.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Templates/SnippetSession.h"
 
@@ -36,6 +40,8 @@ public:
         ElementRef element;
         pid_t pid = 0;
         std::optional<int64_t> base;  // UTF-16 offset of the template's text; none: arrow keys
+        std::weak_ptr<PracticeEditor> editor;  // the own editor that holds the text
+        bool own = false;                      // in an own editor (`element` and `pid` unused)
     };
 
     static constexpr int lastAttempt = 12;  // 13 reads at most
@@ -47,11 +53,19 @@ public:
     // The template `text` was typed in place of `deleting` UTF-16 units before the caret of the
     // field as read before typing.
     void begin(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& field);
+    // The template `text` was put into an own editor at UTF-16 offset `base`.
+    void begin(const RoadTemplate& text, const std::shared_ptr<PracticeEditor>& editor, int64_t base);
+    // A key down in an own editor: true when the walk took it (Tab, Shift-Tab); false lets the
+    // editor apply it (a key the walk followed, or one that ended it).
+    bool key(const std::shared_ptr<PracticeEditor>& editor, uint16_t code, KeyFlags modifiers, const std::string& text);
     bool walking() const { return active_.has_value(); }
+    // Walking in another application's field.
+    bool walkingInField() const { return active_ && !active_->own; }
     const std::optional<Active>& active() const { return active_; }
     // Tab (forward) or Shift-Tab.
     void step(bool forward);
-    // A key typed into the field ("\b": a deletion); one the walk cannot follow ends it.
+    // A key typed into another application's field ("\b": a deletion); one the walk cannot
+    // follow ends it.
     void typed(const std::string& text);
     void end();
 
@@ -75,6 +89,7 @@ private:
     };
     void check(std::shared_ptr<Check> c, int attempt, std::optional<Signature> previous);
     void start(SnippetSession session, const FieldSnapshot& field, std::optional<int64_t> base);
+    void stepInEditor(bool forward);
     void setActive(std::optional<Active> active);
 
     Dependencies d_;

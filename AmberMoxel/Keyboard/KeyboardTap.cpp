@@ -370,7 +370,8 @@ bool KeyboardTap::handle(const KeyEvent& event) {
         report(Input::escape(), t);
         return taken ? swallow : pass;
     };
-    std::optional<bool> accept = owner_ ? owner_->acceptance(code, set) : std::nullopt;
+    // An accept key the application already has (its claim was not in place yet) accepts nothing.
+    std::optional<bool> accept = owner_ && !event.passedOn ? owner_->acceptance(code, set) : std::nullopt;
     if (repeat && !accept) {
         if (code == KeyCode::escape) return escape();
         later(Input::repeated(), t);

@@ -26,6 +26,8 @@ struct KeyEvent {
     // key grabs (only such events can be swallowed).
     unsigned int systemCode = 0;
     bool grabbed = false;
+    // Already gone on to the application (no claim held it): taking it acts twice.
+    bool passedOn = false;
 
     KeyFlags modifiers() const { return KeyFlag::set(flags); }
     bool operator==(const KeyEvent&) const = default;

@@ -89,6 +89,7 @@ struct Decision {
     std::mutex mutex;
     std::condition_variable_any answered;
     std::optional<bool> pass;
+    bool lapsed = false;  // passed on before the main thread took it up
 };
 
 }  // namespace
@@ -456,6 +457,8 @@ struct X11KeyTap::Impl {
         KeyEvent e = keyEvent(press ? KeyEvent::Type::keyDown : KeyEvent::Type::keyUp, kc, xkbMods, xkbGroup);
         e.autorepeat = repeat || (r->flags & XIKeyRepeat);
         e.own = own;
+        // No grab held it: the application has it already.
+        e.passedOn = press;
         deliver(e);
     }
 
@@ -487,7 +490,16 @@ struct X11KeyTap::Impl {
         auto decision = std::make_shared<Decision>();
         auto onKey = callbacks.onKey;
         mainQueue->post([decision, onKey, e] {
-            bool pass = onKey ? onKey(e) : true;
+            KeyEvent key = e;
+            {
+                // Too late: the key went on to the application meanwhile.
+                std::lock_guard l(decision->mutex);
+                if (decision->lapsed) {
+                    key.grabbed = false;
+                    key.passedOn = true;
+                }
+            }
+            bool pass = onKey ? onKey(key) : true;
             std::lock_guard l(decision->mutex);
             decision->pass = pass;
             decision->answered.notify_all();
@@ -499,6 +511,7 @@ struct X11KeyTap::Impl {
             answered = decision->answered.wait_for(l, stop, std::chrono::milliseconds(limitMs.load()),
                                                    [&] { return decision->pass.has_value(); });
             if (answered) pass = *decision->pass;
+            else decision->lapsed = true;
         }
         // Claims the decision brought (a card the key opened takes every key) are in place before
         // the keys typed behind this one leave the frozen queue: the server judges them by the

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Accessibility/FieldSnapshot.h"
+#include "Keys/KeyCodes.h"
 #include "Templates/StyledText.h"
 #include "Pipeline/RoadTypes.h"
 #include "Platform/TextAnalysis.h"
@@ -95,6 +96,20 @@ public:
     // into `field` (nothing: typed plain). With `walksStops` only a placement that keeps lengths.
     virtual std::optional<StyledText::Placement> styledPlacement(const std::string&, const FieldSnapshot&, bool) {
         return std::nullopt;
+    }
+
+    // The same in one of the program's own editors: the card for the blanks, which puts the text in
+    // place of `deleting` UTF-16 units before the editor's caret once they are filled; the walk
+    // through the stops of a template put in at UTF-16 offset `base`; and the editor's keys while
+    // it walks (true: the walk took the key).
+    virtual bool presentFillInEditor(const RoadTemplate&, const std::shared_ptr<PracticeEditor>&,
+                                     int64_t /*deleting*/, const std::string& /*note*/, int /*keys*/) {
+        return false;
+    }
+    virtual void beginInEditor(const RoadTemplate&, const std::shared_ptr<PracticeEditor>&, int64_t /*base*/) {}
+    virtual bool walkKey(const std::shared_ptr<PracticeEditor>&, uint16_t /*code*/, KeyFlags /*modifiers*/,
+                         const std::string& /*text*/) {
+        return false;
     }
 };
 

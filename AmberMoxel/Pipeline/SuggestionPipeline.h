@@ -190,6 +190,9 @@ public:
     bool acceptInPractice(bool all);
     // The app itself is changing the editor's text: its text changes are no request.
     bool applyingPracticeAcceptance() const { return applyingPractice_; }
+    // Runs an edit of an own editor that is the road's, not the writer's typing (the editor asks
+    // for nothing on it).
+    void applyInPractice(const std::function<void()>& edit);
     bool manualSuggestionPending() const { return manualPending_; }
     // The Write page's editor, set when it is made.
     void setScratchpad(std::weak_ptr<PracticeEditor> editor) { scratchpad_ = std::move(editor); }
@@ -412,6 +415,8 @@ private:
     void accept(bool all, double started, const AcceptKey& key);
     void acceptOffer(const TemplateOffer& offer);
     void acceptSnippet(const Template& snippet, int64_t deleting);
+    void acceptSnippetInPractice(const std::shared_ptr<PracticeEditor>& editor, const Template& snippet,
+                                 int64_t deleting);
     void afterPosting(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
                       const AcceptKey& key, double now, bool posted, std::shared_ptr<PostedKeep> held = nullptr);
     // `task` reads again while the host has not applied every posted key yet (`attempt` so far,

@@ -141,7 +141,8 @@ bool SuggestionPipeline::typeThroughPractice(const std::shared_ptr<PracticeEdito
 
 void SuggestionPipeline::placeInPractice(std::shared_ptr<Task> task, uint64_t r, const std::string& offer,
                                          bool modelWrote) {
-    if (!practiceAsSeen()) {
+    // A template walk that began meanwhile owns the editor.
+    if (!practiceAsSeen() || (s_.templates && s_.templates->walking())) {
         invalidate(false);
         return;
     }

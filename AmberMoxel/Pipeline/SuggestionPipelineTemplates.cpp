@@ -1,9 +1,13 @@
 // Accepting a template shown in place of a suggestion: a typed expansion with stops, or a
 // template offered while typing. It replaces the typed trigger as a whole, goes through the
-// fill card when it has blanks, and is otherwise typed at once.
+// fill card when it has blanks, and is otherwise typed at once: into another application's
+// field, or put into the program's own editor, where its stops are then walked as well.
 #include "Platform/Graphemes.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Platform/TextAnalysis.h"
+#include "Pipeline/PracticeEditor.h"
+
+#include <unicode/unistr.h>
 
 namespace moxel {
 
@@ -37,6 +41,7 @@ void SuggestionPipeline::acceptSnippet(const Template& snippet, int64_t deleting
     cancelTask(deadlineTask_);
     cancelTask(continuationTask_);
     if (!externalField_) {
+        if (auto editor = practiceAsSeen(); editor && !external_) return acceptSnippetInPractice(editor, snippet, deleting);
         invalidate(false);
         return;
     }
@@ -84,6 +89,48 @@ void SuggestionPipeline::acceptSnippet(const Template& snippet, int64_t deleting
         invalidate(false);
     };
     s_.field->replace(typed, deleting, field, std::move(done));
+}
+
+void SuggestionPipeline::applyInPractice(const std::function<void()>& edit) {
+    const bool was = applyingPractice_;
+    applyingPractice_ = true;
+    edit();
+    applyingPractice_ = was;
+}
+
+// The own editor as the road saw it: the template goes in place of the trigger before the caret.
+// Nothing is recorded for the time saved there.
+void SuggestionPipeline::acceptSnippetInPractice(const std::shared_ptr<PracticeEditor>& editor,
+                                                 const Template& snippet, int64_t deleting) {
+    const UTF16Range at = editor->selection();
+    if (at.length != 0 || at.location < deleting) {
+        invalidate(false);
+        return;
+    }
+    const std::string text = editor->text();
+    auto cut = textRange(text, UTF16Range{at.location, 0});
+    auto [before, trigger] = splitLastUTF16(text.substr(0, cut ? cut->start : text.size()), deleting);
+    const int keys = static_cast<int>(graphemes::count(trigger)) + 1;
+    if (s_.templates && s_.templates->presentFillInEditor(snippet, editor, deleting, before, keys)) return;
+    const int64_t start = at.location - deleting;
+    icu::UnicodeString expected = icu::UnicodeString::fromUTF8(text);
+    expected.replace(static_cast<int32_t>(start), static_cast<int32_t>(deleting),
+                     icu::UnicodeString::fromUTF8(snippet.text));
+    applyInPractice([&] { editor->insert(snippet.text, UTF16Range{start, deleting}); });
+    std::string put;
+    expected.toUTF8String(put);
+    if (editor->text() != put) {
+        invalidate(false);
+        s_.feedback->react(MoxelReaction::refused);
+        return;
+    }
+    practiceText_ = editor->text();
+    practiceSelection_ = editor->selection();
+    if (s_.templates)
+        s_.templates->beginInEditor(snippet, editor, start);
+    else
+        s_.feedback->react(MoxelReaction::expanded);
+    invalidate(false);
 }
 
 }  // namespace moxel

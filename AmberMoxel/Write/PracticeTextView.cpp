@@ -20,6 +20,8 @@
 
 #include "App/AppModel.h"
 #include "Design/Palette.h"
+#include "Extensions/EditorCommands.h"
+#include "FillCard/BlankFill.h"
 #include "Pipeline/PracticeEditor.h"
 #include "Write/PracticeKeys.h"
 #include "Write/PracticeRanges.h"
@@ -61,9 +63,16 @@ QColor markColour(InlineFinding::Kind kind, bool dark) {
 
 // ---- the road's view of the editor --------------------------------------------------------
 
-class PracticeTextView::Road final : public PracticeEditor {
+class PracticeTextView::Road final : public PracticeEditor, public EditorCaret {
 public:
     explicit Road(PracticeTextView* view) : view_(view) {}
+
+    std::optional<Rect> caretRect() override {
+        if (!view_ || !view_->editor() || !view_->window()) return std::nullopt;
+        const QRectF r = view_->editor()->property("cursorRectangle").toRectF();
+        const QPointF at = view_->editor()->mapToGlobal(r.topLeft());
+        return Rect{at.x(), at.y(), std::max<double>(r.width(), 1), std::max<double>(r.height(), 1)};
+    }
 
     std::string text() override { return view_ ? view_->currentText().toStdString() : std::string(); }
     UTF16Range selection() override {
@@ -383,6 +392,9 @@ bool PracticeTextView::eventFilter(QObject* watched, QEvent* event) {
     if (watched != editor()) return GhostTextView::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) return routeKey(static_cast<QKeyEvent*>(event));
     if (event->type() == QEvent::MouseButtonPress) {
+        // A click in the editor closes the fill card opened for it, leaving its text as it was.
+        if (model_ && model_->blankFill().isOpen() && model_->blankFill().active()->target.own)
+            model_->blankFill().close();
         // A click on a mark opens its card once the text has taken the click (the caret moved,
         // nothing selected); anywhere else closes the card.
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -425,6 +437,20 @@ void PracticeTextView::handOn(QEvent* event) {
 bool PracticeTextView::routeKey(QKeyEvent* event) {
     const uint16_t code = PracticeKeys::code(*event);
     const KeyFlags flags = PracticeKeys::flags(*event);
+    // The fill card opened for this editor takes every key; one for elsewhere closes.
+    if (model_ && model_->blankFill().isOpen()) {
+        const auto& target = model_->blankFill().active()->target;
+        if (target.own && target.editor.lock() == road_) {
+            model_->blankFill().handleKey(code, event->text().toStdString(), flags & KeyFlag::shift,
+                                          flags & KeyFlag::option);
+            return true;
+        }
+        model_->blankFill().close();
+    }
+    // A template's stops walked here: Tab steps, the other keys are followed.
+    if (model_ && model_->pipeline().ports().templates &&
+        model_->pipeline().ports().templates->walkKey(road_, code, flags, event->text().toStdString()))
+        return true;
     if (putBackFix(code, flags)) return true;
     // Return while the show key holds the lights fixes every lit typo.
     if (lit_ && (code == KeyCode::returnKey || code == KeyCode::keypadEnter) && KeyFlag::set(flags) == 0 && fixAll())

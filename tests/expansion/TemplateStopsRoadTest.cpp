@@ -106,11 +106,12 @@ struct StopsRoad {
         }
         return done();
     }
-    KeyVerdict press(uint16_t code, const std::string& text, KeyFlags modifiers = 0) {
+    KeyVerdict press(uint16_t code, const std::string& text, KeyFlags modifiers = 0, const KeyEvent* event = nullptr) {
         KeyDown key;
         key.code = code;
         key.text = text;
         key.modifiers = modifiers;
+        key.event = event;
         return rig->model->keyboard().handlers().keyDown(key);
     }
     UTF16Range selection() const {
@@ -172,6 +173,21 @@ TEST(TemplateStopsRoad, ALateFocusNoticeFromTheSameApplicationKeepsTheWalk) {
     road.rig->model->pipeline().ports().focus->tell(FocusStep::endTemplateWalk);
     road.rig->fakes.front = road.rig->app.pid;
     EXPECT_EQ(road.press(48, "\t"), KeyVerdict::next);
+}
+
+// A Tab the window system did not hold for the walk (its claim came too late) has reached the
+// application, which did with it what it does: the walk can no longer follow the field and ends.
+TEST(TemplateStopsRoad, ATabTheApplicationAlreadyHasEndsTheWalk) {
+    StopsRoad road;
+    road.rig->typeAndAccept("Re: ;stops");
+    ASSERT_TRUE(road.waitFor([&] { return !road.setter->written().empty(); })) << road.rig->shown();
+    KeyEvent gone;
+    gone.keyCode = 48;
+    gone.text = "\t";
+    gone.passedOn = true;
+    EXPECT_EQ(road.press(48, "\t", 0, &gone), KeyVerdict::next);
+    EXPECT_EQ(road.press(48, "\t"), KeyVerdict::next);
+    EXPECT_EQ(road.setter->written().size(), 1u) << "no stop selected for it";
 }
 
 TEST(TemplateStopsRoad, WhatATemplateAsksDecidesBetweenCardAndWalk) {

@@ -250,6 +250,9 @@ TEST_F(Tap, WhichKeyBecomesWhichInputAndWhatIsSwallowed) {
         {"tab accepts the next word", accepting, down(KeyCode::tab, 0, "\t"), SWALLOW, {Input::accept(false)}, {}, {}},
         {"held tab accepts again", accepting, down(KeyCode::tab, 0, "\t", true), SWALLOW, {Input::accept(false)}, {}, {}},
         {"tab when nothing can be accepted", acceptNotNow, down(KeyCode::tab, 0, "\t"), PASS, {}, {Input::move()}, {}},
+        // Its claim was not in place yet: the application has the key, and nothing is accepted.
+        {"tab the application already has", accepting, [] { KeyEvent e = down(KeyCode::tab, 0, "\t"); e.passedOn = true; return e; }(),
+         PASS, {}, {Input::move()}, {}},
         {"escape, nothing shown", {}, down(KeyCode::escape), PASS, {Input::escape()}, {}, {}},
         {"escape, suggestion shown", suggestion, down(KeyCode::escape), SWALLOW, {Input::escape()}, {}, {}},
         {"escape, menu open", menu, down(KeyCode::escape), SWALLOW, {Input::escape()}, {}, {}},

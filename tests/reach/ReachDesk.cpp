@@ -690,6 +690,11 @@ std::optional<std::string> ReachDesk::browserReport(const std::string& field) {
     return last->value(field, std::string());
 }
 
+std::optional<std::string> ReachDesk::pageText(const std::string& field) {
+    if (application_.kind != HostKind::browser || !pages_) return std::nullopt;
+    return browserReport(field);
+}
+
 std::optional<std::string> ReachDesk::text() {
     if (application_.kind == HostKind::browser) return browserReport(field_);
     if (!probe_) return std::nullopt;

@@ -87,6 +87,8 @@ public:
     bool pointAt(const std::string& which);
     // The field's text, or nothing when it could not be read.
     std::optional<std::string> text();
+    // A browser's other field ("area" or "edit") as the page last reported it.
+    std::optional<std::string> pageText(const std::string& field);
     // The text once it equals `expected` (or the last text read after `limit`).
     std::string textOnce(const std::string& expected, std::chrono::milliseconds limit = std::chrono::seconds(8));
 

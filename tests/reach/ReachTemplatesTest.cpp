@@ -82,6 +82,8 @@ protected:
         for (const ScreenRect& w : desk().programWindows())
             out += " [" + std::to_string(w.x) + "," + std::to_string(w.y) + " " + std::to_string(w.width) + "x" +
                    std::to_string(w.height) + "]";
+        // The page's other field, where keys land once the page's focus moved.
+        if (auto other = desk().pageText(field_ == "area" ? "edit" : "area")) out += "; the page's other field: \"" + *other + "\"";
         return out + "\n";
     }
 
@@ -95,6 +97,9 @@ protected:
                 desk().type(typed);
                 if (desk().textOnce(typed, std::chrono::seconds(3)) != typed) return false;
                 if (!eventually([&] { return nearCaret(false); }, std::chrono::seconds(8))) return false;
+                // As a user's reaction: the program claims the accept key a moment after its
+                // label shows, and a Tab before that is the page's (it moves the page's focus).
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
                 desk().key("Tab");
                 return eventually(done, std::chrono::seconds(5));
             },
@@ -145,7 +150,7 @@ protected:
         // A mistyped letter taken back with Backspace; Tab to the next blank, its second choice, Return.
         desk().key("A n x BackSpace n Tab 2 Return");
         const std::string filled = "Re: thanks Ann, see you soon.";
-        ASSERT_EQ(desk().textOnce(filled), filled) << desk().diagnostics();
+        ASSERT_EQ(desk().textOnce(filled), filled) << where() << desk().diagnostics();
         EXPECT_TRUE(eventually([&] { return caret() == int(filled.size()); }, std::chrono::seconds(5))) << caret();
         EXPECT_TRUE(eventually([&] { return !cardShown(); }, std::chrono::seconds(5)));
     }
@@ -158,7 +163,7 @@ protected:
         EXPECT_EQ(text(), "Re: ;thx");
         // Keys reach the field again.
         desk().type("x");
-        EXPECT_EQ(desk().textOnce("Re: ;thxx"), "Re: ;thxx") << desk().diagnostics();
+        EXPECT_EQ(desk().textOnce("Re: ;thxx"), "Re: ;thxx") << where() << desk().diagnostics();
     }
     static std::unique_ptr<ReachDesk> desk_;
     std::string field_;

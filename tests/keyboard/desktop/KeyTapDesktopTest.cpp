@@ -293,6 +293,17 @@ TEST_F(KeyTapDesktop, AcceptKeyIsSwallowedOnlyWhileASuggestionCanBeTaken) {
     EXPECT_EQ(textOf("multi", "a\tbcde\tf"), "a\tbcde\tf");
 }
 
+// The owner can take an accept key before its claim is in place at the server (the grey text
+// is drawn, the grab follows a moment later): a Tab pressed in between reaches the host, and
+// then it accepts nothing, or it would act twice.
+TEST_F(KeyTapDesktop, AnAcceptKeyTheServerDidNotHoldAcceptsNothing) {
+    focus("multi");
+    canAccept = true;
+    xdotool("type --delay 20 'c\td'");
+    EXPECT_EQ(textOf("multi", "c\td"), "c\td");
+    EXPECT_EQ(takeInputs(), (std::vector<Input>{Input::typing("c"), Input::move(), Input::typing("d")}));
+}
+
 TEST_F(KeyTapDesktop, AClaimedKeyPassedOnKeepsItsPlace) {
     // The claim says a suggestion can be taken, the decision says no: every Tab waits for the
     // main thread and is then replayed to the host, ahead of the keys typed after it.
