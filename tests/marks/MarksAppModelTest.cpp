@@ -180,6 +180,19 @@ struct TwoTypos final : SpellChecking {
     bool isSpelled(const std::string& word, const std::string&) override { return word != "cta" && word != "sta"; }
 };
 
+// A field of the application in front holding the two typos.
+MarkSource typoField(ElementRef element) {
+    MarkSource source;
+    source.element = std::move(element);
+    source.pid = 42;
+    source.bundleID = "org.example.mail";
+    source.text = "the cta sta";
+    source.caret = 11;
+    source.fieldCaret = 11;
+    source.frame = Rect{0, 0, 800, 100};
+    return source;
+}
+
 KeyDown keyOf(uint16_t code) {
     KeyDown key;
     key.code = code;
@@ -200,14 +213,7 @@ TEST(MarksAppModel, CountPillOpensTheNotesListAndItsRowsRunOnTheField) {
     auto* list = rig.model->findChild<NotesList*>("notesList");
     ASSERT_TRUE(reader && list);
 
-    MarkSource source;
-    source.element = std::make_shared<AccessElement>("field");
-    source.pid = 42;  // the application in front
-    source.bundleID = "org.example.mail";
-    source.text = "the cta sta";
-    source.caret = 11;
-    source.fieldCaret = 11;
-    source.frame = Rect{0, 0, 800, 100};
+    MarkSource source = typoField(std::make_shared<AccessElement>("field"));
     reader->markField(source, false);
     ASSERT_TRUE(drainUntil(rig, [&] { return reader->marks().unplacedMarks().size() + reader->marks().marks().size() == 2; }));
 
@@ -248,14 +254,7 @@ TEST(MarksAppModel, TheSelectionShortcutWithNothingSelectedOpensTheNotesList) {
     auto* reader = rig.model->findChild<FieldMarksReader*>("fieldMarks");
     auto* list = rig.model->findChild<NotesList*>("notesList");
     ASSERT_TRUE(reader && list && rig.model->selectionMenu());
-    MarkSource source;
-    source.element = std::make_shared<AccessElement>("field");
-    source.pid = 42;
-    source.bundleID = "org.example.mail";
-    source.text = "the cta sta";
-    source.caret = 11;
-    source.fieldCaret = 11;
-    source.frame = Rect{0, 0, 800, 100};
+    MarkSource source = typoField(std::make_shared<AccessElement>("field"));
     reader->markField(source, false);
     ASSERT_TRUE(drainUntil(rig, [&] { return reader->marks().unplacedMarks().size() + reader->marks().marks().size() == 2; }));
 
@@ -296,14 +295,7 @@ TEST(MarksAppModel, IgnoredWordStaysUnmarkedAtTheNextRead) {
     auto* reader = rig.model->findChild<FieldMarksReader*>("fieldMarks");
     ASSERT_TRUE(reader);
     ExternalMarks& marks = reader->marks();
-    MarkSource source;
-    source.element = std::make_shared<AccessElement>("field");
-    source.pid = 42;
-    source.bundleID = "org.example.mail";
-    source.text = "the cta sta";
-    source.caret = 11;
-    source.fieldCaret = 11;
-    source.frame = Rect{0, 0, 800, 100};
+    MarkSource source = typoField(std::make_shared<AccessElement>("field"));
     auto marked = [&] {
         std::vector<std::string> words;
         for (const auto* list : {&marks.marks(), &marks.unplacedMarks()})
@@ -439,14 +431,7 @@ TEST(MarksAppModel, AnApplicationThatMarksItsOwnSpellingIsLeftToIt) {
     auto* reader = rig.model->findChild<FieldMarksReader*>("fieldMarks");
     ASSERT_TRUE(reader);
     ExternalMarks& marks = reader->marks();
-    MarkSource source;
-    source.element = rig.access->element("field");
-    source.pid = 42;
-    source.bundleID = "org.example.mail";
-    source.text = "the cta sta";
-    source.caret = 11;
-    source.fieldCaret = 11;
-    source.frame = Rect{0, 0, 800, 100};
+    MarkSource source = typoField(rig.access->element("field"));
     auto hostMarks = [&](bool marked) {
         for (UTF16Range range : {UTF16Range{4, 3}, UTF16Range{8, 3}}) {
             AttributedText styled;
