@@ -8,6 +8,7 @@
 #include "Accessibility/AccessibilityReader.h"
 #include "App/AppModel.h"
 #include "Platform/MemoryPreferences.h"
+#include "SelectionMenu/SelectionMenu.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
 
@@ -286,6 +287,12 @@ TEST(AppModelTapHooks, AnswerTable) {
     EXPECT_FALSE(owner.canAccept());
     EXPECT_EQ(tap.handlers().handlers().size(), 9u);
     EXPECT_FALSE(tap.handlers().holdsEscape());
+    // The shortcut above left the selection being read: a key typed now waits for the action
+    // menu; once that is given up, no handler takes it.
+    ASSERT_TRUE(rig.model->selectionMenu());
+    EXPECT_TRUE(rig.model->selectionMenu()->opening());
+    EXPECT_EQ(tap.handlers().keyDown(KeyDown{KeyCode::returnKey}), KeyVerdict::swallow);
+    rig.model->selectionMenu()->close();
     EXPECT_EQ(tap.handlers().keyDown(KeyDown{KeyCode::returnKey}), KeyVerdict::next);
     rig.model->stop();
 }
