@@ -86,7 +86,15 @@ void ExtensionScript::Runtime::endCall() {
     callOver = {};
 }
 
-bool ExtensionScript::Runtime::interrupt() {
+bool ExtensionScript::Runtime::overrun() {
+    // Native work asks often; the memory is measured about as often as script code's poll does.
+    auto now = std::chrono::steady_clock::now();
+    bool measure = now - memoryMeasured_ >= std::chrono::milliseconds(50);
+    if (measure) memoryMeasured_ = now;
+    return interrupt(measure);
+}
+
+bool ExtensionScript::Runtime::interrupt(bool memory) {
     if (terminate_) {
         stopped = Stopped::closing;
         return true;
@@ -95,7 +103,7 @@ bool ExtensionScript::Runtime::interrupt() {
         stopped = Stopped::time;
         return true;
     }
-    if (context && context->memoryInUse() > memoryLimit) {
+    if (memory && context && context->memoryInUse() > memoryLimit) {
         stopped = Stopped::memory;
         return true;
     }

@@ -3,6 +3,7 @@
 // the counter is touched on the worker thread only; the worker owns the script context from its
 // creation (while loading) to its release (when the worker ends). Internal to the runtime.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -135,7 +136,7 @@ struct ExtensionScript::Runtime {
     // Asks the guard from native work done for the script (converting what it declared): true
     // when the call is past its time or memory or the script closes, with the reason kept for
     // stopSentence as for script code. Worker only.
-    bool overrun() { return interrupt(); }
+    bool overrun();
 
     // Why the guard ended script code during the current call (worker only).
     Stopped stopped = Stopped::no;
@@ -184,8 +185,8 @@ struct ExtensionScript::Runtime {
 
 private:
     void loop();
-    // The guard polled while script code runs.
-    bool interrupt();
+    // The guard polled while script code runs; the memory is measured only when `memory`.
+    bool interrupt(bool memory = true);
 
     std::mutex queueLock_;
     std::condition_variable queueChanged_;
@@ -196,6 +197,8 @@ private:
     // The running call's clock and deadline (worker only).
     std::shared_ptr<Clock> callClock_;
     Clock::Instant callDeadline_{};
+    // When native work last had the memory measured (measuring walks the script's heap).
+    std::chrono::steady_clock::time_point memoryMeasured_{};
     std::thread worker_;
     std::thread::id workerID_;
 

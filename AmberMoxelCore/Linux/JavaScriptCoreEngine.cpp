@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <unicode/unistr.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -39,6 +40,7 @@ struct State {
     std::function<bool()> interrupt;
     int depth = 0;                   // evaluations and calls running right now
     std::size_t residentAtEntry = 0;  // the process's resident bytes when the outermost one began
+    std::chrono::steady_clock::time_point residentRead;  // when residentAtEntry was read
     bool reporting = false;          // the handler is being told about an exception
     // Small script functions made from syntax alone (so no global a script replaces reaches
     // them), made on first use and protected: reading, writing and converting through script
@@ -149,11 +151,23 @@ std::size_t residentBytes() {
     return read == 2 ? resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
+// The engine's watchdog races its own trap handling when its timer fires while an earlier
+// firing is still being handled (it aborts the process), so it fires no more often than needed.
+constexpr double pollSeconds = 0.05;
+
 // Marks script code of the context as running for the extent of one evaluation or call.
 class Entry {
 public:
     explicit Entry(jsc::State& state) : state_(state) {
-        if (state_.depth++ == 0 && state_.interrupt) state_.residentAtEntry = residentBytes();
+        // Native work may enter for many tiny calls in a row: a baseline read within the last
+        // poll interval stands (growth since then counts against the script, never for it).
+        if (state_.depth++ == 0 && state_.interrupt) {
+            auto now = std::chrono::steady_clock::now();
+            if (now - state_.residentRead >= std::chrono::duration<double>(pollSeconds)) {
+                state_.residentAtEntry = residentBytes();
+                state_.residentRead = now;
+            }
+        }
     }
     ~Entry() { --state_.depth; }
     Entry(const Entry&) = delete;
@@ -162,8 +176,6 @@ public:
 private:
     jsc::State& state_;
 };
-
-constexpr double pollSeconds = 0.01;
 
 // Fires on the thread that runs script code each time the poll interval has passed.
 bool shouldTerminate(JSContextRef ctx, void* data) {
