@@ -36,9 +36,7 @@ TemplateStore::Part storePart(const Part& part) {
     return p;
 }
 
-}  // namespace
-
-bool teach(AppModel& model, const ExtensionRegistry::Entry& entry, const Part& part, bool announce,
+bool learn(AppModel& model, const ExtensionRegistry::Entry& entry, const TemplateStore::Part& part, bool announce,
            std::function<void()> changed) {
     if (!model.learningPacks.insert(entry.id).second) return false;
     if (changed) changed();
@@ -50,7 +48,7 @@ bool teach(AppModel& model, const ExtensionRegistry::Entry& entry, const Part& p
         std::optional<std::string> failure;
         if (auto* data = std::get_if<std::string>(&bytes)) {
             try {
-                auto learned = app->templates().install(*data, source, storePart(part));
+                auto learned = app->templates().install(*data, source, part);
                 app->templates().noteInstalled(learned.pack.id, true);
                 if (announce) {
                     InstallNotice notice;
@@ -60,7 +58,7 @@ bool teach(AppModel& model, const ExtensionRegistry::Entry& entry, const Part& p
                     notice.shelf = LibraryLink::Shelf::templatePacks;
                     // A picked part of a larger pack says how many more its page teaches.
                     std::optional<int64_t> whole;
-                    if (part)
+                    if (part.kind == TemplateStore::PartKind::templates)
                         if (auto it = app->templates().partial().find(learned.pack.id); it != app->templates().partial().end())
                             whole = it->second;
                     auto tip = PackageFile::packTip(learned.pack, app->templatePrefix(), app->wordAccept().label, whole);
@@ -79,6 +77,17 @@ bool teach(AppModel& model, const ExtensionRegistry::Entry& entry, const Part& p
         if (changed) changed();
     });
     return true;
+}
+
+}  // namespace
+
+bool teach(AppModel& model, const ExtensionRegistry::Entry& entry, const Part& part, bool announce,
+           std::function<void()> changed) {
+    return learn(model, entry, storePart(part), announce, std::move(changed));
+}
+
+bool teachNewer(AppModel& model, const ExtensionRegistry::Entry& entry, std::function<void()> changed) {
+    return learn(model, entry, {TemplateStore::PartKind::known, {}}, true, std::move(changed));
 }
 
 void teachRest(AppModel& model, const std::string& packID, const std::string& packName, std::function<void()> changed) {

@@ -27,6 +27,10 @@ using Part = std::optional<std::set<std::string>>;
 bool teach(AppModel& model, const ExtensionRegistry::Entry& entry, const Part& part, bool announce,
            std::function<void()> changed);
 
+// Teaches the library's newer version of a learned pack, announced: the same templates of a pack
+// learned in part, the whole of a pack learned whole. Answers false when it was being taught.
+bool teachNewer(AppModel& model, const ExtensionRegistry::Entry& entry, std::function<void()> changed);
+
 // Teaches the whole of a pack learned in part from its library entry, announced; the catalogue
 // is read first when it holds no packs. A pack the library lacks is the error line's sentence.
 void teachRest(AppModel& model, const std::string& packID, const std::string& packName, std::function<void()> changed);

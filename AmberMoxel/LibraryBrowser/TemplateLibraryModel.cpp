@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AddOns/ExtensionTeaching.h"
 #include "App/AppModel.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "LibraryBrowser/Kits.h"
@@ -34,6 +35,8 @@ TemplateLibraryModel::TemplateLibraryModel(AppModel& model, QObject* parent) : Q
     connect(&debounce_, &QTimer::timeout, this, &TemplateLibraryModel::compute);
     connect(&model_, &AppModel::routeChanged, this, &TemplateLibraryModel::touch);
     connect(&model_, &AppModel::templatePrefixChanged, this, &TemplateLibraryModel::changed);
+    // The catalogue read or read again: what the library offers newer may change.
+    connect(&model_, &AppModel::libraryChanged, this, &TemplateLibraryModel::changed);
     observer_ = store().observe([this](TemplateStore::Field) { touch(); });
 }
 
@@ -146,6 +149,36 @@ void TemplateLibraryModel::teachRest(const QString& packID) {
     LibraryTeaching::teachRest(model_, id, pack->name, [alive, this] {
         if (auto live = alive.lock(); live && *live) touch();
     });
+}
+
+QVariantMap TemplateLibraryModel::newer(const QString& packID) const {
+    const std::string id = packID.toStdString();
+    const auto& packs = store().packs();
+    const auto pack = std::find_if(packs.begin(), packs.end(), [&](const TemplatePack& p) { return p.id == id; });
+    if (pack == packs.end()) return {};
+    const auto entry = catalog().newer(*pack);
+    if (!entry) return {};
+    return QVariantMap{{"name", q(pack->name)}, {"version", q(entry->version)},
+                       {"learning", model_.learningPacks.count(entry->id) > 0}};
+}
+
+void TemplateLibraryModel::teachNewer(const QString& packID) {
+    const std::string id = packID.toStdString();
+    const auto& packs = store().packs();
+    const auto pack = std::find_if(packs.begin(), packs.end(), [&](const TemplatePack& p) { return p.id == id; });
+    if (pack == packs.end()) return;
+    const auto entry = catalog().newer(*pack);
+    if (!entry) return;
+    std::weak_ptr<bool> alive = alive_;
+    LibraryTeaching::teachNewer(model_, *entry, [alive, this] {
+        if (auto live = alive.lock(); live && *live) touch();
+    });
+}
+
+void TemplateLibraryModel::dismissBanner(const QString& packID) {
+    if (bannerPack().isEmpty() || bannerPack() != packID) return;
+    model_.installNotice.reset();
+    touch();
 }
 
 void TemplateLibraryModel::searchAppeared() {
@@ -350,6 +383,12 @@ QString TemplateLibraryModel::bannerPack() const { return banner().isEmpty() ? Q
 
 QString TemplateLibraryModel::bannerHint() const {
     return banner().isEmpty() ? QString() : q(model_.installNotice->hint.value_or(""));
+}
+
+QString TemplateLibraryModel::bannerTitle() const {
+    if (banner().isEmpty()) return {};
+    const auto& notice = *model_.installNotice;
+    return q(ExtensionTeaching::bannerTitle(notice.name, notice.updated, notice.picked, false));
 }
 
 QString TemplateLibraryModel::prefix() const { return q(model_.templatePrefix()); }

@@ -37,6 +37,7 @@ class TemplateLibraryModel final : public QObject {
     Q_PROPERTY(QString banner READ banner NOTIFY changed)
     Q_PROPERTY(QString bannerPack READ bannerPack NOTIFY changed)  // the id of the pack `banner` names
     Q_PROPERTY(QString bannerHint READ bannerHint NOTIFY changed)  // how to use that pack first
+    Q_PROPERTY(QString bannerTitle READ bannerTitle NOTIFY changed)  // the install banner's headline
     Q_PROPERTY(QString prefix READ prefix NOTIFY changed)
     Q_PROPERTY(QVariantList libraryFound READ libraryFound NOTIFY changed)
 
@@ -58,6 +59,7 @@ public:
     QString banner() const;
     QString bannerPack() const;
     QString bannerHint() const;
+    QString bannerTitle() const;
     QString prefix() const;
     // The Templates search's library templates: matching the search, not among the learned packs'
     // templates, best first, at most a page. {id, packID, packName, trigger, label, text, oneLine}.
@@ -88,6 +90,13 @@ public:
     Q_INVOKABLE QVariantMap rest(const QString& packID) const;
     // Teaches the whole pack from its library entry.
     Q_INVOKABLE void teachRest(const QString& packID);
+    // The library's newer version of a learned pack, for its page's what's-new pill: {name,
+    // version, learning}; empty when the library has none (or was not read).
+    Q_INVOKABLE QVariantMap newer(const QString& packID) const;
+    // Teaches that newer version: the same templates of a pack learned in part, else the whole.
+    Q_INVOKABLE void teachNewer(const QString& packID);
+    // Clears the install notice while it is still the one of `packID`.
+    Q_INVOKABLE void dismissBanner(const QString& packID);
     // The Templates search's results are on screen (they read the packs for search) or gone.
     Q_INVOKABLE void searchAppeared();
     Q_INVOKABLE void searchDisappeared();

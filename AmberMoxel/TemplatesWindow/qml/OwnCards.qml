@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic as Controls
 import AmberMoxel.Kit
 import "../../LibraryBrowser/qml"
 import "../../MainView/qml"
+import "../../AddOns/qml" as AddOns
 
 // The user's own templates of the place shown: the header (eyebrow, title, count and "New
 // template") over a grid the keyboard walks, ending in the card that starts a new template. Own
@@ -112,6 +113,21 @@ Item {
                 library: page.pack && page.view !== null && page.view.scopeKind === "pack" ? page.library : null
                 packID: page.view ? page.view.scopeName : ""
             }
+            // A learned pack the library has a newer version of; disabled while that version is
+            // learned. Read again whenever the library's state changes (the store, the catalogue
+            // and the packs being learned).
+            WhatsNewPill {
+                id: whatsNew
+                objectName: "pack-whats-new"
+                readonly property var newer: page.pack && !page.team && page.library !== null && page.view !== null
+                                             ? (page.library.prefix, page.library.newer(page.view.scopeName)) : ({})
+                visible: whatsNew.newer.version !== undefined
+                anchors.verticalCenter: parent.verticalCenter
+                name: whatsNew.newer.name || ""
+                version: whatsNew.newer.version || ""
+                disabled: whatsNew.newer.learning === true
+                onLearn: page.library.teachNewer(page.view.scopeName)
+            }
             // The place's menu: the category's own actions, then importing and the phone export.
             QuietMenu {
                 id: placeMenu
@@ -216,6 +232,27 @@ Item {
         Column {
             width: scroll.width - 8 - 18
             spacing: 16
+            // What was just learned of this pack (its newer version, or the pack itself). It ends
+            // with the notice when its time is up, when dismissed, and when the page leaves the
+            // screen or turns to another pack.
+            AddOns.InstallBanner {
+                id: banner
+                objectName: "install-banner"
+                readonly property string packID: page.pack && !page.team && page.view !== null ? page.view.scopeName : ""
+                readonly property bool shown: banner.packID !== "" && page.library !== null && page.library.bannerPack === banner.packID
+                visible: banner.shown
+                width: parent.width
+                notice: banner.shown ? ({"id": banner.packID, "title": page.library.bannerTitle, "hint": page.library.bannerHint}) : ({})
+                onDismiss: function(id) { if (page.library) page.library.dismissBanner(id) }
+                // The pack whose page this was.
+                property string shownFor: ""
+                onPackIDChanged: {
+                    if (banner.shownFor !== "" && page.library) page.library.dismissBanner(banner.shownFor)
+                    banner.shownFor = banner.packID
+                }
+                Component.onCompleted: banner.shownFor = banner.packID
+                Component.onDestruction: if (banner.shownFor !== "" && page.library) page.library.dismissBanner(banner.shownFor)
+            }
             Text {
                 objectName: "company-note"
                 visible: text !== ""
