@@ -14,7 +14,7 @@ namespace {
 
 QList<QQuickItem*> cardsOf(QQuickItem* grid) {
     QList<QQuickItem*> cards;
-    for (QQuickItem* child : grid->findChild<QQuickItem*>("grid")->childItems())
+    for (QQuickItem* child : grid->childItems())
         if (child->objectName().startsWith("card ")) cards << child;
     return cards;
 }

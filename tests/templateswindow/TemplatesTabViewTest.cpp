@@ -1128,10 +1128,8 @@ TEST(TemplatesTabView, SearchResultsFollowTheLibraryFromUnreachableToUnreadPacks
         EXPECT_EQ(text("library-found-eyebrow"), "In the library");
         QQuickItem* grid = rig.find("library-found-grid");
         ASSERT_NE(grid, nullptr);
-        QQuickItem* cells = kittest::Scene::find(grid, "grid");
-        ASSERT_NE(cells, nullptr);
         int cards = 0;
-        for (QQuickItem* child : cells->childItems())
+        for (QQuickItem* child : grid->childItems())
             if (child->objectName().startsWith("library-template-")) ++cards;
         EXPECT_EQ(cards, 24);
         EXPECT_TRUE(rig.visible("library-more"));

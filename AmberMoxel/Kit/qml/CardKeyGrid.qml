@@ -14,7 +14,7 @@ FocusScope {
     property Flickable scroller
     readonly property string focusedCard: root.activeFocus ? keys.current : ""
     readonly property alias current: keys.current
-    default property alias cards: grid.cards
+    default property alias cards: grid.data
     signal activate(string id)
     signal moved(string id)
     implicitHeight: grid.implicitHeight
@@ -33,7 +33,7 @@ FocusScope {
         else if (answer === "moved") root.reach(keys.current)
     }
     function cardItem(id) {
-        var all = grid.children[0].children
+        var all = grid.children
         for (var i = 0; i < all.length; ++i) if (all[i].card === id) return all[i]
         return null
     }
