@@ -42,6 +42,11 @@ Template make(int n, std::optional<std::string> category) {
     return t;
 }
 
+// What the program's event loop does after a frame and this benchmark otherwise never would: the
+// pages a loader let go (the tab left, the own cards turned into search results) are deleted.
+// Kept, they pile up, and their repeaters follow the tab's card lists after their views are gone.
+void letGo() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
 double since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -87,10 +92,16 @@ struct Program {
     QQuickWindow* quick() const { return qobject_cast<QQuickWindow*>(window->window()); }
 };
 
+// Made by the first benchmark that runs; ended by `main` once all have run, which removes its folder.
+std::unique_ptr<Program>& held() {
+    static std::unique_ptr<Program> p;
+    return p;
+}
+
 Program& program() {
     bench::offscreenQuickApp({.underTests = true});
-    static Program* p = new Program();
-    return *p;
+    if (!held()) held() = std::make_unique<Program>();
+    return *held();
 }
 
 void TemplatesTabBuiltAndDrawn(benchmark::State& state) {
@@ -105,6 +116,7 @@ void TemplatesTabBuiltAndDrawn(benchmark::State& state) {
         state.PauseTiming();
         p.window->setTab(1);
         w->grabWindow();
+        letGo();
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
         p.window->setTab(2);
@@ -124,6 +136,7 @@ void SearchKeystrokeToResultsDrawn(benchmark::State& state) {
     }
     p.window->setTab(2);
     w->grabWindow();
+    letGo();
     const std::string typed = "refund";
     std::vector<double> samples;
     for (auto _ : state) {
@@ -132,10 +145,12 @@ void SearchKeystrokeToResultsDrawn(benchmark::State& state) {
             p.model->templates().setQuery(typed.substr(0, i));
             benchmark::DoNotOptimize(w->grabWindow());
             samples.push_back(since(start));
+            letGo();
         }
         state.PauseTiming();
         p.model->templates().setQuery("");
         w->grabWindow();
+        letGo();
         state.ResumeTiming();
     }
     bench::reportMedianP95(state, samples);
@@ -143,3 +158,13 @@ void SearchKeystrokeToResultsDrawn(benchmark::State& state) {
 BENCHMARK(SearchKeystrokeToResultsDrawn)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The window and the model go while the application still runs, then the store's folder.
+    held().reset();
+    return 0;
+}
