@@ -45,6 +45,14 @@ bool CaretMenus::open() { return (menus_->command() || menus_->emoji()) && menus
 
 KeyVerdict CaretMenus::keyDown(const KeyDown& key) {
     if (!open() || (key.modifiers & ~KeyFlag::shift) != 0) return KeyVerdict::next;
+    if (key.passedOn()) {
+        // The menu's claim was not in place yet: the application moved the caret or broke the
+        // line, and the menu no longer stands at the typed command.
+        bool menuKey = key.code == KeyCode::returnKey || key.code == KeyCode::keypadEnter ||
+                       key.code == KeyCode::down || key.code == KeyCode::up;
+        if (menuKey) close(true, true);
+        return KeyVerdict::next;
+    }
     switch (key.code) {
     case KeyCode::returnKey:
     case KeyCode::keypadEnter: return menus_->commit() ? KeyVerdict::swallow : KeyVerdict::next;

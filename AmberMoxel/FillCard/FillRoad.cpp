@@ -309,7 +309,7 @@ KeyVerdict FillRoad::keyDown(const KeyDown& key) {
         if (front && *front != walk_.active()->pid) return KeyVerdict::next;
         // The application has this Tab already (the walk's claim was not in place yet): the
         // field is no longer what the walk knows.
-        if (key.event && key.event->passedOn) {
+        if (key.passedOn()) {
             walk_.end();
             return KeyVerdict::next;
         }
@@ -317,6 +317,12 @@ KeyVerdict FillRoad::keyDown(const KeyDown& key) {
         return KeyVerdict::swallow;
     }
     if (key.modifiers & (KeyFlag::control | KeyFlag::command)) return KeyVerdict::next;
+    // The card's claim was not in place yet: the key went into the field, which is no longer
+    // what the card would fill. The card closes and the key is the application's.
+    if (key.passedOn()) {
+        fill_.close();
+        return KeyVerdict::next;
+    }
     fill_.handleKey(key.code, key.text, (key.modifiers & KeyFlag::shift) != 0, (key.modifiers & KeyFlag::option) != 0);
     return KeyVerdict::swallow;
 }

@@ -161,7 +161,10 @@ bool HoldWatcher::keyDown(uint16_t keyCode, KeyFlags flags, bool autorepeat, con
     bool swallow = false;
     std::vector<Output> outputs;
     const ShowKey& key = machine_.key;
-    if (key.isChord() && keyCode == key.chord.keyCode && KeyFlag::set(flags) == key.chord.modifiers) {
+    // A chord the application already has (its claim was not in place yet) is held by no one:
+    // it is another key, never given back a second time.
+    const bool passedOn = event && event->passedOn;
+    if (key.isChord() && keyCode == key.chord.keyCode && KeyFlag::set(flags) == key.chord.modifiers && !passedOn) {
         auto answer = machine_.chordDown(autorepeat, t);
         swallow = answer.swallow;
         outputs = std::move(answer.outputs);

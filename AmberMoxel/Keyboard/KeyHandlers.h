@@ -6,6 +6,10 @@
 // order until one passes it on or swallows it, then (when all say `next`) to the tap's own
 // handling: Escape, the accept keys, the manual key, typing.
 //
+// Keys no claim held reach the handlers too, marked `passedOn`: the application has them. A
+// handler never acts on such a key as if it had taken it; where what it keeps open no longer
+// matches the field (the key changed it), it ends that, and says `next`.
+//
 // A new feature registers by deriving from KeyHandler and `KeyHandlers::add` in the app model.
 // Main thread only.
 #include <cstdint>
@@ -24,6 +28,10 @@ struct KeyDown {
     bool repeat = false;
     std::string text;
     const KeyEvent* event = nullptr;  // the whole event, for the hold-to-show chord
+
+    // The application has this key already (no claim held it): a handler that would take it
+    // must not act on it as well.
+    bool passedOn() const { return event && event->passedOn; }
 };
 
 enum class KeyVerdict {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "Keyboard/KeyClaims.h"
 #include "Keys/KeyEvent.h"
@@ -56,6 +57,11 @@ public:
     virtual bool deliver(uint16_t keyCode, KeyFlags flags, std::optional<int> pid) {
         if (frontPID() != pid) return false;
         return post(keyCode, flags);
+    }
+    // As `deliver`, for a typed key whose character was `text`: it comes back as that character
+    // also when a modifier the flags do not name made it (a layout's AltGr level).
+    virtual bool deliverTyped(uint16_t keyCode, KeyFlags flags, const std::string& text, std::optional<int> pid) {
+        return deliver(keyCode, flags, pid);
     }
 };
 

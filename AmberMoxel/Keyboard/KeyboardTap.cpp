@@ -284,7 +284,7 @@ void KeyboardTap::endKeeping(const KeyClaims& claims) {
 
 void KeyboardTap::giveBackKept(const Kept& k) {
     auto r = replayer();
-    if (!r || !r->deliver(k.code, k.modifiers, k.pid)) {
+    if (!r || !r->deliverTyped(k.code, k.modifiers, k.text, k.pid)) {
         Log::info("KEYS", "A key typed while a card was opening was not given back: another application is in front now.");
         return;
     }
@@ -384,7 +384,8 @@ bool KeyboardTap::handle(const KeyEvent& event) {
         acceptTaken_ = true;
         return swallow;
     }
-    if (code == KeyCode::space && set == (KeyFlag::control | KeyFlag::option)) {
+    // As the accept keys: a manual key the application already has asks for nothing.
+    if (code == KeyCode::space && set == (KeyFlag::control | KeyFlag::option) && !event.passedOn) {
         report(Input::manual(), t);
         return swallow;
     }

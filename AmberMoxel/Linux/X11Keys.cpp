@@ -12,6 +12,7 @@
 
 #include "Keys/KeyCodes.h"
 #include "Linux/PostedKeys.h"
+#include "Platform/Graphemes.h"
 #include "Platform/Log.h"
 #include "Platform/ThreadName.h"
 
@@ -60,6 +61,67 @@ std::optional<int> pidAbove(Display* d, Window w) {
         w = parent;
     }
     return std::nullopt;
+}
+
+// The modifier mask of the level at which the key `plain` types `text` (one printable
+// character) in the keyboard's current group, when that needs more than Shift (AltGr).
+struct Level {
+    ::KeyCode key = 0;
+    unsigned mods = 0;
+};
+
+std::optional<Level> levelOf(Display* d, ::KeyCode plain, const std::string& text) {
+    const std::vector<char32_t> scalars = graphemes::scalars(text);
+    if (scalars.size() != 1 || scalars[0] < 0x20 || scalars[0] == 0x7F) return std::nullopt;
+    XkbStateRec state{};
+    if (XkbGetState(d, XkbUseCoreKbd, &state) != Success) return std::nullopt;
+    XkbDescPtr xkb = XkbGetMap(d, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    if (!xkb) return std::nullopt;
+    std::optional<Level> found;
+    auto look = [&](int kc) {
+        int groups = XkbKeyNumGroups(xkb, kc);
+        if (groups == 0) return false;
+        int group = state.group < groups ? state.group : 0;
+        XkbKeyTypePtr type = XkbKeyKeyType(xkb, kc, group);
+        for (int level = 0; level < type->num_levels; ++level) {
+            KeySym sym = XkbKeySymEntry(xkb, kc, level, group);
+            if (sym == NoSymbol || KeyCodes::text(sym) != text) continue;
+            std::optional<unsigned> mods;
+            if (level == 0) mods = 0;
+            for (int i = 0; i < type->map_count; ++i) {
+                const XkbKTMapEntryRec& e = type->map[i];
+                if (e.active && e.level == level &&
+                    (!mods || __builtin_popcount(e.mods.mask) < __builtin_popcount(*mods)))
+                    mods = e.mods.mask;
+            }
+            if (!mods) continue;
+            found = Level{::KeyCode(kc), *mods};
+            return true;
+        }
+        return false;
+    };
+    look(plain);
+    XkbFreeKeyboard(xkb, 0, True);
+    if (found && (found->mods & ~unsigned(ShiftMask)) == 0) return std::nullopt;
+    return found;
+}
+
+// A key that sets the modifier bit `mask` when pressed: one that shifts levels, else the first.
+::KeyCode modifierKey(Display* d, unsigned mask) {
+    XModifierKeymap* map = XGetModifierMapping(d);
+    if (!map) return 0;
+    int index = __builtin_ctz(mask);
+    ::KeyCode first = 0, shifting = 0;
+    for (int k = 0; k < map->max_keypermod; ++k) {
+        ::KeyCode kc = map->modifiermap[index * map->max_keypermod + k];
+        if (!kc) continue;
+        if (!first) first = kc;
+        KeySym sym = XkbKeycodeToKeysym(d, kc, 0, 0);
+        if (!shifting && (sym == XK_ISO_Level3_Shift || sym == XK_Mode_switch || sym == XK_ISO_Level5_Shift))
+            shifting = kc;
+    }
+    XFreeModifiermap(map);
+    return shifting ? shifting : first;
 }
 
 }  // namespace
@@ -136,7 +198,7 @@ bool X11KeyReplayer::keyDownLocked(uint16_t keyCode) {
     return keys[key / 8] & (1 << (key % 8));
 }
 
-bool X11KeyReplayer::postLocked(uint16_t keyCode, KeyFlags flags) {
+bool X11KeyReplayer::postLocked(uint16_t keyCode, KeyFlags flags, const std::string& text) {
     Display* d = display();
     if (!d) return false;
     auto keysym = KeyCodes::keysym(keyCode);
@@ -148,6 +210,25 @@ bool X11KeyReplayer::postLocked(uint16_t keyCode, KeyFlags flags) {
     unsigned held = 0;
     XkbStateRec state{};
     if (XkbGetState(d, XkbUseCoreKbd, &state) == Success) held = state.base_mods;
+    // The character's level needs modifiers the flags do not name (AltGr): its key with them.
+    std::vector<::KeyCode> levelMods;
+    std::optional<Level> level = text.empty() ? std::nullopt : levelOf(d, key, text);
+    if (level) {
+        for (unsigned mask = Mod1Mask; mask <= Mod5Mask && level; mask <<= 1) {
+            if (!(level->mods & mask) || (held & mask)) continue;
+            ::KeyCode m = modifierKey(d, mask);
+            if (m) levelMods.push_back(m);
+            else level.reset();
+        }
+        // Caps Lock or Control as a level's modifier is not pressed for it: the key as it is.
+        if (level && (level->mods & (LockMask | ControlMask))) level.reset();
+        if (level) {
+            key = level->key;
+            flags = (flags & ~KeyFlag::shift) | ((level->mods & ShiftMask) ? KeyFlag::shift : 0);
+        } else {
+            levelMods.clear();
+        }
+    }
     std::vector<::KeyCode> mods;
     const std::tuple<KeyFlags, KeySym, unsigned> modifierKeys[] = {{KeyFlag::control, XK_Control_L, ControlMask},
                                                                    {KeyFlag::option, XK_Alt_L, Mod1Mask},
@@ -159,6 +240,7 @@ bool X11KeyReplayer::postLocked(uint16_t keyCode, KeyFlags flags) {
         if (m == 0) return false;
         mods.push_back(m);
     }
+    mods.insert(mods.end(), levelMods.begin(), levelMods.end());
     std::vector<PostedKeys::Event> events;
     for (::KeyCode m : mods) events.push_back({m, true});
     events.push_back({key, true});
@@ -177,13 +259,17 @@ bool X11KeyReplayer::postLocked(uint16_t keyCode, KeyFlags flags) {
 }
 
 bool X11KeyReplayer::deliver(uint16_t keyCode, KeyFlags flags, std::optional<int> pid) {
+    return deliverTyped(keyCode, flags, {}, pid);
+}
+
+bool X11KeyReplayer::deliverTyped(uint16_t keyCode, KeyFlags flags, const std::string& text, std::optional<int> pid) {
     {
         std::lock_guard q(queueMutex_);
         std::lock_guard l(mutex_);
         if (!display()) return false;
         if (x11FrontPID(display_) != pid) return false;
-        if (queue_.empty() && !keyDownLocked(keyCode)) return postLocked(keyCode, flags);
-        queue_.push_back({keyCode, flags, pid, std::chrono::steady_clock::now()});
+        if (queue_.empty() && !keyDownLocked(keyCode)) return postLocked(keyCode, flags, text);
+        queue_.push_back({keyCode, flags, pid, std::chrono::steady_clock::now(), text});
         if (!waiter_.joinable())
             waiter_ = std::jthread([this](std::stop_token stop) {
                 nameThisThread("keys up wait");
@@ -214,7 +300,7 @@ void X11KeyReplayer::run(std::stop_token stop) {
                 done = true;
                 if (x11FrontPID(display_) != next.pid)
                     Log::info("KEYS", "A key held back was not given back: another application is in front now.");
-                else if (!postLocked(next.keyCode, next.flags))
+                else if (!postLocked(next.keyCode, next.flags, next.text))
                     Log::warning("KEYS", "A key held back could not be given back: the display refused it.");
             } else if (std::chrono::steady_clock::now() - next.since > holdLimit) {
                 done = true;

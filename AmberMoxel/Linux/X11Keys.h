@@ -33,6 +33,10 @@ std::optional<int> x11FrontPID(Display* display);
 // user already holds are neither pressed nor let go by a posted key. A key that cannot be
 // delivered in the end (another application came to the front, the key was held too long) is
 // dropped with a line in the log; keys still waiting when the process ends go with it.
+//
+// A typed key given back with its character (`deliverTyped`) whose character needs more than
+// the flags (AltGr, a layout's third or fourth level) is posted with the modifier keys of that
+// level in the keyboard's current group, so that it types the same character again.
 class X11KeyReplayer final : public KeyReplayer {
 public:
     static constexpr std::chrono::seconds holdLimit{5};
@@ -42,6 +46,7 @@ public:
     std::optional<int> frontPID() override;
     bool post(uint16_t keyCode, KeyFlags flags) override;
     bool deliver(uint16_t keyCode, KeyFlags flags, std::optional<int> pid) override;
+    bool deliverTyped(uint16_t keyCode, KeyFlags flags, const std::string& text, std::optional<int> pid) override;
     // Keys waiting for the user to let go of them.
     int waiting();
 
@@ -51,9 +56,10 @@ private:
         KeyFlags flags;
         std::optional<int> pid;
         std::chrono::steady_clock::time_point since;
+        std::string text;  // the character it typed, when given back as typed
     };
     Display* display();
-    bool postLocked(uint16_t keyCode, KeyFlags flags);
+    bool postLocked(uint16_t keyCode, KeyFlags flags, const std::string& text = {});
     bool keyDownLocked(uint16_t keyCode);
     void run(std::stop_token stop);
 

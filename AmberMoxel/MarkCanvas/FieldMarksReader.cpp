@@ -70,6 +70,14 @@ void FieldMarksReader::nothingHere(ExternalMarks::Nothing reason, const std::opt
 
 KeyVerdict MarkTipKeys::keyDown(const KeyDown& key) {
     if (!reader_) return KeyVerdict::next;
+    // The tip's claim was not in place yet: the application has the Tab or Escape, and the tip
+    // closes without fixing anything.
+    if (key.passedOn()) {
+        if (reader_->marks().tipShown() && (key.code == KeyCode::tab || key.code == KeyCode::escape) &&
+            (key.modifiers & KeyFlag::modifierMask) == 0)
+            reader_->marks().closeCard();
+        return KeyVerdict::next;
+    }
     return reader_->marks().tipKey(key.code, key.modifiers) ? KeyVerdict::swallow : KeyVerdict::next;
 }
 
@@ -80,7 +88,8 @@ bool LitReturnKeys::lit(const FieldMarksReader* reader, const HoldWatcher& watch
 
 KeyVerdict LitReturnKeys::keyDown(const KeyDown& key) {
     if (key.code != KeyCode::returnKey && key.code != KeyCode::keypadEnter) return KeyVerdict::next;
-    if (key.repeat || !lit(reader_, watcher_)) return KeyVerdict::next;
+    // A Return the application already has broke the line: it fixes nothing as well.
+    if (key.repeat || key.passedOn() || !lit(reader_, watcher_)) return KeyVerdict::next;
     return reader_->marks().fixAll() ? KeyVerdict::swallow : KeyVerdict::next;
 }
 

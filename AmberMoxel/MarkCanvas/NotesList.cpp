@@ -124,7 +124,8 @@ void NotesList::showRows() {
 
 KeyVerdict NotesListKeys::keyDown(const KeyDown& key) {
     if (!list_ || !list_->isOpen()) return KeyVerdict::next;
-    if (KeyFlag::set(key.modifiers) == 0 && list_->handleKey(key.code)) return KeyVerdict::swallow;
+    // A key the application already has is never the list's as well: the list closes.
+    if (!key.passedOn() && KeyFlag::set(key.modifiers) == 0 && list_->handleKey(key.code)) return KeyVerdict::swallow;
     list_->close();
     return KeyVerdict::next;
 }

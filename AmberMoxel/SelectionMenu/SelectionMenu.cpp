@@ -227,6 +227,14 @@ bool SelectionMenu::show() {
 // ---- Keys
 
 KeyVerdict SelectionMenu::keyDown(const KeyDown& key) {
+    // A key the menu would take that the application has already (the claim was not in place
+    // yet) changed the selection: the menu closes, giving back the keys it kept, and acts on
+    // nothing.
+    if (key.passedOn() && (key.modifiers & KeyFlag::controlOptionOrCommand) == 0 &&
+        ((!state_ && opening_ && keepingEarly_) || (state_ && !isOpenInThisApp()))) {
+        close();
+        return KeyVerdict::next;
+    }
     // Typed while the selection is read: kept for the menu on its way.
     if (!state_ && opening_ && keepingEarly_ && (key.modifiers & KeyFlag::controlOptionOrCommand) == 0) {
         early_.push_back({key.code, key.modifiers, key.text, d_.frontPID ? d_.frontPID() : 0});
@@ -504,7 +512,7 @@ void SelectionMenu::giveBackEarly() {
     auto keys = std::exchange(early_, {});
     auto replayer = KeyboardTap::replayer();
     for (const Early& key : keys)
-        if (!replayer || !replayer->deliver(key.code, key.modifiers, key.pid))
+        if (!replayer || !replayer->deliverTyped(key.code, key.modifiers, key.text, key.pid))
             Log::info("KEYS", "A key typed while the action menu was opening was not given back: another application is in front now.");
 }
 

@@ -71,6 +71,9 @@ public:
     void newline();
     void moved();
     bool takeBackspace();
+    // A Backspace the application already has: the field no longer holds the fix as it was
+    // typed, so it is not put back.
+    void backspacePassedOn() { last.reset(); }
     bool isTakingFix() const;
     bool isSettling() const;
     std::optional<int64_t> runStart(std::string_view text);

@@ -246,6 +246,8 @@ TEST_F(Tap, WhichKeyBecomesWhichInputAndWhatIsSwallowed) {
         {"option enter", {}, down(KeyCode::keypadEnter, O, "\r"), PASS, {}, {Input::newline()}, {}},
         {"command return", {}, down(KeyCode::returnKey, M, "\r"), PASS, {}, {Input::move()}, {}},
         {"manual", {}, down(KeyCode::space, C | O, " "), SWALLOW, {Input::manual()}, {}, {}},
+        {"manual the application already has", {}, [] { KeyEvent e = down(KeyCode::space, C | O, " "); e.passedOn = true; return e; }(),
+         PASS, {}, {Input::move()}, {}},
         {"control space", {}, down(KeyCode::space, C, " "), PASS, {}, {Input::move()}, {}},
         {"tab accepts the next word", accepting, down(KeyCode::tab, 0, "\t"), SWALLOW, {Input::accept(false)}, {}, {}},
         {"held tab accepts again", accepting, down(KeyCode::tab, 0, "\t", true), SWALLOW, {Input::accept(false)}, {}, {}},

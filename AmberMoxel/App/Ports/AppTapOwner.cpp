@@ -59,7 +59,8 @@ KeyVerdict SelectionShortcutHandler::keyDown(const KeyDown& key) {
     if (!*alive_ || front_->isSelf()) return KeyVerdict::next;
     const KeyShortcut& shortcut = model_.selectionShortcut();
     bool match = key.code == shortcut.keyCode && (key.modifiers & KeyFlag::modifierMask) == shortcut.modifiers;
-    if (!match) return KeyVerdict::next;
+    // The application has this shortcut already (its claim was not in place yet): it is its own.
+    if (!match || key.passedOn()) return KeyVerdict::next;
     // An open notes list is closed by the shortcut; otherwise it opens the action menu.
     auto* list = model_.findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly);
     if (list && list->isOpen()) {
@@ -73,6 +74,12 @@ KeyVerdict SelectionShortcutHandler::keyDown(const KeyDown& key) {
 KeyVerdict TypoBackspaceHandler::keyDown(const KeyDown& key) {
     if (key.code != KeyCode::deleteKey || key.modifiers != 0 || key.repeat) return KeyVerdict::next;
     if (!*alive_ || front_->isSelf()) return KeyVerdict::next;
+    if (key.passedOn()) {
+        // It deleted a letter of the fix already: putting the word back now would delete one more.
+        typos_->backspacePassedOn();
+        claims_->soon();
+        return KeyVerdict::next;
+    }
     bool taken = typos_->takeBackspace();
     claims_->soon();
     return taken ? KeyVerdict::swallow : KeyVerdict::next;

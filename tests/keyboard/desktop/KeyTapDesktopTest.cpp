@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -14,6 +16,7 @@
 #include "DesktopTools.h"
 #include "HostProcess.h"
 #include "Keyboard/KeyboardTap.h"
+#include "Keys/KeyCodes.h"
 #include "Linux/PostedKeys.h"
 #include "Linux/X11KeyTap.h"
 #include "Linux/X11Keys.h"
@@ -613,6 +616,34 @@ TEST_F(KeyTapDesktop, KeysTypedWhileACardMayOpenWaitForItOrGoBackToTheHost) {
         std::lock_guard l(mutex);
         cardText.clear();
     }
+}
+
+// A layout with an AltGr level (German: AltGr+Q is "@"), set in this suite's own display before
+// the host starts.
+class KeyTapAltGrDesktop : public KeyTapDesktop {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(std::system("setxkbmap -layout de"), 0);
+        KeyTapDesktop::SetUp();
+    }
+    void TearDown() override {
+        KeyTapDesktop::TearDown();
+        [[maybe_unused]] int restored = std::system("setxkbmap -layout us");
+    }
+};
+
+// A character of the AltGr level given back with its text is typed again, with AltGr pressed for
+// it and let go after; without its text it is its key's letter, as before.
+TEST_F(KeyTapAltGrDesktop, TheReplayerTypesAnAltGrCharacterAgain) {
+    focus("multi");
+    X11KeyReplayer replayer;
+    ASSERT_TRUE(eventually([&] { return replayer.frontPID() == std::optional<int>(host->pid()); }));
+    EXPECT_TRUE(replayer.deliverTyped(KeyCodes::code(XK_q), 0, "@", host->pid()));
+    EXPECT_TRUE(replayer.deliverTyped(KeyCodes::code(XK_q), KeyFlag::shift, "Q", host->pid()));
+    EXPECT_TRUE(replayer.deliverTyped(KeyCodes::code(XK_e), 0, "\u20AC", host->pid()));
+    EXPECT_TRUE(replayer.deliver(KeyCodes::code(XK_q), 0, host->pid()));
+    EXPECT_EQ(textOf("multi", "@Q\u20ACq"), "@Q\u20ACq");
+    EXPECT_TRUE(eventually([] { return PostedKeys::pending() == 0; }));
 }
 
 }  // namespace
