@@ -86,21 +86,40 @@ bool SelectionMoves::select(const SelectionMove& move, UTF16Range from, std::opt
 
     editing->setTimeout(timeout);
     UTF16Range left{*base + from.location, from.length};
+    // A host that answers from a cache may still show the selection from before the last keys
+    // typed into the stop: it is read again until it shows where the walk left it.
     auto current = editing->selection();
+    if (current && *current != left) current = untilShown(*editing, left);
     // The user moved the selection since the walk left it.
     if (current && *current != left) return false;
 
     UTF16Range target{*base + move.location, move.length};
+    std::optional<UTF16Range> after;
     if (target.location >= 0 && target.length >= 0) {
-        editing->setSelection(target);
+        if (editing->setSelection(target)) {
+            // The host took it: it shows the move once it is done, late in a slow host. Arrows
+            // now would move the selection a second time once the set lands.
+            after = untilShown(*editing, target);
+            if (after == target) return true;
+            return after == left && arrows(move, pid);  // the field ignored the set it took
+        }
         for (int i = 0; i < 4; ++i) {
-            if (i > 0) clock_->sleepFor(duration(0.05));
+            if (i > 0) clock_->sleepFor(duration(pause));
             if (editing->selection() == target) return true;
         }
     }
-    auto after = editing->selection();
-    if (!after || *after == left) return arrows(move, pid);  // the field ignored the set
+    after = editing->selection();
+    if (!after || *after == left) return arrows(move, pid);  // the field refused the set
     return false;
+}
+
+std::optional<UTF16Range> SelectionMoves::untilShown(SelectionEditing& editing, UTF16Range range) {
+    const auto deadline = clock_->now() + duration(settleLimit);
+    for (;;) {
+        auto read = editing.selection();
+        if (read == range || clock_->now() >= deadline) return read;
+        clock_->sleepFor(duration(pause));
+    }
 }
 
 bool SelectionMoves::arrows(const SelectionMove& move, pid_t pid) {

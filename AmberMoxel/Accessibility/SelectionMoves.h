@@ -99,12 +99,18 @@ class SelectionMoves {
 public:
     static constexpr int64_t arrowLimit = 2000;
     static constexpr double timeout = 0.3;  // per call on the element
+    static constexpr double pause = 0.05;   // between reads of the selection
+    // How long a host that took a selection may take to show it (a browser answers from a
+    // cache its page updates later, slower under load).
+    static constexpr double settleLimit = 1.5;
 
     SelectionMoves(std::shared_ptr<KeyboardSystem> keyboard, std::shared_ptr<Clock> clock);
 
     // Selects the next stop of a template walk. `from` is the selection the walk left in the
     // field and `base` the field offset the template's offsets count from (nothing: arrows
-    // only). False when the user moved the selection since, or when the move could not be made.
+    // only). A set the host took is judged by reading the selection back until it shows;
+    // arrows are pressed only when the field ignored or refused the set. False when the user
+    // moved the selection since, or when the move could not be made.
     // `editing` may be null when `base` is nothing.
     bool select(const SelectionMove& move, UTF16Range from, std::optional<int64_t> base, SelectionEditing* editing,
                 pid_t pid, bool inputMethodActive);
@@ -115,6 +121,8 @@ public:
 
 private:
     bool arrows(const SelectionMove& move, pid_t pid);
+    // Reads the selection until it is `range` or `settleLimit` passed; the last read.
+    std::optional<UTF16Range> untilShown(SelectionEditing& editing, UTF16Range range);
 
     std::shared_ptr<KeyboardSystem> keyboard_;
     std::shared_ptr<Clock> clock_;

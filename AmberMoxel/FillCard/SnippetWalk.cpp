@@ -190,9 +190,33 @@ void SnippetWalk::step(bool forward) {
               [this, life, generation](bool selected) {
                   auto alive = life.lock();
                   if (!alive || !*alive || selected || generation != generation_) return;
-                  end();
-                  if (d_.road.feedback) d_.road.feedback->react(MoxelReaction::refused);
+                  confirm(generation, 0);
               });
+}
+
+// A move judged failed may have landed late in a slow host, and keys typed into the stop since
+// moved the selection on: the walk goes on when the field shows the stop as the walk knows it.
+void SnippetWalk::confirm(uint64_t generation, int attempt) {
+    auto refuse = [this] {
+        end();
+        if (d_.road.feedback) d_.road.feedback->react(MoxelReaction::refused);
+    };
+    if (!active_ || !active_->base || !d_.road.field) return refuse();
+    std::weak_ptr<bool> life = alive_;
+    d_.road.field->read([this, life, generation, attempt, refuse](FieldRead read) {
+        auto alive = life.lock();
+        if (!alive || !*alive || generation != generation_ || !active_ || !active_->base) return;
+        const FieldSnapshot* seen = std::get_if<FieldSnapshot>(&read.value);
+        const SnippetSession::Selection stop = active_->session.hostSelection();
+        const UTF16Range expected{*active_->base + stop.location, stop.length};
+        if (seen && seen->pid == active_->pid && sameElement(seen->element, active_->element) &&
+            seen->selection == expected)
+            return;
+        if (attempt >= confirmAttempts) return refuse();
+        d_.after(checkPause, [this, life, generation, attempt] {
+            if (auto alive = life.lock(); alive && *alive) confirm(generation, attempt + 1);
+        });
+    });
 }
 
 void SnippetWalk::typed(const std::string& text) {

@@ -5,8 +5,9 @@
 // range) or not (by arrow keys). In an own editor the place is where the text was put, and the
 // editor is selected directly. The first stop is selected, Tab and Shift-Tab move between stops,
 // and every key typed is applied to the walk's own copy of the text; a key that falls outside
-// the current stop, a failed selection, an editor whose selection left the stop or a field that
-// shows other text than was typed ends the walk. Main thread only.
+// the current stop, a failed selection (that the field, read again, does not show either), an
+// editor whose selection left the stop or a field that shows other text than was typed ends the
+// walk. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +47,7 @@ public:
 
     static constexpr int lastAttempt = 12;  // 13 reads at most
     static constexpr double checkPause = 0.1;
+    static constexpr int confirmAttempts = 4;  // reads after a move judged failed, 0.1 s apart
 
     explicit SnippetWalk(Dependencies dependencies);
     ~SnippetWalk();
@@ -89,6 +91,7 @@ private:
     };
     void check(std::shared_ptr<Check> c, int attempt, std::optional<Signature> previous);
     void start(SnippetSession session, const FieldSnapshot& field, std::optional<int64_t> base);
+    void confirm(uint64_t generation, int attempt);
     void stepInEditor(bool forward);
     void setActive(std::optional<Active> active);
 

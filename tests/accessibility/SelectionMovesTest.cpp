@@ -63,14 +63,51 @@ TEST(SelectionMoves, AFieldThatTakesTheSelectionIsNotPressed) {
 }
 
 TEST(SelectionMoves, AFieldThatIgnoresTheSetGetsArrows) {
-    MovesBed bed("Hi NAME and PLACE", {3, 4});
-    bed.field->ignoresSet = true;
-    SelectionMove move{9, 5, true, 5, 5};
-    EXPECT_TRUE(bed.moves->select(move, {0, 4}, 3, bed.field.get(), 42, false));
-    EXPECT_EQ(bed.clock->pauses, (std::vector<double>{0.05, 0.05, 0.05, 0.05}));  // three between four reads, then the arrows' settle
-    ASSERT_EQ(bed.keyboard->posts.size(), 1u);
-    EXPECT_EQ(bed.keyboard->posts[0].presses.size(), 11u);
-    EXPECT_EQ(bed.field->currentSelection(), (UTF16Range{12, 5}));
+    struct Case {
+        const char* name;
+        bool answersNo;
+        std::size_t reads;  // reads of the selection after the set, 0.05 s apart
+    } cases[] = {
+        {"refuses the set", true, 4},
+        {"takes the set and ignores it", false, std::size_t(SelectionMoves::settleLimit / 0.05) + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MovesBed bed("Hi NAME and PLACE", {3, 4});
+        bed.field->ignoresSet = true;
+        bed.field->answersNo = c.answersNo;
+        SelectionMove move{9, 5, true, 5, 5};
+        EXPECT_TRUE(bed.moves->select(move, {0, 4}, 3, bed.field.get(), 42, false));
+        // The pauses between the reads, then the arrows' settle.
+        EXPECT_EQ(bed.clock->pauses, std::vector<double>(c.reads, 0.05));
+        ASSERT_EQ(bed.keyboard->posts.size(), 1u);
+        EXPECT_EQ(bed.keyboard->posts[0].presses.size(), 11u);
+        EXPECT_EQ(bed.field->currentSelection(), (UTF16Range{12, 5}));
+    }
+}
+
+// A host that answers from a cache (a browser under load) shows the keys typed into a stop and
+// the set selection late: the move is judged by what it shows once it catches up, and no arrows
+// are pressed over a set that lands late.
+TEST(SelectionMoves, AHostThatShowsMovesLateIsReadUntilItCatchesUp) {
+    {
+        MovesBed bed("Hi NAME and PLACE", {3, 4});
+        bed.field->showsLate = 0.4;
+        EXPECT_TRUE(bed.moves->select({9, 5}, {0, 4}, 3, bed.field.get(), 42, false));
+        EXPECT_TRUE(bed.keyboard->posts.empty());
+        EXPECT_EQ(bed.field->sets, 1);
+        EXPECT_EQ(bed.field->currentSelection(), (UTF16Range{12, 5}));
+    }
+    {
+        // "Ann" typed into the first stop shows late; PLACE is then 8 units into the template.
+        MovesBed bed("Hi NAME and PLACE", {3, 4});
+        bed.field->showsLate = 0.4;
+        bed.field->press({KeyPress::typed("Ann")});
+        EXPECT_TRUE(bed.moves->select({8, 5}, {3, 0}, 3, bed.field.get(), 42, false));
+        EXPECT_TRUE(bed.keyboard->posts.empty());
+        EXPECT_EQ(bed.field->value(), "Hi Ann and PLACE");
+        EXPECT_EQ(bed.field->currentSelection(), (UTF16Range{11, 5}));
+    }
 }
 
 TEST(SelectionMoves, RefusedWithoutTouchingTheField) {

@@ -191,6 +191,7 @@ TEST(SnippetWalk, WhatEndsAWalk) {
         {"a failed selection", [](WalkRig& r) {
              r.selects = false;
              r.walk->step(true);
+             r.settle();  // the field, read again, still shows the stop before
          }, true},
         {"leaving the field", [](WalkRig& r) { r.walk->end(); }, false},
     };
@@ -206,6 +207,29 @@ TEST(SnippetWalk, WhatEndsAWalk) {
         EXPECT_FALSE(rig.walk->walking());
         EXPECT_EQ(!rig.reactions->seen.empty() && rig.reactions->seen.back() == MoxelReaction::refused, c.refused);
     }
+}
+
+// A slow host shows a move only after the keys typed into the new stop: the move was judged
+// failed, yet the field, read again, shows the stop as the walk knows it, and the walk goes on.
+TEST(SnippetWalk, AMoveJudgedFailedThatTheFieldShowsKeepsTheWalk) {
+    WalkRig rig;
+    const std::string full = "Hi " + rig.typed;
+    rig.field->reads = {FieldRead::ready(rig.snapshot(full, 3 + utf16Length(rig.typed)))};
+    rig.begin();
+    rig.settle();
+    ASSERT_TRUE(rig.walk->walking());
+    rig.selects = false;
+    // Read before the set lands, then with "y" typed over the selected "you" ("Dear name, see y.").
+    rig.field->reads = {FieldRead::ready(rig.snapshot(full, 3 + 5, 4)), FieldRead::ready(rig.snapshot(full, 3 + 16))};
+    rig.walk->step(true);
+    rig.walk->typed("y");
+    rig.reactions->seen.clear();
+    rig.settle();
+    EXPECT_TRUE(rig.walk->walking());
+    EXPECT_TRUE(rig.reactions->seen.empty());
+    rig.selects = true;
+    rig.walk->step(true);  // on to the caret stop, after "Dear name, see y."
+    EXPECT_EQ(rig.selections.back().from, (UTF16Range{16, 0}));
 }
 
 TEST(SnippetWalk, LineBreaksAreComparedInOneForm) {

@@ -196,9 +196,7 @@ TEST_F(ReachTemplatesMousepad, EscapeClosesTheCardAndTypesNothing) {
 TEST_F(ReachTemplatesFirefox, ATriggerExpandsWithTheCaretAtItsMark) {
     if (!HasFatalFailure()) triggerAndMark();
 }
-// Left out: under load the last Tab of the walk reaches the page and moves its focus (the walk had
-// ended before it); in a run of its own it passes.
-TEST_F(ReachTemplatesFirefox, DISABLED_TabWalksTheStops) {
+TEST_F(ReachTemplatesFirefox, TabWalksTheStops) {
     if (!HasFatalFailure()) walk();
 }
 TEST_F(ReachTemplatesFirefox, TheCardTakesTheValuesAndTypesThem) {

@@ -143,15 +143,18 @@ public:
         call();
         ++selectionReads;
         if (unreadable) return std::nullopt;
+        if (shown_ && clock_ && clock_->now() < shown_->second) return shown_->first;
+        shown_.reset();
         return selection_;
     }
     bool setSelection(UTF16Range range) override {
         call();
         ++sets;
         setLog.push_back(range);
-        if (ignoresSet || range.end() > int64_t(text_.size())) return true;
+        if (ignoresSet || range.end() > int64_t(text_.size())) return !answersNo;
+        if (showsLate > 0 && clock_ && !shown_) shown_ = {selection_, clock_->now() + duration(showsLate)};
         selection_ = range;
-        return true;
+        return !answersNo;
     }
     std::optional<std::string> text(UTF16Range range) override {
         call();
@@ -171,6 +174,7 @@ public:
 
     // Key presses act on the field as a host would.
     void press(const std::vector<KeyPress>& presses) {
+        if (showsLate > 0 && clock_ && !shown_) shown_ = {selection_, clock_->now() + duration(showsLate)};
         for (const auto& p : presses) {
             switch (p.key) {
             case KeyPress::Key::text: replaceSelection(p.text); break;
@@ -209,6 +213,10 @@ public:
     }
 
     bool ignoresSet = false;
+    bool answersNo = false;  // the answer to a set, whether it was made or not
+    // Seconds after a set or key presses during which reads still show the old selection (a
+    // host whose accessibility answers come from a cache updated later).
+    double showsLate = 0;
     bool unreadable = false;
     bool settable = true;
     bool setTextFails = false;
@@ -234,6 +242,7 @@ private:
 
     std::u16string text_;
     UTF16Range selection_;
+    std::optional<std::pair<UTF16Range, Clock::Instant>> shown_;  // what reads show until when
     std::shared_ptr<SteppingClock> clock_;
     ElementRef element_;
 };
