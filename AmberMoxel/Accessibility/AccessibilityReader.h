@@ -184,6 +184,14 @@ public:
                 std::function<void(bool)> completion);
     // Types at once on the caller's thread, without reading the field again.
     bool typeNow(const std::string& text, int64_t deleting, pid_t pid);
+    // The take-back of a typo fix. `mayTypeBack` answers at once, on the main thread, whether it
+    // would be typed (nothing is read). `typeBack` types it on the queue: the field is read
+    // before the deletions and the text waits until they show; `proceed` (optional, asked on the
+    // queue) is the caller's last word before the first press; `completion` (optional) answers
+    // on the main queue whether it was posted.
+    bool mayTypeBack(const std::string& text, int64_t deleting, pid_t pid);
+    void typeBack(std::string text, int64_t deleting, pid_t pid, std::function<bool()> proceed = nullptr,
+                  std::function<void(bool)> completion = nullptr);
     // Styled paste, or typing when there is no styled form.
     void put(std::string text, std::optional<StyledText::Placement> styled, int deleting, FieldSnapshot expected,
              std::set<std::string> excluded, std::function<void(PutResult)> completion);

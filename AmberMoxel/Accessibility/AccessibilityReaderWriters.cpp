@@ -74,6 +74,29 @@ bool AccessibilityReader::typeNow(const std::string& text, int64_t deleting, pid
     return writers_.typing->typeNow(text, deleting, pid, false);
 }
 
+bool AccessibilityReader::mayTypeBack(const std::string& text, int64_t deleting, pid_t pid) {
+    return writers_.typing && writers_.typing->mayTypeNow(text, deleting, pid, inputMethodActive());
+}
+
+void AccessibilityReader::typeBack(std::string text, int64_t deleting, pid_t pid, std::function<bool()> proceed,
+                                   std::function<void(bool)> completion) {
+    auto app = frontApplication();
+    bool inputMethod = inputMethodActive();
+    auto main = mainQueue_;
+    queue_.async([=, this, text = std::move(text), proceed = std::move(proceed),
+                  completion = std::move(completion)]() mutable {
+        bool posted = false;
+        if (writers_.typing) {
+            FieldReread reread = [&]() -> FieldRead {
+                if (host_) return host_->read({}, true);
+                return snapshot(app, {}, inputMethod);
+            };
+            posted = writers_.typing->typeNow(text, deleting, pid, inputMethod, reread, proceed);
+        }
+        if (completion) answer<bool>(main, std::move(completion), posted);
+    });
+}
+
 void AccessibilityReader::put(std::string text, std::optional<StyledText::Placement> styled, int deleting,
                               FieldSnapshot expected, std::set<std::string> excluded,
                               std::function<void(PutResult)> completion) {

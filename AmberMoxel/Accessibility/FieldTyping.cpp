@@ -204,7 +204,7 @@ TypingOutcome FieldTyping::sendInOrder(const TypingPlan& plan, pid_t pid, const 
     return TypingOutcome::posted;
 }
 
-bool FieldTyping::typeNow(std::string_view text, int64_t deleting, pid_t pid, bool inputMethodActive) {
+bool FieldTyping::mayTypeNow(std::string_view text, int64_t deleting, pid_t pid, bool inputMethodActive) {
     if (keyboard_->secureInput() || inputMethodActive || modifiersWouldJoin()) return false;
     auto front = keyboard_->frontPID();
     if (!front || *front != pid) return false;
@@ -212,18 +212,37 @@ bool FieldTyping::typeNow(std::string_view text, int64_t deleting, pid_t pid, bo
     if (beginsWithLineBreak(text)) return false;
     if (graphemes::utf16Units(text) > textLimit) return false;
     if (text.empty() && deleting <= 0) return false;
-    std::vector<KeyPress> presses;
-    for (int64_t i = 0; i < deleting; ++i) presses.push_back(KeyPress::backspace());
-    auto typed = textPresses(text);
-    presses.insert(presses.end(), typed.begin(), typed.end());
-    for (const auto& press : presses)
+    if (deleting > 0 && !keyboard_->canPost(KeyPress::backspace())) return false;
+    for (const auto& press : textPresses(text))
         if (!keyboard_->canPost(press)) return false;
-    if (deleting == 0 || typed.empty()) return keyboard_->post(presses, pid);
-    // The deletions are handed over a moment before the text, so that a host that takes a
-    // Backspace after the characters that arrive with it still deletes first.
-    const std::vector<KeyPress> deletions(presses.begin(), presses.begin() + deleting);
-    if (!keyboard_->post(deletions, pid)) return false;
-    clock_->sleepFor(duration(deletionSettle));
+    return true;
+}
+
+bool FieldTyping::typeNow(std::string_view text, int64_t deleting, pid_t pid, bool inputMethodActive,
+                          const FieldReread& reread, const std::function<bool()>& proceed) {
+    if (!mayTypeNow(text, deleting, pid, inputMethodActive)) return false;
+    const std::vector<KeyPress> deletions(std::size_t(deleting), KeyPress::backspace());
+    const std::vector<KeyPress> typed = textPresses(text);
+    auto go = [&](const std::vector<KeyPress>& presses) { return (!proceed || proceed()) && keyboard_->post(presses, pid); };
+    if (deleting == 0) return go(typed);
+    if (typed.empty()) return go(deletions);
+    // The field as it stands before the deletions, when a read shows it with the caret after at
+    // least the characters to delete: the text then waits until it shows them gone.
+    std::optional<FieldSnapshot> before;
+    if (reread) {
+        FieldRead fresh = reread();
+        const FieldSnapshot* now = fresh.snapshot();
+        if (now && !now->canvas && now->pid == pid && now->selection.length == 0 &&
+            graphemes::count(now->context.prefix) >= std::size_t(deleting))
+            before = *now;
+    }
+    // The deletions are handed over ahead of the text, so that a host that takes a Backspace
+    // after the characters that arrive with it still deletes first.
+    if (!go(deletions)) return false;
+    if (before)
+        awaitDeletion(*clock_, *before, deleting, reread);
+    else
+        clock_->sleepFor(duration(deletionSettle));
     return keyboard_->post(typed, pid);
 }
 

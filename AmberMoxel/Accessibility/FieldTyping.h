@@ -145,9 +145,17 @@ public:
                          const std::function<bool()>& proceed = nullptr,
                          const std::function<void()>& didPost = nullptr);
 
-    // Deletes and types at once, without re-reading the field and without pacing. False when
-    // it refused and posted nothing (or when posting failed).
-    bool typeNow(std::string_view text, int64_t deleting, pid_t pid, bool inputMethodActive);
+    // Whether `typeNow` would type now: false where it refuses (secure input, an input method,
+    // another process in front, held modifiers that would join, a line break, a limit, a press
+    // this keyboard cannot make). Asks nothing of the field.
+    bool mayTypeNow(std::string_view text, int64_t deleting, pid_t pid, bool inputMethodActive);
+    // Deletes and types without pacing. False when it refused and posted nothing (or when
+    // posting failed). Without `reread` the text follows its deletions after a moment; with it
+    // (on the reader's queue) the field is read before the deletions and the text waits for
+    // them to show, as `insert` does. `proceed` (optional) is the caller's last word before the
+    // first press.
+    bool typeNow(std::string_view text, int64_t deleting, pid_t pid, bool inputMethodActive,
+                 const FieldReread& reread = nullptr, const std::function<bool()>& proceed = nullptr);
 
     // The plan: batch 0 holds the Backspace presses and line 0; batch k ≥ 1 one Return press
     // with the line-break flags and line k. Lines are split at LF, CRLF and CR.

@@ -295,12 +295,19 @@ void AppModel::buildServices(AppModelOptions& options) {
     // Typo fixing as the user types.
     TypoFixes::Writer writer;
     writer.frontPID = frontPID_;
-    // Take-backs wait for the user's Backspace to come up before they are typed.
+    // Take-backs wait for the user's Backspace to come up before they are typed, on the
+    // reader's queue, where the text waits until the field shows its deletions. A key or click
+    // of the user's meanwhile has reached the field first: nothing is typed over it.
     takeBack_ = std::make_shared<TakeBackTyping>(
         [this](std::string_view text, int64_t deleting, pid_t pid) {
-            return reader_->typeNow(std::string(text), deleting, pid);
+            const int64_t inputs = SessionInputs::count();
+            reader_->typeBack(std::string(text), deleting, pid, [inputs] { return SessionInputs::count() == inputs; });
+            return true;
         },
-        DelayedWork::qt());
+        DelayedWork::qt(),
+        [this](std::string_view text, int64_t deleting, pid_t pid) {
+            return reader_->mayTypeBack(std::string(text), deleting, pid);
+        });
     writer.typeNow = [weak = std::weak_ptr<TakeBackTyping>(takeBack_)](std::string_view text, int64_t deleting,
                                                                         pid_t pid) {
         auto takeBack = weak.lock();

@@ -176,6 +176,11 @@ bool deleteText(const Address& a, int64_t from, int64_t to, int ms) {
 
 }  // namespace
 
+bool insertShown(std::string_view before, std::size_t at, std::string_view inserted, std::string_view after) {
+    return at <= before.size() && after.size() >= before.size() + inserted.size() &&
+           after.compare(0, at, before.substr(0, at)) == 0 && after.compare(at, inserted.size(), inserted) == 0;
+}
+
 AtspiSelectionSetter::AtspiSelectionSetter(std::shared_ptr<AtspiThread> thread) : thread_(std::move(thread)) {}
 
 void AtspiSelectionSetter::setTimeout(const ElementRef& element, double seconds) {
@@ -300,7 +305,13 @@ bool AtspiSelectionSetter::replaceText(const ElementRef& element, UTF16Range ran
             for (;;) {
                 auto after = hostText(a, ms);
                 if (after && after->text == expected) break;
-                if (std::chrono::steady_clock::now() >= until) return false;
+                if (std::chrono::steady_clock::now() >= until) {
+                    // A write that fails leaves the field as it was (the caller may type the text
+                    // over the selection next): the new text goes again where it shows.
+                    if (after && insertShown(host->text, before->end, text, after->text))
+                        deleteText(a, *end, *end + host->length(text), ms);
+                    return false;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
             if (*end == *start || deleteText(a, *start, *end, ms)) return true;

@@ -6,11 +6,16 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "Accessibility/SelectionMoves.h"
 #include "Linux/AtspiThread.h"
 
 namespace moxel {
+
+// Whether `after`, a read of a field that held `before`, shows `inserted` at byte `at` with the
+// text before it unchanged: an insert there that can be taken out again.
+bool insertShown(std::string_view before, std::size_t at, std::string_view inserted, std::string_view after);
 
 class AtspiSelectionSetter final : public SelectionSetter {
 public:
@@ -19,8 +24,9 @@ public:
     bool setSelection(const ElementRef& element, UTF16Range range) override;
     // True when the element offers the EditableText interface and is editable.
     bool selectedTextSettable(const ElementRef& element) override;
-    // Inserts the new text after the range, then deletes the range; when the deletion fails the
-    // inserted text is taken out again.
+    // Inserts the new text after the range, then deletes the range once the field reads back
+    // with the new text in place. When it never reads back so, or the deletion fails, the
+    // inserted text is taken out again where a read shows it, and the answer is false.
     bool replaceText(const ElementRef& element, UTF16Range range, const std::string& text) override;
     void setTimeout(const ElementRef& element, double seconds) override;
 

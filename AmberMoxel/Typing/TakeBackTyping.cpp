@@ -2,8 +2,8 @@
 
 namespace moxel {
 
-TakeBackTyping::TakeBackTyping(TypeNow typeNow, std::shared_ptr<DelayedWork> timers)
-    : typeNow_(std::move(typeNow)), timers_(timers ? std::move(timers) : DelayedWork::qt()) {}
+TakeBackTyping::TakeBackTyping(TypeNow typeNow, std::shared_ptr<DelayedWork> timers, MayType mayType)
+    : typeNow_(std::move(typeNow)), mayType_(std::move(mayType)), timers_(timers ? std::move(timers) : DelayedWork::qt()) {}
 
 TakeBackTyping::~TakeBackTyping() {
     if (deadline_) deadline_->cancel();
@@ -12,6 +12,7 @@ TakeBackTyping::~TakeBackTyping() {
 bool TakeBackTyping::type(std::string_view text, int64_t deleting, pid_t pid) {
     if (!typeNow_) return false;
     flush();
+    if (mayType_ && !mayType_(text, deleting, pid)) return false;
     pending_ = [typeNow = typeNow_, text = std::string(text), deleting, pid] { typeNow(text, deleting, pid); };
     deadline_ = timers_->after(longestWait, [this] { flush(); });
     return true;

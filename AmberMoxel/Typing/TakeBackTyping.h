@@ -17,16 +17,19 @@ namespace moxel {
 
 class TakeBackTyping {
 public:
-    // Deletes `deleting` characters before the caret and types the text into the process at once.
+    // Deletes `deleting` characters before the caret and types the text into the process.
     using TypeNow = std::function<bool(std::string_view text, int64_t deleting, pid_t pid)>;
+    // Whether it would be typed now (asked as the Backspace goes down).
+    using MayType = TypeNow;
 
     static constexpr double longestWait = 0.5;
 
-    TakeBackTyping(TypeNow typeNow, std::shared_ptr<DelayedWork> timers);
+    // Without `mayType` every take-back is taken.
+    TakeBackTyping(TypeNow typeNow, std::shared_ptr<DelayedWork> timers, MayType mayType = nullptr);
     ~TakeBackTyping();
 
     // The typo fixer's `typeNow`: keeps the typing for the key's release; true when it can be
-    // typed (a take-back still waiting is typed first).
+    // typed, false when `mayType` refuses (a take-back still waiting is typed first).
     bool type(std::string_view text, int64_t deleting, pid_t pid);
     // The tap's key-up hook: the Backspace's release types what waits.
     void released(uint16_t keyCode);
@@ -36,6 +39,7 @@ private:
     void flush();
 
     TypeNow typeNow_;
+    MayType mayType_;
     std::shared_ptr<DelayedWork> timers_;
     std::function<void()> pending_;
     std::shared_ptr<DelayedWork::Item> deadline_;

@@ -356,11 +356,66 @@ TEST_F(Typing, TypeNowPostsEverythingAtOnceOrNothing) {
     keyboard->unpostable = {"\u00DF"};
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
+        EXPECT_FALSE(typing->mayTypeNow(c.text, c.deleting, c.pid, c.inputMethod));
         EXPECT_FALSE(typing->typeNow(c.text, c.deleting, c.pid, c.inputMethod));
     }
+    EXPECT_TRUE(typing->mayTypeNow("fix", 2, 42, false));
     keyboard->secure = true;
+    EXPECT_FALSE(typing->mayTypeNow("x", 0, 42, false));
     EXPECT_FALSE(typing->typeNow("x", 0, 42, false));
     EXPECT_EQ(keyboard->posts.size(), 3u);
+}
+
+// With the field read (on the reader's queue), the text waits until a read shows its deletions,
+// as an insert's does; a read that cannot tell (no field, a selection, fewer characters before
+// the caret, another process) leaves the moment's pause.
+TEST(TypeNowWithAReadOfTheField, TheTextWaitsForItsDeletionsToShow) {
+    struct Case {
+        const char* name;
+        std::function<FieldRead(const TypingBed&)> read;  // before the deletions
+        double textAt;
+        int reads;
+    };
+    auto with = [](auto change) {
+        return [change](const TypingBed& t) {
+            FieldSnapshot s = t.fresh;
+            change(s);
+            return FieldRead::ready(s);
+        };
+    };
+    const Case cases[] = {
+        {"shown after three looks", [](const TypingBed& t) { return FieldRead::ready(t.fresh); }, 0.06, 5},
+        {"never shown: the bound", [](const TypingBed& t) { return FieldRead::ready(t.fresh); }, 0.5, 27},
+        {"no field", [](const TypingBed&) { return FieldRead::blocked("No field"); }, 0.02, 1},
+        {"a selection", with([](FieldSnapshot& s) { s.selection = {3, 2}; }), 0.02, 1},
+        {"too few characters", with([](FieldSnapshot& s) { s.context.prefix = "H"; }), 0.02, 1},
+        {"another process", with([](FieldSnapshot& s) { s.pid = 7; }), 0.02, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TypingBed t;
+        const bool shows = std::string(c.name).starts_with("shown");
+        int reads = 0;
+        FieldReread reread = [&]() -> FieldRead {
+            ++reads;
+            if (t.keyboard->posts.empty()) return c.read(t);
+            return shows && reads > 4 ? afterDeletions(t, 2) : FieldRead::ready(t.fresh);
+        };
+        EXPECT_TRUE(t.typing->typeNow("p!", 2, 42, false, reread));
+        ASSERT_EQ(t.keyboard->posts.size(), 2u);
+        EXPECT_EQ(t.keyboard->posts[0].presses, (std::vector<KeyPress>{KeyPress::backspace(), KeyPress::backspace()}));
+        EXPECT_EQ(t.keyboard->posts[1].presses, std::vector<KeyPress>{KeyPress::typed("p!")});
+        EXPECT_NEAR(t.keyboard->posts[1].at, c.textAt, 1e-9);
+        EXPECT_EQ(reads, c.reads);
+    }
+
+    // The caller's last word, asked after the read (a key of the user's came meanwhile): nothing.
+    TypingBed t;
+    int asked = 0;
+    EXPECT_FALSE(t.typing->typeNow(
+        "p!", 2, 42, false, [&] { return FieldRead::ready(t.fresh); }, [&] { return ++asked, false; }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(t.keyboard->posts.empty());
 }
 
 TEST(PostedKeys, TheTapClaimsExactlyTheEventsAnnounced) {

@@ -337,9 +337,6 @@ TEST_F(ReachCaretWriter, TheSelectionRewriteReplacesExactlyTheSelection) {
 }
 
 TEST_F(ReachCaretWriter, ATypoTypedAtSpeedIsFixedMarkedUnderTheWordAndPutBack) {
-    GTEST_SKIP() << "the fix lands and its mark is drawn under the drawn word, but Backspace's put-back is typed at "
-                    "once (its deletions a moment ahead of the text) and the word processor, busy, still handles "
-                    "those Backspaces after the text: the field keeps the fixed word";
     open("writer", "");
     if (!HasFatalFailure()) typoIsFixedMarkedAndPutBack();
 }

@@ -85,5 +85,28 @@ TEST(TakeBackTyping, ANewTakeBackTypesTheWaitingOneFirst) {
     EXPECT_FALSE(none.type("teh ", 4, 42));
 }
 
+// A take-back the typing would refuse is refused as the Backspace goes down (the Backspace then
+// reaches the application), and nothing is typed at its release.
+TEST(TakeBackTyping, ARefusedTakeBackIsNotKept) {
+    auto clock = std::make_shared<ManualClock>();
+    auto timers = std::make_shared<ClockDelayedWork>(clock);
+    std::vector<Typed> typed;
+    bool may = false;
+    TakeBackTyping takeBack(
+        [&](std::string_view text, int64_t deleting, pid_t pid) {
+            typed.push_back({std::string(text), deleting, pid});
+            return true;
+        },
+        timers, [&](std::string_view, int64_t, pid_t) { return may; });
+    EXPECT_FALSE(takeBack.type("teh ", 4, 42));
+    EXPECT_FALSE(takeBack.waiting());
+    takeBack.released(KeyCode::deleteKey);
+    EXPECT_TRUE(typed.empty());
+    may = true;
+    EXPECT_TRUE(takeBack.type("teh ", 4, 42));
+    takeBack.released(KeyCode::deleteKey);
+    EXPECT_EQ(typed, (std::vector<Typed>{{"teh ", 4, 42}}));
+}
+
 }  // namespace
 }  // namespace moxel

@@ -163,12 +163,16 @@ protected:
         writers.typing = std::make_shared<FieldTyping>(keyboard, Clock::uptime());
         reader->setWriters(writers);
 
-        // The take-back is typed once the Backspace that asked for it is up.
+        // The take-back is typed on the reader's queue once the Backspace that asked for it is up.
         takeBack = std::make_shared<TakeBackTyping>(
             [r = reader](std::string_view text, int64_t deleting, pid_t pid) {
-                return r->typeNow(std::string(text), deleting, pid);
+                r->typeBack(std::string(text), deleting, pid);
+                return true;
             },
-            main.timers);
+            main.timers,
+            [r = reader](std::string_view text, int64_t deleting, pid_t pid) {
+                return r->mayTypeBack(std::string(text), deleting, pid);
+            });
         typos = std::make_shared<TypoFixes>(
             TypoFixes::Writer{[r = reader] { return r->frontPID(); },
                               [t = takeBack](std::string_view text, int64_t deleting, pid_t pid) {
