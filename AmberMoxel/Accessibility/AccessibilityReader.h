@@ -128,6 +128,9 @@ public:
     // nothing more (its answer is then no answer).
     FieldRead snapshot(const std::optional<RunningApplication>& app, const std::set<std::string>& excluded,
                        bool inputMethod, const std::shared_ptr<ReadToken>& unwanted = nullptr);
+    // A fresh read of the field for typing to check against (the host's when there is one); only
+    // called on `queue()`.
+    FieldReread rereadOf(std::optional<RunningApplication> app, std::set<std::string> excluded, bool inputMethod);
     // Forgets per-application state (on the queue); a search under way stops at once.
     void reset();
     // The process in front: the host's when it names one, else the front application's.

@@ -56,10 +56,7 @@ void AccessibilityReader::insert(std::string text, int64_t deleting, bool lineBr
                 request.expected = expected;
                 request.inputMethod = inputMethod;
                 request.waitForModifiers = !host_;
-                FieldReread reread = [&]() -> FieldRead {
-                    if (host_) return host_->read(excluded, true);
-                    return snapshot(app, excluded, inputMethod);
-                };
+                FieldReread reread = rereadOf(app, excluded, inputMethod);
                 // The input method was read on the main thread when the insert was asked.
                 auto outcome = writers_.typing->insert(
                     request, reread, [inputMethod] { return inputMethod; }, proceed, didPost);
@@ -72,6 +69,14 @@ void AccessibilityReader::insert(std::string text, int64_t deleting, bool lineBr
 bool AccessibilityReader::typeNow(const std::string& text, int64_t deleting, pid_t pid) {
     if (!writers_.typing) return false;
     return writers_.typing->typeNow(text, deleting, pid, false);
+}
+
+FieldReread AccessibilityReader::rereadOf(std::optional<RunningApplication> app, std::set<std::string> excluded,
+                                          bool inputMethod) {
+    return [this, app = std::move(app), excluded = std::move(excluded), inputMethod]() -> FieldRead {
+        if (host_) return host_->read(excluded, true);
+        return snapshot(app, excluded, inputMethod);
+    };
 }
 
 bool AccessibilityReader::mayTypeBack(const std::string& text, int64_t deleting, pid_t pid) {
@@ -87,11 +92,7 @@ void AccessibilityReader::typeBack(std::string text, int64_t deleting, pid_t pid
                   completion = std::move(completion)]() mutable {
         bool posted = false;
         if (writers_.typing) {
-            FieldReread reread = [&]() -> FieldRead {
-                if (host_) return host_->read({}, true);
-                return snapshot(app, {}, inputMethod);
-            };
-            posted = writers_.typing->typeNow(text, deleting, pid, inputMethod, reread, proceed);
+            posted = writers_.typing->typeNow(text, deleting, pid, inputMethod, rereadOf(app, {}, inputMethod), proceed);
         }
         if (completion) answer<bool>(main, std::move(completion), posted);
     });
@@ -115,10 +116,7 @@ void AccessibilityReader::put(std::string text, std::optional<StyledText::Placem
             request.expected = expected;
             request.inputMethod = inputMethod;
             request.waitForModifiers = !host_;
-            FieldReread reread = [&]() -> FieldRead {
-                if (host_) return host_->read(excluded, true);
-                return snapshot(app, excluded, inputMethod);
-            };
+            FieldReread reread = rereadOf(app, excluded, inputMethod);
             return writers_.typing->insert(request, reread, [inputMethod] { return inputMethod; }) ==
                    TypingOutcome::posted;
         };
