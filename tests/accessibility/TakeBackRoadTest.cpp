@@ -12,39 +12,21 @@
 #include "Keys/KeyCodes.h"
 #include "Typing/TypoFixes.h"
 #include "appmodel/AppModelRoad.h"
+#include "support/FakeKeyboard.h"
 
 namespace moxel {
 namespace {
 
 using moxel::testing::NoModel;
 using moxel::testing::RoadRig;
-
-// Time that passes for whoever waits on it; the host catches up after every wait.
-struct HostClock final : Clock {
-    mutable std::mutex mutex;
-    Instant at{0};
-    std::function<void()> waited;
-
-    Instant now() const override {
-        std::lock_guard lock(mutex);
-        return at;
-    }
-    bool sleepUntil(Instant deadline, std::stop_token) override {
-        {
-            std::lock_guard lock(mutex);
-            at = std::max(at, deadline);
-        }
-        if (waited) waited();
-        return true;
-    }
-};
+using moxel::testing::SteppingClock;
 
 // Presses acting on the rig's laid-out field: characters at the caret as they arrive, each
 // Backspace `lag` seconds after it arrived.
 struct LateBackspaces final : KeyboardSystem {
     static constexpr double lag = 0.1;
 
-    LateBackspaces(RoadRig& rig, std::shared_ptr<HostClock> clock) : rig(rig), clock(std::move(clock)) {}
+    LateBackspaces(RoadRig& rig, std::shared_ptr<SteppingClock> clock) : rig(rig), clock(std::move(clock)) {}
 
     bool secureInput() override { return false; }
     std::optional<pid_t> frontPID() override { return 42; }
@@ -80,7 +62,7 @@ struct LateBackspaces final : KeyboardSystem {
     }
 
     RoadRig& rig;
-    std::shared_ptr<HostClock> clock;
+    std::shared_ptr<SteppingClock> clock;
     std::mutex mutex;
     std::vector<double> due;
     int posts = 0;
@@ -88,9 +70,9 @@ struct LateBackspaces final : KeyboardSystem {
 
 TEST(TakeBackRoad, BackspaceAfterAFixPutsTheTypedWordBackInAHostThatTakesBackspacesLate) {
     RoadRig rig({.builtIn = std::make_shared<NoModel>()});
-    auto clock = std::make_shared<HostClock>();
+    auto clock = std::make_shared<SteppingClock>();
     auto host = std::make_shared<LateBackspaces>(rig, clock);
-    clock->waited = [h = host.get()] { h->catchUp(); };
+    clock->onSleep = [h = host.get()] { h->catchUp(); };
     rig.model->reader()->setWriters({.typing = std::make_shared<FieldTyping>(host, clock)});
 
     // "I recieve " was typed and fixed a moment ago.

@@ -27,7 +27,7 @@ public:
     std::deque<std::function<void(AccessibilityEvidence)>> waiting;
 };
 
-struct FakeKeyboard {
+struct FakeKeyTap {
     KeyboardTap::Start startAnswer = KeyboardTap::Start::running;
     bool isRunning = false;
     int starts = 0, stops = 0;
@@ -91,7 +91,7 @@ struct PermissionsRig {
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>();
     std::shared_ptr<MemoryPreferences> prefs;
     std::shared_ptr<FakeProbe> probe = std::make_shared<FakeProbe>();
-    FakeKeyboard keyboard;
+    FakeKeyTap keyboard;
     FakeDesktop desktop;
     std::unique_ptr<Permissions> permissions;
     std::vector<std::vector<std::string>> launches;
