@@ -121,9 +121,15 @@ TypingPlan FieldTyping::typingBatches(std::string_view text, int64_t deleting, s
 }
 
 bool FieldTyping::canPostAll(const TypingPlan& plan) {
+    // Each check reads the keyboard map from the display server: a press repeated in the plan
+    // (the Backspaces, the Returns) is checked once.
+    std::vector<const KeyPress*> checked;
     for (const auto& batch : plan)
-        for (const auto& press : batch)
+        for (const auto& press : batch) {
+            if (std::any_of(checked.begin(), checked.end(), [&](const KeyPress* p) { return *p == press; })) continue;
             if (!keyboard_->canPost(press)) return false;
+            checked.push_back(&press);
+        }
     return true;
 }
 
