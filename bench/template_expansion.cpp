@@ -1,11 +1,12 @@
 // A template typed for its trigger into the Qt host's field, as the program types it: from the
 // accept key (the field as last read in hand) to the template's whole text in the field, through
 // the accessibility writer's insert, as a plain template is put (the field read again and found as
-// expected, the trigger deleted, the text posted through XTest). Next to it, the same text posted through the same writer without the read
-// (`typeNow`), from the same field state. For a 40- and a 1,000-character template (20 and 10
-// runs) it reports the median and the 95th percentile in milliseconds, the expansion's median
-// less the posting's, and the median of one read of the same field (goal: the difference is at
-// most one field read).
+// expected, the trigger deleted, a read showing it gone, the text posted through XTest). Next to
+// it, the same text posted through the same writer without the reads (`typeNow`: the text a
+// moment after its deletions), from the same field state. For a 40- and a 1,000-character
+// template (20 runs each) it reports the median and the 95th percentile in milliseconds, the
+// expansion's median less the posting's, and the median of one read of the same field (goal: the
+// difference is at most one field read).
 //
 // Run it on a desktop of its own (a private D-Bus session, Xvfb and the accessibility bus):
 //   tests/accessibility/run-desktop.sh build/bench/bench_template_expansion
@@ -167,6 +168,6 @@ void expansion(benchmark::State& state, std::size_t length) {
 void BM_TemplateExpansion40(benchmark::State& state) { expansion(state, 40); }
 void BM_TemplateExpansion1000(benchmark::State& state) { expansion(state, 1000); }
 BENCHMARK(BM_TemplateExpansion40)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TemplateExpansion1000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TemplateExpansion1000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Accessibility/FieldTyping.h"
 
-#include <cmath>
+#include <algorithm>
+#include <iterator>
 
 #include "Platform/Graphemes.h"
 
@@ -24,11 +25,11 @@ bool KeyboardInputState::requiresHostControl() { return false; }
 namespace {
 
 // Some hosts handle a Backspace after the characters posted right behind it (the word processor
-// does): deletions go out first, and the text once the field shows them gone, read every
-// `deletionPoll` s for at most `deletionWait` s; where the field is not read again, the text
-// follows its deletions after `deletionSettle`.
-constexpr double deletionPoll = 0.02;
-constexpr double deletionWait = 0.5;
+// does): deletions go out first, and the text once the field shows them gone. The field is read
+// at once, then again after 5 ms, 10 ms and every 20 ms, for at most `deletionWaitMs` of pauses;
+// where the field is not read again, the text follows its deletions after `deletionSettle`.
+constexpr int deletionPausesMs[] = {5, 10, 20};
+constexpr int deletionWaitMs = 500;
 constexpr double deletionSettle = 0.02;
 
 bool hasLineFeedOrReturn(std::string_view text) { return text.find_first_of("\n\r") != std::string_view::npos; }
@@ -57,19 +58,22 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 }
 
 // Waits until a read of the field shows the `deleting` characters before the caret of
-// `expected` gone, for at most `deletionWait`.
+// `expected` gone; the text goes anyway once the pauses reach `deletionWaitMs`.
 void awaitDeletion(Clock& clock, const FieldSnapshot& expected, int64_t deleting, const FieldReread& reread) {
     const std::string_view prefix = expected.context.prefix;
     const int64_t units = graphemes::utf16Units(prefix.substr(graphemes::offsetOfLast(prefix, std::size_t(deleting))));
-    const int polls = int(std::lround(deletionWait / deletionPoll));
-    for (int poll = 0;; ++poll) {
+    constexpr std::size_t steps = std::size(deletionPausesMs);
+    int waitedMs = 0;
+    for (std::size_t poll = 0;; ++poll) {
         FieldRead fresh = reread();
         const FieldSnapshot* now = fresh.snapshot();
         if (now && now->documentLength == expected.documentLength - units &&
             now->selection.location == expected.selection.location - units)
             return;
-        if (poll >= polls) return;
-        clock.sleepFor(duration(deletionPoll));
+        if (waitedMs >= deletionWaitMs) return;
+        const int pauseMs = std::min(deletionPausesMs[std::min(poll, steps - 1)], deletionWaitMs - waitedMs);
+        clock.sleepFor(duration(pauseMs / 1000.0));
+        waitedMs += pauseMs;
     }
 }
 
@@ -117,17 +121,27 @@ TypingPlan FieldTyping::typingBatches(std::string_view text, int64_t deleting, s
 }
 
 bool FieldTyping::canPostAll(const TypingPlan& plan) {
+    // Each check reads the keyboard map from the display server: a press repeated in the plan
+    // (the Backspaces, the Returns) is checked once.
+    std::vector<const KeyPress*> checked;
     for (const auto& batch : plan)
-        for (const auto& press : batch)
+        for (const auto& press : batch) {
+            if (std::any_of(checked.begin(), checked.end(), [&](const KeyPress* p) { return *p == press; })) continue;
             if (!keyboard_->canPost(press)) return false;
+            checked.push_back(&press);
+        }
     return true;
 }
 
 void FieldTyping::modifierWait() {
     auto held = [&] { return (keyboard_->modifierFlags() & ModifierFlag::held) || keyboard_->keysHeld(); };
-    for (int i = 0; i < modifierChecks; ++i)
-        if (held()) clock_->sleepFor(duration(modifierPause));
-    if (!keyboard_->heldModifiersJoinPresses()) return;
+    // Each check asks the display server: the wait ends at the first that finds nothing held.
+    int checks = 0;
+    for (; checks < modifierChecks; ++checks) {
+        if (!held()) break;
+        clock_->sleepFor(duration(modifierPause));
+    }
+    if (checks < modifierChecks || !keyboard_->heldModifiersJoinPresses()) return;
     // The presses would carry a modifier still down: wait on for its release.
     for (double waited = 0; waited < heldModifierLimit && held(); waited += modifierPause)
         clock_->sleepFor(duration(modifierPause));

@@ -168,8 +168,9 @@ public:
     // 0.06 s after the last. `posted` when every batch went out.
     TypingOutcome sendInOrder(const TypingPlan& plan, pid_t pid, const std::function<void()>& didPost);
 
-    // Checks the held modifiers (and keys) 60 times, pausing 0.015 s after each check that
-    // finds one held; where held modifiers join the presses, then waits on for their release.
+    // Checks the held modifiers (and keys) up to 60 times, pausing 0.015 s after each check that
+    // finds one held and ending at the first that finds none; where held modifiers join the
+    // presses and are still held after the 60th, then waits on for their release.
     // Never refuses: the caller checks `modifiersWouldJoin` before posting.
     void modifierWait();
     // Whether a modifier the user holds would join the presses posted now.

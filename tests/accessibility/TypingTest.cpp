@@ -144,21 +144,30 @@ TEST_F(Typing, AWordIsTypedIntoAnUnchangedFieldOnceItsDeletionsShow) {
     EXPECT_EQ(keyboard->posts[0].presses, (std::vector<KeyPress>{KeyPress::backspace(), KeyPress::backspace()}));
     EXPECT_EQ(keyboard->posts[1].presses, std::vector<KeyPress>{KeyPress::typed("world")});
     ASSERT_EQ(didPostAt.size(), 1u);
-    // The modifier wait checks 60 times and sleeps only while a modifier is held; the last
-    // batch is followed by 0.06 s before the insert answers.
-    EXPECT_EQ(keyboard->modifierChecks, 60);
+    // Nothing held: one modifier check and no pause; the last batch is followed by 0.06 s
+    // before the insert answers.
+    EXPECT_EQ(keyboard->modifierChecks, 1);
     EXPECT_EQ(clock->pauses, (std::vector<double>{FieldTyping::finalPause}));
 }
 
 // A host that handles Backspace after characters posted right behind it would keep the old
 // text and lose the end of the new: the text waits until the field shows the deletions, and
-// goes out anyway after the wait's bound. Without a reread (a canvas) they go together.
+// goes out anyway after the wait's bound. The field is read at once, then after 5, 10 and
+// every 20 ms. Without a reread (a canvas) they go together.
 TEST_F(Typing, TheTextWaitsForItsDeletionsToShowUpToABound) {
-    int shownAfter = 3;
-    reread = [&] { return rereads > 1 + shownAfter ? afterDeletions(*this, 1) : FieldRead::ready(fresh); };
-    EXPECT_EQ(insert("p!", 1), TypingOutcome::posted);
-    ASSERT_EQ(keyboard->posts.size(), 2u);
-    EXPECT_NEAR(keyboard->posts[1].at, shownAfter * 0.02, 1e-9);
+    struct Case {
+        int shownAfter;  // reads after the deletions that do not show them yet
+        double textAt;
+    } cases[] = {{0, 0}, {1, 0.005}, {2, 0.015}, {3, 0.035}, {5, 0.075}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shownAfter);
+        TypingBed t;
+        t.reread = [&] { return t.rereads > 1 + c.shownAfter ? afterDeletions(t, 1) : FieldRead::ready(t.fresh); };
+        EXPECT_EQ(t.insert("p!", 1), TypingOutcome::posted);
+        ASSERT_EQ(t.keyboard->posts.size(), 2u);
+        EXPECT_NEAR(t.keyboard->posts[1].at, c.textAt, 1e-9);
+        EXPECT_EQ(t.rereads, 2 + c.shownAfter);
+    }
 
     TypingBed never;
     EXPECT_EQ(never.insert("p!", 1), TypingOutcome::posted);
@@ -190,8 +199,9 @@ TEST_F(Typing, HeldModifiersDelayButNeverRefuse) {
     int checks = 0;
     keyboard->modifierScript = [&] { return ++checks <= 5 ? ModifierFlag::shift : 0; };
     EXPECT_EQ(insert("x"), TypingOutcome::posted);
-    EXPECT_EQ(checks, 60);
+    EXPECT_EQ(checks, 6) << "the wait ends at the first check that finds nothing held";
     EXPECT_EQ(std::count(clock->pauses.begin(), clock->pauses.end(), FieldTyping::modifierPause), 5);
+    EXPECT_NEAR(keyboard->posts[0].at, 5 * FieldTyping::modifierPause, 1e-9);
 
     // Held all the time: 60 pauses, then the insert goes on.
     clock->pauses.clear();
@@ -384,8 +394,8 @@ TEST(TypeNowWithAReadOfTheField, TheTextWaitsForItsDeletionsToShow) {
         };
     };
     const Case cases[] = {
-        {"shown after three looks", [](const TypingBed& t) { return FieldRead::ready(t.fresh); }, 0.06, 5},
-        {"never shown: the bound", [](const TypingBed& t) { return FieldRead::ready(t.fresh); }, 0.5, 27},
+        {"shown after three looks", [](const TypingBed& t) { return FieldRead::ready(t.fresh); }, 0.035, 5},
+        {"never shown: the bound", [](const TypingBed& t) { return FieldRead::ready(t.fresh); }, 0.5, 29},
         {"no field", [](const TypingBed&) { return FieldRead::blocked("No field"); }, 0.02, 1},
         {"a selection", with([](FieldSnapshot& s) { s.selection = {3, 2}; }), 0.02, 1},
         {"too few characters", with([](FieldSnapshot& s) { s.context.prefix = "H"; }), 0.02, 1},
