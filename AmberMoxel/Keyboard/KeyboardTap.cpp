@@ -384,6 +384,10 @@ bool KeyboardTap::handle(const KeyEvent& event) {
         acceptTaken_ = true;
         return swallow;
     }
+    if (accept)
+        Log::debug("KEYS", "an accept key went on to the application: nothing to take");
+    else if (event.passedOn && owner_ && owner_->acceptance(code, set))
+        Log::debug("KEYS", "an accept key went on to the application: its claim was not in place");
     // As the accept keys: a manual key the application already has asks for nothing.
     if (code == KeyCode::space && set == (KeyFlag::control | KeyFlag::option) && !event.passedOn) {
         report(Input::manual(), t);
