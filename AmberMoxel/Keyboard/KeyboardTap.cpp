@@ -256,6 +256,16 @@ void KeyboardTap::refreshClaims() {
     if (installed_) seams_.backend->claim(c);
 }
 
+void KeyboardTap::claimNow() {
+    KeyClaims c = currentClaims();
+    c.keepTyped = claimedOnce_ && claimed_.keepTyped;
+    if (claimedOnce_ && c == claimed_) return;
+    claimed_ = c;
+    claimedOnce_ = true;
+    std::lock_guard l(lock_);
+    if (installed_) seams_.backend->claim(c);
+}
+
 void KeyboardTap::startKeeping() {
     keeping_ = true;
     std::weak_ptr<bool> alive = alive_;
