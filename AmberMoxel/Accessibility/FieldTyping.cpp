@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Platform/Graphemes.h"
+#include "Platform/Log.h"
 
 namespace moxel {
 
@@ -75,6 +76,25 @@ void awaitDeletion(Clock& clock, const FieldSnapshot& expected, int64_t deleting
         clock.sleepFor(duration(pauseMs / 1000.0));
         waitedMs += pauseMs;
     }
+}
+
+const char* outcomeName(TypingOutcome outcome) {
+    switch (outcome) {
+    case TypingOutcome::posted: return "posted";
+    case TypingOutcome::fieldChanged: return "the field changed";
+    case TypingOutcome::secureInput: return "secure input";
+    case TypingOutcome::inputMethod: return "an input method";
+    case TypingOutcome::otherProcessInFront: return "another process in front";
+    case TypingOutcome::tooLong: return "too long";
+    case TypingOutcome::tooManyDeletions: return "too many deletions";
+    case TypingOutcome::nothingToDo: return "nothing to do";
+    case TypingOutcome::lineBreak: return "a line break";
+    case TypingOutcome::cannotMakeEvents: return "a press this keyboard cannot make";
+    case TypingOutcome::cancelled: return "cancelled";
+    case TypingOutcome::interrupted: return "interrupted";
+    case TypingOutcome::modifiersHeld: return "modifiers held";
+    }
+    return "unknown";
 }
 
 }  // namespace
@@ -155,29 +175,40 @@ TypingOutcome FieldTyping::insert(const Insert& request, const FieldReread& rere
                                   const std::function<bool()>& inputMethodActive,
                                   const std::function<bool()>& proceed, const std::function<void()>& didPost) {
     const FieldSnapshot& expected = request.expected;
+    // Each refusal names its check in the debug log: the road only hears that nothing went out.
+    auto refuse = [](TypingOutcome outcome, std::string_view detail = {}) {
+        std::string line = std::string("insert refused: ") + outcomeName(outcome);
+        if (!detail.empty()) line += std::string(" (") + std::string(detail) + ")";
+        Log::debug("TYPING", line);
+        return outcome;
+    };
     if (request.waitForModifiers) modifierWait();
 
     if (expected.canvas) {
         // An application that draws its own text cannot be read again: trust the snapshot.
-        if (keyboard_->secureInput()) return TypingOutcome::secureInput;
-        if (request.inputMethod) return TypingOutcome::inputMethod;
+        if (keyboard_->secureInput()) return refuse(TypingOutcome::secureInput);
+        if (request.inputMethod) return refuse(TypingOutcome::inputMethod);
     } else {
-        if (request.inputMethod) return TypingOutcome::inputMethod;
+        if (request.inputMethod) return refuse(TypingOutcome::inputMethod);
         FieldRead fresh = reread ? reread() : FieldRead::blocked("");
         const FieldSnapshot* snapshot = fresh.snapshot();
-        if (!snapshot || snapshot->difference(expected)) return TypingOutcome::fieldChanged;
-        if (keyboard_->secureInput()) return TypingOutcome::secureInput;
+        if (!snapshot) {
+            const std::string* why = fresh.blockedReason();
+            return refuse(TypingOutcome::fieldChanged, why ? "not read: " + *why : "not read");
+        }
+        if (auto change = snapshot->difference(expected)) return refuse(TypingOutcome::fieldChanged, *change);
+        if (keyboard_->secureInput()) return refuse(TypingOutcome::secureInput);
     }
     auto front = keyboard_->frontPID();
-    if (!front || *front != expected.pid) return TypingOutcome::otherProcessInFront;
+    if (!front || *front != expected.pid) return refuse(TypingOutcome::otherProcessInFront);
 
-    if (graphemes::utf16Units(request.text) > textLimit) return TypingOutcome::tooLong;
-    if (request.deleting > deletionLimit || request.deleting < 0) return TypingOutcome::tooManyDeletions;
-    if (request.deleting == 0 && request.text.empty()) return TypingOutcome::nothingToDo;
-    if (!request.lineBreaks && hasLineFeedOrReturn(request.text)) return TypingOutcome::lineBreak;
+    if (graphemes::utf16Units(request.text) > textLimit) return refuse(TypingOutcome::tooLong);
+    if (request.deleting > deletionLimit || request.deleting < 0) return refuse(TypingOutcome::tooManyDeletions);
+    if (request.deleting == 0 && request.text.empty()) return refuse(TypingOutcome::nothingToDo);
+    if (!request.lineBreaks && hasLineFeedOrReturn(request.text)) return refuse(TypingOutcome::lineBreak);
 
     TypingPlan plan = typingBatches(request.text, request.deleting, expected.bundleID);
-    if (!canPostAll(plan)) return TypingOutcome::cannotMakeEvents;
+    if (!canPostAll(plan)) return refuse(TypingOutcome::cannotMakeEvents);
     // Deletions followed by text go out on their own, and the text waits for them to show.
     const bool deletionFirst = !expected.canvas && reread && request.deleting > 0 && expected.selection.length == 0 &&
                                plan.front().size() > std::size_t(request.deleting);
@@ -188,15 +219,15 @@ TypingOutcome FieldTyping::insert(const Insert& request, const FieldReread& rere
     }
 
     // The last checks, just before the first press goes out.
-    if (keyboard_->secureInput()) return TypingOutcome::secureInput;
-    if (modifiersWouldJoin()) return TypingOutcome::modifiersHeld;
-    if (inputMethodActive && inputMethodActive()) return TypingOutcome::inputMethod;
+    if (keyboard_->secureInput()) return refuse(TypingOutcome::secureInput);
+    if (modifiersWouldJoin()) return refuse(TypingOutcome::modifiersHeld);
+    if (inputMethodActive && inputMethodActive()) return refuse(TypingOutcome::inputMethod);
     front = keyboard_->frontPID();
-    if (!front || *front != expected.pid) return TypingOutcome::otherProcessInFront;
-    if (proceed && !proceed()) return TypingOutcome::cancelled;
+    if (!front || *front != expected.pid) return refuse(TypingOutcome::otherProcessInFront);
+    if (proceed && !proceed()) return refuse(TypingOutcome::cancelled);
 
     if (!deletionFirst) return sendInOrder(plan, expected.pid, didPost);
-    if (!keyboard_->post(plan.front(), expected.pid)) return TypingOutcome::interrupted;
+    if (!keyboard_->post(plan.front(), expected.pid)) return refuse(TypingOutcome::interrupted);
     awaitDeletion(*clock_, expected, request.deleting, reread);
     plan.erase(plan.begin());
     return sendInOrder(plan, expected.pid, didPost);

@@ -1,6 +1,7 @@
 #pragma once
 // Hands the key tap the keys to grab once the current main-queue work is over: showing or
-// hiding the grey text, a typo fix and new keys change them.
+// hiding the grey text, a typo fix and new keys change them. Grey text about to be drawn has
+// them handed over at once as well (`now`).
 #include <memory>
 #include <utility>
 
@@ -13,6 +14,11 @@ class KeyClaimsRefresh {
 public:
     KeyClaimsRefresh(std::shared_ptr<MainQueue> queue, KeyboardTap& tap, std::shared_ptr<const bool> alive)
         : queue_(std::move(queue)), tap_(tap), alive_(std::move(alive)) {}
+
+    // The claims at once, for a change about to show (the grey text drawn next).
+    void now() const {
+        if (alive_ && *alive_) tap_.claimNow();
+    }
 
     void soon() const {
         std::weak_ptr<const bool> alive = alive_;

@@ -256,6 +256,16 @@ void KeyboardTap::refreshClaims() {
     if (installed_) seams_.backend->claim(c);
 }
 
+void KeyboardTap::claimNow() {
+    KeyClaims c = currentClaims();
+    c.keepTyped = claimedOnce_ && claimed_.keepTyped;
+    if (claimedOnce_ && c == claimed_) return;
+    claimed_ = c;
+    claimedOnce_ = true;
+    std::lock_guard l(lock_);
+    if (installed_) seams_.backend->claim(c);
+}
+
 void KeyboardTap::startKeeping() {
     keeping_ = true;
     std::weak_ptr<bool> alive = alive_;
@@ -384,6 +394,10 @@ bool KeyboardTap::handle(const KeyEvent& event) {
         acceptTaken_ = true;
         return swallow;
     }
+    if (accept)
+        Log::debug("KEYS", "an accept key went on to the application: nothing to take");
+    else if (event.passedOn && owner_ && owner_->acceptance(code, set))
+        Log::debug("KEYS", "an accept key went on to the application: its claim was not in place");
     // As the accept keys: a manual key the application already has asks for nothing.
     if (code == KeyCode::space && set == (KeyFlag::control | KeyFlag::option) && !event.passedOn) {
         report(Input::manual(), t);

@@ -113,6 +113,10 @@ public:
     // key handlers, else (no card, or `keepSeconds` passed) they are given back to the
     // application they were typed into, so none is lost.
     void refreshClaims();
+    // Hands the owner's claims to the window system at once, ahead of what makes them true
+    // showing (grey text about to be drawn); typed keys start or stop being kept only at the
+    // next `refreshClaims`.
+    void claimNow();
     // Keys kept for a card on its way.
     std::size_t keptKeys() const { return kept_.size(); }
 

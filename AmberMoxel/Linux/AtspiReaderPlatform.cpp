@@ -175,13 +175,16 @@ void AtspiFocusEvents::arrived(Incoming incoming) {
             continue;
         }
         // Only a move inside the application already in focus is judged: a first event of an
-        // application (or one coming to the front) always tells where focus is.
+        // application coming to the front always tells where focus is. Before any event came
+        // (started over an application in front) every one is judged: a transient object of
+        // the application in front would otherwise count as another application.
         std::optional<std::string> why;
         bool remade = false;
         std::string parent;
         if (next.source) {
             auto* object = static_cast<AtspiAccessible*>(next.source);
-            if (next.pid == lastPID_.load()) why = unreal(next.source);
+            const pid_t known = lastPID_.load();
+            if (known <= 0 || next.pid == known) why = unreal(next.source);
             if (!why && next.kind == FocusObserver::Event::Kind::focused) {
                 parent = parentIdentity(object);
                 remade = remakes(next.pid, object, parent);

@@ -1155,6 +1155,7 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
     pid_t pid = externalField_ ? externalField_->pid : 0;
     auto set = settings();
     if (set.paused) {
+        Log::debug("PIPELINE", "accept key given back: paused");
         giveBack(key, pid);
         return;
     }
@@ -1176,10 +1177,12 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
     }
     if (slashTask_) return;
     if (acceptanceInFlight_) {
-        if (queued_.size() >= static_cast<std::size_t>(maximumQueuedAcceptances))
+        if (queued_.size() >= static_cast<std::size_t>(maximumQueuedAcceptances)) {
+            Log::debug("PIPELINE", "accept key given back: too many waiting");
             giveBack(key, pid);
-        else
+        } else {
             queued_.push_back({all, now, key});
+        }
         return;
     }
     if (through_) {
@@ -1191,10 +1194,12 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
             auto alive = life.lock();
             if (!alive || !*alive) return;
             acceptanceInFlight_ = false;
-            if (ok)
+            if (ok) {
                 accept(all, now, key);
-            else
-                giveBack(key, pid);
+                return;
+            }
+            Log::debug("PIPELINE", "accept key given back: the typed keys did not confirm the suggestion");
+            giveBack(key, pid);
         });
         return;
     }
@@ -1219,7 +1224,10 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
         return;
     }
     if (visibleSuggestion_.empty()) {
-        if (!waitingOnTopUp()) giveBack(key, pid);
+        if (!waitingOnTopUp()) {
+            Log::debug("PIPELINE", "accept key given back: nothing shown");
+            giveBack(key, pid);
+        }
         return;
     }
     int64_t replace = expansionReplaceUTF16_;
@@ -1228,6 +1236,7 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
     std::string text = all || replace >= 1 ? visibleSuggestion_
                                            : CompletionText::nextSegment(visibleSuggestion_, set.separatePunctuation);
     if (text.empty()) {
+        Log::debug("PIPELINE", "accept key given back: nothing to take");
         giveBack(key, pid);
         return;
     }
@@ -1243,6 +1252,7 @@ void SuggestionPipeline::accept(bool all, double started, const AcceptKey& key) 
         }
     }
     if (!externalField_ || !external_) {
+        Log::debug("PIPELINE", "accept key given back: no field");
         invalidate();
         giveBack(key, pid);
         return;

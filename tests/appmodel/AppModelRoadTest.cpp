@@ -5,6 +5,11 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <utility>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QEvent>
 
 #include "CaretMenu/CaretMenus.h"
 #include "SelectionMenu/SelectionMenu.h"
@@ -66,6 +71,25 @@ private:
     std::condition_variable_any changed_;
     int answered_ = 0;
     bool released_ = false;
+};
+
+// What the key tap had claimed each time one of the program's windows came on screen.
+class ClaimsAtShow final : public QObject {
+public:
+    explicit ClaimsAtShow(moxel::testing::FakeBackend& backend) : backend_(backend) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~ClaimsAtShow() override { QCoreApplication::instance()->removeEventFilter(this); }
+    std::vector<std::pair<QObject*, KeyClaims>> seen;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Show && object->isWindowType()) seen.emplace_back(object, backend_.lastClaims());
+        return false;
+    }
+
+private:
+    moxel::testing::FakeBackend& backend_;
 };
 
 template <typename Wanted, typename List>
@@ -206,4 +230,28 @@ TEST(AppModelRoad, KeyCapAfterAnAcceptedWordFollowsTheDesktopsLook) {
         })) << "no key cap beside the rest of the suggestion";
         EXPECT_EQ(overlay->layout()->hint->dark, dark);
     }
+}
+
+// The grey text comes on screen with the accept keys already claimed: a key pressed the moment
+// it shows is the program's, not the application's.
+TEST(AppModelRoad, TheAcceptKeysAreClaimedBeforeTheGreyTextComesOnScreen) {
+    auto runtime = std::make_shared<ReplyingRuntime>(" the boats came in");
+    RoadRig rig({.builtIn = runtime});
+    const AcceptKey word = rig.model->wordAccept(), all = rig.model->allAccept();
+    ASSERT_FALSE(rig.fakes.backend->lastClaims().covers(all.keyCode, all.modifiers));
+    ClaimsAtShow watch(*rig.fakes.backend);
+    rig.show("Thanks for");
+    rig.type(" ");
+    ASSERT_TRUE(rig.run([&] { return !rig.model->pipeline().visibleSuggestion().empty(); }));
+    auto* overlay = moxel::testing::displayOf(*rig.model).overlay();
+    ASSERT_TRUE(overlay);
+    const KeyClaims* atShow = nullptr;
+    for (const auto& [window, claims] : watch.seen)
+        if (window == overlay->surface() || window == overlay->window()) {
+            atShow = &claims;
+            break;
+        }
+    ASSERT_TRUE(atShow) << "the grey text's window never came on screen";
+    EXPECT_TRUE(atShow->covers(word.keyCode, word.modifiers));
+    EXPECT_TRUE(atShow->covers(all.keyCode, all.modifiers));
 }

@@ -88,9 +88,11 @@ std::optional<TabHintKey> OverlayDisplay::keyCap(const FieldSnapshot& field, con
     return model_.hintKeyToLeaveRoomFor(field, plan);
 }
 
-// Showing and hiding change which keys the tap grabs (accept keys, Escape).
+// Showing and hiding change which keys the tap grabs (accept keys, Escape). The accept keys are
+// claimed before the grey text is drawn: a key pressed the moment it shows is the program's.
 bool OverlayDisplay::show(const std::string& text, const SuggestionRenderPlan& plan,
                           const std::optional<SuggestionHint>& hint) {
+    claims_->now();
     bool shown = ensureOverlay().show(text, plan, hint);
     claims_->soon();
     emit model_.visibleSuggestionChanged();

@@ -291,5 +291,50 @@ TEST_F(FocusReality, AnObjectWithoutExtentOrInsideAHiddenContainerKeepsTheField)
     observer.stop();
 }
 
+// Started over an application already in front (no focus event seen yet): a transient object
+// of that application that says it is focused is judged as any move inside it, and keeps the
+// field rather than counting as another application come to the front.
+TEST_F(FocusReality, StartedOverTheApplicationInFrontItsTransientObjectKeepsTheField) {
+    // The host's bridge delivers events once it knows a listener: focus moves until one comes.
+    bool delivered = false;
+    for (int round = 0; round < 20 && !delivered; ++round) {
+        ASSERT_EQ(host->send(round % 2 ? "focus multi" : "focus single"), "ok");
+        delivered = eventually([&] { return events->lastFocusedElement(host->pid()) != nullptr; }, 80);
+    }
+    ASSERT_TRUE(delivered) << "no focus event of the host came";
+    // Now the program starts, with the host's field in focus (its listener in place before the
+    // first one goes, so that the host's bridge sends on).
+    auto started = std::make_shared<AtspiFocusEvents>();
+    events = started;
+    std::vector<FocusObserver::Change> changes;
+    FocusObserver observer(events, main);
+    observer.accessibilityGranted = true;
+    observer.changed = [&](FocusObserver::Change c) { changes.push_back(c); };
+    observer.start();
+    auto drain = [&] {
+        while (main->runOne()) {
+        }
+    };
+
+    const std::pair<const char*, const char*> phantoms[] = {{"bare", "no extent on screen"},
+                                                           {"hidden", "container that is not showing"}};
+    for (const auto& [phantom, reason] : phantoms) {
+        SCOPED_TRACE(phantom);
+        changes.clear();
+        std::size_t noted = notes().size();
+        ASSERT_EQ(host->send(std::string("phantom ") + phantom), "ok");
+        ASSERT_TRUE(eventually([&] {
+            drain();
+            return notes().size() > noted || !changes.empty();
+        })) << "the host's focus event never came";
+        EXPECT_TRUE(changes.empty()) << "the field was replaced";
+        ASSERT_GT(notes().size(), noted);
+        EXPECT_NE(notes().back().find("kept the field"), std::string::npos) << notes().back();
+        EXPECT_NE(notes().back().find(reason), std::string::npos) << notes().back();
+        EXPECT_EQ(events->lastFocusedElement(host->pid()), nullptr);
+    }
+    observer.stop();
+}
+
 }  // namespace
 }  // namespace moxel
