@@ -9,6 +9,7 @@
 #include "Pipeline/FieldPort.h"
 #include "Pipeline/PracticeEditor.h"
 #include "Platform/Clock.h"
+#include "Platform/Log.h"
 #include "Text/TemplateText.h"
 
 namespace moxel {
@@ -265,7 +266,12 @@ void ListMenus::narrow(const std::string& key, double started) {
     narrowCommand(key, started);
 }
 
-void ListMenus::narrowCommand(const std::string& key, double) {
+// Whole milliseconds from a key's time (uptime seconds) to now.
+std::string ListMenus::sinceKey(double started) const {
+    return std::to_string(std::max<long long>(0, static_cast<long long>((now() - started) * 1000))) + " ms after the key";
+}
+
+void ListMenus::narrowCommand(const std::string& key, double started) {
     if (!command_ && !closed_) return;
     const std::string query = command_ ? command_->query : closed_->query;
     const std::optional<FieldSnapshot> field = command_ ? field_ : closed_->field;
@@ -288,9 +294,10 @@ void ListMenus::narrowCommand(const std::string& key, double) {
     const Shown shown = shownInList(command_->entries, *next);
     commandPanel_->update(shown.rows, 0, listLook(&command_->entries.front(), *next, shown.sigil));
     if (!commandPanel_->visible()) commandPanel_->orderFront();
+    Log::debug("SLASH", "narrowed to /" + *next + " " + sinceKey(started));
 }
 
-void ListMenus::narrowEmoji(const std::string& key, double) {
+void ListMenus::narrowEmoji(const std::string& key, double started) {
     const std::string query = emoji_ ? emoji_->query : emojiClosed_->query;
     const std::optional<FieldSnapshot> field = emoji_ ? field_ : emojiClosed_->field;
     const std::optional<std::string> next = EmojiMenu::query(query, key);
@@ -314,6 +321,7 @@ void ListMenus::narrowEmoji(const std::string& key, double) {
                         ListLook{ListKind::emoji, s.emojiTrigger.value_or(EmojiMenu::defaultTrigger),
                                  ListHint{s.acceptKey, "insert"}});
     if (!emojiPanel_->visible()) emojiPanel_->orderFront();
+    Log::debug("EMOJI", "narrowed to :" + *next + " " + sinceKey(started));
 }
 
 bool ListMenus::keeps(const std::string& characters) const {

@@ -158,6 +158,7 @@ private:
     // The snapshot a commit acts on: a fresh read, or the stored field for a screen-read one.
     std::optional<FieldSnapshot> snapshotOf(const FieldRead& read) const;
     double now() const;
+    std::string sinceKey(double started) const;
 
     Dependencies d_;
     std::optional<State> command_;

@@ -9,6 +9,7 @@
 #include "Pipeline/FieldPort.h"
 #include "Pipeline/PracticeEditor.h"
 #include "Platform/Clock.h"
+#include "Platform/Log.h"
 
 namespace moxel {
 namespace {
@@ -195,6 +196,30 @@ TEST(ListMenusTest, TheSlashMenuOpensAtTheCaretAndNarrowsKeyByKey) {
     EXPECT_EQ(rig.menus->closes(), closes + 1) << "closing nothing counts nothing";
 }
 
+// Each key that narrows an open menu leaves a line with the new query and the whole milliseconds
+// since the key; a key that empties the menu leaves none.
+TEST(ListMenusTest, NarrowingSaysItsQueryAndHowLongAfterTheKey) {
+    Rig rig;
+    rig.menus->settings = [] {
+        ListMenus::Settings s;
+        s.emojiTrigger = ":";
+        return s;
+    };
+    std::vector<std::string> lines;
+    Log::setSink([&](Log::Level, std::string_view area, std::string_view message) {
+        if (area == "SLASH" || area == "EMOJI") lines.push_back(std::string(area) + " " + std::string(message));
+    });
+    rig.shows("Hi /");
+    rig.clock->advance(std::chrono::milliseconds(250));
+    rig.menus->narrow("t", 0.125);
+    rig.menus->narrow("q", 0.125);
+    rig.shows("Hi :smi");
+    rig.menus->narrow("l", 0.25);
+    Log::setSink({});
+    EXPECT_EQ(lines, (std::vector<std::string>{"SLASH narrowed to /t 125 ms after the key",
+                                               "EMOJI narrowed to :smil 0 ms after the key"}));
+}
+
 TEST(ListMenusTest, TheHighlightWrapsAndSurvivesTheSameWord) {
     Rig rig;
     rig.shows("/");
@@ -249,7 +274,9 @@ TEST(ListMenusTest, CommittingWritesIntoTheFieldAsTheRowSays) {
         EXPECT_EQ(rig.runs, c.runs) << c.name;
         EXPECT_EQ(rig.completed, c.completed) << c.name;
         EXPECT_EQ(rig.menus->suppressed(), c.suppressed) << c.name;
-        if (c.runs == 0) EXPECT_FALSE(rig.menus->command()) << c.name;
+        if (c.runs == 0) {
+            EXPECT_FALSE(rig.menus->command()) << c.name;
+        }
     }
 }
 
