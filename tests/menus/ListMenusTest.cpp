@@ -52,6 +52,7 @@ struct FakeField final : FieldPort {
     std::vector<std::pair<std::string, int64_t>> typed;
     std::function<void(FieldRead)> heldRead;
     bool holdReads = false;
+    int busy = 0;  // reads answered "busy" before the next one answers
 
     FieldSnapshot snapshot() const {
         FieldSnapshot s;
@@ -63,7 +64,10 @@ struct FakeField final : FieldPort {
         return s;
     }
     RoadCancel read(std::function<void(FieldRead)> done) override {
-        if (holdReads)
+        if (busy > 0) {
+            --busy;
+            done(FieldRead::blocked("The app is busy; trying again", "no answer in time"));
+        } else if (holdReads)
             heldRead = std::move(done);
         else
             done(FieldRead::ready(snapshot()));
@@ -277,6 +281,38 @@ TEST(ListMenusTest, CommittingWritesIntoTheFieldAsTheRowSays) {
         if (c.runs == 0) {
             EXPECT_FALSE(rig.menus->command()) << c.name;
         }
+    }
+}
+
+// The read a commit writes against may find the application too busy to answer: it is tried again
+// (twice, while the menu is still open) before the commit gives up, for the slash and emoji menus.
+TEST(ListMenusTest, ACommitReadThatFindsTheApplicationBusyIsTriedAgain) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        int busy;
+        bool closeMeanwhile;
+        bool written;
+    };
+    for (const Case& c : {Case{"slash, busy once", "Hi /date", 1, false, true},
+                          Case{"slash, busy twice", "Hi /date", 2, false, true},
+                          Case{"slash, busy three times", "Hi /date", 3, false, false},
+                          Case{"slash, closed while waiting", "Hi /date", 1, true, false},
+                          Case{"emoji, busy twice", "Great ::smile", 2, false, true}}) {
+        Rig rig;
+        rig.menus->settings = [] {
+            ListMenus::Settings s;
+            s.emojiTrigger = "::";
+            return s;
+        };
+        rig.shows(c.typed);
+        rig.field->busy = c.busy;
+        EXPECT_TRUE(rig.menus->commit()) << c.name;
+        if (c.closeMeanwhile) rig.menus->close();
+        // Each retry waits on the main thread; running one may schedule the next.
+        for (std::size_t i = 0; i < rig.waits.size(); ++i) rig.waits[i]();
+        EXPECT_EQ(rig.runs + int(rig.field->typed.size()) > 0, c.written) << c.name;
+        EXPECT_EQ(int(rig.waits.size()), c.closeMeanwhile ? 1 : std::min(c.busy, ListMenus::commitReadRetries)) << c.name;
     }
 }
 
