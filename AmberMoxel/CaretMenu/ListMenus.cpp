@@ -540,8 +540,19 @@ bool ListMenus::commitInEditor(const std::shared_ptr<PracticeEditor>& editor, co
 
 std::optional<FieldSnapshot> ListMenus::snapshotOf(const FieldRead& read) const {
     if (const FieldSnapshot* snapshot = read.snapshot()) return *snapshot;
-    if (read.canvasHost() && field_ && field_->editable) return field_;
-    return std::nullopt;
+    if (!read.canvasHost() || !field_ || !field_->editable) return std::nullopt;
+    // Read from the screen: the stored text is as of the read that last showed the menu; the
+    // keys that narrowed the open slash menu since are in the field too.
+    FieldSnapshot stored = *field_;
+    if (command_) {
+        std::string& prefix = stored.context.prefix;
+        const std::optional<std::string> word = SlashCommand::typing(prefix, settings().templatePrefix);
+        const std::string& query = command_->query;
+        if (word && *word != query && word->size() <= prefix.size() &&
+            (startsWith(query, *word) || startsWith(*word, query)))
+            prefix = prefix.substr(0, prefix.size() - word->size()) + query;
+    }
+    return stored;
 }
 
 // The field read a commit writes against. A read that found the application too busy to answer

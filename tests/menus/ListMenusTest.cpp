@@ -52,7 +52,8 @@ struct FakeField final : FieldPort {
     std::vector<std::pair<std::string, int64_t>> typed;
     std::function<void(FieldRead)> heldRead;
     bool holdReads = false;
-    int busy = 0;  // reads answered "busy" before the next one answers
+    int busy = 0;             // reads answered "busy" before the next one answers
+    bool fromScreen = false;  // reads answer that the application draws its own text
 
     FieldSnapshot snapshot() const {
         FieldSnapshot s;
@@ -67,6 +68,8 @@ struct FakeField final : FieldPort {
         if (busy > 0) {
             --busy;
             done(FieldRead::blocked("The app is busy; trying again", "no answer in time"));
+        } else if (fromScreen) {
+            done(FieldRead::canvas(CanvasHost{nullptr, 7, bundle, "Editor", std::nullopt, std::nullopt}));
         } else if (holdReads)
             heldRead = std::move(done);
         else
@@ -313,6 +316,31 @@ TEST(ListMenusTest, ACommitReadThatFindsTheApplicationBusyIsTriedAgain) {
         for (std::size_t i = 0; i < rig.waits.size(); ++i) rig.waits[i]();
         EXPECT_EQ(rig.runs + int(rig.field->typed.size()) > 0, c.written) << c.name;
         EXPECT_EQ(int(rig.waits.size()), c.closeMeanwhile ? 1 : std::min(c.busy, ListMenus::commitReadRetries)) << c.name;
+    }
+}
+
+// A field read from the screen: the commit works on the text of the read that last showed the
+// menu together with the keys that narrowed it since.
+TEST(ListMenusTest, AFieldReadFromTheScreenCommitsWhatTheKeysNarrowedTheMenuTo) {
+    struct Case {
+        const char* name;
+        const char* shown;  // the text the last read showed
+        const char* keys;   // typed since
+        int runs;
+        std::vector<std::pair<std::string, int64_t>> typed;
+    };
+    for (const Case& c : {Case{"the command finished by keys runs", "Hi /", "date", 1, {}},
+                          Case{"a name finished after the read runs", "Hi /dat", "e", 1, {}},
+                          Case{"a partly typed name is completed", "Hi /", "tran", 0, {{"/translate", 5}}},
+                          Case{"nothing typed since", "Hi /date", "", 1, {}}}) {
+        Rig rig;
+        rig.shows(c.shown);
+        ASSERT_TRUE(rig.menus->command()) << c.name;
+        rig.field->fromScreen = true;
+        for (const char* k = c.keys; *k; ++k) rig.menus->narrow(std::string(1, *k), 0);
+        EXPECT_TRUE(rig.menus->commit()) << c.name;
+        EXPECT_EQ(rig.runs, c.runs) << c.name;
+        EXPECT_EQ(rig.field->typed, c.typed) << c.name;
     }
 }
 
