@@ -645,6 +645,18 @@ void AppModel::focusChanged(FocusObserver::Change change) {
     hidePhrasebookCard(change == FocusObserver::Change::app);
     checkPasswordFocus();
     if (change != FocusObserver::Change::window && focusAlreadyRead()) return;
+    // The application of the field an open caret menu works in came to the front: the program had
+    // not heard of it yet (its first notice can come after the keys typed into it), so this is no
+    // move away and the menu goes on.
+    if (change == FocusObserver::Change::app && caretMenus_ && caretMenus_->open()) {
+        const auto front = focus_->attached();
+        const auto& field = caretMenus_->menus().field();
+        if (front && field && field->pid == *front) {
+            Log::debug("PIPELINE", "the caret menu's own application came to the front: the menu stays");
+            discoverActiveApp();
+            return;
+        }
+    }
     if (change != FocusObserver::Change::window) {
         // The notes follow one field: another one in focus drops them.
         ElementRef element = lastFocus_ ? lastFocus_() : nullptr;

@@ -9,6 +9,7 @@
 #include "Pipeline/FieldPort.h"
 #include "Pipeline/PracticeEditor.h"
 #include "Platform/Clock.h"
+#include "Platform/Log.h"
 #include "Text/TemplateText.h"
 
 namespace moxel {
@@ -18,6 +19,8 @@ namespace {
 constexpr double recentChange = 0.3;
 constexpr int keyRereads = 5;  // six re-reads in all: attempts 1 to 6
 constexpr double finishedNameWait = 0.06;
+// What the reader answers when the application did not answer in time.
+constexpr const char* busyReason = "The app is busy; trying again";
 
 bool startsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
@@ -265,7 +268,12 @@ void ListMenus::narrow(const std::string& key, double started) {
     narrowCommand(key, started);
 }
 
-void ListMenus::narrowCommand(const std::string& key, double) {
+// Whole milliseconds from a key's time (uptime seconds) to now.
+std::string ListMenus::sinceKey(double started) const {
+    return std::to_string(std::max<long long>(0, static_cast<long long>((now() - started) * 1000))) + " ms after the key";
+}
+
+void ListMenus::narrowCommand(const std::string& key, double started) {
     if (!command_ && !closed_) return;
     const std::string query = command_ ? command_->query : closed_->query;
     const std::optional<FieldSnapshot> field = command_ ? field_ : closed_->field;
@@ -288,9 +296,10 @@ void ListMenus::narrowCommand(const std::string& key, double) {
     const Shown shown = shownInList(command_->entries, *next);
     commandPanel_->update(shown.rows, 0, listLook(&command_->entries.front(), *next, shown.sigil));
     if (!commandPanel_->visible()) commandPanel_->orderFront();
+    Log::debug("SLASH", "narrowed to /" + *next + " " + sinceKey(started));
 }
 
-void ListMenus::narrowEmoji(const std::string& key, double) {
+void ListMenus::narrowEmoji(const std::string& key, double started) {
     const std::string query = emoji_ ? emoji_->query : emojiClosed_->query;
     const std::optional<FieldSnapshot> field = emoji_ ? field_ : emojiClosed_->field;
     const std::optional<std::string> next = EmojiMenu::query(query, key);
@@ -314,6 +323,7 @@ void ListMenus::narrowEmoji(const std::string& key, double) {
                         ListLook{ListKind::emoji, s.emojiTrigger.value_or(EmojiMenu::defaultTrigger),
                                  ListHint{s.acceptKey, "insert"}});
     if (!emojiPanel_->visible()) emojiPanel_->orderFront();
+    Log::debug("EMOJI", "narrowed to :" + *next + " " + sinceKey(started));
 }
 
 bool ListMenus::keeps(const std::string& characters) const {
@@ -530,14 +540,46 @@ bool ListMenus::commitInEditor(const std::shared_ptr<PracticeEditor>& editor, co
 
 std::optional<FieldSnapshot> ListMenus::snapshotOf(const FieldRead& read) const {
     if (const FieldSnapshot* snapshot = read.snapshot()) return *snapshot;
-    if (read.canvasHost() && field_ && field_->editable) return field_;
-    return std::nullopt;
+    if (!read.canvasHost() || !field_ || !field_->editable) return std::nullopt;
+    // Read from the screen: the stored text is as of the read that last showed the menu; the
+    // keys that narrowed the open slash menu since are in the field too.
+    FieldSnapshot stored = *field_;
+    if (command_) {
+        std::string& prefix = stored.context.prefix;
+        const std::optional<std::string> word = SlashCommand::typing(prefix, settings().templatePrefix);
+        const std::string& query = command_->query;
+        if (word && *word != query && word->size() <= prefix.size() &&
+            (startsWith(query, *word) || startsWith(*word, query)))
+            prefix = prefix.substr(0, prefix.size() - word->size()) + query;
+    }
+    return stored;
+}
+
+// The field read a commit writes against. A read that found the application too busy to answer
+// is tried again a little later (the reader's word for it is "trying again"), while the menu that
+// took the key is still open; then whatever the read answered.
+void ListMenus::readForCommit(bool emoji, std::function<void(FieldRead)> done, int attempt) {
+    std::weak_ptr<ListMenus> self = weak_from_this();
+    d_.field->read([self, emoji, done = std::move(done), attempt](FieldRead read) mutable {
+        auto menus = self.lock();
+        if (!menus) return;
+        const std::string* reason = read.blockedReason();
+        if (reason && *reason == busyReason && attempt < commitReadRetries && menus->d_.after) {
+            menus->d_.after(commitRetryWait, [self, emoji, done = std::move(done), attempt]() mutable {
+                auto menus = self.lock();
+                if (!menus || !(emoji ? menus->emoji_.has_value() : menus->command_.has_value())) return;
+                menus->readForCommit(emoji, std::move(done), attempt + 1);
+            });
+            return;
+        }
+        done(std::move(read));
+    });
 }
 
 void ListMenus::commitExternal(const std::string& query, int index) {
     if (!d_.field) return;
     std::weak_ptr<ListMenus> self = weak_from_this();
-    d_.field->read([self, query, index](FieldRead read) {
+    readForCommit(false, [self, query, index](FieldRead read) {
         auto menus = self.lock();
         if (!menus) return;
         if (auto snapshot = menus->snapshotOf(read)) menus->actExternal(*snapshot, query, index);
@@ -632,7 +674,7 @@ bool ListMenus::commitEmoji() {
     }
     if (!d_.field) return true;
     std::weak_ptr<ListMenus> self = weak_from_this();
-    d_.field->read([self, query, index, trigger](FieldRead read) {
+    readForCommit(true, [self, query, index, trigger](FieldRead read) {
         auto menus = self.lock();
         if (!menus) return;
         std::optional<FieldSnapshot> snapshot = menus->snapshotOf(read);

@@ -49,12 +49,16 @@ public:
     struct Dependencies {
         std::shared_ptr<FieldPort> field;    // another application's field: read afresh and typed into
         std::shared_ptr<Clock> uptime;       // panel changes, key times
-        // Runs `work` after `seconds` on the main thread (the wait before a filled name runs).
+        // Runs `work` after `seconds` on the main thread (the wait before a filled name runs, a
+        // commit's read tried again).
         std::function<void(double seconds, std::function<void()> work)> after;
         std::function<std::unique_ptr<ListPanel>()> makePanel;
     };
 
     static constexpr std::size_t emojiLimit = 12;
+    // A commit's read that found the application busy is tried again this often, this long after.
+    static constexpr int commitReadRetries = 2;
+    static constexpr double commitRetryWait = 0.12;
 
     explicit ListMenus(Dependencies dependencies);
     ~ListMenus();
@@ -152,12 +156,14 @@ private:
     Written written(const std::string& name, const std::string& typed) const;
     bool commitInEditor(const std::shared_ptr<PracticeEditor>& editor, const std::string& query, int index);
     void commitExternal(const std::string& query, int index);
+    void readForCommit(bool emoji, std::function<void(FieldRead)> done, int attempt = 0);
     void actExternal(const FieldSnapshot& snapshot, const std::string& query, int index);
     bool commitEmoji();
     void runFinishedName();
     // The snapshot a commit acts on: a fresh read, or the stored field for a screen-read one.
     std::optional<FieldSnapshot> snapshotOf(const FieldRead& read) const;
     double now() const;
+    std::string sinceKey(double started) const;
 
     Dependencies d_;
     std::optional<State> command_;

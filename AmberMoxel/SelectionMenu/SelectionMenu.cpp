@@ -85,10 +85,17 @@ SelectionMenu::~SelectionMenu() = default;
 void SelectionMenu::toggle(bool notesFirst) {
     if (state_) return close();
     int request = ++request_;
+    Log::debug("SELECT", "shortcut " + std::to_string(request) + ": reading the selection");
     std::weak_ptr<SelectionMenu> weak = weak_from_this();
     auto answered = [weak, request, notesFirst](std::optional<EditableSelection> selection) {
         auto self = weak.lock();
-        if (!self || self->request_ != request) return;
+        if (!self) return;
+        if (self->request_ != request) {
+            Log::debug("SELECT", "the selection read of shortcut " + std::to_string(request) + " came after a newer one");
+            return;
+        }
+        Log::debug("SELECT", std::string("the selection read of shortcut ") + std::to_string(request) + " answered " +
+                                 (selection ? "a selection" : "none"));
         self->setOpening(false);
         // Whatever becomes of the answer, the keys typed meanwhile go to the menu or back.
         struct Settle {
@@ -482,7 +489,11 @@ void SelectionMenu::closeIfLeft() {
         return;
     }
     pid_t front = d_.frontPID ? d_.frontPID() : 0;
-    if (front == 0 || front != state_->pid) close();
+    if (front == 0 || front != state_->pid) {
+        Log::debug("SELECT", "closed: the process in front (" + std::to_string(front) + ") is not the menu's (" +
+                                 std::to_string(state_->pid) + ")");
+        close();
+    }
 }
 
 void SelectionMenu::close() {

@@ -9,6 +9,7 @@
 #include "Pipeline/FieldPort.h"
 #include "Pipeline/PracticeEditor.h"
 #include "Platform/Clock.h"
+#include "Platform/Log.h"
 
 namespace moxel {
 namespace {
@@ -51,6 +52,8 @@ struct FakeField final : FieldPort {
     std::vector<std::pair<std::string, int64_t>> typed;
     std::function<void(FieldRead)> heldRead;
     bool holdReads = false;
+    int busy = 0;             // reads answered "busy" before the next one answers
+    bool fromScreen = false;  // reads answer that the application draws its own text
 
     FieldSnapshot snapshot() const {
         FieldSnapshot s;
@@ -62,7 +65,12 @@ struct FakeField final : FieldPort {
         return s;
     }
     RoadCancel read(std::function<void(FieldRead)> done) override {
-        if (holdReads)
+        if (busy > 0) {
+            --busy;
+            done(FieldRead::blocked("The app is busy; trying again", "no answer in time"));
+        } else if (fromScreen) {
+            done(FieldRead::canvas(CanvasHost{nullptr, 7, bundle, "Editor", std::nullopt, std::nullopt}));
+        } else if (holdReads)
             heldRead = std::move(done);
         else
             done(FieldRead::ready(snapshot()));
@@ -195,6 +203,30 @@ TEST(ListMenusTest, TheSlashMenuOpensAtTheCaretAndNarrowsKeyByKey) {
     EXPECT_EQ(rig.menus->closes(), closes + 1) << "closing nothing counts nothing";
 }
 
+// Each key that narrows an open menu leaves a line with the new query and the whole milliseconds
+// since the key; a key that empties the menu leaves none.
+TEST(ListMenusTest, NarrowingSaysItsQueryAndHowLongAfterTheKey) {
+    Rig rig;
+    rig.menus->settings = [] {
+        ListMenus::Settings s;
+        s.emojiTrigger = ":";
+        return s;
+    };
+    std::vector<std::string> lines;
+    Log::setSink([&](Log::Level, std::string_view area, std::string_view message) {
+        if (area == "SLASH" || area == "EMOJI") lines.push_back(std::string(area) + " " + std::string(message));
+    });
+    rig.shows("Hi /");
+    rig.clock->advance(std::chrono::milliseconds(250));
+    rig.menus->narrow("t", 0.125);
+    rig.menus->narrow("q", 0.125);
+    rig.shows("Hi :smi");
+    rig.menus->narrow("l", 0.25);
+    Log::setSink({});
+    EXPECT_EQ(lines, (std::vector<std::string>{"SLASH narrowed to /t 125 ms after the key",
+                                               "EMOJI narrowed to :smil 0 ms after the key"}));
+}
+
 TEST(ListMenusTest, TheHighlightWrapsAndSurvivesTheSameWord) {
     Rig rig;
     rig.shows("/");
@@ -249,7 +281,66 @@ TEST(ListMenusTest, CommittingWritesIntoTheFieldAsTheRowSays) {
         EXPECT_EQ(rig.runs, c.runs) << c.name;
         EXPECT_EQ(rig.completed, c.completed) << c.name;
         EXPECT_EQ(rig.menus->suppressed(), c.suppressed) << c.name;
-        if (c.runs == 0) EXPECT_FALSE(rig.menus->command()) << c.name;
+        if (c.runs == 0) {
+            EXPECT_FALSE(rig.menus->command()) << c.name;
+        }
+    }
+}
+
+// The read a commit writes against may find the application too busy to answer: it is tried again
+// (twice, while the menu is still open) before the commit gives up, for the slash and emoji menus.
+TEST(ListMenusTest, ACommitReadThatFindsTheApplicationBusyIsTriedAgain) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        int busy;
+        bool closeMeanwhile;
+        bool written;
+    };
+    for (const Case& c : {Case{"slash, busy once", "Hi /date", 1, false, true},
+                          Case{"slash, busy twice", "Hi /date", 2, false, true},
+                          Case{"slash, busy three times", "Hi /date", 3, false, false},
+                          Case{"slash, closed while waiting", "Hi /date", 1, true, false},
+                          Case{"emoji, busy twice", "Great ::smile", 2, false, true}}) {
+        Rig rig;
+        rig.menus->settings = [] {
+            ListMenus::Settings s;
+            s.emojiTrigger = "::";
+            return s;
+        };
+        rig.shows(c.typed);
+        rig.field->busy = c.busy;
+        EXPECT_TRUE(rig.menus->commit()) << c.name;
+        if (c.closeMeanwhile) rig.menus->close();
+        // Each retry waits on the main thread; running one may schedule the next.
+        for (std::size_t i = 0; i < rig.waits.size(); ++i) rig.waits[i]();
+        EXPECT_EQ(rig.runs + int(rig.field->typed.size()) > 0, c.written) << c.name;
+        EXPECT_EQ(int(rig.waits.size()), c.closeMeanwhile ? 1 : std::min(c.busy, ListMenus::commitReadRetries)) << c.name;
+    }
+}
+
+// A field read from the screen: the commit works on the text of the read that last showed the
+// menu together with the keys that narrowed it since.
+TEST(ListMenusTest, AFieldReadFromTheScreenCommitsWhatTheKeysNarrowedTheMenuTo) {
+    struct Case {
+        const char* name;
+        const char* shown;  // the text the last read showed
+        const char* keys;   // typed since
+        int runs;
+        std::vector<std::pair<std::string, int64_t>> typed;
+    };
+    for (const Case& c : {Case{"the command finished by keys runs", "Hi /", "date", 1, {}},
+                          Case{"a name finished after the read runs", "Hi /dat", "e", 1, {}},
+                          Case{"a partly typed name is completed", "Hi /", "tran", 0, {{"/translate", 5}}},
+                          Case{"nothing typed since", "Hi /date", "", 1, {}}}) {
+        Rig rig;
+        rig.shows(c.shown);
+        ASSERT_TRUE(rig.menus->command()) << c.name;
+        rig.field->fromScreen = true;
+        for (const char* k = c.keys; *k; ++k) rig.menus->narrow(std::string(1, *k), 0);
+        EXPECT_TRUE(rig.menus->commit()) << c.name;
+        EXPECT_EQ(rig.runs, c.runs) << c.name;
+        EXPECT_EQ(rig.field->typed, c.typed) << c.name;
     }
 }
 

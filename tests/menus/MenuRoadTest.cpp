@@ -203,5 +203,35 @@ TEST(CaretMenusInTheRoad, ArrowsMoveTheHighlightAndACommandWaitingForTextOnlyClo
     EXPECT_EQ(road.menus().suppressed(), "shout");
 }
 
+// Focus notices come over the accessibility bus, often late: the program may first hear that the
+// application whose field the menu is open in came to the front after the menu opened. That is
+// no move away: the menu stays and Return runs the command. A notice of another application
+// closes it.
+TEST(CaretMenusInTheRoad, ANoticeThatTheMenusOwnApplicationCameToTheFrontKeepsItOpen) {
+    for (const pid_t notice : {42, 43}) {
+        SCOPED_TRACE(notice);
+        MenuRoad road;
+        ASSERT_TRUE(road.rig->fakes.focus->deliver);
+        // What the program last heard is another application in front.
+        road.rig->fakes.focus->deliver(FocusObserver::Event{FocusObserver::Event::Kind::windowActivated, 77});
+        road.rig->fakes.queue->drain();
+        road.rig->show("Hi ");
+        road.typeEach("/reply");
+        ASSERT_TRUE(road.menus().command()) << road.rig->shown();
+        road.rig->fakes.focus->deliver(FocusObserver::Event{FocusObserver::Event::Kind::focused, notice});
+        road.rig->fakes.queue->drain();
+        if (notice == 43) {
+            EXPECT_FALSE(road.menus().command());
+            EXPECT_EQ(road.press(KeyCode::returnKey), KeyVerdict::next);
+            continue;
+        }
+        ASSERT_TRUE(road.menus().command());
+        EXPECT_EQ(road.press(KeyCode::returnKey), KeyVerdict::swallow);
+        ASSERT_TRUE(road.waitFor([&] { return road.rig->shown().find("unch at noon suits me.") != std::string::npos; }))
+            << road.rig->shown();
+        EXPECT_EQ(road.rig->shown().find("/reply"), std::string::npos) << road.rig->shown();
+    }
+}
+
 }  // namespace
 }  // namespace moxel

@@ -225,11 +225,30 @@ void ReachCaret::selectionRewriteReplacesTheSelection() {
     ASSERT_TRUE(desk().key("Escape"));
     ASSERT_TRUE(desk().key("Left Left Left Left Left Left Left Left Left Left"));
     ASSERT_TRUE(desk().key("shift+Left shift+Left shift+Left shift+Left shift+Left shift+Left shift+Left"));
-    // What the keys selected, as the field tells it; set right when a key went astray.
+    // What the keys selected, as the field tells it once it stops changing (a loaded host handles
+    // posted keys seconds late, and a late Shift+Left would widen a selection set before it); set
+    // right when a key went astray.
     const std::pair<int, int> bigCat{4, 11};
-    if (!eventually([&] { return desk().selection() == bigCat; }, std::chrono::seconds(3)))
-        ASSERT_TRUE(desk().select(4, 11) && eventually([&] { return desk().selection() == bigCat; }, std::chrono::seconds(3)))
+    auto settled = [&] {
+        auto last = desk().selection();
+        auto since = std::chrono::steady_clock::now();
+        const auto limit = since + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            auto now = desk().selection();
+            if (now != last) {
+                last = now;
+                since = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(800)) {
+                break;
+            }
+        }
+        return last;
+    };
+    if (settled() != bigCat) {
+        ASSERT_TRUE(desk().select(4, 11) && settled() == bigCat)
             << "\"big cat\" could not be selected" << desk().diagnostics();
+    }
     // The key tap may still be coming up on a loaded machine: the shortcut is pressed again
     // until the rewrite lands, the field never changed by it.
     const std::string after = "the small cat sat there";
