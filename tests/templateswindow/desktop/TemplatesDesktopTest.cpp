@@ -203,9 +203,9 @@ TEST_F(TemplatesDesktop, TheWelcomeLeadsANewUserToANewCategoryAndTheLibrary) {
     ASSERT_TRUE(newCategory) << "no welcome" << diagnostics();
     focusWindow();
     click(*newCategory);
-    auto field = await("New category\u2019s name");
+    auto field = await("New category's name");
     ASSERT_TRUE(field) << "no naming row" << diagnostics();
-    ASSERT_TRUE(eventually([&] { auto f = named("New category\u2019s name"); return f && f->focused; }))
+    ASSERT_TRUE(eventually([&] { auto f = named("New category's name"); return f && f->focused; }))
         << "the name field has not the keyboard" << diagnostics();
     type("Clients");
     key("Return");
