@@ -89,6 +89,10 @@ TemplatesView::TemplatesView(AppModel& model, QObject* parent) : QObject(parent)
     });
     connect(&model_, &AppModel::routeChanged, this, &TemplatesView::routeMoved);
     connect(&model_, &AppModel::templatePrefixChanged, this, &TemplatesView::changed);
+    // The library's catalogue read or changed: the sidebar's news marks follow it.
+    connect(&model_, &AppModel::libraryChanged, this, [this] {
+        if (packsWithNews() != newsShown_) emit changed();
+    });
     registerGhostTypes();
     searchField_.title = QStringLiteral("Search templates");
     searchField_.placeholder = QStringLiteral("Search all templates");
@@ -806,10 +810,8 @@ QVariantList TemplatesView::rows() const {
     QVariantList& rows = rowsKept_.emplace();
     const auto all = TemplatesSidebar::rows(store(), writes(), companyName());
     const auto& names = store().categories().names;
-    // The learned packs the library offers a newer version of.
-    std::set<std::string> news;
-    for (const auto& pack : store().packs())
-        if (model_.extensions().catalog().newer(pack)) news.insert(pack.id);
+    newsShown_ = packsWithNews();
+    const std::set<std::string>& news = newsShown_;
     for (const auto& row : all) {
         static const char* kinds[] = {"place", "heading", "newCategory", "browse"};
         static const char* marks[] = {"none", "company", "copper", "grey"};
@@ -840,6 +842,13 @@ QVariantList TemplatesView::rows() const {
                                            : false}};
     }
     return rows;
+}
+
+std::set<std::string> TemplatesView::packsWithNews() const {
+    std::set<std::string> news;
+    for (const auto& pack : store().packs())
+        if (model_.extensions().catalog().newer(pack)) news.insert(pack.id);
+    return news;
 }
 
 QVariantMap TemplatesView::page() const {

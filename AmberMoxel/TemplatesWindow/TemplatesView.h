@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,8 @@ public:
     QString lastOpenText() const { return QString::fromStdString(lastOpen_.value_or("")); }
     // The sidebar's rows, in order (`TemplatesSidebar::rows`), as maps.
     QVariantList rows() const;
+    // The ids of the learned packs the library offers a newer version of.
+    std::set<std::string> packsWithNews() const;
     bool pageOpen() const { return pageTemplate().has_value(); }
     // The page template: id, trigger, title, text, home ("yours", "pack", "team"), homeName,
     // company, eyebrow, isNew.
@@ -398,6 +401,8 @@ private:
     GhostFieldModel searchField_;
     // What the views read again and again, made once after each change.
     mutable std::optional<QVariantList> cardsKept_, rowsKept_, foundKept_;
+    // The packs `rows` last marked with news.
+    mutable std::set<std::string> newsShown_;
     // Answers that come after the tab is gone find it expired.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

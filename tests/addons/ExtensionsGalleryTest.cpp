@@ -173,6 +173,14 @@ TEST(ExtensionsGallery, TeachFromFileAsksBeforeAScriptByOtherPeopleIsInstalled) 
     QMetaObject::invokeMethod(rig.item("banner-dismiss"), "clicked");
     ASSERT_TRUE(eventually([&] { return !rig.shows("install-banner"); }));
     EXPECT_FALSE(rig.model->installNotice.has_value());
+
+    // Shown again, it ends when its page closes, so it does not come back.
+    rig.model->installNotice = InstallNotice{"me.mine", "me.mine name"};
+    emit ExtensionTeaching::of(*rig.model).noticeChanged();
+    ASSERT_TRUE(eventually([&] { return rig.shows("install-banner"); }));
+    rig.model->show(Destination{MainTab::addOns, {}, AddOnsSection::phrasebooks, {}});
+    ASSERT_TRUE(eventually([&] { return !rig.shows("extensions-gallery"); }));
+    EXPECT_FALSE(rig.model->installNotice.has_value());
 }
 
 TEST(ExtensionsGallery, AFileTooLargeForAPackageIsRefused) {

@@ -47,8 +47,9 @@ TEST(KitViews, QmlLintFindsNothing) {
     for (const QString& name : dir.entryList({"*.qml"}, QDir::Files)) files << dir.filePath(name);
     ASSERT_GE(files.size(), 60);
     // The kit's C++ types are registered at run time and have no type description for the linter.
+    // Aliases are checked: one the linter cannot follow says so in its file.
     QStringList args{"--import", "disable", "--type", "disable", "--unqualified", "disable",
-                     "--property", "disable", "--compiler", "disable", "--alias", "disable"};
+                     "--property", "disable", "--compiler", "disable"};
     QProcess process;
     process.start(lint, args + files);
     ASSERT_TRUE(process.waitForFinished(120000));

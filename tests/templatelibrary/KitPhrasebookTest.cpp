@@ -110,8 +110,10 @@ TEST(KitPhrasebook, TheNoteOfAPackJustTaughtOffersItsPhrasebook) {
     EXPECT_FALSE(desk.findIn("install-banner", "kit-offer")->isVisible());
     QQuickItem* hint = desk.findIn("install-banner", "install-hint");
     ASSERT_TRUE(hint && hint->isVisible());
-    EXPECT_GT(desk.find("install-banner")->height(), hint->y() + hint->height());
-    EXPECT_LT(desk.find("install-banner")->height(), hint->y() + hint->height() + 20);
+    QQuickItem* banner = desk.find("install-banner");
+    const double hintBottom = hint->mapToItem(banner, QPointF(0, hint->height())).y();
+    EXPECT_GT(banner->height(), hintBottom);
+    EXPECT_LT(banner->height(), hintBottom + 20);
 
     ASSERT_TRUE(desk.click(desk.findIn("pack-lib.law", "teach")));
     ASSERT_TRUE(desk.waitFor([&] { return desk.learned("lib.law") && desk.findIn("install-banner", "kit-offer")->isVisible(); }));

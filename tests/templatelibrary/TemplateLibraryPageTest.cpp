@@ -104,6 +104,14 @@ TEST(TemplateLibraryPage, TeachingAPackFromItsCardLearnsItAndItLeavesTheGrid) {
               1u);
     // The store expands the learned templates.
     EXPECT_TRUE(desk.model->templates().expanding("p0a").has_value());
+    // The banner's headline is the install banner's own; closing the page ends its notice.
+    ASSERT_TRUE(desk.model->installNotice.has_value());
+    EXPECT_EQ(textOf(desk.findIn("install-banner", "banner-title")),
+              QString::fromStdString("Moxel knows " + desk.model->installNotice->name + " now"));
+    desk.openLibrary({TemplateScope::Kind::all, ""});
+    EXPECT_FALSE(desk.model->installNotice.has_value());
+    desk.openLibrary();
+    EXPECT_FALSE(desk.visible("install-banner"));
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 

@@ -68,9 +68,17 @@ TEST(TemplatesPackPage, TheLibrarysNewerVersionIsLearnedFromItsPillAndTheBannerT
     EXPECT_FALSE(desk.visible("pack-whats-new"));
     EXPECT_FALSE(desk.visible("install-banner"));
 
-    // Read: the pill offers the newer version.
+    // Read: the pill offers the newer version, and the sidebar marks both packs with news.
+    auto news = [&](const char* pack) {
+        QQuickItem* tag = desk.findIn(QString("place pack ") + pack, "row-news");
+        return tag && tag->isVisible();
+    };
+    ASSERT_TRUE(desk.find("place pack lib.hr"));
+    EXPECT_FALSE(news("lib.hr"));
     desk.model->extensions().catalog().refresh([] {});
     ASSERT_TRUE(desk.waitFor([&] { return desk.visible("pack-whats-new"); }));
+    EXPECT_TRUE(news("lib.sales"));
+    EXPECT_TRUE(news("lib.hr"));
     EXPECT_EQ(textOf(desk.findIn("pack-whats-new", "whats-new-text")), QString::fromUtf8("Learn what\u2019s new \u00B7 1.1.0"));
     // While that version is being learned the pill stays, disabled.
     desk.model->learningPacks.insert("lib.sales");

@@ -2,11 +2,14 @@ import QtQuick
 import AmberMoxel.Kit
 
 // The green-edged card that confirms an install: the headline, the notice's hint, "Open Its
-// Page" and a dismiss button. It hides itself 20 s after it appears unless the pointer rests on
-// it (then about a second after the pointer leaves); a newer notice is left alone.
+// Page", an `offer` under them (the template library's phrasebook offer) and a dismiss button.
+// It hides itself 20 s after it appears unless the pointer rests on it (then about a second after
+// the pointer leaves); a newer notice is left alone. A banner showing a notice when its page
+// closes ends that notice, so it does not come back.
 Item {
     id: root
     property var notice: ({})
+    property Component offer: null
     signal open(string id)
     signal dismiss(string id)
     implicitHeight: row.implicitHeight + 28
@@ -32,6 +35,7 @@ Item {
         }
     }
     onNoticeChanged: { hide.interval = 20000; hide.restart() }
+    Component.onDestruction: if ((root.notice.id || "") !== "") root.dismiss(root.notice.id)
 
     Row {
         id: row
@@ -53,6 +57,7 @@ Item {
                 textFormat: Text.PlainText
             }
             Text {
+                objectName: "install-hint"
                 visible: text !== ""
                 width: parent.width
                 text: root.notice.hint || ""
@@ -71,6 +76,15 @@ Item {
                 size: 2
                 text: "Open Its Page"
                 onClicked: root.open(root.notice.id)
+            }
+            // 10 points under the text above.
+            Item { width: 1; height: 7; visible: offered.shown }
+            Loader {
+                id: offered
+                readonly property bool shown: item !== null && item.implicitHeight > 0
+                visible: shown
+                width: parent.width
+                sourceComponent: root.offer
             }
         }
         IconButton {

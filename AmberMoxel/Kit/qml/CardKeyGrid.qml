@@ -13,7 +13,7 @@ FocusScope {
     property string label
     property Flickable scroller
     readonly property string focusedCard: root.activeFocus ? keys.current : ""
-    readonly property alias current: keys.current
+    readonly property string current: keys.current
     default property alias cards: grid.data
     signal activate(string id)
     signal moved(string id)

@@ -5,7 +5,8 @@ import AmberMoxel.Kit
 // rows divided by hairlines (each child of the group one row: inset 16 by 10, at least 50 points
 // for the first row and 49 for later ones), and a footnote under the panel. No label and no
 // accessory: no label line; no footnote: nothing under the panel.
-Column {
+// RowsLayout is registered from C++ at run time: the linter cannot follow the alias into it.
+Column { // qmllint disable alias
     id: root
     property string label
     property Component accessory

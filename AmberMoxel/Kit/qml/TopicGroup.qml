@@ -4,7 +4,8 @@ import AmberMoxel.Kit
 // A group of a topic card: the upper-case heading (12 pt semibold, ink2) in a 44-point line with
 // a 0.12 rule across its top and an optional accessory at the right, the rows with 0.08 rules
 // between them, and an optional note and footer in a foot (2 above, 18 below).
-Column {
+// RowsLayout is registered from C++ at run time: the linter cannot follow the alias into it.
+Column { // qmllint disable alias
     id: root
     property string name
     property Component accessory: null

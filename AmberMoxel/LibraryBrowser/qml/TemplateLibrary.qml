@@ -1,6 +1,7 @@
 import QtQuick
 import AmberMoxel.Kit
 import "../../MainView/qml"
+import "../../AddOns/qml" as AddOns
 
 // The library place of the Templates tab: the library's template packs not learned yet, narrowed
 // by the tab's search and a topic; the pack a link names at the head; the pack just learned; the
@@ -113,46 +114,22 @@ Item {
                 }
             }
 
-            // The pack just learned, with the phrasebook that goes with it.
-            Rectangle {
+            // The pack just learned, with the phrasebook that goes with it. Closing the page ends
+            // its notice.
+            AddOns.InstallBanner {
+                id: banner
                 objectName: "install-banner"
-                visible: page.library ? page.library.banner !== "" : false
+                readonly property bool shown: page.library ? page.library.banner !== "" : false
+                visible: banner.shown
                 width: parent.width
-                readonly property real headHeight: hint.visible ? hint.y + hint.height + 2 : 44
-                height: offer.found ? headHeight + 10 + offer.implicitHeight + 12 : (hint.visible ? headHeight + 10 : headHeight)
-                radius: 12
-                color: Colours.successTint(0.1, Colours.look)
-                Row {
-                    x: 14
-                    height: 44
-                    spacing: 8
-                    SymbolIcon { name: "checkmark"; pointSize: 13; color: Colours.successText; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: page.library ? "Moxel knows " + page.library.banner + " now." : ""; font: Kit.systemFont(13, Font.DemiBold); color: Colours.successText; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                }
-                // How to use the pack first: its count and a trigger to type.
-                Text {
-                    id: hint
-                    objectName: "install-hint"
-                    visible: text !== ""
-                    x: 14 + 13 + 8
-                    y: 36
-                    width: parent.width - x - 14
-                    text: page.library ? page.library.bannerHint : ""
-                    font: Kit.systemFont(12.5)
-                    color: Colours.ink2
-                    wrapMode: Text.Wrap
-                    textFormat: Text.PlainText
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-                KitOffer {
-                    id: offer
-                    objectName: "kit-offer"
-                    x: 14
-                    y: parent.headHeight
-                    width: parent.width - 28
-                    kit: typeof kitLinks !== "undefined" ? kitLinks : null
-                    packID: page.library ? page.library.bannerPack : ""
+                notice: banner.shown ? ({"id": page.library.bannerPack, "title": page.library.bannerTitle, "hint": page.library.bannerHint}) : ({})
+                onDismiss: function(id) { if (page.library) page.library.dismissBanner(id) }
+                offer: Component {
+                    KitOffer {
+                        objectName: "kit-offer"
+                        kit: typeof kitLinks !== "undefined" ? kitLinks : null
+                        packID: page.library ? page.library.bannerPack : ""
+                    }
                 }
             }
 

@@ -57,7 +57,7 @@ Column {
                     else naming.end()
                 }
                 Accessible.role: Accessible.EditableText
-                Accessible.name: naming.renaming !== "" ? "Category\u2019s new name" : "New category\u2019s name"
+                Accessible.name: naming.renaming !== "" ? "Category's new name" : "New category's name"
                 Text {
                     visible: field.text === ""
                     text: "Name it"

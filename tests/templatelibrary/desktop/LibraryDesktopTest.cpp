@@ -290,7 +290,7 @@ TEST_F(LibraryDesktop, ANewUserBrowsesSearchesAndTeachesFromTheLibrary) {
     // Teaching a whole pack: announced, counted, and its card leaves the grid.
     step("Teaching a whole pack");
     press("Teach Moxel " + packName(0));
-    ASSERT_TRUE(await("Moxel knows " + packName(0) + " now.")) << diagnostics();
+    ASSERT_TRUE(await("Moxel knows " + packName(0) + " now")) << diagnostics();
     ASSERT_TRUE(await("Moxel knows 1 of 200")) << diagnostics();
 
     // Searching the library through the Templates search: the one pack that holds the words.

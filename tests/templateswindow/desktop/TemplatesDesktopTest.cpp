@@ -203,9 +203,9 @@ TEST_F(TemplatesDesktop, TheWelcomeLeadsANewUserToANewCategoryAndTheLibrary) {
     ASSERT_TRUE(newCategory) << "no welcome" << diagnostics();
     focusWindow();
     click(*newCategory);
-    auto field = await("New category\u2019s name");
+    auto field = await("New category's name");
     ASSERT_TRUE(field) << "no naming row" << diagnostics();
-    ASSERT_TRUE(eventually([&] { auto f = named("New category\u2019s name"); return f && f->focused; }))
+    ASSERT_TRUE(eventually([&] { auto f = named("New category's name"); return f && f->focused; }))
         << "the name field has not the keyboard" << diagnostics();
     type("Clients");
     key("Return");
@@ -281,8 +281,8 @@ TEST_F(TemplatesDesktop, SearchWalkOpenStepDragAndDeleteAsAUserWould) {
     ASSERT_TRUE(await("Shortcut ;invoice")) << diagnostics();
     EXPECT_EQ(stored("[t['trigger'] for t in d['templates']]"), "['invoice', 'quote', 'hello']") << "reading changes nothing";
 
-    // Back to the cards. "quote" through its card's menu: Delete… opens the trash's question,
-    // and only its Delete deletes.
+    // Back to the cards. "quote" through its card's menu: Delete… opens the trash's question;
+    // Escape closes it with nothing deleted, and only the question's Delete deletes.
     auto cards = await("Show as cards");
     ASSERT_TRUE(cards) << diagnostics();
     click(*cards);
@@ -298,6 +298,19 @@ TEST_F(TemplatesDesktop, SearchWalkOpenStepDragAndDeleteAsAUserWould) {
     std::optional<Element> confirm;
     ASSERT_TRUE(eventually([&] { return (confirm = find([](const Element& e) { return e.name == "Delete" && e.role == "push button"; })).has_value(); }))
         << diagnostics();
+    EXPECT_EQ(stored("len(d['templates'])"), "3") << "nothing goes before the question is answered";
+    key("Escape");
+    ASSERT_TRUE(eventually([&] { return !find([](const Element& e) { return e.name == "Delete" && e.role == "push button"; }); }))
+        << "Escape leaves the question open" << diagnostics();
+    EXPECT_EQ(stored("len(d['templates'])"), "3") << "Escape deletes nothing";
+    quote = awaitCard("quote");
+    ASSERT_TRUE(quote) << diagnostics();
+    ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(quote->x()) + " " + std::to_string(quote->y()) + " click 3"));
+    deleteItem = await("Delete\u2026");
+    ASSERT_TRUE(deleteItem) << "no card menu" << diagnostics();
+    click(*deleteItem);
+    ASSERT_TRUE(eventually([&] { return (confirm = find([](const Element& e) { return e.name == "Delete" && e.role == "push button"; })).has_value(); }))
+        << "no question" << diagnostics();
     EXPECT_EQ(stored("len(d['templates'])"), "3") << "nothing goes before the question is answered";
     click(*confirm);
     ASSERT_TRUE(storedBecomes("[t['trigger'] for t in d['templates']]", "['invoice', 'hello']")) << diagnostics();
