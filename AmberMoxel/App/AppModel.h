@@ -67,6 +67,7 @@ class CanvasReader;
 class CaretMenus;
 class CommandSelection;
 class SelectionMenu;
+class DesktopLeaves;
 class OverlayDisplay;
 class Clock;
 class FrontApplication;
@@ -177,6 +178,9 @@ struct AppModelSeams {
 
     // The process of the application in front (the reader's when empty).
     std::function<std::optional<pid_t>()> frontPID;
+    // Word of another window activated or the desktop switched, which closes the selection's
+    // action menu when its application was left (the platform's when empty).
+    std::function<std::unique_ptr<DesktopLeaves>(std::function<void()> changed)> desktopLeaves;
     // Lets a test stand a fake in for a port after the model made its own (the model's own are
     // in the ports given; a replacement may forward to them).
     std::function<void(SuggestionPipeline::Ports&)> adjustPorts;
@@ -669,7 +673,7 @@ private:
     void buildServices(AppModelOptions& options);
     void buildPipeline(const AppModelSeams& seams);
     std::shared_ptr<MenusPort> makeCaretMenus();
-    void buildSelectionMenu();
+    void buildSelectionMenu(const AppModelSeams& seams);
     std::shared_ptr<MarksPort> makeFixMarks();
     void wireServiceCallbacks();
     void wireAppRecords();

@@ -333,7 +333,7 @@ void AppModel::buildServices(AppModelOptions& options) {
     typoChecks_ = std::make_unique<TypoChecks>(*typos_, std::move(typoField), std::move(typo), DelayedWork::qt(),
                                                preferences_);
     buildPipeline(seams);
-    buildSelectionMenu();
+    buildSelectionMenu(seams);
 }
 
 void AppModel::wireServiceCallbacks() {

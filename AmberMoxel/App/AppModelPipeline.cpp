@@ -178,6 +178,10 @@ void wireNotes(QObject* owner, FieldMarksReader& reader, std::function<void(cons
         QPoint pointer = QCursor::pos();
         list->open(rows, marks.lineEndBox().value_or(Rect{double(pointer.x()), double(pointer.y()), 1, 18}));
     };
+    // Lit notes of which none could be placed on screen are shown as the list instead.
+    marks.onNoPositions = [&marks] {
+        if (marks.onOpenNotes) marks.onOpenNotes();
+    };
     // The chosen row's note is spotlighted; a row that is no single note takes the spotlight away.
     list->onChoose = [&marks](const std::optional<ExternalMarks::NoteRow>& row) {
         using Kind = ExternalMarks::NoteRow::Kind;

@@ -21,6 +21,7 @@
 #include "Models/ModelDownloads.h"
 #include "Notices/NoticeCenter.h"
 #include "SelectionMenu/ActionMenuPanel.h"
+#include "SelectionMenu/DesktopLeaves.h"
 #include "SelectionMenu/SelectionMenu.h"
 #include "Suggestion/CaretSpinner.h"
 #include "TimeBack/TimeBackRecorder.h"
@@ -40,7 +41,7 @@ std::optional<std::string> processName(pid_t pid) {
 
 }  // namespace
 
-void AppModel::buildSelectionMenu() {
+void AppModel::buildSelectionMenu(const AppModelSeams& options) {
     std::weak_ptr<bool> alive = alive_;
     auto live = [alive] {
         auto a = alive.lock();
@@ -109,6 +110,8 @@ void AppModel::buildSelectionMenu() {
     seams.showSpinner = [spinner](const Rect& caret) { spinner->show(caret); };
     seams.hideSpinner = [spinner] { spinner->hide(); };
     seams.ownPID = pid_t(desktop_->ownPID());
+    // Another window activated or the desktop switched: the menu checks whether it was left.
+    seams.watchLeaves = options.desktopLeaves ? options.desktopLeaves : DesktopLeaves::watch;
     selectionMenu_ = std::make_shared<SelectionMenu>(std::move(seams));
 
     selectionMenu_->onOpen = [this, live] {

@@ -1,6 +1,6 @@
 #pragma once
 // The one way a page asks the user for a file or a folder: a request (open, save or folder, a
-// title, name filters, a suggested name and folder) answered once, on the main thread, with the
+// title, name filters, a suggested name and folder, a message and the accept button's label) answered once, on the main thread, with the
 // chosen path or with nothing when the user cancelled. The program's chooser is Qt Quick Dialogs'
 // FileDialog, or its FolderDialog for a folder (`QuickFileChooser`); tests answer with paths
 // (`AnsweringFileChooser`). Main thread only.
@@ -27,9 +27,14 @@ struct FileChoice {
     QString folder;
     // The window the dialog belongs to; the window in front when none.
     QWindow* parent = nullptr;
+    // A sentence saying what to choose (the dialog has no place of its own for it: it follows
+    // the title), and the accept button's label; the dialog's own when empty.
+    QString message;
+    QString acceptLabel;
     bool operator==(const FileChoice& other) const {
         return mode == other.mode && title == other.title && nameFilters == other.nameFilters &&
-               suggestedName == other.suggestedName && folder == other.folder && parent == other.parent;
+               suggestedName == other.suggestedName && folder == other.folder && parent == other.parent &&
+               message == other.message && acceptLabel == other.acceptLabel;
     }
 };
 

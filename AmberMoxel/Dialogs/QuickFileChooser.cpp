@@ -46,7 +46,11 @@ void QuickFileChooser::choose(const FileChoice& choice, Answer answer) {
     dialog->setParent(this);
     dialog_ = dialog;
     answer_ = std::move(answer);
-    dialog->setProperty("title", choice.title);
+    // The dialog has no line for a message: it follows the title.
+    QString title = choice.title;
+    if (!choice.message.isEmpty()) title = title.isEmpty() ? choice.message : title + QStringLiteral(" \u2014 ") + choice.message;
+    dialog->setProperty("title", title);
+    if (!choice.acceptLabel.isEmpty()) dialog->setProperty("acceptLabel", choice.acceptLabel);
     if (folderMode) {
         if (!choice.folder.isEmpty()) {
             dialog->setProperty("currentFolder", QUrl::fromLocalFile(choice.folder));

@@ -144,6 +144,8 @@ void teachFromFile(AppModel& model, std::function<void()> changed) {
     choice.mode = FileChoice::Mode::open;
     choice.title = QStringLiteral("Teach Moxel a Template Pack");
     choice.nameFilters = {QStringLiteral("Template packs (*.json)")};
+    choice.message = QStringLiteral("Choose a pack file: one you made, or one exported or shared from Amber Moxel.");
+    choice.acceptLabel = QStringLiteral("Teach");
     AppModel* app = &model;
     model.fileChooser().choose(choice, [app, changed](std::optional<QString> path) {
         if (!path || path->isEmpty()) return;

@@ -255,7 +255,23 @@ void ExternalMarks::place(const MarkSource& source, uint64_t, const std::vector<
     if (marks_.empty()) orderOut();
     else draw();
     if (lit_ || spotlight_) drawLights();
-    if (lit_) showPill();
+    if (lit_) {
+        // Notes that none could be placed: the owner is told once while lit (it opens the list).
+        bool nonePlaced = marks_.empty() && fixed_.empty();
+        bool someUnplaced = !unplacedMarks_.empty() || !unplacedFixed_.empty();
+        if (nonePlaced && someUnplaced && !noPositionsTold_) {
+            noPositionsTold_ = true;
+            if (onNoPositions) {
+                onNoPositions();
+                if (lit_) showPill();
+                else hidePill();
+            } else {
+                showPill();
+            }
+        } else {
+            showPill();
+        }
+    }
     if (tipAfter_ == revision_) tipIfInMark();
 }
 
@@ -276,6 +292,7 @@ void ExternalMarks::hide() {
     ++revision_;
     bool wasLit = lit_;
     lit_ = false;
+    noPositionsTold_ = false;
     spotlight_.reset();
     stopWatchingPointer();
     if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
@@ -300,6 +317,7 @@ bool ExternalMarks::lightsShown() const { return lightsPanel_ && lightsPanel_->i
 void ExternalMarks::light(bool on) {
     if (on == lit_) return;
     lit_ = on;
+    noPositionsTold_ = false;
     if (on) {
         watchPointer();
         drawLights();

@@ -88,6 +88,8 @@ public:
     std::function<void(const InlineFinding&, const std::string& words)> ignore;
     // The count pill was clicked.
     std::function<void()> onOpenNotes;
+    // Told once each lit period when the field has notes but none of them could be placed.
+    std::function<void()> onNoPositions;
     // The words of a spelling finding, or a word typed before a fix, are to be taken as spelt.
     std::function<void(const InlineFinding&, const std::string& words)> accept;
     std::function<void(const std::string& word)> acceptTyped;
@@ -277,6 +279,7 @@ private:
     uint64_t revision_ = 0;
     Layout drawn_;
     bool lit_ = false;
+    bool noPositionsTold_ = false;  // `onNoPositions` was told in this lit period
     std::unique_ptr<SuggestionPanel> lightsPanel_;
     std::optional<std::string> spotlight_;
     std::unique_ptr<SuggestionPanel> pillPanel_;

@@ -468,6 +468,14 @@ void SelectionMenu::watchFront() {
     watch_ = std::make_unique<QTimer>();
     watch_->setInterval(int(watchSeconds * 1000));
     std::weak_ptr<SelectionMenu> weak = weak_from_this();
+    // Activations and desktop switches are watched from the first show on, for the menu's life.
+    if (!leavesWatched_) {
+        leavesWatched_ = true;
+        if (d_.watchLeaves)
+            leaves_ = d_.watchLeaves([weak] {
+                if (auto self = weak.lock()) self->closeIfLeft();
+            });
+    }
     QObject::connect(watch_.get(), &QTimer::timeout, [weak] {
         if (auto self = weak.lock()) self->closeIfLeft();
     });

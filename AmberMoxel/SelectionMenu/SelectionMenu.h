@@ -22,6 +22,7 @@
 #include "Selection/ActionMenu.h"
 #include "Selection/SelectionAction.h"
 #include "SelectionMenu/ActionPanel.h"
+#include "SelectionMenu/DesktopLeaves.h"
 #include "SelectionMenu/OwnTextView.h"
 
 class QTimer;
@@ -68,6 +69,9 @@ public:
         std::function<void()> beep;
         std::function<void(const Rect& caret)> showSpinner;
         std::function<void()> hideSpinner;
+        // Tells, until destroyed, of another window activated or the desktop switched (made on
+        // the first show and kept; empty or nothing: the 0.2 s watch alone).
+        std::function<std::unique_ptr<DesktopLeaves>(std::function<void()> changed)> watchLeaves;
         pid_t ownPID = 0;  // this program's process
     };
 
@@ -168,6 +172,8 @@ private:
     std::optional<State> state_;
     std::unique_ptr<ActionPanel> panel_;
     std::unique_ptr<QTimer> watch_;
+    std::unique_ptr<DesktopLeaves> leaves_;
+    bool leavesWatched_ = false;
     bool working_ = false;
     int runs_ = 0;
     int request_ = 0;

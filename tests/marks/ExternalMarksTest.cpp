@@ -422,6 +422,56 @@ TEST(ExternalMarks, NoteRowsCountAndPill) {
     EXPECT_TRUE(empty.marks->noteRows().empty());
 }
 
+// Lit notes of which none can be placed are told once a lit period (the model opens the list in
+// their stead); not when unlit or when anything is placed; lighting again, or a hide, tells anew.
+TEST(ExternalMarks, NotesThatCannotBePlacedAreToldOnceALitPeriod) {
+    Rig rig;
+    int told = 0;
+    bool putOut = false;  // the owner puts the lights out when told
+    rig.marks->onNoPositions = [&] {
+        ++told;
+        if (putOut) rig.marks->light(false);
+    };
+    rig.findings = {spelling(4, 7, "cat")};
+    auto read = [&](const std::function<std::vector<Rect>(UTF16Range)>& line) {
+        rig.marks->update(rig.source("the cta", 7));
+        rig.answer(line);
+    };
+    auto nowhere = [](UTF16Range) { return std::vector<Rect>{}; };
+    // Nothing measured but the end of the line.
+    auto lineOnly = [](UTF16Range r) { return r.length == 1 ? Rig::oneLine(r) : std::vector<Rect>{}; };
+
+    read(nowhere);
+    EXPECT_EQ(told, 0) << "not lit";
+    rig.marks->light(true);
+    read(Rig::oneLine);
+    EXPECT_EQ(told, 0) << "the mark was placed";
+    read(lineOnly);
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(rig.marks->pillShown()) << "still lit after telling: the pill counts the notes";
+    read(lineOnly);
+    EXPECT_EQ(told, 1) << "once a lit period";
+
+    rig.marks->light(false);
+    rig.marks->light(true);
+    read(lineOnly);
+    EXPECT_EQ(told, 2) << "a new lit period";
+
+    rig.marks->hide();
+    rig.marks->light(true);
+    putOut = true;
+    read(lineOnly);
+    EXPECT_EQ(told, 3) << "a hide ends the period";
+    EXPECT_FALSE(rig.marks->isLit());
+    EXPECT_FALSE(rig.marks->pillShown()) << "put out when told: no pill";
+
+    // Nothing to tell: the field has no notes at all.
+    rig.findings.clear();
+    rig.marks->light(true);
+    rig.marks->update(rig.source("the cat", 7));
+    EXPECT_EQ(told, 3);
+}
+
 // Lit, a field without marks says why beside the character before the caret; the same sentence
 // is announced once; marks placed take the note away.
 TEST(ExternalMarks, NothingToShowIsSaidBesideTheCaretWhileLit) {

@@ -193,6 +193,13 @@ MarkSource typoField(ElementRef element) {
     return source;
 }
 
+// The field's words measured on screen: 8 points a unit on one line, for the typos and the
+// line's last character.
+void placeWords(moxel::testing::FakeAccess& access, const ElementRef& element) {
+    for (UTF16Range r : {UTF16Range{4, 3}, UTF16Range{8, 3}, UTF16Range{10, 1}})
+        access.setRanged(element, AX::boundsForRange, r, Rect{10 + 8.0 * double(r.location), 40, 8.0 * double(r.length), 16});
+}
+
 KeyDown keyOf(uint16_t code) {
     KeyDown key;
     key.code = code;
@@ -377,6 +384,7 @@ TEST(MarksAppModel, ReturnWhileLitFixesTheFieldsTypos) {
         source.caret = int64_t(c.text.size());
         source.fieldCaret = source.caret;
         source.frame = Rect{0, 0, 800, 100};
+        placeWords(*rig.access, source.element);  // lit marks need places, or the notes list opens
         size_t typos = c.text == "the cta sta" ? 2 : 0;
         if (c.self) rig.fakes.front = 7;
         if (c.light) {
@@ -418,6 +426,58 @@ TEST(MarksAppModel, ReturnWhileLitFixesTheFieldsTypos) {
         EXPECT_EQ(rig.model->notices().shown()->title, "Moxel could not change the text");
         EXPECT_FALSE(reader->marks().fixingAll());
     }
+    Platform::setSpelling(previous);
+}
+
+// Lit by the show key, a field whose notes cannot be placed on screen opens the model's notes
+// list in their stead, once while the key is held; held again, it opens again. Notes placed on
+// screen open nothing.
+TEST(MarksAppModel, LitNotesThatCannotBePlacedOpenTheNotesListOnce) {
+    auto previous = Platform::spelling();
+    Platform::setSpelling(std::make_shared<TwoTypos>());
+    Rig rig;
+    auto* reader = rig.model->findChild<FieldMarksReader*>("fieldMarks");
+    auto* list = rig.model->findChild<NotesList*>("notesList");
+    ASSERT_TRUE(reader && list);
+    auto& watcher = rig.model->holdWatcher();
+    ASSERT_TRUE(watcher.onShow && watcher.onHide);
+    MarkSource source = typoField(std::make_shared<AccessElement>("field"));
+    // Each read puts the caret elsewhere, so that its answer is told from the last one's.
+    auto readField = [&] {
+        source.caret = source.caret == 11 ? 10 : 11;
+        reader->markField(source, false);
+        return drainUntil(rig, [&] {
+            const auto& marks = reader->marks();
+            return marks.source() && marks.source()->caret == source.caret &&
+                   marks.unplacedMarks().size() + marks.marks().size() == 2;
+        });
+    };
+
+    ASSERT_TRUE(readField());
+    EXPECT_FALSE(list->isOpen()) << "not lit";
+    watcher.onShow();
+    ASSERT_TRUE(readField());
+    ASSERT_TRUE(list->isOpen()) << "lit, and nothing could be placed";
+    std::vector<std::string> ids;
+    for (const auto& row : list->rows()) ids.push_back(row.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"all", "spelling:4:7", "spelling:8:11", "more"}));
+    list->close();
+    ASSERT_TRUE(readField());
+    EXPECT_FALSE(list->isOpen()) << "once while the key is held";
+
+    watcher.onHide();
+    watcher.onShow();
+    ASSERT_TRUE(readField());
+    EXPECT_TRUE(list->isOpen()) << "held again";
+    list->close();
+
+    watcher.onHide();
+    placeWords(*rig.access, source.element);
+    watcher.onShow();
+    ASSERT_TRUE(readField());
+    EXPECT_EQ(reader->marks().marks().size(), 2u);
+    EXPECT_FALSE(list->isOpen()) << "placed notes are shown where they are";
+    watcher.onHide();
     Platform::setSpelling(previous);
 }
 

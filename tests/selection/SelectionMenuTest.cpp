@@ -63,6 +63,10 @@ struct Rig {
     std::vector<std::tuple<std::string, std::string, int>> replaced;
     int refused = 0, beeps = 0, spinners = 0, spinnersHidden = 0;
     pid_t front = 42;
+    // The desktop's word of activations and desktop switches.
+    struct Leaves final : DesktopLeaves {};
+    int leaveWatches = 0;
+    std::function<void()> leaveChanged;
     struct Ran {
         std::string title;
         std::optional<std::string> argument, note;
@@ -100,6 +104,11 @@ struct Rig {
         d.beep = [this] { ++beeps; };
         d.showSpinner = [this](const Rect&) { ++spinners; };
         d.hideSpinner = [this] { ++spinnersHidden; };
+        d.watchLeaves = [this](std::function<void()> changed) {
+            ++leaveWatches;
+            leaveChanged = std::move(changed);
+            return std::make_unique<Leaves>();
+        };
         menu = std::make_shared<SelectionMenu>(std::move(d));
         menu->run = [this](const SelectionAction& a, std::optional<std::string> argument, std::optional<std::string> note,
                            std::string text, SelectionMenu::Ran done) {
@@ -344,6 +353,33 @@ TEST(SelectionMenuTest, LeavingTheApplicationOrAnUnplaceablePanelCloses) {
     rig.menu->toggle(true);
     EXPECT_FALSE(rig.menu->isOpen());
     EXPECT_EQ(rig.beeps, 1);
+}
+
+// Another window activated or the desktop switched: the menu closes at once when its application
+// is no longer in front, and stays when it still is. The watch starts with the first show and is
+// kept for the menu's life.
+TEST(SelectionMenuTest, AnActivationOrADesktopSwitchClosesTheMenuLeftBehind) {
+    Rig rig;
+    EXPECT_EQ(rig.leaveWatches, 0) << "nothing watched before the menu shows";
+    rig.menu->toggle(true);
+    ASSERT_TRUE(rig.menu->isOpen());
+    ASSERT_EQ(rig.leaveWatches, 1);
+    ASSERT_TRUE(rig.leaveChanged);
+    rig.leaveChanged();  // a window of the same application
+    EXPECT_TRUE(rig.menu->isOpen());
+    rig.front = 7;
+    rig.leaveChanged();
+    EXPECT_FALSE(rig.menu->isOpen()) << "closed without waiting for the timed watch";
+
+    rig.front = 42;
+    rig.menu->toggle(true);
+    ASSERT_TRUE(rig.menu->isOpen());
+    EXPECT_EQ(rig.leaveWatches, 1) << "one watch for the menu's life";
+    rig.front = 0;  // a desktop with nothing in front
+    rig.leaveChanged();
+    EXPECT_FALSE(rig.menu->isOpen());
+    rig.leaveChanged();  // closed: nothing happens
+    EXPECT_FALSE(rig.menu->isOpen());
 }
 
 // ---- Text selected in the program's own views

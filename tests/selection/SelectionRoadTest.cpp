@@ -57,11 +57,22 @@ struct SelectionRoad {
     std::vector<std::string> reads;
     std::optional<std::string> selected = std::string("the cat sat");  // none: nothing is selected
 
+    // The desktop's word of activations and desktop switches, as the model's seam gives it.
+    struct Leaves final : DesktopLeaves {};
+    std::shared_ptr<std::function<void()>> leaveChanged = std::make_shared<std::function<void()>>();
+
     SelectionRoad() {
         std::filesystem::create_directories(storage.path() / "Extensions");
         std::ofstream(storage.path() / "Extensions/test.words.js", std::ios::binary)
             << test::script("test.words", "1.0.0", commands);
-        rig = std::make_unique<RoadRig>(RoadRig::Options{.storageRoot = storage.path()});
+        RoadRig::Options options{.storageRoot = storage.path()};
+        options.adjustSeams = [changed = leaveChanged](AppModelSeams& seams) {
+            seams.desktopLeaves = [changed](std::function<void()> told) {
+                *changed = std::move(told);
+                return std::make_unique<Leaves>();
+            };
+        };
+        rig = std::make_unique<RoadRig>(std::move(options));
         ExtensionStore& store = rig->model->extensions().store();
         EXPECT_TRUE(waitFor([&] { return store.loadedFromDisk() && !store.scripts().empty(); }));
         // The selection as the reader would give it for the rig's field.
@@ -121,6 +132,22 @@ TEST(SelectionMenuInTheRoad, TheShortcutOpensTheExtensionsActionsAndClaimsTheMen
     EXPECT_FALSE(road.menu().isOpen());
     ASSERT_TRUE(road.waitFor([&] { return !road.rig->model->keyClaims().covers(KeyCode::down, 0); }));
     EXPECT_EQ(road.press(KeyCode::down), KeyVerdict::next);
+}
+
+// Another application activated (or the desktop switched away from the field's): the model's
+// menu closes on the desktop's word, without waiting for its timed watch, and gives up its keys.
+TEST(SelectionMenuInTheRoad, AnotherApplicationActivatedClosesTheMenu) {
+    SelectionRoad road;
+    road.rig->show("the cat sat");
+    EXPECT_EQ(road.shortcut(), KeyVerdict::swallow);
+    ASSERT_TRUE(road.menu().isOpen());
+    ASSERT_TRUE(*road.leaveChanged) << "the menu watches the desktop once it shows";
+    (*road.leaveChanged)();
+    EXPECT_TRUE(road.menu().isOpen()) << "the field's application is still in front";
+    road.rig->fakes.front = 43;
+    (*road.leaveChanged)();
+    EXPECT_FALSE(road.menu().isOpen());
+    ASSERT_TRUE(road.waitFor([&] { return !road.rig->model->keyClaims().covers(KeyCode::down, 0); }));
 }
 
 // The shortcut starts the read of the selection; until it answers the menu is on its way: the

@@ -16,3 +16,12 @@ if(TARGET ambermoxel AND TARGET moxel_qt_host AND TARGET moxel_gtk_host AND X11_
   add_dependencies(test_selection_desktop ambermoxel moxel_qt_host moxel_gtk_host)
   moxel_desktop_suites(test_selection_desktop "selection;desktop" ${_selection_desktop})
 endif()
+
+# On a desktop of its own with a window manager: the X11 word of window activations and desktop
+# switches that closes the menu left behind.
+if(X11_FOUND)
+  set(_selection_x11 ${CMAKE_CURRENT_SOURCE_DIR}/selection/x11/DesktopLeavesDesktopTest.cpp)
+  add_executable(test_selection_x11 ${_selection_x11})
+  target_link_libraries(test_selection_x11 PRIVATE AmberMoxelApp MoxelTestSupport GTest::gtest_main ${X11_LIBRARIES})
+  moxel_desktop_suites(test_selection_x11 "selection;desktop" ENVIRONMENT "MOXEL_DESKTOP_WM=openbox" ${_selection_x11})
+endif()

@@ -279,6 +279,9 @@ TEST(TemplateLibraryPage, TeachFromFileLearnsAGoodPackAndRefusesAnythingElse) {
         ASSERT_TRUE(desk.visible("teach-from-file"));
         desk.library().teachFromFile();
         EXPECT_EQ(desk.chooser->asked().back().title.toStdString(), "Teach Moxel a Template Pack");
+        EXPECT_EQ(desk.chooser->asked().back().message.toStdString(),
+                  "Choose a pack file: one you made, or one exported or shared from Amber Moxel.");
+        EXPECT_EQ(desk.chooser->asked().back().acceptLabel.toStdString(), "Teach");
         EXPECT_EQ(desk.model->errorMessage().has_value(), !c.learns) << c.file;
         EXPECT_EQ(desk.learned("file.pack"), c.learns) << c.file;
     }

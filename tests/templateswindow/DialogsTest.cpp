@@ -94,6 +94,42 @@ TEST(FileChooser, CancellingAnswersNothingAndASecondRequestWhileOneIsOpenIsRefus
     EXPECT_EQ(third.calls, 0);
 }
 
+// A request's message follows its title (the dialog has no line of its own for it) and its
+// accept label names the dialog's button; without them the dialog keeps its own.
+TEST(FileChooser, MessageAndAcceptLabelReachTheDialog) {
+    kittest::Messages messages;
+    auto window = shownWindow();
+    struct Case {
+        const char* name;
+        QString title, message, acceptLabel;
+        QString shownTitle;
+        bool labelled;
+    };
+    const Case cases[] = {
+        {"both", "Teach", "Choose a pack.", "Learn", "Teach \u2014 Choose a pack.", true},
+        {"a message alone", "", "Choose a pack.", "", "Choose a pack.", false},
+        {"neither", "Import", "", "", "Import", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuickFileChooser chooser;
+        Answers answers;
+        FileChoice choice{FileChoice::Mode::open, c.title, {}, {}, {}, window.get()};
+        choice.message = c.message;
+        choice.acceptLabel = c.acceptLabel;
+        chooser.choose(choice, answers.take());
+        QObject* dialog = chooser.dialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->property("title").toString(), c.shownTitle);
+        if (c.labelled) EXPECT_EQ(dialog->property("acceptLabel").toString(), c.acceptLabel);
+        else EXPECT_TRUE(dialog->property("acceptLabel").toString().isEmpty()) << "the dialog's own label";
+        QMetaObject::invokeMethod(dialog, "reject");
+        kittest::settle();
+        EXPECT_EQ(answers.calls, 1);
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 TEST(FileChooser, TheTestChooserAnswersInOrderAndCancelsOnceItsPathsRunOut) {
     AnsweringFileChooser chooser({QString("/tmp/a.json"), std::nullopt});
     std::vector<std::optional<QString>> got;
