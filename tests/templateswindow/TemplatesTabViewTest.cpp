@@ -173,15 +173,7 @@ TEST(TemplatesTabView, TheTrashDeletesOnlyAfterItsQuestionAndTheCategoryOnlyAfte
     QQuickItem* trash = rig.find("trash quote");
     ASSERT_NE(trash, nullptr);
     EXPECT_EQ(trash->opacity(), 0) << "hidden while the pointer is away";
-    // A click in that corner reaches the card: its page opens.
-    QTest::mouseClick(rig.quick, Qt::LeftButton, Qt::NoModifier,
-                      trash->mapToScene(QPointF(trash->width() / 2, trash->height() / 2)).toPoint());
-    kittest::settle(10);
-    EXPECT_TRUE(rig.visible("template-editor"));
-    rig.tab().showCards();
-    kittest::settle(10);
-    trash = rig.find("trash quote");
-    ASSERT_NE(trash, nullptr);
+    // Asked as its menu's Delete asks (the mouse's way: the desktop walk).
     QMetaObject::invokeMethod(trash, "openQuestion");
     kittest::settle(10);
     QObject* question = trash->findChild<QObject*>("trash-question");

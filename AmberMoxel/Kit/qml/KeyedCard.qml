@@ -5,8 +5,11 @@ import AmberMoxel.Kit
 // hand, wearing the focus ring while the grid's focused card is this one, and telling
 // accessibility it has focus then. Return and Space on the grid open it through the grid.
 // `extras` lie over the face beside the button, so a control of their own stays reachable.
+// `hovered`: the pointer is over the card, its extras included (tracked on the card itself: a
+// tracker on the face would lie beneath the hand and never see the pointer).
 Item {
     id: root
+    readonly property alias hovered: cardHover.hovered
     property string card
     property real radius: 16
     property string focusedCard
@@ -27,4 +30,5 @@ Item {
     Hand { }
     KeyboardRing { objectName: "ring"; visible: root.focusedCard === root.card && root.card.length > 0; cornerRadius: root.radius }
     Item { id: extrasHolder; anchors.fill: parent }
+    HoverHandler { id: cardHover }
 }

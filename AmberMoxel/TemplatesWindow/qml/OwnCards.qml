@@ -399,7 +399,6 @@ Item {
                         property bool made: false
                         onNearChanged: if (near) made = true
                         Component.onCompleted: if (near) made = true
-                        readonly property bool pointerOver: faceLoader.item ? faceLoader.item.hovered : false
                         Loader {
                             id: faceLoader
                             objectName: "card-face-loader"
@@ -407,7 +406,6 @@ Item {
                             height: keyed.height
                             active: keyed.made
                             sourceComponent: Item {
-                                readonly property alias hovered: cardHover.hovered
                                 TemplateCard {
                                     id: face
                                     width: keyed.width
@@ -423,7 +421,6 @@ Item {
                                     joins: keyed.entry.joins === true
                                     selected: keyed.entry.selected
                                 }
-                                HoverHandler { id: cardHover }
                                 // Dragged onto a category of the sidebar, or as its trigger into another program.
                                 Item {
                                     id: dragged
@@ -457,7 +454,7 @@ Item {
                             active: keyed.made && page.view !== null && page.view.writes && keyed.entry.own
                             sourceComponent: TemplateTrash {
                                 objectName: "trash " + keyed.entry.trigger
-                                over: keyed.pointerOver
+                                over: keyed.hovered
                                 label: "Delete " + (page.view ? page.view.prefix : "") + keyed.entry.trigger
                                 question: keyed.entry.question
                                 onDeleted: page.view.deleteOwnID(keyed.entry.id)

@@ -30,6 +30,8 @@ Item {
             Pressable {
                 anchors.fill: parent
                 scaleWhilePressed: 0.97
+                // Over the card's own press: a click here asks, and never opens the template.
+                exclusive: true
                 onClicked: trash.openQuestion()
                 SymbolIcon {
                     anchors.centerIn: parent

@@ -332,6 +332,34 @@ TEST_F(TemplatesDesktop, SearchWalkOpenStepDragAndDeleteAsAUserWould) {
     EXPECT_EQ(app->errorTail(200).find("Binding loop"), std::string::npos) << app->errorTail(200);
 }
 
+// The trash itself, with the mouse: the pointer over a card shows its trash, a click on the trash
+// asks (the template is not opened), and the question's Delete deletes.
+TEST_F(TemplatesDesktop, ACardsTrashShowsUnderThePointerAndItsClickAsks) {
+    start(threeTemplates);
+    auto quote = awaitCard("quote");
+    ASSERT_TRUE(quote) << "the Templates tab did not open" << diagnostics();
+    focusWindow();
+    // Hidden, the trash is no element; the pointer over the card shows it in the card's bottom
+    // trailing corner.
+    EXPECT_FALSE(named("Delete ;quote")) << "the trash shows with the pointer away" << diagnostics();
+    ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(quote->x()) + " " + std::to_string(quote->y())));
+    auto trash = await("Delete ;quote");
+    ASSERT_TRUE(trash) << "the pointer over the card does not show its trash" << diagnostics();
+    EXPECT_TRUE(trash->x() > quote->x() && trash->y() > quote->y() && trash->rect.x + trash->rect.width <= quote->rect.x + quote->rect.width &&
+                trash->rect.y + trash->rect.height <= quote->rect.y + quote->rect.height)
+        << "the trash is not in the card's corner" << diagnostics();
+    ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(trash->x()) + " " + std::to_string(trash->y()) + " sleep 0.3 click 1"));
+    std::optional<Element> confirm;
+    ASSERT_TRUE(eventually([&] { return (confirm = find([](const Element& e) { return e.name == "Delete" && e.role == "push button"; })).has_value(); }))
+        << "the trash's click did not ask" << diagnostics();
+    EXPECT_FALSE(named("Template text")) << "the trash's click opened the template";
+    EXPECT_EQ(stored("len(d['templates'])"), "3") << "nothing goes before the question is answered";
+    click(*confirm);
+    ASSERT_TRUE(storedBecomes("[t['trigger'] for t in d['templates']]", "['invoice', 'hello']")) << stored("d") << diagnostics();
+    EXPECT_TRUE(gone("Delete ;quote")) << diagnostics();
+    EXPECT_FALSE(named("Template text")) << diagnostics();
+}
+
 // A learned pack's template opens on its reading page; its try button opens Write with the
 // shortcut typed into the scratchpad, and the template comes out there.
 TEST_F(TemplatesDesktop, ALearnedTemplateIsReadAndTriedInWrite) {
