@@ -111,7 +111,7 @@ void AppModel::buildSelectionMenu(const AppModelSeams& options) {
     seams.hideSpinner = [spinner] { spinner->hide(); };
     seams.ownPID = pid_t(desktop_->ownPID());
     // Another window activated or the desktop switched: the menu checks whether it was left.
-    seams.watchLeaves = options.desktopLeaves ? options.desktopLeaves : DesktopLeaves::watch;
+    seams.watchLeaves = options.desktopLeaves;
     selectionMenu_ = std::make_shared<SelectionMenu>(std::move(seams));
 
     selectionMenu_->onOpen = [this, live] {

@@ -17,6 +17,7 @@
 #include "Screen/TextRecognition.h"
 #include "Shell/Composition/DesktopPermissions.h"
 #include "Screen/WindowCapture.h"
+#include "SelectionMenu/DesktopLeaves.h"
 #include "TemplateStore/CardFill.h"
 #include "TemplateStore/FolderWatch.h"
 #include "Updater/SystemEnding.h"
@@ -61,6 +62,8 @@ void addDesktopServices(AppModelOptions& options) {
     if (!seams.textRecognition) seams.textRecognition = makeTesseractTextRecognition();
     if (!seams.networkConditions && !options.runningUnderTests) seams.networkConditions = makeNetworkConditions();
     if (!seams.systemEnding) seams.systemEnding = makeSystemEnding();
+    if (!seams.desktopLeaves)
+        seams.desktopLeaves = [](std::function<void()> changed) { return DesktopLeaves::watch(std::move(changed)); };
     if (!seams.replacementWaiting) seams.replacementWaiting = [](int pid) { return replacementWaiting(pid); };
     if (!seams.permissions)
         seams.permissions = [preferences = options.preferences, queue = options.mainQueue](KeyboardTap& tap,
