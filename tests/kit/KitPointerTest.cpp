@@ -126,6 +126,49 @@ TEST(KitPointer, RegionsFollowThePointerAndTheirSwitch) {
     EXPECT_EQ(pointer.regions(), 0u);
 }
 
+// A keyed card gives the hand itself, so the trackers of its face see the pointer too: the paper
+// card's lift and a tracker inside the face, with the card's own `hovered`.
+TEST(KitPointer, AKeyedCardsFaceSeesThePointerUnderItsHand) {
+    Scene scene(R"(Item {
+        width: 400; height: 300
+        KeyedCard {
+            objectName: "card"; width: 200; height: 150; card: "a"; label: "A"
+            PaperCard {
+                objectName: "paper"; width: 200; height: 150
+                Item { x: 20; y: 100; width: 60; height: 20; HoverHandler { id: inner } }
+            }
+            property bool innerHovered: inner.hovered
+        }
+    })");
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    Pointer& pointer = Pointer::shared();
+    pointer.reset();
+    QQuickWindow* window = scene.window.get();
+    QObject* card = scene.item()->findChild<QObject*>("card");
+    QObject* paper = scene.item()->findChild<QObject*>("paper");
+    ASSERT_TRUE(card && paper);
+    struct Move {
+        QPointF at;
+        bool card, lifted, inner;
+        PanelCursor shape;
+    } moves[] = {
+        {{100, 40}, true, true, false, PanelCursor::hand},
+        {{50, 110}, true, true, true, PanelCursor::hand},  // over the face's own tracker
+        {{300, 250}, false, false, false, PanelCursor::arrow},
+    };
+    for (const Move& m : moves) {
+        mouse(window, QEvent::MouseMove, m.at);
+        const std::string at = std::to_string(int(m.at.x())) + "," + std::to_string(int(m.at.y()));
+        EXPECT_EQ(card->property("hovered").toBool(), m.card) << at;
+        EXPECT_EQ(paper->property("hovering").toBool(), m.lifted) << at;
+        EXPECT_EQ(card->property("innerHovered").toBool(), m.inner) << at;
+        EXPECT_EQ(pointer.shape(), m.shape) << at;
+    }
+    scene.root.reset();
+    kittest::settle();
+    EXPECT_EQ(pointer.regions(), 0u);
+}
+
 TEST(KitPointer, ATextBoxClickPutsTheCaretAtTheEndOfItsField) {
     struct Case {
         const char* name;

@@ -5,8 +5,8 @@ import AmberMoxel.Kit
 // hand, wearing the focus ring while the grid's focused card is this one, and telling
 // accessibility it has focus then. Return and Space on the grid open it through the grid.
 // `extras` lie over the face beside the button, so a control of their own stays reachable.
-// `hovered`: the pointer is over the card, its extras included (tracked on the card itself: a
-// tracker on the face would lie beneath the hand and never see the pointer).
+// `hovered`: the pointer is over the card, its extras included. The card's own tracker also gives
+// the pointing hand, so no item lies over the face and the face's own trackers see the pointer.
 Item {
     id: root
     readonly property alias hovered: cardHover.hovered
@@ -27,8 +27,18 @@ Item {
         Accessible.onPressAction: root.activated()
         Item { id: holder; anchors.fill: parent }
     }
-    Hand { }
     KeyboardRing { objectName: "ring"; visible: root.focusedCard === root.card && root.card.length > 0; cornerRadius: root.radius }
     Item { id: extrasHolder; anchors.fill: parent }
-    HoverHandler { id: cardHover }
+    HoverHandler {
+        id: cardHover
+        onPointChanged: root.reportHand()
+        onHoveredChanged: root.reportHand()
+    }
+    readonly property real handRegion: Pointer.newRegion()
+    function reportHand() {
+        if (cardHover.hovered && root.enabled) Pointer.enterRegion(handRegion, 0, root.Window.window)
+        else Pointer.leaveRegion(handRegion)
+    }
+    onEnabledChanged: if (!enabled) Pointer.leaveRegion(handRegion)
+    Component.onDestruction: Pointer.leaveRegion(handRegion)
 }

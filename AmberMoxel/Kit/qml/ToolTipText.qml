@@ -1,7 +1,9 @@
 import QtQuick
 import AmberMoxel.Kit
 
-// A small help tag under its item, shown after a moment of hovering.
+// A small help tag under its item, shown after a moment of hovering; while shown it is a tooltip
+// element for assistive technologies. The tag lies on the window's content above everything,
+// popups included, so a clipping card or a later sibling never cuts or covers it.
 Item {
     id: root
     property string text
@@ -9,16 +11,31 @@ Item {
     anchors.fill: parent
     Rectangle {
         id: tag
-        visible: root.shown && root.text.length > 0 && delay.done
-        y: root.height + 6
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        visible: root.shown && root.visible && root.text.length > 0 && delay.done
         width: tipText.implicitWidth + 12
         height: tipText.implicitHeight + 6
         radius: 5
-        z: 100
+        // Above the popups' layer (1000001).
+        z: 1000002
         color: Colours.paper2
         border.color: Colours.hairlineAt(0.16, Colours.look)
+        Accessible.role: Accessible.ToolTip
+        Accessible.name: root.text
         Text { id: tipText; x: 6; y: 3; text: root.text; font: Kit.systemFont(11.5); color: Colours.ink2; textFormat: Text.PlainText }
     }
-    Timer { id: delay; property bool done: false; interval: 600; running: root.shown; onTriggered: done = true }
+    Timer {
+        id: delay
+        property bool done: false
+        interval: 600
+        running: root.shown
+        onTriggered: { root.place(); done = true }
+    }
+    // 6 under the item, where it stands when the tag shows.
+    function place() {
+        const at = root.mapToItem(tag.parent, 0, root.height + 6)
+        tag.x = at.x
+        tag.y = at.y
+    }
     onShownChanged: if (!shown) delay.done = false
 }

@@ -360,6 +360,54 @@ TEST_F(TemplatesDesktop, ACardsTrashShowsUnderThePointerAndItsClickAsks) {
     EXPECT_FALSE(named("Template text")) << diagnostics();
 }
 
+// The pointer inside a card's face: the card rises under it, and along the foot, over "Missing a
+// space", it shows the warning's tooltip, whole; away from the card the tooltip goes. (The face is
+// no element of its own, so the pointer walks the foot line until the tooltip shows.)
+TEST_F(TemplatesDesktop, ThePointerInsideACardsFaceLiftsItAndShowsTheMissingSpaceTooltip) {
+    start([](const fs::path& folder) {
+        std::vector<Template> mine{made("dear", "Dear${1:name}, thanks for writing.", invoiceID, "Replies", "Dear you"),
+                                   made("quote", "Here is the quote you asked for.", quoteID, "Replies", "Quote")};
+        std::ofstream(folder / "MyTemplates.json", std::ios::binary)
+            << TemplatePack::mine(mine, std::vector<std::string>{"Replies"}).encoded();
+    });
+    auto dear = awaitCard("dear");
+    ASSERT_TRUE(dear) << "the Templates tab did not open" << diagnostics();
+    focusWindow();
+    const std::string tip = "A blank runs into the word beside it. Open it to put a space in.";
+    EXPECT_FALSE(named(tip)) << "the tooltip shows with the pointer away" << diagnostics();
+    // The lift: the resting card rises under the pointer, so its white paper climbs into the rows
+    // along its top edge (fewer of them are not white), and settles again once the pointer leaves.
+    const ScreenRect topEdge{dear->rect.x + 24, dear->rect.y - 3, dear->rect.width - 48, 6};
+    const int resting = screen.inkPixels(topEdge);
+    ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(dear->x()) + " " + std::to_string(dear->y())));
+    int raised = resting;
+    EXPECT_TRUE(eventually([&] { return (raised = screen.inkPixels(topEdge)) < resting; }, std::chrono::seconds(5)))
+        << "the card does not rise under the pointer (" << resting << " pixels along its top edge are not white, still " << raised << ")";
+    ASSERT_TRUE(xdotool("mousemove --sync 2 2"));
+    EXPECT_TRUE(eventually([&] { return screen.inkPixels(topEdge) == resting; }, std::chrono::seconds(5))) << "the card stays raised";
+    // The foot line's middle: 12 above the card's bottom edge, in a line box of 16.675.
+    const int footY = dear->rect.y + dear->rect.height - 20;
+    std::optional<Element> shown;
+    for (int x = dear->rect.x + 24; x < dear->rect.x + dear->rect.width - 16 && !shown; x += 16) {
+        ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(footY)));
+        eventually([&] { return (shown = named(tip)).has_value(); }, std::chrono::milliseconds(1200));
+    }
+    ASSERT_TRUE(shown) << "no point of the card's foot shows the warning's tooltip" << diagnostics();
+    EXPECT_EQ(shown->role, "tool tip");
+    EXPECT_GT(shown->rect.x, dear->rect.x + 16) << "the tooltip is not under the warning beside the foot line";
+    // The tag reaches past the card's bottom edge: what lies there is drawn, not cut by the card.
+    const int cardBottom = dear->rect.y + dear->rect.height;
+    ASSERT_GT(shown->rect.y + shown->rect.height, cardBottom + 4) << "the tooltip does not reach past the card";
+    const ScreenRect past{shown->rect.x + 2, cardBottom + 1, shown->rect.width - 4, shown->rect.y + shown->rect.height - cardBottom - 3};
+    const int inkShown = screen.inkPixels(past), greyShown = screen.greyPixels(past);
+    ASSERT_TRUE(xdotool("mousemove --sync 2 2"));
+    EXPECT_TRUE(gone(tip)) << diagnostics();
+    const int inkAway = screen.inkPixels(past), greyAway = screen.greyPixels(past);
+    // The tag's grey text and edge there while shown, the page's plain colour once it is gone.
+    EXPECT_GT(greyShown, greyAway + 50) << "the tooltip is cut at the card's edge (" << greyShown << " grey pixels shown, "
+                                        << greyAway << " away; " << inkShown << " and " << inkAway << " not white)";
+}
+
 // A learned pack's template opens on its reading page; its try button opens Write with the
 // shortcut typed into the scratchpad, and the template comes out there.
 TEST_F(TemplatesDesktop, ALearnedTemplateIsReadAndTriedInWrite) {
